@@ -1,0 +1,150 @@
+#ifndef KPIMAGE_H
+#define KPIMAGE_H
+
+#include <QtCore/QMap>
+#include <QtCore/QMetaType>
+#include <QtCore/QSize>
+#include <QtCore/QString>
+#include <QtGui/QImage>
+
+#include "SmartPtr.h"
+
+class QByteArray;
+class QMutex;
+class QPixmap;
+class KpCropRect;
+class KpImage;
+
+typedef SmartPtr<KpImage> KpImagePtr;
+
+// A picture of the image store: named by an eight-digit number and the suffix of its source
+// file.  Albums, cart lines and the editors hold pictures only through KpImagePtr.
+//
+// Store folders (from KpConfig): "image" (saved pictures), "imageinfo" (metadata XML),
+// "thumbsbig" (PNG thumbnails under the internal name), "image/optimized" (optimised copies).
+class KpImage : public RefCounting
+{
+public:
+    // Result of writing the uncropped optimised copy.
+    enum class TransferResult {
+        Written,    // the copy was written
+        NotNeeded,  // a copy exists already, or the store file itself is sent as it is
+        Failed      // the picture could not be read or the copy could not be written
+    };
+
+    // ---- process-wide store -------------------------------------------------------------
+    static KpImagePtr newImage(const QString& folder, const QString& fileName);
+    static KpImagePtr findImage(const QString& internalName);
+    static KpImagePtr oldImage(const QString& title, const QString& internalName);
+    static KpImagePtr findOrCreateImage(const QString& pathOrInternalName);
+    static KpImagePtr newMemoryImage(const QImage& image, const QString& title,
+                                     const QString& originalPath);
+    static int findFreeNumber();
+    static bool saveQImageAsJPEG(QImage* image, const QString& path, QByteArray* exif,
+                                 QByteArray* icc);
+    static QString getFullpathForNetworkOrder(const QString& fileName);
+
+    // True for names of the store's naming scheme: eight digits, optional crop info, a dot
+    // and a suffix of up to five letters or digits ("00000042.JPG",
+    // "00000042_10_20_1600_1200.jpg").  Names read from files are accepted only so.
+    static bool isStoreName(const QString& name);
+    // Absolute path of a store name strictly inside "optimized" (first) or "image"; empty
+    // when the name is not a store name or no such file exists.
+    static QString resolveStoreName(const QString& name);
+    // Number of entries of the central list (for diagnostics).
+    static int centralImageCount();
+    // Inserts the crop info "_left_top_width_height" before the last dot of the name when the
+    // rectangle is set; the name is returned unchanged otherwise.
+    static QString addCropInfo(const QString& name, const KpCropRect* crop);
+    // The box into which a picture of pictureSize is scaled for target; see makeJPEGforTransfer.
+    static QSize fitSize(const QSize& pictureSize, const QSize& target);
+
+    virtual ~KpImage();
+    virtual QString toString() const;
+    virtual bool save();
+    virtual bool saveAsJPEG(const QString& targetPath, bool fromOptimized);
+    virtual TransferResult makeJPEGforTransfer(const QSize& target);
+    virtual bool cropJPEGforTransfer(const QSize& target, const KpCropRect* crop);
+
+    // ---- accessors ----------------------------------------------------------------------
+    QString getImageTitle() const;
+    QString getPureFilename() const;
+    QString getFullpath() const;
+    QString getOriginalFileSystemFullpath() const;
+    void setOriginalFileSystemFullpath(const QString& path);
+    QString imageFormat() const;
+    QImage getThumbnail() const;
+    QPixmap getThumbnailAsPixmap() const;
+    qint64 filesize() const;
+    bool isBrokenImage();
+    bool isSavedImage() const;
+    bool mustConvertImage() const;
+    void setMustConvert(bool on);
+    bool getOptimized() const;
+    void setOptimized(bool on);
+    int getCrc16() const;
+
+    int width();
+    int height();
+    qint64 numPixels();
+
+    QString getInternalName(const KpCropRect* crop = nullptr) const;
+    QString getInternalNameOptimized(const KpCropRect* crop = nullptr) const;
+    QString getFullpathOptimized(const KpCropRect* crop = nullptr) const;
+    int widthOptimized();
+    int heightOptimized();
+    qint64 filesizeOptimized() const;
+    bool existsOptimized() const;
+    bool removeOptimized() const;
+
+    // The full picture, owned by the caller, or null.  EXIF and ICC blocks are appended to
+    // the arrays when they are given.
+    QImage* loadImage(QByteArray* exif, QByteArray* icc);
+
+    // Takes the entry out of the central list.
+    void remove();
+
+    void readMetadata(bool allFields);
+    bool writeMetadata();
+
+protected:
+    // Constructs a listed picture from a file (makes the thumbnail, writes nothing).
+    KpImage(const QString& folder, const QString& fileName, const QString& internalName);
+    // Constructs a stored picture from the store's files.
+    KpImage(const QString& title, const QString& internalName);
+    KpImage(const KpImage&) = delete;
+    KpImage& operator=(const KpImage&) = delete;
+
+    void createThumbnail();
+    bool saveThumbnail();
+    void calcWidthAndHeight();
+
+private:
+    static KpImagePtr insertCentral(const QString& internalName, const KpImagePtr& image,
+                                    bool replace);
+    static KpImagePtr brokenEntry(const QString& name);
+
+    QString imageTitle;
+    QString internalName;
+    QString fullpath;
+    QString originalFileSystemFullpath;
+    QString imageFormatText;
+    QImage thumbnail;
+    int widthPx = 0;
+    int heightPx = 0;
+    int widthOpt = 0;
+    int heightOpt = 0;
+    int crc16 = 0;
+    bool brokenImage = false;
+    bool savedImage = false;
+    bool mustConvert = false;
+    bool optimized = false;
+    bool hasTitle = false;
+    bool hasOriginalPath = false;
+
+    friend class KpImageStoreAccess;
+};
+
+Q_DECLARE_METATYPE(KpImagePtr)
+
+#endif // KPIMAGE_H
