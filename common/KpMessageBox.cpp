@@ -1,0 +1,181 @@
+#include "KpMessageBox.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QPushButton>
+
+namespace KpPLUGIN {
+
+namespace {
+
+struct Hooks
+{
+    bool daemonMode = false;
+    std::function<bool()> daemonQuery;
+    std::function<QString(const QString&, const QString&)> translator;
+    std::function<void()> bugReport;
+    KpMessageBox::AnswerPolicy answerPolicy;
+};
+
+Hooks& hooks()
+{
+    static Hooks h;
+    return h;
+}
+
+const int serverModeCloseDelayMs = 50;
+const int boxMinimumWidth = 450;
+
+} // namespace
+
+KpMessageBox::KpMessageBox(const QMessageBox::Icon& icon, const QString& text,
+                           const QString& informativeText, QMessageBox::StandardButtons buttons,
+                           QMessageBox::StandardButton defaultButton)
+    : QMessageBox(icon, QString(), text, buttons, QApplication::activeWindow(),
+                  Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setWindowTitle(QString());
+    setInformativeText(informativeText);
+    if (defaultButton != QMessageBox::NoButton)
+        setDefaultButton(defaultButton);
+}
+
+KpMessageBox::~KpMessageBox() = default;
+
+int KpMessageBox::msgBox(const QMessageBox::Icon& icon, const QString& text,
+                         const QString& informativeText, QMessageBox::StandardButtons buttons,
+                         QMessageBox::StandardButton defaultButton)
+{
+    KpMessageBox* box = new KpMessageBox(icon, text, informativeText, buttons, defaultButton);
+    const int result = box->exec();
+    delete box;
+    return result;
+}
+
+int KpMessageBox::errorBox(const QMessageBox::Icon& icon, const QString& text,
+                           const QString& informativeText)
+{
+    KpMessageBox* box = new KpMessageBox(icon, text, informativeText,
+                                         QMessageBox::Open | QMessageBox::Cancel,
+                                         QMessageBox::Open);
+    QAbstractButton* openButton = box->button(QMessageBox::Open);
+    if (openButton)
+        openButton->setText(translate(tr("Open Error Report Assistant"),
+                                      tr("@Fehler-Assistent Öffnen")));
+    const int result = box->exec();
+    if (openButton && box->clickedButton() == openButton) {
+        if (hooks().bugReport)
+            hooks().bugReport();
+        else
+            qWarning() << "KpMessageBox::errorBox --- WARNING: no problem report available yet.";
+    }
+    delete box;
+    return result;
+}
+
+int KpMessageBox::exec()
+{
+    return QDialog::exec();
+}
+
+bool KpMessageBox::inDeamonMode()
+{
+    if (hooks().daemonQuery)
+        return hooks().daemonQuery();
+    return hooks().daemonMode;
+}
+
+void KpMessageBox::setDaemonMode(bool on)
+{
+    hooks().daemonMode = on;
+}
+
+void KpMessageBox::setDaemonModeQuery(std::function<bool()> query)
+{
+    hooks().daemonQuery = std::move(query);
+}
+
+void KpMessageBox::setTranslator(std::function<QString(const QString&, const QString&)> translator)
+{
+    hooks().translator = std::move(translator);
+}
+
+QString KpMessageBox::translate(const QString& english, const QString& german)
+{
+    if (hooks().translator)
+        return hooks().translator(english, german);
+    return english;
+}
+
+void KpMessageBox::setBugReportHandler(std::function<void()> handler)
+{
+    hooks().bugReport = std::move(handler);
+}
+
+void KpMessageBox::setAnswerPolicy(AnswerPolicy policy)
+{
+    hooks().answerPolicy = std::move(policy);
+}
+
+bool KpMessageBox::hasAnswerPolicy()
+{
+    return bool(hooks().answerPolicy);
+}
+
+void KpMessageBox::answerWith(QMessageBox::StandardButton button)
+{
+    setAnswerPolicy([button](KpMessageBox* box) -> QAbstractButton* {
+        return box->button(button);
+    });
+}
+
+void KpMessageBox::answerWithText(const QString& text)
+{
+    setAnswerPolicy([text](KpMessageBox* box) -> QAbstractButton* {
+        const QList<QAbstractButton*> all = box->buttons();
+        for (QAbstractButton* b : all) {
+            if (b->text() == text)
+                return b;
+        }
+        return nullptr;
+    });
+}
+
+void KpMessageBox::resizeEvent(QResizeEvent*)
+{
+    setMinimumWidth(boxMinimumWidth);
+}
+
+void KpMessageBox::showEvent(QShowEvent* event)
+{
+    if (inDeamonMode()) {
+        // No user is waiting: close again shortly, answering "accepted" (no button).
+        QTimer::singleShot(serverModeCloseDelayMs, this, &QDialog::accept);
+        return;
+    }
+    QMessageBox::showEvent(event);
+    if (hooks().answerPolicy)
+        QMetaObject::invokeMethod(this, "answerByPolicy", Qt::QueuedConnection);
+}
+
+void KpMessageBox::answerByPolicy()
+{
+    if (!isVisible() || !hooks().answerPolicy)
+        return;
+    QAbstractButton* choice = hooks().answerPolicy(this);
+    if (choice && buttons().contains(choice)) {
+        choice->click();
+        return;
+    }
+    // Like the user pressing Escape: the escape button, or a plain reject.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(this, &escape);
+    if (isVisible())
+        reject();
+}
+
+} // namespace KpPLUGIN
