@@ -15,15 +15,10 @@ class KpAspectRatio
 public:
     // Makes the kind of the algorithm word (compared exactly); the caller owns the result.
     // Any other word is a configuration error: "Unknown AspectRatio algorithm %1" is written
-    // and the program ends (through the fatal handler; null is returned if it comes back).
+    // and the program ends (KpFatal::stop).
     static KpAspectRatio* createAspectRatio(const QString& algorithm, bool constrained, int x,
                                             int y, const QString& name, const QString& caption,
                                             bool fixed);
-
-    // What happens on a configuration error.  The default writes the message to the error
-    // output and ends the program.  Returns the handler that was installed before.
-    typedef void (*FatalHandler)(const QString& message);
-    static FatalHandler setFatalHandler(FatalHandler handler);
 
     virtual ~KpAspectRatio();
 
