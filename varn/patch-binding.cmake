@@ -1,0 +1,40 @@
+# Post-generation step of the order-server binding (run by the build after soapcpp2).
+#
+# The order server (and the program's wire contract) reads an empty xsd:int element as 0 and an
+# empty xsd:boolean element as false.  The current gSOAP runtime rejects both with SOAP_EMPTY, so
+# the generated readers are adjusted here:
+#   - soap_s2bool: empty text gives false;
+#   - soap_in_int: goes through kp_soap_inint (varnBinding.cpp), which turns SOAP_EMPTY into 0.
+# The namespace table also gets the generator's placeholder prefix "ns" that the order server's
+# messages have always declared.
+# Usage: cmake -DDIR=<folder of the generated files> -P patch-binding.cmake
+
+if(NOT DIR)
+  message(FATAL_ERROR "patch-binding: DIR not given")
+endif()
+
+function(kp_patch file old new)
+  file(READ "${file}" text)
+  string(FIND "${text}" "${new}" done)
+  if(NOT done EQUAL -1)
+    return()
+  endif()
+  string(FIND "${text}" "${old}" pos)
+  if(pos EQUAL -1)
+    message(FATAL_ERROR "patch-binding: expected text not found in ${file}; the code generator changed:\n${old}")
+  endif()
+  string(REPLACE "${old}" "${new}" text "${text}")
+  file(WRITE "${file}" "${text}")
+endfunction()
+
+kp_patch("${DIR}/varnC.cpp"
+  "map = soap_code(soap_codes_bool, s);\n\tif (map)\n\t\t*a = (bool)(map->code != 0);\n\telse if (!*s)\n\t\treturn soap->error = SOAP_EMPTY;"
+  "map = soap_code(soap_codes_bool, s);\n\tif (map)\n\t\t*a = (bool)(map->code != 0);\n\telse if (!*s)\n\t\t*a = false; /* empty boolean reads as false */")
+
+kp_patch("${DIR}/varnC.cpp"
+  "a = soap_inint(soap, tag, a, type, SOAP_TYPE_varn_int);"
+  "a = kp_soap_inint(soap, tag, a, type, SOAP_TYPE_varn_int);")
+
+kp_patch("${DIR}/varn.nsmap"
+  "        { \"varn\","
+  "        { \"ns\", \"http://tempuri.org/ns.xsd\", NULL, NULL },\n        { \"varn\",")
