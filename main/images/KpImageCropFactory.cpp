@@ -1,0 +1,8 @@
+#include "KpImageCropFactory.h"
+
+#include <QDebug>
+
+void KpImageCropFactory::addDialog()
+{
+    qWarning() << "KpImageCropFactory::addDialog --- WARNING: the crop dialog is not built yet.";
+}
