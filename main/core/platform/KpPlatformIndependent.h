@@ -1,0 +1,91 @@
+#ifndef KPPLATFORMINDEPENDENT_H
+#define KPPLATFORMINDEPENDENT_H
+
+#include <QtCore/QDir>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+class QPixmap;
+class QProgressDialog;
+
+// Static helpers that touch the file system and the operating system: the lookup of
+// installed resources, copies of resource folders into the data root respecting their
+// change dates, removal of program-owned folders, the crash marker of the start-up with the
+// reset dialog, the free space of a volume and the operating-system id and name.
+class KpPlatformIndependent
+{
+public:
+    // --- resources --------------------------------------------------------------------------
+    // The installed resource: below the resource folder, then below the chosen country's
+    // folder, else below "shared" (whether it exists there or not). An empty path gives the
+    // resource folder itself.
+    static QString addResourcePath(const QString& path);
+    // Resource lookup of "config/" + name.
+    static QString addConfigPath(const QString& name);
+    static bool resourcesExist();
+    // The resource folder ("<program folder>/../Resources/"), computed on first use.
+    static QString resourceFolder();
+    // Forgets the computed resource folder (tests that move the installation).
+    static void resetResourceFolder();
+
+    // --- data root ----------------------------------------------------------------------------
+    // Write test: "testfile" in the data root's configuration folder (left in place).
+    static bool canWriteToResources();
+    // The crash marker "startupfile" in the data root's configuration folder.
+    static QString startupfile();
+    static void checkForStartupCrash();
+    static void removeStartupCrash();
+    // The reset dialog; true when the data was removed.
+    static bool cleanUpResources(bool afterCrash);
+    // Writes the text into the file beside the data root's configuration folder.
+    static bool saveResource(const QString& name, const QString& text);
+
+    // --- pictures ----------------------------------------------------------------------------
+    // A new pixmap owned by the caller (plug-in resources first when a plug-in is named),
+    // or null.
+    static QPixmap* loadPixmap(const QString& name, QString pluginName = QString());
+    static QPixmap* loadPixmapInternal(const QString& path);
+
+    // --- copies -------------------------------------------------------------------------------
+    // Recursive copy; with a count pointer only counts the files. Existing target files are
+    // kept.
+    static void copyDirRecursive(QDir from, QDir to, QProgressDialog* progress, int* count);
+    // Copies one file unless the target is at least as new (change dates of the "_lastchange"
+    // markers or of the files themselves). The target is replaced atomically: a failed copy
+    // leaves the previous target untouched.
+    static bool copyFile(QString from, QString to, bool force);
+    static bool copyFile(QDir fromDir, QString fromName, QDir toDir, QString toName, bool force);
+    // Copies a configuration resource folder (country variant first); the "_lastchange"
+    // marker is copied last and only when every file was copied. False when a copy failed.
+    static bool copyResource(QString resource, QDir target, QString country);
+    // Copies a folder tree below toParentPath unless the target's marker is as new; the
+    // marker of each folder is copied last and only when the rest succeeded.
+    static bool copyDir(QString fromPath, QString toParentPath, bool update = true);
+    // The change date of a "_lastchange" text ("" when none) found in the first 50 bytes.
+    static QString lastChangeDate(const QByteArray& head);
+
+    // --- removal ------------------------------------------------------------------------------
+    // Removes a file, or a folder with all its contents. Only paths inside a program-owned
+    // folder (the data root or a registered root) are removed; symbolic links are removed
+    // themselves, never followed.
+    static void removeDir(const QString& path);
+    // Declares a folder as owned by the program, so that removeDir may remove below it.
+    static void addProgramOwnedRoot(const QString& path);
+    static void removeProgramOwnedRoot(const QString& path);
+    static QStringList programOwnedRoots();
+    // Whether removeDir would act on the path.
+    static bool mayRemove(const QString& path);
+
+    // --- system ---------------------------------------------------------------------------
+    // Total and free bytes (free: available to this user) of the volume holding the path.
+    static bool getFreeTotalSpace(const QString& path, double& total, double& free);
+    static void dosleep(unsigned int seconds);
+    // "mac": lab configurations, style sheets and the order server know the program by it.
+    static QString osID();
+    static QString osName();
+
+private:
+    KpPlatformIndependent() = delete;
+};
+
+#endif // KPPLATFORMINDEPENDENT_H
