@@ -1,0 +1,337 @@
+#include "KpAbstractProduct.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QImage>
+#include <QPixmap>
+
+#include "KpApplicationConfig.h"
+#include "KpAspectRatio.h"
+#include "KpCropRect.h"
+#include "KpImage.h"
+#include "KpPrice.h"
+#include "KpTR.h"
+
+KpAbstractProduct::KpAbstractProduct(
+    const QString& type, const QString& productID, const QString& name, int widthPixel,
+    int heightPixel, int widthCM, int heightCM, int sort, int vatpercent,
+    const QString& categoryID, KpPrice* price, const QString& priceType,
+    const KpProductPropertyMap& properties, const QStringList& productGroups,
+    bool isFixedOrientation, bool allowRescale, int maximumAspectRatioHeight,
+    int maximumAspectRatioWidth, int minimumAspectRatioHeight, int minimumAspectRatioWidth,
+    const QString& defaultAspectRatio, const QStringList& cropFilters, bool isPurchasable,
+    const QString& productLine, const QString& genericName, int weight, int dpi,
+    const QString& pluginName, int pluginVersion, const QMap<QString, QString>& pluginProperties,
+    const QString& pluginUrl, const QString& pluginType, int deliveryTime,
+    const QString& deliveryTimeText, const QString& displayCategory)
+    : myThumbnail(nullptr),
+      myPrice(price ? price : new KpPrice(vatpercent, KpPrice::NONE)),
+      myName(name),
+      myWidthPixel(widthPixel == 0 ? 1600 : widthPixel),
+      myHeightPixel(heightPixel == 0 ? 1200 : heightPixel),
+      myWidthCM(widthCM),
+      myHeightCM(heightCM),
+      myWidthCropCM(0),
+      myHeightCropCM(0),
+      myProductID(productID),
+      myType(type),
+      mySort(sort),
+      myVatpercent(vatpercent),
+      myCategoryID(categoryID),
+      myIsFixedOrientation(isFixedOrientation),
+      myHasFreehand(false),
+      myAllowRescale(allowRescale),
+      myPriceType(priceType),
+      myProperties(properties),
+      myProductGroups(productGroups),
+      myMaximumAspectRatioHeight(maximumAspectRatioHeight),
+      myMaximumAspectRatioWidth(maximumAspectRatioWidth),
+      myMinimumAspectRatioHeight(minimumAspectRatioHeight),
+      myMinimumAspectRatioWidth(minimumAspectRatioWidth),
+      myDefaultAspectRatio(nullptr),
+      myIsPurchasable(isPurchasable),
+      myProductLine(productLine),
+      myGenericName(genericName.isEmpty() ? name : genericName),
+      myWeight(weight),
+      myDpi(dpi),
+      myPluginName(pluginName),
+      myPluginVersion(pluginVersion),
+      myPluginProperties(pluginProperties),
+      myPluginUrl(pluginUrl),
+      myPluginType(pluginType),
+      myDeliveryTime(deliveryTime),
+      myDeliveryTimeText(deliveryTimeText),
+      myDisplayCategory(displayCategory)
+{
+    buildAspectRatios(defaultAspectRatio, cropFilters);
+}
+
+KpAbstractProduct::~KpAbstractProduct()
+{
+    delete myThumbnail;
+    delete myPrice;
+    qDeleteAll(myProperties);
+    qDeleteAll(myAspectRatios);
+}
+
+void KpAbstractProduct::buildAspectRatios(const QString& defaultAspectRatio,
+                                          const QStringList& cropFilters)
+{
+    QList<KpAspectRatio*>* configured =
+        KpApplicationConfig::instance()->aspectRatioList(QStringLiteral("aspectratios"));
+    if (configured) {
+        for (KpAspectRatio* ratio : *configured) {
+            if (!ratio)
+                continue;
+            if (cropFilters.contains(ratio->name())) {
+                delete ratio;
+                continue;
+            }
+            ratio->setProduct(this);
+            if (ratio->name() == defaultAspectRatio)
+                myDefaultAspectRatio = ratio;
+            myAspectRatios.append(ratio);
+        }
+        delete configured;
+    }
+    if (myAspectRatios.isEmpty()) {
+        KpAspectRatio* ratio = KpAspectRatio::createAspectRatio(
+            QStringLiteral("standard"), true, myMaximumAspectRatioWidth,
+            myMaximumAspectRatioHeight, QStringLiteral("autoratio"),
+            KpTR::TRANSLATE(QCoreApplication::translate("KpAbstractProduct", "Fixed"),
+                            QCoreApplication::translate("KpAbstractProduct", "@Fest")),
+            myIsFixedOrientation);
+        if (ratio) {
+            ratio->setProduct(this);
+            myAspectRatios.append(ratio);
+        }
+    }
+}
+
+KpAspectRatio* KpAbstractProduct::defaultAspectRatio() const
+{
+    if (myDefaultAspectRatio)
+        return myDefaultAspectRatio;
+    return myAspectRatios.isEmpty() ? nullptr : myAspectRatios.first();
+}
+
+// ---------------------------------------------------------------------------------------
+// sizes and quality
+
+QSize KpAbstractProduct::turned(const QSize& size) const
+{
+    if (myIsFixedOrientation)
+        return size;
+    const int orient = orientation();
+    if ((orient == 0 && size.height() > size.width()) ||
+        (orient == 1 && size.width() > size.height()))
+        return size.transposed();
+    return size;
+}
+
+QSize KpAbstractProduct::scale(const QSize& size, bool expanding) const
+{
+    QSize copy = turned(size);
+    if (myWidthPixel == 0 || myHeightPixel == 0 || copy.width() == 0 || copy.height() == 0) {
+        qDebug() << "KpAbstractProduct::scale --- WARNING name() =" << name()
+                 << "width =" << myWidthPixel << "height =" << myHeightPixel
+                 << "size.width() =" << size.width() << "size.height() =" << size.height();
+        if (copy.width() == 0)
+            copy.setWidth(1);
+        if (copy.height() == 0)
+            copy.setHeight(1);
+    }
+    return copy.scaled(myWidthPixel, myHeightPixel,
+                       expanding ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
+}
+
+int KpAbstractProduct::quality(const QSize& size) const
+{
+    const QSize needed = scale(size, false);
+    const QSize own = turned(size);
+    if (needed.width() <= 0 || needed.height() <= 0)
+        return 0;
+    const float rw = float(own.width()) / float(needed.width());
+    const float rh = float(own.height()) / float(needed.height());
+    const float r = qMin(rw, rh);
+    // r stays single precision; the thresholds are double constants.
+    if (r >= 1.0)
+        return 4;
+    if (r > 0.8)
+        return 3;
+    if (r > 0.6)
+        return 2;
+    if (r > 0.42)
+        return 1;
+    return 0;
+}
+
+int KpAbstractProduct::quality(const SmartPtr<KpImage>& image) const
+{
+    if (image.isNull())
+        return 4;
+    return quality(QSize(image->width(), image->height()));
+}
+
+int KpAbstractProduct::quality(const KpCropRect& crop) const
+{
+    return quality(QSize(crop.width(), crop.height()));
+}
+
+int KpAbstractProduct::calcOptimalSize(QSize& sizeToFill, const QImage& image,
+                                       bool expanding) const
+{
+    sizeToFill = scale(image.size(), expanding);
+    return sizeToFill.width() * sizeToFill.height();
+}
+
+int KpAbstractProduct::calcOptimalSize(QSize& sizeToFill, const SmartPtr<KpImage>& image,
+                                       bool expanding) const
+{
+    if (image.isNull())
+        return 0;
+    sizeToFill = scale(QSize(image->width(), image->height()), expanding);
+    return sizeToFill.width() * sizeToFill.height();
+}
+
+// ---------------------------------------------------------------------------------------
+// price
+
+int KpAbstractProduct::price(bool genuine, KpDeliveryMethods::TransferType) const
+{
+    return myPrice->price(genuine);
+}
+
+QString KpAbstractProduct::pricesAsString(bool genuine, KpDeliveryMethods::TransferType) const
+{
+    return myPrice->pricesAsString(genuine);
+}
+
+QString KpAbstractProduct::cheapestPriceAsString(bool genuine,
+                                                 KpDeliveryMethods::TransferType) const
+{
+    return myPrice->cheapestPriceAsString(genuine);
+}
+
+int KpAbstractProduct::rebate(bool genuine, int quantity) const
+{
+    return myPrice->rebate(genuine, quantity);
+}
+
+int KpAbstractProduct::rebateType() const
+{
+    return int(myPrice->rebateType());
+}
+
+QString KpAbstractProduct::name() const
+{
+    return myName;
+}
+
+// ---------------------------------------------------------------------------------------
+// capabilities
+
+bool KpAbstractProduct::isPurchasable() const { return myIsPurchasable; }
+
+bool KpAbstractProduct::includeProductInCartSelector() const
+{
+    return isPurchasable() && isStandardSingleImageProduct();
+}
+
+bool KpAbstractProduct::includeProductInComplexProductSelector() const
+{
+    return isPurchasable() && isComplexProduct();
+}
+
+bool KpAbstractProduct::isStandardSingleImageProduct() const { return myPluginName.isEmpty(); }
+bool KpAbstractProduct::isComplexProduct() const { return !myPluginName.isEmpty(); }
+bool KpAbstractProduct::hasQuality() const { return myPluginName.isEmpty(); }
+bool KpAbstractProduct::hasComplete() const { return !myPluginName.isEmpty(); }
+bool KpAbstractProduct::canChangeProduct() const { return isStandardSingleImageProduct(); }
+bool KpAbstractProduct::hasAspectRatio() const { return isStandardSingleImageProduct(); }
+bool KpAbstractProduct::canFun() const { return isStandardSingleImageProduct(); }
+bool KpAbstractProduct::isOrderProduct() const { return false; }
+
+// ---------------------------------------------------------------------------------------
+// product line and properties
+
+bool KpAbstractProduct::hasProductLine(const QString& line) const
+{
+    if (line.isEmpty())
+        return true;
+    if (myProductLine.isEmpty())
+        return true;
+    if (myType == QLatin1String("print"))
+        return true;
+    return myProductLine == line;
+}
+
+QString KpAbstractProduct::getInternalPropertyValue(const QString& internalName) const
+{
+    if (internalName.isEmpty() || myProperties.isEmpty())
+        return QString();
+    for (auto it = myProperties.constBegin(); it != myProperties.constEnd(); ++it) {
+        if (it.value() && it.value()->internalName == internalName)
+            return it.value()->value;
+    }
+    return QString();
+}
+
+// ---------------------------------------------------------------------------------------
+// product pictures and texts
+
+// TODO(main/catalogue): the product's pictures, texts and thumbnail are found in the
+// resources by the product-file research, which is not built yet; until then every lookup
+// finds nothing.
+
+QStringList KpAbstractProduct::possibleFileNames(bool) const
+{
+    qWarning() << "KpAbstractProduct::possibleFileNames --- WARNING: product files are not available yet.";
+    return QStringList();
+}
+
+QString KpAbstractProduct::tryNames(const QStringList&, const QStringList&) const
+{
+    qWarning() << "KpAbstractProduct::tryNames --- WARNING: product files are not available yet.";
+    return QString();
+}
+
+QString KpAbstractProduct::tryNames(const QString&, const QStringList&) const
+{
+    qWarning() << "KpAbstractProduct::tryNames --- WARNING: product files are not available yet.";
+    return QString();
+}
+
+QString KpAbstractProduct::productImage(bool) const
+{
+    qWarning() << "KpAbstractProduct::productImage --- WARNING: product pictures are not available yet.";
+    return QString();
+}
+
+QString KpAbstractProduct::productText() const
+{
+    qWarning() << "KpAbstractProduct::productText --- WARNING: product texts are not available yet.";
+    return QString();
+}
+
+QStringList KpAbstractProduct::pathsOfStandardProductFileResearch(const QStringList&,
+                                                                  const QString&, bool,
+                                                                  const QStringList&) const
+{
+    qWarning() << "KpAbstractProduct::pathsOfStandardProductFileResearch --- WARNING: product files are not available yet.";
+    return QStringList();
+}
+
+QStringList KpAbstractProduct::pathsOfStandardProductAspectFileResearch(const QString&,
+                                                                        const QStringList&,
+                                                                        const QStringList&)
+{
+    qWarning() << "KpAbstractProduct::pathsOfStandardProductAspectFileResearch --- WARNING: product files are not available yet.";
+    return QStringList();
+}
+
+QPixmap* KpAbstractProduct::getThumbnail() const
+{
+    qWarning() << "KpAbstractProduct::getThumbnail --- WARNING: product thumbnails are not available yet.";
+    return myThumbnail;
+}

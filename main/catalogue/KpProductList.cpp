@@ -1,0 +1,1020 @@
+#include "KpProductList.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSet>
+#include <QtXml/QDomDocument>
+
+#include <algorithm>
+
+#include "KpApplicationConfig.h"
+#include "KpConfig.h"
+#include "KpCropRect.h"
+#include "KpFatal.h"
+#include "KpImage.h"
+#include "KpMessageBox.h"
+#include "KpNetworking.h"
+#include "KpPluginResource.h"
+#include "KpPrice.h"
+#include "KpProductFactory.h"
+#include "KpTR.h"
+
+/** Everything one reading of the catalogue file produces; swapped as a whole. */
+class KpProductListData
+{
+public:
+    QList<KpProductPtr> products;
+    int myVat = 0;
+    QString lastUpdated;
+    bool genuineDifferent = false;
+
+    QStringList productInCartSelectorList;
+    QStringList productInComplexSelectorList;
+    QStringList productInComplexSelectorListAsDescription;
+
+    QMap<QString, QString> currentGlobalValues;
+    QMap<QString, QStringList> globalValues;
+    QMap<QString, KpProductProperty*> nonGlobalProperties;
+
+    QMap<QString, QStringList> priceListGroups;
+    QStringList priceListCategories;
+};
+
+KpProductList* KpProductList::theProductList = nullptr;
+
+namespace {
+
+const char* const catalogueFileName = "productlist.xml";
+const char* const cdMappingFileName = "cdproduktmapping.xml";
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("KpProductList", text);
+}
+
+QString childText(const QDomElement& parent, const char* name)
+{
+    return parent.firstChildElement(QLatin1String(name)).text();
+}
+
+int childInt(const QDomElement& parent, const char* name)
+{
+    return childText(parent, name).toInt(); // empty or not a number: 0
+}
+
+bool childFlag(const QDomElement& parent, const char* name)
+{
+    bool ok = false;
+    const int value = childText(parent, name).toInt(&ok);
+    return ok && value == 1; // "true" and every other text are false
+}
+
+QStringList childNames(const QDomElement& container)
+{
+    QStringList names;
+    for (QDomElement e = container.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        names.append(childText(e, "name"));
+    return names;
+}
+
+QString configPath(const char* fileName)
+{
+    return KpConfig::instance()->addConfigPath(QLatin1String(fileName));
+}
+
+/** Appends each text once, keeping the order of first appearance. */
+class UniqueList
+{
+public:
+    explicit UniqueList(QStringList& list) : myList(list)
+    {
+        mySeen = QSet<QString>(list.cbegin(), list.cend());
+    }
+    void add(const QString& text)
+    {
+        if (!mySeen.contains(text)) {
+            mySeen.insert(text);
+            myList.append(text);
+        }
+    }
+
+private:
+    QStringList& myList;
+    QSet<QString> mySeen;
+};
+
+bool propertiesAgreeWithGlobals(const KpAbstractProduct* product,
+                                const QMap<QString, QString>& current)
+{
+    const KpProductPropertyMap properties = product->properties();
+    for (auto it = properties.constBegin(); it != properties.constEnd(); ++it) {
+        if (!it.value())
+            continue;
+        if (it.value()->value != current.value(it.key()))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// the instance
+
+KpProductList::KpProductList()
+    : QObject(nullptr), d(new KpProductListData)
+{
+}
+
+KpProductList::~KpProductList()
+{
+    delete d;
+}
+
+KpProductList* KpProductList::productList()
+{
+    if (!theProductList) {
+        theProductList = new KpProductList;
+        // Recorded before reading, so that a fatal stop during the first reading leaves a
+        // valid (empty) catalogue behind.
+        theProductList->updateProducts();
+        theProductList->updateProductPlugins();
+        theProductList->myCurrency = KpApplicationConfig::instance()->currency();
+        theProductList->readCDProductMapping();
+    }
+    return theProductList;
+}
+
+KpProductList* KpProductList::instance()
+{
+    return productList();
+}
+
+void KpProductList::resetInstance()
+{
+    delete theProductList;
+    theProductList = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// reading
+
+QDomElement KpProductList::loadDefaultProducts()
+{
+    return loadProducts(configPath(catalogueFileName));
+}
+
+QDomElement KpProductList::loadProducts(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QDomElement();
+    QDomDocument document;
+    if (!document.setContent(&file))
+        return QDomElement();
+    return document.documentElement();
+}
+
+void KpProductList::updateProducts()
+{
+    if (reloadProducts())
+        return;
+    if (d->productInCartSelectorList.isEmpty())
+        fatalNoProducts();
+    qWarning() << "KpProductList::updateProducts --- WARNING: the product list offers no product,"
+                  " the previous product list stays in use.";
+}
+
+bool KpProductList::reloadProducts()
+{
+    KpProductListData* data = readCatalogue(loadDefaultProducts());
+    rebuildNameLists(data, KpConfig::instance()->productLine());
+    if (data->productInCartSelectorList.isEmpty()) {
+        qWarning() << "KpProductList::reloadProducts --- WARNING: no product for the shopping"
+                      " cart in" << configPath(catalogueFileName);
+        delete data;
+        return false;
+    }
+    takeOver(data);
+    updateProductPlugins();
+    if (!d->lastUpdated.isEmpty())
+        emit lastUpdateChanged(lastChange());
+    return true;
+}
+
+void KpProductList::takeOver(KpProductListData* data)
+{
+    // A global value the user chose stays current when the new list still offers it.
+    for (auto it = d->currentGlobalValues.constBegin(); it != d->currentGlobalValues.constEnd();
+         ++it) {
+        if (data->globalValues.value(it.key()).contains(it.value()))
+            data->currentGlobalValues[it.key()] = it.value();
+    }
+    KpProductListData* old = d;
+    d = data;
+    delete old; // products still held elsewhere live on through their counting pointers
+}
+
+KpProductListData* KpProductList::readCatalogue(const QDomElement& root) const
+{
+    KpProductListData* data = new KpProductListData;
+
+    QDomElement content = root;
+    if (content.tagName() != QLatin1String("content"))
+        content = root.firstChildElement(QStringLiteral("content"));
+
+    if (content.hasAttribute(QStringLiteral("lastchange")))
+        data->lastUpdated = content.attribute(QStringLiteral("lastchange"));
+    else
+        data->lastUpdated = KpTR::TRANSLATE(tr("unknown"), tr("@unbekannt"));
+
+    KpApplicationConfig* config = KpApplicationConfig::instance();
+    const QStringList showTypes = config->showProductTypes();
+    const QMap<QString, QString> propertyDefaults = config->propertiesDefaults();
+    KpProductFactory factory;
+
+    for (QDomElement e = content.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        const QString type = childText(e, "type");
+        if (!showTypes.isEmpty() && !showTypes.contains(type))
+            continue;
+
+        const QString productID = childText(e, "productID");
+        const bool isPurchasable = childFlag(e, "isPurchasable");
+        const int sort = childInt(e, "sort");
+        const QString description = childText(e, "description");
+        const QString productLine = childText(e, "productLine");
+        const QString genericName = childText(e, "genericName");
+        const int weight = childInt(e, "weight");
+        const int dpi = childInt(e, "dpi");
+        const int heightPixel = childInt(e, "heightPixel");
+        const int widthPixel = childInt(e, "widthPixel");
+        const int heightCM = childInt(e, "heightCM");
+        const int widthCM = childInt(e, "widthCM");
+        const int heightCropCM = childInt(e, "heightCropCM");
+        const int widthCropCM = childInt(e, "widthCropCM");
+        const QString rebateType = childText(e, "rebateType");
+        const QString defaultAspectRatio = childText(e, "defaultAspectRatio");
+        const int maximumAspectRatioHeight = childInt(e, "maximumAspectRatioHeight");
+        const int maximumAspectRatioWidth = childInt(e, "maximumAspectRatioWidth");
+        const int minimumAspectRatioHeight = childInt(e, "minimumAspectRatioHeight");
+        const int minimumAspectRatioWidth = childInt(e, "minimumAspectRatioWidth");
+        const bool isFixedOrientation = childFlag(e, "isFixedOrientation");
+        const bool allowRescale = childFlag(e, "allowRescale");
+        const QString priceType = childText(e, "priceType");
+        const int vatpercent = childInt(e, "vatpercent");
+        const QString categoryID = childText(e, "categoryID");
+
+        // Price tiers.
+        KpPrice* price = new KpPrice(vatpercent, KpPrice::stringToRebateType(rebateType));
+        const QDomElement prices = e.firstChildElement(QStringLiteral("prices"));
+        if (!prices.isNull()) {
+            for (QDomElement p = prices.firstChildElement(); !p.isNull();
+                 p = p.nextSiblingElement()) {
+                const KpPriceAmount amount(childInt(p, "quantity"), childInt(p, "amount"),
+                                           childInt(p, "genuineAmount"));
+                price->addPriceAmount(amount);
+                if (amount.genuineDifferent())
+                    data->genuineDifferent = true;
+            }
+        } else {
+            price->addPriceAmount(
+                KpPriceAmount(0, childInt(e, "price"), childInt(e, "priceGenuine")));
+        }
+        if (price->isEmpty()) {
+            // Nothing could be charged for it: leave the product out.
+            qWarning() << "KpProductList::updateProducts --- WARNING: product" << productID
+                       << description << "has an empty price list and is left out.";
+            delete price;
+            continue;
+        }
+
+        // Properties.
+        KpProductPropertyMap properties;
+        QList<KpProductProperty*> nonGlobal;
+        const QDomElement propertiesElement = e.firstChildElement(QStringLiteral("properties"));
+        for (QDomElement p = propertiesElement.firstChildElement(); !p.isNull();
+             p = p.nextSiblingElement()) {
+            KpProductProperty* property = new KpProductProperty(
+                childText(p, "name"), childText(p, "value"), childFlag(p, "isMutable"),
+                childText(p, "internalName"), childInt(p, "sort"));
+            const QString& name = property->name;
+            delete properties.value(name, nullptr); // a later property of that name wins
+            properties.insert(name, property);
+
+            if (childFlag(p, "isGlobal")) {
+                QStringList& values = data->globalValues[name];
+                if (!values.contains(property->value)) {
+                    values.append(property->value);
+                    std::sort(values.begin(), values.end());
+                    data->currentGlobalValues[name] = property->value;
+                    if (propertyDefaults.contains(name)) {
+                        const QString confDefValue = propertyDefaults.value(name);
+                        if (values.contains(confDefValue))
+                            data->currentGlobalValues[name] = confDefValue;
+                        else
+                            qDebug() << "KpProductList::updateProducts --- WARNING confDefValue"
+                                     << confDefValue << "not in StringList" << values;
+                    }
+                }
+            } else {
+                nonGlobal.append(property);
+            }
+        }
+
+        // Plug-in data and lists.
+        const QDomElement pluginData = e.firstChildElement(QStringLiteral("pluginData"));
+        const QString pluginName = childText(pluginData, "pluginName");
+        const int pluginVersion = childInt(pluginData, "pluginVersion");
+        QMap<QString, QString> pluginProperties;
+        const QDomElement pluginPropertiesElement =
+            pluginData.firstChildElement(QStringLiteral("pluginProperties"));
+        for (QDomElement p = pluginPropertiesElement.firstChildElement(); !p.isNull();
+             p = p.nextSiblingElement())
+            pluginProperties.insert(childText(p, "key"), childText(p, "value"));
+        const QString pluginUrl = childText(pluginData, "pluginUrl");
+        const QString pluginType = childText(pluginData, "pluginType");
+        const QStringList productGroups =
+            childNames(e.firstChildElement(QStringLiteral("productGroups")));
+        const QStringList cropFilters =
+            childNames(e.firstChildElement(QStringLiteral("cropFilters")));
+        const QString deliveryTimeText = childText(e, "deliveryTimeText");
+        const int deliveryTime = childInt(e, "deliveryTime");
+        const QString displayCategory = childText(e, "displayCategory");
+
+        KpAbstractProduct* created = factory.createProduct(
+            type, productID, description, widthPixel, heightPixel, widthCM, heightCM,
+            widthCropCM, heightCropCM, sort, vatpercent, categoryID, price, priceType,
+            properties, productGroups, isFixedOrientation, allowRescale,
+            maximumAspectRatioHeight, maximumAspectRatioWidth, minimumAspectRatioHeight,
+            minimumAspectRatioWidth, defaultAspectRatio, cropFilters, isPurchasable,
+            productLine, genericName, weight, dpi, pluginName, pluginVersion, pluginProperties,
+            pluginUrl, pluginType, deliveryTime, deliveryTimeText, displayCategory);
+        if (!created)
+            continue; // the factory has disposed of price and properties
+        KpProductPtr product(created);
+
+        for (KpProductProperty* property : nonGlobal)
+            data->nonGlobalProperties.insert(property->name, property);
+
+        if (!product->isPurchasable()) {
+            for (int i = 0; i < data->products.size(); ++i) {
+                if (data->products.at(i)->productID() == product->productID()) {
+                    data->products.removeAt(i);
+                    break;
+                }
+            }
+        }
+
+        // Before the first product whose sort number is not smaller.
+        auto at = std::lower_bound(data->products.begin(), data->products.end(), sort,
+                                   [](const KpProductPtr& p, int s) { return p->sort() < s; });
+        data->products.insert(at, product);
+
+        if (vatpercent > 0)
+            data->myVat = vatpercent;
+    }
+    return data;
+}
+
+void KpProductList::rebuildNameLists(KpProductListData* data, const QString& line) const
+{
+    data->productInCartSelectorList.clear();
+    data->productInComplexSelectorList.clear();
+    data->productInComplexSelectorListAsDescription.clear();
+    UniqueList cart(data->productInCartSelectorList);
+    UniqueList complex(data->productInComplexSelectorList);
+    UniqueList descriptions(data->productInComplexSelectorListAsDescription);
+    for (const KpProductPtr& product : std::as_const(data->products)) {
+        if (!product->hasProductLine(line))
+            continue;
+        if (product->includeProductInCartSelector())
+            cart.add(product->name());
+        if (product->includeProductInComplexProductSelector()) {
+            complex.add(product->genericName());
+            descriptions.add(product->name());
+        }
+    }
+}
+
+void KpProductList::updateProductNameList()
+{
+    rebuildNameLists(d, KpConfig::instance()->productLine());
+    if (d->productInCartSelectorList.isEmpty())
+        fatalNoProducts();
+}
+
+bool KpProductList::productLineOffersCartProducts(const QString& line) const
+{
+    for (const KpProductPtr& product : std::as_const(d->products)) {
+        if (product->hasProductLine(line) && product->includeProductInCartSelector())
+            return true;
+    }
+    return false;
+}
+
+void KpProductList::fatalNoProducts()
+{
+    KpPLUGIN::KpMessageBox::msgBox(
+        QMessageBox::Critical,
+        KpTR::TRANSLATE(tr("Configuration error."), tr("@Konfigurationsfehler.")),
+        KpTR::TRANSLATE(tr("The program could not find a product list. Is the program installed correctly?"),
+                        tr("@Das Programm konnte keine Produktliste finden. Stellen Sie sicher, dass das Programm korrekt installiert ist.")),
+        QMessageBox::Ok, QMessageBox::Ok);
+    KpFatal::stop(QStringLiteral("KpProductList::updateProductNameList --- FATAL: no product "
+                                 "for the shopping cart in %1")
+                      .arg(configPath(catalogueFileName)));
+}
+
+bool KpProductList::updateViaNet(KpNetworking* networking)
+{
+    if (!networking)
+        return false;
+
+    // Keep the current file: a downloaded list that offers nothing must not replace it.
+    const QString path = configPath(catalogueFileName);
+    const QString backup = path + QStringLiteral(".previous");
+    QFile::remove(backup);
+    const bool haveBackup = QFile::exists(path) && QFile::copy(path, backup);
+
+    if (!networking->updateProductList()) {
+        QFile::remove(backup);
+        return false;
+    }
+    if (reloadProducts()) {
+        QFile::remove(backup);
+        return true;
+    }
+
+    if (haveBackup) {
+        QFile::remove(path);
+        if (!QFile::rename(backup, path))
+            qWarning() << "KpProductList::updateViaNet --- WARNING: could not restore" << path;
+    }
+    qWarning() << "KpProductList::updateViaNet --- WARNING: the downloaded product list offers"
+                  " no product; the previous product list stays in use.";
+    KpPLUGIN::KpMessageBox::msgBox(
+        QMessageBox::Warning,
+        KpTR::TRANSLATE(tr("The price list could not be updated."),
+                        tr("@Die Preisliste konnte nicht aktualisiert werden.")),
+        KpTR::TRANSLATE(tr("The downloaded price list offers no products. The previous price list stays in use."),
+                        tr("@Die geladene Preisliste enthält keine Produkte. Die bisherige Preisliste bleibt gültig.")),
+        QMessageBox::Ok, QMessageBox::Ok);
+    return false;
+}
+
+void KpProductList::clear()
+{
+    d->products.clear();
+    d->nonGlobalProperties.clear(); // they belonged to the products
+}
+
+QList<KpAbstractProduct*> KpProductList::products() const
+{
+    QList<KpAbstractProduct*> list;
+    list.reserve(d->products.size());
+    for (const KpProductPtr& product : std::as_const(d->products))
+        list.append(product.get());
+    return list;
+}
+
+// ---------------------------------------------------------------------------------------
+// lookup
+
+KpAbstractProduct* KpProductList::findProductByID(const QString& productID) const
+{
+    for (const KpProductPtr& product : std::as_const(d->products)) {
+        if (product->productID() == productID)
+            return product.get();
+    }
+    return nullptr;
+}
+
+KpAbstractProduct* KpProductList::findByName(const QString& name, bool fallback) const
+{
+    KpAbstractProduct* lastMatch = nullptr;
+    for (const KpProductPtr& product : std::as_const(d->products)) {
+        if (product->name() != name && product->genericName() != name)
+            continue;
+        lastMatch = product.get();
+        if (propertiesAgreeWithGlobals(lastMatch, d->currentGlobalValues))
+            return lastMatch;
+    }
+    if (lastMatch || !fallback)
+        return lastMatch;
+
+    if (d->productInCartSelectorList.isEmpty())
+        return nullptr;
+    const QString first = d->productInCartSelectorList.first();
+    if (first == name)
+        return d->products.isEmpty() ? nullptr : d->products.first().get();
+    return findByName(first, true);
+}
+
+KpAbstractProduct* KpProductList::findProduct(const QString& name) const
+{
+    return findByName(name, true);
+}
+
+KpAbstractProduct* KpProductList::findKnownProduct(const QString& name) const
+{
+    return findByName(name, false);
+}
+
+QList<KpAbstractProduct*> KpProductList::productListByType(const QString& type) const
+{
+    QList<KpAbstractProduct*> list;
+    for (const KpProductPtr& product : std::as_const(d->products)) {
+        if (product->type() == type)
+            list.append(product.get());
+    }
+    return list;
+}
+
+QList<KpAbstractProduct*> KpProductList::productListByName(const QString& name) const
+{
+    QList<KpAbstractProduct*> list;
+    for (const KpProductPtr& product : std::as_const(d->products)) {
+        if (product->name() == name)
+            list.append(product.get());
+    }
+    return list;
+}
+
+QString KpProductList::format(const QString& name) const
+{
+    KpAbstractProduct* product = findKnownProduct(name);
+    return product ? product->name() : QString();
+}
+
+QString KpProductList::productID(const QString& name, bool online) const
+{
+    KpAbstractProduct* product = findKnownProduct(name);
+    if (!product)
+        return QString();
+    const QString id = product->productID();
+    if (!online && myCDProductMapping.contains(id))
+        return myCDProductMapping.value(id);
+    return id;
+}
+
+QString KpProductList::productIDForGenericName(const QString& genericName) const
+{
+    for (const KpProductPtr& product : std::as_const(d->products)) {
+        if (product->genericName() == genericName)
+            return product->productID();
+    }
+    return QString();
+}
+
+QString KpProductList::findLowestProductID(const QString& name) const
+{
+    bool found = false;
+    int lowest = 0;
+    for (const KpProductPtr& product : std::as_const(d->products)) {
+        if (product->name() != name)
+            continue;
+        const int id = product->productID().toInt();
+        if (!found || id < lowest)
+            lowest = id;
+        found = true;
+    }
+    return found ? QString::number(lowest) : QString();
+}
+
+QString KpProductList::fullProductName(const QString& productID) const
+{
+    KpAbstractProduct* product = findProductByID(productID);
+    if (!product)
+        return QString();
+    const KpProductPropertyMap properties = product->properties();
+    if (properties.isEmpty())
+        return product->name();
+    QStringList entries;
+    for (auto it = properties.constBegin(); it != properties.constEnd(); ++it)
+        entries.append(it.key() + QStringLiteral(": ") + (it.value() ? it.value()->value : QString()));
+    return product->name() + QStringLiteral(" (") + entries.join(QStringLiteral(", "))
+           + QLatin1Char(')');
+}
+
+// ---------------------------------------------------------------------------------------
+// prices, tax, currency
+
+int KpProductList::priceByID(const QString& productID, bool genuine) const
+{
+    KpAbstractProduct* product = findProductByID(productID);
+    return product ? product->price(genuine, KpDeliveryMethods::MAIL) : -1;
+}
+
+int KpProductList::price(const QString& name, bool genuine) const
+{
+    KpAbstractProduct* product = findKnownProduct(name);
+    return product ? product->price(genuine, KpDeliveryMethods::MAIL) : -1;
+}
+
+int KpProductList::cheapestPrice(const QString& name, bool& differ, bool genuine) const
+{
+    differ = false;
+    int cheapest = -1;
+    for (const KpProductPtr& product : std::as_const(d->products)) {
+        if (product->name() != name)
+            continue;
+        const int p = product->price(genuine, KpDeliveryMethods::MAIL);
+        if (cheapest < 0) {
+            cheapest = p;
+            continue;
+        }
+        if (p != cheapest)
+            differ = true;
+        cheapest = qMin(cheapest, p);
+    }
+    return cheapest;
+}
+
+QString KpProductList::pricesAsString(const QString& name, bool genuine) const
+{
+    KpAbstractProduct* product = findProduct(name);
+    return product ? product->pricesAsString(genuine, KpDeliveryMethods::MAIL) : QString();
+}
+
+bool KpProductList::genuineHasDifferentPrice() const { return d->genuineDifferent; }
+int KpProductList::vat() const { return d->myVat; }
+QString KpProductList::currency() const { return myCurrency; }
+
+QString KpProductList::currencySymbol() const
+{
+    if (myCurrency == QLatin1String("EUR"))
+        return QStringLiteral("&euro;");
+    return myCurrency;
+}
+
+// ---------------------------------------------------------------------------------------
+// quality
+
+int KpProductList::quality(const QString& name, const SmartPtr<KpImage>& image) const
+{
+    KpAbstractProduct* product = findProduct(name);
+    return product ? product->quality(image) : 0;
+}
+
+int KpProductList::quality(const QString& name, const SmartPtr<KpImage>&,
+                           const KpCropRect& crop) const
+{
+    KpAbstractProduct* product = findProduct(name);
+    return product ? product->quality(crop) : 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// selector lists and default product
+
+const QStringList& KpProductList::productNames() const { return d->productInCartSelectorList; }
+
+const QStringList& KpProductList::complexProductNames() const
+{
+    return d->productInComplexSelectorList;
+}
+
+const QStringList& KpProductList::complexProductDescriptions() const
+{
+    return d->productInComplexSelectorListAsDescription;
+}
+
+bool KpProductList::hasComplexProducts() const
+{
+    return !d->productInComplexSelectorList.isEmpty();
+}
+
+const QStringList& KpProductList::deliverableProducts()
+{
+    productInCartComplexSelectorList = d->productInCartSelectorList;
+    productInCartComplexSelectorList += d->productInComplexSelectorListAsDescription;
+    return productInCartComplexSelectorList;
+}
+
+QString KpProductList::defaultProduct()
+{
+    const QString firstName =
+        d->productInCartSelectorList.isEmpty() ? QString() : d->productInCartSelectorList.first();
+    if (myDefaultProductName.isEmpty() || !findProduct(myDefaultProductName)) {
+        myDefaultProductName = KpConfig::instance()->preferedFormat();
+        if (myDefaultProductName.isEmpty())
+            myDefaultProductName = KpApplicationConfig::instance()->defaultFormat();
+        if (myDefaultProductName.isEmpty())
+            myDefaultProductName = firstName;
+    }
+    KpAbstractProduct* product = findProduct(myDefaultProductName);
+    if (product && !product->hasProductLine(KpConfig::instance()->productLine()))
+        myDefaultProductName = firstName;
+    return myDefaultProductName;
+}
+
+bool KpProductList::setDefaultProduct(const QString& name)
+{
+    myDefaultProductName = name;
+    return d->productInCartSelectorList.contains(name);
+}
+
+// ---------------------------------------------------------------------------------------
+// variants and properties
+
+QList<KpProductProperty*> KpProductList::sortedNonGlobalProperties() const
+{
+    QList<KpProductProperty*> list = d->nonGlobalProperties.values();
+    std::stable_sort(list.begin(), list.end(), KpProductProperty::propertyLessThan);
+    return list;
+}
+
+QStringList KpProductList::valuesForProductProperty(const QStringList& productIDs,
+                                                    const QString& propertyName) const
+{
+    QStringList values;
+    UniqueList unique(values);
+    for (const KpProductPtr& product : std::as_const(d->products)) {
+        if (!productIDs.contains(product->productID()))
+            continue;
+        const KpProductPropertyMap properties = product->properties();
+        const auto it = properties.constFind(propertyName);
+        if (it != properties.constEnd() && it.value())
+            unique.add(it.value()->value);
+    }
+    return values;
+}
+
+QStringList KpProductList::productGroupsForGenericName(const QString& genericName) const
+{
+    QStringList names;
+    UniqueList unique(names);
+    for (const KpProductPtr& product : std::as_const(d->products)) {
+        if (product->genericName() == genericName)
+            unique.add(product->name());
+    }
+    return names;
+}
+
+namespace {
+template <class Field>
+QStringList namesMatching(const QList<KpProductPtr>& products, const QString& pattern,
+                          Field field)
+{
+    QStringList names;
+    UniqueList unique(names);
+    const QRegularExpression expression(pattern);
+    if (!expression.isValid()) {
+        qWarning() << "KpProductList --- WARNING: invalid pattern" << pattern;
+        return names;
+    }
+    for (const KpProductPtr& product : products) {
+        if (expression.match(field(product.get())).hasMatch())
+            unique.add(product->name());
+    }
+    return names;
+}
+} // namespace
+
+QStringList KpProductList::productsForProductType(const QString& pattern) const
+{
+    return namesMatching(d->products, pattern, [](KpAbstractProduct* p) { return p->type(); });
+}
+
+QStringList KpProductList::productsForPlugin(const QString& pattern) const
+{
+    return namesMatching(d->products, pattern,
+                         [](KpAbstractProduct* p) { return p->pluginName(); });
+}
+
+QStringList KpProductList::productsForPluginType(const QString& pattern) const
+{
+    return namesMatching(d->products, pattern,
+                         [](KpAbstractProduct* p) { return p->pluginType(); });
+}
+
+QStringList KpProductList::genericNamesForProductList(const QStringList& names) const
+{
+    QStringList generic;
+    UniqueList unique(generic);
+    for (const QString& name : names) {
+        if (KpAbstractProduct* product = findProduct(name))
+            unique.add(product->genericName());
+    }
+    return generic;
+}
+
+QStringList KpProductList::findProductIDsByProperties(
+    const QString& name, const QMap<QString, QString>& properties) const
+{
+    QStringList ids;
+    for (const KpProductPtr& product : std::as_const(d->products)) {
+        if (product->name() != name)
+            continue;
+        const KpProductPropertyMap own = product->properties();
+        bool contradicts = false;
+        for (auto it = properties.constBegin(); it != properties.constEnd(); ++it) {
+            const auto found = own.constFind(it.key());
+            if (found != own.constEnd() && found.value() && found.value()->value != it.value()) {
+                contradicts = true;
+                break;
+            }
+        }
+        if (!contradicts)
+            ids.append(product->productID());
+    }
+    return ids;
+}
+
+QMap<QString, QString> KpProductList::getProductIDsForPropertyVariation(
+    const QString& productID, const QString& internalName) const
+{
+    QMap<QString, QString> result;
+    KpAbstractProduct* product = findProductByID(productID);
+    if (!product) {
+        qWarning() << "KpProductList::getProductIDsForPropertyVariation WARNING product "
+                   << productID << " not found";
+        return result;
+    }
+    const KpProductPropertyMap properties = product->properties();
+    QString variedName;
+    bool found = false;
+    QMap<QString, QString> fixed;
+    for (auto it = properties.constBegin(); it != properties.constEnd(); ++it) {
+        if (!it.value())
+            continue;
+        if (it.value()->internalName == internalName) {
+            variedName = it.key();
+            found = true;
+        } else {
+            fixed.insert(it.key(), it.value()->value);
+        }
+    }
+    if (!found) {
+        QStringList described;
+        for (auto it = properties.constBegin(); it != properties.constEnd(); ++it)
+            described.append(it.key() + QLatin1Char('=') + (it.value() ? it.value()->value : QString()));
+        qWarning() << "KpProductList::getProductIDsForPropertyVariation WARNING property "
+                   << internalName << " not found in propertyMap " << described
+                   << " of productID " << productID;
+        return result;
+    }
+    const QStringList ids = findProductIDsByProperties(product->name(), fixed);
+    for (const QString& id : ids) {
+        KpAbstractProduct* variant = findProductByID(id);
+        const KpProductPropertyMap own = variant ? variant->properties() : KpProductPropertyMap();
+        const auto it = own.constFind(variedName);
+        if (it == own.constEnd() || !it.value()) {
+            qDebug() << QStringLiteral("Config error: Product %1 has no property '%2'")
+                            .arg(id, variedName);
+            continue;
+        }
+        result.insert(id, it.value()->value);
+    }
+    return result;
+}
+
+QList<KpPageVariation> KpProductList::getProductIDsForPagesVariation(
+    const QString& productID) const
+{
+    QList<KpPageVariation> list;
+    const QMap<QString, QString> variants =
+        getProductIDsForPropertyVariation(productID, QStringLiteral("pages"));
+    for (auto it = variants.constBegin(); it != variants.constEnd(); ++it)
+        list.append(KpPageVariation(it.value().toInt(), it.key().toInt(),
+                                    priceByID(it.key(), true)));
+    return list;
+}
+
+// ---------------------------------------------------------------------------------------
+// files of a product
+
+QStringList KpProductList::pathsOfStandardProductFileResearch(const QString& productID,
+                                                              const QStringList& folders,
+                                                              const QString& subPath,
+                                                              bool plainNamesAllowed,
+                                                              const QStringList& names) const
+{
+    KpAbstractProduct* product = findProductByID(productID);
+    if (!product)
+        return QStringList();
+    return product->pathsOfStandardProductFileResearch(folders, subPath, plainNamesAllowed,
+                                                       names);
+}
+
+QList<KpPluginResource> KpProductList::pluginStyles(const QString& productID) const
+{
+    QList<KpPluginResource> styles;
+    KpAbstractProduct* product = findProductByID(productID);
+    if (!product)
+        return styles;
+    const QString folder = KpConfig::instance()->addPluginsResourcePath(
+        QStringLiteral("styles"), product->pluginName());
+    const QStringList found = product->pathsOfStandardProductFileResearch(
+        QStringList(folder), QString(), true, QStringList());
+    if (found.isEmpty())
+        return styles;
+    const QDir dir(found.first());
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& entry : entries)
+        styles.append(KpPluginResource(QDir(entry.absoluteFilePath())));
+    return styles;
+}
+
+// ---------------------------------------------------------------------------------------
+// global properties
+
+bool KpProductList::isGlobalProperty(const QString& property) const
+{
+    return d->globalValues.contains(property);
+}
+
+QString KpProductList::globalPropertyValue(const QString& property) const
+{
+    return d->currentGlobalValues.value(property);
+}
+
+QStringList KpProductList::valuesForGlobalProperty(const QString& property) const
+{
+    return d->globalValues.value(property);
+}
+
+void KpProductList::setGlobalPropertyValue(const QString& property, const QString& value)
+{
+    const auto it = d->globalValues.constFind(property);
+    if (it != d->globalValues.constEnd() && it.value().contains(value))
+        d->currentGlobalValues[property] = value;
+}
+
+void KpProductList::setGlobalPropertyValue(const QString& propertyAndValue)
+{
+    const QStringList parts = propertyAndValue.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.size() < 2)
+        return;
+    setGlobalPropertyValue(parts.at(0), parts.at(1));
+}
+
+// ---------------------------------------------------------------------------------------
+// price-list groups, CD mapping, date
+
+void KpProductList::updateProductPlugins()
+{
+    d->priceListCategories.clear();
+    d->priceListGroups.clear();
+    const QStringList offered = deliverableProducts();
+    const QSet<QString> offeredSet(offered.cbegin(), offered.cend());
+    UniqueList categories(d->priceListCategories);
+    for (const KpProductPtr& product : std::as_const(d->products)) {
+        const QString category = product->displayCategory();
+        if (category.isEmpty())
+            continue;
+        categories.add(category);
+        QStringList& group = d->priceListGroups[category];
+        if (offeredSet.contains(product->name()) && !group.contains(product->name()))
+            group.append(product->name());
+    }
+}
+
+QStringList KpProductList::getProductFromPlugin(const QString& category) const
+{
+    return d->priceListGroups.value(category);
+}
+
+QStringList KpProductList::priceListCategories() const
+{
+    return d->priceListCategories;
+}
+
+void KpProductList::readCDProductMapping()
+{
+    QFile file(configPath(cdMappingFileName));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QDomDocument document;
+    if (!document.setContent(&file)) {
+        qWarning() << "KpProductList::readCDProductMapping --- WARNING: cannot parse"
+                   << file.fileName();
+        return;
+    }
+    for (QDomElement e = document.documentElement().firstChildElement(); !e.isNull();
+         e = e.nextSiblingElement()) {
+        if (e.hasAttribute(QStringLiteral("net")) && e.hasAttribute(QStringLiteral("cd")))
+            myCDProductMapping.insert(e.attribute(QStringLiteral("net")),
+                                      e.attribute(QStringLiteral("cd")));
+    }
+}
+
+QDate KpProductList::lastChangeDate() const
+{
+    return QDate::fromString(d->lastUpdated, Qt::ISODate);
+}
+
+QString KpProductList::lastChange() const
+{
+    return KpTR::TRANSLATE(tr("From:"), tr("@Stand: ")) + KpConfig::formatDate(lastChangeDate());
+}
+
+QString KpProductList::lastUpdated() const
+{
+    return d->lastUpdated;
+}

@@ -1,0 +1,198 @@
+#ifndef KPPRODUCTLIST_H
+#define KPPRODUCTLIST_H
+
+#include <QDate>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QtXml/QDomElement>
+
+#include "KpAbstractProduct.h"
+
+class KpCropRect;
+class KpImage;
+class KpNetworking;
+class KpPluginResource;
+class KpProductListData;
+
+/** One page-count variant of a product. */
+class KpPageVariation
+{
+public:
+    KpPageVariation(int pageCount = 0, int productID = 0, int price = 0)
+        : pageCount(pageCount), productID(productID), price(price) {}
+    int pageCount;  ///< value of the variant's "pages" property
+    int productID;  ///< the variant's product ID as a number
+    int price;      ///< genuine price of one piece in cents
+};
+
+/**
+ * The catalogue: the one process-wide object that holds the lab's products, read from
+ * "productlist.xml" in the data root's configuration folder.
+ *
+ * Products are kept in ascending sort order; queries hand out plain pointers into the list,
+ * valid while the product stays in the catalogue (hold a KpProductPtr to keep one longer).
+ * A re-read after a master-data download builds a complete new catalogue and takes it over
+ * only when it offers at least one product for the cart's product selector.
+ */
+class KpProductList : public QObject
+{
+    Q_OBJECT
+
+public:
+    /** The catalogue; the first call creates and reads it. */
+    static KpProductList* productList();
+    static KpProductList* instance();
+
+    // --- reading -------------------------------------------------------------------------
+    /** Reads "productlist.xml" into the catalogue. An unusable catalogue is fatal. */
+    void updateProducts();
+    /** Document element of "productlist.xml" of the configuration folder. */
+    QDomElement loadDefaultProducts();
+    /** Document element of an XML file; a null element when it cannot be read or parsed. */
+    QDomElement loadProducts(const QString& path);
+    /** Rebuilds the selector lists for the current product line. An empty cart selector
+        list is fatal. */
+    void updateProductNameList();
+    /** True when the product line would leave the cart selector non-empty (check this
+        before a change of product line is stored). */
+    bool productLineOffersCartProducts(const QString& line) const;
+    /** Downloads the master data and re-reads the catalogue. False when the download fails
+        or the downloaded list offers no cart product (the old catalogue and file stay). */
+    bool updateViaNet(KpNetworking* networking);
+    /** Re-reads the catalogue file; the new catalogue replaces the current one only when it
+        offers at least one cart product. False (and the old catalogue) otherwise. */
+    bool reloadProducts();
+    /** Empties the product list. */
+    void clear();
+
+    // --- lookup --------------------------------------------------------------------------
+    /** First product with that product ID; null when none. */
+    KpAbstractProduct* findProductByID(const QString& productID) const;
+    /** Product of a name or generic name, preferring the variant that carries the current
+        global property values; for an unknown name the product of the first cart selector
+        name. Null only when there is nothing to fall back to. */
+    KpAbstractProduct* findProduct(const QString& name) const;
+    /** As findProduct, but null for a name that no product carries (no fallback). */
+    KpAbstractProduct* findKnownProduct(const QString& name) const;
+    QList<KpAbstractProduct*> productListByType(const QString& type) const;
+    QList<KpAbstractProduct*> productListByName(const QString& name) const;
+    /** Name of the product of that name; empty when the name is unknown. */
+    QString format(const QString& name) const;
+    /** Product ID of the product of that name (with online false: its CD product ID where
+        one is mapped); empty when the name is unknown. */
+    QString productID(const QString& name, bool online = true) const;
+    QString productIDForGenericName(const QString& genericName) const;
+    QString findLowestProductID(const QString& name) const;
+    QString fullProductName(const QString& productID) const;
+
+    // --- prices, tax, currency -----------------------------------------------------------
+    /** Price of one piece in cents; -1 when no product has the ID. */
+    int priceByID(const QString& productID, bool genuine) const;
+    /** Price of one piece in cents of the product of that name; -1 when unknown. */
+    int price(const QString& name, bool genuine) const;
+    /** Lowest price of the products of that name; differ tells whether they differ;
+        -1 when no product has the name. */
+    int cheapestPrice(const QString& name, bool& differ, bool genuine) const;
+    QString pricesAsString(const QString& name, bool genuine) const;
+    bool genuineHasDifferentPrice() const;
+    int vat() const;
+    QString currency() const;
+    QString currencySymbol() const;
+
+    // --- picture quality -----------------------------------------------------------------
+    int quality(const QString& name, const SmartPtr<KpImage>& image) const;
+    int quality(const QString& name, const SmartPtr<KpImage>& image,
+                const KpCropRect& crop) const;
+
+    // --- selector lists ------------------------------------------------------------------
+    const QStringList& productNames() const;
+    const QStringList& complexProductNames() const;
+    const QStringList& complexProductDescriptions() const;
+    bool hasComplexProducts() const;
+    /** Cart selector names followed by the complex-product names; refilled at each call. */
+    const QStringList& deliverableProducts();
+
+    // --- default product -----------------------------------------------------------------
+    QString defaultProduct();
+    bool setDefaultProduct(const QString& name);
+
+    // --- variants and properties ---------------------------------------------------------
+    QList<KpProductProperty*> sortedNonGlobalProperties() const;
+    QStringList valuesForProductProperty(const QStringList& productIDs,
+                                         const QString& propertyName) const;
+    QStringList productGroupsForGenericName(const QString& genericName) const;
+    QStringList productsForProductType(const QString& pattern) const;
+    QStringList productsForPlugin(const QString& pattern) const;
+    QStringList productsForPluginType(const QString& pattern) const;
+    QStringList genericNamesForProductList(const QStringList& names) const;
+    QStringList findProductIDsByProperties(const QString& name,
+                                           const QMap<QString, QString>& properties) const;
+    QMap<QString, QString> getProductIDsForPropertyVariation(const QString& productID,
+                                                             const QString& internalName) const;
+    QList<KpPageVariation> getProductIDsForPagesVariation(const QString& productID) const;
+
+    // --- files of a product --------------------------------------------------------------
+    virtual QStringList pathsOfStandardProductFileResearch(const QString& productID,
+                                                           const QStringList& folders,
+                                                           const QString& subPath,
+                                                           bool plainNamesAllowed,
+                                                           const QStringList& names) const;
+    QList<KpPluginResource> pluginStyles(const QString& productID) const;
+
+    // --- global properties ---------------------------------------------------------------
+    bool isGlobalProperty(const QString& property) const;
+    QString globalPropertyValue(const QString& property) const;
+    QStringList valuesForGlobalProperty(const QString& property) const;
+
+    // --- price-list groups, CD mapping, date ---------------------------------------------
+    /** Rebuilds the price-list categories and groups. */
+    void updateProductPlugins();
+    /** Product names of the price-list group of a display category. */
+    QStringList getProductFromPlugin(const QString& category) const;
+    /** The display categories, in catalogue order, each once. */
+    QStringList priceListCategories() const;
+    /** Reads "cdproduktmapping.xml" of the configuration folder. */
+    void readCDProductMapping();
+    QDate lastChangeDate() const;
+    QString lastChange() const;
+    /** The catalogue date text (the "lastchange" attribute, or "unknown"). */
+    QString lastUpdated() const;
+
+    /** All products in catalogue order (plain pointers into the list). */
+    QList<KpAbstractProduct*> products() const;
+
+public slots:
+    void setGlobalPropertyValue(const QString& propertyAndValue);
+    void setGlobalPropertyValue(const QString& property, const QString& value);
+
+signals:
+    void lastUpdateChanged(const QString& lastUpdated);
+
+public:
+    /** Forgets the catalogue so that the next productList() reads anew (tests only). */
+    static void resetInstance();
+
+private:
+    KpProductList();
+    ~KpProductList() override;
+
+    /** Reads the document into a new catalogue; null when the document gives none. */
+    KpProductListData* readCatalogue(const QDomElement& root) const;
+    void takeOver(KpProductListData* data);
+    void rebuildNameLists(KpProductListData* data, const QString& line) const;
+    void fatalNoProducts();
+    KpAbstractProduct* findByName(const QString& name, bool fallback) const;
+
+    static KpProductList* theProductList;
+
+    KpProductListData* d;
+    QString myDefaultProductName;
+    QString myCurrency;
+    QMap<QString, QString> myCDProductMapping;
+    QStringList productInCartComplexSelectorList;
+};
+
+#endif // KPPRODUCTLIST_H
