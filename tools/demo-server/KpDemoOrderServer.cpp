@@ -1,0 +1,1072 @@
+#include "KpDemoOrderServer.h"
+
+#include "varnH.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTextStream>
+
+#include <cstdio>
+#include <unistd.h>
+#include <vector>
+
+using namespace varn;
+
+extern SOAP_NMAC struct Namespace varn_namespaces[];
+
+namespace {
+
+KpDemoOrderServer *theServer = nullptr;
+
+// ---- small helpers ---------------------------------------------------------------------------
+
+char *txt(struct soap *soap, const QString &s)
+{
+    return soap_strdup(soap, s.toUtf8().constData());
+}
+
+varn__NamedID *named(struct soap *soap, const QString &id, const QString &name = QString())
+{
+    varn__NamedID *n = soap_new_varn__NamedID(soap);
+    n->ID = txt(soap, id);
+    n->name = txt(soap, name);
+    return n;
+}
+
+varn__NamedID *ok(struct soap *soap)
+{
+    return named(soap, QStringLiteral("0"), QStringLiteral("OK"));
+}
+
+varn__NamedID *unknownSession(struct soap *soap)
+{
+    return named(soap, QStringLiteral("4001"), QStringLiteral("Session unknown or expired"));
+}
+
+template <class A, class T>
+A *makeArray(struct soap *soap, A *a, const std::vector<T *> &items)
+{
+    a->__size = int(items.size());
+    a->__ptr = static_cast<T **>(soap_malloc(soap, sizeof(T *) * (items.empty() ? 1 : items.size())));
+    for (size_t i = 0; i < items.size(); ++i)
+        a->__ptr[i] = items[i];
+    return a;
+}
+
+QString str(const char *s)
+{
+    return s ? QString::fromUtf8(s) : QString();
+}
+
+// ---- demo master data ------------------------------------------------------------------------
+
+varn__Price *price(struct soap *soap, int quantity, int amount)
+{
+    varn__Price *p = soap_new_varn__Price(soap);
+    p->quantity = quantity;
+    p->amount = amount;
+    p->genuineAmount = amount;
+    return p;
+}
+
+varn__Product *product(struct soap *soap, const char *id, const char *type, const char *description,
+                       int widthCM, int heightCM, std::vector<varn__Price *> prices)
+{
+    varn__Product *p = soap_new_varn__Product(soap);
+    p->productID = named(soap, QString::fromLatin1(id), QString::fromUtf8(description));
+    p->type = soap_strdup(soap, type);
+    p->isPurchasable = true;
+    p->isPhysical = true;
+    p->sort = atoi(id) % 1000;
+    p->category.ID = soap_strdup(soap, "prints");
+    p->description = soap_strdup(soap, description);
+    p->widthCM = widthCM;
+    p->heightCM = heightCM;
+    p->widthPixel = widthCM * 60;
+    p->heightPixel = heightCM * 60;
+    p->rebateType = soap_strdup(soap, "scaled");
+    p->prices = makeArray(soap, soap_new_ArrayOfPrice(soap), prices);
+    p->vatpercent = 1900;
+    p->numberOfComponents = 1;
+    p->maximumAspectRatioHeight = heightCM;
+    p->maximumAspectRatioWidth = widthCM;
+    p->minimumAspectRatioHeight = heightCM;
+    p->minimumAspectRatioWidth = widthCM;
+    p->priceType = soap_strdup(soap, "item");
+    p->allowRescale = true;
+    varn__ProductGroup *g = soap_new_varn__ProductGroup(soap);
+    g->name = soap_strdup(soap, "prints");
+    p->productGroups = makeArray(soap, soap_new_ArrayOfProductGroup(soap), std::vector<varn__ProductGroup *>{ g });
+    varn__ProductProperty *surface = soap_new_varn__ProductProperty(soap);
+    surface->property = soap_strdup(soap, "surface");
+    surface->value = soap_strdup(soap, "glossy");
+    surface->isMutable = true;
+    surface->internalName = soap_strdup(soap, "SURFACE");
+    surface->sort = 1;
+    p->properties = makeArray(soap, soap_new_ArrayOfProductProperty(soap),
+                              std::vector<varn__ProductProperty *>{ surface });
+    varn__CropFilter *crop = soap_new_varn__CropFilter(soap);
+    crop->name = soap_strdup(soap, "standard");
+    p->cropFilters = makeArray(soap, soap_new_ArrayOfCropFilter(soap), std::vector<varn__CropFilter *>{ crop });
+    p->defaultAspectRatio = txt(soap, QStringLiteral("%1:%2").arg(widthCM).arg(heightCM));
+    p->productLine = soap_strdup(soap, "classic");
+    p->genericName = soap_strdup(soap, type);
+    p->widthCropCM = widthCM;
+    p->heightCropCM = heightCM;
+    p->weight = 5;
+    p->dpi = 300;
+    p->deliveryTime = named(soap, QStringLiteral("2"), QStringLiteral("2-3 days"));
+    p->displayCategory = named(soap, QStringLiteral("prints"));
+    return p;
+}
+
+ArrayOfProduct *products(struct soap *soap)
+{
+    std::vector<varn__Product *> list{
+        product(soap, "1001", "print", "Print 10x15 cm", 15, 10,
+                { price(soap, 1, 19), price(soap, 50, 15), price(soap, 200, 12) }),
+        product(soap, "1002", "print", "Print 13x18 cm", 18, 13, { price(soap, 1, 39), price(soap, 50, 32) }),
+        product(soap, "2001", "poster", "Poster 30x45 cm", 45, 30, { price(soap, 1, 799) }),
+    };
+    return makeArray(soap, soap_new_ArrayOfProduct(soap), list);
+}
+
+varn__PaymentMethod *payment(struct soap *soap, const char *type, int min, int max)
+{
+    varn__PaymentMethod *p = soap_new_varn__PaymentMethod(soap);
+    p->type = soap_strdup(soap, type);
+    p->minimumAmount = min;
+    p->maximumAmount = max;
+    return p;
+}
+
+ArrayOfDeliveryMethod *deliveryMethods(struct soap *soap)
+{
+    varn__DeliveryMethod *mail = soap_new_varn__DeliveryMethod(soap);
+    mail->type = soap_strdup(soap, "MAIL");
+    mail->paymentMethods = makeArray(soap, soap_new_ArrayOfPaymentMethod(soap),
+        std::vector<varn__PaymentMethod *>{ payment(soap, "INVOICE", 0, 50000), payment(soap, "CREDITCARD", 0, 0),
+                                            payment(soap, "PAYPAL", 100, 0) });
+    varn__RelatedProduct *postage = soap_new_varn__RelatedProduct(soap);
+    postage->productID = soap_strdup(soap, "9001");
+    postage->once = true;
+    mail->relatedProducts = makeArray(soap, soap_new_ArrayOfRelatedProduct(soap),
+                                      std::vector<varn__RelatedProduct *>{ postage });
+    varn__DeliveryMethod *outlet = soap_new_varn__DeliveryMethod(soap);
+    outlet->type = soap_strdup(soap, "OUTLET");
+    outlet->paymentMethods = makeArray(soap, soap_new_ArrayOfPaymentMethod(soap),
+                                       std::vector<varn__PaymentMethod *>{ payment(soap, "PICKUP", 0, 0) });
+    return makeArray(soap, soap_new_ArrayOfDeliveryMethod(soap),
+                     std::vector<varn__DeliveryMethod *>{ mail, outlet });
+}
+
+ArrayOfDeliveryCountry *countries(struct soap *soap)
+{
+    std::vector<varn__Country *> list;
+    const char *rows[][2] = { { "DE", "Deutschland" }, { "AT", "Österreich" }, { "CH", "Schweiz" } };
+    for (auto &r : rows) {
+        varn__Country *c = soap_new_varn__Country(soap);
+        c->ISOCountry = soap_strdup(soap, r[0]);
+        c->name = soap_strdup(soap, r[1]);
+        list.push_back(c);
+    }
+    return makeArray(soap, soap_new_ArrayOfDeliveryCountry(soap), list);
+}
+
+ArrayOfOutlet *outlets(struct soap *soap)
+{
+    std::vector<varn__Outlet *> list;
+    const char *rows[][5] = { { "100", "Demo Photo Lab Store", "Hauptstraße 1", "10115", "Berlin" },
+                              { "101", "Demo Photo Lab Corner", "Marktplatz 7", "80331", "München" } };
+    for (auto &r : rows) {
+        varn__Outlet *o = soap_new_varn__Outlet(soap);
+        o->outletID = soap_strdup(soap, r[0]);
+        o->name = soap_strdup(soap, r[1]);
+        o->street = soap_strdup(soap, r[2]);
+        o->zip = soap_strdup(soap, r[3]);
+        o->city = soap_strdup(soap, r[4]);
+        o->phone = soap_strdup(soap, "+49 30 000000");
+        o->ISOCountry = soap_strdup(soap, "DE");
+        list.push_back(o);
+    }
+    return makeArray(soap, soap_new_ArrayOfOutlet(soap), list);
+}
+
+ArrayOfCreditCard *creditCards(struct soap *soap)
+{
+    std::vector<varn__CreditCard *> list;
+    const char *rows[][2] = { { "VISA", "Visa" }, { "MC", "Mastercard" } };
+    for (auto &r : rows) {
+        varn__CreditCard *c = soap_new_varn__CreditCard(soap);
+        c->creditCardID = soap_strdup(soap, r[0]);
+        c->name = soap_strdup(soap, r[1]);
+        list.push_back(c);
+    }
+    return makeArray(soap, soap_new_ArrayOfCreditCard(soap), list);
+}
+
+ArrayOfGroupSet *groupSets(struct soap *soap)
+{
+    varn__GroupSet *s = soap_new_varn__GroupSet(soap);
+    s->groupsetID = 1;
+    varn__ProductGroup *g = soap_new_varn__ProductGroup(soap);
+    g->name = soap_strdup(soap, "prints");
+    s->productGroups = makeArray(soap, soap_new_ArrayOfProductGroup(soap), std::vector<varn__ProductGroup *>{ g });
+    return makeArray(soap, soap_new_ArrayOfGroupSet(soap), std::vector<varn__GroupSet *>{ s });
+}
+
+// ---- DIME streaming: uploads are written to files, plug-ins are read from files ----------------
+
+struct Incoming
+{
+    FILE *file = nullptr;
+    char *path = nullptr;
+    long long written = 0;
+    bool failed = false;
+};
+
+void *incomingOpen(struct soap *soap, const char *, const char *, const char *)
+{
+    static int counter = 0;
+    const QString path = QDir(theServer->dataDir()).filePath(
+        QStringLiteral("incoming/part-%1-%2").arg(qint64(::getpid())).arg(++counter));
+    auto *in = static_cast<Incoming *>(soap_malloc(soap, sizeof(Incoming)));
+    if (!in)
+        return nullptr;
+    *in = Incoming();
+    in->path = txt(soap, path);
+    in->file = std::fopen(in->path, "wb");
+    if (!in->file) {
+        soap->error = SOAP_EOF;
+        return nullptr;
+    }
+    return in;
+}
+
+int incomingWrite(struct soap *soap, void *handle, const char *buf, size_t len)
+{
+    auto *in = static_cast<Incoming *>(handle);
+    if (std::fwrite(buf, 1, len, in->file) != len) {
+        in->failed = true;
+        return soap->error = SOAP_EOF;
+    }
+    in->written += len;
+    return SOAP_OK;
+}
+
+void incomingClose(struct soap *, void *handle)
+{
+    auto *in = static_cast<Incoming *>(handle);
+    if (in && in->file) {
+        if (std::fclose(in->file) != 0)
+            in->failed = true;
+        in->file = nullptr;
+    }
+}
+
+void *outgoingOpen(struct soap *soap, void *handle, const char *, const char *, const char *)
+{
+    FILE *f = std::fopen(static_cast<const char *>(handle), "rb");
+    if (!f)
+        soap->error = SOAP_EOF;
+    return f;
+}
+
+size_t outgoingRead(struct soap *, void *handle, char *buf, size_t len)
+{
+    return std::fread(buf, 1, len, static_cast<FILE *>(handle));
+}
+
+void outgoingClose(struct soap *, void *handle)
+{
+    if (handle)
+        std::fclose(static_cast<FILE *>(handle));
+}
+
+void removeIncoming(struct soap *soap)
+{
+    // Attachments that no operation took over are not kept.
+    Q_UNUSED(soap);
+    QDir dir(QDir(theServer->dataDir()).filePath(QStringLiteral("incoming")));
+    for (const QString &f : dir.entryList(QDir::Files))
+        dir.remove(f);
+}
+
+QStringList filesNamedIn(const QString &orderXML)
+{
+    static const QRegularExpression re(QStringLiteral("[A-Za-z0-9_.-]+\\.(?:jpg|jpeg|JPG|JPEG|pdf|zip|xml)\\b"));
+    QStringList names;
+    auto it = re.globalMatch(orderXML);
+    while (it.hasNext()) {
+        const QString n = it.next().captured(0);
+        if (!names.contains(n) && KpDemoOrderServer::isBareFileName(n))
+            names << n;
+    }
+    return names;
+}
+
+} // namespace
+
+// ---- the server object -----------------------------------------------------------------------
+
+KpDemoOrderServer::KpDemoOrderServer(const QString &dataDir) : myDataDir(dataDir)
+{
+    theServer = this;
+    QDir(myDataDir).mkpath(QStringLiteral("incoming"));
+    QDir(myDataDir).mkpath(QStringLiteral("uploads"));
+    QDir(myDataDir).mkpath(QStringLiteral("plugins"));
+}
+
+KpDemoOrderServer *KpDemoOrderServer::instance()
+{
+    return theServer;
+}
+
+bool KpDemoOrderServer::isBareFileName(const QString &name)
+{
+    return !name.isEmpty() && name.size() <= 255 && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+        && !name.contains(QLatin1Char(':')) && !name.contains(QChar(0));
+}
+
+QString KpDemoOrderServer::safePath(const QString &subFolder, const QString &name) const
+{
+    if (!isBareFileName(name))
+        return QString();
+    QDir dir(QDir(myDataDir).filePath(subFolder));
+    dir.mkpath(QStringLiteral("."));
+    return dir.filePath(name);
+}
+
+void KpDemoOrderServer::logCall(const char *operation)
+{
+    std::printf("CALL %s\n", operation);
+    std::fflush(stdout);
+    QFile log(QDir(myDataDir).filePath(QStringLiteral("calls.log")));
+    if (log.open(QIODevice::Append | QIODevice::Text))
+        log.write(QByteArray(operation) + '\n');
+}
+
+KpDemoOrderServer::Session *KpDemoOrderServer::session(const char *sessionID)
+{
+    if (!sessionID)
+        return nullptr;
+    auto it = mySessions.find(QString::fromUtf8(sessionID));
+    return it == mySessions.end() ? nullptr : &it.value();
+}
+
+QString KpDemoOrderServer::newSession()
+{
+    const QString id = QStringLiteral("DEMO%1%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(++myCounter);
+    mySessions.insert(id, Session());
+    return id;
+}
+
+KpDemoOrderServer::Order *KpDemoOrderServer::order(const QString &orderID)
+{
+    auto it = myOrders.find(orderID);
+    return it == myOrders.end() ? nullptr : &it.value();
+}
+
+KpDemoOrderServer::Order &KpDemoOrderServer::openOrder(Session &s)
+{
+    if (s.openOrderID.isEmpty() || !myOrders.contains(s.openOrderID) || myOrders[s.openOrderID].closed) {
+        Order o;
+        o.orderID = QStringLiteral("%1").arg(700000 + ++myCounter);
+        myOrders.insert(o.orderID, o);
+        s.openOrderID = o.orderID;
+    }
+    return myOrders[s.openOrderID];
+}
+
+bool KpDemoOrderServer::run(int port, const QString &tlsKeyFile)
+{
+    struct soap *soap = soap_new();
+    soap_set_namespaces(soap, varn_namespaces);
+    soap_set_imode(soap, SOAP_C_UTFSTRING);
+    soap_set_omode(soap, SOAP_C_UTFSTRING);
+    soap->bind_flags = SO_REUSEADDR;
+    soap->send_timeout = 60;
+    soap->recv_timeout = 60;
+    soap->accept_timeout = 0;
+    soap->fdimewriteopen = incomingOpen;
+    soap->fdimewrite = incomingWrite;
+    soap->fdimewriteclose = incomingClose;
+    soap->fdimereadopen = outgoingOpen;
+    soap->fdimeread = outgoingRead;
+    soap->fdimereadclose = outgoingClose;
+    const bool tls = !tlsKeyFile.isEmpty();
+    if (tls) {
+        soap_ssl_init();
+        const QByteArray key = QFile::encodeName(tlsKeyFile);
+        if (soap_ssl_server_context(soap, SOAP_SSL_DEFAULT, key.constData(), nullptr, nullptr, nullptr,
+                                    nullptr, nullptr, nullptr)) {
+            soap_print_fault(soap, stderr);
+            soap_free(soap);
+            return false;
+        }
+    }
+    if (!soap_valid_socket(soap_bind(soap, "127.0.0.1", port, 16))) {
+        soap_print_fault(soap, stderr);
+        soap_free(soap);
+        return false;
+    }
+    std::printf("READY %d %s\n", port, tls ? "https" : "http");
+    std::fflush(stdout);
+    for (;;) {
+        if (!soap_valid_socket(soap_accept(soap))) {
+            soap_print_fault(soap, stderr);
+            continue;
+        }
+        if (!tls || soap_ssl_accept(soap) == SOAP_OK)
+            varn_serve(soap);
+        removeIncoming(soap);
+        soap_destroy(soap);
+        soap_end(soap);
+    }
+}
+
+// ---- the 44 operations -----------------------------------------------------------------------
+
+#define KP_CALL(op) theServer->logCall(op)
+#define KP_SESSION(res)                              \
+    KpDemoOrderServer::Session *s = theServer->session(sessionID); \
+    if (!s) {                                        \
+        res.returnCode = unknownSession(soap);       \
+        return SOAP_OK;                              \
+    }
+
+namespace varn {
+
+int varn__relocate(struct soap *soap, struct varn__relocateResponse &result)
+{
+    KP_CALL("relocate");
+    // The demo lab serves everything itself: answer the addresses this server is reached at.
+    const QString base = QStringLiteral("http://127.0.0.1:%1/cgi-bin/SOAPqlm").arg(soap->port);
+    result.returnCode = ok(soap);
+    result.varnserviceurlhttp = txt(soap, base);
+    result.varnserviceurlhttps = txt(soap, base);
+    result.varnserviceurlupload = txt(soap, base);
+    result.sileserviceurl = txt(soap, QStringLiteral("http://127.0.0.1:%1/sile").arg(soap->port));
+    return SOAP_OK;
+}
+
+int varn__getServerList(struct soap *soap, struct varn__getServerListResponse &result)
+{
+    KP_CALL("getServerList");
+    const QString base = QStringLiteral("http://127.0.0.1:%1/cgi-bin/SOAPqlm").arg(soap->port);
+    varn__Server *srv = soap_new_varn__Server(soap);
+    srv->varnserviceurlhttp = txt(soap, base);
+    srv->varnserviceurlhttps = txt(soap, base);
+    srv->varnserviceurlupload = txt(soap, base);
+    srv->sileserviceurl = txt(soap, QStringLiteral("http://127.0.0.1:%1/sile").arg(soap->port));
+    result.returnCode = ok(soap);
+    result.serverList = makeArray(soap, soap_new_ArrayOfServer(soap), std::vector<varn__Server *>{ srv });
+    return SOAP_OK;
+}
+
+static varn__Program *serverProgram(struct soap *soap)
+{
+    varn__Program *p = soap_new_varn__Program(soap);
+    p->client = named(soap, QStringLiteral("0"), QStringLiteral("Demo order server"));
+    p->version = named(soap, QStringLiteral("04090000"), QStringLiteral("4.9.0"));
+    p->protocol = named(soap, QStringLiteral("02021400"));
+    return p;
+}
+
+int varn__openSession(struct soap *soap, varn__Program *, varn__NamedID *, varn__NamedID *, varn__NamedID *,
+                      varn__NamedID *, varn__NamedID *, char *, char *, char *, int, char *, int, bool,
+                      struct varn__openSessionResponse &result)
+{
+    KP_CALL("openSession");
+    result.returnCode = ok(soap);
+    result.program = serverProgram(soap);
+    result.sessionID = txt(soap, theServer->newSession());
+    result.expires = txt(soap, QDateTime::currentDateTimeUtc().addSecs(3600).toString(QStringLiteral("yyyyMMddHHmmss")));
+    result.timestamp = txt(soap, QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")));
+    return SOAP_OK;
+}
+
+int varn__openSessionLight(struct soap *soap, char *openSessionXML, struct varn__openSessionLightResponse &result)
+{
+    KP_CALL("openSessionLight");
+    const QStringList fields = str(openSessionXML).split(QLatin1Char('&'));
+    if (fields.size() != 29) {
+        result.returnCode = named(soap, QStringLiteral("4010"),
+                                  QStringLiteral("Client description has %1 fields, expected 29").arg(fields.size()));
+        return SOAP_OK;
+    }
+    result.returnCode = ok(soap);
+    result.program = serverProgram(soap);
+    result.sessionID = txt(soap, theServer->newSession());
+    result.expires = txt(soap, QDateTime::currentDateTimeUtc().addSecs(3600).toString(QStringLiteral("yyyyMMddHHmmss")));
+    result.timestamp = txt(soap, QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")));
+    result.challenge = soap_strdup(soap, "");
+    return SOAP_OK;
+}
+
+int varn__authenticateSession(struct soap *soap, char *sessionID, char *, struct varn__authenticateSessionResponse &result)
+{
+    KP_CALL("authenticateSession");
+    KP_SESSION(result);
+    Q_UNUSED(s);
+    result.returnCode = ok(soap);
+    return SOAP_OK;
+}
+
+int varn__authorizeSession(struct soap *soap, char *sessionID, char *login, char *password,
+                           struct varn__authorizeSessionResponse &result)
+{
+    KP_CALL("authorizeSession");
+    KP_SESSION(result);
+    if (str(login) != theServer->login() || str(password) != theServer->password()) {
+        result.returnCode = named(soap, QStringLiteral("4100"), QStringLiteral("Login or password wrong"));
+        return SOAP_OK;
+    }
+    s->login = str(login);
+    result.returnCode = ok(soap);
+    return SOAP_OK;
+}
+
+int varn__closeSession(struct soap *soap, char *sessionID, varn__NamedID *, struct varn__closeSessionResponse &result)
+{
+    KP_CALL("closeSession");
+    KP_SESSION(result);
+    Q_UNUSED(s);
+    result.returnCode = ok(soap);
+    return SOAP_OK;
+}
+
+int varn__validateSession(struct soap *soap, char *sessionID, struct varn__validateSessionResponse &result)
+{
+    KP_CALL("validateSession");
+    result.returnCode = ok(soap);
+    result.valid = theServer->session(sessionID) != nullptr;
+    return SOAP_OK;
+}
+
+int varn__getDeliveryAddressList(struct soap *soap, char *sessionID, struct varn__getDeliveryAddressListResponse &result)
+{
+    KP_CALL("getDeliveryAddressList");
+    KP_SESSION(result);
+    Q_UNUSED(s);
+    varn__Address *a = soap_new_varn__Address(soap);
+    a->addressID = 1;
+    a->firstname = soap_strdup(soap, "Erika");
+    a->lastname = soap_strdup(soap, "Mustermann");
+    a->street = soap_strdup(soap, "Heidestraße 17");
+    a->zip = soap_strdup(soap, "51147");
+    a->city = soap_strdup(soap, "Köln");
+    a->country = soap_strdup(soap, "DE");
+    result.returnCode = ok(soap);
+    result.deliveryAddresses = makeArray(soap, soap_new_ArrayOfAddress(soap), std::vector<varn__Address *>{ a });
+    return SOAP_OK;
+}
+
+int varn__setValueVoucher(struct soap *soap, char *sessionID, char *, int, struct varn__setValueVoucherResponse &result)
+{
+    KP_CALL("setValueVoucher");
+    KP_SESSION(result);
+    Q_UNUSED(s);
+    result.returnCode = ok(soap);
+    return SOAP_OK;
+}
+
+int varn__generateReferralVoucher(struct soap *soap, char *sessionID, char *, struct varn__generateReferralVoucherReesponse &result)
+{
+    KP_CALL("generateReferralVoucher");
+    KP_SESSION(result);
+    Q_UNUSED(s);
+    result.returnCode = ok(soap);
+    result.voucher = soap_strdup(soap, "FRIEND-2024");
+    return SOAP_OK;
+}
+
+int varn__deleteDeliveryAddress(struct soap *soap, char *sessionID, struct ArrayOfAddressIDs *, struct varn__deleteDeliveryAddressResponse &result)
+{
+    KP_CALL("deleteDeliveryAddress");
+    KP_SESSION(result);
+    Q_UNUSED(s);
+    result.returnCode = ok(soap);
+    return SOAP_OK;
+}
+
+int varn__getStringResource(struct soap *soap, char *sessionID, char *resourceToken, int, char *,
+                            struct varn__getStringResourceResponse &result)
+{
+    KP_CALL("getStringResource");
+    KP_SESSION(result);
+    Q_UNUSED(s);
+    result.returnCode = ok(soap);
+    result.resource = txt(soap, QStringLiteral("<p>Demo Photo Lab: %1</p>").arg(str(resourceToken).toHtmlEscaped()));
+    return SOAP_OK;
+}
+
+int varn__getBinaryResource(struct soap *soap, char *sessionID, char *, int, char *, struct varn__getBinaryResourceResponse &result)
+{
+    KP_CALL("getBinaryResource");
+    KP_SESSION(result);
+    Q_UNUSED(s);
+    result.returnCode = ok(soap);
+    return SOAP_OK;
+}
+
+int varn__getPluginDIME(struct soap *soap, char *, char *, char *, char *, char *, char *, char *name,
+                        char *, char *, char *, char *, struct varn__getPluginDIMEResponse &result)
+{
+    KP_CALL("getPluginDIME");
+    const QString path = theServer->safePath(QStringLiteral("plugins"), str(name));
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile() || info.size() <= 0 || info.size() > 0x7fffffff) {
+        result.returnCode = named(soap, QStringLiteral("4040"), QStringLiteral("Plug-in not available"));
+        return SOAP_OK;
+    }
+    result.returnCode = ok(soap);
+    result.bytes = int(info.size());
+    result.type = soap_strdup(soap, "plugin");
+    result.filename = txt(soap, info.fileName());
+    result.data = soap_new_varn__base64Data(soap);
+    result.data->__ptr = reinterpret_cast<unsigned char *>(soap_strdup(soap, QFile::encodeName(path).constData()));
+    result.data->__size = int(info.size());
+    result.data->type = soap_strdup(soap, "");
+    return SOAP_OK;
+}
+
+int varn__checkResourceExists(struct soap *soap, char *, char *, char *, char *name, struct varn__checkResourceExistsResponse &result)
+{
+    KP_CALL("checkResourceExists");
+    const QString path = theServer->safePath(QStringLiteral("resources"), str(name));
+    result.returnCode = ok(soap);
+    result.exists = !path.isEmpty() && QFileInfo(path).isFile();
+    return SOAP_OK;
+}
+
+int varn__getProductList(struct soap *soap, char *sessionID, char *, struct varn__getProductListResponse &result)
+{
+    KP_CALL("getProductList");
+    KP_SESSION(result);
+    Q_UNUSED(s);
+    result.returnCode = ok(soap);
+    result.expiresSoft = soap_strdup(soap, "20991231000000");
+    result.expiresHard = soap_strdup(soap, "20991231000000");
+    result.products = products(soap);
+    return SOAP_OK;
+}
+
+int varn__getDeliveryMethodList(struct soap *soap, char *sessionID, char *, struct varn__getDeliveryMethodListResponse &result)
+{
+    KP_CALL("getDeliveryMethodList");
+    KP_SESSION(result);
+    Q_UNUSED(s);
+    result.returnCode = ok(soap);
+    result.deliveryMethods = deliveryMethods(soap);
+    return SOAP_OK;
+}
+
+int varn__getDeliveryCountryList(struct soap *soap, char *sessionID, char *, struct varn__getDeliveryCountryListResponse &result)
+{
+    KP_CALL("getDeliveryCountryList");
+    KP_SESSION(result);
+    Q_UNUSED(s);
+    result.returnCode = ok(soap);
+    result.deliveryCountries = countries(soap);
+    return SOAP_OK;
+}
+
+int varn__getOutletList(struct soap *soap, char *sessionID, char *, struct varn__getOutletListResponse &result)
+{
+    KP_CALL("getOutletList");
+    KP_SESSION(result);
+    Q_UNUSED(s);
+    result.returnCode = ok(soap);
+    result.outlets = outlets(soap);
+    return SOAP_OK;
+}
+
+int varn__getCreditCardList(struct soap *soap, char *sessionID, char *, struct varn__getCreditCardListResponse &result)
+{
+    KP_CALL("getCreditCardList");
+    KP_SESSION(result);
+    Q_UNUSED(s);
+    result.returnCode = ok(soap);
+    result.creditCards = creditCards(soap);
+    return SOAP_OK;
+}
+
+int varn__getGroupSetList(struct soap *soap, char *sessionID, char *, struct varn__getGroupSetListResponse &result)
+{
+    KP_CALL("getGroupSetList");
+    KP_SESSION(result);
+    Q_UNUSED(s);
+    result.returnCode = ok(soap);
+    result.groupSets = groupSets(soap);
+    return SOAP_OK;
+}
+
+int varn__getMainDataCombined(struct soap *soap, char *sessionID, char *, struct varn__getMainDataCombinedResponse &result)
+{
+    KP_CALL("getMainDataCombined");
+    KP_SESSION(result);
+    Q_UNUSED(s);
+    result.returnCode = ok(soap);
+    result.expiresSoft = soap_strdup(soap, "20991231000000");
+    result.expiresHard = soap_strdup(soap, "20991231000000");
+    result.products = products(soap);
+    result.deliveryMethods = deliveryMethods(soap);
+    result.deliveryCountries = countries(soap);
+    result.outlets = outlets(soap);
+    result.creditCards = creditCards(soap);
+    result.groupSets = groupSets(soap);
+    return SOAP_OK;
+}
+
+int varn__getProductIDForFulfillerList(struct soap *soap, char *sessionID, char *, char *,
+                                       struct varn__getProductIDForFulfillerListResponse &result)
+{
+    KP_CALL("getProductIDForFulfillerList");
+    KP_SESSION(result);
+    Q_UNUSED(s);
+    varn__ProductID *p = soap_new_varn__ProductID(soap);
+    p->fulfillerProductID = soap_strdup(soap, "F-1001");
+    p->productID = 1001;
+    result.returnCode = ok(soap);
+    result.products = makeArray(soap, soap_new_ArrayOfProductID(soap), std::vector<varn__ProductID *>{ p });
+    return SOAP_OK;
+}
+
+int varn__getVersionInfo(struct soap *soap, varn__Program *, varn__NamedID *, varn__NamedID *, char *, char *,
+                         struct varn__getVersionInfoResponse &result)
+{
+    KP_CALL("getVersionInfo");
+    result.returnCode = ok(soap);
+    result.currentVersion = soap_strdup(soap, "040900");
+    result.recommendedVersion = soap_strdup(soap, "040900");
+    result.oldestWorkingVersion = soap_strdup(soap, "040000");
+    result.downloadURL = soap_strdup(soap, "https://127.0.0.1/download");
+    result.infoText = soap_strdup(soap, "Demo Photo Lab");
+    return SOAP_OK;
+}
+
+int varn__openOrder(struct soap *soap, char *sessionID, struct varn__openOrderResponse &result)
+{
+    KP_CALL("openOrder");
+    KP_SESSION(result);
+    result.returnCode = ok(soap);
+    result.orderID = txt(soap, theServer->openOrder(*s).orderID);
+    return SOAP_OK;
+}
+
+int varn__closeOrder(struct soap *soap, char *sessionID, varn__NamedID *mode, struct varn__closeOrderResponse &result)
+{
+    KP_CALL("closeOrder");
+    KP_SESSION(result);
+    KpDemoOrderServer::Order *o = theServer->order(s->openOrderID);
+    if (!o || o->closed) {
+        result.returnCode = named(soap, QStringLiteral("4300"), QStringLiteral("No open order"));
+        return SOAP_OK;
+    }
+    const QString m = mode ? str(mode->ID) : QString();
+    if (m == QLatin1String("close")) {
+        if (!o->expectedFiles.isEmpty()) {
+            result.returnCode = named(soap, QStringLiteral("4310"),
+                                      QStringLiteral("%1 files of the order are missing").arg(o->expectedFiles.size()));
+            return SOAP_OK;
+        }
+        o->invoiceNumber = QStringLiteral("R-%1").arg(o->orderID);
+        result.invoiceNumber = txt(soap, o->invoiceNumber);
+    } else if (m != QLatin1String("abort")) {
+        result.returnCode = named(soap, QStringLiteral("4320"), QStringLiteral("Unknown mode"));
+        return SOAP_OK;
+    }
+    o->closed = true;
+    result.returnCode = ok(soap);
+    return SOAP_OK;
+}
+
+int varn__getCurrentOpenOrder(struct soap *soap, char *sessionID, struct varn__getCurrentOpenOrderResponse &result)
+{
+    KP_CALL("getCurrentOpenOrder");
+    KP_SESSION(result);
+    KpDemoOrderServer::Order *o = theServer->order(s->openOrderID);
+    if (!o || o->closed) {
+        result.returnCode = named(soap, QStringLiteral("4300"), QStringLiteral("No open order"));
+        return SOAP_OK;
+    }
+    result.returnCode = ok(soap);
+    result.orderID = txt(soap, o->orderID);
+    return SOAP_OK;
+}
+
+int varn__verifyVoucher(struct soap *soap, char *sessionID, char *voucher, struct varn__verifyVoucherResponse &result)
+{
+    KP_CALL("verifyVoucher");
+    KP_SESSION(result);
+    Q_UNUSED(s);
+    if (str(voucher) != QLatin1String("DEMO10"))
+        result.returnCode = named(soap, QStringLiteral("4200"), QStringLiteral("Voucher not valid"));
+    else
+        result.returnCode = ok(soap);
+    return SOAP_OK;
+}
+
+int varn__verifyPayment(struct soap *soap, char *sessionID, char *, int priceTotal, char *,
+                        struct varn__verifyPaymentResponse &result)
+{
+    KP_CALL("verifyPayment");
+    KP_SESSION(result);
+    Q_UNUSED(s);
+    if (priceTotal < 0) {
+        result.returnCode = named(soap, QStringLiteral("4400"), QStringLiteral("Amount not valid"));
+        return SOAP_OK;
+    }
+    result.returnCode = ok(soap);
+    result.URL = soap_strdup(soap, "");
+    result.transactionID = txt(soap, QStringLiteral("T%1").arg(QDateTime::currentMSecsSinceEpoch()));
+    return SOAP_OK;
+}
+
+int varn__getShipmentCost(struct soap *soap, char *sessionID, char *, char *, struct varn__getShipmentCostResponse &result)
+{
+    KP_CALL("getShipmentCost");
+    KP_SESSION(result);
+    Q_UNUSED(s);
+    result.returnCode = ok(soap);
+    result.priceShipment = 395;
+    result.vatpercentShipment = 1900;
+    result.shipmentInfo = soap_strdup(soap, "Shipping by mail within 2-3 days");
+    return SOAP_OK;
+}
+
+int varn__getRebateCost(struct soap *soap, char *sessionID, char *, char *, struct varn__getRebateCostResponse &result)
+{
+    KP_CALL("getRebateCost");
+    KP_SESSION(result);
+    Q_UNUSED(s);
+    result.returnCode = ok(soap);
+    result.priceRebate = 0;
+    result.vatpercentRebate = 1900;
+    result.rebateInfo = soap_strdup(soap, "");
+    result.validRebateNumber = 0;
+    return SOAP_OK;
+}
+
+int varn__setVARNOrderXML(struct soap *soap, char *sessionID, char *VARNOrderXML, struct varn__setVARNOrderXMLResponse &result)
+{
+    KP_CALL("setVARNOrderXML");
+    KP_SESSION(result);
+    KpDemoOrderServer::Order &o = theServer->openOrder(*s);
+    o.orderXML = str(VARNOrderXML);
+    o.expectedFiles = filesNamedIn(o.orderXML);
+    result.returnCode = ok(soap);
+    return SOAP_OK;
+}
+
+int varn__getNextFile(struct soap *soap, char *sessionID, struct varn__getNextFileResponse &result)
+{
+    KP_CALL("getNextFile");
+    KP_SESSION(result);
+    KpDemoOrderServer::Order *o = theServer->order(s->openOrderID);
+    result.returnCode = ok(soap);
+    result.sendAnotherFile = o && !o->expectedFiles.isEmpty();
+    if (result.sendAnotherFile) {
+        result.filename = txt(soap, o->expectedFiles.first());
+        result.originalFilename = result.filename;
+        result.numberOfFilesTotal = o->expectedFiles.size();
+    }
+    return SOAP_OK;
+}
+
+int varn__getNextFiles(struct soap *soap, char *sessionID, struct varn__getNextFilesResponse &result)
+{
+    KP_CALL("getNextFiles");
+    KP_SESSION(result);
+    KpDemoOrderServer::Order *o = theServer->order(s->openOrderID);
+    std::vector<varn__File *> files;
+    if (o) {
+        for (const QString &name : o->expectedFiles) {
+            varn__File *f = soap_new_varn__File(soap);
+            f->filename = txt(soap, name);
+            f->originalFilename = txt(soap, name);
+            files.push_back(f);
+        }
+    }
+    result.returnCode = ok(soap);
+    result.sendAnotherFile = !files.empty();
+    result.files = makeArray(soap, soap_new_ArrayOfFile(soap), files);
+    result.numberOfFilesTotal = int(files.size());
+    return SOAP_OK;
+}
+
+int varn__flushFiles(struct soap *, char *, struct varn__flushFilesResponse &)
+{
+    KP_CALL("flushFiles");
+    return SOAP_OK;
+}
+
+int varn__setFileMIME(struct soap *soap, char *sessionID, char *, int, char *, struct varn__form, char *,
+                      struct varn__setFileMIMEResponse &result)
+{
+    KP_CALL("setFileMIME");
+    KP_SESSION(result);
+    Q_UNUSED(s);
+    result.returnCode = named(soap, QStringLiteral("4500"), QStringLiteral("MIME upload not supported, use setFileDIME"));
+    return SOAP_OK;
+}
+
+static int storeUpload(struct soap *soap, KpDemoOrderServer::Session *s, const QString &name, const QByteArray &inlineBytes,
+                       const QString &incomingPath, qint64 bytes, varn__NamedID *&returnCode)
+{
+    KpDemoOrderServer::Order *o = theServer->order(s->openOrderID);
+    if (!o || o->closed) {
+        returnCode = named(soap, QStringLiteral("4300"), QStringLiteral("No open order"));
+        return SOAP_OK;
+    }
+    const QString target = theServer->safePath(QStringLiteral("uploads/") + o->orderID, name);
+    if (target.isEmpty()) {
+        returnCode = named(soap, QStringLiteral("4510"), QStringLiteral("File name not allowed"));
+        return SOAP_OK;
+    }
+    QFile::remove(target);
+    bool stored = false;
+    if (!incomingPath.isEmpty()) {
+        stored = QFileInfo(incomingPath).size() == bytes && QFile::rename(incomingPath, target);
+    } else {
+        QFile f(target);
+        stored = inlineBytes.size() == bytes && f.open(QIODevice::WriteOnly) && f.write(inlineBytes) == bytes;
+    }
+    if (!stored) {
+        QFile::remove(target);
+        returnCode = named(soap, QStringLiteral("4520"), QStringLiteral("File incomplete"));
+        return SOAP_OK;
+    }
+    o->expectedFiles.removeAll(name);
+    returnCode = ok(soap);
+    return SOAP_OK;
+}
+
+int varn__setFileDIME(struct soap *soap, char *sessionID, char *filename, int bytes, char *, varn__base64Data *data,
+                      char *orderID, struct varn__setFileDIMEResponse &result)
+{
+    KP_CALL("setFileDIME");
+    KP_SESSION(result);
+    if (orderID && str(orderID) != s->openOrderID) {
+        result.returnCode = named(soap, QStringLiteral("4530"), QStringLiteral("Order number does not match"));
+        return SOAP_OK;
+    }
+    if (!data || !data->__ptr) {
+        result.returnCode = named(soap, QStringLiteral("4520"), QStringLiteral("File incomplete"));
+        return SOAP_OK;
+    }
+    QString incoming;
+    QByteArray inlineBytes;
+    if (data->id) {
+        // Streamed attachment: __ptr is the handle of the incoming file.
+        const auto *in = reinterpret_cast<const Incoming *>(data->__ptr);
+        if (in->failed) {
+            result.returnCode = named(soap, QStringLiteral("4520"), QStringLiteral("File incomplete"));
+            return SOAP_OK;
+        }
+        incoming = QString::fromUtf8(in->path);
+    } else {
+        inlineBytes = QByteArray(reinterpret_cast<const char *>(data->__ptr), data->__size);
+    }
+    return storeUpload(soap, s, str(filename), inlineBytes, incoming, bytes, result.returnCode);
+}
+
+int varn__setFileInline(struct soap *soap, char *sessionID, char *filename, int bytes, char *, char *data,
+                        struct varn__setFileInlineResponse &result)
+{
+    KP_CALL("setFileInline");
+    KP_SESSION(result);
+    const QByteArray content = QByteArray::fromBase64(QByteArray(data ? data : ""));
+    return storeUpload(soap, s, str(filename), content, QString(), bytes, result.returnCode);
+}
+
+int varn__getOrderHistoryList(struct soap *soap, char *sessionID, struct varn__getOrderHistoryListResponse &result)
+{
+    KP_CALL("getOrderHistoryList");
+    KP_SESSION(result);
+    Q_UNUSED(s);
+    varn__OrderHistory *h = soap_new_varn__OrderHistory(soap);
+    h->orderID = soap_strdup(soap, "699001");
+    h->name = soap_strdup(soap, "Summer prints");
+    h->dateTime = soap_strdup(soap, "2024-07-01 10:15:00");
+    h->status.ID = soap_strdup(soap, "5");
+    h->status.name = soap_strdup(soap, "finished");
+    h->priceTotal = 1234;
+    h->invoiceNumber = soap_strdup(soap, "R-699001");
+    h->canReorder = true;
+    varn__OrderDeliveryHistory *d = soap_new_varn__OrderDeliveryHistory(soap);
+    d->orderDeliveryID = soap_strdup(soap, "1");
+    d->status.name = soap_strdup(soap, "transfered");
+    d->trackingService = soap_strdup(soap, "DHL");
+    d->trackingNumber = soap_strdup(soap, "00340434161094042557");
+    h->orderDeliveries = makeArray(soap, soap_new_ArrayOfOrderDeliveryHistory(soap),
+                                   std::vector<varn__OrderDeliveryHistory *>{ d });
+    result.returnCode = ok(soap);
+    result.orderHistory = makeArray(soap, soap_new_ArrayOfOrderHistory(soap), std::vector<varn__OrderHistory *>{ h });
+    return SOAP_OK;
+}
+
+int varn__getOrderInvoice(struct soap *soap, char *sessionID, char *orderID, char *, struct varn__getOrderInvoiceResponse &result)
+{
+    KP_CALL("getOrderInvoice");
+    KP_SESSION(result);
+    QString id = str(orderID);
+    if (id.isEmpty())
+        id = s->openOrderID;
+    KpDemoOrderServer::Order *o = theServer->order(id);
+    const int total = 1234;
+    // The page carries an offer section (shown before the order is closed) and an invoice
+    // section (shown after); "###" stands for the invoice number.
+    const QString page = QStringLiteral(
+        "<html><body><h1>Demo Photo Lab</h1>\n"
+        "<!-- offer\n<p>Offer for order %1</p>\noffer -->\n"
+        "<!-- invoice\n<p>Invoice ### for order %1</p>\ninvoice -->\n"
+        "<p>Total: %2.%3 EUR</p></body></html>\n")
+        .arg(id.toHtmlEscaped()).arg(total / 100).arg(total % 100, 2, 10, QLatin1Char('0'));
+    Q_UNUSED(o);
+    result.returnCode = ok(soap);
+    result.invoice = txt(soap, page);
+    result.priceTotal = total;
+    result.priceWithoutShipping = total - 395;
+    return SOAP_OK;
+}
+
+int varn__prepareReorder(struct soap *soap, char *sessionID, char *orderID, struct varn__prepareReorderResponse &result)
+{
+    KP_CALL("prepareReorder");
+    KP_SESSION(result);
+    Q_UNUSED(s);
+    if (str(orderID) != QLatin1String("699001")) {
+        result.returnCode = named(soap, QStringLiteral("4600"), QStringLiteral("Order cannot be ordered again"));
+        return SOAP_OK;
+    }
+    result.returnCode = ok(soap);
+    result.reorderID = soap_strdup(soap, "RE-699001");
+    result.VARNOrderXML = soap_strdup(soap, "<order id=\"699001\"><item product=\"1001\" quantity=\"2\" file=\"00000001.jpg\"/></order>");
+    return SOAP_OK;
+}
+
+int varn__uploadOrder(struct soap *soap, char *sessionID, char *, int, bool, struct varn__uploadOrderResponse &result)
+{
+    KP_CALL("uploadOrder");
+    KP_SESSION(result);
+    result.returnCode = ok(soap);
+    result.orderID = txt(soap, theServer->openOrder(*s).orderID);
+    return SOAP_OK;
+}
+
+int varn__ping(struct soap *soap, int number, struct varn__pingResponse &result)
+{
+    KP_CALL("ping");
+    if (number < 0)
+        return soap_sender_fault(soap, "number out of range", nullptr);
+    result.numerPlusOne = number + 1;
+    return SOAP_OK;
+}
+
+} // namespace varn
