@@ -1,10 +1,14 @@
 #ifndef KPDELIVERYMETHODS_H
 #define KPDELIVERYMETHODS_H
 
-// TODO(main/catalogue): the delivery and payment methods of the master data are not built
-// yet; only the receive kinds are declared, because prices and the cart name them.
-#include <QtCore/QString>
+#include <QString>
+#include <QStringList>
 
+class KpNetworking;
+
+// The lab's delivery methods and the payments each allows.
+// TODO(main/catalogue): the delivery-method master data is not read yet: the list is empty,
+// so no receive way exists and no payment is offered.
 class KpDeliveryMethods
 {
 public:
@@ -12,11 +16,20 @@ public:
     enum TransferType { MAIL = 0, OUTLET = 1, CD = 2 };
 
     static KpDeliveryMethods* instance();
-    // Whether some delivery method has the receive way "outlet", "mail" or "cd"; the second
-    // argument (the order channel) is not used.
-    bool hasThisReceive(const QString& receive, const QString& channel) const;
-    // False for the type "CD", true for every other text.
-    bool hasMoreThanOnePayment(const QString& type) const;
+
+    QStringList getPaymentsForDelivery(const QString& deliveryType, int amount,
+                                       bool differentDeliveryAddress, bool debitAsDefault);
+    int getPaymentsForDeliveryExtremalPriceLimit(const QString& deliveryType,
+                                                 bool differentDeliveryAddress,
+                                                 bool lowest) const;
+    bool hasThisReceive(const QString& way, const QString& unused);
+    bool hasMoreThanOnePayment(const QString& deliveryType);
+    QStringList relatedProducts(TransferType type);
+    int priceOf(TransferType type);
+    bool updateViaNet(KpNetworking* networking);
+
+private:
+    KpDeliveryMethods() = default;
 };
 
 #endif // KPDELIVERYMETHODS_H
