@@ -4,6 +4,30 @@
 #include "KpPlatformIndependent.h"
 #include "KpTR.h"
 
+#include "KpAbstractProduct.h"
+#include "KpAlbumAbstract.h"
+#include "KpApplicationConfig.h"
+#include "KpCPRContainer.h"
+#include "KpConfig.h"
+#include "KpDestroyPluginEvent.h"
+#include "KpEventShowMessage.h"
+#include "KpImageLoader.h"
+#include "KpMainWindow.h"
+#include "KpModeFactory.h"
+#include "KpOfflineClientFactory.h"
+#include "KpProductList.h"
+#include "KpProductPluginMode.h"
+#include "KpProductProperty.h"
+#include "KpZIP.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFileInfo>
+#include <QtGui/QPainter>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QPushButton>
+#include <QtXml/QDomElement>
+
 #if __has_include("KpLumoraExec.h")
 #include "KpLumoraExec.h"
 #define KP_HAVE_LUMORA_EXEC 1
@@ -24,6 +48,51 @@ void notYetAvailable(const char* method)
 }
 
 } // namespace
+
+bool KpLumoraFacade::insideDataRoot(const QString& path)
+{
+    // The path must lie strictly below the data root (or the folder of complex-product
+    // containers) once resolved, carry no ".." part, and pass no symbolic link that lies
+    // inside that folder.
+    if (path.isEmpty() || QDir::isRelativePath(path))
+        return false;
+    const QString given = QDir::fromNativeSeparators(path);
+    if (given.split(QLatin1Char('/')).contains(QStringLiteral("..")))
+        return false;
+    const QString clean = QDir::cleanPath(given);
+    QString existing = clean;
+    QString rest;
+    while (!QFileInfo::exists(existing) && existing.size() > 1) {
+        const int cut = existing.lastIndexOf(QLatin1Char('/'));
+        rest = existing.mid(cut) + rest;
+        existing = cut > 0 ? existing.left(cut) : QStringLiteral("/");
+    }
+    const QString canonical = QFileInfo(existing).canonicalFilePath() + rest;
+    KpConfig* config = KpConfig::instance();
+    const QStringList roots = { config->rootDirectory(), config->cprDirectory() };
+    for (const QString& root : roots) {
+        const QString base = QFileInfo(root).canonicalFilePath();
+        if (base.isEmpty() || !canonical.startsWith(base + QLatin1Char('/')))
+            continue;
+        // No symbolic link on the way inside the root.
+        QString walk;
+        const QStringList parts = clean.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        for (const QString& part : parts) {
+            const QString parent = walk.isEmpty() ? QStringLiteral("/") : walk;
+            walk += QLatin1Char('/') + part;
+            const QFileInfo info(walk);
+            if (!info.exists() && !info.isSymLink())
+                break;
+            const QString parentCanonical = QFileInfo(parent).canonicalFilePath();
+            const bool inside = parentCanonical == base
+                || parentCanonical.startsWith(base + QLatin1Char('/'));
+            if (inside && info.isSymLink())
+                return false;
+        }
+        return true;
+    }
+    return false;
+}
 
 KpLumoraFacade::KpLumoraFacade()
     : QObject(nullptr)
@@ -82,92 +151,125 @@ void KpLumoraFacade::emitVolumeChanged()
 }
 
 //  4
-QPushButton* KpLumoraFacade::createButton(const QString&, QWidget*, const char*, bool)
+QPushButton* KpLumoraFacade::createButton(const QString& name, QWidget* parent,
+                                          const char* objectName, bool flag)
 {
-    notYetAvailable("createButton");
-    return nullptr;
+    if (!myFactory) {
+        notYetAvailable("createButton");
+        return nullptr;
+    }
+    return myFactory->createButton(name, parent, objectName, flag, m_pluginName, nullptr);
 }
 
 //  5
-QPushButton* KpLumoraFacade::createToolWithEnabler(const QString&, const QString&, QObject*,
-                                                   const char*, QObject*, const char*, QWidget*)
+QPushButton* KpLumoraFacade::createToolWithEnabler(const QString& name, const QString& toolTip,
+                                                   QObject* receiver, const char* slot,
+                                                   QObject* enabler, const char* enablingSignal,
+                                                   QWidget* parent)
 {
-    notYetAvailable("createToolWithEnabler");
-    return nullptr;
+    if (enabler && enablingSignal)
+        return KpModeFactory::createToolWithEnabler(name, toolTip, receiver, slot, enabler,
+                                                    enablingSignal, parent, QString(),
+                                                    m_pluginName);
+    return KpModeFactory::createTool(name, toolTip, receiver, slot, parent, QString(),
+                                     m_pluginName);
 }
 
 //  6
-bool KpLumoraFacade::showMessage(const QString&, const QString&)
+bool KpLumoraFacade::showMessage(const QString& title, const QString& text)
 {
-    notYetAvailable("showMessage");
-    return false;
+    if (!mainApplicationWindow) {
+        qWarning().noquote() << "KpLumoraFacade::showMessage --- WARNING: no main window for"
+                             << title;
+        return false;
+    }
+    // Posted, so that the box is always shown by the main window's own event handler.
+    QCoreApplication::postEvent(mainApplicationWindow, new KpEventShowMessage(title, text));
+    QCoreApplication::processEvents();
+    return true;
 }
 
 //  7
-QPixmap* KpLumoraFacade::loadIcon(const QString&)
+QPixmap* KpLumoraFacade::loadIcon(const QString& name)
 {
-    notYetAvailable("loadIcon");
-    return nullptr;
+    return KpImageLoader::loadIcon(name, nullptr, m_pluginName);
 }
 
 //  8
-void KpLumoraFacade::abort(bool)
+void KpLumoraFacade::abort(bool keep)
 {
-    notYetAvailable("abort");
+    KpProductPluginMode::instance()->prepareLeave(keep);
+    // The plug-in is unloaded later, from the event loop, never inside its own call.
+    if (mainApplicationWindow)
+        QCoreApplication::postEvent(mainApplicationWindow, new KpDestroyPluginEvent());
+    else
+        qWarning("KpLumoraFacade::abort --- WARNING: no main window to unload the plug-in.");
 }
 
 //  9
-QString KpLumoraFacade::resourceDir(const QString&)
+QString KpLumoraFacade::resourceDir(const QString& file)
 {
-    notYetAvailable("resourceDir");
-    return QString();
+    return KpConfig::instance()->addPluginsResourcePath(file, m_pluginName);
 }
 
 // 10
-void KpLumoraFacade::copyCPRContainer(const QDir&, const QString&)
+void KpLumoraFacade::copyCPRContainer(const QDir& from, const QString& productFolder)
 {
-    notYetAvailable("copyCPRContainer");
+    KpCPRContainer container(productFolder);
+    container.copyContentFrom(from);
 }
 
 // 11
-void KpLumoraFacade::configureWidgetColors(QWidget*, QDomElement*)
+void KpLumoraFacade::configureWidgetColors(QWidget* widget, QDomElement* style)
 {
-    notYetAvailable("configureWidgetColors");
+    if (!myFactory) {
+        notYetAvailable("configureWidgetColors");
+        return;
+    }
+    myFactory->configureWidgetColors(widget, style ? QDomElement(*style) : QDomElement());
 }
 
 // 12
 int KpLumoraFacade::designID()
 {
-    notYetAvailable("designID");
-    return 0;
+    return KpApplicationConfig::instance()->designID();
 }
 
 // 13
 QString KpLumoraFacade::qtlanguage()
 {
-    notYetAvailable("qtlanguage");
-    return QString();
+    return KpApplicationConfig::instance()->qtlanguage();
 }
 
 // 14
 double KpLumoraFacade::unitConversionFactor()
 {
-    notYetAvailable("unitConversionFactor");
-    return 1.0;
+    return KpApplicationConfig::instance()->unitSystem() == QLatin1String("metric") ? 2.54 : 1.0;
 }
 
 // 15
-QImage* KpLumoraFacade::loadImage(const QString&)
+QImage* KpLumoraFacade::loadImage(const QString& path)
 {
-    notYetAvailable("loadImage");
-    return nullptr;
+    const QFileInfo info(path);
+    if (!info.exists())
+        return nullptr;
+    KpImageLoader* loader = KpImageLoader::loader(info.suffix());
+    return loader ? loader->load(path, nullptr, nullptr) : nullptr;
 }
 
 // 16
-bool KpLumoraFacade::editImage(QImage*)
+bool KpLumoraFacade::editImage(QImage* image)
 {
-    notYetAvailable("editImage");
-    return false;
+    if (!mainApplicationWindow || !image)
+        return false;
+    QDialog* dialog = mainApplicationWindow->imageEditorDialog();
+    if (!QMetaObject::invokeMethod(dialog, "workOnImage", Qt::DirectConnection,
+                                   Q_ARG(QImage*, image))) {
+        qWarning("KpLumoraFacade::editImage --- WARNING: the picture editor cannot take the "
+                 "picture.");
+        return false;
+    }
+    return dialog->exec() == QDialog::Accepted;
 }
 
 // 17
@@ -177,52 +279,120 @@ bool KpLumoraFacade::optimizeImage(QImage*)
 }
 
 // 18
-QMap<QString, QString> KpLumoraFacade::getProductPluginProperties(QString)
+QMap<QString, QString> KpLumoraFacade::getProductPluginProperties(QString productID)
 {
-    notYetAvailable("getProductPluginProperties");
-    return QMap<QString, QString>();
+    QMap<QString, QString> map;
+    const KpAbstractProduct* p = KpProductList::instance()->findProductByID(productID);
+    if (!p)
+        return map;
+    auto flag = [](bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); };
+    auto num = [](int n) { return QString::number(n); };
+    map = p->pluginProperties();
+    const KpProductPropertyMap properties = p->properties();
+    for (const KpProductProperty* property : properties) {
+        if (property)
+            map.insert(property->internalName, property->value);
+    }
+    map.insert(QStringLiteral("productLine"), p->productLine());
+    map.insert(QStringLiteral("optimalDPI"), num(p->dpi()));
+    map.insert(QStringLiteral("main_name"), p->name());
+    map.insert(QStringLiteral("main_orientation"), p->widthPixel() < p->heightPixel()
+                                                       ? QStringLiteral("Portrait")
+                                                       : QStringLiteral("Landscape"));
+    map.insert(QStringLiteral("main_isOriented"), flag(p->isFixedOrientation()));
+    map.insert(QStringLiteral("main_hasFreehand"), flag(p->hasFreehand()));
+    map.insert(QStringLiteral("main_productID"), p->productID());
+    map.insert(QStringLiteral("main_type"), p->type());
+    map.insert(QStringLiteral("main_sort"), num(p->sort()));
+    map.insert(QStringLiteral("main_productGroups"), p->productGroups().join(QLatin1Char(',')));
+    map.insert(QStringLiteral("main_productImage"), p->productImage(false));
+    map.insert(QStringLiteral("main_productImage_thumbnail"), p->productImage(true));
+    map.insert(QStringLiteral("main_productText"), p->productText());
+    map.insert(QStringLiteral("main_width"), num(p->widthPixel()));
+    map.insert(QStringLiteral("main_height"), num(p->heightPixel()));
+    map.insert(QStringLiteral("main_widthCM"), num(p->widthCM()));
+    map.insert(QStringLiteral("main_heightCM"), num(p->heightCM()));
+    map.insert(QStringLiteral("main_widthCropCM"), num(p->widthCropCM()));
+    map.insert(QStringLiteral("main_heightCropCM"), num(p->heightCropCM()));
+    map.insert(QStringLiteral("main_hasCropBorder"),
+               flag(!(p->widthCropCM() == 0 && p->heightCropCM() == 0)));
+    map.insert(QStringLiteral("main_vatPercent"), num(p->vatpercent()));
+    map.insert(QStringLiteral("main_categoryID"), p->categoryID());
+    map.insert(QStringLiteral("main_maximumAspectRatioHeight"), num(p->maximumAspectRatioHeight()));
+    map.insert(QStringLiteral("main_maximumAspectRatioWidth"), num(p->maximumAspectRatioWidth()));
+    map.insert(QStringLiteral("main_minimumAspectRatioHeight"), num(p->minimumAspectRatioHeight()));
+    map.insert(QStringLiteral("main_minimumAspectRatioWidth"), num(p->minimumAspectRatioWidth()));
+    map.insert(QStringLiteral("main_isPurchasable"), flag(p->isPurchasable()));
+    map.insert(QStringLiteral("main_includeProductInCartSelector"),
+               flag(p->includeProductInCartSelector()));
+    map.insert(QStringLiteral("main_includeProductInComplexProductSelector"),
+               flag(p->includeProductInComplexProductSelector()));
+    map.insert(QStringLiteral("main_isStandardSingleImageProduct"),
+               flag(p->isStandardSingleImageProduct()));
+    map.insert(QStringLiteral("main_isComplexProduct"), flag(p->isComplexProduct()));
+    map.insert(QStringLiteral("main_hasQuality"), flag(p->hasQuality()));
+    map.insert(QStringLiteral("main_hasComplete"), flag(p->hasComplete()));
+    map.insert(QStringLiteral("main_hasImageSizeText"), flag(p->hasImageSizeText()));
+    map.insert(QStringLiteral("main_canChangeProduct"), flag(p->canChangeProduct()));
+    map.insert(QStringLiteral("main_hasAspectRatio"), flag(p->hasAspectRatio()));
+    map.insert(QStringLiteral("main_canEdit"), flag(p->canEdit()));
+    map.insert(QStringLiteral("main_canEditProperties"), flag(p->canEditProperties()));
+    map.insert(QStringLiteral("main_canFun"), flag(p->canFun()));
+    map.insert(QStringLiteral("main_isOrderProduct"), flag(p->isOrderProduct()));
+    map.insert(QStringLiteral("main_genericName"), p->genericName());
+    map.insert(QStringLiteral("main_weight"), num(p->weight()));
+    map.insert(QStringLiteral("main_pluginName"), p->pluginName());
+    map.insert(QStringLiteral("main_pluginVersion"), num(p->pluginVersion()));
+    map.insert(QStringLiteral("main_pluginUrl"), p->pluginUrl());
+    map.insert(QStringLiteral("main_pluginType"), p->pluginType());
+    return map;
 }
 
 // 19
-QStringList KpLumoraFacade::getProductIDsForPropertyVariation(const QString&, const QString&)
+QStringList KpLumoraFacade::getProductIDsForPropertyVariation(const QString& productID,
+                                                              const QString& property)
 {
-    notYetAvailable("getProductIDsForPropertyVariation");
-    return QStringList();
+    return KpProductList::instance()->getProductIDsForPropertyVariation(productID, property).values();
 }
 
 // 20
-void KpLumoraFacade::setProductID(const QString&)
+void KpLumoraFacade::setProductID(const QString& productID)
 {
-    notYetAvailable("setProductID");
+    KpProductPluginMode::instance()->setProductID(productID);
 }
 
 // 21
-QVariant KpLumoraFacade::preference(const QString&)
+QVariant KpLumoraFacade::preference(const QString& key)
 {
-    notYetAvailable("preference");
+    if (key.toLower() == QLatin1String("godmode"))
+        return QVariant(KpConfig::instance()->godMode());
     return QVariant();
 }
 
 // 22
-QStringList KpLumoraFacade::pathsOfStandardProductFileResearch(const QString&, const QList<QDir>&,
-                                                               const QString&, bool,
-                                                               const QStringList&)
+QStringList KpLumoraFacade::pathsOfStandardProductFileResearch(const QString& productID,
+                                                               const QList<QDir>& folders,
+                                                               const QString& name, bool flag,
+                                                               const QStringList& list)
 {
-    notYetAvailable("pathsOfStandardProductFileResearch");
-    return QStringList();
+    QStringList paths;
+    for (const QDir& folder : folders)
+        paths << folder.path();
+    return KpProductList::instance()->pathsOfStandardProductFileResearch(productID, paths, name,
+                                                                         flag, list);
 }
 
 // 23
-QString KpLumoraFacade::fullProductName(const QString&)
+QString KpLumoraFacade::fullProductName(const QString& productID)
 {
-    notYetAvailable("fullProductName");
-    return QString();
+    return KpProductList::instance()->fullProductName(productID);
 }
 
 // 24
-void KpLumoraFacade::createCPRTemplate(const QString&, const QDir&)
+void KpLumoraFacade::createCPRTemplate(const QString& productFolder, const QDir& target)
 {
-    notYetAvailable("createCPRTemplate");
+    KpCPRContainer container(productFolder);
+    container.copyContentTo(target);
 }
 
 // 25
@@ -246,86 +416,112 @@ QString KpLumoraFacade::TRANSLATE(const QString& english, const QString& german)
 // 28
 bool KpLumoraFacade::soundEffects()
 {
-    notYetAvailable("soundEffects");
-    return false;
+    return KpConfig::instance()->soundEffects();
 }
 
 // 29
-bool KpLumoraFacade::unzip(const QString&, const QString&)
+bool KpLumoraFacade::unzip(const QString& zipFile, const QString& targetFolder)
 {
-    notYetAvailable("unzip");
-    return false;
+    if (!insideDataRoot(targetFolder)) {
+        qWarning().noquote() << QStringLiteral("KpLumoraFacade::unzip --- WARNING: refused to "
+                                               "unpack into '%1' (outside the data folder).")
+                                    .arg(targetFolder);
+        return false;
+    }
+    return KpZIP::unzip(zipFile, targetFolder);
 }
 
 // 30
 QString KpLumoraFacade::language()
 {
-    notYetAvailable("language");
-    return QString();
+    return KpApplicationConfig::instance()->language();
 }
 
 // 31
 QString KpLumoraFacade::country()
 {
-    notYetAvailable("country");
-    return QString();
+    return KpApplicationConfig::instance()->country();
 }
 
 // 32
 QString KpLumoraFacade::keyaccount()
 {
-    notYetAvailable("keyaccount");
-    return QString();
+    return KpApplicationConfig::instance()->keyAccountName();
 }
 
 // 33
-void KpLumoraFacade::setImageUsageQuantity(const QStringList&, const QString&)
+void KpLumoraFacade::setImageUsageQuantity(const QStringList& pictures, const QString& text)
 {
-    notYetAvailable("setImageUsageQuantity");
+    KpAlbumAbstract::setUsageQuantity(pictures, text);
 }
 
 // 34
-void KpLumoraFacade::modifyImageUsageQuantity(const QStringList&, const QStringList&)
+void KpLumoraFacade::modifyImageUsageQuantity(const QStringList& added, const QStringList& removed)
 {
-    notYetAvailable("modifyImageUsageQuantity");
+    KpAlbumAbstract::modifyUsageQuantity(added, removed);
 }
 
 // 35
-bool KpLumoraFacade::save(const QDir&, bool)
+bool KpLumoraFacade::save(const QDir& folder, bool flag)
 {
-    notYetAvailable("save");
-    return false;
+    KpCPRContainer container(folder);
+    return container.saveAs(flag);
 }
 
 // 36
-QIcon KpLumoraFacade::createIcon(const QString&)
+QIcon KpLumoraFacade::createIcon(const QString& name)
 {
-    notYetAvailable("createIcon");
-    return QIcon();
+    QPushButton* button = createToolWithEnabler(name, QStringLiteral("X"), nullptr, nullptr,
+                                                nullptr, nullptr, nullptr);
+    if (!button)
+        return QIcon();
+    const QIcon icon = button->icon();
+    delete button;
+    return icon;
 }
 
 // 37
-QPixmap* KpLumoraFacade::createPixmap(const QString&)
+QPixmap* KpLumoraFacade::createPixmap(const QString& name)
 {
-    notYetAvailable("createPixmap");
-    return nullptr;
+    QPushButton* button = createToolWithEnabler(name, QStringLiteral("X"), nullptr, nullptr,
+                                                nullptr, nullptr, nullptr);
+    if (!button)
+        return nullptr;
+    // Always 150 x 150, whatever sizes the icon's own pictures have.
+    QPixmap* pixmap = new QPixmap(150, 150);
+    pixmap->fill(Qt::transparent);
+    {
+        QPainter painter(pixmap);
+        button->icon().paint(&painter, QRect(0, 0, 150, 150), Qt::AlignCenter, QIcon::Normal,
+                             QIcon::Off);
+    }
+    delete button;
+    return pixmap;
 }
 
 // 38
 bool KpLumoraFacade::inDeamonMode()
 {
-    notYetAvailable("inDeamonMode");
-    return false;
+    return KpConfig::instance()->inDeamonMode();
 }
 
 // 39
 void KpLumoraFacade::removeDirWithContent(const QString& path)
 {
+    if (!insideDataRoot(path)) {
+        qWarning().noquote() << QStringLiteral("KpLumoraFacade::removeDirWithContent --- WARNING: "
+                                               "refused to remove '%1' (outside the data folder).")
+                                    .arg(path);
+        return;
+    }
     KpPlatformIndependent::removeDir(path);
 }
 
 // 40
 void KpLumoraFacade::bugReport()
 {
-    notYetAvailable("bugReport");
+    if (mainApplicationWindow)
+        mainApplicationWindow->bugReport();
+    else
+        qWarning("KpLumoraFacade::bugReport --- WARNING: no main window.");
 }

@@ -75,6 +75,11 @@ public:
     void removeDirWithContent(const QString& path) override;
     void bugReport() override;
 
+    // Whether a path lies inside the data root (or the container folder), resolved, without
+    // ".." and without symbolic links below that folder. Host operations that unpack or
+    // remove act only on such paths.
+    static bool insideDataRoot(const QString& path);
+
 signals:
     void volumeChanged();
 

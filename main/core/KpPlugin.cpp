@@ -29,3 +29,8 @@ bool KpPlugin::download(const QString& name, int)
                                            "not available in this build ('%1').").arg(name);
     return false;
 }
+
+QStringList KpPlugin::nameList()
+{
+    return QStringList();
+}

@@ -6,6 +6,7 @@
 // ending an edit agrees at once (nothing is being edited).
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 class KpProductPluginInterface;
 
@@ -19,6 +20,8 @@ public:
     // Asks the active plug-in to end editing; true when it agrees or none is active.
     static bool endEdit(bool cancel);
     static bool download(const QString& name, int version);
+    // Names and versions of the installed plug-ins, one text each (for the about box).
+    static QStringList nameList();
 };
 
 #endif // KPPLUGIN_H

@@ -36,3 +36,15 @@ void KpAlbumAbstract::cancelAllFutures()
 {
     // TODO(main/images): cancel the map-reduce jobs of all albums. No album runs one yet.
 }
+
+void KpAlbumAbstract::setUsageQuantity(const QStringList&, const QString&)
+{
+    qWarning("KpAlbumAbstract::setUsageQuantity --- WARNING: usage counts are not kept in this "
+             "build.");
+}
+
+void KpAlbumAbstract::modifyUsageQuantity(const QStringList&, const QStringList&)
+{
+    qWarning("KpAlbumAbstract::modifyUsageQuantity --- WARNING: usage counts are not kept in this "
+             "build.");
+}

@@ -26,6 +26,11 @@ public:
     // Cancels the running picture-adding job of every album and waits for it.
     static void cancelAllFutures();
 
+    // The number of cart lines that use each picture (by internal name), shown on thumbnails.
+    // TODO(main/images): the counts are not kept yet.
+    static void setUsageQuantity(const QStringList& pictures, const QString& text);
+    static void modifyUsageQuantity(const QStringList& added, const QStringList& removed);
+
 protected:
     QString albumName;
 };

@@ -10,7 +10,7 @@ void refuse(const char* method)
 }
 } // namespace
 
-KpOrder::KpOrder() : QAbstractListModel(nullptr) {}
+KpOrder::KpOrder() : KpAbstractOrder(nullptr) {}
 
 KpOrder* KpOrder::instance()
 {
@@ -18,8 +18,6 @@ KpOrder* KpOrder::instance()
     return cart;
 }
 
-int KpOrder::rowCount(const QModelIndex&) const { return 0; }
-QVariant KpOrder::data(const QModelIndex&, int) const { return QVariant(); }
 
 bool KpOrder::load(const QString&, bool)
 {

@@ -5,21 +5,19 @@
 // TODO(main/order): the cart is not built yet; this stand-in holds no lines and refuses every
 // change with a warning, so that the rest of the program can be built and run.
 
-#include <QtCore/QAbstractListModel>
+#include "KpAbstractOrder.h"
+
 #include <QtCore/QStringList>
 
 class KpAbstractProduct;
 class KpCPRContainer;
 namespace KpPLUGIN { class KpNewComplexProductParameter; }
 
-class KpOrder : public QAbstractListModel
+class KpOrder : public KpAbstractOrder
 {
     Q_OBJECT
 public:
     static KpOrder* instance();
-
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
     // Loads a saved cart (an empty name and false: the current cart of the data root).
     virtual bool load(const QString& name, bool add);

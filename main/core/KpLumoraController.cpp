@@ -1,0 +1,827 @@
+#include "KpLumoraController.h"
+
+#include "KpAbstractProduct.h"
+#include "KpApplicationConfig.h"
+#include "KpCPRContainer.h"
+#include "KpConfig.h"
+#include "KpControllerWidget.h"
+#include "KpInfoDialogNewComplexProduct.h"
+#include "KpMainWindow.h"
+#include "KpMessageBox.h"
+#include "KpNewComplexProductParameter.h"
+#include "KpOfflineClientFactory.h"
+#include "KpOrder.h"
+#include "KpOrderController.h"
+#include "KpOrderWidget.h"
+#include "KpPlatformIndependent.h"
+#include "KpPlugin.h"
+#include "KpProductList.h"
+#include "KpProgramMode.h"
+#include "KpTR.h"
+#include "KpTheme.h"
+#include "KpUpdateWizard.h"
+#include "KpWizardFactory.h"
+#include "KpWizardOrderCD.h"
+#include "KpWizardOrderNet.h"
+#include "KpWizardOrderResume.h"
+#include "KpWizardProductProperty.h"
+#include "HelpWindow.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QMetaObject>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QUrl>
+#include <QtGui/QDesktopServices>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QInputDialog>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QStackedWidget>
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+using KpPLUGIN::KpMessageBox;
+using KpPLUGIN::KpNewComplexProductParameter;
+
+KpLumoraController* KpLumoraController::myInstance = nullptr;
+
+KpLumoraController::KpLumoraController()
+    : QObject(nullptr)
+{
+}
+
+KpLumoraController::~KpLumoraController()
+{
+    if (myInstance == this)
+        myInstance = nullptr;
+}
+
+KpLumoraController* KpLumoraController::instance()
+{
+    if (!myInstance)
+        myInstance = new KpLumoraController();
+    return myInstance;
+}
+
+// ---- the command interpreter -----------------------------------------------------------------
+
+KpLumoraController::Command KpLumoraController::parseCommand(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\w+)(\\((.+)\\))?$"));
+    Command command;
+    QString argumentText;
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (match.hasMatch()) {
+        command.name = match.captured(1);
+        argumentText = match.captured(3);
+    }
+    command.arguments = argumentText.split(QLatin1Char(','), Qt::KeepEmptyParts);
+    command.autofill = command.arguments.contains(QStringLiteral("autofill"));
+    return command;
+}
+
+namespace {
+
+using Action = std::function<void(KpLumoraController*, const KpLumoraController::Command&)>;
+using Entry = std::pair<const char*, Action>;
+
+} // namespace
+
+// The table of commands, compared in this order. Each entry reaches the controller through
+// the operations named in its action.
+struct KpLumoraControllerCommands
+{
+    static const QList<Entry>& table()
+    {
+        using C = KpLumoraController;
+        using Cmd = KpLumoraController::Command;
+        static const QList<Entry> entries = {
+            { "loadcontainer", [](C* c, const Cmd&) {
+                  if (c->terminateModes() && c->loadContainer())
+                      c->changeToMainWindow();
+              } },
+            { "addcomplexproduct", [](C* c, const Cmd& cmd) {
+                  if (c->terminateModes() && c->addComplexProduct(cmd.argument(0)))
+                      c->changeToMainWindow();
+              } },
+            { "addcomplexproductwiththeme", [](C* c, const Cmd& cmd) {
+                  if (!c->terminateModes())
+                      return;
+                  KpNewComplexProductParameter parameter;
+                  parameter.themeName = cmd.argument(1);
+                  if (c->addComplexProductWithTheme(cmd.argument(0), parameter))
+                      c->changeToMainWindow();
+              } },
+            { "addcomplexproducteasy", [](C* c, const Cmd& cmd) { wizard(c, cmd, "createEasyForID"); } },
+            { "addcomplexproductwiththemedialog", [](C* c, const Cmd&) { c->terminateModes(); } },
+            { "addcomplexproductwizard", [](C* c, const Cmd& cmd) { wizard(c, cmd, "createFromProductID"); } },
+            { "addcomplexproductwizardfromproductid", [](C* c, const Cmd& cmd) { wizard(c, cmd, "createFromProductID"); } },
+            { "addcomplexproductwizardfromgenericname", [](C* c, const Cmd& cmd) { wizard(c, cmd, "createFromGenericName"); } },
+            { "addcomplexproductwizardfromproducttype", [](C* c, const Cmd& cmd) { wizard(c, cmd, "createFromProductType"); } },
+            { "addcomplexproductwizardfromplugin", [](C* c, const Cmd& cmd) { wizard(c, cmd, "createFromPlugin"); } },
+            { "addcomplexproductwizardfrompluginwiththemecategory", [](C* c, const Cmd& cmd) { wizard(c, cmd, "createFromPluginWithThemeCategory"); } },
+            { "addcomplexproductwizardfromplugintype", [](C* c, const Cmd& cmd) { wizard(c, cmd, "createFromPluginType"); } },
+            { "addcomplexproductwizardfromproductlist", [](C* c, const Cmd& cmd) { wizard(c, cmd, "createFromProductList"); } },
+            { "addcomplexproductdialog", [](C* c, const Cmd&) {
+                  if (c->terminateModes() && c->addComplexProductDialog())
+                      c->changeToMainWindow();
+              } },
+            { "addsimpleproduct", [](C* c, const Cmd& cmd) {
+                  if (c->terminateModes() && c->addSimpleProduct(cmd.argument(0)))
+                      c->changeToMainWindow();
+              } },
+            { "changeproductline", [](C* c, const Cmd& cmd) {
+                  if (!c->terminateModes())
+                      return;
+                  c->changeToMainWindow();
+                  c->changeCartProductLine(cmd.argument(0));
+              } },
+            { "showcart", [](C* c, const Cmd&) {
+                  if (c->askEditorToEnd())
+                      c->changeToMainWindow();
+              } },
+            { "setdefaultproduct", [](C* c, const Cmd& cmd) { c->setDefaultProduct(cmd.argument(0)); } },
+            { "loadorder", [](C* c, const Cmd&) {
+                  if (!c->terminateModes())
+                      return;
+                  c->changeToMainWindow();
+                  c->runOrderController(false);
+              } },
+            { "saveorder", [](C* c, const Cmd&) {
+                  if (!c->terminateModes())
+                      return;
+                  c->changeToMainWindow();
+                  c->runOrderController(true);
+              } },
+            { "orderhistory", [](C* c, const Cmd&) { c->invokeMainWindow("execHistoryOrdersDialog"); } },
+            { "portal", [](C* c, const Cmd& cmd) {
+                  if (c->askEditorToEnd())
+                      c->changeToPortal(cmd.argument(0));
+              } },
+            { "mainwindow", [](C* c, const Cmd&) { c->changeToMainWindow(); } },
+            { "pricelist", [](C* c, const Cmd&) { c->invokeMainWindow("showPrice"); } },
+            { "preferences", [](C* c, const Cmd&) { c->invokeMainWindow("startPreferences"); } },
+            // Labs' portals use this name for the program-version check.
+            { "priceupdate", [](C* c, const Cmd&) { c->checkLatestVersion(); } },
+            { "orderinternet", [](C* c, const Cmd&) {
+                  c->changeToMainWindow();
+                  if (c->terminateModes())
+                      c->startWizardNet();
+              } },
+            { "ordercd", [](C* c, const Cmd&) {
+                  c->changeToMainWindow();
+                  if (c->terminateModes())
+                      c->startWizardCD();
+              } },
+            { "link", [](C* c, const Cmd& cmd) { c->openLink(cmd.argument(0)); } },
+            { "help", [](C* c, const Cmd&) { c->startHelp(); } },
+            { "termsandconditions", [](C* c, const Cmd&) { c->invokeMainWindow("showAGB"); } },
+            { "qualityInfo", [](C* c, const Cmd&) { c->invokeMainWindow("showQualityInfoWindow"); } },
+            { "dealerlist", [](C* c, const Cmd&) { c->invokeMainWindow("showDealerListWindow"); } },
+            { "contact", [](C* c, const Cmd&) { c->invokeMainWindow("showContactWindow"); } },
+            { "privacy", [](C* c, const Cmd&) { c->invokeMainWindow("showPrivacyWindow"); } },
+            { "imprint", [](C* c, const Cmd&) { c->invokeMainWindow("showImprintWindow"); } },
+            { "deliverycharge", [](C* c, const Cmd&) { c->invokeMainWindow("showDeliveryCharge"); } },
+            // Closes the main window once the event loop runs: the quit handshake and the
+            // orderly quit follow as when the user closes it (scripted runs: -C quit).
+            { "quit", [](C* c, const Cmd&) { c->requestQuit(); } },
+        };
+        return entries;
+    }
+
+    // "Wizard": end the editing, create the product-property wizard with the named factory
+    // function, run it through addComplexProductWizard, show the main page on success.
+    static void wizard(KpLumoraController* c, const KpLumoraController::Command& cmd,
+                       const char* factory)
+    {
+        if (!c->terminateModes())
+            return;
+        c->runPropertyWizard(c->createPropertyWizard(QLatin1String(factory), cmd.arguments,
+                                                     cmd.autofill));
+    }
+};
+
+QStringList KpLumoraController::commandNames()
+{
+    QStringList names;
+    for (const Entry& e : KpLumoraControllerCommands::table())
+        names << QLatin1String(e.first);
+    return names;
+}
+
+void KpLumoraController::genericFunction(const QString& text)
+{
+    if (text.contains(QLatin1Char(';'))) {
+        const QStringList parts = text.split(QLatin1Char(';'), Qt::KeepEmptyParts);
+        for (const QString& part : parts)
+            genericFunction(part);
+        return;
+    }
+    const Command command = parseCommand(text);
+    autofill = command.autofill;
+    runCommand(command);
+}
+
+void KpLumoraController::runCommand(const Command& command)
+{
+    for (const Entry& e : KpLumoraControllerCommands::table()) {
+        if (command.name == QLatin1String(e.first)) {
+            e.second(this, command);
+            return;
+        }
+    }
+    qWarning().noquote() << QStringLiteral("Unknown method '%1'").arg(command.name);
+}
+
+// ---- seams ---------------------------------------------------------------------------------
+
+bool KpLumoraController::askEditorToEnd()
+{
+    return KpPlugin::endEdit(true);
+}
+
+void KpLumoraController::invokeMainWindow(const char* slot)
+{
+    QObject* window = mainWindow ? static_cast<QObject*>(mainWindow)
+                                 : static_cast<QObject*>(mainApplicationWindow);
+    if (!window) {
+        qWarning() << "KpLumoraController::invokeMainWindow --- WARNING: no main window for"
+                   << slot;
+        return;
+    }
+    QMetaObject::invokeMethod(window, slot, Qt::DirectConnection);
+}
+
+void KpLumoraController::requestQuit()
+{
+    QObject* window = mainWindow ? static_cast<QObject*>(mainWindow)
+                                 : static_cast<QObject*>(mainApplicationWindow);
+    if (!window) {
+        qWarning("KpLumoraController::requestQuit --- WARNING: no main window to close.");
+        return;
+    }
+    QMetaObject::invokeMethod(window, "close", Qt::QueuedConnection);
+}
+
+KpWizardProductProperty* KpLumoraController::createPropertyWizard(const QString& factory,
+                                                                  const QStringList& arguments,
+                                                                  bool autofill)
+{
+    const QString first = arguments.value(0);
+    using W = KpWizardProductProperty;
+    if (factory == QLatin1String("createEasyForID"))
+        return W::createEasyForID(first);
+    if (factory == QLatin1String("createFromProductID"))
+        return W::createFromProductID(first, autofill, W::NewProduct);
+    if (factory == QLatin1String("createFromGenericName"))
+        return W::createFromGenericName(first, autofill);
+    if (factory == QLatin1String("createFromProductType"))
+        return W::createFromProductType(first, autofill);
+    if (factory == QLatin1String("createFromPlugin"))
+        return W::createFromPlugin(first, autofill);
+    if (factory == QLatin1String("createFromPluginWithThemeCategory"))
+        return W::createFromPluginWithThemeCategory(first, autofill, arguments.value(1));
+    if (factory == QLatin1String("createFromPluginType"))
+        return W::createFromPluginType(first, autofill);
+    if (factory == QLatin1String("createFromProductList"))
+        return W::createFromProductList(arguments, autofill, W::NewProduct);
+    qWarning() << "KpLumoraController::createPropertyWizard --- WARNING: unknown factory"
+               << factory;
+    return nullptr;
+}
+
+void KpLumoraController::runPropertyWizard(KpWizardProductProperty* wizard)
+{
+    std::unique_ptr<KpWizardProductProperty> owner(wizard);
+    if (addComplexProductWizard(wizard))
+        changeToMainWindow();
+}
+
+void KpLumoraController::changeCartProductLine(const QString& productLine)
+{
+    KpOrder::instance()->changeProductLine(productLine);
+}
+
+void KpLumoraController::runOrderController(bool save)
+{
+    KpOrderController controller(QApplication::activeWindow());
+    if (save)
+        controller.save();
+    else
+        controller.load();
+}
+
+// ---- pages ---------------------------------------------------------------------------------
+
+bool KpLumoraController::terminateModes()
+{
+    if (!askEditorToEnd())
+        return false;
+    if (cartMode)
+        cartMode->changeTo();
+    return true;
+}
+
+void KpLumoraController::changeToMainWindow()
+{
+    if (pageStack && mainPage)
+        pageStack->setCurrentWidget(mainPage);
+}
+
+void KpLumoraController::changeToPortal(const QString& name)
+{
+    if (!pageStack || !portalWidget)
+        return;
+    portalWidget->setContent(name);
+    pageStack->setCurrentWidget(portalWidget);
+}
+
+void KpLumoraController::changeToMainWindowOnStartupIfInDocumentBasedModeAndNecessary()
+{
+    if (KpApplicationConfig::instance()->isDocumentBasedMode() && cartNeedsSave())
+        changeToMainWindow();
+}
+
+bool KpLumoraController::isOrderModeActive() const
+{
+    return cartPage && cartPage->isVisible();
+}
+
+// ---- products ------------------------------------------------------------------------------
+
+bool KpLumoraController::setDefaultProduct(const QString& productID)
+{
+    if (productID.isEmpty())
+        return false;
+    KpAbstractProduct* product = KpProductList::instance()->findProductByID(productID);
+    if (!product)
+        return false;
+    return KpProductList::instance()->setDefaultProduct(product->name());
+}
+
+bool KpLumoraController::addSimpleProduct(const QString& productID)
+{
+    if (productID.isEmpty())
+        return false;
+    KpAbstractProduct* product = KpProductList::instance()->findProductByID(productID);
+    const QStringList files = QFileDialog::getOpenFileNames(
+        mainApplicationWindow, KpTR::TRANSLATE(tr("Select pictures"), tr("@Gewünschte Bilder")),
+        KpConfig::instance()->lastDirectory(), QString());
+    if (files.isEmpty())
+        return false;
+    if (cartMode)
+        cartMode->changeTo();
+    KpOrder::instance()->addFiles(files, true, product);
+    if (cartMode)
+        cartMode->changeTo();
+    if (cartPage) {
+        cartPage->viewScrollToBottom();
+        cartPage->refresh();
+    }
+    if (cartMode)
+        cartMode->changeTo();
+    return true;
+}
+
+bool KpLumoraController::addComplexProduct(KpAbstractProduct* product, KpCPRContainer* container,
+                                           bool freshlyCreated,
+                                           KpNewComplexProductParameter& parameter, bool edit)
+{
+    if (!product)
+        return false;
+    if (product->isStandardSingleImageProduct())
+        return addSimpleProduct(product->productID());
+    KpOrder::instance()->addComplexProduct(product, container, freshlyCreated, parameter, edit);
+    if (cartPage) {
+        cartPage->refresh();
+        cartPage->viewScrollToBottom();
+    }
+    return true;
+}
+
+bool KpLumoraController::addComplexProduct(const QString& productID,
+                                           KpNewComplexProductParameter& parameter)
+{
+    if (productID.isEmpty())
+        return false;
+    KpAbstractProduct* product = KpProductList::instance()->findProductByID(productID);
+    if (!product)
+        return false;
+    if (product->isStandardSingleImageProduct())
+        return addSimpleProduct(productID);
+    return addComplexProduct(product, nullptr, true, parameter, true);
+}
+
+bool KpLumoraController::addComplexProduct(const QString& productID)
+{
+    KpNewComplexProductParameter parameter;
+    return addComplexProduct(productID, parameter);
+}
+
+bool KpLumoraController::addComplexProductWithTheme(const QString& productID,
+                                                    KpNewComplexProductParameter& parameter)
+{
+    if (productID.isEmpty())
+        return false;
+    KpAbstractProduct* product = KpProductList::instance()->findProductByID(productID);
+    if (!product)
+        return false;
+    if (product->isStandardSingleImageProduct())
+        return addComplexProduct(productID);
+    KpCPRContainer* container = new KpCPRContainer();
+    if (!product->pluginName().isEmpty()) {
+        KpTheme theme(product->pluginName(), parameter.themeName, parameter.themeCategory);
+        container->copyContentFrom(QDir(theme.container()));
+    }
+    return addComplexProduct(product, container, true, parameter, true);
+}
+
+bool KpLumoraController::addComplexProductWithAutofill(const QString& productID,
+                                                       KpNewComplexProductParameter& parameter)
+{
+    if (!parameter.themeName.isEmpty())
+        return addComplexProductWithTheme(productID, parameter);
+    return addComplexProduct(productID, parameter);
+}
+
+bool KpLumoraController::addComplexProductWithThemeDialog()
+{
+    return false;
+}
+
+bool KpLumoraController::addComplexProductDialog()
+{
+    KpInfoDialogNewComplexProduct dialog(mainApplicationWindow);
+    dialog.exec();
+    KpAbstractProduct* product = dialog.chosenProduct();
+    if (!product)
+        return false;
+    KpCPRContainer* container = dialog.container();
+    KpNewComplexProductParameter parameter;
+    return addComplexProduct(product, container, container == nullptr, parameter, true);
+}
+
+bool KpLumoraController::addComplexProductWizard(KpWizardProductProperty* wizard)
+{
+    if (!wizard)
+        return addComplexProductDialog();
+    if (!wizard->exec())
+        return false;
+    KpNewComplexProductParameter parameter;
+    parameter.productID = wizard->productID;
+    parameter.style = wizard->style();
+    parameter.themeName = wizard->selectedTheme();
+    parameter.themeCategory = wizard->themeCategory();
+    parameter.images = wizard->autoFillFiles(false);
+    return addComplexProductWithAutofill(parameter.productID, parameter);
+}
+
+// ---- saved complex products ----------------------------------------------------------------
+
+void KpLumoraController::menuLoadContainer()
+{
+    if (!terminateModes())
+        return;
+    if (loadContainer())
+        changeToMainWindow();
+}
+
+bool KpLumoraController::loadContainer()
+{
+    bool cancelled = true;
+    KpCPRContainer* container = KpCPRContainer::load(cancelled);
+    if (cancelled)
+        return false;
+    return loadContainer(container, true);
+}
+
+bool KpLumoraController::loadContainer(KpCPRContainer* myContainer, bool editProduct)
+{
+    QString productID = myContainer ? myContainer->productID() : QString();
+    KpAbstractProduct* product = KpProductList::instance()->findProductByID(productID);
+    while (!product && myContainer && KpConfig::instance()->godMode()) {
+        // Developer mode only: the developer may give the saved product another product ID.
+        qWarning().noquote() << "KpLumoraController::loadContainer --- WARNING: developer mode "
+                                "asks for a new product ID for" << productID;
+        bool ok = false;
+        const int number = QInputDialog::getInt(
+            QApplication::activeWindow(),
+            KpTR::TRANSLATE(tr("Unknown productID"), tr("@Unbekannte ProduktID")),
+            KpTR::TRANSLATE(tr("MAGIC MODE: Enter a new productID at your own risk. Format, type "
+                               "and number of pages MUST FIT!"),
+                            tr("@MAGIEMODUS: Geben Sie auf eigene Gefahr eine ProduktID ein. "
+                               "Format, Typ und Seitenzahl müssen passen!")),
+            0, 0, 99999999, 1, &ok);
+        if (!ok)
+            break;
+        productID = QString::number(number);
+        product = KpProductList::instance()->findProductByID(productID);
+    }
+    if (product) {
+        KpNewComplexProductParameter parameter;
+        return addComplexProduct(product, myContainer, false, parameter, editProduct);
+    }
+    KpMessageBox::msgBox(
+        QMessageBox::Information,
+        KpTR::TRANSLATE(tr("Opening failed."), tr("@Laden nicht möglich")),
+        KpTR::TRANSLATE(tr("The saved product could not be opened. Either the saved product isn´t "
+                           "availaible any longer or the saved file is corrupted."),
+                        tr("@Das gespeicherte Produkt konnte nicht geladen werden. Entweder is das "
+                           "dazugehörige Produkt nicht mehr im Sortiment oder die gespeicherte "
+                           "Datei ist beschädigt.")),
+        QMessageBox::Ok, QMessageBox::Ok);
+    return false;
+}
+
+// ---- orders --------------------------------------------------------------------------------
+
+namespace {
+
+// A question box with Cancel (optional) and one added button; true when that button was
+// clicked.
+bool confirm(QMessageBox::Icon icon, const QString& title, const QString& text,
+             const QString& buttonText, QMessageBox::ButtonRole role = QMessageBox::AcceptRole)
+{
+    KpMessageBox box(icon, title, text, QMessageBox::Cancel, QMessageBox::NoButton);
+    QPushButton* go = box.addButton(buttonText, role);
+    box.exec();
+    return box.clickedButton() == go;
+}
+
+} // namespace
+
+void KpLumoraController::startWizard()
+{
+    KpOrder* order = KpOrder::instance();
+    if (order->editFirstUnfinishedItem())
+        return;
+    if (order->isOnline())
+        startWizardNet();
+    else
+        startWizardCD();
+}
+
+void KpLumoraController::startWizardNet()
+{
+    KpConfig* config = KpConfig::instance();
+    if (!config->sessionID().isEmpty()) {
+        KpMessageBox box(QMessageBox::Question,
+                         KpTR::TRANSLATE(tr("Transfer interrupted."), tr("@Abgebrochene Übertragung.")),
+                         KpTR::TRANSLATE(tr("The last order was not transferred completely."),
+                                         tr("@Der letzte Auftrag wurde nicht vollständig übertragen.")),
+                         QMessageBox::Cancel, QMessageBox::NoButton);
+        QPushButton* resume = box.addButton(
+            KpTR::TRANSLATE(tr("Continue transfer"), tr("@Übertragung fortsetzen")),
+            QMessageBox::AcceptRole);
+        QPushButton* fresh = box.addButton(
+            KpTR::TRANSLATE(tr("Start new order"), tr("@Neuen Auftrag starten")),
+            QMessageBox::DestructiveRole);
+        box.exec();
+        if (box.clickedButton() == resume) {
+            startWizardResume();
+            return;
+        }
+        if (box.clickedButton() != fresh)
+            return;
+        config->clearSessionID(true);
+    }
+    if (!continueWithNotEnoughSpace() || !continueWithBadQualityImages() || !continueWithBigOrder())
+        return;
+    QDialog* wizard = KpWizardOrderNet::tryNew(KpOrder::instance(), mainApplicationWindow, {});
+    if (wizard) {
+        wizard->exec();
+        delete wizard;
+        return;
+    }
+    QDialog* classic = myFactory->wizardFactory()->createNetOrderWizard(mainApplicationWindow,
+                                                                       KpOrder::instance());
+    if (classic) {
+        classic->exec();
+        delete classic;
+    }
+}
+
+void KpLumoraController::startWizardCD()
+{
+    if (!continueWithBadQualityImages() || !continueWithBigOrder())
+        return;
+    QDialog* wizard = KpWizardOrderCD::tryNew(KpOrder::instance(), mainApplicationWindow, {});
+    if (wizard) {
+        wizard->exec();
+        delete wizard;
+        return;
+    }
+    QDialog* classic = myFactory->wizardFactory()->createCDOrderWizard(mainApplicationWindow,
+                                                                      KpOrder::instance());
+    if (classic) {
+        classic->exec();
+        delete classic;
+    }
+}
+
+void KpLumoraController::startWizardResume()
+{
+    if (KpConfig::instance()->sessionID().isEmpty()) {
+        KpMessageBox::msgBox(
+            QMessageBox::Question,
+            KpTR::TRANSLATE(tr("Transfer interrupted."), tr("@Abgebrochene Übertragung.")),
+            KpTR::TRANSLATE(tr("There is no information about an interrupted transfer."),
+                            tr("@Es liegen keine Daten einer abgebrochenen Uebertragung vor.")),
+            QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
+    QDialog* wizard = KpWizardOrderResume::tryNew(KpOrder::instance(), mainApplicationWindow, {});
+    if (wizard) {
+        wizard->exec();
+        delete wizard;
+        return;
+    }
+    QDialog* classic = myFactory->wizardFactory()->createResumeWizard(mainApplicationWindow);
+    if (classic) {
+        classic->exec();
+        delete classic;
+    }
+}
+
+void KpLumoraController::startWizardResumeIfNeccessary()
+{
+    KpConfig* config = KpConfig::instance();
+    if (!config->hasResumeSession())
+        return;
+    KpMessageBox box(QMessageBox::Question,
+                     KpTR::TRANSLATE(tr("Transfer interrupted."), tr("@Abgebrochene Übertragung.")),
+                     KpTR::TRANSLATE(tr("The last order was not transferred completely."),
+                                     tr("@Der letzte Auftrag wurde nicht vollständig übertragen.")),
+                     QMessageBox::NoButton, QMessageBox::NoButton);
+    QPushButton* resume = box.addButton(
+        KpTR::TRANSLATE(tr("Continue transfer"), tr("@Übertragung fortsetzen")),
+        QMessageBox::AcceptRole);
+    box.addButton(KpTR::TRANSLATE(tr("Cancel transfer"), tr("@Auftrag abbrechen")),
+                  QMessageBox::RejectRole);
+    box.exec();
+    if (box.clickedButton() == resume)
+        startWizardResume();
+    else
+        config->clearSessionID(true);
+}
+
+bool KpLumoraController::continueWithNotEnoughSpace()
+{
+    double total = 0.0;
+    double available = 0.0;
+    KpConfig* config = KpConfig::instance();
+    const bool known = KpPlatformIndependent::getFreeTotalSpace(config->optimizedImageDirectory(),
+                                                                total, available);
+    const double needed = KpOrder::instance()->diskSpace();
+    if (known && needed <= available)
+        return true;
+    return confirm(
+        QMessageBox::Question,
+        KpTR::TRANSLATE(tr("Free disc space is low."), tr("@Der vorhandene Speicherplatz wird knapp.")),
+        KpTR::TRANSLATE(tr("<qt>There might not be enough free disc space in directory %1 to create "
+                           "the temporary files needed to pre-process your order.</qt>"),
+                        tr("@<qt>Für die Aufbereitung ihres Auftrages wird temporär Speicherplatzt "
+                           "benötigt. In Ihrem Arbeitsverzeichnis %1 könnte nicht mehr genügend "
+                           "Platz vorhanden sein.</qt>"))
+            .arg(config->rootDirectory()),
+        KpTR::TRANSLATE(tr("Continue Ordering"), tr("@Bestellung fortsetzen")));
+}
+
+bool KpLumoraController::continueWithBadQualityImages()
+{
+    const int n = KpOrder::instance()->numberOfLowQualityPrints();
+    if (n == 0)
+        return true;
+    const QString text = n == 1
+        ? KpTR::TRANSLATE(tr("<qt>There is a product with low quality warnings in your order (low "
+                             "image resolution, for instance).</qt>"),
+                          tr("@<qt>In Ihrem Auftrag befindet sich ein Produkt mit Qualitätswarnungen "
+                             "(zum Beispiel geringe Bildauflösung).</qt>"))
+        : KpTR::TRANSLATE(tr("<qt>There are %1 products with low quality warnings in your order (low "
+                             "image resolution, for instance).</qt>"),
+                          tr("@<qt>In Ihrem Auftrag befinden sich %1 Produkte mit Qualitätswarnung "
+                             "(zum Beispiel geringe Bildauflösung.)</qt>"))
+              .arg(n);
+    return confirm(QMessageBox::Question,
+                   KpTR::TRANSLATE(tr("Poor picture quality."), tr("@Schlechte Bildqualität.")), text,
+                   KpTR::TRANSLATE(tr("Continue Ordering"), tr("@Bestellung fortsetzen")));
+}
+
+bool KpLumoraController::continueWithBigOrder()
+{
+    KpOrder* order = KpOrder::instance();
+    const int prints = order->totalPrints();
+    const int price = order->totalPrice(false);
+    KpApplicationConfig* config = KpApplicationConfig::instance();
+    const int printLimit = config->warningLimitTotalPrints();
+    const int priceLimit = config->warningLimitTotalPrice();
+    const bool tooManyPrints = printLimit != 0 && prints > printLimit;
+    const bool tooExpensive = priceLimit != 0 && price > priceLimit;
+    if (!tooManyPrints && !tooExpensive)
+        return true;
+    const QString priceText = myFactory ? myFactory->priceDisplay(price) : QString::number(price);
+    return confirm(QMessageBox::Question,
+                   KpTR::TRANSLATE(tr("Large order"), tr("@Großer Auftrag")),
+                   KpTR::TRANSLATE(tr("<qt>There are %1 items in your order. The all round price is "
+                                      "%2</qt>"),
+                                   tr("@<qt>In Ihrem Auftrag befinden sich %1 Produkte, der "
+                                      "Gesamtpreis beträgt %2.</qt>"))
+                       .arg(prints)
+                       .arg(priceText),
+                   KpTR::TRANSLATE(tr("Continue"), tr("@Fortfahren")));
+}
+
+// ---- updates, help, links ------------------------------------------------------------------
+
+void KpLumoraController::checkLatestVersion()
+{
+    KpProgramUpdateWizard run;
+    run.exec();
+}
+
+void KpLumoraController::updateProductList()
+{
+    KpProductUpdateWizard run(false);
+    run.exec();
+}
+
+void KpLumoraController::startHelp()
+{
+    if (!myFactory)
+        return;
+    if (HelpWindow* help = myFactory->helpWindow()) {
+        help->setContextSensitiveContent();
+        help->show();
+        help->raise();
+    }
+}
+
+bool KpLumoraController::openLink(const QString& address)
+{
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    const bool allowed = url.isValid()
+        && (scheme == QLatin1String("http") || scheme == QLatin1String("https")
+            || scheme == QLatin1String("mailto"))
+        && (scheme == QLatin1String("mailto") || !url.host().isEmpty());
+    if (!allowed) {
+        qWarning().noquote() << QStringLiteral("KpLumoraController::openLink --- WARNING: refused "
+                                               "to open '%1' (only http, https and mailto).")
+                                    .arg(address);
+        return false;
+    }
+    return QDesktopServices::openUrl(url);
+}
+
+// ---- quitting ------------------------------------------------------------------------------
+
+bool KpLumoraController::cartNeedsSave()
+{
+    return KpOrder::instance()->needsSave();
+}
+
+bool KpLumoraController::saveCartForQuit()
+{
+    KpOrderController controller(QApplication::activeWindow());
+    return controller.save();
+}
+
+void KpLumoraController::emptyCart()
+{
+    KpOrder::instance()->removeAllOrderItems(true);
+}
+
+int KpLumoraController::askSaveBeforeQuit()
+{
+    return KpMessageBox::msgBox(
+        QMessageBox::Warning, KpTR::TRANSLATE(tr("Quit application."), tr("@Programm beenden.")),
+        KpTR::TRANSLATE(tr("Some pictures weren´t ordered yet. Would you like to save the order on "
+                           "disk?"),
+                        tr("@Sie haben noch unbestellte Bilder. Wollen sie den Auftrag für eine "
+                           "spätere Verwendung speichern?")),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+}
+
+bool KpLumoraController::quitGracefully()
+{
+    if (!terminateModes())
+        return false;
+    if (!KpApplicationConfig::instance()->isDocumentBasedMode() || !cartNeedsSave())
+        return true;
+    switch (askSaveBeforeQuit()) {
+    case QMessageBox::Save:
+        // A saved cart is safe on disk: the current lines may go, and the program quits.
+        // A cancelled or failed save keeps the program running with the cart as it was.
+        if (!saveCartForQuit())
+            return false;
+        emptyCart();
+        return true;
+    case QMessageBox::Discard:
+        emptyCart();
+        return true;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,3 @@
+#include "KpWizardOrder.h"
+
+KpWizardOrder::KpWizardOrder(QWidget* parent, Qt::WindowFlags flags) : QWizard(parent, flags) {}
