@@ -1,0 +1,754 @@
+#include "KpMainWindow.h"
+
+#include "KpAlbum.h"
+#include "KpAlbumAbstract.h"
+#include "KpAlbumController.h"
+#include "KpApplicationConfig.h"
+#include "KpCompat.h"
+#include "KpConfig.h"
+#include "KpCountryList.h"
+#include "KpDestroyPluginEvent.h"
+#include "KpEE.h"
+#include "KpEventShowMessage.h"
+#include "KpFatal.h"
+#include "KpGetImages.h"
+#include "KpImageReaper.h"
+#include "KpInfoDialogOrderHistory.h"
+#include "KpInfoWindow.h"
+#include "KpInfoWindowPrice.h"
+#include "KpInfoWindowStore.h"
+#include "KpLumoraController.h"
+#include "KpMessageBox.h"
+#include "KpOfflineClientFactory.h"
+#include "KpOrder.h"
+#include "KpOrderController.h"
+#include "KpPlatformIndependent.h"
+#include "KpPlugin.h"
+#include "KpPreferencesScreen.h"
+#include "KpProgramMode.h"
+#include "KpQuitHandler.h"
+#include "KpTR.h"
+#include "HelpWindow.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDesktopServices>
+#include <QDir>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QUrl>
+
+KpMainWindow* mainApplicationWindow = nullptr;
+
+namespace {
+
+// One registered quit handler. Handlers that are QObjects are watched, so a
+// handler that was destroyed without taking itself off the list is skipped.
+struct QuitEntry
+{
+    KpQuitHandler* handler;
+    QPointer<QObject> object;
+    bool watched;
+};
+
+QList<QuitEntry>& onQuitList()
+{
+    static QList<QuitEntry> list;
+    return list;
+}
+
+struct RestartState
+{
+    bool requested = false;
+    bool started = false;
+    QString program;
+    QString workingDirectory;
+    KpMainWindow::ProcessStarter starter;
+};
+
+RestartState& restartState()
+{
+    static RestartState state;
+    return state;
+}
+
+bool startDetachedProcess(const QString& program, const QStringList& arguments)
+{
+    return QProcess::startDetached(program, arguments, restartState().workingDirectory);
+}
+
+void restartAtTheEnd()
+{
+    KpMainWindow::runRequestedRestart();
+}
+
+QString tr2(const char* english, const char* german, const char* comment = nullptr)
+{
+    return KpTR::TRANSLATE(KpMainWindow::tr(english, comment), KpMainWindow::tr(german, comment));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Construction and the menu bar
+
+KpMainWindow::KpMainWindow(QWidget* parent, const char* name)
+    : QMainWindow(parent, Qt::WindowFlags())
+    , deleteAlbumItemId(-1)
+    , renameAlbumItemId(-1)
+    , saveImageItemId(-1)
+    , saveImageAsItemId(-1)
+    , helpWindow(nullptr)
+    , fileMenu(nullptr)
+    , albumMenu(nullptr)
+    , priceWindow(nullptr)
+    , qualityInfoWindow(nullptr)
+    , agbWindow(nullptr)
+    , deliveryChargeWindow(nullptr)
+    , dealerListWindow(nullptr)
+    , contactWindow(nullptr)
+    , privacyWindow(nullptr)
+    , imprintWindow(nullptr)
+    , activeMode(nullptr)
+    , registeredEditorDialog(nullptr)
+    , registeredCropDialog(nullptr)
+    , orderController(nullptr)
+{
+    if (name)
+        setObjectName(QString::fromLatin1(name));
+    // The window is published once it exists; the UI factory sets it as well.
+    if (!mainApplicationWindow)
+        mainApplicationWindow = this;
+
+    createMenubar();
+    fileMenu = nullptr;
+
+    KpApplicationConfig* config = KpApplicationConfig::instance();
+    setWindowTitle(config ? config->programName() : QString());
+
+    // The two hidden key sequences; their texts come from the configuration.
+    const QString developerSequence = config ? config->developerModeKeySequence() : QString();
+    const QString jokeSequence = config ? config->jokeKeySequence() : QString();
+    if (!developerSequence.isEmpty()) {
+        KpEE* detector = new KpEE(developerSequence, this, SLOT(godMode()));
+        detector->setParent(this);
+    }
+    if (!jokeSequence.isEmpty()) {
+        KpEE* detector = new KpEE(jokeSequence, this, SLOT(ee2()));
+        detector->setParent(this);
+    }
+
+    KpLumoraController::instance()->setMainWindow(this);
+    KpPLUGIN::KpMessageBox::setBugReportHandler([]() {
+        if (mainApplicationWindow)
+            mainApplicationWindow->bugReport();
+    });
+}
+
+KpMainWindow::~KpMainWindow()
+{
+    if (mainApplicationWindow == this)
+        mainApplicationWindow = nullptr;
+    if (KpLumoraController::instance()->mainWindowReference() == this)
+        KpLumoraController::instance()->setMainWindow(nullptr);
+    // The information windows have no parent; only this window knows them.
+    delete priceWindow;
+    delete qualityInfoWindow;
+    delete agbWindow;
+    delete deliveryChargeWindow;
+    delete dealerListWindow;
+    delete contactWindow;
+    delete privacyWindow;
+    delete imprintWindow;
+}
+
+QAction* KpMainWindow::addEntry(QMenu* menu, const QString& key, const QString& text,
+                                const QObject* receiver, const char* member, int shortcutKey)
+{
+    QAction* a = new QAction(text, menu);
+    a->setShortcut(shortcutKey ? QKeySequence(Qt::CTRL | Qt::Key(shortcutKey)) : QKeySequence());
+    if (receiver && member)
+        connect(a, SIGNAL(triggered()), receiver, member);
+    KpCompat::insertItem(menu, a);
+    actions.insert(key, a);
+    return a;
+}
+
+void KpMainWindow::createMenubar()
+{
+    KpOfflineClientFactory* factory = KpOfflineClientFactory::instance();
+    KpGetImages* chooser = KpGetImages::instance();
+    KpLumoraController* controller = KpLumoraController::instance();
+    KpApplicationConfig* config = KpApplicationConfig::instance();
+    const bool dirview = factory ? factory->hasDirview() : false;
+    const bool albums = factory ? factory->hasAlbum() : false;
+    const bool offerFiles = config ? config->offerOpenFileAndDir() : true;
+    QMenuBar* bar = menuBar();
+
+    // File
+    fileMenu = new QMenu(tr2("File", "@Ablage", "MAC"), this);
+    fileMenu->setObjectName(QStringLiteral("myFilePopup"));
+    if (!dirview) {
+        addEntry(fileMenu, QStringLiteral("file.addPictures"),
+                 tr2("Add Pictures...", "@Bilder hinzufügen..."), chooser, SLOT(getFile()));
+    } else {
+        QMenu* open = new QMenu(fileMenu);
+        open->setObjectName(QStringLiteral("myImportPopup"));
+        if (offerFiles) {
+            addEntry(open, QStringLiteral("file.open.directory"),
+                     tr2("Directory...", "@Verzeichnis..."), chooser, SLOT(getDirectory()));
+            addEntry(open, QStringLiteral("file.open.file"), tr2("File...", "@Datei..."), chooser,
+                     SLOT(getFile()));
+        }
+        if (!offerFiles && !albums) {
+            addEntry(fileMenu, QStringLiteral("file.openProduct"),
+                     tr2("Open product...", "@Produkt öffnen..."), controller,
+                     SLOT(menuLoadContainer()));
+            delete open;
+            open = nullptr;
+        } else {
+            addEntry(open, QStringLiteral("file.open.product"), tr2("Product...", "@Produkt..."),
+                     controller, SLOT(menuLoadContainer()));
+        }
+        if (albums && open) {
+            addEntry(open, QStringLiteral("file.open.album"), tr2("Album...", "@Album..."),
+                     KpAlbumController::instance(nullptr), SLOT(selectAlbum()));
+        }
+        if (open) {
+            open->setTitle(tr2("Open", "@Ö&ffnen"));
+            KpCompat::insertMenu(fileMenu, open);
+            actions.insert(QStringLiteral("file.open"), open->menuAction());
+        }
+    }
+    menuBarItems.insert(KpCompat::insertMenu(bar, fileMenu), fileMenu->menuAction());
+
+    // "Update" keeps Ctrl+R; "Rename..." gets no shortcut (an ambiguous shortcut fires neither).
+    addEntry(fileMenu, QStringLiteral("file.update"), tr2("Update", "@Aktualisieren"), this,
+             SLOT(forceUpdate()), Qt::Key_R);
+
+    // Album
+    if (albums) {
+        albumMenu = new QMenu(tr2("Album", "@Album"), this);
+        albumMenu->setObjectName(QStringLiteral("albumPopup"));
+        menuBarItems.insert(KpCompat::insertMenu(bar, albumMenu, AlbumMenuId), albumMenu->menuAction());
+        QAction* work = addEntry(albumMenu, QStringLiteral("album.workOnAlbums"),
+                                 tr2("Album", "@Alben bearbeiten"), nullptr, nullptr);
+        work->setObjectName(QStringLiteral("workOnAlbums_action"));
+        addEntry(albumMenu, QStringLiteral("album.new"), tr2("&New Album...", "@&Neues Album..."), this,
+                 SLOT(internalNewAlbum()), Qt::Key_N);
+        renameAlbumItemId = KpCompat::idOf(addEntry(albumMenu, QStringLiteral("album.rename"),
+                                                    tr2("Rename...", "@Umbenennen..."), this,
+                                                    SLOT(internalRenameAlbum())));
+        deleteAlbumItemId = KpCompat::idOf(addEntry(albumMenu, QStringLiteral("album.delete"),
+                                                    tr2("Delete", "@Löschen"), this,
+                                                    SLOT(internalDeleteAlbum()), Qt::Key_D));
+        QAction* slideshow = addEntry(albumMenu, QStringLiteral("album.slideshow"),
+                                      tr2("Slideshow", "@Dia-Show"), nullptr, nullptr, Qt::Key_S);
+        slideshow->setObjectName(QStringLiteral("diashow_action"));
+    }
+
+    // Order
+    QMenu* orderMenu = new QMenu(tr2("Order", "@Auftrag"), this);
+    orderMenu->setObjectName(QStringLiteral("ordermanagementPopup"));
+    menuBarItems.insert(KpCompat::insertMenu(bar, orderMenu), orderMenu->menuAction());
+    orderController = new KpOrderController(this);
+    addEntry(orderMenu, QStringLiteral("order.open"), tr2("Open Order...", "@Auftrag öffnen..."),
+             orderController, SLOT(load()));
+    addEntry(orderMenu, QStringLiteral("order.saveAs"),
+             tr2("Save Order As...", "@Auftrag speichern unter..."), orderController, SLOT(save()));
+    addEntry(orderMenu, QStringLiteral("order.delete"), tr2("Delete Order...", "@Auftrag löschen..."),
+             orderController, SLOT(remove()));
+    const QString loginType = config ? config->loginType() : QString();
+    if (loginType == QLatin1String("must_login") || loginType == QLatin1String("may_login")) {
+        orderMenu->addSeparator();
+        addEntry(orderMenu, QStringLiteral("order.history"), tr2("Order History", "@Auftragshistorie"),
+                 this, SLOT(execHistoryOrdersDialog()));
+    }
+
+    // Update
+    QMenu* updateMenu = new QMenu(tr2("Update", "@Aktualisierung"), this);
+    updateMenu->setObjectName(QStringLiteral("updatePopup"));
+    menuBarItems.insert(KpCompat::insertMenu(bar, updateMenu), updateMenu->menuAction());
+    addEntry(updateMenu, QStringLiteral("update.programVersion"),
+             tr2("Program Version", "@Programmversion"), controller, SLOT(checkLatestVersion()));
+    addEntry(updateMenu, QStringLiteral("update.priceList"),
+             tr2("Price List && Products", "@Preise && Produkte"), controller,
+             SLOT(updateProductList()));
+    addEntry(updateMenu, QStringLiteral("update.preferences"), tr2("Preferences", "@Einstellungen"),
+             this, SLOT(startPreferences()))
+        ->setMenuRole(QAction::PreferencesRole);
+
+    bar->addSeparator();
+
+    // Help
+    helpWindow = factory ? factory->helpWindow() : nullptr;
+    QMenu* helpMenu = new QMenu(tr2("&Help", "@&Hilfe", "X11/MAC"), this);
+    addEntry(helpMenu, QStringLiteral("help.priceList"), tr2("Price List", "@Preisübersicht"), this,
+             SLOT(showPrice()));
+    addEntry(helpMenu, QStringLiteral("help.shippingCost"), tr2("Shipping cost", "@Versandkosten"), this,
+             SLOT(showDeliveryCharge()));
+    addEntry(helpMenu, QStringLiteral("help.terms"), tr2("Terms and conditions", "@AGB"), this,
+             SLOT(showAGB()));
+    helpMenu->addSeparator();
+    addEntry(helpMenu, QStringLiteral("help.help"), tr2("Help", "@Hilfe"), helpWindow,
+             helpWindow ? SLOT(setContextSensitiveContent()) : nullptr, Qt::Key_H);
+    addEntry(helpMenu, QStringLiteral("help.configuration"), tr2("Configuration", "@Konfiguration"),
+             this, SLOT(config()));
+    if (config && !config->onlineSupportURL().isEmpty()) {
+        addEntry(helpMenu, QStringLiteral("help.onlineSupport"),
+                 tr2("Online Support", "@Online Support"), this, SLOT(onlineSupport()));
+    }
+    addEntry(helpMenu, QStringLiteral("help.reportError"), tr2("Report error...", "@Fehler Melden..."),
+             this, SLOT(bugReport()));
+    addEntry(helpMenu, QStringLiteral("help.about"), tr2("About", "@Über"), this, SLOT(about()))
+        ->setMenuRole(QAction::AboutRole);
+    menuBarItems.insert(KpCompat::insertMenu(bar, helpMenu), helpMenu->menuAction());
+
+    helpMenu->addSeparator();
+    KpCountryList* countries = KpCountryList::instance();
+    if ((countries && countries->toQStringList().size() > 1) || KpConfig::staticNumCountries > 1) {
+        const QString countryName =
+            countries ? countries->country(KpConfig::instance()->country()) : QString();
+        addEntry(helpMenu, QStringLiteral("help.resetCountry"),
+                 tr2("Reset country selection (%1)", "@Landauswahl zurücksetzen (%1)").arg(countryName),
+                 this, SLOT(resetCountry()));
+    }
+    addEntry(helpMenu, QStringLiteral("help.resetApplication"),
+             tr2("Reset application", "@Anwendung zurücksetzen"), this, SLOT(resetApplication()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Program modes
+
+void KpMainWindow::addMode(KpProgramMode* mode)
+{
+    if (mode)
+        modes.append(mode);
+}
+
+void KpMainWindow::changeMode(KpProgramMode* mode)
+{
+    if (activeMode)
+        emit showModes();
+    if (mode == activeMode || !mode)
+        return;
+    if (activeMode)
+        activeMode->leave();
+    activeMode = mode;
+    activeMode->enter();
+}
+
+void KpMainWindow::changeToAlbum()
+{
+    KpLumoraController::instance()->changeToMainWindow();
+    for (KpProgramMode* mode : std::as_const(modes)) {
+        QWidget* page = mode ? mode->mainWidget() : nullptr;
+        if (page && page->objectName() == QLatin1String("Albumverwaltung")) {
+            changeMode(mode);
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Custom events and quitting
+
+bool KpMainWindow::event(QEvent* e)
+{
+    if (e->type() == KpDestroyPluginEvent::EventType) {
+        KpPlugin::unload();
+        return true;
+    }
+    if (e->type() == KpEventShowMessage::EventType) {
+        auto* message = static_cast<KpEventShowMessage*>(e);
+        KpPLUGIN::KpMessageBox::msgBox(QMessageBox::Information, message->title(), message->text(),
+                                       QMessageBox::Ok, QMessageBox::Ok);
+        return true;
+    }
+    return QMainWindow::event(e);
+}
+
+void KpMainWindow::closeEvent(QCloseEvent* e)
+{
+    if (!KpLumoraController::instance()->quitGracefully()) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    quitApp();
+}
+
+void KpMainWindow::quitApp()
+{
+    KpAlbumAbstract::cancelAllFutures();
+    walkQuitList();
+    QString importAlbum = KpConfig::pluginImportAlbumName();
+    KpAlbum::remove(importAlbum);
+    KpOfflineClientFactory* factory = KpOfflineClientFactory::instance();
+    if (factory && factory->emptyOrderOnRegularQuit())
+        KpOrder::instance()->removeCurrent();
+    KpImageReaper::reapUnusedImages();
+    QCoreApplication::quit();
+}
+
+void KpMainWindow::quitAppAndRestart()
+{
+    // The new process is started only after this one has run its orderly quit and left
+    // its event loop, so two instances never work on one data root at the same time.
+    RestartState& state = restartState();
+    if (!state.requested) {
+        state.requested = true;
+        state.started = false;
+        state.program = QCoreApplication::applicationFilePath();
+        state.workingDirectory = QDir::currentPath();
+        static bool postRoutineAdded = false;
+        if (!postRoutineAdded) {
+            qAddPostRoutine(restartAtTheEnd);
+            postRoutineAdded = true;
+        }
+    }
+    qDebug() << "KpMainWindow::quitAppAndRestart --- INFO: restart requested.";
+    quitApp();
+}
+
+bool KpMainWindow::restartRequested()
+{
+    return restartState().requested;
+}
+
+bool KpMainWindow::runRequestedRestart()
+{
+    RestartState& state = restartState();
+    if (!state.requested || state.started)
+        return false;
+    state.started = true;
+    const QStringList arguments{QStringLiteral("-restart")};
+    const bool ok = state.starter ? state.starter(state.program, arguments)
+                                  : startDetachedProcess(state.program, arguments);
+    if (!ok)
+        qWarning() << "KpMainWindow::runRequestedRestart --- WARNING: could not start" << state.program;
+    return ok;
+}
+
+void KpMainWindow::setProcessStarter(ProcessStarter starter)
+{
+    restartState().starter = std::move(starter);
+}
+
+void KpMainWindow::resetRestartRequest()
+{
+    RestartState& state = restartState();
+    state.requested = false;
+    state.started = false;
+    state.program.clear();
+}
+
+void KpMainWindow::notifyQuit(KpQuitHandler* handler)
+{
+    if (!handler)
+        return;
+    QObject* object = dynamic_cast<QObject*>(handler);
+    onQuitList().append(QuitEntry{handler, QPointer<QObject>(object), object != nullptr});
+}
+
+void KpMainWindow::denotifyQuit(KpQuitHandler* handler)
+{
+    QList<QuitEntry>& list = onQuitList();
+    for (int i = list.size() - 1; i >= 0; --i) {
+        if (list.at(i).handler == handler)
+            list.removeAt(i);
+    }
+}
+
+int KpMainWindow::quitHandlerCount()
+{
+    return onQuitList().size();
+}
+
+void KpMainWindow::walkQuitList()
+{
+    // A copy: a handler may take itself off the list while it is told.
+    const QList<QuitEntry> list = onQuitList();
+    for (const QuitEntry& entry : list) {
+        if (entry.watched && entry.object.isNull())
+            continue; // destroyed without taking itself off the list
+        entry.handler->onQuit();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dialog registry
+
+void KpMainWindow::addImageCropDialog(QDialog* dialog)
+{
+    if (registeredCropDialog)
+        KpFatal::stop(QStringLiteral("*** ImageCropDialog already registered."));
+    registeredCropDialog = dialog;
+}
+
+QDialog* KpMainWindow::imageCropDialog()
+{
+    if (!registeredCropDialog)
+        KpFatal::stop(QStringLiteral("*** No ImageCropDialog registered."));
+    return registeredCropDialog;
+}
+
+void KpMainWindow::addDialog(QDialog* dialog)
+{
+    if (registeredEditorDialog)
+        KpFatal::stop(QStringLiteral("*** ImageEditorDialog already registered."));
+    registeredEditorDialog = dialog;
+}
+
+QDialog* KpMainWindow::imageEditorDialog()
+{
+    if (!registeredEditorDialog)
+        KpFatal::stop(QStringLiteral("*** No ImageEditorDialog registered."));
+    return registeredEditorDialog;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Windows and dialogs
+
+KpInfoWindow* KpMainWindow::addFooterWindow(const QString& name, const QString& title)
+{
+    KpInfoWindow* window = new KpInfoWindow(nullptr, nullptr);
+    window->setWindowTitle(title);
+    window->setObjectName(QStringLiteral("infowindow_") + name);
+    window->setContent(name);
+    return window;
+}
+
+void KpMainWindow::showInfoWindow(QWidget* window)
+{
+    if (!window)
+        return;
+    window->setVisible(true);
+    window->raise();
+}
+
+void KpMainWindow::showAGB()
+{
+    if (!agbWindow)
+        agbWindow = addFooterWindow(QStringLiteral("termsconditions"),
+                                    tr2("Terms and Conditions", "@AGB"));
+    showInfoWindow(agbWindow);
+}
+
+void KpMainWindow::showDeliveryCharge()
+{
+    if (!deliveryChargeWindow)
+        deliveryChargeWindow = addFooterWindow(QStringLiteral("deliverycharge"),
+                                               tr2("Shipping Cost", "@Versandkosten"));
+    showInfoWindow(deliveryChargeWindow);
+}
+
+void KpMainWindow::showQualityInfoWindow()
+{
+    if (!qualityInfoWindow)
+        qualityInfoWindow = addFooterWindow(QStringLiteral("qualityInfo"),
+                                            tr2("Image Quality", "@Bildqualität"));
+    showInfoWindow(qualityInfoWindow);
+}
+
+void KpMainWindow::showContactWindow()
+{
+    if (!contactWindow)
+        contactWindow = addFooterWindow(QStringLiteral("contact"), tr2("Contact", "@Läden"));
+    showInfoWindow(contactWindow);
+}
+
+void KpMainWindow::showPrivacyWindow()
+{
+    if (!privacyWindow)
+        privacyWindow = addFooterWindow(QStringLiteral("privacy"),
+                                        tr2("Data Privacy", "@Datensicherheit"));
+    showInfoWindow(privacyWindow);
+}
+
+void KpMainWindow::showImprintWindow()
+{
+    if (!imprintWindow)
+        imprintWindow = addFooterWindow(QStringLiteral("imprint"), tr2("Imprint", "@Impressum"));
+    showInfoWindow(imprintWindow);
+}
+
+void KpMainWindow::showPrice()
+{
+    if (!priceWindow)
+        priceWindow = new KpInfoWindowPrice(nullptr, nullptr);
+    showInfoWindow(priceWindow);
+}
+
+void KpMainWindow::showDealerListWindow()
+{
+    if (!dealerListWindow)
+        dealerListWindow = new KpInfoWindowStore(nullptr, nullptr);
+    showInfoWindow(dealerListWindow);
+}
+
+void KpMainWindow::execHistoryOrdersDialog()
+{
+    QPointer<KpInfoDialogOrderHistory> dialog = new KpInfoDialogOrderHistory(this, nullptr);
+    dialog->exec();
+    delete dialog;
+}
+
+void KpMainWindow::startPreferences()
+{
+    KpOfflineClientFactory* factory = KpOfflineClientFactory::instance();
+    if (!factory) {
+        qWarning() << "KpMainWindow::startPreferences --- WARNING: no UI factory.";
+        return;
+    }
+    QPointer<KpPreferencesScreen> screen = factory->createPreferencesScreen(this);
+    if (!screen)
+        return;
+    screen->exec();
+    delete screen;
+}
+
+void KpMainWindow::startPreferencesOnShoppingCartScreen()
+{
+    KpOfflineClientFactory* factory = KpOfflineClientFactory::instance();
+    if (!factory) {
+        qWarning() << "KpMainWindow::startPreferencesOnShoppingCartScreen --- WARNING: no UI factory.";
+        return;
+    }
+    QPointer<KpPreferencesScreen> screen = factory->createPreferencesScreen(this);
+    if (!screen)
+        return;
+    screen->execOnShoppingCartScreen();
+    delete screen;
+}
+
+void KpMainWindow::bugReport()
+{
+    emit createBugReport();
+}
+
+void KpMainWindow::onlineSupport()
+{
+    KpApplicationConfig* config = KpApplicationConfig::instance();
+    const QUrl url(config ? config->onlineSupportURL() : QString());
+    if (!url.isValid() || url.isEmpty()) {
+        qWarning() << "KpMainWindow::onlineSupport --- WARNING: no online-support address.";
+        return;
+    }
+    QDesktopServices::openUrl(url);
+}
+
+void KpMainWindow::resetCountry()
+{
+    KpCountryList* countries = KpCountryList::instance();
+    const QString countryName = countries ? countries->country(KpConfig::instance()->country()) : QString();
+    KpPLUGIN::KpMessageBox box(
+        QMessageBox::Question, tr2("Reset country selection.", "@Landauswahl zurücksetzen."),
+        tr2("The country selection (%1) will be reset, then the program will quit. At the next start "
+            "of the program you are asked to select a country.",
+            "@Die gespeicherte Landauswahl (%1) wird gelöscht, danach beendet sich das Programm. Beim "
+            "nächsten Programmstart werden Sie neu aufgefordert, ein Land auszuwählen")
+            .arg(countryName),
+        QMessageBox::Cancel, QMessageBox::NoButton);
+    QAbstractButton* reset = box.addButton(
+        tr2("Reset country selection and restart", "@Landauswahl zurücksetzen und Programm neu starten"),
+        QMessageBox::AcceptRole);
+    box.exec();
+    // In server mode nothing is clicked: that is no confirmation.
+    if (!box.clickedButton() || box.clickedButton() != reset)
+        return;
+    KpConfig::instance()->clearCountry();
+    quitAppAndRestart();
+}
+
+void KpMainWindow::resetApplication()
+{
+    if (KpPlatformIndependent::cleanUpResources(false))
+        quitAppAndRestart();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Menu state
+
+void KpMainWindow::enableDeleteAlbum(bool enabled)
+{
+    if (albumMenu)
+        KpCompat::setItemEnabled(albumMenu, deleteAlbumItemId, enabled);
+}
+
+void KpMainWindow::setSaveImageEnabled(bool enabled)
+{
+    enableMenuItem(QStringLiteral("myFilePopup"), saveImageItemId, enabled);
+}
+
+void KpMainWindow::setSaveImageAsEnabled(bool enabled)
+{
+    enableMenuItem(QStringLiteral("myFilePopup"), saveImageAsItemId, enabled);
+}
+
+void KpMainWindow::enableMenuItem(QString menuName, int id, bool enabled)
+{
+    QWidget* menu = findChild<QWidget*>(menuName);
+    if (menu)
+        KpCompat::setItemEnabled(menu, id, enabled);
+}
+
+QAction* KpMainWindow::menuItem(const QString& menuName, int id) const
+{
+    QWidget* menu = findChild<QWidget*>(menuName);
+    return menu ? KpCompat::findItem(menu, id) : nullptr;
+}
+
+QAction* KpMainWindow::menuBarItem(int id) const
+{
+    return menuBarItems.value(id, nullptr);
+}
+
+bool KpMainWindow::setMenuBarItemEnabled(int id, bool enabled)
+{
+    QAction* item = menuBarItem(id);
+    if (!item)
+        return false;
+    item->setEnabled(enabled);
+    return true;
+}
+
+void KpMainWindow::hideSpecialMenues()
+{
+    if (albumMenu)
+        albumMenu->menuAction()->setEnabled(false);
+}
+
+void KpMainWindow::showSpecialMenues()
+{
+    if (albumMenu)
+        albumMenu->menuAction()->setEnabled(true);
+}
+
+void KpMainWindow::forceUpdate()
+{
+    if (KpOfflineClientFactory* factory = KpOfflineClientFactory::instance())
+        factory->updateDirAlbumDirView(true);
+}
+
+void KpMainWindow::internalNewAlbum()
+{
+    emit newAlbum();
+}
+
+void KpMainWindow::internalRenameAlbum()
+{
+    emit renameAlbum();
+}
+
+void KpMainWindow::internalDeleteAlbum()
+{
+    emit deleteAlbum();
+}

@@ -1,0 +1,16 @@
+#ifndef KPOLDSTYLEBOXLAYOUT_H
+#define KPOLDSTYLEBOXLAYOUT_H
+
+#include <QBoxLayout>
+
+// The program's older box layouts (outer frame of the main screen, the rows of the
+// left side, the link rows). The editions draw their separator lines differently for
+// these, so they keep a type of their own.
+class KpOldStyleBoxLayout : public QBoxLayout
+{
+public:
+    explicit KpOldStyleBoxLayout(QBoxLayout::Direction direction, QWidget* parent = nullptr)
+        : QBoxLayout(direction, parent) {}
+};
+
+#endif
