@@ -1,5 +1,7 @@
 #include "KpTR.h"
 
+#include "KpApplicationConfig.h"
+
 #include <QtCore/QMutex>
 #include <QtCore/QMutexLocker>
 
@@ -8,6 +10,7 @@ namespace {
 struct TrState
 {
     bool firstCall = true;
+    bool reading = false;
     QString language;
 };
 
@@ -23,18 +26,24 @@ TrState& trState()
     return s;
 }
 
-// The configured source language of the installation.
-QString configuredSourceLanguage()
-{
-    return QString();
-}
-
 QString keptLanguage()
 {
+    {
+        QMutexLocker lock(&trMutex());
+        TrState& s = trState();
+        if (!s.firstCall)
+            return s.language;
+        // Texts asked for while the configuration itself is being read come out in English.
+        if (s.reading)
+            return QString();
+        s.reading = true;
+    }
+    const QString language = KpApplicationConfig::instance()->trSourceLanguage();
     QMutexLocker lock(&trMutex());
     TrState& s = trState();
+    s.reading = false;
     if (s.firstCall) {
-        s.language = configuredSourceLanguage();
+        s.language = language;
         s.firstCall = false;
     }
     return s.language;

@@ -2,6 +2,7 @@
 
 #include "KpConfig.h"
 #include "KpDiskSpace.h"
+#include "KpImageLoader.h"
 #include "KpInstallLayout.h"
 #include "KpMessageBox.h"
 #include "KpOsInfo.h"
@@ -17,7 +18,6 @@
 #include <QtCore/QSaveFile>
 #include <QtCore/QThread>
 #include <QtGui/QImage>
-#include <QtGui/QImageReader>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QProgressDialog>
 #include <QtWidgets/QPushButton>
@@ -318,20 +318,17 @@ QPixmap* KpPlatformIndependent::loadPixmap(const QString& name, QString pluginNa
 
 QPixmap* KpPlatformIndependent::loadPixmapInternal(const QString& path)
 {
-    // TODO(main/images): use the picture loader registry once it exists; Qt's readers cover
-    // the resource pictures (PNG, JPEG) meanwhile.
     const int dot = path.lastIndexOf(QLatin1Char('.'));
-    const QByteArray suffix =
-        dot < 0 ? QByteArray("jpg") : path.mid(dot + 1).toLower().toLatin1();
-    QImageReader reader(path, suffix);
-    if (!reader.canRead()) {
-        reader.setFileName(path);
-        reader.setFormat(QByteArray());
-    }
-    const QImage image = reader.read();
-    if (image.isNull())
+    const QString suffix = dot < 0 ? QStringLiteral("jpg") : path.mid(dot + 1);
+    KpImageLoader* loader = KpImageLoader::loader(suffix);
+    if (!loader)
         return nullptr;
-    return new QPixmap(QPixmap::fromImage(image));
+    QImage* image = loader->load(path, nullptr, nullptr);
+    if (!image)
+        return nullptr;
+    QPixmap* pixmap = image->isNull() ? nullptr : new QPixmap(QPixmap::fromImage(*image));
+    delete image;
+    return pixmap;
 }
 
 // ---------------------------------------------------------------------------------------------
