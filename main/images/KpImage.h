@@ -53,6 +53,9 @@ public:
     static QString resolveStoreName(const QString& name);
     // Number of entries of the central list (for diagnostics).
     static int centralImageCount();
+    // Forgets every entry of the central list and starts numbering at 0 again (a new data
+    // root).  Holders keep their pictures.
+    static void resetStore();
     // Inserts the crop info "_left_top_width_height" before the last dot of the name when the
     // rectangle is set; the name is returned unchanged otherwise.
     static QString addCropInfo(const QString& name, const KpCropRect* crop);
@@ -112,6 +115,8 @@ protected:
     KpImage(const QString& folder, const QString& fileName, const QString& internalName);
     // Constructs a stored picture from the store's files.
     KpImage(const QString& title, const QString& internalName);
+    // An empty, broken picture that is never listed (refused names).
+    KpImage();
     KpImage(const KpImage&) = delete;
     KpImage& operator=(const KpImage&) = delete;
 
@@ -141,8 +146,6 @@ private:
     bool optimized = false;
     bool hasTitle = false;
     bool hasOriginalPath = false;
-
-    friend class KpImageStoreAccess;
 };
 
 Q_DECLARE_METATYPE(KpImagePtr)

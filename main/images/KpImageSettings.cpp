@@ -1,6 +1,8 @@
 #include "KpImageSettings.h"
 
+#include "KpApplicationConfig.h"
 #include "KpConfig.h"
+#include "KpOfflineClientFactory.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QMutex>
@@ -54,8 +56,7 @@ int KpImageSettings::jpegQuality()
     const int q = fixed().jpegQuality.load();
     if (q != -1000)
         return q;
-    // TODO(main/config): KpApplicationConfig::instance()->jpegQuality() once it exists.
-    return 0;
+    return KpApplicationConfig::instance()->jpegQuality();
 }
 
 bool KpImageSettings::useICC()
@@ -63,8 +64,7 @@ bool KpImageSettings::useICC()
     const int v = fixed().useICC.load();
     if (v >= 0)
         return v != 0;
-    // TODO(main/config): KpApplicationConfig::instance()->useICC() once it exists.
-    return false;
+    return KpApplicationConfig::instance()->useICC();
 }
 
 bool KpImageSettings::useEXIF()
@@ -72,8 +72,7 @@ bool KpImageSettings::useEXIF()
     const int v = fixed().useEXIF.load();
     if (v >= 0)
         return v != 0;
-    // TODO(main/config): KpApplicationConfig::instance()->useEXIF() once it exists.
-    return false;
+    return KpApplicationConfig::instance()->useEXIF();
 }
 
 QString KpImageSettings::printMode()
@@ -84,34 +83,38 @@ QString KpImageSettings::printMode()
         if (f.printModeSet)
             return f.printMode;
     }
-    // TODO(main/config): KpApplicationConfig::instance()->printMode() once it exists.
-    return QStringLiteral("printtolength");
+    return KpApplicationConfig::instance()->printMode();
 }
 
 QString KpImageSettings::iconExtension()
 {
-    // TODO(main/config): KpApplicationConfig::instance()->iconExtension() once it exists.
-    return QString();
+    return KpApplicationConfig::instance()->iconExtension();
 }
 
 int KpImageSettings::thumbWidth()
 {
     const int w = fixed().thumbWidth.load();
-    return w > 0 ? w : defaultThumbSize;
+    if (w > 0)
+        return w;
+    return myFactory ? myFactory->thumbWidth() : defaultThumbSize;
 }
 
 int KpImageSettings::thumbHeight()
 {
     const int h = fixed().thumbHeight.load();
-    return h > 0 ? h : defaultThumbSize;
+    if (h > 0)
+        return h;
+    return myFactory ? myFactory->thumbHeight() : defaultThumbSize;
 }
 
 QImage KpImageSettings::composeThumbnail(const QImage& small, bool hasExif, bool hasIcc)
 {
-    Q_UNUSED(hasExif);
-    Q_UNUSED(hasIcc);
-    // TODO(main/core): myFactory->createThumbnail2(small, hasExif, hasIcc) frames the picture
-    // on the configured background and adds the badges once the UI factory exists.
+    // The edition's factory frames the picture on its background and adds the badges;
+    // without a factory (tools, tests) the small picture is kept as it is.
+    if (myFactory) {
+        QImage copy = small;
+        return myFactory->createThumbnail2(&copy, hasExif, hasIcc);
+    }
     return small.convertToFormat(QImage::Format_RGB32);
 }
 

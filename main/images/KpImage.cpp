@@ -1,0 +1,823 @@
+#include "KpImage.h"
+
+#include "KpCropRect.h"
+#include "KpImageLoader.h"
+#include "KpImageSettings.h"
+#include "KpPlatformIndependent.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QDebug>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QMutex>
+#include <QtCore/QMutexLocker>
+#include <QtCore/QSaveFile>
+#include <QtCore/QSet>
+#include <QtCore/QTextStream>
+#include <QtCore/QWaitCondition>
+#include <QtGui/QImageReader>
+#include <QtGui/QPixmap>
+#include <QtXml/QDomDocument>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// The central list of every picture the program has made or read.  Its lock is held only
+// for look-ups, inserts and erases, never while a picture is constructed; a name whose
+// picture is being read from the store is marked, so a second thread asking for it waits
+// for the first one instead of reading (and writing its thumbnail) a second time.
+struct CentralList
+{
+    QMutex mutex;
+    QWaitCondition constructed;
+    QMap<QString, KpImagePtr> map;
+    QSet<QString> constructing;
+};
+
+CentralList& central()
+{
+    static CentralList list;
+    return list;
+}
+
+struct Numbering
+{
+    QMutex mutex;
+    int current = 0;
+};
+
+Numbering& numbering()
+{
+    static Numbering n;
+    return n;
+}
+
+QString number8(int n)
+{
+    return QString::asprintf("%08d", n);
+}
+
+// True when any file of the folder begins with the eight characters.
+bool folderHasNumber(const QString& folder, const QString& prefix)
+{
+    if (folder.isEmpty())
+        return false;
+    const QDir dir(folder);
+    return !dir.entryList(QStringList(prefix + QLatin1Char('*')), QDir::Files | QDir::Hidden)
+                .isEmpty();
+}
+
+bool isDigits(const QString& s, int from, int to)
+{
+    if (from >= to)
+        return false;
+    for (int i = from; i < to; ++i) {
+        if (!s.at(i).isDigit() || s.at(i).unicode() > 127)
+            return false;
+    }
+    return true;
+}
+
+QString metadataPath(const QString& internalName)
+{
+    return QDir(KpImageSettings::imageInfoDirectory())
+        .absoluteFilePath(internalName.left(8) + QStringLiteral(".xml"));
+}
+
+QString thumbnailPath(const QString& internalName)
+{
+    return QDir(KpImageSettings::thumbsDirectory()).absoluteFilePath(internalName);
+}
+
+QString cropInfo(const KpCropRect* crop)
+{
+    if (!crop || !crop->isSet())
+        return QString();
+    return QStringLiteral("_%1_%2_%3_%4")
+        .arg(crop->rect.left())
+        .arg(crop->rect.top())
+        .arg(crop->rect.width())
+        .arg(crop->rect.height());
+}
+
+// Inclusive containment of a canonical path in a folder.
+bool isInsideFolder(const QString& canonicalPath, const QString& folder)
+{
+    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+    if (canonicalFolder.isEmpty() || canonicalPath.isEmpty())
+        return false;
+    return canonicalPath.startsWith(canonicalFolder + QLatin1Char('/'));
+}
+
+} // namespace
+
+// ---- names ------------------------------------------------------------------------------
+
+bool KpImage::isStoreName(const QString& name)
+{
+    // ^[0-9]{8}(_-?\d+_-?\d+_-?\d+_-?\d+)?\.[A-Za-z0-9]{0,5}$
+    const int len = int(name.size());
+    if (len < 9 || !isDigits(name, 0, 8))
+        return false;
+    int pos = 8;
+    if (name.at(pos) == QLatin1Char('_')) {
+        for (int part = 0; part < 4; ++part) {
+            if (pos >= len || name.at(pos) != QLatin1Char('_'))
+                return false;
+            ++pos;
+            if (pos < len && name.at(pos) == QLatin1Char('-'))
+                ++pos;
+            const int start = pos;
+            while (pos < len && name.at(pos).isDigit() && name.at(pos).unicode() < 128)
+                ++pos;
+            if (pos == start)
+                return false;
+        }
+    }
+    if (pos >= len || name.at(pos) != QLatin1Char('.'))
+        return false;
+    ++pos;
+    if (len - pos > 5)
+        return false;
+    for (; pos < len; ++pos) {
+        const ushort c = name.at(pos).unicode();
+        const bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+QString KpImage::resolveStoreName(const QString& name)
+{
+    if (!isStoreName(name))
+        return QString();
+    for (const QString& folder :
+         {KpImageSettings::optimizedImageDirectory(), KpImageSettings::imageDirectory()}) {
+        const QFileInfo info(QDir(folder), name);
+        if (info.isFile())
+            return info.absoluteFilePath();
+    }
+    return QString();
+}
+
+QString KpImage::getFullpathForNetworkOrder(const QString& fileName)
+{
+    if (fileName.contains(QLatin1Char('/')) || fileName.contains(QDir::separator())) {
+        // A path is sent only when it lies in the store's folders.
+        const QFileInfo info(fileName);
+        if (!info.isAbsolute() || !info.isFile())
+            return QString();
+        const QString canonical = info.canonicalFilePath();
+        if (isInsideFolder(canonical, KpImageSettings::optimizedImageDirectory())
+            || isInsideFolder(canonical, KpImageSettings::imageDirectory()))
+            return fileName;
+        qWarning().noquote() << QStringLiteral(
+            "KpImage::getFullpathForNetworkOrder --- WARNING: %1 is not a store file.").arg(fileName);
+        return QString();
+    }
+    return resolveStoreName(fileName);
+}
+
+QString KpImage::addCropInfo(const QString& name, const KpCropRect* crop)
+{
+    const QString info = cropInfo(crop);
+    if (info.isEmpty())
+        return name;
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return name + info;
+    return name.left(dot) + info + name.mid(dot);
+}
+
+QSize KpImage::fitSize(const QSize& pictureSize, const QSize& target)
+{
+    const int pw = pictureSize.width();
+    const int ph = pictureSize.height();
+    int tw = target.width();
+    int th = target.height();
+    const bool pictureUpright = pw <= ph;
+    const bool pictureLandscape = pw > ph;
+    const bool targetLandscape = tw > th;
+    const bool targetUpright = tw < th;
+    if ((pictureUpright && targetLandscape) || (pictureLandscape && targetUpright))
+        std::swap(tw, th);
+    return QSize(qMin(pw, tw), qMin(ph, th));
+}
+
+// ---- numbering and the central list ------------------------------------------------------
+
+int KpImage::findFreeNumber()
+{
+    Numbering& n = numbering();
+    QMutexLocker lock(&n.mutex);
+    const QString infoDir = KpImageSettings::imageInfoDirectory();
+    const QString imageDir = KpImageSettings::imageDirectory();
+    const QString thumbsDir = KpImageSettings::thumbsDirectory();
+    for (;;) {
+        ++n.current;
+        const QString prefix = number8(n.current);
+        // A number is taken when its metadata file exists, and also when a picture or a
+        // thumbnail of it exists without metadata (a failed metadata write must not let the
+        // number, and so the picture file, be handed out again).
+        if (QFileInfo::exists(QDir(infoDir).absoluteFilePath(prefix + QStringLiteral(".xml"))))
+            continue;
+        if (folderHasNumber(imageDir, prefix) || folderHasNumber(thumbsDir, prefix))
+            continue;
+        return n.current;
+    }
+}
+
+KpImagePtr KpImage::insertCentral(const QString& name, const KpImagePtr& image, bool replace)
+{
+    CentralList& c = central();
+    QMutexLocker lock(&c.mutex);
+    if (!replace) {
+        const auto it = c.map.constFind(name);
+        if (it != c.map.constEnd())
+            return it.value();
+    }
+    c.map.insert(name, image);
+    return image;
+}
+
+int KpImage::centralImageCount()
+{
+    CentralList& c = central();
+    QMutexLocker lock(&c.mutex);
+    return int(c.map.size());
+}
+
+void KpImage::resetStore()
+{
+    QMap<QString, KpImagePtr> old;
+    {
+        CentralList& c = central();
+        QMutexLocker lock(&c.mutex);
+        old.swap(c.map);
+    }
+    {
+        Numbering& n = numbering();
+        QMutexLocker lock(&n.mutex);
+        n.current = 0;
+    }
+    // The pictures of the old map are released here, outside the locks.
+}
+
+KpImagePtr KpImage::brokenEntry(const QString& name)
+{
+    KpImage* image = new KpImage;
+    image->internalName = name;
+    image->imageTitle = name;
+    image->hasTitle = true;
+    image->imageFormatText = QStringLiteral("unknown");
+    image->brokenImage = true;
+    return KpImagePtr(image);
+}
+
+KpImagePtr KpImage::newImage(const QString& folder, const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    const QString suffix = info.fileName().contains(QLatin1Char('.')) ? info.suffix() : QString();
+    const int number = findFreeNumber();
+    const QString name = number8(number) + QLatin1Char('.') + suffix;
+    KpImagePtr image(new KpImage(folder, fileName, name));
+    return insertCentral(name, image, true);
+}
+
+KpImagePtr KpImage::findImage(const QString& internalName)
+{
+    return oldImage(internalName, internalName);
+}
+
+KpImagePtr KpImage::oldImage(const QString& title, const QString& name)
+{
+    if (!isStoreName(name)) {
+        qWarning().noquote() << QStringLiteral(
+            "KpImage::oldImage --- WARNING: '%1' is not a name of the image store; refused.").arg(name);
+        return brokenEntry(name);
+    }
+
+    CentralList& c = central();
+    {
+        QMutexLocker lock(&c.mutex);
+        for (;;) {
+            const auto it = c.map.constFind(name);
+            if (it != c.map.constEnd())
+                return it.value();
+            if (!c.constructing.contains(name))
+                break;
+            c.constructed.wait(&c.mutex);
+        }
+        c.constructing.insert(name);
+    }
+
+    struct Unmark
+    {
+        CentralList& c;
+        const QString& name;
+        ~Unmark()
+        {
+            QMutexLocker lock(&c.mutex);
+            c.constructing.remove(name);
+            c.constructed.wakeAll();
+        }
+    };
+
+    KpImagePtr image;
+    {
+        Unmark unmark{c, name};
+        image = KpImagePtr(new KpImage(title, name));
+        insertCentral(name, image, true);
+    }
+    return image;
+}
+
+KpImagePtr KpImage::findOrCreateImage(const QString& text)
+{
+    if (text.contains(QDir::separator()) || text.contains(QLatin1Char('/'))) {
+        const QFileInfo info(text);
+        return newImage(info.absolutePath(), info.fileName());
+    }
+    return oldImage(text, text);
+}
+
+KpImagePtr KpImage::newMemoryImage(const QImage& image, const QString& title,
+                                   const QString& originalPath)
+{
+    const int number = findFreeNumber();
+    const QString name = number8(number) + QStringLiteral(".jpg");
+    const QString folder = KpImageSettings::imageDirectory();
+    const QString path = QDir(folder).absoluteFilePath(name);
+
+    QImage copy = image;
+    if (!saveQImageAsJPEG(&copy, path, nullptr, nullptr)) {
+        qWarning().noquote() << QStringLiteral(
+            "KpImage::newMemoryImage --- WARNING: could not write %1").arg(path);
+    }
+
+    KpImage* created = new KpImage(folder, name, name);
+    KpImagePtr ptr(created);
+    created->savedImage = QFileInfo::exists(path);
+    created->imageTitle = title;
+    created->hasTitle = true;
+    created->setOriginalFileSystemFullpath(originalPath);
+    created->saveThumbnail();
+    return insertCentral(name, ptr, true);
+}
+
+bool KpImage::saveQImageAsJPEG(QImage* image, const QString& path, QByteArray* exif,
+                               QByteArray* icc)
+{
+    KpImageLoader* jpeg = KpImageLoader::loader(QStringLiteral("JPEG"));
+    if (!jpeg || !image)
+        return false;
+    QString target = path;
+    const bool ok = jpeg->save(image, target, KpImageSettings::jpegQuality(), exif, icc);
+    if (!ok) {
+        // A partly written file must not be taken for a picture.
+        QFile::remove(path);
+        qWarning().noquote() << QStringLiteral(
+            "KpImage::saveQImageAsJPEG --- WARNING: writing %1 failed.").arg(path);
+    }
+    return ok;
+}
+
+// ---- construction -----------------------------------------------------------------------
+
+KpImage::KpImage() = default;
+
+KpImage::KpImage(const QString& folder, const QString& fileName, const QString& name)
+{
+    const QFileInfo info(QDir(folder), fileName);
+    imageTitle = info.completeBaseName();
+    hasTitle = true;
+    internalName = name;
+    fullpath = info.absoluteFilePath();
+    setOriginalFileSystemFullpath(fullpath);
+    imageFormatText = info.fileName().contains(QLatin1Char('.')) ? info.suffix()
+                                                                 : QStringLiteral("unknown");
+    createThumbnail();
+}
+
+KpImage::KpImage(const QString& title, const QString& name)
+{
+    imageTitle = title;
+    hasTitle = true;
+    internalName = name;
+    fullpath = QDir(KpImageSettings::imageDirectory()).absoluteFilePath(name);
+    savedImage = true;
+
+    readMetadata(true);
+
+    const QString thumbFile = thumbnailPath(internalName);
+    if (!QFileInfo::exists(thumbFile)) {
+        qDebug().noquote() << internalName + QStringLiteral(" does not exist, creating ...");
+        createThumbnail();
+        saveThumbnail();
+    }
+    QImage loaded;
+    if (!loaded.load(thumbFile, "PNG") && !loaded.load(thumbFile, "BMP")) {
+        qWarning() << "KpImage::KpImage Could not load thumbnail.";
+        loaded = QImage();
+    }
+    thumbnail = loaded;
+
+    if (imageFormatText.isEmpty())
+        imageFormatText = QStringLiteral("jpg");
+}
+
+KpImage::~KpImage() = default;
+
+void KpImage::createThumbnail()
+{
+    KpImageLoader* loader = KpImageLoader::loader(imageFormatText);
+    QImage* small = nullptr;
+    QByteArray exif;
+    QByteArray icc;
+    int fullWidth = 0;
+    int fullHeight = 0;
+    if (loader) {
+        QString path = fullpath;
+        small = loader->loadThumb(path, KpImageSettings::thumbWidth(),
+                                  KpImageSettings::thumbHeight(), &fullWidth, &fullHeight,
+                                  &exif, &icc);
+    }
+    if (!small || small->isNull()) {
+        delete small;
+        thumbnail = QImage();
+        widthPx = 0;
+        heightPx = 0;
+        brokenImage = true;
+        return;
+    }
+    widthPx = fullWidth;
+    heightPx = fullHeight;
+    if (loader->progressiveState() > 1 || loader->specialState() != 0)
+        mustConvert = true;
+    thumbnail = KpImageSettings::composeThumbnail(*small, !exif.isEmpty(), !icc.isEmpty());
+    delete small;
+}
+
+bool KpImage::saveThumbnail()
+{
+    if (thumbnail.isNull()) {
+        qDebug().noquote() << QStringLiteral(
+            "KpImage::saveThumbnail() <-- vorzeitig: WARNING: thumbnailPixmap->isNull() for %1")
+                                  .arg(internalName);
+        return false;
+    }
+    // Written through a temporary file and renamed, so a reader never sees half a file.
+    QSaveFile file(thumbnailPath(internalName));
+    bool ok = file.open(QIODevice::WriteOnly) && thumbnail.save(&file, "PNG") && file.commit();
+    if (!ok)
+        qWarning().noquote() << QStringLiteral(
+            "KpImage::saveThumbnail --- WARNING: could not write the thumbnail of %1").arg(internalName);
+    return writeMetadata() && ok;
+}
+
+// ---- metadata ---------------------------------------------------------------------------
+
+void KpImage::readMetadata(bool allFields)
+{
+    QFile file(metadataPath(internalName));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QDomDocument doc;
+    if (!doc.setContent(&file))
+        return;
+    const QDomElement root = doc.documentElement();
+    auto text = [&root](const char* tag) {
+        return root.firstChildElement(QString::fromLatin1(tag)).text();
+    };
+
+    if (!allFields) {
+        if (widthPx == 0)
+            widthPx = text("width").toInt();
+        if (heightPx == 0)
+            heightPx = text("height").toInt();
+        if (crc16 == 0)
+            crc16 = text("crc16").toInt();
+        return;
+    }
+    mustConvert = text("mustConvert") == QLatin1String("true");
+    widthPx = text("width").toInt();
+    heightPx = text("height").toInt();
+    crc16 = text("crc16").toInt();
+    const QString title = text("filename");
+    if (!title.isEmpty()) {
+        imageTitle = title;
+        hasTitle = true;
+    }
+    const QString format = text("imageFormat");
+    if (!format.isEmpty())
+        imageFormatText = format;
+    const QString original = text("originalFileSystemFullpath");
+    if (!original.isEmpty())
+        setOriginalFileSystemFullpath(original);
+}
+
+bool KpImage::writeMetadata()
+{
+    readMetadata(false);
+
+    QDomDocument doc;
+    QDomElement root = doc.createElement(QStringLiteral("imageinfo"));
+    doc.appendChild(root);
+    auto add = [&doc, &root](const char* tag, const QString& value) {
+        QDomElement e = doc.createElement(QString::fromLatin1(tag));
+        e.appendChild(doc.createTextNode(value));
+        root.appendChild(e);
+    };
+    if (mustConvert)
+        add("mustConvert", QStringLiteral("true"));
+    if (widthPx > 0)
+        add("width", QString::number(widthPx));
+    if (heightPx > 0)
+        add("height", QString::number(heightPx));
+    if (crc16 > 0)
+        add("crc16", QString::number(crc16));
+    if (hasTitle)
+        add("filename", imageTitle);
+    if (!imageFormatText.isNull())
+        add("imageFormat", imageFormatText);
+    if (hasOriginalPath)
+        add("originalFileSystemFullpath", originalFileSystemFullpath);
+
+    QSaveFile file(metadataPath(internalName));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qWarning() << "File open error!";
+        return false;
+    }
+    {
+        QTextStream stream(&file);
+        doc.save(stream, 1);
+    }
+    if (!file.commit()) {
+        qWarning() << "File open error!";
+        return false;
+    }
+    return true;
+}
+
+// ---- accessors --------------------------------------------------------------------------
+
+QString KpImage::getImageTitle() const { return imageTitle; }
+QString KpImage::getPureFilename() const { return imageTitle; }
+QString KpImage::getFullpath() const { return fullpath; }
+
+QString KpImage::getOriginalFileSystemFullpath() const
+{
+    return originalFileSystemFullpath.isEmpty() ? fullpath : originalFileSystemFullpath;
+}
+
+void KpImage::setOriginalFileSystemFullpath(const QString& path)
+{
+    hasOriginalPath = true;
+    if (path.isEmpty())
+        originalFileSystemFullpath = path;
+    else
+        originalFileSystemFullpath = QFileInfo(path).canonicalFilePath();
+}
+
+QString KpImage::imageFormat() const { return imageFormatText.toLower(); }
+QImage KpImage::getThumbnail() const { return thumbnail; }
+QPixmap KpImage::getThumbnailAsPixmap() const { return QPixmap::fromImage(thumbnail); }
+qint64 KpImage::filesize() const { return QFileInfo(fullpath).size(); }
+
+bool KpImage::isBrokenImage()
+{
+    return brokenImage || width() == 0 || height() == 0;
+}
+
+bool KpImage::isSavedImage() const { return savedImage; }
+bool KpImage::mustConvertImage() const { return mustConvert; }
+void KpImage::setMustConvert(bool on) { mustConvert = on; }
+bool KpImage::getOptimized() const { return optimized; }
+void KpImage::setOptimized(bool on) { optimized = on; }
+int KpImage::getCrc16() const { return crc16; }
+
+void KpImage::calcWidthAndHeight()
+{
+    if (!brokenImage && !fullpath.isEmpty()) {
+        QImageReader reader(fullpath);
+        QSize size = reader.size();
+        if (!size.isValid()) {
+            const QImage full = reader.read();
+            size = full.size();
+        }
+        if (size.width() > 0 && size.height() > 0) {
+            widthPx = size.width();
+            heightPx = size.height();
+        }
+    }
+    writeMetadata();
+}
+
+int KpImage::width()
+{
+    if (widthPx == 0 && !brokenImage)
+        calcWidthAndHeight();
+    return widthPx;
+}
+
+int KpImage::height()
+{
+    if (heightPx == 0 && !brokenImage)
+        calcWidthAndHeight();
+    return heightPx;
+}
+
+qint64 KpImage::numPixels()
+{
+    return qint64(width()) * qint64(height());
+}
+
+QString KpImage::getInternalName(const KpCropRect* crop) const
+{
+    return addCropInfo(internalName, crop);
+}
+
+QString KpImage::getInternalNameOptimized(const KpCropRect* crop) const
+{
+    const QString name = addCropInfo(internalName, crop);
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return (dot < 0 ? name : name.left(dot)) + QStringLiteral(".jpg");
+}
+
+QString KpImage::getFullpathOptimized(const KpCropRect* crop) const
+{
+    const QString fileName = QFileInfo(fullpath).fileName();
+    const int dot = fileName.indexOf(QLatin1Char('.'));
+    const QString base = dot < 0 ? fileName : fileName.left(dot);
+    return QDir(KpImageSettings::optimizedImageDirectory())
+        .absoluteFilePath(base + cropInfo(crop) + QStringLiteral(".jpg"));
+}
+
+bool KpImage::existsOptimized() const
+{
+    return QFileInfo::exists(getFullpathOptimized());
+}
+
+bool KpImage::removeOptimized() const
+{
+    return QFile::remove(getFullpathOptimized());
+}
+
+int KpImage::widthOptimized()
+{
+    if (!existsOptimized())
+        return width();
+    if (widthOpt == 0) {
+        const QSize size = QImageReader(getFullpathOptimized()).size();
+        widthOpt = qMax(0, size.width());
+        heightOpt = qMax(0, size.height());
+    }
+    return widthOpt;
+}
+
+int KpImage::heightOptimized()
+{
+    if (!existsOptimized())
+        return height();
+    if (heightOpt == 0)
+        widthOptimized();
+    return heightOpt;
+}
+
+qint64 KpImage::filesizeOptimized() const
+{
+    const QFileInfo info(getFullpathOptimized());
+    return info.exists() ? info.size() : filesize();
+}
+
+QImage* KpImage::loadImage(QByteArray* exif, QByteArray* icc)
+{
+    optimized = false;
+    KpImageLoader* loader = KpImageLoader::loader(imageFormatText);
+    if (!loader) {
+        qWarning().noquote() << QStringLiteral("Kein Loader für %1 verfügbar").arg(imageFormatText);
+        return nullptr;
+    }
+    QImage* image = loader->load(fullpath, exif, icc);
+    if (!image) {
+        qWarning().noquote() << QStringLiteral(
+            "Datei %1 wurde in der Zwischenzeit entfernt, laden nicht moeglich.").arg(fullpath);
+        return nullptr;
+    }
+    return image;
+}
+
+void KpImage::remove()
+{
+    CentralList& c = central();
+    KpImagePtr dropped;   // released after the lock
+    QMutexLocker lock(&c.mutex);
+    const auto it = c.map.find(internalName);
+    // Only this picture's own entry is dropped, never a later one of the same name.
+    if (it != c.map.end() && it.value().get() == this) {
+        dropped = it.value();
+        c.map.erase(it);
+    }
+    lock.unlock();
+}
+
+// ---- virtual operations -----------------------------------------------------------------
+
+QString KpImage::toString() const
+{
+    return QStringLiteral("ImageTitle(%1) InternalName(%2) Fullpath(%3) OriginalFileSystemFullPath(%4)")
+        .arg(imageTitle, internalName, fullpath, originalFileSystemFullpath);
+}
+
+bool KpImage::save()
+{
+    if (savedImage)
+        return true;
+    saveThumbnail();
+    const QString target = QDir(KpImageSettings::imageDirectory()).absoluteFilePath(internalName);
+    const bool copied = KpPlatformIndependent::copyFile(fullpath, target, true);
+    if (copied)
+        fullpath = target;
+    savedImage = copied;
+    return copied;
+}
+
+bool KpImage::saveAsJPEG(const QString& targetPath, bool fromOptimized)
+{
+    const QString lower = imageFormat();
+    if (fromOptimized || lower == QLatin1String("jpg") || lower == QLatin1String("jpeg")) {
+        const QString source = fromOptimized ? getFullpathOptimized() : fullpath;
+        return KpPlatformIndependent::copyFile(source, targetPath, true);
+    }
+    std::unique_ptr<QImage> image(loadImage(nullptr, nullptr));
+    if (!image)
+        return false;
+    return saveQImageAsJPEG(image.get(), targetPath, nullptr, nullptr);
+}
+
+KpImage::TransferResult KpImage::makeJPEGforTransfer(const QSize& target)
+{
+    if (existsOptimized())
+        return TransferResult::NotNeeded;
+
+    const int w = width();
+    const int h = height();
+    const bool scale = w > 1.2 * target.width() && h > 1.2 * target.height();
+    const bool convert = imageFormat() != QLatin1String("jpg") || mustConvert;
+    if (!scale && !convert)
+        return TransferResult::NotNeeded;
+
+    QByteArray exif;
+    QByteArray icc;
+    std::unique_ptr<QImage> image(loadImage(&exif, &icc));
+    if (!image)
+        return TransferResult::Failed;
+
+    QImage out;
+    if (scale) {
+        const QSize box = fitSize(image->size(), target);
+        out = image->scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    } else {
+        out = *image;
+    }
+    image.reset();
+    return saveQImageAsJPEG(&out, getFullpathOptimized(), &exif, &icc) ? TransferResult::Written
+                                                                       : TransferResult::Failed;
+}
+
+bool KpImage::cropJPEGforTransfer(const QSize& target, const KpCropRect* crop)
+{
+    QByteArray exif;
+    QByteArray icc;
+    std::unique_ptr<QImage> image(loadImage(&exif, &icc));
+    if (!image)
+        return false;
+
+    const QImage source = image->convertToFormat(QImage::Format_RGB32);
+    image.reset();
+    const QRect r = (crop && crop->isSet()) ? crop->rect.normalized() : source.rect();
+
+    // Parts of the rectangle outside the picture are white.
+    QImage cut(r.size(), QImage::Format_RGB32);
+    if (cut.isNull())
+        return false;
+    cut.fill(qRgb(255, 255, 255));
+    const QRect inside = r & source.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const QRgb* from = reinterpret_cast<const QRgb*>(source.constScanLine(y)) + inside.left();
+        QRgb* to = reinterpret_cast<QRgb*>(cut.scanLine(y - r.top())) + (inside.left() - r.left());
+        std::memcpy(to, from, size_t(inside.width()) * sizeof(QRgb));
+    }
+
+    QImage out;
+    if (cut.width() <= 1.2 * target.width() || cut.height() <= 1.2 * target.height())
+        out = cut;
+    else
+        out = cut.scaled(fitSize(cut.size(), target), Qt::KeepAspectRatio,
+                         Qt::SmoothTransformation);
+    return saveQImageAsJPEG(&out, getFullpathOptimized(crop), &exif, &icc);
+}

@@ -1,0 +1,562 @@
+#include "KpImageLoaderJPEG.h"
+
+#include "KpIccProfile.h"
+#include "KpImage.h"
+#include "KpImageSettings.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QDebug>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QMutex>
+#include <QtCore/QMutexLocker>
+#include <QtGui/QImage>
+
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <jpeglib.h>
+
+// libjpeg reports fatal errors through a longjmp back into the function that started the
+// run.  The functions below that call setjmp construct every C++ object before setjmp and
+// only use plain pointers and numbers after it, so no destructor is ever skipped.
+
+namespace {
+
+struct ErrorManager
+{
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+};
+
+void reportJpegMessage(j_common_ptr cinfo, const char* level)
+{
+    char buffer[JMSG_LENGTH_MAX];
+    (*cinfo->err->format_message)(cinfo, buffer);
+    qWarning().noquote() << QStringLiteral("KpImageLoaderJPEG --- %1: %2")
+                                .arg(QLatin1String(level), QString::fromLocal8Bit(buffer));
+}
+
+[[noreturn]] void errorExit(j_common_ptr cinfo)
+{
+    reportJpegMessage(cinfo, "WARNING");
+    ErrorManager* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    std::longjmp(err->jump, 1);
+}
+
+void outputMessage(j_common_ptr cinfo)
+{
+    reportJpegMessage(cinfo, "INFO");
+}
+
+const int kExifMarker = JPEG_APP0 + 1;
+const char kExifHeader[6] = {'E', 'x', 'i', 'f', '\0', '\0'};
+
+// Keeps every APP marker; when asked, also prepares the ICC reader.
+void keepMarkers(j_decompress_ptr cinfo, bool wantIcc)
+{
+    for (int m = 0; m < 16; ++m)
+        jpeg_save_markers(cinfo, JPEG_APP0 + m, 0xFFFF);
+    if (wantIcc)
+        setup_read_icc_profile(cinfo);
+}
+
+// After the header: the first APP1 block that holds EXIF (an XMP block before it is skipped)
+// and the ICC profile, appended to the arrays when given and configured.
+void collectMarkers(j_decompress_ptr cinfo, QByteArray* exif, QByteArray* icc)
+{
+    if (exif && KpImageSettings::useEXIF()) {
+        for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next) {
+            if (m->marker == kExifMarker && m->data_length >= sizeof(kExifHeader)
+                && std::memcmp(m->data, kExifHeader, sizeof(kExifHeader)) == 0) {
+                exif->append(reinterpret_cast<const char*>(m->data), int(m->data_length));
+                break;
+            }
+        }
+    }
+    if (icc && KpImageSettings::useICC()) {
+        JOCTET* data = nullptr;
+        unsigned int length = 0;
+        if (read_icc_profile(cinfo, &data, &length)) {
+            icc->append(reinterpret_cast<const char*>(data), int(length));
+            std::free(data);
+        }
+    }
+}
+
+bool isCmyk(j_decompress_ptr cinfo)
+{
+    return cinfo->out_color_space == JCS_CMYK;
+}
+
+// Rows arrive packed (3 bytes per pixel for RGB, 4 for CMYK) at the start of a 32-bit row and
+// are widened in place from the right end.
+void widenRow(uchar* row, int width, int components, bool cmyk)
+{
+    QRgb* out = reinterpret_cast<QRgb*>(row);
+    if (components == 3) {
+        for (int x = width - 1; x >= 0; --x) {
+            const uchar* p = row + 3 * x;
+            out[x] = qRgb(p[0], p[1], p[2]);
+        }
+    } else if (components == 4 && cmyk) {
+        for (int x = width - 1; x >= 0; --x) {
+            const uchar* p = row + 4 * x;
+            const int c = p[0], m = p[1], y = p[2], k = p[3];
+            out[x] = qRgb(k * c / 255, k * m / 255, k * y / 255);
+        }
+    }
+}
+
+void applyDensity(QImage* image, j_decompress_ptr cinfo)
+{
+    if (cinfo->density_unit == 1) {
+        image->setDotsPerMeterX(int(cinfo->X_density * 100 / 2.54));
+        image->setDotsPerMeterY(int(cinfo->Y_density * 100 / 2.54));
+    } else if (cinfo->density_unit == 2) {
+        image->setDotsPerMeterX(cinfo->X_density * 100);
+        image->setDotsPerMeterY(cinfo->Y_density * 100);
+    }
+}
+
+// One decode run.  file or (data, size) is the source.  thumbWidth > 0 asks for a scaled
+// decode.  The result is a new image or null.
+struct DecodeRequest
+{
+    FILE* file = nullptr;
+    const unsigned char* data = nullptr;
+    unsigned long size = 0;
+    QByteArray* exif = nullptr;
+    QByteArray* icc = nullptr;
+    int thumbWidth = 0;
+    int thumbHeight = 0;
+    int fullWidth = 0;      // out
+    int fullHeight = 0;     // out
+    int progressive = 0;    // out
+};
+
+QImage* decode(DecodeRequest* req)
+{
+    jpeg_decompress_struct cinfo;
+    ErrorManager jerr;
+    QImage* volatile image = nullptr;
+
+    std::memset(&cinfo, 0, sizeof(cinfo));
+    cinfo.err = jpeg_std_error(&jerr.pub);
+    jerr.pub.error_exit = errorExit;
+    jerr.pub.output_message = outputMessage;
+
+    if (setjmp(jerr.jump)) {
+        delete image;
+        jpeg_destroy_decompress(&cinfo);
+        return nullptr;
+    }
+
+    jpeg_create_decompress(&cinfo);
+    if (req->file)
+        jpeg_stdio_src(&cinfo, req->file);
+    else
+        jpeg_mem_src(&cinfo, req->data, req->size);
+
+    keepMarkers(&cinfo, req->icc != nullptr);
+    jpeg_read_header(&cinfo, TRUE);
+    collectMarkers(&cinfo, req->exif, req->icc);
+    req->fullWidth = int(cinfo.image_width);
+    req->fullHeight = int(cinfo.image_height);
+
+    const bool thumb = req->thumbWidth > 0 && req->thumbHeight > 0;
+    if (thumb) {
+        cinfo.scale_num = 1;
+        cinfo.scale_denom = KpImageLoaderJPEG::thumbScaleDenominator(
+            req->fullWidth, req->fullHeight, req->thumbWidth, req->thumbHeight);
+        // CMYK pictures cannot be converted to RGB by the library; they are converted here.
+        if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK)
+            cinfo.out_color_space = JCS_CMYK;
+        else
+            cinfo.out_color_space = JCS_RGB;
+        cinfo.dct_method = JDCT_IFAST;
+        cinfo.do_fancy_upsampling = FALSE;
+        cinfo.do_block_smoothing = FALSE;
+        cinfo.quantize_colors = FALSE;
+    }
+
+    jpeg_start_decompress(&cinfo);
+
+    const int width = int(cinfo.output_width);
+    const int height = int(cinfo.output_height);
+    const int components = cinfo.output_components;
+    const bool cmyk = isCmyk(&cinfo);
+
+    if (components == 3 || components == 4) {
+        image = new QImage(width, height, QImage::Format_RGB32);
+    } else if (components == 1 && !thumb) {
+        image = new QImage(width, height, QImage::Format_Indexed8);
+        if (!image->isNull()) {
+            image->setColorCount(256);
+            for (int i = 0; i < 256; ++i)
+                image->setColor(i, qRgb(i, i, i));
+        }
+    }
+    if (!image || image->isNull() || (components == 4 && !cmyk)) {
+        delete image;
+        image = nullptr;
+        jpeg_abort_decompress(&cinfo);
+        jpeg_destroy_decompress(&cinfo);
+        return nullptr;
+    }
+
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = image->scanLine(int(cinfo.output_scanline));
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+
+    if (components != 1) {
+        for (int y = 0; y < height; ++y)
+            widenRow(image->scanLine(y), width, components, cmyk);
+    }
+    if (!thumb)
+        applyDensity(image, &cinfo);
+
+    req->progressive = cinfo.progressive_mode ? 1 : 0;
+    jpeg_destroy_decompress(&cinfo);
+    return image;
+}
+
+// The file to read: names with a folder are taken as they are; bare store names are looked
+// up in the store ("optimized", then "image").
+QString resolveReadPath(const QString& path)
+{
+    if (path.contains(QLatin1Char('/')))
+        return QFileInfo(path).absoluteFilePath();
+    return KpImage::resolveStoreName(path);
+}
+
+} // namespace
+
+KpImageLoaderJPEG::KpImageLoaderJPEG() = default;
+KpImageLoaderJPEG::~KpImageLoaderJPEG() = default;
+
+QMutex* KpImageLoaderJPEG::loadMutex()
+{
+    static QMutex mutex;
+    return &mutex;
+}
+
+QMutex* KpImageLoaderJPEG::saveMutex()
+{
+    static QMutex mutex;
+    return &mutex;
+}
+
+QMutex* KpImageLoaderJPEG::loadThumbMutex()
+{
+    static QMutex mutex;
+    return &mutex;
+}
+
+QString KpImageLoaderJPEG::name()
+{
+    return QStringLiteral("JPEG");
+}
+
+int KpImageLoaderJPEG::thumbScaleDenominator(int fullWidth, int fullHeight, int thumbWidth,
+                                             int thumbHeight)
+{
+    for (int d : {8, 4, 2}) {
+        if (fullWidth / d >= thumbWidth && fullHeight / d >= thumbHeight)
+            return d;
+    }
+    return 1;
+}
+
+QImage* KpImageLoaderJPEG::load(const QString& path, QByteArray* exif, QByteArray* icc)
+{
+    QMutexLocker lock(loadMutex());
+    stateProgressive = 0;
+    stateSpecial = 0;
+
+    const QString resolved = resolveReadPath(path);
+    if (resolved.isEmpty() || !QFileInfo::exists(resolved))
+        return nullptr;
+    FILE* file = std::fopen(QFile::encodeName(resolved).constData(), "rb");
+    if (!file)
+        return nullptr;
+
+    DecodeRequest req;
+    req.file = file;
+    req.exif = exif;
+    req.icc = icc;
+    QImage* image = decode(&req);
+    std::fclose(file);
+    stateProgressive = req.progressive;
+    return image;
+}
+
+QImage* KpImageLoaderJPEG::loadFromData(const QByteArray& data, QByteArray* exif,
+                                        QByteArray* icc)
+{
+    QMutexLocker lock(loadMutex());
+    stateProgressive = 0;
+    stateSpecial = 0;
+    if (data.isEmpty())
+        return nullptr;
+
+    DecodeRequest req;
+    req.data = reinterpret_cast<const unsigned char*>(data.constData());
+    req.size = static_cast<unsigned long>(data.size());
+    req.exif = exif;
+    req.icc = icc;
+    QImage* image = decode(&req);
+    stateProgressive = req.progressive;
+    return image;
+}
+
+QImage* KpImageLoaderJPEG::loadThumb(QString& path, int width, int height, int* fullWidth,
+                                     int* fullHeight, QByteArray* exif, QByteArray* icc)
+{
+    QMutexLocker lock(loadThumbMutex());
+
+    const QString resolved = resolveReadPath(path);
+    if (resolved.isEmpty() || !QFileInfo::exists(resolved))
+        return nullptr;
+    FILE* file = std::fopen(QFile::encodeName(resolved).constData(), "rb");
+    if (!file)
+        return nullptr;
+
+    DecodeRequest req;
+    req.file = file;
+    req.exif = exif;
+    req.icc = icc;
+    req.thumbWidth = qMax(1, width);
+    req.thumbHeight = qMax(1, height);
+    QImage* decoded = decode(&req);
+    std::fclose(file);
+    stateProgressive = req.progressive;
+
+    if (fullWidth)
+        *fullWidth = req.fullWidth;
+    if (fullHeight)
+        *fullHeight = req.fullHeight;
+
+    if (!decoded) {
+        qDebug().noquote() << QStringLiteral("KpImageLoaderJPEG::loadThumb failed to load %1")
+                                  .arg(path);
+        return nullptr;
+    }
+    if (decoded->width() != width || decoded->height() != height) {
+        QImage* scaled = new QImage(
+            decoded->scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        delete decoded;
+        return scaled;
+    }
+    return decoded;
+}
+
+// ---- encoding ---------------------------------------------------------------------------
+
+namespace {
+
+// The rows as the encoder takes them: 32-bit RGB, an indexed 8-bit picture or a 1-bit
+// picture.  Other layouts of the toolkit are converted first.
+QImage encoderInput(const QImage& source)
+{
+    switch (source.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_Indexed8:
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+        return source;
+    case QImage::Format_Grayscale8: {
+        QImage indexed(source.size(), QImage::Format_Indexed8);
+        if (indexed.isNull())
+            return indexed;
+        indexed.setColorCount(256);
+        for (int i = 0; i < 256; ++i)
+            indexed.setColor(i, qRgb(i, i, i));
+        for (int y = 0; y < source.height(); ++y)
+            std::memcpy(indexed.scanLine(y), source.constScanLine(y), size_t(source.width()));
+        indexed.setDotsPerMeterX(source.dotsPerMeterX());
+        indexed.setDotsPerMeterY(source.dotsPerMeterY());
+        return indexed;
+    }
+    default:
+        return source.convertToFormat(QImage::Format_RGB32);
+    }
+}
+
+bool colourTableIsGrey(const QImage& image)
+{
+    if (image.depth() == 32)
+        return false;
+    const QList<QRgb> table = image.colorTable();
+    for (QRgb c : table) {
+        if (qRed(c) != qGreen(c) || qRed(c) != qBlue(c))
+            return false;
+    }
+    return true;
+}
+
+struct EncodeRequest
+{
+    FILE* file = nullptr;
+    const QImage* image = nullptr;
+    const QRgb* colours = nullptr;   // colour table of an indexed or 1-bit picture
+    int colourCount = 0;
+    bool grey = false;
+    int quality = 75;
+    const QByteArray* exif = nullptr;
+    const QByteArray* icc = nullptr;
+};
+
+void setDensity(jpeg_compress_struct* cinfo, const QImage* image)
+{
+    const double x = image->dotsPerMeterX();
+    const double y = image->dotsPerMeterY();
+    const double xi = x * 2.54 / 100.0;
+    const double yi = y * 2.54 / 100.0;
+    const double inchError = std::fabs(xi - std::round(xi)) + std::fabs(yi - std::round(yi));
+    const double cmError =
+        (std::fabs(x / 100.0 - std::round(x / 100.0)) + std::fabs(y / 100.0 - std::round(y / 100.0)))
+        * 2.54;
+    if (inchError < cmError) {
+        cinfo->density_unit = 1;
+        cinfo->X_density = UINT16(std::lround(xi));
+        cinfo->Y_density = UINT16(std::lround(yi));
+    } else {
+        cinfo->density_unit = 2;
+        cinfo->X_density = UINT16((image->dotsPerMeterX() + 50) / 100);
+        cinfo->Y_density = UINT16((image->dotsPerMeterY() + 50) / 100);
+    }
+}
+
+bool encode(EncodeRequest* req)
+{
+    jpeg_compress_struct cinfo;
+    ErrorManager jerr;
+
+    std::memset(&cinfo, 0, sizeof(cinfo));
+    cinfo.err = jpeg_std_error(&jerr.pub);
+    jerr.pub.error_exit = errorExit;
+    jerr.pub.output_message = outputMessage;
+
+    if (setjmp(jerr.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        return false;
+    }
+
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, req->file);
+
+    const QImage* image = req->image;
+    const int width = image->width();
+    const int height = image->height();
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
+    const int depth = image->depth();
+    if (depth == 32 || ((depth == 8 || depth == 1) && !req->grey)) {
+        cinfo.input_components = 3;
+        cinfo.in_color_space = JCS_RGB;
+    } else if (depth == 8 || depth == 1) {
+        cinfo.input_components = 1;
+        cinfo.in_color_space = JCS_GRAYSCALE;
+    } else {
+        // Unknown layout: the library refuses it.
+        cinfo.input_components = 0;
+        cinfo.in_color_space = JCS_UNKNOWN;
+    }
+
+    jpeg_set_defaults(&cinfo);
+    setDensity(&cinfo, image);
+    jpeg_set_quality(&cinfo, req->quality, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+
+    if (req->exif && !req->exif->isEmpty() && KpImageSettings::useEXIF()) {
+        jpeg_write_marker(&cinfo, JPEG_APP0 + 1,
+                          reinterpret_cast<const JOCTET*>(req->exif->constData()),
+                          unsigned(req->exif->size()));
+    }
+    if (req->icc && !req->icc->isEmpty() && KpImageSettings::useICC()) {
+        write_icc_profile(&cinfo, reinterpret_cast<const JOCTET*>(req->icc->constData()),
+                          unsigned(req->icc->size()));
+    }
+
+    JSAMPARRAY buffer = (*cinfo.mem->alloc_sarray)(
+        reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+        JDIMENSION(width * cinfo.input_components), 1);
+    JSAMPROW out = buffer[0];
+    const bool lsbFirst = image->format() == QImage::Format_MonoLSB;
+
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const uchar* row = image->constScanLine(int(cinfo.next_scanline));
+        if (depth == 32) {
+            const QRgb* px = reinterpret_cast<const QRgb*>(row);
+            for (int x = 0; x < width; ++x) {
+                out[3 * x] = JSAMPLE(qRed(px[x]));
+                out[3 * x + 1] = JSAMPLE(qGreen(px[x]));
+                out[3 * x + 2] = JSAMPLE(qBlue(px[x]));
+            }
+        } else {
+            for (int x = 0; x < width; ++x) {
+                int index;
+                if (depth == 8) {
+                    index = row[x];
+                } else {
+                    const int bit = lsbFirst ? (row[x >> 3] >> (x & 7)) & 1
+                                             : (row[x >> 3] >> (7 - (x & 7))) & 1;
+                    index = bit;
+                }
+                const QRgb c = index < req->colourCount ? req->colours[index] : qRgb(0, 0, 0);
+                if (req->grey) {
+                    out[x] = JSAMPLE(qRed(c));
+                } else {
+                    out[3 * x] = JSAMPLE(qRed(c));
+                    out[3 * x + 1] = JSAMPLE(qGreen(c));
+                    out[3 * x + 2] = JSAMPLE(qBlue(c));
+                }
+            }
+        }
+        jpeg_write_scanlines(&cinfo, &out, 1);
+    }
+
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return true;
+}
+
+} // namespace
+
+bool KpImageLoaderJPEG::save(QImage* image, QString& path, int quality, QByteArray* exif,
+                             QByteArray* icc)
+{
+    QMutexLocker lock(saveMutex());
+    if (!image || image->isNull())
+        return false;
+
+    const QImage work = encoderInput(*image);
+    if (work.isNull())
+        return false;
+    const QList<QRgb> colours = work.colorTable();
+
+    FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!file)
+        return false;
+
+    EncodeRequest req;
+    req.file = file;
+    req.image = &work;
+    req.colours = colours.constData();
+    req.colourCount = int(colours.size());
+    req.grey = colourTableIsGrey(work);
+    req.quality = quality < 0 ? 75 : (quality > 100 ? 100 : quality);
+    req.exif = exif;
+    req.icc = icc;
+
+    bool ok = encode(&req);
+    if (std::fclose(file) != 0)
+        ok = false;
+    return ok;
+}

@@ -1,0 +1,64 @@
+#include "KpImageLoaderMPO.h"
+
+#include "KpImageLoaderJPEG.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QDebug>
+#include <QtCore/QFile>
+#include <QtGui/QImage>
+
+namespace {
+const char kPictureStart[4] = {char(0xFF), char(0xD8), char(0xFF), char(0xE1)};
+}
+
+QString KpImageLoaderMPO::name()
+{
+    return QStringLiteral("MPO");
+}
+
+QByteArray KpImageLoaderMPO::firstPicture(const QByteArray& data)
+{
+    const QByteArray start = QByteArray::fromRawData(kPictureStart, 4);
+    const qsizetype first = data.indexOf(start);
+    if (first < 0)
+        return QByteArray();
+    const qsizetype second = data.indexOf(start, first + 1);
+    if (second < 0)
+        return QByteArray();
+    return data.left(second);
+}
+
+QImage* KpImageLoaderMPO::load(const QString& path, QByteArray* exif, QByteArray* icc)
+{
+    if (!path.endsWith(QLatin1String(".mpo")) && !path.endsWith(QLatin1String(".MPO"))) {
+        qWarning() << "KpImageLoaderMPO - filename wrong !";
+        return nullptr;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    const QByteArray first = firstPicture(file.readAll());
+    file.close();
+    if (first.isEmpty())
+        return nullptr;
+
+    // The first picture is decoded from memory: no file is written under a name that comes
+    // from the card, and parallel loads of pictures of the same name cannot mix.
+    KpImageLoaderJPEG* jpeg = dynamic_cast<KpImageLoaderJPEG*>(KpImageLoader::loader(QStringLiteral("JPG")));
+    if (!jpeg)
+        return nullptr;
+    QImage* image = jpeg->loadFromData(first, exif, icc);
+    stateProgressive = jpeg->progressiveState();
+    return image;
+}
+
+bool KpImageLoaderMPO::save(QImage* image, QString& path, int quality, QByteArray* exif,
+                            QByteArray* icc)
+{
+    Q_UNUSED(image);
+    Q_UNUSED(path);
+    Q_UNUSED(quality);
+    Q_UNUSED(exif);
+    Q_UNUSED(icc);
+    return false;
+}

@@ -1,0 +1,31 @@
+#ifndef KPIMAGELOADERTIFF_H
+#define KPIMAGELOADERTIFF_H
+
+#include "KpImageLoader.h"
+
+class QMutex;
+
+// TIFF pictures through libtiff's RGBA interface, with their ICC profile.  TIFF files are
+// never written.  All loads in the process pass one at a time through one mutex.
+class KpImageLoaderTiff : public KpImageLoader
+{
+public:
+    QImage* load(const QString& path, QByteArray* exif, QByteArray* icc) override;
+    QString name() override;
+    bool save(QImage* image, QString& path, int quality, QByteArray* exif,
+              QByteArray* icc) override;
+
+    // Registers the loader under "tif" and "tiff" when the running system supports it;
+    // answers whether it did.
+    bool registerIfSupported(bool systemSupportsTiff);
+    // Whether the running system reads TIFF through this loader (always on Linux).
+    static bool systemSupportsTiff();
+
+    // Pictures above this number of pixels are refused (a crafted header must not make the
+    // reader allocate or overflow).
+    static const quint64 maxPixels = quint64(1) << 28;
+
+    static QMutex* mutex();
+};
+
+#endif // KPIMAGELOADERTIFF_H
