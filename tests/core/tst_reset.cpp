@@ -1,0 +1,172 @@
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+#include <QtWidgets/QAbstractButton>
+
+#include "KpApplicationConfig.h"
+#include "KpConfig.h"
+#include "KpMessageBox.h"
+#include "KpPlatformIndependent.h"
+#include "KpTR.h"
+
+using KpPLUGIN::KpMessageBox;
+
+namespace {
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const char* const kResetButton = "Delete all preferences, then restart program";
+
+} // namespace
+
+// The crash marker, the write test and the reset dialog on a throw-away installation and
+// home folder.
+class TestReset : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void crashMarkerOffersTheReset();
+    void resetFromTheMenuHasNoCrashSentence();
+    void acceptedResetRemovesTheDataRootOnly();
+    void writeTestAndSavedResources();
+
+private:
+    void answer(const QString& buttonText);
+
+    QTemporaryDir* m_tmp = nullptr;
+    QStringList m_texts; // text + informative text of each box shown
+    QString m_sentinel;
+};
+
+void TestReset::init()
+{
+    m_tmp = new QTemporaryDir();
+    QVERIFY(m_tmp->isValid());
+    const QString base = m_tmp->path();
+    const QString home = base + QStringLiteral("/home");
+    QDir().mkpath(home + QStringLiteral("/Pictures"));
+    qputenv("HOME", home.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (base + QStringLiteral("/xdg-config")).toLocal8Bit());
+    qputenv("KP_INSTALL_ROOT", (base + QStringLiteral("/install")).toLocal8Bit());
+    const QString config = base + QStringLiteral("/install/Resources/config/default.xml");
+    QVERIFY(writeFile(config, readFile(QStringLiteral(KP_FIXTURE_DIR "/settings/default.xml"))));
+    KpPlatformIndependent::resetResourceFolder();
+    KpApplicationConfig::setInstance(new KpApplicationConfig(config));
+    KpTR::setSourceLanguage(QStringLiteral("en"));
+    KpConfig::myConfig = nullptr;
+    KpConfig::staticCountry.clear();
+
+    m_sentinel = home + QStringLiteral("/Documents/sentinel.txt");
+    QVERIFY(writeFile(m_sentinel, "keep me"));
+    m_texts.clear();
+}
+
+void TestReset::cleanup()
+{
+    KpMessageBox::setAnswerPolicy(KpMessageBox::AnswerPolicy());
+    QVERIFY2(QFile::exists(m_sentinel), "a file outside the data root was removed");
+    KpConfig::myConfig = nullptr;
+    KpConfig::staticCountry.clear();
+    KpApplicationConfig::setInstance(nullptr);
+    KpTR::resetSourceLanguage();
+    qunsetenv("KP_INSTALL_ROOT");
+    KpPlatformIndependent::resetResourceFolder();
+    delete m_tmp;
+    m_tmp = nullptr;
+}
+
+void TestReset::answer(const QString& buttonText)
+{
+    KpMessageBox::setAnswerPolicy([this, buttonText](KpMessageBox* box) -> QAbstractButton* {
+        m_texts << box->text() + QLatin1Char('|') + box->informativeText();
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == buttonText)
+                return button;
+        }
+        return box->button(QMessageBox::Cancel);
+    });
+}
+
+void TestReset::crashMarkerOffersTheReset()
+{
+    answer(QStringLiteral("Cancel"));
+    KpConfig* config = KpConfig::instance();
+    QVERIFY(config);
+    const QString marker = KpPlatformIndependent::startupfile();
+    QVERIFY(marker.startsWith(config->configDirectory()));
+    QVERIFY(!QFile::exists(marker));
+
+    // A clean start: no box, the marker is set.
+    KpPlatformIndependent::checkForStartupCrash();
+    QVERIFY(m_texts.isEmpty());
+    QVERIFY(QFile::exists(marker));
+
+    // A start after a crash: the reset is offered with the crash sentence first.
+    KpPlatformIndependent::checkForStartupCrash();
+    QCOMPARE(m_texts.size(), 1);
+    QVERIFY(m_texts.first().contains(QStringLiteral("Reset application|<qt>The last launch of "
+                                                     "the application crashed.")));
+    QVERIFY(QFileInfo(config->rootDirectory()).isDir());
+
+    KpPlatformIndependent::removeStartupCrash();
+    QVERIFY(!QFile::exists(marker));
+}
+
+void TestReset::resetFromTheMenuHasNoCrashSentence()
+{
+    answer(QStringLiteral("Cancel"));
+    KpConfig* config = KpConfig::instance();
+    QVERIFY(!KpPlatformIndependent::cleanUpResources(false));
+    QCOMPARE(m_texts.size(), 1);
+    QVERIFY(!m_texts.first().contains(QStringLiteral("crashed")));
+    QVERIFY(m_texts.first().contains(QStringLiteral("The program will be switched back")));
+    QVERIFY(m_texts.first().contains(config->rootDirectory()));
+    QVERIFY(QFileInfo(config->rootDirectory()).isDir());
+}
+
+void TestReset::acceptedResetRemovesTheDataRootOnly()
+{
+    KpConfig* config = KpConfig::instance();
+    const QString root = config->rootDirectory();
+    QVERIFY(QFileInfo(root).isDir());
+    QVERIFY(writeFile(config->configDirectory() + QStringLiteral("/x.xml"), "copied"));
+
+    answer(QString::fromLatin1(kResetButton));
+    QVERIFY(KpPlatformIndependent::cleanUpResources(false));
+    QCOMPARE(m_texts.size(), 1);
+    QVERIFY(!QFile::exists(root + QStringLiteral("/config/x.xml")));
+}
+
+void TestReset::writeTestAndSavedResources()
+{
+    KpConfig* config = KpConfig::instance();
+    QVERIFY(KpPlatformIndependent::canWriteToResources());
+    QVERIFY(QFile::exists(config->addConfigPath(QStringLiteral("testfile"))));
+
+    QVERIFY(KpPlatformIndependent::saveResource(QStringLiteral("note.txt"), QStringLiteral("ä1")));
+    const QString saved = QFileInfo(config->configDirectory() + QStringLiteral("/../note.txt"))
+                              .absoluteFilePath();
+    QCOMPARE(QString::fromUtf8(readFile(saved)), QStringLiteral("ä1"));
+    QVERIFY(KpPlatformIndependent::saveResource(QStringLiteral("note.txt"), QStringLiteral("2")));
+    QCOMPARE(readFile(saved), QByteArray("2"));
+}
+
+QTEST_MAIN(TestReset)
+#include "tst_reset.moc"
