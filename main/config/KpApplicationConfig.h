@@ -51,6 +51,7 @@ public:
 
     QString findNode(const QString& name) const;    // text of the root's first child `name`
     QDomNode findDomNode(const QString& name) const; // the root's first child `name`
+    QDomElement rootElement() const { return myDocument.documentElement(); }
 
     LoadState loadState() const { return myLoadState; }
     QString configFilePath() const { return myFilePath; }
