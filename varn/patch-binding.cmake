@@ -5,6 +5,8 @@
 # the generated readers are adjusted here:
 #   - soap_s2bool: empty text gives false;
 #   - soap_in_int: goes through kp_soap_inint (varnBinding.cpp), which turns SOAP_EMPTY into 0.
+# The call stubs read the answer element by its name (varn:<operation>Response, and the
+# server's varn:generateReferralVoucherReesponse), not any element that stands in the Body.
 # The namespace table also gets the generator's placeholder prefix "ns" that the order server's
 # messages have always declared.
 # Usage: cmake -DDIR=<folder of the generated files> -P patch-binding.cmake
@@ -38,3 +40,16 @@ kp_patch("${DIR}/varnC.cpp"
 kp_patch("${DIR}/varn.nsmap"
   "        { \"varn\","
   "        { \"ns\", \"http://tempuri.org/ns.xsd\", NULL, NULL },\n        { \"varn\",")
+
+file(READ "${DIR}/varnClient.cpp" client)
+string(FIND "${client}" "&result, \"varn:" done)
+if(done EQUAL -1)
+  string(REGEX MATCHALL "soap_get_varn__[A-Za-z]+\\(soap, &result, \"\", NULL\\)" found "${client}")
+  list(LENGTH found count)
+  if(NOT count EQUAL 44)
+    message(FATAL_ERROR "patch-binding: expected 44 answer readers in varnClient.cpp, found ${count}")
+  endif()
+  string(REGEX REPLACE "soap_get_varn__([A-Za-z]+)\\(soap, &result, \"\", NULL\\)"
+         "soap_get_varn__\\1(soap, &result, \"varn:\\1\", NULL)" client "${client}")
+  file(WRITE "${DIR}/varnClient.cpp" "${client}")
+endif()

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include <openssl/crypto.h>
+#include <sys/socket.h>
 
 #include "stdsoap2.h"
 
@@ -39,9 +40,19 @@ void *uploadOpen(struct soap *soap, void *handle, const char *, const char *, co
     return f;
 }
 
-size_t uploadRead(struct soap *, void *handle, char *buf, size_t len)
+size_t uploadRead(struct soap *soap, void *handle, char *buf, size_t len)
 {
-    return std::fread(buf, 1, len, static_cast<FILE *>(handle));
+    const size_t n = std::fread(buf, 1, len, static_cast<FILE *>(handle));
+    if (n == 0 && len > 0) {
+        // The runtime asks only while bytes of the announced size are missing: the file got
+        // shorter since its size was taken.  The runtime would send a short record and carry
+        // on; end the connection instead so that the call fails at once.
+        qWarning() << "KpSoapCompat::uploadRead --- WARNING: file shorter than announced, upload stopped.";
+        soap->error = SOAP_EOF;
+        if (soap_valid_socket(soap->socket) && soap->fshutdownsocket)
+            soap->fshutdownsocket(soap, soap->socket, SHUT_RDWR);
+    }
+    return n;
 }
 
 void uploadClose(struct soap *, void *handle)
