@@ -88,14 +88,8 @@ void KpApplicationConfig::init()
 
 KpApplicationConfig* KpApplicationConfig::instance()
 {
-    if (!singleton()) {
+    if (!singleton())
         singleton() = new KpApplicationConfig();
-        // The message box of the main library speaks the configured language.
-        KpPLUGIN::KpMessageBox::setTranslator(
-            [](const QString& english, const QString& german) {
-                return KpTR::TRANSLATE(english, german);
-            });
-    }
     return singleton();
 }
 
