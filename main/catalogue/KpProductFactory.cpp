@@ -90,7 +90,7 @@ KpAbstractProduct* KpProductFactory::createProduct(
         return product;
     }
 
-    qDebug() << QStringLiteral("Warning: unknown product type %1").arg(type);
+    qDebug().noquote() << QStringLiteral("Warning: unknown product type %1").arg(type);
     delete price;
     qDeleteAll(properties);
     return nullptr;

@@ -864,7 +864,7 @@ QMap<QString, QString> KpProductList::getProductIDsForPropertyVariation(
         const KpProductPropertyMap own = variant ? variant->properties() : KpProductPropertyMap();
         const auto it = own.constFind(variedName);
         if (it == own.constEnd() || !it.value()) {
-            qDebug() << QStringLiteral("Config error: Product %1 has no property '%2'")
+            qDebug().noquote() << QStringLiteral("Config error: Product %1 has no property '%2'")
                             .arg(id, variedName);
             continue;
         }

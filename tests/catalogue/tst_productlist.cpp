@@ -1,0 +1,614 @@
+// The catalogue: reading, queries, global properties, price-list groups, CD mapping and the
+// rule by which a re-read catalogue replaces the current one.
+#include <QtTest>
+
+#include "CatalogueTestSupport.h"
+#include "KpAbstractProduct.h"
+#include "KpApplicationConfig.h"
+#include "KpAspectRatio.h"
+#include "KpImage.h"
+#include "KpMessageBox.h"
+#include "KpPrice.h"
+#include <QAbstractButton>
+#include <QMessageBox>
+#include "KpConfig.h"
+#include "KpFatal.h"
+#include "KpNetworking.h"
+#include "KpPluginResource.h"
+#include "KpProductList.h"
+
+using namespace CatalogueTest;
+
+namespace {
+
+QStringList ids(const QList<KpAbstractProduct*>& products)
+{
+    QStringList list;
+    for (KpAbstractProduct* product : products)
+        list << product->productID();
+    return list;
+}
+
+QString readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Stands in for the order server: "downloads" a given product list.
+class FakeNetworking : public KpNetworking
+{
+public:
+    FakeNetworking(const QString& text, bool answer) : myText(text), myAnswer(answer) {}
+    bool updateProductList() override
+    {
+        ++calls;
+        if (!myText.isNull())
+            installCatalogueText(myText);
+        return myAnswer;
+    }
+    int calls = 0;
+
+private:
+    QString myText;
+    bool myAnswer;
+};
+
+} // namespace
+
+class TestProductList : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        initEnvironment();
+        QFile::remove(configPath("cdproduktmapping.xml"));
+        QVERIFY(QFile::copy(fixture("cdproduktmapping.xml"), configPath("cdproduktmapping.xml")));
+    }
+
+    void init()
+    {
+        useApplicationConfig();
+        KpConfig::instance()->setProductLine(QString());
+        KpConfig::instance()->setPreferedFormat(QString());
+        KpProductList::resetInstance();
+    }
+
+    void cleanupTestCase() { KpProductList::resetInstance(); }
+
+    // --- reading --------------------------------------------------------------------------
+
+    void readsTheFixtureCatalogue()
+    {
+        installCatalogueFixture("catalogue.xml");
+        QTest::ignoreMessage(QtDebugMsg, "Warning: unknown product type Image");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("empty price list"));
+        KpProductList* list = KpProductList::productList();
+
+        // equal sort numbers: the product read later comes first
+        QCOMPARE(ids(list->products()), QStringList({ "201", "102", "101", "99", "301", "401" }));
+        QCOMPARE(list->productNames(), QStringList({ "Poster", "10x15" }));
+        QCOMPARE(list->complexProductNames(), QStringList({ "Photo book" }));
+        QCOMPARE(list->complexProductDescriptions(), QStringList({ "Photo book 24" }));
+        QVERIFY(list->hasComplexProducts());
+        QCOMPARE(list->deliverableProducts(), QStringList({ "Poster", "10x15", "Photo book 24" }));
+
+        QCOMPARE(list->vat(), 700); // last positive VAT of a product created
+        QVERIFY(list->genuineHasDifferentPrice());
+        QCOMPARE(list->lastUpdated(), QStringLiteral("2009-11-05"));
+        QCOMPARE(list->lastChangeDate(), QDate(2009, 11, 5));
+        QCOMPARE(list->lastChange(), QStringLiteral("From:") + KpConfig::formatDate(QDate(2009, 11, 5)));
+        QCOMPARE(list->currency(), QStringLiteral("EUR"));
+        QCOMPARE(list->currencySymbol(), QStringLiteral("&euro;"));
+
+        // values of the record reach the product
+        KpAbstractProduct* book = list->findProductByID("301");
+        QVERIFY(book);
+        QCOMPARE(book->pluginName(), QStringLiteral("Kpfun"));
+        QCOMPARE(book->pluginVersion(), 3);
+        QCOMPARE(book->pluginType(), QStringLiteral("photobook"));
+        QCOMPARE(book->pluginProperties().value("format"), QStringLiteral("A4"));
+        QCOMPARE(book->genericName(), QStringLiteral("Photo book"));
+        KpAbstractProduct* print = list->findProductByID("101");
+        QCOMPARE(print->widthCM(), 1500);
+        QCOMPARE(print->heightCM(), 1000);
+        QCOMPARE(print->productGroups(), QStringList({ "prints" }));
+        QCOMPARE(print->defaultAspectRatio()->name(), QStringLiteral("ratio32"));
+        QCOMPARE(print->getAspectRatioList().size(), 2); // ratio43 filtered out
+        QCOMPARE(print->rebateType(), 2);
+        QCOMPARE(print->displayCategory(), QStringLiteral("Prints"));
+        QCOMPARE(list->priceByID("201", true), 999); // genuine 0 takes the amount
+        QCOMPARE(list->priceByID("301", false), 1995); // price without tiers
+        QCOMPARE(list->priceByID("99", true), 2495);
+        QCOMPARE(list->priceByID("601", false), -1); // left out: empty price list
+
+        // global properties, also from a record the factory refused
+        QVERIFY(list->isGlobalProperty("surface"));
+        QVERIFY(list->isGlobalProperty("refusedglobal"));
+        QVERIFY(!list->isGlobalProperty("pages"));
+        QCOMPARE(list->valuesForGlobalProperty("pages"), QStringList());
+        QVERIFY(!list->isGlobalProperty("pages"));
+        QCOMPARE(list->valuesForGlobalProperty("surface"), QStringList({ "glossy", "matt" }));
+        QCOMPARE(list->globalPropertyValue("surface"), QStringLiteral("matt"));
+    }
+
+    void readingRules_data()
+    {
+        QTest::addColumn<QString>("xml");
+        QTest::addColumn<QStringList>("expectedIDs");
+        QTest::addColumn<QStringList>("cartNames");
+
+        QTest::newRow("not purchasable replaces the earlier product of its ID")
+            << catalogue({ product("1", "image", "A", 10), product("2", "image", "B", 20),
+                           product("1", "image", "A hidden", 30,
+                                   "<isPurchasable>0</isPurchasable>") })
+                   .replace("<isPurchasable>1</isPurchasable><sort>30", "<sort>30")
+            << QStringList({ "2", "1" }) << QStringList({ "B" });
+        QTest::newRow("flag true is not 1")
+            << catalogue({ product("1", "image", "A", 10),
+                           QString(product("2", "image", "B", 20))
+                               .replace("<isPurchasable>1</isPurchasable>",
+                                        "<isPurchasable>true</isPurchasable>") })
+            << QStringList({ "1", "2" }) << QStringList({ "A" });
+        QTest::newRow("same name twice is offered once")
+            << catalogue({ product("1", "image", "A", 10), product("2", "image", "A", 10),
+                           product("3", "fun", "C", 5) })
+            << QStringList({ "3", "2", "1" }) << QStringList({ "C", "A" });
+        QTest::newRow("document element with a content child")
+            << QStringLiteral("<productlist>%1</productlist>")
+                   .arg(catalogue({ product("1", "image", "A", 10) }))
+            << QStringList({ "1" }) << QStringList({ "A" });
+        QTest::newRow("comments are no products")
+            << catalogue({ "<!-- a remark -->", product("1", "image", "A", 10) })
+            << QStringList({ "1" }) << QStringList({ "A" });
+    }
+    void readingRules()
+    {
+        QFETCH(QString, xml);
+        KpProductList* list = readCatalogue(xml);
+        QTEST(ids(list->products()), "expectedIDs");
+        QTEST(list->productNames(), "cartNames");
+    }
+
+    void priceWithoutTiersElement()
+    {
+        KpProductList* list = readCatalogue(catalogue(
+            { product("1", "image", "A", 10, "<price>250</price><priceGenuine>300</priceGenuine>") }));
+        KpAbstractProduct* product = list->findProductByID("1");
+        QCOMPARE(product->getPrice()->priceAmounts().size(), 1);
+        QCOMPARE(product->getPrice()->priceAmounts().firstKey(), 0);
+        QCOMPARE(product->price(false), 250);
+        QCOMPARE(product->price(true), 300);
+        QVERIFY(!list->genuineHasDifferentPrice());
+    }
+
+    void vatOfTheLastProductWithVat()
+    {
+        KpProductList* list = readCatalogue(catalogue(
+            { product("1", "image", "A", 10, "<vatpercent>1900</vatpercent>"),
+              product("2", "image", "B", 20, "<vatpercent>700</vatpercent>"),
+              product("3", "image", "C", 30, "<vatpercent>0</vatpercent>"),
+              product("4", "image", "D", 40) }));
+        QCOMPARE(list->vat(), 700);
+        list = readCatalogue(catalogue({ product("1", "image", "A", 10) }));
+        QCOMPARE(list->vat(), 0);
+    }
+
+    void filteredTypeContributesNothing()
+    {
+        useApplicationConfig("<show_producttypes><type>image</type></show_producttypes>");
+        KpProductList* list = readCatalogue(catalogue(
+            { product("1", "image", "A", 10, "<vatpercent>1900</vatpercent>"),
+              product("2", "poster", "P", 20,
+                      "<vatpercent>700</vatpercent><properties>" + propertyXml("frame", "black", true)
+                          + "</properties>") }));
+        QCOMPARE(ids(list->products()), QStringList({ "1" }));
+        QCOMPARE(list->vat(), 1900);
+        QVERIFY(!list->isGlobalProperty("frame"));
+    }
+
+    void globalPropertyDefaults_data()
+    {
+        QTest::addColumn<QString>("config");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<int>("debugLines");
+        QTest::newRow("no default") << "" << "A" << 0;
+        QTest::newRow("default B") << "<propertydefaults><property name=\"surface\" value=\"B\"/></propertydefaults>"
+                                   << "B" << 0;
+        QTest::newRow("default C nobody offers")
+            << "<propertydefaults><property name=\"surface\" value=\"C\"/></propertydefaults>" << "A" << 2;
+    }
+    void globalPropertyDefaults()
+    {
+        QFETCH(QString, config);
+        QFETCH(int, debugLines);
+        useApplicationConfig(config);
+        for (int i = 0; i < debugLines; ++i)
+            QTest::ignoreMessage(QtDebugMsg, QRegularExpression(
+                "KpProductList::updateProducts --- WARNING confDefValue.*not in StringList"));
+        const auto withSurface = [](const QString& id, const QString& value) {
+            return product(id, "image", "P" + id, id.toInt(),
+                           "<properties>" + propertyXml("surface", value, true) + "</properties>");
+        };
+        KpProductList* list = readCatalogue(
+            catalogue({ withSurface("1", "B"), withSurface("2", "A"), withSurface("3", "B") }));
+        QCOMPARE(list->valuesForGlobalProperty("surface"), QStringList({ "A", "B" }));
+        QTEST(list->globalPropertyValue("surface"), "current");
+    }
+
+    // --- failures -------------------------------------------------------------------------
+
+    void unusableCatalogueIsFatal_data()
+    {
+        QTest::addColumn<QString>("xml"); // null: no file at all
+        QTest::addColumn<QString>("line");
+        QTest::newRow("missing file") << QString() << "";
+        QTest::newRow("empty file") << "" << "";
+        QTest::newRow("malformed") << readAll(fixture("malformed.xml")) << "";
+        QTest::newRow("no content element") << "<other>" + product("1", "image", "A", 1) + "</other>" << "";
+        QTest::newRow("only refused types") << catalogue({ product("1", "calendar", "A", 1) }) << "";
+        QTest::newRow("no cart product") << catalogue({ product("1", "voucher", "V", 1) }) << "";
+        QTest::newRow("all outside the product line")
+            << catalogue({ product("1", "image", "A", 1, "<productLine>pro</productLine>") }) << "home";
+    }
+    void unusableCatalogueIsFatal()
+    {
+        QFETCH(QString, xml);
+        QFETCH(QString, line);
+        if (xml.isNull())
+            QFile::remove(configPath("productlist.xml"));
+        else
+            installCatalogueText(xml);
+        KpConfig::instance()->setProductLine(line);
+        KpFatal::Guard guard;
+        int boxes = 0;
+        KpPLUGIN::KpMessageBox::setAnswerPolicy([&boxes](KpPLUGIN::KpMessageBox* box) {
+            ++boxes;
+            if (box->text() != QStringLiteral("Configuration error.")
+                || box->informativeText()
+                       != QStringLiteral("The program could not find a product list. Is the program installed correctly?"))
+                return static_cast<QAbstractButton*>(nullptr);
+            return box->button(QMessageBox::Ok);
+        });
+        QVERIFY_THROWS_EXCEPTION(KpFatalError, KpProductList::productList());
+        KpPLUGIN::KpMessageBox::answerWith(QMessageBox::Ok);
+        QCOMPARE(boxes, 1);
+        QCOMPARE(KpFatal::stopCount(), 1);
+        // what is left is a catalogue without products, never a dangling one
+        QVERIFY(KpProductList::productList()->products().isEmpty());
+        QVERIFY(!KpProductList::productList()->findProduct("A"));
+    }
+
+    void productLineChange()
+    {
+        KpProductList* list = readCatalogue(catalogue(
+            { product("1", "image", "Home print", 1, "<productLine>home</productLine>"),
+              product("2", "image", "Pro print", 2, "<productLine>pro</productLine>"),
+              product("3", "print", "Any", 3, "<productLine>pro</productLine>") }));
+        QCOMPARE(list->productNames(), QStringList({ "Home print", "Pro print" }));
+        QVERIFY(list->productLineOffersCartProducts("pro"));
+        QVERIFY(!list->productLineOffersCartProducts("office"));
+        KpConfig::instance()->setProductLine("pro");
+        list->updateProductNameList();
+        QCOMPARE(list->productNames(), QStringList({ "Pro print" }));
+
+        KpConfig::instance()->setProductLine("office");
+        KpFatal::Guard guard;
+        QVERIFY_THROWS_EXCEPTION(KpFatalError, list->updateProductNameList());
+    }
+
+    // --- queries --------------------------------------------------------------------------
+
+    void findProductFollowsTheGlobalValues()
+    {
+        installCatalogueFixture("catalogue.xml");
+        KpProductList* list = KpProductList::productList();
+        QCOMPARE(list->findProduct("10x15")->productID(), QStringLiteral("102")); // matt
+        QCOMPARE(list->price("10x15", false), 55);
+        list->setGlobalPropertyValue("surface", "glossy");
+        QCOMPARE(list->findProduct("10x15")->productID(), QStringLiteral("101"));
+        QCOMPARE(list->price("10x15", false), 50);
+        QCOMPARE(list->price("10x15", true), 45);
+        QCOMPARE(list->pricesAsString("10x15", false),
+                 list->findProductByID("101")->pricesAsString(false));
+        // by generic name; non-global properties with values: the later variant
+        QCOMPARE(list->findProduct("Photo book")->productID(), QStringLiteral("301"));
+        QCOMPARE(list->findProduct("Photo book 24")->productID(), QStringLiteral("301"));
+        QCOMPARE(list->format("Photo book"), QStringLiteral("Photo book 24"));
+    }
+
+    void unknownNames()
+    {
+        installCatalogueFixture("catalogue.xml");
+        KpProductList* list = KpProductList::productList();
+        // what is ordered and what it costs: exact
+        QCOMPARE(list->price("No such", false), -1);
+        QCOMPARE(list->productID("No such"), QString());
+        QCOMPARE(list->format("No such"), QString());
+        QVERIFY(!list->findKnownProduct("No such"));
+        QCOMPARE(list->priceByID("4711", false), -1);
+        QVERIFY(!list->findProductByID("4711"));
+        QCOMPARE(list->fullProductName("4711"), QString());
+        // a default product is wanted: the first cart selector product
+        QCOMPARE(list->findProduct("No such")->productID(), QStringLiteral("201"));
+        QCOMPARE(list->quality("No such", SmartPtr<KpImage>()), 4);
+        // generic names are no product names
+        QVERIFY(list->productListByName("Photo book").isEmpty());
+        bool differ = true;
+        QCOMPARE(list->cheapestPrice("Photo book", differ, false), -1);
+        QVERIFY(!differ);
+        QVERIFY(list->findProductIDsByProperties("Photo book", {}).isEmpty());
+    }
+
+    void emptyCatalogueLookups()
+    {
+        KpProductList* list = readCatalogue(catalogue({ product("1", "image", "A", 1) }));
+        list->clear();
+        QVERIFY(!list->findProduct("A"));
+        QCOMPARE(list->price("A", false), -1);
+        QCOMPARE(list->quality("A", SmartPtr<KpImage>()), 0);
+    }
+
+    void cheapestPrice_data()
+    {
+        QTest::addColumn<QList<int>>("prices");
+        QTest::addColumn<int>("cheapest");
+        QTest::addColumn<bool>("differ");
+        QTest::newRow("500 300 300") << QList<int>({ 500, 300, 300 }) << 300 << true;
+        QTest::newRow("300 300") << QList<int>({ 300, 300 }) << 300 << false;
+        QTest::newRow("one") << QList<int>({ 120 }) << 120 << false;
+    }
+    void cheapestPrice()
+    {
+        QFETCH(QList<int>, prices);
+        QStringList products;
+        for (int i = 0; i < prices.size(); ++i)
+            products << product(QString::number(i + 1), "image", "Same", i,
+                                CatalogueTest::prices({ { 0, prices.at(i) } }));
+        KpProductList* list = readCatalogue(catalogue(products));
+        for (bool initial : { true, false }) {
+            bool differ = initial;
+            QTEST(list->cheapestPrice("Same", differ, false), "cheapest");
+            QTEST(differ, "differ");
+        }
+    }
+
+    void variantsAndProperties()
+    {
+        installCatalogueFixture("catalogue.xml");
+        KpProductList* list = KpProductList::productList();
+        QCOMPARE(ids(list->productListByType("image")), QStringList({ "102", "101", "99", "301" }));
+        QCOMPARE(ids(list->productListByName("Photo book 24")), QStringList({ "99", "301" }));
+        QCOMPARE(list->findLowestProductID("Photo book 24"), QStringLiteral("99"));
+        QCOMPARE(list->findLowestProductID("No such"), QString());
+        QCOMPARE(list->productIDForGenericName("Photo book"), QStringLiteral("99"));
+        QCOMPARE(list->fullProductName("301"), QStringLiteral("Photo book 24 (cover: hard, pages: 24)"));
+        QCOMPARE(list->fullProductName("201"), QStringLiteral("Poster"));
+        QCOMPARE(list->productsForProductType("^(image|poster)$"),
+                 QStringList({ "Poster", "10x15", "Photo book 24" }));
+        QCOMPARE(list->productsForPlugin("fun"), QStringList({ "Photo book 24" }));
+        QCOMPARE(list->productsForPluginType("^photo"), QStringList({ "Photo book 24" }));
+        QCOMPARE(list->genericNamesForProductList({ "Photo book 24", "10x15", "Photo book" }),
+                 QStringList({ "Photo book", "10x15" }));
+        QCOMPARE(list->productGroupsForGenericName("Photo book"), QStringList({ "Photo book 24" }));
+        QCOMPARE(list->valuesForProductProperty({ "301", "99", "201" }, "pages"),
+                 QStringList({ "36", "24" }));
+
+        const QList<KpProductProperty*> sorted = list->sortedNonGlobalProperties();
+        QCOMPARE(sorted.size(), 2);
+        QCOMPARE(sorted.at(0)->name, QStringLiteral("cover"));
+        QCOMPARE(sorted.at(1)->name, QStringLiteral("pages"));
+
+        QCOMPARE(list->findProductIDsByProperties("Photo book 24", { { "pages", "24" } }),
+                 QStringList({ "301" }));
+        QCOMPARE(list->findProductIDsByProperties("Photo book 24", { { "colour", "red" } }),
+                 QStringList({ "99", "301" }));
+        QCOMPARE(list->findProductIDsByProperties("Photo book 24", {}), QStringList({ "99", "301" }));
+
+        const QMap<QString, QString> variation =
+            list->getProductIDsForPropertyVariation("99", "pages");
+        QCOMPARE(variation.keys(), QStringList({ "301", "99" })); // ordered as text
+        QCOMPARE(variation.value("99"), QStringLiteral("36"));
+
+        const QList<KpPageVariation> pages = list->getProductIDsForPagesVariation("301");
+        QCOMPARE(pages.size(), 2);
+        QCOMPARE(pages.at(0).pageCount, 24);
+        QCOMPARE(pages.at(0).productID, 301);
+        QCOMPARE(pages.at(0).price, 1995);
+        QCOMPARE(pages.at(1).pageCount, 36);
+        QCOMPARE(pages.at(1).productID, 99);
+        QCOMPARE(pages.at(1).price, 2495);
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("WARNING property .*pages.* not found in propertyMap"));
+        QVERIFY(list->getProductIDsForPagesVariation("201").isEmpty());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("WARNING product .*4711.* not found"));
+        QVERIFY(list->getProductIDsForPropertyVariation("4711", "pages").isEmpty());
+        QVERIFY(list->pluginStyles("4711").isEmpty());
+    }
+
+    void defaultProduct()
+    {
+        installCatalogueFixture("catalogue.xml");
+        KpProductList* list = KpProductList::productList();
+        QCOMPARE(list->defaultProduct(), QStringLiteral("Poster")); // first cart selector name
+        QVERIFY(list->setDefaultProduct("10x15"));
+        QCOMPARE(list->defaultProduct(), QStringLiteral("10x15"));
+        QVERIFY(!list->setDefaultProduct("No such"));
+        QCOMPARE(list->defaultProduct(), QStringLiteral("No such"));
+        list->setDefaultProduct(QString());
+        KpConfig::instance()->setPreferedFormat("10x15");
+        QCOMPARE(list->defaultProduct(), QStringLiteral("10x15"));
+    }
+
+    void defaultProductOutsideTheProductLine()
+    {
+        KpProductList* list = readCatalogue(catalogue(
+            { product("1", "image", "Home print", 1, "<productLine>home</productLine>"),
+              product("2", "image", "Pro print", 2, "<productLine>pro</productLine>") }));
+        KpConfig::instance()->setPreferedFormat("Home print");
+        KpConfig::instance()->setProductLine("pro");
+        list->updateProductNameList();
+        QCOMPARE(list->defaultProduct(), QStringLiteral("Pro print"));
+    }
+
+    void globalPropertySlots_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("current");
+        QTest::newRow("name/value") << "surface/glossy" << "glossy";
+        QTest::newRow("no slash") << "surfaceglossy" << "matt";
+        QTest::newRow("three parts") << "surface/glossy/silk" << "glossy";
+        QTest::newRow("empty part dropped") << "surface//glossy" << "glossy";
+        QTest::newRow("value nobody offers") << "surface/silk" << "matt";
+        QTest::newRow("unknown property") << "frame/glossy" << "matt";
+    }
+    void globalPropertySlots()
+    {
+        installCatalogueFixture("catalogue.xml");
+        KpProductList* list = KpProductList::productList();
+        QCOMPARE(list->globalPropertyValue("surface"), QStringLiteral("matt"));
+        QFETCH(QString, text);
+        QMetaObject::invokeMethod(list, "setGlobalPropertyValue", Q_ARG(QString, text));
+        QTEST(list->globalPropertyValue("surface"), "current");
+        QVERIFY(!list->isGlobalProperty("frame"));
+    }
+
+    void priceListGroupsAndCDMapping()
+    {
+        installCatalogueFixture("catalogue.xml");
+        KpProductList* list = KpProductList::productList();
+        QCOMPARE(list->priceListCategories(), QStringList({ "Posters", "Prints", "Books", "Vouchers" }));
+        QCOMPARE(list->getProductFromPlugin("Prints"), QStringList({ "10x15" }));
+        QCOMPARE(list->getProductFromPlugin("Books"), QStringList({ "Photo book 24" }));
+        QCOMPARE(list->getProductFromPlugin("Vouchers"), QStringList()); // not offered
+        QCOMPARE(list->getProductFromPlugin("None"), QStringList());
+
+        list->setGlobalPropertyValue("surface", "glossy");
+        QCOMPARE(list->productID("10x15"), QStringLiteral("101"));
+        QCOMPARE(list->productID("10x15", false), QStringLiteral("9101"));
+        QCOMPARE(list->productID("Poster", false), QStringLiteral("9202")); // later entry counts
+        QCOMPARE(list->productID("Photo book", false), QStringLiteral("301")); // entry without cd
+    }
+
+    void missingDateAndMapping()
+    {
+        QFile::rename(configPath("cdproduktmapping.xml"), configPath("cdproduktmapping.xml.off"));
+        KpProductList* list = readCatalogue(
+            QStringLiteral("<content>%1</content>").arg(product("201", "image", "A", 1)));
+        QFile::rename(configPath("cdproduktmapping.xml.off"), configPath("cdproduktmapping.xml"));
+        QCOMPARE(list->lastUpdated(), QStringLiteral("unknown"));
+        QVERIFY(!list->lastChangeDate().isValid());
+        QCOMPARE(list->lastChange(), QStringLiteral("From:"));
+        QCOMPARE(list->productID("A", false), QStringLiteral("201"));
+    }
+
+    // --- re-reading after a download ------------------------------------------------------
+
+    void rereadReplacesTheCatalogue()
+    {
+        installCatalogueFixture("catalogue.xml");
+        KpProductList* list = KpProductList::productList();
+        list->setGlobalPropertyValue("surface", "glossy");
+        KpProductPtr kept(list->findProductByID("101"));
+        QSignalSpy changed(list, &KpProductList::lastUpdateChanged);
+
+        const QString newList = catalogue(
+            { product("101", "image", "10x15", 1,
+                      "<properties>" + propertyXml("surface", "glossy", true) + "</properties>"),
+              product("102", "image", "10x15", 1,
+                      "<properties>" + propertyXml("surface", "matt", true) + "</properties>"),
+              product("700", "image", "New format", 2) },
+            "2010-01-02");
+        FakeNetworking net(newList, true);
+        QVERIFY(list->updateViaNet(&net));
+        QCOMPARE(net.calls, 1);
+        QCOMPARE(ids(list->products()), QStringList({ "102", "101", "700" })); // nothing twice
+        QVERIFY(!list->findProductByID("201")); // withdrawn by the lab
+        QCOMPARE(list->productNames(), QStringList({ "10x15", "New format" }));
+        QCOMPARE(list->priceListCategories(), QStringList());
+        QCOMPARE(list->lastUpdated(), QStringLiteral("2010-01-02"));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(0).toString(), list->lastChange());
+        QCOMPARE(list->globalPropertyValue("surface"), QStringLiteral("glossy")); // user's choice stays
+        QVERIFY(!list->isGlobalProperty("refusedglobal"));
+        QCOMPARE(kept->productID(), QStringLiteral("101")); // a held product outlives the swap
+        QVERIFY(!QFile::exists(configPath("productlist.xml.previous")));
+    }
+
+    void failedDownloadKeepsTheCatalogue()
+    {
+        installCatalogueFixture("catalogue.xml");
+        KpProductList* list = KpProductList::productList();
+        const QStringList before = ids(list->products());
+        FakeNetworking net(QString(), false);
+        QVERIFY(!list->updateViaNet(&net));
+        QCOMPARE(ids(list->products()), before);
+    }
+
+    void listWithoutCartProductIsRefused_data()
+    {
+        QTest::addColumn<QString>("download");
+        QTest::newRow("only a voucher") << catalogue({ product("9", "voucher", "V", 1) });
+        QTest::newRow("malformed") << readAll(fixture("malformed.xml"));
+        QTest::newRow("empty") << QString("");
+    }
+    void listWithoutCartProductIsRefused()
+    {
+        installCatalogueFixture("catalogue.xml");
+        const QString oldFile = readAll(configPath("productlist.xml"));
+        KpProductList* list = KpProductList::productList();
+        const QStringList before = ids(list->products());
+        QSignalSpy changed(list, &KpProductList::lastUpdateChanged);
+        int boxes = 0;
+        KpPLUGIN::KpMessageBox::setAnswerPolicy([&boxes](KpPLUGIN::KpMessageBox* box) {
+            ++boxes;
+            return box->button(QMessageBox::Ok);
+        });
+        QFETCH(QString, download);
+        FakeNetworking net(download, true);
+        KpFatal::Guard guard;
+        QVERIFY(!list->updateViaNet(&net));
+        KpPLUGIN::KpMessageBox::answerWith(QMessageBox::Ok);
+        QCOMPARE(KpFatal::stopCount(), 0);
+        QCOMPARE(boxes, 1); // the failure is reported
+        QCOMPARE(ids(list->products()), before);
+        QCOMPARE(list->productNames(), QStringList({ "Poster", "10x15" }));
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(readAll(configPath("productlist.xml")), oldFile); // next start reads the old list
+    }
+
+    // --- the demo lab's product list ------------------------------------------------------
+
+    void demoLabProductList()
+    {
+        const QString path = QStringLiteral(KP_SOURCE_DIR "/resources/config/productlist.xml");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        // written as the master-data download writes it: the date at bytes 21 to 30
+        QVERIFY(bytes.startsWith("<content lastchange=\""));
+        QVERIFY(QDate::fromString(QString::fromLatin1(bytes.mid(21, 10)), Qt::ISODate).isValid());
+
+        KpProductList* list = readCatalogue(QString::fromUtf8(bytes));
+        int tiered = 0;
+        for (KpAbstractProduct* product : list->productListByType("image"))
+            if (product->isStandardSingleImageProduct() && product->getPrice()->priceAmounts().size() > 1)
+                ++tiered;
+        QVERIFY(tiered >= 3);
+        QVERIFY(!list->productListByType("poster").isEmpty());
+        QVERIFY(!list->productListByType("voucher").isEmpty());
+        QVERIFY(!list->productListByType("fun").isEmpty());
+        QVERIFY(list->productListByType("fun").first()->isStandardSingleImageProduct());
+        QCOMPARE(list->productsForPlugin("^Kpfun$").size(), 1);
+        QVERIFY(list->hasComplexProducts());
+        QVERIFY(list->productNames().size() >= 4);
+        QVERIFY(list->vat() > 0);
+        for (KpAbstractProduct* product : list->products())
+            QVERIFY2(product->price(false) > 0, qPrintable(product->name()));
+    }
+};
+
+QTEST_MAIN(TestProductList)
+#include "tst_productlist.moc"
