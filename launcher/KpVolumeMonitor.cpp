@@ -75,9 +75,10 @@ QMap<QString, int> KpVolumeMonitor::readTable() const
                              << m_mountsFile;
         return entries;
     }
-    // /proc files report no size: read line by line up to the end.
-    while (!file.atEnd()) {
-        const QList<QByteArray> fields = file.readLine().simplified().split(' ');
+    // /proc files report no size (atEnd() is true at once): read until nothing comes.
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
         if (fields.size() < 2 || fields.at(0).isEmpty())
             continue;
         const QString key = unescapeMountField(fields.at(0)) + QLatin1Char(' ')

@@ -282,6 +282,11 @@ void TestLauncher::volumeEventsReachTheHostOncePerEvent()
     QCOMPARE(host->property("volumeChanges").toInt(), 6);
     // Every event was passed on to the system as not handled.
     QCOMPARE(results, 6);
+
+    // The kernel's table reads completely although it reports no size.
+    KpVolumeMonitor real;
+    QVERIFY(real.mountPoints().contains(QStringLiteral("/")));
+    QCOMPARE(real.checkNow(), 0);
 }
 
 void TestLauncher::realHostLibraryLoadsThroughTheInterfaceId()
