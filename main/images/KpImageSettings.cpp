@@ -91,6 +91,12 @@ QString KpImageSettings::iconExtension()
     return KpApplicationConfig::instance()->iconExtension();
 }
 
+bool KpImageSettings::groupSetsUsed()
+{
+    // TODO(main/catalogue): KpGroupSetList::instance()->used() once the group sets are read.
+    return false;
+}
+
 int KpImageSettings::thumbWidth()
 {
     const int w = fixed().thumbWidth.load();

@@ -21,6 +21,10 @@ public:
     static QString printMode();
     static QString iconExtension();
 
+    // ---- master data --------------------------------------------------------------------
+    // Whether group sets are in use (they exist and may not be mixed).
+    static bool groupSetsUsed();
+
     // ---- UI factory ---------------------------------------------------------------------
     static int thumbWidth();
     static int thumbHeight();
