@@ -853,8 +853,14 @@ QFrame* KpLumoraFactory::createLeftSideOfSplitter(QWidget* parent, KpMainWindow*
     }
 
     // 19
-    if (selector)
-        connect(selector, SIGNAL(activated(QString)), iconView, SLOT(setAlbum(QString)));
+    if (selector) {
+        // The album selector's own text signal, or the toolkit's.
+        const bool own = selector->metaObject()->indexOfSignal("activated(QString)") >= 0;
+        if (own)
+            connect(selector, SIGNAL(activated(QString)), iconView, SLOT(setAlbum(QString)));
+        else
+            connect(selector, SIGNAL(textActivated(QString)), iconView, SLOT(setAlbum(QString)));
+    }
     connect(mw, SIGNAL(markAll()), iconView, SLOT(KpselectAll()));
     connect(mw, SIGNAL(markOff()), iconView, SLOT(KpdeselectAll()));
     if (selector) {

@@ -18,6 +18,7 @@
 #include "KpInfoWindowPrice.h"
 #include "KpInfoWindowStore.h"
 #include "KpLumoraController.h"
+#include "KpLumoraFactory.h"
 #include "KpMessageBox.h"
 #include "KpOfflineClientFactory.h"
 #include "KpOrder.h"
@@ -79,6 +80,10 @@ RestartState& restartState()
     return state;
 }
 
+// Whenever the main window is part of the program, so are the UI factories of the editions
+// (the edition choice finds them by name).
+const bool editionsKnown = (KpLumoraFactory::registerEditions(), true);
+
 bool startDetachedProcess(const QString& program, const QStringList& arguments)
 {
     return QProcess::startDetached(program, arguments, restartState().workingDirectory);
@@ -121,6 +126,7 @@ KpMainWindow::KpMainWindow(QWidget* parent, const char* name)
     , registeredCropDialog(nullptr)
     , orderController(nullptr)
 {
+    Q_UNUSED(editionsKnown);
     if (name)
         setObjectName(QString::fromLatin1(name));
     // The window is published once it exists; the UI factory sets it as well.
