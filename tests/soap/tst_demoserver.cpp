@@ -1,9 +1,441 @@
+// The order-server call stubs against the demo order server on a free loopback port.
 #include <QtTest>
+#include <QProcess>
+#include <QTcpServer>
+
+#include "KpSoapCompat.h"
+#include "varnH.h"
+
+using namespace varn;
+
+namespace {
+
+int freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+// A running demo order server; stopped when the object goes.
+class DemoServer
+{
+public:
+    bool start(const QString &dataDir, const QStringList &extra = QStringList())
+    {
+        port = freePort();
+        if (!port)
+            return false;
+        process.setProgram(QStringLiteral(KP_DEMO_SERVER));
+        process.setArguments(QStringList{ QStringLiteral("--port"), QString::number(port), QStringLiteral("--data"),
+                                          dataDir }
+                             + extra);
+        process.start();
+        if (!process.waitForStarted(10000))
+            return false;
+        // The server prints "READY <port>" once it listens.
+        while (!output.contains("READY")) {
+            if (!process.waitForReadyRead(10000))
+                return false;
+            output += process.readAllStandardOutput();
+        }
+        return true;
+    }
+    ~DemoServer()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    QByteArray endpoint(const char *scheme = "http") const
+    {
+        return QByteArray(scheme) + "://127.0.0.1:" + QByteArray::number(port) + "/cgi-bin/SOAPqlm";
+    }
+
+    QProcess process;
+    QByteArray output;
+    int port = 0;
+};
+
+QByteArray code(const varn__NamedID *rc)
+{
+    return rc && rc->ID ? QByteArray(rc->ID) : QByteArray("<null>");
+}
+
+QByteArray randomBytes(int size, int seed)
+{
+    QByteArray b(size, Qt::Uninitialized);
+    quint32 x = 2463534242u + seed;
+    for (int i = 0; i < size; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b[i] = char(x);
+    }
+    return b;
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
 class TestDemoServer : public QObject
 {
     Q_OBJECT
+
+private:
+    QTemporaryDir data;
+    DemoServer server;
+    struct soap *soap = nullptr;
+    QByteArray url;
+
+    char *s(const char *text) { return KpSoapCompat::text(soap, text); }
+    char *s(const QByteArray &text) { return KpSoapCompat::text(soap, text.constData()); }
+    varn__NamedID *named(const char *id, const char *name)
+    {
+        varn__NamedID *n = soap_new_varn__NamedID(soap);
+        n->ID = s(id);
+        n->name = s(name);
+        return n;
+    }
+    QByteArray openSession();
+    varn__base64Data *fileAttachment(const QString &path);
+
 private slots:
-    void placeholder() {}
+    void initTestCase()
+    {
+        QVERIFY(data.isValid());
+        QVERIFY(server.start(data.path()));
+        url = server.endpoint();
+    }
+    void init()
+    {
+        soap = soap_new();
+        KpSoapCompat::prepareOrderServerContext(soap);
+    }
+    void cleanup()
+    {
+        soap_destroy(soap);
+        soap_end(soap);
+        soap_free(soap);
+        soap = nullptr;
+    }
+
+    void everyOperationAnswers();
+    void orderWithUploads();
+    void pluginDownloadStreamsIntoFile();
+    void faultAndTransportFailure();
+    void tlsRequiresTrustedCertificate();
 };
+
+QByteArray TestDemoServer::openSession()
+{
+    QByteArrayList fields{ "2", "Lumora", "04090000", "4.9.0", "linux", "Linux", "1", "", "", "", "02021400", "",
+                           "", "", "", "", "image", "image", "4711", "", "KA1", "", "de", "DE", "", "0",
+                           "20050101000000", "0", "1" };
+    varn__openSessionLightResponse r;
+    if (soap_call_varn__openSessionLight(soap, url.constData(), "", s(fields.join('&')), r) != SOAP_OK
+        || code(r.returnCode) != "0" || !r.sessionID)
+        return QByteArray();
+    return QByteArray(r.sessionID);
+}
+
+varn__base64Data *TestDemoServer::fileAttachment(const QString &path)
+{
+    varn__base64Data *d = soap_new_varn__base64Data(soap);
+    d->__ptr = reinterpret_cast<unsigned char *>(s(QFile::encodeName(path)));
+    d->__size = int(QFileInfo(path).size());
+    d->type = s("");
+    return d;
+}
+
+// Each of the 44 operations goes out once and is answered; the server logs every call.
+void TestDemoServer::everyOperationAnswers()
+{
+    const char *u = url.constData();
+    const QByteArray sid = openSession();
+    QVERIFY(!sid.isEmpty());
+    QList<QPair<const char *, QByteArray>> results;   // operation, result code or stub error
+    auto rc = [&](const char *op, int err, varn__NamedID *const &returnCode) {   // read after the call
+        results.append(qMakePair(op, err != SOAP_OK ? "soap " + QByteArray::number(err) : code(returnCode)));
+    };
+    {
+        varn__relocateResponse r;
+        rc("relocate", soap_call_varn__relocate(soap, u, "", r), r.returnCode);
+        QVERIFY(r.varnserviceurlhttp && QByteArray(r.varnserviceurlhttp).contains("127.0.0.1"));
+    }
+    {
+        varn__getServerListResponse r;
+        rc("getServerList", soap_call_varn__getServerList(soap, u, "", r), r.returnCode);
+        QVERIFY(r.serverList && r.serverList->__size == 1 && r.serverList->__ptr[0]->sileserviceurl);
+    }
+    {
+        varn__Program program;
+        program.client = named("2", "Lumora");
+        varn__openSessionResponse r;
+        rc("openSession", soap_call_varn__openSession(soap, u, "", &program, nullptr, nullptr, named("image", "image"),
+                                                       nullptr, nullptr, s("de"), s("DE"), s(""), 0,
+                                                       s("20050101000000"), 0, true, r),
+           r.returnCode);
+    }
+    results.append(qMakePair("openSessionLight", QByteArray("0")));
+    { varn__authenticateSessionResponse r; rc("authenticateSession", soap_call_varn__authenticateSession(soap, u, "", s(sid), s("x"), r), r.returnCode); }
+    { varn__authorizeSessionResponse r; rc("authorizeSession", soap_call_varn__authorizeSession(soap, u, "", s(sid), s("demo"), s("demo"), r), r.returnCode); }
+    { varn__validateSessionResponse r; rc("validateSession", soap_call_varn__validateSession(soap, u, "", s(sid), r), r.returnCode); QVERIFY(r.valid); }
+    { varn__getDeliveryAddressListResponse r; rc("getDeliveryAddressList", soap_call_varn__getDeliveryAddressList(soap, u, "", s(sid), r), r.returnCode);
+      QVERIFY(r.deliveryAddresses && r.deliveryAddresses->__size == 1); }
+    { varn__setValueVoucherResponse r; rc("setValueVoucher", soap_call_varn__setValueVoucher(soap, u, "", s(sid), s("V"), 500, r), r.returnCode); }
+    { varn__generateReferralVoucherReesponse r; rc("generateReferralVoucher", soap_call_varn__generateReferralVoucher(soap, u, "", s(sid), s("a@b.test"), r), r.returnCode);
+      QVERIFY(r.voucher); }
+    {
+        int one = 1;
+        int *items[1] = { &one };
+        ArrayOfAddressIDs ids;
+        ids.__ptr = items;
+        ids.__size = 1;
+        varn__deleteDeliveryAddressResponse r;
+        rc("deleteDeliveryAddress", soap_call_varn__deleteDeliveryAddress(soap, u, "", s(sid), &ids, r), r.returnCode);
+    }
+    { varn__getStringResourceResponse r; rc("getStringResource", soap_call_varn__getStringResource(soap, u, "", s(sid), s("info.html"), 0, s(""), r), r.returnCode);
+      QVERIFY(r.resource && QByteArray(r.resource).contains("info.html")); }
+    { varn__getBinaryResourceResponse r; rc("getBinaryResource", soap_call_varn__getBinaryResource(soap, u, "", s(sid), s("logo.png"), 0, s(""), r), r.returnCode); }
+    { varn__getPluginDIMEResponse r; rc("getPluginDIME", soap_call_varn__getPluginDIME(soap, u, "", s("02021400"), s("2"), s("04090000"), s("linux"), s("6.4.2"), s("plugin"), s("NoSuchPlugin"), s("1"), s("KA1"), s("de"), s("DE"), r), r.returnCode); }
+    { varn__checkResourceExistsResponse r; rc("checkResourceExists", soap_call_varn__checkResourceExists(soap, u, "", s("02021400"), s("KA1"), s("de"), s("bg.jpg"), r), r.returnCode);
+      QVERIFY(!r.exists); }
+    { varn__getProductListResponse r; rc("getProductList", soap_call_varn__getProductList(soap, u, "", s(sid), s(""), r), r.returnCode);
+      QVERIFY(r.products && r.products->__size == 3); }
+    { varn__getDeliveryMethodListResponse r; rc("getDeliveryMethodList", soap_call_varn__getDeliveryMethodList(soap, u, "", s(sid), s(""), r), r.returnCode); }
+    { varn__getDeliveryCountryListResponse r; rc("getDeliveryCountryList", soap_call_varn__getDeliveryCountryList(soap, u, "", s(sid), s(""), r), r.returnCode); }
+    { varn__getOutletListResponse r; rc("getOutletList", soap_call_varn__getOutletList(soap, u, "", s(sid), s(""), r), r.returnCode); }
+    { varn__getCreditCardListResponse r; rc("getCreditCardList", soap_call_varn__getCreditCardList(soap, u, "", s(sid), s(""), r), r.returnCode); }
+    { varn__getGroupSetListResponse r; rc("getGroupSetList", soap_call_varn__getGroupSetList(soap, u, "", s(sid), s(""), r), r.returnCode); }
+    {
+        varn__getMainDataCombinedResponse r;
+        rc("getMainDataCombined", soap_call_varn__getMainDataCombined(soap, u, "", s(sid), s(""), r), r.returnCode);
+        QVERIFY(r.products && r.deliveryMethods && r.deliveryCountries && r.outlets && r.creditCards && r.groupSets);
+        QCOMPARE(r.products->__ptr[0]->prices->__ptr[0]->amount, 19);
+        QCOMPARE(QString::fromUtf8(r.deliveryCountries->__ptr[1]->name), QStringLiteral("Österreich"));
+        QCOMPARE(QByteArray(r.deliveryMethods->__ptr[1]->paymentMethods->__ptr[0]->type), QByteArray("PICKUP"));
+    }
+    { varn__getProductIDForFulfillerListResponse r; rc("getProductIDForFulfillerList", soap_call_varn__getProductIDForFulfillerList(soap, u, "", s(sid), s("F"), s(""), r), r.returnCode); }
+    { varn__getVersionInfoResponse r; rc("getVersionInfo", soap_call_varn__getVersionInfo(soap, u, "", nullptr, named("4711", ""), named("KA1", ""), s("de"), s("DE"), r), r.returnCode);
+      QCOMPARE(QByteArray(r.currentVersion), QByteArray("040900")); }
+    QByteArray orderID;
+    { varn__openOrderResponse r; rc("openOrder", soap_call_varn__openOrder(soap, u, "", s(sid), r), r.returnCode); orderID = r.orderID; }
+    { varn__getCurrentOpenOrderResponse r; rc("getCurrentOpenOrder", soap_call_varn__getCurrentOpenOrder(soap, u, "", s(sid), r), r.returnCode);
+      QCOMPARE(QByteArray(r.orderID), orderID); }
+    { varn__verifyVoucherResponse r; rc("verifyVoucher", soap_call_varn__verifyVoucher(soap, u, "", s(sid), s("DEMO10"), r), r.returnCode); }
+    { varn__verifyPaymentResponse r; rc("verifyPayment", soap_call_varn__verifyPayment(soap, u, "", s(sid), s("<payment/>"), 1234, s("EUR"), r), r.returnCode);
+      QVERIFY(r.transactionID); }
+    { varn__getShipmentCostResponse r; rc("getShipmentCost", soap_call_varn__getShipmentCost(soap, u, "", s(sid), s("<order/>"), s("qml"), r), r.returnCode);
+      QCOMPARE(r.priceShipment, 395); QCOMPARE(r.vatpercentShipment, 1900); }
+    { varn__getRebateCostResponse r; rc("getRebateCost", soap_call_varn__getRebateCost(soap, u, "", s(sid), s("<order/>"), s("qml"), r), r.returnCode); }
+    { varn__setVARNOrderXMLResponse r; rc("setVARNOrderXML", soap_call_varn__setVARNOrderXML(soap, u, "", s(sid), s("<order><file>inline.jpg</file></order>"), r), r.returnCode); }
+    { varn__getNextFileResponse r; rc("getNextFile", soap_call_varn__getNextFile(soap, u, "", s(sid), r), r.returnCode);
+      QCOMPARE(QByteArray(r.filename), QByteArray("inline.jpg")); }
+    { varn__getNextFilesResponse r; rc("getNextFiles", soap_call_varn__getNextFiles(soap, u, "", s(sid), r), r.returnCode);
+      QVERIFY(r.sendAnotherFile && r.files && r.files->__size == 1); }
+    { varn__flushFilesResponse r; const int e = soap_call_varn__flushFiles(soap, u, "", s(sid), r); results.append(qMakePair("flushFiles", QByteArray(e == SOAP_OK ? "0" : "soap"))); }
+    { varn__form form; form.href = s("cid:x"); varn__setFileMIMEResponse r;
+      rc("setFileMIME", soap_call_varn__setFileMIME(soap, u, "", s(sid), s("m.jpg"), 1, s("image/jpeg"), form, s(orderID), r), r.returnCode); }
+    {
+        unsigned char bytes[] = { 1, 2, 3 };
+        varn__base64Data inlineData;
+        inlineData.__ptr = bytes;
+        inlineData.__size = 3;
+        varn__setFileDIMEResponse r;
+        rc("setFileDIME", soap_call_varn__setFileDIME(soap, u, "", s(sid), s("inline.jpg"), 3, s("image/jpeg"), &inlineData, s(orderID), r), r.returnCode);
+    }
+    { varn__setFileInlineResponse r; rc("setFileInline", soap_call_varn__setFileInline(soap, u, "", s(sid), s("other.jpg"), 3, s("image/jpeg"), s("AQID"), r), r.returnCode); }
+    { varn__getOrderHistoryListResponse r; rc("getOrderHistoryList", soap_call_varn__getOrderHistoryList(soap, u, "", s(sid), r), r.returnCode);
+      QVERIFY(r.orderHistory && r.orderHistory->__size == 1);
+      QCOMPARE(QByteArray(r.orderHistory->__ptr[0]->status.name), QByteArray("finished")); }
+    { varn__getOrderInvoiceResponse r; rc("getOrderInvoice", soap_call_varn__getOrderInvoice(soap, u, "", s(sid), s(""), s("qml"), r), r.returnCode);
+      QVERIFY(r.invoice && QByteArray(r.invoice).contains("<!-- offer") && QByteArray(r.invoice).contains("<!-- invoice")
+              && QByteArray(r.invoice).contains("###")); }
+    { varn__prepareReorderResponse r; rc("prepareReorder", soap_call_varn__prepareReorder(soap, u, "", s(sid), s("699001"), r), r.returnCode);
+      QVERIFY(r.VARNOrderXML); }
+    { varn__uploadOrderResponse r; rc("uploadOrder", soap_call_varn__uploadOrder(soap, u, "", s(sid), s("order.xml"), 10, true, r), r.returnCode); }
+    { varn__closeOrderResponse r; rc("closeOrder", soap_call_varn__closeOrder(soap, u, "", s(sid), named("close", ""), r), r.returnCode);
+      QVERIFY(r.invoiceNumber); }
+    { varn__closeSessionResponse r; rc("closeSession", soap_call_varn__closeSession(soap, u, "", s(sid), named("close", ""), r), r.returnCode); }
+    { varn__pingResponse r; const int e = soap_call_varn__ping(soap, u, "", 17, r); results.append(qMakePair("ping", QByteArray(e == SOAP_OK && r.numerPlusOne == 18 ? "0" : "bad"))); }
+
+    QCOMPARE(results.size(), 44);
+    QStringList answers;
+    for (const auto &r : results)
+        answers << QString::fromLatin1(r.first) + QLatin1Char('=') + QString::fromLatin1(r.second);
+    // setFileMIME is refused by the demo lab (it takes DIME); the plug-in asked for does not exist.
+    for (const QString &a : answers) {
+        if (a.startsWith(QLatin1String("setFileMIME=")))
+            QCOMPARE(a, QStringLiteral("setFileMIME=4500"));
+        else if (a.startsWith(QLatin1String("getPluginDIME=")))
+            QCOMPARE(a, QStringLiteral("getPluginDIME=4040"));
+        else
+            QVERIFY2(a.endsWith(QLatin1String("=0")), qPrintable(a));
+    }
+    const QByteArray log = readFile(data.filePath(QStringLiteral("calls.log")));
+    for (const auto &r : results)
+        QVERIFY2(log.contains(QByteArray(r.first) + '\n'), r.first);
+}
+
+// A session with a refused and an accepted login, the file list of the order, picture uploads
+// as DIME attachments streamed from files, and the closing of the order.
+void TestDemoServer::orderWithUploads()
+{
+    const char *u = url.constData();
+    const QByteArray sid = openSession();
+    QVERIFY(!sid.isEmpty());
+    varn__authorizeSessionResponse login;
+    char *password = s("wrong");
+    QCOMPARE(soap_call_varn__authorizeSession(soap, u, "", s(sid), s("demo"), password, login), int(SOAP_OK));
+    KpSoapCompat::wipe(password);
+    QCOMPARE(code(login.returnCode), QByteArray("4100"));   // an error answer is a complete exchange
+    QVERIFY(login.returnCode->name);
+    QCOMPARE(soap_call_varn__authorizeSession(soap, u, "", s(sid), s("demo"), s("demo"), login), int(SOAP_OK));
+    QCOMPARE(code(login.returnCode), QByteArray("0"));
+
+    varn__openOrderResponse order;
+    QCOMPARE(soap_call_varn__openOrder(soap, u, "", s(sid), order), int(SOAP_OK));
+    const QByteArray orderID(order.orderID);
+    varn__setVARNOrderXMLResponse xml;
+    QCOMPARE(soap_call_varn__setVARNOrderXML(soap, u, "", s(sid),
+                                             s("<order><image file=\"00000001.jpg\"/><image file=\"00000002.jpg\"/></order>"), xml),
+             int(SOAP_OK));
+    varn__getNextFilesResponse next;
+    QCOMPARE(soap_call_varn__getNextFiles(soap, u, "", s(sid), next), int(SOAP_OK));
+    QVERIFY(next.sendAnotherFile && next.files && next.files->__size == 2);
+
+    QTemporaryDir local;
+    const QByteArray first = randomBytes(3 * 1024 * 1024 + 17, 1);
+    const QByteArray second = randomBytes(200000, 2);
+    QVERIFY(writeFile(local.filePath(QStringLiteral("00000001.jpg")), first));
+    QVERIFY(writeFile(local.filePath(QStringLiteral("00000002.jpg")), second));
+    KpSoapCompat::installUploadHooks(soap);
+
+    varn__setFileDIMEResponse sent;
+    // A name that leaves the upload folder is refused and nothing is written.
+    QCOMPARE(soap_call_varn__setFileDIME(soap, u, "", s(sid), s("../00000001.jpg"), first.size(), s("image/jpeg"),
+                                         fileAttachment(local.filePath(QStringLiteral("00000001.jpg"))), s(orderID), sent),
+             int(SOAP_OK));
+    QCOMPARE(code(sent.returnCode), QByteArray("4510"));
+    QVERIFY(!QFile::exists(data.filePath(QStringLiteral("uploads/00000001.jpg"))));
+
+    for (const char *name : { "00000001.jpg", "00000002.jpg" }) {
+        const QString path = local.filePath(QString::fromLatin1(name));
+        QCOMPARE(soap_call_varn__setFileDIME(soap, u, "", s(sid), s(name), int(QFileInfo(path).size()), s("image/jpeg"),
+                                             fileAttachment(path), s(orderID), sent),
+                 int(SOAP_OK));
+        QCOMPARE(code(sent.returnCode), QByteArray("0"));
+        varn__flushFilesResponse flushed;
+        QCOMPARE(soap_call_varn__flushFiles(soap, u, "", s(sid), flushed), int(SOAP_OK));
+    }
+    const QString stored = data.filePath(QStringLiteral("uploads/") + QString::fromLatin1(orderID));
+    QCOMPARE(readFile(stored + QStringLiteral("/00000001.jpg")), first);
+    QCOMPARE(readFile(stored + QStringLiteral("/00000002.jpg")), second);
+
+    QCOMPARE(soap_call_varn__getNextFiles(soap, u, "", s(sid), next), int(SOAP_OK));
+    QVERIFY(!next.sendAnotherFile);
+    QVERIFY(next.files && next.files->__size == 0);
+    varn__closeOrderResponse closed;
+    QCOMPARE(soap_call_varn__closeOrder(soap, u, "", s(sid), named("close", ""), closed), int(SOAP_OK));
+    QCOMPARE(code(closed.returnCode), QByteArray("0"));
+    QCOMPARE(QByteArray(closed.invoiceNumber), "R-" + orderID);
+}
+
+// A plug-in larger than the runtime's in-memory attachment limit (8 MB) streams into a part
+// file and becomes the target only when its size is the announced one.
+void TestDemoServer::pluginDownloadStreamsIntoFile()
+{
+    const QByteArray plugin = randomBytes(9 * 1024 * 1024 + 3, 3);
+    QVERIFY(writeFile(data.filePath(QStringLiteral("plugins/Kpfun.zip")), plugin));
+    QTemporaryDir local;
+    const QString target = local.filePath(QStringLiteral("Kpfun.zip"));
+
+    auto download = [&](qint64 expectedOverride) {
+        KpSoapCompat::installDownloadHooks(soap, target);
+        varn__getPluginDIMEResponse r;
+        const int err = soap_call_varn__getPluginDIME(soap, url.constData(), "", s("02021400"), s("2"), s("04090000"),
+                                                      s("linux"), s("6.4.2"), s("plugin"), s("Kpfun.zip"), s("1"),
+                                                      s("KA1"), s("de"), s("DE"), r);
+        const bool done = KpSoapCompat::finishDownload(soap, expectedOverride ? expectedOverride : r.bytes);
+        return err == SOAP_OK && code(r.returnCode) == "0" && r.bytes == plugin.size() && done;
+    };
+    QVERIFY(download(0));
+    QCOMPARE(readFile(target), plugin);
+    QVERIFY(!QFile::exists(target + QStringLiteral(".part")));
+
+    QVERIFY(QFile::remove(target));
+    QVERIFY(!download(plugin.size() - 1));   // a size that does not fit: nothing is kept
+    QVERIFY(!QFile::exists(target));
+    QVERIFY(!QFile::exists(target + QStringLiteral(".part")));
+}
+
+// A SOAP fault arrives as the runtime's fault code with the fault's texts; a server that
+// cannot be reached is a transport error and leaves the caller's answer record untouched.
+void TestDemoServer::faultAndTransportFailure()
+{
+    varn__pingResponse r;
+    QCOMPARE(soap_call_varn__ping(soap, url.constData(), "", -1, r), int(SOAP_CLI_FAULT));
+    QVERIFY(KpSoapCompat::faultText(soap).contains(QLatin1String("number out of range")));
+
+    const int closedPort = freePort();
+    QVERIFY(closedPort);
+    const QByteArray nowhere = "http://127.0.0.1:" + QByteArray::number(closedPort) + "/cgi-bin/SOAPqlm";
+    r.numerPlusOne = 4711;
+    const int err = soap_call_varn__ping(soap, nowhere.constData(), "", 17, r);
+    QCOMPARE(err, int(SOAP_TCP_ERROR));
+    QVERIFY(KpSoapCompat::isTransportError(err));
+    QCOMPARE(r.numerPlusOne, 4711);
+}
+
+// https is verified: a self-signed certificate is refused until its CA is configured.
+void TestDemoServer::tlsRequiresTrustedCertificate()
+{
+    QTemporaryDir pki;
+    const QString key = pki.filePath(QStringLiteral("server.key"));
+    const QString cert = pki.filePath(QStringLiteral("server.crt"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  { QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                    QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                    QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                    QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost"), QStringLiteral("-keyout"), key,
+                    QStringLiteral("-out"), cert });
+    if (!openssl.waitForStarted(10000))
+        QSKIP("openssl command not available");
+    QVERIFY(openssl.waitForFinished(60000));
+    QCOMPARE(openssl.exitCode(), 0);
+    const QString pem = pki.filePath(QStringLiteral("server.pem"));
+    QVERIFY(writeFile(pem, readFile(key) + readFile(cert)));
+
+    QTemporaryDir tlsData;
+    DemoServer tls;
+    QVERIFY(tls.start(tlsData.path(), { QStringLiteral("--tls-key"), pem }));
+    const QByteArray https = tls.endpoint("https");
+
+    QVERIFY(KpSoapCompat::setupTlsClient(soap));
+    varn__pingResponse r;
+    QCOMPARE(soap_call_varn__ping(soap, https.constData(), "", 17, r), int(SOAP_SSL_ERROR));
+
+    cleanup();
+    init();
+    QVERIFY(KpSoapCompat::setupTlsClient(soap, cert));
+    QCOMPARE(soap_call_varn__ping(soap, https.constData(), "", 17, r), int(SOAP_OK));
+    QCOMPARE(r.numerPlusOne, 18);
+}
+
 QTEST_GUILESS_MAIN(TestDemoServer)
 #include "tst_demoserver.moc"

@@ -384,6 +384,7 @@ KpDemoOrderServer::Order &KpDemoOrderServer::openOrder(Session &s)
 
 bool KpDemoOrderServer::run(int port, const QString &tlsKeyFile)
 {
+    myPort = port;
     struct soap *soap = soap_new();
     soap_set_namespaces(soap, varn_namespaces);
     soap_set_imode(soap, SOAP_C_UTFSTRING);
@@ -445,24 +446,24 @@ int varn__relocate(struct soap *soap, struct varn__relocateResponse &result)
 {
     KP_CALL("relocate");
     // The demo lab serves everything itself: answer the addresses this server is reached at.
-    const QString base = QStringLiteral("http://127.0.0.1:%1/cgi-bin/SOAPqlm").arg(soap->port);
+    const QString base = QStringLiteral("http://127.0.0.1:%1/cgi-bin/SOAPqlm").arg(theServer->port());
     result.returnCode = ok(soap);
     result.varnserviceurlhttp = txt(soap, base);
     result.varnserviceurlhttps = txt(soap, base);
     result.varnserviceurlupload = txt(soap, base);
-    result.sileserviceurl = txt(soap, QStringLiteral("http://127.0.0.1:%1/sile").arg(soap->port));
+    result.sileserviceurl = txt(soap, QStringLiteral("http://127.0.0.1:%1/sile").arg(theServer->port()));
     return SOAP_OK;
 }
 
 int varn__getServerList(struct soap *soap, struct varn__getServerListResponse &result)
 {
     KP_CALL("getServerList");
-    const QString base = QStringLiteral("http://127.0.0.1:%1/cgi-bin/SOAPqlm").arg(soap->port);
+    const QString base = QStringLiteral("http://127.0.0.1:%1/cgi-bin/SOAPqlm").arg(theServer->port());
     varn__Server *srv = soap_new_varn__Server(soap);
     srv->varnserviceurlhttp = txt(soap, base);
     srv->varnserviceurlhttps = txt(soap, base);
     srv->varnserviceurlupload = txt(soap, base);
-    srv->sileserviceurl = txt(soap, QStringLiteral("http://127.0.0.1:%1/sile").arg(soap->port));
+    srv->sileserviceurl = txt(soap, QStringLiteral("http://127.0.0.1:%1/sile").arg(theServer->port()));
     result.returnCode = ok(soap);
     result.serverList = makeArray(soap, soap_new_ArrayOfServer(soap), std::vector<varn__Server *>{ srv });
     return SOAP_OK;

@@ -44,6 +44,7 @@ public:
     Order &openOrder(Session &s);
 
     QString dataDir() const { return myDataDir; }
+    int port() const { return myPort; }
     // Path below the data folder for a bare file name in a subfolder; empty when the name is
     // not a bare file name.
     QString safePath(const QString &subFolder, const QString &name) const;
@@ -57,6 +58,7 @@ private:
     QHash<QString, Session> mySessions;
     QMap<QString, Order> myOrders;
     int myCounter = 0;
+    int myPort = 0;
 };
 
 #endif // KPDEMOORDERSERVER_H
