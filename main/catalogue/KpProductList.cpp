@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
@@ -106,6 +107,32 @@ public:
 private:
     QStringList& myList;
     QSet<QString> mySeen;
+};
+
+/** The child elements of one product by name (the first of each name), read in one pass. */
+class ChildIndex
+{
+public:
+    explicit ChildIndex(const QDomElement& parent)
+    {
+        for (QDomElement c = parent.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
+            const QString tag = c.tagName();
+            if (!myChildren.contains(tag))
+                myChildren.insert(tag, c);
+        }
+    }
+    QDomElement element(const char* name) const { return myChildren.value(QLatin1String(name)); }
+    QString text(const char* name) const { return element(name).text(); }
+    int integer(const char* name) const { return text(name).toInt(); }
+    bool flag(const char* name) const
+    {
+        bool ok = false;
+        const int value = text(name).toInt(&ok);
+        return ok && value == 1;
+    }
+
+private:
+    QHash<QString, QDomElement> myChildren;
 };
 
 bool propertiesAgreeWithGlobals(const KpAbstractProduct* product,
@@ -238,40 +265,42 @@ KpProductListData* KpProductList::readCatalogue(const QDomElement& root) const
     const QMap<QString, QString> propertyDefaults = config->propertiesDefaults();
     KpProductFactory factory;
 
-    for (QDomElement e = content.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-        const QString type = childText(e, "type");
+    for (QDomElement record = content.firstChildElement(); !record.isNull();
+         record = record.nextSiblingElement()) {
+        const ChildIndex e(record);
+        const QString type = e.text("type");
         if (!showTypes.isEmpty() && !showTypes.contains(type))
             continue;
 
-        const QString productID = childText(e, "productID");
-        const bool isPurchasable = childFlag(e, "isPurchasable");
-        const int sort = childInt(e, "sort");
-        const QString description = childText(e, "description");
-        const QString productLine = childText(e, "productLine");
-        const QString genericName = childText(e, "genericName");
-        const int weight = childInt(e, "weight");
-        const int dpi = childInt(e, "dpi");
-        const int heightPixel = childInt(e, "heightPixel");
-        const int widthPixel = childInt(e, "widthPixel");
-        const int heightCM = childInt(e, "heightCM");
-        const int widthCM = childInt(e, "widthCM");
-        const int heightCropCM = childInt(e, "heightCropCM");
-        const int widthCropCM = childInt(e, "widthCropCM");
-        const QString rebateType = childText(e, "rebateType");
-        const QString defaultAspectRatio = childText(e, "defaultAspectRatio");
-        const int maximumAspectRatioHeight = childInt(e, "maximumAspectRatioHeight");
-        const int maximumAspectRatioWidth = childInt(e, "maximumAspectRatioWidth");
-        const int minimumAspectRatioHeight = childInt(e, "minimumAspectRatioHeight");
-        const int minimumAspectRatioWidth = childInt(e, "minimumAspectRatioWidth");
-        const bool isFixedOrientation = childFlag(e, "isFixedOrientation");
-        const bool allowRescale = childFlag(e, "allowRescale");
-        const QString priceType = childText(e, "priceType");
-        const int vatpercent = childInt(e, "vatpercent");
-        const QString categoryID = childText(e, "categoryID");
+        const QString productID = e.text("productID");
+        const bool isPurchasable = e.flag("isPurchasable");
+        const int sort = e.integer("sort");
+        const QString description = e.text("description");
+        const QString productLine = e.text("productLine");
+        const QString genericName = e.text("genericName");
+        const int weight = e.integer("weight");
+        const int dpi = e.integer("dpi");
+        const int heightPixel = e.integer("heightPixel");
+        const int widthPixel = e.integer("widthPixel");
+        const int heightCM = e.integer("heightCM");
+        const int widthCM = e.integer("widthCM");
+        const int heightCropCM = e.integer("heightCropCM");
+        const int widthCropCM = e.integer("widthCropCM");
+        const QString rebateType = e.text("rebateType");
+        const QString defaultAspectRatio = e.text("defaultAspectRatio");
+        const int maximumAspectRatioHeight = e.integer("maximumAspectRatioHeight");
+        const int maximumAspectRatioWidth = e.integer("maximumAspectRatioWidth");
+        const int minimumAspectRatioHeight = e.integer("minimumAspectRatioHeight");
+        const int minimumAspectRatioWidth = e.integer("minimumAspectRatioWidth");
+        const bool isFixedOrientation = e.flag("isFixedOrientation");
+        const bool allowRescale = e.flag("allowRescale");
+        const QString priceType = e.text("priceType");
+        const int vatpercent = e.integer("vatpercent");
+        const QString categoryID = e.text("categoryID");
 
         // Price tiers.
         KpPrice* price = new KpPrice(vatpercent, KpPrice::stringToRebateType(rebateType));
-        const QDomElement prices = e.firstChildElement(QStringLiteral("prices"));
+        const QDomElement prices = e.element("prices");
         if (!prices.isNull()) {
             for (QDomElement p = prices.firstChildElement(); !p.isNull();
                  p = p.nextSiblingElement()) {
@@ -283,7 +312,7 @@ KpProductListData* KpProductList::readCatalogue(const QDomElement& root) const
             }
         } else {
             price->addPriceAmount(
-                KpPriceAmount(0, childInt(e, "price"), childInt(e, "priceGenuine")));
+                KpPriceAmount(0, e.integer("price"), e.integer("priceGenuine")));
         }
         if (price->isEmpty()) {
             // Nothing could be charged for it: leave the product out.
@@ -296,7 +325,7 @@ KpProductListData* KpProductList::readCatalogue(const QDomElement& root) const
         // Properties.
         KpProductPropertyMap properties;
         QList<KpProductProperty*> nonGlobal;
-        const QDomElement propertiesElement = e.firstChildElement(QStringLiteral("properties"));
+        const QDomElement propertiesElement = e.element("properties");
         for (QDomElement p = propertiesElement.firstChildElement(); !p.isNull();
              p = p.nextSiblingElement()) {
             KpProductProperty* property = new KpProductProperty(
@@ -327,7 +356,7 @@ KpProductListData* KpProductList::readCatalogue(const QDomElement& root) const
         }
 
         // Plug-in data and lists.
-        const QDomElement pluginData = e.firstChildElement(QStringLiteral("pluginData"));
+        const QDomElement pluginData = e.element("pluginData");
         const QString pluginName = childText(pluginData, "pluginName");
         const int pluginVersion = childInt(pluginData, "pluginVersion");
         QMap<QString, QString> pluginProperties;
@@ -339,12 +368,12 @@ KpProductListData* KpProductList::readCatalogue(const QDomElement& root) const
         const QString pluginUrl = childText(pluginData, "pluginUrl");
         const QString pluginType = childText(pluginData, "pluginType");
         const QStringList productGroups =
-            childNames(e.firstChildElement(QStringLiteral("productGroups")));
+            childNames(e.element("productGroups"));
         const QStringList cropFilters =
-            childNames(e.firstChildElement(QStringLiteral("cropFilters")));
-        const QString deliveryTimeText = childText(e, "deliveryTimeText");
-        const int deliveryTime = childInt(e, "deliveryTime");
-        const QString displayCategory = childText(e, "displayCategory");
+            childNames(e.element("cropFilters"));
+        const QString deliveryTimeText = e.text("deliveryTimeText");
+        const int deliveryTime = e.integer("deliveryTime");
+        const QString displayCategory = e.text("displayCategory");
 
         KpAbstractProduct* created = factory.createProduct(
             type, productID, description, widthPixel, heightPixel, widthCM, heightCM,

@@ -16,6 +16,7 @@
 #include "KpNetworking.h"
 #include "KpPluginResource.h"
 #include "KpProductList.h"
+#include "KpTR.h"
 
 using namespace CatalogueTest;
 
@@ -502,6 +503,18 @@ private slots:
         QVERIFY(!list->lastChangeDate().isValid());
         QCOMPARE(list->lastChange(), QStringLiteral("From:"));
         QCOMPARE(list->productID("A", false), QStringLiteral("201"));
+    }
+
+    void germanTexts()
+    {
+        KpTR::setSourceLanguage("de");
+        KpProductList* list = readCatalogue(
+            QStringLiteral("<content>%1</content>").arg(product("1", "image", "A", 1)));
+        QCOMPARE(list->lastUpdated(), QStringLiteral("unbekannt"));
+        QCOMPARE(list->lastChange(), QStringLiteral("Stand: "));
+        list = readCatalogue(catalogue({ product("1", "image", "A", 1) }, "2009-11-05"));
+        QCOMPARE(list->lastChange(), QStringLiteral("Stand: ") + KpConfig::formatDate(QDate(2009, 11, 5)));
+        KpTR::setSourceLanguage("en");
     }
 
     // --- re-reading after a download ------------------------------------------------------
