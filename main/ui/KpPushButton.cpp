@@ -2,12 +2,28 @@
 
 #include <QEnterEvent>
 #include <QIcon>
+#include <QStyle>
+#include <QStyleFactory>
+
+namespace {
+// The one look of every icon button, whatever the desktop style is.
+QStyle* buttonStyle()
+{
+    static QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"));
+    return style;
+}
+} // namespace
 
 KpPushButton::KpPushButton(QIcon* icon, QWidget* parent, const char* name)
     : QPushButton(parent)
 {
     if (name)
         setObjectName(QString::fromLatin1(name));
+    if (QStyle* style = buttonStyle())
+        setStyle(style);
+    setDefault(false);
+    setAutoDefault(false);
+    setFocusPolicy(Qt::NoFocus);
     if (icon) {
         normalIcon = *icon;
         // The Active picture of the set is shown while the mouse is over the button.
@@ -15,9 +31,8 @@ KpPushButton::KpPushButton(QIcon* icon, QWidget* parent, const char* name)
         if (!sizes.isEmpty())
             hoverIcon = QIcon(icon->pixmap(sizes.first(), QIcon::Active));
         setIcon(normalIcon);
-        const QList<QSize> normalSizes = icon->availableSizes(QIcon::Normal);
-        if (!normalSizes.isEmpty())
-            setIconSize(normalSizes.first());
+        // The natural size of the normal picture, at most 1000 x 1000.
+        setIconSize(icon->actualSize(QSize(1000, 1000), QIcon::Normal, QIcon::Off));
     }
     setFlat(true);
 }
