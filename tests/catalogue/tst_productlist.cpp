@@ -620,6 +620,18 @@ private slots:
         QVERIFY(list->vat() > 0);
         for (KpAbstractProduct* product : list->products())
             QVERIFY2(product->price(false) > 0, qPrintable(product->name()));
+
+        // with the demo lab's own configuration
+        KpApplicationConfig::setInstance(new KpApplicationConfig(
+            QStringLiteral(KP_SOURCE_DIR "/resources/config/default.xml")));
+        list = readCatalogue(QString::fromUtf8(bytes));
+        QCOMPARE(list->globalPropertyValue("surface"), QStringLiteral("glossy"));
+        QCOMPARE(list->defaultProduct(), QStringLiteral("10x15"));
+        KpAbstractProduct* print = list->findProduct("10x15");
+        QCOMPARE(print->getInternalPropertyValue("surface"), QStringLiteral("glossy"));
+        QCOMPARE(print->defaultAspectRatio()->name(), QStringLiteral("productsize"));
+        for (KpAspectRatio* ratio : print->getAspectRatioList())
+            QVERIFY(ratio->name() != QLatin1String("freehand"));
     }
 };
 
