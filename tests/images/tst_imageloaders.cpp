@@ -1,0 +1,653 @@
+#include "ImageFixtures.h"
+#include "KpIccProfile.h"
+#include "KpImage.h"
+#include "KpImageLoader.h"
+#include "KpImageLoaderJPEG.h"
+#include "KpImageLoaderMPO.h"
+#include "KpImageLoaderTiff.h"
+#include "KpImageSettings.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImageReader>
+#include <QtTest/QtTest>
+
+#include <cstdlib>
+#include <tiffio.h>
+#include <memory>
+
+using namespace ImageFixtures;
+
+namespace {
+
+// The kept markers of a JPEG stream, for checking what a save wrote.
+struct Markers
+{
+    QList<QByteArray> app1;
+    QList<QByteArray> app2;
+    int components = 0;
+    int densityUnit = -1;
+    int xDensity = 0;
+};
+
+Markers readMarkers(const QByteArray& data)
+{
+    Markers m;
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(data.constData()),
+                 static_cast<unsigned long>(data.size()));
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
+    jpeg_read_header(&cinfo, TRUE);
+    for (jpeg_saved_marker_ptr p = cinfo.marker_list; p; p = p->next) {
+        const QByteArray d(reinterpret_cast<const char*>(p->data), int(p->data_length));
+        (p->marker == JPEG_APP0 + 1 ? m.app1 : m.app2).append(d);
+    }
+    m.components = cinfo.num_components;
+    m.densityUnit = cinfo.density_unit;
+    m.xDensity = cinfo.X_density;
+    jpeg_destroy_decompress(&cinfo);
+    return m;
+}
+
+// A chain of kept markers as libjpeg would hand them to the ICC reader.
+class MarkerChain
+{
+public:
+    void add(int marker, const QByteArray& data)
+    {
+        store.append(data);
+        auto m = std::make_unique<jpeg_marker_struct>();
+        m->next = nullptr;
+        m->marker = UINT8(marker);
+        m->original_length = unsigned(data.size());
+        m->data_length = unsigned(data.size());
+        m->data = reinterpret_cast<JOCTET*>(store.last().data());
+        if (!nodes.empty())
+            nodes.back()->next = m.get();
+        nodes.push_back(std::move(m));
+    }
+    bool read(QByteArray* profile)
+    {
+        jpeg_decompress_struct cinfo{};
+        cinfo.marker_list = nodes.empty() ? nullptr : nodes.front().get();
+        JOCTET* data = nullptr;
+        unsigned int length = 0;
+        const bool ok = read_icc_profile(&cinfo, &data, &length);
+        if (ok)
+            *profile = QByteArray(reinterpret_cast<const char*>(data), int(length));
+        else if (data || length)
+            return true;   // a failed read must not hand out a buffer
+        std::free(data);
+        return ok;
+    }
+
+private:
+    QList<QByteArray> store;
+    std::vector<std::unique_ptr<jpeg_marker_struct>> nodes;
+};
+
+QByteArray fileBytes(const QString& path) { return readFile(path); }
+
+} // namespace
+
+class TestImageLoaders : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void loaderBySuffix_data();
+    void loaderBySuffix();
+    void supportedFormats();
+    void tiffRegistrationFollowsThePlatform();
+
+    void scaleDenominator_data();
+    void scaleDenominator();
+    void thumbnailDecodesScaledAndReportsFullSize_data();
+    void thumbnailDecodesScaledAndReportsFullSize();
+
+    void greyAndCmykDecoding();
+    void exifBlockIsTheFirstExifApp1();
+    void exifAndIccIgnoredWhenSwitchedOff();
+    void truncatedAndMissingFiles();
+    void densityIsConverted();
+
+    void saveQualityIsClamped();
+    void greyColourTableWritesOneComponent();
+    void saveCarriesExifAndIcc();
+    void oversizedExifFailsTheSave();
+
+    void iccWriteSplitsProfiles_data();
+    void iccWriteSplitsProfiles();
+    void iccReadAssemblesInAnyOrder();
+    void iccReadRefusesInconsistentSets_data();
+    void iccReadRefusesInconsistentSets();
+    void iccMarkerRecognition();
+
+    void mpoDecodesFirstPictureFromMemory();
+    void toolkitLoaderReadsBitmapNamedJpg();
+    void tiffLoadsOpaqueTopRowFirstWithProfile();
+
+private:
+    QTemporaryDir store;
+};
+
+void TestImageLoaders::initTestCase()
+{
+    if (qEnvironmentVariableIsSet("KP_WRITE_FIXTURES"))
+        QVERIFY(writeAll(fixtureDir()));
+    QVERIFY(store.isValid());
+    KpImageSettings::setStoreRoot(store.path());
+}
+
+void TestImageLoaders::init()
+{
+    KpImageSettings::setUseEXIF(true);
+    KpImageSettings::setUseICC(true);
+}
+
+void TestImageLoaders::loaderBySuffix_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("loader");   // empty: none
+    QTest::newRow("photo.JPG") << "photo.JPG" << "JPEG";
+    QTest::newRow("JPG") << "JPG" << "JPEG";
+    QTest::newRow("JPEG") << "JPEG" << "JPEG";
+    QTest::newRow("a.b.jpeg") << "a.b.jpeg" << "JPEG";
+    QTest::newRow("ends in dot") << "scan." << "JPEG";
+    QTest::newRow("mixed case refused") << "photo.Jpg" << "";
+    QTest::newRow("mpo") << "pair.mpo" << "MPO";
+    QTest::newRow("MPO") << "pair.MPO" << "MPO";
+    QTest::newRow("png") << "icon.png" << "Qt";
+    QTest::newRow("GIF") << "anim.GIF" << "Qt";
+    QTest::newRow("$JPEG") << "$JPEG" << "Qt";
+    QTest::newRow("tif") << "scan.tif" << "Tiff";
+    QTest::newRow("TIFF") << "scan.TIFF" << "Tiff";
+    QTest::newRow("unknown") << "notes.txt" << "";
+}
+
+void TestImageLoaders::loaderBySuffix()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, loader);
+    if (loader.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("can't load format"));
+    KpImageLoader* found = KpImageLoader::loader(name);
+    QCOMPARE(found ? found->name() : QString(), loader);
+}
+
+void TestImageLoaders::supportedFormats()
+{
+    const QString formats = KpImageLoader::supportedImageFormats();
+    QVERIFY(formats.startsWith("*. "));
+    QVERIFY(!formats.contains("$JPEG"));
+    const QStringList entries = formats.split(' ');
+    for (const char* key : {"jpg", "JPG", "jpeg", "JPEG", "mpo", "MPO", "png", "PNG", "tif", "TIF",
+                            "tiff", "TIFF", "gif", "GIF"})
+        QVERIFY2(entries.contains(QStringLiteral("*.") + key), key);
+    QCOMPARE(formats, KpImageLoader::supportedImageFormats());
+}
+
+void TestImageLoaders::tiffRegistrationFollowsThePlatform()
+{
+    QVERIFY(KpImageLoaderTiff::systemSupportsTiff());
+    KpImageLoaderTiff unregistered;
+    QVERIFY(!unregistered.registerIfSupported(false));
+    QCOMPARE(KpImageLoader::loader("x.tif")->name(), QStringLiteral("Tiff"));
+    QVERIFY(KpImageLoader::loader("x.tif") != &unregistered);
+}
+
+void TestImageLoaders::scaleDenominator_data()
+{
+    QTest::addColumn<QSize>("full");
+    QTest::addColumn<int>("denominator");
+    QTest::newRow("4000x3000") << QSize(4000, 3000) << 8;
+    QTest::newRow("992x992 exactly 1/8") << QSize(992, 992) << 8;
+    QTest::newRow("991x992") << QSize(991, 992) << 4;
+    QTest::newRow("2000x992") << QSize(2000, 992) << 8;
+    QTest::newRow("500x300") << QSize(500, 300) << 2;
+    QTest::newRow("200x150") << QSize(200, 150) << 1;
+    QTest::newRow("tiny") << QSize(20, 10) << 1;
+}
+
+void TestImageLoaders::scaleDenominator()
+{
+    QFETCH(QSize, full);
+    QFETCH(int, denominator);
+    QCOMPARE(KpImageLoaderJPEG::thumbScaleDenominator(full.width(), full.height(), 124, 124),
+             denominator);
+}
+
+void TestImageLoaders::thumbnailDecodesScaledAndReportsFullSize_data()
+{
+    QTest::addColumn<QSize>("full");
+    QTest::addColumn<QSize>("thumb");
+    QTest::newRow("4000x3000") << QSize(4000, 3000) << QSize(124, 93);
+    QTest::newRow("200x150") << QSize(200, 150) << QSize(124, 93);
+    QTest::newRow("portrait") << QSize(600, 1200) << QSize(62, 124);
+}
+
+void TestImageLoaders::thumbnailDecodesScaledAndReportsFullSize()
+{
+    QFETCH(QSize, full);
+    QFETCH(QSize, thumb);
+    const QString path = store.filePath(QStringLiteral("gen_%1.jpg").arg(full.width()));
+    QVERIFY(writeFile(path, encodeJpeg(gradient(full.width(), full.height()), 80)));
+
+    KpImageLoader* jpeg = KpImageLoader::loader("jpg");
+    QString p = path;
+    int w = 0, h = 0;
+    std::unique_ptr<QImage> image(jpeg->loadThumb(p, 124, 124, &w, &h, nullptr, nullptr));
+    QVERIFY(image);
+    QCOMPARE(QSize(w, h), full);
+    QCOMPARE(image->size(), thumb);
+    QCOMPARE(image->format(), QImage::Format_RGB32);
+    // The gradient runs from dark red on the left to bright red on the right.
+    QVERIFY(qRed(image->pixel(0, thumb.height() / 2)) < 40);
+    QVERIFY(qRed(image->pixel(thumb.width() - 1, thumb.height() / 2)) > 215);
+}
+
+void TestImageLoaders::greyAndCmykDecoding()
+{
+    KpImageLoader* jpeg = KpImageLoader::loader("jpg");
+    std::unique_ptr<QImage> grey(jpeg->load(fixture("grey.jpg"), nullptr, nullptr));
+    QVERIFY(grey);
+    QCOMPARE(grey->format(), QImage::Format_Indexed8);
+    QCOMPARE(grey->colorCount(), 256);
+    QCOMPARE(grey->color(77), qRgb(77, 77, 77));
+    QVERIFY(qAbs(qGray(grey->pixel(5, 5)) - 128) <= 2);
+
+    // K-weighted conversion of C 200, M 100, Y 50, K 255.
+    std::unique_ptr<QImage> cmyk(jpeg->load(fixture("cmyk.jpg"), nullptr, nullptr));
+    QVERIFY(cmyk);
+    QCOMPARE(cmyk->format(), QImage::Format_RGB32);
+    const QRgb p = cmyk->pixel(8, 8);
+    QVERIFY2(qAbs(qRed(p) - 200) <= 3 && qAbs(qGreen(p) - 100) <= 3 && qAbs(qBlue(p) - 50) <= 3,
+             qPrintable(QColor(p).name()));
+
+    // The thumbnail of a CMYK picture is converted the same way (not a broken picture).
+    QString path = fixture("cmyk.jpg");
+    int w = 0, h = 0;
+    std::unique_ptr<QImage> thumb(jpeg->loadThumb(path, 8, 8, &w, &h, nullptr, nullptr));
+    QVERIFY(thumb);
+    QCOMPARE(thumb->size(), QSize(8, 8));
+    QVERIFY(qAbs(qRed(thumb->pixel(4, 4)) - 200) <= 4);
+}
+
+void TestImageLoaders::exifBlockIsTheFirstExifApp1()
+{
+    KpImageLoader* jpeg = KpImageLoader::loader("jpg");
+    QByteArray exif;
+    QByteArray icc;
+    std::unique_ptr<QImage> image(jpeg->load(fixture("xmp_exif.jpg"), &exif, &icc));
+    QVERIFY(image);
+    QVERIFY(exif.startsWith(QByteArray("Exif\0\0", 6)));
+    QCOMPARE(exif, exifBlock(false, QStringLiteral("2010:01:02 03:04:05")));
+    QVERIFY(icc.isEmpty());
+
+    // Multi-marker profile stored out of order.
+    exif.clear();
+    image.reset(jpeg->load(fixture("icc_multi.jpg"), &exif, &icc));
+    QVERIFY(image);
+    QCOMPARE(icc, fakeProfile(3000));
+    QVERIFY(exif.startsWith("Exif"));
+
+    // The thumbnail decode collects the same blocks.
+    QByteArray exif2, icc2;
+    QString path = fixture("icc_multi.jpg");
+    image.reset(jpeg->loadThumb(path, 16, 16, nullptr, nullptr, &exif2, &icc2));
+    QVERIFY(image);
+    QCOMPARE(icc2, icc);
+    QCOMPARE(exif2, exif);
+}
+
+void TestImageLoaders::exifAndIccIgnoredWhenSwitchedOff()
+{
+    KpImageSettings::setUseEXIF(false);
+    KpImageSettings::setUseICC(false);
+    QByteArray exif("kept");
+    QByteArray icc("kept");
+    std::unique_ptr<QImage> image(
+        KpImageLoader::loader("jpg")->load(fixture("icc_multi.jpg"), &exif, &icc));
+    QVERIFY(image);
+    QCOMPARE(exif, QByteArray("kept"));
+    QCOMPARE(icc, QByteArray("kept"));
+}
+
+void TestImageLoaders::truncatedAndMissingFiles()
+{
+    KpImageLoader* jpeg = KpImageLoader::loader("jpg");
+    // A truncated file decodes (the library only warns) to its full size.
+    std::unique_ptr<QImage> image(jpeg->load(fixture("truncated.jpg"), nullptr, nullptr));
+    QVERIFY(image);
+    QCOMPARE(image->size(), QSize(64, 48));
+
+    QVERIFY(!jpeg->load(store.filePath("missing.jpg"), nullptr, nullptr));
+    // A corrupt stream: the library's error is a warning and the result is null.
+    const QString corrupt = store.filePath("corrupt.jpg");
+    QVERIFY(writeFile(corrupt, QByteArray("\xFF\xD8\xFF\xE0garbage", 11) + QByteArray(200, 'x')));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("KpImageLoaderJPEG --- WARNING"));
+    QVERIFY(!jpeg->load(corrupt, nullptr, nullptr));
+    QString p = corrupt;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("KpImageLoaderJPEG --- WARNING"));
+    QVERIFY(!jpeg->loadThumb(p, 10, 10, nullptr, nullptr, nullptr, nullptr));
+
+    // Bare names are looked up in the store only; a name outside the scheme is never read.
+    QVERIFY(!jpeg->load(QStringLiteral("../../etc/passwd"), nullptr, nullptr));
+    QVERIFY(writeFile(QDir(KpImageSettings::imageDirectory()).filePath("00000077.jpg"),
+                      encodeJpeg(solid(4, 4, Qt::red))));
+    image.reset(jpeg->load(QStringLiteral("00000077.jpg"), nullptr, nullptr));
+    QVERIFY(image);
+    QCOMPARE(image->size(), QSize(4, 4));
+}
+
+void TestImageLoaders::densityIsConverted()
+{
+    KpImageLoader* jpeg = KpImageLoader::loader("jpg");
+    QImage source = solid(8, 8, Qt::gray);
+    source.setDotsPerMeterX(11811);   // 300 dpi
+    source.setDotsPerMeterY(11811);
+    const QString path = store.filePath("dpi.jpg");
+    QString p = path;
+    QVERIFY(jpeg->save(&source, p, 90, nullptr, nullptr));
+    const Markers m = readMarkers(fileBytes(path));
+    QCOMPARE(m.densityUnit, 1);
+    QCOMPARE(m.xDensity, 300);
+    std::unique_ptr<QImage> back(jpeg->load(path, nullptr, nullptr));
+    QCOMPARE(back->dotsPerMeterX(), int(300 * 100 / 2.54));
+
+    source.setDotsPerMeterX(5000);   // 50 dots per centimetre
+    source.setDotsPerMeterY(5000);
+    QVERIFY(jpeg->save(&source, p, 90, nullptr, nullptr));
+    const Markers cm = readMarkers(fileBytes(path));
+    QCOMPARE(cm.densityUnit, 2);
+    QCOMPARE(cm.xDensity, 50);
+    back.reset(jpeg->load(path, nullptr, nullptr));
+    QCOMPARE(back->dotsPerMeterX(), 5000);
+}
+
+void TestImageLoaders::saveQualityIsClamped()
+{
+    KpImageLoader* jpeg = KpImageLoader::loader("jpg");
+    QImage image = gradient(64, 64);
+    auto saved = [&](int quality) {
+        QString p = store.filePath(QStringLiteral("q%1.jpg").arg(quality));
+        jpeg->save(&image, p, quality, nullptr, nullptr);
+        return fileBytes(p);
+    };
+    QCOMPARE(saved(-1), saved(75));
+    QCOMPARE(saved(120), saved(100));
+    QVERIFY(saved(100) != saved(75));
+}
+
+void TestImageLoaders::greyColourTableWritesOneComponent()
+{
+    KpImageLoader* jpeg = KpImageLoader::loader("jpg");
+    QImage grey(16, 16, QImage::Format_Indexed8);
+    grey.setColorCount(2);
+    grey.setColor(0, qRgb(10, 10, 10));
+    grey.setColor(1, qRgb(200, 200, 200));
+    grey.fill(1);
+    QString p = store.filePath("greytable.jpg");
+    QVERIFY(jpeg->save(&grey, p, 90, nullptr, nullptr));
+    QCOMPARE(readMarkers(fileBytes(p)).components, 1);
+
+    grey.setColor(0, qRgb(10, 20, 10));
+    QVERIFY(jpeg->save(&grey, p, 90, nullptr, nullptr));
+    QCOMPARE(readMarkers(fileBytes(p)).components, 3);
+
+    // Layouts of the toolkit that the encoder does not take are converted first.
+    for (QImage::Format f : {QImage::Format_Grayscale8, QImage::Format_RGB888,
+                             QImage::Format_ARGB32_Premultiplied, QImage::Format_Mono,
+                             QImage::Format_MonoLSB}) {
+        QImage other = gradient(17, 9).convertToFormat(f);
+        QVERIFY(jpeg->save(&other, p, 90, nullptr, nullptr));
+        std::unique_ptr<QImage> back(jpeg->load(p, nullptr, nullptr));
+        QVERIFY(back);
+        QCOMPARE(back->size(), QSize(17, 9));
+    }
+}
+
+void TestImageLoaders::saveCarriesExifAndIcc()
+{
+    KpImageLoader* jpeg = KpImageLoader::loader("jpg");
+    QImage image = solid(8, 8, Qt::blue);
+    QByteArray exif = exifBlock(true, QStringLiteral("2001:02:03 04:05:06"));
+    QByteArray icc = fakeProfile(70000);
+    QString p = store.filePath("markers.jpg");
+    QVERIFY(jpeg->save(&image, p, 90, &exif, &icc));
+    const Markers m = readMarkers(fileBytes(p));
+    QCOMPARE(m.app1.size(), 1);
+    QCOMPARE(m.app1.first(), exif);
+    QCOMPARE(m.app2.size(), 2);
+    QCOMPARE(m.app2.at(0).size(), 14 + 65519);
+    QCOMPARE(m.app2.at(1).size(), 14 + 70000 - 65519);
+
+    QByteArray exifBack, iccBack;
+    std::unique_ptr<QImage> back(jpeg->load(p, &exifBack, &iccBack));
+    QCOMPARE(exifBack, exif);
+    QCOMPARE(iccBack, icc);
+
+    KpImageSettings::setUseEXIF(false);
+    KpImageSettings::setUseICC(false);
+    QVERIFY(jpeg->save(&image, p, 90, &exif, &icc));
+    const Markers none = readMarkers(fileBytes(p));
+    QVERIFY(none.app1.isEmpty());
+    QVERIFY(none.app2.isEmpty());
+}
+
+void TestImageLoaders::oversizedExifFailsTheSave()
+{
+    KpImageLoader* jpeg = KpImageLoader::loader("jpg");
+    QImage image = solid(8, 8, Qt::blue);
+    QByteArray exif(65534, 'e');
+    QString p = store.filePath("bigexif.jpg");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("KpImageLoaderJPEG --- WARNING"));
+    QVERIFY(!jpeg->save(&image, p, 90, &exif, nullptr));
+    exif.resize(65533);
+    QVERIFY(jpeg->save(&image, p, 90, &exif, nullptr));
+    QString unwritable = store.filePath("no/such/folder/x.jpg");
+    QVERIFY(!jpeg->save(&image, unwritable, 90, nullptr, nullptr));
+}
+
+void TestImageLoaders::iccWriteSplitsProfiles_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QList<int>>("parts");
+    QTest::newRow("empty") << 0 << QList<int>();
+    QTest::newRow("one marker") << 65519 << QList<int>{65519};
+    QTest::newRow("two markers") << 65520 << QList<int>{65519, 1};
+}
+
+void TestImageLoaders::iccWriteSplitsProfiles()
+{
+    QFETCH(int, length);
+    QFETCH(QList<int>, parts);
+    KpImageLoader* jpeg = KpImageLoader::loader("jpg");
+    QImage image = solid(8, 8, Qt::green);
+    QByteArray icc = fakeProfile(length);
+    QString p = store.filePath("split.jpg");
+    QVERIFY(jpeg->save(&image, p, 90, nullptr, &icc));
+    const Markers m = readMarkers(fileBytes(p));
+    QCOMPARE(m.app2.size(), parts.size());
+    for (int i = 0; i < parts.size(); ++i) {
+        const QByteArray& d = m.app2.at(i);
+        QVERIFY(d.startsWith(QByteArray("ICC_PROFILE\0", 12)));
+        QCOMPARE(int(uchar(d.at(12))), i + 1);
+        QCOMPARE(int(uchar(d.at(13))), int(parts.size()));
+        QCOMPARE(int(d.size()) - 14, parts.at(i));
+    }
+}
+
+void TestImageLoaders::iccReadAssemblesInAnyOrder()
+{
+    const QByteArray profile = fakeProfile(10);
+    MarkerChain chain;
+    chain.add(JPEG_APP0 + 1, QByteArray("Exif\0\0", 6));
+    chain.add(JPEG_APP0 + 2, iccMarkerData(2, 2, profile.mid(4)));
+    chain.add(JPEG_APP0 + 2, iccMarkerData(1, 2, profile.left(4)));
+    QByteArray read;
+    QVERIFY(chain.read(&read));
+    QCOMPARE(read, profile);
+
+    MarkerChain none;
+    QVERIFY(!none.read(&read));
+}
+
+void TestImageLoaders::iccReadRefusesInconsistentSets_data()
+{
+    QTest::addColumn<QList<QByteArray>>("markers");
+    const QByteArray a("aaaa"), b("bbbb"), c("cccc");
+    QTest::newRow("1 and 3 of 3") << QList<QByteArray>{iccMarkerData(1, 3, a), iccMarkerData(3, 3, c)};
+    QTest::newRow("sequence 0") << QList<QByteArray>{iccMarkerData(0, 1, a)};
+    QTest::newRow("repeated") << QList<QByteArray>{iccMarkerData(1, 2, a), iccMarkerData(1, 2, b)};
+    QTest::newRow("counts differ") << QList<QByteArray>{iccMarkerData(1, 2, a), iccMarkerData(2, 3, b)};
+    QTest::newRow("above count") << QList<QByteArray>{iccMarkerData(2, 1, a)};
+    QTest::newRow("no bytes") << QList<QByteArray>{iccMarkerData(1, 1, QByteArray())};
+}
+
+void TestImageLoaders::iccReadRefusesInconsistentSets()
+{
+    QFETCH(QList<QByteArray>, markers);
+    MarkerChain chain;
+    for (const QByteArray& m : markers)
+        chain.add(JPEG_APP0 + 2, m);
+    QByteArray read("untouched");
+    QVERIFY(!chain.read(&read));
+    QCOMPARE(read, QByteArray("untouched"));
+}
+
+void TestImageLoaders::iccMarkerRecognition()
+{
+    MarkerChain chain;
+    // 13 bytes: too short; another identifier; an APP1 with the identifier: all ignored.
+    chain.add(JPEG_APP0 + 2, QByteArray("ICC_PROFILE\0\1", 13));
+    chain.add(JPEG_APP0 + 2, iccMarkerData(1, 1, "x").replace(0, 3, "IPC"));
+    chain.add(JPEG_APP0 + 1, iccMarkerData(1, 1, "y"));
+    QByteArray read;
+    QVERIFY(!chain.read(&read));
+    chain.add(JPEG_APP0 + 2, iccMarkerData(1, 1, "z"));
+    QVERIFY(chain.read(&read));
+    QCOMPARE(read, QByteArray("z"));
+}
+
+void TestImageLoaders::mpoDecodesFirstPictureFromMemory()
+{
+    const QString imageDir = KpImageSettings::imageDirectory();
+    const QStringList before = QDir(imageDir).entryList(QDir::Files);
+
+    QTemporaryDir card;
+    const QString mpo = card.filePath("pair.mpo");
+    QVERIFY(QFile::copy(fixture("pair.mpo"), mpo));
+
+    KpImageLoader* loader = KpImageLoader::loader(mpo);
+    QCOMPARE(loader->name(), QStringLiteral("MPO"));
+    QByteArray exif;
+    std::unique_ptr<QImage> image(loader->load(mpo, &exif, nullptr));
+    QVERIFY(image);
+    QCOMPARE(image->size(), QSize(32, 24));
+    const QRgb p = image->pixel(16, 12);
+    QVERIFY(qRed(p) > 200 && qBlue(p) < 50);   // the first (red) picture
+    QVERIFY(exif.startsWith("Exif"));
+    // Nothing is written into the store.
+    QCOMPARE(QDir(imageDir).entryList(QDir::Files), before);
+
+    QString path = mpo;
+    int w = 0, h = 0;
+    std::unique_ptr<QImage> thumb(loader->loadThumb(path, 16, 16, &w, &h, nullptr, nullptr));
+    QVERIFY(thumb);
+    QCOMPARE(QSize(w, h), QSize(32, 24));
+    QCOMPARE(thumb->size(), QSize(16, 12));
+
+    // A name that does not end in .mpo/.MPO is refused; a stream without a second picture too.
+    const QString wrong = card.filePath("pair.MPO.jpg");
+    QVERIFY(QFile::copy(fixture("pair.mpo"), wrong));
+    QTest::ignoreMessage(QtWarningMsg, "KpImageLoaderMPO - filename wrong !");
+    QVERIFY(!loader->load(wrong, nullptr, nullptr));
+    const QString single = card.filePath("single.MPO");
+    QVERIFY(QFile::copy(fixture("exif_intel.jpg"), single));
+    QVERIFY(!loader->load(single, nullptr, nullptr));
+    QVERIFY(!loader->save(image.get(), path, 90, nullptr, nullptr));
+}
+
+void TestImageLoaders::toolkitLoaderReadsBitmapNamedJpg()
+{
+    QTemporaryDir dir;
+    const QString scan = dir.filePath("scan.jpg");
+    QVERIFY(solid(5, 3, Qt::yellow).save(scan, "BMP"));
+    KpImageLoader* qt = KpImageLoader::loader("bmp");
+    std::unique_ptr<QImage> image(qt->load(scan, nullptr, nullptr));
+    QVERIFY(image);
+    QCOMPARE(image->size(), QSize(5, 3));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"scan.jpg"});
+
+    // Writing always produces JPEG, whatever the name says.
+    QString out = dir.filePath("written.png");
+    QVERIFY(qt->save(image.get(), out, 90, nullptr, nullptr));
+    QCOMPARE(QImageReader(out).format(), QByteArray("jpeg"));
+}
+
+void TestImageLoaders::tiffLoadsOpaqueTopRowFirstWithProfile()
+{
+    KpImageLoader* tiff = KpImageLoader::loader("profile.tif");
+    QByteArray exif("untouched");
+    QByteArray icc;
+    std::unique_ptr<QImage> image(tiff->load(fixture("profile.tif"), &exif, &icc));
+    QVERIFY(image);
+    QCOMPARE(image->size(), QSize(8, 6));
+    QCOMPARE(image->format(), QImage::Format_RGB32);
+    // Every pixel is opaque; the transparent ones of the file come out black (the RGBA
+    // interface weights colours by alpha), the others keep their colour.
+    for (int y = 0; y < 6; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const QRgb p = image->pixel(x, y);
+            QCOMPARE(qAlpha(p), 255);
+            const bool opaqueInFile = (x + y) % 2 == 0;
+            if (!opaqueInFile)
+                QCOMPARE(p & 0xffffff, 0u);
+            else if (y == 0)
+                QCOMPARE(p, qRgb(255, 0, 0));
+            else
+                QCOMPARE(p, qRgb(0, 255, 0));
+        }
+    }
+    QCOMPARE(icc, fakeProfile(500, 3));
+    QCOMPARE(exif, QByteArray("untouched"));
+
+    KpImageSettings::setUseICC(false);
+    QByteArray none;
+    image.reset(tiff->load(fixture("profile.tif"), nullptr, &none));
+    QVERIFY(image);
+    QVERIFY(none.isEmpty());
+
+    QVERIFY(!tiff->load(store.filePath("missing.tif"), nullptr, nullptr));
+    QString p = store.filePath("out.tif");
+    QVERIFY(!tiff->save(image.get(), p, 90, nullptr, nullptr));
+
+    // A header announcing more pixels than allowed is refused before anything is allocated.
+    const QString huge = store.filePath("huge.tif");
+    {
+        TIFF* tif = TIFFOpen(QFile::encodeName(huge).constData(), "w");
+        QVERIFY(tif);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(70000));
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(70000));
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(70000));
+        QByteArray row(70000, '\0');
+        TIFFWriteScanline(tif, row.data(), 0, 0);
+        TIFFClose(tif);
+    }
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refusing 70000 x 70000"));
+    QVERIFY(!tiff->load(huge, nullptr, nullptr));
+}
+
+QTEST_MAIN(TestImageLoaders)
+#include "tst_imageloaders.moc"
