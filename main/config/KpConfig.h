@@ -224,6 +224,8 @@ public:
 
     // The settings file of the program's scope (for diagnostics and tests).
     static QString settingsFileName();
+    // The settings file of the separate start-up country scope.
+    static QString countryScopeFileName();
 
     // Static state of the start-up country choice.
     static KpConfig* myConfig;

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -192,6 +193,9 @@ public:
     static QImage thumbnailBackground;
     static QImage iccImage;
     static QImage exifImage;
+    // Forgets the computed thumbnail sizes, pictures and icon sets (tests that change the
+    // configuration between factories).
+    static void resetClassData();
 
 public slots:
     virtual void updateDirAlbumDirView(bool loadImages = false);
@@ -205,7 +209,7 @@ protected:
     QDomElement myOrderlineEvenStyle;
     QDomElement myOrderlineOddStyle;
     QDomElement myImageDisplayStyle;
-    QDialog* mySplashDialog = nullptr;
+    QPointer<QDialog> mySplashDialog;
     HelpWindow* myHelpWindow = nullptr;
 
 private:
