@@ -23,8 +23,9 @@ build: configure
 test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
 
+# make run [ARGS="-C quit"]: the program with the demo lab (under xvfb-run without a display).
 run: build
-	@bash scripts/run-demo $(BUILD)
+	@bash scripts/run-demo $(BUILD) $(ARGS)
 
 clean:
 	rm -rf $(BUILD)

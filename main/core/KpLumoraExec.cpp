@@ -23,7 +23,9 @@
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
 #include <QtGui/QScreen>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QSplashScreen>
 
 using KpPLUGIN::KpMessageBox;
@@ -64,6 +66,15 @@ void connectMessageBoxes()
         if (mainApplicationWindow)
             mainApplicationWindow->bugReport();
     });
+    // Scripted runs (KP_SCRIPTED_RUN set) wait for nobody: every box takes its default
+    // button (Escape when it has none) and its texts go to the log.
+    if (qEnvironmentVariableIsSet("KP_SCRIPTED_RUN") && !KpMessageBox::hasAnswerPolicy()) {
+        KpMessageBox::setAnswerPolicy([](KpMessageBox* box) -> QAbstractButton* {
+            qWarning().noquote() << "KpLumoraExec --- INFO: scripted run answers the box"
+                                 << box->text() << "/" << box->informativeText();
+            return box->defaultButton();
+        });
+    }
 }
 
 QSplashScreen* showSplashScreen()
