@@ -130,7 +130,21 @@ KpConfig::~KpConfig() = default;
 KpConfig* KpConfig::instance()
 {
     if (!myConfig) {
-        KpConfig* config = new KpConfig();
+        // Code run while the settings are being built must not ask for them (it would build
+        // them again, endlessly); it reads from the installation instead (hasInstance()).
+        static bool building = false;
+        if (building)
+            KpFatal::stop(QStringLiteral("KpConfig::instance --- FATAL: the user settings were "
+                                         "asked for while they are being built."));
+        building = true;
+        KpConfig* config = nullptr;
+        try {
+            config = new KpConfig();
+        } catch (...) {
+            building = false;
+            throw;
+        }
+        building = false;
         myConfig = config;
         if (!config->dataRootError().isEmpty()) {
             qWarning().noquote() << "KpConfig::instance --- ERROR: data root not usable:"
@@ -551,10 +565,15 @@ void KpConfig::country(const QString& isoCode)
 void KpConfig::clearCountry()
 {
     KpAlbumAbstract::cancelAllFutures();
-    const QStringList names = {QStringLiteral("config"), QStringLiteral("text"),
-                               QStringLiteral("specialinfos")};
-    for (const QString& name : names)
-        KpDataRoot::removeBelow(myRootDirectory, name);
+    if (KpDataRoot::isMarkedRoot(myRootDirectory)) {
+        const QStringList names = {QStringLiteral("config"), QStringLiteral("text"),
+                                   QStringLiteral("specialinfos")};
+        for (const QString& name : names)
+            KpDataRoot::removeBelow(myRootDirectory, name);
+    } else {
+        qWarning().noquote() << "KpConfig::clearCountry --- WARNING:" << myRootDirectory
+                             << "does not carry the program's marker; its folders stay.";
+    }
 
     auto s = openProgramScope();
     s->remove(QStringLiteral("/Country2"));

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "KpConfig.h"
+#include "KpMainWindow.h"
 #include "KpOfflineClientFactory.h"
 #include "KpPushButton.h"
 #include "KpSettingsTestSupport.h"
@@ -107,6 +108,7 @@ private slots:
     void stylesApplied();
     void reservedStylesAndOrderLines();
     void configOfWidgetIgnoresThePlatform();
+    void stylesOfTheMainWindowsWidgets();
 
     void buttonsAndTheirIconCache();
     void createTag();
@@ -569,6 +571,41 @@ void TestUiFactory::configOfWidgetIgnoresThePlatform()
     QCOMPARE(factory->configOfWidget("splitter", "setPaletteBackgroundColor"), QStringLiteral("#ff0000"));
     QCOMPARE(factory->configOfWidget("splitter", "missing"), QString());
     QCOMPARE(factory->configOfWidget("nosuch", "setPaletteBackgroundColor"), QString());
+}
+
+void TestUiFactory::stylesOfTheMainWindowsWidgets()
+{
+    makeFactory();
+    {
+        KpMainWindow window;
+        mainApplicationWindow = &window;
+        QWidget* central = new QWidget(&window);
+        window.setCentralWidget(central);
+        QFrame* splitter = new QFrame(central);
+        splitter->setObjectName("splitter");
+        QWidget* winOnly = new QWidget(central);
+        winOnly->setObjectName("winOnly");
+        QWidget* display = new QWidget(new QWidget(central));
+        display->setObjectName("imagedisplay");
+        QWidget* wizard = new QWidget(central);
+        wizard->setObjectName("netWizard");
+
+        factory->setWidgetStyles();
+        // Every entry of a name styles the widget in turn: the later splitter entry wins.
+        QCOMPARE(splitter->palette().color(splitter->backgroundRole()), QColor("#0000ff"));
+        QVERIFY(splitter->autoFillBackground());
+        QVERIFY(!winOnly->autoFillBackground()); // Win entries do not count here
+        QCOMPARE(display->palette().color(display->backgroundRole()), QColor("#444444"));
+        QVERIFY(!wizard->autoFillBackground()); // reserved names style no widget
+
+        // Progress dialogs and the splash screen belong to the main window by default.
+        QScopedPointer<QProgressDialog> progress(
+            factory->createProgressDialog(QStringLiteral("Copying"), 2));
+        QCOMPARE(progress->parentWidget(), &window);
+        QPointer<QDialog> splash = factory->createSplashScreen();
+        QCOMPARE(splash->parentWidget(), &window);
+    }
+    mainApplicationWindow = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
