@@ -1,0 +1,135 @@
+// The refusals of the start-up sequence and a whole scripted start that quits gracefully.
+
+#include "KpConfig.h"
+#include "KpLumoraExec.h"
+#include "KpMessageBox.h"
+#include "KpPlatformIndependent.h"
+#include "KpTR.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+
+using KpPLUGIN::KpMessageBox;
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+    QStringList boxes; // main text and informative text of every box shown
+
+    void answer(QMessageBox::StandardButton button)
+    {
+        boxes.clear();
+        KpMessageBox::setAnswerPolicy([this, button](KpMessageBox* box) {
+            boxes << box->text() + QLatin1Char('|') + box->informativeText();
+            return box->button(button);
+        });
+    }
+    int boxesWith(const QString& part) const { return boxes.filter(part).size(); }
+
+    static void useInstallation(const QByteArray& root)
+    {
+        qputenv("KP_INSTALL_ROOT", root);
+        KpPlatformIndependent::resetResourceFolder();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        KpTR::setSourceLanguage(QStringLiteral("en"));
+        useInstallation(KP_APP_DIR);
+    }
+    void cleanup() { KpMessageBox::setAnswerPolicy({}); }
+
+    void missingResourceFolderStopsWithStatus1()
+    {
+        QTemporaryDir empty;
+        QVERIFY(empty.isValid());
+        useInstallation(empty.path().toUtf8());
+        answer(QMessageBox::Abort);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("resource folder missing")));
+        QCOMPARE(KpLumoraExec::checkResources(), 1);
+        QCOMPARE(boxesWith(QStringLiteral("Some program files were not found.")), 1);
+
+        useInstallation(KP_APP_DIR);
+        answer(QMessageBox::Abort);
+        QCOMPARE(KpLumoraExec::checkResources(), 0);
+        QVERIFY(boxes.isEmpty());
+    }
+
+    void unwritableDataFolderStopsWithStatus1()
+    {
+        KpConfig* config = KpConfig::instance();
+        QVERIFY(config);
+        const QString testfile = config->addConfigPath(QStringLiteral("testfile"));
+        QFile::remove(testfile);
+        // A folder in the way of the write test (permissions do not stop every user).
+        QVERIFY(QDir().mkpath(testfile));
+        answer(QMessageBox::Ok);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not writable")));
+        QCOMPARE(KpLumoraExec::checkDataFolder(), 1);
+        QCOMPARE(boxesWith(QStringLiteral("write-only medium")), 1);
+
+        QVERIFY(QDir(testfile).removeRecursively());
+        answer(QMessageBox::Ok);
+        QCOMPARE(KpLumoraExec::checkDataFolder(), 0);
+        QVERIFY(boxes.isEmpty());
+    }
+
+    void crashMarkerOfThePreviousStart()
+    {
+        KpConfig::instance();
+        const QString marker = KpPlatformIndependent::startupfile();
+        QFile::remove(marker);
+
+        // A clean previous start: no reset offered, the marker is set for this start.
+        answer(QMessageBox::Ok);
+        KpLumoraExec::checkPreviousStart();
+        QCOMPARE(boxesWith(QStringLiteral("crashed")), 0);
+        QVERIFY(QFile::exists(marker));
+
+        // The marker is still there: the last start crashed; the user keeps the data.
+        answer(QMessageBox::Cancel);
+        KpLumoraExec::checkPreviousStart();
+        QCOMPARE(boxesWith(QStringLiteral("The last launch of the application crashed")), 1);
+        QVERIFY(QFile::exists(marker));
+        QVERIFY(QDir(KpConfig::instance()->rootDirectory()).exists());
+
+        KpPlatformIndependent::removeStartupCrash();
+        QVERIFY(!QFile::exists(marker));
+    }
+
+    // The whole program: start with the demo lab, run "-C quit", quit gracefully, status 0.
+    void scriptedStartQuitsWithStatus0()
+    {
+        const QString launcher = QStringLiteral(KP_APP_DIR "/bin/launcher");
+        if (!QFileInfo::exists(launcher)
+            || !QFileInfo::exists(QStringLiteral(KP_APP_DIR "/Plugins/main/libKpLumora.so")))
+            QSKIP("the program is not built");
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("KP_SCRIPTED_RUN"), QStringLiteral("1"));
+        env.remove(QStringLiteral("KP_INSTALL_ROOT"));
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(launcher, { QStringLiteral("-C"), QStringLiteral("quit") });
+        QVERIFY(program.waitForStarted());
+        const bool ended = program.waitForFinished(120000);
+        if (!ended)
+            program.kill();
+        QVERIFY2(ended, program.readAll().constData());
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
