@@ -516,8 +516,13 @@ void KpImage::readMetadata(bool allFields)
     if (!format.isEmpty())
         imageFormatText = format;
     const QString original = text("originalFileSystemFullpath");
-    if (!original.isEmpty())
+    if (!original.isEmpty()) {
         setOriginalFileSystemFullpath(original);
+        // The source may be gone (a card taken out): the recorded path is kept, or the next
+        // metadata write would lose it for good.
+        if (originalFileSystemFullpath.isEmpty())
+            originalFileSystemFullpath = original;
+    }
 }
 
 bool KpImage::writeMetadata()

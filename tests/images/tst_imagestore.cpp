@@ -1,0 +1,632 @@
+#include "ImageFixtures.h"
+#include "KpCropRect.h"
+#include "KpImage.h"
+#include "KpImageLoader.h"
+#include "KpImageSettings.h"
+
+#include <QtConcurrent/QtConcurrent>
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImageReader>
+#include <QtTest/QtTest>
+#include <QtXml/QDomDocument>
+
+#include <atomic>
+#include <memory>
+
+using namespace ImageFixtures;
+
+namespace {
+
+QString storeFile(const QString& folder, const QString& name)
+{
+    return QDir(folder).absoluteFilePath(name);
+}
+
+QStringList metadataElements(const QString& internalName)
+{
+    QFile f(storeFile(KpImageSettings::imageInfoDirectory(), internalName.left(8) + ".xml"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QDomDocument doc;
+    if (!doc.setContent(&f))
+        return {};
+    QStringList out;
+    for (QDomElement e = doc.documentElement().firstChildElement(); !e.isNull();
+         e = e.nextSiblingElement())
+        out << e.tagName() + "=" + e.text();
+    return out;
+}
+
+void touch(const QString& path)
+{
+    QVERIFY(writeFile(path, QByteArray("x")));
+}
+
+QImage* loadJpeg(const QString& path, QByteArray* exif, QByteArray* icc)
+{
+    return KpImageLoader::loader(QStringLiteral("jpg"))->load(path, exif, icc);
+}
+
+class Counted : public RefCounting
+{
+public:
+    explicit Counted(std::atomic<int>* d) : destroyed(d) {}
+    ~Counted() override { ++*destroyed; }
+    std::atomic<int>* destroyed;
+};
+
+} // namespace
+
+class TestImageStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void numbering_data();
+    void numbering();
+    void listingWritesNothingAndSavingWritesThreeFiles();
+    void storedPictureIsReadBack();
+    void missingThumbnailIsRecreated();
+    void sourcesWithoutKnownSuffixAreBroken();
+    void unknownSizeIsDecodedOnceAndCrcKept();
+    void concurrentLoadsOfOneNameGiveOneEntry();
+    void namesFromFilesAreChecked_data();
+    void namesFromFilesAreChecked();
+    void networkOrderPathsStayInTheStore();
+    void cropAndOptimisedNames();
+    void fitSize_data();
+    void fitSize();
+    void transferCopyScalesAndKeepsMarkers();
+    void transferCopyRules_data();
+    void transferCopyRules();
+    void cropCopyPaintsOutsideWhite();
+    void transferCopiesReportWriteFailures();
+    void editedPictureBecomesNewJpeg();
+    void removeDropsOnlyItsOwnEntry();
+    void countingPointer();
+
+private:
+    std::unique_ptr<QTemporaryDir> root;
+    QTemporaryDir sources;
+
+    QString makeSource(const QString& name, const QByteArray& data)
+    {
+        const QString path = sources.filePath(name);
+        writeFile(path, data);
+        return path;
+    }
+};
+
+void TestImageStore::init()
+{
+    root = std::make_unique<QTemporaryDir>();
+    QVERIFY(root->isValid());
+    KpImageSettings::reset();
+    KpImageSettings::setStoreRoot(root->path());
+    KpImageSettings::setJpegQuality(90);
+    KpImageSettings::setUseEXIF(true);
+    KpImageSettings::setUseICC(true);
+    KpImageSettings::setThumbSize(124, 124);
+    KpImage::resetStore();
+}
+
+void TestImageStore::cleanup()
+{
+    KpImage::resetStore();
+    KpImageSettings::reset();
+    root.reset();
+}
+
+void TestImageStore::numbering_data()
+{
+    QTest::addColumn<QStringList>("existing");   // folder/name
+    QTest::addColumn<QList<int>>("numbers");
+    QTest::newRow("fresh root") << QStringList() << QList<int>{1, 2};
+    QTest::newRow("metadata 1 and 3") << QStringList{"imageinfo/00000001.xml", "imageinfo/00000003.xml"}
+                                      << QList<int>{2, 4};
+    QTest::newRow("picture without metadata") << QStringList{"image/00000001.JPG"} << QList<int>{2, 3};
+    QTest::newRow("thumbnail without metadata")
+        << QStringList{"thumbsbig/00000002.png", "image/00000003_1_2_3_4.jpg"} << QList<int>{1, 4};
+}
+
+void TestImageStore::numbering()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(QList<int>, numbers);
+    for (const QString& e : existing)
+        touch(root->filePath(e));
+    QList<int> got;
+    for (int i = 0; i < numbers.size(); ++i)
+        got << KpImage::findFreeNumber();
+    QCOMPARE(got, numbers);
+}
+
+void TestImageStore::listingWritesNothingAndSavingWritesThreeFiles()
+{
+    for (int i = 1; i <= 6; ++i)
+        touch(root->filePath(QString::asprintf("imageinfo/%08d.xml", i)));
+    const QByteArray jpeg = encodeJpeg(gradient(400, 300));
+    makeSource("IMG_0815.JPG", jpeg);
+
+    KpImagePtr image = KpImage::newImage(sources.path(), "IMG_0815.JPG");
+    QVERIFY(image);
+    QCOMPARE(image->getInternalName(), QStringLiteral("00000007.JPG"));
+    QCOMPARE(image->getImageTitle(), QStringLiteral("IMG_0815"));
+    QCOMPARE(image->imageFormat(), QStringLiteral("jpg"));
+    QCOMPARE(image->getFullpath(), sources.filePath("IMG_0815.JPG"));
+    QCOMPARE(image->getOriginalFileSystemFullpath(),
+             QFileInfo(sources.filePath("IMG_0815.JPG")).canonicalFilePath());
+    QVERIFY(!image->isSavedImage());
+    QVERIFY(!image->isBrokenImage());
+    QCOMPARE(image->width(), 400);
+    QCOMPARE(image->height(), 300);
+    QCOMPARE(image->getThumbnail().size(), QSize(124, 93));
+    QCOMPARE(KpImage::findImage("00000007.JPG").get(), image.get());
+    // Listing writes nothing.
+    QVERIFY(QDir(KpImageSettings::imageDirectory()).entryList(QDir::Files).isEmpty());
+    QVERIFY(QDir(KpImageSettings::thumbsDirectory()).entryList(QDir::Files).isEmpty());
+
+    QVERIFY(image->save());
+    QVERIFY(image->isSavedImage());
+    const QString stored = storeFile(KpImageSettings::imageDirectory(), "00000007.JPG");
+    QCOMPARE(image->getFullpath(), stored);
+    QCOMPARE(readFile(stored), jpeg);
+    const QString thumb = storeFile(KpImageSettings::thumbsDirectory(), "00000007.JPG");
+    QCOMPARE(QImageReader(thumb).format(), QByteArray("png"));
+    QCOMPARE(metadataElements("00000007.JPG"),
+             (QStringList{"width=400", "height=300", "filename=IMG_0815", "imageFormat=JPG",
+                          "originalFileSystemFullpath="
+                              + QFileInfo(sources.filePath("IMG_0815.JPG")).canonicalFilePath()}));
+    QVERIFY(image->save());   // saved pictures answer at once
+}
+
+void TestImageStore::storedPictureIsReadBack()
+{
+    makeSource("holiday.jpeg", encodeJpeg(gradient(320, 200)));
+    KpImagePtr first = KpImage::newImage(sources.path(), "holiday.jpeg");
+    QVERIFY(first->save());
+    const QString name = first->getInternalName();
+    const QString original = first->getOriginalFileSystemFullpath();
+    first = KpImagePtr();
+    KpImage::resetStore();
+    QFile::remove(sources.filePath("holiday.jpeg"));   // the card is gone
+
+    KpImagePtr again = KpImage::findImage(name);
+    QVERIFY(again);
+    QCOMPARE(again->getInternalName(), name);
+    QCOMPARE(again->getImageTitle(), QStringLiteral("holiday"));
+    QCOMPARE(again->imageFormat(), QStringLiteral("jpeg"));
+    QCOMPARE(again->getOriginalFileSystemFullpath(), original);
+    QVERIFY(again->isSavedImage());
+    QCOMPARE(again->width(), 320);
+    QCOMPARE(again->height(), 200);
+    QVERIFY(!again->getThumbnail().isNull());
+    QVERIFY(!again->isBrokenImage());
+    QCOMPARE(KpImage::findOrCreateImage(name).get(), again.get());
+
+    // Numbering never hands out the stored number again.
+    KpImage::resetStore();
+    QVERIFY(KpImage::findFreeNumber() != name.left(8).toInt());
+}
+
+void TestImageStore::missingThumbnailIsRecreated()
+{
+    const QString name = "00000012.jpg";
+    QVERIFY(writeFile(storeFile(KpImageSettings::imageDirectory(), name),
+                      encodeJpeg(gradient(200, 100))));
+    const QString thumb = storeFile(KpImageSettings::thumbsDirectory(), name);
+    QVERIFY(!QFile::exists(thumb));
+    KpImagePtr image = KpImage::oldImage("Beach", name);
+    QVERIFY(QFile::exists(thumb));
+    QCOMPARE(image->getThumbnail().size(), QSize(124, 62));
+    QCOMPARE(image->getImageTitle(), QStringLiteral("Beach"));
+    QVERIFY(metadataElements(name).contains("width=200"));
+
+    // An unreadable thumbnail file leaves a null thumbnail (after a warning).
+    KpImage::resetStore();
+    QVERIFY(writeFile(thumb, QByteArray("not a picture")));
+    QTest::ignoreMessage(QtWarningMsg, "KpImage::KpImage Could not load thumbnail.");
+    image = KpImage::findImage(name);
+    QVERIFY(image->getThumbnail().isNull());
+}
+
+void TestImageStore::sourcesWithoutKnownSuffixAreBroken()
+{
+    makeSource("README", encodeJpeg(gradient(20, 20)));
+    QTest::ignoreMessage(QtWarningMsg, "can't load format 'unknown'");
+    KpImagePtr image = KpImage::newImage(sources.path(), "README");
+    QCOMPARE(image->getInternalName(), QStringLiteral("00000001."));
+    QCOMPARE(image->imageFormat(), QStringLiteral("unknown"));
+    QVERIFY(image->isBrokenImage());
+    QVERIFY(image->getThumbnail().isNull());
+
+    // Suffixes are compared as the file system spells them.
+    makeSource("photo.Jpg", encodeJpeg(gradient(20, 20)));
+    QTest::ignoreMessage(QtWarningMsg, "can't load format 'Jpg'");
+    image = KpImage::newImage(sources.path(), "photo.Jpg");
+    QCOMPARE(image->getInternalName(), QStringLiteral("00000002.Jpg"));
+    QVERIFY(image->isBrokenImage());
+
+    // A broken picture saves no thumbnail and no metadata.
+    QVERIFY(image->save());
+    QVERIFY(!QFile::exists(storeFile(KpImageSettings::imageInfoDirectory(), "00000002.xml")));
+}
+
+void TestImageStore::unknownSizeIsDecodedOnceAndCrcKept()
+{
+    const QString name = "00000005.jpg";
+    QVERIFY(writeFile(storeFile(KpImageSettings::imageDirectory(), name),
+                      encodeJpeg(gradient(40, 30))));
+    QVERIFY(solid(10, 10, Qt::red).save(storeFile(KpImageSettings::thumbsDirectory(), name), "PNG"));
+    QVERIFY(writeFile(storeFile(KpImageSettings::imageInfoDirectory(), "00000005.xml"),
+                      "<imageinfo>\n <mustConvert>true</mustConvert>\n <crc16>42</crc16>\n"
+                      " <filename>Old title</filename>\n</imageinfo>\n"));
+    KpImagePtr image = KpImage::findImage(name);
+    QCOMPARE(image->getImageTitle(), QStringLiteral("Old title"));
+    QVERIFY(image->mustConvertImage());
+    QCOMPARE(image->getCrc16(), 42);
+    QCOMPARE(image->imageFormat(), QStringLiteral("jpg"));   // no format in the metadata
+    QVERIFY(!metadataElements(name).join(',').contains("width"));
+    QCOMPARE(image->width(), 40);
+    QCOMPARE(metadataElements(name),
+             (QStringList{"mustConvert=true", "width=40", "height=30", "crc16=42",
+                          "filename=Old title", "imageFormat=jpg"}));
+}
+
+void TestImageStore::concurrentLoadsOfOneNameGiveOneEntry()
+{
+    const QString name = "00000009.jpg";
+    QVERIFY(writeFile(storeFile(KpImageSettings::imageDirectory(), name),
+                      encodeJpeg(gradient(800, 600))));
+    for (int round = 0; round < 5; ++round) {
+        KpImage::resetStore();
+        QFile::remove(storeFile(KpImageSettings::thumbsDirectory(), name));
+        const QList<QString> names(32, name);
+        const QList<KpImagePtr> got = QtConcurrent::blockingMapped(
+            names, [](const QString& n) { return KpImage::findImage(n); });
+        QCOMPARE(KpImage::centralImageCount(), 1);
+        for (const KpImagePtr& p : got)
+            QCOMPARE(p.get(), got.first().get());
+        QImage thumb;
+        QVERIFY(thumb.load(storeFile(KpImageSettings::thumbsDirectory(), name), "PNG"));
+        QCOMPARE(thumb.size(), QSize(124, 93));
+    }
+
+    // Listing many files from pool threads hands out distinct numbers.
+    QStringList files;
+    for (int i = 0; i < 24; ++i) {
+        files << QStringLiteral("p%1.jpg").arg(i);
+        makeSource(files.last(), encodeJpeg(solid(16, 16, QColor(i * 10, 0, 0))));
+    }
+    const QString dir = sources.path();
+    const QList<KpImagePtr> listed = QtConcurrent::blockingMapped(
+        files, [dir](const QString& f) { return KpImage::newImage(dir, f); });
+    QSet<QString> distinct;
+    for (const KpImagePtr& p : listed)
+        distinct.insert(p->getInternalName());
+    QCOMPARE(distinct.size(), 24);
+}
+
+void TestImageStore::namesFromFilesAreChecked_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("plain") << "00000042.JPG" << true;
+    QTest::newRow("no suffix") << "00000042." << true;
+    QTest::newRow("crop info") << "00000042_10_20_1600_1200.jpg" << true;
+    QTest::newRow("crop left of the picture") << "00000042_-30_0_100_100.jpg" << true;
+    QTest::newRow("parent folder") << "../../.ssh/id_rsa" << false;
+    QTest::newRow("number then path") << "00000042.jpg/../../x" << false;
+    QTest::newRow("seven digits") << "0000042.jpg" << false;
+    QTest::newRow("long suffix") << "00000042.jpegxx" << false;
+    QTest::newRow("odd suffix") << "00000042.jp~g" << false;
+    QTest::newRow("three crop values") << "00000042_1_2_3.jpg" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestImageStore::namesFromFilesAreChecked()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, accepted);
+    QCOMPARE(KpImage::isStoreName(name), accepted);
+    if (!accepted) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not a name of the image store"));
+        KpImagePtr image = KpImage::findImage(name);
+        QVERIFY(image);
+        QVERIFY(image->isBrokenImage());
+        QVERIFY(image->getFullpath().isEmpty());
+        QCOMPARE(KpImage::centralImageCount(), 0);
+    }
+}
+
+void TestImageStore::networkOrderPathsStayInTheStore()
+{
+    const QString inImage = storeFile(KpImageSettings::imageDirectory(), "00000003.jpg");
+    const QString inOptimized = storeFile(KpImageSettings::optimizedImageDirectory(), "00000004.jpg");
+    touch(inImage);
+    touch(inOptimized);
+    touch(storeFile(KpImageSettings::imageDirectory(), "00000004.jpg"));
+    touch(sources.filePath("secret.txt"));
+
+    QCOMPARE(KpImage::getFullpathForNetworkOrder("00000003.jpg"), inImage);
+    QCOMPARE(KpImage::getFullpathForNetworkOrder("00000004.jpg"), inOptimized);   // optimized first
+    QCOMPARE(KpImage::getFullpathForNetworkOrder("00000005.jpg"), QString());
+    QCOMPARE(KpImage::getFullpathForNetworkOrder(inImage), inImage);
+    QCOMPARE(KpImage::getFullpathForNetworkOrder("../image/00000003.jpg"), QString());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is not a store file"));
+    QCOMPARE(KpImage::getFullpathForNetworkOrder(sources.filePath("secret.txt")), QString());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is not a store file"));
+    QCOMPARE(KpImage::getFullpathForNetworkOrder(KpImageSettings::imageDirectory()
+                                                 + "/../../" + QFileInfo(sources.path()).fileName()
+                                                 + "/secret.txt"),
+             QString());
+}
+
+void TestImageStore::cropAndOptimisedNames()
+{
+    const KpCropRect crop(10, 20, 1600, 1200);
+    const KpCropRect tiny(0, 0, 4, 4);
+    const KpCropRect thin(0, 0, 5, 1);
+    QCOMPARE(KpImage::addCropInfo("00000042.JPG", &crop), QStringLiteral("00000042_10_20_1600_1200.JPG"));
+    QCOMPARE(KpImage::addCropInfo("00000042.JPG", &tiny), QStringLiteral("00000042.JPG"));
+    QCOMPARE(KpImage::addCropInfo("00000042.JPG", &thin), QStringLiteral("00000042_0_0_5_1.JPG"));
+    QCOMPARE(KpImage::addCropInfo("00000042.JPG", nullptr), QStringLiteral("00000042.JPG"));
+
+    makeSource("IMG_1.JPG", encodeJpeg(gradient(50, 40)));
+    for (int i = 1; i <= 41; ++i)
+        touch(root->filePath(QString::asprintf("imageinfo/%08d.xml", i)));
+    KpImagePtr image = KpImage::newImage(sources.path(), "IMG_1.JPG");
+    QCOMPARE(image->getInternalName(&crop), QStringLiteral("00000042_10_20_1600_1200.JPG"));
+    QCOMPARE(image->getInternalNameOptimized(&crop), QStringLiteral("00000042_10_20_1600_1200.jpg"));
+    QCOMPARE(image->getInternalNameOptimized(), QStringLiteral("00000042.jpg"));
+    // Before saving, the optimised copy is named after the source file.
+    QCOMPARE(QFileInfo(image->getFullpathOptimized()).fileName(), QStringLiteral("IMG_1.jpg"));
+    QVERIFY(image->save());
+    QCOMPARE(image->getFullpathOptimized(&crop),
+             storeFile(KpImageSettings::optimizedImageDirectory(), "00000042_10_20_1600_1200.jpg"));
+    QCOMPARE(image->getFullpathOptimized(),
+             storeFile(KpImageSettings::optimizedImageDirectory(), "00000042.jpg"));
+    QVERIFY(image->toString().contains("InternalName(00000042.JPG)"));
+}
+
+void TestImageStore::fitSize_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("target");
+    QTest::addColumn<QSize>("box");
+    QTest::newRow("portrait picture, landscape target") << QSize(3000, 4000) << QSize(1800, 1200) << QSize(1200, 1800);
+    QTest::newRow("landscape both") << QSize(4000, 3000) << QSize(1800, 1200) << QSize(1800, 1200);
+    QTest::newRow("landscape picture, upright target") << QSize(4000, 3000) << QSize(1200, 1800) << QSize(1800, 1200);
+    QTest::newRow("square picture") << QSize(2000, 2000) << QSize(1800, 1200) << QSize(1200, 1800);
+    QTest::newRow("never enlarged") << QSize(500, 400) << QSize(1800, 1200) << QSize(500, 400);
+    QTest::newRow("square target") << QSize(3000, 4000) << QSize(1000, 1000) << QSize(1000, 1000);
+}
+
+void TestImageStore::fitSize()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QSize, target);
+    QFETCH(QSize, box);
+    QCOMPARE(KpImage::fitSize(picture, target), box);
+}
+
+void TestImageStore::transferCopyScalesAndKeepsMarkers()
+{
+    const QByteArray exif = exifBlock(false, QStringLiteral("2009:07:15 14:30:05"));
+    const QByteArray profile = fakeProfile(3000);
+    QList<QByteArray> segs = iccSegments(profile, {1500, 1500}, {1, 2});
+    segs.prepend(segment(0xE1, exif));
+    segs.prepend(segment(0xE1, xmpBlock()));
+    makeSource("portrait.jpg", insertAfterSoi(encodeJpeg(gradient(3000, 4000), 70), segs));
+    KpImagePtr image = KpImage::newImage(sources.path(), "portrait.jpg");
+    QVERIFY(image->save());
+
+    QCOMPARE(image->makeJPEGforTransfer(QSize(1800, 1200)), KpImage::TransferResult::Written);
+    const QString copy = image->getFullpathOptimized();
+    QCOMPARE(QImageReader(copy).size(), QSize(1200, 1600));
+    QCOMPARE(image->widthOptimized(), 1200);
+    QCOMPARE(image->heightOptimized(), 1600);
+    QVERIFY(image->existsOptimized());
+    QByteArray exifBack, iccBack;
+    std::unique_ptr<QImage> back(loadJpeg(copy, &exifBack, &iccBack));
+    QVERIFY(back);
+    QCOMPARE(exifBack, exif);
+    QCOMPARE(iccBack, profile);
+
+    // An existing copy is left untouched.
+    const QByteArray before = readFile(copy);
+    QCOMPARE(image->makeJPEGforTransfer(QSize(600, 400)), KpImage::TransferResult::NotNeeded);
+    QCOMPARE(readFile(copy), before);
+    QVERIFY(image->removeOptimized());
+    QVERIFY(!image->existsOptimized());
+    QCOMPARE(image->widthOptimized(), 3000);
+
+    // Without the settings no markers are carried.
+    KpImageSettings::setUseEXIF(false);
+    KpImageSettings::setUseICC(false);
+    QCOMPARE(image->makeJPEGforTransfer(QSize(1800, 1200)), KpImage::TransferResult::Written);
+    exifBack.clear();
+    iccBack.clear();
+    KpImageSettings::setUseEXIF(true);
+    KpImageSettings::setUseICC(true);
+    back.reset(loadJpeg(copy, &exifBack, &iccBack));
+    QVERIFY(exifBack.isEmpty());
+    QVERIFY(iccBack.isEmpty());
+}
+
+void TestImageStore::transferCopyRules_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<bool>("mustConvert");
+    QTest::addColumn<int>("result");     // KpImage::TransferResult
+    QTest::addColumn<QSize>("copy");     // empty: no copy
+    const int written = int(KpImage::TransferResult::Written);
+    const int notNeeded = int(KpImage::TransferResult::NotNeeded);
+    QTest::newRow("exactly 1.2 times: small jpg sent as is") << "a.jpg" << QSize(1440, 2200) << false << notNeeded << QSize();
+    QTest::newRow("jpeg always re-encoded") << "b.jpeg" << QSize(1440, 2200) << false << written << QSize(1440, 2200);
+    QTest::newRow("png re-encoded") << "c.png" << QSize(300, 200) << false << written << QSize(300, 200);
+    QTest::newRow("must convert") << "d.jpg" << QSize(300, 200) << true << written << QSize(300, 200);
+    QTest::newRow("small jpg") << "e.jpg" << QSize(300, 200) << false << notNeeded << QSize();
+}
+
+void TestImageStore::transferCopyRules()
+{
+    QFETCH(QString, file);
+    QFETCH(QSize, picture);
+    QFETCH(bool, mustConvert);
+    QFETCH(int, result);
+    QFETCH(QSize, copy);
+    const QImage source = gradient(picture.width(), picture.height());
+    const QString path = sources.filePath(file);
+    if (file.endsWith(".png"))
+        QVERIFY(source.save(path, "PNG"));
+    else
+        QVERIFY(writeFile(path, encodeJpeg(source, 60)));
+    KpImagePtr image = KpImage::newImage(sources.path(), file);
+    QVERIFY(image->save());
+    image->setMustConvert(mustConvert);
+    QCOMPARE(int(image->makeJPEGforTransfer(QSize(1200, 1800))), result);
+    if (copy.isEmpty()) {
+        QVERIFY(!image->existsOptimized());
+        QCOMPARE(KpImage::getFullpathForNetworkOrder(image->getInternalName()), image->getFullpath());
+    } else {
+        QCOMPARE(QImageReader(image->getFullpathOptimized()).size(), copy);
+        QCOMPARE(KpImage::getFullpathForNetworkOrder(image->getInternalNameOptimized()),
+                 image->getFullpathOptimized());
+    }
+}
+
+void TestImageStore::cropCopyPaintsOutsideWhite()
+{
+    QImage red = solid(400, 300, QColor(200, 0, 0));
+    QVERIFY(writeFile(sources.filePath("red.jpg"), encodeJpeg(red, 95)));
+    KpImagePtr image = KpImage::newImage(sources.path(), "red.jpg");
+    QVERIFY(image->save());
+
+    const KpCropRect crop(100, 50, 330, 200);   // 30 columns beyond the right edge
+    QVERIFY(image->cropJPEGforTransfer(QSize(1800, 1200), &crop));
+    const QString path = image->getFullpathOptimized(&crop);
+    QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("00000001_100_50_330_200.jpg"));
+    QImage cut;
+    QVERIFY(cut.load(path));
+    QCOMPARE(cut.size(), QSize(330, 200));
+    auto near = [](QRgb p, QRgb q) {
+        return qAbs(qRed(p) - qRed(q)) < 12 && qAbs(qGreen(p) - qGreen(q)) < 12
+               && qAbs(qBlue(p) - qBlue(q)) < 12;
+    };
+    QVERIFY(near(cut.pixel(10, 100), qRgb(200, 0, 0)));
+    QVERIFY(near(cut.pixel(290, 100), qRgb(200, 0, 0)));
+    QVERIFY(near(cut.pixel(305, 100), qRgb(255, 255, 255)));
+    QVERIFY(near(cut.pixel(329, 0), qRgb(255, 255, 255)));
+
+    // A large cut is scaled into the fitted box; the copy is overwritten.
+    const KpCropRect big(0, 0, 400, 300);
+    QVERIFY(image->cropJPEGforTransfer(QSize(150, 100), &big));
+    QCOMPARE(QImageReader(image->getFullpathOptimized(&big)).size(), QSize(133, 100));
+    QVERIFY(image->cropJPEGforTransfer(QSize(300, 200), &big));
+    QCOMPARE(QImageReader(image->getFullpathOptimized(&big)).size(), QSize(266, 200));
+}
+
+void TestImageStore::transferCopiesReportWriteFailures()
+{
+    QVERIFY(writeFile(sources.filePath("x.png"), QByteArray()));
+    QVERIFY(gradient(300, 200).save(sources.filePath("x.png"), "PNG"));
+    KpImagePtr image = KpImage::newImage(sources.path(), "x.png");
+    QVERIFY(image->save());
+
+    // The optimised folder cannot take files: the copies fail and leave nothing behind.
+    const QString optimized = KpImageSettings::optimizedImageDirectory();
+    QVERIFY(QDir(optimized).removeRecursively());
+    QVERIFY(writeFile(optimized, QByteArray("a file in the way")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("saveQImageAsJPEG --- WARNING"));
+    QCOMPARE(image->makeJPEGforTransfer(QSize(100, 100)), KpImage::TransferResult::Failed);
+    const KpCropRect crop(0, 0, 50, 50);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("saveQImageAsJPEG --- WARNING"));
+    QVERIFY(!image->cropJPEGforTransfer(QSize(100, 100), &crop));
+    QFile::remove(optimized);
+
+    // The store file vanished: nothing can be read, nothing is written.
+    QVERIFY(QDir().mkpath(optimized));
+    QFile::remove(image->getFullpath());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("wurde in der Zwischenzeit entfernt"));
+    QCOMPARE(image->makeJPEGforTransfer(QSize(100, 100)), KpImage::TransferResult::Failed);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("wurde in der Zwischenzeit entfernt"));
+    QVERIFY(!image->cropJPEGforTransfer(QSize(100, 100), &crop));
+    QVERIFY(QDir(optimized).entryList(QDir::Files).isEmpty());
+}
+
+void TestImageStore::editedPictureBecomesNewJpeg()
+{
+    makeSource("IMG_0815.JPG", encodeJpeg(gradient(120, 80)));
+    KpImagePtr source = KpImage::newImage(sources.path(), "IMG_0815.JPG");
+    QVERIFY(source->save());
+
+    const QImage edited = solid(60, 40, Qt::blue);
+    KpImagePtr result = KpImage::newMemoryImage(edited, source->getImageTitle(),
+                                                source->getOriginalFileSystemFullpath());
+    QCOMPARE(result->getInternalName(), QStringLiteral("00000002.jpg"));
+    QCOMPARE(result->getImageTitle(), QStringLiteral("IMG_0815"));
+    QCOMPARE(result->getOriginalFileSystemFullpath(), source->getOriginalFileSystemFullpath());
+    QVERIFY(result->isSavedImage());
+    QCOMPARE(result->width(), 60);
+    QVERIFY(QFile::exists(storeFile(KpImageSettings::imageDirectory(), "00000002.jpg")));
+    QVERIFY(QFile::exists(storeFile(KpImageSettings::thumbsDirectory(), "00000002.jpg")));
+    QVERIFY(metadataElements("00000002.jpg").contains("filename=IMG_0815"));
+    QCOMPARE(KpImage::findImage("00000002.jpg").get(), result.get());
+}
+
+void TestImageStore::removeDropsOnlyItsOwnEntry()
+{
+    makeSource("a.jpg", encodeJpeg(gradient(20, 20)));
+    KpImagePtr image = KpImage::newImage(sources.path(), "a.jpg");
+    QVERIFY(image->save());
+    const QString name = image->getInternalName();
+    image->remove();
+    QCOMPARE(KpImage::centralImageCount(), 0);
+    QCOMPARE(image->getInternalName(), name);   // the holder keeps its picture
+
+    KpImagePtr reread = KpImage::findImage(name);
+    QVERIFY(reread.get() != image.get());
+    image->remove();   // the old object must not drop the newer entry
+    QCOMPARE(KpImage::centralImageCount(), 1);
+}
+
+void TestImageStore::countingPointer()
+{
+    std::atomic<int> destroyed{0};
+    {
+        SmartPtr<Counted> a(new Counted(&destroyed));
+        a = a;
+        QCOMPARE(a->referenceCount(), 1);
+        SmartPtr<Counted> b = a;
+        QCOMPARE(a->referenceCount(), 2);
+        b = SmartPtr<Counted>();
+        QCOMPARE(a->referenceCount(), 1);
+        SmartPtr<Counted> c(new Counted(&destroyed));
+        c = a;   // the old object of c goes
+        QCOMPARE(destroyed.load(), 1);
+        QCOMPARE(a->referenceCount(), 2);
+
+        // Copies taken and dropped on pool threads keep the count exact.
+        QList<int> work(2000);
+        QtConcurrent::blockingMap(work, [a](int&) {
+            SmartPtr<Counted> local = a;
+            SmartPtr<Counted> other;
+            other = local;
+        });
+        QCOMPARE(a->referenceCount(), 2);
+        QCOMPARE(destroyed.load(), 1);
+    }
+    QCOMPARE(destroyed.load(), 2);
+    KpImagePtr none;
+    none = none;
+    QVERIFY(none.isNull());
+}
+
+QTEST_MAIN(TestImageStore)
+#include "tst_imagestore.moc"
