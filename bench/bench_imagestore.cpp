@@ -1,6 +1,7 @@
 // Imports generated 12-megapixel JPEG pictures into a temporary image store (thumbnail,
 // metadata, copy into the store) and prints pictures per second, next to the same work
-// done with the toolkit's reader and QImageReader::setScaledSize for the thumbnail.
+// done with the toolkit's reader and QImageReader::setScaledSize for the thumbnail (the
+// toolkit's reader replaces the JPEG loader for the second run, nothing else changes).
 //
 //   bench_imagestore [count]      (default 200 pictures of 4000 x 3000)
 //
@@ -8,6 +9,8 @@
 // thumbnails are at least as fast as the toolkit's.
 
 #include "KpImage.h"
+#include "KpImageLoader.h"
+#include "KpImageLoaderJPEG.h"
 #include "KpImageSettings.h"
 
 #include <QtCore/QCoreApplication>
@@ -17,7 +20,6 @@
 #include <QtCore/QSaveFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTextStream>
-#include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QImageReader>
 #include <QtGui/QImageWriter>
@@ -42,38 +44,71 @@ QImage picture(int seed)
     return image;
 }
 
-// The store's work done with the toolkit: scaled read, thumbnail PNG, metadata, copy.
-void importWithToolkit(const QString& source, const QString& storeRoot, int number)
+// The toolkit's JPEG reader with QImageReader::setScaledSize, as a loader, so that the
+// second run does exactly the store's work with only the thumbnail decoder changed.
+class ToolkitScaledLoader : public KpImageLoader
 {
-    const QString name = QString::asprintf("%08d.jpg", number);
-    QImageReader reader(source);
-    const QSize full = reader.size();
-    QSize box = full;
-    while (box.width() / 2 >= kThumb && box.height() / 2 >= kThumb && box.width() > full.width() / 8)
-        box /= 2;
-    reader.setScaledSize(box);
-    const QImage decoded = reader.read();
-    const QImage thumb = decoded.scaled(kThumb, kThumb, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+public:
+    QImage* load(const QString& path, QByteArray*, QByteArray*) override
+    {
+        QImage image = QImageReader(path).read();
+        return image.isNull() ? nullptr : new QImage(image);
+    }
+    QString name() override { return QStringLiteral("ToolkitScaled"); }
+    bool save(QImage*, QString&, int, QByteArray*, QByteArray*) override { return false; }
+    QImage* loadThumb(QString& path, int width, int height, int* fullWidth, int* fullHeight,
+                      QByteArray*, QByteArray*) override
+    {
+        QImageReader reader(path);
+        const QSize full = reader.size();
+        const int d = KpImageLoaderJPEG::thumbScaleDenominator(full.width(), full.height(),
+                                                               width, height);
+        reader.setScaledSize(full / d);
+        const QImage decoded = reader.read();
+        if (decoded.isNull())
+            return nullptr;
+        if (fullWidth)
+            *fullWidth = full.width();
+        if (fullHeight)
+            *fullHeight = full.height();
+        return new QImage(decoded.scaled(width, height, Qt::KeepAspectRatio,
+                                         Qt::SmoothTransformation));
+    }
+};
 
-    QSaveFile png(storeRoot + "/thumbsbig/" + name);
-    png.open(QIODevice::WriteOnly);
-    thumb.save(&png, "PNG");
-    png.commit();
+// Lists and saves every file into a fresh store below root; answers the seconds taken.
+double importAll(const QString& root, const QString& sources, const QStringList& files)
+{
+    KpImage::resetStore();
+    KpImageSettings::setStoreRoot(root);
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString& file : files) {
+        KpImagePtr image = KpImage::newImage(sources, file);
+        if (image->isBrokenImage() || !image->save())
+            std::fprintf(stderr, "import of %s failed\n", qPrintable(file));
+    }
+    return timer.nsecsElapsed() / 1e9;
+}
 
-    QSaveFile xml(storeRoot + "/imageinfo/" + name.left(8) + ".xml");
-    xml.open(QIODevice::WriteOnly);
-    QTextStream(&xml) << "<imageinfo>\n <width>" << full.width() << "</width>\n <height>"
-                      << full.height() << "</height>\n</imageinfo>\n";
-    xml.commit();
-
-    QFile::copy(source, storeRoot + "/image/" + name);
+// Thumbnail decoding alone.
+double thumbnailsOnly(KpImageLoader* loader, const QString& sources, const QStringList& files)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString& file : files) {
+        QString path = sources + QLatin1Char('/') + file;
+        int w = 0, h = 0;
+        delete loader->loadThumb(path, kThumb, kThumb, &w, &h, nullptr, nullptr);
+    }
+    return timer.nsecsElapsed() / 1e9;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QGuiApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     const int count = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 200;
 
     QTemporaryDir work;
@@ -96,34 +131,34 @@ int main(int argc, char** argv)
         files << file;
     }
 
-    // Store: DCT-scaled thumbnails through the image store.
-    const QString storeRoot = work.filePath("store");
-    KpImageSettings::setStoreRoot(storeRoot);
     KpImageSettings::setThumbSize(kThumb, kThumb);
-    QElapsedTimer timer;
-    timer.start();
-    for (const QString& file : files) {
-        KpImagePtr image = KpImage::newImage(sources, file);
-        if (image->isBrokenImage() || !image->save())
-            std::fprintf(stderr, "import of %s failed\n", qPrintable(file));
+    KpImageLoader* jpeg = KpImageLoader::loader(QStringLiteral("JPG"));
+    ToolkitScaledLoader toolkit;
+
+    // Each measurement runs three times, alternating, and the best time counts (other work
+    // on the machine only ever makes a run slower).
+    double storeDecode = 1e30, toolkitDecode = 1e30, storeSeconds = 1e30, toolkitSeconds = 1e30;
+    for (int round = 0; round < 3; ++round) {
+        storeDecode = qMin(storeDecode, thumbnailsOnly(jpeg, sources, files));
+        toolkitDecode = qMin(toolkitDecode, thumbnailsOnly(&toolkit, sources, files));
+
+        const QString suffix = QString::number(round);
+        storeSeconds = qMin(storeSeconds, importAll(work.filePath("store" + suffix), sources, files));
+        KpImageLoader::register_for(QStringLiteral("JPG"), &toolkit);
+        toolkitSeconds =
+            qMin(toolkitSeconds, importAll(work.filePath("toolkit" + suffix), sources, files));
+        KpImageLoader::register_for(QStringLiteral("JPG"), jpeg);
+        QDir(work.filePath("store" + suffix)).removeRecursively();
+        QDir(work.filePath("toolkit" + suffix)).removeRecursively();
     }
-    const double storeSeconds = timer.nsecsElapsed() / 1e9;
 
-    // Toolkit: the same work with QImageReader::setScaledSize.
-    const QString toolkitRoot = work.filePath("toolkit");
-    for (const char* sub : {"image", "imageinfo", "thumbsbig"})
-        QDir().mkpath(toolkitRoot + QLatin1Char('/') + QLatin1String(sub));
-    timer.restart();
-    int number = 0;
-    for (const QString& file : files)
-        importWithToolkit(sources + QLatin1Char('/') + file, toolkitRoot, ++number);
-    const double toolkitSeconds = timer.nsecsElapsed() / 1e9;
-
+    std::printf("thumbnail decoding only: store %.2f pictures/s, toolkit %.2f pictures/s\n",
+                count / storeDecode, count / toolkitDecode);
     const double storeRate = count / storeSeconds;
     const double toolkitRate = count / toolkitSeconds;
-    std::printf("image store (DCT-scaled thumbnails): %8.2f pictures/s (%.2f s)\n", storeRate,
-                storeSeconds);
-    std::printf("toolkit (QImageReader::setScaledSize): %6.2f pictures/s (%.2f s)\n",
+    std::printf("import with store files, DCT-scaled thumbnails:     %8.2f pictures/s (%.2f s)\n",
+                storeRate, storeSeconds);
+    std::printf("import with store files, QImageReader::setScaledSize: %6.2f pictures/s (%.2f s)\n",
                 toolkitRate, toolkitSeconds);
     std::printf("ratio store/toolkit: %.2f (at least 1.00 expected)\n", storeRate / toolkitRate);
     return 0;

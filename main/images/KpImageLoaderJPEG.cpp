@@ -86,6 +86,19 @@ void collectMarkers(j_decompress_ptr cinfo, QByteArray* exif, QByteArray* icc)
     }
 }
 
+// RGB output straight in the layout of a 32-bit image where the library offers it (the
+// padding byte is set to 0xFF, so every pixel is opaque); plain RGB otherwise.
+#if defined(JCS_EXTENSIONS) && Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+const J_COLOR_SPACE kDirectRgb32 = JCS_EXT_BGRX;
+#else
+const J_COLOR_SPACE kDirectRgb32 = JCS_RGB;
+#endif
+
+bool isDirectRgb32(j_decompress_ptr cinfo)
+{
+    return kDirectRgb32 != JCS_RGB && cinfo->out_color_space == kDirectRgb32;
+}
+
 bool isCmyk(j_decompress_ptr cinfo)
 {
     return cinfo->out_color_space == JCS_CMYK;
@@ -175,7 +188,7 @@ QImage* decode(DecodeRequest* req)
         if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK)
             cinfo.out_color_space = JCS_CMYK;
         else
-            cinfo.out_color_space = JCS_RGB;
+            cinfo.out_color_space = kDirectRgb32;
         cinfo.dct_method = JDCT_IFAST;
         cinfo.do_fancy_upsampling = FALSE;
         cinfo.do_block_smoothing = FALSE;
@@ -199,7 +212,8 @@ QImage* decode(DecodeRequest* req)
                 image->setColor(i, qRgb(i, i, i));
         }
     }
-    if (!image || image->isNull() || (components == 4 && !cmyk)) {
+    const bool direct = isDirectRgb32(&cinfo);
+    if (!image || image->isNull() || (components == 4 && !cmyk && !direct)) {
         delete image;
         image = nullptr;
         jpeg_abort_decompress(&cinfo);
@@ -213,7 +227,7 @@ QImage* decode(DecodeRequest* req)
     }
     jpeg_finish_decompress(&cinfo);
 
-    if (components != 1) {
+    if (components != 1 && !direct) {
         for (int y = 0; y < height; ++y)
             widenRow(image->scanLine(y), width, components, cmyk);
     }
