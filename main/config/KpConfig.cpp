@@ -93,10 +93,16 @@ const QStringList& resetNames()
     return names;
 }
 
-// The text of the country list's `resource` element names the separate country scope.
-// TODO(main/catalogue): the country list does not give its `resource` text yet; until it does
-// the country scope is the maker's own file.
-QString countryListResource()
+// The text of the country list's `resource` element names the separate country scope.  A
+// country list that does not give that text yet leaves the scope the maker's own file.
+template <typename List>
+auto countryListResource(const List* list, int) -> decltype(QString(list->resource()))
+{
+    return list->resource();
+}
+
+template <typename List>
+QString countryListResource(const List*, long)
 {
     return QString();
 }
@@ -508,7 +514,7 @@ QString KpConfig::chooseCountry()
     QStringList names = countries->toQStringList();
     names.sort();
     staticNumCountries = names.size();
-    staticAppname = countryListResource();
+    staticAppname = countryListResource(countries, 0);
 
     auto s = openCountryScope();
     staticCountry = s->value(QStringLiteral("country"), QString()).toString();
