@@ -1,4 +1,5 @@
 #include "ImageFixtures.h"
+#include "KpApplicationConfig.h"
 #include "KpIccProfile.h"
 #include "KpImage.h"
 #include "KpImageLoader.h"
@@ -6,10 +7,13 @@
 #include "KpImageLoaderMPO.h"
 #include "KpImageLoaderTiff.h"
 #include "KpImageSettings.h"
+#include "KpPlatformIndependent.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QIcon>
 #include <QtGui/QImageReader>
+#include <QtGui/QPixmap>
 #include <QtTest/QtTest>
 
 #include <cstdlib>
@@ -133,6 +137,7 @@ private slots:
     void mpoDecodesFirstPictureFromMemory();
     void toolkitLoaderReadsBitmapNamedJpg();
     void tiffLoadsOpaqueTopRowFirstWithProfile();
+    void iconsFromTheResources();
 
 private:
     QTemporaryDir store;
@@ -647,6 +652,57 @@ void TestImageLoaders::tiffLoadsOpaqueTopRowFirstWithProfile()
     }
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refusing 70000 x 70000"));
     QVERIFY(!tiff->load(huge, nullptr, nullptr));
+}
+
+void TestImageLoaders::iconsFromTheResources()
+{
+    QTemporaryDir install;
+    QVERIFY(QDir().mkpath(install.filePath("Resources/icons")));
+    QVERIFY(QDir().mkpath(install.filePath("Resources/config")));
+    const QString icons = install.filePath("Resources/icons/");
+    QVERIFY(solid(6, 4, Qt::red).save(icons + "ok.png", "PNG"));
+    QVERIFY(solid(6, 4, Qt::green).save(icons + "ok_active.png", "PNG"));
+    QVERIFY(solid(3, 3, Qt::blue).save(icons + "fallback.png", "PNG"));
+    QVERIFY(writeFile(install.filePath("Resources/config/default.xml"),
+                      "<config><icon_type>png</icon_type></config>"));
+    qputenv("KP_INSTALL_ROOT", install.path().toLocal8Bit());
+    KpPlatformIndependent::resetResourceFolder();
+    KpApplicationConfig::setInstance(
+        new KpApplicationConfig(install.filePath("Resources/config/default.xml")));
+
+    QCOMPARE(KpImageLoader::iconFileType("ok"), QStringLiteral("png"));
+    QCOMPARE(KpImageLoader::iconFileType("ok.xpm"), QStringLiteral("xpm"));
+    QCOMPARE(KpImageLoader::iconToFileName("ok", "png"), icons + "ok.png");
+    QVERIFY(KpImageLoader::iconExists("ok"));
+    QVERIFY(!KpImageLoader::iconExists("missing"));
+
+    std::unique_ptr<QPixmap> ok(KpImageLoader::loadIcon("ok"));
+    QVERIFY(ok);
+    QCOMPARE(ok->size(), QSize(6, 4));
+    QPixmap given;
+    QCOMPARE(KpImageLoader::loadIcon("ok.png", &given), &given);
+    QCOMPARE(given.size(), QSize(6, 4));
+    // A picture that the first type cannot give is looked for as xpm, then png.
+    std::unique_ptr<QPixmap> fallback(KpImageLoader::loadIcon("fallback.gif"));
+    QVERIFY(fallback);
+    QCOMPARE(fallback->size(), QSize(3, 3));
+    QVERIFY(!KpImageLoader::loadIcon("missing"));
+    QTest::ignoreMessage(QtWarningMsg, "can't load format 'svgz'");
+    QVERIFY(!KpImageLoader::loadIcon("vector.svgz"));
+
+    QPixmap overlay(2, 2);
+    overlay.fill(Qt::white);
+    std::unique_ptr<QIcon> icon(KpImageLoader::loadIconSet2("ok", QString(), &overlay));
+    QVERIFY(icon);
+    const QImage normal = icon->pixmap(QSize(6, 4), QIcon::Normal).toImage();
+    QCOMPARE(normal.pixel(0, 0), qRgb(255, 255, 255));   // the overlay at the top left
+    QCOMPARE(normal.pixel(5, 3), qRgb(255, 0, 0));
+    QCOMPARE(icon->pixmap(QSize(6, 4), QIcon::Active).toImage().pixel(5, 3), qRgb(0, 255, 0));
+    QVERIFY(!KpImageLoader::loadIconSet2("missing"));
+
+    KpApplicationConfig::setInstance(nullptr);
+    qunsetenv("KP_INSTALL_ROOT");
+    KpPlatformIndependent::resetResourceFolder();
 }
 
 QTEST_MAIN(TestImageLoaders)

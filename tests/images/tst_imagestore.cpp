@@ -86,6 +86,7 @@ private slots:
     void cropCopyPaintsOutsideWhite();
     void transferCopiesReportWriteFailures();
     void editedPictureBecomesNewJpeg();
+    void savingAsJpeg();
     void removeDropsOnlyItsOwnEntry();
     void countingPointer();
 
@@ -578,6 +579,27 @@ void TestImageStore::editedPictureBecomesNewJpeg()
     QVERIFY(QFile::exists(storeFile(KpImageSettings::thumbsDirectory(), "00000002.jpg")));
     QVERIFY(metadataElements("00000002.jpg").contains("filename=IMG_0815"));
     QCOMPARE(KpImage::findImage("00000002.jpg").get(), result.get());
+}
+
+void TestImageStore::savingAsJpeg()
+{
+    const QByteArray jpeg = encodeJpeg(gradient(80, 60));
+    makeSource("a.jpg", jpeg);
+    QVERIFY(gradient(80, 60).save(sources.filePath("b.png"), "PNG"));
+    KpImagePtr a = KpImage::newImage(sources.path(), "a.jpg");
+    KpImagePtr b = KpImage::newImage(sources.path(), "b.png");
+    QTemporaryDir out;
+    QVERIFY(a->saveAsJPEG(out.filePath("a.jpg"), false));
+    QCOMPARE(readFile(out.filePath("a.jpg")), jpeg);   // byte for byte
+    QVERIFY(b->saveAsJPEG(out.filePath("b.jpg"), false));
+    QCOMPARE(QImageReader(out.filePath("b.jpg")).format(), QByteArray("jpeg"));
+    QCOMPARE(QImageReader(out.filePath("b.jpg")).size(), QSize(80, 60));
+
+    QVERIFY(b->save());
+    QCOMPARE(b->makeJPEGforTransfer(QSize(10, 10)), KpImage::TransferResult::Written);
+    QVERIFY(b->saveAsJPEG(out.filePath("b-opt.jpg"), true));
+    QCOMPARE(readFile(out.filePath("b-opt.jpg")), readFile(b->getFullpathOptimized()));
+    QCOMPARE(b->filesizeOptimized(), QFileInfo(b->getFullpathOptimized()).size());
 }
 
 void TestImageStore::removeDropsOnlyItsOwnEntry()
