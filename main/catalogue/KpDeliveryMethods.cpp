@@ -1,33 +1,165 @@
 #include "KpDeliveryMethods.h"
 
 #include <QDebug>
+#include <QtXml/QDomDocument>
+#include <QtXml/QDomElement>
 
-// TODO(main/catalogue): read "deliverymethods.xml" and "deliverymethods_cd.xml"; until then
-// every question answers as for an empty list.
+#include "KpAbstractProduct.h"
+#include "KpApplicationConfig.h"
+#include "KpMasterDataFile.h"
+#include "KpNetworking.h"
+#include "KpProductList.h"
+
+QList<KpDeliveryMethod> KpDeliveryMethods::deliveries;
+KpDeliveryMethods* KpDeliveryMethods::theInstance = nullptr;
+
+KpDeliveryMethods::KpDeliveryMethods()
+{
+    read();
+}
 
 KpDeliveryMethods* KpDeliveryMethods::instance()
 {
-    static KpDeliveryMethods* theInstance = new KpDeliveryMethods;
+    if (!theInstance)
+        theInstance = new KpDeliveryMethods;
     return theInstance;
 }
 
-QStringList KpDeliveryMethods::getPaymentsForDelivery(const QString&, int, bool,
+void KpDeliveryMethods::resetInstance()
+{
+    delete theInstance;
+    theInstance = nullptr;
+    deliveries.clear();
+}
+
+QString KpDeliveryMethods::typeText(TransferType type)
+{
+    switch (type) {
+    case MAIL:
+        return QStringLiteral("MAIL");
+    case OUTLET:
+        return QStringLiteral("OUTLET");
+    case CD:
+        return QStringLiteral("CD");
+    }
+    return QString();
+}
+
+void KpDeliveryMethods::read()
+{
+    deliveries.clear();
+
+    QDomDocument document;
+    if (KpMasterDataFile::read(KpMasterDataFile::path(QStringLiteral("deliverymethods.xml")),
+                               document, "KpDeliveryMethods::read")
+        != KpMasterDataFile::Read)
+        return;
+
+    // The installed CD method joins the downloaded ones as their last entry.
+    QDomDocument cdDocument;
+    if (KpMasterDataFile::read(KpMasterDataFile::path(QStringLiteral("deliverymethods_cd.xml")),
+                               cdDocument, "KpDeliveryMethods::read")
+        == KpMasterDataFile::Read) {
+        const QDomElement cdMethod = cdDocument.documentElement().firstChildElement();
+        if (!cdMethod.isNull()) {
+            QDomElement target = KpMasterDataFile::contentNode(document.documentElement());
+            if (target.isNull())
+                target = document.documentElement();
+            target.appendChild(document.importNode(cdMethod, true));
+        }
+    }
+    readFrom(document.documentElement());
+}
+
+void KpDeliveryMethods::readFrom(const QDomElement& documentElement)
+{
+    deliveries.clear();
+    const QDomElement content = KpMasterDataFile::contentNode(documentElement);
+    for (QDomElement entry = content.firstChildElement(); !entry.isNull();
+         entry = entry.nextSiblingElement()) {
+        KpDeliveryMethod method;
+        method.type = KpMasterDataFile::field(entry, QStringLiteral("type"));
+
+        const QDomElement payments = entry.firstChildElement(QStringLiteral("paymentmethods"));
+        for (QDomElement p = payments.firstChildElement(); !p.isNull(); p = p.nextSiblingElement())
+            method.payments.append(
+                KpPaymentMethod(KpMasterDataFile::field(p, QStringLiteral("type")),
+                                KpMasterDataFile::intField(p, QStringLiteral("minimumamount")),
+                                KpMasterDataFile::intField(p, QStringLiteral("maximumamount"))));
+
+        const QDomElement related = entry.firstChildElement(QStringLiteral("relatedproducts"));
+        for (QDomElement r = related.firstChildElement(); !r.isNull(); r = r.nextSiblingElement())
+            method.relatedProducts.append(KpMasterDataFile::field(r, QStringLiteral("id")));
+
+        deliveries.append(method);
+    }
+}
+
+QStringList KpDeliveryMethods::getPaymentsForDelivery(const QString& deliveryType, int amount,
+                                                      bool differentDeliveryAddress,
                                                       bool debitAsDefault)
 {
-    qWarning() << "KpDeliveryMethods::getPaymentsForDelivery --- WARNING: delivery methods are not available yet.";
-    return debitAsDefault ? QStringList(QStringLiteral("DEBIT")) : QStringList();
+    QStringList result;
+    for (const KpDeliveryMethod& method : qAsConst(deliveries)) {
+        if (method.type != deliveryType)
+            continue;
+        for (const KpPaymentMethod& payment : method.payments) {
+            if (payment.allows(amount))
+                result.append(payment.type);
+        }
+    }
+    if (differentDeliveryAddress) {
+        const QStringList forbidden =
+            KpApplicationConfig::instance()->forbiddenPaymentMethodsForDifferentDeliveryAddress();
+        for (const QString& type : forbidden)
+            result.removeAll(type);
+    }
+    if (deliveryType == QLatin1String("CD"))
+        result.removeAll(QStringLiteral("CREDITCARD"));
+    if (result.isEmpty() && debitAsDefault)
+        result.append(QStringLiteral("DEBIT"));
+    return result;
 }
 
-int KpDeliveryMethods::getPaymentsForDeliveryExtremalPriceLimit(const QString&, bool,
-                                                                bool) const
+int KpDeliveryMethods::getPaymentsForDeliveryExtremalPriceLimit(const QString& deliveryType,
+                                                                bool differentDeliveryAddress,
+                                                                bool lowest) const
 {
-    qWarning() << "KpDeliveryMethods::getPaymentsForDeliveryExtremalPriceLimit --- WARNING: delivery methods are not available yet.";
-    return 0;
+    int value = lowest ? 99999 : 0;
+    const QStringList forbidden =
+        differentDeliveryAddress
+            ? KpApplicationConfig::instance()->forbiddenPaymentMethodsForDifferentDeliveryAddress()
+            : QStringList();
+    for (const KpDeliveryMethod& method : qAsConst(deliveries)) {
+        if (method.type != deliveryType)
+            continue;
+        for (const KpPaymentMethod& payment : method.payments) {
+            if (differentDeliveryAddress && forbidden.contains(payment.type))
+                continue;
+            if (lowest) {
+                if (payment.minimumAmount < value)
+                    value = payment.minimumAmount;
+            } else if (payment.maximumAmount > value) {
+                value = payment.maximumAmount;
+            }
+        }
+    }
+    return value;
 }
 
-bool KpDeliveryMethods::hasThisReceive(const QString&, const QString&)
+bool KpDeliveryMethods::hasThisReceive(const QString& way, const QString&)
 {
-    qWarning() << "KpDeliveryMethods::hasThisReceive --- WARNING: delivery methods are not available yet.";
+    QString type = way;
+    if (way == QLatin1String("outlet"))
+        type = QStringLiteral("OUTLET");
+    else if (way == QLatin1String("mail"))
+        type = QStringLiteral("MAIL");
+    else if (way == QLatin1String("cd"))
+        type = QStringLiteral("CD");
+    for (const KpDeliveryMethod& method : qAsConst(deliveries)) {
+        if (method.type == type)
+            return true;
+    }
     return false;
 }
 
@@ -36,20 +168,37 @@ bool KpDeliveryMethods::hasMoreThanOnePayment(const QString& deliveryType)
     return deliveryType != QLatin1String("CD");
 }
 
-QStringList KpDeliveryMethods::relatedProducts(TransferType)
+QStringList KpDeliveryMethods::relatedProducts(TransferType type)
 {
-    qWarning() << "KpDeliveryMethods::relatedProducts --- WARNING: delivery methods are not available yet.";
+    const QString text = typeText(type);
+    for (int i = deliveries.size() - 1; i >= 0; --i) {
+        if (deliveries.at(i).type == text)
+            return deliveries.at(i).relatedProducts;
+    }
     return QStringList();
 }
 
-int KpDeliveryMethods::priceOf(TransferType)
+int KpDeliveryMethods::priceOf(TransferType type)
 {
-    qWarning() << "KpDeliveryMethods::priceOf --- WARNING: delivery methods are not available yet.";
-    return 0;
+    int sum = 0;
+    const QStringList ids = relatedProducts(type);
+    if (ids.isEmpty())
+        return 0;
+    KpProductList* catalogue = KpProductList::instance();
+    for (const QString& id : ids) {
+        const KpAbstractProduct* product = catalogue->findProductByID(id);
+        if (product)
+            sum += product->price(false);
+    }
+    return sum;
 }
 
-bool KpDeliveryMethods::updateViaNet(KpNetworking*)
+bool KpDeliveryMethods::updateViaNet(KpNetworking* networking)
 {
-    qWarning() << "KpDeliveryMethods::updateViaNet --- WARNING: delivery methods are not available yet.";
-    return false;
+    if (!networking || !networking->updateDeliveryMethods()) {
+        qDebug() << "KpDeliveryMethods::updateViaNet <-- the delivery methods were not refreshed.";
+        return false;
+    }
+    read();
+    return true;
 }

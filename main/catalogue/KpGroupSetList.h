@@ -1,0 +1,48 @@
+#ifndef KPGROUPSETLIST_H
+#define KPGROUPSETLIST_H
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+class KpNetworking;
+
+// The group sets of the lab, read from "groupsets.xml": which product groups may be ordered
+// together.  When the configuration forbids mixing group sets, the cart offers only the
+// products that fit a set compatible with every product already in the cart.
+//
+// The products of a set are computed against the catalogue at the moment the file is read:
+// every catalogue product without product groups or sharing a group with the set.
+class KpGroupSetList
+{
+public:
+    static KpGroupSetList* instance();
+
+    // True when a group set exists and the configuration forbids mixing group sets.
+    bool used() const;
+    // The product names that may be chosen for a cart holding products of the given names.
+    QStringList validProducts(QStringList* cartProducts) const;
+
+    // Asks the networking object for the group sets; on success reads the file again.
+    bool updateViaNet(KpNetworking* networking);
+
+    QList<int> setIDs() const { return mySetIDs; }
+    QStringList groupsOfSet(int setID) const { return myGroups.value(setID); }
+    QStringList productsOfSet(int setID) const { return myProducts.value(setID); }
+
+    // Forgets the sets so that the next instance() reads anew (tests only).
+    static void resetInstance();
+
+private:
+    KpGroupSetList();
+    void read();
+
+    QList<int> mySetIDs;
+    QMap<int, QStringList> myGroups;
+    QMap<int, QStringList> myProducts;
+
+    static KpGroupSetList* theInstance;
+};
+
+#endif // KPGROUPSETLIST_H

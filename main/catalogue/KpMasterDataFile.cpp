@@ -1,0 +1,57 @@
+#include "KpMasterDataFile.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QtXml/QDomDocument>
+#include <QtXml/QDomElement>
+
+#include "KpConfig.h"
+#include "KpPlatformIndependent.h"
+
+QString KpMasterDataFile::path(const QString& name, bool resourceLookupBeforeSettings)
+{
+    if (KpConfig::hasInstance() || !resourceLookupBeforeSettings)
+        return KpConfig::instance()->addConfigPath(name);
+    return KpPlatformIndependent::addConfigPath(name);
+}
+
+KpMasterDataFile::ReadResult KpMasterDataFile::read(const QString& path, QDomDocument& document,
+                                                    const char* who)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qDebug().noquote() << who << "--- INFO: cannot open" << path;
+        return NotOpened;
+    }
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!document.setContent(&file, &message, &line, &column)) {
+        qWarning().noquote() << who << "--- WARNING:" << path << "is not well-formed:" << message
+                             << "line" << line << "column" << column;
+        document.clear();
+        return Malformed;
+    }
+    return Read;
+}
+
+QDomElement KpMasterDataFile::contentNode(const QDomElement& documentElement)
+{
+    if (documentElement.isNull())
+        return QDomElement();
+    if (documentElement.tagName() == QLatin1String("content"))
+        return documentElement;
+    return documentElement.firstChildElement(QStringLiteral("content"));
+}
+
+QString KpMasterDataFile::field(const QDomNode& entry, const QString& name)
+{
+    return entry.firstChildElement(name).text();
+}
+
+int KpMasterDataFile::intField(const QDomNode& entry, const QString& name)
+{
+    bool ok = false;
+    const int value = field(entry, name).trimmed().toInt(&ok, 10);
+    return ok ? value : 0;
+}
