@@ -1,7 +1,28 @@
 #include "KpCustomer.h"
 
-#include <QDomElement>
-#include <QDomNode>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QSettings>
+#include <QtXml/QDomElement>
+#include <QtXml/QDomNode>
+
+#include "KpConfig.h"
+#include "KpCountryList.h"
+#include "KpCreditCards.h"
+#include "KpCustomerFormWidgets.h"
+#include "KpTR.h"
+
+QMap<QString, QString> KpCustomer::description;
 
 namespace {
 QStringList& mustfieldList()
@@ -9,11 +30,243 @@ QStringList& mustfieldList()
     static QStringList list;
     return list;
 }
+
+QString tr2(const char* english, const char* german)
+{
+    return KpTR::TRANSLATE(QCoreApplication::translate("KpCustomer", english),
+                           QCoreApplication::translate("KpCustomer", german));
 }
+
+QString settingsKey(const QString& key)
+{
+    return QStringLiteral("/customer_data/") + key;
+}
+
+// The settings file holds bank data: it is created owner-only before anything is written and
+// kept so afterwards.
+void protectSettingsFile(const QString& path)
+{
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!QFileInfo::exists(path)) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.close();
+    }
+    if (QFileInfo::exists(path) && !QFile::setPermissions(path, ownerOnly))
+        qWarning().noquote() << "KpCustomer::save --- WARNING: cannot make" << path
+                             << "owner-only.";
+}
+
+QWidget* editorOf(const QWidget* form, const QString& key)
+{
+    return form ? form->findChild<QWidget*>(key + QStringLiteral("Edit")) : nullptr;
+}
+
+QLineEdit* lineEditOf(const QWidget* form, const QString& key)
+{
+    return qobject_cast<QLineEdit*>(editorOf(form, key));
+}
+
+bool acceptable(const QValidator* validator, const QString& text)
+{
+    if (!validator)
+        return true;
+    QString copy = text;
+    int position = 0;
+    return validator->validate(copy, position) == QValidator::Acceptable;
+}
+
+void whiteWhileActive(QWidget* editor)
+{
+    QPalette palette = editor->palette();
+    palette.setColor(QPalette::Active, QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Inactive, QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Disabled, QPalette::Base,
+                     palette.color(QPalette::Disabled, QPalette::Window));
+    editor->setPalette(palette);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// record
+
+KpCustomer::KpCustomer() : QObject(nullptr), myIsNew(false), myLoaded(false)
+{
+    buildDescription();
+    const QStringList keys = myKeys();
+    for (const QString& key : keys)
+        myFields.insert(key, QString());
+}
+
+KpCustomer::KpCustomer(const QMap<QString, QString>& values)
+    : QObject(nullptr), myIsNew(false), myLoaded(true)
+{
+    buildDescription();
+    const QStringList keys = myKeys();
+    for (const QString& key : keys)
+        myFields.insert(key, QString());
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        myFields.insert(it.key(), it.value());
+}
+
+KpCustomer::~KpCustomer() = default;
+
+QString KpCustomer::get(const QString& key) const
+{
+    return myFields.value(key);
+}
+
+void KpCustomer::set(const QString& key, const QString& value)
+{
+    myFields.insert(key, value);
+}
+
+void KpCustomer::clearLoginInfo()
+{
+    set(QStringLiteral("username"), QString());
+    set(QStringLiteral("password"), QString());
+    set(QStringLiteral("userid"), QString());
+}
+
+QStringList KpCustomer::myPersonalDataKeys()
+{
+    static const QStringList keys = {
+        QStringLiteral("email"),     QStringLiteral("emailCheck"), QStringLiteral("username"),
+        QStringLiteral("password"),  QStringLiteral("securityQ"),  QStringLiteral("securityA"),
+        QStringLiteral("salutation"), QStringLiteral("firstname"), QStringLiteral("lastname"),
+        QStringLiteral("company"),   QStringLiteral("company2"),   QStringLiteral("street"),
+        QStringLiteral("zip"),       QStringLiteral("city"),       QStringLiteral("state"),
+        QStringLiteral("country"),   QStringLiteral("phone"),      QStringLiteral("cellularphone"),
+        QStringLiteral("fax"),       QStringLiteral("userid"),     QStringLiteral("suburb"),
+        QStringLiteral("pobox"),     QStringLiteral("birthday")};
+    return keys;
+}
+
+QStringList KpCustomer::myAddressKeys()
+{
+    static const QStringList keys = {
+        QStringLiteral("salutation"), QStringLiteral("firstname"), QStringLiteral("lastname"),
+        QStringLiteral("company"),    QStringLiteral("company2"),  QStringLiteral("street"),
+        QStringLiteral("zip"),        QStringLiteral("city"),      QStringLiteral("country"),
+        QStringLiteral("suburb"),     QStringLiteral("pobox")};
+    return keys;
+}
+
+QStringList KpCustomer::myAccountDataKeys()
+{
+    static const QStringList keys = {QStringLiteral("account"), QStringLiteral("bankleitzahl"),
+                                     QStringLiteral("bankname"), QStringLiteral("accountowner")};
+    return keys;
+}
+
+QStringList KpCustomer::myCreditCardDataKeys()
+{
+    static const QStringList keys = {QStringLiteral("cardtype"), QStringLiteral("cardnumber"),
+                                     QStringLiteral("validuntil"), QStringLiteral("cardowner"),
+                                     QStringLiteral("cvn")};
+    return keys;
+}
+
+QStringList KpCustomer::myKeys()
+{
+    return myPersonalDataKeys() + myAccountDataKeys() + myCreditCardDataKeys();
+}
+
+QStringList KpCustomer::neverStoredKeys()
+{
+    static const QStringList keys = {QStringLiteral("username"),   QStringLiteral("password"),
+                                     QStringLiteral("cvn"),        QStringLiteral("validuntil"),
+                                     QStringLiteral("cardnumber"), QStringLiteral("securityA")};
+    return keys;
+}
+
+bool KpCustomer::isSecretKey(const QString& key)
+{
+    return key.contains(QLatin1String("password")) || key == QLatin1String("cvn")
+        || key == QLatin1String("securityA") || key == QLatin1String("cardnumber");
+}
+
+// ---------------------------------------------------------------------------------------------
+// settings
+
+void KpCustomer::load()
+{
+    QSettings settings(KpConfig::settingsFileName(), QSettings::IniFormat);
+    const QStringList keys = myKeys();
+    const QStringList never = neverStoredKeys();
+    for (const QString& key : keys) {
+        if (key == QLatin1String("username") || key == QLatin1String("password"))
+            continue;
+        if (never.contains(key)) {
+            // Never stored: a stray copy in the file is not taken over.
+            myFields.insert(key, QString());
+            continue;
+        }
+        myFields.insert(key, settings.value(settingsKey(key), QString()).toString());
+    }
+    myLoaded = true;
+}
+
+void KpCustomer::save(int group)
+{
+    QStringList keys;
+    switch (group) {
+    case 1:
+        keys = myPersonalDataKeys() + myAddressKeys() + myAccountDataKeys();
+        break;
+    case 2:
+        keys = myAccountDataKeys();
+        break;
+    case 3:
+        keys = myCreditCardDataKeys();
+        break;
+    case 4:
+        keys = myAddressKeys();
+        break;
+    case 5:
+        keys = myPersonalDataKeys();
+        break;
+    default:
+        keys = myKeys();
+        break;
+    }
+
+    const QString path = KpConfig::settingsFileName();
+    protectSettingsFile(path);
+    {
+        QSettings settings(path, QSettings::IniFormat);
+        const QStringList never = neverStoredKeys();
+        for (const QString& key : never)
+            settings.remove(settingsKey(key));
+        for (const QString& key : qAsConst(keys)) {
+            if (never.contains(key))
+                continue;
+            settings.setValue(settingsKey(key), get(key));
+        }
+        settings.sync();
+        if (settings.status() != QSettings::NoError)
+            qWarning() << "KpCustomer::save --- WARNING: the customer data could not be written.";
+    }
+    protectSettingsFile(path);
+}
+
+QString KpCustomer::printCustomer() const
+{
+    const QChar lf = QLatin1Char('\n');
+    return get(QStringLiteral("salutation")) + lf + get(QStringLiteral("firstname"))
+         + QLatin1Char(' ') + get(QStringLiteral("lastname")) + lf + get(QStringLiteral("birthday"))
+         + lf + get(QStringLiteral("pobox")) + lf + get(QStringLiteral("street")) + lf
+         + get(QStringLiteral("zip")) + QLatin1Char(' ') + get(QStringLiteral("city")) + lf
+         + get(QStringLiteral("state")) + lf + get(QStringLiteral("suburb")) + lf
+         + get(QStringLiteral("country"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// mandatory fields and labels
 
 void KpCustomer::initMustfields(const QDomNode& node)
 {
-    // TODO(main/order): the rest of the customer record.
     QStringList& list = mustfieldList();
     list.clear();
     for (QDomElement e = node.firstChildElement(QStringLiteral("mustfield")); !e.isNull();
@@ -24,4 +277,311 @@ void KpCustomer::initMustfields(const QDomNode& node)
 QStringList KpCustomer::mustfields()
 {
     return mustfieldList();
+}
+
+bool KpCustomer::isMustField(const QString& key)
+{
+    return mustfieldList().contains(key);
+}
+
+QString KpCustomer::fieldDescription(const QString& key)
+{
+    if (description.isEmpty())
+        buildDescription();
+    const auto it = description.constFind(key);
+    return it == description.constEnd() ? key : it.value();
+}
+
+void KpCustomer::buildDescription()
+{
+    description.clear();
+    description.insert(QStringLiteral("username"), tr2("User name", "@Benutzername"));
+    description.insert(QStringLiteral("email"), tr2("E-mail", "@E-Mail"));
+    description.insert(QStringLiteral("emailCheck"), tr2("E-mail (repeat)", "@E-Mail (wdh.)"));
+    description.insert(QStringLiteral("password"), tr2("Password", "@Kennwort"));
+    description.insert(QStringLiteral("passwordCheck"),
+                       tr2("Password (repeat)", "@(wdh.) Kennwort"));
+    description.insert(QStringLiteral("securityQ"), tr2("Reminder", "@Eselsbrücke"));
+    description.insert(QStringLiteral("securityA"), tr2("Secret answer", "@Geheime Antwort"));
+    description.insert(QStringLiteral("firstname"), tr2("First name", "@Vorname"));
+    description.insert(QStringLiteral("lastname"), tr2("Last name", "@Nachname"));
+    description.insert(QStringLiteral("street"), tr2("Street, No.", "@Straße, Nr."));
+    description.insert(QStringLiteral("zip"), tr2("ZIP code", "@PLZ"));
+    description.insert(QStringLiteral("city"), tr2("City", "@Ort"));
+    description.insert(QStringLiteral("state"), tr2("State", "@Bundesland"));
+    description.insert(QStringLiteral("phone"), tr2("Phone", "@Telefon"));
+    description.insert(QStringLiteral("fax"), tr2("Fax", "@Fax"));
+    description.insert(QStringLiteral("country"), tr2("Country", "@Land"));
+    description.insert(QStringLiteral("cellularphone"), tr2("Mobile", "@Mobil"));
+    description.insert(QStringLiteral("salutation"), tr2("Title", "@Anrede"));
+    description.insert(QStringLiteral("account"), tr2("Bank account number", "@Kontonummer"));
+    description.insert(QStringLiteral("bankleitzahl"), tr2("Bank code", "@Bankleitzahl"));
+    description.insert(QStringLiteral("cardtype"), tr2("Creditcard", "@Kartentyp"));
+    description.insert(QStringLiteral("cardnumber"),
+                       tr2("Number of your credit card", "@Kartennummer"));
+    description.insert(QStringLiteral("validuntil"), tr2("Valid until", "@Gültig bis"));
+    description.insert(QStringLiteral("cardowner"), tr2("Card owner", "@Karteninhaber"));
+    description.insert(QStringLiteral("accountowner"), tr2("Account owner", "@Kontoinhaber"));
+    description.insert(QStringLiteral("bankname"), tr2("Name of bank", "@Name der Bank"));
+    description.insert(QStringLiteral("cvn"), tr2("CVN number", "@Prüfnummer (KPN)"));
+    description.insert(QStringLiteral("userid"), tr2("Customer number", "@Kundennummer"));
+    description.insert(QStringLiteral("company"), tr2("Company", "@Firma"));
+    description.insert(QStringLiteral("company2"), tr2("Company 2", "@Firma 2"));
+    description.insert(QStringLiteral("suburb"), tr2("Suburb", "@Vorstadt"));
+    description.insert(QStringLiteral("pobox"), tr2("PO Box", "@Postfach"));
+    description.insert(QStringLiteral("birthday"), tr2("Birthday", "@Geburtsdatum"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// forms
+
+QWidget* KpCustomer::createInputLine(QWidget* form, const QString& key, QObject* checker,
+                                     QGridLayout* layout, int row, int column, bool wide,
+                                     bool mandatory, const QString& toolTip,
+                                     const QString& pattern, bool withLabel)
+{
+    if (withLabel && layout) {
+        QString text = fieldDescription(key) + QLatin1Char(':');
+        if (mandatory)
+            text += QStringLiteral(" *");
+        QLabel* label = new QLabel(text, form);
+        layout->addWidget(label, row, column, Qt::AlignLeft);
+    }
+
+    QWidget* editor = nullptr;
+    if (key == QLatin1String("salutation")) {
+        editor = createSalutationEdit(form);
+    } else if (key == QLatin1String("country")) {
+        editor = createCountryEdit(form);
+    } else if (key == QLatin1String("cardtype")) {
+        editor = createCreditCardTypeEdit(form);
+    } else if (key == QLatin1String("validuntil")) {
+        editor = createValidUntilEdit(form);
+    } else if (key == QLatin1String("birthday")) {
+        editor = createBirthdayEdit(form, pattern);
+    } else {
+        QLineEdit* edit = createLineEdit(form, key, checker);
+        QString expression;
+        if (key == QLatin1String("bankleitzahl") || key == QLatin1String("account"))
+            expression = QStringLiteral("\\d{3,20}");
+        else if (key == QLatin1String("cardnumber"))
+            expression = QStringLiteral("\\d{14,16}");
+        else if (!pattern.isEmpty())
+            expression = mandatory ? pattern : pattern + QStringLiteral("|^$");
+        if (!expression.isEmpty()) {
+            const QRegularExpression regex(expression);
+            if (!regex.isValid())
+                qWarning().noquote() << "KpCustomer::createInputLine --- WARNING: the pattern of"
+                                     << key << "is not a valid regular expression.";
+            edit->setValidator(new QRegularExpressionValidator(regex, edit));
+        }
+        editor = edit;
+    }
+
+    editor->setToolTip(toolTip);
+    if (layout) {
+        if (wide)
+            layout->addWidget(editor, row, column + 1, 1, 2);
+        else
+            layout->addWidget(editor, row, column + 1);
+    }
+    whiteWhileActive(editor);
+    return editor;
+}
+
+void KpCustomer::createInputLineText(QWidget* form, const QStringList& keys, QObject*,
+                                     QGridLayout* layout, int row, int column, bool, bool mandatory,
+                                     const QString&, const QString&)
+{
+    QStringList labels;
+    for (const QString& key : keys)
+        labels.append(fieldDescription(key));
+    QString text = labels.join(QStringLiteral(", ")) + QLatin1Char(':');
+    if (mandatory)
+        text += QStringLiteral(" *");
+    QLabel* label = new QLabel(text, form);
+    if (layout)
+        layout->addWidget(label, row, column, Qt::AlignLeft);
+}
+
+QLineEdit* KpCustomer::createLineEdit(QWidget* form, const QString& key, QObject* checker)
+{
+    QLineEdit* edit = new QLineEdit(form);
+    edit->setObjectName(key + QStringLiteral("Edit"));
+    edit->setAcceptDrops(false);
+    // The check number and the secret answer are secrets as much as the password.
+    if (key.contains(QLatin1String("password")) || key == QLatin1String("cvn")
+        || key == QLatin1String("securityA"))
+        edit->setEchoMode(QLineEdit::Password);
+    else
+        edit->setEchoMode(QLineEdit::Normal);
+    if (checker) {
+        if (checker->metaObject()->indexOfSlot("checkIntegrity(QString)") >= 0)
+            QObject::connect(edit, SIGNAL(textChanged(QString)), checker,
+                             SLOT(checkIntegrity(QString)));
+        else
+            qWarning() << "KpCustomer::createLineEdit --- WARNING: the checker has no slot"
+                          " checkIntegrity(QString).";
+    }
+    return edit;
+}
+
+QComboBox* KpCustomer::createSalutationEdit(QWidget* form)
+{
+    QComboBox* box = new QComboBox(form);
+    box->setObjectName(QStringLiteral("salutationEdit"));
+    box->addItems(tr2("Mr|Miss|Ms|Mrs", "@Herr|Frau|Dr.").split(QLatin1Char('|')));
+    return box;
+}
+
+QComboBox* KpCustomer::createCountryEdit(QWidget* form)
+{
+    QComboBox* box = new QComboBox(form);
+    box->setObjectName(QStringLiteral("countryEdit"));
+    KpCountryList* countries = KpCountryList::instance();
+    box->addItems(countries->toQStringList());
+    const QString name = countries->country(KpConfig::instance()->country());
+    if (!name.isEmpty()) {
+        const int index = box->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (index >= 0)
+            box->setCurrentIndex(index);
+    }
+    return box;
+}
+
+QComboBox* KpCustomer::createCreditCardTypeEdit(QWidget* form)
+{
+    QComboBox* box = new QComboBox(form);
+    box->setObjectName(QStringLiteral("cardtypeEdit"));
+    box->addItems(KpCreditCards::instance()->toQStringList());
+    return box;
+}
+
+QWidget* KpCustomer::createValidUntilEdit(QWidget* form)
+{
+    return KpCustomerForm::createValidUntil(form, QStringLiteral("validuntilEdit"), 0, 0);
+}
+
+QWidget* KpCustomer::createBirthdayEdit(QWidget* form, const QString& pattern)
+{
+    return KpCustomerForm::createBirthday(form, fieldDescription(QStringLiteral("birthday")),
+                                          pattern);
+}
+
+void KpCustomer::copyToScreen(QWidget* form) const
+{
+    if (!form)
+        return;
+    const QStringList keys = myKeys();
+    for (const QString& key : keys)
+        copyToWidget(key, form);
+}
+
+void KpCustomer::copyFromScreen(QWidget* form)
+{
+    if (!form)
+        return;
+    const QStringList keys = myKeys();
+    for (const QString& key : keys)
+        copyFromWidget(key, form);
+}
+
+void KpCustomer::copyToWidget(const QString& key, QWidget* form) const
+{
+    QWidget* editor = editorOf(form, key);
+    if (!editor)
+        return;
+    if (QLineEdit* edit = qobject_cast<QLineEdit*>(editor)) {
+        edit->setText(key == QLatin1String("emailCheck") ? get(QStringLiteral("email")) : get(key));
+    } else if (QComboBox* box = qobject_cast<QComboBox*>(editor)) {
+        const int index = box->findText(get(key), Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (index >= 0)
+            box->setCurrentIndex(index);
+    } else if (KpCustomerForm::isValidUntil(editor)) {
+        KpCustomerForm::setValidUntilText(editor, get(key));
+    } else if (KpCustomerForm::isBirthday(editor)) {
+        KpCustomerForm::setBirthdayText(editor, get(key));
+    } else {
+        qWarning() << "KpCustomer::copyToWidget: cannot handle widget type";
+    }
+}
+
+void KpCustomer::copyFromWidget(const QString& key, QWidget* form)
+{
+    QWidget* editor = editorOf(form, key);
+    if (!editor)
+        return;
+    if (QLineEdit* edit = qobject_cast<QLineEdit*>(editor))
+        set(key, edit->text());
+    else if (QComboBox* box = qobject_cast<QComboBox*>(editor))
+        set(key, box->currentText());
+    else if (KpCustomerForm::isValidUntil(editor))
+        set(key, KpCustomerForm::validUntilText(editor));
+    else if (KpCustomerForm::isBirthday(editor))
+        set(key, KpCustomerForm::birthdayText(editor));
+    else
+        qWarning() << "KpCustomer::copyFromWidget: cannot handle widget type";
+}
+
+bool KpCustomer::mustFieldsOnScreenAreFilled(const QWidget* form)
+{
+    if (!form)
+        return true;
+
+    static const QRegularExpression emailPattern(
+        QRegularExpression::anchoredPattern(QStringLiteral(".+@..+")));
+    bool allFilled = true;
+    const QStringList keys = myKeys();
+    for (const QString& key : keys) {
+        const bool mandatory = isMustField(key);
+        bool passed = true;
+
+        QLineEdit* edit = lineEditOf(form, key);
+        if (edit) {
+            const QString text = edit->text();
+            if (mandatory) {
+                if (key == QLatin1String("password")) {
+                    if (QLineEdit* repeat = lineEditOf(form, QStringLiteral("passwordCheck"))) {
+                        passed = text == repeat->text();
+                        KpCustomerForm::setLegal(repeat, passed);
+                    }
+                } else if (key == QLatin1String("email")) {
+                    if (lineEditOf(form, QStringLiteral("emailCheck")))
+                        passed = emailPattern.match(text).hasMatch();
+                } else if (key == QLatin1String("emailCheck")) {
+                    if (QLineEdit* email = lineEditOf(form, QStringLiteral("email")))
+                        passed = text == email->text();
+                }
+                if (text.isEmpty())
+                    passed = false;
+            }
+            if (!acceptable(edit->validator(), text))
+                passed = false;
+        }
+
+        QWidget* editor = editorOf(form, key);
+        if (KpCustomerForm::isBirthday(editor)) {
+            if (const QValidator* validator = KpCustomerForm::birthdayValidator(editor)) {
+                const bool ok = acceptable(validator, KpCustomerForm::birthdayText(editor));
+                KpCustomerForm::setBirthdayLegal(editor, ok);
+                if (!ok)
+                    passed = false;
+            }
+        }
+        // A mandatory choice must hold something (an empty country list offers nothing).
+        if (mandatory) {
+            if (QComboBox* box = qobject_cast<QComboBox*>(editor)) {
+                const bool chosen = !box->currentText().isEmpty();
+                KpCustomerForm::setLegal(box, chosen);
+                if (!chosen)
+                    passed = false;
+            }
+        }
+
+        if (edit)
+            KpCustomerForm::setLegal(edit, passed);
+        if (!passed)
+            allFilled = false;
+    }
+    return allFilled;
 }

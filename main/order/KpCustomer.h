@@ -1,18 +1,118 @@
 #ifndef KPCUSTOMER_H
 #define KPCUSTOMER_H
 
+#include <QMap>
+#include <QObject>
+#include <QString>
 #include <QStringList>
 
+class QComboBox;
 class QDomNode;
+class QGridLayout;
+class QLineEdit;
+class QWidget;
 
-// A customer or delivery-address record.
-// TODO(main/order): the customer record is not built yet.
-class KpCustomer
+// One customer's data or one delivery address: a map from field key to text.
+//
+// The record keeps its fields in the user settings under "/customer_data/<key>".  The user
+// name, the password, the card number, its check number and validity and the answer to the
+// security question are never written there; bank data lands only in the owner-only
+// settings file.
+//
+// The forms: the editor of field key k is the child widget named k + "Edit" (for example
+// "zipEdit"); records are copied to and from forms by these names.
+class KpCustomer : public QObject
 {
+    Q_OBJECT
+
 public:
-    // Clears the mandatory field keys and takes the text of every child "mustfield".
+    // Every key of myKeys() with an empty value, not new, not yet loaded from the settings.
+    KpCustomer();
+    // A record with the given fields (counts as loaded).
+    explicit KpCustomer(const QMap<QString, QString>& values);
+    ~KpCustomer() override;
+
+    QString get(const QString& key) const;
+    void set(const QString& key, const QString& value);
+    const QMap<QString, QString>& fields() const { return myFields; }
+
+    bool isNew() const { return myIsNew; }
+    void setIsNew(bool isNew) { myIsNew = isNew; }
+    // False until load() ran for a record made without values.
+    bool isLoaded() const { return myLoaded; }
+
+    // Empties username, password and userid.
+    void clearLoginInfo();
+
+    // Reads every stored field of myKeys() from the user settings (the user name and the
+    // password are left alone; the never-stored secrets read as empty).
+    void load();
+    // Writes a group of fields: 1 personal + address + account, 2 account, 3 card,
+    // 4 address, 5 personal, any other value all keys.  Never-stored keys are skipped and any
+    // stale copy of them is removed from the settings.
+    void save(int group);
+
+    // The address as plain text, one field per line.
+    QString printCustomer() const;
+
+    // ---- key sets --------------------------------------------------------------------------
+    static QStringList myPersonalDataKeys();
+    static QStringList myAddressKeys();
+    static QStringList myAccountDataKeys();
+    static QStringList myCreditCardDataKeys();
+    static QStringList myKeys();
+    // The keys that never reach the settings store.
+    static QStringList neverStoredKeys();
+    // The keys whose values are secrets (never logged, typed with password echo where typed).
+    static bool isSecretKey(const QString& key);
+
+    // ---- mandatory fields and labels ----------------------------------------------------------
     static void initMustfields(const QDomNode& node);
     static QStringList mustfields();
+    static bool isMustField(const QString& key);
+    // The translated label of the key; the key itself when it has none.
+    static QString fieldDescription(const QString& key);
+
+    // ---- forms ----------------------------------------------------------------------------
+    // One form row: the label (when asked) at (row, column) and the key's editor at
+    // (row, column + 1), spanning two columns when wide.  pattern: a regular expression the
+    // text must match (an optional field may also stay empty); for the birthday the whole
+    // date's pattern.
+    static QWidget* createInputLine(QWidget* form, const QString& key, QObject* checker,
+                                    QGridLayout* layout, int row, int column, bool wide,
+                                    bool mandatory, const QString& toolTip,
+                                    const QString& pattern, bool withLabel = true);
+    // One label naming several fields at (row, column); creates no editor.
+    static void createInputLineText(QWidget* form, const QStringList& keys, QObject* checker,
+                                    QGridLayout* layout, int row, int column, bool wide,
+                                    bool mandatory, const QString& toolTip,
+                                    const QString& pattern);
+    static QLineEdit* createLineEdit(QWidget* form, const QString& key, QObject* checker);
+    static QComboBox* createSalutationEdit(QWidget* form);
+    static QComboBox* createCountryEdit(QWidget* form);
+    static QComboBox* createCreditCardTypeEdit(QWidget* form);
+    static QWidget* createValidUntilEdit(QWidget* form);
+    static QWidget* createBirthdayEdit(QWidget* form, const QString& pattern);
+
+    // All keys of myKeys() into / from the form's editors; nothing without a form.
+    void copyToScreen(QWidget* form) const;
+    void copyFromScreen(QWidget* form);
+    void copyToWidget(const QString& key, QWidget* form) const;
+    void copyFromWidget(const QString& key, QWidget* form);
+
+    // True when every mandatory field with an editor on the form is filled and every editor
+    // with a validator holds an acceptable text; marks the line edits legal or illegal.
+    static bool mustFieldsOnScreenAreFilled(const QWidget* form);
+
+    // key -> translated label; rebuilt by every construction of a record.
+    static QMap<QString, QString> description;
+
+private:
+    static void buildDescription();
+
+    QMap<QString, QString> myFields;
+    bool myIsNew;
+    bool myLoaded;
 };
 
-#endif
+#endif // KPCUSTOMER_H
