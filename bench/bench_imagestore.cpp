@@ -25,6 +25,7 @@
 #include <QtGui/QImageWriter>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -125,8 +126,11 @@ int main(int argc, char** argv)
             writer.setQuality(85);
             writer.write(picture(i));
         } else {
-            QFile::copy(sources + QStringLiteral("/IMG_%1.JPG").arg(i % kDistinct, 4, 10, QLatin1Char('0')),
-                        path);
+            // Further pictures are hard links to the first ones (copies where links fail).
+            const QString first =
+                sources + QStringLiteral("/IMG_%1.JPG").arg(i % kDistinct, 4, 10, QLatin1Char('0'));
+            if (::link(QFile::encodeName(first).constData(), QFile::encodeName(path).constData()) != 0)
+                QFile::copy(first, path);
         }
         files << file;
     }
@@ -142,12 +146,19 @@ int main(int argc, char** argv)
         storeDecode = qMin(storeDecode, thumbnailsOnly(jpeg, sources, files));
         toolkitDecode = qMin(toolkitDecode, thumbnailsOnly(&toolkit, sources, files));
 
+        // The order of the two imports changes from round to round.
         const QString suffix = QString::number(round);
-        storeSeconds = qMin(storeSeconds, importAll(work.filePath("store" + suffix), sources, files));
-        KpImageLoader::register_for(QStringLiteral("JPG"), &toolkit);
-        toolkitSeconds =
-            qMin(toolkitSeconds, importAll(work.filePath("toolkit" + suffix), sources, files));
-        KpImageLoader::register_for(QStringLiteral("JPG"), jpeg);
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn + round) % 2 == 0) {
+                storeSeconds =
+                    qMin(storeSeconds, importAll(work.filePath("store" + suffix), sources, files));
+            } else {
+                KpImageLoader::register_for(QStringLiteral("JPG"), &toolkit);
+                toolkitSeconds = qMin(toolkitSeconds,
+                                      importAll(work.filePath("toolkit" + suffix), sources, files));
+                KpImageLoader::register_for(QStringLiteral("JPG"), jpeg);
+            }
+        }
         QDir(work.filePath("store" + suffix)).removeRecursively();
         QDir(work.filePath("toolkit" + suffix)).removeRecursively();
     }
