@@ -1,6 +1,7 @@
 #ifndef KPASPECTRATIO_H
 #define KPASPECTRATIO_H
 
+#include <QtCore/QMetaType>
 #include <QtCore/QRect>
 #include <QtCore/QSize>
 #include <QtCore/QString>
@@ -117,5 +118,7 @@ public:
     bool modifyCropRect(KpCropRect* crop) override;
     bool isValidRect(const QRect& rect) override;
 };
+
+Q_DECLARE_METATYPE(KpAspectRatio*)
 
 #endif // KPASPECTRATIO_H

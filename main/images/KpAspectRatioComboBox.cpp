@@ -10,8 +10,6 @@
 #include <QtCore/QDebug>
 #include <QtWidgets/QStyleFactory>
 
-Q_DECLARE_METATYPE(KpAspectRatio*)
-
 QList<KpAspectRatioComboBox*> KpAspectRatioComboBox::allFCBs;
 QList<KpAspectRatioComboBox*> KpAspectRatioComboBox::masterFCBs;
 
