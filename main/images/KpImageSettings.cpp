@@ -1,6 +1,7 @@
 #include "KpImageSettings.h"
 
 #include "KpApplicationConfig.h"
+#include "KpGroupSetList.h"
 #include "KpConfig.h"
 #include "KpOfflineClientFactory.h"
 
@@ -93,8 +94,10 @@ QString KpImageSettings::iconExtension()
 
 bool KpImageSettings::groupSetsUsed()
 {
-    // TODO(main/catalogue): KpGroupSetList::instance()->used() once the group sets are read.
-    return false;
+    // The configuration is asked first so that the group sets (which read the catalogue) are
+    // only loaded where mixing them is forbidden at all.
+    return KpApplicationConfig::instance()->prohibitUsersFromMixingGroupSets()
+        && KpGroupSetList::instance()->used();
 }
 
 int KpImageSettings::thumbWidth()
