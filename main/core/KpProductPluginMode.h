@@ -22,9 +22,15 @@ public:
     bool editOrderItem(KpOrderItem* line, KpPLUGIN::KpNewComplexProductParameter* parameter);
     void prepareLeave(bool keep);
     void setProductID(const QString& productID);
+    // Whether the line being edited was created for this edit (it is dropped again when the
+    // editor is left without keeping it).
+    // TODO(main/core): kept only; the mode does not edit lines yet.
+    void setFreshlyCreated(bool on) { freshlyCreated = on; }
+    bool isFreshlyCreated() const { return freshlyCreated; }
 
 private:
     KpProductPluginMode();
+    bool freshlyCreated = false;
 };
 
 #endif // KPPRODUCTPLUGINMODE_H

@@ -1,15 +1,85 @@
 #include "KpAbstractOrder.h"
 
-#include <QDebug>
+#include "KpAlbumAbstract.h"
+#include "KpAbstractProduct.h"
+#include "KpApplicationConfig.h"
+#include "KpAspectRatio.h"
+#include "KpCPRContainer.h"
+#include "KpConfig.h"
+#include "KpMessageBox.h"
+#include "KpOfflineClientFactory.h"
+#include "KpOrderItem.h"
+#include "KpProductList.h"
+#include "KpTR.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSaveFile>
+#include <QtWidgets/QProgressDialog>
+
+#include <memory>
+
+namespace {
+
+const char* const versionLine = "##Version_0500";
+
+// A text field of a saved-cart line: never empty, never holding a separator.
+QString cleanField(QString text)
+{
+    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("-");
+    return text;
+}
+
+int intField(const QString& text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+// Container names read from files: a numbered archive name, one path segment.
+bool isContainerName(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9]{8,}\\.cpr$"));
+    return pattern.match(name).hasMatch();
+}
+
+std::function<void()>& saveInterruption()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+QSet<QString>& keptBackups()
+{
+    static QSet<QString> paths;
+    return paths;
+}
+
+} // namespace
 
 KpAbstractOrder::KpAbstractOrder(QObject* parent)
     : QAbstractListModel(parent)
 {
+    connect(this, &QAbstractItemModel::rowsInserted, this, &KpAbstractOrder::reactOnRowsInserted);
+    connect(this, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            &KpAbstractOrder::reactOnRowsRemoved);
+    // A reset may have changed any line: count all of them again.
+    connect(this, &QAbstractItemModel::modelReset, this, &KpAbstractOrder::resetsUsedAlbumImages);
+    resetsUsedAlbumImages();
 }
 
-int KpAbstractOrder::rowCount(const QModelIndex&) const
+KpAbstractOrder::~KpAbstractOrder() = default;
+
+int KpAbstractOrder::rowCount(const QModelIndex& parent) const
 {
-    return 0;
+    return parent.isValid() ? 0 : myOrderItems.size();
 }
 
 QVariant KpAbstractOrder::data(const QModelIndex&, int) const
@@ -17,7 +87,347 @@ QVariant KpAbstractOrder::data(const QModelIndex&, int) const
     return QVariant();
 }
 
+// ---- names and files ----------------------------------------------------------------------
+
+QString KpAbstractOrder::currentOrderName()
+{
+    return KpTR::TRANSLATE(tr("Current shopping cart"), tr("@Aktueller Warenkorb"));
+}
+
+bool KpAbstractOrder::isValidOrderName(const QString& name)
+{
+    if (name.isEmpty() || name.trimmed().isEmpty())
+        return false;
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
+        || name.contains(QChar(0)))
+        return false;
+    if (name.startsWith(QLatin1Char('.')))
+        return false;
+    return true;
+}
+
+QFile* KpAbstractOrder::fileForName(const QString& name)
+{
+    const QString fileName = name.isEmpty() ? currentOrderName() : name;
+    if (!isValidOrderName(fileName)) {
+        qWarning().noquote() << QStringLiteral("KpAbstractOrder::fileForName --- WARNING: '%1' is "
+                                               "not a valid cart name.").arg(fileName);
+        return nullptr;
+    }
+    const QString folder = KpConfig::instance()->orderDirectory();
+    if (folder.isEmpty())
+        return nullptr;
+    return new QFile(QDir(folder).absoluteFilePath(fileName));
+}
+
+QStringList* KpAbstractOrder::getOrders()
+{
+    QStringList* names = new QStringList();
+    const QString folder = KpConfig::instance()->orderDirectory();
+    if (folder.isEmpty())
+        return names;
+    const QString current = currentOrderName();
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files, QDir::NoSort))
+        if (name != current)
+            names->append(name);
+    return names;
+}
+
+bool KpAbstractOrder::remove(const QString& name)
+{
+    std::unique_ptr<QFile> file(fileForName(name));
+    if (!file)
+        return false;
+    return file->remove();
+}
+
 void KpAbstractOrder::removeCurrent()
 {
-    qWarning() << "KpAbstractOrder::removeCurrent --- WARNING: the cart is not built yet; nothing removed.";
+    remove(currentOrderName());
+}
+
+// ---- lines ---------------------------------------------------------------------------------
+
+QString KpAbstractOrder::lineForItem(const KpOrderItem* item)
+{
+    QStringList fields;
+    const KpImagePtr picture = item->image();
+    if (picture)
+        fields << picture->getInternalName();
+    else if (item->container() && !item->container()->filename().isEmpty())
+        fields << item->container()->filename();
+    else
+        fields << QStringLiteral("-");
+    fields << (picture ? cleanField(picture->getImageTitle()) : QStringLiteral("-"));
+    fields << QStringLiteral("1");
+    fields << QString::number(item->amount());
+    fields << cleanField(item->product());
+    const KpCropRect crop = item->cropRect();
+    if (crop.isSet()) {
+        fields << QString::number(crop.left()) << QString::number(crop.top())
+               << QString::number(crop.width()) << QString::number(crop.height());
+    } else {
+        fields << QStringLiteral("-") << QStringLiteral("-") << QStringLiteral("-")
+               << QStringLiteral("-");
+    }
+    fields << (item->aspectRatio() ? cleanField(item->aspectRatio()->name()) : QStringLiteral("-"));
+    fields << cleanField(item->productID());
+    return fields.join(QLatin1Char('\t'));
+}
+
+QStringList KpAbstractOrder::fieldsOfLine(const QString& line)
+{
+    return line.split(QLatin1Char('\t'), Qt::SkipEmptyParts);
+}
+
+bool KpAbstractOrder::save(const QString& name)
+{
+    std::unique_ptr<QFile> target(fileForName(name));
+    if (!target)
+        return false;
+    QByteArray bytes(versionLine);
+    bytes += '\n';
+    for (const KpOrderItem* item : std::as_const(myOrderItems)) {
+        bytes += lineForItem(item).toLatin1();
+        bytes += '\n';
+    }
+    QSaveFile file(target->fileName());
+    if (!file.open(QIODevice::WriteOnly)) {
+        qWarning().noquote() << QStringLiteral("KpAbstractOrder::save --- WARNING: cannot write "
+                                               "'%1'.").arg(target->fileName());
+        return false;
+    }
+    const bool written = file.write(bytes) == bytes.size();
+    if (written && saveInterruption())
+        saveInterruption()();
+    if (!written || !file.commit()) {
+        qWarning().noquote() << QStringLiteral("KpAbstractOrder::save --- WARNING: writing '%1' "
+                                               "failed; the earlier file stays.")
+                                    .arg(target->fileName());
+        file.cancelWriting();
+        return false;
+    }
+    // The copy kept by a load goes once the cart is safely on disk again, unless that load
+    // had to leave lines out: then it holds the only record of them.
+    if (!keptBackups().contains(target->fileName()))
+        QFile::remove(target->fileName() + backupSuffix());
+    return true;
+}
+
+void KpAbstractOrder::setSaveInterruption(std::function<void()> hook)
+{
+    saveInterruption() = std::move(hook);
+}
+
+bool KpAbstractOrder::add(const QString&)
+{
+    return false;
+}
+
+bool KpAbstractOrder::load(const QString& name, bool clear)
+{
+    // No line is written back while the load runs, the clearing included: the file being
+    // read may be the current-cart file.
+    ++myLoading;
+    int failures = 0;
+    if (clear)
+        removeAllOrderItems(true);
+
+    QStringList lines;
+    QString readPath;
+    {
+        std::unique_ptr<QFile> file(fileForName(name));
+        if (file && file->open(QIODevice::ReadOnly)) {
+            const QByteArray content = file->readAll();
+            file->close();
+            QList<QByteArray> raw = content.split('\n');
+            const QString first =
+                raw.isEmpty() ? QString() : QString::fromLatin1(raw.first()).remove(QLatin1Char('\r'));
+            if (first.left(12) != QLatin1String(versionLine).left(12)) {
+                qWarning() << "KpAbstractOrder::load --- WARNING: Orderfile version mismatch. "
+                              "Skipped loading.";
+            } else {
+                readPath = file->fileName();
+                raw.removeFirst();
+                for (QByteArray& bytes : raw) {
+                    if (bytes.endsWith('\r'))
+                        bytes.chop(1);
+                    lines << QString::fromLatin1(bytes);
+                }
+                // The file ends with a line feed: the piece after it is no line.
+                if (!lines.isEmpty() && lines.last().isEmpty())
+                    lines.removeLast();
+                // The current-cart file is written again at the end of the load: keep what
+                // was read until a save has succeeded (and for good when lines were left out).
+                if (name.isEmpty() || name == currentOrderName()) {
+                    const QString backup = readPath + backupSuffix();
+                    QFile::remove(backup);
+                    QFile::copy(readPath, backup);
+                } else {
+                    readPath.clear();
+                }
+            }
+        }
+    }
+
+    std::unique_ptr<QProgressDialog> progress;
+    if (lines.size() > 8 && myFactory) {
+        progress.reset(myFactory->createProgressDialog(
+            KpTR::TRANSLATE(tr("Please wait ..."), tr("@Bitte warten ...")), lines.size(),
+            nullptr, false));
+        progress->setWindowTitle(
+            KpTR::TRANSLATE(tr("Loading shopping cart"), tr("@Laden des Warenkorbes")));
+    }
+
+    int done = 0;
+    for (const QString& line : std::as_const(lines)) {
+        if (progress)
+            progress->setValue(++done);
+        const QStringList fields = fieldsOfLine(line);
+        if (fields.size() != 11) {
+            ++failures;
+            continue;
+        }
+        const QString first = fields.at(0);
+        KpImagePtr picture;
+        bool containerLine = false;
+        if (first != QLatin1String("-")) {
+            if (first.endsWith(QLatin1String(".cpr"))) {
+                if (!isContainerName(first)) {
+                    qWarning().noquote() << QStringLiteral("KpAbstractOrder::load --- WARNING: "
+                                                           "'%1' is no container name, skipping")
+                                                .arg(first);
+                    ++failures;
+                    continue;
+                }
+                containerLine = true;
+            } else {
+                picture = KpImage::findImage(first);
+                if (!picture || picture->isBrokenImage()) {
+                    ++failures;
+                    continue;
+                }
+            }
+        }
+        const int amount = intField(fields.at(3));
+        const int width = intField(fields.at(7));
+        const int height = intField(fields.at(8));
+        const KpCropRect crop = (width == 0 && height == 0)
+            ? KpCropRect()
+            : KpCropRect(intField(fields.at(5)), intField(fields.at(6)), width, height);
+        const QString ratioName = fields.at(9);
+        const QString productID = fields.at(10);
+
+        KpAbstractProduct* product = KpProductList::productList()->findProductByID(productID);
+        if (!product) {
+            qWarning().noquote() << QStringLiteral("KpAbstractOrder::load --- WARNING: ProductID "
+                                                   "%1 not found, skipping").arg(productID);
+            ++failures;
+            continue;
+        }
+        KpAspectRatio* ratio = nullptr;
+        if (ratioName != QLatin1String("-")) {
+            ratio = KpApplicationConfig::instance()->getAspectRatioForName(ratioName);
+            if (ratio)
+                ratio->setProduct(product);
+        }
+        if (!validProducts().contains(product->name())) {
+            ++failures;
+            continue;
+        }
+        KpOrderItem* item =
+            addImage(true, picture, product->name(), crop, ratio, amount, false, -1);
+        if (!item) {
+            ++failures;
+            continue;
+        }
+        if (containerLine && !item->setContainer(first)) {
+            ++failures;
+            removeImageWrapper(item, true);
+            continue;
+        }
+        item->setProductID(productID);
+        item->setCropRect(crop);
+    }
+
+    if (!readPath.isEmpty()) {
+        if (failures > 0)
+            keptBackups().insert(readPath);
+        else
+            keptBackups().remove(readPath);
+    }
+    --myLoading;
+    myLastLoadFailures = failures;
+    loadFinished();
+    update();
+    progress.reset();
+
+    if (failures > 0) {
+        const QString verb = failures < 2 ? KpTR::TRANSLATE(tr("is"), tr("@ist"))
+                                          : KpTR::TRANSLATE(tr("are"), tr("@sind"));
+        KpPLUGIN::KpMessageBox::msgBox(
+            QMessageBox::Information,
+            KpTR::TRANSLATE(tr("Loading shopping cart."), tr("@Laden des Warenkorbes.")),
+            KpTR::TRANSLATE(
+                tr("<qt>It is not possible to load the shopping cart completely. Reason may be "
+                   "that some items are not deliverable anymore or the shopping cart file is "
+                   "broken.<p>%1 item(s) %2 affected.</qt>"),
+                tr("@<qt>Der Warenkorb konnte nicht vollständig geladen werden. Grund kann sein, "
+                   "dass Produkte nicht mehr lieferbar sind oder in der aktuellen Einstellung "
+                   "nicht kombinierbar sind oder die Warenkorbdatei beschädigt ist.<p>Insgesamt "
+                   "%1 Posten %2 betroffen.</qt>"))
+                .arg(failures)
+                .arg(verb),
+            QMessageBox::Ok, QMessageBox::Ok);
+    }
+    return true;
+}
+
+// ---- usage marks ---------------------------------------------------------------------------
+
+void KpAbstractOrder::reactOnRowsInserted(const QModelIndex& parent, int start, int end)
+{
+    reactOnRowsInsertedOrRemoved(parent, start, end, true);
+}
+
+void KpAbstractOrder::reactOnRowsRemoved(const QModelIndex& parent, int start, int end)
+{
+    reactOnRowsInsertedOrRemoved(parent, start, end, false);
+}
+
+void KpAbstractOrder::reactOnRowsInsertedOrRemoved(const QModelIndex&, int start, int end,
+                                                   bool inserted)
+{
+    const int count = myOrderItems.size();
+    if (end >= count || start < 0) {
+        qWarning().noquote() << QStringLiteral(
+                                    "KpAbstractOrder::reactOnRowsInsertedOrRemoved WARNING "
+                                    "Notifying about invalid lines. (myOrderItems.count()=%1"
+                                    "start=%2end=%3). Expecting that thumb usage count will get "
+                                    "wrong.")
+                                    .arg(count)
+                                    .arg(start)
+                                    .arg(end);
+        start = qMax(0, start);
+        end = qMin(end, count - 1);
+    }
+    QStringList paths;
+    for (int row = start; row <= end; ++row)
+        paths << myOrderItems.at(row)->usedImageFilePaths();
+    if (paths.isEmpty())
+        return;
+    if (inserted)
+        KpAlbumAbstract::modifyUsageQuantity(paths, QStringList());
+    else
+        KpAlbumAbstract::modifyUsageQuantity(QStringList(), paths);
+}
+
+void KpAbstractOrder::resetsUsedAlbumImages()
+{
+    KpAlbumAbstract::setUsageQuantity(
+        QStringList(),
+        KpTR::TRANSLATE(tr("%0 times in shopping cart"), tr("@%0 mal im Warenkorb")));
+    if (!myOrderItems.isEmpty())
+        reactOnRowsInsertedOrRemoved(QModelIndex(), 0, myOrderItems.size() - 1, true);
 }

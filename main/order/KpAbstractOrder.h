@@ -1,20 +1,98 @@
 #ifndef KPABSTRACTORDER_H
 #define KPABSTRACTORDER_H
 
-#include <QAbstractListModel>
+#include <QtCore/QAbstractListModel>
+#include <QtCore/QList>
+#include <QtCore/QStringList>
 
-// The base of the cart with saving and loading.
-// TODO(main/order): the cart is not built yet.
+#include <functional>
+
+#include "KpCropRect.h"
+#include "KpImage.h"
+
+class QFile;
+class KpAspectRatio;
+class KpOrderItem;
+
+// The base of the cart: holds its lines, saves them as a text file under a name in the order
+// folder of the data root and loads such files back, and keeps the "in shopping cart" marks of
+// album pictures in step with the lines that enter and leave the cart.
+//
+// A saved cart is the version line "##Version_0500" followed by one line per order line of
+// eleven TAB-separated fields, ISO 8859-1.  Files are replaced atomically; an empty field is
+// written as "-" and TAB or line feed inside a text become blanks, so that every written line
+// reads back with its eleven fields.  A crop that is not set is written as "-" and read back
+// unset.
 class KpAbstractOrder : public QAbstractListModel
 {
     Q_OBJECT
 public:
     explicit KpAbstractOrder(QObject* parent = nullptr);
+    ~KpAbstractOrder() override;
+
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
-    // Deletes the file of the current cart.
-    virtual void removeCurrent();
+    // An empty name means the current cart.
+    virtual bool save(const QString& name);
+    virtual bool load(const QString& name, bool clear);
+    virtual bool add(const QString& name);
+
+    virtual KpOrderItem* addImage(bool notify, const KpImagePtr& image, QString productName,
+                                  KpCropRect crop, KpAspectRatio* aspectRatio, int amount,
+                                  bool add2WebAlbum, int row) = 0;
+    virtual void removeImageWrapper(KpOrderItem* item, bool update) = 0;
+    virtual void update() = 0;
+    virtual void removeAllOrderItems(bool notify) = 0;
+    virtual QStringList validProducts() = 0;
+    virtual void removeImage(KpOrderItem* item, bool update) = 0;
+
+    // The translated "Current shopping cart": the name of the file that follows the cart.
+    static QString currentOrderName();
+    // The file of a saved cart in the order folder (owned by the caller); null for a name
+    // that is not one plain file name (empty after the current-cart rule, "/" or "\",
+    // a leading ".").
+    static QFile* fileForName(const QString& name);
+    // Whether the name may name a saved cart: one path segment, no leading ".".
+    static bool isValidOrderName(const QString& name);
+    // Names of the plain files of the order folder without the current cart (caller owns).
+    static QStringList* getOrders();
+    static bool remove(const QString& name);
+    static void removeCurrent();
+
+    // One saved-cart line of an order line, without the line feed.
+    static QString lineForItem(const KpOrderItem* item);
+    // The fields of a saved-cart line: split at TAB, empty pieces dropped.
+    static QStringList fieldsOfLine(const QString& line);
+    // The suffix of the copy that a load keeps of the file it read.
+    static QString backupSuffix() { return QStringLiteral(".bak"); }
+
+    // Test seam: called after a save has written its bytes and before the new file replaces
+    // the old one (a crash simulated there must leave the old file as it was).
+    static void setSaveInterruption(std::function<void()> hook);
+
+    // Recounts every "in shopping cart" mark from the lines.
+    void resetsUsedAlbumImages();
+
+    // The number of lines the last load could not take over.
+    int lastLoadFailures() const { return myLastLoadFailures; }
+
+    // True while a load adds its lines (the current-cart file is written once at its end).
+    bool isLoading() const { return myLoading > 0; }
+
+protected slots:
+    void reactOnRowsInserted(const QModelIndex& parent, int start, int end);
+    void reactOnRowsRemoved(const QModelIndex& parent, int start, int end);
+
+protected:
+    void reactOnRowsInsertedOrRemoved(const QModelIndex& parent, int start, int end,
+                                      bool inserted);
+    // Called once when a load has added its lines (the cart saves itself here).
+    virtual void loadFinished() {}
+
+    QList<KpOrderItem*> myOrderItems;
+    int myLoading = 0;
+    int myLastLoadFailures = 0;
 };
 
-#endif
+#endif // KPABSTRACTORDER_H

@@ -1,44 +1,1484 @@
 #include "KpOrder.h"
 
+#include "KpAbstractProduct.h"
+#include "KpAlbumController.h"
+#include "KpImageConflictDialog.h"
+#include "KpApplicationConfig.h"
+#include "KpAspectRatio.h"
+#include "KpCPRContainer.h"
+#include "KpConfig.h"
+#include "KpCustomer.h"
+#include "KpGroupSetList.h"
+#include "KpImageReaper.h"
+#include "KpLumoraController.h"
+#include "KpMainWindow.h"
+#include "KpMessageBox.h"
+#include "KpNewComplexProductParameter.h"
+#include "KpOfflineClientFactory.h"
+#include "KpOrderItem.h"
+#include "KpPlatformIndependent.h"
+#include "KpPlugin.h"
+#include "KpProductList.h"
+#include "KpProductPluginInterface.h"
+#include "KpProductPluginMode.h"
+#include "KpStore.h"
+#include "KpStoreList.h"
+#include "KpTR.h"
+#include "KpThread.h"
+#include "KpImageSettings.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDate>
 #include <QtCore/QDebug>
+#include <QtCore/QDir>
+#include <QtCore/QEvent>
+#include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QPushButton>
+
+#include <algorithm>
+#include <memory>
+
+KpOrder* KpOrder::myOrder = nullptr;
+KpOrder* KpOrder::myOldOrder = nullptr;
 
 namespace {
-void refuse(const char* method)
+
+KpOrder::FreeSpaceProvider& freeSpaceProvider()
 {
-    qWarning().noquote() << QStringLiteral("KpOrder::%1 --- WARNING: the cart is not available in "
-                                           "this build.").arg(QLatin1String(method));
+    static KpOrder::FreeSpaceProvider provider;
+    return provider;
 }
+
+KpProductList* catalogue()
+{
+    return KpProductList::productList();
+}
+
 } // namespace
 
-KpOrder::KpOrder() : KpAbstractOrder(nullptr) {}
+// ---- singleton ---------------------------------------------------------------------------------
+
+KpOrder::KpOrder()
+    : KpAbstractOrder(nullptr)
+    , myCustomer(new KpCustomer())
+    , myDeliveryAddress(new KpCustomer())
+{
+    myOrderName = KpTR::TRANSLATE(tr("Order from %1"), tr("@Bestellung vom %1"))
+                      .arg(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    if (KpConfig::hasInstance())
+        myOptimize = KpConfig::instance()->optimization();
+}
+
+KpOrder::~KpOrder()
+{
+    for (KpOrderItem* item : std::as_const(myOrderItems)) {
+        item->remove();
+        delete item;
+    }
+    myOrderItems.clear();
+    delete myCustomer;
+    delete myDeliveryAddress;
+    if (myOrder == this)
+        myOrder = nullptr;
+    if (myOldOrder == this)
+        myOldOrder = nullptr;
+}
 
 KpOrder* KpOrder::instance()
 {
-    static KpOrder* cart = new KpOrder();
-    return cart;
+    if (!myOrder)
+        myOrder = new KpOrder();
+    return myOrder;
 }
 
-
-bool KpOrder::load(const QString&, bool)
+void KpOrder::setOrder(KpOrder* order)
 {
-    refuse("load");
+    if (order) {
+        if (order == myOrder)
+            return;
+        if (!myOldOrder)
+            myOldOrder = myOrder;
+        else
+            delete myOrder;
+        myOrder = order;
+        return;
+    }
+    KpOrder* current = myOrder;
+    myOrder = myOldOrder;
+    myOldOrder = nullptr;
+    if (current && current != myOrder)
+        delete current;
+}
+
+// ---- model -------------------------------------------------------------------------------------
+
+bool KpOrder::event(QEvent* e)
+{
+    if (e->type() == static_cast<QEvent::Type>(EditFirstUnfinishedItemEvent)) {
+        editFirstUnfinishedItem();
+        return true;
+    }
+    return QObject::event(e);
+}
+
+int KpOrder::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : myOrderItems.size();
+}
+
+QVariant KpOrder::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= myOrderItems.size())
+        return QVariant();
+    if (role == Qt::BackgroundRole)
+        return myFactory ? QVariant(myFactory->orderlineColor(index.row())) : QVariant();
+    return myOrderItems.at(index.row())->getRole(role);
+}
+
+bool KpOrder::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= myOrderItems.size())
+        return false;
+    const bool accepted = myOrderItems.at(index.row())->setRole(role, value);
+    emit dataChanged(index, index);
+    return accepted;
+}
+
+int KpOrder::setData(const QVariant& value, int role)
+{
+    int count = 0;
+    for (KpOrderItem* item : std::as_const(myOrderItems)) {
+        if (item->setRole(role, value))
+            emit orderlinesHaveBeenUpdated(++count);
+    }
+    if (!myOrderItems.isEmpty())
+        emit dataChanged(index(0), index(myOrderItems.size() - 1));
+    return count;
+}
+
+int KpOrder::setData(const QModelIndexList& indexes, const QVariant& value, int role)
+{
+    int count = 0;
+    for (const QModelIndex& i : indexes) {
+        if (setData(i, value, role))
+            emit orderlinesHaveBeenUpdated(++count);
+    }
+    return count;
+}
+
+bool KpOrder::dropMimeData(const QMimeData*, Qt::DropAction, int, int, const QModelIndex&)
+{
+    // Drops are handled by the cart view.
+    return true;
+}
+
+bool KpOrder::removeRows(int row, int count, const QModelIndex& parent)
+{
+    if (parent.isValid() || row < 0 || count <= 0 || row + count > myOrderItems.size())
+        return false;
+    const int before = myOrderItems.size();
+    beginRemoveRows(QModelIndex(), row, row + count - 1);
+    const QList<KpOrderItem*> gone = myOrderItems.mid(row, count);
+    for (KpOrderItem* item : gone)
+        removeImage(item, false);
+    endRemoveRows();
+    productChanged();
+    return myOrderItems.size() == before - count;
+}
+
+Qt::ItemFlags KpOrder::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags result = KpAbstractOrder::flags(index);
+    if (index.isValid())
+        result |= Qt::ItemIsEditable;
+    return result;
+}
+
+// ---- saving and loading ------------------------------------------------------------------------
+
+bool KpOrder::load(const QString& name, bool clear)
+{
+    return KpAbstractOrder::load(name, clear);
+}
+
+void KpOrder::loadFinished() {}
+
+// ---- lines -------------------------------------------------------------------------------------
+
+void KpOrder::connectItem(KpOrderItem* item)
+{
+    connect(item, &KpOrderItem::productChanged, this, &KpOrder::productChanged);
+    connect(item, &KpOrderItem::amountChanged, this, &KpOrder::update);
+    connect(item, &KpOrderItem::cropRectChanged, this, &KpOrder::update);
+    connect(item, &KpOrderItem::imageChanged, this, &KpOrder::update);
+}
+
+void KpOrder::dropItem(KpOrderItem* item)
+{
+    disconnect(item, nullptr, this, nullptr);
+    item->remove();
+    myOrderItems.removeAll(item);
+    // Callers (the product-editor mode, the cart view) may still hold the pointer for the
+    // rest of the current event.
+    item->deleteLater();
+}
+
+KpOrderItem* KpOrder::addImage(bool notify, const KpImagePtr& image, QString productName,
+                               KpCropRect crop, KpAspectRatio* aspectRatio, int amount,
+                               bool add2WebAlbum, int row)
+{
+    myNeedsSave = true;
+    bool saved = true;
+    if (image)
+        saved = image->save();
+    KpAbstractProduct* product = catalogue()->findKnownProduct(productName);
+    if (!product)
+        return nullptr;
+    if (KpConfig::hasInstance() && !product->hasProductLine(KpConfig::instance()->productLine()))
+        return nullptr;
+    if (!saved)
+        return nullptr;
+
+    int position = row == -1 ? myOrderItems.size() : row + 1;
+    position = qBound(0, position, int(myOrderItems.size()));
+    if (notify)
+        beginInsertRows(QModelIndex(), position, position);
+    KpOrderItem* item = new KpOrderItem(image, productName, crop, aspectRatio, amount, add2WebAlbum);
+    myOrderItems.insert(position, item);
+    emit orderImageAdded(this, item, row);
+    connectItem(item);
+    if (notify) {
+        endInsertRows();
+        update();
+    }
+    return item;
+}
+
+KpOrderItem* KpOrder::duplicateItem(KpOrderItem* item, int row)
+{
+    if (!item || !myOrderItems.contains(item))
+        return nullptr;
+    const KpCropRect crop = item->cropRect();
+    KpOrderItem* copy = addImage(true, item->image(), item->product(), crop, item->aspectRatio(),
+                                 item->amount(), false, row);
+    if (!copy)
+        return nullptr;
+    copy->setCropRect(crop);
+    if (item->container())
+        copy->copyFromContainer(item->container());
+    copy->setProductID(item->productID());
+    // The product ID may fit the crop to the ratio again: the copy keeps the source's crop.
+    if (copy->cropRect() != crop)
+        copy->setCropRect(crop);
+    return copy;
+}
+
+KpOrderItem* KpOrder::duplicateItem(int row)
+{
+    if (row < 0 || row >= myOrderItems.size())
+        return nullptr;
+    return duplicateItem(myOrderItems.at(row), row);
+}
+
+KpOrderItem* KpOrder::addComplexProduct(KpAbstractProduct* product, KpCPRContainer* container,
+                                        bool removeIfLeft,
+                                        KpPLUGIN::KpNewComplexProductParameter& parameter,
+                                        bool edit)
+{
+    if (!product)
+        return nullptr;
+    const QString name = product->name();
+    if (!validProducts().contains(name)) {
+        showInvalidProductDialog(name);
+        return nullptr;
+    }
+    KpOrderItem* item = addImage(true, KpImagePtr(), name, KpCropRect(), nullptr, 1, false, -1);
+    if (!item)
+        return nullptr;
+    if (container)
+        item->setContainer(container->filename());
+    item->setProductID(product->productID());
+
+    if (product->pluginName().isEmpty())
+        return item;
+    parameter.addToExisting = container != nullptr;
+    if (!parameter.archiveName.isEmpty() && item->container())
+        item->container()->rename(parameter.archiveName);
+    if (!edit)
+        return item;
+    KpProductPluginMode* mode = KpProductPluginMode::instance();
+    const bool opened = mode->editOrderItem(item, &parameter);
+    mode->setFreshlyCreated(removeIfLeft);
+    if (!opened) {
+        mode->setFreshlyCreated(false);
+        // The line was announced to the views: take it away the same way.
+        removeImageWrapper(item, true);
+        return nullptr;
+    }
+    return item;
+}
+
+KpOrderItem* KpOrder::addContainer(const QString& path)
+{
+    bool cancelled = false;
+    std::unique_ptr<KpCPRContainer> loaded(KpCPRContainer::load(cancelled, path));
+    if (!loaded)
+        return nullptr;
+    KpAbstractProduct* product = catalogue()->findProductByID(loaded->productID());
+    if (!product)
+        return nullptr;
+    KpOrderItem* item =
+        addImage(true, KpImagePtr(), product->name(), KpCropRect(), nullptr, 1, false, -1);
+    if (!item)
+        return nullptr;
+    item->setContainer(loaded->filename());
+    item->setProductID(product->productID());
+    return item;
+}
+
+void KpOrder::editItem(int row)
+{
+    if (row < 0 || row >= myOrderItems.size())
+        return;
+    KpOrderItem* item = myOrderItems.at(row);
+    KpAbstractProduct* product = item->productObject();
+    if (product && !product->pluginName().isEmpty()) {
+        KpProductPluginMode* mode = KpProductPluginMode::instance();
+        mode->editOrderItem(item, nullptr);
+        mode->setFreshlyCreated(false);
+        return;
+    }
+    if (!mainApplicationWindow) {
+        qWarning() << "KpOrder::editItem --- WARNING: no main window, the picture editor is not "
+                      "available.";
+        return;
+    }
+    QDialog* dialog = mainApplicationWindow->imageEditorDialog();
+    if (!dialog)
+        return;
+    connect(dialog, SIGNAL(imageChanged(int,KpImagePtr)), this,
+            SLOT(setImageResetCropRect(int,KpImagePtr)));
+    QMetaObject::invokeMethod(dialog, "workOnImage", Q_ARG(KpImagePtr, item->image()));
+    QMetaObject::invokeMethod(dialog, "setReferingRow", Q_ARG(int, row));
+    dialog->exec();
+    disconnect(dialog, nullptr, this, nullptr);
+}
+
+void KpOrder::removeImage(KpOrderItem* item, bool update)
+{
+    if (!item)
+        return;
+    dropItem(item);
+    if (update)
+        productChanged();
+}
+
+void KpOrder::removeImageWrapper(KpOrderItem* item, bool update)
+{
+    const int row = myOrderItems.indexOf(item);
+    if (row < 0) {
+        qWarning() << "KpOrder::removeImageWrapper --- WARNING: the line is not in the cart.";
+        return;
+    }
+    beginRemoveRows(QModelIndex(), row, row);
+    removeImage(item, false);
+    endRemoveRows();
+    if (update)
+        productChanged();
+}
+
+void KpOrder::removeAllOrderItems(bool notify)
+{
+    const bool hasLines = !myOrderItems.isEmpty();
+    // Without notification the lines still must not vanish behind the views' backs.
+    if (hasLines) {
+        if (notify)
+            beginRemoveRows(QModelIndex(), 0, myOrderItems.size() - 1);
+        else
+            beginResetModel();
+    }
+    const QList<KpOrderItem*> gone = myOrderItems;
+    for (KpOrderItem* item : gone)
+        dropItem(item);
+    myNeedsSave = false;
+    if (hasLines) {
+        if (notify)
+            endRemoveRows();
+        else
+            endResetModel();
+    }
+    if (notify && !isLoading())
+        update();
+    productChanged();
+}
+
+void KpOrder::removeSelectedOrderItems(QModelIndexList indexes)
+{
+    QList<int> rows;
+    for (const QModelIndex& i : indexes)
+        if (i.isValid() && i.row() >= 0 && i.row() < myOrderItems.size() && !rows.contains(i.row()))
+            rows << i.row();
+    if (rows.isEmpty())
+        return;
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    // From the last row up, so that every announced row is the row that goes.
+    for (int row : std::as_const(rows)) {
+        beginRemoveRows(QModelIndex(), row, row);
+        removeImage(myOrderItems.at(row), false);
+        endRemoveRows();
+    }
+    productChanged();
+}
+
+// ---- per row -----------------------------------------------------------------------------------
+
+KpImagePtr KpOrder::image(int row) const
+{
+    if (row < 0 || row >= myOrderItems.size())
+        return KpImagePtr();
+    return myOrderItems.at(row)->image();
+}
+
+void KpOrder::setImage(int row, KpImagePtr picture)
+{
+    if (row < 0 || row >= myOrderItems.size() || !picture)
+        return;
+    myOrderItems.at(row)->setImage(picture);
+    emit dataChanged(index(row), index(row));
+}
+
+void KpOrder::setImageResetCropRect(int row, KpImagePtr picture)
+{
+    if (row < 0 || row >= myOrderItems.size() || !picture)
+        return;
+    myOrderItems.at(row)->setImage(picture);
+    myOrderItems.at(row)->resetCropRect(true);
+    emit dataChanged(index(row), index(row));
+}
+
+const KpCropRect* KpOrder::cropRect(int row) const
+{
+    if (row < 0 || row >= myOrderItems.size())
+        return nullptr;
+    const KpCropRect& crop = myOrderItems.at(row)->cropRect();
+    return crop.isSet() ? &crop : nullptr;
+}
+
+const KpCropRect* KpOrder::cropRect(const QModelIndex& i) const
+{
+    return i.isValid() ? cropRect(i.row()) : nullptr;
+}
+
+void KpOrder::setCropRect(int row, const KpCropRect& crop)
+{
+    if (row < 0 || row >= myOrderItems.size())
+        return;
+    myOrderItems.at(row)->setCropRect(crop);
+    emit dataChanged(index(row), index(row));
+}
+
+KpAspectRatio* KpOrder::aspectRatio(int row) const
+{
+    if (row < 0 || row >= myOrderItems.size())
+        return nullptr;
+    return myOrderItems.at(row)->aspectRatio();
+}
+
+void KpOrder::setAspectRatio(int row, KpAspectRatio* ratio)
+{
+    if (row < 0 || row >= myOrderItems.size())
+        return;
+    myOrderItems.at(row)->setAspectRatio(ratio);
+}
+
+QPixmap KpOrder::thumbnail(const QModelIndex& i) const
+{
+    if (!i.isValid() || i.row() >= myOrderItems.size())
+        return QPixmap();
+    return myOrderItems.at(i.row())->pixmap();
+}
+
+// ---- queries -----------------------------------------------------------------------------------
+
+bool KpOrder::needsSave() const
+{
+    return !myOrderItems.isEmpty();
+}
+
+QList<KpImagePtr>* KpOrder::images() const
+{
+    QList<KpImagePtr>* result = new QList<KpImagePtr>();
+    QSet<const KpImage*> seen;
+    for (const KpOrderItem* item : myOrderItems) {
+        const KpImagePtr picture = item->image();
+        if (!picture || seen.contains(picture.get()))
+            continue;
+        seen.insert(picture.get());
+        result->append(picture);
+    }
+    return result;
+}
+
+int KpOrder::totalPictures() const
+{
+    std::unique_ptr<QList<KpImagePtr>> pictures(images());
+    return pictures->size();
+}
+
+QStringList KpOrder::cprNames() const
+{
+    QStringList names;
+    for (const KpOrderItem* item : myOrderItems)
+        if (item->container())
+            names << item->container()->filename();
+    return names;
+}
+
+QList<KpOrderItem*> KpOrder::unfinishedItems() const
+{
+    QList<KpOrderItem*> result;
+    for (KpOrderItem* item : myOrderItems)
+        if (!item->isComplete())
+            result << item;
+    return result;
+}
+
+int KpOrder::numberOfLowQualityPrints() const
+{
+    int count = 0;
+    for (const KpOrderItem* item : myOrderItems)
+        if (item->hasWarnings())
+            ++count;
+    return count;
+}
+
+int KpOrder::totalPrints() const
+{
+    int sum = 0;
+    for (const KpOrderItem* item : myOrderItems)
+        sum += item->amount();
+    return sum;
+}
+
+double KpOrder::diskSpace() const
+{
+    double sum = 0.0;
+    for (const KpOrderItem* item : myOrderItems)
+        sum += item->diskSpace();
+    return sum;
+}
+
+KpOrderItem* KpOrder::findOrderItem(const QString& productName,
+                                    const QList<KpOrderItem*>& list) const
+{
+    for (KpOrderItem* item : list)
+        if (item->product() == productName)
+            return item;
+    return nullptr;
+}
+
+// ---- allowed products --------------------------------------------------------------------------
+
+void KpOrder::recalcValidProducts()
+{
+    QStringList names;
+    for (const KpOrderItem* item : std::as_const(myOrderItems))
+        if (!names.contains(item->product()))
+            names << item->product();
+    myValidProducts = KpGroupSetList::instance()->validProducts(&names);
+    myValidProductsKnown = true;
+
+    KpProductList* list = catalogue();
+    if (myValidProducts.contains(list->defaultProduct()))
+        return;
+    QStringList candidates;
+    for (const QString& name : std::as_const(myValidProducts))
+        if (list->productNames().contains(name))
+            candidates << name;
+    if (candidates.isEmpty())
+        return;
+    QString chosen = candidates.first();
+    for (const QString& name : std::as_const(names)) {
+        if (candidates.contains(name)) {
+            chosen = name;
+            break;
+        }
+    }
+    list->setDefaultProduct(chosen);
+}
+
+QStringList KpOrder::validProducts()
+{
+    if (!myValidProductsKnown)
+        recalcValidProducts();
+    return myValidProducts;
+}
+
+QStringList KpOrder::validProductsWithoutRows(const QSet<int>& rows) const
+{
+    QStringList names;
+    for (int row = 0; row < myOrderItems.size(); ++row) {
+        if (rows.contains(row))
+            continue;
+        const QString name = myOrderItems.at(row)->product();
+        if (!names.contains(name))
+            names << name;
+    }
+    return KpGroupSetList::instance()->validProducts(&names);
+}
+
+void KpOrder::productChanged()
+{
+    recalcValidProducts();
+    update();
+}
+
+void KpOrder::showInvalidProductDialog(const QString& productName)
+{
+    QString text = KpTR::TRANSLATE(
+        tr("<qt>You cannot combine the product \"%0\" with the other products in the shopping "
+           "cart.</qt>"),
+        tr("@<qt>Sie können das Produkt \"%0\" nicht zusammen mit den anderen Produkten im "
+           "Warenkorb bestellen.</qt>"));
+    text.replace(QStringLiteral("%0"), productName);
+    KpPLUGIN::KpMessageBox::msgBox(QMessageBox::Information,
+                                   KpTR::TRANSLATE(tr("Invalid Product."), tr("Ungültiges Produkt")),
+                                   text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void KpOrder::update()
+{
+    emit countImagesChanged();
+    recalcIsGenuine();
+    if (!isLoading())
+        save(QString());
+}
+
+bool KpOrder::editFirstUnfinishedItem()
+{
+    int row = -1;
+    for (int i = 0; i < myOrderItems.size(); ++i) {
+        if (!myOrderItems.at(i)->isComplete()) {
+            row = i;
+            break;
+        }
+    }
+    if (row < 0)
+        return false;
+    KpPLUGIN::KpMessageBox box(
+        QMessageBox::Warning,
+        KpTR::TRANSLATE(tr("You have an incomplete item in the shopping cart."),
+                        tr("@Sie haben ein unfertiges Produkt im Warenkorb.")),
+        KpTR::TRANSLATE(tr("At least one of the products does not seem to be completed."),
+                        tr("@Mindestens eines der zu bestellenden Produkte ist anscheindend noch "
+                           "nicht fertig gestellt.")),
+        QMessageBox::Cancel, QMessageBox::NoButton);
+    QAbstractButton* editButton =
+        box.addButton(KpTR::TRANSLATE(tr("Edit Product"), tr("@Produkt bearbeiten")),
+                      QMessageBox::DestructiveRole);
+    QPushButton* goOn =
+        box.addButton(KpTR::TRANSLATE(tr("Continue Ordering"), tr("@Bestellung fortsetzen")),
+                      QMessageBox::AcceptRole);
+    box.setDefaultButton(goOn);
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    if (clicked && clicked == editButton) {
+        KpLumoraController::instance()->changeToMainWindow();
+        editItem(row);
+    }
+    return !(clicked && clicked == goOn);
+}
+
+// ---- totals, VAT and shipping ------------------------------------------------------------------
+
+double KpOrder::containedVAT(double gross, int rate)
+{
+    return gross * rate / (rate + 10000.0);
+}
+
+bool KpOrder::isSingleFormat() const
+{
+    if (myOrderItems.isEmpty())
+        return true;
+    const QString first = myOrderItems.first()->format();
+    for (const KpOrderItem* item : myOrderItems)
+        if (item->format() != first)
+            return false;
+    return true;
+}
+
+bool KpOrder::recalcIsGenuine()
+{
+    const bool genuine = isSingleFormat();
+    if (genuine != myGenuine) {
+        myGenuine = genuine;
+        emit isGenuineChanged(genuine);
+    }
+    return myGenuine;
+}
+
+void KpOrder::realizeTheNewPriceList()
+{
+    recalcIsGenuine();
+    emit priceListChanged();
+    if (!myOrderItems.isEmpty())
+        emit dataChanged(index(0), index(myOrderItems.size() - 1));
+}
+
+int KpOrder::totalPrice(bool) const
+{
+    int sum = 0;
+    for (const KpOrderItem* item : myOrderItems) {
+        const int price = item->price(myGenuine);
+        // A product the catalogue does not know has no price: it adds nothing.
+        if (price < 0)
+            continue;
+        sum += price * item->amount();
+    }
+    return sum - totalRebate();
+}
+
+namespace {
+QMap<QString, int> quantitiesByProductID(const QList<KpOrderItem*>& items)
+{
+    QMap<QString, int> quantities;
+    for (const KpOrderItem* item : items)
+        quantities[item->productID()] += item->amount();
+    return quantities;
+}
+} // namespace
+
+int KpOrder::totalRebate() const
+{
+    int rebate = 0;
+    const QMap<QString, int> quantities = quantitiesByProductID(myOrderItems);
+    for (auto it = quantities.cbegin(); it != quantities.cend(); ++it) {
+        const KpAbstractProduct* product = catalogue()->findProductByID(it.key());
+        if (product)
+            rebate += product->rebate(myGenuine, it.value());
+    }
+    return rebate + myTotalRebate;
+}
+
+double KpOrder::totalRebateVAT() const
+{
+    // Grouped as the rebate itself: per product ID, each with its own rate.
+    double vat = 0.0;
+    const QMap<QString, int> quantities = quantitiesByProductID(myOrderItems);
+    for (auto it = quantities.cbegin(); it != quantities.cend(); ++it) {
+        const KpAbstractProduct* product = catalogue()->findProductByID(it.key());
+        if (product)
+            vat += containedVAT(product->rebate(myGenuine, it.value()), product->vatpercent());
+    }
+    return vat + myTotalRebateVAT;
+}
+
+double KpOrder::totalVATPrice() const
+{
+    double vat = 0.0;
+    for (const KpOrderItem* item : myOrderItems) {
+        const int price = item->price(myGenuine);
+        if (price < 0)
+            continue;
+        const double gross = double(price) * item->amount();
+        const double rate = item->vatPercent() / 10000.0;
+        vat += gross / (1.0 + rate) * rate;
+    }
+    return vat - totalRebateVAT();
+}
+
+QList<KpAbstractProduct*> KpOrder::getListOfShipmentItemsUsedInOrders() const
+{
+    QList<KpAbstractProduct*> result;
+    if (KpApplicationConfig::instance()->shipmentBase() != QLatin1String("category"))
+        return result;
+    QStringList categories;
+    for (const KpOrderItem* item : myOrderItems) {
+        const KpAbstractProduct* product = item->productObject();
+        if (product && !categories.contains(product->categoryID()))
+            categories << product->categoryID();
+    }
+    for (KpAbstractProduct* shipment : catalogue()->productListByType(QStringLiteral("shipment")))
+        if (categories.contains(shipment->categoryID()))
+            result << shipment;
+    return result;
+}
+
+KpAbstractProduct* KpOrder::shipmentProductUsedToCalculateTransferFeeByWeightOfCurrentOrder() const
+{
+    int weight = 0;
+    for (const KpOrderItem* item : myOrderItems) {
+        const KpAbstractProduct* product = item->productObject();
+        if (product)
+            weight += product->weight() * item->amount();
+    }
+    KpAbstractProduct* chosen = nullptr;
+    for (KpAbstractProduct* shipment : catalogue()->productListByType(QStringLiteral("shipment"))) {
+        const int threshold = shipment->weight();
+        if (threshold <= 0 || threshold > weight)
+            continue;
+        if (!chosen || threshold > chosen->weight())
+            chosen = shipment;
+    }
+    return chosen;
+}
+
+int KpOrder::transferFee(bool* several)
+{
+    if (several)
+        *several = false;
+    const QString base = KpApplicationConfig::instance()->shipmentBase();
+    if (base == QLatin1String("server"))
+        return myTransferFee;
+    int fee = 0;
+    if (base == QLatin1String("category")) {
+        const QList<KpAbstractProduct*> shipments = getListOfShipmentItemsUsedInOrders();
+        for (const KpAbstractProduct* shipment : shipments)
+            fee += shipment->price(myGenuine, KpDeliveryMethods::MAIL);
+        if (several)
+            *several = shipments.size() >= 2;
+    } else if (base == QLatin1String("weight")) {
+        const KpAbstractProduct* shipment =
+            shipmentProductUsedToCalculateTransferFeeByWeightOfCurrentOrder();
+        fee = shipment ? shipment->price(myGenuine, KpDeliveryMethods::MAIL) : 0;
+    }
+    myTransferFee = fee;
+    return fee;
+}
+
+double KpOrder::transferVATFee()
+{
+    const QString base = KpApplicationConfig::instance()->shipmentBase();
+    if (base == QLatin1String("server"))
+        return myTransferVATFee;
+    double vat = 0.0;
+    if (base == QLatin1String("category")) {
+        for (const KpAbstractProduct* shipment : getListOfShipmentItemsUsedInOrders())
+            vat += containedVAT(shipment->price(myGenuine, KpDeliveryMethods::MAIL),
+                                shipment->vatpercent());
+    } else if (base == QLatin1String("weight")) {
+        const KpAbstractProduct* shipment =
+            shipmentProductUsedToCalculateTransferFeeByWeightOfCurrentOrder();
+        if (shipment)
+            vat = containedVAT(shipment->price(myGenuine, KpDeliveryMethods::MAIL),
+                               shipment->vatpercent());
+    }
+    myTransferVATFee = vat;
+    return vat;
+}
+
+bool KpOrder::hasRebateServerBased() const
+{
+    for (const KpOrderItem* item : myOrderItems) {
+        const KpAbstractProduct* product = item->productObject();
+        if (product && product->rebateType() == 3)
+            return true;
+    }
     return false;
 }
 
-void KpOrder::addFiles(QStringList, bool, KpAbstractProduct*) { refuse("addFiles"); }
-
-void KpOrder::addComplexProduct(KpAbstractProduct*, KpCPRContainer*, bool,
-                                KpPLUGIN::KpNewComplexProductParameter&, bool)
+void KpOrder::setTotalRebate(int cents, bool notify)
 {
-    refuse("addComplexProduct");
+    myTotalRebate = cents;
+    if (notify && !myOrderItems.isEmpty())
+        emit dataChanged(index(0), index(0));
 }
 
-bool KpOrder::editFirstUnfinishedItem() { return false; }
-bool KpOrder::isOnline() const { return true; }
-bool KpOrder::needsSave() const { return false; }
-void KpOrder::removeAllOrderItems(bool) {}
-void KpOrder::changeProductLine(const QString&) { refuse("changeProductLine"); }
-double KpOrder::diskSpace() const { return 0.0; }
-int KpOrder::numberOfLowQualityPrints() const { return 0; }
-int KpOrder::totalPrints() const { return 0; }
-int KpOrder::totalPrice(bool) const { return 0; }
+void KpOrder::setTotalRebateVAT(double value, bool notify)
+{
+    myTotalRebateVAT = value;
+    if (notify && !myOrderItems.isEmpty())
+        emit dataChanged(index(0), index(0));
+}
+
+void KpOrder::setTransferFee(int cents, bool notify)
+{
+    myTransferFee = cents;
+    if (notify && !myOrderItems.isEmpty())
+        emit dataChanged(index(0), index(0));
+}
+
+void KpOrder::setTransferVATFee(double value, bool notify)
+{
+    myTransferVATFee = value;
+    if (notify && !myOrderItems.isEmpty())
+        emit dataChanged(index(0), index(0));
+}
+
+// ---- transfer copies ---------------------------------------------------------------------------
+
+void KpOrder::setFreeSpaceProvider(FreeSpaceProvider provider)
+{
+    freeSpaceProvider() = std::move(provider);
+}
+
+bool KpOrder::createOrderFilesOfLine(KpOrderItem* item, const QString& targetFolder,
+                                     QString* errorText)
+{
+    const KpAbstractProduct* product = item->productObject();
+    KpProductPluginInterface* plugin =
+        product ? KpPlugin::load(product->pluginName(), product->pluginVersion()) : nullptr;
+    QString error;
+    bool written = false;
+    if (plugin) {
+        const QString containerPath = item->container() ? item->container()->path() : QString();
+        written = plugin->createOrderFiles(item->productID(), containerPath, targetFolder, error);
+    }
+    if (written)
+        return true;
+    qWarning() << "KpOrder::createOptimizedImages plugin failed to create transmit file. Aborting.";
+    if (errorText)
+        *errorText = error;
+    return false;
+}
+
+bool KpOrder::createOptimizedImages(KpThread* thread, QString* errorText)
+{
+    KpImageReaper::instance()->removeOptimizedImages();
+    const QString folder = QDir(KpImageSettings::optimizedImageDirectory()).absolutePath();
+    const int n = myOrderItems.size();
+    const QList<KpOrderItem*> items = myOrderItems;
+    for (int k = 0; k < n; ++k) {
+        KpOrderItem* item = items.at(k);
+        const KpAbstractProduct* product = item->productObject();
+        if (product && !product->pluginName().isEmpty()) {
+            if (!createOrderFilesOfLine(item, folder, errorText)) {
+                if (thread)
+                    thread->cancel();
+                return false;
+            }
+        } else if (KpImagePtr picture = item->image()) {
+            bool written = true;
+            if (!item->needsCrop()) {
+                written = picture->makeJPEGforTransfer(calcOptimalDimension(picture))
+                          != KpImage::TransferResult::Failed;
+            } else {
+                QSize size(-1, -1);
+                if (const KpAbstractProduct* p = catalogue()->findProduct(item->product()))
+                    p->calcOptimalSize(size, picture, false);
+                const KpCropRect area = item->productRect();
+                written = picture->cropJPEGforTransfer(size, &area);
+            }
+            if (!written) {
+                const QString text =
+                    KpTR::TRANSLATE(tr("The picture \"%1\" could not be prepared for sending."),
+                                    tr("@Das Bild \"%1\" konnte nicht für das Senden aufbereitet "
+                                       "werden."))
+                        .arg(picture->getImageTitle());
+                qWarning().noquote() << QStringLiteral("KpOrder::createOptimizedImages --- "
+                                                       "WARNING: copy of '%1' failed. Aborting.")
+                                            .arg(picture->getInternalName());
+                if (errorText)
+                    *errorText = text;
+                if (thread)
+                    thread->cancel();
+                return false;
+            }
+        }
+
+        double total = 0.0;
+        double free = 0.0;
+        const bool known = freeSpaceProvider()
+            ? freeSpaceProvider()(folder, total, free)
+            : KpPlatformIndependent::getFreeTotalSpace(folder, total, free);
+        if (!known || free < 10000000.0) {
+            KpPLUGIN::KpMessageBox::msgBox(
+                QMessageBox::Critical,
+                KpTR::TRANSLATE(tr("No free disc space available."),
+                                tr("@Kein freier Speicherplatz vorhanden.")),
+                KpTR::TRANSLATE(tr("<qt>Not enough free disc space to pre-process your order. "
+                                   "Please cancel your order, free some disc space and try "
+                                   "again.</qt>"),
+                                tr("@<qt>Für das Aufbereiten des Auftrages ist kein Speicherplatz "
+                                   "mehr vorhanden. Brechen Sie die Bestellung ab, schaffen Sie "
+                                   "Platz und versuchen sie es erneut.</qt>")),
+                QMessageBox::Ok, QMessageBox::Ok);
+            if (thread)
+                thread->cancel();
+        }
+
+        emit imageOptimized(100 * k / n);
+        QCoreApplication::processEvents();
+        // A cancelled run answers true: the caller reads the thread's cancel flag.
+        if (thread && thread->cancelled())
+            return true;
+    }
+    emit imageOptimized(100);
+    return true;
+}
+
+QSize KpOrder::calcOptimalDimension(const KpImagePtr& picture) const
+{
+    if (!picture)
+        return QSize(0, 0);
+    KpImage* image = picture.get();
+    const qint64 area = qint64(image->width()) * image->height();
+    qint64 best = 0;
+    QSize result(0, 0);
+    for (const KpOrderItem* item : myOrderItems) {
+        if (item->image() != picture || item->needsCrop())
+            continue;
+        const KpAbstractProduct* product = catalogue()->findProduct(item->product());
+        if (!product)
+            continue;
+        QSize size(-1, -1);
+        const qint64 pixels = product->calcOptimalSize(size, picture, false);
+        if (pixels >= area)
+            return QSize(image->width(), image->height());
+        if (pixels > best) {
+            best = pixels;
+            result = size;
+        }
+    }
+    return result;
+}
+
+QMultiHash<QString, QString> KpOrder::serverBasedImages() const
+{
+    QMultiHash<QString, QString> result;
+    for (const KpOrderItem* item : myOrderItems) {
+        const KpAbstractProduct* product = item->productObject();
+        if (!product || product->pluginName().isEmpty())
+            continue;
+        KpProductPluginInterface* plugin =
+            KpPlugin::load(product->pluginName(), product->pluginVersion());
+        if (!plugin)
+            continue;
+        const QString containerPath = item->container() ? item->container()->path() : QString();
+        const QHash<QString, QString> files =
+            plugin->requiredFilesOnServer(item->productID(), containerPath);
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            result.insert(it.key(), it.value());
+    }
+    return result;
+}
+
+// ---- order data --------------------------------------------------------------------------------
+
+namespace {
+const char* const paymentNames[] = { "PICKUP", "CREDITCARD", "DEBIT",  "INVOICE",
+                                     "COD",    "PAYPAL",     "CHEQUE", "CASHINADVANCE" };
+}
+
+QString KpOrder::payment2String(int payment)
+{
+    if (payment < 0 || payment > 7)
+        return QStringLiteral("UNKNWON_PAYMENTTYPE");
+    return QLatin1String(paymentNames[payment]);
+}
+
+KpOrder::Payment KpOrder::string2Payment(const QString& text)
+{
+    const QString upper = text.toUpper();
+    for (int i = 0; i < 8; ++i)
+        if (upper == QLatin1String(paymentNames[i]))
+            return static_cast<Payment>(i);
+    return INVALID_PAYMENT;
+}
+
+void KpOrder::setWebAlbum(bool on, const QString& albumName, const QString& login,
+                          const QString& password)
+{
+    myWebAlbum = on;
+    myWebAlbumName = albumName;
+    myWebAlbumLogin = login;
+    myWebAlbumPassword = password;
+}
+
+void KpOrder::setStore(QString store)
+{
+    myStore = store;
+    myStoreDealerID = KpStoreList::instance()->findStoreID(store);
+    KpConfig::instance()->setStore(store);
+}
+
+QString KpOrder::storePrettyPrinted() const
+{
+    const KpStore* store = KpStoreList::instance()->findStore(myStore);
+    return store ? store->toRichText() : QString();
+}
+
+void KpOrder::setVoucher(int slot, QString code)
+{
+    if (slot < 0 || slot >= 10)
+        return;
+    static const QRegularExpression whitespace(QStringLiteral("\\s"));
+    myVouchers[slot] = code.remove(whitespace);
+}
+
+QStringList KpOrder::vouchers() const
+{
+    QStringList codes;
+    for (const QString& code : myVouchers)
+        if (!code.isEmpty())
+            codes << code;
+    return codes;
+}
+
+void KpOrder::cleanUp()
+{
+    for (QString& code : myVouchers)
+        code.clear();
+}
+
+void KpOrder::setNoteText(const QString& noteName, const QString& text)
+{
+    myNotes.insert(noteName, text);
+}
+
+QStringList KpOrder::getNoteNames() const
+{
+    return myNotes.keys();
+}
+
+void KpOrder::setOptimize(bool on)
+{
+    myOptimize = on;
+    KpConfig::instance()->setOptimization(on);
+}
+
+// ---- product line and global properties --------------------------------------------------------
+
+QStringList KpOrder::productList() const
+{
+    QStringList names;
+    for (const KpOrderItem* item : myOrderItems)
+        if (!names.contains(item->product()))
+            names << item->product();
+    return names;
+}
+
+QList<KpAbstractProduct*>* KpOrder::products() const
+{
+    QList<KpAbstractProduct*>* result = new QList<KpAbstractProduct*>();
+    for (const QString& name : productList())
+        if (KpAbstractProduct* product = catalogue()->findProduct(name))
+            result->append(product);
+    return result;
+}
+
+void KpOrder::changeProductLine(const QString& productLine)
+{
+    KpConfig* config = KpConfig::instance();
+    if (productLine == config->productLine())
+        return;
+    KpProductList* list = catalogue();
+    // A line that leaves nothing to order would end the program at the next start: refuse it
+    // before anything is changed.
+    if (!list->productLineOffersCartProducts(productLine)) {
+        qWarning().noquote() << QStringLiteral("KpOrder::changeProductLine --- WARNING: product "
+                                               "line '%1' offers no products, kept '%2'.")
+                                    .arg(productLine, config->productLine());
+        KpPLUGIN::KpMessageBox::msgBox(
+            QMessageBox::Warning,
+            KpTR::TRANSLATE(tr("Change product line."), tr("Ändern der Produktlinie.")),
+            KpTR::TRANSLATE(tr("<qt>The product line \"%1\" offers no products for the shopping "
+                               "cart. The product line was not changed.</qt>"),
+                            tr("@<qt>Die Produktlinie \"%1\" bietet keine Produkte für den "
+                               "Warenkorb an. Die Produktlinie wurde nicht geändert.</qt>"))
+                .arg(productLine),
+            QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
+
+    auto belongs = [&](const KpOrderItem* item) {
+        const KpAbstractProduct* product = item->productObject();
+        if (!product)
+            product = list->findProduct(item->product());
+        return product && product->hasProductLine(productLine);
+    };
+    QStringList foreign;
+    for (const KpOrderItem* item : std::as_const(myOrderItems))
+        if (!belongs(item) && !foreign.contains(item->product()))
+            foreign << item->product();
+    if (!foreign.isEmpty()) {
+        const int answer = KpPLUGIN::KpMessageBox::msgBox(
+            QMessageBox::Question,
+            KpTR::TRANSLATE(tr("Change product line."), tr("Ändern der Produktlinie.")),
+            KpTR::TRANSLATE(
+                tr("<qt>You can not order products of different product lines in one order. If "
+                   "you change the product line, items with these products will be removed from "
+                   "your shopping cart:<p>%1</qt>"),
+                tr("@Sie können Produkte aus verschiedenen Produktlinien nicht gleichzeitig "
+                   "bestellen. Wenn Sie die Produktlinie ändern, werden alle Posten mit folgenden "
+                   "Produkteni aus dem Warenkorb entfernt:<p>%1</qt>"))
+                .arg(foreign.join(QStringLiteral(", "))),
+            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
+        if (answer != QMessageBox::Ok)
+            return;
+        beginResetModel();
+        const QList<KpOrderItem*> all = myOrderItems;
+        for (KpOrderItem* item : all)
+            if (!belongs(item))
+                dropItem(item);
+        endResetModel();
+    } else {
+        beginResetModel();
+        endResetModel();
+    }
+    config->setProductLine(productLine);
+    config->saveSettings();
+    list->updateProductNameList();
+    update();
+    emit productLineChanged(productLine);
+}
+
+QStringList KpOrder::usedGlobalProperties() const
+{
+    QStringList names;
+    std::unique_ptr<QList<KpAbstractProduct*>> list(products());
+    for (const KpAbstractProduct* product : *list) {
+        const KpProductPropertyMap properties = product->properties();
+        for (auto it = properties.cbegin(); it != properties.cend(); ++it)
+            if (catalogue()->isGlobalProperty(it.key()) && !names.contains(it.key()))
+                names << it.key();
+    }
+    return names;
+}
+
+bool KpOrder::productMatchesGlobalProperties(KpAbstractProduct* product) const
+{
+    if (!product)
+        return true;
+    const KpProductPropertyMap properties = product->properties();
+    for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
+        if (!catalogue()->isGlobalProperty(it.key()))
+            continue;
+        if (catalogue()->globalPropertyValue(it.key()) != it.value()->value)
+            return false;
+    }
+    return true;
+}
+
+void KpOrder::updateGlobalProperties()
+{
+    for (int row = 0; row < myOrderItems.size(); ++row) {
+        KpOrderItem* item = myOrderItems.at(row);
+        KpAbstractProduct* product = item->productObject();
+        if (!product || productMatchesGlobalProperties(product))
+            continue;
+        const KpAbstractProduct* variant = catalogue()->findProduct(item->product());
+        if (variant)
+            setData(index(row), variant->productID(), KpOrderItem::ProductIDRole);
+    }
+}
+
+QStringList KpOrder::disabledValuesForGlobalProperty(const QString& property) const
+{
+    QStringList disabled;
+    const QStringList candidates = catalogue()->valuesForGlobalProperty(property);
+    const QSet<QString>& forced = KpApplicationConfig::instance()->forcedGenuineProperties();
+    std::unique_ptr<QList<KpAbstractProduct*>> list(products());
+    for (const KpAbstractProduct* product : *list) {
+        const KpProductPropertyMap properties = product->properties();
+        const KpProductProperty* record = properties.value(property);
+        if (!record)
+            continue;
+        if (!forced.contains(record->internalName))
+            return QStringList();
+        const QMap<QString, QString> offered =
+            catalogue()->getProductIDsForPropertyVariation(product->productID(), record->internalName);
+        for (const QString& value : candidates)
+            if (!offered.contains(value) && !disabled.contains(value))
+                disabled << value;
+    }
+    return disabled;
+}
+
+int KpOrder::updatePropertiesOfAllProductsWithSameName(const QString& productID)
+{
+    const KpAbstractProduct* target = catalogue()->findProductByID(productID);
+    if (!target)
+        return 0;
+    int count = 0;
+    beginResetModel();
+    ++myLoading;
+    for (KpOrderItem* item : std::as_const(myOrderItems)) {
+        const KpAbstractProduct* product = item->productObject();
+        const QString name = product ? product->name() : item->product();
+        if (name == target->name() && item->productID() != productID) {
+            item->setProductID(productID);
+            ++count;
+        }
+    }
+    --myLoading;
+    endResetModel();
+    myNeedsSave = true;
+    update();
+    return count;
+}
+
+QString KpOrder::orderAsHTMLTable() const
+{
+    QString html = QStringLiteral("<table><tr><th>") + KpTR::TRANSLATE(tr("Product"), tr("@Produkt"))
+                   + QStringLiteral("</th><th>") + KpTR::TRANSLATE(tr("Amount"), tr("@Anzahl"))
+                   + QStringLiteral("</th></tr>");
+    for (const KpOrderItem* item : myOrderItems)
+        html += QStringLiteral("<tr><td>%1</td></td><td>%2</td></tr>")
+                    .arg(item->product())
+                    .arg(item->amount());
+    return html + QStringLiteral("</table></qt>");
+}
+
+// ---- adding pictures ---------------------------------------------------------------------------
+
+void KpOrder::addFiles(QStringList files)
+{
+    addFiles(files, false, nullptr);
+}
+
+void KpOrder::addFiles(QStringList files, bool fromFileSystem, KpAbstractProduct* product)
+{
+    if (files.isEmpty())
+        return;
+    KpAspectRatio* ratio = nullptr;
+    if (!product) {
+        product = catalogue()->findProduct(catalogue()->defaultProduct());
+        ratio = KpApplicationConfig::instance()->getAspectRatioForName(
+            KpConfig::instance()->preferedAspectRatio());
+    } else {
+        ratio = product->defaultAspectRatio();
+    }
+    if (!product) {
+        qWarning() << "KpOrder::addFiles --- WARNING: no product to add the pictures with.";
+        return;
+    }
+    const QString productName = product->name();
+    if (!validProducts().contains(productName)) {
+        showInvalidProductDialog(productName);
+        return;
+    }
+
+    // The pictures of the cart that the list names again, by store name or original path.
+    QSet<QString> duplicateKeys;
+    {
+        std::unique_ptr<QList<KpImagePtr>> pictures(images());
+        for (const KpImagePtr& picture : *pictures) {
+            const QString internalName = picture->getInternalName();
+            const QString original = picture->getOriginalFileSystemFullpath();
+            if (files.contains(internalName))
+                duplicateKeys.insert(internalName);
+            if (!original.isEmpty() && files.contains(original))
+                duplicateKeys.insert(original);
+        }
+    }
+    int conflictsAhead = duplicateKeys.size();
+
+    KpAlbumController* albums = KpAlbumController::instance();
+    const bool withProgress = files.size() > 5;
+    if (withProgress)
+        albums->openProgress(KpTR::TRANSLATE(tr("Putting %1 pictures into shopping cart"),
+                                             tr("@%1 Bilder werden in den Warenkorb gelegt"))
+                                 .arg(files.size()),
+                             files.size());
+
+    const bool showConflicts = KpApplicationConfig::instance()->showConflictDialog();
+    KpConfig* config = KpConfig::instance();
+    bool askAgain = true;
+    bool addIt = true;
+    bool skipDuplicates = false;
+    // Every line is announced on its own; the current-cart file is written once at the end.
+    ++myLoading;
+    for (int i = 0; i < files.size(); ++i) {
+        const QString entry = files.at(i);
+        if (withProgress)
+            albums->setProgress(i);
+        if (entry.isEmpty())
+            continue;
+        if (entry.endsWith(QLatin1String(".cpr"))) {
+            addContainer(entry);
+            if (withProgress && albums->wasCancelled())
+                break;
+            continue;
+        }
+        KpImagePtr picture;
+        bool duplicate = false;
+        if (fromFileSystem) {
+            const QFileInfo info(entry);
+            picture = KpImage::newImage(info.absolutePath(), info.fileName());
+            duplicate = duplicateKeys.contains(info.absoluteFilePath())
+                        || duplicateKeys.contains(entry);
+        } else {
+            picture = KpImage::findImage(entry);
+            duplicate = duplicateKeys.contains(entry);
+        }
+
+        bool stop = false;
+        if (!showConflicts) {
+            askAgain = false;
+            addIt = true;
+        } else if (duplicate) {
+            if (!config->warnSimpleOrderDoubleImage()) {
+                addIt = config->addSimpleOrderDoubleImage();
+                askAgain = false;
+            } else if (skipDuplicates) {
+                addIt = false;
+            } else if (askAgain && picture) {
+                const QPixmap thumb = picture->getThumbnailAsPixmap();
+                KpImageConflictDialog dialog(thumb, thumb, conflictsAhead,
+                                             fromFileSystem ? QApplication::activeWindow() : nullptr);
+                dialog.exec();
+                if (dialog.acceptPressed) {
+                    addIt = true;
+                } else if (dialog.notAcceptPressed) {
+                    addIt = false;
+                    // "Same for the next conflicts": the other duplicates are left out as
+                    // well, the remaining pictures are still added.
+                    if (dialog.isCheckForAll())
+                        skipDuplicates = true;
+                } else {
+                    stop = true; // Cancel, or the window was closed
+                }
+                askAgain = !dialog.isCheckForAll();
+                --conflictsAhead;
+            }
+        }
+        if (stop)
+            break;
+
+        if (!picture || picture->isBrokenImage()) {
+            KpPLUGIN::KpMessageBox::msgBox(
+                QMessageBox::Critical,
+                KpTR::TRANSLATE(tr("Error while adding from: \n"),
+                                tr("@Fehler beim Hinzufügen von: \n"))
+                    + entry,
+                KpTR::TRANSLATE(tr("The file is damaged or no valid image."),
+                                tr("@Die Datei ist beschädigt oder keine gültige Bilddatei.")),
+                QMessageBox::Ok, QMessageBox::Ok);
+            addIt = true;
+            continue;
+        }
+
+        KpCropRect crop;
+        if (ratio) {
+            ratio->setProduct(product);
+            if (!ratio->isFreehand()) {
+                const int width = picture->width();
+                const int height = picture->height();
+                const QSize fitted = ratio->fitCoordinates(width, height, false);
+                crop = KpCropRect((width - fitted.width()) / 2, (height - fitted.height()) / 2,
+                                  fitted.width(), fitted.height());
+            }
+        }
+        if (addIt) {
+            KpOrderItem* item = addImage(true, picture, productName, crop, ratio, 1, false, -1);
+            if (item) {
+                item->setProductID(product->productID());
+                item->resetCropRect(false);
+            } else if (!fromFileSystem) {
+                albums->showWriteFailedDialog(entry);
+            }
+        }
+        addIt = true;
+        if (withProgress && albums->wasCancelled())
+            break;
+    }
+    if (withProgress)
+        albums->closeProgress();
+    --myLoading;
+    update();
+}

@@ -2,43 +2,284 @@
 #define KPORDER_H
 
 // The cart: a list model of order lines, the one cart of the process.
-// TODO(main/order): the cart is not built yet; this stand-in holds no lines and refuses every
-// change with a warning, so that the rest of the program can be built and run.
+//
+// Every change of the lines is announced to views as exactly the rows it changes (or as a
+// reset), and every change rewrites the current-cart file (see update()).
 
 #include "KpAbstractOrder.h"
+#include "KpDeliveryMethods.h"
 
+#include <QtCore/QHash>
+#include <QtCore/QMap>
+#include <QtCore/QModelIndexList>
+#include <QtCore/QSet>
 #include <QtCore/QStringList>
+#include <QtGui/QPixmap>
 
+#include <functional>
+
+class QEvent;
+class QMimeData;
 class KpAbstractProduct;
 class KpCPRContainer;
+class KpCustomer;
+class KpThread;
 namespace KpPLUGIN { class KpNewComplexProductParameter; }
 
 class KpOrder : public KpAbstractOrder
 {
     Q_OBJECT
 public:
-    static KpOrder* instance();
+    // The payment method of an order.
+    enum Payment {
+        PICKUP = 0,
+        CREDITCARD = 1,
+        DEBIT = 2,
+        INVOICE = 3,
+        COD = 4,
+        PAYPAL = 5,
+        CHEQUE = 6,
+        CASHINADVANCE = 7,
+        INVALID_PAYMENT = -1 // a text that names no payment method
+    };
 
-    // Loads a saved cart (an empty name and false: the current cart of the data root).
-    virtual bool load(const QString& name, bool add);
-    // Adds one line per name with the product (paths when isPath is true).
-    void addFiles(QStringList names, bool isPath, KpAbstractProduct* product);
-    void addComplexProduct(KpAbstractProduct* product, KpCPRContainer* container,
-                           bool freshlyCreated, KpPLUGIN::KpNewComplexProductParameter& parameter,
-                           bool open);
-    bool editFirstUnfinishedItem();
-    bool isOnline() const;
-    // True when the cart holds lines that are not saved.
+    // The custom event that asks the cart to open its first unfinished line.
+    static const int EditFirstUnfinishedItemEvent = 1002;
+
+    static KpOrder* instance();
+    // With an order: it becomes the current cart, the cart before is set aside. With null: the
+    // current cart is deleted and the cart set aside is current again.
+    static void setOrder(KpOrder* order);
+
+    ~KpOrder() override;
+
+    // ---- model ---------------------------------------------------------------------------
+    bool event(QEvent* e) override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                      const QModelIndex& parent) override;
+    bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // ---- saving and loading ---------------------------------------------------------------
+    bool load(const QString& name, bool clear) override;
+
+    // ---- lines ---------------------------------------------------------------------------
+    KpOrderItem* addImage(bool notify, const KpImagePtr& image, QString productName,
+                          KpCropRect crop, KpAspectRatio* aspectRatio, int amount,
+                          bool add2WebAlbum, int row) override;
+    void removeImageWrapper(KpOrderItem* item, bool update) override;
+    void removeImage(KpOrderItem* item, bool update) override;
+    QStringList validProducts() override;
+
+    // Writes the role into every line; answers how many accepted it.
+    virtual int setData(const QVariant& value, int role);
+    virtual int setData(const QModelIndexList& indexes, const QVariant& value, int role);
+    virtual KpOrderItem* duplicateItem(KpOrderItem* item, int row);
+    virtual void editItem(int row);
+    // A line of a complex product; the line made (null when the product is refused).
+    virtual KpOrderItem* addComplexProduct(KpAbstractProduct* product, KpCPRContainer* container,
+                                           bool removeIfLeft,
+                                           KpPLUGIN::KpNewComplexProductParameter& parameter,
+                                           bool edit);
+    // One saved complex product from a ".cpr" file; the line made or null.
+    KpOrderItem* addContainer(const QString& path);
+    virtual QList<KpOrderItem*>& orderItems() { return myOrderItems; }
+    virtual const QList<KpOrderItem*>& orderItems() const { return myOrderItems; }
+    virtual bool warnOnPriceDifference() const { return true; }
+    // Adds one line per name (paths when fromFileSystem is true, else store names); a null
+    // product means the default product with the preferred aspect ratio.
+    void addFiles(QStringList files, bool fromFileSystem, KpAbstractProduct* product);
+
+    // ---- per row -------------------------------------------------------------------------
+    KpImagePtr image(int row) const;
+    const KpCropRect* cropRect(int row) const;
+    const KpCropRect* cropRect(const QModelIndex& index) const;
+    void setCropRect(int row, const KpCropRect& crop);
+    KpAspectRatio* aspectRatio(int row) const;
+    void setAspectRatio(int row, KpAspectRatio* ratio);
+    QPixmap thumbnail(const QModelIndex& index) const;
+
+    // ---- queries -------------------------------------------------------------------------
+    bool isEmpty() const { return myOrderItems.isEmpty(); }
+    // True when the cart holds lines (the quit handshake asks this).
     bool needsSave() const;
-    virtual void removeAllOrderItems(bool notify);
-    void changeProductLine(const QString& productLine);
-    double diskSpace() const;
+    void setNeedsSave(bool on) { myNeedsSave = on; }
+    bool needsSaveFlag() const { return myNeedsSave; }
+    // The distinct pictures of the lines, first occurrence first (caller owns the list).
+    QList<KpImagePtr>* images() const;
+    int totalPictures() const;
+    QStringList cprNames() const;
+    QList<KpOrderItem*> unfinishedItems() const;
     int numberOfLowQualityPrints() const;
     int totalPrints() const;
-    int totalPrice(bool flag) const;
+    double diskSpace() const;
+    KpOrderItem* findOrderItem(const QString& productName, const QList<KpOrderItem*>& list) const;
+    QStringList validProductsWithoutRows(const QSet<int>& rows) const;
+    void showInvalidProductDialog(const QString& productName);
+    bool editFirstUnfinishedItem();
+
+    // ---- totals, VAT and shipping ---------------------------------------------------------
+    bool isSingleFormat() const;
+    bool isGenuine() const { return myGenuine; }
+    bool recalcIsGenuine();
+    void realizeTheNewPriceList();
+    int totalPrice(bool flag = false) const;
+    int totalRebate() const;
+    double totalRebateVAT() const;
+    double totalVATPrice() const;
+    int transferFee(bool* several = nullptr);
+    double transferVATFee();
+    QList<KpAbstractProduct*> getListOfShipmentItemsUsedInOrders() const;
+    KpAbstractProduct* shipmentProductUsedToCalculateTransferFeeByWeightOfCurrentOrder() const;
+    bool hasRebateServerBased() const;
+    void setTotalRebate(int cents, bool notify = true);
+    void setTotalRebateVAT(double value, bool notify = true);
+    void setTransferFee(int cents, bool notify = true);
+    void setTransferVATFee(double value, bool notify = true);
+    int transferDiscountLevel() const { return 0; }
+    // The VAT contained in a gross amount at a rate in hundredths of a percent.
+    static double containedVAT(double gross, int rate);
+
+    // ---- transfer copies -----------------------------------------------------------------
+    bool createOptimizedImages(KpThread* thread, QString* errorText);
+    QSize calcOptimalDimension(const KpImagePtr& image) const;
+    QMultiHash<QString, QString> serverBasedImages() const;
+    // Free and total bytes of the volume of a path; false when it cannot be queried. Replaced
+    // by tests; empty: the platform's answer.
+    using FreeSpaceProvider = std::function<bool(const QString& path, double& total, double& free)>;
+    static void setFreeSpaceProvider(FreeSpaceProvider provider);
+
+    // ---- order data ----------------------------------------------------------------------
+    static QString payment2String(int payment);
+    static Payment string2Payment(const QString& text);
+
+    virtual KpCustomer* customer() const { return myCustomer; }
+    virtual KpCustomer* deliveryAddress() const { return myDeliveryAddress; }
+    bool differentDeliveryAddress() const { return myDifferentDeliveryAddress; }
+    bool isOnline() const { return myOnline; }
+    void setOnline(bool on) { myOnline = on; }
+    KpDeliveryMethods::TransferType receiveHow() const { return myReceiveHow; }
+    void setReceiveHow(KpDeliveryMethods::TransferType how) { myReceiveHow = how; }
+    Payment payment() const { return myPayment; }
+    void setPayment(Payment payment) { myPayment = payment; }
+    bool optimize() const { return myOptimize; }
+    QString orderName() const { return myOrderName; }
+    QString VARNID() const { return myVARNID; }
+    void setVARNID(const QString& id) { myVARNID = id; }
+    QString vendorOrderID() const { return myVendorOrderID; }
+    void setVendorOrderID(const QString& id) { myVendorOrderID = id; }
+    QString invoiceNumber() const { return myInvoiceNumber; }
+    void setInvoiceNumber(const QString& number) { myInvoiceNumber = number; }
+    int verifiedPrice() const { return myVerifiedPrice; }
+    void setVerifiedPrice(int cents) { myVerifiedPrice = cents; }
+    QString serverOrderData() const { return myServerOrderData; }
+    void setServerOrderData(const QString& text) { myServerOrderData = text; }
+    bool orderSent() const { return myOrderSent; }
+    void setOrderSent(bool sent) { myOrderSent = sent; }
+    void setWebAlbum(bool on, const QString& albumName, const QString& login,
+                     const QString& password);
+    bool webAlbum() const { return myWebAlbum; }
+    QString webAlbumName() const { return myWebAlbumName; }
+    QString webAlbumLogin() const { return myWebAlbumLogin; }
+    QString webAlbumPassword() const { return myWebAlbumPassword; }
+
+    virtual QString store() const { return myStore; }
+    int storeDealerID() const { return myStoreDealerID; }
+    virtual QString storePrettyPrinted() const;
+
+    QStringList vouchers() const;
+    void cleanUp();
+    void setNoteText(const QString& noteName, const QString& text);
+    QString noteText(const QString& noteName) const { return myNotes.value(noteName); }
+    QStringList getNoteNames() const;
+
+    // ---- product line and global properties ----------------------------------------------
+    void changeProductLine(const QString& productLine);
+    QList<KpAbstractProduct*>* products() const;
+    QStringList productList() const;
+    QStringList usedGlobalProperties() const;
+    QStringList disabledValuesForGlobalProperty(const QString& property) const;
+    bool productMatchesGlobalProperties(KpAbstractProduct* product) const;
+    int updatePropertiesOfAllProductsWithSameName(const QString& productID);
+
+    QString orderAsHTMLTable() const;
+
+    // The transaction ID of the current PayPal authorisation; empty when there is none.
+    QString paypalToken;
+
+public slots:
+    void updateGlobalProperties();
+    void setImage(int row, KpImagePtr image);
+    void setImageResetCropRect(int row, KpImagePtr image);
+    void addFiles(QStringList files);
+    virtual void setStore(QString store);
+    void removeAllOrderItems(bool notify = true) override;
+    virtual void removeSelectedOrderItems(QModelIndexList indexes);
+    virtual void productChanged();
+    void setOrderName(QString name) { myOrderName = name; }
+    void setVoucher(int slot, QString code);
+    void setOptimize(bool on);
+    void update() override;
+    void setDifferentDeliveryAddress(bool on) { myDifferentDeliveryAddress = on; }
+    virtual KpOrderItem* duplicateItem(int row);
+
+signals:
+    void productLineChanged(QString productLine);
+    void countImagesChanged();
+    void orderImageAdded(KpOrder* order, KpOrderItem* item, int row);
+    void orderlinesHaveBeenUpdated(int count);
+    void isGenuineChanged(bool genuine);
+    void priceListChanged();
+    void imageOptimized(int percent);
+
+protected:
+    KpOrder();
+    void loadFinished() override;
+    void recalcValidProducts();
+    // A line whose plug-in does not load or does not write its files: false.
+    bool createOrderFilesOfLine(KpOrderItem* item, const QString& targetFolder,
+                                QString* errorText);
+
+    static KpOrder* myOrder;
+    static KpOrder* myOldOrder;
 
 private:
-    KpOrder();
+    void connectItem(KpOrderItem* item);
+    void dropItem(KpOrderItem* item);
+
+    KpCustomer* myCustomer;
+    KpCustomer* myDeliveryAddress;
+    bool myDifferentDeliveryAddress = false;
+    QString myStore;
+    int myStoreDealerID = 0;
+    bool myOnline = true;
+    KpDeliveryMethods::TransferType myReceiveHow = KpDeliveryMethods::MAIL;
+    Payment myPayment = INVOICE;
+    bool myNeedsSave = false;
+    int myVerifiedPrice = 0;
+    QString myServerOrderData;
+    bool myOrderSent = false;
+    QString myInvoiceNumber;
+    bool myGenuine = true;
+    bool myWebAlbum = false;
+    QString myWebAlbumName;
+    QString myWebAlbumLogin;
+    QString myWebAlbumPassword;
+    QString myOrderName;
+    QStringList myValidProducts;
+    bool myValidProductsKnown = false;
+    QString myVouchers[10];
+    bool myOptimize = false;
+    QMap<QString, QString> myNotes;
+    int myTransferFee = 0;
+    double myTransferVATFee = 0.0;
+    int myTotalRebate = 0;
+    double myTotalRebateVAT = 0.0;
+    QString myVARNID;
+    QString myVendorOrderID;
 };
 
 #endif // KPORDER_H

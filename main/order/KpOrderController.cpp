@@ -1,22 +1,211 @@
 #include "KpOrderController.h"
 
+#include "KpAbstractOrder.h"
+#include "KpMainWindow.h"
+#include "KpMessageBox.h"
+#include "KpOrder.h"
+#include "KpTR.h"
+
 #include <QtCore/QDebug>
+#include <QtCore/QRegularExpression>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QInputDialog>
+#include <QtWidgets/QPushButton>
+
+#include <memory>
+
+namespace {
+
+KpOrderController::TextInput& textInput()
+{
+    static KpOrderController::TextInput input;
+    return input;
+}
+
+KpOrderController::ItemInput& itemInput()
+{
+    static KpOrderController::ItemInput input;
+    return input;
+}
+
+QString& lastName()
+{
+    static QString name;
+    return name;
+}
+
+QString askText(QWidget* parent, const QString& title, const QString& label, const QString& text,
+                bool* ok)
+{
+    if (textInput())
+        return textInput()(parent, title, label, text, ok);
+    return QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, ok);
+}
+
+QString askItem(QWidget* parent, const QString& title, const QString& label,
+                const QStringList& items, bool* ok)
+{
+    if (itemInput())
+        return itemInput()(parent, title, label, items, 0, ok);
+    return QInputDialog::getItem(parent, title, label, items, 0, false, ok);
+}
+
+void warn(const QString& title, const QString& text)
+{
+    KpPLUGIN::KpMessageBox::msgBox(QMessageBox::Warning, title, text, QMessageBox::Ok,
+                                   QMessageBox::Ok);
+}
+
+QString invalidNameTitle()
+{
+    return KpTR::TRANSLATE(QObject::tr("The chosen name for the order is invalid."),
+                           QObject::tr("@Der gewählte Name für den Auftrag ist ungültig."));
+}
+
+} // namespace
 
 KpOrderController::KpOrderController(QWidget* parent) : QObject(nullptr), parentWidget(parent) {}
 
+void KpOrderController::setTextInput(TextInput input)
+{
+    textInput() = std::move(input);
+}
+
+void KpOrderController::setItemInput(ItemInput input)
+{
+    itemInput() = std::move(input);
+}
+
+void KpOrderController::resetLastName()
+{
+    lastName().clear();
+}
+
+QWidget* KpOrderController::dialogParent() const
+{
+    return parentWidget ? parentWidget : static_cast<QWidget*>(mainApplicationWindow);
+}
+
+bool KpOrderController::checkOrderName(QString& name) const
+{
+    if (name == KpAbstractOrder::currentOrderName()) {
+        warn(invalidNameTitle(),
+             KpTR::TRANSLATE(tr("Please select a different name for the order."),
+                             tr("@Bitte wählen Sie einen anderen Namen für den Auftrag.")));
+        return false;
+    }
+    static const QRegularExpression forbidden(QStringLiteral("[:\\/]"));
+    // The order folder takes one plain file name: no folder separators, no leading dot.
+    if (name.contains(forbidden) || !KpAbstractOrder::isValidOrderName(name)) {
+        warn(invalidNameTitle(),
+             KpTR::TRANSLATE(tr("Invalid characters in order name."),
+                             tr("@Ungültige Zeichen im Namen des Auftrags.")));
+        return false;
+    }
+    std::unique_ptr<QStringList> orders(KpAbstractOrder::getOrders());
+    if (orders->contains(name)) {
+        KpPLUGIN::KpMessageBox box(
+            QMessageBox::Question,
+            KpTR::TRANSLATE(tr("Overwrite Order?"), tr("@Auftrag überschreiben?")),
+            KpTR::TRANSLATE(tr("An order with the name \"%1\" already exists."),
+                            tr("@Ein Auftrag mit dem Namen \"%1\" existiert bereits."))
+                .arg(name),
+            QMessageBox::Cancel, QMessageBox::NoButton);
+        QPushButton* overwrite = box.addButton(
+            KpTR::TRANSLATE(tr("Overwrite"), tr("@Überschreiben")), QMessageBox::AcceptRole);
+        box.setDefaultButton(overwrite);
+        box.exec();
+        const bool ok = box.clickedButton() && box.clickedButton() == overwrite;
+        qDebug() << "Ok: " << ok;
+        return ok;
+    }
+    return true;
+}
+
 bool KpOrderController::save()
 {
-    qWarning("KpOrderController::save --- WARNING: saving carts is not available in this build.");
-    return false;
+    QString name = lastName();
+    for (;;) {
+        bool ok = false;
+        const QString typed = askText(
+            dialogParent(), KpTR::TRANSLATE(tr("Save order"), tr("@Auftrag speichern")),
+            KpTR::TRANSLATE(tr("Please select a name for the order."),
+                            tr("@Bitte wählen Sie einen Namen für den Auftrag.")),
+            name, &ok);
+        if (!ok || typed.isEmpty())
+            return false;
+        name = typed;
+        lastName() = typed;
+        if (checkOrderName(name))
+            break;
+    }
+    KpOrder* cart = KpOrder::instance();
+    if (!cart->save(name)) {
+        warn(KpTR::TRANSLATE(tr("An error has occured while saving the order."),
+                             tr("@Beim Speichern des Auftrags ist ein Fehler aufgetreten.")),
+             KpTR::TRANSLATE(tr("Can´t save order."), tr("@Auftrag kann nicht gespeichert "
+                                                         "werden.")));
+        return false;
+    }
+    cart->setNeedsSave(false);
+    return true;
 }
 
 bool KpOrderController::load()
 {
-    qWarning("KpOrderController::load --- WARNING: saved carts are not available in this build.");
-    return false;
+    std::unique_ptr<QStringList> orders(KpAbstractOrder::getOrders());
+    if (orders->isEmpty()) {
+        KpPLUGIN::KpMessageBox::msgBox(
+            QMessageBox::Information, KpTR::TRANSLATE(tr("Open order."), tr("@Auftrag öffnen.")),
+            KpTR::TRANSLATE(tr("No saved orders available."),
+                            tr("@Es sind keine gespeicherten Aufträge vorhanden.")),
+            QMessageBox::Ok, QMessageBox::Ok);
+        return false;
+    }
+    bool ok = false;
+    const QString name =
+        askItem(dialogParent(), KpTR::TRANSLATE(tr("Open order"), tr("@Auftrag öffnen")),
+                KpTR::TRANSLATE(tr("Select order."), tr("@Auftrag auswählen.")), *orders, &ok);
+    if (!ok || name.isEmpty())
+        return false;
+
+    KpOrder* cart = KpOrder::instance();
+    bool replace = false;
+    if (cart->totalPictures() != 0) {
+        KpPLUGIN::KpMessageBox box(
+            QMessageBox::Question, KpTR::TRANSLATE(tr("Open Order."), tr("@Auftrag öffnen.")),
+            KpTR::TRANSLATE(tr("Add order to current shopping cart or replace it?"),
+                            tr("@Auftrag zum aktuellen Warenkorb hinzufügen oder ihn "
+                               "ersetzen?")),
+            QMessageBox::Cancel, QMessageBox::NoButton);
+        QPushButton* replaceButton = box.addButton(
+            KpTR::TRANSLATE(tr("Replace"), tr("@Ersetzen")), QMessageBox::DestructiveRole);
+        QPushButton* addButton = box.addButton(KpTR::TRANSLATE(tr("Add"), tr("@Hinzufügen")),
+                                               QMessageBox::AcceptRole);
+        box.setDefaultButton(addButton);
+        box.exec();
+        QAbstractButton* clicked = box.clickedButton();
+        if (clicked && clicked == replaceButton)
+            replace = true;
+        else if (!(clicked && clicked == addButton))
+            return false;
+    }
+    cart->load(name, replace);
+    return true;
 }
 
 void KpOrderController::remove()
 {
-    qWarning("KpOrderController::remove --- WARNING: saved carts are not available in this build.");
+    std::unique_ptr<QStringList> orders(KpAbstractOrder::getOrders());
+    bool ok = false;
+    const QString name =
+        askItem(dialogParent(), KpTR::TRANSLATE(tr("Delete order"), tr("@Auftrag löschen")),
+                KpTR::TRANSLATE(tr("Select order."), tr("@Auftrag auswählen.")), *orders, &ok);
+    if (!ok || name.isEmpty())
+        return;
+    if (!KpAbstractOrder::remove(name))
+        warn(KpTR::TRANSLATE(tr("An error has occured while deleting the order."),
+                             tr("@Beim Löschen des Auftrags ist ein Fehler aufgetreten.")),
+             KpTR::TRANSLATE(tr("Can´t delete order."), tr("@Auftrag kann nicht gelöscht "
+                                                           "werden.")));
 }

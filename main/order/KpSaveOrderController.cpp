@@ -1,0 +1,85 @@
+#include "KpSaveOrderController.h"
+
+#include "KpAlbum.h"
+#include "KpConfig.h"
+#include "KpOrder.h"
+#include "KpTR.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QFileInfo>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QWidget>
+
+#include <memory>
+
+namespace {
+
+// TODO(main/images): KpAlbumController::createAlbum(QString) is not there yet; the user album
+// is made here with the same refusals (an invalid or taken name gives none).
+KpAlbum* createAlbum(const QString& name)
+{
+    if (!KpAlbum::isValidName(name) || KpAlbum::getAlbums().contains(name)
+        || QFileInfo::exists(KpAlbum::albumFilePath(name)))
+        return nullptr;
+    KpAlbum* album = KpAlbum::retrieveAlbum(name);
+    if (album && !album->save()) {
+        KpAlbum::releaseAlbum(album);
+        return nullptr;
+    }
+    return album;
+}
+
+} // namespace
+
+KpSaveOrderController::KpSaveOrderController(QWidget* screen, const char* name)
+    : QObject(screen)
+    , saveIt(screen ? screen->findChild<QAbstractButton*>(QStringLiteral("SaveOrderAsAlbum_SaveIt"))
+                    : nullptr)
+    , nameEdit(screen ? screen->findChild<QLineEdit*>(QStringLiteral("SaveOrderAsAlbum_NameEdit"))
+                      : nullptr)
+{
+    setObjectName(QLatin1String(name));
+}
+
+void KpSaveOrderController::setDefaultName()
+{
+    if (!nameEdit)
+        return;
+    const QStringList albums = KpAlbum::getAlbums();
+    const QString numbered = KpTR::TRANSLATE(tr("Order %d from %X"), tr("@Bestellung %d vom %X"));
+    const QString single = KpTR::TRANSLATE(tr("Order from %X"), tr("@Bestellung vom %X"));
+    for (int n = 1; n < 100000; ++n) {
+        const QString name = KpConfig::formatNumberAndDate(n, numbered, single);
+        if (!albums.contains(name)) {
+            nameEdit->setText(name);
+            return;
+        }
+    }
+}
+
+void KpSaveOrderController::setDefaultState()
+{
+    setDefaultName();
+    if (saveIt)
+        saveIt->setChecked(false);
+    if (nameEdit)
+        nameEdit->setEnabled(false);
+}
+
+void KpSaveOrderController::handleNext()
+{
+    if (!saveIt || !nameEdit || !saveIt->isChecked())
+        return;
+    KpAlbum* album = createAlbum(nameEdit->text());
+    if (!album) {
+        qDebug() << "KpSaveOrderController::handleNext --- INFO: no album made for"
+                 << nameEdit->text();
+        return;
+    }
+    std::unique_ptr<QList<KpImagePtr>> pictures(KpOrder::instance()->images());
+    for (const KpImagePtr& picture : *pictures)
+        album->addImage(picture);
+    album->save();
+    KpAlbum::releaseAlbum(album);
+}

@@ -1,0 +1,56 @@
+#ifndef CARTTESTSUPPORT_H
+#define CARTTESTSUPPORT_H
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+#include "KpCropRect.h"
+#include "KpImage.h"
+#include "KpOrder.h"
+
+class KpOrderItem;
+
+// A cart of its own for every test, swapped in as the process-wide cart.
+class TestCart : public KpOrder
+{
+public:
+    TestCart() = default;
+};
+
+// Shared set-up of the cart tests: English texts, the fixture configuration and product list,
+// a data root in the test's temporary home, message boxes answered and recorded.
+namespace CartTest {
+
+void initEnvironment(const QString& extraConfig = QString());
+// Installs the fixture configuration plus the given elements.
+void useConfig(const QString& extraConfig);
+// Reads the product list again from the text (the fixture when empty).
+void useCatalogue(const QString& xml = QString());
+QString fixture(const QString& name);
+
+// Deletes the cart of the last test, clears the order folder and swaps in an empty cart.
+KpOrder* freshCart();
+
+// A JPEG of that size in the test's picture folder; its path.
+QString picturePath(const QString& name, int width = 300, int height = 200);
+// The picture registered from that file (not yet in the store).
+KpImagePtr picture(const QString& name, int width = 300, int height = 200);
+// A line of the product ID with a new picture.
+KpOrderItem* addLine(KpOrder* cart, const QString& productID, int amount = 1,
+                     const QString& pictureName = QString(), int row = -1);
+
+QString orderFolder();
+QString currentCartPath();
+QStringList fileLines(const QString& path);
+void writeFile(const QString& path, const QByteArray& bytes);
+
+// Message boxes: every box shown is recorded as "text|informative text" and answered with
+// the button (or the first button with the text).
+void answerBoxes(QMessageBox::StandardButton button = QMessageBox::Ok);
+void answerBoxesWithText(const QString& text);
+QStringList& boxTexts();
+
+} // namespace CartTest
+
+#endif // CARTTESTSUPPORT_H

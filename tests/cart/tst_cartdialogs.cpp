@@ -1,0 +1,359 @@
+// The dialogs around the cart, run offscreen with scripted answers: save, open and delete
+// saved carts, the album proposal of the classic wizard, the duplicate-picture dialog and the
+// batch that adds pictures.
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QWidget>
+
+#include <memory>
+
+#include "CartTestSupport.h"
+#include "KpAbstractOrder.h"
+#include "KpConfig.h"
+#include "KpImageConflictDialog.h"
+#include "KpOrder.h"
+#include "KpOrderController.h"
+#include "KpOrderItem.h"
+#include "KpSaveOrderController.h"
+
+using namespace CartTest;
+
+namespace {
+
+// Scripted input dialogs: each call takes the next answer (empty answer: cancelled) and
+// records what the dialog offered.
+struct InputScript
+{
+    QStringList answers;
+    QStringList offered;
+
+    void install()
+    {
+        KpOrderController::setTextInput([this](QWidget*, const QString&, const QString&,
+                                                const QString& text, bool* ok) {
+            offered << text;
+            return next(ok);
+        });
+        KpOrderController::setItemInput([this](QWidget*, const QString&, const QString&,
+                                                const QStringList& items, int, bool* ok) {
+            QStringList sorted = items;
+            sorted.sort();
+            offered << sorted.join(',');
+            return next(ok);
+        });
+    }
+    QString next(bool* ok)
+    {
+        const QString answer = answers.isEmpty() ? QString() : answers.takeFirst();
+        *ok = !answer.isEmpty();
+        return answer;
+    }
+};
+
+struct ConflictAnswers
+{
+    QList<int> offered; // the number of conflicts each dialog showed
+    QString button;     // "add", "skip", "cancel" or "close"
+    bool forAll = false;
+    bool dontAsk = false;
+
+    void install()
+    {
+        KpImageConflictDialog::setAnswerPolicy([this](KpImageConflictDialog* dialog) {
+            offered << dialog->checkForAllBox()->text().section(' ', 4, 4).toInt();
+            dialog->checkForAllBox()->setChecked(forAll);
+            dialog->askAgainBox()->setChecked(dontAsk);
+            if (button == "add")
+                return dialog->addButton();
+            if (button == "skip")
+                return dialog->dontAddButton();
+            if (button == "cancel")
+                return dialog->cancelButton();
+            return static_cast<QPushButton*>(nullptr);
+        });
+    }
+};
+
+} // namespace
+
+class TestCartDialogs : public QObject
+{
+    Q_OBJECT
+
+private:
+    KpOrder* cart = nullptr;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+    InputScript input;
+
+    QStringList savedNames() const
+    {
+        std::unique_ptr<QStringList> names(KpAbstractOrder::getOrders());
+        names->sort();
+        return *names;
+    }
+
+private slots:
+    void initTestCase() { initEnvironment(); }
+
+    void init()
+    {
+        useConfig(QString());
+        cart = freshCart();
+        tester.reset(new QAbstractItemModelTester(
+            cart, QAbstractItemModelTester::FailureReportingMode::QtTest));
+        input = InputScript();
+        input.install();
+        KpOrderController::resetLastName();
+        KpConfig::instance()->setWarnSimpleOrderDoubleImage(true);
+        KpConfig::instance()->setAddSimpleOrderDoubleImage(false);
+        answerBoxes(QMessageBox::Ok);
+    }
+
+    void cleanup()
+    {
+        tester.reset();
+        KpImageConflictDialog::setAnswerPolicy({});
+    }
+
+    void saveRefusesNamesAndAsksAgain()
+    {
+        addLine(cart, "101");
+        input.answers = { KpAbstractOrder::currentOrderName(), "a:b", "x/y", "Holiday" };
+        KpOrderController controller;
+        QVERIFY(controller.save());
+        QCOMPARE(input.offered,
+                 (QStringList{ "", KpAbstractOrder::currentOrderName(), "a:b", "x/y" }));
+        QCOMPARE(boxTexts().size(), 3);
+        QVERIFY(boxTexts().at(0).contains("Please select a different name"));
+        QVERIFY(boxTexts().at(1).contains("Invalid characters in order name."));
+        QCOMPARE(savedNames(), QStringList{ "Holiday" });
+        QVERIFY(!cart->needsSaveFlag());
+    }
+
+    void saveAsksBeforeOverwriting()
+    {
+        addLine(cart, "101");
+        QVERIFY(cart->save("Holiday"));
+        addLine(cart, "201");
+        answerBoxes(QMessageBox::Cancel);
+        input.answers = { "Holiday", "" };
+        KpOrderController controller;
+        QVERIFY(!controller.save());
+        QCOMPARE(input.offered, (QStringList{ "", "Holiday" }));
+        QCOMPARE(fileLines(QDir(orderFolder()).filePath("Holiday")).size(), 2);
+
+        answerBoxesWithText("Overwrite");
+        input.answers = { "Holiday" };
+        QVERIFY(controller.save());
+        QCOMPARE(fileLines(QDir(orderFolder()).filePath("Holiday")).size(), 3);
+        QVERIFY(boxTexts().last().contains("An order with the name \"Holiday\" already exists."));
+    }
+
+    void openWithoutSavedCarts()
+    {
+        KpOrderController controller;
+        QVERIFY(!controller.load());
+        QVERIFY(input.offered.isEmpty());
+        QCOMPARE(boxTexts().size(), 1);
+        QVERIFY(boxTexts().first().contains("No saved orders available."));
+    }
+
+    void open_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("add") << "Add" << QStringList{ "201", "101", "102" };
+        QTest::newRow("replace") << "Replace" << QStringList{ "101", "102" };
+        QTest::newRow("cancel") << "Cancel" << QStringList{ "201" };
+    }
+
+    void open()
+    {
+        QFETCH(QString, button);
+        QFETCH(QStringList, expected);
+        addLine(cart, "101");
+        addLine(cart, "102");
+        QVERIFY(cart->save("Saved"));
+        cart->removeAllOrderItems(true);
+
+        // An empty cart takes the saved one without a question.
+        input.answers = { "Saved" };
+        KpOrderController controller;
+        QVERIFY(controller.load());
+        QCOMPARE(cart->rowCount(), 2);
+        QVERIFY(boxTexts().isEmpty());
+
+        cart->removeAllOrderItems(true);
+        addLine(cart, "201");
+        answerBoxesWithText(button);
+        input.answers = { "Saved" };
+        controller.load();
+        QStringList ids;
+        for (const KpOrderItem* item : cart->orderItems())
+            ids << item->productID();
+        QCOMPARE(ids, expected);
+        QVERIFY(boxTexts().last().contains("Add order to current shopping cart or replace it?"));
+    }
+
+    void deleteSavedCart()
+    {
+        QVERIFY(cart->save("One"));
+        QVERIFY(cart->save("Two"));
+        input.answers = { "One" };
+        KpOrderController controller;
+        controller.remove();
+        QCOMPARE(input.offered, QStringList{ "One,Two" });
+        QCOMPARE(savedNames(), QStringList{ "Two" });
+        input.answers = { "Gone" };
+        controller.remove();
+        QVERIFY(boxTexts().last().contains("Can´t delete order."));
+    }
+
+    void albumProposalSkipsNamesInUse()
+    {
+        QWidget screen;
+        QCheckBox* box = new QCheckBox(&screen);
+        box->setObjectName("SaveOrderAsAlbum_SaveIt");
+        QLineEdit* edit = new QLineEdit(&screen);
+        edit->setObjectName("SaveOrderAsAlbum_NameEdit");
+        KpSaveOrderController* controller =
+            new KpSaveOrderController(&screen, "SaveOrderAsAlbum_Controller");
+        QCOMPARE(screen.findChild<KpSaveOrderController*>("SaveOrderAsAlbum_Controller"), controller);
+
+        const QString first = KpConfig::formatNumberAndDate(1, "Order %d from %X", "Order from %X");
+        const QString second = KpConfig::formatNumberAndDate(2, "Order %d from %X", "Order from %X");
+        const QString third = KpConfig::formatNumberAndDate(3, "Order %d from %X", "Order from %X");
+        box->setChecked(true);
+        controller->setDefaultState();
+        QCOMPARE(edit->text(), first);
+        QVERIFY(!box->isChecked());
+        QVERIFY(!edit->isEnabled());
+
+        const QString albums = KpConfig::instance()->albumDirectory();
+        writeFile(QDir(albums).filePath(first), QByteArray());
+        writeFile(QDir(albums).filePath(second), QByteArray());
+        controller->setDefaultName();
+        QCOMPARE(edit->text(), third);
+        QFile::remove(QDir(albums).filePath(first));
+        QFile::remove(QDir(albums).filePath(second));
+    }
+
+    void conflictDialogStoresTheDecision_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("dontAsk");
+        QTest::addColumn<bool>("before");
+        QTest::addColumn<bool>("add");
+        QTest::addColumn<bool>("warn");
+        QTest::newRow("add") << "add" << false << false << true << true;
+        QTest::newRow("don't add, don't ask") << "skip" << true << true << false << false;
+        QTest::newRow("cancel, don't ask") << "cancel" << true << true << true << true;
+        QTest::newRow("closed") << "close" << true << false << false << true;
+    }
+
+    void conflictDialogStoresTheDecision()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, dontAsk);
+        QFETCH(bool, before);
+        QFETCH(bool, add);
+        QFETCH(bool, warn);
+        KpConfig::instance()->setAddSimpleOrderDoubleImage(before);
+        ConflictAnswers answers;
+        answers.button = button;
+        answers.dontAsk = dontAsk;
+        answers.install();
+        KpImageConflictDialog dialog(QPixmap(), QPixmap(), 3);
+        QVERIFY(dialog.checkForAllBox()->text().contains("Same for the next 3 conflicts"));
+        dialog.exec();
+        QCOMPARE(dialog.acceptPressed, button == "add");
+        QCOMPARE(dialog.notAcceptPressed, button == "skip");
+        QCOMPARE(dialog.cancelPressed, button == "cancel");
+        QCOMPARE(KpConfig::instance()->addSimpleOrderDoubleImage(), add);
+        QCOMPARE(KpConfig::instance()->warnSimpleOrderDoubleImage(), warn);
+    }
+
+    // Pictures already in the cart: asked once each, the count offered falls by one.
+    void duplicatesAreAskedOneByOne()
+    {
+        const QStringList files = { picturePath("d1.jpg"), picturePath("d2.jpg"), picturePath("d3.jpg") };
+        cart->addFiles(files, true, nullptr);
+        QCOMPARE(cart->rowCount(), 3);
+
+        ConflictAnswers answers;
+        answers.button = "add";
+        answers.install();
+        cart->addFiles(files, true, nullptr);
+        QCOMPARE(answers.offered, (QList<int>{ 3, 2, 1 }));
+        QCOMPARE(cart->rowCount(), 6);
+    }
+
+    // "Don't add" for the next conflicts leaves the duplicates out and adds the new pictures.
+    void dontAddForAllSkipsOnlyDuplicates()
+    {
+        const QStringList old = { picturePath("e1.jpg"), picturePath("e2.jpg") };
+        cart->addFiles(old, true, nullptr);
+        ConflictAnswers answers;
+        answers.button = "skip";
+        answers.forAll = true;
+        answers.install();
+        cart->addFiles({ old.at(0), picturePath("e3.jpg"), old.at(1), picturePath("e4.jpg") },
+                       true, nullptr);
+        QCOMPARE(answers.offered.size(), 1);
+        QCOMPARE(cart->rowCount(), 4);
+        QCOMPARE(fileLines(currentCartPath()).size(), 5);
+    }
+
+    void cancelStopsTheBatch()
+    {
+        const QStringList old = { picturePath("f1.jpg") };
+        cart->addFiles(old, true, nullptr);
+        ConflictAnswers answers;
+        answers.button = "cancel";
+        answers.install();
+        cart->addFiles({ picturePath("f2.jpg"), old.at(0), picturePath("f3.jpg") }, true, nullptr);
+        QCOMPARE(cart->rowCount(), 2);
+    }
+
+    void withoutConflictDialogEveryDuplicateIsAdded()
+    {
+        useConfig("<show_conflict_image_dialog>false</show_conflict_image_dialog>");
+        const QStringList files = { picturePath("g1.jpg"), picturePath("g2.jpg") };
+        cart->addFiles(files, true, nullptr);
+        ConflictAnswers answers;
+        answers.button = "skip";
+        answers.install();
+        cart->addFiles(files, true, nullptr);
+        QVERIFY(answers.offered.isEmpty());
+        QCOMPARE(cart->rowCount(), 4);
+    }
+
+    void brokenPictureIsReportedAndSkipped()
+    {
+        const QString broken = QDir(QFileInfo(picturePath("h1.jpg")).absolutePath()).filePath("broken.jpg");
+        writeFile(broken, "no picture at all");
+        cart->addFiles({ picturePath("h1.jpg"), broken, picturePath("h2.jpg") }, true, nullptr);
+        QCOMPARE(cart->rowCount(), 2);
+        QCOMPARE(boxTexts().size(), 1);
+        QVERIFY(boxTexts().first().contains("The file is damaged or no valid image."));
+    }
+
+    void addedPicturesGetACentredCrop()
+    {
+        cart->addFiles({ picturePath("c1.jpg", 400, 200) }, true, nullptr);
+        QCOMPARE(cart->rowCount(), 1);
+        const KpOrderItem* item = cart->orderItems().first();
+        QCOMPARE(item->amount(), 1);
+        QVERIFY(item->cropIsSet());
+        QCOMPARE(item->cropRect().height(), 200);
+        QCOMPARE(item->cropRect().width(), 300);
+        QCOMPARE(item->cropRect().left(), 50);
+    }
+};
+
+QTEST_MAIN(TestCartDialogs)
+#include "tst_cartdialogs.moc"

@@ -1,0 +1,259 @@
+// The cart as a list model: every change announces exactly the rows it changes, and every
+// change rewrites the current-cart file.
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+#include "CartTestSupport.h"
+#include "KpAbstractProduct.h"
+#include "KpCPRContainer.h"
+#include "KpNewComplexProductParameter.h"
+#include "KpOrder.h"
+#include "KpOrderItem.h"
+#include "KpProductList.h"
+
+using namespace CartTest;
+
+class TestCartModel : public QObject
+{
+    Q_OBJECT
+
+private:
+    KpOrder* cart = nullptr;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+
+    QStringList productIDs() const
+    {
+        QStringList ids;
+        for (const KpOrderItem* item : cart->orderItems())
+            ids << item->productID();
+        return ids;
+    }
+
+private slots:
+    void initTestCase() { initEnvironment(); }
+
+    void init()
+    {
+        cart = freshCart();
+        tester.reset(new QAbstractItemModelTester(
+            cart, QAbstractItemModelTester::FailureReportingMode::QtTest));
+    }
+
+    void cleanup() { tester.reset(); }
+
+    void addImagePlacesTheLine()
+    {
+        QSignalSpy added(cart, &KpOrder::orderImageAdded);
+        QSignalSpy inserted(cart, &QAbstractItemModel::rowsInserted);
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(addLine(cart, QStringLiteral("101")));
+        QCOMPARE(added.last().at(2).toInt(), -1);
+        QCOMPARE(inserted.last().at(1).toInt(), 3);
+
+        KpOrderItem* item = addLine(cart, QStringLiteral("201"), 1, QString(), 2);
+        QVERIFY(item);
+        QCOMPARE(cart->rowCount(), 5);
+        QCOMPARE(cart->orderItems().at(3), item);
+        QCOMPARE(added.last().at(2).toInt(), 2); // the row argument is passed on unchanged
+        QCOMPARE(inserted.last().at(1).toInt(), 3);
+        QCOMPARE(inserted.last().at(2).toInt(), 3);
+        QVERIFY(cart->needsSave());
+    }
+
+    void addImageRefusesUnknownProducts()
+    {
+        QSignalSpy inserted(cart, &QAbstractItemModel::rowsInserted);
+        QVERIFY(!cart->addImage(true, picture(QStringLiteral("x.jpg")), QStringLiteral("No such"),
+                                KpCropRect(), nullptr, 1, false, -1));
+        QCOMPARE(inserted.count(), 0);
+        QCOMPARE(cart->rowCount(), 0);
+        QVERIFY(cart->needsSaveFlag());
+    }
+
+    void duplicateKeepsTheCrop()
+    {
+        KpOrderItem* first = addLine(cart, QStringLiteral("102"));
+        addLine(cart, QStringLiteral("101"));
+        const KpCropRect crop(10, 20, 90, 60);
+        cart->setCropRect(0, crop);
+        KpOrderItem* copy = cart->duplicateItem(0);
+        QVERIFY(copy);
+        QCOMPARE(cart->rowCount(), 3);
+        QCOMPARE(cart->orderItems().at(1), copy);
+        QCOMPARE(copy->cropRect(), first->cropRect());
+        QCOMPARE(copy->productID(), QStringLiteral("102"));
+        QCOMPARE(copy->image(), first->image());
+    }
+
+    void removeRowsRemovesThoseRows()
+    {
+        addLine(cart, QStringLiteral("101"));
+        addLine(cart, QStringLiteral("102"));
+        addLine(cart, QStringLiteral("201"));
+        QSignalSpy removed(cart, &QAbstractItemModel::rowsRemoved);
+        QVERIFY(cart->removeRows(0, 2));
+        QCOMPARE(productIDs(), QStringList{ QStringLiteral("201") });
+        QCOMPARE(removed.count(), 1);
+        QVERIFY(!cart->removeRows(0, 2)); // more rows than there are
+        QCOMPARE(cart->rowCount(), 1);
+    }
+
+    void removeSelectedAnnouncesEveryRowThatGoes()
+    {
+        for (const char* id : { "101", "102", "201", "103" })
+            addLine(cart, QString::fromLatin1(id));
+        QSignalSpy removed(cart, &QAbstractItemModel::rowsRemoved);
+        cart->removeSelectedOrderItems({ cart->index(0), cart->index(2), cart->index(2) });
+        QCOMPARE(productIDs(), (QStringList{ QStringLiteral("102"), QStringLiteral("103") }));
+        QCOMPARE(removed.count(), 2);
+        QCOMPARE(removed.at(0).at(1).toInt(), 2);
+        QCOMPARE(removed.at(1).at(1).toInt(), 0);
+        QCOMPARE(fileLines(currentCartPath()).size(), 3);
+    }
+
+    void removeAllOnEmptyCartStillRewritesTheFile()
+    {
+        QSignalSpy removing(cart, &QAbstractItemModel::rowsAboutToBeRemoved);
+        cart->removeAllOrderItems();
+        QCOMPARE(removing.count(), 0);
+        QCOMPARE(fileLines(currentCartPath()), QStringList{ QStringLiteral("##Version_0500") });
+
+        addLine(cart, QStringLiteral("101"));
+        addLine(cart, QStringLiteral("101"));
+        cart->removeAllOrderItems(true);
+        QCOMPARE(removing.count(), 1);
+        QCOMPARE(removing.at(0).at(2).toInt(), 1);
+        QVERIFY(!cart->needsSave());
+    }
+
+    void removeAllWithoutNotificationResetsTheModel()
+    {
+        addLine(cart, QStringLiteral("101"));
+        QSignalSpy reset(cart, &QAbstractItemModel::modelReset);
+        cart->removeAllOrderItems(false);
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(cart->rowCount(), 0);
+    }
+
+    void setDataOnAllLines()
+    {
+        addLine(cart, QStringLiteral("101"));
+        addLine(cart, QStringLiteral("102"));
+        QSignalSpy updated(cart, &KpOrder::orderlinesHaveBeenUpdated);
+        QCOMPARE(cart->setData(QVariant(70), int(KpOrderItem::PriceRole)), 0);
+        QCOMPARE(updated.count(), 0);
+        QCOMPARE(cart->setData(QVariant(3), int(KpOrderItem::AmountRole)), 2);
+        QCOMPARE(updated.count(), 2);
+        QCOMPARE(updated.last().at(0).toInt(), 2);
+        QCOMPARE(cart->totalPrints(), 6);
+    }
+
+    void dataOutsideTheLinesIsInvalid()
+    {
+        addLine(cart, QStringLiteral("101"), 4);
+        QCOMPARE(cart->data(cart->index(0), KpOrderItem::AmountRole).toInt(), 4);
+        QVERIFY(!cart->data(cart->index(1), KpOrderItem::AmountRole).isValid());
+        QVERIFY(!cart->setData(cart->index(5), 2, KpOrderItem::AmountRole));
+    }
+
+    // Each change leaves the current-cart file with one line per order line and the values
+    // of the cart.
+    void currentCartFileFollowsEveryChange()
+    {
+        KpOrderItem* item = addLine(cart, QStringLiteral("102"), 2);
+        QStringList lines = fileLines(currentCartPath());
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(1).split('\t').at(3), QStringLiteral("2"));
+
+        cart->setData(cart->index(0), 5, KpOrderItem::AmountRole);
+        QCOMPARE(fileLines(currentCartPath()).at(1).split('\t').at(3), QStringLiteral("5"));
+
+        cart->setCropRect(0, KpCropRect(1, 2, 150, 100));
+        QStringList fields = fileLines(currentCartPath()).at(1).split('\t');
+        QCOMPARE(fields.mid(5, 4), (QStringList{ "1", "2", "150", "100" }));
+
+        item->setProductID(QStringLiteral("103"));
+        QCOMPARE(fileLines(currentCartPath()).at(1).split('\t').at(10), QStringLiteral("103"));
+
+        addLine(cart, QStringLiteral("201"));
+        QCOMPARE(fileLines(currentCartPath()).size(), 3);
+        cart->removeImageWrapper(cart->orderItems().first(), true);
+        lines = fileLines(currentCartPath());
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(1).split('\t').at(10), QStringLiteral("201"));
+    }
+
+    void serverFiguresOnEmptyCartEmitNoDataChange()
+    {
+        QSignalSpy changed(cart, &QAbstractItemModel::dataChanged);
+        cart->setTransferFee(500, true);
+        cart->setTotalRebate(100, true);
+        QCOMPARE(changed.count(), 0);
+        addLine(cart, QStringLiteral("101"));
+        cart->setTransferVATFee(1.5, true);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.last().at(0).toModelIndex().row(), 0);
+    }
+
+    // A complex product whose editor cannot be opened leaves the cart as a removed row.
+    void complexProductWithoutEditorIsTakenOutAgain()
+    {
+        QSignalSpy inserted(cart, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(cart, &QAbstractItemModel::rowsRemoved);
+        KpAbstractProduct* book = KpProductList::productList()->findProductByID("501");
+        QVERIFY(book);
+        KpPLUGIN::KpNewComplexProductParameter parameter;
+        QVERIFY(!cart->addComplexProduct(book, nullptr, true, parameter, true));
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(cart->rowCount(), 0);
+
+        KpOrderItem* kept = cart->addComplexProduct(book, nullptr, true, parameter, false);
+        QVERIFY(kept);
+        QCOMPARE(cart->rowCount(), 1);
+        QVERIFY(kept->container());
+        QCOMPARE(cart->cprNames().size(), 1);
+    }
+
+    void loadIsAnnouncedLineByLine()
+    {
+        addLine(cart, QStringLiteral("101"), 2);
+        addLine(cart, QStringLiteral("201"), 1);
+        QVERIFY(cart->save(QStringLiteral("two lines")));
+        QSignalSpy inserted(cart, &QAbstractItemModel::rowsInserted);
+        QVERIFY(cart->load(QStringLiteral("two lines"), true));
+        QCOMPARE(cart->rowCount(), 2);
+        QCOMPARE(inserted.count(), 2);
+        QCOMPARE(productIDs(), (QStringList{ QStringLiteral("101"), QStringLiteral("201") }));
+    }
+
+    void incompleteLineQuestion_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("result");
+        QTest::newRow("continue") << QStringLiteral("Continue Ordering") << false;
+        QTest::newRow("cancel") << QStringLiteral("Cancel") << true;
+    }
+
+    void incompleteLineQuestion()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, result);
+        QVERIFY(!cart->editFirstUnfinishedItem()); // nothing unfinished
+        KpAbstractProduct* book = KpProductList::productList()->findProductByID("501");
+        KpPLUGIN::KpNewComplexProductParameter parameter;
+        KpOrderItem* item = cart->addComplexProduct(book, nullptr, false, parameter, false);
+        QVERIFY(item && item->container());
+        writeFile(item->container()->path() + "/warnings_incomplete.txt", "pages missing");
+        QCOMPARE(cart->unfinishedItems().size(), 1);
+        answerBoxesWithText(button);
+        QCOMPARE(cart->editFirstUnfinishedItem(), result);
+        answerBoxes(QMessageBox::Ok);
+    }
+};
+
+QTEST_MAIN(TestCartModel)
+#include "tst_cartmodel.moc"

@@ -1,0 +1,299 @@
+// Saved carts: the text format, old and damaged files, the current-cart file during a load,
+// names that must stay inside the order folder, and an interrupted save.
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "CartTestSupport.h"
+#include "KpAbstractOrder.h"
+#include "KpAspectRatio.h"
+#include "KpOrder.h"
+#include "KpOrderItem.h"
+#include "KpTR.h"
+
+using namespace CartTest;
+
+namespace {
+QString savedPath(const QString& name)
+{
+    return QDir(orderFolder()).filePath(name);
+}
+
+QByteArray cartFile(const QStringList& lines)
+{
+    return (lines.join('\n') + '\n').toLatin1();
+}
+} // namespace
+
+class TestSavedCarts : public QObject
+{
+    Q_OBJECT
+
+private:
+    KpOrder* cart = nullptr;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+
+    // A line of the current version for a picture that is in the store.
+    QString storedLine(const QString& productID, const QString& tail = QString())
+    {
+        KpOrderItem* item = addLine(cart, productID, 2);
+        const QString line = KpAbstractOrder::lineForItem(item);
+        cart->removeImageWrapper(item, false);
+        return tail.isEmpty() ? line : line.section('\t', 0, 0) + tail;
+    }
+
+private slots:
+    void initTestCase() { initEnvironment(); }
+
+    void init()
+    {
+        KpTR::setSourceLanguage(QStringLiteral("en"));
+        cart = freshCart();
+        tester.reset(new QAbstractItemModelTester(
+            cart, QAbstractItemModelTester::FailureReportingMode::QtTest));
+    }
+
+    void cleanup() { tester.reset(); }
+
+    void roundTrip()
+    {
+        KpOrderItem* cropped = addLine(cart, "102", 3);
+        cart->setCropRect(0, KpCropRect(10, 20, 150, 100));
+        KpOrderItem* plain = addLine(cart, "201", 1);
+        plain->setCropRect(KpCropRect());
+        const QString ratio = cropped->aspectRatio() ? cropped->aspectRatio()->name() : "-";
+        QVERIFY(cart->save("round trip"));
+
+        const QStringList lines = fileLines(savedPath("round trip"));
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.at(0), QStringLiteral("##Version_0500"));
+        const QStringList first = lines.at(1).split('\t');
+        QCOMPARE(first.size(), 11);
+        QCOMPARE(first.mid(2, 3), (QStringList{ "1", "3", "10x15" }));
+        QCOMPARE(first.mid(5, 4), (QStringList{ "10", "20", "150", "100" }));
+        QCOMPARE(first.at(9), ratio);
+        QCOMPARE(lines.at(2).split('\t').mid(5, 4), (QStringList{ "-", "-", "-", "-" }));
+
+        cart->removeAllOrderItems(true);
+        QVERIFY(cart->load("round trip", false));
+        QCOMPARE(cart->rowCount(), 2);
+        const KpOrderItem* back = cart->orderItems().at(0);
+        QCOMPARE(back->productID(), QStringLiteral("102"));
+        QCOMPARE(back->amount(), 3);
+        QCOMPARE(back->cropRect(), KpCropRect(10, 20, 150, 100));
+        QVERIFY(!cart->orderItems().at(1)->cropIsSet());
+        QVERIFY(boxTexts().isEmpty());
+    }
+
+    void textsWithSeparatorsKeepTheLineWhole()
+    {
+        KpImagePtr tricky = picture(QStringLiteral("tab\tname.jpg"));
+        KpOrderItem* item = cart->addImage(true, tricky, "10x15", KpCropRect(), nullptr, 1, false, -1);
+        QVERIFY(item);
+        QVERIFY(cart->save("tricky"));
+        const QStringList fields = fileLines(savedPath("tricky")).at(1).split('\t');
+        QCOMPARE(fields.size(), 11);
+        QCOMPARE(fields.at(9), QStringLiteral("-"));
+        cart->removeAllOrderItems(true);
+        cart->load("tricky", false);
+        QCOMPARE(cart->rowCount(), 1);
+    }
+
+    void emptyCartIsTheVersionLineAlone()
+    {
+        QVERIFY(cart->save("empty"));
+        QCOMPARE(fileLines(savedPath("empty")), QStringList{ "##Version_0500" });
+        QVERIFY(cart->load("empty", false));
+        QCOMPARE(cart->rowCount(), 0);
+        QVERIFY(boxTexts().isEmpty());
+    }
+
+    void versions_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("0500") << QByteArray("##Version_0500") << true;
+        QTest::newRow("0577") << QByteArray("##Version_0577") << true;
+        QTest::newRow("0400") << QByteArray("##Version_0400") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+
+    void versions()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(bool, accepted);
+        const QString line = storedLine("101");
+        writeFile(savedPath("old"), head.isEmpty() ? QByteArray() : head + '\n' + line.toLatin1() + '\n');
+        if (!accepted)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Orderfile version mismatch"));
+        QVERIFY(cart->load("old", false));
+        QCOMPARE(cart->rowCount(), accepted ? 1 : 0);
+    }
+
+    void malformedLines_data()
+    {
+        QTest::addColumn<QString>("bad");
+        QTest::addColumn<QString>("verb");
+        QTest::newRow("ten fields") << "\t-\t1\t1\t10x15\t0\t0\t0\t0\t102" << "is";
+        QTest::newRow("twelve fields") << "\t-\t1\t1\t10x15\t0\t0\t0\t0\t-\t102\textra" << "is";
+        QTest::newRow("empty title (old writer)")
+            << "\t\t1\t1\t10x15\t0\t0\t0\t0\t-\t102" << "is";
+        QTest::newRow("unknown product") << "\tt\t1\t1\t10x15\t0\t0\t0\t0\t-\t999" << "is";
+    }
+
+    // Damaged lines are counted, the others load; the box says how many.
+    void malformedLines()
+    {
+        QFETCH(QString, bad);
+        QFETCH(QString, verb);
+        const QString good = storedLine("101");
+        const QString broken = good.section('\t', 0, 0) + bad;
+        writeFile(savedPath("damaged"), cartFile({ "##Version_0500", good, broken }));
+        QVERIFY(cart->load("damaged", false));
+        QCOMPARE(cart->rowCount(), 1);
+        QCOMPARE(cart->lastLoadFailures(), 1);
+        QCOMPARE(boxTexts().size(), 1);
+        QVERIFY2(boxTexts().first().contains("1 item(s) " + verb + " affected"),
+                 qPrintable(boxTexts().first()));
+    }
+
+    void severalFailuresAndUnsafeNames()
+    {
+        const QString good = storedLine("101");
+        writeFile(savedPath("unsafe"),
+                  cartFile({ "##Version_0500", good,
+                             "../../../escape.cpr\t-\t1\t1\tPhoto book\t0\t0\t0\t0\t-\t501",
+                             "99999999.jpg\t-\t1\t1\t10x15\t0\t0\t0\t0\t-\t102",
+                             "00000001.cpr\t-\t1\t1\tPhoto book\t0\t0\t0\t0\t-\t501" }));
+        QVERIFY(cart->load("unsafe", false));
+        QCOMPARE(cart->rowCount(), 1);
+        QCOMPARE(cart->lastLoadFailures(), 3);
+        QVERIFY(boxTexts().first().contains("3 item(s) are affected"));
+    }
+
+    // The file being loaded is the current-cart file: it is not rewritten line by line, and
+    // what was read stays in a copy while lines had to be left out.
+    void loadingTheCurrentCartKeepsWhatWasRead()
+    {
+        const QString good = storedLine("101");
+        const QByteArray original =
+            cartFile({ "##Version_0500", good, good.section('\t', 0, 0) + "\tt\t1\t1\tx\t0\t0\t0\t0\t-\t999",
+                       good });
+        writeFile(currentCartPath(), original);
+        QStringList seen;
+        connect(cart, &KpOrder::orderImageAdded, this, [&seen]() {
+            QFile file(currentCartPath());
+            file.open(QIODevice::ReadOnly);
+            seen << QString::fromLatin1(file.readAll());
+        });
+        QVERIFY(cart->load(QString(), false));
+        QCOMPARE(seen.size(), 2);
+        for (const QString& content : seen)
+            QCOMPARE(content.toLatin1(), original);
+        QCOMPARE(fileLines(currentCartPath()).size(), 3);
+        QFile backup(currentCartPath() + ".bak");
+        QVERIFY(backup.open(QIODevice::ReadOnly));
+        QCOMPARE(backup.readAll(), original);
+
+        // A clean load and save drop the copy again.
+        cart->removeAllOrderItems(true);
+        addLine(cart, "101");
+        QVERIFY(cart->load(QString(), true));
+        QCOMPARE(cart->rowCount(), 1);
+        QVERIFY(!QFile::exists(currentCartPath() + ".bak"));
+    }
+
+    void clearingLoadOfTheCurrentCartLosesNothing()
+    {
+        addLine(cart, "101");
+        addLine(cart, "201");
+        QCOMPARE(fileLines(currentCartPath()).size(), 3);
+        QVERIFY(cart->load(QString(), true));
+        QCOMPARE(cart->rowCount(), 2);
+        QCOMPARE(fileLines(currentCartPath()).size(), 3);
+    }
+
+    // A save that dies before it is complete leaves the earlier file as it was.
+    void interruptedSaveKeepsTheOldFile()
+    {
+        addLine(cart, "101");
+        QVERIFY(cart->save("safe"));
+        const QByteArray before = [] {
+            QFile f(savedPath("safe"));
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        for (int i = 0; i < 50; ++i)
+            addLine(cart, "102", i + 1);
+
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            KpAbstractOrder::setSaveInterruption([] { _exit(3); });
+            cart->save("safe");
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 3);
+        QFile after(savedPath("safe"));
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), before);
+        std::unique_ptr<QStringList> names(KpAbstractOrder::getOrders());
+        QCOMPARE(*names, QStringList{ "safe" });
+    }
+
+    void names_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("plain") << "Holiday 2024" << true;
+        QTest::newRow("slash") << "../outside" << false;
+        QTest::newRow("backslash") << "a\\b" << false;
+        QTest::newRow("dot dot") << ".." << false;
+        QTest::newRow("hidden") << ".hidden" << false;
+        QTest::newRow("case differs") << "holiday 2024" << true;
+    }
+
+    void names()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, valid);
+        std::unique_ptr<QFile> file(KpAbstractOrder::fileForName(name));
+        QCOMPARE(bool(file), valid);
+        if (file)
+            QCOMPARE(QFileInfo(file->fileName()).absolutePath(),
+                     QFileInfo(orderFolder()).absoluteFilePath());
+        QCOMPARE(cart->save(name), valid);
+        QCOMPARE(KpAbstractOrder::remove(name), valid);
+    }
+
+    void listedCartsFollowTheLanguage()
+    {
+        QVERIFY(cart->save(QString()));
+        QVERIFY(cart->save("Mine"));
+        QVERIFY(cart->save("mine"));
+        std::unique_ptr<QStringList> english(KpAbstractOrder::getOrders());
+        english->sort();
+        QCOMPARE(*english, (QStringList{ "Mine", "mine" }));
+
+        KpTR::setSourceLanguage(QStringLiteral("de"));
+        QCOMPARE(KpAbstractOrder::currentOrderName(), QStringLiteral("Aktueller Warenkorb"));
+        std::unique_ptr<QStringList> german(KpAbstractOrder::getOrders());
+        QVERIFY(german->contains("Current shopping cart"));
+        KpTR::setSourceLanguage(QStringLiteral("en"));
+
+        KpAbstractOrder::removeCurrent();
+        QVERIFY(!QFile::exists(currentCartPath()));
+    }
+};
+
+QTEST_MAIN(TestSavedCarts)
+#include "tst_savedcarts.moc"
