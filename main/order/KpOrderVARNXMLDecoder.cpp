@@ -1,0 +1,138 @@
+#include "KpOrderVARNXMLDecoder.h"
+
+#include <QtXml/QDomDocument>
+#include <QtXml/QDomElement>
+
+#include "KpCountryList.h"
+#include "KpCustomer.h"
+
+KpOrderVARNXMLDecoder::KpOrderVARNXMLDecoder()
+    : KpOrder()
+{
+}
+
+KpOrderVARNXMLDecoder::~KpOrderVARNXMLDecoder() = default;
+
+KpOrderVARNXMLDecoder* KpOrderVARNXMLDecoder::tryNew(const QString& reorderID, const QString& xml)
+{
+    KpOrderVARNXMLDecoder* decoder = new KpOrderVARNXMLDecoder();
+    if (!decoder->fillFromReorder(reorderID, xml)) {
+        delete decoder;
+        return nullptr;
+    }
+    return decoder;
+}
+
+bool KpOrderVARNXMLDecoder::warnOnPriceDifference() const
+{
+    return false;
+}
+
+namespace {
+
+QString childText(const QDomNode& node, const char* name)
+{
+    return node.firstChildElement(QString::fromLatin1(name)).text();
+}
+
+} // namespace
+
+void KpOrderVARNXMLDecoder::fillAddress(KpCustomer* customer, const QDomNode& node)
+{
+    if (!customer)
+        return;
+    customer->set(QStringLiteral("salutation"), childText(node, "title"));
+    customer->set(QStringLiteral("firstname"), childText(node, "firstname"));
+    customer->set(QStringLiteral("lastname"), childText(node, "lastname"));
+    customer->set(QStringLiteral("company"), childText(node, "company1"));
+    customer->set(QStringLiteral("street"), childText(node, "street"));
+    customer->set(QStringLiteral("zip"), childText(node, "zip"));
+    customer->set(QStringLiteral("city"), childText(node, "city"));
+    customer->set(QStringLiteral("country"),
+                  KpCountryList::instance()->country(childText(node, "country")));
+    customer->set(QStringLiteral("email"), childText(node, "email"));
+    customer->set(QStringLiteral("emailCheck"), childText(node, "email"));
+    customer->set(QStringLiteral("phone"), childText(node, "phone"));
+    customer->set(QStringLiteral("cellularphone"), childText(node, "mobile"));
+    const QDomElement account = node.firstChildElement(QStringLiteral("account"));
+    if (!account.isNull())
+        customer->set(QStringLiteral("username"), childText(account, "login"));
+}
+
+bool KpOrderVARNXMLDecoder::fillFromReorder(const QString& reorderID, const QString& xml)
+{
+    myReorderID = reorderID;
+
+    QDomDocument document;
+    if (!document.setContent(xml))
+        document = QDomDocument();
+    const QDomElement order = document.documentElement().firstChildElement(QStringLiteral("order"));
+    if (order.isNull())
+        return false;
+    myDocument = document;
+    myOrderNode = order;
+
+    const QDomElement buyer = order.firstChildElement(QStringLiteral("buyer"));
+    if (!buyer.isNull())
+        fillAddress(customer(), buyer);
+
+    // The writer nests the address in `recipient`; older answers hold it in `mail` itself.
+    const QDomElement mail = order.firstChildElement(QStringLiteral("deliveries"))
+                                 .firstChildElement(QStringLiteral("delivery"))
+                                 .firstChildElement(QStringLiteral("mail"));
+    if (!mail.isNull()) {
+        const QDomElement recipient = mail.firstChildElement(QStringLiteral("recipient"));
+        const QDomElement source = recipient.isNull() ? mail : recipient;
+        fillAddress(deliveryAddress(), source);
+        const bool hasAddress = !deliveryAddress()->get(QStringLiteral("firstname")).isEmpty()
+                                || !deliveryAddress()->get(QStringLiteral("lastname")).isEmpty()
+                                || !deliveryAddress()->get(QStringLiteral("street")).isEmpty();
+        if (hasAddress)
+            setDifferentDeliveryAddress(true);
+    }
+
+    const QDomElement optimize = order.firstChildElement(QStringLiteral("attributes"))
+                                     .firstChildElement(QStringLiteral("optimize"));
+    if (!optimize.isNull())
+        setOptimize(optimize.text() == QLatin1String("1"));
+    return true;
+}
+
+QDomNode KpOrderVARNXMLDecoder::buildOrderLinesAndFiles(QDomNode target)
+{
+    QDomDocument document = target.ownerDocument();
+    QDomNode result;
+    const QDomElement lines = myOrderNode.firstChildElement(QStringLiteral("order_lines"));
+    if (!lines.isNull())
+        result = target.appendChild(document.importNode(lines, true));
+
+    const QDomElement files = myOrderNode.firstChildElement(QStringLiteral("files"));
+    if (files.isNull())
+        return result;
+    QDomNode copy = target.appendChild(document.importNode(files, true));
+    for (QDomNode entry = copy.firstChild(); !entry.isNull(); entry = entry.nextSibling()) {
+        if (!entry.isElement())
+            continue;
+        QDomElement origin = document.createElement(QStringLiteral("server_origin"));
+        QDomElement id = document.createElement(QStringLiteral("ID"));
+        id.appendChild(document.createTextNode(myReorderID));
+        QDomElement name = document.createElement(QStringLiteral("name"));
+        name.appendChild(document.createTextNode(QStringLiteral("reorder")));
+        origin.appendChild(id);
+        origin.appendChild(name);
+        const QDomElement fileName = entry.firstChildElement(QStringLiteral("filename"));
+        if (fileName.isNull())
+            entry.appendChild(origin);
+        else
+            entry.insertBefore(origin, fileName);
+    }
+    return result;
+}
+
+QDomNode KpOrderVARNXMLDecoder::buildPrice(QDomNode target)
+{
+    const QDomElement price = myOrderNode.firstChildElement(QStringLiteral("price"));
+    if (price.isNull())
+        return QDomNode();
+    return target.appendChild(target.ownerDocument().importNode(price, true));
+}

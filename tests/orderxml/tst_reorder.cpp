@@ -1,0 +1,300 @@
+// The re-order reader: a cart rebuilt from an earlier order's document, and the document of
+// the re-order that copies the earlier lines, files and price.
+#include <QtTest>
+
+#include <QtXml/QDomDocument>
+
+#include <memory>
+
+#include "KpConfig.h"
+#include "KpCustomer.h"
+#include "KpDeliveryMethods.h"
+#include "KpOrderItem.h"
+#include "KpOrderVARNXMLDecoder.h"
+#include "OrderXmlTestSupport.h"
+
+using namespace OrderXmlTest;
+
+namespace {
+
+QString document(const QString& orderContent)
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<varn_order_xml xmlns=\"http://order.kplumora.org/varn_order_xml\">"
+                          "<order>%1</order></varn_order_xml>")
+        .arg(orderContent);
+}
+
+const char* const firmBuyer =
+    "<buyer><account><login>firm.login</login><password><password_clear>x</password_clear>"
+    "</password></account><title>Firma</title><firstname>Eva</firstname><lastname>Roth"
+    "</lastname><company1>Roth &amp; Söhne GmbH</company1><company2>ignored</company2>"
+    "<street>Am Hafen 2</street><zip>20457</zip><city>Hamburg</city><country>DE</country>"
+    "<email>eva@roth.example</email><phone>040 1</phone></buyer>";
+
+
+} // namespace
+
+class TestReorder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { initEnvironment(); }
+    void init()
+    {
+        resetPictures();
+        KpConfig::instance()->setOptimization(false);
+    }
+
+    void buyerRecord()
+    {
+        std::unique_ptr<KpOrderVARNXMLDecoder> reorder(
+            KpOrderVARNXMLDecoder::tryNew(QStringLiteral("R-1"), document(QString::fromUtf8(firmBuyer))));
+        QVERIFY(reorder);
+        QCOMPARE(reorder->reorderID(), QStringLiteral("R-1"));
+        KpCustomer* customer = reorder->customer();
+        const QMap<QString, QString> expected = {
+            { "salutation", "Firma" }, { "firstname", "Eva" }, { "lastname", "Roth" },
+            { "company", "Roth & Söhne GmbH" }, { "street", "Am Hafen 2" }, { "zip", "20457" },
+            { "city", "Hamburg" }, { "country", "Deutschland" }, { "email", "eva@roth.example" },
+            { "emailCheck", "eva@roth.example" }, { "phone", "040 1" }, { "cellularphone", "" },
+            { "username", "firm.login" }, { "company2", "" }, { "password", "" }
+        };
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QCOMPARE(customer->get(it.key()), it.value());
+        QVERIFY(!reorder->differentDeliveryAddress());
+        QVERIFY(!reorder->warnOnPriceDifference());
+        QVERIFY(reorder->orderItems().isEmpty());
+    }
+
+    void fillAddressSetsEveryFieldAndKeepsTheLogin()
+    {
+        KpCustomer customer;
+        customer.set(QStringLiteral("username"), QStringLiteral("kept"));
+        customer.set(QStringLiteral("lastname"), QStringLiteral("old"));
+        customer.set(QStringLiteral("pobox"), QStringLiteral("PF 9"));
+        QDomDocument doc;
+        doc.setContent(QStringLiteral("<buyer><firstname>Neu</firstname><country>XX</country></buyer>"));
+        KpOrderVARNXMLDecoder::fillAddress(&customer, doc.documentElement());
+        QCOMPARE(customer.get(QStringLiteral("username")), QStringLiteral("kept"));
+        QCOMPARE(customer.get(QStringLiteral("lastname")), QString());
+        QCOMPARE(customer.get(QStringLiteral("firstname")), QStringLiteral("Neu"));
+        QCOMPARE(customer.get(QStringLiteral("country")), QString()); // unknown ISO code
+        QCOMPARE(customer.get(QStringLiteral("pobox")), QStringLiteral("PF 9")); // not read
+        KpOrderVARNXMLDecoder::fillAddress(nullptr, doc.documentElement()); // no record: no crash
+    }
+
+    void deliveryAddressForms_data()
+    {
+        QTest::addColumn<QString>("deliveries");
+        QTest::addColumn<bool>("flag");
+        QTest::addColumn<QString>("lastname");
+        QTest::addColumn<QString>("country");
+
+        QTest::newRow("recipient as the writer nests it")
+            << "<delivery><mail><recipient><lastname>Berg</lastname><street>Weg 1</street>"
+               "<country>AT</country></recipient></mail></delivery>"
+            << true << "Berg" << "Österreich";
+        QTest::newRow("address directly in mail")
+            << "<delivery><mail><lastname>Tal</lastname><country>CH</country></mail></delivery>"
+            << true << "Tal" << "Schweiz";
+        QTest::newRow("empty recipient ships nowhere: no flag")
+            << "<delivery><mail><recipient><title>Herr</title></recipient></mail></delivery>"
+            << false << "" << "";
+        QTest::newRow("street alone is an address")
+            << "<delivery><mail><recipient><street>Gasse 4</street></recipient></mail></delivery>"
+            << true << "" << "";
+        QTest::newRow("store pick-up") << "<delivery><outlet><outlet><ID>7001</ID><name/></outlet>"
+                                          "</outlet></delivery>"
+                                       << false << "" << "";
+        QTest::newRow("only the first delivery counts")
+            << "<delivery><web><account><login>w</login></account></web></delivery>"
+               "<delivery><mail><recipient><lastname>Spät</lastname></recipient></mail></delivery>"
+            << false << "" << "";
+        QTest::newRow("no deliveries") << QString() << false << "" << "";
+    }
+
+    void deliveryAddressForms()
+    {
+        QFETCH(QString, deliveries);
+        QFETCH(bool, flag);
+        QFETCH(QString, lastname);
+        QFETCH(QString, country);
+        const QString content = deliveries.isNull()
+                                    ? QString()
+                                    : QStringLiteral("<deliveries>%1</deliveries>").arg(deliveries);
+        std::unique_ptr<KpOrderVARNXMLDecoder> reorder(
+            KpOrderVARNXMLDecoder::tryNew(QStringLiteral("R"), document(content)));
+        QVERIFY(reorder);
+        QCOMPARE(reorder->differentDeliveryAddress(), flag);
+        QCOMPARE(reorder->deliveryAddress()->get(QStringLiteral("lastname")), lastname);
+        QCOMPARE(reorder->deliveryAddress()->get(QStringLiteral("country")), country);
+    }
+
+    void optimizeFlag_data()
+    {
+        QTest::addColumn<QString>("attributes");
+        QTest::addColumn<bool>("before");
+        QTest::addColumn<bool>("after");
+        QTest::newRow("one") << "<optimize>1</optimize>" << false << true;
+        QTest::newRow("zero") << "<optimize>0</optimize>" << true << false;
+        QTest::newRow("true is not one") << "<optimize>true</optimize>" << true << false;
+        QTest::newRow("empty") << "<optimize/>" << true << false;
+        QTest::newRow("blank one") << "<optimize> 1</optimize>" << true << false;
+        QTest::newRow("missing keeps the setting") << "<icc>1</icc>" << true << true;
+    }
+
+    void optimizeFlag()
+    {
+        QFETCH(QString, attributes);
+        QFETCH(bool, before);
+        QFETCH(bool, after);
+        // The cart starts from the user's optimisation setting.
+        TestCart setter;
+        setter.setOptimize(before);
+        std::unique_ptr<KpOrderVARNXMLDecoder> reorder(KpOrderVARNXMLDecoder::tryNew(
+            QStringLiteral("R"), document(QStringLiteral("<attributes>%1</attributes>").arg(attributes))));
+        QVERIFY(reorder);
+        QCOMPARE(reorder->optimize(), after);
+    }
+
+    void malformedAnswers_data()
+    {
+        QTest::addColumn<QString>("xml");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("not XML") << "this is not XML <order>";
+        QTest::newRow("truncated") << document(QString::fromUtf8(firmBuyer)).left(120);
+        QTest::newRow("order as document element") << "<order><buyer/></order>";
+        QTest::newRow("order deeper down") << "<a><b><order/></b></a>";
+        QTest::newRow("other root content") << "<varn_order_xml><orders/></varn_order_xml>";
+    }
+
+    void malformedAnswers()
+    {
+        QFETCH(QString, xml);
+        QVERIFY(KpOrderVARNXMLDecoder::tryNew(QStringLiteral("R"), xml) == nullptr);
+    }
+
+    void missingSectionsAreSkipped()
+    {
+        std::unique_ptr<KpOrderVARNXMLDecoder> reorder(
+            KpOrderVARNXMLDecoder::tryNew(QStringLiteral("R"), document(QString())));
+        QVERIFY(reorder);
+        TestBuilder builder(reorder.get());
+        const QDomElement order = parse(builder.buildAll()).documentElement().firstChildElement(
+            QStringLiteral("order"));
+        // No lines, files or price to copy.
+        QVERIFY(order.firstChildElement(QStringLiteral("order_lines")).isNull());
+        QVERIFY(order.firstChildElement(QStringLiteral("files")).isNull());
+        QVERIFY(order.firstChildElement(QStringLiteral("price")).isNull());
+        QCOMPARE(textAt(order, QStringLiteral("buyer/lastname")), QString());
+    }
+
+    void filesGainTheirServerOrigin()
+    {
+        const QString content = QStringLiteral(
+            "<order_lines><order_line><position>1</position><files><file_id><ID>1</ID><name/>"
+            "</file_id></files></order_line></order_lines>"
+            "<files><file><position>1</position><type>image</type><filename>00000007.jpg"
+            "</filename></file><file><position>2</position><type>pdf</type></file></files>"
+            "<price><amount>1234</amount></price>");
+        std::unique_ptr<KpOrderVARNXMLDecoder> reorder(
+            KpOrderVARNXMLDecoder::tryNew(QStringLiteral("RE-42"), document(content)));
+        QVERIFY(reorder);
+        TestBuilder builder(reorder.get());
+        const QDomElement order = parse(builder.buildAll()).documentElement().firstChildElement(
+            QStringLiteral("order"));
+        const QDomElement original = reorder->orderNode().toElement();
+        QCOMPARE(serialised(order.firstChildElement(QStringLiteral("order_lines"))),
+                 serialised(original.firstChildElement(QStringLiteral("order_lines"))));
+        QCOMPARE(childNames(elementAt(order, QStringLiteral("files/file"))),
+                 QStringList({ "position", "type", "server_origin", "filename" }));
+        QCOMPARE(textAt(order, QStringLiteral("files/file/server_origin/ID")), QStringLiteral("RE-42"));
+        QCOMPARE(textAt(order, QStringLiteral("files/file/server_origin/name")), QStringLiteral("reorder"));
+        QCOMPARE(childNames(order.firstChildElement(QStringLiteral("files")).lastChildElement()),
+                 QStringList({ "position", "type", "server_origin" }));
+        QCOMPARE(textAt(order, QStringLiteral("price/amount")), QStringLiteral("1234"));
+        QCOMPARE(childNames(order).mid(childNames(order).indexOf(QStringLiteral("attributes"))),
+                 QStringList({ "attributes", "order_lines", "files", "price" }));
+        // The kept document itself is not changed by writing.
+        QVERIFY(elementAt(original, QStringLiteral("files/file/server_origin")).isNull());
+        // A second document gets the mark once.
+        const QDomElement again = parse(builder.buildAll()).documentElement().firstChildElement(
+            QStringLiteral("order"));
+        QCOMPARE(elementAt(again, QStringLiteral("files/file")).elementsByTagName(
+                     QStringLiteral("server_origin")).count(), 1);
+    }
+
+    // A document written by the writer, read back and written again as a re-order.
+    void roundTrip()
+    {
+        TestPlugin plugin;
+        plugin.files.insert(QStringLiteral("201"),
+                            { TestPlugin::file(QStringLiteral("book.pdf"), QStringLiteral("cover")) });
+        TestCart cart;
+        KpCustomer* customer = cart.customer();
+        customer->set(QStringLiteral("username"), QStringLiteral("anna.k"));
+        customer->set(QStringLiteral("salutation"), QStringLiteral("Frau"));
+        customer->set(QStringLiteral("firstname"), QStringLiteral("Anna"));
+        customer->set(QStringLiteral("lastname"), QStringLiteral("Köhler"));
+        customer->set(QStringLiteral("company"), QStringLiteral("Köhler & Co"));
+        customer->set(QStringLiteral("street"), QStringLiteral("Lindenweg 5"));
+        customer->set(QStringLiteral("zip"), QStringLiteral("50667"));
+        customer->set(QStringLiteral("city"), QStringLiteral("Köln"));
+        customer->set(QStringLiteral("country"), QStringLiteral("Deutschland"));
+        customer->set(QStringLiteral("email"), QStringLiteral("anna@example.org"));
+        customer->set(QStringLiteral("phone"), QStringLiteral("0221"));
+        customer->set(QStringLiteral("cellularphone"), QStringLiteral("0170"));
+        cart.deliveryAddress()->set(QStringLiteral("firstname"), QStringLiteral("Ben"));
+        cart.deliveryAddress()->set(QStringLiteral("lastname"), QStringLiteral("Berg"));
+        cart.deliveryAddress()->set(QStringLiteral("street"), QStringLiteral("Ringstraße 1"));
+        cart.deliveryAddress()->set(QStringLiteral("country"), QStringLiteral("Österreich"));
+        cart.setDifferentDeliveryAddress(true);
+        cart.setOptimize(true);
+        cart.setPayment(KpOrder::INVOICE);
+        cart.addLine(picture(QStringLiteral("beach.jpg")), QStringLiteral("Print 10x15"), 2);
+        cart.addLine(KpImagePtr(), QStringLiteral("Photo book"), 1);
+        cart.addLine(KpImagePtr(), QStringLiteral("Picture CD"), 1);
+        TestBuilder first(&cart, &plugin);
+        const QString earlier = first.buildAll();
+        QVERIFY(!earlier.isEmpty());
+
+        std::unique_ptr<KpOrderVARNXMLDecoder> reorder(
+            KpOrderVARNXMLDecoder::tryNew(QStringLiteral("RE-7"), earlier));
+        QVERIFY(reorder);
+        for (const char* key : { "salutation", "firstname", "lastname", "company", "street", "zip",
+                                 "city", "country", "email", "phone", "cellularphone", "username" })
+            QCOMPARE(reorder->customer()->get(QLatin1String(key)), customer->get(QLatin1String(key)));
+        QVERIFY(reorder->differentDeliveryAddress());
+        for (const char* key : { "firstname", "lastname", "street", "country" })
+            QCOMPARE(reorder->deliveryAddress()->get(QLatin1String(key)),
+                     cart.deliveryAddress()->get(QLatin1String(key)));
+        QVERIFY(reorder->optimize());
+
+        // The re-order's document: its own header, buyer and payment, the earlier lines,
+        // files and price.
+        reorder->setPayment(KpOrder::INVOICE);
+        TestBuilder second(reorder.get(), &plugin);
+        plugin.calls.clear();
+        const QString again = second.buildAll();
+        QVERIFY(!again.isEmpty());
+        QVERIFY(plugin.calls.isEmpty());
+        const QDomElement before = parse(earlier).documentElement().firstChildElement(QStringLiteral("order"));
+        const QDomElement after = parse(again).documentElement().firstChildElement(QStringLiteral("order"));
+        QCOMPARE(childNames(after), childNames(before));
+        for (const char* section : { "order_lines", "price", "buyer", "deliveries", "attributes" })
+            QCOMPARE(serialised(after.firstChildElement(QLatin1String(section))),
+                     serialised(before.firstChildElement(QLatin1String(section))));
+        const QDomElement files = after.firstChildElement(QStringLiteral("files"));
+        QCOMPARE(files.childNodes().count(), 2);
+        for (QDomElement file = files.firstChildElement(); !file.isNull(); file = file.nextSiblingElement()) {
+            QCOMPARE(textAt(file, QStringLiteral("server_origin/ID")), QStringLiteral("RE-7"));
+            file.removeChild(file.firstChildElement(QStringLiteral("server_origin")));
+        }
+        QCOMPARE(serialised(files), serialised(before.firstChildElement(QStringLiteral("files"))));
+    }
+};
+
+QTEST_MAIN(TestReorder)
+#include "tst_reorder.moc"
