@@ -47,6 +47,82 @@ private slots:
         KpConfig::instance()->setOptimization(false);
     }
 
+    void recordedAnswers_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("buyer");    // lastname|company|country|username
+        QTest::addColumn<bool>("different");
+        QTest::addColumn<QString>("delivery"); // lastname|street|country
+        QTest::addColumn<bool>("optimize");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("files");
+
+        QTest::newRow("writer's form: recipient under mail")
+            << "picture_mail_card.xml" << true << "Köhler||Deutschland|anna.k" << true
+            << "Köhler|Lindenweg 5|Deutschland" << true << 3 << 2;
+        QTest::newRow("older form: address directly in mail")
+            << "reorder/mail_form.xml" << true << "Köhler||Deutschland|anna.k" << true
+            << "Berg|Ringstraße 1|Österreich" << true << 1 << 1;
+        QTest::newRow("store pick-up")
+            << "reorder/outlet_form.xml" << true << "Roth|Roth & Söhne|Deutschland|" << false
+            << "||" << false << 2 << 2;
+        QTest::newRow("order as the document element")
+            << "reorder/order_root_form.xml" << false << "" << false << "" << false << 0 << 0;
+    }
+
+    void recordedAnswers()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, valid);
+        QFETCH(QString, buyer);
+        QFETCH(bool, different);
+        QFETCH(QString, delivery);
+        QFETCH(bool, optimize);
+        QFETCH(int, lines);
+        QFETCH(int, files);
+        const QString answer = readText(fixture(file));
+        QVERIFY(!answer.isEmpty());
+        std::unique_ptr<KpOrderVARNXMLDecoder> reorder(
+            KpOrderVARNXMLDecoder::tryNew(QStringLiteral("RE-699001"), answer));
+        QCOMPARE(bool(reorder), valid);
+        if (!valid)
+            return;
+        KpCustomer* customer = reorder->customer();
+        QCOMPARE(QStringList({ customer->get(QStringLiteral("lastname")),
+                               customer->get(QStringLiteral("company")),
+                               customer->get(QStringLiteral("country")),
+                               customer->get(QStringLiteral("username")) })
+                     .join(QLatin1Char('|')),
+                 buyer);
+        QCOMPARE(reorder->differentDeliveryAddress(), different);
+        KpCustomer* address = reorder->deliveryAddress();
+        QCOMPARE(QStringList({ address->get(QStringLiteral("lastname")),
+                               address->get(QStringLiteral("street")),
+                               address->get(QStringLiteral("country")) })
+                     .join(QLatin1Char('|')),
+                 delivery);
+        QCOMPARE(reorder->optimize(), optimize);
+        QVERIFY(reorder->orderItems().isEmpty());
+
+        TestBuilder builder(reorder.get());
+        const QString text = builder.buildAll();
+        QVERIFY2(!text.isEmpty(), qPrintable(builder.errorText()));
+        const QDomElement order = parse(text).documentElement().firstChildElement(
+            QStringLiteral("order"));
+        QCOMPARE(order.firstChildElement(QStringLiteral("order_lines")).childNodes().count(), lines);
+        const QDomElement copied = order.firstChildElement(QStringLiteral("files"));
+        QCOMPARE(copied.childNodes().count(), files);
+        for (QDomElement entry = copied.firstChildElement(); !entry.isNull();
+             entry = entry.nextSiblingElement()) {
+            QCOMPARE(textAt(entry, QStringLiteral("server_origin/ID")), QStringLiteral("RE-699001"));
+            QCOMPARE(entry.firstChildElement(QStringLiteral("server_origin")).nextSiblingElement().tagName(),
+                     QStringLiteral("filename"));
+        }
+        QCOMPARE(textAt(order, QStringLiteral("price/amount")),
+                 textAt(parse(answer).documentElement(), QStringLiteral("order/price/amount")));
+    }
+
     void buyerRecord()
     {
         std::unique_ptr<KpOrderVARNXMLDecoder> reorder(
