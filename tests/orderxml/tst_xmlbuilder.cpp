@@ -4,6 +4,9 @@
 
 #include <QtXml/QDomDocument>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include "KpConfig.h"
 #include "KpOrderOutputBuilder.h"
 #include "KpXMLBuilder.h"
@@ -155,6 +158,40 @@ private slots:
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY(!written);
         QCOMPARE(readBytes(path), QByteArray("<content>old</content>"));
+    }
+
+    // A disk that fills up while writing: the old file stays as it was, no half-written
+    // file and no temporary file are left behind.
+    void fullDiskLeavesTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("productlist.xml"));
+        const QByteArray old = "<content lastchange=\"2011-01-01\"><product/></content>";
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(old);
+        }
+        QDomDocument document;
+        QDomElement content = document.createElement(QStringLiteral("content"));
+        document.appendChild(content);
+        for (int i = 0; i < 4000; ++i)
+            KpXMLBuilder().buildInnermostElement(document, content, QStringLiteral("description"),
+                                                 QStringLiteral("A product with a long text %1").arg(i));
+
+        struct rlimit saved;
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        struct rlimit small = saved;
+        small.rlim_cur = 16 * 1024;
+        signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool written = KpXMLBuilder::writeNodeToPath(document, path);
+        setrlimit(RLIMIT_FSIZE, &saved);
+
+        QVERIFY(!written);
+        QCOMPARE(readBytes(path), old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({ "productlist.xml" }));
     }
 
     void writeIntoAMissingFolderFails()
