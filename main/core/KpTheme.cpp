@@ -16,3 +16,14 @@ QString KpTheme::container() const
                                 .arg(themeName, pluginName);
     return QString();
 }
+
+bool KpTheme::updateFromContainer(KpCPRContainer*)
+{
+    qWarning("KpTheme::updateFromContainer --- WARNING: themes are not available in this build.");
+    return false;
+}
+
+QString KpTheme::entry(const QString&) const
+{
+    return QString();
+}

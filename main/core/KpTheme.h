@@ -7,6 +7,8 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
+class KpCPRContainer;
+
 class KpTheme : public QObject
 {
     Q_OBJECT
@@ -18,6 +20,11 @@ public:
     QString title() const { return QString(); }
     // The theme's product container folder (ending in "/"); empty when unknown.
     QString container() const;
+    // Reads the theme a product container was made from (its "theme" folder).
+    // TODO(main/core): not built yet; refuses with a warning and answers false.
+    bool updateFromContainer(KpCPRContainer* container);
+    // One entry of the theme's description ("title", "referencedproductid", ...).
+    QString entry(const QString& key) const;
 
 private:
     QString pluginName;

@@ -1,14 +1,298 @@
 #include "KpAlbum.h"
 
-#include <QDebug>
+#include "KpAlbumController.h"
+#include "KpApplicationConfig.h"
+#include "KpConfig.h"
+#include "KpImageReaper.h"
+#include "KpTR.h"
 
-bool KpAlbum::remove(QString& name)
+#include <QtCore/QDebug>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSaveFile>
+
+QMap<QString, KpAlbum*> KpAlbum::albumObjects;
+QMap<KpAlbum*, int> KpAlbum::albumRefcount;
+
+namespace {
+
+QString albumFolder()
 {
-    qWarning() << "KpAlbum::remove --- WARNING: user albums are not built yet; album not removed:" << name;
-    return false;
+    return KpConfig::instance()->albumDirectory();
+}
+
+// One byte per character; what Latin-1 cannot hold becomes "?".
+QByteArray latin1Line(const QString& text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (const QChar c : text)
+        bytes.append(c.unicode() <= 0xff ? char(c.unicode()) : '?');
+    return bytes;
+}
+
+} // namespace
+
+KpAlbum::KpAlbum(const QString& name)
+    : KpAlbumAbstract(name)
+{
+    load(name);
+}
+
+KpAlbum::~KpAlbum()
+{
+    stopJob(false);
+}
+
+// ---- registry --------------------------------------------------------------------------------
+
+KpAlbum* KpAlbum::retrieveAlbum(const QString& name)
+{
+    KpAlbum* album = albumObjects.value(name, nullptr);
+    if (album) {
+        ++albumRefcount[album];
+        return album;
+    }
+    album = new KpAlbum(name);
+    albumObjects.insert(name, album);
+    albumRefcount.insert(album, 1);
+    return album;
+}
+
+void KpAlbum::releaseAlbum(KpAlbum* album)
+{
+    if (!album || !albumRefcount.contains(album)) {
+        qDebug() << "KpAlbum::releaseAlbum should not get here";
+        return;
+    }
+    const int count = albumRefcount.value(album);
+    if (count > 1) {
+        albumRefcount.insert(album, count - 1);
+        return;
+    }
+    albumRefcount.remove(album);
+    for (auto it = albumObjects.begin(); it != albumObjects.end();) {
+        if (it.value() == album)
+            it = albumObjects.erase(it);
+        else
+            ++it;
+    }
+    delete album;
+}
+
+int KpAlbum::holders(const KpAlbum* album)
+{
+    return albumRefcount.value(const_cast<KpAlbum*>(album), 0);
+}
+
+// ---- album files ----------------------------------------------------------------------------
+
+bool KpAlbum::isValidName(const QString& name)
+{
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
+        return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20
+            || c.unicode() == 0x7f || c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
+QString KpAlbum::albumFilePath(const QString& name)
+{
+    if (!isValidName(name))
+        return QString();
+    return QDir(albumFolder()).absoluteFilePath(name);
 }
 
 QStringList KpAlbum::getAlbums()
 {
-    return QStringList();
+    const QDir folder(albumFolder());
+    QStringList names = folder.entryList(QDir::Files | QDir::Hidden, QDir::NoSort);
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [](const QString& n) { return !isValidName(n); }),
+                names.end());
+    if (names.isEmpty())
+        names << defaultName();
+    return names;
+}
+
+QString KpAlbum::defaultName()
+{
+    QString name = KpConfig::formatNumberAndDate(
+        0, KpTR::TRANSLATE(tr("Album from %X"), tr("@Album vom %X")));
+    // Some locales write dates with slashes, which cannot stand in a file name.
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    name.replace(QLatin1Char('\\'), QLatin1Char('-'));
+    return name;
+}
+
+bool KpAlbum::remove(const QString& name)
+{
+    const QString path = albumFilePath(name);
+    if (path.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("KpAlbum::remove --- WARNING: '%1' is not a valid "
+                                               "album name; nothing removed.").arg(name);
+        return false;
+    }
+    return QFile::remove(path);
+}
+
+bool KpAlbum::save(KpAlbumController* controller)
+{
+    Q_UNUSED(controller);
+    if (albumName == KpApplicationConfig::instance()->selectAlbumText())
+        return true;
+    const QString path = albumFilePath(albumName);
+    if (path.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("KpAlbum::save --- WARNING: '%1' is not a valid "
+                                               "album name; not saved.").arg(albumName);
+        return false;
+    }
+    QDir().mkpath(albumFolder());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    for (const KpImagePtr& picture : std::as_const(images)) {
+        const QString internalName = picture->getInternalName(nullptr);
+        const QString title = picture->getImageTitle();
+        QByteArray line = latin1Line(internalName);
+        line.append('\t');
+        line.append(latin1Line(title));
+        line.append('\n');
+        const qint64 written = file.write(line);
+        picture->save();
+        if (written != internalName.size() + title.size() + 2) {
+            file.cancelWriting();
+            return false;
+        }
+    }
+    return file.commit();
+}
+
+bool KpAlbum::setName(const QString& newName)
+{
+    if (newName == albumName)
+        return true;
+    if (!isValidName(newName)) {
+        qWarning().noquote() << QStringLiteral("KpAlbum::setName --- WARNING: '%1' is not a "
+                                               "valid album name.").arg(newName);
+        return false;
+    }
+    if (QFileInfo::exists(albumFilePath(newName)) || albumObjects.contains(newName)) {
+        qWarning().noquote() << QStringLiteral("KpAlbum::setName --- WARNING: an album '%1' "
+                                               "exists already.").arg(newName);
+        return false;
+    }
+    const QString oldName = albumName;
+    albumName = newName;
+    if (!save()) {
+        // The album keeps its old name and its old file.
+        QFile::remove(albumFilePath(newName));
+        albumName = oldName;
+        return false;
+    }
+    if (isValidName(oldName))
+        QFile::remove(albumFilePath(oldName));
+    if (albumObjects.value(oldName) == this) {
+        albumObjects.remove(oldName);
+        albumObjects.insert(newName, this);
+    }
+    return true;
+}
+
+void KpAlbum::load(const QString& name)
+{
+    const QString path = albumFilePath(name);
+    if (path.isEmpty()) {
+        if (!name.isEmpty())
+            qWarning().noquote() << QStringLiteral("KpAlbum::load --- WARNING: '%1' is not a "
+                                                   "valid album name.").arg(name);
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray content = file.readAll();
+    file.close();
+    const QList<QByteArray> pieces = content.split('\n');
+
+    KpAlbumController* controller = nullptr;
+    if (pieces.size() > 10) {
+        controller = KpAlbumController::instance();
+        controller->openProgress(KpTR::TRANSLATE(tr("Open album pictures"), tr("@Album öffnen")),
+                                 int(pieces.size()));
+    }
+    for (int i = 0; i < pieces.size(); ++i) {
+        if (controller)
+            controller->setProgress(i);
+        const QByteArray& piece = pieces.at(i);
+        if (piece.isEmpty())
+            break;
+        const QString line = QString::fromLatin1(piece);
+        const int tab = line.indexOf(QLatin1Char('\t'));
+        const QString internalName = tab < 0 ? line : line.left(tab);
+        const QString title = tab < 0 ? QString() : line.mid(tab + 1);
+        // A name that is not in the store gives a broken picture, which is refused.
+        addImage(KpImage::oldImage(title, internalName));
+    }
+    if (controller)
+        controller->closeProgress();
+}
+
+// ---- album operations ------------------------------------------------------------------------
+
+bool KpAlbum::addImage(const KpImagePtr& image)
+{
+    if (!image || image->isBrokenImage())
+        return false;
+    if (!image->save())
+        return false;
+    return KpAlbumAbstract::addImage(image);
+}
+
+void KpAlbum::deleteImages(const QModelIndexList& indexes)
+{
+    KpAlbumAbstract::deleteImages(indexes);
+    save(nullptr);
+    KpImageReaper::reapUnusedImages();
+}
+
+void KpAlbum::addImagesThreaded(const QList<KpAlbumPathPair>& pairs)
+{
+    KpAlbumController* controller = KpAlbumController::instance();
+    controller->openProgress(KpTR::TRANSLATE(tr("Copy pictures"), tr("@Bilder kopieren")),
+                             int(2 * pairs.size()));
+    int counter = 0;
+    for (const KpAlbumPathPair& pair : pairs) {
+        controller->setProgress(counter);
+        const KpImagePtr picture = KpImage::findOrCreateImage(pair.first);
+        if (!addImage(picture))
+            controller->showWriteFailedDialog(pair.first);
+        if (controller->wasCancelled())
+            break;
+        ++counter;
+    }
+    save(controller);
+    controller->closeProgress();
+}
+
+QString KpAlbum::albumLoaded()
+{
+    return QString();
+}
+
+Qt::ItemFlags KpAlbum::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::ItemIsDropEnabled;
+    return Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled
+           | Qt::ItemIsEnabled;
+}
+
+Qt::DropActions KpAlbum::supportedDropActions() const
+{
+    return Qt::IgnoreAction;
 }

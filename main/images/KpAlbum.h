@@ -3,16 +3,65 @@
 
 #include "KpAlbumAbstract.h"
 
-// A user album, stored as a text file in the album folder of the data root.
-// TODO(main/images): user albums are not built yet.
+#include <QtCore/QMap>
+
+class KpAlbumController;
+
+// A user album: a named collection whose pictures are copied into the image store and whose
+// content is kept in the user-album file of the same name in the album folder of the data
+// root.  One line per picture: the internal store name, TAB, the title, LF; Latin-1 text.
+//
+// Open albums are shared: retrieveAlbum hands out the one object of a name and counts its
+// holders; releaseAlbum deletes it when the last holder lets go.
 class KpAlbum : public KpAlbumAbstract
 {
     Q_OBJECT
 public:
-    // Deletes the user-album file of that name; true when a file was removed.
-    static bool remove(QString& name);
-    // The names of all user albums.
+    explicit KpAlbum(const QString& name);
+    ~KpAlbum() override;
+
+    // ---- registry of open user albums ---------------------------------------------------------
+    static KpAlbum* retrieveAlbum(const QString& name);
+    static void releaseAlbum(KpAlbum* album);
+    // The number of holders of an album (0 when it is not registered).
+    static int holders(const KpAlbum* album);
+
+    // ---- album files --------------------------------------------------------------------------
+    // The names of all user-album files (the folder's own order); the default name when none.
     static QStringList getAlbums();
+    // "Album from <date>" with a date that is usable in a file name.
+    static QString defaultName();
+    // Deletes the album file of that name; whether that succeeded.
+    static bool remove(const QString& name);
+    // Whether a name may name an album file: not empty, no "/" or "\", no leading ".", no
+    // control characters.
+    static bool isValidName(const QString& name);
+    // The path of the album file of a name (empty for a name that is not valid).
+    static QString albumFilePath(const QString& name);
+
+    // ---- album operations ------------------------------------------------------------------
+    // Writes the album file; the controller is not used.  The placeholder album is never
+    // written (true).  The file is replaced only when it was written completely.
+    virtual bool save(KpAlbumController* controller = nullptr);
+    // Gives the album another name: writes the file of the new name, then removes the old
+    // file.  False (nothing changed) for a name that is not valid or already taken, or when
+    // the new file cannot be written.
+    virtual bool setName(const QString& newName);
+    // Reads the album file of a name; a missing file gives an empty album.
+    virtual void load(const QString& name);
+
+    bool addImage(const KpImagePtr& image) override;
+    void deleteImages(const QModelIndexList& indexes) override;
+    using KpAlbumAbstract::deleteImages;
+    void addImagesThreaded(const QList<KpAlbumPathPair>& pairs) override;
+    QString albumLoaded() override;
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    Qt::DropActions supportedDropActions() const override;
+
+private:
+    static QMap<QString, KpAlbum*> albumObjects;
+    static QMap<KpAlbum*, int> albumRefcount;
 };
 
-#endif
+#endif // KPALBUM_H

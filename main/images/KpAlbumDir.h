@@ -1,19 +1,31 @@
 #ifndef KPALBUMDIR_H
 #define KPALBUMDIR_H
 
-#include "KpAlbumAbstract.h"
+#include "KpAlbumFiles.h"
 
-// The picture files of one folder.
-// TODO(main/images): the folder album is not built yet.
-class KpAlbumDir : public KpAlbumAbstract
+// The picture files of one folder of the file system.  Nothing is written, and a folder album
+// never deletes files.
+class KpAlbumDir : public KpAlbumFiles
 {
     Q_OBJECT
 public:
     explicit KpAlbumDir(const QString& directory, QObject* parent = nullptr);
-    QString directory() const { return dir; }
+    ~KpAlbumDir() override;
+
+    QString directory() const { return myDirectory; }
+
+    // Shows the picture files of a folder (sorted by name without regard to case) and keeps
+    // the folder as the last folder of the user settings.
+    virtual void loadDirectory(const QString& directory);
+    // Only logs: a folder album never deletes files.
+    virtual void deleteImages(const QStringList& names);
+    using KpAlbumFiles::deleteImages;
+
+    KpImagePtr createKpImage(const QString& path) override;
+    bool canAddImages() override;
 
 private:
-    QString dir;
+    QString myDirectory;
 };
 
-#endif
+#endif // KPALBUMDIR_H

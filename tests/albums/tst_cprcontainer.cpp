@@ -1,0 +1,531 @@
+// Complex-product containers: working folders, side files, the ".cpr" archive both ways, the
+// older ZIP form and hostile archives.
+
+#include "AlbumTestSupport.h"
+
+#include "KpCPRContainer.h"
+#include "KpConfig.h"
+#include "KpMessageBox.h"
+#include "KpZIP.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <QtTest/QTest>
+
+#include <zip.h>
+
+#include <memory>
+
+namespace {
+
+QString cprFolder()
+{
+    return KpConfig::cprDir().absolutePath();
+}
+
+void clearCprFolder()
+{
+    QDir(cprFolder()).removeRecursively();
+    QDir().mkpath(cprFolder());
+    KpCPRContainer::currentnumber = 0;
+}
+
+QByteArray be32(quint32 v)
+{
+    QByteArray b(4, '\0');
+    b[0] = char(v >> 24);
+    b[1] = char(v >> 16);
+    b[2] = char(v >> 8);
+    b[3] = char(v);
+    return b;
+}
+
+QByteArray entry(int index, const QByteArray& path, const QByteArray& data)
+{
+    return be32(index) + be32(quint32(path.size() + 1)) + path + QByteArray(1, '\0')
+           + be32(quint32(data.size())) + data;
+}
+
+QByteArray archive(const QList<QPair<QByteArray, QByteArray>>& files)
+{
+    QByteArray bytes = be32(0xA17B0001u) + be32(1) + be32(quint32(files.size()));
+    for (int i = 0; i < files.size(); ++i)
+        bytes += entry(i, files[i].first, files[i].second);
+    return bytes;
+}
+
+struct ZipEntry
+{
+    QByteArray name;
+    QByteArray data;
+    bool link = false;
+};
+
+// Writes a ZIP archive with minizip; a link entry is marked as a Unix symbolic link.
+bool writeZip(const QString& path, const QList<ZipEntry>& entries)
+{
+    zipFile zf = zipOpen64(path.toUtf8().constData(), APPEND_STATUS_CREATE);
+    if (!zf)
+        return false;
+    for (const ZipEntry& e : entries) {
+        zip_fileinfo info = {};
+        if (e.link)
+            info.external_fa = (0120777u << 16);
+        else
+            info.external_fa = (0100644u << 16);
+        if (zipOpenNewFileInZip4_64(zf, e.name.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                    Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
+                                    Z_DEFAULT_STRATEGY, nullptr, 0, 3 << 8 | 20, 0, 0)
+            != ZIP_OK)
+            return false;
+        if (!e.data.isEmpty())
+            zipWriteInFileInZip(zf, e.data.constData(), unsigned(e.data.size()));
+        zipCloseFileInZip(zf);
+    }
+    return zipClose(zf, nullptr) == ZIP_OK;
+}
+
+int folderCount()
+{
+    return int(QDir(cprFolder()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).size());
+}
+
+} // namespace
+
+class TestCPRContainer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        AlbumTest::initEnvironment();
+        KpPLUGIN::KpMessageBox::answerWith(QMessageBox::Ok);
+    }
+    void init() { clearCprFolder(); }
+    void cleanup() { KpCPRContainer::setFileNameQuery(nullptr); }
+
+    void newWorkingFoldersTakeTheNextFreeNumber()
+    {
+        KpCPRContainer first;
+        QCOMPARE(first.filename(), QStringLiteral("00000001.cpr"));
+        QVERIFY(first.exists());
+        QVERIFY(first.hasWarnings());
+        QVERIFY(first.isComplete());
+        QCOMPARE(AlbumTest::readFile(first.path() + "/warnings.txt"), QByteArray("The item is incomplete"));
+
+        clearCprFolder();
+        QDir(cprFolder()).mkdir("00000001.cpr");
+        QVERIFY(AlbumTest::writeFile(cprFolder() + "/00000002.cpr", "a file takes the name too"));
+        KpCPRContainer third;
+        QCOMPARE(third.filename(), QStringLiteral("00000003.cpr"));
+        third.remove();
+        QVERIFY(third.filename().isEmpty());
+        QVERIFY(!QFileInfo::exists(cprFolder() + "/00000003.cpr"));
+        KpCPRContainer fourth;
+        QCOMPARE(fourth.filename(), QStringLiteral("00000004.cpr"));
+        QCOMPARE(KpCPRContainer::findFreeFile(), QStringLiteral("00000005.cpr"));
+    }
+
+    void sideFiles()
+    {
+        KpCPRContainer c;
+        QCOMPARE(c.productID(), QString());
+        QVERIFY(AlbumTest::writeFile(c.path() + "/productid.txt", "4711\r\nsecond line\n"));
+        QCOMPARE(c.productID(), QStringLiteral("4711"));
+        c.writeCopyFile("/home/user/copy.cpr");
+        QCOMPARE(AlbumTest::readFile(c.path() + "/copyfile.txt"), QByteArray("/home/user/copy.cpr"));
+        QCOMPARE(c.copyFile(), QStringLiteral("/home/user/copy.cpr"));
+        QVERIFY(AlbumTest::writeFile(c.path() + "/warnings_incomplete.txt", "page 3 is empty\n"));
+        QVERIFY(!c.isComplete());
+        QVERIFY(AlbumTest::writeFile(c.path() + "/warnings.txt", ""));
+        QVERIFY(!c.hasWarnings());
+        QVERIFY(!c.thumbnail());
+        AlbumTest::makeJpeg(c.path(), "thumbnail.jpg", 32, 24);
+        std::unique_ptr<QImage> thumb(c.thumbnail());
+        QVERIFY(thumb);
+        QCOMPARE(thumb->size(), QSize(32, 24));
+    }
+
+    void sizeText_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("below one megabyte") << qint64(999000) << QString();
+        QTest::newRow("one and a half") << qint64(1500000) << QStringLiteral("1 MB");
+        QTest::newRow("twelve") << qint64(12000000) << QStringLiteral("12 MB");
+    }
+
+    void sizeText()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(QString, text);
+        KpCPRContainer c;
+        QFile::remove(c.path() + "/warnings.txt");
+        QDir(c.path()).mkdir("sub");
+        QFile file(c.path() + "/sub/big.bin");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(bytes));
+        file.close();
+        QCOMPARE(c.sizeInMBytes(), text);
+        QCOMPARE(qint64(c.guessSize()), bytes);
+    }
+
+    void archiveLayoutAndRoundTrip()
+    {
+        KpCPRContainer c;
+        QFile::remove(c.path() + "/warnings.txt");
+        QVERIFY(AlbumTest::writeFile(c.path() + "/a.xml", "<layout/>"));
+        QByteArray big(50000, '\0');
+        for (int i = 0; i < big.size(); ++i)
+            big[i] = char(i * 7);
+        QVERIFY(AlbumTest::writeFile(c.path() + "/img/b.jpg", big));
+        QVERIFY(AlbumTest::writeFile(c.path() + "/.hidden", "left out"));
+        const QString target = AlbumTest::scratch("cpr") + "/round.cpr";
+        QVERIFY(c.save(target));
+
+        const QByteArray bytes = AlbumTest::readFile(target);
+        QCOMPARE(bytes.left(12), be32(0xA17B0001u) + be32(1) + be32(2));
+        QCOMPARE(bytes, archive({ { "a.xml", "<layout/>" }, { "img/b.jpg", big } }));
+
+        bool cancelled = true;
+        std::unique_ptr<KpCPRContainer> loaded(KpCPRContainer::load(cancelled, target));
+        QVERIFY(!cancelled);
+        QVERIFY(loaded);
+        QVERIFY(loaded->filename() != c.filename());
+        QCOMPARE(AlbumTest::tree(loaded->path()), QStringList({ "a.xml", "img", "img/b.jpg", "warnings.txt" }));
+        QCOMPARE(AlbumTest::readFile(loaded->path() + "/a.xml"), QByteArray("<layout/>"));
+        QCOMPARE(AlbumTest::readFile(loaded->path() + "/img/b.jpg"), big);
+        // Saving the loaded copy again gives back the same archive except for the warning.
+        QVERIFY(loaded->hasWarnings());
+    }
+
+    void emptyAndZeroByteFiles()
+    {
+        KpCPRContainer c;
+        QFile::remove(c.path() + "/warnings.txt");
+        const QString empty = AlbumTest::scratch("cpr") + "/empty.cpr";
+        QVERIFY(c.save(empty));
+        QCOMPARE(AlbumTest::readFile(empty), be32(0xA17B0001u) + be32(1) + be32(0));
+        bool cancelled = true;
+        std::unique_ptr<KpCPRContainer> loaded(KpCPRContainer::load(cancelled, empty));
+        QVERIFY(loaded);
+        QCOMPARE(AlbumTest::tree(loaded->path()), QStringList({ "warnings.txt" }));
+
+        // A "warnings.txt" in the archive replaces the new container's one; empty files survive.
+        QVERIFY(AlbumTest::writeFile(c.path() + "/warnings.txt", ""));
+        QVERIFY(AlbumTest::writeFile(c.path() + "/zero.bin", ""));
+        const QString withEmpty = AlbumTest::scratch("cpr") + "/zero.cpr";
+        QVERIFY(c.save(withEmpty));
+        std::unique_ptr<KpCPRContainer> again(KpCPRContainer::load(cancelled, withEmpty));
+        QVERIFY(again);
+        QVERIFY(!again->hasWarnings());
+        QCOMPARE(QFileInfo(again->path() + "/zero.bin").size(), qint64(0));
+    }
+
+    void saveAsNamesAndRecords()
+    {
+        KpCPRContainer c;
+        const QString folder = AlbumTest::scratch("saveas");
+        QString asked;
+        KpCPRContainer::setFileNameQuery([&](bool save, const QString& caption, const QString&, const QString& filter) {
+            Q_ASSERT(save);
+            Q_UNUSED(caption);
+            Q_UNUSED(filter);
+            return asked;
+        });
+        asked = folder + "/copy";
+        QVERIFY(c.saveAs(true));
+        QVERIFY(QFileInfo::exists(folder + "/copy.cpr"));
+        QCOMPARE(c.copyFile(), folder + "/copy.cpr");
+
+        asked = folder + "/Copy.CPR";
+        QVERIFY(c.saveAs(false));
+        QVERIFY(QFileInfo::exists(folder + "/Copy.CPR"));
+        QVERIFY(!QFileInfo::exists(folder + "/Copy.CPR.cpr"));
+        // Suffixes in capitals load as well.
+        bool cancelled = true;
+        std::unique_ptr<KpCPRContainer> loaded(KpCPRContainer::load(cancelled, folder + "/Copy.CPR"));
+        QVERIFY(loaded);
+
+        // An existing file is replaced only when the user says so.
+        KpPLUGIN::KpMessageBox::answerWith(QMessageBox::Abort);
+        const QByteArray before = AlbumTest::readFile(folder + "/copy.cpr");
+        QVERIFY(AlbumTest::writeFile(c.path() + "/new.txt", "new"));
+        asked = folder + "/copy.cpr";
+        QVERIFY(!c.saveAs(false));
+        QCOMPARE(AlbumTest::readFile(folder + "/copy.cpr"), before);
+        KpPLUGIN::KpMessageBox::answerWith(QMessageBox::Save);
+        QVERIFY(c.saveAs(false));
+        QVERIFY(AlbumTest::readFile(folder + "/copy.cpr") != before);
+        KpPLUGIN::KpMessageBox::answerWith(QMessageBox::Ok);
+
+        asked.clear();
+        QVERIFY(!c.saveAs(false));
+    }
+
+    void aFailedSaveReportsFailureAndKeepsTheEarlierArchive()
+    {
+        KpCPRContainer c;
+        const QString folder = AlbumTest::scratch("failsave");
+        const QString target = folder + "/keep.cpr";
+        QVERIFY(c.save(target));
+        const QByteArray before = AlbumTest::readFile(target);
+
+        // A file of 2 GiB does not fit the archive's size field.
+        QFile huge(c.path() + "/huge.bin");
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(Q_INT64_C(0x80000000)));
+        huge.close();
+        QVERIFY(!c.save(target));
+        QVERIFY(KpCPRContainer::lastError().contains("too large"));
+        QCOMPARE(AlbumTest::readFile(target), before);
+        QFile::remove(c.path() + "/huge.bin");
+
+        QVERIFY(!c.save(folder + "/no/such/folder/x.cpr"));
+        QCOMPARE(KpCPRContainer::lastError(), QStringLiteral("File can't be opened for writing."));
+        KpCPRContainer::setFileNameQuery([&](bool, const QString&, const QString&, const QString&) {
+            return folder + "/no/such/folder/x.cpr";
+        });
+        QVERIFY(!c.saveAs(false));
+    }
+
+    void loadRefusals()
+    {
+        bool cancelled = false;
+        QVERIFY(!KpCPRContainer::load(cancelled, QString()));
+        QVERIFY(cancelled);
+        const QString text = AlbumTest::scratch("refuse") + "/product.txt";
+        QVERIFY(AlbumTest::writeFile(text, archive({})));
+        QVERIFY(!KpCPRContainer::load(cancelled, text));
+        QVERIFY(!cancelled);
+        QCOMPARE(KpCPRContainer::lastError(), QStringLiteral("This file is not a saved product."));
+
+        const QString garbage = AlbumTest::scratch("refuse") + "/garbage.cpr";
+        QVERIFY(AlbumTest::writeFile(garbage, "certainly not an archive"));
+        const int before = folderCount();
+        QVERIFY(!KpCPRContainer::load(cancelled, garbage));
+        QCOMPARE(folderCount(), before);
+
+        KpCPRContainer::setFileNameQuery([](bool, const QString&, const QString&, const QString&) { return QString(); });
+        QVERIFY(!KpCPRContainer::load(cancelled));
+        QVERIFY(cancelled);
+    }
+
+    void olderZipForm()
+    {
+        const QString file = AlbumTest::scratch("zipform") + "/old.cpr";
+        QVERIFY(writeZip(file, { { "layout.xml", "<old/>" }, { "img/", "" }, { "img/p.jpg", "jpegbytes" } }));
+        bool cancelled = true;
+        std::unique_ptr<KpCPRContainer> c(KpCPRContainer::load(cancelled, file));
+        QVERIFY(c);
+        QCOMPARE(AlbumTest::tree(c->path()), QStringList({ "img", "img/p.jpg", "layout.xml", "warnings.txt" }));
+        QCOMPARE(AlbumTest::readFile(c->path() + "/img/p.jpg"), QByteArray("jpegbytes"));
+    }
+
+    void hostileArchives_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray head = be32(0xA17B0001u) + be32(1);
+        QTest::newRow("parent folder") << archive({ { "../evil.txt", "x" } });
+        QTest::newRow("deep parent") << archive({ { "a/../../evil.txt", "x" } });
+        QTest::newRow("absolute") << archive({ { "/tmp/evil.txt", "x" } });
+        QTest::newRow("backslash") << archive({ { "..\\evil.txt", "x" } });
+        QTest::newRow("drive") << archive({ { "C:evil.txt", "x" } });
+        QTest::newRow("empty part") << archive({ { "a//evil.txt", "x" } });
+        QTest::newRow("dot part") << archive({ { "./evil.txt", "x" } });
+        QTest::newRow("second entry escapes") << archive({ { "fine.txt", "ok" }, { "../evil.txt", "x" } });
+        QTest::newRow("size beyond the end") << head + be32(1) + be32(0) + be32(6) + QByteArray("a.txt\0", 6) + be32(1000) + "x";
+        QTest::newRow("negative size") << head + be32(1) + be32(0) + be32(6) + QByteArray("a.txt\0", 6) + be32(0xffffffffu);
+        QTest::newRow("path length beyond the end") << head + be32(1) + be32(0) + be32(100000) + "a.txt";
+        QTest::newRow("path without zero") << head + be32(1) + be32(0) + be32(5) + "a.txtx" + be32(0);
+        QTest::newRow("count beyond the end") << head + be32(0x7fffffffu) + entry(0, "a.txt", "x");
+        QTest::newRow("negative count") << head + be32(0x80000000u);
+        QTest::newRow("truncated") << archive({ { "a.txt", "0123456789" } }).left(30);
+    }
+
+    void hostileArchives()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString folder = AlbumTest::scratch("hostile");
+        const QString file = folder + "/hostile.cpr";
+        QVERIFY(AlbumTest::writeFile(file, bytes));
+        const QStringList dataBefore = AlbumTest::tree(KpConfig::instance()->rootDirectory());
+        const QStringList scratchBefore = AlbumTest::tree(AlbumTest::scratch());
+        bool cancelled = true;
+        QVERIFY(!KpCPRContainer::load(cancelled, file));
+        QVERIFY(!cancelled);
+        QVERIFY(!KpCPRContainer::lastError().isEmpty());
+        QCOMPARE(AlbumTest::tree(KpConfig::instance()->rootDirectory()), dataBefore);
+        QCOMPARE(AlbumTest::tree(AlbumTest::scratch()), scratchBefore);
+    }
+
+    void hostileZips_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("names");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("parent folder") << QList<QByteArray>({ "ok.txt", "../evil.txt" }) << true;
+        QTest::newRow("absolute") << QList<QByteArray>({ "/tmp/evil.txt" }) << true;
+        QTest::newRow("backslash") << QList<QByteArray>({ "..\\evil.txt" }) << true;
+        QTest::newRow("drive") << QList<QByteArray>({ "C:/evil.txt" }) << true;
+        QTest::newRow("empty part") << QList<QByteArray>({ "a//b.txt" }) << true;
+        QTest::newRow("plain") << QList<QByteArray>({ "a/b.txt", "c.txt" }) << false;
+    }
+
+    void hostileZips()
+    {
+        QFETCH(QList<QByteArray>, names);
+        QFETCH(bool, refused);
+        QTemporaryDir work(AlbumTest::scratch() + "/zipXXXXXX");
+        const QString zip = work.filePath("in.zip");
+        QList<ZipEntry> entries;
+        for (const QByteArray& name : names)
+            entries.append({ name, "content of " + name });
+        QVERIFY(writeZip(zip, entries));
+        const QString target = work.filePath("target");
+        QDir().mkpath(target);
+        QVERIFY(AlbumTest::writeFile(target + "/existing.txt", "old"));
+        const QStringList before = AlbumTest::tree(work.path());
+        const bool ok = KpZIP::unzip(zip, target);
+        QCOMPARE(ok, !refused);
+        if (refused) {
+            QCOMPARE(AlbumTest::tree(work.path()), before);
+        } else {
+            QCOMPARE(AlbumTest::tree(target), QStringList({ "a", "a/b.txt", "c.txt", "existing.txt" }));
+            QCOMPARE(AlbumTest::readFile(target + "/a/b.txt"), QByteArray("content of a/b.txt"));
+        }
+    }
+
+    void zipLinksAreSkippedAndSizesBounded()
+    {
+        QTemporaryDir work(AlbumTest::scratch() + "/zipXXXXXX");
+        const QString zip = work.filePath("links.zip");
+        QVERIFY(writeZip(zip, { { "link", "/etc/passwd", true }, { "file.txt", "data" } }));
+        const QString target = work.filePath("target");
+        QVERIFY(KpZIP::unzip(zip, target));
+        QCOMPARE(AlbumTest::tree(target), QStringList({ "file.txt" }));
+
+        // Existing files are replaced.
+        QVERIFY(AlbumTest::writeFile(target + "/file.txt", "old"));
+        QVERIFY(KpZIP::unzip(zip, target));
+        QCOMPARE(AlbumTest::readFile(target + "/file.txt"), QByteArray("data"));
+
+        // The ".zip" suffix is tried when the name alone does not open.
+        QVERIFY(KpZIP::unzip(work.filePath("links"), target));
+
+        const QString bomb = work.filePath("bomb.zip");
+        QVERIFY(writeZip(bomb, { { "a.bin", QByteArray(4000, 'a') }, { "b.bin", QByteArray(4000, 'b') } }));
+        const qint64 bytes = KpZIP::maximumBytes();
+        const int count = KpZIP::maximumEntries();
+        KpZIP::setLimits(6000, count);
+        const QString bombTarget = work.filePath("bombtarget");
+        QDir().mkpath(bombTarget);
+        QVERIFY(!KpZIP::unzip(bomb, bombTarget));
+        QCOMPARE(AlbumTest::tree(bombTarget), QStringList());
+        KpZIP::setLimits(bytes, 1);
+        QVERIFY(!KpZIP::unzip(bomb, bombTarget));
+        KpZIP::setLimits(bytes, count);
+        QVERIFY(KpZIP::unzip(bomb, bombTarget));
+        QCOMPARE(AlbumTest::tree(bombTarget), QStringList({ "a.bin", "b.bin" }));
+
+        QVERIFY(!KpZIP::unzip(work.filePath("missing.zip"), target));
+    }
+
+    void containersOutsideTheContainerFolderAreRefused()
+    {
+        const QString outside = AlbumTest::scratch("outside/00000099.cpr");
+        QVERIFY(AlbumTest::writeFile(outside + "/file.txt", "precious"));
+        KpCPRContainer c{ QDir(outside) };
+        QVERIFY(!c.isValid());
+        QVERIFY(c.path().isEmpty());
+        QVERIFY(!c.saveAs(false));
+        QVERIFY(!c.save(AlbumTest::scratch("outside") + "/x.cpr"));
+        QVERIFY(!c.rename("other.cpr"));
+        c.copyContentFrom(QDir(AlbumTest::scratch("outside")));
+        c.remove();
+        QVERIFY(QFileInfo::exists(outside + "/file.txt"));
+
+        // Nested folders below the container folder are not containers either.
+        KpCPRContainer nested{ QDir(cprFolder() + "/00000001.cpr/inner") };
+        QVERIFY(!nested.isValid());
+        KpCPRContainer inside{ QDir(cprFolder() + "/00000001.cpr") };
+        QCOMPARE(inside.filename(), QStringLiteral("00000001.cpr"));
+
+        for (const QString& name : { QStringLiteral("../x"), QStringLiteral(".."), QStringLiteral("a/b"), QString() }) {
+            KpCPRContainer byName(name);
+            QVERIFY(!byName.isValid());
+        }
+        KpCPRContainer::removeFile("../outside");
+        KpCPRContainer::removeFile("..");
+        QVERIFY(QFileInfo::exists(outside + "/file.txt"));
+    }
+
+    void renaming()
+    {
+        KpCPRContainer a;
+        KpCPRContainer b;
+        QVERIFY(!a.rename(b.filename()));
+        QCOMPARE(a.filename(), QStringLiteral("00000001.cpr"));
+        QVERIFY(!a.rename("../escape.cpr"));
+        QVERIFY(!a.rename("sub/name.cpr"));
+        QVERIFY(a.rename("My product.cpr"));
+        QCOMPARE(a.filename(), QStringLiteral("My product.cpr"));
+        QVERIFY(QFileInfo(cprFolder() + "/My product.cpr").isDir());
+        // Names differ by case on this file system.
+        QVERIFY(a.rename("my product.cpr"));
+        QVERIFY(QFileInfo(cprFolder() + "/my product.cpr").isDir());
+    }
+
+    void copyingInAndOut()
+    {
+        const QString source = AlbumTest::scratch("copysource");
+        QVERIFY(AlbumTest::writeFile(source + "/layout.xml", "theme layout"));
+        QVERIFY(AlbumTest::writeFile(source + "/theme/info.xml", "<info/>"));
+        KpCPRContainer c;
+        QVERIFY(AlbumTest::writeFile(c.path() + "/layout.xml", "mine"));
+        c.copyContentFrom(QDir(source));
+        QCOMPARE(AlbumTest::readFile(c.path() + "/layout.xml"), QByteArray("mine"));
+        QCOMPARE(AlbumTest::readFile(c.path() + "/theme/info.xml"), QByteArray("<info/>"));
+
+        KpCPRContainer copy(&c);
+        QVERIFY(copy.filename() != c.filename());
+        QCOMPARE(AlbumTest::tree(copy.path()), AlbumTest::tree(c.path()));
+
+        const QString target = AlbumTest::scratch("copytarget") + "/template";
+        c.copyContentTo(QDir(target));
+        QCOMPARE(AlbumTest::tree(target), AlbumTest::tree(c.path()));
+    }
+
+    void namingRules_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("container");
+        QTest::addColumn<bool>("segment");
+        QTest::newRow("numbered") << "00000001.cpr" << true << true;
+        QTest::newRow("long number") << "123456789.cpr" << true << true;
+        QTest::newRow("seven digits") << "0000001.cpr" << false << true;
+        QTest::newRow("capitals") << "00000001.CPR" << false << true;
+        QTest::newRow("renamed") << "My book.cpr" << false << true;
+        QTest::newRow("parent") << "../00000001.cpr" << false << false;
+        QTest::newRow("dots") << ".." << false << false;
+        QTest::newRow("backslash") << "a\\b" << false << false;
+    }
+
+    void namingRules()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, container);
+        QFETCH(bool, segment);
+        QCOMPARE(KpCPRContainer::isContainerName(name), container);
+        QCOMPARE(KpCPRContainer::isSegmentName(name), segment);
+        QVERIFY(KpCPRContainer::isCPR("x.cpr"));
+        QVERIFY(KpCPRContainer::isCPR("X.CPR"));
+        QVERIFY(!KpCPRContainer::isCPR("x.cpr.zip"));
+    }
+};
+
+QTEST_MAIN(TestCPRContainer)
+#include "tst_cprcontainer.moc"

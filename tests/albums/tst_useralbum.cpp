@@ -1,0 +1,260 @@
+// User albums: their file, the sharing registry, names and renaming.
+
+#include "AlbumTestSupport.h"
+
+#include "KpAlbum.h"
+#include "KpAlbumController.h"
+#include "KpApplicationConfig.h"
+#include "KpConfig.h"
+#include "KpImageSettings.h"
+#include "KpMessageBox.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtTest/QAbstractItemModelTester>
+#include <QtTest/QTest>
+
+namespace {
+
+QString albumFolder()
+{
+    return KpConfig::instance()->albumDirectory();
+}
+
+void clearAlbumFolder()
+{
+    QDir folder(albumFolder());
+    folder.mkpath(".");
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden))
+        folder.remove(name);
+}
+
+QStringList rowNames(const KpAlbumAbstract& album, int role)
+{
+    QStringList names;
+    for (int row = 0; row < album.rowCount(); ++row)
+        names << album.data(album.index(row, 0), role).toString();
+    return names;
+}
+
+} // namespace
+
+class TestUserAlbum : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { AlbumTest::initEnvironment(); }
+    void init() { clearAlbumFolder(); }
+
+    void picturesAreCopiedAndTheFileRoundTrips()
+    {
+        const QStringList paths = AlbumTest::makeJpegs(AlbumTest::scratch("user1"), 3);
+        QStringList internalNames;
+        {
+            KpAlbum album(QStringLiteral("Holidays"));
+            QAbstractItemModelTester tester(&album, QAbstractItemModelTester::FailureReportingMode::QtTest);
+            album.addImages(paths);   // synchronous for user albums
+            QCOMPARE(album.rowCount(), 3);
+            QVERIFY(!album.isAdding());
+            internalNames = rowNames(album, KpAlbumAbstract::InternalNameRole);
+            QCOMPARE(album.flags(album.index(0, 0)),
+                     Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled | Qt::ItemIsEnabled);
+            QCOMPARE(album.flags(QModelIndex()), Qt::ItemIsDropEnabled);
+            QCOMPARE(album.albumLoaded(), QString());
+            // The pictures now live in the store.
+            for (int row = 0; row < 3; ++row) {
+                const QString stored = album.data(album.index(row, 0), KpAlbumAbstract::StorePathRole).toString();
+                QVERIFY2(stored.startsWith(KpImageSettings::imageDirectory()), qPrintable(stored));
+                QVERIFY(QFileInfo::exists(stored));
+            }
+        }
+        const QByteArray expected = (internalNames[0] + "\tp000\n" + internalNames[1] + "\tp001\n"
+                                     + internalNames[2] + "\tp002\n").toLatin1();
+        QCOMPARE(AlbumTest::readFile(albumFolder() + "/Holidays"), expected);
+
+        KpAlbum again(QStringLiteral("Holidays"));
+        QCOMPARE(rowNames(again, KpAlbumAbstract::InternalNameRole), internalNames);
+        QCOMPARE(rowNames(again, Qt::DisplayRole), QStringList({ "p000", "p001", "p002" }));
+    }
+
+    void readingStopsAtTheFirstEmptyLineAndSkipsMissingPictures()
+    {
+        // A stored picture with a four-letter suffix.
+        AlbumTest::makeJpeg(KpImageSettings::imageDirectory(), "00009012.jpeg", 30, 20);
+        QVERIFY(AlbumTest::writeFile(albumFolder() + "/Read",
+                                     "00009012.jpeg\tBeach\n"
+                                     "00009013.jpg\tMissing\n"
+                                     "../../etc/passwd\tHostile\n"
+                                     "00009012.jpeg\tTwice\n"
+                                     "\n"
+                                     "00009012.jpeg\tAfter the end\n"));
+        KpAlbum album(QStringLiteral("Read"));
+        QCOMPARE(rowNames(album, KpAlbumAbstract::InternalNameRole),
+                 QStringList({ "00009012.jpeg", "00009012.jpeg" }));
+        QCOMPARE(album.data(album.index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("Beach"));
+    }
+
+    void latinOneTextAndNonLatinTitles()
+    {
+        const QString folder = AlbumTest::scratch("latin");
+        const QString umlaut = AlbumTest::makeJpeg(folder, QString::fromUtf8("Müll.jpg"), 20, 10);
+        const QString greek = AlbumTest::makeJpeg(folder, QString::fromUtf8("Ωmega.jpg"), 20, 10);
+        {
+            KpAlbum album(QStringLiteral("Latin"));
+            album.addImages(QStringList({ umlaut, greek }));
+            QCOMPARE(album.rowCount(), 2);
+        }
+        const QByteArray content = AlbumTest::readFile(albumFolder() + "/Latin");
+        QVERIFY(content.contains("\tM\xfcll\n"));
+        QVERIFY(content.contains("\t?mega\n"));
+    }
+
+    void thePlaceholderAlbumIsNeverWritten()
+    {
+        const QString placeholder = KpApplicationConfig::instance()->selectAlbumText();
+        KpAlbum album(placeholder);
+        album.addImages(AlbumTest::makeJpegs(AlbumTest::scratch("placeholder"), 1));
+        QVERIFY(album.save());
+        QVERIFY(!QFileInfo::exists(albumFolder() + "/" + placeholder));
+    }
+
+    void albumNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("plain") << "Summer 2009" << true;
+        QTest::newRow("dotted date") << "Album from 05.11.09" << true;
+        QTest::newRow("umlaut") << QString::fromUtf8("Grüße") << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("parent") << "../escape" << false;
+        QTest::newRow("slash") << "a/b" << false;
+        QTest::newRow("backslash") << "a\\b" << false;
+        QTest::newRow("hidden") << ".hidden" << false;
+        QTest::newRow("dot") << "." << false;
+        QTest::newRow("tab") << "a\tb" << false;
+        QTest::newRow("newline") << "a\nb" << false;
+    }
+
+    void albumNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, valid);
+        QCOMPARE(KpAlbum::isValidName(name), valid);
+        const QStringList before = AlbumTest::tree(KpConfig::instance()->rootDirectory());
+        {
+            KpAlbum album(name);
+            album.addImages(AlbumTest::makeJpegs(AlbumTest::scratch("names"), 1));
+            QCOMPARE(album.save(), valid);
+        }
+        if (valid) {
+            QVERIFY(QFileInfo::exists(albumFolder() + "/" + name));
+            QVERIFY(KpAlbum::remove(name));
+            QVERIFY(!QFileInfo::exists(albumFolder() + "/" + name));
+        } else {
+            QVERIFY(!KpAlbum::remove(name));
+            QVERIFY(QDir(albumFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+            QVERIFY(!QFileInfo::exists(KpConfig::instance()->rootDirectory() + "/escape"));
+        }
+    }
+
+    void renamingWritesTheNewFileBeforeRemovingTheOld()
+    {
+        {
+            KpAlbum album(QStringLiteral("Old"));
+            album.addImages(AlbumTest::makeJpegs(AlbumTest::scratch("rename"), 2));
+        }
+        const QByteArray content = AlbumTest::readFile(albumFolder() + "/Old");
+        QVERIFY(!content.isEmpty());
+        QVERIFY(AlbumTest::writeFile(albumFolder() + "/Taken", "x"));
+
+        KpAlbum* album = KpAlbum::retrieveAlbum(QStringLiteral("Old"));
+        QVERIFY(!album->setName(QStringLiteral("Taken")));
+        QVERIFY(!album->setName(QStringLiteral("../Taken")));
+        QCOMPARE(album->name(), QStringLiteral("Old"));
+        QCOMPARE(AlbumTest::readFile(albumFolder() + "/Old"), content);
+
+        QVERIFY(album->setName(QStringLiteral("New")));
+        QCOMPARE(album->name(), QStringLiteral("New"));
+        QVERIFY(!QFileInfo::exists(albumFolder() + "/Old"));
+        QCOMPARE(AlbumTest::readFile(albumFolder() + "/New"), content);
+        // The registry knows the album under its new name.
+        KpAlbum* same = KpAlbum::retrieveAlbum(QStringLiteral("New"));
+        QCOMPARE(same, album);
+        KpAlbum::releaseAlbum(same);
+        KpAlbum::releaseAlbum(album);
+    }
+
+    void registrySharesOneObjectPerName()
+    {
+        KpAlbum* first = KpAlbum::retrieveAlbum(QStringLiteral("Shared"));
+        KpAlbum* second = KpAlbum::retrieveAlbum(QStringLiteral("Shared"));
+        QCOMPARE(first, second);
+        QCOMPARE(KpAlbum::holders(first), 2);
+        KpAlbum::releaseAlbum(first);
+        QCOMPARE(KpAlbum::holders(second), 1);
+        QVERIFY(KpAlbumAbstract::albums().contains(second));
+        KpAlbum::releaseAlbum(second);
+        QVERIFY(!KpAlbumAbstract::albums().contains(second));
+
+        KpAlbum loose(QStringLiteral("Loose"));
+        QTest::ignoreMessage(QtDebugMsg, "KpAlbum::releaseAlbum should not get here");
+        KpAlbum::releaseAlbum(&loose);
+    }
+
+    void listOfAlbums()
+    {
+        const QStringList none = KpAlbum::getAlbums();
+        QCOMPARE(none.size(), 1);
+        QCOMPARE(none.first(), KpAlbum::defaultName());
+        QVERIFY(KpAlbum::defaultName().startsWith("Album from "));
+        QVERIFY(KpAlbum::isValidName(KpAlbum::defaultName()));
+
+        QVERIFY(AlbumTest::writeFile(albumFolder() + "/B", ""));
+        QVERIFY(AlbumTest::writeFile(albumFolder() + "/A", ""));
+        QStringList names = KpAlbum::getAlbums();
+        names.sort();
+        QCOMPARE(names, QStringList({ "A", "B" }));
+
+        KpAlbum empty(QStringLiteral("A"));
+        QCOMPARE(empty.rowCount(), 0);
+    }
+
+    void deletingPicturesRewritesTheFile()
+    {
+        KpAlbum album(QStringLiteral("Shrink"));
+        album.addImages(AlbumTest::makeJpegs(AlbumTest::scratch("shrink"), 3));
+        const QString keep = album.data(album.index(1, 0), KpAlbumAbstract::InternalNameRole).toString();
+        album.deleteImages({ album.index(0, 0), album.index(2, 0) });
+        QCOMPARE(AlbumTest::readFile(albumFolder() + "/Shrink"), (keep + "\tp001\n").toLatin1());
+    }
+
+    void aPictureThatCannotBeReadAsksWhetherToGoOn()
+    {
+        const QString folder = AlbumTest::scratch("unreadable");
+        const QString good = AlbumTest::makeJpeg(folder, "good.jpg", 20, 10);
+        const QString bad = folder + "/bad.jpg";
+        QVERIFY(AlbumTest::writeFile(bad, "no picture"));
+        int asked = 0;
+        KpPLUGIN::KpMessageBox::setAnswerPolicy([&asked](KpPLUGIN::KpMessageBox* box) {
+            ++asked;
+            return box->button(QMessageBox::No);
+        });
+        KpAlbum album(QStringLiteral("Stops"));
+        album.addImages(QStringList({ bad, good }));
+        KpPLUGIN::KpMessageBox::answerWith(QMessageBox::Ok);
+        QCOMPARE(asked, 1);
+        QCOMPARE(album.rowCount(), 0);
+        QVERIFY(QFileInfo::exists(albumFolder() + "/Stops"));
+
+        KpPLUGIN::KpMessageBox::answerWith(QMessageBox::YesToAll);
+        KpAlbum goesOn(QStringLiteral("GoesOn"));
+        goesOn.addImages(QStringList({ bad, bad, good }));
+        KpPLUGIN::KpMessageBox::answerWith(QMessageBox::Ok);
+        QCOMPARE(goesOn.rowCount(), 1);
+    }
+};
+
+QTEST_MAIN(TestUserAlbum)
+#include "tst_useralbum.moc"
