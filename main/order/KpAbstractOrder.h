@@ -77,7 +77,8 @@ public:
     // The number of lines the last load could not take over.
     int lastLoadFailures() const { return myLastLoadFailures; }
 
-    // True while a load adds its lines (the current-cart file is written once at its end).
+    // True while a load or another change of many lines runs (the current-cart file is
+    // written once at its end).
     bool isLoading() const { return myLoading > 0; }
 
 protected slots:

@@ -150,23 +150,32 @@ bool KpOrder::setData(const QModelIndex& index, const QVariant& value, int role)
 
 int KpOrder::setData(const QVariant& value, int role)
 {
+    // One write of the current-cart file for the whole change, not one per line.
     int count = 0;
+    ++myLoading;
     for (KpOrderItem* item : std::as_const(myOrderItems)) {
         if (item->setRole(role, value))
             emit orderlinesHaveBeenUpdated(++count);
     }
+    --myLoading;
     if (!myOrderItems.isEmpty())
         emit dataChanged(index(0), index(myOrderItems.size() - 1));
+    if (count > 0)
+        update();
     return count;
 }
 
 int KpOrder::setData(const QModelIndexList& indexes, const QVariant& value, int role)
 {
     int count = 0;
+    ++myLoading;
     for (const QModelIndex& i : indexes) {
         if (setData(i, value, role))
             emit orderlinesHaveBeenUpdated(++count);
     }
+    --myLoading;
+    if (count > 0)
+        update();
     return count;
 }
 

@@ -1,0 +1,173 @@
+// The copies of the cart's pictures for sending: progress, the free-space check, a copy that
+// cannot be written, and the size of an uncut copy.
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+#include "CartTestSupport.h"
+#include "KpImageSettings.h"
+#include "KpNewComplexProductParameter.h"
+#include "KpProductList.h"
+#include "KpOrder.h"
+#include "KpOrderItem.h"
+#include "KpThread.h"
+
+using namespace CartTest;
+
+namespace {
+class IdleThread : public KpThread
+{
+protected:
+    void run() override {}
+};
+
+QList<int> percents(const QSignalSpy& spy)
+{
+    QList<int> values;
+    for (const QList<QVariant>& call : spy)
+        values << call.at(0).toInt();
+    return values;
+}
+} // namespace
+
+class TestCartTransfer : public QObject
+{
+    Q_OBJECT
+
+private:
+    KpOrder* cart = nullptr;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+
+private slots:
+    void initTestCase() { initEnvironment(); }
+
+    void init()
+    {
+        cart = freshCart();
+        tester.reset(new QAbstractItemModelTester(
+            cart, QAbstractItemModelTester::FailureReportingMode::QtTest));
+        KpOrder::setFreeSpaceProvider([](const QString&, double& total, double& free) {
+            total = 1e12;
+            free = 1e11;
+            return true;
+        });
+        answerBoxes(QMessageBox::Ok);
+    }
+
+    void cleanup()
+    {
+        tester.reset();
+        KpOrder::setFreeSpaceProvider({});
+    }
+
+    void progressOfFourLines()
+    {
+        for (int i = 0; i < 4; ++i)
+            addLine(cart, "102");
+        touch();
+        IdleThread thread;
+        QSignalSpy progress(cart, &KpOrder::imageOptimized);
+        QString error;
+        QVERIFY(cart->createOptimizedImages(&thread, &error));
+        QCOMPARE(percents(progress), (QList<int>{ 0, 25, 50, 75, 100 }));
+        QVERIFY(!thread.cancelled());
+        // Copies of an earlier run are gone.
+        QVERIFY(!QFile::exists(QDir(KpImageSettings::optimizedImageDirectory()).filePath("stale.jpg")));
+    }
+
+    void lowDiscSpaceCancelsAfterTheLine_data()
+    {
+        QTest::addColumn<bool>("known");
+        QTest::addColumn<double>("free");
+        QTest::newRow("nearly full") << true << 9999999.0;
+        QTest::newRow("cannot ask") << false << 1e11;
+    }
+
+    void lowDiscSpaceCancelsAfterTheLine()
+    {
+        QFETCH(bool, known);
+        QFETCH(double, free);
+        KpOrder::setFreeSpaceProvider([known, free](const QString&, double& total, double& f) {
+            total = 1e12;
+            f = free;
+            return known;
+        });
+        addLine(cart, "102");
+        addLine(cart, "101");
+        IdleThread thread;
+        QSignalSpy progress(cart, &KpOrder::imageOptimized);
+        QVERIFY(cart->createOptimizedImages(&thread, nullptr)); // the caller reads the flag
+        QVERIFY(thread.cancelled());
+        QCOMPARE(percents(progress), QList<int>{ 0 });
+        QCOMPARE(boxTexts().size(), 1);
+        QVERIFY(boxTexts().first().startsWith("No free disc space available."));
+    }
+
+    void failedCopyStopsTheRun()
+    {
+        addLine(cart, "101");
+        KpOrderItem* cut = addLine(cart, "102", 1, "vanishing.jpg");
+        addLine(cart, "201");
+        cart->setCropRect(1, KpCropRect(10, 10, 120, 80));
+        QVERIFY(cut->needsCrop());
+        QFile::remove(cut->image()->getFullpath());
+        QFile::remove(cut->image()->getOriginalFileSystemFullpath());
+        IdleThread thread;
+        QSignalSpy progress(cart, &KpOrder::imageOptimized);
+        QString error;
+        QVERIFY(!cart->createOptimizedImages(&thread, &error));
+        QVERIFY(thread.cancelled());
+        QVERIFY2(error.contains("vanishing"), qPrintable(error));
+        QCOMPARE(percents(progress), QList<int>{ 0 });
+    }
+
+    void complexLineWithoutPluginFails()
+    {
+        KpPLUGIN::KpNewComplexProductParameter parameter;
+        addLine(cart, "101");
+        cart->addComplexProduct(KpProductList::productList()->findProductByID("501"), nullptr,
+                                false, parameter, false);
+        IdleThread thread;
+        QString error = "untouched";
+        QVERIFY(!cart->createOptimizedImages(&thread, &error));
+        QVERIFY(thread.cancelled());
+        QVERIFY(error.isEmpty());
+        QVERIFY(cart->serverBasedImages().isEmpty());
+    }
+
+    void uncutCopySize()
+    {
+        QCOMPARE(cart->calcOptimalDimension(KpImagePtr()), QSize(0, 0));
+        KpImagePtr shared = picture("shared.jpg", 2400, 1600);
+        QVERIFY(cart->addImage(true, shared, "10x15", KpCropRect(), nullptr, 1, false, -1));
+        const QSize full(2400, 1600);
+        // The print needs fewer pixels than the picture has.
+        const QSize forPrint = cart->calcOptimalDimension(shared);
+        QVERIFY(!forPrint.isEmpty());
+        QVERIFY(qint64(forPrint.width()) * forPrint.height() < qint64(full.width()) * full.height());
+
+        // A poster needs every pixel: the copy keeps the picture's own size.
+        KpOrderItem* poster = cart->addImage(true, shared, "Poster", KpCropRect(), nullptr, 1,
+                                             false, -1);
+        QVERIFY(poster);
+        QCOMPARE(cart->calcOptimalDimension(shared), full);
+
+        // A line that cuts the picture is served by its own copy.
+        cart->removeImageWrapper(poster, true);
+        cart->setCropRect(0, KpCropRect(0, 0, 60, 40));
+        QCOMPARE(cart->calcOptimalDimension(shared), QSize(0, 0));
+    }
+
+private:
+    void touch()
+    {
+        writeFile(QDir(KpImageSettings::optimizedImageDirectory()).filePath("stale.jpg"), "old");
+    }
+};
+
+QTEST_MAIN(TestCartTransfer)
+#include "tst_carttransfer.moc"
