@@ -18,13 +18,6 @@ QString fieldOf(const KpCustomer* customer, const char* key)
     return customer ? customer->get(QString::fromLatin1(key)) : QString();
 }
 
-// TODO(main/order): the cart's PayPal token (KpOrder::paypalToken) is not there yet; until
-// it is, no token is written.
-QString paypalTokenOf(const KpOrder*)
-{
-    return QString();
-}
-
 } // namespace
 
 QDomNode KpOrderVARNXMLBuilder::buildBuyer(QDomNode parent)
@@ -133,7 +126,7 @@ QDomNode KpOrderVARNXMLBuilder::buildPayment(QDomNode parent)
     case KpOrder::PAYPAL: {
         QDomElement paypal = buildElement(buildElement(payment, QStringLiteral("details")),
                                           QStringLiteral("paypal"));
-        const QString token = paypalTokenOf(myOrder);
+        const QString token = myOrder->paypalToken;
         if (!token.isEmpty())
             buildElement(paypal, QStringLiteral("token"), token);
         break;

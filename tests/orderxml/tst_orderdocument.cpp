@@ -185,6 +185,31 @@ private slots:
         QVERIFY(payment.startsWith(QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")));
     }
 
+    void paymentDocumentOfEachKind_data()
+    {
+        QTest::addColumn<int>("method");
+        QTest::addColumn<QString>("golden");
+        QTest::newRow("pickup") << 0 << "payment_pickup.xml";
+        QTest::newRow("debit") << 2 << "payment_debit.xml";
+        QTest::newRow("invoice") << 3 << "payment_invoice.xml";
+        QTest::newRow("cash on delivery") << 4 << "payment_cod.xml";
+        QTest::newRow("paypal") << 5 << "payment_paypal.xml";
+        QTest::newRow("cheque") << 6 << "payment_cheque.xml";
+        QTest::newRow("cash in advance") << 7 << "payment_cashinadvance.xml";
+    }
+
+    void paymentDocumentOfEachKind()
+    {
+        QFETCH(int, method);
+        QFETCH(QString, golden);
+        TestCart cart;
+        fill(cart.customer(), anna);
+        cart.setPayment(KpOrder::Payment(method));
+        cart.paypalToken = QStringLiteral("7XK21934AB");
+        TestBuilder builder(&cart, &plugin);
+        compareGolden(builder.buildPayment(), golden);
+    }
+
     void complexLinesDebitToAnotherAddress()
     {
         TestCart cart;
@@ -529,6 +554,13 @@ private slots:
         cart.customer()->set(QStringLiteral("cardtype"), QStringLiteral("Diners"));
         card = elementAt(orderOf(build(&cart)), QStringLiteral("payment/details/creditcard"));
         QCOMPARE(textAt(card, QStringLiteral("cardtype")), QString());
+
+        cart.setPayment(KpOrder::PAYPAL);
+        cart.paypalToken = QStringLiteral("7XK21934AB");
+        const QDomElement paypal =
+            elementAt(orderOf(build(&cart)), QStringLiteral("payment/details/paypal"));
+        QCOMPARE(childNames(paypal), QStringList({ "token" }));
+        QCOMPARE(textAt(paypal, QStringLiteral("token")), QStringLiteral("7XK21934AB"));
 
         cart.setPayment(KpOrder::INVOICE);
         const QDomElement recipient =
