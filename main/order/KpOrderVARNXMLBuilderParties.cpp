@@ -80,6 +80,8 @@ void KpOrderVARNXMLBuilder::splitValidUntil(const QString& validUntil, QString& 
 QDomNode KpOrderVARNXMLBuilder::buildPayment(QDomNode parent)
 {
     QDomElement payment = buildElement(parent, QStringLiteral("payment"));
+    if (!myOrder)
+        return payment;
     KpCustomer* customer = myOrder->customer();
     auto field = [customer](const char* key) { return fieldOf(customer, key); };
 
