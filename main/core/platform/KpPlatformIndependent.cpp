@@ -591,7 +591,9 @@ void KpPlatformIndependent::dosleep(unsigned int seconds)
 
 QString KpPlatformIndependent::osID()
 {
-    return QStringLiteral("mac");
+    // Style sheets and order documents name the platform by this id; installations written
+    // for the Mac fall back to their "mac" files where no Linux file exists.
+    return QStringLiteral("linux");
 }
 
 QString KpPlatformIndependent::osName()

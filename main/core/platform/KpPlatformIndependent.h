@@ -80,7 +80,7 @@ public:
     // Total and free bytes (free: available to this user) of the volume holding the path.
     static bool getFreeTotalSpace(const QString& path, double& total, double& free);
     static void dosleep(unsigned int seconds);
-    // "mac": lab configurations, style sheets and the order server know the program by it.
+    // "linux"; style sheets fall back to the "mac" files that lab configurations ship.
     static QString osID();
     static QString osName();
 
