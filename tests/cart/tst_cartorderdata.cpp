@@ -1,0 +1,233 @@
+// What the cart carries besides its lines: product line, global properties, the store, and
+// the swap of a re-order.
+#include <QAbstractItemModelTester>
+#include <QFile>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+#include "CartTestSupport.h"
+#include "KpAbstractProduct.h"
+#include "KpConfig.h"
+#include "KpOrder.h"
+#include "KpOrderItem.h"
+#include "KpProductList.h"
+
+using namespace CartTest;
+
+namespace {
+QString fixtureCatalogue()
+{
+    QFile file(fixture("productlist.xml"));
+    file.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(file.readAll());
+}
+
+QString property(const QString& value)
+{
+    return QStringLiteral("<properties><property><name>surface</name><value>%1</value>"
+                          "<isGlobal>1</isGlobal><isMutable>0</isMutable>"
+                          "<internalName>surface</internalName><sort>1</sort></property>"
+                          "</properties>")
+        .arg(value);
+}
+
+// The fixture with the 10x15 variants 102 (glossy) and 103 (matt).
+QString catalogueWithSurfaces()
+{
+    QString text = fixtureCatalogue();
+    for (const auto& [id, value] : { std::pair<QString, QString>{ "102", "glossy" },
+                                     std::pair<QString, QString>{ "103", "matt" } }) {
+        const int start = text.indexOf("<productID>" + id + "</productID>");
+        const int end = text.indexOf("</product>", start);
+        text.insert(end, property(value));
+    }
+    return text;
+}
+
+// The fixture with every product in a product line: 9x13 and the posters "classic", the
+// rest "retro".
+QString catalogueWithLines()
+{
+    QString text = fixtureCatalogue();
+    int at = 0;
+    while ((at = text.indexOf("</product>", at)) >= 0) {
+        const int start = text.lastIndexOf("<productID>", at);
+        const QString id = text.mid(start + 11, 3);
+        const QString line = (id == "101" || id == "201") ? "classic" : "retro";
+        const QString element = "<productLine>" + line + "</productLine>";
+        text.insert(at, element);
+        at += element.size() + 10;
+    }
+    return text;
+}
+
+QStringList ids(const KpOrder* cart)
+{
+    QStringList result;
+    for (const KpOrderItem* item : cart->orderItems())
+        result << item->productID();
+    return result;
+}
+} // namespace
+
+class TestCartOrderData : public QObject
+{
+    Q_OBJECT
+
+private:
+    KpOrder* cart = nullptr;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+
+private slots:
+    void initTestCase() { initEnvironment(); }
+
+    void init()
+    {
+        useCatalogue();
+        KpConfig::instance()->setProductLine(QString());
+        cart = freshCart();
+        tester.reset(new QAbstractItemModelTester(
+            cart, QAbstractItemModelTester::FailureReportingMode::QtTest));
+        answerBoxes(QMessageBox::Ok);
+    }
+
+    void cleanup() { tester.reset(); }
+
+    void changeProductLine_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("ok") << "OK" << QStringList{ "101", "201" } << "classic";
+        QTest::newRow("cancel") << "Cancel" << QStringList{ "101", "102", "201" } << "";
+    }
+
+    void changeProductLine()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QStringList, kept);
+        QFETCH(QString, line);
+        useCatalogue(catalogueWithLines());
+        addLine(cart, "101");
+        addLine(cart, "102");
+        addLine(cart, "201");
+        QSignalSpy changed(cart, &KpOrder::productLineChanged);
+        QSignalSpy reset(cart, &QAbstractItemModel::modelReset);
+        answerBoxesWithText(answer);
+        cart->changeProductLine("classic");
+        QCOMPARE(ids(cart), kept);
+        QCOMPARE(KpConfig::instance()->productLine(), line);
+        QCOMPARE(changed.count(), line.isEmpty() ? 0 : 1);
+        QCOMPARE(reset.count(), line.isEmpty() ? 0 : 1);
+        QCOMPARE(boxTexts().size(), 1);
+        QVERIFY(boxTexts().first().contains("10x15"));
+        QCOMPARE(fileLines(currentCartPath()).size(), kept.size() + 1);
+    }
+
+    void changeToSharedLineAsksNothing()
+    {
+        useCatalogue(catalogueWithLines());
+        addLine(cart, "101");
+        QSignalSpy changed(cart, &KpOrder::productLineChanged);
+        cart->changeProductLine("classic");
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(boxTexts().isEmpty());
+        QCOMPARE(cart->rowCount(), 1);
+        cart->changeProductLine("classic"); // the current line: nothing happens
+        QCOMPARE(changed.count(), 1);
+    }
+
+    // A line that would leave nothing to order is refused before anything changes.
+    void lineWithoutProductsIsRefused()
+    {
+        useCatalogue(catalogueWithLines());
+        addLine(cart, "101");
+        QSignalSpy changed(cart, &KpOrder::productLineChanged);
+        cart->changeProductLine("nothing");
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(KpConfig::instance()->productLine(), QString());
+        QCOMPARE(cart->rowCount(), 1);
+        QCOMPARE(boxTexts().size(), 1);
+    }
+
+    void globalProperties()
+    {
+        useCatalogue(catalogueWithSurfaces());
+        KpProductList* list = KpProductList::productList();
+        list->setGlobalPropertyValue("surface", "glossy");
+        addLine(cart, "103");
+        addLine(cart, "101");
+        QCOMPARE(cart->usedGlobalProperties(), QStringList{ "surface" });
+        QVERIFY(!cart->productMatchesGlobalProperties(list->findProductByID("103")));
+        QVERIFY(cart->productMatchesGlobalProperties(list->findProductByID("101")));
+        QVERIFY(cart->disabledValuesForGlobalProperty("colour").isEmpty());
+        QVERIFY(cart->disabledValuesForGlobalProperty("surface").isEmpty()); // not forced
+
+        QSignalSpy changed(cart, &QAbstractItemModel::dataChanged);
+        cart->updateGlobalProperties();
+        QCOMPARE(ids(cart), (QStringList{ "102", "101" }));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(fileLines(currentCartPath()).at(1).section('\t', 10), QStringLiteral("102"));
+    }
+
+    void propertiesOfAllLinesOfOneProduct()
+    {
+        addLine(cart, "103");
+        addLine(cart, "101");
+        addLine(cart, "103");
+        QSignalSpy reset(cart, &QAbstractItemModel::modelReset);
+        QCOMPARE(cart->updatePropertiesOfAllProductsWithSameName("102"), 2);
+        QCOMPARE(ids(cart), (QStringList{ "102", "101", "102" }));
+        QCOMPARE(reset.count(), 1);
+        QVERIFY(cart->needsSaveFlag());
+        QCOMPARE(fileLines(currentCartPath()).at(3).section('\t', 10), QStringLiteral("102"));
+        QCOMPARE(cart->updatePropertiesOfAllProductsWithSameName("999"), 0);
+    }
+
+    void storeWithoutMatch()
+    {
+        cart->setStore("Nowhere 1, 12345 Elsewhere");
+        QCOMPARE(cart->store(), QStringLiteral("Nowhere 1, 12345 Elsewhere"));
+        QCOMPARE(cart->storeDealerID(), 0);
+        QCOMPARE(cart->storePrettyPrinted(), QString());
+    }
+
+    void productsOfTheLines()
+    {
+        addLine(cart, "201");
+        addLine(cart, "101");
+        addLine(cart, "201");
+        QCOMPARE(cart->productList(), (QStringList{ "Poster", "9x13" }));
+        std::unique_ptr<QList<KpAbstractProduct*>> products(cart->products());
+        QCOMPARE(products->size(), 2);
+        QCOMPARE(products->first()->name(), QStringLiteral("Poster"));
+        std::unique_ptr<QList<KpImagePtr>> pictures(cart->images());
+        QCOMPARE(pictures->size(), 3);
+        QCOMPARE(cart->totalPictures(), 3);
+    }
+
+    void reorderSwap()
+    {
+        // Back to the process's own cart, then a re-order is swapped in and out again.
+        tester.reset();
+        KpOrder::setOrder(nullptr);
+        KpOrder* own = KpOrder::instance();
+        addLine(own, "101");
+        const int lines = own->rowCount();
+        TestCart* reorder = new TestCart();
+        QPointer<TestCart> watch(reorder);
+        KpOrder::setOrder(reorder);
+        QVERIFY(KpOrder::instance() == reorder);
+        KpOrder::setOrder(nullptr);
+        QVERIFY(watch.isNull());
+        QVERIFY(KpOrder::instance() == own);
+        QCOMPARE(own->rowCount(), lines);
+        own->removeAllOrderItems(true);
+    }
+};
+
+QTEST_MAIN(TestCartOrderData)
+#include "tst_cartorderdata.moc"
