@@ -1,29 +1,50 @@
 #include "KpMainSplitter.h"
 
+#include "KpOfflineClientFactory.h"
+#include "KpPlatformIndependent.h"
+
 #include <QHBoxLayout>
+#include <QPalette>
+#include <QPixmap>
 #include <QPointer>
+#include <QTabWidget>
 
 namespace {
-QPointer<KpMainSplitter> theSplitter;
+// The main window owns the splitter once it is placed; the pointer forgets it when the
+// window goes, so that a later main screen gets a new one.
+QPointer<KpMainSplitter> thisSplitter;
+
+QWidget* widgetAt(QHBoxLayout* box, int position)
+{
+    QLayoutItem* item = box->itemAt(position);
+    return item ? item->widget() : nullptr;
 }
+} // namespace
 
 KpMainSplitter* KpMainSplitter::instance()
 {
-    if (!theSplitter)
-        theSplitter = new KpMainSplitter();
-    return theSplitter;
+    if (!thisSplitter)
+        thisSplitter = new KpMainSplitter();
+    return thisSplitter;
 }
 
 bool KpMainSplitter::hasInstance()
 {
-    return !theSplitter.isNull();
+    return !thisSplitter.isNull();
 }
 
 KpMainSplitter::KpMainSplitter()
     : QWidget(nullptr)
-    , box(new QHBoxLayout(this))
 {
-    box->setContentsMargins(0, 0, 0, 0);
+    if (QPixmap* picture = KpPlatformIndependent::loadPixmap(QStringLiteral("keyaccount/splitter_background.jpg"))) {
+        if (!picture->isNull()) {
+            QPalette palette;
+            palette.setBrush(backgroundRole(), QBrush(*picture));
+            setPalette(palette);
+        }
+        delete picture;
+    }
+    box = new QHBoxLayout(this);
 }
 
 KpMainSplitter::~KpMainSplitter() = default;
@@ -32,9 +53,10 @@ void KpMainSplitter::addWidget(QWidget* w)
 {
     if (!w)
         return;
-    if (!left)
+    if (box->count() == 0)
         left = w;
-    box->addWidget(w);
+    if (box->count() < 3)
+        box->addWidget(w, 1000);
 }
 
 void KpMainSplitter::setMargin(int m)
@@ -59,34 +81,52 @@ int KpMainSplitter::spacing() const
 
 void KpMainSplitter::addTabLeft(QWidget* w)
 {
-    // TODO(main/ui): show the widget as a tab page on the left side.
-    if (!w || !left)
+    if (!w)
         return;
-    tabPage = w;
-    left->hide();
-    box->insertWidget(0, w);
+    if (left) {
+        // It stays a child of the splitter, covered by the editor's widget.
+        box->removeWidget(left);
+        left->hide();
+    }
+    box->insertWidget(0, w, 0);
     w->show();
 }
 
 void KpMainSplitter::removeTabLeft()
 {
-    if (tabPage) {
-        box->removeWidget(tabPage);
-        tabPage->hide();
-        tabPage = nullptr;
-    }
-    if (left)
+    if (qobject_cast<QTabWidget*>(widgetAt(box, 0)))
+        box->removeWidget(widgetAt(box, 0));
+    if (left) {
+        left->setParent(this);
+        box->insertWidget(0, left, 0);
         left->show();
-}
-
-void KpMainSplitter::activateRightSide()
-{
-    if (box->count() > 0)
-        box->setStretch(box->count() - 1, 1);
+    }
 }
 
 void KpMainSplitter::activateLeftSide()
 {
-    if (box->count() > 0)
+    QWidget* first = widgetAt(box, 0);
+    QWidget* second = widgetAt(box, 1);
+    if (first)
         box->setStretch(0, 1);
+    if (second)
+        box->setStretch(1, 0);
+    if (first)
+        first->setMaximumWidth(QWIDGETSIZE_MAX);
+    if (second && myFactory)
+        myFactory->setRightSideSize(second);
+}
+
+void KpMainSplitter::activateRightSide()
+{
+    QWidget* first = widgetAt(box, 0);
+    QWidget* second = widgetAt(box, 1);
+    if (first)
+        box->setStretch(0, 0);
+    if (second)
+        box->setStretch(1, 1);
+    if (first)
+        first->setMinimumWidth(355);
+    if (second)
+        second->setMaximumWidth(QWIDGETSIZE_MAX);
 }

@@ -2,11 +2,12 @@
 
 #include <QEnterEvent>
 #include <QIcon>
+#include <QMouseEvent>
 #include <QStyle>
 #include <QStyleFactory>
 
 namespace {
-// The one look of every icon button, whatever the desktop style is.
+// The one look of every icon button, whatever the desktop style is; shared by all of them.
 QStyle* buttonStyle()
 {
     static QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"));
@@ -14,42 +15,12 @@ QStyle* buttonStyle()
 }
 } // namespace
 
-KpPushButton::KpPushButton(QIcon* icon, QWidget* parent, const char* name)
+// ---------------------------------------------------------------------------------------------
+// KpPlainPushButton
+
+KpPlainPushButton::KpPlainPushButton(QWidget* parent)
     : QPushButton(parent)
 {
-    if (name)
-        setObjectName(QString::fromLatin1(name));
-    if (QStyle* style = buttonStyle())
-        setStyle(style);
-    setDefault(false);
-    setAutoDefault(false);
-    setFocusPolicy(Qt::NoFocus);
-    if (icon) {
-        normalIcon = *icon;
-        // The Active picture of the set is shown while the mouse is over the button.
-        const QList<QSize> sizes = icon->availableSizes(QIcon::Active);
-        if (!sizes.isEmpty())
-            hoverIcon = QIcon(icon->pixmap(sizes.first(), QIcon::Active));
-        setIcon(normalIcon);
-        // The natural size of the normal picture, at most 1000 x 1000.
-        setIconSize(icon->actualSize(QSize(1000, 1000), QIcon::Normal, QIcon::Off));
-    }
-    setFlat(true);
-}
-
-void KpPushButton::enterEvent(QEnterEvent* e)
-{
-    if (!hoverIcon.isNull())
-        setIcon(hoverIcon);
-    emit entered(objectName());
-    QPushButton::enterEvent(e);
-}
-
-void KpPushButton::leaveEvent(QEvent* e)
-{
-    if (!hoverIcon.isNull())
-        setIcon(normalIcon);
-    QPushButton::leaveEvent(e);
 }
 
 KpPlainPushButton::KpPlainPushButton(const QString& text, QWidget* parent, const char* name)
@@ -59,8 +30,82 @@ KpPlainPushButton::KpPlainPushButton(const QString& text, QWidget* parent, const
         setObjectName(QString::fromLatin1(name));
 }
 
+void KpPlainPushButton::setNewIcon(QIcon*)
+{
+}
+
+void KpPlainPushButton::mousePressEvent(QMouseEvent* e)
+{
+    if (isImage) {
+        e->ignore();
+        return;
+    }
+    QPushButton::mousePressEvent(e);
+}
+
+void KpPlainPushButton::mouseMoveEvent(QMouseEvent* e)
+{
+    if (isImage) {
+        e->ignore();
+        return;
+    }
+    QPushButton::mouseMoveEvent(e);
+}
+
 void KpPlainPushButton::enterEvent(QEnterEvent* e)
 {
-    emit entered(objectName());
     QPushButton::enterEvent(e);
+    emit entered(objectName());
+}
+
+// ---------------------------------------------------------------------------------------------
+// KpPushButton
+
+KpPushButton::KpPushButton(QIcon* icon, QWidget* parent, const char* name)
+    : KpPlainPushButton(parent)
+{
+    if (name)
+        setObjectName(QString::fromLatin1(name));
+    if (QStyle* style = buttonStyle())
+        setStyle(style);
+    setDefault(false);
+    setAutoDefault(false);
+    setFlat(true);
+    if (icon) {
+        iconSet = *icon;
+        hasIconSet = true;
+        setIcon(iconSet);
+        // The natural size of the normal picture, at most 1000 x 1000.
+        setIconSize(iconSet.actualSize(QSize(1000, 1000), QIcon::Normal, QIcon::Off));
+    }
+    setFocusPolicy(Qt::NoFocus);
+}
+
+QSize KpPushButton::sizeHint() const
+{
+    if (hasIconSet)
+        return iconSize();
+    return KpPlainPushButton::sizeHint();
+}
+
+void KpPushButton::enterEvent(QEnterEvent* e)
+{
+    KpPlainPushButton::enterEvent(e);
+    if (hasIconSet && isEnabled())
+        setIcon(QIcon(iconSet.pixmap(iconSize(), QIcon::Active, QIcon::Off)));
+}
+
+void KpPushButton::leaveEvent(QEvent* e)
+{
+    KpPlainPushButton::leaveEvent(e);
+    if (hasIconSet)
+        setIcon(iconSet);
+}
+
+void KpPushButton::setNewIcon(QIcon* icon)
+{
+    hasIconSet = icon != nullptr;
+    iconSet = icon ? *icon : QIcon();
+    if (hasIconSet)
+        setIcon(iconSet);
 }
