@@ -1,11 +1,26 @@
 #include "KpAlbumController.h"
 
+#include "KpAlbum.h"
+#include "KpAlbumComboBox.h"
+#include "KpImageReaper.h"
+#include "KpMainWindow.h"
+#include "KpMessageBox.h"
+#include "KpOfflineClientFactory.h"
+#include "KpTR.h"
+
+#include <QCoreApplication>
 #include <QDebug>
+#include <QInputDialog>
+#include <QMenu>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
+
+using KpPLUGIN::KpMessageBox;
 
 namespace {
 QPointer<KpAlbumController> theController;
+const int maximumNameLength = 30;
 }
 
 KpAlbumController* KpAlbumController::instance(QWidget* parent)
@@ -21,24 +36,218 @@ KpAlbumController::KpAlbumController(QWidget* parent)
 {
 }
 
-void KpAlbumController::createAlbum()
+QWidget* KpAlbumController::dialogParent() const
 {
-    qWarning() << "KpAlbumController::createAlbum --- WARNING: user albums are not built yet.";
+    if (parentWidget)
+        return parentWidget;
+    return mainApplicationWindow;
 }
 
-void KpAlbumController::deleteAlbum()
+void KpAlbumController::setRightComboBox(KpAlbumComboBox* box)
 {
-    qWarning() << "KpAlbumController::deleteAlbum --- WARNING: user albums are not built yet.";
+    rightComboBox = box;
+}
+
+void KpAlbumController::setLeftComboBox(KpAlbumComboBox* box)
+{
+    leftComboBox = box;
+}
+
+KpAlbumComboBox* KpAlbumController::leftBox() const
+{
+    return leftComboBox;
+}
+
+KpAlbumComboBox* KpAlbumController::rightBox() const
+{
+    return rightComboBox;
+}
+
+void KpAlbumController::setMarkMove(QPushButton* button)
+{
+    markMoveButton = button;
+}
+
+QPushButton* KpAlbumController::markMove() const
+{
+    return markMoveButton;
+}
+
+void KpAlbumController::setEditMenu(QMenu* menu, int firstId, int secondId)
+{
+    editMenu = menu;
+    editMenuFirstId = firstId;
+    editMenuSecondId = secondId;
+}
+
+void KpAlbumController::warn(const QString& text, const QString& informative) const
+{
+    KpMessageBox::msgBox(QMessageBox::Warning, text, informative, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+// ---- album names -----------------------------------------------------------------------------
+
+bool KpAlbumController::checkAlbumName(const QString& name)
+{
+    bool taken = KpAlbum::getAlbums().contains(name);
+    if (!taken && rightComboBox)
+        taken = rightComboBox->indexOfEntry(name) >= 0;
+    if (taken) {
+        warn(KpTR::TRANSLATE(tr("Album name \"%1\" already exists."),
+                             tr("@Albumname \"%1\" bereits vergeben."))
+                 .arg(name),
+             KpTR::TRANSLATE(tr("Select a different name."), tr("@Wählen Sie einen anderen Namen aus.")));
+        return false;
+    }
+    if (name.length() > maximumNameLength) {
+        warn(KpTR::TRANSLATE(tr("Album name too long."), tr("@Albumname zu lang.")),
+             KpTR::TRANSLATE(tr("Up to "), tr("@Maximal ")) + QString::number(maximumNameLength)
+                 + KpTR::TRANSLATE(tr(" characters are allowed. Choose a shorter name."),
+                                   tr("@ Zeichen sind zulässig, bitte wählen Sie einen kürzeren Namen.")));
+        return false;
+    }
+    if (name == KpAlbumComboBox::placeholder()) {
+        warn(KpTR::TRANSLATE(tr("Album name not allowed."), tr("@Albumname ist ungültig.")),
+             KpTR::TRANSLATE(tr("Please use a different name for the album."),
+                             tr("@Wählen Sie bitte einen anderen Namen für dieses Album!")));
+        return false;
+    }
+    // The name becomes a file name in the album folder.
+    if (!KpAlbum::isValidName(name)) {
+        warn(KpTR::TRANSLATE(tr("Album name not allowed."), tr("@Albumname ist ungültig.")),
+             KpTR::TRANSLATE(tr("An album name may not begin with a point nor contain \"/\", \"\\\" "
+                                "or control characters."),
+                             tr("@Ein Albumname darf nicht mit einem Punkt beginnen und kein \"/\", "
+                                "\"\\\" und keine Steuerzeichen enthalten.")));
+        return false;
+    }
+    return true;
+}
+
+KpAlbum* KpAlbumController::createUserAlbum(const QString& name)
+{
+    if (name.isEmpty() || !checkAlbumName(name))
+        return nullptr;
+    KpAlbum* album = KpAlbum::retrieveAlbum(name);
+    // An empty album is an empty file: the new album is listed from now on.
+    if (!album->save()) {
+        qWarning() << "KpAlbumController::createAlbum --- WARNING: the album file cannot be written:"
+                   << name;
+        KpAlbum::releaseAlbum(album);
+        warn(KpTR::TRANSLATE(tr("Creating the album failed."), tr("@Das Album konnte nicht angelegt werden.")),
+             KpTR::TRANSLATE(tr("The album \"%1\" cannot be written."),
+                             tr("@Das Album \"%1\" kann nicht geschrieben werden."))
+                 .arg(name));
+        return nullptr;
+    }
+    heldAlbums.append(album);
+    if (mainApplicationWindow)
+        mainApplicationWindow->enableDeleteAlbum(true);
+    QString created = album->name();
+    emit albumCreated(created);
+    return album;
+}
+
+// ---- slots -----------------------------------------------------------------------------------
+
+void KpAlbumController::createAlbum()
+{
+    const QString name = QInputDialog::getText(
+        dialogParent(), QString(),
+        KpTR::TRANSLATE(tr("Enter a name for the new album."),
+                        tr("@Geben Sie einen Namen für das neue Album ein.")),
+        QLineEdit::Normal, QString());
+    createUserAlbum(name);
 }
 
 void KpAlbumController::renameAlbum()
 {
-    qWarning() << "KpAlbumController::renameAlbum --- WARNING: user albums are not built yet.";
+    if (!rightComboBox) {
+        qDebug() << "KpAlbumController::renameAlbum <-- no album selector";
+        return;
+    }
+    QString oldName = rightComboBox->currentText();
+    bool ok = false;
+    QString newName = QInputDialog::getText(
+        dialogParent(), QString(),
+        KpTR::TRANSLATE(tr("Enter a new name for the album."),
+                        tr("@Bitte geben Sie den neuen Albumnamen ein.")),
+        QLineEdit::Normal, oldName, &ok);
+    if (!ok || newName.isEmpty())
+        return;
+    if (newName != oldName && !checkAlbumName(newName))
+        return;
+    KpAlbum* album = KpAlbum::retrieveAlbum(oldName);
+    const bool written = newName == oldName ? album->save() : album->setName(newName);
+    KpAlbum::releaseAlbum(album);
+    if (!written) {
+        warn(KpTR::TRANSLATE(tr("Rename album."), tr("@Album umbenennen.")),
+             KpTR::TRANSLATE(tr("Renaming the album \"%1\" failed."),
+                             tr("@Das Umbenennen des Albums \"%1\" ist fehlgeschlagen."))
+                 .arg(oldName));
+        return;
+    }
+    emit albumRenamed(oldName, newName);
+}
+
+void KpAlbumController::deleteAlbum()
+{
+    if (!rightComboBox) {
+        qDebug() << "KpAlbumController::deleteAlbum <-- no album selector";
+        return;
+    }
+    QString name = rightComboBox->currentText();
+    rightComboBox->setDuplicatesEnabled(false);
+    if (leftComboBox)
+        leftComboBox->setDuplicatesEnabled(false);
+
+    if (name == KpAlbumComboBox::placeholder()) {
+        warn(KpTR::TRANSLATE(tr("Delete Album."), tr("@Album löschen.")),
+             KpTR::TRANSLATE(tr("It´s not possible to delete the album \"%1\"."),
+                             tr("@Das Album \"%1\" kann nicht gelöscht werden."))
+                 .arg(name));
+        return;
+    }
+    const int answer = KpMessageBox::msgBox(
+        QMessageBox::Warning,
+        KpTR::TRANSLATE(tr("Do you really want to delete the album \"%1\"?"),
+                        tr("@Wollen Sie das Album \"%1\" wirklich löschen?"))
+            .arg(name),
+        KpTR::TRANSLATE(tr("This action can not be undone."),
+                        tr("@Diese Aktion kann nicht widerrufen werden.")),
+        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+    qDebug() << "Clicked Button Value: " << answer;
+    if (answer != QMessageBox::Ok)
+        return;
+    if (!KpAlbum::remove(name)) {
+        warn(KpTR::TRANSLATE(tr("Delete album."), tr("@Album löschen.")),
+             KpTR::TRANSLATE(tr("Deleting the album \"%1\" failed."),
+                             tr("@Das Löschen des Albums \"%1\" ist fehlgeschlagen."))
+                 .arg(name));
+        return;
+    }
+    // The controller lets go of an album it created; its views let go when they show another.
+    for (int i = heldAlbums.size() - 1; i >= 0; --i) {
+        if (heldAlbums.at(i)->name() == name)
+            KpAlbum::releaseAlbum(heldAlbums.takeAt(i));
+    }
+    emit albumDeleted(name);
+    KpImageReaper::reapUnusedImages();
 }
 
 void KpAlbumController::selectAlbum()
 {
-    qWarning() << "KpAlbumController::selectAlbum --- WARNING: user albums are not built yet.";
+    if (!leftComboBox) {
+        qDebug() << "KpAlbumController::selectAlbum <-- no album selector";
+        return;
+    }
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(
+        dialogParent(), KpTR::TRANSLATE(tr("Select album"), tr("@Album auswählen")),
+        KpTR::TRANSLATE(tr("Please select an album"), tr("@Wählen Sie bitte ein Album aus")),
+        KpAlbum::getAlbums(), 0, false, &ok);
+    if (ok && !chosen.isEmpty())
+        leftComboBox->setThisItem(chosen);
 }
 
 void KpAlbumController::enableMarkGlobal(bool) {}
@@ -47,4 +256,73 @@ void KpAlbumController::enableMark(bool enabled)
 {
     if (markMoveButton)
         markMoveButton->setEnabled(enabled);
+}
+
+// ---- long album operations ------------------------------------------------------------------
+
+void KpAlbumController::openProgress(const QString& label, int maximum)
+{
+    closeProgress();
+    if (myFactory) {
+        progressDialog = myFactory->createProgressDialog(label, maximum, nullptr, true);
+    } else {
+        progressDialog = new QProgressDialog(label, KpTR::TRANSLATE(tr("Cancel"), tr("@Abbrechen")),
+                                             0, maximum);
+        progressDialog->setWindowModality(Qt::ApplicationModal);
+        progressDialog->setMinimumDuration(0);
+        progressDialog->setValue(0);
+    }
+    progressDialog->setAutoClose(false);
+    progressDialog->setAutoReset(false);
+}
+
+void KpAlbumController::setProgress(int value)
+{
+    if (!progressDialog)
+        return;
+    progressDialog->setValue(value);
+    QCoreApplication::processEvents();
+}
+
+void KpAlbumController::closeProgress()
+{
+    ignoreWriteFailures = false;
+    delete progressDialog;
+    progressDialog = nullptr;
+}
+
+bool KpAlbumController::wasCancelled() const
+{
+    return !progressDialog || progressDialog->wasCanceled();
+}
+
+void KpAlbumController::showWriteFailedDialog(const QString& fileName)
+{
+    if (ignoreWriteFailures)
+        return;
+    const int answer = KpPLUGIN::KpMessageBox::msgBox(
+        QMessageBox::Warning,
+        KpTR::TRANSLATE(tr("Copying failed."), tr("@Kopieren ist fehlgeschlagen.")),
+        KpTR::TRANSLATE(
+            tr("<qt>The file<br><b>%1</b><br>could not be read or copied. Note that there can't "
+               "be two albums with the same name. Check if there is enough space left on your "
+               "device. If you copy pictures from a CD or cardreader please check if its "
+               "connected or inserted correctly.<br><b>Continue?</b> </qt>"),
+            tr("@<qt>Die Datei<br><b>%1</b><br>konnte nicht gelesen oder kopiert werden. "
+               "Beachten Sie, dass ein Album keine zwei Dateien mit gleichem Namen enthalten "
+               "kann. Überprüfen Sie weiterhin, ob Ihre Festplatte voll ist.  Wenn Sie "
+               "Bilder aus einem Wechselmedium (z.B. CD oder Kartenleser) übernehmen, "
+               "überprüfen Sie bitte, ob das Medium eingelegt ist.<br><b>Vorgang "
+               "fortsetzen?</b> </qt>"))
+            .arg(fileName),
+        QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No, QMessageBox::No);
+    if (answer == QMessageBox::Yes)
+        return;
+    if (answer == QMessageBox::YesToAll) {
+        ignoreWriteFailures = true;
+        return;
+    }
+    ignoreWriteFailures = false;
+    delete progressDialog;
+    progressDialog = nullptr;
 }

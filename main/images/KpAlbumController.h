@@ -1,26 +1,55 @@
 #ifndef KPALBUMCONTROLLER_H
 #define KPALBUMCONTROLLER_H
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
+class QMenu;
+class QProgressDialog;
 class QPushButton;
 class QWidget;
+class KpAlbum;
 class KpAlbumComboBox;
 
-// Creates, renames, deletes and selects user albums.
-// TODO(main/images): the album controller is not built yet.
+// Creates, renames, deletes and selects user albums, checks album names, and owns the
+// progress dialog and the copy-failure dialog of long album operations.  One per run.
 class KpAlbumController : public QObject
 {
     Q_OBJECT
 public:
+    // The controller, made on first use with that parent (null: the main window).
     static KpAlbumController* instance(QWidget* parent = nullptr);
 
-    void setRightComboBox(KpAlbumComboBox* box) { rightComboBox = box; }
-    void setLeftComboBox(KpAlbumComboBox* box) { leftComboBox = box; }
-    KpAlbumComboBox* leftBox() const { return leftComboBox; }
-    void setMarkMove(QPushButton* button) { markMoveButton = button; }
-    QPushButton* markMove() const { return markMoveButton; }
+    void setRightComboBox(KpAlbumComboBox* box);
+    void setLeftComboBox(KpAlbumComboBox* box);
+    KpAlbumComboBox* leftBox() const;
+    KpAlbumComboBox* rightBox() const;
+    void setMarkMove(QPushButton* button);
+    QPushButton* markMove() const;
+    void setEditMenu(QMenu* menu, int firstId, int secondId);
+
+    // Whether a new album may bear the name; explains the refusal in a message box.  A name
+    // is taken only when an album of exactly that name exists.
+    bool checkAlbumName(const QString& name);
+    // Creates the user album of that name (its file is written at once); null for an empty
+    // name or one that checkAlbumName refuses.
+    KpAlbum* createUserAlbum(const QString& name);
+
+    // ---- long album operations -------------------------------------------------------------
+    // A modal progress dialog with a cancel button (made by the UI factory when there is one).
+    void openProgress(const QString& label, int maximum);
+    // Sets the value and processes pending events, so that Cancel can be pressed.
+    void setProgress(int value);
+    // Deletes the dialog and forgets a "Yes to all" answer.
+    void closeProgress();
+    // True when the dialog was cancelled, and when there is no dialog.
+    bool wasCancelled() const;
+    // Asks whether to go on after a picture could not be copied; "No" ends the operation
+    // (the dialog is deleted, so that wasCancelled answers true).
+    void showWriteFailedDialog(const QString& fileName);
+    QProgressDialog* progress() const { return progressDialog; }
 
 public slots:
     void createAlbum();
@@ -37,10 +66,21 @@ signals:
 
 private:
     explicit KpAlbumController(QWidget* parent);
-    QWidget* parentWidget;
-    KpAlbumComboBox* rightComboBox = nullptr;
-    KpAlbumComboBox* leftComboBox = nullptr;
-    QPushButton* markMoveButton = nullptr;
+    // The parent of the controller's dialogs.
+    QWidget* dialogParent() const;
+    void warn(const QString& text, const QString& informative) const;
+
+    QPointer<QWidget> parentWidget;
+    QPointer<KpAlbumComboBox> rightComboBox;
+    QPointer<KpAlbumComboBox> leftComboBox;
+    QProgressDialog* progressDialog = nullptr;
+    QPointer<QPushButton> markMoveButton;
+    QPointer<QMenu> editMenu;
+    int editMenuFirstId = -1;
+    int editMenuSecondId = -1;
+    bool ignoreWriteFailures = false;
+    // The albums this controller created and still holds.
+    QList<KpAlbum*> heldAlbums;
 };
 
 #endif

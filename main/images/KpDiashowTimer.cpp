@@ -1,18 +1,34 @@
 #include "KpDiashowTimer.h"
 
-KpDiashowTimer::KpDiashowTimer(QObject* parent, int intervalSeconds, const char* name)
+KpDiashowTimer::KpDiashowTimer(int seconds, QObject* parent, const char* name)
     : QTimer(parent)
+    , myInterval(seconds * 1000)
 {
-    setInterval(intervalSeconds * 1000);
     if (name)
         setObjectName(QLatin1String(name));
+    setInterval(myInterval);
 }
 
-void KpDiashowTimer::resume() { start(); }
-void KpDiashowTimer::stop() { QTimer::stop(); }
+KpDiashowTimer::KpDiashowTimer(QObject* parent, int seconds, const char* name)
+    : KpDiashowTimer(seconds, parent, name)
+{
+}
+
+void KpDiashowTimer::resume()
+{
+    if (isActive())
+        return;
+    setSingleShot(false);
+    start(myInterval);
+}
+
+void KpDiashowTimer::stop()
+{
+    QTimer::stop();
+}
 
 void KpDiashowTimer::resetIfActive()
 {
     if (isActive())
-        start();
+        start(myInterval);
 }

@@ -2,18 +2,18 @@
 #define KPGETIMAGES_H
 
 #include <QObject>
+#include <QPointer>
 
 class KpImageIconView;
 
 // Lets the user choose a folder or picture files for a thumbnail view.
-// TODO(main/images): the picture chooser is not built yet.
 class KpGetImages : public QObject
 {
     Q_OBJECT
 public:
     static KpGetImages* instance();
-    void setIconView(KpImageIconView* view) { iconView = view; }
-    KpImageIconView* view() const { return iconView; }
+    void setIconView(KpImageIconView* view);
+    KpImageIconView* view() const;
 
 public slots:
     void getDirectory();
@@ -21,7 +21,7 @@ public slots:
 
 private:
     KpGetImages() = default;
-    KpImageIconView* iconView = nullptr;
+    QPointer<KpImageIconView> iconView;
 };
 
 #endif

@@ -7,12 +7,16 @@
 #include <QtWidgets/QFrame>
 
 class QPushButton;
+class KpAlbumAbstract;
 
 class KpImageDisplay : public QFrame
 {
     Q_OBJECT
 public:
     explicit KpImageDisplay(QWidget* parent = nullptr, const char* name = nullptr);
+    // A display over an album (the slide show of a thumbnail view).
+    KpImageDisplay(QWidget* parent, KpAlbumAbstract* album);
+    KpAlbumAbstract* album() const { return observedAlbum; }
 
     void setButtons(QPushButton* first, QPushButton* previous, QPushButton* next,
                     QPushButton* last);
@@ -20,6 +24,10 @@ public:
     QPushButton* addToCartButton() const { return addButton; }
 
 public slots:
+    // Shows the picture of that row of the album.
+    void selectionChanged(int row);
+    // Shows the display full screen (true) or as a normal window.
+    virtual void showAsFullScreen(bool fullScreen);
     void showFirst();
     void showPrevious();
     void showNext();
@@ -34,6 +42,7 @@ private:
     QPushButton* nextButton = nullptr;
     QPushButton* lastButton = nullptr;
     QPushButton* addButton = nullptr;
+    KpAlbumAbstract* observedAlbum = nullptr;
 };
 
 #endif // KPIMAGEDISPLAY_H

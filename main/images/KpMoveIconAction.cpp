@@ -1,6 +1,7 @@
 #include "KpMoveIconAction.h"
 
-#include <QDebug>
+#include "KpImageIconView.h"
+
 #include <QPointer>
 
 namespace {
@@ -18,9 +19,17 @@ KpMoveIconAction::KpMoveIconAction(KpImageIconView* view, QObject* parent)
     : QAction(parent)
     , iconView(view)
 {
+    connect(this, &QAction::triggered, this, &KpMoveIconAction::moveIcons);
+}
+
+KpImageIconView* KpMoveIconAction::view() const
+{
+    return iconView;
 }
 
 void KpMoveIconAction::moveIcons()
 {
-    qWarning() << "KpMoveIconAction::moveIcons --- WARNING: moving thumbnails is not built yet.";
+    if (!iconView)
+        return;
+    emit dropped(iconView->getSelectedItems());
 }

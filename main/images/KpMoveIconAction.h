@@ -2,17 +2,21 @@
 #define KPMOVEICONACTION_H
 
 #include <QAction>
+#include <QPointer>
 #include <QStringList>
 
 class KpImageIconView;
 
-// Emits the selected thumbnails of a view, to put them into the cart or an album.
-// TODO(main/images): the move action is not built yet.
+// Emits the internal names of the selected thumbnails of a view, to put them into the cart
+// or an album.
 class KpMoveIconAction : public QAction
 {
     Q_OBJECT
 public:
+    // The one action, made on first use with these arguments; later arguments are ignored.
     static KpMoveIconAction* instance(KpImageIconView* view = nullptr, QObject* parent = nullptr);
+
+    KpImageIconView* view() const;
 
 public slots:
     void moveIcons();
@@ -22,7 +26,7 @@ signals:
 
 private:
     KpMoveIconAction(KpImageIconView* view, QObject* parent);
-    KpImageIconView* iconView;
+    QPointer<KpImageIconView> iconView;
 };
 
 #endif
