@@ -15,7 +15,6 @@
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QRegularExpression>
 #include <QtCore/QSaveFile>
 #include <QtWidgets/QProgressDialog>
 
@@ -43,11 +42,11 @@ int intField(const QString& text)
     return ok ? value : 0;
 }
 
-// Container names read from files: a numbered archive name, one path segment.
+// Container names read from files name a folder of the container folder: one path segment
+// (numbered "00000001.cpr", or the archive name a container was renamed to).
 bool isContainerName(const QString& name)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[0-9]{8,}\\.cpr$"));
-    return pattern.match(name).hasMatch();
+    return KpCPRContainer::isCPR(name) && KpAbstractOrder::isValidOrderName(name);
 }
 
 std::function<void()>& saveInterruption()
@@ -293,7 +292,7 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
         KpImagePtr picture;
         bool containerLine = false;
         if (first != QLatin1String("-")) {
-            if (first.endsWith(QLatin1String(".cpr"))) {
+            if (KpCPRContainer::isCPR(first)) {
                 if (!isContainerName(first)) {
                     qWarning().noquote() << QStringLiteral("KpAbstractOrder::load --- WARNING: "
                                                            "'%1' is no container name, skipping")

@@ -163,6 +163,43 @@ private slots:
                  qPrintable(boxTexts().first()));
     }
 
+    void fixtureFiles_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("failures");
+        QTest::newRow("old 05xx file with damaged lines") << "saved-mixed" << 3 << 6;
+        QTest::newRow("version 0400") << "saved-version-0400" << 0 << 0;
+        QTest::newRow("empty file") << "saved-empty" << 0 << 0;
+    }
+
+    void fixtureFiles()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, lines);
+        QFETCH(int, failures);
+        QVERIFY(QFile::copy(fixture(file), savedPath(file)));
+        QVERIFY(cart->load(file, false));
+        QCOMPARE(cart->rowCount(), lines);
+        QCOMPARE(cart->lastLoadFailures(), failures);
+        QCOMPARE(boxTexts().size(), failures ? 1 : 0);
+        if (failures)
+            QVERIFY(boxTexts().first().contains(QStringLiteral("%1 item(s) are affected").arg(failures)));
+        if (lines) {
+            const KpOrderItem* first = cart->orderItems().first();
+            QCOMPARE(first->amount(), 2);
+            QCOMPARE(first->cropRect(), KpCropRect(10, 20, 300, 200));
+            QVERIFY(first->aspectRatio());
+            QCOMPARE(first->aspectRatio()->name(), QStringLiteral("ratio32"));
+            QVERIFY(!cart->orderItems().at(1)->cropIsSet());
+        }
+        // The file that was opened is left as it was.
+        QFile original(fixture(file));
+        QFile copy(savedPath(file));
+        QVERIFY(original.open(QIODevice::ReadOnly) && copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), original.readAll());
+    }
+
     void severalFailuresAndUnsafeNames()
     {
         const QString good = storedLine("101");
