@@ -13,6 +13,9 @@
 #include "CartTestSupport.h"
 #include "KpAbstractOrder.h"
 #include "KpAspectRatio.h"
+#include "KpCPRContainer.h"
+#include "KpNewComplexProductParameter.h"
+#include "KpProductList.h"
 #include "KpOrder.h"
 #include "KpOrderItem.h"
 #include "KpTR.h"
@@ -89,6 +92,23 @@ private slots:
         QCOMPARE(back->cropRect(), KpCropRect(10, 20, 150, 100));
         QVERIFY(!cart->orderItems().at(1)->cropIsSet());
         QVERIFY(boxTexts().isEmpty());
+    }
+
+    void containerLinesRoundTrip()
+    {
+        KpPLUGIN::KpNewComplexProductParameter parameter;
+        KpOrderItem* book = cart->addComplexProduct(
+            KpProductList::productList()->findProductByID("501"), nullptr, false, parameter, false);
+        QVERIFY(book && book->container());
+        const QString name = book->container()->filename();
+        QVERIFY(cart->save("book"));
+        QCOMPARE(fileLines(savedPath("book")).at(1).section('\t', 0, 0), name);
+        cart->removeAllOrderItems(true);
+        QVERIFY(cart->load("book", false));
+        QCOMPARE(cart->rowCount(), 1);
+        QVERIFY(cart->orderItems().first()->container());
+        QCOMPARE(cart->orderItems().first()->container()->filename(), name);
+        QCOMPARE(cart->cprNames(), QStringList{ name });
     }
 
     void textsWithSeparatorsKeepTheLineWhole()
@@ -207,7 +227,7 @@ private slots:
                   cartFile({ "##Version_0500", good,
                              "../../../escape.cpr\t-\t1\t1\tPhoto book\t0\t0\t0\t0\t-\t501",
                              "99999999.jpg\t-\t1\t1\t10x15\t0\t0\t0\t0\t-\t102",
-                             "00000001.cpr\t-\t1\t1\tPhoto book\t0\t0\t0\t0\t-\t501" }));
+                             "77777777.cpr\t-\t1\t1\tPhoto book\t0\t0\t0\t0\t-\t501" }));
         QVERIFY(cart->load("unsafe", false));
         QCOMPARE(cart->rowCount(), 1);
         QCOMPARE(cart->lastLoadFailures(), 3);
