@@ -16,11 +16,13 @@
 #include <QtXml/QDomElement>
 #include <QtXml/QDomNode>
 
+#include "KpBirthdayEdit.h"
 #include "KpConfig.h"
 #include "KpCountryList.h"
 #include "KpCreditCards.h"
-#include "KpCustomerFormWidgets.h"
+#include "KpLineEdit.h"
 #include "KpTR.h"
+#include "KpValidUntilEdit.h"
 
 QMap<QString, QString> KpCustomer::description;
 
@@ -63,9 +65,20 @@ QWidget* editorOf(const QWidget* form, const QString& key)
     return form ? form->findChild<QWidget*>(key + QStringLiteral("Edit")) : nullptr;
 }
 
-QLineEdit* lineEditOf(const QWidget* form, const QString& key)
+KpLineEdit* lineEditOf(const QWidget* form, const QString& key)
 {
-    return qobject_cast<QLineEdit*>(editorOf(form, key));
+    return qobject_cast<KpLineEdit*>(editorOf(form, key));
+}
+
+// A choice box carries the same legal mark as the line edits (a property the style sheets
+// select on).
+void setChoiceLegal(QComboBox* box, bool legal)
+{
+    const QVariant old = box->property("myLegal");
+    if (old.isValid() && old.toBool() == legal)
+        return;
+    box->setProperty("myLegal", legal);
+    KpLineEdit::applyLegalStyle(box);
 }
 
 bool acceptable(const QValidator* validator, const QString& text)
@@ -360,7 +373,7 @@ QWidget* KpCustomer::createInputLine(QWidget* form, const QString& key, QObject*
     } else if (key == QLatin1String("birthday")) {
         editor = createBirthdayEdit(form, pattern);
     } else {
-        QLineEdit* edit = createLineEdit(form, key, checker);
+        KpLineEdit* edit = createLineEdit(form, key, checker);
         QString expression;
         if (key == QLatin1String("bankleitzahl") || key == QLatin1String("account"))
             expression = QStringLiteral("\\d{3,20}");
@@ -404,25 +417,16 @@ void KpCustomer::createInputLineText(QWidget* form, const QStringList& keys, QOb
         layout->addWidget(label, row, column, Qt::AlignLeft);
 }
 
-QLineEdit* KpCustomer::createLineEdit(QWidget* form, const QString& key, QObject* checker)
+KpLineEdit* KpCustomer::createLineEdit(QWidget* form, const QString& key, QObject* checker)
 {
-    QLineEdit* edit = new QLineEdit(form);
-    edit->setObjectName(key + QStringLiteral("Edit"));
-    edit->setAcceptDrops(false);
+    const QByteArray name = (key + QStringLiteral("Edit")).toLatin1();
+    KpLineEdit* edit = new KpLineEdit(form, name.constData(), checker);
     // The check number and the secret answer are secrets as much as the password.
     if (key.contains(QLatin1String("password")) || key == QLatin1String("cvn")
         || key == QLatin1String("securityA"))
         edit->setEchoMode(QLineEdit::Password);
     else
         edit->setEchoMode(QLineEdit::Normal);
-    if (checker) {
-        if (checker->metaObject()->indexOfSlot("checkIntegrity(QString)") >= 0)
-            QObject::connect(edit, SIGNAL(textChanged(QString)), checker,
-                             SLOT(checkIntegrity(QString)));
-        else
-            qWarning() << "KpCustomer::createLineEdit --- WARNING: the checker has no slot"
-                          " checkIntegrity(QString).";
-    }
     return edit;
 }
 
@@ -457,15 +461,22 @@ QComboBox* KpCustomer::createCreditCardTypeEdit(QWidget* form)
     return box;
 }
 
-QWidget* KpCustomer::createValidUntilEdit(QWidget* form)
+KpValidUntilEdit* KpCustomer::createValidUntilEdit(QWidget* form)
 {
-    return KpCustomerForm::createValidUntil(form, QStringLiteral("validuntilEdit"), 0, 0);
+    return new KpValidUntilEdit(form, "validuntilEdit", 0, 0);
 }
 
-QWidget* KpCustomer::createBirthdayEdit(QWidget* form, const QString& pattern)
+KpBirthdayEdit* KpCustomer::createBirthdayEdit(QWidget* form, const QString& pattern)
 {
-    return KpCustomerForm::createBirthday(form, fieldDescription(QStringLiteral("birthday")),
-                                          pattern);
+    QRegularExpressionValidator* validator = nullptr;
+    if (!pattern.isEmpty())
+        validator = new QRegularExpressionValidator(QRegularExpression(pattern));
+    KpBirthdayEdit* editor =
+        new KpBirthdayEdit(form, fieldDescription(QStringLiteral("birthday")), validator);
+    // The editor does not own its validator; it lives as long as the editor.
+    if (validator)
+        validator->setParent(editor);
+    return editor;
 }
 
 void KpCustomer::copyToScreen(QWidget* form) const
@@ -497,10 +508,10 @@ void KpCustomer::copyToWidget(const QString& key, QWidget* form) const
         const int index = box->findText(get(key), Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (index >= 0)
             box->setCurrentIndex(index);
-    } else if (KpCustomerForm::isValidUntil(editor)) {
-        KpCustomerForm::setValidUntilText(editor, get(key));
-    } else if (KpCustomerForm::isBirthday(editor)) {
-        KpCustomerForm::setBirthdayText(editor, get(key));
+    } else if (KpValidUntilEdit* validUntil = qobject_cast<KpValidUntilEdit*>(editor)) {
+        validUntil->setText(get(key));
+    } else if (KpBirthdayEdit* birthday = qobject_cast<KpBirthdayEdit*>(editor)) {
+        birthday->setText(get(key));
     } else {
         qWarning() << "KpCustomer::copyToWidget: cannot handle widget type";
     }
@@ -515,10 +526,10 @@ void KpCustomer::copyFromWidget(const QString& key, QWidget* form)
         set(key, edit->text());
     else if (QComboBox* box = qobject_cast<QComboBox*>(editor))
         set(key, box->currentText());
-    else if (KpCustomerForm::isValidUntil(editor))
-        set(key, KpCustomerForm::validUntilText(editor));
-    else if (KpCustomerForm::isBirthday(editor))
-        set(key, KpCustomerForm::birthdayText(editor));
+    else if (KpValidUntilEdit* validUntil = qobject_cast<KpValidUntilEdit*>(editor))
+        set(key, validUntil->text());
+    else if (KpBirthdayEdit* birthday = qobject_cast<KpBirthdayEdit*>(editor))
+        set(key, birthday->text());
     else
         qWarning() << "KpCustomer::copyFromWidget: cannot handle widget type";
 }
@@ -536,20 +547,20 @@ bool KpCustomer::mustFieldsOnScreenAreFilled(const QWidget* form)
         const bool mandatory = isMustField(key);
         bool passed = true;
 
-        QLineEdit* edit = lineEditOf(form, key);
+        KpLineEdit* edit = lineEditOf(form, key);
         if (edit) {
             const QString text = edit->text();
             if (mandatory) {
                 if (key == QLatin1String("password")) {
-                    if (QLineEdit* repeat = lineEditOf(form, QStringLiteral("passwordCheck"))) {
+                    if (KpLineEdit* repeat = lineEditOf(form, QStringLiteral("passwordCheck"))) {
                         passed = text == repeat->text();
-                        KpCustomerForm::setLegal(repeat, passed);
+                        repeat->setLegal(passed);
                     }
                 } else if (key == QLatin1String("email")) {
                     if (lineEditOf(form, QStringLiteral("emailCheck")))
                         passed = emailPattern.match(text).hasMatch();
                 } else if (key == QLatin1String("emailCheck")) {
-                    if (QLineEdit* email = lineEditOf(form, QStringLiteral("email")))
+                    if (KpLineEdit* email = lineEditOf(form, QStringLiteral("email")))
                         passed = text == email->text();
                 }
                 if (text.isEmpty())
@@ -560,10 +571,10 @@ bool KpCustomer::mustFieldsOnScreenAreFilled(const QWidget* form)
         }
 
         QWidget* editor = editorOf(form, key);
-        if (KpCustomerForm::isBirthday(editor)) {
-            if (const QValidator* validator = KpCustomerForm::birthdayValidator(editor)) {
-                const bool ok = acceptable(validator, KpCustomerForm::birthdayText(editor));
-                KpCustomerForm::setBirthdayLegal(editor, ok);
+        if (KpBirthdayEdit* birthday = qobject_cast<KpBirthdayEdit*>(editor)) {
+            if (const QValidator* validator = birthday->validator()) {
+                const bool ok = acceptable(validator, birthday->text());
+                birthday->setLegal(ok);
                 if (!ok)
                     passed = false;
             }
@@ -572,14 +583,14 @@ bool KpCustomer::mustFieldsOnScreenAreFilled(const QWidget* form)
         if (mandatory) {
             if (QComboBox* box = qobject_cast<QComboBox*>(editor)) {
                 const bool chosen = !box->currentText().isEmpty();
-                KpCustomerForm::setLegal(box, chosen);
+                setChoiceLegal(box, chosen);
                 if (!chosen)
                     passed = false;
             }
         }
 
         if (edit)
-            KpCustomerForm::setLegal(edit, passed);
+            edit->setLegal(passed);
         if (!passed)
             allFilled = false;
     }

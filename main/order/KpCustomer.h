@@ -6,10 +6,12 @@
 #include <QString>
 #include <QStringList>
 
+class KpBirthdayEdit;
+class KpLineEdit;
+class KpValidUntilEdit;
 class QComboBox;
 class QDomNode;
 class QGridLayout;
-class QLineEdit;
 class QWidget;
 
 // One customer's data or one delivery address: a map from field key to text.
@@ -87,12 +89,12 @@ public:
                                     QGridLayout* layout, int row, int column, bool wide,
                                     bool mandatory, const QString& toolTip,
                                     const QString& pattern);
-    static QLineEdit* createLineEdit(QWidget* form, const QString& key, QObject* checker);
+    static KpLineEdit* createLineEdit(QWidget* form, const QString& key, QObject* checker);
     static QComboBox* createSalutationEdit(QWidget* form);
     static QComboBox* createCountryEdit(QWidget* form);
     static QComboBox* createCreditCardTypeEdit(QWidget* form);
-    static QWidget* createValidUntilEdit(QWidget* form);
-    static QWidget* createBirthdayEdit(QWidget* form, const QString& pattern);
+    static KpValidUntilEdit* createValidUntilEdit(QWidget* form);
+    static KpBirthdayEdit* createBirthdayEdit(QWidget* form, const QString& pattern);
 
     // All keys of myKeys() into / from the form's editors; nothing without a form.
     void copyToScreen(QWidget* form) const;

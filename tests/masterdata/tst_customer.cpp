@@ -13,9 +13,11 @@
 #include "KpCountryList.h"
 #include "KpCreditCards.h"
 #include "KpCustomer.h"
-#include "KpCustomerFormWidgets.h"
+#include "KpBirthdayEdit.h"
 #include "KpDateItem.h"
+#include "KpLineEdit.h"
 #include "KpTR.h"
+#include "KpValidUntilEdit.h"
 #include "MasterDataTestSupport.h"
 
 using namespace MasterDataTest;
@@ -100,9 +102,9 @@ struct Form
         }
     }
     ~Form() { delete widget; }
-    QLineEdit* edit(const QString& key) const
+    KpLineEdit* edit(const QString& key) const
     {
-        return widget->findChild<QLineEdit*>(key + QStringLiteral("Edit"));
+        return widget->findChild<KpLineEdit*>(key + QStringLiteral("Edit"));
     }
     QWidget* widget;
     QGridLayout* layout;
@@ -366,7 +368,7 @@ void TestCustomer::editorsByKey()
     QWidget* editor = form.widget->findChild<QWidget*>(key + QStringLiteral("Edit"));
     QVERIFY(editor);
     if (kind == QLatin1String("line")) {
-        QLineEdit* edit = qobject_cast<QLineEdit*>(editor);
+        KpLineEdit* edit = qobject_cast<KpLineEdit*>(editor);
         QVERIFY(edit);
         QCOMPARE(edit->echoMode() == QLineEdit::Password, passwordEcho);
     } else if (kind == QLatin1String("combo")) {
@@ -379,9 +381,9 @@ void TestCustomer::editorsByKey()
         else
             QCOMPARE(box->itemText(0), QStringLiteral("American Express"));
     } else if (kind == QLatin1String("validuntil")) {
-        QVERIFY(KpCustomerForm::isValidUntil(editor));
+        QVERIFY(qobject_cast<KpValidUntilEdit*>(editor));
     } else {
-        QVERIFY(KpCustomerForm::isBirthday(editor));
+        QVERIFY(qobject_cast<KpBirthdayEdit*>(editor));
     }
 }
 
@@ -451,7 +453,7 @@ void TestCustomer::validators()
     Form form({key}, pattern);
     form.edit(key)->setText(text);
     QCOMPARE(KpCustomer::mustFieldsOnScreenAreFilled(form.widget), accepted);
-    QCOMPARE(KpCustomerForm::isLegal(form.edit(key)), accepted);
+    QCOMPARE(form.edit(key)->isLegal(), accepted);
 }
 
 void TestCustomer::mandatoryFields_data()
@@ -497,14 +499,14 @@ void TestCustomer::mandatoryFields()
     Form form(keys);
     for (const QString& pair : values) {
         const QString key = pair.section(QLatin1Char('='), 0, 0);
-        QLineEdit* edit = form.edit(key);
+        KpLineEdit* edit = form.edit(key);
         QVERIFY2(edit, qPrintable(key));
         edit->setText(pair.section(QLatin1Char('='), 1));
     }
     QCOMPARE(KpCustomer::mustFieldsOnScreenAreFilled(form.widget), filled);
     for (const QString& key : keys) {
-        if (QLineEdit* edit = form.edit(key))
-            QCOMPARE(!KpCustomerForm::isLegal(edit), illegal.contains(key));
+        if (KpLineEdit* edit = form.edit(key))
+            QCOMPARE(!edit->isLegal(), illegal.contains(key));
     }
     QVERIFY(KpCustomer::mustFieldsOnScreenAreFilled(nullptr));
 }
@@ -537,23 +539,23 @@ void TestCustomer::birthdayEditor()
 {
     const QString pattern = QStringLiteral("\\d{1,2}\\.\\d{1,2}\\.\\d{4}");
     Form form({QStringLiteral("birthday")}, pattern);
-    QWidget* editor = form.widget->findChild<QWidget*>(QStringLiteral("birthdayEdit"));
+    KpBirthdayEdit* editor = form.widget->findChild<KpBirthdayEdit*>(QStringLiteral("birthdayEdit"));
     QVERIFY(editor);
+    QCOMPARE(editor->description(), QStringLiteral("Birthday"));
 
-    KpCustomerForm::setBirthdayText(editor, QStringLiteral("1.2.1970"));
-    QCOMPARE(KpCustomerForm::birthdayText(editor), QStringLiteral("1.2.1970"));
+    editor->setText(QStringLiteral("1.2.1970"));
     QVERIFY(KpCustomer::mustFieldsOnScreenAreFilled(form.widget));
+    QVERIFY(editor->dayField()->isLegal());
 
-    KpCustomerForm::setBirthdayText(editor, QStringLiteral("01..1970"));
-    QCOMPARE(KpCustomerForm::birthdayText(editor), QStringLiteral("DD.MM.YYYY"));
+    // A date missing a part is not acceptable to the whole date's pattern.
+    editor->setText(QStringLiteral("01..1970"));
     QVERIFY(!KpCustomer::mustFieldsOnScreenAreFilled(form.widget));
-    QVERIFY(!KpCustomerForm::isLegal(editor->findChild<QLineEdit*>(QStringLiteral("day"))));
+    QVERIFY(!editor->dayField()->isLegal());
 
-    // The fields take at most 2, 2 and 4 characters while typing.
-    QLineEdit* year = editor->findChild<QLineEdit*>(QStringLiteral("year"));
-    year->clear();
-    QTest::keyClicks(year, QStringLiteral("197012"));
-    QCOMPARE(year->text(), QStringLiteral("1970"));
+    // Each field checks its own part while typing.
+    editor->yearField()->clear();
+    QTest::keyClicks(editor->yearField(), QStringLiteral("19a70"));
+    QCOMPARE(editor->yearField()->text(), QStringLiteral("1970"));
 }
 
 void TestCustomer::copyBetweenRecordAndForm()
@@ -593,12 +595,13 @@ void TestCustomer::copyBetweenRecordAndForm()
     QComboBox* salutation = form.widget->findChild<QComboBox*>(QStringLiteral("salutationEdit"));
     QCOMPARE(salutation->currentText(), QStringLiteral("Ms"));
 
-    // A validity outside the offered years leaves the year box; one-part texts change nothing.
-    QWidget* validUntil = form.widget->findChild<QWidget*>(QStringLiteral("validuntilEdit"));
-    KpCustomerForm::setValidUntilText(validUntil, QStringLiteral("13"));
-    QCOMPARE(KpCustomerForm::validUntilText(validUntil), QStringLiteral("3/%1").arg(nextYear));
-    KpCustomerForm::setValidUntilText(validUntil, QStringLiteral("x/%1").arg(nextYear + 1));
-    QCOMPARE(KpCustomerForm::validUntilText(validUntil), QStringLiteral("3/%1").arg(nextYear + 1));
+    // One-part texts change nothing; a part that is no number leaves its box.
+    KpValidUntilEdit* validUntil = form.widget->findChild<KpValidUntilEdit*>(QStringLiteral("validuntilEdit"));
+    QVERIFY(validUntil);
+    validUntil->setText(QStringLiteral("13"));
+    QCOMPARE(validUntil->text(), QStringLiteral("3/%1").arg(nextYear));
+    validUntil->setText(QStringLiteral("x/%1").arg(nextYear + 1));
+    QCOMPARE(validUntil->text(), QStringLiteral("3/%1").arg(nextYear + 1));
 
     customer.copyToScreen(nullptr);
     back.copyFromScreen(nullptr);
