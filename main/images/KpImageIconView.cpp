@@ -31,7 +31,7 @@ KpImageIconView::KpImageIconView(QWidget* parent, bool dropTarget)
     : QListView(parent)
     , isDropTarget(dropTarget)
 {
-    iconSize = myFactory ? myFactory->thumbWidthTotal() : 0;
+    myIconSize = myFactory ? myFactory->thumbWidthTotal() : 0;
     setViewMode(QListView::IconMode);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -41,8 +41,8 @@ KpImageIconView::KpImageIconView(QWidget* parent, bool dropTarget)
     setUniformItemSizes(true);
     setMovement(QListView::Free);
     setResizeMode(QListView::Adjust);
-    if (iconSize > 0)
-        setIconSize(QSize(iconSize, iconSize));
+    if (myIconSize > 0)
+        setIconSize(QSize(myIconSize, myIconSize));
     if (isDropTarget) {
         setDragEnabled(false);
         setAcceptDrops(true);
@@ -130,7 +130,7 @@ void KpImageIconView::setAlbum(const QString& name)
 
 void KpImageIconView::setIconSizes(int size)
 {
-    iconSize = size;
+    myIconSize = size;
     setIconSize(QSize(size, size));
     setGridSize(QSize(size + 5, size + 25));
     viewport()->update();

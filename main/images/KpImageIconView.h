@@ -25,7 +25,7 @@ public:
     QWidget* copyAll() const { return copyAllButton; }
     bool dropTarget() const { return isDropTarget; }
 
-    virtual int iconSizes() const { return iconSize; }
+    virtual int iconSizes() const { return myIconSize; }
     // Shows the album (nothing when it is shown already); the album shown before is let go.
     virtual void setModel(KpAlbumAbstract* album);
     KpAlbumAbstract* album() const;
@@ -77,7 +77,7 @@ private:
 
     QProgressBar* progressBar = nullptr;
     QWidget* copyAllButton = nullptr;
-    int iconSize = 0;
+    int myIconSize = 0;
     bool isDropTarget;
     QPointer<KpAlbumAbstract> shownAlbum;
 };

@@ -389,6 +389,11 @@ void TestAlbumViews::foldersAndFileLists()
     view.setCopyAllButton(&copyAll);
     QSignalSpy announced(&view, &KpImageIconView::albumChanged);
 
+    view.setIconSizes(80);
+    QCOMPARE(view.iconSizes(), 80);
+    QCOMPARE(view.iconSize(), QSize(80, 80));
+    QCOMPARE(view.gridSize(), QSize(85, 105));
+
     view.setDirectory(folder);
     QVERIFY(qobject_cast<KpAlbumDir*>(view.album()));
     QCOMPARE(announced.last().at(0).toString(), QString());
