@@ -1,4 +1,5 @@
 #include "KpAbstractProduct.h"
+#include "KpProductFileResearch.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -280,58 +281,53 @@ QString KpAbstractProduct::getInternalPropertyValue(const QString& internalName)
 // ---------------------------------------------------------------------------------------
 // product pictures and texts
 
-// TODO(main/catalogue): the product's pictures, texts and thumbnail are found in the
-// resources by the product-file research, which is not built yet; until then every lookup
-// finds nothing.
+// The files are looked up by the product-file research, in the resources and the plug-in's
+// folders.
 
-QStringList KpAbstractProduct::possibleFileNames(bool) const
+QStringList KpAbstractProduct::possibleFileNames(bool thumbnail) const
 {
-    qWarning() << "KpAbstractProduct::possibleFileNames --- WARNING: product files are not available yet.";
-    return QStringList();
+    return KpProductFileResearch::possibleFileNames(*this, thumbnail);
 }
 
-QString KpAbstractProduct::tryNames(const QStringList&, const QStringList&) const
+QString KpAbstractProduct::tryNames(const QStringList& baseNames, const QStringList& extensions) const
 {
-    qWarning() << "KpAbstractProduct::tryNames --- WARNING: product files are not available yet.";
-    return QString();
+    return KpProductFileResearch::tryNames(*this, baseNames, extensions);
 }
 
-QString KpAbstractProduct::tryNames(const QString&, const QStringList&) const
+QString KpAbstractProduct::tryNames(const QString& suffix, const QStringList& extensions) const
 {
-    qWarning() << "KpAbstractProduct::tryNames --- WARNING: product files are not available yet.";
-    return QString();
+    return KpProductFileResearch::tryNames(*this, suffix, extensions);
 }
 
-QString KpAbstractProduct::productImage(bool) const
+QString KpAbstractProduct::productImage(bool thumbnail) const
 {
-    qWarning() << "KpAbstractProduct::productImage --- WARNING: product pictures are not available yet.";
-    return QString();
+    return KpProductFileResearch::productImage(*this, thumbnail);
 }
 
 QString KpAbstractProduct::productText() const
 {
-    qWarning() << "KpAbstractProduct::productText --- WARNING: product texts are not available yet.";
-    return QString();
+    return KpProductFileResearch::productText(*this);
 }
 
-QStringList KpAbstractProduct::pathsOfStandardProductFileResearch(const QStringList&,
-                                                                  const QString&, bool,
-                                                                  const QStringList&) const
+QStringList KpAbstractProduct::pathsOfStandardProductFileResearch(const QStringList& folders,
+                                                                  const QString& suffix,
+                                                                  bool plainNamesAllowed,
+                                                                  const QStringList& extensions) const
 {
-    qWarning() << "KpAbstractProduct::pathsOfStandardProductFileResearch --- WARNING: product files are not available yet.";
-    return QStringList();
+    return KpProductFileResearch::pathsOfStandardProductFileResearch(*this, folders, suffix,
+                                                                    plainNamesAllowed, extensions);
 }
 
-QStringList KpAbstractProduct::pathsOfStandardProductAspectFileResearch(const QString&,
-                                                                        const QStringList&,
-                                                                        const QStringList&)
+QStringList KpAbstractProduct::pathsOfStandardProductAspectFileResearch(const QString& name,
+                                                                        const QStringList& folders,
+                                                                        const QStringList& extensions)
 {
-    qWarning() << "KpAbstractProduct::pathsOfStandardProductAspectFileResearch --- WARNING: product files are not available yet.";
-    return QStringList();
+    return KpProductFileResearch::pathsOfStandardProductAspectFileResearch(name, folders, extensions);
 }
 
 QPixmap* KpAbstractProduct::getThumbnail() const
 {
-    qWarning() << "KpAbstractProduct::getThumbnail --- WARNING: product thumbnails are not available yet.";
+    if (!myThumbnail)
+        myThumbnail = KpProductFileResearch::buildThumbnail(*this);
     return myThumbnail;
 }
