@@ -230,11 +230,10 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
     // read may be the current-cart file.
     ++myLoading;
     int failures = 0;
-    if (clear)
-        removeAllOrderItems(true);
 
     QStringList lines;
     QString readPath;
+    bool readable = false;
     {
         std::unique_ptr<QFile> file(fileForName(name));
         if (file && file->open(QIODevice::ReadOnly)) {
@@ -247,6 +246,7 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
                 qWarning() << "KpAbstractOrder::load --- WARNING: Orderfile version mismatch. "
                               "Skipped loading.";
             } else {
+                readable = true;
                 readPath = file->fileName();
                 raw.removeFirst();
                 for (QByteArray& bytes : raw) {
@@ -269,6 +269,11 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
             }
         }
     }
+
+    // The cart is replaced only by a file that could be read: a missing or foreign file leaves
+    // the cart (and the current-cart file) as they are.
+    if (clear && readable)
+        removeAllOrderItems(true);
 
     std::unique_ptr<QProgressDialog> progress;
     if (lines.size() > 8 && myFactory) {

@@ -420,8 +420,7 @@ void KpOrder::removeAllOrderItems(bool notify)
         else
             endResetModel();
     }
-    if (notify && !isLoading())
-        update();
+    // productChanged() ends with update(): the counts and the current-cart file follow.
     productChanged();
 }
 

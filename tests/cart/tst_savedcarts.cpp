@@ -266,6 +266,19 @@ private slots:
         QVERIFY(!QFile::exists(currentCartPath() + ".bak"));
     }
 
+    // Replacing the cart by a file that cannot be read leaves the cart and its file alone.
+    void replacingByAnUnreadableFileKeepsTheCart()
+    {
+        addLine(cart, "101");
+        addLine(cart, "201");
+        writeFile(savedPath("foreign"), "##Version_0400\n");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Orderfile version mismatch"));
+        QVERIFY(cart->load("foreign", true));
+        QVERIFY(cart->load("missing", true));
+        QCOMPARE(cart->rowCount(), 2);
+        QCOMPARE(fileLines(currentCartPath()).size(), 3);
+    }
+
     void clearingLoadOfTheCurrentCartLosesNothing()
     {
         addLine(cart, "101");
