@@ -11,6 +11,7 @@
 #include "CartTestSupport.h"
 #include "KpAbstractProduct.h"
 #include "KpConfig.h"
+#include "KpGroupSetList.h"
 #include "KpOrder.h"
 #include "KpOrderItem.h"
 #include "KpProductList.h"
@@ -185,6 +186,47 @@ private slots:
         QVERIFY(cart->needsSaveFlag());
         QCOMPARE(fileLines(currentCartPath()).at(3).section('\t', 10), QStringLiteral("102"));
         QCOMPARE(cart->updatePropertiesOfAllProductsWithSameName("999"), 0);
+    }
+
+    // With group sets that may not be mixed, a poster cannot join a cart of prints.
+    void groupSetsLimitTheProducts()
+    {
+        QString text = fixtureCatalogue();
+        for (const auto& [id, group] : { std::pair<QString, QString>{ "101", "prints" },
+                                         std::pair<QString, QString>{ "102", "prints" },
+                                         std::pair<QString, QString>{ "201", "posters" } }) {
+            const int start = text.indexOf("<productID>" + id + "</productID>");
+            text.insert(text.indexOf("</product>", start),
+                        "<productGroups><productGroup><name>" + group
+                            + "</name></productGroup></productGroups>");
+        }
+        writeFile(KpConfig::instance()->addConfigPath("groupsets.xml"),
+                  "<content><groupset><groupsetID>1</groupsetID><productGroups><productGroup>"
+                  "<name>prints</name></productGroup></productGroups></groupset>"
+                  "<groupset><groupsetID>2</groupsetID><productGroups><productGroup>"
+                  "<name>posters</name></productGroup></productGroups></groupset></content>");
+        useConfig("<prohibitusersfrommixinggroupsets>true</prohibitusersfrommixinggroupsets>");
+        useCatalogue(text);
+        cart = freshCart();
+        tester.reset(new QAbstractItemModelTester(
+            cart, QAbstractItemModelTester::FailureReportingMode::QtTest));
+
+        QVERIFY(cart->validProducts().contains("Poster"));
+        addLine(cart, "101");
+        cart->productChanged();
+        QVERIFY(cart->validProducts().contains("10x15"));
+        QVERIFY(!cart->validProducts().contains("Poster"));
+        QVERIFY(cart->validProductsWithoutRows({ 0 }).contains("Poster"));
+
+        cart->addFiles({ picturePath("poster.jpg") }, true,
+                       KpProductList::productList()->findProductByID("201"));
+        QCOMPARE(cart->rowCount(), 1);
+        QCOMPARE(boxTexts().size(), 1);
+        QVERIFY(boxTexts().first().contains("You cannot combine the product \"Poster\""));
+
+        QFile::remove(KpConfig::instance()->addConfigPath("groupsets.xml"));
+        useConfig(QString());
+        KpGroupSetList::resetInstance();
     }
 
     void storeWithoutMatch()
