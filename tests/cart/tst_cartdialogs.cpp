@@ -13,6 +13,7 @@
 
 #include "CartTestSupport.h"
 #include "KpAbstractOrder.h"
+#include "KpAlbumController.h"
 #include "KpConfig.h"
 #include "KpImageConflictDialog.h"
 #include "KpOrder.h"
@@ -340,6 +341,33 @@ private slots:
         QCOMPARE(cart->rowCount(), 2);
         QCOMPARE(boxTexts().size(), 1);
         QVERIFY(boxTexts().first().contains("The file is damaged or no valid image."));
+    }
+
+    void progressOnlyForMoreThanFivePictures_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("progress");
+        QTest::newRow("five") << 5 << false;
+        QTest::newRow("six") << 6 << true;
+    }
+
+    void progressOnlyForMoreThanFivePictures()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, progress);
+        QStringList files;
+        for (int i = 0; i < count; ++i)
+            files << picturePath(QStringLiteral("p%1_%2.jpg").arg(count).arg(i));
+        QList<bool> shown;
+        connect(cart, &KpOrder::orderImageAdded, this,
+                [&shown]() { shown << (KpAlbumController::instance()->progress() != nullptr); });
+        cart->addFiles(files, true, nullptr);
+        QCOMPARE(cart->rowCount(), count);
+        QCOMPARE(shown.size(), count);
+        QCOMPARE(shown.first(), progress);
+        QVERIFY(!KpAlbumController::instance()->progress());
+        // One write of the current-cart file for the batch holds every line.
+        QCOMPARE(fileLines(currentCartPath()).size(), count + 1);
     }
 
     void addedPicturesGetACentredCrop()
