@@ -258,12 +258,13 @@ KpOrderItem* KpOrder::addImage(bool notify, const KpImagePtr& image, QString pro
         beginInsertRows(QModelIndex(), position, position);
     KpOrderItem* item = new KpOrderItem(image, productName, crop, aspectRatio, amount, add2WebAlbum);
     myOrderItems.insert(position, item);
-    emit orderImageAdded(this, item, row);
     connectItem(item);
-    if (notify) {
+    if (notify)
         endInsertRows();
+    // Told once the views know the row.
+    emit orderImageAdded(this, item, row);
+    if (notify)
         update();
-    }
     return item;
 }
 

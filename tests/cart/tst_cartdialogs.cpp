@@ -243,6 +243,36 @@ private slots:
         QFile::remove(QDir(albums).filePath(second));
     }
 
+    void albumOfTheOrderPictures()
+    {
+        addLine(cart, "101", 1, "album1.jpg");
+        addLine(cart, "102", 1, "album2.jpg");
+        cart->duplicateItem(0);
+        QWidget screen;
+        QCheckBox* box = new QCheckBox(&screen);
+        box->setObjectName("SaveOrderAsAlbum_SaveIt");
+        QLineEdit* edit = new QLineEdit(&screen);
+        edit->setObjectName("SaveOrderAsAlbum_NameEdit");
+        KpSaveOrderController controller(&screen, "SaveOrderAsAlbum_Controller");
+
+        edit->setText("Not kept");
+        controller.handleNext(); // box unchecked: no album
+        const QDir albums(KpConfig::instance()->albumDirectory());
+        QVERIFY(!QFile::exists(albums.filePath("Not kept")));
+
+        box->setChecked(true);
+        edit->setText("Kept order");
+        controller.handleNext();
+        const QStringList lines = fileLines(albums.filePath("Kept order"));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(0).left(8), cart->orderItems().at(0)->image()->getInternalName().left(8));
+
+        edit->setText("../escape");
+        controller.handleNext(); // refused by the album rules
+        QVERIFY(!QFile::exists(albums.absoluteFilePath("../escape")));
+        QFile::remove(albums.filePath("Kept order"));
+    }
+
     void conflictDialogStoresTheDecision_data()
     {
         QTest::addColumn<QString>("button");
