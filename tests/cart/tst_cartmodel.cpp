@@ -8,6 +8,7 @@
 
 #include "CartTestSupport.h"
 #include "KpAbstractProduct.h"
+#include "KpAlbumAbstract.h"
 #include "KpCPRContainer.h"
 #include "KpNewComplexProductParameter.h"
 #include "KpOrder.h"
@@ -184,6 +185,28 @@ private slots:
         lines = fileLines(currentCartPath());
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines.at(1).split('\t').at(10), QStringLiteral("201"));
+    }
+
+    // The "in shopping cart" marks of album pictures follow every way lines come and go.
+    void usageMarksFollowTheLines()
+    {
+        const QString path = picturePath("marked.jpg");
+        KpOrderItem* first = addLine(cart, "101", 1, "marked.jpg");
+        QVERIFY(first);
+        const QString used = first->usedImageFilePaths().value(0);
+        QVERIFY(!used.isEmpty());
+        QCOMPARE(KpAlbumAbstract::usageQuantity(used), 1);
+        cart->duplicateItem(0);
+        addLine(cart, "201");
+        QCOMPARE(KpAlbumAbstract::usageQuantity(used), 2);
+        cart->removeSelectedOrderItems({ cart->index(1) });
+        QCOMPARE(KpAlbumAbstract::usageQuantity(used), 1);
+        cart->updatePropertiesOfAllProductsWithSameName("102"); // a reset recounts
+        QCOMPARE(KpAlbumAbstract::usageQuantity(used), 1);
+        cart->removeRows(0, 1);
+        QCOMPARE(KpAlbumAbstract::usageQuantity(used), 0);
+        cart->removeAllOrderItems(true);
+        Q_UNUSED(path);
     }
 
     void serverFiguresOnEmptyCartEmitNoDataChange()
