@@ -62,3 +62,9 @@ QStringList KpWizardProductProperty::autoFillFiles(bool) const
 {
     return QStringList();
 }
+
+KpWizardProductProperty* KpWizardProductProperty::createUpdateProperties(const QString& productID,
+                                                                         bool)
+{
+    return refuse("createUpdateProperties", productID);
+}

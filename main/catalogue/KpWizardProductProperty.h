@@ -26,6 +26,12 @@ public:
     static KpWizardProductProperty* createFromPluginType(const QString& type, bool autofill);
     static KpWizardProductProperty* createFromProductList(const QStringList& names,
                                                           bool autofill, CallType callType);
+    // The wizard that changes the properties of a product already in the cart.
+    static KpWizardProductProperty* createUpdateProperties(const QString& productID,
+                                                           bool autofill);
+
+    // True when the wizard's summary asks to change every cart line of the product.
+    bool updateAll() const { return myUpdateAll; }
 
     // After exec: the chosen product and its choices.
     QString productID;
@@ -40,6 +46,7 @@ private:
     QString myStyle;
     QString themeName;
     QString myThemeCategory;
+    bool myUpdateAll = false;
 };
 
 #endif // KPWIZARDPRODUCTPROPERTY_H

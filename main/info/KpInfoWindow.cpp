@@ -1,5 +1,10 @@
 #include "KpInfoWindow.h"
 
+#include "KpSafeTextBrowser.h"
+
+#include <QDialogButtonBox>
+#include <QVBoxLayout>
+
 KpInfoWindow::KpInfoWindow(QWidget* parent, const char* name)
     : QDialog(parent)
 {
@@ -13,7 +18,18 @@ void KpInfoWindow::setContent(QString name)
     contentName = name;
 }
 
-void KpInfoWindow::createText(const QString&)
+void KpInfoWindow::createText(const QString& html)
 {
-    // TODO(main/info): the text area.
+    if (!browser) {
+        auto* layout = new QVBoxLayout(this);
+        browser = new KpSafeTextBrowser(this);
+        browser->setObjectName(QStringLiteral("infoText"));
+        layout->addWidget(browser);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        layout->addWidget(buttons);
+        resize(480, 360);
+    }
+    shownText = html;
+    browser->setHtml(html);
 }

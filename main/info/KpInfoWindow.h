@@ -3,8 +3,11 @@
 
 #include <QDialog>
 
-// An information window showing a text file of the text folders.
-// TODO(main/info): the information windows are not built yet; the window stays empty.
+class KpSafeTextBrowser;
+
+// An information window showing a text file of the text folders, or a rich text given by
+// the caller.
+// TODO(main/info): the text files of the content names are not shown yet.
 class KpInfoWindow : public QDialog
 {
     Q_OBJECT
@@ -13,10 +16,17 @@ public:
 
     virtual void setContent(QString name);
     QString content() const { return contentName; }
+    // Builds the text area on first use and shows the rich text in it.  The text area loads
+    // no remote or file resources and opens no links (texts may come from the order server).
     virtual void createText(const QString& html);
+    // The rich text last given to createText.
+    QString text() const { return shownText; }
+    KpSafeTextBrowser* textArea() const { return browser; }
 
 protected:
     QString contentName;
+    QString shownText;
+    KpSafeTextBrowser* browser = nullptr;
 };
 
 #endif

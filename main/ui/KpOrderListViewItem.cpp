@@ -1,0 +1,427 @@
+#include "KpOrderListViewItem.h"
+
+#include "KpAbstractProduct.h"
+#include "KpApplicationConfig.h"
+#include "KpAspectRatio.h"
+#include "KpAspectRatioComboBox.h"
+#include "KpConfig.h"
+#include "KpImage.h"
+#include "KpInfoWindowProduct.h"
+#include "KpMainWindow.h"
+#include "KpMessageBox.h"
+#include "KpOrder.h"
+#include "KpOrderItem.h"
+#include "KpOrderListViewDelegate.h"
+#include "KpProductList.h"
+#include "KpTR.h"
+#include "KpWizardProductProperty.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDebug>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMetaMethod>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QSet>
+#include <QStyleOptionViewItem>
+#include <QVBoxLayout>
+
+KpOrderListViewItem::FunDialogRunner KpOrderListViewItem::funRunner;
+
+KpOrderListViewItem::KpOrderListViewItem(bool online, const KpOrderListViewDelegate* delegate,
+                                         int row, QWidget* parent)
+    : KpOrderListViewItem(online, delegate, KpOrder::instance()->index(row, 0), parent)
+{
+}
+
+KpOrderListViewItem::KpOrderListViewItem(bool online, const KpOrderListViewDelegate* delegate,
+                                         const QModelIndex& index, QWidget* parent)
+    : QWidget(parent), online(online), line(index), delegate(delegate)
+{
+    setObjectName(QStringLiteral("KpOrderListViewItem"));
+}
+
+void KpOrderListViewItem::setFunDialogRunner(FunDialogRunner runner)
+{
+    funRunner = std::move(runner);
+}
+
+int KpOrderListViewItem::row() const
+{
+    return line.isValid() ? line.row() : -1;
+}
+
+bool KpOrderListViewItem::beginAction(const char* method)
+{
+    if (removed || busy) {
+        qDebug().noquote() << QStringLiteral("KpOrderListViewItem::%1 <-- the line is being "
+                                             "changed already.")
+                                  .arg(QLatin1String(method));
+        return false;
+    }
+    if (!line.isValid()) {
+        qDebug().noquote() << QStringLiteral("KpOrderListViewItem::%1 <-- the line no longer "
+                                             "exists.")
+                                  .arg(QLatin1String(method));
+        return false;
+    }
+    busy = true;
+    return true;
+}
+
+void KpOrderListViewItem::endAction()
+{
+    busy = false;
+}
+
+void KpOrderListViewItem::disableControls()
+{
+    const QList<QWidget*> controls = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget* control : controls)
+        control->setEnabled(false);
+}
+
+void KpOrderListViewItem::paintEvent(QPaintEvent* event)
+{
+    if (delegate && line.isValid()) {
+        QPainter painter(this);
+        QStyleOptionViewItem option;
+        option.initFrom(this);
+        option.rect = rect();
+        option.widget = this;
+        delegate->paint(&painter, option, QModelIndex(line));
+        painter.end();
+    }
+    QWidget::paintEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// changes through the cart model
+
+void KpOrderListViewItem::amountChanged(int)
+{
+    const int r = row();
+    if (r >= 0)
+        emit amountChanged(r, this);
+}
+
+void KpOrderListViewItem::aspectRatioChanged(QString)
+{
+    if (line.isValid())
+        emit commitData(this);
+}
+
+void KpOrderListViewItem::productNameChanged(QString name)
+{
+    const int r = row();
+    if (r < 0)
+        return;
+    KpOrder* order = KpOrder::instance();
+    const QStringList allowed = order->validProductsWithoutRows(QSet<int>{r});
+    if (allowed.contains(name)) {
+        emit productNameHasBeenChanged(name);
+        emit commitData(this);
+        return;
+    }
+    order->showInvalidProductDialog(name);
+    const int current = row(); // the message box may have let the cart change
+    if (productNameBox && current >= 0 && current < order->orderItems().size()) {
+        const QString product = order->orderItems().at(current)->product();
+        productNameBox->setCurrentIndex(
+            productNameBox->findText(product, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// actions
+
+void KpOrderListViewItem::copyRow()
+{
+    if (!beginAction("copyRow"))
+        return;
+    QPointer<KpOrderListViewItem> self(this);
+    KpOrder::instance()->duplicateItem(row());
+    if (self)
+        endAction();
+}
+
+void KpOrderListViewItem::editImage()
+{
+    if (!beginAction("editImage"))
+        return;
+    QPointer<KpOrderListViewItem> self(this);
+    KpOrder::instance()->editItem(row());
+    if (self)
+        endAction();
+}
+
+void KpOrderListViewItem::funImage()
+{
+    if (!beginAction("funImage"))
+        return;
+    QPointer<KpOrderListViewItem> self(this);
+    const QPersistentModelIndex target = line;
+    KpOrder* order = KpOrder::instance();
+    KpImagePtr picture = order->image(target.row());
+    if (!picture) {
+        qDebug() << "KpOrderListViewItem::funImage <-- the line has no picture.";
+        endAction();
+        return;
+    }
+    QImage composed;
+    if (funRunner) {
+        composed = funRunner(picture);
+    } else {
+        // TODO(main/images): KpPhotoFunController::instance(nullptr, nullptr, nullptr)->execDialog.
+        qWarning() << "KpOrderListViewItem::funImage --- WARNING: the photo-fun editor is not "
+                      "available in this build.";
+    }
+    if (!composed.isNull() && target.isValid()) {
+        KpImagePtr made = KpImage::newMemoryImage(composed, picture->getImageTitle(),
+                                                  picture->getOriginalFileSystemFullpath());
+        if (made)
+            order->setImageResetCropRect(target.row(), made);
+    }
+    if (self)
+        endAction();
+}
+
+namespace {
+
+// The crop dialog is reached by name only: its slots are called through the meta-object so
+// that the cart line does not depend on the dialog's class.
+// TODO(main/images): call KpImageCropDialog directly once it exists.
+bool callDialog(QObject* dialog, const char* method, QGenericArgument argument)
+{
+    const QMetaObject* meta = dialog->metaObject();
+    for (int i = 0; i < meta->methodCount(); ++i) {
+        if (meta->method(i).name() == method)
+            return QMetaObject::invokeMethod(dialog, method, Qt::DirectConnection, argument);
+    }
+    return false;
+}
+
+QAbstractItemView* viewOfEditor(QWidget* editor)
+{
+    for (QWidget* w = editor ? editor->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (auto* view = qobject_cast<QAbstractItemView*>(w))
+            return view;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void KpOrderListViewItem::cropImage()
+{
+    if (!beginAction("cropImage"))
+        return;
+    QPointer<KpOrderListViewItem> self(this);
+    const QPersistentModelIndex target = line;
+    const int r = target.row();
+    KpOrder* order = KpOrder::instance();
+
+    QDialog* dialog = nullptr;
+    if (mainApplicationWindow && mainApplicationWindow->findChild<QDialog*>(QStringLiteral("cropDialog")))
+        dialog = mainApplicationWindow->imageCropDialog();
+    if (!dialog) {
+        qWarning() << "KpOrderListViewItem::cropImage --- WARNING: no crop dialog available.";
+        endAction();
+        return;
+    }
+
+    KpImagePtr picture = order->image(r);
+    if (!callDialog(dialog, "workOnImage", Q_ARG(KpImagePtr, picture)))
+        qWarning() << "KpOrderListViewItem::cropImage --- WARNING: the crop dialog took no picture.";
+    KpAbstractProduct* product =
+        KpProductList::instance()->findProductByID(target.data(KpOrderItem::ProductIDRole).toString());
+    callDialog(dialog, "setRemoveCropRectButtonStatus", Q_ARG(bool, false));
+
+    auto* box = findChild<KpAspectRatioComboBox*>(QStringLiteral("aspectRatioComboBox"));
+    if (!box) {
+        qDebug() << "KpOrderListViewItem::cropImage <-- vorzeitig: ERROR aspectRatioComboBox not found.";
+        endAction();
+        return;
+    }
+
+    QList<KpAspectRatio*>* ratios = box->getAspectRatioList();
+    KpAspectRatio* ratio = order->aspectRatio(r);
+    callDialog(dialog, "setAspectRatioList", Q_ARG(QList<KpAspectRatio*>*, ratios));
+    callDialog(dialog, "setAspectRatio", Q_ARG(KpAspectRatio*, ratio));
+    callDialog(dialog, "setCurrentProduct", Q_ARG(KpAbstractProduct*, product));
+    QMetaObject::Connection follow;
+    if (dialog->metaObject()->indexOfSignal("aspectRatioChanged(int)") >= 0)
+        follow = connect(dialog, SIGNAL(aspectRatioChanged(int)), box, SLOT(setCurrentItem(int)));
+
+    QRect start;
+    if (target.data(KpOrderItem::CropIsSetRole).toBool()) {
+        start = target.data(KpOrderItem::CropRectRole).toRect();
+    } else {
+        const int width = target.data(KpOrderItem::ImageWidthRole).toInt();
+        const int height = target.data(KpOrderItem::ImageHeightRole).toInt();
+        QSize fit(width, height);
+        if (ratio)
+            fit = ratio->fitCoordinates(width, height, false);
+        start = QRect((width - fit.width()) / 2, (height - fit.height()) / 2, fit.width(), fit.height());
+    }
+    callDialog(dialog, "setCropRect", Q_ARG(QRect, start));
+
+    // The dialog writes into the line that is current in the view: make it the clicked line,
+    // and name the line to the dialog where it takes one.
+    if (QAbstractItemView* view = viewOfEditor(this)) {
+        if (view->selectionModel())
+            view->selectionModel()->setCurrentIndex(target, QItemSelectionModel::NoUpdate);
+    }
+    callDialog(dialog, "setTargetRow", Q_ARG(int, r));
+
+    QPointer<QDialog> guard(dialog);
+    dialog->exec();
+    if (guard && follow)
+        disconnect(follow);
+    delete ratios;
+    if (self)
+        endAction();
+}
+
+void KpOrderListViewItem::removeRow()
+{
+    if (!beginAction("removeRow"))
+        return;
+    QPointer<KpOrderListViewItem> self(this);
+    const QPersistentModelIndex target = line;
+
+    bool remove = true;
+    KpConfig* settings = KpConfig::instance();
+    if (settings->warnSimpleOrderLineDelete()) {
+        if (KpPLUGIN::KpMessageBox::inDeamonMode()) {
+            remove = false; // nobody to ask: keep the line
+        } else {
+            auto* dialog = new QDialog(nullptr);
+            dialog->setObjectName(QStringLiteral("removeOrderLineDialog"));
+            auto* layout = new QVBoxLayout(dialog);
+            layout->addWidget(new QLabel(KpTR::TRANSLATE(tr("Do you really want to remove shopping cart item?"),
+                                                         tr("@Wollen Sie die Warenkorbzeile wirklich löschen?")),
+                                         dialog));
+            auto* dontAsk = new QCheckBox(KpTR::TRANSLATE(tr("Don't ask again"), tr("@Nicht erneut fragen")), dialog);
+            dontAsk->setObjectName(QStringLiteral("dontAskAgain"));
+            dontAsk->setChecked(false);
+            layout->addWidget(dontAsk);
+            auto* buttonRow = new QHBoxLayout;
+            buttonRow->addStretch();
+            auto* buttons = new QDialogButtonBox(Qt::Horizontal, dialog);
+            QPushButton* deleteButton =
+                buttons->addButton(KpTR::TRANSLATE(tr("Delete"), tr("@Löschen")), QDialogButtonBox::AcceptRole);
+            deleteButton->setObjectName(QStringLiteral("deleteButton"));
+            QPushButton* cancelButton =
+                buttons->addButton(KpTR::TRANSLATE(tr("Cancel"), tr("@Abbrechen")), QDialogButtonBox::RejectRole);
+            cancelButton->setObjectName(QStringLiteral("cancelButton"));
+            cancelButton->setDefault(true);
+            connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+            connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+            buttonRow->addWidget(buttons);
+            layout->addLayout(buttonRow);
+
+            const bool accepted = dialog->exec() == QDialog::Accepted;
+            const bool stopAsking = dontAsk->isChecked();
+            delete dialog;
+            remove = accepted;
+            if (accepted && stopAsking)
+                settings->setWarnSimpleOrderLineDelete(false);
+        }
+    }
+
+    if (!remove || !target.isValid()) {
+        if (self)
+            endAction();
+        return;
+    }
+    if (self) {
+        removed = true;
+        disableControls();
+    }
+    // The view lets go of this row when its line goes; nothing of it is touched afterwards.
+    KpOrder::instance()->removeRows(target.row(), 1, QModelIndex());
+}
+
+void KpOrderListViewItem::productInfo()
+{
+    if (!beginAction("productInfo"))
+        return;
+    QPointer<KpOrderListViewItem> self(this);
+    const QString name = line.data(KpOrderItem::ProductNameRole).toString();
+    QPointer<KpInfoWindowProduct> window = new KpInfoWindowProduct(name, this, nullptr);
+    if (KpApplicationConfig* cfg = KpApplicationConfig::instance())
+        window->showPrices = cfg->showPricesInfoWindow(online);
+    window->exec();
+    delete window.data();
+    if (self)
+        endAction();
+}
+
+void KpOrderListViewItem::editProperties()
+{
+    if (!beginAction("editProperties"))
+        return;
+    QPointer<KpOrderListViewItem> self(this);
+    const QString productID = line.data(KpOrderItem::ProductIDRole).toString();
+    KpWizardProductProperty* wizard = KpWizardProductProperty::createUpdateProperties(productID, false);
+    if (!wizard) {
+        endAction();
+        return;
+    }
+    const int result = wizard->exec();
+    if (result == 1 && self)
+        applyNewProductID(wizard->productID, wizard->updateAll());
+    delete wizard;
+    if (self)
+        endAction();
+}
+
+bool KpOrderListViewItem::applyNewProductID(const QString& productID, bool updateAll)
+{
+    const int r = row();
+    if (r < 0)
+        return false;
+    KpOrder* order = KpOrder::instance();
+    KpAbstractProduct* product = KpProductList::instance()->findProductByID(productID);
+    if (!product) {
+        qWarning().noquote() << QStringLiteral("KpOrderListViewItem::applyNewProductID --- WARNING: "
+                                               "unknown product ID \"%1\".")
+                                    .arg(productID);
+        return false;
+    }
+    // The same group-set check as a product chosen by its name.
+    if (!order->validProductsWithoutRows(QSet<int>{r}).contains(product->name())) {
+        order->showInvalidProductDialog(product->name());
+        return false;
+    }
+    const KpOrderListViewDelegate* rowDelegate = delegate;
+    if (updateAll) {
+        // Resets the cart model: this row may be closed; the line keeps its number.
+        const int changed = order->updatePropertiesOfAllProductsWithSameName(productID);
+        const QString text = changed >= 1
+            ? KpTR::TRANSLATE(tr("%1 item(s) changed in the shopping cart."),
+                              tr("@Insgesamt wurde(n) %1 Posten im Warenkorb geändert."))
+                  .arg(changed)
+            : KpTR::TRANSLATE(tr("The shopping cart wasn't changed."), tr("@Der Warenkorb wurde nicht geändert."));
+        KpPLUGIN::KpMessageBox::msgBox(QMessageBox::Information,
+                                       KpTR::TRANSLATE(tr("Change properties of several items "),
+                                                       tr("@Ändern der Eigenschaften mehrererPosten")),
+                                       text, QMessageBox::Ok, QMessageBox::Ok);
+    }
+    if (r >= order->rowCount())
+        return false;
+    if (rowDelegate)
+        rowDelegate->setProductID(r, productID);
+    else
+        order->setData(order->index(r, 0), productID, KpOrderItem::ProductIDRole);
+    return true;
+}
