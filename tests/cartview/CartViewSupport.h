@@ -1,0 +1,115 @@
+#ifndef CARTVIEWSUPPORT_H
+#define CARTVIEWSUPPORT_H
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+#include "KpNetworkingVARN.h"
+#include "KpOrder.h"
+
+class KpMainWindow;
+class KpOrderItem;
+class KpOrderWidget;
+class KpOrderListView;
+
+// A cart of its own for every test, swapped in as the process-wide cart.
+class TestCart : public KpOrder
+{
+public:
+    TestCart() = default;
+};
+
+// Answers the cart's server questions as the test sets them.
+class FakeNetworking : public KpNetworkingVARN
+{
+    Q_OBJECT
+public:
+    bool session = true;
+    bool answer = true;
+    bool close = true;
+    int price = 0;
+    double vat = 0.0;
+    QString info;
+    QString error;
+    int* sessionCalls = nullptr;
+
+    bool requestSessionID(KpOrder*) override
+    {
+        if (sessionCalls)
+            ++*sessionCalls;
+        return session;
+    }
+    bool getShipmentCost(KpOrder*, int* p, double* v, QString* i) override
+    {
+        *p = price;
+        *v = vat;
+        *i = info;
+        return answer;
+    }
+    bool getRebateCost(KpOrder*, int* p, double* v, QString* i, int* n) override
+    {
+        *p = price;
+        *v = vat;
+        *i = info;
+        *n = 1;
+        return answer;
+    }
+    bool closeSession() override { return close; }
+    QString getErrorString() override { return error; }
+};
+
+// Shared set-up of the cart-view tests: English texts, a configuration and product list of
+// the tests' own, icons for every action of a cart line, a UI factory and message boxes that
+// are answered and recorded.
+namespace CartView {
+
+// Once per test program: install folder with icons, settings, catalogue, factory.
+void initEnvironment();
+// Installs the fixture configuration plus the given elements, and a new UI factory for it.
+void useConfig(const QString& extraConfig = QString());
+// Reads the product list again from the text (the fixture when empty).
+void useCatalogue(const QString& xml = QString());
+QString fixtureText(const QString& name);
+
+// Deletes the cart of the last test and swaps in an empty one.
+KpOrder* freshCart();
+// A line of the product ID with a new picture of the given size.
+KpOrderItem* addLine(KpOrder* cart, const QString& productID, int amount = 1, int width = 300,
+                     int height = 200);
+QString picturePath(const QString& name, int width = 300, int height = 200);
+QString scratchPath(const QString& name);
+
+// The main window of the tests (created on first use, kept for the whole program).
+KpMainWindow* mainWindow();
+
+// The panel over a fresh cart, shown in a window of 800 x 600; deleted by the destructor.
+struct Panel
+{
+    explicit Panel(const QString& extraConfig = QString(), bool show = true);
+    ~Panel();
+    KpOrderWidget* widget = nullptr;
+    KpOrderListView* view = nullptr;
+    KpOrder* cart = nullptr;
+    QWidget* host = nullptr;
+    QString labelText(const char* name) const;
+    bool isVisible(const char* name) const;
+};
+
+// Message boxes: every box shown is recorded as "text|informative text" and answered with
+// the button (or the first button with the text).
+void answerBoxes(QMessageBox::StandardButton button = QMessageBox::Ok);
+void answerBoxesWithText(const QString& text);
+QStringList& boxTexts();
+
+// Hands the next modal dialog that appears (polled from the event loop for up to five
+// seconds) to the handler, which closes it.
+void onNextModal(std::function<void(QWidget* dialog)> handler);
+
+} // namespace CartView
+
+#endif // CARTVIEWSUPPORT_H
