@@ -59,10 +59,21 @@ struct QuitEntry
     bool watched;
 };
 
+// Never destroyed: handlers take themselves off the list in their destructors, which may
+// run during the program's very end.
 QList<QuitEntry>& onQuitList()
 {
-    static QList<QuitEntry> list;
-    return list;
+    static QList<QuitEntry>* list = new QList<QuitEntry>;
+    return *list;
+}
+
+bool stillListed(const KpQuitHandler* handler)
+{
+    for (const QuitEntry& entry : std::as_const(onQuitList())) {
+        if (entry.handler == handler)
+            return true;
+    }
+    return false;
 }
 
 struct RestartState
@@ -485,6 +496,8 @@ void KpMainWindow::walkQuitList()
     for (const QuitEntry& entry : list) {
         if (entry.watched && entry.object.isNull())
             continue; // destroyed without taking itself off the list
+        if (!stillListed(entry.handler))
+            continue; // taken off (or destroyed) by an earlier handler
         entry.handler->onQuit();
     }
 }

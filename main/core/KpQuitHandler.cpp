@@ -1,0 +1,8 @@
+#include "KpQuitHandler.h"
+
+#include "KpMainWindow.h"
+
+KpQuitHandler::~KpQuitHandler()
+{
+    KpMainWindow::denotifyQuit(this);
+}
