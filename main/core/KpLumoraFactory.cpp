@@ -243,9 +243,11 @@ QStringList* KpLumoraFactory::programModes()
 
 QStringList KpLumoraFactory::knownModeIds()
 {
+    // Every id an edition lists is known, the product-editor mode's included: an edition with
+    // the product editor and a toolbar must be able to start.
     return QStringList{QStringLiteral("order"), QStringLiteral("order_edit"), QStringLiteral("cd"),
                        QStringLiteral("view"),  QStringLiteral("diashow"),    QStringLiteral("work"),
-                       QStringLiteral("admin"), QStringLiteral("fun")};
+                       QStringLiteral("admin"), QStringLiteral("fun"),        QStringLiteral("productplugin")};
 }
 
 QString KpLumoraFactory::makerAddress()

@@ -1,0 +1,302 @@
+// The program modes each edition builds: their numbers in order, their entries in the mode
+// menu ("Ctrl+<n>"), the Album menu-bar item that follows the album-administration mode, and
+// the page switching of the right-hand page stack.
+
+#include "KpApplicationConfig.h"
+#include "KpLumoraController.h"
+#include "KpMainWindow.h"
+#include "KpMessageBox.h"
+#include "KpModeFactory.h"
+#include "KpOfflineClientFactory.h"
+#include "KpPlatformIndependent.h"
+#include "KpProgramMode.h"
+#include "KpTR.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTextStream>
+#include <QtGui/QAction>
+#include <QtTest/QtTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QStackedWidget>
+
+namespace {
+
+// A main window with its main screen under a configuration written for the test.
+class EditionFixture
+{
+public:
+    EditionFixture(const QMap<QString, QString>& elements, bool withModeMenu)
+    {
+        KpTR::setSourceLanguage(QStringLiteral("en"));
+        // Boxes of the build (missing resources and the like) take their default button.
+        KpPLUGIN::KpMessageBox::setAnswerPolicy(
+            [](KpPLUGIN::KpMessageBox* box) -> QAbstractButton* { return box->defaultButton(); });
+        QMap<QString, QString> all{{QStringLiteral("programname"), QStringLiteral("Test Lab")},
+                                   {QStringLiteral("keyaccount"), QStringLiteral("TEST-1")},
+                                   {QStringLiteral("distribution"), QStringLiteral("desktop")},
+                                   {QStringLiteral("shoppingcartlayout"), QStringLiteral("1")},
+                                   {QStringLiteral("use_modes"), QStringLiteral("true")},
+                                   {QStringLiteral("has_album"), QStringLiteral("true")}};
+        for (auto it = elements.cbegin(); it != elements.cend(); ++it)
+            all.insert(it.key(), it.value());
+        const QString path = dir.filePath(QStringLiteral("default.xml"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            qFatal("cannot write the test configuration");
+        QTextStream out(&file);
+        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<applicationConfig>\n";
+        for (auto it = all.cbegin(); it != all.cend(); ++it)
+            out << "  <" << it.key() << ">" << it.value().toHtmlEscaped() << "</" << it.key() << ">\n";
+        out << "</applicationConfig>\n";
+        file.close();
+        KpApplicationConfig::setInstance(new KpApplicationConfig(path));
+
+        KpModeFactory::resetClassData();
+        KpOfflineClientFactory::setFactory(qApp);
+        factory = KpOfflineClientFactory::instance();
+        window = factory->createMainWindow();
+        mainApplicationWindow = window;
+        if (withModeMenu) {
+            // The mode menu is an optional child of the main window.
+            QMenu* modes = new QMenu(QStringLiteral("Modes"), window);
+            modes->setObjectName(QStringLiteral("modePopup"));
+            window->menuBar()->addMenu(modes);
+        }
+        factory->createMainScreen(window);
+    }
+
+    ~EditionFixture()
+    {
+        delete window;
+        mainApplicationWindow = nullptr;
+        KpModeFactory::resetClassData();
+        if (myFactory == factory)
+            myFactory = nullptr;
+        delete factory;
+        KpPLUGIN::KpMessageBox::setAnswerPolicy({});
+        KpApplicationConfig::setInstance(nullptr);
+    }
+
+    QMenu* modeMenu() const { return window->findChild<QMenu*>(QStringLiteral("modePopup")); }
+
+    KpMainWindow* window = nullptr;
+    KpOfflineClientFactory* factory = nullptr;
+
+private:
+    QTemporaryDir dir;
+};
+
+// "text|shortcut" per entry; a submenu as "title>" followed by its entries in brackets.
+QStringList describe(const QMenu* menu)
+{
+    QStringList entries;
+    if (!menu)
+        return entries;
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator())
+            continue;
+        if (QMenu* sub = a->menu())
+            entries << a->text() + QStringLiteral(">[") + describe(sub).join(QLatin1Char(','))
+                           + QLatin1Char(']');
+        else
+            entries << a->text() + QLatin1Char('|') + a->shortcut().toString();
+    }
+    return entries;
+}
+
+QList<int> numbersOf(const QList<KpProgramMode*>& modes)
+{
+    QList<int> numbers;
+    for (KpProgramMode* m : modes)
+        numbers << m->number();
+    return numbers;
+}
+
+// Every menu entry of the mode menu (and its submenus) that carries a mode number.
+QList<QAction*> numberedEntries(const QMenu* menu)
+{
+    QList<QAction*> found;
+    if (!menu)
+        return found;
+    for (QAction* a : menu->actions()) {
+        if (QMenu* sub = a->menu())
+            found << numberedEntries(sub);
+        else if (a->data().isValid())
+            found << a;
+    }
+    return found;
+}
+
+} // namespace
+
+class TestProgramModes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // The demo lab's installed resources (product list, help, texts).
+        qputenv("KP_INSTALL_ROOT", KP_APP_DIR);
+        KpPlatformIndependent::resetResourceFolder();
+    }
+    void modesOfEachEdition_data();
+    void modesOfEachEdition();
+    void secondCartModeSharesTheSubmenu();
+    void namelessModeHasNoEntry();
+};
+
+using Numbers = QList<int>;
+
+void TestProgramModes::modesOfEachEdition_data()
+{
+    QTest::addColumn<QString>("designID");
+    QTest::addColumn<QString>("hasAlbum");
+    QTest::addColumn<bool>("withModeMenu");
+    QTest::addColumn<Numbers>("numbers");
+    QTest::addColumn<QStringList>("menu");
+
+    const QString cart = QStringLiteral("Order Pictures>[Online ordering|Ctrl+1]");
+    const QString slideshow = QStringLiteral("Slideshow|Ctrl+9");
+    const QString albums = QStringLiteral("Manage albums|Ctrl+3");
+
+    // The picture view (5) comes first in every edition; it has no entry of its own.
+    QTest::newRow("standard") << "-1" << "true" << true << Numbers{5, 1, 3}
+                              << QStringList{cart, slideshow, albums};
+    QTest::newRow("standard without albums") << "-1" << "false" << true << Numbers{5, 1}
+                                             << QStringList{cart, slideshow};
+    QTest::newRow("standard, no mode menu") << "-1" << "true" << false << Numbers{5, 1, 3}
+                                            << QStringList{};
+    QTest::newRow("10000") << "10000" << "true" << true << Numbers{5, 1, 3}
+                           << QStringList{cart, albums};
+    QTest::newRow("10001") << "10001" << "true" << true << Numbers{5, 1, 3}
+                           << QStringList{cart, albums};
+    QTest::newRow("10003") << "10003" << "true" << true << Numbers{5, 1, 3}
+                           << QStringList{cart, albums};
+    QTest::newRow("10003 without albums") << "10003" << "false" << true << Numbers{5, 1}
+                                          << QStringList{cart};
+    QTest::newRow("10002") << "10002" << "true" << true << Numbers{5, 1} << QStringList{cart};
+    QTest::newRow("10004") << "10004" << "true" << true << Numbers{5, 1} << QStringList{cart};
+    QTest::newRow("10005") << "10005" << "true" << true << Numbers{5, 1} << QStringList{cart};
+}
+
+void TestProgramModes::modesOfEachEdition()
+{
+    QFETCH(QString, designID);
+    QFETCH(QString, hasAlbum);
+    QFETCH(bool, withModeMenu);
+    QFETCH(Numbers, numbers);
+    QFETCH(QStringList, menu);
+
+    EditionFixture fx({{QStringLiteral("designID"), designID},
+                       {QStringLiteral("has_album"), hasAlbum},
+                       {QStringLiteral("fun_as_mode"), QStringLiteral("false")}},
+                      withModeMenu);
+    KpMainWindow* mw = fx.window;
+    const QList<KpProgramMode*> modes = mw->modeList();
+    QCOMPARE(numbersOf(modes), numbers);
+    QCOMPARE(describe(fx.modeMenu()), menu);
+    QCOMPARE(mw->findChild<QMenu*>(QStringLiteral("orderChoicePopup")) != nullptr, withModeMenu);
+
+    // Every mode page lies in the right-hand stack; the cart is the mode shown first.
+    QStackedWidget* stack = mw->findChild<QStackedWidget*>(QStringLiteral("rightBox"));
+    QVERIFY(stack);
+    for (KpProgramMode* m : modes)
+        QVERIFY2(stack->indexOf(m->mainWidget()) >= 0, qPrintable(QString::number(m->number())));
+    KpProgramMode* cartMode = mw->currentMode();
+    QVERIFY(cartMode);
+    QCOMPARE(cartMode->number(), 1);
+    QCOMPARE(cartMode->objectName(), QStringLiteral("shoppingCartMode"));
+
+    // The Album menu-bar item is on only while album administration is the current mode;
+    // an edition without that mode leaves it alone.
+    QAction* albumItem = mw->menuBarItem(KpMainWindow::AlbumMenuId);
+    const bool hasAdmin = numbers.contains(3);
+    if (hasAdmin)
+        QVERIFY(albumItem);
+    if (albumItem)
+        QCOMPARE(albumItem->isEnabled(), !hasAdmin);
+
+    // Switching: each mode's page becomes the current page and each mode is told once.
+    for (KpProgramMode* m : modes) {
+        const bool wasCurrent = mw->currentMode() == m;
+        QSignalSpy told(m, &KpProgramMode::modeActivation);
+        mw->changeMode(m);
+        QCOMPARE(mw->currentMode(), m);
+        QCOMPARE(stack->currentWidget(), m->mainWidget());
+        if (albumItem)
+            QCOMPARE(albumItem->isEnabled(), !hasAdmin || m->number() == 3);
+        QCOMPARE(told.count(), wasCurrent ? 0 : 1);
+        if (!wasCurrent)
+            QCOMPARE(told.first().first().toBool(), true);
+        // The mode that is already current is not left and entered again.
+        mw->changeMode(m);
+        QCOMPARE(told.count(), wasCurrent ? 0 : 1);
+    }
+
+    // The entries of the mode menu change to the mode with their number.
+    const QList<QAction*> entries = numberedEntries(fx.modeMenu());
+    for (QAction* entry : entries) {
+        const int number = entry->data().toInt();
+        if (number == 9) // the slide show of the picture view, no mode of its own
+            continue;
+        mw->changeMode(modes.first());
+        entry->trigger();
+        QVERIFY(mw->currentMode());
+        QCOMPARE(mw->currentMode()->number(), number);
+        QCOMPARE(entry->shortcut(), QKeySequence(QStringLiteral("Ctrl+%1").arg(number)));
+    }
+
+    // The Album menu's "Album" entry opens album administration where there is one.
+    if (QAction* work = mw->findChild<QAction*>(QStringLiteral("workOnAlbums_action"))) {
+        mw->changeMode(cartMode);
+        work->trigger();
+        QCOMPARE(mw->currentMode()->number(), hasAdmin ? 3 : 1);
+    }
+}
+
+void TestProgramModes::secondCartModeSharesTheSubmenu()
+{
+    EditionFixture fx({}, true);
+    KpMainWindow* mw = fx.window;
+    QStackedWidget* stack = mw->findChild<QStackedWidget*>(QStringLiteral("rightBox"));
+    auto* second = new KpOrderProgramMode(nullptr, new QWidget, 2, QStringLiteral("Second cart"),
+                                          stack, mw, nullptr, nullptr);
+    mw->addMode(second);
+    QCOMPARE(mw->findChildren<QMenu*>(QStringLiteral("orderChoicePopup")).size(), 1);
+    QCOMPARE(describe(fx.modeMenu()).first(),
+             QStringLiteral("Order Pictures>[Online ordering|Ctrl+1,Second cart|Ctrl+2]"));
+    // Nothing of either cart mode lies directly in the mode menu.
+    for (QAction* a : fx.modeMenu()->actions())
+        QVERIFY(a->menu() || (a->data().toInt() != 1 && a->data().toInt() != 2));
+
+    QAction* entry = numberedEntries(fx.modeMenu()).at(1);
+    QCOMPARE(entry->text(), QStringLiteral("Second cart"));
+    entry->trigger();
+    QCOMPARE(mw->currentMode(), second);
+    QCOMPARE(stack->currentWidget(), second->mainWidget());
+}
+
+void TestProgramModes::namelessModeHasNoEntry()
+{
+    EditionFixture fx({}, true);
+    KpMainWindow* mw = fx.window;
+    const QStringList before = describe(fx.modeMenu());
+    QStackedWidget* stack = mw->findChild<QStackedWidget*>(QStringLiteral("rightBox"));
+    auto* nameless = new KpProgramMode(new QWidget, 8, QString(), stack, mw, nullptr, nullptr, false);
+    mw->addMode(nameless);
+    QCOMPARE(describe(fx.modeMenu()), before);
+    QSignalSpy buttons(nameless, &KpProgramMode::buttonsEnabled);
+    mw->changeMode(nameless);
+    QCOMPARE(stack->currentWidget(), nameless->mainWidget());
+    QCOMPARE(buttons.count(), 1);
+    QCOMPARE(buttons.first().first().toBool(), false);
+}
+
+QTEST_MAIN(TestProgramModes)
+#include "tst_programmodes.moc"
