@@ -371,10 +371,10 @@ void keyaccount()
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 0, 0, 28));
-        p.drawRoundedRect(QRectF(2, 3, 125, 124), 5, 5);
+        p.drawRoundedRect(QRectF(1.5, 2, 126.5, 126), 5, 5);
         p.setBrush(Qt::white);
         p.setPen(QPen(QColor(0xd0, 0xd8, 0xe2), 1));
-        p.drawRoundedRect(QRectF(0.5, 0.5, 125, 125), 5, 5);
+        p.drawRoundedRect(QRectF(0.5, 0.5, 126, 126), 5, 5);
     }
     savePng(QStringLiteral("keyaccount/thumb_background.png"), frame);
 
