@@ -359,6 +359,27 @@ void keyaccount()
     }
     saveJpeg(QStringLiteral("keyaccount/top_banner_right.jpg"), right, 90);
 
+    // The information windows: the picture named "..._bottom" stands above the text and sets
+    // the window's width, the one named "..._top" closes the window below the text.
+    QImage infoHead = canvas(450, 56);
+    {
+        QPainter p(&infoHead);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        bannerGradient(p, infoHead.width(), infoHead.height());
+        drawLogoMark(p, QPointF(30, 27), 16);
+        p.setPen(Qt::white);
+        p.setFont(font(18, true));
+        p.drawText(QRectF(56, 0, 380, 53), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Demo Photo Lab"));
+    }
+    saveJpeg(QStringLiteral("keyaccount/infowindow_banner_bottom.jpg"), infoHead, 90);
+    QImage infoFoot = canvas(450, 6);
+    {
+        QPainter p(&infoFoot);
+        p.fillRect(0, 0, 450, 6, kBlue);
+        p.fillRect(0, 0, 450, 2, kAccent);
+    }
+    saveJpeg(QStringLiteral("keyaccount/infowindow_banner_top.jpg"), infoFoot, 90);
+
     // Backgrounds of the work area and the panels: the same light colour, so that the centred
     // panel picture never shows as a patch on the smaller panels.
     saveJpeg(QStringLiteral("keyaccount/splitter_background.jpg"), canvas(32, 32, kLight), 95);
