@@ -186,19 +186,24 @@ QStringList KpOrderListView::filesOfDrop(const QMimeData* data)
     return files;
 }
 
-void KpOrderListView::dropEvent(QDropEvent* event)
+bool KpOrderListView::addDrop(const QMimeData* data, QObject* source)
 {
-    const QMimeData* data = event->mimeData();
     if (!data || !data->hasUrls())
-        return;
-    QStringList names = storeNamesOfDrag(data, event->source());
+        return false;
+    QStringList names = storeNamesOfDrag(data, source);
     const bool filePaths = names.isEmpty();
     if (filePaths)
         names = filesOfDrop(data);
     if (!names.isEmpty())
         KpOrder::instance()->addFiles(names, filePaths, nullptr);
-    event->acceptProposedAction();
     scrollToBottom();
-    if (auto* album = qobject_cast<KpImageIconView*>(event->source()))
+    if (auto* album = qobject_cast<KpImageIconView*>(source))
         album->KpdeselectAll();
+    return true;
+}
+
+void KpOrderListView::dropEvent(QDropEvent* event)
+{
+    if (addDrop(event->mimeData(), event->source()))
+        event->acceptProposedAction();
 }

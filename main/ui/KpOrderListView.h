@@ -38,6 +38,9 @@ public:
     // The file paths of a drop of URLs: the plain files, or when there are none the plain
     // files directly inside the dropped folders.
     static QStringList filesOfDrop(const QMimeData* data);
+    // Adds the pictures of a drop to the cart (by store name when an album view of this
+    // program is the source, else by file path); false for data without URLs.
+    bool addDrop(const QMimeData* data, QObject* source);
 
 public slots:
     void indexClicked(QModelIndex index);

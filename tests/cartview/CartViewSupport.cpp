@@ -130,6 +130,14 @@ void useCatalogue(const QString& xml)
     KpGroupSetList::resetInstance();
 }
 
+void replaceCatalogueKeepingOldProducts(const QString& xml)
+{
+    static QList<KpProductPtr> kept;
+    for (KpAbstractProduct* product : KpProductList::instance()->products())
+        kept << KpProductPtr(product);
+    useCatalogue(xml);
+}
+
 KpOrder* freshCart()
 {
     if (dynamic_cast<TestCart*>(KpOrder::instance()))

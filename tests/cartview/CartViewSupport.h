@@ -75,6 +75,9 @@ void useConfig(const QString& extraConfig = QString());
 // Reads the product list again from the text (the fixture when empty).
 void useCatalogue(const QString& xml = QString());
 QString fixtureText(const QString& name);
+// As useCatalogue, but the products of the catalogue before stay alive: cart lines still point
+// at the aspect ratios of their old products after a price-list change.
+void replaceCatalogueKeepingOldProducts(const QString& xml);
 
 // Deletes the cart of the last test and swaps in an empty one.
 KpOrder* freshCart();

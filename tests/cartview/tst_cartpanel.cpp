@@ -235,7 +235,7 @@ void TestCartPanel::lineOfVanishedProductBlocksOrdering()
     // A new price list no longer offers the 10x15 (ID 102).
     QString xml = fixtureText(QStringLiteral("productlist.xml"));
     xml.replace(QStringLiteral("<productID>102</productID>"), QStringLiteral("<productID>999999</productID>"));
-    useCatalogue(xml);
+    replaceCatalogueKeepingOldProducts(xml);
     panel.widget->refresh();
 
     QVERIFY(!order->isEnabled());
