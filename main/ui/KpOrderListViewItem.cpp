@@ -131,13 +131,14 @@ void KpOrderListViewItem::productNameChanged(QString name)
         emit commitData(this);
         return;
     }
-    order->showInvalidProductDialog(name);
-    const int current = row(); // the message box may have let the cart change
-    if (productNameBox && current >= 0 && current < order->orderItems().size()) {
-        const QString product = order->orderItems().at(current)->product();
+    // The box goes back to the line's product before the message: the message takes the
+    // focus, and the editor's focus-out would otherwise write the refused name.
+    if (productNameBox && r < order->orderItems().size()) {
+        const QString product = order->orderItems().at(r)->product();
         productNameBox->setCurrentIndex(
             productNameBox->findText(product, Qt::MatchExactly | Qt::MatchCaseSensitive));
     }
+    order->showInvalidProductDialog(name);
 }
 
 // ---------------------------------------------------------------------------------------------

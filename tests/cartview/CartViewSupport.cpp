@@ -162,7 +162,7 @@ QString picturePath(const QString& name, int width, int height)
     return path;
 }
 
-KpOrderItem* addLine(KpOrder* cart, const QString& productID, int amount, int width, int height)
+KpOrderItem* addLine(KpOrder* cart, const QString& productID, int amount, int width, int height, int row)
 {
     static int counter = 0;
     const QFileInfo info(picturePath(QStringLiteral("line%1_%2x%3.jpg").arg(++counter).arg(width).arg(height),
@@ -172,7 +172,7 @@ KpOrderItem* addLine(KpOrder* cart, const QString& productID, int amount, int wi
         return nullptr;
     KpOrderItem* item = cart->addImage(true, KpImage::newImage(info.absolutePath(), info.fileName()),
                                        product->name(), KpCropRect(), product->defaultAspectRatio(),
-                                       amount, false, -1);
+                                       amount, false, row);
     if (item)
         item->setProductID(productID);
     return item;

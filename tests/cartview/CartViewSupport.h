@@ -83,7 +83,7 @@ void replaceCatalogueKeepingOldProducts(const QString& xml);
 KpOrder* freshCart();
 // A line of the product ID with a new picture of the given size.
 KpOrderItem* addLine(KpOrder* cart, const QString& productID, int amount = 1, int width = 300,
-                     int height = 200);
+                     int height = 200, int row = -1);
 QString picturePath(const QString& name, int width = 300, int height = 200);
 QString scratchPath(const QString& name);
 

@@ -1,0 +1,468 @@
+// The cart line editor row: clicks replayed on its controls, changes of amount and product,
+// and actions that act on the clicked line wherever it has moved.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStyleOptionSpinBox>
+#include <QTest>
+
+#include "CartViewSupport.h"
+#include "KpAbstractProduct.h"
+#include "KpAspectRatio.h"
+#include "KpAspectRatioComboBox.h"
+#include "KpConfig.h"
+#include "KpGroupSetList.h"
+#include "KpMainWindow.h"
+#include "KpOfflineClientFactory.h"
+#include "KpOrder.h"
+#include "KpOrderItem.h"
+#include "KpOrderListView.h"
+#include "KpOrderListViewDelegate.h"
+#include "KpOrderListViewItem.h"
+#include "KpOrderWidget.h"
+#include "KpProductList.h"
+
+using namespace CartView;
+
+// Stands in for the program's crop dialog: it records what the cart line hands it and, when
+// run, writes a crop into the line that is current in the cart's line view, as the real
+// dialog does.
+class FakeCropDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    using QDialog::QDialog;
+
+    KpOrderListView* view = nullptr;
+    int targetRow = -1;
+    int currentRowDuringExec = -1;
+    QRect startRect;
+    bool removeButtonShown = true;
+    int ratiosOffered = 0;
+    KpAbstractProduct* product = nullptr;
+
+    Q_INVOKABLE void setCurrentProduct(KpAbstractProduct* p) { product = p; }
+    Q_INVOKABLE void setCropRect(QRect rect) { startRect = rect; }
+    Q_INVOKABLE void setTargetRow(int row) { targetRow = row; }
+
+public slots:
+    void workOnImage(KpImagePtr) {}
+    void setRemoveCropRectButtonStatus(bool shown) { removeButtonShown = shown; }
+    void setAspectRatioList(QList<KpAspectRatio*>* ratios) { ratiosOffered = ratios ? int(ratios->size()) : -1; }
+    void setAspectRatio(KpAspectRatio*) {}
+    int exec() override
+    {
+        currentRowDuringExec = view ? view->currentIndex().row() : -1;
+        if (currentRowDuringExec >= 0)
+            KpOrder::instance()->setCropRect(currentRowDuringExec, KpCropRect(10, 10, 120, 80));
+        emit aspectRatioChanged(0);
+        return QDialog::Accepted;
+    }
+
+signals:
+    void aspectRatioChanged(int index);
+};
+
+namespace {
+
+QStringList productNames(KpOrder* cart)
+{
+    QStringList names;
+    for (int row = 0; row < cart->rowCount(); ++row)
+        names << cart->index(row, 0).data(KpOrderItem::ProductNameRole).toString();
+    return names;
+}
+
+// Opens the editor row of a line without a click (nothing is replayed).
+KpOrderListViewItem* openEditor(Panel& panel, int row)
+{
+    panel.view->edit(panel.cart->index(row, 0));
+    const auto rows = panel.view->viewport()->findChildren<KpOrderListViewItem*>();
+    for (KpOrderListViewItem* item : rows) {
+        if (item->row() == row && !item->isHidden())
+            return item;
+    }
+    return nullptr;
+}
+
+KpOrderListViewItem* openRow(Panel& panel)
+{
+    for (KpOrderListViewItem* item : panel.view->viewport()->findChildren<KpOrderListViewItem*>()) {
+        if (!item->isHidden())
+            return item;
+    }
+    return nullptr;
+}
+
+// The point of the spin box's up or down arrow in the viewport, for the line of that row.
+QPoint amountArrow(Panel& panel, int row, QStyle::SubControl arrow)
+{
+    const QRect amount = myFactory->amountRect(QSize(300, 70));
+    QSpinBox probe;
+    probe.resize(amount.size());
+    QStyleOptionSpinBox option;
+    option.initFrom(&probe);
+    option.rect = probe.rect();
+    option.subControls = QStyle::SC_All;
+    option.frame = probe.hasFrame();
+    option.buttonSymbols = probe.buttonSymbols();
+    option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+    const QRect part = probe.style()->subControlRect(QStyle::CC_SpinBox, &option, arrow, &probe);
+    return panel.view->visualRect(panel.cart->index(row, 0)).topLeft() + amount.topLeft() + part.center();
+}
+
+void installGroupSets(bool on)
+{
+    const QString path = KpConfig::instance()->addConfigPath(QStringLiteral("groupsets.xml"));
+    if (on) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("<content><groupset><groupsetID>1</groupsetID><productGroups><productGroup><name>g1</name>"
+                   "</productGroup></productGroups></groupset><groupset><groupsetID>2</groupsetID>"
+                   "<productGroups><productGroup><name>g2</name></productGroup></productGroups></groupset></content>");
+    } else {
+        QFile::remove(path);
+    }
+    KpGroupSetList::resetInstance();
+}
+
+} // namespace
+
+class TestCartLineEditor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        initEnvironment();
+        KpConfig::instance()->setWarnSimpleOrderLineDelete(false);
+    }
+    void cleanup()
+    {
+        KpConfig::instance()->setWarnSimpleOrderLineDelete(false);
+        answerBoxes(QMessageBox::Ok);
+        installGroupSets(false);
+        useConfig();
+        useCatalogue();
+    }
+
+    void clickOnAmountArrowsChangesTheClickedLine();
+    void amountStopsAtTheMaximum();
+    void clicksOutsideActiveAreasOpenNothing();
+    void productChangeRefillsRatiosAndWrites();
+    void productRefusedByGroupSets();
+    void propertyWizardResultPassesTheSameCheck();
+    void actionsFollowTheClickedLine();
+    void actionsOnAVanishedLineDoNothing();
+    void removeIsDoneOnce();
+    void removeQuestion();
+    void cropGoesToTheClickedLine();
+    void editorOfAVanishedProduct();
+    void modelDataFromForeignEditorsIsIgnored();
+};
+
+void TestCartLineEditor::clickOnAmountArrowsChangesTheClickedLine()
+{
+    Panel panel;
+    for (const char* id : {"101", "102", "103"})
+        QVERIFY(addLine(panel.cart, QString::fromLatin1(id), 2));
+    QTRY_VERIFY(panel.view->visualRect(panel.cart->index(2, 0)).height() == 70);
+
+    QTest::mouseClick(panel.view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      amountArrow(panel, 1, QStyle::SC_SpinBoxUp));
+    QCOMPARE(panel.cart->index(1, 0).data(KpOrderItem::AmountRole).toInt(), 3);
+    QCOMPARE(panel.cart->index(0, 0).data(KpOrderItem::AmountRole).toInt(), 2);
+    // The row stays open over the clicked line and the totals follow.
+    KpOrderListViewItem* row = openRow(panel);
+    QVERIFY(row);
+    QCOMPARE(row->row(), 1);
+    QCOMPARE(panel.labelText("totalValueLabel"), myFactory->priceDisplay(panel.cart->totalPrice(true)));
+
+    QTest::mouseClick(panel.view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      amountArrow(panel, 2, QStyle::SC_SpinBoxDown));
+    QCOMPARE(panel.cart->index(2, 0).data(KpOrderItem::AmountRole).toInt(), 1);
+    QCOMPARE(panel.cart->index(1, 0).data(KpOrderItem::AmountRole).toInt(), 3);
+}
+
+void TestCartLineEditor::amountStopsAtTheMaximum()
+{
+    Panel panel(QStringLiteral("<max_number_of_items_shopping_cart>3</max_number_of_items_shopping_cart>"));
+    QVERIFY(addLine(panel.cart, QStringLiteral("101"), 3));
+    QTRY_VERIFY(panel.view->visualRect(panel.cart->index(0, 0)).height() == 70);
+    QTest::mouseClick(panel.view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      amountArrow(panel, 0, QStyle::SC_SpinBoxUp));
+    QVERIFY(openRow(panel));
+    QCOMPARE(panel.cart->index(0, 0).data(KpOrderItem::AmountRole).toInt(), 3);
+}
+
+void TestCartLineEditor::clicksOutsideActiveAreasOpenNothing()
+{
+    Panel panel;
+    QVERIFY(addLine(panel.cart, QStringLiteral("101")));
+    QTRY_VERIFY(panel.view->visualRect(panel.cart->index(0, 0)).height() == 70);
+    const QPoint top = panel.view->visualRect(panel.cart->index(0, 0)).topLeft();
+
+    QTest::mouseClick(panel.view->viewport(), Qt::LeftButton, Qt::NoModifier, top + QPoint(140, 60));
+    QVERIFY(!openRow(panel));
+    // One click on the thumbnail opens nothing either.
+    QTest::mouseClick(panel.view->viewport(), Qt::LeftButton, Qt::NoModifier, top + QPoint(20, 20));
+    QVERIFY(!openRow(panel));
+}
+
+void TestCartLineEditor::productChangeRefillsRatiosAndWrites()
+{
+    Panel panel;
+    QVERIFY(addLine(panel.cart, QStringLiteral("101")));
+    QVERIFY(addLine(panel.cart, QStringLiteral("102")));
+    QPointer<KpOrderListViewItem> row = openEditor(panel, 1);
+    QVERIFY(row);
+    QVERIFY(row->productNameBox);
+    auto* ratios = row->findChild<KpAspectRatioComboBox*>(QStringLiteral("aspectRatioComboBox"));
+    QVERIFY(ratios);
+    QCOMPARE(row->productNameBox->currentText(), QStringLiteral("10x15"));
+
+    const int index = row->productNameBox->findText(QStringLiteral("13x18"));
+    QVERIFY(index >= 0);
+    row->productNameBox->setCurrentIndex(index);
+    emit row->productNameBox->textActivated(QStringLiteral("13x18"));
+
+    // The ratio box was refilled with the new product's ratios before the line was written,
+    // and the written ratio is the refilled box's choice.
+    QVERIFY(row); // released later by the view
+    QStringList offered;
+    for (int i = 0; i < ratios->count(); ++i)
+        offered << ratios->itemText(i);
+    QStringList expected;
+    for (KpAspectRatio* ratio : KpProductList::instance()->findProductByID(QStringLiteral("103"))->getAspectRatioList())
+        expected << ratio->caption();
+    QCOMPARE(offered, expected);
+    QCOMPARE(panel.cart->index(1, 0).data(KpOrderItem::ProductNameRole).toString(), QStringLiteral("13x18"));
+    QCOMPARE(panel.cart->index(1, 0).data(KpOrderItem::AspectRatioRole).toString(), ratios->currentText());
+    QCOMPARE(panel.cart->index(0, 0).data(KpOrderItem::ProductNameRole).toString(), QStringLiteral("9x13"));
+    // The row closes after the change.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!openRow(panel));
+}
+
+void TestCartLineEditor::productRefusedByGroupSets()
+{
+    // 9x13 belongs to group g1, 10x15 to g2; sets may not be mixed.
+    QString xml = fixtureText(QStringLiteral("productlist.xml"));
+    xml.replace(QStringLiteral("<productID>101</productID>"),
+                QStringLiteral("<productID>101</productID><productGroups><productGroup><name>g1</name></productGroup></productGroups>"));
+    xml.replace(QStringLiteral("<productID>102</productID>"),
+                QStringLiteral("<productID>102</productID><productGroups><productGroup><name>g2</name></productGroup></productGroups>"));
+    Panel panel(QStringLiteral("<prohibitusersfrommixinggroupsets>true</prohibitusersfrommixinggroupsets>"));
+    useCatalogue(xml);
+    installGroupSets(true);
+    QVERIFY(addLine(panel.cart, QStringLiteral("101")));
+    QVERIFY(addLine(panel.cart, QStringLiteral("103")));
+
+    KpOrderListViewItem* row = openEditor(panel, 1);
+    QVERIFY(row && row->productNameBox);
+    boxTexts().clear();
+    row->productNameBox->setCurrentIndex(row->productNameBox->findText(QStringLiteral("10x15")));
+    emit row->productNameBox->textActivated(QStringLiteral("10x15"));
+
+    QCOMPARE(boxTexts().size(), 1);
+    QVERIFY(boxTexts().first().startsWith(QStringLiteral("Invalid Product.")));
+    QCOMPARE(panel.cart->index(1, 0).data(KpOrderItem::ProductNameRole).toString(), QStringLiteral("13x18"));
+    QCOMPARE(row->productNameBox->currentText(), QStringLiteral("13x18"));
+}
+
+void TestCartLineEditor::propertyWizardResultPassesTheSameCheck()
+{
+    QString xml = fixtureText(QStringLiteral("productlist.xml"));
+    xml.replace(QStringLiteral("<productID>101</productID>"),
+                QStringLiteral("<productID>101</productID><productGroups><productGroup><name>g1</name></productGroup></productGroups>"));
+    xml.replace(QStringLiteral("<productID>102</productID>"),
+                QStringLiteral("<productID>102</productID><productGroups><productGroup><name>g2</name></productGroup></productGroups>"));
+    Panel panel(QStringLiteral("<prohibitusersfrommixinggroupsets>true</prohibitusersfrommixinggroupsets>"));
+    useCatalogue(xml);
+    installGroupSets(true);
+    QVERIFY(addLine(panel.cart, QStringLiteral("101")));
+    QVERIFY(addLine(panel.cart, QStringLiteral("103")));
+    QVERIFY(addLine(panel.cart, QStringLiteral("103")));
+
+    KpOrderListViewItem* row = openEditor(panel, 1);
+    QVERIFY(row);
+    boxTexts().clear();
+    QVERIFY(!row->applyNewProductID(QStringLiteral("102"), false));
+    QCOMPARE(panel.cart->index(1, 0).data(KpOrderItem::ProductIDRole).toString(), QStringLiteral("103"));
+    QCOMPARE(boxTexts().size(), 1);
+    QVERIFY(!row->applyNewProductID(QStringLiteral("424242"), false));
+    QCOMPARE(panel.cart->index(1, 0).data(KpOrderItem::ProductIDRole).toString(), QStringLiteral("103"));
+
+    QVERIFY(row->applyNewProductID(QStringLiteral("101"), false));
+    QCOMPARE(panel.cart->index(1, 0).data(KpOrderItem::ProductIDRole).toString(), QStringLiteral("101"));
+    QCOMPARE(panel.cart->index(2, 0).data(KpOrderItem::ProductIDRole).toString(), QStringLiteral("103"));
+}
+
+void TestCartLineEditor::actionsFollowTheClickedLine()
+{
+    Panel panel;
+    for (const char* id : {"101", "102", "103"})
+        QVERIFY(addLine(panel.cart, QString::fromLatin1(id)));
+
+    // The row of the 10x15 is open; before its delayed action runs, a line is added on top.
+    QPointer<KpOrderListViewItem> row = openEditor(panel, 1);
+    QVERIFY(row);
+    QVERIFY(addLine(panel.cart, QStringLiteral("201"), 1, 300, 200, 0));
+    QCOMPARE(productNames(panel.cart), (QStringList{"9x13", "Poster", "10x15", "13x18"}));
+    QVERIFY(row);
+    QCOMPARE(row->row(), 2);
+
+    row->copyRow();
+    QCOMPARE(productNames(panel.cart), (QStringList{"9x13", "Poster", "10x15", "10x15", "13x18"}));
+    // Mark the copy, then remove the clicked line: the copy stays.
+    panel.cart->setData(panel.cart->index(3, 0), 9, KpOrderItem::AmountRole);
+    row->removeRow();
+    QCOMPARE(productNames(panel.cart), (QStringList{"9x13", "Poster", "10x15", "13x18"}));
+    QCOMPARE(panel.cart->index(2, 0).data(KpOrderItem::AmountRole).toInt(), 9);
+}
+
+void TestCartLineEditor::actionsOnAVanishedLineDoNothing()
+{
+    Panel panel;
+    for (const char* id : {"101", "102"})
+        QVERIFY(addLine(panel.cart, QString::fromLatin1(id)));
+    QPointer<KpOrderListViewItem> row = openEditor(panel, 1);
+    QVERIFY(row);
+    panel.cart->removeRows(1, 1, QModelIndex());
+    QVERIFY(row); // released later by the view
+    QCOMPARE(row->row(), -1);
+    row->copyRow();
+    row->removeRow();
+    row->amountChanged(5);
+    QCOMPARE(productNames(panel.cart), QStringList{"9x13"});
+    QCOMPARE(panel.cart->index(0, 0).data(KpOrderItem::AmountRole).toInt(), 1);
+}
+
+void TestCartLineEditor::removeIsDoneOnce()
+{
+    Panel panel;
+    for (const char* id : {"101", "102", "103"})
+        QVERIFY(addLine(panel.cart, QString::fromLatin1(id)));
+    QPointer<KpOrderListViewItem> row = openEditor(panel, 0);
+    QVERIFY(row);
+    row->removeRow();
+    if (row)
+        row->removeRow(); // a second click reaching the same row
+    QCOMPARE(productNames(panel.cart), (QStringList{"10x15", "13x18"}));
+}
+
+void TestCartLineEditor::removeQuestion()
+{
+    Panel panel;
+    for (const char* id : {"101", "102"})
+        QVERIFY(addLine(panel.cart, QString::fromLatin1(id)));
+    KpConfig::instance()->setWarnSimpleOrderLineDelete(true);
+
+    struct Answer
+    {
+        bool dontAsk;
+        const char* button;
+        int remaining;
+        bool stillAsking;
+    };
+    for (const Answer a : {Answer{false, "cancelButton", 2, true}, Answer{true, "cancelButton", 2, true},
+                           Answer{true, "deleteButton", 1, false}}) {
+        QPointer<KpOrderListViewItem> row = openEditor(panel, 0);
+        QVERIFY(row);
+        QString question;
+        onNextModal([&](QWidget* dialog) {
+            if (auto* label = dialog->findChild<QLabel*>())
+                question = label->text();
+            if (auto* box = dialog->findChild<QCheckBox*>(QStringLiteral("dontAskAgain")))
+                box->setChecked(a.dontAsk);
+            if (auto* button = dialog->findChild<QPushButton*>(QString::fromLatin1(a.button)))
+                button->click();
+        });
+        row->removeRow();
+        QCOMPARE(question, QStringLiteral("Do you really want to remove shopping cart item?"));
+        QCOMPARE(panel.cart->rowCount(), a.remaining);
+        QCOMPARE(KpConfig::instance()->warnSimpleOrderLineDelete(), a.stillAsking);
+    }
+}
+
+void TestCartLineEditor::cropGoesToTheClickedLine()
+{
+    KpMainWindow* window = mainWindow();
+    static FakeCropDialog* dialog = nullptr;
+    if (!dialog) {
+        dialog = new FakeCropDialog(window);
+        dialog->setObjectName(QStringLiteral("cropDialog"));
+        window->addImageCropDialog(dialog);
+    }
+
+    Panel panel;
+    dialog->view = panel.view;
+    for (const char* id : {"101", "102"})
+        QVERIFY(addLine(panel.cart, QString::fromLatin1(id)));
+    panel.view->selectionModel()->setCurrentIndex(panel.cart->index(0, 0), QItemSelectionModel::ClearAndSelect);
+    KpOrderListViewItem* row = openEditor(panel, 1);
+    QVERIFY(row);
+    QCOMPARE(panel.view->currentIndex().row(), 0);
+
+    row->cropImage();
+    QCOMPARE(dialog->targetRow, 1);
+    QCOMPARE(dialog->currentRowDuringExec, 1);
+    QVERIFY(!dialog->removeButtonShown);
+    QCOMPARE(dialog->product, KpProductList::instance()->findProductByID(QStringLiteral("102")));
+    // No crop yet: the largest centred area of 3:2 in the 300 x 200 picture.
+    QCOMPARE(dialog->startRect, QRect(0, 0, 300, 200));
+    QVERIFY(panel.cart->index(1, 0).data(KpOrderItem::CropIsSetRole).toBool());
+    QCOMPARE(panel.cart->index(1, 0).data(KpOrderItem::CropRectRole).toRect(), QRect(10, 10, 120, 80));
+    QVERIFY(!panel.cart->index(0, 0).data(KpOrderItem::CropIsSetRole).toBool());
+
+    // With a crop set, the dialog starts from it.
+    row->cropImage();
+    QCOMPARE(dialog->startRect, QRect(10, 10, 120, 80));
+    dialog->view = nullptr;
+}
+
+void TestCartLineEditor::editorOfAVanishedProduct()
+{
+    Panel panel;
+    QVERIFY(addLine(panel.cart, QStringLiteral("101")));
+    QVERIFY(addLine(panel.cart, QStringLiteral("102")));
+    QString xml = fixtureText(QStringLiteral("productlist.xml"));
+    xml.replace(QStringLiteral("<productID>102</productID>"), QStringLiteral("<productID>999999</productID>"));
+    replaceCatalogueKeepingOldProducts(xml);
+
+    KpOrderListViewItem* row = openEditor(panel, 1);
+    QVERIFY(row);
+    QStringList controls;
+    for (QWidget* w : row->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        controls << w->objectName();
+    controls.sort();
+    QCOMPARE(controls, (QStringList{"info", "trashcan"}));
+    QVERIFY(!row->productNameBox);
+
+    // It can be removed.
+    row->removeRow();
+    QCOMPARE(productNames(panel.cart), QStringList{"9x13"});
+}
+
+void TestCartLineEditor::modelDataFromForeignEditorsIsIgnored()
+{
+    Panel panel;
+    QVERIFY(addLine(panel.cart, QStringLiteral("101"), 4));
+    KpOrderListViewDelegate* d = panel.view->orderDelegate();
+    QSpinBox foreign;
+    foreign.setObjectName(QStringLiteral("amountSpinBox"));
+    foreign.setValue(9);
+    d->setModelData(&foreign, panel.cart, panel.cart->index(0, 0));
+    d->setModelData(&foreign, panel.cart, QModelIndex());
+    QCOMPARE(panel.cart->index(0, 0).data(KpOrderItem::AmountRole).toInt(), 4);
+}
+
+QTEST_MAIN(TestCartLineEditor)
+#include "tst_cartlineeditor.moc"
