@@ -703,6 +703,8 @@ void KpOrderWidget::addFiles(QStringList files)
 
 void KpOrderWidget::showInformation(const QString& title, const QString& html)
 {
+    if (KpPLUGIN::KpMessageBox::inDeamonMode())
+        return; // nobody to read it in server mode
     QPointer<KpInfoWindow> window = new KpInfoWindow(nullptr, nullptr);
     window->setWindowTitle(title);
     window->createText(html);
