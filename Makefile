@@ -24,7 +24,13 @@ test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
 
 # make run [ARGS="-C quit"]: the program with the demo lab (under xvfb-run without a display).
-run: build
+# Only the program's own targets are built (launcher, libKpLumora, the editor plug-in and the
+# demo order server when they exist), so a test that does not compile never stops a run.
+RUN_TARGETS := launcher KpLumora Kpfun demo_order_server
+run: configure
+	@targets=""; for t in $(RUN_TARGETS); do \
+	  ninja -C $(BUILD) -t query $$t >/dev/null 2>&1 && targets="$$targets $$t"; \
+	done; cmake --build $(BUILD) -j $(JOBS) --target $$targets
 	@bash scripts/run-demo $(BUILD) $(ARGS)
 
 clean:
