@@ -249,6 +249,14 @@ void KpMainWindow::createMenubar()
     // "Update" keeps Ctrl+R; "Rename..." gets no shortcut (an ambiguous shortcut fires neither).
     addEntry(fileMenu, QStringLiteral("file.update"), tr2("Update", "@Aktualisieren"), this,
              SLOT(forceUpdate()), Qt::Key_R);
+#ifndef Q_OS_MACOS
+    // Mac OS X offers Quit in its application menu; elsewhere the File menu carries it.  It
+    // closes the window, so the quit handshake runs as for the window's close button.
+    fileMenu->addSeparator();
+    addEntry(fileMenu, QStringLiteral("file.quit"), tr2("Quit", "@Beenden"), this, SLOT(close()),
+             Qt::Key_Q)
+        ->setMenuRole(QAction::QuitRole);
+#endif
 
     // Album
     if (albums) {

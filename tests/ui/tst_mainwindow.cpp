@@ -68,6 +68,7 @@ private slots:
     void dialogRegistry();
     void footerWindowsAreMadeOnce();
     void quitHandlers();
+    void quitEntryRunsTheOrderlyQuit();
     void restartRunsTheOrderlyQuitFirst();
     void countryResetCancelled();
     void windowTitleAndGlobalPointer();
@@ -96,17 +97,17 @@ void TestMainWindow::menus_data()
     helpSupport.insert(6, "Online Support");
 
     QTest::newRow("no folder view") << "3" << "true" << "false" << "" << ""
-                                    << barNoAlbum << QStringList{"Add Pictures...", "Update"} << QStringList()
+                                    << barNoAlbum << QStringList{"Add Pictures...", "Update", "-", "Quit"} << QStringList()
                                     << order3 << help;
     QTest::newRow("everything") << "1" << "true" << "true" << "may_login" << "http://127.0.0.1/support"
-                                << barAll << QStringList{"Open", "Update"}
+                                << barAll << QStringList{"Open", "Update", "-", "Quit"}
                                 << QStringList{"Directory...", "File...", "Product...", "Album..."}
                                 << orderHistory << helpSupport;
     QTest::newRow("neither files nor albums") << "2" << "false" << "false" << "must_login" << ""
-                                              << barNoAlbum << QStringList{"Open product...", "Update"}
+                                              << barNoAlbum << QStringList{"Open product...", "Update", "-", "Quit"}
                                               << QStringList() << orderHistory << help;
     QTest::newRow("albums only") << "1" << "false" << "true" << "no_login" << ""
-                                 << barAll << QStringList{"Open", "Update"} << QStringList{"Product...", "Album..."}
+                                 << barAll << QStringList{"Open", "Update", "-", "Quit"} << QStringList{"Product...", "Album..."}
                                  << order3 << help;
 }
 
@@ -151,7 +152,7 @@ void TestMainWindow::shortcutsAndRoles()
     fx.configure({{"shoppingcartlayout", "1"}, {"has_album", "true"}});
     KpMainWindow* mw = fx.createMainWindow();
     const QMap<QString, QKeySequence> shortcuts{
-        {"file.update", QKeySequence(Qt::CTRL | Qt::Key_R)}, {"album.new", QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {"file.update", QKeySequence(Qt::CTRL | Qt::Key_R)}, {"file.quit", QKeySequence(Qt::CTRL | Qt::Key_Q)}, {"album.new", QKeySequence(Qt::CTRL | Qt::Key_N)},
         {"album.rename", QKeySequence()}, // Ctrl+R stays with Update
         {"album.delete", QKeySequence(Qt::CTRL | Qt::Key_D)},
         {"album.slideshow", QKeySequence(Qt::CTRL | Qt::Key_S)},
@@ -162,6 +163,7 @@ void TestMainWindow::shortcutsAndRoles()
     }
     QCOMPARE(mw->action("update.preferences")->menuRole(), QAction::PreferencesRole);
     QCOMPARE(mw->action("help.about")->menuRole(), QAction::AboutRole);
+    QCOMPARE(mw->action("file.quit")->menuRole(), QAction::QuitRole);
 
     // Every entry carries its own id.
     QSet<int> ids;
@@ -395,6 +397,21 @@ void TestMainWindow::quitHandlers()
     QVERIFY(log.isEmpty());
     KpMainWindow::denotifyQuit(gone);
     QCOMPARE(KpMainWindow::quitHandlerCount(), before);
+}
+
+void TestMainWindow::quitEntryRunsTheOrderlyQuit()
+{
+    QStringList log;
+    RecordingHandler handler(&log, "told");
+    KpMainWindow::notifyQuit(&handler);
+    UiFixture fx;
+    fx.configure({});
+    KpMainWindow* mw = fx.createMainWindow();
+    mw->show();
+    QVERIFY(mw->action("file.quit"));
+    mw->action("file.quit")->trigger();
+    QCOMPARE(log, QStringList{"told"});
+    KpMainWindow::denotifyQuit(&handler);
 }
 
 void TestMainWindow::restartRunsTheOrderlyQuitFirst()
