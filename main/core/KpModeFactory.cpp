@@ -331,7 +331,8 @@ QWidget* KpAdminModeFactory::createWidget()
     topRow->setContentsMargins(5, 5, 5, 5);
     topRow->setSpacing(5);
 
-    KpImageIconView* view = new KpImageIconView(page, false);
+    // The album page takes pictures dropped from the left side and from the desktop.
+    KpImageIconView* view = new KpImageIconView(page, true);
     view->setObjectName(QStringLiteral("iconviewalbum_right"));
     view->setFrameShape(QFrame::Box);
     view->setFrameShadow(QFrame::Plain);
