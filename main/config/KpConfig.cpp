@@ -647,11 +647,9 @@ QString KpConfig::volumesDirectory()
 {
     if (!volumesOverride().isEmpty())
         return volumesOverride();
-    const QString user = qEnvironmentVariable("USER");
-    const QString runMedia = QStringLiteral("/run/media/") + user;
-    if (!user.isEmpty() && QFileInfo(runMedia).isDir())
-        return runMedia;
-    return QStringLiteral("/media/") + user;
+    // The user's media mount folder usually does not exist before a volume is mounted, and
+    // the home folder lies outside it: the whole file system is the root.
+    return QDir::rootPath();
 }
 
 void KpConfig::setVolumesDirectory(const QString& path)
@@ -667,8 +665,14 @@ QString KpConfig::initDirectory() const
     const QFileInfoList entries =
         dir.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QFileInfo& entry : entries) {
-        if (entry.isSymLink())
-            result = volumes + QLatin1Char('/') + entry.fileName() + QDir::homePath();
+        if (!entry.isSymLink())
+            continue;
+        // Only a link that leads to a volume holding this home folder names the start volume
+        // (on a system root, links such as "bin" or "lib" lead elsewhere).
+        const QString candidate =
+            QDir::cleanPath(volumes + QLatin1Char('/') + entry.fileName() + QDir::homePath());
+        if (QFileInfo(candidate).isDir())
+            result = candidate;
     }
     if (!result.isEmpty()) {
         QDir start(result);

@@ -143,8 +143,10 @@ public:
     QString initDirectory() const;
     static QString pluginImportAlbumName();
 
-    // The folder standing for the root of mounted volumes (a symbolic link inside names the
-    // start volume).  Configurable; default the user's media mount folder.
+    // The root of the folder tree: the folder standing for the root of mounted volumes (a
+    // symbolic link inside names the start volume).  Settable (tests); by default the file
+    // system's root, so that the home folder and every mount folder (/media, /run/media,
+    // /mnt) lie below it.
     static QString volumesDirectory();
     static void setVolumesDirectory(const QString& path);
 
