@@ -410,7 +410,10 @@ void KpLumoraFactory::createEverything(QApplication* app, QString importFile, QW
         } else {
             KpAlbumFiles* files = new KpAlbumFiles();
             view->setModel(files);
-            files->addImagesFromFile(importFile);
+            startAlbum = files;
+            if (!files->addImagesFromFile(importFile))
+                qWarning().noquote() << "KpLumoraFactory::createEverything --- WARNING: the list of"
+                                        " pictures cannot be read:" << importFile;
         }
     }
 
@@ -885,6 +888,7 @@ void KpLumoraFactory::updateDirAlbumDirView(bool loadImages)
     if (!dirView)
         return;
 
+    const bool askedToLoad = loadImages;
     QString path;
     if (dirModel)
         path = dirModel->filePath(dirView->currentIndex());
@@ -917,14 +921,25 @@ void KpLumoraFactory::updateDirAlbumDirView(bool loadImages)
         for (const QFileInfo& entry : entries) {
             if (!entry.isSymLink())
                 continue;
-            path = QStringLiteral("%1/%2%3").arg(volumes, entry.fileName(), QDir::homePath());
-            QDir candidate(path);
+            // Only a link to a volume that holds this home folder names the start volume (on
+            // the system root, links such as "bin" or "lib" lead elsewhere).
+            const QString home =
+                QDir::cleanPath(QStringLiteral("%1/%2%3").arg(volumes, entry.fileName(), QDir::homePath()));
+            QDir candidate(home);
+            if (!candidate.exists())
+                continue;
+            path = home;
             if (candidate.exists(QStringLiteral("Pictures"))) {
                 path = candidate.filePath(QStringLiteral("Pictures"));
                 QDir pictures(path);
                 if (pictures.exists(QStringLiteral("iPhoto Library")))
                     path = pictures.filePath(QStringLiteral("iPhoto Library"));
             }
+        }
+        // No start volume: the user's picture folder (else the home folder).
+        if (path.isEmpty() || !QFileInfo::exists(path)) {
+            if (KpConfig* settings = KpConfig::instance())
+                path = settings->initDirectory();
         }
         replaced = true;
     }
@@ -948,6 +963,12 @@ void KpLumoraFactory::updateDirAlbumDirView(bool loadImages)
 
     if (!iconView)
         return;
+    if (startAlbum && iconView->model() == startAlbum.data()) {
+        // The pictures given at start stay until the user asks for another folder.
+        if (!askedToLoad)
+            return;
+        startAlbum = nullptr;
+    }
     if (!iPhoto) {
         if (loadImages || replaced)
             iconView->setModel(new KpAlbumDir(dirModel->filePath(dirView->currentIndex())));

@@ -3,6 +3,7 @@
 
 #include "KpOfflineClientFactory.h"
 
+#include <QPointer>
 #include <QStringList>
 
 class QApplication;
@@ -94,6 +95,9 @@ protected:
     QTreeView* dirView = nullptr;
     KpImageSourceModel* dirModel = nullptr;
     KpImageIconView* iconView = nullptr;
+    // The file list of pictures given at start; a folder-view update that was not asked to
+    // load pictures leaves it in the thumbnail view.
+    QPointer<QObject> startAlbum;
 };
 
 #endif
