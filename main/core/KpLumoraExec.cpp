@@ -229,14 +229,19 @@ void KpLumoraExec::checkPreviousStart()
     KpApplicationConfig::instance()->checkConfiguration();
 }
 
-void KpLumoraExec::applyStyleSheets()
+QString KpLumoraExec::assembledStyleSheet()
 {
-    QString sheet = loadStyleSheet(QStringLiteral("config/style.css"));
+    const QString sheet = loadStyleSheet(QStringLiteral("config/style.css"));
     const QString os = KpPlatformIndependent::osID();
     QString own = loadStyleSheet(QStringLiteral("config/style_%1.css").arg(os));
     if (own.isEmpty() && os != QLatin1String("mac"))
         own = loadStyleSheet(QStringLiteral("config/style_mac.css"));
-    sheet += own;
+    return sheet + own;
+}
+
+void KpLumoraExec::applyStyleSheets()
+{
+    const QString sheet = assembledStyleSheet();
     if (!sheet.isEmpty())
         if (QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
             app->setStyleSheet(sheet);

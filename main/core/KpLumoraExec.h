@@ -41,7 +41,10 @@ public:
     static int checkDataFolder();
     // Crash marker of the previous start, then the configured service addresses.
     static void checkPreviousStart();
-    // Style sheets of the resources, joined; set on the application when not empty.
+    // The program's style sheet: "config/style.css" followed by the sheet of this operating
+    // system ("config/style_<os>.css", else "config/style_mac.css").
+    static QString assembledStyleSheet();
+    // The assembled style sheet, set on the application when not empty.
     static void applyStyleSheets();
 };
 

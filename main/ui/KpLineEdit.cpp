@@ -1,7 +1,6 @@
 #include "KpLineEdit.h"
 
 #include "KpLumoraExec.h"
-#include "KpPlatformIndependent.h"
 
 #include <QDebug>
 #include <QFontMetrics>
@@ -41,12 +40,7 @@ void KpLineEdit::setLineEditCharWidth(int n)
 
 QString KpLineEdit::legalStyleSheet()
 {
-    QString text = KpLumoraExec::loadStyleSheet(QStringLiteral("config/style.css"));
-    const QString os = KpPlatformIndependent::osID();
-    QString osSheet = KpLumoraExec::loadStyleSheet(QStringLiteral("config/style_%1.css").arg(os));
-    if (osSheet.isEmpty() && os != QLatin1String("mac"))
-        osSheet = KpLumoraExec::loadStyleSheet(QStringLiteral("config/style_mac.css"));
-    return text + osSheet;
+    return KpLumoraExec::assembledStyleSheet();
 }
 
 void KpLineEdit::applyLegalStyle(QWidget* widget)
