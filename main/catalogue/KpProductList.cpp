@@ -229,6 +229,7 @@ bool KpProductList::reloadProducts()
     }
     takeOver(data);
     updateProductPlugins();
+    emit productsReplaced();
     if (!d->lastUpdated.isEmpty())
         emit lastUpdateChanged(lastChange());
     return true;
@@ -500,6 +501,7 @@ void KpProductList::clear()
 {
     d->products.clear();
     d->nonGlobalProperties.clear(); // they belonged to the products
+    emit productsReplaced();
 }
 
 QList<KpAbstractProduct*> KpProductList::products() const

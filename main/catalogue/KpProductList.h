@@ -170,6 +170,9 @@ public slots:
 
 signals:
     void lastUpdateChanged(const QString& lastUpdated);
+    /** The products were replaced (a new catalogue was taken over, or the list emptied):
+        pointers into the old products are no longer the catalogue's. */
+    void productsReplaced();
 
 public:
     /** Forgets the catalogue so that the next productList() reads anew (tests only). */

@@ -220,10 +220,28 @@ void KpOrder::loadFinished() {}
 
 void KpOrder::connectItem(KpOrderItem* item)
 {
+    // The lines hold aspect ratios of catalogue products: they follow a catalogue read anew.
+    connect(catalogue(), &KpProductList::productsReplaced, this, &KpOrder::catalogueReplaced,
+            Qt::UniqueConnection);
     connect(item, &KpOrderItem::productChanged, this, &KpOrder::productChanged);
     connect(item, &KpOrderItem::amountChanged, this, &KpOrder::update);
     connect(item, &KpOrderItem::cropRectChanged, this, &KpOrder::update);
     connect(item, &KpOrderItem::imageChanged, this, &KpOrder::update);
+}
+
+void KpOrder::catalogueReplaced()
+{
+    if (myOrderItems.isEmpty())
+        return;
+    // A model reset also closes open line editors, whose ratio boxes list the old products'
+    // ratios.
+    beginResetModel();
+    ++myLoading;
+    for (KpOrderItem* item : std::as_const(myOrderItems))
+        item->catalogueReplaced();
+    --myLoading;
+    endResetModel();
+    update();
 }
 
 void KpOrder::dropItem(KpOrderItem* item)

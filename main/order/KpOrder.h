@@ -246,6 +246,10 @@ protected:
     static KpOrder* myOrder;
     static KpOrder* myOldOrder;
 
+private slots:
+    // The catalogue was read anew: every line takes the aspect ratio of its new product.
+    void catalogueReplaced();
+
 private:
     void connectItem(KpOrderItem* item);
     void dropItem(KpOrderItem* item);

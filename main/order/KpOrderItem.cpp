@@ -47,9 +47,10 @@ KpOrderItem::KpOrderItem(const KpImagePtr& image, const QString& productName,
     , myAmount(amount)
     , myAdd2WebAlbum(add2WebAlbum)
     , myCrop(crop)
-    , myAspectRatio(aspectRatio)
+    , myAspectRatio(nullptr)
     , myTheme(nullptr)
 {
+    holdAspectRatio(aspectRatio);
     setProduct(productName);
 }
 
@@ -159,15 +160,69 @@ void KpOrderItem::setCropRect(const KpCropRect& crop)
     emit cropRectChanged();
 }
 
+void KpOrderItem::holdAspectRatio(KpAspectRatio* ratio)
+{
+    myAspectRatio = ratio;
+    KpAbstractProduct* owner = nullptr;
+    if (ratio) {
+        KpAbstractProduct* own = productObject();
+        if (own && own->getAspectRatioList().contains(ratio)) {
+            owner = own;
+        } else {
+            const QList<KpAbstractProduct*> products = catalogue()->products();
+            for (KpAbstractProduct* p : products) {
+                if (p && p->getAspectRatioList().contains(ratio)) {
+                    owner = p;
+                    break;
+                }
+            }
+        }
+    }
+    myAspectRatioOwner = owner;
+}
+
 bool KpOrderItem::setAspectRatio(KpAspectRatio* ratio)
 {
     if (ratio == myAspectRatio)
         return true;
+    // The old ratio, and the product that owns it, live until the comparison is done.
+    const SmartPtr<KpAbstractProduct> oldOwner = myAspectRatioOwner;
     KpAspectRatio* old = myAspectRatio;
-    myAspectRatio = ratio;
+    holdAspectRatio(ratio);
     if (!ratio || !ratio->equals(old))
         resetCropRect(false);
     return true;
+}
+
+void KpOrderItem::catalogueReplaced()
+{
+    if (!myAspectRatio)
+        return;
+    KpAbstractProduct* p = productObject();
+    if (!myAspectRatioOwner) {
+        // A ratio of the configuration: it must not point at a product of the old catalogue.
+        myAspectRatio->setProduct(p);
+        return;
+    }
+    if (!p || myAspectRatioOwner.get() == p)
+        return;
+    const QList<KpAspectRatio*>& ratios = p->getAspectRatioList();
+    KpAspectRatio* same = nullptr;
+    for (KpAspectRatio* ratio : ratios) {
+        if (ratio && ratio->name() == myAspectRatio->name())
+            same = ratio;
+    }
+    if (!same) {
+        for (KpAspectRatio* ratio : ratios) {
+            if (ratio && ratio->caption() == myAspectRatio->caption())
+                same = ratio;
+        }
+    }
+    if (same)
+        setAspectRatio(same);
+    else if (p->hasAspectRatio())
+        setAspectRatio(myAspectRatio->caption());
+    // Otherwise the line keeps its ratio; the old product stays alive for it.
 }
 
 bool KpOrderItem::setAspectRatio(const QString& caption)

@@ -22,7 +22,9 @@ class KpTheme;
 // and writes a line only through the roles 1110 to 1125.
 //
 // The product object is never kept: it is looked up by the product ID on every use, so that
-// a new price list takes effect at once.
+// a new price list takes effect at once.  The aspect ratio belongs to a product, so the line
+// holds a counting pointer to the product that owns its ratio: the ratio stays valid when the
+// catalogue is read anew, until the cart hands the line the ratio of the new product.
 class KpOrderItem : public QObject
 {
     Q_OBJECT
@@ -80,6 +82,10 @@ public:
     bool setAspectRatio(KpAspectRatio* ratio);
     // Takes the product's ratio of that caption (the last one that has it), else its first.
     bool setAspectRatio(const QString& caption);
+    // After the catalogue was read anew: takes the ratio of the same name (else of the same
+    // caption) of the new product of the line's ID.  A line whose product is gone keeps its
+    // ratio, which its old product keeps alive.
+    void catalogueReplaced();
     // Makes the crop the largest area of the ratio, centred (with onlyIfSet only when the
     // crop is set), then fits the product's crop border into it.
     void resetCropRect(bool onlyIfSet);
@@ -144,6 +150,8 @@ private:
     QSize measuredSize() const;
     QSizeF printedArea(const QSize& measured) const;
     void dropContainer();
+    // Stores the ratio and holds the catalogue product whose ratio list it belongs to.
+    void holdAspectRatio(KpAspectRatio* ratio);
 
     KpCPRContainer* myContainer;
     KpImagePtr myImage;
@@ -152,6 +160,7 @@ private:
     bool myAdd2WebAlbum;
     KpCropRect myCrop;
     KpAspectRatio* myAspectRatio;
+    SmartPtr<KpAbstractProduct> myAspectRatioOwner;
     QString myProductID;
     QString myReferencedProductID;
     QPixmap myThumbnail;
