@@ -12,6 +12,7 @@
 #include "KpOfflineClientFactory.h"
 #include "KpOrder.h"
 #include "KpOrderController.h"
+#include "KpOrderItem.h"
 #include "KpOrderWidget.h"
 #include "KpPlatformIndependent.h"
 #include "KpPlugin.h"
@@ -550,11 +551,65 @@ bool confirm(QMessageBox::Icon icon, const QString& title, const QString& text,
     return box.clickedButton() == go;
 }
 
+// An order needs lines, and every line's product must still be in the catalogue (a line of
+// a product the price list no longer offers has no price).  Otherwise the user is told why
+// and false is answered.
+bool cartCanBeOrdered()
+{
+    const KpOrder* order = KpOrder::instance();
+    if (order->isEmpty()) {
+        qDebug() << "KpLumoraController::startWizard --- INFO: the shopping cart is empty.";
+        KpMessageBox::msgBox(
+            QMessageBox::Information,
+            KpTR::TRANSLATE(QCoreApplication::translate("KpLumoraController", "Your shopping cart is empty."),
+                            QCoreApplication::translate("KpLumoraController", "@Ihr Warenkorb ist leer.")),
+            KpTR::TRANSLATE(QCoreApplication::translate("KpLumoraController",
+                                "Please put the pictures or products you want to order into the shopping cart first."),
+                            QCoreApplication::translate("KpLumoraController",
+                                "@Bitte legen Sie zuerst die Bilder oder Produkte, die Sie bestellen möchten, in den Warenkorb.")),
+            QMessageBox::Ok, QMessageBox::Ok);
+        return false;
+    }
+    QStringList unknown;
+    for (const KpOrderItem* item : order->orderItems()) {
+        if (!item || item->isKnownProduct())
+            continue;
+        const QString name = item->product().isEmpty() ? item->productID() : item->product();
+        if (!unknown.contains(name))
+            unknown << name;
+    }
+    if (unknown.isEmpty())
+        return true;
+    qWarning().noquote() << QStringLiteral("KpLumoraController::startWizard --- WARNING: the "
+                                           "catalogue no longer offers %1; the order is not started.")
+                                .arg(unknown.join(QStringLiteral(", ")));
+    QStringList escaped;
+    for (const QString& name : std::as_const(unknown))
+        escaped << name.toHtmlEscaped();
+    KpMessageBox::msgBox(
+        QMessageBox::Warning,
+        KpTR::TRANSLATE(QCoreApplication::translate("KpLumoraController",
+                            "Some products in your shopping cart are no longer offered."),
+                        QCoreApplication::translate("KpLumoraController",
+                            "@Einige Produkte in Ihrem Warenkorb werden nicht mehr angeboten.")),
+        QStringLiteral("<qt>")
+            + KpTR::TRANSLATE(QCoreApplication::translate("KpLumoraController",
+                                  "Please remove these lines or choose another product for them: %1"),
+                              QCoreApplication::translate("KpLumoraController",
+                                  "@Bitte entfernen Sie diese Positionen oder wählen Sie ein anderes Produkt dafür: %1"))
+                  .arg(escaped.join(QStringLiteral(", ")))
+            + QStringLiteral("</qt>"),
+        QMessageBox::Ok, QMessageBox::Ok);
+    return false;
+}
+
 } // namespace
 
 void KpLumoraController::startWizard()
 {
     KpOrder* order = KpOrder::instance();
+    if (!cartCanBeOrdered())
+        return;
     if (order->editFirstUnfinishedItem())
         return;
     if (order->isOnline())
@@ -585,7 +640,12 @@ void KpLumoraController::startWizardNet()
         }
         if (box.clickedButton() != fresh)
             return;
+        // The interrupted transfer is given up only for a cart that can be ordered.
+        if (!cartCanBeOrdered())
+            return;
         config->clearSessionID(true);
+    } else if (!cartCanBeOrdered()) {
+        return;
     }
     if (!continueWithNotEnoughSpace() || !continueWithBadQualityImages() || !continueWithBigOrder())
         return;
@@ -605,6 +665,8 @@ void KpLumoraController::startWizardNet()
 
 void KpLumoraController::startWizardCD()
 {
+    if (!cartCanBeOrdered())
+        return;
     if (!continueWithBadQualityImages() || !continueWithBigOrder())
         return;
     QDialog* wizard = KpWizardOrderCD::tryNew(KpOrder::instance(), mainApplicationWindow, {});
