@@ -158,7 +158,9 @@ QString KpOrderVARNXMLBuilder::buildAll()
 QString KpOrderVARNXMLBuilder::buildPayment()
 {
     newDocument();
+    myWithCardSecrets = true;
     buildPayment(myDocument);
+    myWithCardSecrets = false;
     return myDocument.toString(1);
 }
 

@@ -23,7 +23,10 @@ class KpProductPluginInterface;
 // line whose product or product-editor plug-in is missing, or a negative amount.
 //
 // The document holds payment data and passwords: it is never written to the log. Debug
-// output about it goes through redactedText().
+// output about it goes through redactedText().  The card number and the card check number
+// stand only in the payment document of the authorisation (buildPayment()): the order
+// document, which also goes with every cost question and onto the CD, carries their elements
+// empty.
 class KpOrderVARNXMLBuilder : public KpOrderOutputBuilder
 {
     Q_OBJECT
@@ -130,6 +133,8 @@ private:
     QString myPlatformID;
     QString myPlatformName;
     QStringList myErrors;
+    // True while the payment document is built: only then are card secrets written.
+    bool myWithCardSecrets = false;
 };
 
 #endif // KPORDERVARNXMLBUILDER_H

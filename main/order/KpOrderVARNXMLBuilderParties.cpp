@@ -97,7 +97,9 @@ QDomNode KpOrderVARNXMLBuilder::buildPayment(QDomNode parent)
         QDomElement card = buildElement(buildElement(payment, QStringLiteral("details")),
                                         QStringLiteral("creditcard"));
         buildElement(card, QStringLiteral("cardowner"), field("cardowner"));
-        buildElement(card, QStringLiteral("cardnumber"), field("cardnumber"));
+        // The card secrets only in the payment document; empty elements elsewhere.
+        buildElement(card, QStringLiteral("cardnumber"),
+                     myWithCardSecrets ? field("cardnumber") : QString());
         buildElement(card, QStringLiteral("cardtype"),
                      KpCreditCards::instance()->brand(field("cardtype")));
         QString month;
@@ -106,7 +108,7 @@ QDomNode KpOrderVARNXMLBuilder::buildPayment(QDomNode parent)
         QDomElement valid = buildElement(card, QStringLiteral("validuntil"));
         buildElement(valid, QStringLiteral("month"), month);
         buildElement(valid, QStringLiteral("year"), year);
-        buildElement(card, QStringLiteral("cvn"), field("cvn"));
+        buildElement(card, QStringLiteral("cvn"), myWithCardSecrets ? field("cvn") : QString());
         break;
     }
     case KpOrder::DEBIT: {

@@ -176,13 +176,50 @@ private slots:
         const QString payment = builder.buildPayment();
         compareGolden(payment, QStringLiteral("payment_card.xml"));
 
-        // The same content as the section of the order document.
+        // The content of the section of the order document, plus the card number and the
+        // card check number, which the order document carries empty.
         const QDomElement inOrder = orderOf(builder.buildAll()).firstChildElement(
             QStringLiteral("payment"));
         QDomDocument alone = parse(payment);
         QCOMPARE(alone.documentElement().tagName(), QStringLiteral("payment"));
+        const QDomElement card = elementAt(alone.documentElement(), QStringLiteral("details/creditcard"));
+        for (const char* secret : { "cardnumber", "cvn" }) {
+            QDomElement element = card.firstChildElement(QLatin1String(secret));
+            QVERIFY(!element.text().isEmpty());
+            while (element.hasChildNodes())
+                element.removeChild(element.firstChild());
+        }
         QCOMPARE(serialised(alone.documentElement()), serialised(inOrder));
         QVERIFY(payment.startsWith(QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")));
+    }
+
+    // The order document also goes with every cost question and onto the CD: the card number
+    // and the card check number stand only in the payment document of the authorisation.
+    void cardSecretsOnlyInThePaymentDocument()
+    {
+        TestCart cart;
+        fillPictureCart(cart);
+        cart.setPayment(KpOrder::CREDITCARD);
+        TestBuilder builder(&cart, &plugin);
+        const QString before = builder.buildAll();
+        const QString payment = builder.buildPayment();
+        const QString after = builder.buildAll(); // the same writer afterwards
+        QVERIFY(!before.isEmpty());
+        for (const QString& order : { before, after }) {
+            QVERIFY(!order.contains(QLatin1String("4111111111111111")));
+            QVERIFY(!order.contains(QLatin1String("737")));
+            const QDomElement card =
+                elementAt(orderOf(order), QStringLiteral("payment/details/creditcard"));
+            QCOMPARE(childNames(card), QStringList({ "cardowner", "cardnumber", "cardtype",
+                                                     "validuntil", "cvn" }));
+            QCOMPARE(textAt(card, QStringLiteral("cardnumber")), QString());
+            QCOMPARE(textAt(card, QStringLiteral("cvn")), QString());
+            QCOMPARE(textAt(card, QStringLiteral("cardowner")), QStringLiteral("Anna Köhler"));
+        }
+        const QDomElement card =
+            elementAt(parse(payment).documentElement(), QStringLiteral("details/creditcard"));
+        QCOMPARE(textAt(card, QStringLiteral("cardnumber")), QStringLiteral("4111111111111111"));
+        QCOMPARE(textAt(card, QStringLiteral("cvn")), QStringLiteral("737"));
     }
 
     void paymentDocumentOfEachKind_data()
@@ -549,7 +586,7 @@ private slots:
         cart.setPayment(KpOrder::CREDITCARD);
         QDomElement card = elementAt(orderOf(build(&cart)), QStringLiteral("payment/details/creditcard"));
         QCOMPARE(textAt(card, QStringLiteral("cardtype")), QStringLiteral("MAST"));
-        QCOMPARE(textAt(card, QStringLiteral("cardnumber")), QStringLiteral("4111111111111111"));
+        QCOMPARE(textAt(card, QStringLiteral("cardnumber")), QString());
         // A card type the table does not know is not sent under another brand.
         cart.customer()->set(QStringLiteral("cardtype"), QStringLiteral("Diners"));
         card = elementAt(orderOf(build(&cart)), QStringLiteral("payment/details/creditcard"));
@@ -987,7 +1024,7 @@ private slots:
         QVERIFY(!log.contains(text));
         QVERIFY(!log.contains(QLatin1String("<cvn")));
         if (method == KpOrder::CREDITCARD)
-            QVERIFY(log.contains(QLatin1String("<cardnumber>****1111</cardnumber>")));
+            QVERIFY(log.contains(QLatin1String("<cardnumber>****</cardnumber>")));
         if (method == KpOrder::DEBIT)
             QVERIFY(log.contains(QLatin1String("<accountnumber>****90</accountnumber>")));
     }
