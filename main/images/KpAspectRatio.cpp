@@ -163,32 +163,36 @@ QSize KpAspectRatio::limitFit(int width, int height)
     return KpAspectRatio::fitCoordinates(width, height, false);
 }
 
-bool KpAspectRatio::centredFit(KpCropRect* crop)
+bool KpAspectRatio::centredFit(KpCropRect* crop, bool sameArea)
 {
     if (!crop || !crop->isSet())
         return false;
     const int w = crop->rect.width();
     const int h = crop->rect.height();
-    const QSize fit = fitCoordinates(w, h, false);
+    const QSize fit = fitCoordinates(w, h, sameArea);
     const int dx = (w - fit.width()) / 2;
     const int dy = (h - fit.height()) / 2;
     crop->rect = QRect(crop->rect.left() + dx, crop->rect.top() + dy, fit.width(), fit.height());
     return true;
 }
 
+void KpAspectRatio::takeMinimumRatio(const KpAbstractProduct* product)
+{
+    if (m_constrained) {
+        m_minRatioX = product->minimumAspectRatioWidth();
+        m_minRatioY = product->minimumAspectRatioHeight();
+    } else {
+        m_minRatioX = 1;
+        m_minRatioY = 0;
+    }
+}
+
 // ---- standard ---------------------------------------------------------------------------
 
 void KpAspectRatioStandard::setProduct(KpAbstractProduct* product)
 {
-    if (product) {
-        if (m_constrained) {
-            m_minRatioX = product->minimumAspectRatioWidth();
-            m_minRatioY = product->minimumAspectRatioHeight();
-        } else {
-            m_minRatioX = 1;
-            m_minRatioY = 0;
-        }
-    }
+    if (product)
+        takeMinimumRatio(product);
     KpAspectRatio::setProduct(product);
 }
 
@@ -254,13 +258,7 @@ void KpAspectRatioProductSize::setProduct(KpAbstractProduct* product)
     if (product) {
         m_x = product->widthCM();
         m_y = product->heightCM();
-        if (m_constrained) {
-            m_minRatioX = product->minimumAspectRatioWidth();
-            m_minRatioY = product->minimumAspectRatioHeight();
-        } else {
-            m_minRatioX = 1;
-            m_minRatioY = 0;
-        }
+        takeMinimumRatio(product);
     }
     KpAspectRatio::setProduct(product);
 }
@@ -272,15 +270,7 @@ QSize KpAspectRatioProductSize::fitCoordinates(int width, int height, bool sameA
 
 bool KpAspectRatioProductSize::modifyCropRect(KpCropRect* crop)
 {
-    if (!crop || !crop->isSet())
-        return false;
-    const int w = crop->rect.width();
-    const int h = crop->rect.height();
-    const QSize fit = fitCoordinates(w, h, sameAreaMode);
-    const int dx = (w - fit.width()) / 2;
-    const int dy = (h - fit.height()) / 2;
-    crop->rect = QRect(crop->rect.left() + dx, crop->rect.top() + dy, fit.width(), fit.height());
-    return true;
+    return centredFit(crop, sameAreaMode);
 }
 
 bool KpAspectRatioProductSize::modifyCropRectSameArea(KpCropRect* crop, const QSize& pictureSize)

@@ -62,7 +62,9 @@ protected:
     // is acceptable, else the inside fit of x:y.
     QSize limitFit(int width, int height);
     // Centre the fit of the crop inside the crop (standard and productsize).
-    bool centredFit(KpCropRect* crop);
+    bool centredFit(KpCropRect* crop, bool sameArea = false);
+    // The product's smallest proportion when constrained, else any proportion (1:0).
+    void takeMinimumRatio(const KpAbstractProduct* product);
 
     int m_x = 1;
     int m_y = 1;
