@@ -248,6 +248,15 @@ QString resolveReadPath(const QString& path)
     return KpImage::resolveStoreName(path);
 }
 
+// The resolved file opened for reading; null when it is missing or cannot be opened.
+FILE* openForReading(const QString& path)
+{
+    const QString resolved = resolveReadPath(path);
+    if (resolved.isEmpty() || !QFileInfo::exists(resolved))
+        return nullptr;
+    return std::fopen(QFile::encodeName(resolved).constData(), "rb");
+}
+
 } // namespace
 
 KpImageLoaderJPEG::KpImageLoaderJPEG() = default;
@@ -292,10 +301,7 @@ QImage* KpImageLoaderJPEG::load(const QString& path, QByteArray* exif, QByteArra
     stateProgressive = 0;
     stateSpecial = 0;
 
-    const QString resolved = resolveReadPath(path);
-    if (resolved.isEmpty() || !QFileInfo::exists(resolved))
-        return nullptr;
-    FILE* file = std::fopen(QFile::encodeName(resolved).constData(), "rb");
+    FILE* file = openForReading(path);
     if (!file)
         return nullptr;
 
@@ -333,10 +339,7 @@ QImage* KpImageLoaderJPEG::loadThumb(QString& path, int width, int height, int* 
 {
     QMutexLocker lock(loadThumbMutex());
 
-    const QString resolved = resolveReadPath(path);
-    if (resolved.isEmpty() || !QFileInfo::exists(resolved))
-        return nullptr;
-    FILE* file = std::fopen(QFile::encodeName(resolved).constData(), "rb");
+    FILE* file = openForReading(path);
     if (!file)
         return nullptr;
 
