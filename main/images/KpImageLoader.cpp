@@ -89,6 +89,17 @@ QString KpImageLoader::supportedImageFormats()
     return formats;
 }
 
+bool KpImageLoader::save(QImage* image, QString& path, int quality, QByteArray* exif,
+                         QByteArray* icc)
+{
+    Q_UNUSED(image);
+    Q_UNUSED(path);
+    Q_UNUSED(quality);
+    Q_UNUSED(exif);
+    Q_UNUSED(icc);
+    return false;
+}
+
 QImage* KpImageLoader::loadThumb(QString& path, int width, int height, int* fullWidth,
                                  int* fullHeight, QByteArray* exif, QByteArray* icc)
 {

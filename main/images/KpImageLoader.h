@@ -23,8 +23,9 @@ public:
 
     virtual QImage* load(const QString& path, QByteArray* exif, QByteArray* icc) = 0;
     virtual QString name() = 0;
+    // The base writes nothing and answers false (formats that are only read).
     virtual bool save(QImage* image, QString& path, int quality, QByteArray* exif,
-                      QByteArray* icc) = 0;
+                      QByteArray* icc);
     // The base loads the whole picture, reports its size and scales it smoothly into the box
     // keeping its proportions.
     virtual QImage* loadThumb(QString& path, int width, int height, int* fullWidth,

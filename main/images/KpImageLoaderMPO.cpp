@@ -51,14 +51,3 @@ QImage* KpImageLoaderMPO::load(const QString& path, QByteArray* exif, QByteArray
     stateProgressive = jpeg->progressiveState();
     return image;
 }
-
-bool KpImageLoaderMPO::save(QImage* image, QString& path, int quality, QByteArray* exif,
-                            QByteArray* icc)
-{
-    Q_UNUSED(image);
-    Q_UNUSED(path);
-    Q_UNUSED(quality);
-    Q_UNUSED(exif);
-    Q_UNUSED(icc);
-    return false;
-}

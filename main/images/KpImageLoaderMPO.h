@@ -10,8 +10,6 @@ class KpImageLoaderMPO : public KpImageLoader
 public:
     QImage* load(const QString& path, QByteArray* exif, QByteArray* icc) override;
     QString name() override;
-    bool save(QImage* image, QString& path, int quality, QByteArray* exif,
-              QByteArray* icc) override;
 
     // The bytes of the first picture: everything before the second start of image followed
     // by an APP1 marker (FF D8 FF E1); empty when the stream has no second picture.

@@ -125,14 +125,3 @@ QImage* KpImageLoaderTiff::load(const QString& path, QByteArray* exif, QByteArra
     TIFFClose(tif);
     return image;
 }
-
-bool KpImageLoaderTiff::save(QImage* image, QString& path, int quality, QByteArray* exif,
-                             QByteArray* icc)
-{
-    Q_UNUSED(image);
-    Q_UNUSED(path);
-    Q_UNUSED(quality);
-    Q_UNUSED(exif);
-    Q_UNUSED(icc);
-    return false;
-}

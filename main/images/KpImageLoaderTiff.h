@@ -12,8 +12,6 @@ class KpImageLoaderTiff : public KpImageLoader
 public:
     QImage* load(const QString& path, QByteArray* exif, QByteArray* icc) override;
     QString name() override;
-    bool save(QImage* image, QString& path, int quality, QByteArray* exif,
-              QByteArray* icc) override;
 
     // Registers the loader under "tif" and "tiff" when the running system supports it;
     // answers whether it did.
