@@ -178,17 +178,23 @@ bool KpCPRContainer::writeIncompleteWarning(const QString& folder)
 
 // ---- construction -------------------------------------------------------------------------------
 
-KpCPRContainer::KpCPRContainer()
+bool KpCPRContainer::createFreshFolder()
 {
     const QString name = findFreeFile();
     QDir folder(containerFolder());
     if (!folder.mkpath(name)) {
         qWarning().noquote() << QStringLiteral("KpCPRContainer::KpCPRContainer --- WARNING: "
                                                "could not create %1").arg(folder.absoluteFilePath(name));
-        return;
+        return false;
     }
     myName = name;
-    writeIncompleteWarning(path());
+    return true;
+}
+
+KpCPRContainer::KpCPRContainer()
+{
+    if (createFreshFolder())
+        writeIncompleteWarning(path());
 }
 
 KpCPRContainer::KpCPRContainer(const QString& name)
@@ -223,15 +229,7 @@ KpCPRContainer::KpCPRContainer(const QDir& dir)
 
 KpCPRContainer::KpCPRContainer(KpCPRContainer* other)
 {
-    const QString name = findFreeFile();
-    QDir folder(containerFolder());
-    if (!folder.mkpath(name)) {
-        qWarning().noquote() << QStringLiteral("KpCPRContainer::KpCPRContainer --- WARNING: "
-                                               "could not create %1").arg(folder.absoluteFilePath(name));
-        return;
-    }
-    myName = name;
-    if (other && other->isValid())
+    if (createFreshFolder() && other && other->isValid())
         copyContentFrom(other->dir());
 }
 

@@ -110,6 +110,9 @@ private:
     static bool insideContainerFolder(const QString& path);
     static QString containerFolder();
     static bool writeIncompleteWarning(const QString& folder);
+    // Makes a new working folder under a free name and takes that name; false (and no name)
+    // when the folder cannot be made.
+    bool createFreshFolder();
 
     QString myName;
 };
