@@ -29,7 +29,9 @@ int intAttribute(const QDomElement& element, const char* name)
     return ok ? value : 0;
 }
 
-QPixmap* loadPicture(const QString& name)
+} // namespace
+
+QPixmap* KpControllerWidget::loadPicture(const QString& name)
 {
     QPixmap* picture = KpPlatformIndependent::loadPixmap(name);
     if (picture && picture->isNull()) {
@@ -38,8 +40,6 @@ QPixmap* loadPicture(const QString& name)
     }
     return picture;
 }
-
-} // namespace
 
 KpControllerWidget::KpControllerWidget(const QString& panelName, QWidget* parent, Qt::WindowFlags f)
     : QWidget(parent, f)

@@ -78,6 +78,8 @@ protected:
     KpPlainPushButton* createButton(const QDomElement& element, bool image);
     // The price-tag picture of an element (owned by the caller), or null.
     QPixmap* createPriceTag(const QDomElement& element) const;
+    // A picture of the resources (owned by the caller); null when missing or empty.
+    static QPixmap* loadPicture(const QString& name);
 
     QPixmap* windowBackground = nullptr;
     QPixmap* portalBackground = nullptr;

@@ -2,25 +2,12 @@
 
 #include "KpConfig.h"
 #include "KpOrder.h"
-#include "KpPlatformIndependent.h"
 
 #include <QBoxLayout>
 #include <QDebug>
 #include <QPainter>
 #include <QPixmap>
 #include <QRegularExpression>
-
-namespace {
-QPixmap* loadPicture(const QString& name)
-{
-    QPixmap* picture = KpPlatformIndependent::loadPixmap(name);
-    if (picture && picture->isNull()) {
-        delete picture;
-        return nullptr;
-    }
-    return picture;
-}
-} // namespace
 
 KpHeaderWidget::KpHeaderWidget(QWidget* parent, Qt::WindowFlags f)
     : KpControllerWidget(parent, f)
