@@ -439,8 +439,24 @@ bool KpDemoOrderServer::run(int port, const QString &tlsKeyFile)
         res.returnCode = unknownSession(soap);       \
         return SOAP_OK;                              \
     }
+// The same check for calls that only need a known session, not its data.
+#define KP_KNOWN_SESSION(res) \
+    KP_SESSION(res);          \
+    Q_UNUSED(s)
 
 namespace varn {
+
+// A master-data list of the demo lab for a known session.
+template <class Response, class List>
+int answerList(struct soap *soap, char *sessionID, const char *operation, Response &result,
+               List *Response::*field, List *(*build)(struct soap *))
+{
+    KP_CALL(operation);
+    KP_KNOWN_SESSION(result);
+    result.returnCode = ok(soap);
+    result.*field = build(soap);
+    return SOAP_OK;
+}
 
 int varn__relocate(struct soap *soap, struct varn__relocateResponse &result)
 {
@@ -512,8 +528,7 @@ int varn__openSessionLight(struct soap *soap, char *openSessionXML, struct varn_
 int varn__authenticateSession(struct soap *soap, char *sessionID, char *, struct varn__authenticateSessionResponse &result)
 {
     KP_CALL("authenticateSession");
-    KP_SESSION(result);
-    Q_UNUSED(s);
+    KP_KNOWN_SESSION(result);
     result.returnCode = ok(soap);
     return SOAP_OK;
 }
@@ -535,8 +550,7 @@ int varn__authorizeSession(struct soap *soap, char *sessionID, char *login, char
 int varn__closeSession(struct soap *soap, char *sessionID, varn__NamedID *, struct varn__closeSessionResponse &result)
 {
     KP_CALL("closeSession");
-    KP_SESSION(result);
-    Q_UNUSED(s);
+    KP_KNOWN_SESSION(result);
     result.returnCode = ok(soap);
     return SOAP_OK;
 }
@@ -552,8 +566,7 @@ int varn__validateSession(struct soap *soap, char *sessionID, struct varn__valid
 int varn__getDeliveryAddressList(struct soap *soap, char *sessionID, struct varn__getDeliveryAddressListResponse &result)
 {
     KP_CALL("getDeliveryAddressList");
-    KP_SESSION(result);
-    Q_UNUSED(s);
+    KP_KNOWN_SESSION(result);
     varn__Address *a = soap_new_varn__Address(soap);
     a->addressID = 1;
     a->firstname = soap_strdup(soap, "Erika");
@@ -570,8 +583,7 @@ int varn__getDeliveryAddressList(struct soap *soap, char *sessionID, struct varn
 int varn__setValueVoucher(struct soap *soap, char *sessionID, char *, int, struct varn__setValueVoucherResponse &result)
 {
     KP_CALL("setValueVoucher");
-    KP_SESSION(result);
-    Q_UNUSED(s);
+    KP_KNOWN_SESSION(result);
     result.returnCode = ok(soap);
     return SOAP_OK;
 }
@@ -579,8 +591,7 @@ int varn__setValueVoucher(struct soap *soap, char *sessionID, char *, int, struc
 int varn__generateReferralVoucher(struct soap *soap, char *sessionID, char *, struct varn__generateReferralVoucherReesponse &result)
 {
     KP_CALL("generateReferralVoucher");
-    KP_SESSION(result);
-    Q_UNUSED(s);
+    KP_KNOWN_SESSION(result);
     result.returnCode = ok(soap);
     result.voucher = soap_strdup(soap, "FRIEND-2024");
     return SOAP_OK;
@@ -589,8 +600,7 @@ int varn__generateReferralVoucher(struct soap *soap, char *sessionID, char *, st
 int varn__deleteDeliveryAddress(struct soap *soap, char *sessionID, struct ArrayOfAddressIDs *, struct varn__deleteDeliveryAddressResponse &result)
 {
     KP_CALL("deleteDeliveryAddress");
-    KP_SESSION(result);
-    Q_UNUSED(s);
+    KP_KNOWN_SESSION(result);
     result.returnCode = ok(soap);
     return SOAP_OK;
 }
@@ -599,8 +609,7 @@ int varn__getStringResource(struct soap *soap, char *sessionID, char *resourceTo
                             struct varn__getStringResourceResponse &result)
 {
     KP_CALL("getStringResource");
-    KP_SESSION(result);
-    Q_UNUSED(s);
+    KP_KNOWN_SESSION(result);
     result.returnCode = ok(soap);
     result.resource = txt(soap, QStringLiteral("<p>Demo Photo Lab: %1</p>").arg(str(resourceToken).toHtmlEscaped()));
     return SOAP_OK;
@@ -609,8 +618,7 @@ int varn__getStringResource(struct soap *soap, char *sessionID, char *resourceTo
 int varn__getBinaryResource(struct soap *soap, char *sessionID, char *, int, char *, struct varn__getBinaryResourceResponse &result)
 {
     KP_CALL("getBinaryResource");
-    KP_SESSION(result);
-    Q_UNUSED(s);
+    KP_KNOWN_SESSION(result);
     result.returnCode = ok(soap);
     return SOAP_OK;
 }
@@ -648,8 +656,7 @@ int varn__checkResourceExists(struct soap *soap, char *, char *, char *, char *n
 int varn__getProductList(struct soap *soap, char *sessionID, char *, struct varn__getProductListResponse &result)
 {
     KP_CALL("getProductList");
-    KP_SESSION(result);
-    Q_UNUSED(s);
+    KP_KNOWN_SESSION(result);
     result.returnCode = ok(soap);
     result.expiresSoft = soap_strdup(soap, "20991231000000");
     result.expiresHard = soap_strdup(soap, "20991231000000");
@@ -659,59 +666,33 @@ int varn__getProductList(struct soap *soap, char *sessionID, char *, struct varn
 
 int varn__getDeliveryMethodList(struct soap *soap, char *sessionID, char *, struct varn__getDeliveryMethodListResponse &result)
 {
-    KP_CALL("getDeliveryMethodList");
-    KP_SESSION(result);
-    Q_UNUSED(s);
-    result.returnCode = ok(soap);
-    result.deliveryMethods = deliveryMethods(soap);
-    return SOAP_OK;
+    return answerList(soap, sessionID, "getDeliveryMethodList", result, &varn__getDeliveryMethodListResponse::deliveryMethods, deliveryMethods);
 }
 
 int varn__getDeliveryCountryList(struct soap *soap, char *sessionID, char *, struct varn__getDeliveryCountryListResponse &result)
 {
-    KP_CALL("getDeliveryCountryList");
-    KP_SESSION(result);
-    Q_UNUSED(s);
-    result.returnCode = ok(soap);
-    result.deliveryCountries = countries(soap);
-    return SOAP_OK;
+    return answerList(soap, sessionID, "getDeliveryCountryList", result, &varn__getDeliveryCountryListResponse::deliveryCountries, countries);
 }
 
 int varn__getOutletList(struct soap *soap, char *sessionID, char *, struct varn__getOutletListResponse &result)
 {
-    KP_CALL("getOutletList");
-    KP_SESSION(result);
-    Q_UNUSED(s);
-    result.returnCode = ok(soap);
-    result.outlets = outlets(soap);
-    return SOAP_OK;
+    return answerList(soap, sessionID, "getOutletList", result, &varn__getOutletListResponse::outlets, outlets);
 }
 
 int varn__getCreditCardList(struct soap *soap, char *sessionID, char *, struct varn__getCreditCardListResponse &result)
 {
-    KP_CALL("getCreditCardList");
-    KP_SESSION(result);
-    Q_UNUSED(s);
-    result.returnCode = ok(soap);
-    result.creditCards = creditCards(soap);
-    return SOAP_OK;
+    return answerList(soap, sessionID, "getCreditCardList", result, &varn__getCreditCardListResponse::creditCards, creditCards);
 }
 
 int varn__getGroupSetList(struct soap *soap, char *sessionID, char *, struct varn__getGroupSetListResponse &result)
 {
-    KP_CALL("getGroupSetList");
-    KP_SESSION(result);
-    Q_UNUSED(s);
-    result.returnCode = ok(soap);
-    result.groupSets = groupSets(soap);
-    return SOAP_OK;
+    return answerList(soap, sessionID, "getGroupSetList", result, &varn__getGroupSetListResponse::groupSets, groupSets);
 }
 
 int varn__getMainDataCombined(struct soap *soap, char *sessionID, char *, struct varn__getMainDataCombinedResponse &result)
 {
     KP_CALL("getMainDataCombined");
-    KP_SESSION(result);
-    Q_UNUSED(s);
+    KP_KNOWN_SESSION(result);
     result.returnCode = ok(soap);
     result.expiresSoft = soap_strdup(soap, "20991231000000");
     result.expiresHard = soap_strdup(soap, "20991231000000");
@@ -728,8 +709,7 @@ int varn__getProductIDForFulfillerList(struct soap *soap, char *sessionID, char 
                                        struct varn__getProductIDForFulfillerListResponse &result)
 {
     KP_CALL("getProductIDForFulfillerList");
-    KP_SESSION(result);
-    Q_UNUSED(s);
+    KP_KNOWN_SESSION(result);
     varn__ProductID *p = soap_new_varn__ProductID(soap);
     p->fulfillerProductID = soap_strdup(soap, "F-1001");
     p->productID = 1001;
@@ -804,8 +784,7 @@ int varn__getCurrentOpenOrder(struct soap *soap, char *sessionID, struct varn__g
 int varn__verifyVoucher(struct soap *soap, char *sessionID, char *voucher, struct varn__verifyVoucherResponse &result)
 {
     KP_CALL("verifyVoucher");
-    KP_SESSION(result);
-    Q_UNUSED(s);
+    KP_KNOWN_SESSION(result);
     if (str(voucher) != QLatin1String("DEMO10"))
         result.returnCode = named(soap, QStringLiteral("4200"), QStringLiteral("Voucher not valid"));
     else
@@ -817,8 +796,7 @@ int varn__verifyPayment(struct soap *soap, char *sessionID, char *, int priceTot
                         struct varn__verifyPaymentResponse &result)
 {
     KP_CALL("verifyPayment");
-    KP_SESSION(result);
-    Q_UNUSED(s);
+    KP_KNOWN_SESSION(result);
     if (priceTotal < 0) {
         result.returnCode = named(soap, QStringLiteral("4400"), QStringLiteral("Amount not valid"));
         return SOAP_OK;
@@ -832,8 +810,7 @@ int varn__verifyPayment(struct soap *soap, char *sessionID, char *, int priceTot
 int varn__getShipmentCost(struct soap *soap, char *sessionID, char *, char *, struct varn__getShipmentCostResponse &result)
 {
     KP_CALL("getShipmentCost");
-    KP_SESSION(result);
-    Q_UNUSED(s);
+    KP_KNOWN_SESSION(result);
     result.returnCode = ok(soap);
     result.priceShipment = 395;
     result.vatpercentShipment = 1900;
@@ -844,8 +821,7 @@ int varn__getShipmentCost(struct soap *soap, char *sessionID, char *, char *, st
 int varn__getRebateCost(struct soap *soap, char *sessionID, char *, char *, struct varn__getRebateCostResponse &result)
 {
     KP_CALL("getRebateCost");
-    KP_SESSION(result);
-    Q_UNUSED(s);
+    KP_KNOWN_SESSION(result);
     result.returnCode = ok(soap);
     result.priceRebate = 0;
     result.vatpercentRebate = 1900;
@@ -911,8 +887,7 @@ int varn__setFileMIME(struct soap *soap, char *sessionID, char *, int, char *, s
                       struct varn__setFileMIMEResponse &result)
 {
     KP_CALL("setFileMIME");
-    KP_SESSION(result);
-    Q_UNUSED(s);
+    KP_KNOWN_SESSION(result);
     result.returnCode = named(soap, QStringLiteral("4500"), QStringLiteral("MIME upload not supported, use setFileDIME"));
     return SOAP_OK;
 }
@@ -989,8 +964,7 @@ int varn__setFileInline(struct soap *soap, char *sessionID, char *filename, int 
 int varn__getOrderHistoryList(struct soap *soap, char *sessionID, struct varn__getOrderHistoryListResponse &result)
 {
     KP_CALL("getOrderHistoryList");
-    KP_SESSION(result);
-    Q_UNUSED(s);
+    KP_KNOWN_SESSION(result);
     varn__OrderHistory *h = soap_new_varn__OrderHistory(soap);
     h->orderID = soap_strdup(soap, "699001");
     h->name = soap_strdup(soap, "Summer prints");
@@ -1040,8 +1014,7 @@ int varn__getOrderInvoice(struct soap *soap, char *sessionID, char *orderID, cha
 int varn__prepareReorder(struct soap *soap, char *sessionID, char *orderID, struct varn__prepareReorderResponse &result)
 {
     KP_CALL("prepareReorder");
-    KP_SESSION(result);
-    Q_UNUSED(s);
+    KP_KNOWN_SESSION(result);
     if (str(orderID) != QLatin1String("699001")) {
         result.returnCode = named(soap, QStringLiteral("4600"), QStringLiteral("Order cannot be ordered again"));
         return SOAP_OK;
