@@ -603,6 +603,15 @@ bool cartCanBeOrdered()
     return false;
 }
 
+// Runs the wizard (the new one, else the classic one) as a modal dialog and deletes it.
+void runWizard(QDialog* wizard)
+{
+    if (!wizard)
+        return;
+    wizard->exec();
+    delete wizard;
+}
+
 } // namespace
 
 void KpLumoraController::startWizard()
@@ -650,17 +659,10 @@ void KpLumoraController::startWizardNet()
     if (!continueWithNotEnoughSpace() || !continueWithBadQualityImages() || !continueWithBigOrder())
         return;
     QDialog* wizard = KpWizardOrderNet::tryNew(KpOrder::instance(), mainApplicationWindow, {});
-    if (wizard) {
-        wizard->exec();
-        delete wizard;
-        return;
-    }
-    QDialog* classic = myFactory->wizardFactory()->createNetOrderWizard(mainApplicationWindow,
-                                                                       KpOrder::instance());
-    if (classic) {
-        classic->exec();
-        delete classic;
-    }
+    if (!wizard)
+        wizard = myFactory->wizardFactory()->createNetOrderWizard(mainApplicationWindow,
+                                                                  KpOrder::instance());
+    runWizard(wizard);
 }
 
 void KpLumoraController::startWizardCD()
@@ -670,17 +672,10 @@ void KpLumoraController::startWizardCD()
     if (!continueWithBadQualityImages() || !continueWithBigOrder())
         return;
     QDialog* wizard = KpWizardOrderCD::tryNew(KpOrder::instance(), mainApplicationWindow, {});
-    if (wizard) {
-        wizard->exec();
-        delete wizard;
-        return;
-    }
-    QDialog* classic = myFactory->wizardFactory()->createCDOrderWizard(mainApplicationWindow,
-                                                                      KpOrder::instance());
-    if (classic) {
-        classic->exec();
-        delete classic;
-    }
+    if (!wizard)
+        wizard = myFactory->wizardFactory()->createCDOrderWizard(mainApplicationWindow,
+                                                                 KpOrder::instance());
+    runWizard(wizard);
 }
 
 void KpLumoraController::startWizardResume()
@@ -695,16 +690,9 @@ void KpLumoraController::startWizardResume()
         return;
     }
     QDialog* wizard = KpWizardOrderResume::tryNew(KpOrder::instance(), mainApplicationWindow, {});
-    if (wizard) {
-        wizard->exec();
-        delete wizard;
-        return;
-    }
-    QDialog* classic = myFactory->wizardFactory()->createResumeWizard(mainApplicationWindow);
-    if (classic) {
-        classic->exec();
-        delete classic;
-    }
+    if (!wizard)
+        wizard = myFactory->wizardFactory()->createResumeWizard(mainApplicationWindow);
+    runWizard(wizard);
 }
 
 void KpLumoraController::startWizardResumeIfNeccessary()
