@@ -43,6 +43,15 @@ KpOrderListView::KpOrderListView(QWidget* parent, const char* name)
     connect(this, &QAbstractItemView::doubleClicked, this, &KpOrderListView::indexDoubleClicked);
 }
 
+QSize KpOrderListView::minimumSizeHint() const
+{
+    QSize size = QListView::minimumSizeHint();
+    const int scrollBar =
+        verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff ? 0 : verticalScrollBar()->sizeHint().width();
+    size.setWidth(qMax(size.width(), myDelegate->minimumLineWidth() + scrollBar + 2 * frameWidth()));
+    return size;
+}
+
 void KpOrderListView::setOnline(bool online)
 {
     myDelegate->setOnline(online);

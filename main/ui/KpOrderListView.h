@@ -25,6 +25,8 @@ public:
 
     void setOnline(bool online);
     KpOrderListViewDelegate* orderDelegate() const { return myDelegate; }
+    // Wide enough for the narrowest line that shows every area of a line side by side.
+    QSize minimumSizeHint() const override;
 
     // The point of the last click in viewport coordinates.
     QPoint lastClickPosition() const;

@@ -82,6 +82,26 @@ QSize KpOrderListViewDelegate::sizeHint() const
     return QSize(rowWidth, rowHeight);
 }
 
+int KpOrderListViewDelegate::minimumLineWidth() const
+{
+    if (!myFactory)
+        return rowWidth;
+    const QSize line(rowWidth, rowHeight);
+    int left = qMax(myFactory->productNameRect(line).right(), myFactory->aspectRatioRect(line).right());
+    left = qMax(left, myFactory->productPropertiesRect(line).right());
+    const QSize properties = editProductPropertiesButtonSize();
+    if (properties.isValid())
+        left = qMax(left, myFactory->productPropertiesButtonRect(properties).right());
+    const QSize info = productInfoIconSize();
+    left = qMax(left, info.isValid() ? myFactory->productInfoRect(info).right()
+                                     : myFactory->productInfoRect(QSize(0, 0)).left());
+    // The price columns keep their distance from the line's right edge at every width.
+    const QSize wide(4 * rowWidth, rowHeight);
+    const int prices = wide.width() - myFactory->singlePriceRect(wide).left();
+    const int gap = 6;
+    return qMax(rowWidth, left + 1 + gap + prices);
+}
+
 QSize KpOrderListViewDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
     return QSize(rowWidth, rowHeight);

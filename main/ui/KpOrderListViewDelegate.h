@@ -34,6 +34,9 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     int height() const { return rowHeight; }
     int width() const { return rowWidth; }
+    // The narrowest line on which the areas placed from the left (up to the product
+    // information icon) and the two price columns placed from the right do not overlap.
+    int minimumLineWidth() const;
     void setOnline(bool online);
     bool isOnline() const { return online; }
 

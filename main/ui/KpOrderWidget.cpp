@@ -16,6 +16,7 @@
 #include "KpOrder.h"
 #include "KpOrderItem.h"
 #include "KpOrderListView.h"
+#include "KpOrderListViewDelegate.h"
 #include "KpProductList.h"
 #include "KpTR.h"
 
@@ -449,6 +450,10 @@ void KpOrderWidget::applyOrderButtonEnabling()
 
 bool KpOrderWidget::eventFilter(QObject* watched, QEvent* event)
 {
+    // Every line is as wide as the list's viewport: the price captions follow its width, also
+    // while the cart is empty and no line is painted.
+    if (event->type() == QEvent::Resize && view && watched == view->viewport())
+        rearrangeHeadLineIfNeeded(QSize(view->viewport()->width(), view->orderDelegate()->height()));
     if (event->type() == QEvent::Polish && watched->isWidgetType() &&
         isOrderButtonName(watched->objectName()))
         static_cast<QWidget*>(watched)->setEnabled(cartCanBeOrdered());

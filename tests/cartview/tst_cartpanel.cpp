@@ -20,6 +20,7 @@
 #include "KpOrder.h"
 #include "KpOrderItem.h"
 #include "KpOrderListView.h"
+#include "KpOrderListViewDelegate.h"
 #include "KpOrderWidget.h"
 #include "KpProductList.h"
 #include "KpSafeTextBrowser.h"
@@ -90,6 +91,8 @@ private slots:
     void infoWindowLoadsNoOutsideResources_data();
     void infoWindowLoadsNoOutsideResources();
     void captionsFollowTheLineWidth();
+    void narrowCartKeepsAreasApart_data();
+    void narrowCartKeepsAreasApart();
     void filesAreAddedOnlyWhileVisible();
     void mixedOrderNoticeOnce();
 };
@@ -477,8 +480,10 @@ void TestCartPanel::captionsFollowTheLineWidth()
     auto* unit = panel.widget->findChild<QLabel*>("unitPriceHeader");
     auto* sum = panel.widget->findChild<QLabel*>("sumHeader");
     QVERIFY(unit && sum);
-    // Before any line is painted: the 600-pixel line.
-    QCOMPARE(sum->x() + sum->width(), myFactory->priceAmountRect(QSize(600, 0)).right());
+    // Before any line is painted: the line as wide as the list, where the first line will be.
+    QTRY_COMPARE(sum->x() + sum->width(),
+                 myFactory->priceAmountRect(QSize(panel.view->viewport()->width(), 70)).right());
+    QVERIFY(sum->geometry().right() < sum->parentWidget()->width());
 
     for (int width : {700, 900, 700}) {
         panel.widget->rearrangeHeadLineIfNeeded(QSize(width, 70));
@@ -492,6 +497,46 @@ void TestCartPanel::captionsFollowTheLineWidth()
     QTRY_VERIFY(panel.view->visualRect(panel.cart->index(0, 0)).width() > 0);
     const int lineWidth = panel.view->visualRect(panel.cart->index(0, 0)).width();
     QTRY_COMPARE(sum->x() + sum->width(), myFactory->priceAmountRect(QSize(lineWidth, 70)).right());
+}
+
+void TestCartPanel::narrowCartKeepsAreasApart_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::newRow("layout 1") << QStringLiteral("1");
+    QTest::newRow("layout 3") << QStringLiteral("3");
+}
+
+void TestCartPanel::narrowCartKeepsAreasApart()
+{
+    QFETCH(QString, layout);
+    Panel panel(QStringLiteral("<shoppingcartlayout>%1</shoppingcartlayout>").arg(layout));
+    fill(panel.cart, {"101:1"});
+    // A window far narrower than a cart line needs.
+    panel.host->resize(250, 600);
+    QTRY_VERIFY(panel.view->visualRect(panel.cart->index(0, 0)).width() > 0);
+    const QSize line = panel.view->visualRect(panel.cart->index(0, 0)).size();
+    QCOMPARE(line.width(), panel.view->viewport()->width());
+
+    // The areas placed from the left end before the unit price, which is placed from the right.
+    KpOrderListViewDelegate* delegate = panel.view->orderDelegate();
+    QVERIFY(delegate->productInfoIconSize().isValid());
+    const int unitPrice = myFactory->singlePriceRect(line).left();
+    QVERIFY(myFactory->productNameRect(line).right() < unitPrice);
+    QVERIFY(myFactory->aspectRatioRect(line).right() < unitPrice);
+    QVERIFY(myFactory->productInfoRect(delegate->productInfoIconSize()).right() < unitPrice);
+    QVERIFY(myFactory->productPropertiesButtonRect(delegate->editProductPropertiesButtonSize()).right()
+            < unitPrice);
+    QVERIFY(myFactory->singlePriceRect(line).right() < myFactory->priceAmountRect(line).left());
+
+    // The captions stand apart and inside the caption row.
+    auto* info = panel.widget->findChild<QLabel*>("infoHeader");
+    auto* unit = panel.widget->findChild<QLabel*>("unitPriceHeader");
+    auto* sum = panel.widget->findChild<QLabel*>("sumHeader");
+    QVERIFY(info && unit && sum);
+    QTRY_COMPARE(sum->x() + sum->width(), myFactory->priceAmountRect(line).right());
+    QVERIFY(info->geometry().right() < unit->x());
+    QVERIFY(unit->geometry().right() < sum->x());
+    QVERIFY(sum->geometry().right() < sum->parentWidget()->width());
 }
 
 void TestCartPanel::filesAreAddedOnlyWhileVisible()
