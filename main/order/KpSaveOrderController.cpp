@@ -1,36 +1,17 @@
 #include "KpSaveOrderController.h"
 
 #include "KpAlbum.h"
+#include "KpAlbumController.h"
 #include "KpConfig.h"
 #include "KpOrder.h"
 #include "KpTR.h"
 
 #include <QtCore/QDebug>
-#include <QtCore/QFileInfo>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QWidget>
 
 #include <memory>
-
-namespace {
-
-// TODO(main/images): KpAlbumController::createAlbum(QString) is not there yet; the user album
-// is made here with the same refusals (an invalid or taken name gives none).
-KpAlbum* createAlbum(const QString& name)
-{
-    if (!KpAlbum::isValidName(name) || KpAlbum::getAlbums().contains(name)
-        || QFileInfo::exists(KpAlbum::albumFilePath(name)))
-        return nullptr;
-    KpAlbum* album = KpAlbum::retrieveAlbum(name);
-    if (album && !album->save()) {
-        KpAlbum::releaseAlbum(album);
-        return nullptr;
-    }
-    return album;
-}
-
-} // namespace
 
 KpSaveOrderController::KpSaveOrderController(QWidget* screen, const char* name)
     : QObject(screen)
@@ -71,7 +52,8 @@ void KpSaveOrderController::handleNext()
 {
     if (!saveIt || !nameEdit || !saveIt->isChecked())
         return;
-    KpAlbum* album = createAlbum(nameEdit->text());
+    // The album controller explains a refused name; it holds the album it creates.
+    KpAlbum* album = KpAlbumController::instance()->createUserAlbum(nameEdit->text());
     if (!album) {
         qDebug() << "KpSaveOrderController::handleNext --- INFO: no album made for"
                  << nameEdit->text();
@@ -81,5 +63,4 @@ void KpSaveOrderController::handleNext()
     for (const KpImagePtr& picture : *pictures)
         album->addImage(picture);
     album->save();
-    KpAlbum::releaseAlbum(album);
 }

@@ -260,16 +260,31 @@ private slots:
         const QDir albums(KpConfig::instance()->albumDirectory());
         QVERIFY(!QFile::exists(albums.filePath("Not kept")));
 
+        // The album is made by the album controller, which tells the album views.
+        QStringList created;
+        QObject context;
+        connect(KpAlbumController::instance(), &KpAlbumController::albumCreated, &context,
+                [&created](QString& name) { created << name; });
         box->setChecked(true);
         edit->setText("Kept order");
         controller.handleNext();
         const QStringList lines = fileLines(albums.filePath("Kept order"));
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines.at(0).left(8), cart->orderItems().at(0)->image()->getInternalName().left(8));
+        QCOMPARE(created, QStringList{"Kept order"});
+
+        // A name the album controller refuses is explained; nothing else happens.
+        boxTexts().clear();
+        controller.handleNext(); // the name is taken now
+        QCOMPARE(boxTexts().size(), 1);
+        QVERIFY2(boxTexts().first().startsWith("Album name \"Kept order\" already exists."),
+                 qPrintable(boxTexts().first()));
+        QCOMPARE(fileLines(albums.filePath("Kept order")), lines);
 
         edit->setText("../escape");
         controller.handleNext(); // refused by the album rules
         QVERIFY(!QFile::exists(albums.absoluteFilePath("../escape")));
+        QCOMPARE(created, QStringList{"Kept order"});
         QFile::remove(albums.filePath("Kept order"));
     }
 
