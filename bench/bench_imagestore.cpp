@@ -60,7 +60,6 @@ public:
         return image.isNull() ? nullptr : new QImage(image);
     }
     QString name() override { return QStringLiteral("FullDecode"); }
-    bool save(QImage*, QString&, int, QByteArray*, QByteArray*) override { return false; }
     QImage* loadThumb(QString& path, int width, int height, int* fullWidth, int* fullHeight,
                       QByteArray*, QByteArray*) override
     {
@@ -78,16 +77,10 @@ public:
 
 // The toolkit's JPEG reader with QImageReader::setScaledSize, as a loader, so that the
 // second run does exactly the store's work with only the thumbnail decoder changed.
-class ToolkitScaledLoader : public KpImageLoader
+class ToolkitScaledLoader : public FullDecodeLoader
 {
 public:
-    QImage* load(const QString& path, QByteArray*, QByteArray*) override
-    {
-        QImage image = QImageReader(path).read();
-        return image.isNull() ? nullptr : new QImage(image);
-    }
     QString name() override { return QStringLiteral("ToolkitScaled"); }
-    bool save(QImage*, QString&, int, QByteArray*, QByteArray*) override { return false; }
     QImage* loadThumb(QString& path, int width, int height, int* fullWidth, int* fullHeight,
                       QByteArray*, QByteArray*) override
     {
