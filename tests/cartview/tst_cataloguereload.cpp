@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QTest>
 
 #include "CartViewSupport.h"
@@ -15,6 +16,7 @@
 #include "KpOrderItem.h"
 #include "KpOrderListView.h"
 #include "KpOrderListViewDelegate.h"
+#include "KpOrderListViewItem.h"
 #include "KpProductList.h"
 
 using namespace CartView;
@@ -69,6 +71,7 @@ private slots:
     }
 
     void linesFollowANewCatalogue();
+    void openEditorRowIsClosed();
 };
 
 void TestCatalogueReload::linesFollowANewCatalogue()
@@ -129,6 +132,29 @@ void TestCatalogueReload::linesFollowANewCatalogue()
     QVERIFY(copy);
     QCOMPARE(copy->aspectRatio()->caption(), QStringLiteral("4:3"));
     QVERIFY(copy->productObject()->getAspectRatioList().contains(copy->aspectRatio()));
+}
+
+// The editor row's ratio box lists the ratios of the line's old product: it does not outlive
+// the catalogue.
+void TestCatalogueReload::openEditorRowIsClosed()
+{
+    Panel panel;
+    QVERIFY(addLine(panel.cart, QStringLiteral("101")));
+    QVERIFY(addLine(panel.cart, QStringLiteral("103")));
+    panel.view->edit(panel.cart->index(1, 0));
+    QPointer<KpOrderListViewItem> row;
+    for (KpOrderListViewItem* item : panel.view->viewport()->findChildren<KpOrderListViewItem*>()) {
+        if (item->row() == 1 && !item->isHidden())
+            row = item;
+    }
+    QVERIFY(row);
+
+    QVERIFY(reloadCatalogue(fixtureText(QStringLiteral("productlist.xml"))));
+    QVERIFY(!row || row->isHidden());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!row);
+    QCOMPARE(panel.cart->rowCount(), 2);
+    paintEveryLine(panel.view, panel.cart);
 }
 
 QTEST_MAIN(TestCatalogueReload)
