@@ -8,15 +8,12 @@
 #include "KpCropRect.h"
 #include "KpImage.h"
 #include "KpOrder.h"
+#include "KpTestCart.h"
+#include "KpTestSupport.h"
 
 class KpOrderItem;
 
-// A cart of its own for every test, swapped in as the process-wide cart.
-class TestCart : public KpOrder
-{
-public:
-    TestCart() = default;
-};
+using KpTestSupport::TestCart;
 
 // Shared set-up of the cart tests: English texts, the fixture configuration and product list,
 // a data root in the test's temporary home, message boxes answered and recorded.
@@ -33,7 +30,7 @@ QString fixture(const QString& name);
 KpOrder* freshCart();
 
 // A JPEG of that size in the test's picture folder; its path.
-QString picturePath(const QString& name, int width = 300, int height = 200);
+using KpTestSupport::picturePath;
 // The picture registered from that file (not yet in the store).
 KpImagePtr picture(const QString& name, int width = 300, int height = 200);
 // A line of the product ID with a new picture.
@@ -47,9 +44,9 @@ void writeFile(const QString& path, const QByteArray& bytes);
 
 // Message boxes: every box shown is recorded as "text|informative text" and answered with
 // the button (or the first button with the text).
-void answerBoxes(QMessageBox::StandardButton button = QMessageBox::Ok);
-void answerBoxesWithText(const QString& text);
-QStringList& boxTexts();
+using KpTestSupport::answerBoxes;
+using KpTestSupport::answerBoxesWithText;
+using KpTestSupport::boxTexts;
 
 } // namespace CartTest
 

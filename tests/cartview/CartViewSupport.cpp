@@ -1,51 +1,28 @@
 #include "CartViewSupport.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
-#include <QPainter>
-#include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "KpAbstractProduct.h"
-#include "KpApplicationConfig.h"
 #include "KpConfig.h"
 #include "KpGroupSetList.h"
 #include "KpMainWindow.h"
-#include "KpMessageBox.h"
 #include "KpOfflineClientFactory.h"
 #include "KpOrderItem.h"
 #include "KpOrderListView.h"
 #include "KpOrderWidget.h"
-#include "KpPlatformIndependent.h"
 #include "KpProductList.h"
 #include "KpTR.h"
 
 namespace CartView {
 
 namespace {
-QTemporaryDir& scratch()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qFatal("cannot write %s", qPrintable(path));
-    file.write(bytes);
-}
-
 void writeIcon(const QString& folder, const QString& name, QSize size)
 {
     QImage image(size, QImage::Format_ARGB32);
@@ -63,31 +40,22 @@ KpMainWindow*& theMainWindow()
 }
 } // namespace
 
-QString scratchPath(const QString& name)
-{
-    return scratch().filePath(name);
-}
-
 QString fixtureText(const QString& name)
 {
-    QFile file(QStringLiteral(KP_FIXTURE_DIR "/cartview/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return QString::fromUtf8(file.readAll());
+    return KpTestSupport::fixtureText(QStringLiteral("cartview/") + name);
 }
 
 void initEnvironment()
 {
     // An installation whose icon folder has every picture a cart line uses.
-    const QString root = scratch().filePath(QStringLiteral("install"));
+    const QString root = scratchPath(QStringLiteral("install"));
     const QString icons = root + QStringLiteral("/Resources/icons");
     for (const char* name : {"anotherformat", "editimage", "crop", "trashcan", "fun", "info", "change_property"})
         writeIcon(icons, QString::fromLatin1(name) + QStringLiteral("_button_icon"), QSize(16, 16));
     for (int level = 0; level < 5; ++level)
         writeIcon(icons, QStringLiteral("quality_%1").arg(level), QSize(8, 20));
     writeIcon(icons, QStringLiteral("incomplete"), QSize(8, 20));
-    qputenv("KP_INSTALL_ROOT", QFile::encodeName(root));
-    KpPlatformIndependent::resetResourceFolder();
+    KpTestSupport::useInstallRoot(root);
 
     KpTR::setSourceLanguage(QStringLiteral("en"));
     useConfig();
@@ -99,17 +67,8 @@ void initEnvironment()
 
 void useConfig(const QString& extraConfig)
 {
-    QString text = fixtureText(QStringLiteral("config.xml"));
-    static const QRegularExpression element(QStringLiteral("<([A-Za-z_]+)[ >]"));
-    for (auto it = element.globalMatch(extraConfig); it.hasNext();) {
-        const QString name = it.next().captured(1);
-        text.remove(QRegularExpression(QStringLiteral("<%1( [^>]*)?(/>|>[^<]*</%1>)").arg(name)));
-    }
-    text.replace(QStringLiteral("</configuration>"), extraConfig + QStringLiteral("</configuration>"));
-    static int counter = 0;
-    const QString path = scratch().filePath(QStringLiteral("config%1.xml").arg(++counter));
-    writeFile(path, text.toUtf8());
-    KpApplicationConfig::setInstance(new KpApplicationConfig(path));
+    KpTestSupport::useApplicationConfig(
+        KpTestSupport::withElements(fixtureText(QStringLiteral("config.xml")), extraConfig));
 
     // A factory of its own for every configuration (it keeps some answers once read).
     if (myFactory) {
@@ -123,10 +82,7 @@ void useConfig(const QString& extraConfig)
 
 void useCatalogue(const QString& xml)
 {
-    const QString text = xml.isEmpty() ? fixtureText(QStringLiteral("productlist.xml")) : xml;
-    writeFile(KpConfig::instance()->addConfigPath(QStringLiteral("productlist.xml")), text.toUtf8());
-    KpProductList::resetInstance();
-    KpProductList::productList();
+    KpTestSupport::readCatalogue(xml.isEmpty() ? fixtureText(QStringLiteral("productlist.xml")) : xml);
     KpGroupSetList::resetInstance();
 }
 
@@ -138,44 +94,15 @@ void replaceCatalogueKeepingOldProducts(const QString& xml)
     useCatalogue(xml);
 }
 
-KpOrder* freshCart()
-{
-    if (dynamic_cast<TestCart*>(KpOrder::instance()))
-        KpOrder::setOrder(nullptr);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    KpOrder* cart = new TestCart();
-    KpOrder::setOrder(cart);
-    boxTexts().clear();
-    return cart;
-}
-
-QString picturePath(const QString& name, int width, int height)
-{
-    const QString path = scratch().filePath(QStringLiteral("pictures/") + name);
-    if (!QFileInfo::exists(path)) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QImage image(width, height, QImage::Format_RGB32);
-        image.fill(QColor(30 + int(qHash(name) % 200), 120, 40));
-        if (!image.save(path, "JPEG"))
-            qFatal("cannot write picture %s", qPrintable(path));
-    }
-    return path;
-}
-
 KpOrderItem* addLine(KpOrder* cart, const QString& productID, int amount, int width, int height, int row)
 {
     static int counter = 0;
     const QFileInfo info(picturePath(QStringLiteral("line%1_%2x%3.jpg").arg(++counter).arg(width).arg(height),
                                      width, height));
-    KpAbstractProduct* product = KpProductList::productList()->findProductByID(productID);
-    if (!product)
+    if (!KpProductList::productList()->findProductByID(productID))
         return nullptr;
-    KpOrderItem* item = cart->addImage(true, KpImage::newImage(info.absolutePath(), info.fileName()),
-                                       product->name(), KpCropRect(), product->defaultAspectRatio(),
-                                       amount, false, row);
-    if (item)
-        item->setProductID(productID);
-    return item;
+    return KpTestSupport::addLine(cart, productID, amount,
+                                  KpImage::newImage(info.absolutePath(), info.fileName()), row);
 }
 
 KpMainWindow* mainWindow()
@@ -222,31 +149,6 @@ bool Panel::isVisible(const char* name) const
 {
     auto* w = widget->findChild<QWidget*>(QString::fromLatin1(name));
     return w && !w->isHidden();
-}
-
-QStringList& boxTexts()
-{
-    static QStringList texts;
-    return texts;
-}
-
-void answerBoxes(QMessageBox::StandardButton button)
-{
-    KpPLUGIN::KpMessageBox::setAnswerPolicy([button](KpPLUGIN::KpMessageBox* box) {
-        boxTexts() << box->text() + QLatin1Char('|') + box->informativeText();
-        return box->button(button);
-    });
-}
-
-void answerBoxesWithText(const QString& text)
-{
-    KpPLUGIN::KpMessageBox::setAnswerPolicy([text](KpPLUGIN::KpMessageBox* box) {
-        boxTexts() << box->text() + QLatin1Char('|') + box->informativeText();
-        for (QAbstractButton* button : box->buttons())
-            if (button->text() == text)
-                return button;
-        return static_cast<QAbstractButton*>(nullptr);
-    });
 }
 
 void onNextModal(std::function<void(QWidget* dialog)> handler)

@@ -11,18 +11,15 @@
 
 #include "KpNetworkingVARN.h"
 #include "KpOrder.h"
+#include "KpTestCart.h"
+#include "KpTestSupport.h"
 
 class KpMainWindow;
 class KpOrderItem;
 class KpOrderWidget;
 class KpOrderListView;
 
-// A cart of its own for every test, swapped in as the process-wide cart.
-class TestCart : public KpOrder
-{
-public:
-    TestCart() = default;
-};
+using KpTestSupport::TestCart;
 
 // Answers the cart's server questions as the test sets them.
 class FakeNetworking : public KpNetworkingVARN
@@ -80,12 +77,12 @@ QString fixtureText(const QString& name);
 void replaceCatalogueKeepingOldProducts(const QString& xml);
 
 // Deletes the cart of the last test and swaps in an empty one.
-KpOrder* freshCart();
+using KpTestSupport::freshCart;
 // A line of the product ID with a new picture of the given size.
 KpOrderItem* addLine(KpOrder* cart, const QString& productID, int amount = 1, int width = 300,
                      int height = 200, int row = -1);
-QString picturePath(const QString& name, int width = 300, int height = 200);
-QString scratchPath(const QString& name);
+using KpTestSupport::picturePath;
+using KpTestSupport::scratchPath;
 
 // The main window of the tests (created on first use, kept for the whole program).
 KpMainWindow* mainWindow();
@@ -105,9 +102,9 @@ struct Panel
 
 // Message boxes: every box shown is recorded as "text|informative text" and answered with
 // the button (or the first button with the text).
-void answerBoxes(QMessageBox::StandardButton button = QMessageBox::Ok);
-void answerBoxesWithText(const QString& text);
-QStringList& boxTexts();
+using KpTestSupport::answerBoxes;
+using KpTestSupport::answerBoxesWithText;
+using KpTestSupport::boxTexts;
 
 // Hands the next modal dialog that appears (polled from the event loop for up to five
 // seconds) to the handler, which closes it.

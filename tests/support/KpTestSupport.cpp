@@ -1,0 +1,207 @@
+#include "KpTestSupport.h"
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QRegularExpression>
+#include <QSize>
+#include <QTemporaryDir>
+
+#include "KpApplicationConfig.h"
+#include "KpConfig.h"
+#include "KpMessageBox.h"
+#include "KpPlatformIndependent.h"
+#include "KpProductList.h"
+
+namespace KpTestSupport {
+
+namespace {
+QTemporaryDir& scratch()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+} // namespace
+
+// ---- files ------------------------------------------------------------------------------
+
+QString scratchPath(const QString& name)
+{
+    return name.isEmpty() ? scratch().path() : scratch().filePath(name);
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString readText(const QString& path)
+{
+    return QString::fromUtf8(readFile(path));
+}
+
+QString fixturePath(const QString& relativePath)
+{
+    return QStringLiteral(KP_FIXTURE_DIR "/") + relativePath;
+}
+
+QString fixtureText(const QString& relativePath)
+{
+    QFile file(fixturePath(relativePath));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(relativePath));
+    return QString::fromUtf8(file.readAll());
+}
+
+bool writeJpeg(const QString& path, const QSize& size, const QColor& colour, int quality)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return image.save(path, "JPEG", quality);
+}
+
+// ---- configuration ----------------------------------------------------------------------
+
+void useApplicationConfig(const QString& xml)
+{
+    static int counter = 0;
+    const QString path = scratchPath(QStringLiteral("config%1.xml").arg(++counter));
+    if (!writeFile(path, xml.toUtf8()))
+        qFatal("cannot write %s", qPrintable(path));
+    KpApplicationConfig::setInstance(new KpApplicationConfig(path));
+}
+
+QString withElements(const QString& xml, const QString& extraElements)
+{
+    QString text = xml;
+    static const QRegularExpression element(QStringLiteral("<([A-Za-z_]+)[ >]"));
+    for (auto it = element.globalMatch(extraElements); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        text.remove(QRegularExpression(QStringLiteral("<%1( [^>]*)?(/>|>[^<]*</%1>)").arg(name)));
+    }
+    text.replace(QStringLiteral("</configuration>"), extraElements + QStringLiteral("</configuration>"));
+    return text;
+}
+
+QMap<QString, QString> testLabElements()
+{
+    return { { QStringLiteral("programname"), QStringLiteral("Test Lab") },
+             { QStringLiteral("keyaccount"), QStringLiteral("TEST-1") },
+             { QStringLiteral("distribution"), QStringLiteral("desktop") },
+             { QStringLiteral("shoppingcartlayout"), QStringLiteral("1") },
+             { QStringLiteral("use_modes"), QStringLiteral("true") },
+             { QStringLiteral("has_album"), QStringLiteral("true") } };
+}
+
+QByteArray applicationConfigDocument(const QMap<QString, QString>& elements)
+{
+    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<applicationConfig>\n");
+    for (auto it = elements.cbegin(); it != elements.cend(); ++it) {
+        if (it.value().isNull())
+            continue;
+        text += QStringLiteral("  <%1>%2</%1>\n").arg(it.key(), it.value().toHtmlEscaped());
+    }
+    text += QStringLiteral("</applicationConfig>\n");
+    return text.toUtf8();
+}
+
+// ---- installation and home ----------------------------------------------------------------
+
+void useInstallRoot(const QString& root)
+{
+    if (root.isEmpty())
+        qunsetenv("KP_INSTALL_ROOT");
+    else
+        qputenv("KP_INSTALL_ROOT", QFile::encodeName(root));
+    KpPlatformIndependent::resetResourceFolder();
+}
+
+void useTestHome(const QString& base)
+{
+    const QString home = base + QStringLiteral("/home");
+    QDir().mkpath(home + QStringLiteral("/Pictures"));
+    QDir().mkpath(base + QStringLiteral("/xdg-config"));
+    QDir().mkpath(base + QStringLiteral("/volumes"));
+    qputenv("HOME", home.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (base + QStringLiteral("/xdg-config")).toLocal8Bit());
+    useInstallRoot(base + QStringLiteral("/install"));
+    KpConfig::setVolumesDirectory(base + QStringLiteral("/volumes"));
+}
+
+void forgetSettings()
+{
+    KpConfig::myConfig = nullptr;
+    KpConfig::staticCountry.clear();
+    KpConfig::staticAppname.clear();
+    KpConfig::staticNumCountries = 0;
+}
+
+// ---- data root and catalogue --------------------------------------------------------------
+
+QString configPath(const QString& name)
+{
+    return KpConfig::instance()->addConfigPath(name);
+}
+
+bool installConfigFile(const QString& source, const QString& asName)
+{
+    const QString target = configPath(asName);
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QFile::remove(target);
+    if (!QFile::copy(source, target))
+        return false;
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    return true;
+}
+
+KpProductList* readCatalogue(const QString& xml)
+{
+    KpProductList::resetInstance();
+    const QString path = configPath(QStringLiteral("productlist.xml"));
+    if (!writeFile(path, xml.toUtf8()))
+        qFatal("cannot write %s", qPrintable(path));
+    return KpProductList::productList();
+}
+
+// ---- message boxes ------------------------------------------------------------------------
+
+QStringList& boxTexts()
+{
+    static QStringList texts;
+    return texts;
+}
+
+void answerBoxes(QMessageBox::StandardButton button)
+{
+    KpPLUGIN::KpMessageBox::setAnswerPolicy([button](KpPLUGIN::KpMessageBox* box) {
+        boxTexts() << box->text() + QLatin1Char('|') + box->informativeText();
+        return box->button(button);
+    });
+}
+
+void answerBoxesWithText(const QString& text)
+{
+    KpPLUGIN::KpMessageBox::setAnswerPolicy([text](KpPLUGIN::KpMessageBox* box) {
+        boxTexts() << box->text() + QLatin1Char('|') + box->informativeText();
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == text)
+                return button;
+        return static_cast<QAbstractButton*>(nullptr);
+    });
+}
+
+} // namespace KpTestSupport

@@ -1,0 +1,78 @@
+#ifndef KPTESTSUPPORT_H
+#define KPTESTSUPPORT_H
+
+#include <QByteArray>
+#include <QMap>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+class QColor;
+class QSize;
+class KpProductList;
+
+// Helpers the tests of every area share: files in a scratch folder that lives as long as the
+// test program, fixture files, application configurations written for a test, a throw-away
+// home and installation, the catalogue read from a text, and message boxes that are answered
+// and recorded.
+namespace KpTestSupport {
+
+// ---- files ------------------------------------------------------------------------------
+// The path of a name in the scratch folder (the folder itself for an empty name); nothing is
+// created.
+QString scratchPath(const QString& name = QString());
+// Writes the bytes into the file, creating its folder; false when they could not be written.
+bool writeFile(const QString& path, const QByteArray& bytes);
+// The file's bytes (its text as UTF-8); empty when it cannot be read.
+QByteArray readFile(const QString& path);
+QString readText(const QString& path);
+// The path of a file below the fixture folder ("cart/config.xml").
+QString fixturePath(const QString& relativePath);
+// The text of a fixture file; stops the test program when it is missing.
+QString fixtureText(const QString& relativePath);
+// A one-colour JPEG of that size; false when it could not be written.
+bool writeJpeg(const QString& path, const QSize& size, const QColor& colour, int quality = -1);
+
+// ---- configuration ----------------------------------------------------------------------
+// Writes the configuration text to a new file in the scratch folder and makes it the current
+// application configuration.
+void useApplicationConfig(const QString& xml);
+// The configuration text with the extra elements put in before the closing "</configuration>";
+// an extra element replaces the configuration's own of the same name.
+QString withElements(const QString& xml, const QString& extraElements);
+// The elements every test lab configuration has: name, key account, desktop distribution,
+// cart layout 1, program modes and the album.
+QMap<QString, QString> testLabElements();
+// An "applicationConfig" document of the elements (null values are left out).
+QByteArray applicationConfigDocument(const QMap<QString, QString>& elements);
+
+// ---- installation and home ----------------------------------------------------------------
+// Points the installation root at the folder (back to the program's own for an empty one) and
+// forgets the resource folder found before.
+void useInstallRoot(const QString& root);
+// A throw-away home below base: HOME ("base/home", with its picture folder), the settings store
+// ("base/xdg-config"), the volumes folder ("base/volumes") and the installation root
+// ("base/install").
+void useTestHome(const QString& base);
+// Forgets the user settings object (it is left alive, as the program does) and the country
+// and program name it kept.
+void forgetSettings();
+
+// ---- data root and catalogue --------------------------------------------------------------
+// The path of a file in the data root's configuration folder.
+QString configPath(const QString& name);
+// Copies the file into the configuration folder under that name, writable by its owner.
+bool installConfigFile(const QString& source, const QString& asName);
+// Forgets the catalogue, installs the text as "productlist.xml" and reads it.
+KpProductList* readCatalogue(const QString& xml);
+
+// ---- message boxes ------------------------------------------------------------------------
+// Every box shown is recorded as "text|informative text" and answered with the button (or
+// the first button with the text).
+void answerBoxes(QMessageBox::StandardButton button = QMessageBox::Ok);
+void answerBoxesWithText(const QString& text);
+QStringList& boxTexts();
+
+} // namespace KpTestSupport
+
+#endif // KPTESTSUPPORT_H
