@@ -1,54 +1,30 @@
 #include "CatalogueTestSupport.h"
 
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "KpAbstractProduct.h"
-#include "KpApplicationConfig.h"
 #include "KpConfig.h"
 #include "KpMessageBox.h"
 #include "KpPrice.h"
 #include "KpProductFactory.h"
-#include "KpProductList.h"
 #include "KpTR.h"
+#include "KpTestSupport.h"
 
 namespace CatalogueTest {
 
-namespace {
-QTemporaryDir& scratch()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    file.write(bytes);
-}
-} // namespace
-
 QString fixture(const QString& name)
 {
-    return QStringLiteral(KP_FIXTURE_DIR "/catalogue/") + name;
+    return KpTestSupport::fixturePath(QStringLiteral("catalogue/") + name);
 }
 
 void useApplicationConfig(const QString& extraElements)
 {
-    QFile base(fixture(QStringLiteral("config.xml")));
-    QVERIFY(base.open(QIODevice::ReadOnly));
-    QString text = QString::fromUtf8(base.readAll());
+    QString text = KpTestSupport::fixtureText(QStringLiteral("catalogue/config.xml"));
     text.replace(QStringLiteral("</configuration>"), extraElements + QStringLiteral("</configuration>"));
-    static int counter = 0;
-    const QString path = scratch().filePath(QStringLiteral("config%1.xml").arg(++counter));
-    writeFile(path, text.toUtf8());
-    KpApplicationConfig::setInstance(new KpApplicationConfig(path));
+    KpTestSupport::useApplicationConfig(text);
 }
 
 void initEnvironment()
@@ -62,29 +38,15 @@ void initEnvironment()
     KpPLUGIN::KpMessageBox::answerWith(QMessageBox::Ok);
 }
 
-QString configPath(const QString& name)
-{
-    return KpConfig::instance()->addConfigPath(name);
-}
-
 void installCatalogueText(const QString& xml)
 {
-    writeFile(configPath(QStringLiteral("productlist.xml")), xml.toUtf8());
+    const QString path = configPath(QStringLiteral("productlist.xml"));
+    QVERIFY2(KpTestSupport::writeFile(path, xml.toUtf8()), qPrintable(path));
 }
 
 void installCatalogueFixture(const QString& name)
 {
-    const QString target = configPath(QStringLiteral("productlist.xml"));
-    QFile::remove(target);
-    QVERIFY(QFile::copy(fixture(name), target));
-    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-}
-
-KpProductList* readCatalogue(const QString& xml)
-{
-    KpProductList::resetInstance();
-    installCatalogueText(xml);
-    return KpProductList::productList();
+    QVERIFY(KpTestSupport::installConfigFile(fixture(name), QStringLiteral("productlist.xml")));
 }
 
 QString product(const QString& id, const QString& type, const QString& name, int sort,

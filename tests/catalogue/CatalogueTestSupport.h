@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "KpTestSupport.h"
+
 class KpProductList;
 class KpAbstractProduct;
 
@@ -18,11 +20,11 @@ void initEnvironment();
 void useApplicationConfig(const QString& extraElements = QString());
 
 QString fixture(const QString& name);
-QString configPath(const QString& name);
+using KpTestSupport::configPath;
 void installCatalogueText(const QString& xml);
 void installCatalogueFixture(const QString& name);
 // Forgets the catalogue, installs the text as "productlist.xml" and reads it.
-KpProductList* readCatalogue(const QString& xml);
+using KpTestSupport::readCatalogue;
 
 // One product element with the usual fields; `extra` is raw XML appended inside it.
 // Without a "prices" or "price" element in extra, the product costs 100 cents.

@@ -4,10 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include "KpApplicationConfig.h"
 #include "KpConfig.h"
 #include "KpCountryList.h"
 #include "KpCreditCards.h"
@@ -17,28 +15,13 @@
 #include "KpProductList.h"
 #include "KpStoreList.h"
 #include "KpTR.h"
+#include "KpTestSupport.h"
 
 namespace MasterDataTest {
 
-namespace {
-QTemporaryDir& scratch()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    file.write(bytes);
-}
-} // namespace
-
 QString fixture(const QString& name)
 {
-    return QStringLiteral(KP_FIXTURE_DIR "/masterdata/") + name;
+    return KpTestSupport::fixturePath(QStringLiteral("masterdata/") + name);
 }
 
 void useApplicationConfig(const QString& extraElements)
@@ -47,10 +30,7 @@ void useApplicationConfig(const QString& extraElements)
     QVERIFY(!text.isEmpty());
     text.replace(QStringLiteral("</configuration>"),
                  extraElements + QStringLiteral("</configuration>"));
-    static int counter = 0;
-    const QString path = scratch().filePath(QStringLiteral("config%1.xml").arg(++counter));
-    writeBytes(path, text.toUtf8());
-    KpApplicationConfig::setInstance(new KpApplicationConfig(path));
+    KpTestSupport::useApplicationConfig(text);
 }
 
 void initEnvironment()
@@ -62,34 +42,20 @@ void initEnvironment()
     KpPLUGIN::KpMessageBox::answerWith(QMessageBox::Ok);
 }
 
-QString configPath(const QString& name)
-{
-    return KpConfig::instance()->addConfigPath(name);
-}
-
 void writeConfigFile(const QString& name, const QByteArray& bytes)
 {
-    writeBytes(configPath(name), bytes);
+    QVERIFY2(KpTestSupport::writeFile(configPath(name), bytes), qPrintable(name));
 }
 
 void installFixture(const QString& fixtureName, const QString& asName)
 {
-    const QString target = configPath(asName);
-    QFile::remove(target);
-    QVERIFY2(QFile::copy(fixture(fixtureName), target), qPrintable(fixtureName));
-    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY2(KpTestSupport::installConfigFile(fixture(fixtureName), asName), qPrintable(fixtureName));
 }
 
 void removeConfigFile(const QString& name)
 {
     QFile::remove(configPath(name));
     QVERIFY(!QFileInfo::exists(configPath(name)));
-}
-
-QString readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 void resetLists()
@@ -126,12 +92,8 @@ QString groups(const QStringList& names)
 
 KpProductList* readCatalogue(const QStringList& products)
 {
-    KpProductList::resetInstance();
-    writeConfigFile(QStringLiteral("productlist.xml"),
-                    (QStringLiteral("<content lastchange=\"2024-05-02\">") + products.join(QString())
-                     + QStringLiteral("</content>"))
-                        .toUtf8());
-    return KpProductList::productList();
+    return KpTestSupport::readCatalogue(QStringLiteral("<content lastchange=\"2024-05-02\">")
+                                        + products.join(QString()) + QStringLiteral("</content>"));
 }
 
 } // namespace MasterDataTest

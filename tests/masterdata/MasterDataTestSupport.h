@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "KpTestSupport.h"
+
 class KpProductList;
 
 // Shared set-up of the master-data tests: English texts, a small application configuration,
@@ -16,11 +18,15 @@ void initEnvironment();
 void useApplicationConfig(const QString& extraElements = QString());
 
 QString fixture(const QString& name);
-QString configPath(const QString& name);
+using KpTestSupport::configPath;
 void writeConfigFile(const QString& name, const QByteArray& bytes);
 void installFixture(const QString& fixtureName, const QString& asName);
 void removeConfigFile(const QString& name);
-QString readFile(const QString& path);
+// The file's text (UTF-8); empty when it cannot be read.
+inline QString readFile(const QString& path)
+{
+    return KpTestSupport::readText(path);
+}
 
 // Forgets every master-data list so that the next instance() reads its file anew.
 void resetLists();
