@@ -6,52 +6,25 @@
 #include "KpMessageBox.h"
 #include "KpProductList.h"
 #include "KpTR.h"
+#include "KpTestSupport.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
-#include <QtCore/QFile>
-#include <QtCore/QFileInfo>
-#include <QtCore/QTemporaryDir>
-#include <QtGui/QImage>
+#include <QtCore/QSize>
 #include <QtTest/QTest>
 
 namespace AlbumTest {
 
-namespace {
-QTemporaryDir& scratchDir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-} // namespace
-
 QString fixture(const QString& name)
 {
-    return QStringLiteral(KP_FIXTURE_DIR "/albums/") + name;
+    return KpTestSupport::fixturePath(QStringLiteral("albums/") + name);
 }
 
 QString scratch(const QString& sub)
 {
-    const QString path = sub.isEmpty() ? scratchDir().path() : scratchDir().filePath(sub);
+    const QString path = KpTestSupport::scratchPath(sub);
     QDir().mkpath(path);
     return path;
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
 }
 
 QStringList tree(const QString& folder)
@@ -79,11 +52,8 @@ void initEnvironment()
 QString makeJpeg(const QString& folder, const QString& name, int width, int height,
                  const QColor& colour)
 {
-    QDir().mkpath(folder);
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
     const QString path = QDir(folder).absoluteFilePath(name);
-    if (!image.save(path, "JPG", 90))
+    if (!KpTestSupport::writeJpeg(path, QSize(width, height), colour, 90))
         return QString();
     return path;
 }
@@ -99,11 +69,8 @@ QStringList makeJpegs(const QString& folder, int n, int width, int height)
 
 void installCatalogue()
 {
-    const QString target = KpConfig::instance()->addConfigPath(QStringLiteral("productlist.xml"));
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    QFile::remove(target);
-    QFile::copy(fixture(QStringLiteral("productlist.xml")), target);
-    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    KpTestSupport::installConfigFile(fixture(QStringLiteral("productlist.xml")),
+                                     QStringLiteral("productlist.xml"));
     KpProductList::resetInstance();
     KpProductList::productList();
 }

@@ -5,6 +5,8 @@
 #include <QtCore/QStringList>
 #include <QtGui/QColor>
 
+#include "KpTestSupport.h"
+
 class KpAbstractProduct;
 
 // Shared set-up of the album, container, rubber-band and order-line tests: English texts, the
@@ -25,8 +27,8 @@ QStringList makeJpegs(const QString& folder, int n, int width = 24, int height =
 void installCatalogue();
 KpAbstractProduct* product(const QString& id);
 // Writes bytes into a file, creating its folder.
-bool writeFile(const QString& path, const QByteArray& bytes);
-QByteArray readFile(const QString& path);
+using KpTestSupport::writeFile;
+using KpTestSupport::readFile;
 // All files and folders below a folder (relative paths, sorted).
 QStringList tree(const QString& folder);
 

@@ -8,23 +8,12 @@
 #include "KpDiskSpace.h"
 #include "KpInstallLayout.h"
 #include "KpPlatformIndependent.h"
+#include "KpTestSupport.h"
+
+using KpTestSupport::readFile;
+using KpTestSupport::writeFile;
 
 namespace {
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QByteArray marker(const char* date)
 {

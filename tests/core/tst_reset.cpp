@@ -10,23 +10,14 @@
 #include "KpMessageBox.h"
 #include "KpPlatformIndependent.h"
 #include "KpTR.h"
+#include "KpTestSupport.h"
 
 using KpPLUGIN::KpMessageBox;
 
+using KpTestSupport::readFile;
+using KpTestSupport::writeFile;
+
 namespace {
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 const char* const kResetButton = "Delete all preferences, then restart program";
 

@@ -3,13 +3,12 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QTemporaryDir>
+#include <QtCore/QSize>
 #include <QtCore/QTextStream>
-#include <QtGui/QImage>
+#include <QtGui/QColor>
 #include <QtTest/QTest>
 #include <QtWidgets/QMessageBox>
 
-#include "KpApplicationConfig.h"
 #include "KpConfig.h"
 #include "KpCountryList.h"
 #include "KpCreditCards.h"
@@ -21,37 +20,13 @@
 #include "KpProductList.h"
 #include "KpStoreList.h"
 #include "KpTR.h"
+#include "KpTestSupport.h"
 
 namespace OrderXmlTest {
 
-namespace {
-
-QTemporaryDir& scratch()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return file.write(bytes) == bytes.size();
-}
-
-} // namespace
-
 QString fixture(const QString& name)
 {
-    return QStringLiteral(KP_FIXTURE_DIR "/orderxml/") + name;
-}
-
-QString readText(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return KpTestSupport::fixturePath(QStringLiteral("orderxml/") + name);
 }
 
 void useApplicationConfig(const QString& extraElements)
@@ -70,10 +45,7 @@ void useApplicationConfig(const QString& extraElements)
         root.appendChild(base.importNode(element, true));
         extra.documentElement().removeChild(element);
     }
-    static int counter = 0;
-    const QString path = scratch().filePath(QStringLiteral("config%1.xml").arg(++counter));
-    QVERIFY(writeFile(path, base.toString(1).toUtf8()));
-    KpApplicationConfig::setInstance(new KpApplicationConfig(path));
+    KpTestSupport::useApplicationConfig(base.toString(1));
 }
 
 void installMasterData()
@@ -81,13 +53,8 @@ void installMasterData()
     const QDir source(fixture(QStringLiteral("masterdata")));
     const QStringList names = source.entryList(QStringList() << QStringLiteral("*.xml"), QDir::Files);
     QVERIFY(!names.isEmpty());
-    for (const QString& name : names) {
-        const QString target = KpConfig::instance()->addConfigPath(name);
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile::remove(target);
-        QVERIFY2(QFile::copy(source.filePath(name), target), qPrintable(target));
-        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-    }
+    for (const QString& name : names)
+        QVERIFY2(KpTestSupport::installConfigFile(source.filePath(name), name), qPrintable(name));
     KpProductList::resetInstance();
     KpCountryList::resetInstance();
     KpCreditCards::resetInstance();
@@ -107,13 +74,9 @@ void initEnvironment(const QString& extraConfig)
 
 KpImagePtr picture(const QString& fileName, int width, int height)
 {
-    const QString path = scratch().filePath(QStringLiteral("pictures/") + fileName);
-    if (!QFile::exists(path)) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QImage image(width, height, QImage::Format_RGB32);
-        image.fill(Qt::darkCyan);
-        image.save(path, "JPEG");
-    }
+    const QString path = KpTestSupport::scratchPath(QStringLiteral("pictures/") + fileName);
+    if (!QFile::exists(path))
+        KpTestSupport::writeJpeg(path, QSize(width, height), QColor(Qt::darkCyan));
     return KpImage::newImage(QFileInfo(path).absolutePath(), QFileInfo(path).fileName());
 }
 
@@ -133,8 +96,8 @@ bool matchesGolden(const QString& text, const QString& goldenName, QString* diff
 {
     const QString path = fixture(goldenName);
     if (qEnvironmentVariableIsSet("KP_UPDATE_GOLDEN")) {
-        writeFile(QStringLiteral(KP_SOURCE_DIR "/tests/fixtures/orderxml/") + goldenName,
-                  text.toUtf8());
+        KpTestSupport::writeFile(QStringLiteral(KP_SOURCE_DIR "/tests/fixtures/orderxml/") + goldenName,
+                                 text.toUtf8());
         return true;
     }
     QFile file(path);

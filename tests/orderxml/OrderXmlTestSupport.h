@@ -12,6 +12,7 @@
 #include "KpOrder.h"
 #include "KpOrderVARNXMLBuilder.h"
 #include "KpProductPluginInterface.h"
+#include "KpTestSupport.h"
 
 class KpOrderItem;
 
@@ -27,7 +28,7 @@ void useApplicationConfig(const QString& extraElements = QString());
 void installMasterData();
 
 QString fixture(const QString& name);
-QString readText(const QString& path);
+using KpTestSupport::readText;
 
 // A small JPEG of that size in the scratch folder, under the file name given (its title is
 // the base name); registered in the image store.
