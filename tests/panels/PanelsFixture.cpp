@@ -1,31 +1,22 @@
 #include "PanelsFixture.h"
 
 #include "KpApplicationConfig.h"
-#include "KpConfig.h"
 #include "KpMessageBox.h"
 #include "KpOfflineClientFactory.h"
 #include "KpPlatformIndependent.h"
 #include "KpTR.h"
+#include "KpTestSupport.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 
 PanelsEnvironment::PanelsEnvironment(const QString& extraConfigElements)
 {
-    const QString home = base() + QStringLiteral("/home");
-    QDir().mkpath(home + QStringLiteral("/Pictures"));
-    QDir().mkpath(base() + QStringLiteral("/xdg-config"));
-    QDir().mkpath(base() + QStringLiteral("/volumes"));
-    qputenv("HOME", home.toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (base() + QStringLiteral("/xdg-config")).toLocal8Bit());
-    qputenv("KP_INSTALL_ROOT", (base() + QStringLiteral("/install")).toLocal8Bit());
+    KpTestSupport::useTestHome(base());
 
-    QFile fixture(QStringLiteral(KP_FIXTURE_DIR "/settings/default.xml"));
-    fixture.open(QIODevice::ReadOnly);
-    QString config = QString::fromUtf8(fixture.readAll());
+    QString config = KpTestSupport::readText(KpTestSupport::fixturePath(QStringLiteral("settings/default.xml")));
     config.replace(QStringLiteral("</applicationConfig>"),
                    QStringLiteral("  <icon_type>png</icon_type>\n") + extraConfigElements
                        + QStringLiteral("\n</applicationConfig>"));
@@ -33,9 +24,7 @@ PanelsEnvironment::PanelsEnvironment(const QString& extraConfigElements)
     writeFile(configPath, config.toUtf8());
     writePortal(QString());
 
-    KpPlatformIndependent::resetResourceFolder();
     KpTR::setSourceLanguage(QStringLiteral("en"));
-    KpConfig::setVolumesDirectory(base() + QStringLiteral("/volumes"));
     forgetSettings();
     KpApplicationConfig::setInstance(new KpApplicationConfig(configPath));
     KpOfflineClientFactory::resetClassData();
@@ -81,24 +70,15 @@ void PanelsEnvironment::writePicture(const QString& relativePath, const QSize& s
 
 void PanelsEnvironment::writeJpeg(const QString& path, const QSize& size, const QColor& colour)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    image.save(path, "JPEG");
+    KpTestSupport::writeJpeg(path, size, colour);
 }
 
 void PanelsEnvironment::writeFile(const QString& path, const QByteArray& data)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(data);
+    KpTestSupport::writeFile(path, data);
 }
 
 void PanelsEnvironment::forgetSettings()
 {
-    KpConfig::myConfig = nullptr;
-    KpConfig::staticCountry.clear();
-    KpConfig::staticAppname.clear();
-    KpConfig::staticNumCountries = 0;
+    KpTestSupport::forgetSettings();
 }

@@ -2,25 +2,18 @@
 
 #include "KpApplicationConfig.h"
 #include "KpClock.h"
-#include "KpConfig.h"
 #include "KpMessageBox.h"
 #include "KpPlatformIndependent.h"
 #include "KpTR.h"
+#include "KpTestSupport.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
 
 KpTestInstallation::KpTestInstallation(const QString& configXml)
 {
-    QDir().mkpath(home() + QStringLiteral("/Pictures"));
-    QDir().mkpath(volumes());
-    QDir().mkpath(base() + QStringLiteral("/xdg-config"));
-    qputenv("HOME", home().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (base() + QStringLiteral("/xdg-config")).toLocal8Bit());
-    qputenv("KP_INSTALL_ROOT", (base() + QStringLiteral("/install")).toLocal8Bit());
+    KpTestSupport::useTestHome(base());
 
     QDir().mkpath(resources() + QStringLiteral("/config"));
     QDir().mkpath(resources() + QStringLiteral("/Pictures/sub"));
@@ -33,9 +26,7 @@ KpTestInstallation::KpTestInstallation(const QString& configXml)
     back.fill(QColor(10, 200, 30));
     back.save(resources() + QStringLiteral("/styles/back.png"));
 
-    KpPlatformIndependent::resetResourceFolder();
     KpTR::setSourceLanguage(QStringLiteral("en"));
-    KpConfig::setVolumesDirectory(volumes());
     forgetSettings();
     useConfig(configXml.isEmpty() ? fixtureConfig() : configXml);
 }
@@ -77,24 +68,15 @@ QString KpTestInstallation::withSetting(const QString& xml, const QString& eleme
 
 void KpTestInstallation::forgetSettings()
 {
-    KpConfig::myConfig = nullptr;
-    KpConfig::staticCountry.clear();
-    KpConfig::staticAppname.clear();
-    KpConfig::staticNumCountries = 0;
+    KpTestSupport::forgetSettings();
 }
 
 void KpTestInstallation::writeFile(const QString& path, const QByteArray& data)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(data);
+    KpTestSupport::writeFile(path, data);
 }
 
 QByteArray KpTestInstallation::readFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
+    return KpTestSupport::readFile(path);
 }

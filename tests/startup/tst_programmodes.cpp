@@ -8,13 +8,11 @@
 #include "KpMessageBox.h"
 #include "KpModeFactory.h"
 #include "KpOfflineClientFactory.h"
-#include "KpPlatformIndependent.h"
 #include "KpProgramMode.h"
 #include "KpTR.h"
+#include "KpTestSupport.h"
 
-#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
-#include <QtCore/QTextStream>
 #include <QtGui/QAction>
 #include <QtTest/QtTest>
 #include <QtWidgets/QAbstractButton>
@@ -36,24 +34,12 @@ public:
         // Boxes of the build (missing resources and the like) take their default button.
         KpPLUGIN::KpMessageBox::setAnswerPolicy(
             [](KpPLUGIN::KpMessageBox* box) -> QAbstractButton* { return box->defaultButton(); });
-        QMap<QString, QString> all{{QStringLiteral("programname"), QStringLiteral("Test Lab")},
-                                   {QStringLiteral("keyaccount"), QStringLiteral("TEST-1")},
-                                   {QStringLiteral("distribution"), QStringLiteral("desktop")},
-                                   {QStringLiteral("shoppingcartlayout"), QStringLiteral("1")},
-                                   {QStringLiteral("use_modes"), QStringLiteral("true")},
-                                   {QStringLiteral("has_album"), QStringLiteral("true")}};
+        QMap<QString, QString> all = KpTestSupport::testLabElements();
         for (auto it = elements.cbegin(); it != elements.cend(); ++it)
             all.insert(it.key(), it.value());
         const QString path = dir.filePath(QStringLiteral("default.xml"));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!KpTestSupport::writeFile(path, KpTestSupport::applicationConfigDocument(all)))
             qFatal("cannot write the test configuration");
-        QTextStream out(&file);
-        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<applicationConfig>\n";
-        for (auto it = all.cbegin(); it != all.cend(); ++it)
-            out << "  <" << it.key() << ">" << it.value().toHtmlEscaped() << "</" << it.key() << ">\n";
-        out << "</applicationConfig>\n";
-        file.close();
         KpApplicationConfig::setInstance(new KpApplicationConfig(path));
 
         KpModeFactory::resetClassData();
@@ -142,8 +128,7 @@ private slots:
     void initTestCase()
     {
         // The demo lab's installed resources (product list, help, texts).
-        qputenv("KP_INSTALL_ROOT", KP_APP_DIR);
-        KpPlatformIndependent::resetResourceFolder();
+        KpTestSupport::useInstallRoot(QStringLiteral(KP_APP_DIR));
     }
     void modesOfEachEdition_data();
     void modesOfEachEdition();

@@ -6,11 +6,10 @@
 #include "KpModeFactory.h"
 #include "KpOfflineClientFactory.h"
 #include "KpTR.h"
+#include "KpTestSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFile>
-#include <QTextStream>
 
 UiFixture::UiFixture()
 {
@@ -26,29 +25,14 @@ UiFixture::~UiFixture()
 
 void UiFixture::configure(const QMap<QString, QString>& elements)
 {
-    QMap<QString, QString> all{{QStringLiteral("programname"), QStringLiteral("Test Lab")},
-                               {QStringLiteral("keyaccount"), QStringLiteral("TEST-1")},
-                               {QStringLiteral("distribution"), QStringLiteral("desktop")},
-                               {QStringLiteral("shoppingcartlayout"), QStringLiteral("1")},
-                               {QStringLiteral("use_modes"), QStringLiteral("true")},
-                               {QStringLiteral("has_album"), QStringLiteral("true")},
-                               {QStringLiteral("developermode_keysequence"), QStringLiteral("QUIBBLEFOX")},
-                               {QStringLiteral("joke_keysequence"), QStringLiteral("JQVW")}};
+    QMap<QString, QString> all = KpTestSupport::testLabElements();
+    all.insert(QStringLiteral("developermode_keysequence"), QStringLiteral("QUIBBLEFOX"));
+    all.insert(QStringLiteral("joke_keysequence"), QStringLiteral("JQVW"));
     for (auto it = elements.cbegin(); it != elements.cend(); ++it)
         all.insert(it.key(), it.value());
     const QString path = dir.filePath(QStringLiteral("default.xml"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!KpTestSupport::writeFile(path, KpTestSupport::applicationConfigDocument(all)))
         qFatal("cannot write the test configuration");
-    QTextStream out(&file);
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<applicationConfig>\n";
-    for (auto it = all.cbegin(); it != all.cend(); ++it) {
-        if (it.value().isNull())
-            continue;
-        out << "  <" << it.key() << ">" << it.value().toHtmlEscaped() << "</" << it.key() << ">\n";
-    }
-    out << "</applicationConfig>\n";
-    file.close();
     KpApplicationConfig::setInstance(new KpApplicationConfig(path));
 }
 
