@@ -1,5 +1,6 @@
 #include "CartTestSupport.h"
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -49,6 +50,13 @@ void initEnvironment(const QString& extraConfig)
 KpOrder* freshCart()
 {
     return KpTestSupport::freshCart(true);
+}
+
+KpOrder* freshWatchedCart(std::unique_ptr<QAbstractItemModelTester>& tester)
+{
+    KpOrder* cart = freshCart();
+    tester.reset(new QAbstractItemModelTester(cart, QAbstractItemModelTester::FailureReportingMode::QtTest));
+    return cart;
 }
 
 KpImagePtr picture(const QString& name, int width, int height)

@@ -11,7 +11,10 @@
 #include "KpTestCart.h"
 #include "KpTestSupport.h"
 
+#include <memory>
+
 class KpOrderItem;
+class QAbstractItemModelTester;
 
 using KpTestSupport::TestCart;
 
@@ -28,6 +31,8 @@ QString fixture(const QString& name);
 
 // Deletes the cart of the last test, clears the order folder and swaps in an empty cart.
 KpOrder* freshCart();
+// As freshCart, with a new model tester (reporting through Qt Test) watching the cart.
+KpOrder* freshWatchedCart(std::unique_ptr<QAbstractItemModelTester>& tester);
 
 // A JPEG of that size in the test's picture folder; its path.
 using KpTestSupport::picturePath;

@@ -103,9 +103,7 @@ private slots:
     void init()
     {
         useConfig(QString());
-        cart = freshCart();
-        tester.reset(new QAbstractItemModelTester(
-            cart, QAbstractItemModelTester::FailureReportingMode::QtTest));
+        cart = freshWatchedCart(tester);
         input = InputScript();
         input.install();
         KpOrderController::resetLastName();

@@ -38,9 +38,7 @@ private slots:
 
     void init()
     {
-        cart = freshCart();
-        tester.reset(new QAbstractItemModelTester(
-            cart, QAbstractItemModelTester::FailureReportingMode::QtTest));
+        cart = freshWatchedCart(tester);
     }
 
     void cleanup() { tester.reset(); }

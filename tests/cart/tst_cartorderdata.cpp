@@ -89,9 +89,7 @@ private slots:
     {
         useCatalogue();
         KpConfig::instance()->setProductLine(QString());
-        cart = freshCart();
-        tester.reset(new QAbstractItemModelTester(
-            cart, QAbstractItemModelTester::FailureReportingMode::QtTest));
+        cart = freshWatchedCart(tester);
         answerBoxes(QMessageBox::Ok);
     }
 
@@ -207,9 +205,7 @@ private slots:
                   "<name>posters</name></productGroup></productGroups></groupset></content>");
         useConfig("<prohibitusersfrommixinggroupsets>true</prohibitusersfrommixinggroupsets>");
         useCatalogue(text);
-        cart = freshCart();
-        tester.reset(new QAbstractItemModelTester(
-            cart, QAbstractItemModelTester::FailureReportingMode::QtTest));
+        cart = freshWatchedCart(tester);
 
         QVERIFY(cart->validProducts().contains("Poster"));
         addLine(cart, "101");

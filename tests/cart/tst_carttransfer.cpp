@@ -47,9 +47,7 @@ private slots:
 
     void init()
     {
-        cart = freshCart();
-        tester.reset(new QAbstractItemModelTester(
-            cart, QAbstractItemModelTester::FailureReportingMode::QtTest));
+        cart = freshWatchedCart(tester);
         KpOrder::setFreeSpaceProvider([](const QString&, double& total, double& free) {
             total = 1e12;
             free = 1e11;

@@ -57,9 +57,7 @@ private slots:
     void init()
     {
         KpTR::setSourceLanguage(QStringLiteral("en"));
-        cart = freshCart();
-        tester.reset(new QAbstractItemModelTester(
-            cart, QAbstractItemModelTester::FailureReportingMode::QtTest));
+        cart = freshWatchedCart(tester);
     }
 
     void cleanup() { tester.reset(); }
