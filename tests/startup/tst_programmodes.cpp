@@ -34,13 +34,7 @@ public:
         // Boxes of the build (missing resources and the like) take their default button.
         KpPLUGIN::KpMessageBox::setAnswerPolicy(
             [](KpPLUGIN::KpMessageBox* box) -> QAbstractButton* { return box->defaultButton(); });
-        QMap<QString, QString> all = KpTestSupport::testLabElements();
-        for (auto it = elements.cbegin(); it != elements.cend(); ++it)
-            all.insert(it.key(), it.value());
-        const QString path = dir.filePath(QStringLiteral("default.xml"));
-        if (!KpTestSupport::writeFile(path, KpTestSupport::applicationConfigDocument(all)))
-            qFatal("cannot write the test configuration");
-        KpApplicationConfig::setInstance(new KpApplicationConfig(path));
+        KpTestSupport::useTestLabConfig(dir.filePath(QStringLiteral("default.xml")), elements);
 
         KpModeFactory::resetClassData();
         KpOfflineClientFactory::setFactory(qApp);

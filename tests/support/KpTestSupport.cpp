@@ -119,6 +119,16 @@ QByteArray applicationConfigDocument(const QMap<QString, QString>& elements)
     return text.toUtf8();
 }
 
+void useTestLabConfig(const QString& path, const QMap<QString, QString>& elements)
+{
+    QMap<QString, QString> all = testLabElements();
+    for (auto it = elements.cbegin(); it != elements.cend(); ++it)
+        all.insert(it.key(), it.value());
+    if (!writeFile(path, applicationConfigDocument(all)))
+        qFatal("cannot write the test configuration");
+    KpApplicationConfig::setInstance(new KpApplicationConfig(path));
+}
+
 // ---- installation and home ----------------------------------------------------------------
 
 void useInstallRoot(const QString& root)

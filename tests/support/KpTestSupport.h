@@ -45,6 +45,9 @@ QString withElements(const QString& xml, const QString& extraElements);
 QMap<QString, QString> testLabElements();
 // An "applicationConfig" document of the elements (null values are left out).
 QByteArray applicationConfigDocument(const QMap<QString, QString>& elements);
+// Writes the test lab's elements, overridden and extended by these, as the document at path and
+// makes it the current application configuration.
+void useTestLabConfig(const QString& path, const QMap<QString, QString>& elements);
 
 // ---- installation and home ----------------------------------------------------------------
 // Points the installation root at the folder (back to the program's own for an empty one) and

@@ -25,15 +25,11 @@ UiFixture::~UiFixture()
 
 void UiFixture::configure(const QMap<QString, QString>& elements)
 {
-    QMap<QString, QString> all = KpTestSupport::testLabElements();
-    all.insert(QStringLiteral("developermode_keysequence"), QStringLiteral("QUIBBLEFOX"));
-    all.insert(QStringLiteral("joke_keysequence"), QStringLiteral("JQVW"));
+    QMap<QString, QString> all{{QStringLiteral("developermode_keysequence"), QStringLiteral("QUIBBLEFOX")},
+                               {QStringLiteral("joke_keysequence"), QStringLiteral("JQVW")}};
     for (auto it = elements.cbegin(); it != elements.cend(); ++it)
         all.insert(it.key(), it.value());
-    const QString path = dir.filePath(QStringLiteral("default.xml"));
-    if (!KpTestSupport::writeFile(path, KpTestSupport::applicationConfigDocument(all)))
-        qFatal("cannot write the test configuration");
-    KpApplicationConfig::setInstance(new KpApplicationConfig(path));
+    KpTestSupport::useTestLabConfig(dir.filePath(QStringLiteral("default.xml")), all);
 }
 
 KpOfflineClientFactory* UiFixture::createFactory()
