@@ -132,6 +132,19 @@ void installGroupSets(bool on)
     KpGroupSetList::resetInstance();
 }
 
+// The fixture catalogue with 9x13 in group g1 and 10x15 in group g2, and group sets that keep
+// the two groups apart.
+void useGroupedCatalogue()
+{
+    QString xml = fixtureText(QStringLiteral("productlist.xml"));
+    xml.replace(QStringLiteral("<productID>101</productID>"),
+                QStringLiteral("<productID>101</productID><productGroups><productGroup><name>g1</name></productGroup></productGroups>"));
+    xml.replace(QStringLiteral("<productID>102</productID>"),
+                QStringLiteral("<productID>102</productID><productGroups><productGroup><name>g2</name></productGroup></productGroups>"));
+    useCatalogue(xml);
+    installGroupSets(true);
+}
+
 } // namespace
 
 class TestCartLineEditor : public QObject
@@ -254,14 +267,8 @@ void TestCartLineEditor::productChangeRefillsRatiosAndWrites()
 void TestCartLineEditor::productRefusedByGroupSets()
 {
     // 9x13 belongs to group g1, 10x15 to g2; sets may not be mixed.
-    QString xml = fixtureText(QStringLiteral("productlist.xml"));
-    xml.replace(QStringLiteral("<productID>101</productID>"),
-                QStringLiteral("<productID>101</productID><productGroups><productGroup><name>g1</name></productGroup></productGroups>"));
-    xml.replace(QStringLiteral("<productID>102</productID>"),
-                QStringLiteral("<productID>102</productID><productGroups><productGroup><name>g2</name></productGroup></productGroups>"));
     Panel panel(QStringLiteral("<prohibitusersfrommixinggroupsets>true</prohibitusersfrommixinggroupsets>"));
-    useCatalogue(xml);
-    installGroupSets(true);
+    useGroupedCatalogue();
     QVERIFY(addLine(panel.cart, QStringLiteral("101")));
     QVERIFY(addLine(panel.cart, QStringLiteral("103")));
 
@@ -279,14 +286,8 @@ void TestCartLineEditor::productRefusedByGroupSets()
 
 void TestCartLineEditor::propertyWizardResultPassesTheSameCheck()
 {
-    QString xml = fixtureText(QStringLiteral("productlist.xml"));
-    xml.replace(QStringLiteral("<productID>101</productID>"),
-                QStringLiteral("<productID>101</productID><productGroups><productGroup><name>g1</name></productGroup></productGroups>"));
-    xml.replace(QStringLiteral("<productID>102</productID>"),
-                QStringLiteral("<productID>102</productID><productGroups><productGroup><name>g2</name></productGroup></productGroups>"));
     Panel panel(QStringLiteral("<prohibitusersfrommixinggroupsets>true</prohibitusersfrommixinggroupsets>"));
-    useCatalogue(xml);
-    installGroupSets(true);
+    useGroupedCatalogue();
     QVERIFY(addLine(panel.cart, QStringLiteral("101")));
     QVERIFY(addLine(panel.cart, QStringLiteral("103")));
     QVERIFY(addLine(panel.cart, QStringLiteral("103")));
