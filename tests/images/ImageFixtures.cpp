@@ -241,20 +241,6 @@ bool writeTiff(const QString& path, int width, int height, const QByteArray& pro
     return ok;
 }
 
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return f.readAll();
-}
-
 bool writeAll(const QString& dir)
 {
     QDir().mkpath(dir);

@@ -27,10 +27,7 @@ QString pluginSpecialinfos()
 
 void touch(const QString& path, const QByteArray& bytes = QByteArray("x"))
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    file.write(bytes);
+    QVERIFY2(KpTestSupport::writeFile(path, bytes), qPrintable(path));
 }
 
 QString propertyXml(const QString& name, const QString& value, int sort)
