@@ -6,8 +6,8 @@
 #include "KpAspectRatio.h"
 #include "KpFatal.h"
 #include "KpMessageBox.h"
-#include "KpPlatformIndependent.h"
 #include "KpTR.h"
+#include "KpTestSupport.h"
 
 #include <functional>
 
@@ -555,8 +555,7 @@ private slots:
                     install.filePath("Resources/config/default.xml"));
         QFile::copy(writeConfig("<portal id='p'/><footer id='f'/>"),
                     install.filePath("Resources/config/portal.xml"));
-        qputenv("KP_INSTALL_ROOT", install.path().toUtf8());
-        KpPlatformIndependent::resetResourceFolder();
+        KpTestSupport::useInstallRoot(install.path());
         KpApplicationConfig::setInstance(nullptr);
 
         KpApplicationConfig* config = KpApplicationConfig::instance();
@@ -571,8 +570,7 @@ private slots:
         QCOMPARE(portal.toElement().attribute("id"), QString("p"));
 
         KpApplicationConfig::setInstance(nullptr);
-        qunsetenv("KP_INSTALL_ROOT");
-        KpPlatformIndependent::resetResourceFolder();
+        KpTestSupport::useInstallRoot(QString());
     }
 
     // The demo lab's installed file reads cleanly and names every service on the loopback.

@@ -77,8 +77,7 @@ void TestReset::cleanup()
     KpConfig::staticCountry.clear();
     KpApplicationConfig::setInstance(nullptr);
     KpTR::resetSourceLanguage();
-    qunsetenv("KP_INSTALL_ROOT");
-    KpPlatformIndependent::resetResourceFolder();
+    KpTestSupport::useInstallRoot(QString());
     delete m_tmp;
     m_tmp = nullptr;
 }

@@ -7,7 +7,7 @@
 #include "KpImageLoaderMPO.h"
 #include "KpImageLoaderTiff.h"
 #include "KpImageSettings.h"
-#include "KpPlatformIndependent.h"
+#include "KpTestSupport.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
@@ -665,8 +665,7 @@ void TestImageLoaders::iconsFromTheResources()
     QVERIFY(solid(3, 3, Qt::blue).save(icons + "fallback.png", "PNG"));
     QVERIFY(writeFile(install.filePath("Resources/config/default.xml"),
                       "<config><icon_type>png</icon_type></config>"));
-    qputenv("KP_INSTALL_ROOT", install.path().toLocal8Bit());
-    KpPlatformIndependent::resetResourceFolder();
+    KpTestSupport::useInstallRoot(install.path());
     KpApplicationConfig::setInstance(
         new KpApplicationConfig(install.filePath("Resources/config/default.xml")));
 
@@ -701,8 +700,7 @@ void TestImageLoaders::iconsFromTheResources()
     QVERIFY(!KpImageLoader::loadIconSet2("missing"));
 
     KpApplicationConfig::setInstance(nullptr);
-    qunsetenv("KP_INSTALL_ROOT");
-    KpPlatformIndependent::resetResourceFolder();
+    KpTestSupport::useInstallRoot(QString());
 }
 
 QTEST_MAIN(TestImageLoaders)

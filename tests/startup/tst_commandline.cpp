@@ -2,6 +2,7 @@
 
 #include "KpLumoraExec.h"
 #include "KpPlatformIndependent.h"
+#include "KpTestSupport.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -100,8 +101,7 @@ private slots:
                   "b { image: url(iconpath/c.png); }\n"
                   "c { color: red; }");
         css.close();
-        qputenv("KP_INSTALL_ROOT", root.path().toUtf8());
-        KpPlatformIndependent::resetResourceFolder();
+        KpTestSupport::useInstallRoot(root.path());
 
         const QString icons = KpPlatformIndependent::addResourcePath(QStringLiteral("icons"));
         const QString sheet = KpLumoraExec::loadStyleSheet(QStringLiteral("config/test.css"));
@@ -116,8 +116,7 @@ private slots:
         QVERIFY(sheet.endsWith(QStringLiteral("\n\n")));
 
         QVERIFY(KpLumoraExec::loadStyleSheet(QStringLiteral("config/missing.css")).isEmpty());
-        qunsetenv("KP_INSTALL_ROOT");
-        KpPlatformIndependent::resetResourceFolder();
+        KpTestSupport::useInstallRoot(QString());
     }
 };
 

@@ -5,9 +5,9 @@
 #include "KpLumoraExec.h"
 #include "KpMainWindow.h"
 #include "KpMessageBox.h"
-#include "KpPlatformIndependent.h"
 #include "KpQuitHandler.h"
 #include "KpTR.h"
+#include "KpTestSupport.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QThread>
@@ -44,8 +44,7 @@ private slots:
     void initTestCase()
     {
         KpTR::setSourceLanguage(QStringLiteral("en"));
-        qputenv("KP_INSTALL_ROOT", KP_APP_DIR);
-        KpPlatformIndependent::resetResourceFolder();
+        KpTestSupport::useInstallRoot(QStringLiteral(KP_APP_DIR));
     }
 
     void handlersThatGoAwayLeaveTheList()

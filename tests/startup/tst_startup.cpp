@@ -5,6 +5,7 @@
 #include "KpMessageBox.h"
 #include "KpPlatformIndependent.h"
 #include "KpTR.h"
+#include "KpTestSupport.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -30,17 +31,11 @@ class TestStartup : public QObject
     }
     int boxesWith(const QString& part) const { return boxes.filter(part).size(); }
 
-    static void useInstallation(const QByteArray& root)
-    {
-        qputenv("KP_INSTALL_ROOT", root);
-        KpPlatformIndependent::resetResourceFolder();
-    }
-
 private slots:
     void initTestCase()
     {
         KpTR::setSourceLanguage(QStringLiteral("en"));
-        useInstallation(KP_APP_DIR);
+        KpTestSupport::useInstallRoot(QStringLiteral(KP_APP_DIR));
     }
     void cleanup() { KpMessageBox::setAnswerPolicy({}); }
 
@@ -48,13 +43,13 @@ private slots:
     {
         QTemporaryDir empty;
         QVERIFY(empty.isValid());
-        useInstallation(empty.path().toUtf8());
+        KpTestSupport::useInstallRoot(empty.path());
         answer(QMessageBox::Abort);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("resource folder missing")));
         QCOMPARE(KpLumoraExec::checkResources(), 1);
         QCOMPARE(boxesWith(QStringLiteral("Some program files were not found.")), 1);
 
-        useInstallation(KP_APP_DIR);
+        KpTestSupport::useInstallRoot(QStringLiteral(KP_APP_DIR));
         answer(QMessageBox::Abort);
         QCOMPARE(KpLumoraExec::checkResources(), 0);
         QVERIFY(boxes.isEmpty());

@@ -13,7 +13,7 @@
 #include "KpLumoraFactory.h"
 #include "KpMainWindow.h"
 #include "KpOrder.h"
-#include "KpPlatformIndependent.h"
+#include "KpTestSupport.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -73,8 +73,7 @@ private:
 void TestStartViews::initTestCase()
 {
     // The installed demo lab: its product list gives the cart its products.
-    qputenv("KP_INSTALL_ROOT", KP_APP_DIR);
-    KpPlatformIndependent::resetResourceFolder();
+    KpTestSupport::useInstallRoot(QStringLiteral(KP_APP_DIR));
 }
 
 void TestStartViews::init()
