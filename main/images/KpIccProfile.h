@@ -1,7 +1,7 @@
 #ifndef KPICCPROFILE_H
 #define KPICCPROFILE_H
 
-// Colour profiles in JPEG files, embedded as the ICC specification describes: APP2 markers
+// Colour profiles in JPEG files, embedded the ICC way: APP2 markers
 // whose data start with "ICC_PROFILE\0", the marker's sequence number (from 1) and the number
 // of markers, followed by at most 65519 bytes of the profile.
 

@@ -21,10 +21,10 @@ namespace {
 
 typedef QMap<QString, QString> Fields;
 
-Fields fieldsOf(const QString& spec)
+Fields fieldsOf(const QString& text)
 {
     Fields fields;
-    for (const QString& pair : spec.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    for (const QString& pair : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const int eq = pair.indexOf(QLatin1Char('='));
         fields.insert(pair.left(eq), pair.mid(eq + 1));
     }
