@@ -22,7 +22,17 @@ QString KpAlbumAbstract::myUsageCountToolTimAdd = QStringLiteral("%0 times used"
 
 namespace {
 const char* const dragFormat = "KpImageDrag";
+
+// Empties the result store the job shares with the pool.  The pool's own handle on a job is
+// given up only a moment after the job reports that it has finished, so dropping the
+// watcher's handle alone can leave the pictures of the job held on after the album (and
+// whoever asks the store whether anybody else still holds a picture) believes them gone.
+void dropJobResults(QFuture<KpAlbumImagePair> future)
+{
+    if (future.isValid() && future.isFinished() && future.isResultReadyAt(0))
+        future.takeResult();
 }
+} // namespace
 
 KpAlbumAbstract::KpAlbumAbstract(const QString& name, QObject* parent)
     : QAbstractListModel(parent)
@@ -230,7 +240,8 @@ void KpAlbumAbstract::futureFinished()
         deliverReadyResults();
     }
     watcher->disconnect(this);
-    // The results are let go at once, not only when the watcher is gone.
+    // The results are let go at once, not only when the watcher and the pool are done.
+    dropJobResults(watcher->future());
     watcher->setFuture(QFuture<KpAlbumImagePair>());
     watcher->deleteLater();
     futureWatcher = nullptr;
@@ -260,6 +271,7 @@ void KpAlbumAbstract::stopJob(bool announce)
     watcher->disconnect(this);
     watcher->cancel();
     watcher->waitForFinished();
+    dropJobResults(watcher->future());
     watcher->setFuture(QFuture<KpAlbumImagePair>());
     futureWatcher = nullptr;
     pendingResults.clear();
