@@ -641,6 +641,9 @@ void TestImageStore::countingPointer()
             SmartPtr<Counted> other;
             other = local;
         });
+        // blockingMap returns once the map has reported its end; the pool lets go of its copy
+        // of the functor (and so of the captured pointer) only after that.
+        QThreadPool::globalInstance()->waitForDone();
         QCOMPARE(a->referenceCount(), 2);
         QCOMPARE(destroyed.load(), 1);
     }
