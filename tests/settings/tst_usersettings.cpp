@@ -4,11 +4,13 @@
 #include <QtTest>
 
 #include "KpConfig.h"
+#include "KpCountryList.h"
 #include "KpClock.h"
 #include "KpFatal.h"
 #include "KpMessageBox.h"
 #include "KpSettingsTestSupport.h"
 
+#include <QInputDialog>
 #include <QNetworkProxy>
 #include <QSettings>
 
@@ -128,6 +130,8 @@ private slots:
     // country
     void startupCountryFromItsOwnScope();
     void clearCountryForgetsBothChoices();
+    void countryQuestion_data();
+    void countryQuestion();
 
     // data root
     void freshRootTree();
@@ -518,6 +522,80 @@ void TestUserSettings::clearCountryForgetsBothChoices()
     QVERIFY(!store->contains(QStringLiteral("/Country2")));
     QSettings scope(KpConfig::countryScopeFileName(), QSettings::IniFormat);
     QVERIFY(!scope.contains(QStringLiteral("country")));
+}
+
+// Several countries and none stored: the user is asked. Cancelling ends the start with a
+// failure status (never with success) and stores nothing; a choice stores its ISO code.
+void TestUserSettings::countryQuestion_data()
+{
+    QTest::addColumn<bool>("startup"); // start-up choice, else the order country of a "*" lab
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("start-up choice cancelled") << true << false;
+    QTest::newRow("start-up choice made") << true << true;
+    QTest::newRow("order country cancelled") << false << false;
+    QTest::newRow("order country chosen") << false << true;
+}
+
+void TestUserSettings::countryQuestion()
+{
+    QFETCH(bool, startup);
+    QFETCH(bool, accept);
+    if (!startup)
+        inst->useConfig(KpTestInstallation::withSetting(KpTestInstallation::fixtureConfig(),
+                                                        QStringLiteral("country"),
+                                                        QStringLiteral("*")));
+    KpConfig::staticCountry.clear();
+    KpCountryList::resetInstance();
+    KpCountryList::instance();
+    KpCountryList::countries = {{QStringLiteral("Germany"), QStringLiteral("DE")},
+                                {QStringLiteral("Austria"), QStringLiteral("AT")}};
+
+    int asked = 0;
+    QStringList offered;
+    QTimer answerer;
+    answerer.setInterval(10);
+    connect(&answerer, &QTimer::timeout, this, [&] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        ++asked;
+        offered = dialog->comboBoxItems();
+        if (accept)
+            dialog->accept();
+        else
+            dialog->reject();
+    });
+    answerer.start();
+
+    KpFatal::Guard guard;
+    QString chosen;
+    bool stopped = false;
+    try {
+        // The settings object of a "*" lab may ask already while it is made.
+        chosen = startup ? KpConfig::chooseCountry() : KpConfig::instance()->country();
+    } catch (const KpFatalError&) {
+        stopped = true;
+    }
+    answerer.stop();
+    KpCountryList::resetInstance();
+
+    QCOMPARE(asked, 1);
+    QCOMPARE(offered, QStringList({"Austria", "Germany"}));
+    QCOMPARE(stopped, !accept);
+    QCOMPARE(KpFatal::stopCount(), accept ? 0 : 1);
+    QSettings scope(KpConfig::countryScopeFileName(), QSettings::IniFormat);
+    QScopedPointer<QSettings> store(programStore());
+    if (accept) {
+        QCOMPARE(chosen, QStringLiteral("AT"));
+        if (startup)
+            QCOMPARE(scope.value(QStringLiteral("country")).toString(), QStringLiteral("AT"));
+        else
+            QCOMPARE(store->value(QStringLiteral("/Country2")).toString(), QStringLiteral("AT"));
+    } else {
+        QVERIFY(!scope.contains(QStringLiteral("country")));
+        QVERIFY(!store->contains(QStringLiteral("/Country2")));
+    }
+    KpConfig::staticCountry.clear();
 }
 
 // ---------------------------------------------------------------------------------------------
