@@ -282,6 +282,35 @@ private slots:
         QVERIFY(!KpProductList::productList()->findProduct("A"));
     }
 
+    // Outside a test's guard the stop ends the program with a failure status, never with 0.
+    void unusableCatalogueEndsTheProgramWithFailure()
+    {
+        if (qEnvironmentVariableIsSet("KP_CATALOGUE_CHILD")) {
+            QFile::remove(configPath("productlist.xml"));
+            KpPLUGIN::KpMessageBox::answerWith(QMessageBox::Ok);
+            KpProductList::productList();
+            QFAIL("the program went on without a product list");
+        }
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KP_CATALOGUE_CHILD", "1");
+        env.insert("HOME", home.path());
+        env.insert("XDG_CONFIG_HOME", home.filePath(".config"));
+        env.insert("XDG_DATA_HOME", home.filePath(".local/share"));
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    { "unusableCatalogueEndsTheProgramWithFailure" });
+        QVERIFY(child.waitForFinished(120000));
+        const QByteArray output = child.readAll();
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(child.exitCode() != 0, output.constData());
+        QVERIFY2(output.contains("KpProductList::updateProductNameList --- FATAL"), output.constData());
+        QVERIFY2(!output.contains("went on without"), output.constData());
+    }
+
     void productLineChange()
     {
         KpProductList* list = readCatalogue(catalogue(

@@ -468,6 +468,9 @@ void TestImageLoaders::iccWriteSplitsProfiles_data()
     QTest::newRow("empty") << 0 << QList<int>();
     QTest::newRow("one marker") << 65519 << QList<int>{65519};
     QTest::newRow("two markers") << 65520 << QList<int>{65519, 1};
+    QTest::newRow("255 markers") << 255 * 65519 << QList<int>(255, 65519);
+    // One byte more would wrap the sequence and count bytes: no profile is written at all.
+    QTest::newRow("more than 255 markers") << 255 * 65519 + 1 << QList<int>();
 }
 
 void TestImageLoaders::iccWriteSplitsProfiles()
@@ -478,6 +481,8 @@ void TestImageLoaders::iccWriteSplitsProfiles()
     QImage image = solid(8, 8, Qt::green);
     QByteArray icc = fakeProfile(length);
     QString p = store.filePath("split.jpg");
+    if (length > 255 * 65519)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("needs more than 255 markers"));
     QVERIFY(jpeg->save(&image, p, 90, nullptr, &icc));
     const Markers m = readMarkers(fileBytes(p));
     QCOMPARE(m.app2.size(), parts.size());
