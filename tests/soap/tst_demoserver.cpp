@@ -2,62 +2,18 @@
 #include <QtTest>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTcpSocket>
 
+#include <memory>
+#include <zlib.h>
+
+#include "KpDemoServerProcess.h"
 #include "KpSoapCompat.h"
 #include "varnH.h"
 
 using namespace varn;
 
 namespace {
-
-int freePort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
-}
-
-// A running demo order server; stopped when the object goes.
-class DemoServer
-{
-public:
-    bool start(const QString &dataDir, const QStringList &extra = QStringList())
-    {
-        port = freePort();
-        if (!port)
-            return false;
-        process.setProgram(QStringLiteral(KP_DEMO_SERVER));
-        process.setArguments(QStringList{ QStringLiteral("--port"), QString::number(port), QStringLiteral("--data"),
-                                          dataDir }
-                             + extra);
-        process.start();
-        if (!process.waitForStarted(10000))
-            return false;
-        // The server prints "READY <port>" once it listens.
-        while (!output.contains("READY")) {
-            if (!process.waitForReadyRead(10000))
-                return false;
-            output += process.readAllStandardOutput();
-        }
-        return true;
-    }
-    ~DemoServer()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-    QByteArray endpoint(const char *scheme = "http") const
-    {
-        return QByteArray(scheme) + "://127.0.0.1:" + QByteArray::number(port) + "/cgi-bin/SOAPqlm";
-    }
-
-    QProcess process;
-    QByteArray output;
-    int port = 0;
-};
 
 QByteArray code(const varn__NamedID *rc)
 {
@@ -89,6 +45,63 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Raw deflate of one piece that refers to nothing before it and ends on a byte boundary, so
+// pieces can be strung together; only the last piece closes the stream.
+QByteArray deflatePiece(const QByteArray &data, bool last)
+{
+    z_stream z = {};
+    deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    QByteArray out(int(deflateBound(&z, uLong(data.size()))) + 64, Qt::Uninitialized);
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef *>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, last ? Z_FINISH : Z_FULL_FLUSH);
+    out.truncate(int(z.total_out));
+    deflateEnd(&z);
+    return out;
+}
+
+// A gzip request body of about 1 MB that inflates to a call with a 1 GiB string.
+QByteArray gzipBomb()
+{
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SOAP-ENV:Envelope "
+                            "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                            "xmlns:varn=\"http://localhost/VARNServer\"><SOAP-ENV:Body>"
+                            "<varn:getStringResource><sessionID>";
+    const QByteArray tail = "</sessionID></varn:getStringResource></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+    const QByteArray chunk(1 << 20, 'A');
+    const QByteArray chunkDeflated = deflatePiece(chunk, false);
+    const uLong chunkCrc = crc32(0, reinterpret_cast<const Bytef *>(chunk.constData()), uInt(chunk.size()));
+    QByteArray body("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
+    body += deflatePiece(head, false);
+    uLong crc = crc32(0, reinterpret_cast<const Bytef *>(head.constData()), uInt(head.size()));
+    for (int i = 0; i < 1024; ++i) {
+        body += chunkDeflated;
+        crc = crc32_combine(crc, chunkCrc, chunk.size());
+    }
+    body += deflatePiece(tail, true);
+    crc = crc32_combine(crc, crc32(0, reinterpret_cast<const Bytef *>(tail.constData()), uInt(tail.size())),
+                        tail.size());
+    const quint32 size = quint32(head.size() + tail.size());   // modulo 2^32: the GiB adds nothing
+    for (quint32 v : { quint32(crc), size })
+        for (int b = 0; b < 4; ++b)
+            body += char((v >> (8 * b)) & 0xff);
+    return body;
+}
+
+// Resident memory of a process in MiB (-1 when not known).
+int residentMiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return int(line.mid(6).trimmed().split(' ').first().toLongLong() / 1024);
+    return -1;
+}
+
 } // namespace
 
 class TestDemoServer : public QObject
@@ -97,7 +110,7 @@ class TestDemoServer : public QObject
 
 private:
     QTemporaryDir data;
-    DemoServer server;
+    KpDemoServerProcess server;
     struct soap *soap = nullptr;
     QByteArray url;
 
@@ -138,6 +151,13 @@ private slots:
     void pluginDownloadStreamsIntoFile();
     void faultAndTransportFailure();
     void tlsRequiresTrustedCertificate();
+    void pingAnswersOnlyWhatFits_data();
+    void pingAnswersOnlyWhatFits();
+    void sessionEndsAtClose();
+    void failedReplacementKeepsAcceptedFile();
+    void hostileClientDelaysNoOne_data();
+    void hostileClientDelaysNoOne();
+    void ownDataFolderRemovedAtExit();
 };
 
 QByteArray TestDemoServer::openSession()
@@ -391,7 +411,7 @@ void TestDemoServer::faultAndTransportFailure()
     QCOMPARE(soap_call_varn__ping(soap, url.constData(), "", -1, r), int(SOAP_CLI_FAULT));
     QVERIFY(KpSoapCompat::faultText(soap).contains(QLatin1String("number out of range")));
 
-    const int closedPort = freePort();
+    const int closedPort = KpDemoServerProcess::freePort();
     QVERIFY(closedPort);
     const QByteArray nowhere = "http://127.0.0.1:" + QByteArray::number(closedPort) + "/cgi-bin/SOAPqlm";
     r.numerPlusOne = 4711;
@@ -422,7 +442,7 @@ void TestDemoServer::tlsRequiresTrustedCertificate()
     QVERIFY(writeFile(pem, readFile(key) + readFile(cert)));
 
     QTemporaryDir tlsData;
-    DemoServer tls;
+    KpDemoServerProcess tls;
     QVERIFY(tls.start(tlsData.path(), { QStringLiteral("--tls-key"), pem }));
     const QByteArray https = tls.endpoint("https");
 
@@ -435,6 +455,211 @@ void TestDemoServer::tlsRequiresTrustedCertificate()
     QVERIFY(KpSoapCompat::setupTlsClient(soap, cert));
     QCOMPARE(soap_call_varn__ping(soap, https.constData(), "", 17, r), int(SOAP_OK));
     QCOMPARE(r.numerPlusOne, 18);
+}
+
+void TestDemoServer::pingAnswersOnlyWhatFits_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<int>("answer");   // -1: a fault
+    QTest::newRow("0") << 0 << 1;
+    QTest::newRow("one below the largest") << 2147483646 << 2147483647;
+    QTest::newRow("largest int: the sum does not fit") << 2147483647 << -1;
+    QTest::newRow("negative") << -5 << -1;
+}
+
+void TestDemoServer::pingAnswersOnlyWhatFits()
+{
+    QFETCH(int, number);
+    QFETCH(int, answer);
+    varn__pingResponse r;
+    r.numerPlusOne = 4711;
+    const int err = soap_call_varn__ping(soap, url.constData(), "", number, r);
+    if (answer < 0) {
+        QCOMPARE(err, int(SOAP_CLI_FAULT));
+        QVERIFY(KpSoapCompat::faultText(soap).contains(QLatin1String("out of range")));
+    } else {
+        QCOMPARE(err, int(SOAP_OK));
+        QCOMPARE(r.numerPlusOne, answer);
+    }
+}
+
+// After closeSession the session is unknown: nothing more can be done in it.
+void TestDemoServer::sessionEndsAtClose()
+{
+    const char *u = url.constData();
+    const QByteArray sid = openSession();
+    QVERIFY(!sid.isEmpty());
+    varn__closeSessionResponse closed;
+    QCOMPARE(soap_call_varn__closeSession(soap, u, "", s(sid), named("close", ""), closed), int(SOAP_OK));
+    QCOMPARE(code(closed.returnCode), QByteArray("0"));
+    varn__validateSessionResponse valid;
+    QCOMPARE(soap_call_varn__validateSession(soap, u, "", s(sid), valid), int(SOAP_OK));
+    QVERIFY(!valid.valid);
+    varn__openOrderResponse order;
+    QCOMPARE(soap_call_varn__openOrder(soap, u, "", s(sid), order), int(SOAP_OK));
+    QCOMPARE(code(order.returnCode), QByteArray("4001"));
+    QCOMPARE(soap_call_varn__closeSession(soap, u, "", s(sid), named("close", ""), closed), int(SOAP_OK));
+    QCOMPARE(code(closed.returnCode), QByteArray("4001"));
+}
+
+// A re-upload that fails leaves the file accepted before, and the order closes with it.
+void TestDemoServer::failedReplacementKeepsAcceptedFile()
+{
+    const char *u = url.constData();
+    const QByteArray sid = openSession();
+    QVERIFY(!sid.isEmpty());
+    varn__openOrderResponse order;
+    QCOMPARE(soap_call_varn__openOrder(soap, u, "", s(sid), order), int(SOAP_OK));
+    const QByteArray orderID(order.orderID);
+    varn__setVARNOrderXMLResponse xml;
+    QCOMPARE(soap_call_varn__setVARNOrderXML(soap, u, "", s(sid), s("<order><file>00000009.jpg</file></order>"), xml),
+             int(SOAP_OK));
+    const QString stored = data.filePath(QStringLiteral("uploads/%1/00000009.jpg").arg(QString::fromLatin1(orderID)));
+
+    varn__setFileInlineResponse sent;
+    QCOMPARE(soap_call_varn__setFileInline(soap, u, "", s(sid), s("00000009.jpg"), 3, s("image/jpeg"), s("AQID"), sent),
+             int(SOAP_OK));
+    QCOMPARE(code(sent.returnCode), QByteArray("0"));
+    QCOMPARE(readFile(stored), QByteArray("\x01\x02\x03"));
+
+    // Announced 5 bytes, sent 4: refused, the accepted file stays as it was.
+    QCOMPARE(soap_call_varn__setFileInline(soap, u, "", s(sid), s("00000009.jpg"), 5, s("image/jpeg"), s("BAUGBw=="), sent),
+             int(SOAP_OK));
+    QCOMPARE(code(sent.returnCode), QByteArray("4520"));
+    QCOMPARE(readFile(stored), QByteArray("\x01\x02\x03"));
+    QCOMPARE(QDir(QFileInfo(stored).path()).entryList(QDir::Files), QStringList{ QStringLiteral("00000009.jpg") });
+
+    // A complete replacement takes its place.
+    QCOMPARE(soap_call_varn__setFileInline(soap, u, "", s(sid), s("00000009.jpg"), 4, s("image/jpeg"), s("BAUGBw=="), sent),
+             int(SOAP_OK));
+    QCOMPARE(code(sent.returnCode), QByteArray("0"));
+    QCOMPARE(readFile(stored), QByteArray("\x04\x05\x06\x07"));
+    varn__closeOrderResponse closed;
+    QCOMPARE(soap_call_varn__closeOrder(soap, u, "", s(sid), named("close", ""), closed), int(SOAP_OK));
+    QCOMPARE(code(closed.returnCode), QByteArray("0"));
+}
+
+void TestDemoServer::hostileClientDelaysNoOne_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("half a request, then silence") << "stall";
+    QTest::newRow("MIME attachment to setFileDIME") << "mime";
+    QTest::newRow("MTOM attachment to setFileDIME") << "mtom";
+    QTest::newRow("1 MB of gzip inflating to 1 GiB") << "gzip";
+}
+
+// While one client misbehaves, another client's call is answered at once, and the server
+// neither crashes nor grows.
+void TestDemoServer::hostileClientDelaysNoOne()
+{
+    QFETCH(QString, kind);
+    QTcpSocket raw;
+    struct soap *other = soap_new();
+    std::unique_ptr<struct soap, void (*)(struct soap *)> otherGuard(other, [](struct soap *c) {
+        soap_destroy(c);
+        soap_end(c);
+        soap_free(c);
+    });
+    KpSoapCompat::prepareOrderServerContext(other);
+    if (kind == QLatin1String("stall") || kind == QLatin1String("gzip")) {
+        raw.connectToHost(QHostAddress::LocalHost, quint16(server.port));
+        QVERIFY(raw.waitForConnected(5000));
+        if (kind == QLatin1String("stall")) {
+            raw.write("POST /cgi-bin/SOAPqlm HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\n"
+                      "Content-Length: 4000\r\n\r\n<?xml version=\"1.0\"?><SOAP-ENV:Env");
+        } else {
+            const QByteArray body = gzipBomb();
+            QVERIFY(body.size() < 2 * 1024 * 1024);
+            raw.write("POST /cgi-bin/SOAPqlm HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml; charset=utf-8\r\n"
+                      "Content-Encoding: gzip\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n");
+            raw.write(body);
+        }
+        raw.flush();
+        QVERIFY(raw.waitForBytesWritten(5000) || raw.bytesToWrite() == 0 || raw.state() != QAbstractSocket::ConnectedState);
+    } else if (kind == QLatin1String("mime")) {
+        // SOAP with attachments: the picture as a MIME part that the call refers to.
+        const QByteArray sid = openSession();
+        QVERIFY(!sid.isEmpty());
+        const QByteArray envelope =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SOAP-ENV:Envelope "
+            "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:varn=\"http://localhost/VARNServer\">"
+            "<SOAP-ENV:Body><varn:setFileDIME><sessionID>" + sid + "</sessionID><filename>00000001.jpg</filename>"
+            "<bytes>3</bytes><type>image/jpeg</type><data href=\"cid:picture-1\"/></varn:setFileDIME>"
+            "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
+        const QByteArray body = "--part\r\nContent-Type: text/xml; charset=utf-8\r\nContent-ID: <envelope>\r\n\r\n"
+                                + envelope + "\r\n--part\r\nContent-Type: image/jpeg\r\n"
+                                "Content-Transfer-Encoding: binary\r\nContent-ID: <picture-1>\r\n\r\n\x01\x02\x03"
+                                "\r\n--part--\r\n";
+        raw.connectToHost(QHostAddress::LocalHost, quint16(server.port));
+        QVERIFY(raw.waitForConnected(5000));
+        raw.write("POST /cgi-bin/SOAPqlm HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: multipart/related; "
+                  "boundary=\"part\"; type=\"text/xml\"; start=\"<envelope>\"\r\nContent-Length: "
+                  + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        QByteArray answer;
+        while (raw.waitForReadyRead(5000))
+            answer += raw.readAll();
+        answer += raw.readAll();
+        QVERIFY2(answer.contains("Fault") && answer.contains("Attachment not supported"), answer.constData());
+    } else {
+        const QByteArray sid = openSession();
+        QVERIFY(!sid.isEmpty());
+        soap_set_omode(other, SOAP_ENC_MTOM);
+        unsigned char bytes[] = { 1, 2, 3 };
+        varn__base64Data attachment;
+        attachment.__ptr = bytes;
+        attachment.__size = 3;
+        attachment.id = KpSoapCompat::text(other, "picture-1");
+        attachment.type = KpSoapCompat::text(other, "image/jpeg");
+        varn__setFileDIMEResponse r;
+        const int err = soap_call_varn__setFileDIME(other, url.constData(), "", KpSoapCompat::text(other, sid.constData()),
+                                                    KpSoapCompat::text(other, "00000001.jpg"), 3,
+                                                    KpSoapCompat::text(other, "image/jpeg"), &attachment, nullptr, r);
+        QCOMPARE(err, int(SOAP_CLI_FAULT));   // refused as a fault, not a dropped connection
+        soap_destroy(other);
+        soap_end(other);
+    }
+
+    // The second client gives the server two seconds.
+    soap->connect_timeout = 2;
+    soap->recv_timeout = 2;
+    soap->send_timeout = 2;
+    varn__pingResponse r;
+    QCOMPARE(soap_call_varn__ping(soap, url.constData(), "", 41, r), int(SOAP_OK));
+    QCOMPARE(r.numerPlusOne, 42);
+    QCOMPARE(server.process.state(), QProcess::Running);
+    if (kind == QLatin1String("gzip")) {
+        // The refused request is over once the server has closed the connection.
+        if (raw.state() == QAbstractSocket::ConnectedState)
+            raw.waitForDisconnected(10000);
+        const int resident = residentMiB(server.process.processId());
+        QVERIFY2(resident >= 0 && resident < 200, qPrintable(QString::number(resident)));
+    }
+}
+
+// The server removes the temporary data folder it made when it ends; a folder given with
+// --data stays, and then none is made.
+void TestDemoServer::ownDataFolderRemovedAtExit()
+{
+    QTemporaryDir temp;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), temp.path());
+
+    KpDemoServerProcess own;
+    QVERIFY(own.start(QString(), {}, environment));
+    const QString folder = own.dataFolder();
+    QVERIFY2(folder.startsWith(temp.path() + QLatin1Char('/')), qPrintable(folder));
+    QVERIFY(QFileInfo(folder).isDir());
+    QVERIFY(own.terminate());
+    QVERIFY(!QFileInfo::exists(folder));
+    QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+
+    QTemporaryDir given;
+    KpDemoServerProcess kept;
+    QVERIFY(kept.start(given.path(), {}, environment));
+    QCOMPARE(kept.dataFolder(), given.path());
+    QVERIFY(kept.terminate());
+    QVERIFY(QFileInfo(given.filePath(QStringLiteral("uploads"))).isDir());
+    QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestDemoServer)

@@ -9,7 +9,11 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
+#include <atomic>
+#include <climits>
+#include <csignal>
 #include <cstdio>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -20,6 +24,7 @@ extern SOAP_NMAC struct Namespace varn_namespaces[];
 namespace {
 
 KpDemoOrderServer *theServer = nullptr;
+volatile std::sig_atomic_t stopRequested = 0;
 
 // ---- small helpers ---------------------------------------------------------------------------
 
@@ -228,13 +233,29 @@ struct Incoming
     bool failed = false;
 };
 
+// What one connection owns: the attachment files it received.
+struct Connection
+{
+    std::vector<Incoming *> incoming;
+
+    static Connection *of(struct soap *soap) { return static_cast<Connection *>(soap->user); }
+    bool owns(const void *handle) const
+    {
+        for (const Incoming *in : incoming)
+            if (in == handle)
+                return true;
+        return false;
+    }
+};
+
 void *incomingOpen(struct soap *soap, const char *, const char *, const char *)
 {
-    static int counter = 0;
+    static std::atomic<int> counter{ 0 };
+    Connection *connection = Connection::of(soap);
     const QString path = QDir(theServer->dataDir()).filePath(
         QStringLiteral("incoming/part-%1-%2").arg(qint64(::getpid())).arg(++counter));
     auto *in = static_cast<Incoming *>(soap_malloc(soap, sizeof(Incoming)));
-    if (!in)
+    if (!in || !connection)
         return nullptr;
     *in = Incoming();
     in->path = txt(soap, path);
@@ -243,6 +264,7 @@ void *incomingOpen(struct soap *soap, const char *, const char *, const char *)
         soap->error = SOAP_EOF;
         return nullptr;
     }
+    connection->incoming.push_back(in);
     return in;
 }
 
@@ -288,12 +310,62 @@ void outgoingClose(struct soap *, void *handle)
 
 void removeIncoming(struct soap *soap)
 {
-    // Attachments that no operation took over are not kept.
-    Q_UNUSED(soap);
-    QDir dir(QDir(theServer->dataDir()).filePath(QStringLiteral("incoming")));
-    for (const QString &f : dir.entryList(QDir::Files))
-        dir.remove(f);
+    // Attachments of this connection that no operation took over are not kept.
+    Connection *connection = Connection::of(soap);
+    if (!connection)
+        return;
+    for (Incoming *in : connection->incoming) {
+        if (in->file) {
+            std::fclose(in->file);
+            in->file = nullptr;
+        }
+        QFile::remove(QString::fromUtf8(in->path));
+    }
+    connection->incoming.clear();
 }
+
+// Compressed requests are refused: what they inflate to is not known before it is in memory.
+int (*plainHeaderParser)(struct soap *, const char *, const char *) = nullptr;
+
+int refuseCompressedRequests(struct soap *soap, const char *key, const char *value)
+{
+    if (key && value && !soap_tag_cmp(key, "Content-Encoding") && soap_tag_cmp(value, "identity"))
+        return soap->error = 415;   // unsupported media type
+    return plainHeaderParser(soap, key, value);
+}
+
+// The order document of the demo history's order 699001.
+const char historyOrderXML[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<varn_order_xml xmlns=\"http://order.kplumora.org/varn_order_xml\">\n"
+    " <protocol_version><ID>02021400</ID><name></name></protocol_version>\n"
+    " <order>\n"
+    "  <properties><order_id>699001</order_id><name>Summer prints</name></properties>\n"
+    "  <buyer>\n"
+    "   <account><login>demo</login></account>\n"
+    "   <title>Frau</title><firstname>Erika</firstname><lastname>Mustermann</lastname>\n"
+    "   <street>Heidestra\xc3\x9f" "e 17</street><zip>51147</zip><city>K\xc3\xb6ln</city><country>DE</country>\n"
+    "   <email>erika@example.org</email><phone>0221 1</phone>\n"
+    "  </buyer>\n"
+    "  <payment><method>invoice</method></payment>\n"
+    "  <deliveries><delivery><mail><recipient>\n"
+    "   <firstname>Erika</firstname><lastname>Mustermann</lastname><street>Heidestra\xc3\x9f" "e 17</street>\n"
+    "   <zip>51147</zip><city>K\xc3\xb6ln</city><country>DE</country>\n"
+    "  </recipient></mail></delivery></deliveries>\n"
+    "  <attributes><optimize>1</optimize></attributes>\n"
+    "  <order_lines>\n"
+    "   <order_line><position>1</position><product_id><ID>1001</ID><name>Print 10x15 cm</name></product_id>\n"
+    "    <quantity>2</quantity><files><file_id><ID>1</ID><name></name></file_id></files>\n"
+    "    <price><amount>38</amount><vatpercent>1900</vatpercent><vatamount>6</vatamount><currency>EUR</currency></price>\n"
+    "   </order_line>\n"
+    "  </order_lines>\n"
+    "  <files>\n"
+    "   <file><position>1</position><type>image</type><format>jpg</format><filename>00000001.jpg</filename>\n"
+    "    <original_name>beach</original_name><bytes>0</bytes><height>0</height><width>0</width></file>\n"
+    "  </files>\n"
+    "  <price><amount>433</amount><vatpercent>1900</vatpercent><vatamount>69</vatamount><currency>EUR</currency></price>\n"
+    " </order>\n"
+    "</varn_order_xml>\n";
 
 QStringList filesNamedIn(const QString &orderXML)
 {
@@ -358,6 +430,12 @@ KpDemoOrderServer::Session *KpDemoOrderServer::session(const char *sessionID)
     return it == mySessions.end() ? nullptr : &it.value();
 }
 
+void KpDemoOrderServer::endSession(const char *sessionID)
+{
+    if (sessionID)
+        mySessions.remove(QString::fromUtf8(sessionID));
+}
+
 QString KpDemoOrderServer::newSession()
 {
     const QString id = QStringLiteral("DEMO%1%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(++myCounter);
@@ -382,6 +460,34 @@ KpDemoOrderServer::Order &KpDemoOrderServer::openOrder(Session &s)
     return myOrders[s.openOrderID];
 }
 
+void KpDemoOrderServer::stop()
+{
+    stopRequested = 1;
+}
+
+// A worker of the pool: serves one accepted connection after another.
+void KpDemoOrderServer::work()
+{
+    for (;;) {
+        struct soap *soap = nullptr;
+        {
+            std::unique_lock<std::mutex> queued(myQueueLock);
+            myQueueReady.wait(queued, [this] { return !myQueue.empty(); });
+            soap = myQueue.front();
+            myQueue.pop_front();
+        }
+        Connection connection;
+        soap->user = &connection;
+        if (!myTls || soap_ssl_accept(soap) == SOAP_OK)
+            varn_serve(soap);
+        removeIncoming(soap);
+        soap->user = nullptr;
+        soap_destroy(soap);
+        soap_end(soap);
+        soap_free(soap);
+    }
+}
+
 bool KpDemoOrderServer::run(int port, const QString &tlsKeyFile)
 {
     myPort = port;
@@ -390,16 +496,21 @@ bool KpDemoOrderServer::run(int port, const QString &tlsKeyFile)
     soap_set_imode(soap, SOAP_C_UTFSTRING);
     soap_set_omode(soap, SOAP_C_UTFSTRING);
     soap->bind_flags = SO_REUSEADDR;
-    soap->send_timeout = 60;
-    soap->recv_timeout = 60;
-    soap->accept_timeout = 0;
+    soap->send_timeout = IoTimeoutSeconds;
+    soap->recv_timeout = IoTimeoutSeconds;
+    soap->transfer_timeout = TransferTimeoutSeconds;
+    soap->recv_maxlength = MaxRequestBytes;
+    soap->maxlength = MaxTextBytes;
+    soap->accept_timeout = -250000;   // a quarter second: the loop looks for stop() that often
+    plainHeaderParser = soap->fparsehdr;
+    soap->fparsehdr = refuseCompressedRequests;
     soap->fdimewriteopen = incomingOpen;
     soap->fdimewrite = incomingWrite;
     soap->fdimewriteclose = incomingClose;
     soap->fdimereadopen = outgoingOpen;
     soap->fdimeread = outgoingRead;
     soap->fdimereadclose = outgoingClose;
-    const bool tls = !tlsKeyFile.isEmpty();
+    const bool tls = myTls = !tlsKeyFile.isEmpty();
     if (tls) {
         soap_ssl_init();
         const QByteArray key = QFile::encodeName(tlsKeyFile);
@@ -410,29 +521,44 @@ bool KpDemoOrderServer::run(int port, const QString &tlsKeyFile)
             return false;
         }
     }
-    if (!soap_valid_socket(soap_bind(soap, "127.0.0.1", port, 16))) {
+    if (!soap_valid_socket(soap_bind(soap, "127.0.0.1", port, Backlog))) {
         soap_print_fault(soap, stderr);
         soap_free(soap);
         return false;
     }
+    for (int i = 0; i < Workers; ++i)
+        std::thread(&KpDemoOrderServer::work, this).detach();
     std::printf("READY %d %s\n", port, tls ? "https" : "http");
     std::fflush(stdout);
-    for (;;) {
+    while (!stopRequested) {
         if (!soap_valid_socket(soap_accept(soap))) {
-            soap_print_fault(soap, stderr);
+            if (soap->errnum)   // not the quarter-second wait
+                soap_print_fault(soap, stderr);
             continue;
         }
-        if (!tls || soap_ssl_accept(soap) == SOAP_OK)
-            varn_serve(soap);
-        removeIncoming(soap);
-        soap_destroy(soap);
-        soap_end(soap);
+        struct soap *connection = soap_copy(soap);
+        soap->socket = SOAP_INVALID_SOCKET;   // the copy owns the accepted socket
+        if (!connection)
+            continue;
+        std::lock_guard<std::mutex> queued(myQueueLock);
+        if (myQueue.size() >= size_t(Backlog)) {   // every worker stalled and many waiting
+            soap_force_closesock(connection);
+            soap_free(connection);
+            continue;
+        }
+        myQueue.push_back(connection);
+        myQueueReady.notify_one();
     }
+    soap_free(soap);
+    return true;
 }
 
 // ---- the 44 operations -----------------------------------------------------------------------
 
-#define KP_CALL(op) theServer->logCall(op)
+// Every operation holds the server's lock while it runs.
+#define KP_CALL(op)                                              \
+    std::lock_guard<std::mutex> serverLock(theServer->lock()); \
+    theServer->logCall(op)
 #define KP_SESSION(res)                              \
     KpDemoOrderServer::Session *s = theServer->session(sessionID); \
     if (!s) {                                        \
@@ -551,6 +677,7 @@ int varn__closeSession(struct soap *soap, char *sessionID, varn__NamedID *, stru
 {
     KP_CALL("closeSession");
     KP_KNOWN_SESSION(result);
+    theServer->endSession(sessionID);
     result.returnCode = ok(soap);
     return SOAP_OK;
 }
@@ -905,16 +1032,20 @@ static int storeUpload(struct soap *soap, KpDemoOrderServer::Session *s, const Q
         returnCode = named(soap, QStringLiteral("4510"), QStringLiteral("File name not allowed"));
         return SOAP_OK;
     }
-    QFile::remove(target);
-    bool stored = false;
-    if (!incomingPath.isEmpty()) {
-        stored = QFileInfo(incomingPath).size() == bytes && QFile::rename(incomingPath, target);
-    } else {
-        QFile f(target);
-        stored = inlineBytes.size() == bytes && f.open(QIODevice::WriteOnly) && f.write(inlineBytes) == bytes;
+    // A file accepted before stays until its replacement is complete: the new content is
+    // written beside it and renamed over it.
+    QString complete = incomingPath;
+    if (incomingPath.isEmpty()) {
+        complete = target + QStringLiteral(".part");
+        QFile f(complete);
+        if (inlineBytes.size() != bytes || !f.open(QIODevice::WriteOnly) || f.write(inlineBytes) != bytes)
+            complete.clear();
     }
+    const bool stored = !complete.isEmpty() && QFileInfo(complete).size() == bytes
+        && std::rename(QFile::encodeName(complete).constData(), QFile::encodeName(target).constData()) == 0;
     if (!stored) {
-        QFile::remove(target);
+        if (incomingPath.isEmpty())
+            QFile::remove(target + QStringLiteral(".part"));
         returnCode = named(soap, QStringLiteral("4520"), QStringLiteral("File incomplete"));
         return SOAP_OK;
     }
@@ -939,7 +1070,11 @@ int varn__setFileDIME(struct soap *soap, char *sessionID, char *filename, int by
     QString incoming;
     QByteArray inlineBytes;
     if (data->id) {
-        // Streamed attachment: __ptr is the handle of the incoming file.
+        // Streamed DIME attachment: __ptr is the handle of the incoming file.  MIME and MTOM
+        // attachments are not streamed; they are refused.
+        Connection *connection = Connection::of(soap);
+        if (!connection || !connection->owns(data->__ptr))
+            return soap_sender_fault(soap, "Attachment not supported, send the file as a DIME attachment", nullptr);
         const auto *in = reinterpret_cast<const Incoming *>(data->__ptr);
         if (in->failed) {
             result.returnCode = named(soap, QStringLiteral("4520"), QStringLiteral("File incomplete"));
@@ -1015,13 +1150,22 @@ int varn__prepareReorder(struct soap *soap, char *sessionID, char *orderID, stru
 {
     KP_CALL("prepareReorder");
     KP_KNOWN_SESSION(result);
-    if (str(orderID) != QLatin1String("699001")) {
+    // The order of the history, or an order of this run that was closed with an invoice.
+    const QString id = str(orderID);
+    QString xml;
+    if (id == QLatin1String("699001")) {
+        xml = QString::fromUtf8(historyOrderXML);
+    } else if (const KpDemoOrderServer::Order *o = theServer->order(id)) {
+        if (o->closed && !o->invoiceNumber.isEmpty())
+            xml = o->orderXML;
+    }
+    if (xml.isEmpty()) {
         result.returnCode = named(soap, QStringLiteral("4600"), QStringLiteral("Order cannot be ordered again"));
         return SOAP_OK;
     }
     result.returnCode = ok(soap);
-    result.reorderID = soap_strdup(soap, "RE-699001");
-    result.VARNOrderXML = soap_strdup(soap, "<order id=\"699001\"><item product=\"1001\" quantity=\"2\" file=\"00000001.jpg\"/></order>");
+    result.reorderID = txt(soap, QStringLiteral("RE-") + id);
+    result.VARNOrderXML = txt(soap, xml);
     return SOAP_OK;
 }
 
@@ -1037,9 +1181,10 @@ int varn__uploadOrder(struct soap *soap, char *sessionID, char *, int, bool, str
 int varn__ping(struct soap *soap, int number, struct varn__pingResponse &result)
 {
     KP_CALL("ping");
-    if (number < 0)
+    const long long next = static_cast<long long>(number) + 1;
+    if (number < 0 || next > INT_MAX)
         return soap_sender_fault(soap, "number out of range", nullptr);
-    result.numerPlusOne = number + 1;
+    result.numerPlusOne = static_cast<int>(next);
     return SOAP_OK;
 }
 

@@ -4,13 +4,28 @@
 // --data   folder for uploads, plug-ins to serve (DIR/plugins) and the call log (default: a
 //          temporary folder removed at exit)
 // --tls-key  PEM file with the server's key and certificate: serve https instead of http
+// It prints "DATA <folder>" and then "READY <port> <scheme>" once it listens, and ends on
+// SIGTERM, SIGINT or SIGHUP.
 #include "KpDemoOrderServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+void requestStop(int)
+{
+    KpDemoOrderServer::stop();
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -38,18 +53,34 @@ int main(int argc, char **argv)
             return 2;
         }
     }
-    QTemporaryDir temp;
+    // Only a folder of its own is removed at the end; a folder given with --data stays.
+    std::unique_ptr<QTemporaryDir> temp;
     if (data.isEmpty()) {
-        if (!temp.isValid()) {
+        temp = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("demo_order_server-XXXXXX")));
+        if (!temp->isValid()) {
             std::fprintf(stderr, "demo_order_server: no temporary folder\n");
             return 1;
         }
-        data = temp.path();
+        data = temp->path();
     }
     if (!QDir().mkpath(data)) {
         std::fprintf(stderr, "demo_order_server: cannot create the data folder\n");
         return 1;
     }
+    struct sigaction action = {};
+    action.sa_handler = requestStop;
+    sigemptyset(&action.sa_mask);
+    for (int signal : { SIGTERM, SIGINT, SIGHUP })
+        sigaction(signal, &action, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
     KpDemoOrderServer server(QDir(data).absolutePath());
-    return server.run(port, tlsKey) ? 0 : 1;
+    std::printf("DATA %s\n", QFile::encodeName(server.dataDir()).constData());
+    std::fflush(stdout);
+    const bool served = server.run(port, tlsKey);
+    if (temp)
+        temp->remove();
+    std::fflush(stdout);
+    // Connections still being served end with the process.
+    std::_Exit(served ? 0 : 1);
 }

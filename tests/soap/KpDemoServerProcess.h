@@ -1,0 +1,78 @@
+#ifndef KPDEMOSERVERPROCESS_H
+#define KPDEMOSERVERPROCESS_H
+
+// The demo order server as a child process on a free loopback port; killed when the object
+// goes.  KP_DEMO_SERVER is the path of its executable.
+
+#include <QByteArray>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTcpServer>
+
+class KpDemoServerProcess
+{
+public:
+    static int freePort()
+    {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, 0))
+            return 0;
+        return probe.serverPort();
+    }
+
+    // Starts the server with the data folder (none: a temporary folder of its own) and waits
+    // for its "READY" line.
+    bool start(const QString &dataDir, const QStringList &extra = QStringList(),
+               const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+    {
+        port = freePort();
+        if (!port)
+            return false;
+        QStringList args{ QStringLiteral("--port"), QString::number(port) };
+        if (!dataDir.isEmpty())
+            args << QStringLiteral("--data") << dataDir;
+        process.setProgram(QStringLiteral(KP_DEMO_SERVER));
+        process.setArguments(args + extra);
+        process.setProcessEnvironment(environment);
+        process.start();
+        if (!process.waitForStarted(10000))
+            return false;
+        while (!output.contains("READY")) {
+            if (!process.waitForReadyRead(10000))
+                return false;
+            output += process.readAllStandardOutput();
+        }
+        return true;
+    }
+    // The data folder the server announced.
+    QString dataFolder() const
+    {
+        const int at = output.indexOf("DATA ");
+        return at < 0 ? QString() : QString::fromLocal8Bit(output.mid(at + 5, output.indexOf('\n', at) - at - 5));
+    }
+    // Ends the server as "make run" does (SIGTERM); true when it ended by itself.
+    bool terminate()
+    {
+        process.terminate();
+        return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit;
+    }
+    ~KpDemoServerProcess()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    QByteArray endpoint(const char *scheme = "http") const
+    {
+        return QByteArray(scheme) + "://127.0.0.1:" + QByteArray::number(port) + "/cgi-bin/SOAPqlm";
+    }
+
+    QProcess process;
+    QByteArray output;
+    int port = 0;
+};
+
+#endif // KPDEMOSERVERPROCESS_H

@@ -1,0 +1,134 @@
+// A re-order through the demo order server: its answer to prepareReorder is read by the
+// re-order reader, for the order of its history and for an order closed in the same run.
+#include <QtTest>
+
+#include <memory>
+
+#include "KpCustomer.h"
+#include "KpDemoServerProcess.h"
+#include "KpOrderVARNXMLDecoder.h"
+#include "KpSoapCompat.h"
+#include "OrderXmlTestSupport.h"
+#include "varnH.h"
+
+using namespace varn;
+using namespace OrderXmlTest;
+
+class TestDemoReorder : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir data;
+    KpDemoServerProcess server;
+    struct soap *soap = nullptr;
+    QByteArray url;
+
+    char *s(const QByteArray &text) { return KpSoapCompat::text(soap, text.constData()); }
+    QByteArray openSession()
+    {
+        const QByteArrayList fields{ "2", "Lumora", "04090000", "4.9.0", "linux", "Linux", "1", "", "", "", "02021400",
+                                     "", "", "", "", "", "image", "image", "4711", "", "KA1", "", "de", "DE", "",
+                                     "0", "20050101000000", "0", "1" };
+        varn__openSessionLightResponse r;
+        if (soap_call_varn__openSessionLight(soap, url.constData(), "", s(fields.join('&')), r) != SOAP_OK || !r.sessionID)
+            return QByteArray();
+        return QByteArray(r.sessionID);
+    }
+    // The answer to prepareReorder: code, re-order ID, order XML.
+    QStringList prepareReorder(const QByteArray &sid, const QByteArray &orderID)
+    {
+        varn__prepareReorderResponse r;
+        if (soap_call_varn__prepareReorder(soap, url.constData(), "", s(sid), s(orderID), r) != SOAP_OK)
+            return {};
+        return { QString::fromUtf8(r.returnCode && r.returnCode->ID ? r.returnCode->ID : ""),
+                 QString::fromUtf8(r.reorderID ? r.reorderID : ""), QString::fromUtf8(r.VARNOrderXML ? r.VARNOrderXML : "") };
+    }
+
+private slots:
+    void initTestCase()
+    {
+        initEnvironment();
+        QVERIFY(data.isValid());
+        QVERIFY(server.start(data.path()));
+        url = server.endpoint();
+    }
+    void init()
+    {
+        resetPictures();
+        soap = soap_new();
+        KpSoapCompat::prepareOrderServerContext(soap);
+    }
+    void cleanup()
+    {
+        soap_destroy(soap);
+        soap_end(soap);
+        soap_free(soap);
+        soap = nullptr;
+    }
+
+    // The order of the history comes back as an order document that the reader takes.
+    void historyOrderIsReadBack()
+    {
+        const QByteArray sid = openSession();
+        QVERIFY(!sid.isEmpty());
+        const QStringList answer = prepareReorder(sid, "699001");
+        QCOMPARE(answer.value(0), QStringLiteral("0"));
+        QCOMPARE(answer.value(1), QStringLiteral("RE-699001"));
+        std::unique_ptr<KpOrderVARNXMLDecoder> reorder(KpOrderVARNXMLDecoder::tryNew(answer.value(1), answer.value(2)));
+        QVERIFY(reorder);
+        QCOMPARE(reorder->customer()->get(QStringLiteral("lastname")), QStringLiteral("Mustermann"));
+        QCOMPARE(reorder->customer()->get(QStringLiteral("city")), QStringLiteral("Köln"));
+        QVERIFY(reorder->differentDeliveryAddress());
+
+        TestBuilder builder(reorder.get());
+        const QString text = builder.buildAll();
+        QVERIFY2(!text.isEmpty(), qPrintable(builder.errorText()));
+        const QDomElement order = parse(text).documentElement().firstChildElement(QStringLiteral("order"));
+        QCOMPARE(order.firstChildElement(QStringLiteral("order_lines")).childNodes().count(), 1);
+        QCOMPARE(textAt(order, QStringLiteral("files/file/server_origin/ID")), QStringLiteral("RE-699001"));
+        QCOMPARE(textAt(order, QStringLiteral("price/amount")), QStringLiteral("433"));
+    }
+
+    // An order sent and closed in this run is answered with the document it was sent with;
+    // an open or unknown order cannot be ordered again.
+    void closedOrderIsReadBack()
+    {
+        const QByteArray sid = openSession();
+        QVERIFY(!sid.isEmpty());
+        varn__openOrderResponse opened;
+        QCOMPARE(soap_call_varn__openOrder(soap, url.constData(), "", s(sid), opened), int(SOAP_OK));
+        const QByteArray orderID(opened.orderID);
+        const QString sent = readText(fixture(QStringLiteral("reorder/outlet_form.xml")));
+        QVERIFY(!sent.isEmpty());
+        varn__setVARNOrderXMLResponse xml;
+        QCOMPARE(soap_call_varn__setVARNOrderXML(soap, url.constData(), "", s(sid), s(sent.toUtf8()), xml), int(SOAP_OK));
+        QCOMPARE(prepareReorder(sid, orderID).value(0), QStringLiteral("4600"));
+
+        varn__getNextFilesResponse next;
+        QCOMPARE(soap_call_varn__getNextFiles(soap, url.constData(), "", s(sid), next), int(SOAP_OK));
+        for (int i = 0; next.files && i < next.files->__size; ++i) {
+            varn__setFileInlineResponse up;
+            QCOMPARE(soap_call_varn__setFileInline(soap, url.constData(), "", s(sid), next.files->__ptr[i]->filename, 3,
+                                                   s("image/jpeg"), s("AQID"), up),
+                     int(SOAP_OK));
+        }
+        varn__NamedID mode;
+        mode.ID = s("close");
+        mode.name = s("");
+        varn__closeOrderResponse closed;
+        QCOMPARE(soap_call_varn__closeOrder(soap, url.constData(), "", s(sid), &mode, closed), int(SOAP_OK));
+        QCOMPARE(QByteArray(closed.returnCode->ID), QByteArray("0"));
+
+        const QStringList answer = prepareReorder(sid, orderID);
+        QCOMPARE(answer.value(0), QStringLiteral("0"));
+        QCOMPARE(answer.value(2), sent);
+        std::unique_ptr<KpOrderVARNXMLDecoder> reorder(KpOrderVARNXMLDecoder::tryNew(answer.value(1), answer.value(2)));
+        QVERIFY(reorder);
+        QCOMPARE(reorder->customer()->get(QStringLiteral("lastname")), QStringLiteral("Roth"));
+        QCOMPARE(prepareReorder(sid, "123").value(0), QStringLiteral("4600"));
+    }
+};
+
+QTEST_MAIN(TestDemoReorder)
+#include "tst_demoreorder.moc"
