@@ -1,51 +1,127 @@
 #ifndef KPNETWORKING_H
 #define KPNETWORKING_H
 
-// The interface through which the program talks to the lab's servers: one virtual
-// operation per server request. The base class answers every request harmlessly.
-// TODO(main/net): only the master-data requests and the cart's cost questions are declared
-// yet; the order-server client and the remaining requests, signals and the error object are
-// not built.
+// The interface through which the program talks to the lab's servers: one virtual operation
+// per server request, a few progress signals and access to the error object. The base class
+// answers every request harmlessly; KpNetworkingVARN (made by KpNetworkingFactory) does the
+// work.
+//
+// Error protocol: an operation that fails records an error number and answers false; errors
+// are sticky until clearError(), so callers show getErrorMessageBox() and then clear.
 
+#include <QtCore/QList>
+#include <QtCore/QMap>
 #include <QtCore/QObject>
+#include <QtCore/QPair>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QVariant>
 
+class KpCustomer;
+class KpNetThread;
+class KpNetworkError;
 class KpOrder;
+class QWidget;
+
+namespace KpPLUGIN {
+class KpMessageBox;
+}
 
 class KpNetworking : public QObject
 {
     Q_OBJECT
 
 public:
+    // Result of closing an order.
+    enum NetworkSuccess { NoAnswer = 0, Success = 1, ServerError = 2, OfferChanged = 3 };
+    Q_ENUM(NetworkSuccess)
+
     KpNetworking();
     ~KpNetworking() override;
 
-    // Shipping cost of the order: price in cents, VAT rate in hundredths of a percent and the
-    // server's information text.  The base answers false.
+    virtual bool ping();
+    virtual void setResume();
+    virtual bool checkExistingLogin(QString login, QString password, KpCustomer* customer);
+    virtual bool checkNewLogin(KpCustomer* customer);
+    virtual bool getBankAccountInfo(KpCustomer* customer);
+    virtual bool getCreditCardInfo(KpCustomer* customer);
+    virtual bool getExistingLogin(KpCustomer* customer);
+    virtual bool changeExistingLogin(KpCustomer* customer);
+    virtual bool changeCreditCardInfo(KpCustomer* customer);
+    virtual bool changeBankAccountInfo(KpCustomer* customer);
+    virtual bool transmitOrder(KpOrder* order);
+    virtual bool requestOrderID(KpOrder* order);
+    virtual bool authorizePayment(KpOrder* order, QString& paymentAddress, QString& transactionID);
+    virtual bool verifyPrice(KpOrder* order);
+    virtual bool verifyVoucher(KpOrder* order);
+    virtual bool getOrderInvoice(KpOrder* order);
+    virtual bool fillAddressListWithKnownAddresses(KpCustomer* customer,
+                                                   QList<QPair<QString, QMap<QString, QVariant> > >& addresses);
+    // Shipping cost of the order: price in cents, VAT rate and the server's information text.
     virtual bool getShipmentCost(KpOrder* order, int* price, double* vatPercent, QString* info);
-    // Rebate of the order, as getShipmentCost, plus the number of valid rebates.  The base
-    // answers false.
+    // Rebate of the order, as getShipmentCost, plus the number of valid rebates.
     virtual bool getRebateCost(KpOrder* order, int* price, double* vatPercent, QString* info,
                                int* validRebateNumber);
-    // Opens an order-server session unless one is held; the order may be null.  The base
-    // answers false.
+    virtual NetworkSuccess verifyOrder(KpOrder* order, int tries);
+    virtual void abortOrder(const QString& message);
+    virtual bool uploadAllPictures(KpNetThread* thread, KpOrder* order);
+    virtual bool uploadOnePicture(const char* path, const char* name, const char* type, unsigned int size);
+    virtual QString getOrderID();
+    virtual QString getVendorOrderID();
+    virtual void removeOrderSessionIDs(KpOrder* order);
+    virtual bool checkLatestVersion(QString* currentVersion, QString* recommendedVersion,
+                                    QString* oldestWorkingVersion, QString* downloadURL, QString* infoText);
+    // Leaves in names those files the server lacks.
+    virtual bool missingImages(QStringList& names);
+    virtual bool storesByZip(QString postcode);
+    virtual bool storesByCity(QString city);
+    virtual bool stores(QString text);
+    virtual bool getSecurityQuestion(QString loginOrEmail, QString* question);
+    virtual bool checkSecurityAnswer(QString loginOrEmail, QString answer, QString* password);
+    // Opens an order-server session unless one is held; the order may be null.
     virtual bool requestSessionID(KpOrder* order);
+    virtual bool endSession(QString text);
+    virtual bool endOrder();
+    virtual int advancePercent();
+    virtual void emitUploadProgressSignal(int value);
     // Whether an error is held; the base answers true.
     virtual bool errorOccured();
-    // Text of the current error; the base answers an empty text.
+    // A new box of the current error; the caller shows and deletes it.
+    virtual KpPLUGIN::KpMessageBox* getErrorMessageBox(QWidget* parent);
+    // Text of the current error.
     virtual QString getErrorString();
+    // The object's own error object (owned by the networking object).
+    virtual KpNetworkError* getNetworkErrorObject();
+    virtual bool loadBalancing();
+    // Downloads a product-editor plug-in of at least that version into the file.
+    virtual bool downloadPlugin(const QString& pluginName, int minimumVersion, const QString& targetFile);
+    virtual bool prepareReorder(const QString& orderID);
+    virtual void finishReorder();
 
 public slots:
-    // Downloads the master data and rewrites the master-data files of the configuration
-    // folder; the base answers false.
+    // Download the master data and rewrite the master-data files of the configuration folder.
     virtual bool updateProductList();
     virtual bool updateCountryList();
     virtual bool updateStoreList();
+    virtual bool updateDiscountInfo();
     virtual bool updateCreditCardList();
     virtual bool updateDeliveryMethods();
     virtual bool updateGroupSetList();
-    // Clears the error object; the base does nothing.
+    // Fetches and saves the named text resources.
+    virtual bool updateResources(QStringList* resources);
+    virtual void curlProgress(int value);
+    // Clears the error object.
     virtual void clearError();
+
+signals:
+    void progress(int value);
+    void uploadProgress(int files);
+    void uploadTotalBytes(int files);
+    void uploadImage(QString fileName);
+    void uploadText(QString text);
+    void gotOrderId(QString orderId);
+    void imageSize(int size);
+    void imageProgress(int done);
 };
 
 #endif // KPNETWORKING_H

@@ -1,11 +1,30 @@
 #ifndef KPNETWORKINGVARN_H
 #define KPNETWORKINGVARN_H
 
-// The client of the lab's order server.
-// TODO(main/net): the client is not built yet; it answers every request as the networking
-// interface's base does, and closing a session fails.
+// The client of the lab's order server and of its account service.
+//
+// The session ID, the four service addresses and the relocation flag are class-wide: all
+// networking objects of a run share one order-server session.  Every order-server request
+// sets the order server's namespace table, asks the relocator once per run, checks the
+// address (https, or http to this computer) and turns failures into error numbers:
+// handleFault for a failed call, checkReturnCode/handleVARNFault for an answer.
+
+#include <QtCore/QByteArray>
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include "KpNetworking.h"
+#include "KpSoapContext.h"
+
+class KpNetworkErrorVARN;
+class QStandardItemModel;
+struct soap;
+
+namespace varn {
+struct varn__NamedID;
+}
 
 class KpNetworkingVARN : public KpNetworking
 {
@@ -15,8 +34,155 @@ public:
     KpNetworkingVARN();
     ~KpNetworkingVARN() override;
 
-    // Closes the order-server session; true on success.
+    // --- session and service addresses ---------------------------------------------------------
+    bool ping() override;
+    void setResume() override;
+    bool requestSessionID(KpOrder* order) override;
+    void abortOrder(const QString& message) override;
+    bool checkLatestVersion(QString* currentVersion, QString* recommendedVersion, QString* oldestWorkingVersion,
+                            QString* downloadURL, QString* infoText) override;
+    QString getOrderID() override;
+    QString getVendorOrderID() override;
+
+    // --- account service -------------------------------------------------------------------------
+    bool checkExistingLogin(QString login, QString password, KpCustomer* customer) override;
+    bool checkNewLogin(KpCustomer* customer) override;
+    bool getBankAccountInfo(KpCustomer* customer) override;
+    bool getCreditCardInfo(KpCustomer* customer) override;
+    bool getExistingLogin(KpCustomer* customer) override;
+    bool changeExistingLogin(KpCustomer* customer) override;
+    bool changeCreditCardInfo(KpCustomer* customer) override;
+    bool changeBankAccountInfo(KpCustomer* customer) override;
+    bool fillAddressListWithKnownAddresses(KpCustomer* customer,
+                                           QList<QPair<QString, QMap<QString, QVariant> > >& addresses) override;
+    bool getSecurityQuestion(QString loginOrEmail, QString* question) override;
+
+    // --- order operations and upload ---------------------------------------------------------------
+    bool transmitOrder(KpOrder* order) override;
+    bool authorizePayment(KpOrder* order, QString& paymentAddress, QString& transactionID) override;
+    bool verifyPrice(KpOrder* order) override;
+    bool verifyVoucher(KpOrder* order) override;
+    bool getOrderInvoice(KpOrder* order) override;
+    bool getShipmentCost(KpOrder* order, int* price, double* vatPercent, QString* info) override;
+    bool getRebateCost(KpOrder* order, int* price, double* vatPercent, QString* info,
+                       int* validRebateNumber) override;
+    NetworkSuccess verifyOrder(KpOrder* order, int tries) override;
+    bool uploadAllPictures(KpNetThread* thread, KpOrder* order) override;
+    void removeOrderSessionIDs(KpOrder* order) override;
+    bool prepareReorder(const QString& orderID) override;
+    void finishReorder() override;
+
+    // --- master data, resources and plug-ins ---------------------------------------------------------
+    bool missingImages(QStringList& names) override;
+    bool downloadPlugin(const QString& pluginName, int minimumVersion, const QString& targetFile) override;
+
+    // --- error object ------------------------------------------------------------------------------
+    bool errorOccured() override;
+    KpPLUGIN::KpMessageBox* getErrorMessageBox(QWidget* parent) override;
+    QString getErrorString() override;
+    KpNetworkError* getNetworkErrorObject() override;
+    bool endSession(QString text) override;
+
+public slots:
+    bool updateProductList() override;
+    bool updateCountryList() override;
+    bool updateStoreList() override;
+    bool updateDiscountInfo() override;
+    bool updateCreditCardList() override;
+    bool updateDeliveryMethods() override;
+    bool updateGroupSetList() override;
+    bool updateResources(QStringList* resources) override;
+    void clearError() override;
+
+public:
+    // --- operations of this client only ----------------------------------------------------------
+    // Closes the order-server session; always true (a failed call is recorded).
     virtual bool closeSession();
+    using KpNetworking::uploadOnePicture;
+    virtual bool uploadOnePicture(KpOrder* order, QString filePath, QString fileName);
+    virtual bool uploadOnePictureFallback(KpOrder* order, QString filePath, QString fileName);
+    virtual bool checkCoupon(QString coupon);
+    using KpNetworking::getOrderInvoice;
+    virtual bool getOrderInvoice(const QString& orderID, QString& invoice);
+    virtual bool fillModelWithOrderHistory(QStandardItemModel& model);
+    // Replaces the four service addresses (plain, secure, upload, account service); no
+    // relocation is tried afterwards.
+    virtual void setURLs(const QString& http, const QString& https, const QString& upload, const QString& sile);
+    virtual bool fillModelWithOrderHistoryUsingGivenUrls(QStandardItemModel& model);
+    virtual bool requestOrderIDIfNeeded(KpOrder* order);
+    // Logs the cart's customer into the session (true without a request when the customer has
+    // no password).
+    virtual bool authorizeSessionIfNeeded();
+    virtual bool getCurrentOpenOrder(KpOrder* order);
+    virtual int getServiceStatus();
+
+    // The relocator's server list: one hash per server with the keys "varnserviceurlhttp",
+    // "varnserviceurlhttps", "varnserviceurlupload" and "sileserviceurl"; empty on failure.
+    // Servers with an address the client may not use are left out.
+    QList<QHash<QString, QString> > getServerList();
+
+    // The client description sent when a session is opened (29 fields joined by "&").
+    static QString clientDescription(int redirectedCount = 0);
+
+    // Class-wide state, for the order history, the resume and tests.
+    static QString currentSessionID();
+    static QStringList serviceAddresses(); // plain, secure, upload, account service
+    static bool relocated();
+    // Forgets the class-wide state as at program start (tests).
+    static void resetClassState();
+
+    // Most redirects followed by one session opening; the next one is error 15000.
+    static constexpr int maxRedirects = 3;
+
+protected:
+    // (Re)creates the connection; error 998 when none can be made.
+    void init();
+    // Asks the relocator for the four addresses, once per run.
+    void relocate();
+    // Frees the data of the last call, sets the order server's namespace table and checks the
+    // address (error 915 when refused).  False when no request may be made.
+    bool beginCall(const QByteArray& address);
+    // A failed call: the fault's numeric code, or 1000 + the runtime's code.  Answers false.
+    bool handleFault(int code);
+    // An answer's return code: 0 is success; N records 10000 + N with the server's text
+    // (escaped).  Answers true for 0.
+    bool handleVARNFault(const QString& code, const QString& text);
+    // handleVARNFault of an answer's return code; a missing return code or one without a
+    // non-negative number records 916.
+    bool checkReturnCode(const varn::varn__NamedID* returnCode);
+    // The number handleFault records for a runtime code without a usable fault code.
+    static int runtimeErrorNumber(int code);
+    // Rewrites the configured addresses for a redirect target (one host, or words for plain,
+    // secure, upload and account address).  False (error recorded) when the target is refused.
+    bool redirectTo(const QString& target);
+    static QStringList redirectedAddresses(const QStringList& configured, const QString& target);
+    void logAddresses() const;
+    // Fills the account service's error-token table (constructor).
+    void fillErrorTokens();
+
+    bool myAuthorised = false;
+    struct soap* soap = nullptr;
+    QByteArray myKeyAccount;
+    bool myChunkedUpload = true;
+    KpNetworkErrorVARN* myError = nullptr;
+    QString myOrderID;
+    QString myVendorOrderID;
+    QStringList myErrorTokens;
+    QString myLastChange;
+    KpSoapContext::Timeouts myTimeouts;
+    int myRedirectCount = 0;
+    bool myInRedirect = false;
+
+    static QByteArray varnServiceUrlHttp;
+    static QByteArray varnServiceUrlHttps;
+    static QByteArray varnServiceUrlUpload;
+    static QByteArray sileServiceUrl;
+    static bool hasBeenRelocated;
+    static QString sessionID;
+    static KpNetworkingVARN* me;
+    static int readBytes;
+    static QString dimeWriteFilename;
+    static int liveObjects;
 };
 
 #endif // KPNETWORKINGVARN_H

@@ -1,0 +1,51 @@
+#ifndef KPNETWORKERRORVARN_H
+#define KPNETWORKERRORVARN_H
+
+#include "KpNetworkError.h"
+
+// The error object of the order-server client: the kinds of its numbers and the program's
+// vocabulary of failure.
+//
+// Numbers: below 1000 the client's own failures; 1000 + the SOAP runtime's code (or a numeric
+// fault code) for transport and protocol failures; 1998/1999 the account service; 2000 master
+// data not saved (no error); 3400 re-order not rebuilt; 10000 + the order server's return code.
+class KpNetworkErrorVARN : public KpNetworkError
+{
+    Q_OBJECT
+
+public:
+    // Client errors raised by name.
+    enum Number {
+        DiscFull = 700,
+        FileUnreadable = 701,
+        UploadStopped = 906,
+        PluginEmpty = 910,
+        PluginNotSaved = 912,
+        ChecksumMismatch = 914,
+        AddressRefused = 915,
+        IncompleteAnswer = 916,
+        FileNameRefused = 917,
+        NoConnection = 998,
+        ConnectionBroken = 999,
+        MasterDataNotSaved = 2000,
+        ReorderFailed = 3400,
+        TooManyRedirects = 15000
+    };
+
+    KpNetworkErrorVARN();
+    ~KpNetworkErrorVARN() override;
+
+    ErrorCode errorType() override;
+    void setMessages() override;
+
+    // Stores "<qt>" + text + "</qt>" as the message of the number, unless it has one already
+    // (an empty message counts as one).
+    virtual void setMessageIfEmpty(int number, const QString& text);
+    // The same, replacing any message the number had.
+    virtual void setMessage(int number, const QString& text);
+
+    // Raises 915 with a message that names the refused address.
+    void raiseAddressRefused(const QString& address);
+};
+
+#endif // KPNETWORKERRORVARN_H

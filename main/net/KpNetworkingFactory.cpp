@@ -1,0 +1,10 @@
+#include "KpNetworkingFactory.h"
+
+#include "KpNetworkingVARN.h"
+
+KpNetworkingFactory::~KpNetworkingFactory() = default;
+
+KpNetworking* KpNetworkingFactory::createNetworking()
+{
+    return new KpNetworkingVARN;
+}

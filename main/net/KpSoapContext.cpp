@@ -1,0 +1,109 @@
+#include "KpSoapContext.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+
+#include "KpApplicationConfig.h"
+#include "KpConfig.h"
+#include "KpPlatformIndependent.h"
+#include "KpSoapCompat.h"
+#include "stdsoap2.h"
+
+struct soap* KpSoapContext::create(const Timeouts& timeouts)
+{
+    struct soap* soap = soap_new();
+    if (!soap) {
+        qWarning() << "fatal: couldn't initialize soap";
+        return nullptr;
+    }
+    KpSoapCompat::prepareOrderServerContext(soap);
+    setTimeouts(soap, timeouts);
+    soap->recv_maxlength = static_cast<ULONG64>(maxAnswerBytes());
+    if (!KpSoapCompat::setupTlsClient(soap, caFile())) {
+        destroy(soap);
+        return nullptr;
+    }
+    applyProxy(soap);
+    return soap;
+}
+
+void KpSoapContext::destroy(struct soap* soap)
+{
+    if (!soap)
+        return;
+    KpSoapCompat::removeDownloadHooks(soap);
+    soap_destroy(soap);
+    soap_end(soap);
+    soap_free(soap);
+}
+
+void KpSoapContext::setTimeouts(struct soap* soap, const Timeouts& timeouts)
+{
+    soap->recv_timeout = timeouts.receive;
+    soap->send_timeout = timeouts.send;
+    soap->connect_timeout = timeouts.connect;
+}
+
+bool KpSoapContext::parseProxy(const QString& proxy, QString* host, int* port)
+{
+    QString text = proxy;
+    if (text.startsWith(QLatin1String("http://")))
+        text.remove(0, 7);
+    const int colon = text.indexOf(QLatin1Char(':'));
+    const QString hostText = colon < 0 ? text : text.left(colon);
+    const QString portText = colon < 0 ? text : text.mid(colon + 1);
+    if (hostText.isEmpty() || portText.isEmpty())
+        return false;
+    *host = hostText;
+    bool ok = false;
+    const ushort p = portText.toUShort(&ok, 10);
+    *port = ok ? p : 0;
+    return true;
+}
+
+void KpSoapContext::applyProxy(struct soap* soap)
+{
+    soap->proxy_host = nullptr;
+    soap->proxy_port = 0;
+    soap->proxy_userid = nullptr;
+    soap->proxy_passwd = nullptr;
+    if (!KpConfig::hasInstance())
+        return;
+    KpConfig* config = KpConfig::instance();
+    const QString proxy = config->httpCompleteProxy();
+    if (proxy.isEmpty())
+        return;
+    QString host;
+    int port = 0;
+    if (parseProxy(proxy, &host, &port)) {
+        soap->proxy_host = KpSoapCompat::text(soap, host);
+        soap->proxy_port = port;
+    }
+    if (!config->proxyUserID().isEmpty())
+        soap->proxy_userid = KpSoapCompat::text(soap, config->proxyUserID());
+    if (!config->proxyPasswd().isEmpty())
+        soap->proxy_passwd = KpSoapCompat::text(soap, config->proxyPasswd());
+    qDebug() << "proxyHost  :" << host;
+    qDebug() << "proxyPort  :" << port;
+    qDebug() << "proxyUser  :" << config->proxyUserID();
+    qDebug() << "proxyPass  :" << (config->proxyPasswd().isEmpty() ? "(empty)" : "(set)");
+}
+
+QString KpSoapContext::caFile()
+{
+    const QString name = KpApplicationConfig::instance()->findNode(QStringLiteral("cafile")).trimmed();
+    if (name.isEmpty())
+        return QString();
+    if (QDir::isAbsolutePath(name))
+        return name;
+    return KpPlatformIndependent::addResourcePath(name);
+}
+
+qint64 KpSoapContext::maxAnswerBytes()
+{
+    bool ok = false;
+    const qint64 configured =
+        KpApplicationConfig::instance()->findNode(QStringLiteral("maxanswerbytes")).trimmed().toLongLong(&ok);
+    return ok && configured > 0 ? configured : qint64(64) * 1024 * 1024;
+}
