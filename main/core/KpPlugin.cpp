@@ -1,36 +1,542 @@
 #include "KpPlugin.h"
 
+#include "KpConfig.h"
+#include "KpInstallLayout.h"
+#include "KpLumoraFacade.h"
+#include "KpMainWindow.h"
+#include "KpMessageBox.h"
+#include "KpOfflineClientFactory.h"
+#include "KpPlatformIndependent.h"
+#include "KpPluginLoader.h"
+#include "KpProductPluginInterface.h"
+#include "KpTR.h"
+#include "KpZIP.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDebug>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QLibrary>
+#include <QtCore/QMap>
+#include <QtCore/QPluginLoader>
+#include <QtCore/QTextStream>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QProgressDialog>
 
-void KpPlugin::startup(const QString&, const QString&) {}
+#include <memory>
 
-KpProductPluginInterface* KpPlugin::load(const QString& name, int)
+namespace {
+
+QString tr2(const char* english, const char* german)
 {
-    qWarning().noquote() << QStringLiteral("KpPlugin::load --- WARNING: product-editor plug-ins "
-                                           "cannot be loaded in this build ('%1').").arg(name);
-    return nullptr;
+    return KpTR::TRANSLATE(QCoreApplication::translate("KpPlugin", english),
+                           QCoreApplication::translate("KpPlugin", german));
 }
 
-KpProductPluginInterface* KpPlugin::loadFromPath(QString, QString name, int minVersion)
+const char* const installedListName = ".kpinstalled";
+
+// A loaded plug-in: its loader (kept alive, so the library stays), its interface and the
+// host facade made for it.
+struct Loaded
 {
-    return load(name, minVersion);
+    QPluginLoader* loader = nullptr;
+    KpProductPluginInterface* plugin = nullptr;
+    KpLumoraFacade* facade = nullptr;
+};
+
+struct State
+{
+    KpProductPluginInterface* lastPlugin = nullptr;
+    QString pluginsSource;
+    QString pluginsDest;
+    QMap<QString, Loaded> loaded;
+    int lastInstallationFiles = 0;
+    KpPlugin::ArchiveFetcher fetcher;
+    bool quitHooked = false;
+    // The loader and facade of the last successful loadFromPath, taken over by load.
+    Loaded fresh;
+};
+
+State& state()
+{
+    static State s;
+    return s;
 }
 
-void KpPlugin::unload() {}
-
-bool KpPlugin::endEdit(bool)
+QString canonicalOrClean(const QString& path)
 {
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
+}
+
+bool isBelow(const QString& path, const QString& folder)
+{
+    if (folder.isEmpty())
+        return false;
+    const QString base = canonicalOrClean(folder);
+    const QString own = canonicalOrClean(path);
+    return own == base || own.startsWith(base + QLatin1Char('/'));
+}
+
+// The libraries of a folder, sorted by name, so that the choice does not depend on the file
+// system's listing order.
+QStringList librariesOf(const QDir& folder)
+{
+    QStringList libraries;
+    const QStringList files = folder.entryList(QDir::Files, QDir::Name);
+    for (const QString& file : files) {
+        if (QLibrary::isLibrary(file))
+            libraries << file;
+    }
+    return libraries;
+}
+
+QByteArray sha256Of(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return QByteArray();
+    return hash.result().toHex();
+}
+
+// The order-server download of the plug-in archive.
+// TODO(main/net): the networking object (KpNetworkingFactory::createNetworking) with its
+// downloadPlugin, imageSize/imageProgress signals and getErrorMessageBox is not built yet;
+// the download refuses.
+bool fetchFromOrderServer(const QString& name, int version, const QString& targetFile,
+                          QProgressDialog*)
+{
+    qWarning().noquote() << QStringLiteral("KpPlugin::download --- WARNING: the order server "
+                                           "cannot be reached in this build; plug-in '%1' "
+                                           "(version %2) is not downloaded to %3.")
+                                .arg(name)
+                                .arg(version)
+                                .arg(targetFile);
+    return false;
+}
+
+void showInstallationError(const QString& folder)
+{
+    KpPLUGIN::KpMessageBox::msgBox(
+        QMessageBox::Warning, tr2("Error during installation.", "@Installationsfehler."),
+        tr2("<qt>Installation failed. Either there is not enough space left on your disc or the "
+            "permissions of the directory %1 do not allow writing.</qt>",
+            "@<qt>Die Installation des Plugins ist fehlgeschlagen. Entweder ist auf der "
+            "Festplatte nicht genuegend Platz oder die Zugriffsrechte im Verzeichnis %1 "
+            "erlauben kein Schreiben.</qt>")
+            .arg(folder),
+        QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void removeFolder(const QString& path)
+{
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+        return;
+    KpPlatformIndependent::removeDir(path);
+}
+
+// Moves the unpacked folder to the installed place: the old one goes aside first and comes
+// back when the new one cannot be moved in, so a failure never leaves no plug-in at all.
+bool replaceFolder(const QString& unpacked, const QString& installed)
+{
+    const QFileInfo target(installed);
+    const QString backup = target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                           QStringLiteral(".previous");
+    removeFolder(backup);
+    const bool hadOld = target.exists();
+    QDir parent(target.absolutePath());
+    if (!parent.exists() && !QDir().mkpath(parent.absolutePath()))
+        return false;
+    if (hadOld && !parent.rename(target.fileName(), QFileInfo(backup).fileName())) {
+        qWarning().noquote() << "KpPlugin::download --- WARNING: cannot move aside" << installed;
+        return false;
+    }
+    if (!QDir().rename(unpacked, installed)) {
+        qWarning().noquote() << "KpPlugin::download --- WARNING: cannot move" << unpacked
+                             << "to" << installed;
+        if (hadOld && !parent.rename(QFileInfo(backup).fileName(), target.fileName()))
+            qWarning().noquote() << "KpPlugin::download --- WARNING: cannot restore" << installed;
+        return false;
+    }
+    if (hadOld)
+        removeFolder(backup);
     return true;
 }
 
-bool KpPlugin::download(const QString& name, int)
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// versions
+
+QString KpPlugin::version(const QDir& folder)
 {
-    qWarning().noquote() << QStringLiteral("KpPlugin::download --- WARNING: plug-in downloads are "
-                                           "not available in this build ('%1').").arg(name);
-    return false;
+    QFile file(folder.absoluteFilePath(QStringLiteral("version.txt")));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QStringLiteral("0");
+    QTextStream in(&file);
+    const QString line = in.readLine();
+    return line.isNull() ? QStringLiteral("0") : line;
+}
+
+int KpPlugin::versionInt(const QDir& folder)
+{
+    return version(folder).split(QLatin1Char(' ')).value(0).toInt();
+}
+
+QString KpPlugin::versionFormatted(const QDir& folder)
+{
+    const int v = versionInt(folder);
+    if (v == 0)
+        return QStringLiteral("?");
+    return QStringLiteral("%1.%2.%3").arg(v / 10000).arg(v / 100 % 100).arg(v % 100);
 }
 
 QStringList KpPlugin::nameList()
 {
-    return QStringList();
+    const QString source = state().pluginsSource.isEmpty() ? KpInstallLayout::pluginsDir()
+                                                           : state().pluginsSource;
+    QDir folder(source);
+    QStringList names;
+    const QStringList entries = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& entry : entries) {
+        if (entry == QLatin1String("main") || entry == QLatin1String("imageformats"))
+            continue;
+        names << QStringLiteral("%1 %2").arg(entry,
+                                            versionFormatted(QDir(folder.absoluteFilePath(entry))));
+    }
+    return names;
+}
+
+// ---------------------------------------------------------------------------------------------
+// state
+
+KpProductPluginInterface* KpPlugin::activePlugin() { return state().lastPlugin; }
+QStringList KpPlugin::loadedPlugins() { return state().loaded.keys(); }
+QString KpPlugin::pluginsSource() { return state().pluginsSource; }
+QString KpPlugin::pluginsDest() { return state().pluginsDest; }
+int KpPlugin::lastInstallationFileCount() { return state().lastInstallationFiles; }
+
+void KpPlugin::setArchiveFetcher(ArchiveFetcher fetcher)
+{
+    state().fetcher = std::move(fetcher);
+}
+
+QProgressDialog* KpPlugin::createProgressDialog(const QString& label, int maximum)
+{
+    if (myFactory)
+        return myFactory->createProgressDialog(label, maximum, QApplication::activeWindow(),
+                                               false);
+    auto* dialog = new QProgressDialog(label, QString(), 0, maximum, QApplication::activeWindow());
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->setMinimumDuration(0);
+    dialog->setValue(0);
+    return dialog;
+}
+
+// ---------------------------------------------------------------------------------------------
+// installed-library list
+
+bool KpPlugin::writeInstalledList(const QString& folder)
+{
+    QDir dir(folder);
+    QStringList lines;
+    for (const QString& library : librariesOf(dir)) {
+        const QByteArray hash = sha256Of(dir.absoluteFilePath(library));
+        if (hash.isEmpty())
+            return false;
+        lines << QString::fromLatin1(hash) + QStringLiteral("  ") + library;
+    }
+    QFile file(dir.absoluteFilePath(QLatin1String(installedListName)));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return false;
+    const QByteArray text = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    return file.write(text) == text.size() && file.flush();
+}
+
+bool KpPlugin::isListedLibrary(const QString& folder, const QString& fileName)
+{
+    QDir dir(folder);
+    QFile file(dir.absoluteFilePath(QLatin1String(installedListName)));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    QByteArray listed;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        const int gap = line.indexOf("  ");
+        if (gap > 0 && QString::fromUtf8(line.mid(gap + 2)) == fileName) {
+            listed = line.left(gap).toLower();
+            break;
+        }
+    }
+    return !listed.isEmpty() && listed == sha256Of(dir.absoluteFilePath(fileName));
+}
+
+// ---------------------------------------------------------------------------------------------
+// installing
+
+void KpPlugin::startup(const QString& source, const QString& dest)
+{
+    State& s = state();
+    s.pluginsSource = source;
+    s.pluginsDest = dest;
+    s.lastInstallationFiles = 0;
+    const QStringList names = KpPluginLoader::instance()->plugins();
+    if (names.isEmpty())
+        return;
+    if (source.isEmpty() || dest.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("KpPlugin::startup --- WARNING: the plug-in "
+                                               "folders are not set; nothing is installed (%1).")
+                                    .arg(names.join(QStringLiteral(", ")));
+        return;
+    }
+    if (!QDir().mkpath(dest)) {
+        qWarning().noquote() << "KpPlugin::startup --- WARNING: cannot create" << dest;
+        return;
+    }
+
+    QMap<QString, PluginInfo> pending;
+    std::unique_ptr<QProgressDialog> progress;
+    for (const QString& name : names) {
+        if (!KpConfig::isSafePluginName(name)) {
+            qWarning().noquote() << "KpPlugin::startup --- WARNING: refused plug-in name" << name;
+            continue;
+        }
+        // A plug-in in use keeps its installed copy until the next run.
+        if (s.loaded.contains(name))
+            continue;
+        const QDir from(source + QLatin1Char('/') + name);
+        const QDir to(dest + QLatin1Char('/') + name);
+        if (!from.exists())
+            continue;
+        if (to.exists()) {
+            const bool renew = to.exists(QStringLiteral("_lastchange")) ||
+                               versionInt(to) < versionInt(from);
+            if (!renew)
+                continue;
+            removeFolder(to.absolutePath());
+            if (to.exists()) {
+                qWarning().noquote() << "KpPlugin::startup --- WARNING: cannot renew"
+                                     << to.absolutePath();
+                continue;
+            }
+        }
+        if (!progress) {
+            progress.reset(createProgressDialog(tr2("Starting editor for the first time ...",
+                                                    "@Editor zum ersten Mal starten ..."),
+                                                100));
+            progress->setRange(0, 100);
+        }
+        if (!QDir().mkpath(to.absolutePath())) {
+            qWarning().noquote() << "KpPlugin::startup --- WARNING: cannot create"
+                                 << to.absolutePath();
+            continue;
+        }
+        QFile::copy(from.absoluteFilePath(QStringLiteral("version.txt")),
+                    to.absoluteFilePath(QStringLiteral("version.txt")));
+        to.mkdir(QStringLiteral("Resources"));
+        PluginInfo info;
+        info.source = QDir(from.absoluteFilePath(QStringLiteral("Resources")));
+        info.dest = QDir(to.absoluteFilePath(QStringLiteral("Resources")));
+        if (info.source.exists())
+            KpPlatformIndependent::copyDirRecursive(info.source, info.dest, nullptr, &info.count);
+        pending.insert(name, info);
+    }
+    if (!progress)
+        return;
+    int total = 0;
+    for (const PluginInfo& info : std::as_const(pending))
+        total += info.count;
+    s.lastInstallationFiles = total;
+    progress->setRange(0, total);
+    for (const PluginInfo& info : std::as_const(pending)) {
+        if (info.source.exists())
+            KpPlatformIndependent::copyDirRecursive(info.source, info.dest, progress.get(),
+                                                    nullptr);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// loading
+
+KpProductPluginInterface* KpPlugin::load(const QString& name, int minVersion)
+{
+    State& s = state();
+    if (!KpConfig::isSafePluginName(name)) {
+        qWarning().noquote() << QStringLiteral("KpPlugin::load: unable to load plugin %1").arg(name);
+        return nullptr;
+    }
+    if (s.loaded.contains(name)) {
+        s.lastPlugin = s.loaded.value(name).plugin;
+        return s.lastPlugin;
+    }
+    KpPluginLoader::instance()->setMustLoad(name);
+    startup(s.pluginsSource, s.pluginsDest);
+
+    KpProductPluginInterface* plugin = nullptr;
+    if (!s.pluginsDest.isEmpty())
+        plugin = loadFromPath(s.pluginsDest + QLatin1Char('/') + name, name, minVersion);
+    if (!plugin && !s.pluginsSource.isEmpty())
+        plugin = loadFromPath(s.pluginsSource + QLatin1Char('/') + name, name, minVersion);
+    if (!plugin) {
+        qWarning().noquote() << QStringLiteral("KpPlugin::load: unable to load plugin %1").arg(name);
+        return nullptr;
+    }
+    s.loaded.insert(name, s.fresh);
+    s.fresh = Loaded();
+    s.lastPlugin = plugin;
+    if (!s.quitHooked && QCoreApplication::instance()) {
+        s.quitHooked = true;
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                         [] { KpPlugin::unloadAll(); });
+    }
+    return plugin;
+}
+
+KpProductPluginInterface* KpPlugin::loadFromPath(QString folder, QString name, int minVersion)
+{
+    State& s = state();
+    const QDir dir(folder);
+    if (!dir.exists())
+        return nullptr;
+    const int installed = versionInt(dir);
+    if (installed < minVersion) {
+        qWarning().noquote() << QStringLiteral("KpPlugin::load: plugin is too old (required %1, "
+                                               "installed %2)")
+                                    .arg(minVersion)
+                                    .arg(installed);
+        return nullptr;
+    }
+    // Libraries in the data root were put there by the download; only those it recorded are
+    // trusted.
+    const bool inDataRoot = isBelow(folder, s.pluginsDest) ||
+                            (KpConfig::hasInstance() &&
+                             isBelow(folder, KpConfig::instance()->rootDirectory()));
+    for (const QString& file : librariesOf(dir)) {
+        if (inDataRoot && !isListedLibrary(dir.absolutePath(), file)) {
+            qWarning().noquote() << QStringLiteral("KpPlugin::load: %1 was not installed by the "
+                                                   "program or has been changed; not loaded")
+                                        .arg(dir.absoluteFilePath(file));
+            continue;
+        }
+        auto* loader = new QPluginLoader(dir.absoluteFilePath(file));
+        QObject* root = loader->instance();
+        if (!root) {
+            qWarning().noquote() << QStringLiteral("KpPlugin::load: QPluginLoader unable to load %1")
+                                        .arg(file);
+            delete loader;
+            continue;
+        }
+        auto* plugin = qobject_cast<KpProductPluginInterface*>(root);
+        if (!plugin) {
+            delete loader;
+            continue;
+        }
+        auto* facade = new KpLumoraFacade(name);
+        plugin->setLumoraInterfaceReference(facade);
+        s.fresh = Loaded{ loader, plugin, facade };
+        return plugin;
+    }
+    return nullptr;
+}
+
+void KpPlugin::unload()
+{
+    State& s = state();
+    KpProductPluginInterface* plugin = s.lastPlugin;
+    if (!plugin)
+        return;
+    s.lastPlugin = nullptr;
+    Loaded entry;
+    for (auto it = s.loaded.begin(); it != s.loaded.end(); ++it) {
+        if (it.value().plugin == plugin) {
+            entry = it.value();
+            s.loaded.erase(it);
+            break;
+        }
+    }
+    plugin->destroy();
+    delete plugin;
+    delete entry.facade;
+    // The library stays loaded: code of it may still be referenced (posted events, styles).
+    delete entry.loader;
+}
+
+void KpPlugin::unloadAll()
+{
+    State& s = state();
+    unload();
+    while (!s.loaded.isEmpty()) {
+        s.lastPlugin = s.loaded.first().plugin;
+        unload();
+    }
+}
+
+bool KpPlugin::endEdit(bool cancel)
+{
+    KpProductPluginInterface* plugin = state().lastPlugin;
+    return plugin ? plugin->endEdit(cancel) : true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// downloading
+
+bool KpPlugin::download(const QString& name, int version)
+{
+    State& s = state();
+    if (!KpConfig::isSafePluginName(name)) {
+        qWarning().noquote() << "KpPlugin::download --- WARNING: refused plug-in name" << name;
+        return false;
+    }
+    if (s.pluginsDest.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("KpPlugin::download --- WARNING: the data root's "
+                                               "plug-in folder is not set; '%1' is not "
+                                               "downloaded.")
+                                    .arg(name);
+        return false;
+    }
+    if (s.loaded.contains(name)) {
+        qWarning().noquote() << "KpPlugin::download --- WARNING: plug-in in use, not replaced:"
+                             << name;
+        return false;
+    }
+
+    std::unique_ptr<QProgressDialog> progress(createProgressDialog(QString(), 0));
+    progress->setWindowTitle(tr2("Communicating with server", "@Kommunikation mit dem Server"));
+    progress->setLabelText(tr2("Download plugin ...", "@Plugin herunterladen ..."));
+    progress->setMinimum(0);
+    QCoreApplication::processEvents();
+
+    const QString downloads = KpConfig::instance()->downloadsDirectory();
+    removeFolder(downloads);
+    QDir().mkpath(downloads);
+    const QString archive = downloads + QStringLiteral("/plugin.zip");
+    const ArchiveFetcher fetch = s.fetcher ? s.fetcher : ArchiveFetcher(fetchFromOrderServer);
+    if (!fetch(name, version, archive, progress.get()) || !QFileInfo(archive).isFile()) {
+        progress.reset();
+        return false;
+    }
+
+    bool result = false;
+    const QString unpacked = downloads + QLatin1Char('/') + name;
+    if (KpZIP::unzip(archive, downloads, false) && QFileInfo(unpacked).isDir() &&
+        !QFileInfo(unpacked).isSymLink()) {
+        progress->setRange(0, 0);
+        progress->setLabelText(tr2("Installing plugin ...", "@Plugin installieren ..."));
+        QCoreApplication::processEvents();
+        result = writeInstalledList(unpacked) &&
+                 replaceFolder(unpacked, s.pluginsDest + QLatin1Char('/') + name);
+    } else {
+        qWarning().noquote() << QStringLiteral("KpPlugin::download --- WARNING: the archive of "
+                                               "'%1' holds no folder of that name.")
+                                    .arg(name);
+    }
+    QFile::remove(archive);
+    progress.reset();
+    if (!result)
+        showInstallationError(QDir(downloads).absolutePath());
+    return result;
 }

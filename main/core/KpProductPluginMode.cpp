@@ -1,8 +1,33 @@
 #include "KpProductPluginMode.h"
 
-#include <QtCore/QDebug>
+#include "KpAbstractOrder.h"
+#include "KpAbstractProduct.h"
+#include "KpCPRContainer.h"
+#include "KpImage.h"
+#include "KpImageIconView.h"
+#include "KpLumoraController.h"
+#include "KpMainSplitter.h"
+#include "KpMainWindow.h"
+#include "KpMessageBox.h"
+#include "KpMoveIconAction.h"
+#include "KpOrder.h"
+#include "KpOrderItem.h"
+#include "KpPlugin.h"
+#include "KpProductPluginInterface.h"
+#include "KpProgramMode.h"
+#include "KpTR.h"
 
-KpProductPluginMode::KpProductPluginMode() : QObject(nullptr) {}
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDebug>
+#include <QtCore/QDir>
+#include <QtWidgets/QProgressDialog>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QVBoxLayout>
+
+#include <memory>
+
+KpProductPluginMode::KpProductPluginMode() : KpModeFactory() {}
 
 KpProductPluginMode* KpProductPluginMode::instance()
 {
@@ -10,20 +35,219 @@ KpProductPluginMode* KpProductPluginMode::instance()
     return mode;
 }
 
+KpOrderItem* KpProductPluginMode::editedLine() const
+{
+    return line;
+}
+
 KpProgramMode* KpProductPluginMode::addMode()
 {
-    qWarning("KpProductPluginMode::addMode --- WARNING: the product-editor mode is not available "
-             "in this build.");
-    return nullptr;
+    KpMoveIconAction* move = KpMoveIconAction::instance(observedSubject, mainWindow);
+    pageWidget = new QWidget(rightArea);
+    pageWidget->setObjectName(QStringLiteral("DummyLayoutWidget"));
+    if (rightArea)
+        rightArea->addWidget(pageWidget);
+    mode = new KpProgramMode(pageWidget, 7, QString(), rightArea, mainWindow, nullptr, nullptr,
+                             false);
+    mode->setObjectName(QStringLiteral("productPluginMode"));
+    if (mainWindow)
+        mainWindow->addMode(mode);
+    pageSetUp = false;
+    connect(move, &KpMoveIconAction::dropped, this, &KpProductPluginMode::addFiles,
+            Qt::UniqueConnection);
+    if (KpImageIconView* view = KpLumoraController::instance()->sourceIconView)
+        connect(view, &KpImageIconView::addingFiles, this, &KpProductPluginMode::addFiles,
+                Qt::UniqueConnection);
+    return mode;
 }
 
-bool KpProductPluginMode::editOrderItem(KpOrderItem*, KpPLUGIN::KpNewComplexProductParameter*)
+KpProductPluginInterface* KpProductPluginMode::pluginForOrderItem(KpOrderItem* item)
 {
-    qWarning("KpProductPluginMode::editOrderItem --- WARNING: the product editor is not available "
-             "in this build.");
-    return false;
+    if (!item) {
+        qDebug() << "KpProductPluginMode::editOrderItem: newItem == 0, this should not happen";
+        return nullptr;
+    }
+    for (;;) {
+        KpAbstractProduct* product = item->productObject();
+        if (!product) {
+            qWarning().noquote() << "KpProductPluginMode::pluginForOrderItem --- WARNING: the line"
+                                 << "has no product of the price list:" << item->productID();
+            return nullptr;
+        }
+        const QString name = product->pluginName();
+        const int minimum = product->pluginVersion();
+        const QString address = product->pluginUrl();
+        if (KpProductPluginInterface* loaded = KpPlugin::load(name, minimum))
+            return loaded;
+
+        qWarning().noquote() << QStringLiteral("MISSING PLUGIN %1").arg(name);
+        QString text = QStringLiteral("<qt>") +
+                       KpTR::TRANSLATE(
+                           tr("Editing this product needs a plugin which is not included in "
+                              "this version of the program or it is out-of-date (plugin "
+                              "'%1').<br><br>You can download the plugin without exiting the "
+                              "program."),
+                           tr("@Um dieses Produkt zu bearbeiten, wird ein Plugin benötigt, "
+                              "welches in Ihrer Installation nicht vorhanden ist oder in einer "
+                              "veralteten Version vorliegt (Plugin '%1').<br><br>Sie können das "
+                              "benötigte Plugin herunterladen, ohne das Programm zu beenden."))
+                           .arg(name);
+        if (!address.isEmpty())
+            text += QStringLiteral("<br><br>Sie können dieses Produkt alternativ über den "
+                                   "Webbrowser bestellen. Auch hier wird dieses Programm nicht "
+                                   "beendet.");
+        text += QStringLiteral("</qt>");
+
+        KpPLUGIN::KpMessageBox box(QMessageBox::Question,
+                                   KpTR::TRANSLATE(tr("Plugin missing."),
+                                                   tr("@Fehlendes Plugin.")),
+                                   text, QMessageBox::Cancel, QMessageBox::NoButton);
+        QPushButton* download = box.addButton(
+            KpTR::TRANSLATE(tr("Download Plugin"), tr("@Plugin herunterladen")),
+            QMessageBox::AcceptRole);
+        QPushButton* browser = nullptr;
+        if (!address.isEmpty())
+            browser = box.addButton(KpTR::TRANSLATE(tr("Start web browser"),
+                                                    tr("@Webbrowser starten")),
+                                    QMessageBox::AcceptRole);
+        box.exec();
+        QAbstractButton* clicked = box.clickedButton();
+        if (clicked && clicked == download) {
+            KpPlugin::download(name, minimum);
+            continue;
+        }
+        if (clicked && browser && clicked == browser)
+            KpLumoraController::instance()->openLink(address);
+        return nullptr;
+    }
 }
 
-void KpProductPluginMode::prepareLeave(bool) {}
+bool KpProductPluginMode::editOrderItem(KpOrderItem* item,
+                                        KpPLUGIN::KpNewComplexProductParameter* parameter)
+{
+    KpProductPluginInterface* loaded = pluginForOrderItem(item);
+    if (!loaded)
+        return false;
+    plugin = loaded;
+    line = item;
 
-void KpProductPluginMode::setProductID(const QString&) {}
+    std::unique_ptr<QProgressDialog> progress(KpPlugin::createProgressDialog(
+        KpTR::TRANSLATE(tr("Preparing editor ..."), tr("@Editor aufbauen ...")), 3));
+    progress->setValue(0);
+    setupWidget(loaded);
+    if (QWidget* buttons = KpLumoraController::instance()->bottomButtons)
+        buttons->hide();
+    progress->setValue(1);
+
+    const QDir container = item->container() ? item->container()->dir() : QDir();
+    loaded->edit(item->productID(), container, parameter);
+    return true;
+}
+
+void KpProductPluginMode::setupWidget(KpProductPluginInterface* active)
+{
+    if (pageSetUp || !active)
+        return;
+    pageSetUp = true;
+
+    if (pageWidget) {
+        QWidget* editor = active->layoutWidget(pageWidget);
+        auto* layout = new QVBoxLayout();
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        if (editor)
+            layout->addWidget(editor);
+        delete pageWidget->layout();
+        pageWidget->setLayout(layout);
+    }
+
+    KpMainSplitter* splitter = KpMainSplitter::hasInstance() ? KpMainSplitter::instance() : nullptr;
+    QWidget* left = splitter ? splitter->contentLeft() : nullptr;
+    QWidget* tabs = active->addTabs(left);
+    if (tabs == left) {
+        active->setTabWidget(nullptr);
+    } else {
+        if (splitter)
+            splitter->addTabLeft(tabs);
+        active->setTabWidget(tabs);
+    }
+
+    if (mainWindow)
+        mainWindow->hideSpecialMenues();
+    if (splitter)
+        splitter->activateRightSide();
+    if (mode)
+        mode->changeTo();
+}
+
+void KpProductPluginMode::addFiles(QStringList names)
+{
+    if (!plugin)
+        return;
+    QStringList paths;
+    for (const QString& name : std::as_const(names)) {
+        KpImagePtr image = KpImage::findImage(name);
+        if (image)
+            paths << image->getFullpath();
+    }
+    plugin->addImages(paths);
+}
+
+void KpProductPluginMode::prepareLeave(bool keep)
+{
+    pageSetUp = false;
+    KpMainSplitter* splitter = KpMainSplitter::hasInstance() ? KpMainSplitter::instance() : nullptr;
+    if (splitter)
+        splitter->removeTabLeft();
+    if (plugin)
+        plugin->destroyTabs();
+    if (splitter)
+        splitter->activateLeftSide();
+    if (mainWindow)
+        mainWindow->showSpecialMenues();
+
+    plugin = nullptr;
+    KpOrderItem* item = line;
+    KpAbstractOrder* order = nullptr;
+    if (item) {
+        item->afterPluginModeHook();
+        order = qobject_cast<KpAbstractOrder*>(item->parent());
+        if (!order)
+            order = KpOrder::instance();
+        if (freshlyCreated && !keep)
+            order->removeImageWrapper(item, true);
+    }
+    line = nullptr;
+    freshlyCreated = false;
+    if (QWidget* buttons = KpLumoraController::instance()->bottomButtons)
+        buttons->show();
+
+    if (mainWindow) {
+        if (auto* cart = mainWindow->findChild<KpProgramMode*>(QStringLiteral("shoppingCartMode")))
+            cart->changeTo();
+    }
+    if (order)
+        order->resetsUsedAlbumImages();
+    if (pageWidget && pageWidget->layout())
+        pageWidget->layout()->deleteLater();
+}
+
+void KpProductPluginMode::setProductID(const QString& productID)
+{
+    if (line)
+        line->setProductID(productID);
+}
+
+bool KpProductPluginMode::saveCurrentOrderItem(QString path)
+{
+    if (!line || !line->container())
+        return false;
+    const QString given = QDir::fromNativeSeparators(path);
+    if (QDir::isRelativePath(given) || given.split(QLatin1Char('/')).contains(QStringLiteral("..")) ||
+        !KpCPRContainer::isCPR(given)) {
+        qWarning().noquote() << "KpProductPluginMode::saveCurrentOrderItem --- WARNING: refused"
+                             << "target" << path;
+        return false;
+    }
+    return line->container()->save(given);
+}

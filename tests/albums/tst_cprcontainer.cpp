@@ -6,6 +6,7 @@
 #include "KpCPRContainer.h"
 #include "KpConfig.h"
 #include "KpMessageBox.h"
+#include "KpTestSupport.h"
 #include "KpZIP.h"
 
 #include <QtCore/QDir>
@@ -15,9 +16,10 @@
 #include <QtGui/QImage>
 #include <QtTest/QTest>
 
-#include <zip.h>
-
 #include <memory>
+
+using KpTestSupport::ZipEntry;
+using KpTestSupport::writeZip;
 
 namespace {
 
@@ -55,37 +57,6 @@ QByteArray archive(const QList<QPair<QByteArray, QByteArray>>& files)
     for (int i = 0; i < files.size(); ++i)
         bytes += entry(i, files[i].first, files[i].second);
     return bytes;
-}
-
-struct ZipEntry
-{
-    QByteArray name;
-    QByteArray data;
-    bool link = false;
-};
-
-// Writes a ZIP archive with minizip; a link entry is marked as a Unix symbolic link.
-bool writeZip(const QString& path, const QList<ZipEntry>& entries)
-{
-    zipFile zf = zipOpen64(path.toUtf8().constData(), APPEND_STATUS_CREATE);
-    if (!zf)
-        return false;
-    for (const ZipEntry& e : entries) {
-        zip_fileinfo info = {};
-        if (e.link)
-            info.external_fa = (0120777u << 16);
-        else
-            info.external_fa = (0100644u << 16);
-        if (zipOpenNewFileInZip4_64(zf, e.name.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                    Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
-                                    Z_DEFAULT_STRATEGY, nullptr, 0, 3 << 8 | 20, 0, 0)
-            != ZIP_OK)
-            return false;
-        if (!e.data.isEmpty())
-            zipWriteInFileInZip(zf, e.data.constData(), unsigned(e.data.size()));
-        zipCloseFileInZip(zf);
-    }
-    return zipClose(zf, nullptr) == ZIP_OK;
 }
 
 int folderCount()

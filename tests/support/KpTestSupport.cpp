@@ -16,6 +16,8 @@
 #include "KpPlatformIndependent.h"
 #include "KpProductList.h"
 
+#include <zip.h>
+
 namespace KpTestSupport {
 
 namespace {
@@ -72,6 +74,31 @@ bool writeJpeg(const QString& path, const QSize& size, const QColor& colour, int
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
     return image.save(path, "JPEG", quality);
+}
+
+bool writeZip(const QString& path, const QList<ZipEntry>& entries)
+{
+    zipFile zf = zipOpen64(path.toUtf8().constData(), APPEND_STATUS_CREATE);
+    if (!zf)
+        return false;
+    for (const ZipEntry& e : entries) {
+        zip_fileinfo info = {};
+        if (e.link)
+            info.external_fa = (0120777u << 16);
+        else
+            info.external_fa = (0100644u << 16);
+        if (zipOpenNewFileInZip4_64(zf, e.name.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                    Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
+                                    Z_DEFAULT_STRATEGY, nullptr, 0, 3 << 8 | 20, 0, 0)
+            != ZIP_OK) {
+            zipClose(zf, nullptr);
+            return false;
+        }
+        if (!e.data.isEmpty())
+            zipWriteInFileInZip(zf, e.data.constData(), unsigned(e.data.size()));
+        zipCloseFileInZip(zf);
+    }
+    return zipClose(zf, nullptr) == ZIP_OK;
 }
 
 // ---- configuration ----------------------------------------------------------------------

@@ -2,6 +2,7 @@
 #define KPTESTSUPPORT_H
 
 #include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QMessageBox>
 #include <QString>
@@ -32,6 +33,16 @@ QString fixturePath(const QString& relativePath);
 QString fixtureText(const QString& relativePath);
 // A one-colour JPEG of that size; false when it could not be written.
 bool writeJpeg(const QString& path, const QSize& size, const QColor& colour, int quality = -1);
+
+// One entry of a test archive; a link entry is marked as a Unix symbolic link to its data.
+struct ZipEntry
+{
+    QByteArray name;
+    QByteArray data;
+    bool link = false;
+};
+// Writes a ZIP archive with the entries (a name ending in "/" is a folder); false on failure.
+bool writeZip(const QString& path, const QList<ZipEntry>& entries);
 
 // ---- configuration ----------------------------------------------------------------------
 // Writes the configuration text to a new file in the scratch folder and makes it the current

@@ -1,0 +1,13 @@
+#include "KpPluginLoader.h"
+
+KpPluginLoader* KpPluginLoader::instance()
+{
+    static KpPluginLoader* loader = new KpPluginLoader();
+    return loader;
+}
+
+void KpPluginLoader::setMustLoad(const QString& name)
+{
+    myNames.insert(QStringLiteral("shared"), true);
+    myNames.insert(name, true);
+}

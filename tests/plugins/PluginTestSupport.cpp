@@ -1,0 +1,107 @@
+#include "PluginTestSupport.h"
+
+#include "KpConfig.h"
+#include "KpPlatformIndependent.h"
+#include "KpPlugin.h"
+#include "KpPluginLoader.h"
+#include "KpTR.h"
+#include "KpTestSupport.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QVariant>
+
+namespace PluginTest {
+
+namespace {
+
+QString base;
+
+void copyTree(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    KpPlatformIndependent::copyDirRecursive(QDir(from), QDir(to), nullptr, nullptr);
+}
+
+} // namespace
+
+void setUp(const QString& folder, bool withLibrary)
+{
+    tearDown();
+    base = folder;
+    KpTR::setSourceLanguage(QStringLiteral("en"));
+    KpTestSupport::useTestHome(base);
+    KpTestSupport::useTestLabConfig(base + QStringLiteral("/install/Resources/config/default.xml"),
+                                    {});
+    const QString plugins = base + QStringLiteral("/install/Plugins");
+    for (const QString& name : { QStringLiteral("testeditor"), QStringLiteral("shared") })
+        copyTree(QStringLiteral(KP_TEST_PLUGIN_SRC "/") + name, plugins + QLatin1Char('/') + name);
+    QFile::remove(plugins + QStringLiteral("/testeditor/TestEditorPlugin.cpp"));
+    QDir().mkpath(plugins + QStringLiteral("/main"));
+    const QString library = plugins + QStringLiteral("/testeditor/") + libraryName();
+    QFile::remove(library);
+    if (withLibrary)
+        QFile::copy(QStringLiteral(KP_TEST_EDITOR_LIB), library);
+    KpTestSupport::forgetSettings();
+    KpConfig::instance();
+    clearCalls();
+    setEndEditAnswer(true);
+}
+
+void tearDown()
+{
+    KpPlugin::unloadAll();
+    KpPluginLoader::instance()->clear();
+    KpPlugin::setArchiveFetcher({});
+}
+
+QString programPlugins()
+{
+    return base + QStringLiteral("/install/Plugins");
+}
+
+QString installedPlugins()
+{
+    return KpConfig::instance()->rootDirectory() + QStringLiteral("Plugins");
+}
+
+QString libraryName()
+{
+    return QFileInfo(QStringLiteral(KP_TEST_EDITOR_LIB)).fileName();
+}
+
+QByteArray libraryBytes()
+{
+    return KpTestSupport::readFile(QStringLiteral(KP_TEST_EDITOR_LIB));
+}
+
+QStringList calls()
+{
+    return qApp->property("kpTestEditorCalls").toStringList();
+}
+
+void clearCalls()
+{
+    qApp->setProperty("kpTestEditorCalls", QStringList());
+}
+
+void setEndEditAnswer(bool answer)
+{
+    qApp->setProperty("kpTestEditorEndEdit", answer);
+}
+
+int fileCount(const QString& folder)
+{
+    int count = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++count;
+    }
+    return count;
+}
+
+} // namespace PluginTest

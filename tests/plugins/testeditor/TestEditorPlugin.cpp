@@ -1,0 +1,157 @@
+// A small product-editor plug-in for the host's tests: it answers the plug-in interface id and
+// records every call it receives in the application object's property "kpTestEditorCalls". Its
+// editor widget is a plain widget named "TestEditorWidget", its resource tab one named
+// "TestEditorTabs"; endEdit answers the property "kpTestEditorEndEdit" (true when unset).
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QObject>
+#include <QtCore/QVariant>
+#include <QtCore/QPointer>
+#include <QtCore/QStringList>
+#include <QtCore/QtPlugin>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QWidget>
+
+#include "KpLumoraInterface.h"
+#include "KpProductPluginInterface.h"
+
+namespace {
+
+// The calls are kept on the application object, which every copy of this library shares with
+// the test (a library copied elsewhere and loaded from there has statics of its own).
+struct Recorder
+{
+    Recorder& operator<<(const QString& call)
+    {
+        QStringList list = qApp->property("kpTestEditorCalls").toStringList();
+        list << call;
+        qApp->setProperty("kpTestEditorCalls", list);
+        return *this;
+    }
+};
+
+Recorder calls()
+{
+    return Recorder();
+}
+
+bool endEditAnswer()
+{
+    const QVariant answer = qApp->property("kpTestEditorEndEdit");
+    return !answer.isValid() || answer.toBool();
+}
+
+} // namespace
+
+class TestEditorPlugin : public QObject, public KpProductPluginInterface
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID KpProductPluginInterface_iid)
+    Q_INTERFACES(KpProductPluginInterface)
+
+public:
+    TestEditorPlugin() { calls() << QStringLiteral("created"); }
+    ~TestEditorPlugin() override { calls() << QStringLiteral("deleted"); }
+
+    void destroy() override
+    {
+        calls() << QStringLiteral("destroy");
+        delete widget;
+    }
+    void setLumoraInterfaceReference(KpLumoraInterface* host) override
+    {
+        this->host = host;
+        // The facade carries the plug-in's name: its resource folder names this plug-in.
+        calls() << QStringLiteral("host %1").arg(host ? host->resourceDir(QStringLiteral("x"))
+                                                      : QStringLiteral("none"));
+    }
+    QWidget* layoutWidget(QWidget* parent) override
+    {
+        calls() << QStringLiteral("layoutWidget");
+        if (!widget) {
+            widget = new QWidget(parent);
+            widget->setObjectName(QStringLiteral("TestEditorWidget"));
+        }
+        return widget;
+    }
+    void edit(const QString& productID, const QDir& container,
+              KpPLUGIN::KpNewComplexProductParameter* parameter) override
+    {
+        calls() << QStringLiteral("edit %1 %2 %3")
+                       .arg(productID, container.absolutePath(),
+                            parameter ? QStringLiteral("new") : QStringLiteral("existing"));
+    }
+    QHash<QString, QString> requiredFilesOnServer(const QString& productID,
+                                                  const QString&) override
+    {
+        calls() << QStringLiteral("requiredFilesOnServer %1").arg(productID);
+        return {};
+    }
+    QList<QHash<QString, QString>> orderFileData(const QString& productID,
+                                                 const QString&) override
+    {
+        calls() << QStringLiteral("orderFileData %1").arg(productID);
+        return {};
+    }
+    bool createOrderFiles(const QString& productID, const QString&, const QString&,
+                          QString&) override
+    {
+        calls() << QStringLiteral("createOrderFiles %1").arg(productID);
+        return true;
+    }
+    QWidget* addTabs(QWidget* hostTabArea) override
+    {
+        calls() << QStringLiteral("addTabs");
+        auto* tabs = new QTabWidget(hostTabArea);
+        tabs->setObjectName(QStringLiteral("TestEditorTabs"));
+        return tabs;
+    }
+    void destroyTabs() override { calls() << QStringLiteral("destroyTabs"); }
+    void setTabWidget(QWidget* tabWidget) override
+    {
+        calls() << QStringLiteral("setTabWidget %1")
+                       .arg(tabWidget ? tabWidget->objectName() : QStringLiteral("none"));
+    }
+    void addImages(const QStringList& paths) override
+    {
+        calls() << QStringLiteral("addImages %1").arg(paths.join(QLatin1Char(',')));
+    }
+    void setIsFreshlyCreated(bool freshlyCreated) override
+    {
+        calls() << QStringLiteral("setIsFreshlyCreated %1").arg(freshlyCreated);
+    }
+    bool endEdit(bool cancel) override
+    {
+        calls() << QStringLiteral("endEdit %1").arg(cancel);
+        return endEditAnswer();
+    }
+    bool renderPageGroup(int, int, int, int, int, int, bool, const QString&, QString&,
+                         int&) override
+    {
+        return false;
+    }
+    bool applyResourceToPage(int, int, const KpPLUGIN::KpResourceParameter&,
+                             QList<int>&) override
+    {
+        return false;
+    }
+    bool applyResourceAtPos(int, const QPoint&, const QSize&,
+                            const KpPLUGIN::KpResourceParameter&, QList<int>&) override
+    {
+        return false;
+    }
+    bool undo(QList<int>&) override { return false; }
+    bool redo(QList<int>&) override { return false; }
+    void getInfo(QString&, int&, QString&, QString&) override {}
+    bool getResources(const QString&, const QString&,
+                      QList<KpPLUGIN::KpResourceDescription>&) override
+    {
+        return false;
+    }
+
+private:
+    KpLumoraInterface* host = nullptr;
+    QPointer<QWidget> widget;
+};
+
+#include "TestEditorPlugin.moc"
