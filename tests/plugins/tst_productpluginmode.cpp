@@ -1,0 +1,319 @@
+// The product-editor mode with the recording test plug-in: opening a complex line puts the
+// editor's widget into the mode's page and its tabs on the left, pictures reach the editor,
+// leaving removes a fresh line unless it is kept, and the plug-in ends on the destroy event.
+// A missing plug-in offers a download and, with an address, the web browser.
+
+#include "PluginTestSupport.h"
+
+#include "KpAbstractProduct.h"
+#include "KpCPRContainer.h"
+#include "KpImage.h"
+#include "KpLumoraFacade.h"
+#include "KpMainSplitter.h"
+#include "KpMainWindow.h"
+#include "KpMessageBox.h"
+#include "KpModeFactory.h"
+#include "KpNewComplexProductParameter.h"
+#include "KpOrder.h"
+#include "KpOrderItem.h"
+#include "KpPlugin.h"
+#include "KpProductList.h"
+#include "KpProductPluginMode.h"
+#include "KpProgramMode.h"
+#include "KpTestCart.h"
+#include "KpTestSupport.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QDesktopServices>
+#include <QtTest/QtTest>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QStackedWidget>
+
+namespace {
+
+const char* const catalogue = R"(<content lastchange="2024-05-02">
+ <product>
+  <productID>101</productID><type>image</type><isPurchasable>1</isPurchasable><sort>10</sort>
+  <description>9x13</description>
+  <heightPixel>1200</heightPixel><widthPixel>1800</widthPixel>
+  <prices><price><quantity>0</quantity><amount>30</amount><genuineAmount>25</genuineAmount></price></prices>
+  <vatpercent>1900</vatpercent><categoryID>1</categoryID><weight>33</weight>
+ </product>
+ <product>
+  <productID>601</productID><type>image</type><isPurchasable>1</isPurchasable><sort>20</sort>
+  <description>Test book</description>
+  <heightPixel>1200</heightPixel><widthPixel>1800</widthPixel>
+  <prices><price><quantity>0</quantity><amount>995</amount><genuineAmount>995</genuineAmount></price></prices>
+  <vatpercent>700</vatpercent><categoryID>3</categoryID><weight>500</weight>
+  <pluginData><pluginName>testeditor</pluginName><pluginVersion>10000</pluginVersion></pluginData>
+ </product>
+ <product>
+  <productID>602</productID><type>image</type><isPurchasable>1</isPurchasable><sort>30</sort>
+  <description>Web calendar</description>
+  <heightPixel>1200</heightPixel><widthPixel>1800</widthPixel>
+  <prices><price><quantity>0</quantity><amount>995</amount><genuineAmount>995</genuineAmount></price></prices>
+  <vatpercent>700</vatpercent><categoryID>3</categoryID><weight>500</weight>
+  <pluginData><pluginName>missingeditor</pluginName><pluginVersion>1</pluginVersion>
+   <pluginUrl>https://lab.example/order/calendar</pluginUrl></pluginData>
+ </product>
+ <product>
+  <productID>603</productID><type>image</type><isPurchasable>1</isPurchasable><sort>40</sort>
+  <description>Poster</description>
+  <heightPixel>1200</heightPixel><widthPixel>1800</widthPixel>
+  <prices><price><quantity>0</quantity><amount>995</amount><genuineAmount>995</genuineAmount></price></prices>
+  <vatpercent>700</vatpercent><categoryID>3</categoryID><weight>500</weight>
+  <pluginData><pluginName>missingeditor</pluginName><pluginVersion>1</pluginVersion></pluginData>
+ </product>
+</content>
+)";
+
+} // namespace
+
+class TestProductPluginMode : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    void recordUrl(const QUrl& url) { opened << url.toString(); }
+
+private slots:
+    void init();
+    void cleanup();
+
+    void openAndLeave_data();
+    void openAndLeave();
+    void picturesReachTheEditor();
+    void productChangeAndSaving();
+    void missingPlugin_data();
+    void missingPlugin();
+
+private:
+    KpOrderItem* newLine(const QString& productID, bool fresh, bool* opened);
+
+    QTemporaryDir* tmp = nullptr;
+    KpMainWindow* window = nullptr;
+    QStackedWidget* stack = nullptr;
+    KpProductPluginMode* mode = nullptr;
+    KpOrder* cart = nullptr;
+    QStringList opened;
+};
+
+void TestProductPluginMode::init()
+{
+    tmp = new QTemporaryDir();
+    QVERIFY(tmp->isValid());
+    PluginTest::setUp(QFileInfo(tmp->path()).canonicalFilePath());
+    QVERIFY(KpTestSupport::readCatalogue(QString::fromUtf8(catalogue))->findProductByID("601"));
+
+    KpModeFactory::resetClassData();
+    window = new KpMainWindow();
+    mainApplicationWindow = window;
+    stack = new QStackedWidget(window);
+    stack->addWidget(new QWidget(stack)); // the cart page
+    auto* cartMode = new KpProgramMode(stack->widget(0), 1, QStringLiteral("Cart"), stack, window,
+                                       nullptr, nullptr, true);
+    cartMode->setObjectName(QStringLiteral("shoppingCartMode"));
+    window->addMode(cartMode);
+    KpMainSplitter* splitter = KpMainSplitter::instance();
+    splitter->setParent(window);
+    if (!splitter->contentLeft())
+        splitter->addWidget(new QWidget(splitter));
+    KpModeFactory(window, stack, nullptr, new QWidget(window), nullptr);
+    mode = KpProductPluginMode::instance();
+    QVERIFY(mode->addMode());
+    cart = KpTestSupport::freshCart();
+    opened.clear();
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "recordUrl");
+}
+
+void TestProductPluginMode::cleanup()
+{
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    KpPLUGIN::KpMessageBox::setAnswerPolicy({});
+    if (mode->editedLine())
+        mode->prepareLeave(true);
+    PluginTest::tearDown();
+    KpMainSplitter::instance()->setParent(nullptr);
+    delete window;
+    window = nullptr;
+    mainApplicationWindow = nullptr;
+    KpModeFactory::resetClassData();
+    delete tmp;
+    tmp = nullptr;
+}
+
+KpOrderItem* TestProductPluginMode::newLine(const QString& productID, bool fresh, bool* opened)
+{
+    KpAbstractProduct* product = KpProductList::productList()->findProductByID(productID);
+    KpOrderItem* line = cart->addImage(true, KpImagePtr(), product->name(), KpCropRect(), nullptr,
+                                       1, false, -1);
+    KpCPRContainer container;
+    line->setContainer(container.filename());
+    line->setProductID(productID);
+    KpPLUGIN::KpNewComplexProductParameter parameter;
+    *opened = mode->editOrderItem(line, fresh ? &parameter : nullptr);
+    mode->setFreshlyCreated(fresh);
+    return line;
+}
+
+void TestProductPluginMode::openAndLeave_data()
+{
+    QTest::addColumn<bool>("fresh");
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<bool>("lineStays");
+
+    QTest::newRow("fresh line, abandoned") << true << false << false;
+    QTest::newRow("fresh line, kept") << true << true << true;
+    QTest::newRow("existing line, abandoned") << false << false << true;
+}
+
+void TestProductPluginMode::openAndLeave()
+{
+    QFETCH(bool, fresh);
+    QFETCH(bool, keep);
+    QFETCH(bool, lineStays);
+
+    bool opened = false;
+    KpOrderItem* line = newLine(QStringLiteral("601"), fresh, &opened);
+    QVERIFY(opened);
+    QCOMPARE(cart->rowCount(), 1);
+
+    // The editor's widget fills the mode's page, its tabs take the left side, the mode shows.
+    QWidget* page = mode->page();
+    QCOMPARE(page->objectName(), QStringLiteral("DummyLayoutWidget"));
+    QWidget* editor = page->findChild<QWidget*>(QStringLiteral("TestEditorWidget"));
+    QVERIFY(editor);
+    QVERIFY(page->layout() && page->layout()->indexOf(editor) == 0);
+    QCOMPARE(stack->currentWidget(), page);
+    QBoxLayout* columns = KpMainSplitter::instance()->columns();
+    QCOMPARE(columns->itemAt(0)->widget()->objectName(), QStringLiteral("TestEditorTabs"));
+    const QString edit = QStringLiteral("edit 601 %1 %2")
+                             .arg(line->container()->dir().absolutePath(),
+                                  fresh ? QStringLiteral("new") : QStringLiteral("existing"));
+    QVERIFY2(PluginTest::calls().contains(edit), qPrintable(PluginTest::calls().join('\n')));
+    QVERIFY(PluginTest::calls().contains(QStringLiteral("setTabWidget TestEditorTabs")));
+
+    // The plug-in ends itself through its host: the mode is left at once, the plug-in is
+    // unloaded only from the event loop.
+    KpLumoraFacade host(QStringLiteral("testeditor"));
+    host.abort(keep);
+    QVERIFY(!mode->editedLine());
+    QVERIFY(PluginTest::calls().contains(QStringLiteral("destroyTabs")));
+    QVERIFY(!PluginTest::calls().contains(QStringLiteral("destroy")));
+    QCoreApplication::sendPostedEvents(window);
+    QVERIFY(PluginTest::calls().contains(QStringLiteral("destroy")));
+    QCOMPARE(KpPlugin::activePlugin(), nullptr);
+
+    QCOMPARE(cart->rowCount(), lineStays ? 1 : 0);
+    QCOMPARE(stack->currentWidget(), stack->widget(0));
+    QVERIFY(columns->itemAt(0)->widget() == KpMainSplitter::instance()->contentLeft());
+}
+
+void TestProductPluginMode::picturesReachTheEditor()
+{
+    const KpImagePtr picture =
+        KpImage::findOrCreateImage(KpTestSupport::picturePath(QStringLiteral("drop.jpg")));
+    QVERIFY(picture);
+    const QString name = picture->getInternalName();
+
+    // Nothing is edited: dropped pictures go nowhere.
+    mode->addFiles({ name });
+    QVERIFY(PluginTest::calls().filter(QStringLiteral("addImages")).isEmpty());
+
+    bool opened = false;
+    newLine(QStringLiteral("601"), true, &opened);
+    QVERIFY(opened);
+    mode->addFiles({ name });
+    QCOMPARE(PluginTest::calls().filter(QStringLiteral("addImages")),
+             QStringList{ QStringLiteral("addImages ") + KpImage::findImage(name)->getFullpath() });
+}
+
+void TestProductPluginMode::productChangeAndSaving()
+{
+    mode->setProductID(QStringLiteral("101")); // nothing edited: no effect, no crash
+    QVERIFY(!mode->saveCurrentOrderItem(tmp->filePath(QStringLiteral("none.cpr"))));
+
+    bool opened = false;
+    KpOrderItem* line = newLine(QStringLiteral("601"), false, &opened);
+    QVERIFY(opened);
+    QVERIFY(KpTestSupport::writeFile(line->container()->path() + QStringLiteral("/layout.xml"),
+                                     "<layout/>"));
+    const QString target = tmp->filePath(QStringLiteral("saved.cpr"));
+    QVERIFY(!mode->saveCurrentOrderItem(QStringLiteral("relative.cpr")));
+    QVERIFY(!mode->saveCurrentOrderItem(tmp->filePath(QStringLiteral("x/../saved.cpr"))));
+    QVERIFY(!mode->saveCurrentOrderItem(tmp->filePath(QStringLiteral("saved.txt"))));
+    QVERIFY(mode->saveCurrentOrderItem(target));
+    QVERIFY(QFileInfo(target).size() > 0);
+
+    QVERIFY(KpProductList::productList()->findProductByID(QStringLiteral("602")));
+    mode->setProductID(QStringLiteral("602"));
+    QCOMPARE(line->productID(), QStringLiteral("602"));
+}
+
+void TestProductPluginMode::missingPlugin_data()
+{
+    QTest::addColumn<QString>("productID");
+    QTest::addColumn<QStringList>("answers"); // button texts pressed, one per box
+    QTest::addColumn<QStringList>("buttons"); // the buttons of the box
+    QTest::addColumn<bool>("webSentence");
+    QTest::addColumn<QStringList>("browser");
+
+    const QStringList withWeb{ "Cancel", "Download Plugin", "Start web browser" };
+    const QStringList withoutWeb{ "Cancel", "Download Plugin" };
+    QTest::newRow("no address, cancelled") << "603" << QStringList{ "Cancel" } << withoutWeb
+                                           << false << QStringList();
+    QTest::newRow("address, web browser") << "602" << QStringList{ "Start web browser" } << withWeb
+                                          << true
+                                          << QStringList{ "https://lab.example/order/calendar" };
+    QTest::newRow("download fails, asked again") << "603"
+                                                 << QStringList{ "Download Plugin", "Cancel" }
+                                                 << withoutWeb << false << QStringList();
+}
+
+void TestProductPluginMode::missingPlugin()
+{
+    QFETCH(QString, productID);
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, buttons);
+    QFETCH(bool, webSentence);
+    QFETCH(QStringList, browser);
+
+    int fetched = 0;
+    KpPlugin::setArchiveFetcher([&fetched](const QString&, int, const QString&, QProgressDialog*) {
+        ++fetched;
+        return false;
+    });
+    QStringList texts;
+    QList<QStringList> shownButtons;
+    KpPLUGIN::KpMessageBox::setAnswerPolicy([&](KpPLUGIN::KpMessageBox* box) -> QAbstractButton* {
+        texts << box->informativeText();
+        QStringList names;
+        QAbstractButton* pressed = nullptr;
+        const QString answer = answers.value(texts.size() - 1, QStringLiteral("Cancel"));
+        for (QAbstractButton* button : box->buttons()) {
+            names << button->text().remove(QLatin1Char('&'));
+            if (names.last() == answer)
+                pressed = button;
+        }
+        names.sort();
+        shownButtons << names;
+        return pressed;
+    });
+
+    bool opened = true;
+    newLine(productID, true, &opened);
+    QVERIFY(!opened);
+    QCOMPARE(texts.size(), answers.size());
+    QCOMPARE(shownButtons.first(), buttons);
+    QVERIFY(texts.first().contains(QStringLiteral("plugin 'missingeditor'")));
+    QCOMPARE(texts.first().contains(QStringLiteral("Webbrowser bestellen")), webSentence);
+    QCOMPARE(fetched, answers.count(QStringLiteral("Download Plugin")));
+    QCOMPARE(opened, false);
+    QCOMPARE(this->opened, browser);
+    QVERIFY(!mode->editedLine());
+}
+
+QTEST_MAIN(TestProductPluginMode)
+#include "tst_productpluginmode.moc"
