@@ -155,12 +155,13 @@ void TestProgramModes::modesOfEachEdition_data()
                            << QStringList{cart, albums};
     QTest::newRow("10001") << "10001" << "true" << true << Numbers{5, 1, 3}
                            << QStringList{cart, albums};
-    QTest::newRow("10003") << "10003" << "true" << true << Numbers{5, 1, 3}
+    // The product-editor mode (7) has a page but no entry.
+    QTest::newRow("10003") << "10003" << "true" << true << Numbers{5, 1, 3, 7}
                            << QStringList{cart, albums};
-    QTest::newRow("10003 without albums") << "10003" << "false" << true << Numbers{5, 1}
+    QTest::newRow("10003 without albums") << "10003" << "false" << true << Numbers{5, 1, 7}
                                           << QStringList{cart};
-    QTest::newRow("10002") << "10002" << "true" << true << Numbers{5, 1} << QStringList{cart};
-    QTest::newRow("10004") << "10004" << "true" << true << Numbers{5, 1} << QStringList{cart};
+    QTest::newRow("10002") << "10002" << "true" << true << Numbers{5, 1, 7} << QStringList{cart};
+    QTest::newRow("10004") << "10004" << "true" << true << Numbers{5, 1, 7} << QStringList{cart};
     QTest::newRow("10005") << "10005" << "true" << true << Numbers{5, 1} << QStringList{cart};
 }
 
