@@ -7,6 +7,7 @@
 #include "KpMainWindow.h"
 #include "KpOldStyleBoxLayout.h"
 #include "KpTR.h"
+#include "KpWizardCompat.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -57,21 +58,43 @@ void KpHalvikTesmoFactory::setRightSideSize(QWidget* side)
         side->setFixedWidth(550);
 }
 
+namespace {
+// The wizard's frame colour of its style, when one is configured.
+void paintWizardFrame(QWidget* wizard, const QString& frameColor)
+{
+    if (frameColor.isEmpty())
+        return;
+    QPalette palette = wizard->palette();
+    palette.setColor(wizard->backgroundRole(), QColor(frameColor));
+    wizard->setPalette(palette);
+    wizard->setAutoFillBackground(true);
+}
+} // namespace
+
 void KpHalvikTesmoFactory::configureWizard(QWizard* wizard)
 {
     if (!wizard)
         return;
-    const QString frameColor = wizardStyle(wizard).attribute(QStringLiteral("mainFrameColor"));
-    if (!frameColor.isEmpty()) {
-        QPalette palette = wizard->palette();
-        palette.setColor(wizard->backgroundRole(), QColor(frameColor));
-        wizard->setPalette(palette);
-        wizard->setAutoFillBackground(true);
-    }
+    paintWizardFrame(wizard, wizardStyle(wizard).attribute(QStringLiteral("mainFrameColor")));
     configureWizardButton(wizard, QWizard::NextButton, QStringLiteral("button_forward_button_icon"));
     configureWizardButton(wizard, QWizard::BackButton, QStringLiteral("button_back_button_icon"));
     configureWizardButton(wizard, QWizard::FinishButton, QStringLiteral("button_finish_button_icon"));
     configureWizardButton(wizard, QWizard::CancelButton, QStringLiteral("button_cancel_button_icon"));
+}
+
+void KpHalvikTesmoFactory::configureWizard(KpWizardCompat* wizard)
+{
+    if (!wizard)
+        return;
+    paintWizardFrame(wizard, wizardStyle(wizard).attribute(QStringLiteral("mainFrameColor")));
+    configureWizardButton(wizard, KpWizardCompat::NextButton,
+                          QStringLiteral("button_forward_button_icon"));
+    configureWizardButton(wizard, KpWizardCompat::BackButton,
+                          QStringLiteral("button_back_button_icon"));
+    configureWizardButton(wizard, KpWizardCompat::FinishButton,
+                          QStringLiteral("button_finish_button_icon"));
+    configureWizardButton(wizard, KpWizardCompat::CancelButton,
+                          QStringLiteral("button_cancel_button_icon"));
 }
 
 void KpHalvikTesmoFactory::configureWizard(KpWizardOwn*)

@@ -22,6 +22,7 @@ public:
     int marginFrameLayout() override { return 0; }
     void configureWizard(QWizard* wizard) override;
     void configureWizard(KpWizardOwn* wizard) override;
+    void configureWizard(KpWizardCompat* wizard) override;
     bool hasOrderName() override { return false; }
     QColor styleBackgroundColor() override;
     QColor styleMenuBarColor() override;

@@ -34,6 +34,7 @@ public:
     int workModeTopRows() override { return 1; }
     bool allButtonsTopPhotoFun() override { return false; }
     void setFrameStyle(QFrame* frame, int style) override;
+    using KpOfflineClientFactory::configureWizardButton;
     void configureWizardButton(QPushButton* button, QString iconName) override;
     void configureWizardButton(QWizard* wizard, QWizard::WizardButton which, QString iconName) override;
     void createEverything(QApplication* app, QString importFile, QWidget* splash) override;

@@ -8,6 +8,7 @@
 #include "KpPlatformIndependent.h"
 #include "KpPushButton.h"
 #include "KpTR.h"
+#include "KpWizardCompat.h"
 #include "KpWizardFactory.h"
 
 // The edition factories are built beside this file; each one that is present is offered.
@@ -275,7 +276,7 @@ QColor KpOfflineClientFactory::orderlineColor(int row)
     return colourOf(style.attribute(QStringLiteral("setPaletteBackgroundColor")));
 }
 
-QDomElement KpOfflineClientFactory::wizardStyle(QWizard* wizard)
+QDomElement KpOfflineClientFactory::wizardStyleOf(const QObject* wizard) const
 {
     if (!wizard)
         return QDomElement();
@@ -288,9 +289,24 @@ QDomElement KpOfflineClientFactory::wizardStyle(QWizard* wizard)
     return QDomElement();
 }
 
+QDomElement KpOfflineClientFactory::wizardStyle(QWizard* wizard)
+{
+    return wizardStyleOf(wizard);
+}
+
+QDomElement KpOfflineClientFactory::wizardStyle(KpWizardCompat* wizard)
+{
+    return wizardStyleOf(wizard);
+}
+
 QString KpOfflineClientFactory::getWizardTopBackgroundColor(QWizard* wizard)
 {
-    return wizardStyle(wizard).attribute(QStringLiteral("topBackgroundColor"));
+    return wizardStyleOf(wizard).attribute(QStringLiteral("topBackgroundColor"));
+}
+
+QString KpOfflineClientFactory::getWizardTopBackgroundColor(KpWizardCompat* wizard)
+{
+    return wizardStyleOf(wizard).attribute(QStringLiteral("topBackgroundColor"));
 }
 
 void KpOfflineClientFactory::configureImageDisplayColors(QWidget* widget)
@@ -305,7 +321,19 @@ void KpOfflineClientFactory::configureWizardWidgetColors(QWidget* widget)
 
 void KpOfflineClientFactory::configureWizardWidgetColors(QWidget* widget, QWizard* wizard)
 {
-    configureWidgetColors(widget, wizardStyle(wizard));
+    configureWidgetColors(widget, wizardStyleOf(wizard));
+}
+
+void KpOfflineClientFactory::configureWizardWidgetColors(QWidget* widget, KpWizardCompat* wizard)
+{
+    configureWidgetColors(widget, wizardStyleOf(wizard));
+}
+
+void KpOfflineClientFactory::configureWizardButton(KpWizardCompat* wizard, int which,
+                                                   QString iconName)
+{
+    if (wizard)
+        configureWizardButton(wizard->button(which), iconName);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -469,6 +497,7 @@ void KpOfflineClientFactory::setRightSideSize(QWidget*) {}
 void* KpOfflineClientFactory::createImageItemModel(const QString&) { return nullptr; }
 void KpOfflineClientFactory::configureWizard(QWizard*) {}
 void KpOfflineClientFactory::configureWizard(KpWizardOwn*) {}
+void KpOfflineClientFactory::configureWizard(KpWizardCompat*) {}
 bool KpOfflineClientFactory::hasMainTabs() { return true; }
 bool KpOfflineClientFactory::hasToolbar() { return true; }
 bool KpOfflineClientFactory::hasDirview() { return config()->shoppingcartlayout() < 3; }

@@ -35,6 +35,7 @@ class QWidget;
 class HelpWindow;
 class KpMainWindow;
 class KpPreferencesScreen;
+class KpWizardCompat;
 class KpWizardFactory;
 class KpWizardOwn;
 class KpOfflineClientFactory;
@@ -96,6 +97,10 @@ public:
     void configureWizardWidgetColors(QWidget* widget, QWizard* wizard);
     QDomElement wizardStyle(QWizard* wizard);
     QString getWizardTopBackgroundColor(QWizard* wizard);
+    // The same for the classic wizards and the problem-report assistant.
+    void configureWizardWidgetColors(QWidget* widget, KpWizardCompat* wizard);
+    QDomElement wizardStyle(KpWizardCompat* wizard);
+    QString getWizardTopBackgroundColor(KpWizardCompat* wizard);
     // True when the entry has no "platform" attribute or it names one of our platform tags.
     bool isForThisPlatform(QDomElement* element);
     static bool isForThisPlatform(const QDomElement& element);
@@ -124,6 +129,8 @@ public:
     virtual void configureWizardButton(QPushButton* button, QString iconName) = 0;
     virtual void configureWizardButton(QWizard* wizard, QWizard::WizardButton which,
                                        QString iconName) = 0;
+    // which: a KpWizardCompat::WizardButton; the button is restyled as the plain button form.
+    virtual void configureWizardButton(KpWizardCompat* wizard, int which, QString iconName);
     // Builds and shows the main window (the standard factory gives the body).
     virtual void createEverything(QApplication* app, QString importFile, QWidget* splash) = 0;
     virtual void setMainwindowSize(QMainWindow* window);
@@ -145,6 +152,7 @@ public:
     virtual int marginFrameLayout() = 0;
     virtual void configureWizard(QWizard* wizard);
     virtual void configureWizard(KpWizardOwn* wizard);
+    virtual void configureWizard(KpWizardCompat* wizard);
     virtual bool hasMainTabs();
     virtual bool hasToolbar();
     virtual bool hasDirview();
@@ -213,6 +221,8 @@ protected:
     HelpWindow* myHelpWindow = nullptr;
 
 private:
+    QDomElement wizardStyleOf(const QObject* wizard) const;
+
     static int staticThumbWidth;
     static int staticThumbHeight;
     static int staticThumbFrame;

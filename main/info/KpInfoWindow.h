@@ -4,29 +4,53 @@
 #include <QDialog>
 
 class KpSafeTextBrowser;
+class QShowEvent;
 
-// An information window showing a text file of the text folders, or a rich text given by
-// the caller.
-// TODO(main/info): the text files of the content names are not shown yet.
+// The frame of the information windows and small dialogs: an optional banner picture above
+// and below a content area, and a row of buttons (OK, and Cancel when hasCancel answers true).
+// In its plain form it is a text window: the content is a text browser showing either the text
+// file "<content name>.txt" of the text folder (read on the first show) or rich text handed to
+// createText.  Subclasses replace the content (createContent) and the sizes.
+//
+// The frame is built once: on the first show, by createText, or (KpInfoDialog) by the
+// subclass constructor calling init().  The text browser loads pictures only from the text and
+// resource folders, nothing remote, and hands links to the program's link opener.
 class KpInfoWindow : public QDialog
 {
     Q_OBJECT
 public:
     explicit KpInfoWindow(QWidget* parent = nullptr, const char* name = nullptr);
 
-    virtual void setContent(QString name);
+    // Builds the frame (layout, banners, content, buttons, size).  Not virtual.
+    void init();
+    bool isBuilt() const { return built; }
+
     QString content() const { return contentName; }
-    // Builds the text area on first use and shows the rich text in it.  The text area loads
-    // no remote or file resources and opens no links (texts may come from the order server).
-    virtual void createText(const QString& html);
     // The rich text last given to createText.
     QString text() const { return shownText; }
-    KpSafeTextBrowser* textArea() const { return browser; }
+    QWidget* contentWidget() const { return myContent; }
+    // The content as a text browser; null for a content of another kind or before the frame.
+    KpSafeTextBrowser* textArea() const;
+    // The path of the text file of a content name.
+    static QString textFilePath(const QString& name);
+
+public slots:
+    virtual void setContent(QString name);
+    virtual void createText(const QString& text);
+    virtual QString pixmapTopName();
+    virtual QString pixmapBottomName();
+    virtual int defaultWidth();
+    virtual int defaultHeight();
+    virtual QWidget* createContent(QWidget* parent);
+    virtual bool hasCancel();
 
 protected:
+    void showEvent(QShowEvent* event) override;
+
+    QWidget* myContent = nullptr;
+    bool built = false;
     QString contentName;
     QString shownText;
-    KpSafeTextBrowser* browser = nullptr;
 };
 
 #endif

@@ -1,10 +1,120 @@
 #include "KpWizardFactory.h"
 
+#include "KpApplicationConfig.h"
+#include "KpCustomer.h"
+#include "KpLineEdit.h"
+#include "KpOfflineClientFactory.h"
+#include "KpOrder.h"
+#include "KpOrderWizard.h"
+#include "KpTR.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDebug>
+#include <QDomNode>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+#include <QVariantMap>
+
+namespace {
+
+QString tr2(const char* english, const char* german)
+{
+    return KpTR::TRANSLATE(KpWizardFactory::tr(english), KpWizardFactory::tr(german));
+}
+
+// A screen that another part of the program builds; until then the wizards leave it out.
+QWidget* notBuilt(const char* builder)
+{
+    qWarning().noquote() << QStringLiteral("KpWizardFactory::%1 --- WARNING: this screen is not "
+                                           "available in this build.")
+                                .arg(QLatin1String(builder));
+    return nullptr;
+}
+
+QFrame* plainFrame(QWidget* wizard, const char* name)
+{
+    QFrame* frame = new QFrame(wizard);
+    frame->setObjectName(QString::fromLatin1(name));
+    return frame;
+}
+
+// Base colour white while active, the window colour while disabled.
+void whiteWhileActive(QWidget* widget)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Active, QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Disabled, QPalette::Base, palette.color(QPalette::Window));
+    widget->setPalette(palette);
+}
+
+// Base colour white in every colour group.
+void whiteBase(QWidget* widget)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    widget->setPalette(palette);
+}
+
+void styleScreen(QWidget* screen, KpWizardCompat* wizard)
+{
+    if (myFactory)
+        myFactory->configureWizardWidgetColors(screen, wizard);
+}
+
+// Connects a signal to a slot of the wizard by signature when the wizard has that slot (the
+// base shell lacks the online wizard's own slots).
+void connectToWizard(QObject* sender, const char* signal, QObject* wizard, const char* slot)
+{
+    if (!wizard)
+        return;
+    const QByteArray normalized = QMetaObject::normalizedSignature(slot + 1);
+    if (wizard->metaObject()->indexOfSlot(normalized.constData()) < 0) {
+        qDebug().noquote() << "KpWizardFactory: the wizard has no slot" << normalized;
+        return;
+    }
+    QObject::connect(sender, signal, wizard, slot);
+}
+
+// The login screen's and the registration screen's existence: both exist exactly for
+// "must_login" and "may_login" (compared as written).
+bool hasLoginScreens(QString* loginType)
+{
+    *loginType = KpApplicationConfig::instance()->loginType();
+    if (*loginType == QLatin1String("must_login") || *loginType == QLatin1String("may_login"))
+        return true;
+    if (!loginType->isEmpty() && *loginType != QLatin1String("cannot_login"))
+        qDebug() << "Unknown loginType in config";
+    return false;
+}
+
+KpLineEdit* loginLineEdit(QWidget* parent, const char* name, KpOrderWizard* wizard,
+                          int maxLength)
+{
+    KpLineEdit* edit = new KpLineEdit(parent, name, wizard);
+    edit->setLineEditCharWidth(20);
+    edit->setMaxLength(maxLength);
+    whiteWhileActive(edit);
+    return edit;
+}
+
+} // namespace
 
 KpWizardFactory::KpWizardFactory() : QObject(nullptr) {}
 
 KpWizardFactory::~KpWizardFactory() = default;
+
+// ---------------------------------------------------------------------------------------------
+// wizards
 
 // TODO(main/wizard/classic): build the classic online order wizard.
 QDialog* KpWizardFactory::createNetOrderWizard(QWidget*, KpOrder*)
@@ -28,4 +138,519 @@ QDialog* KpWizardFactory::createCDOrderWizard(QWidget*, KpOrder*)
     qWarning() << "KpWizardFactory::createCDOrderWizard --- WARNING: the classic CD order wizard "
                   "is not available in this build.";
     return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// common builders
+
+void KpWizardFactory::relabelButtons(KpWizardCompat* wizard)
+{
+    if (!wizard)
+        return;
+    wizard->backButton()->setText(tr2("Back", "@Zurück"));
+    wizard->nextButton()->setText(tr2("Next", "@Weiter"));
+    wizard->finishButton()->setText(tr2("Done", "@Fertig"));
+    wizard->cancelButton()->setText(tr2("Cancel", "@Abbrechen"));
+    wizard->helpButton()->setText(tr2("Help", "@Hilfe"));
+}
+
+void KpWizardFactory::disableHelp(KpWizardCompat* wizard)
+{
+    if (!wizard)
+        return;
+    for (int i = 0; i < wizard->pageCount(); ++i)
+        wizard->setHelpEnabled(wizard->page(i), false);
+}
+
+void KpWizardFactory::createNamedLineEdit(const QString& labelText, const char* name,
+                                          QWidget* parent, int charWidth, int maxLength,
+                                          KpOrderWizard* wizard)
+{
+    QLabel* label = new QLabel(labelText, parent);
+    label->setObjectName(QStringLiteral("egal"));
+    KpLineEdit* edit = new KpLineEdit(parent, name, wizard);
+    edit->setLineEditCharWidth(charWidth);
+    edit->setMaxLength(maxLength);
+    connectToWizard(edit, SIGNAL(textChanged(QString)), wizard, SLOT(checkAddressScreen(QString)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// plain frames and screens without a builder
+
+QWidget* KpWizardFactory::createGlobalPropertiesScreen(QWidget*, KpWizardCompat* wizard)
+{
+    return plainFrame(wizard, "globalPropertiesScreen");
+}
+
+QWidget* KpWizardFactory::createReceiveSelectionScreen(QWidget*, KpWizardCompat* wizard)
+{
+    return plainFrame(wizard, "receiveSelectionScreen");
+}
+
+QWidget* KpWizardFactory::createOrderProductsScreen(QWidget*, KpOrderWizard* wizard)
+{
+    return plainFrame(wizard, "orderProductsScreen");
+}
+
+QWidget* KpWizardFactory::createSelectPaymentScreen(QWidget*, KpWizardCompat*)
+{
+    return nullptr;
+}
+
+QWidget* KpWizardFactory::createAGBScreen(QWidget*, KpOrderWizard*)
+{
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// screens built elsewhere
+// TODO(main/wizard/classic): the screens of the delivery choice and store, payment and
+// vouchers, order summary, products and global properties, sending, resume, final and CD
+// screens; until they exist every builder refuses with a warning and answers null.
+
+QWidget* KpWizardFactory::createFirstInfoScreen(QWidget*, KpWizardCompat*)
+{
+    return notBuilt("createFirstInfoScreen");
+}
+
+bool KpWizardFactory::createGlobalPropertiesScreenContent(QWidget*, KpOrder*)
+{
+    notBuilt("createGlobalPropertiesScreenContent");
+    return false;
+}
+
+QWidget* KpWizardFactory::createReceiveSelectionScreenContent(QWidget*, bool)
+{
+    return notBuilt("createReceiveSelectionScreenContent");
+}
+
+QWidget* KpWizardFactory::createSaveAsWebAlbumScreen(QWidget*, KpOrderWizard*)
+{
+    return notBuilt("createSaveAsWebAlbumScreen");
+}
+
+QWidget* KpWizardFactory::createSaveAsAlbumScreen(QWidget*, KpOrderWizard*)
+{
+    return notBuilt("createSaveAsAlbumScreen");
+}
+
+QWidget* KpWizardFactory::createFinalCDScreen(QWidget*, KpWizardCompat*)
+{
+    return notBuilt("createFinalCDScreen");
+}
+
+QWidget* KpWizardFactory::createOrderScreen(QWidget*, KpOrderWizard*)
+{
+    return notBuilt("createOrderScreen");
+}
+
+QWidget* KpWizardFactory::createBankAccountScreen(QWidget*, KpOrderWizard*, bool)
+{
+    return notBuilt("createBankAccountScreen");
+}
+
+QWidget* KpWizardFactory::createCreditCardScreen(QWidget*, KpOrderWizard*)
+{
+    return notBuilt("createCreditCardScreen");
+}
+
+QWidget* KpWizardFactory::createPaypalScreen(QWidget*, KpOrderWizard*)
+{
+    return notBuilt("createPaypalScreen");
+}
+
+QWidget* KpWizardFactory::createStoreScreen(QWidget*, KpOrderWizard*)
+{
+    return notBuilt("createStoreScreen");
+}
+
+QWidget* KpWizardFactory::createSendViaNetScreen(QWidget*, KpOrderWizard*)
+{
+    return notBuilt("createSendViaNetScreen");
+}
+
+QWidget* KpWizardFactory::createWaitingForNetworkScreen(QWidget*, KpWizardCompat*, QString)
+{
+    return notBuilt("createWaitingForNetworkScreen");
+}
+
+QWidget* KpWizardFactory::createResumeScreen(QWidget*, KpWizardCompat*)
+{
+    return notBuilt("createResumeScreen");
+}
+
+QWidget* KpWizardFactory::createFinalOrderScreen(QWidget*, KpOrderWizard*, bool, bool, bool)
+{
+    return notBuilt("createFinalOrderScreen");
+}
+
+QWidget* KpWizardFactory::createSelectBurnerScreen(QWidget*, KpWizardCompat*)
+{
+    return notBuilt("createSelectBurnerScreen");
+}
+
+QWidget* KpWizardFactory::createInsertCDScreen(QWidget*, KpWizardCompat*)
+{
+    return notBuilt("createInsertCDScreen");
+}
+
+QWidget* KpWizardFactory::createBurnScreen(QWidget*, KpOrderWizard*)
+{
+    return notBuilt("createBurnScreen");
+}
+
+QWidget* KpWizardFactory::createVoucherScreen(QWidget*, KpOrderWizard*)
+{
+    return notBuilt("createVoucherScreen");
+}
+
+QWidget* KpWizardFactory::createOrderTrackingScreen(QWidget*, KpOrderWizard*)
+{
+    return notBuilt("createOrderTrackingScreen");
+}
+
+// ---------------------------------------------------------------------------------------------
+// login, registration and security question
+
+QWidget* KpWizardFactory::createNetLoginScreen(QWidget*, KpOrderWizard* wizard)
+{
+    QString loginType;
+    if (!hasLoginScreens(&loginType))
+        return nullptr;
+
+    QFrame* frame = plainFrame(wizard, "networkLoginScreen");
+
+    QRadioButton* registered =
+        new QRadioButton(tr2("I am registered:", "@Ich bin bereits registriert:"), frame);
+    registered->setObjectName(QStringLiteral("registered"));
+    connectToWizard(registered, SIGNAL(clicked()), wizard, SLOT(checkIntegrity()));
+
+    QLabel* loginLabel = new QLabel(tr2("Login:", "@Benutzername:"), frame);
+    loginLabel->setObjectName(QStringLiteral("email"));
+    KpLineEdit* login = loginLineEdit(frame, "loginEdit", wizard, 45);
+    connectToWizard(login, SIGNAL(textChanged(QString)), wizard,
+                    SLOT(enableRegisteredRadioButton(QString)));
+
+    QLabel* passwordLabel = new QLabel(tr2("Password:", "@Kennwort:"), frame);
+    passwordLabel->setObjectName(QStringLiteral("Passwort"));
+    KpLineEdit* password = loginLineEdit(frame, "PasswordEdit", wizard, 20);
+    password->setEchoMode(QLineEdit::Password);
+    connectToWizard(password, SIGNAL(textChanged(QString)), wizard,
+                    SLOT(enableRegisteredRadioButton(QString)));
+
+    QRadioButton* notRegistered =
+        new QRadioButton(tr2("I want to register", "@Ich möchte mich registrieren"), frame);
+    notRegistered->setObjectName(QStringLiteral("notregistered"));
+    connectToWizard(notRegistered, SIGNAL(clicked()), wizard, SLOT(checkIntegrity()));
+
+    QCheckBox* forgot =
+        new QCheckBox(tr2("I forgot my password", "@Ich habe mein Kennwort vergessen"), frame);
+    forgot->setObjectName(QStringLiteral("forgotPassword"));
+    connectToWizard(forgot, SIGNAL(clicked()), wizard, SLOT(checkIntegrity()));
+
+    QRadioButton* withoutRegistering = nullptr;
+    if (loginType == QLatin1String("may_login")) {
+        withoutRegistering = new QRadioButton(
+            tr2("I want to order without registering",
+                "@Ich möchte bestellen, ohne mich zu registrieren"),
+            frame);
+        withoutRegistering->setObjectName(QStringLiteral("orderwithoutregistering"));
+        connectToWizard(withoutRegistering, SIGNAL(clicked()), wizard, SLOT(checkIntegrity()));
+    }
+
+    // No blanks in a login or a password, and neither can be emptied to blanks.
+    QRegularExpressionValidator* noBlanks = new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("^\\S+$")), frame);
+    login->setValidator(noBlanks);
+    password->setValidator(noBlanks);
+
+    QButtonGroup* choice = new QButtonGroup(frame);
+    choice->setExclusive(true);
+    choice->addButton(registered);
+    choice->addButton(notRegistered);
+    if (withoutRegistering)
+        choice->addButton(withoutRegistering);
+    registered->setChecked(true);
+    if (myFactory) {
+        myFactory->makeActiveBaseColorWhite(registered);
+        myFactory->makeActiveBaseColorWhite(notRegistered);
+    }
+
+    QGroupBox* group = new QGroupBox(frame);
+    QFormLayout* form = new QFormLayout(group);
+    form->addRow(loginLabel, login);
+    form->addRow(passwordLabel, password);
+    form->addRow(forgot);
+    group->setEnabled(true);
+    QObject::connect(registered, &QRadioButton::toggled, group, &QGroupBox::setEnabled);
+
+    QHBoxLayout* outer = new QHBoxLayout(frame);
+    outer->addStretch(10);
+    QVBoxLayout* column = new QVBoxLayout;
+    outer->addLayout(column);
+    outer->addStretch(10);
+    column->addStretch(10);
+    column->addWidget(registered);
+    QHBoxLayout* indent = new QHBoxLayout;
+    indent->addSpacing(20);
+    indent->addWidget(group);
+    column->addLayout(indent);
+    column->addWidget(notRegistered);
+    column->addSpacing(25);
+    if (withoutRegistering)
+        column->addWidget(withoutRegistering);
+    column->addStretch(20);
+
+    styleScreen(frame, wizard);
+    return frame;
+}
+
+QWidget* KpWizardFactory::createRegistrationScreen(QWidget*, KpOrderWizard* wizard)
+{
+    QString loginType;
+    if (!hasLoginScreens(&loginType))
+        return nullptr;
+
+    QFrame* frame = plainFrame(wizard, "registrationScreen");
+    QGridLayout* grid = new QGridLayout(frame);
+    grid->setContentsMargins(10, 10, 10, 10);
+    grid->setSpacing(8);
+    grid->setRowStretch(0, 1);
+    grid->setRowStretch(6, 2);
+    grid->setColumnMinimumWidth(0, 60);
+    grid->setColumnMinimumWidth(7, 60);
+
+    struct Field
+    {
+        const char* key;
+        int row;
+        int column;
+        int maxLength; // 0: the line edit's default
+        const char* warningName;
+    };
+    const Field fields[] = {{"username", 1, 1, 45, "userNameLineEdit"},
+                            {"password", 2, 1, 20, "passwordLineEdit"},
+                            {"passwordCheck", 2, 4, 20, "passwordCheckLineEdit"},
+                            {"email", 3, 1, 0, nullptr},
+                            {"emailCheck", 3, 4, 0, nullptr},
+                            {"securityQ", 4, 1, 0, nullptr}};
+    for (const Field& field : fields) {
+        const QString key = QString::fromLatin1(field.key);
+        // An account needs a user name and a password: both must be filled, without blanks
+        // (the login screen takes none either).
+        const bool mandatory = key == QLatin1String("username") || key == QLatin1String("password");
+        QWidget* editor = KpCustomer::createInputLine(
+            frame, key, wizard, grid, field.row, field.column, false, mandatory, QString(),
+            mandatory ? QStringLiteral("^\\S+$") : QString());
+        if (field.maxLength <= 0)
+            continue;
+        if (KpLineEdit* edit = qobject_cast<KpLineEdit*>(editor))
+            edit->setMaxLength(field.maxLength);
+        else
+            qWarning().noquote() << QStringLiteral("KpWizardFactory::createRegistrationScreen --- "
+                                                   "WARNING: %1 seems not to inherit KpLineEdit.")
+                                        .arg(QLatin1String(field.warningName));
+    }
+
+    styleScreen(frame, wizard);
+    return frame;
+}
+
+QWidget* KpWizardFactory::createSecurityQuestionScreen(KpOrderWizard* wizard)
+{
+    QFrame* frame = plainFrame(wizard, "securityQuestionScreen");
+    QLabel* text = new QLabel(
+        tr2("<qt>Please enter your user name or the e-mail address you used to register.<p>We "
+            "will mail the reminder to the e-mail address you provided when when you "
+            "registered.<qt>",
+            "@<qt>Bitte geben Sie Ihr Login oder die zur Anmeldung verwendete E-Mailadresse "
+            "an.<p>Wir verschicken die Eselsbr&uuml;cke an die entsprechend hinterlegte "
+            "E-Mailadresse.</qt>"),
+        frame);
+    text->setWordWrap(true);
+    QLabel* loginLabel = new QLabel(tr2("Login:", "@Benutzername:"), frame);
+    loginLabel->setObjectName(QStringLiteral("email"));
+    KpLineEdit* login = loginLineEdit(frame, "loginEdit", wizard, 45);
+    connectToWizard(login, SIGNAL(textChanged(QString)), wizard, SLOT(checkIntegrity()));
+
+    QGridLayout* grid = new QGridLayout(frame);
+    grid->addWidget(text, 1, 1, 1, 2);
+    grid->addWidget(loginLabel, 2, 1);
+    grid->addWidget(login, 2, 2, Qt::AlignLeft);
+    grid->setRowStretch(0, 10);
+    grid->setColumnStretch(0, 10);
+    grid->setColumnStretch(3, 10);
+    grid->setRowStretch(3, 20);
+
+    styleScreen(frame, wizard);
+    return frame;
+}
+
+// ---------------------------------------------------------------------------------------------
+// addresses
+
+namespace {
+
+struct AddressFormat
+{
+    QDomNode node;
+    QString widthControl;
+    double fieldWidth;
+};
+
+AddressFormat readFormat(const QDomNode& node)
+{
+    const QDomElement element = node.toElement();
+    AddressFormat format;
+    format.node = node;
+    format.widthControl = element.hasAttribute(QStringLiteral("widthcontrol"))
+                              ? element.attribute(QStringLiteral("widthcontrol"))
+                              : QStringLiteral("standard");
+    format.fieldWidth = element.attribute(QStringLiteral("fieldwidth"), QStringLiteral("250")).toDouble();
+    return format;
+}
+
+QGridLayout* addressGrid(QGroupBox* group, int rows, const AddressFormat& format)
+{
+    QGridLayout* grid = new QGridLayout(group);
+    grid->setContentsMargins(10, 10, 10, 10);
+    grid->setSpacing(8);
+    grid->setRowMinimumHeight(0, 25);
+    grid->setRowStretch(qMax(0, rows - 1), 1);
+    for (int column = 0; column < 3; ++column)
+        grid->setColumnStretch(column, 0);
+    if (format.widthControl == QLatin1String("standard"))
+        grid->setColumnMinimumWidth(2, 150);
+    return grid;
+}
+
+// Lays out the rows of the format (fields of `rowsOf`, widths of `widthsOf`) into the group;
+// answers the number of rows made and hands every field to `eachField`.
+template<typename EachField>
+int addressRows(QGroupBox* group, QGridLayout* grid, const QDomNode& rowsOf,
+                const AddressFormat& widthsOf, KpOrderWizard* wizard, EachField eachField)
+{
+    int r = 0;
+    for (QDomElement row = rowsOf.firstChildElement(QStringLiteral("row")); !row.isNull();
+         row = row.nextSiblingElement(QStringLiteral("row")), ++r) {
+        QStringList keys;
+        bool rowMandatory = false;
+        const QDomNodeList children = row.childNodes();
+        for (int c = 0; c < children.count(); ++c) {
+            const QDomElement element = children.at(c).toElement();
+            if (element.isNull() || element.tagName() != QLatin1String("element"))
+                continue;
+            const QString key = element.attribute(QStringLiteral("field"));
+            const QString width = element.attribute(QStringLiteral("width"), QStringLiteral("100"));
+            const bool mandatory =
+                element.attribute(QStringLiteral("mandatory"), QStringLiteral("no")) == QLatin1String("yes");
+            QWidget* field = KpCustomer::createInputLine(
+                group, key, wizard, grid, r, c, width == QLatin1String("100"), mandatory,
+                element.attribute(QStringLiteral("tooltip")),
+                element.attribute(QStringLiteral("validator")), false);
+            keys.append(key);
+            rowMandatory = rowMandatory || mandatory;
+            if (widthsOf.widthControl == QLatin1String("pixelpercent"))
+                field->setMaximumWidth(int(widthsOf.fieldWidth * 0.01 * width.toDouble()));
+            eachField(field);
+        }
+        KpCustomer::createInputLineText(group, keys, nullptr, grid, r, 0, false, rowMandatory,
+                                        QString(), QString());
+    }
+    return r;
+}
+
+} // namespace
+
+QWidget* KpWizardFactory::createAddressScreen(QWidget*, KpOrderWizard* wizard, bool withSaveBox)
+{
+    KpApplicationConfig* config = KpApplicationConfig::instance();
+
+    QFrame* frame = plainFrame(wizard, "createAddressScreen");
+    frame->setLineWidth(10);
+    QGridLayout* screenGrid = new QGridLayout(frame);
+    screenGrid->setContentsMargins(10, 10, 10, 10);
+    screenGrid->setSpacing(10);
+
+    const bool withDelivery = config->hasDifferentDeliveryAddress();
+    QCheckBox* different = nullptr;
+    if (withDelivery && !config->offerKnownDeliveries()) {
+        different = new QCheckBox(tr2("Different from billing address", "@Abweichend von Rechnungsadresse"), frame);
+        different->setObjectName(QStringLiteral("differentdeliveryaddress"));
+        different->setChecked(false);
+        whiteBase(different);
+        screenGrid->addWidget(different, 0, 1, Qt::AlignHCenter);
+        connectToWizard(different, SIGNAL(toggled(bool)), wizard, SLOT(checkIntegrity()));
+        QObject::connect(different, &QCheckBox::toggled, KpOrder::instance(),
+                         &KpOrder::setDifferentDeliveryAddress);
+    } else if (withDelivery) {
+        QComboBox* known = new QComboBox(frame);
+        known->setObjectName(QStringLiteral("deliveryaddresscombobox"));
+        known->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        known->addItem(tr2("Shipping address", "@Rechnungsadresse"),
+                       QVariantMap{{QStringLiteral("usePaymentAddress"), QStringLiteral("true")}});
+        known->addItem(tr2("Insert address", "@Adresse eingeben"), QVariantMap());
+        screenGrid->addWidget(known, 0, 1, Qt::AlignHCenter);
+        connectToWizard(known, SIGNAL(currentIndexChanged(int)), wizard, SLOT(checkIntegrity()));
+    }
+
+    QGroupBox* invoiceGroup = new QGroupBox(tr2("Invoice address", "@Rechnungsadresse"), frame);
+    invoiceGroup->setObjectName(QStringLiteral("paymentaddressgroup"));
+    screenGrid->addWidget(invoiceGroup, 1, 0);
+    QGroupBox* deliveryGroup = nullptr;
+    if (withDelivery) {
+        deliveryGroup = new QGroupBox(tr2("Delivery address", "@Lieferadresse"), frame);
+        deliveryGroup->setObjectName(QStringLiteral("deliveryaddressgroup"));
+        screenGrid->addWidget(deliveryGroup, 1, 1);
+    }
+
+    const AddressFormat invoice = readFormat(config->addressFormat(QStringLiteral("invoiceaddress")));
+    const QDomNode deliveryFormat = config->addressFormat(QStringLiteral("deliveryaddress"));
+    const int deliveryRows = withDelivery ? KpApplicationConfig::numberOfRows(deliveryFormat) : 0;
+    const int n = qMax(KpApplicationConfig::numberOfRows(invoice.node), deliveryRows) + 1
+                  + (withSaveBox ? 1 : 0);
+    if (wizard)
+        wizard->setFixedSize(770, 560 + qMax(0, 30 * n - 360));
+
+    QGridLayout* invoiceGrid = addressGrid(invoiceGroup, n, invoice);
+    int row = addressRows(invoiceGroup, invoiceGrid, invoice.node, invoice, wizard, [](QWidget*) {});
+
+    const QString channel =
+        wizard && wizard->objectName()
+                      == tr2("Order Wizard (Internet)", "@Order Wizard (Internet)")
+            ? QStringLiteral("net")
+            : QStringLiteral("cd");
+    const QString idField = config->orderWizardIDField(channel);
+    if (idField != QLatin1String("none")) {
+        QWidget* number = KpCustomer::createInputLine(invoiceGroup, QStringLiteral("userid"), wizard,
+                                                      invoiceGrid, row, 0, false, false, QString(),
+                                                      QString());
+        ++row;
+        if (idField == QLatin1String("disabled"))
+            number->setEnabled(false);
+    }
+
+    if (withSaveBox) {
+        QCheckBox* save = new QCheckBox(tr2("Save invoice address", "@Rechnungsadresse speichern"),
+                                        invoiceGroup);
+        save->setObjectName(QStringLiteral("saveData"));
+        whiteBase(save);
+        save->setChecked(false);
+        invoiceGrid->addWidget(save, row, 0, 1, 3);
+    }
+
+    if (deliveryGroup) {
+        QGridLayout* deliveryGrid = addressGrid(deliveryGroup, n, invoice);
+        addressRows(deliveryGroup, deliveryGrid, deliveryFormat, invoice, wizard,
+                    [different](QWidget* field) {
+                        if (different)
+                            QObject::connect(different, &QCheckBox::toggled, field,
+                                             &QWidget::setEnabled);
+                    });
+        if (different) {
+            different->setChecked(true);
+            different->setChecked(false);
+        }
+    }
+    return frame;
 }

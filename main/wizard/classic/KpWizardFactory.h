@@ -2,15 +2,20 @@
 #define KPWIZARDFACTORY_H
 
 #include <QObject>
+#include <QString>
 
+class KpOrder;
+class KpOrderWizard;
+class KpWizardCompat;
 class QDialog;
 class QWidget;
-class KpOrder;
 
 // The factory of the classic order wizards (online, resume and CD order), used when the
-// application configuration has no `wizard` element of that type.
-// TODO(main/wizard/classic): the classic wizards are not built yet; every builder refuses with
-// a warning and answers null.  The final builders answer KpNetOrderWizard* / KpCDOrderWizard*.
+// application configuration has no `wizard` element of that type, and of every screen they
+// show: one virtual builder per screen.  The screens are children of the wizard argument (the
+// parent argument is not used); their object names, and those of their fields, are what the
+// wizards look them up by, so they must stay as they are.  A builder may answer null; the
+// wizards then leave that screen out.  The factory has no state.
 class KpWizardFactory : public QObject
 {
     Q_OBJECT
@@ -18,9 +23,69 @@ public:
     KpWizardFactory();
     ~KpWizardFactory() override;
 
+    // ---- wizards ---------------------------------------------------------------------------
+    // TODO(main/wizard/classic): the online, resume and CD wizards are not built yet; the
+    // creators refuse with a warning and answer null (finally KpNetOrderWizard* and
+    // KpCDOrderWizard*, object names "netOrderWizard", "resumeOrderWizard", "cdOrderWizard").
     virtual QDialog* createNetOrderWizard(QWidget* parent, KpOrder* cart);
     virtual QDialog* createResumeWizard(QWidget* parent);
     virtual QDialog* createCDOrderWizard(QWidget* parent, KpOrder* cart);
+
+    // ---- screens ---------------------------------------------------------------------------
+    virtual QWidget* createFirstInfoScreen(QWidget* parent, KpWizardCompat* wizard);
+    // An empty frame "globalPropertiesScreen", filled by the content builder.
+    virtual QWidget* createGlobalPropertiesScreen(QWidget* parent, KpWizardCompat* wizard);
+    // Fills the screen with the global properties of the order; false when there are none.
+    virtual bool createGlobalPropertiesScreenContent(QWidget* content, KpOrder* order);
+    // An empty frame "receiveSelectionScreen", filled by the content builder.
+    virtual QWidget* createReceiveSelectionScreen(QWidget* parent, KpWizardCompat* wizard);
+    virtual QWidget* createReceiveSelectionScreenContent(QWidget* content, bool online);
+    // Always null.
+    virtual QWidget* createSelectPaymentScreen(QWidget* parent, KpWizardCompat* wizard);
+    virtual QWidget* createSaveAsWebAlbumScreen(QWidget* parent, KpOrderWizard* wizard);
+    virtual QWidget* createSaveAsAlbumScreen(QWidget* parent, KpOrderWizard* wizard);
+    virtual QWidget* createFinalCDScreen(QWidget* parent, KpWizardCompat* wizard);
+    virtual QWidget* createOrderScreen(QWidget* parent, KpOrderWizard* wizard);
+    // "registrationScreen"; null unless the login type is "must_login" or "may_login".
+    virtual QWidget* createRegistrationScreen(QWidget* parent, KpOrderWizard* wizard);
+    // "createAddressScreen": invoice and delivery address laid out from the configured address
+    // formats; fixes the wizard's size.
+    virtual QWidget* createAddressScreen(QWidget* parent, KpOrderWizard* wizard, bool withSaveBox);
+    // An empty frame "orderProductsScreen".
+    virtual QWidget* createOrderProductsScreen(QWidget* parent, KpOrderWizard* wizard);
+    virtual QWidget* createBankAccountScreen(QWidget* parent, KpOrderWizard* wizard,
+                                             bool withSaveBox);
+    virtual QWidget* createCreditCardScreen(QWidget* parent, KpOrderWizard* wizard);
+    virtual QWidget* createPaypalScreen(QWidget* parent, KpOrderWizard* wizard);
+    // "networkLoginScreen"; null unless the login type is "must_login" or "may_login".
+    virtual QWidget* createNetLoginScreen(QWidget* parent, KpOrderWizard* wizard);
+    // The wizard may be null (the store window builds the screen on its own).
+    virtual QWidget* createStoreScreen(QWidget* parent, KpOrderWizard* wizard);
+    virtual QWidget* createSendViaNetScreen(QWidget* parent, KpOrderWizard* wizard);
+    virtual QWidget* createWaitingForNetworkScreen(QWidget* parent, KpWizardCompat* wizard,
+                                                   QString detail);
+    virtual QWidget* createResumeScreen(QWidget* parent, KpWizardCompat* wizard);
+    virtual QWidget* createFinalOrderScreen(QWidget* parent, KpOrderWizard* wizard,
+                                            bool withReceipt, bool withTerms, bool offerChanged);
+    virtual QWidget* createSelectBurnerScreen(QWidget* parent, KpWizardCompat* wizard);
+    virtual QWidget* createInsertCDScreen(QWidget* parent, KpWizardCompat* wizard);
+    virtual QWidget* createBurnScreen(QWidget* parent, KpOrderWizard* wizard);
+    // Always null.
+    virtual QWidget* createAGBScreen(QWidget* parent, KpOrderWizard* wizard);
+    virtual QWidget* createVoucherScreen(QWidget* parent, KpOrderWizard* wizard);
+    virtual QWidget* createOrderTrackingScreen(QWidget* parent, KpOrderWizard* wizard);
+    // "securityQuestionScreen": the user name or e-mail address for the password reminder.
+    virtual QWidget* createSecurityQuestionScreen(KpOrderWizard* wizard);
+
+    // ---- common builders --------------------------------------------------------------------
+    // The bilingual texts of Back, Next, Done, Cancel and Help.
+    static void relabelButtons(KpWizardCompat* wizard);
+    // Help off on every page.
+    static void disableHelp(KpWizardCompat* wizard);
+    // A label (object name "egal") and a line edit reporting to the wizard's
+    // checkAddressScreen, both children of parent and in no layout.
+    static void createNamedLineEdit(const QString& labelText, const char* name, QWidget* parent,
+                                    int charWidth, int maxLength, KpOrderWizard* wizard);
 };
 
 #endif // KPWIZARDFACTORY_H

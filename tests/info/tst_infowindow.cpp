@@ -1,0 +1,208 @@
+// The frame of the information windows: banners, sizes, buttons, the text file of a content
+// name read on the first show (UTF-8 or Latin-1), rich text handed in, and what the text
+// browser may load.
+
+#include "KpConfig.h"
+#include "KpInfoDialog.h"
+#include "KpInfoWindow.h"
+#include "KpSafeTextBrowser.h"
+#include "KpTestSupport.h"
+#include "KpTestUiEnvironment.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTextDocument>
+#include <QtTest>
+
+namespace {
+
+void writeText(const QString& contentName, const QByteArray& bytes)
+{
+    QVERIFY(KpTestSupport::writeFile(KpInfoWindow::textFilePath(contentName), bytes));
+}
+
+QStringList buttonNames(QWidget* window)
+{
+    QStringList names;
+    for (QPushButton* b : window->findChildren<QPushButton*>())
+        names << b->objectName();
+    names.sort();
+    return names;
+}
+
+// Lays the document out and paints it, so that its pictures are asked for.
+void render(KpInfoWindow& window)
+{
+    window.textArea()->document()->documentLayout()->documentSize();
+    window.grab();
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+class TestInfoWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void plainWindowWithoutBanners();
+    void bannerDecidesTheWidth();
+    void textFileOnFirstShowOnly();
+    void textFileEncodings_data();
+    void textFileEncodings();
+    void createTextBeforeTheFirstShow();
+    void dialogHasCancelAndFreeHeight();
+    void picturesOnlyFromTheTextAndResourceFolders();
+};
+
+void TestInfoWindow::plainWindowWithoutBanners()
+{
+    KpTestUiEnvironment env;
+    writeText("contact", "<p>Call us</p>");
+    KpInfoWindow window(nullptr, "infowindow_contact");
+    window.setContent("contact");
+    QVERIFY(!window.isBuilt());
+    window.show();
+    QVERIFY(window.isBuilt());
+    QCOMPARE(window.textArea()->objectName(), QStringLiteral("KpInfoWindowBrowser"));
+    QVERIFY(window.textArea()->toPlainText().contains("Call us"));
+    QCOMPARE(buttonNames(&window), QStringList{"dialog_ok"});
+    QCOMPARE(window.maximumWidth(), 450);
+    QCOMPARE(window.minimumHeight(), 500);
+    QCOMPARE(window.maximumHeight(), 500);
+    QVERIFY(!window.findChild<QLabel*>("pixmapTop"));
+    QVERIFY(!window.findChild<QLabel*>("pixmapBottom"));
+    QSignalSpy accepted(&window, &QDialog::accepted);
+    window.findChild<QPushButton*>("dialog_ok")->click();
+    QCOMPARE(accepted.count(), 1);
+}
+
+void TestInfoWindow::bannerDecidesTheWidth()
+{
+    KpTestUiEnvironment env;
+    env.writePicture("keyaccount/infowindow_banner_bottom.jpg", 600, 40);
+    env.writePicture("keyaccount/infowindow_banner_top.jpg", 300, 20);
+    KpInfoWindow window;
+    window.setContent("none");
+    window.show();
+    QCOMPARE(window.maximumWidth(), 600);
+    auto* top = window.findChild<QLabel*>("pixmapTop");
+    auto* bottom = window.findChild<QLabel*>("pixmapBottom");
+    QVERIFY(top && bottom);
+    // The "bottom" picture is the upper banner, as its name is used.
+    QCOMPARE(top->pixmap().width(), 600);
+    QCOMPARE(bottom->pixmap().width(), 300);
+    QVERIFY(top->y() < window.textArea()->y());
+    QVERIFY(bottom->y() > window.textArea()->y());
+}
+
+void TestInfoWindow::textFileOnFirstShowOnly()
+{
+    KpTestUiEnvironment env;
+    writeText("imprint", "<p>first text</p>");
+    KpInfoWindow window;
+    window.setContent("imprint");
+    window.show();
+    QVERIFY(window.textArea()->toPlainText().contains("first text"));
+    window.hide();
+    writeText("imprint", "<p>second text</p>");
+    window.show();
+    QVERIFY(window.textArea()->toPlainText().contains("first text"));
+
+    // A missing file leaves the window empty.
+    KpInfoWindow missing;
+    missing.setContent("privacy-missing");
+    missing.show();
+    QVERIFY(missing.textArea()->toPlainText().trimmed().isEmpty());
+}
+
+void TestInfoWindow::textFileEncodings_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("UTF-8") << QByteArray("<p>Gr\xc3\xbc\xc3\x9f" "e aus M\xc3\xbcnchen</p>");
+    QTest::newRow("Latin-1") << QByteArray("<p>Gr\xfc\xdf" "e aus M\xfcnchen</p>");
+}
+
+void TestInfoWindow::textFileEncodings()
+{
+    QFETCH(QByteArray, bytes);
+    KpTestUiEnvironment env;
+    writeText("qualityInfo", bytes);
+    KpInfoWindow window;
+    window.setContent("qualityInfo");
+    window.show();
+    QCOMPARE(window.textArea()->toPlainText().trimmed(), QStringLiteral("Grüße aus München"));
+}
+
+void TestInfoWindow::createTextBeforeTheFirstShow()
+{
+    KpTestUiEnvironment env;
+    writeText("deliverycharge", "<p>from the file</p>");
+    KpInfoWindow window;
+    window.setContent("deliverycharge");
+    window.createText("<b>handed in</b>");
+    QVERIFY(window.isBuilt());
+    window.show();
+    QCOMPARE(window.textArea()->toPlainText(), QStringLiteral("handed in"));
+    QCOMPARE(window.text(), QStringLiteral("<b>handed in</b>"));
+}
+
+void TestInfoWindow::dialogHasCancelAndFreeHeight()
+{
+    KpTestUiEnvironment env;
+    KpInfoDialog dialog;
+    dialog.init();
+    QCOMPARE(buttonNames(&dialog), (QStringList{"dialog_cancel", "dialog_ok"}));
+    QCOMPARE(dialog.maximumHeight(), QWIDGETSIZE_MAX);
+    QCOMPARE(dialog.maximumWidth(), 450);
+    writeText("contact", "<p>never read</p>");
+    dialog.setContent("contact");
+    dialog.show();
+    QVERIFY(dialog.textArea()->toPlainText().isEmpty());
+    QSignalSpy rejected(&dialog, &QDialog::rejected);
+    dialog.findChild<QPushButton*>("dialog_cancel")->click();
+    QCOMPARE(rejected.count(), 1);
+}
+
+void TestInfoWindow::picturesOnlyFromTheTextAndResourceFolders()
+{
+    KpTestUiEnvironment env;
+    QTcpServer listener;
+    QVERIFY(listener.listen(QHostAddress::LocalHost));
+    const QString outside = env.base() + "/outside.jpg";
+    QVERIFY(KpTestSupport::writeJpeg(outside, QSize(8, 8), Qt::red));
+    QVERIFY(KpTestSupport::writeJpeg(KpConfig::instance()->addTextPath("inside.jpg"), QSize(8, 8),
+                                     Qt::green));
+    env.writePicture("icons/logo.jpg", 8, 8);
+    writeText("contact",
+              QStringLiteral("<img src=\"http://127.0.0.1:%1/x.png\"><img src=\"file://%2\">"
+                             "<img src=\"inside.jpg\"><img src=\"../outside.jpg\">")
+                  .arg(listener.serverPort())
+                  .arg(outside)
+                  .toUtf8());
+    KpInfoWindow window;
+    window.setContent("contact");
+    window.show();
+    render(window);
+    QVERIFY(!listener.waitForNewConnection(50));
+
+    KpSafeTextBrowser* browser = window.textArea();
+    const int image = QTextDocument::ImageResource;
+    QVERIFY(browser->loadResource(image, QUrl("inside.jpg")).isValid());
+    QVERIFY(browser->loadResource(image, QUrl::fromLocalFile(env.resources() + "/icons/logo.jpg")).isValid());
+    QVERIFY(!browser->loadResource(image, QUrl::fromLocalFile(outside)).isValid());
+    QVERIFY(!browser->loadResource(image, QUrl("../../outside.jpg")).isValid());
+    QVERIFY(!browser->loadResource(image, QUrl(QStringLiteral("http://127.0.0.1:%1/x.png")
+                                                   .arg(listener.serverPort())))
+                 .isValid());
+    // A symbolic link in the text folder does not lead out of it.
+    const QString link = KpConfig::instance()->addTextPath("link.jpg");
+    QVERIFY(QFile::link(outside, link));
+    QVERIFY(!browser->loadResource(image, QUrl("link.jpg")).isValid());
+    QVERIFY(!listener.hasPendingConnections());
+}
+
+QTEST_MAIN(TestInfoWindow)
+#include "tst_infowindow.moc"

@@ -1,0 +1,475 @@
+// The screens of the classic wizard factory that the wizard shell and the online wizard
+// share: login, registration, security question, the plain frames and the address screen.
+
+#include "ClassicFixture.h"
+
+#include "KpApplicationConfig.h"
+#include "KpCustomer.h"
+#include "KpLineEdit.h"
+#include "KpOfflineClientFactory.h"
+#include "KpOrder.h"
+#include "KpTR.h"
+#include "KpWizardFactory.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const char* const addressFormats = R"(
+  <invoiceaddress widthcontrol="standard" fieldwidth="250">
+    <row><element field="salutation" width="30"/></row>
+    <row><element field="firstname" width="50" mandatory="yes"/><element field="lastname" width="50" mandatory="yes"/></row>
+    <row><element field="street" width="100" mandatory="yes"/></row>
+    <row><element field="zip" width="30" mandatory="yes"/><element field="city" width="70" mandatory="yes"/></row>
+    <row><element field="country" width="100"/></row>
+    <row><element field="email" width="100" mandatory="yes"/></row>
+  </invoiceaddress>
+  <deliveryaddress>
+    <row><element field="firstname" width="50" mandatory="yes"/><element field="lastname" width="50" mandatory="yes"/></row>
+    <row><element field="street" width="100" mandatory="yes"/></row>
+    <row><element field="zip" width="30"/><element field="city" width="70"/></row>
+    <row><element field="country" width="100"/></row>
+  </deliveryaddress>)";
+
+// An address format of `rows` rows with one field each.
+QString formatOfRows(const QString& name, int rows, const QString& attributes = QString())
+{
+    QString text = QStringLiteral("<%1 %2>").arg(name, attributes);
+    const QStringList keys = {"firstname", "lastname", "street", "zip", "city", "phone",
+                              "company", "company2", "suburb", "pobox", "email", "fax",
+                              "mobile", "salutation", "country", "birthday"};
+    for (int i = 0; i < rows; ++i)
+        text += QStringLiteral("<row><element field=\"%1\"/></row>").arg(keys.value(i % keys.size()));
+    return text + QStringLiteral("</%1>").arg(name);
+}
+
+QLabel* rowLabel(QGroupBox* group, int row)
+{
+    auto* grid = qobject_cast<QGridLayout*>(group->layout());
+    QLayoutItem* item = grid ? grid->itemAtPosition(row, 0) : nullptr;
+    return item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
+}
+
+int columnOf(QGroupBox* group, QWidget* widget)
+{
+    auto* grid = qobject_cast<QGridLayout*>(group->layout());
+    int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(grid->indexOf(widget), &row, &column, &rowSpan, &columnSpan);
+    return column * 10 + columnSpan;
+}
+
+QStringList editNames(QWidget* group)
+{
+    QStringList names;
+    for (QWidget* w : group->findChildren<QWidget*>())
+        if (w->objectName().endsWith(QLatin1String("Edit")))
+            names << w->objectName();
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+class TestClassicScreens : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void screens_data();
+    void screens();
+    void loginTypes_data();
+    void loginTypes();
+    void loginFields();
+    void registrationNeedsNameAndPassword();
+    void factoryBasics();
+    void addressSize_data();
+    void addressSize();
+    void addressLayout();
+    void addressWithoutDeliveryFormat();
+    void addressWithoutDelivery();
+    void deliveryCheckBox();
+    void knownDeliveriesFillTheDeliveryGroup();
+    void customerNumber_data();
+    void customerNumber();
+};
+
+// Every screen, every named widget, its kind, and what reaches the wizard when it is used.
+void TestClassicScreens::screens_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("child");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("calls");
+
+    const QStringList none;
+    const QStringList integrity{"checkIntegrity()"};
+    const QStringList typed{"checkIntegrity(QString)"};
+    const QStringList login{"checkIntegrity(QString)", "enableRegisteredRadioButton"};
+
+    auto row = [](const char* screen, const char* child, const char* kind, const char* action,
+                  const QStringList& calls) {
+        QTest::addRow("%s/%s", screen, child) << screen << child << kind << action << calls;
+    };
+    row("networkLoginScreen", "networkLoginScreen", "QFrame", "", none);
+    row("networkLoginScreen", "registered", "QRadioButton", "click", integrity);
+    row("networkLoginScreen", "email", "QLabel", "", none);
+    row("networkLoginScreen", "loginEdit", "KpLineEdit", "type", login);
+    row("networkLoginScreen", "Passwort", "QLabel", "", none);
+    row("networkLoginScreen", "PasswordEdit", "KpLineEdit", "type", login);
+    row("networkLoginScreen", "notregistered", "QRadioButton", "click", integrity);
+    row("networkLoginScreen", "forgotPassword", "QCheckBox", "click", integrity);
+    row("networkLoginScreen", "orderwithoutregistering", "QRadioButton", "click", integrity);
+    row("registrationScreen", "registrationScreen", "QFrame", "", none);
+    for (const char* key : {"usernameEdit", "passwordEdit", "passwordCheckEdit", "emailEdit",
+                            "emailCheckEdit", "securityQEdit"})
+        row("registrationScreen", key, "KpLineEdit", "type", typed);
+    row("securityQuestionScreen", "securityQuestionScreen", "QFrame", "", none);
+    row("securityQuestionScreen", "email", "QLabel", "", none);
+    row("securityQuestionScreen", "loginEdit", "KpLineEdit", "type",
+        {"checkIntegrity(QString)", "checkIntegrity()"});
+    row("globalPropertiesScreen", "globalPropertiesScreen", "QFrame", "", none);
+    row("receiveSelectionScreen", "receiveSelectionScreen", "QFrame", "", none);
+    row("orderProductsScreen", "orderProductsScreen", "QFrame", "", none);
+    row("createAddressScreen", "createAddressScreen", "QFrame", "", none);
+    row("createAddressScreen", "differentdeliveryaddress", "QCheckBox", "click", integrity);
+    row("createAddressScreen", "paymentaddressgroup", "QGroupBox", "", none);
+    row("createAddressScreen", "deliveryaddressgroup", "QGroupBox", "", none);
+    row("createAddressScreen", "saveData", "QCheckBox", "", none);
+    row("createAddressScreen", "firstnameEdit", "KpLineEdit", "type", typed);
+}
+
+void TestClassicScreens::screens()
+{
+    QFETCH(QString, screen);
+    QFETCH(QString, child);
+    QFETCH(QString, kind);
+    QFETCH(QString, action);
+    QFETCH(QStringList, calls);
+
+    ClassicEnvironment env(QStringLiteral("<logintype>may_login</logintype>") + addressFormats);
+    RecordingWizard wizard(env.wizards);
+    const QMap<QString, std::function<QWidget*()>> builders{
+        {"networkLoginScreen", [&] { return env.wizards->createNetLoginScreen(nullptr, &wizard); }},
+        {"registrationScreen", [&] { return env.wizards->createRegistrationScreen(nullptr, &wizard); }},
+        {"securityQuestionScreen", [&] { return env.wizards->createSecurityQuestionScreen(&wizard); }},
+        {"globalPropertiesScreen", [&] { return env.wizards->createGlobalPropertiesScreen(nullptr, &wizard); }},
+        {"receiveSelectionScreen", [&] { return env.wizards->createReceiveSelectionScreen(nullptr, &wizard); }},
+        {"orderProductsScreen", [&] { return env.wizards->createOrderProductsScreen(nullptr, &wizard); }},
+        {"createAddressScreen", [&] { return wizard.addressScreen(); }}};
+    QWidget* built = builders.value(screen)();
+    QVERIFY(built);
+    QCOMPARE(built->objectName(), screen);
+    QCOMPARE(built->parent(), &wizard);
+
+    QWidget* widget = child == screen ? built : built->findChild<QWidget*>(child);
+    QVERIFY2(widget, qPrintable(child));
+    QVERIFY2(widget->inherits(kind.toLatin1()), widget->metaObject()->className());
+
+    wizard.calls.clear();
+    if (action == QLatin1String("click"))
+        qobject_cast<QAbstractButton*>(widget)->click();
+    else if (action == QLatin1String("type"))
+        QTest::keyClicks(widget, QStringLiteral("x"));
+    for (const QString& call : calls)
+        QVERIFY2(wizard.calls.contains(call), qPrintable(wizard.calls.join(',')));
+    if (calls.isEmpty())
+        QVERIFY2(wizard.calls.isEmpty(), qPrintable(wizard.calls.join(',')));
+}
+
+void TestClassicScreens::loginTypes_data()
+{
+    QTest::addColumn<QString>("loginType");
+    QTest::addColumn<int>("radioButtons"); // -1: no login and no registration screen
+    QTest::addColumn<bool>("unknown");
+
+    QTest::newRow("must_login") << "must_login" << 2 << false;
+    QTest::newRow("may_login") << "may_login" << 3 << false;
+    QTest::newRow("cannot_login") << "cannot_login" << -1 << false;
+    QTest::newRow("empty") << "" << -1 << false;
+    QTest::newRow("leading blank") << " must_login" << -1 << true;
+    QTest::newRow("letter case") << "Must_Login" << -1 << true;
+}
+
+void TestClassicScreens::loginTypes()
+{
+    QFETCH(QString, loginType);
+    QFETCH(int, radioButtons);
+    QFETCH(bool, unknown);
+
+    ClassicEnvironment env(QStringLiteral("<logintype>%1</logintype>").arg(loginType));
+    RecordingWizard wizard(env.wizards);
+    if (unknown) {
+        QTest::ignoreMessage(QtDebugMsg, "Unknown loginType in config");
+        QTest::ignoreMessage(QtDebugMsg, "Unknown loginType in config");
+    }
+    QWidget* login = env.wizards->createNetLoginScreen(nullptr, &wizard);
+    QWidget* registration = env.wizards->createRegistrationScreen(nullptr, &wizard);
+    if (radioButtons < 0) {
+        QVERIFY(!login);
+        QVERIFY(!registration);
+        return;
+    }
+    QVERIFY(login && registration);
+    QCOMPARE(login->findChildren<QRadioButton*>().size(), radioButtons);
+    QVERIFY(login->findChild<QRadioButton*>("registered")->isChecked());
+}
+
+void TestClassicScreens::loginFields()
+{
+    ClassicEnvironment env(QStringLiteral("<logintype>may_login</logintype>"));
+    RecordingWizard wizard(env.wizards);
+    QWidget* login = env.wizards->createNetLoginScreen(nullptr, &wizard);
+    auto* name = login->findChild<KpLineEdit*>("loginEdit");
+    auto* password = login->findChild<KpLineEdit*>("PasswordEdit");
+    QCOMPARE(name->maxLength(), 45);
+    QCOMPARE(password->maxLength(), 20);
+    QCOMPARE(password->echoMode(), QLineEdit::Password);
+
+    // No blanks, at the start, in the middle or alone.
+    QTest::keyClicks(name, QStringLiteral(" an na "));
+    QCOMPARE(name->text(), QStringLiteral("anna"));
+    QTest::keyClicks(password, QStringLiteral("se cret"));
+    QCOMPARE(password->text(), QStringLiteral("secret"));
+    name->clear();
+    QTest::keyClicks(name, QString(50, QLatin1Char('n')));
+    QCOMPARE(name->text().size(), 45);
+
+    // Choosing another radio button disables the login fields and the check box together.
+    wizard.show();
+    auto* forgot = login->findChild<QCheckBox*>("forgotPassword");
+    QVERIFY(name->isEnabled() && password->isEnabled() && forgot->isEnabled());
+    login->findChild<QRadioButton*>("notregistered")->click();
+    QVERIFY(!name->isEnabled() && !password->isEnabled() && !forgot->isEnabled());
+    QVERIFY(!login->findChild<QRadioButton*>("registered")->isChecked());
+    login->findChild<QRadioButton*>("registered")->click();
+    QVERIFY(name->isEnabled() && forgot->isEnabled());
+}
+
+void TestClassicScreens::registrationNeedsNameAndPassword()
+{
+    ClassicEnvironment env(QStringLiteral("<logintype>must_login</logintype>"));
+    RecordingWizard wizard(env.wizards);
+    QWidget* screen = env.wizards->createRegistrationScreen(nullptr, &wizard);
+    auto edit = [screen](const char* name) { return screen->findChild<KpLineEdit*>(name); };
+    QCOMPARE(edit("usernameEdit")->maxLength(), 45);
+    QCOMPARE(edit("passwordEdit")->maxLength(), 20);
+    QCOMPARE(edit("passwordCheckEdit")->maxLength(), 20);
+    QCOMPARE(edit("passwordCheckEdit")->echoMode(), QLineEdit::Password);
+
+    edit("emailEdit")->setText("anna@example.org");
+    edit("emailCheckEdit")->setText("anna@example.org");
+    QVERIFY(!KpCustomer::mustFieldsOnScreenAreFilled(screen));
+    edit("usernameEdit")->setText("anna");
+    QVERIFY(!KpCustomer::mustFieldsOnScreenAreFilled(screen));
+    edit("passwordEdit")->setText("secret");
+    edit("passwordCheckEdit")->setText("secret");
+    QVERIFY(KpCustomer::mustFieldsOnScreenAreFilled(screen));
+    // Both rows are marked mandatory.
+    const QList<QLabel*> labels = screen->findChildren<QLabel*>();
+    int marked = 0;
+    for (QLabel* label : labels)
+        marked += label->text().endsWith(QLatin1String(" *"));
+    QCOMPARE(marked, 2);
+}
+
+void TestClassicScreens::factoryBasics()
+{
+    ClassicEnvironment env;
+    QCOMPARE(env.factory->wizardFactory(), env.wizards);
+    KpWizardCompat empty;
+    KpWizardFactory::disableHelp(&empty);
+    QCOMPARE(env.wizards->createSelectPaymentScreen(nullptr, &empty), nullptr);
+    QCOMPARE(env.wizards->createAGBScreen(nullptr, nullptr), nullptr);
+
+    KpTR::setSourceLanguage(QStringLiteral("de"));
+    KpWizardFactory::relabelButtons(&empty);
+    QCOMPARE(empty.backButton()->text(), QStringLiteral("Zurück"));
+    QCOMPARE(empty.nextButton()->text(), QStringLiteral("Weiter"));
+    QCOMPARE(empty.finishButton()->text(), QStringLiteral("Fertig"));
+    QCOMPARE(empty.cancelButton()->text(), QStringLiteral("Abbrechen"));
+    QCOMPARE(empty.helpButton()->text(), QStringLiteral("Hilfe"));
+}
+
+void TestClassicScreens::addressSize_data()
+{
+    QTest::addColumn<int>("invoiceRows");
+    QTest::addColumn<int>("deliveryRows");
+    QTest::addColumn<int>("height");
+
+    QTest::newRow("8 and 10 rows") << 8 << 10 << 560;
+    QTest::newRow("16 rows") << 16 << 10 << 740;
+    QTest::newRow("delivery longer") << 8 << 16 << 740;
+}
+
+void TestClassicScreens::addressSize()
+{
+    QFETCH(int, invoiceRows);
+    QFETCH(int, deliveryRows);
+    QFETCH(int, height);
+    ClassicEnvironment env(formatOfRows("invoiceaddress", invoiceRows)
+                           + formatOfRows("deliveryaddress", deliveryRows));
+    RecordingWizard wizard(env.wizards);
+    QCOMPARE(wizard.minimumHeight(), height);
+    QCOMPARE(wizard.maximumHeight(), height);
+    QCOMPARE(wizard.addressScreen()->minimumWidth(), 550);
+}
+
+void TestClassicScreens::addressLayout()
+{
+    ClassicEnvironment env(R"(
+  <invoiceaddress widthcontrol="pixelpercent" fieldwidth="250">
+    <row><element field="firstname" width="50" mandatory="yes"/><element field="lastname" width="50"/></row>
+    <row><!-- a comment counts for the column --><element field="street" width="40"/></row>
+    <row><element field="city" width="100" validator="[A-Z].*" mandatory="yes"/></row>
+  </invoiceaddress>)");
+    RecordingWizard wizard(env.wizards);
+    auto* group = wizard.addressScreen()->findChild<QGroupBox*>("paymentaddressgroup");
+    auto field = [group](const char* name) { return group->findChild<QWidget*>(name); };
+    // Half-width fields take one column each; a full-width field spans two.
+    QCOMPARE(columnOf(group, field("firstnameEdit")), 11);
+    QCOMPARE(columnOf(group, field("lastnameEdit")), 21);
+    QCOMPARE(columnOf(group, field("streetEdit")), 21);
+    QCOMPARE(columnOf(group, field("cityEdit")), 12);
+    // 250 pixels x 40 percent.
+    QCOMPARE(field("streetEdit")->maximumWidth(), 100);
+    QCOMPARE(field("firstnameEdit")->maximumWidth(), 125);
+    QCOMPARE(rowLabel(group, 0)->text(), QStringLiteral("First name, Last name: *"));
+    QCOMPARE(rowLabel(group, 1)->text(), QStringLiteral("Street, No.:"));
+    // A mandatory field with a pattern does not take an empty text.
+    auto* city = qobject_cast<KpLineEdit*>(field("cityEdit"));
+    QString empty;
+    int position = 0;
+    QVERIFY(city->validator()->validate(empty, position) != QValidator::Acceptable);
+    QVERIFY(group->findChild<QCheckBox*>("saveData"));
+    QVERIFY(!group->findChild<QCheckBox*>("saveData")->isChecked());
+}
+
+void TestClassicScreens::addressWithoutDeliveryFormat()
+{
+    ClassicEnvironment env(formatOfRows("invoiceaddress", 4));
+    RecordingWizard wizard(env.wizards);
+    QWidget* invoice = wizard.addressScreen()->findChild<QWidget*>("paymentaddressgroup");
+    QWidget* delivery = wizard.addressScreen()->findChild<QWidget*>("deliveryaddressgroup");
+    QVERIFY(delivery);
+    QCOMPARE(editNames(delivery), editNames(invoice));
+}
+
+void TestClassicScreens::addressWithoutDelivery()
+{
+    ClassicEnvironment env(formatOfRows("invoiceaddress", 16)
+                           + "<has_different_delivery_address>false</has_different_delivery_address>"
+                           + formatOfRows("deliveryaddress", 20));
+    RecordingWizard wizard(env.wizards);
+    QWidget* screen = wizard.addressScreen();
+    QVERIFY(!screen->findChild<QWidget*>("deliveryaddressgroup"));
+    QVERIFY(!screen->findChild<QWidget*>("differentdeliveryaddress"));
+    QVERIFY(!screen->findChild<QWidget*>("deliveryaddresscombobox"));
+    QCOMPARE(wizard.maximumHeight(), 740); // 16 invoice rows decide
+}
+
+void TestClassicScreens::deliveryCheckBox()
+{
+    ClassicEnvironment env(addressFormats);
+    RecordingWizard wizard(env.wizards);
+    QWidget* screen = wizard.addressScreen();
+    auto* box = screen->findChild<QCheckBox*>("differentdeliveryaddress");
+    auto* delivery = screen->findChild<QWidget*>("deliveryaddressgroup");
+    const QList<QWidget*> fields = delivery->findChildren<QWidget*>(
+        QRegularExpression(QStringLiteral("^.*Edit$")));
+    QVERIFY(fields.size() >= 5);
+    for (QWidget* field : fields)
+        QVERIFY2(!field->isEnabled(), qPrintable(field->objectName()));
+    for (QLabel* label : delivery->findChildren<QLabel*>())
+        QVERIFY(label->isEnabled());
+    box->setChecked(true);
+    QVERIFY(KpOrder::instance()->differentDeliveryAddress());
+    for (QWidget* field : fields)
+        QVERIFY2(field->isEnabled(), qPrintable(field->objectName()));
+    box->setChecked(false);
+    QVERIFY(!KpOrder::instance()->differentDeliveryAddress());
+    for (QWidget* field : fields)
+        QVERIFY(!field->isEnabled());
+}
+
+void TestClassicScreens::knownDeliveriesFillTheDeliveryGroup()
+{
+    ClassicEnvironment env(QStringLiteral("<offer_known_deliveries>true</offer_known_deliveries>")
+                           + addressFormats);
+    RecordingWizard wizard(env.wizards);
+    QWidget* screen = wizard.addressScreen();
+    QVERIFY(!screen->findChild<QCheckBox*>("differentdeliveryaddress"));
+    auto* combo = screen->findChild<QComboBox*>("deliveryaddresscombobox");
+    QVERIFY(combo);
+    QCOMPARE(combo->count(), 2);
+    QCOMPARE(combo->itemData(0).toMap().value("usePaymentAddress").toString(), QStringLiteral("true"));
+    QVERIFY(combo->itemData(1).toMap().isEmpty());
+
+    // A known address fills the delivery fields; they cannot be edited.
+    const QVariantMap known{{"usePaymentAddress", "false"},
+                            {"existsFillData", "true"},
+                            {"firstnameEdit", "Erika"},
+                            {"streetEdit", "Hafenweg 3"},
+                            {"countryEdit", "Atlantis"}};
+    combo->addItem(QStringLiteral("Erika"), known);
+    wizard.addPage(screen, QStringLiteral("40address"));
+    wizard.showPage(screen);
+    QTest::ignoreMessage(QtDebugMsg,
+                         "KpOrderWizard::checkAddressScreen --- AtlantisincountryEdit nicht gefunden.");
+    combo->setCurrentIndex(2);
+    QVERIFY(KpOrder::instance()->differentDeliveryAddress());
+    QWidget* delivery = screen->findChild<QWidget*>("deliveryaddressgroup");
+    auto* first = delivery->findChild<QLineEdit*>("firstnameEdit");
+    QCOMPARE(first->text(), QStringLiteral("Erika"));
+    QVERIFY(first->isReadOnly());
+    QVERIFY(first->isEnabled());
+    QCOMPARE(delivery->findChild<QLineEdit*>("streetEdit")->text(), QStringLiteral("Hafenweg 3"));
+    // Back to the invoice address: the delivery fields are emptied and disabled.
+    combo->setCurrentIndex(0);
+    QVERIFY(!KpOrder::instance()->differentDeliveryAddress());
+    QVERIFY(first->text().isEmpty());
+    QVERIFY(!first->isEnabled());
+    QVERIFY(!first->isReadOnly());
+}
+
+void TestClassicScreens::customerNumber_data()
+{
+    QTest::addColumn<QString>("idField");
+    QTest::addColumn<QString>("wizardName");
+    QTest::addColumn<int>("state"); // 0: no field, 1: editable, 2: disabled
+
+    const QString online = QStringLiteral("Order Wizard (Internet)");
+    QTest::newRow("net disabled") << "<net>disabled</net>" << online << 2;
+    QTest::newRow("net editable") << "<net>yes</net>" << online << 1;
+    QTest::newRow("net none") << "<net> None </net>" << online << 0;
+    QTest::newRow("cd wizard reads cd") << "<net>disabled</net>" << "cdOrderWizard" << 0;
+    QTest::newRow("cd editable") << "<cd>yes</cd>" << "cdOrderWizard" << 1;
+}
+
+void TestClassicScreens::customerNumber()
+{
+    QFETCH(QString, idField);
+    QFETCH(QString, wizardName);
+    QFETCH(int, state);
+    ClassicEnvironment env(QStringLiteral("<order_wizard_ID_field>%1</order_wizard_ID_field>")
+                               .arg(idField)
+                           + addressFormats);
+    RecordingWizard wizard(env.wizards, wizardName);
+    auto* number = wizard.addressScreen()->findChild<QLineEdit*>("useridEdit");
+    QCOMPARE(number != nullptr, state != 0);
+    if (number)
+        QCOMPARE(number->isEnabled(), state == 1);
+}
+
+QTEST_MAIN(TestClassicScreens)
+#include "tst_classicscreens.moc"
