@@ -553,7 +553,7 @@ void TestUiFactory::reservedStylesAndOrderLines()
     QCOMPARE(factory->orderlineColor(1), QColor("#111111"));
     QCOMPARE(factory->netWizard().attribute("topBackgroundColor"), QStringLiteral("#333333"));
     QCOMPARE(factory->imageDisplay().attribute("setPaletteBackgroundColor"), QStringLiteral("#444444"));
-    QCOMPARE(factory->getWizardTopBackgroundColor(nullptr), QString());
+    QCOMPARE(factory->getWizardTopBackgroundColor(static_cast<QWizard*>(nullptr)), QString());
 
     QWidget display;
     factory->configureImageDisplayColors(&display);
