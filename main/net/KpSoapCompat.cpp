@@ -14,6 +14,7 @@
 #include "stdsoap2.h"
 
 extern SOAP_NMAC struct Namespace varn_namespaces[];
+extern SOAP_NMAC struct Namespace sile_namespaces[];
 
 namespace {
 
@@ -110,13 +111,24 @@ void downloadClose(struct soap *, void *handle)
 
 } // namespace
 
-void KpSoapCompat::prepareOrderServerContext(struct soap *soap)
+// The string modes every binding of the program relies on, with the given namespace table.
+static void prepareContext(struct soap *soap, const struct Namespace *table)
 {
-    soap_set_namespaces(soap, varn_namespaces);
+    soap_set_namespaces(soap, table);
     soap_set_imode(soap, SOAP_C_UTFSTRING);
     soap_set_omode(soap, SOAP_C_UTFSTRING);
     soap_clr_imode(soap, SOAP_XML_STRICT | SOAP_XML_TREE | SOAP_XML_GRAPH | SOAP_XML_NIL);
     soap_clr_omode(soap, SOAP_XML_STRICT | SOAP_XML_TREE | SOAP_XML_GRAPH | SOAP_XML_NIL);
+}
+
+void KpSoapCompat::prepareOrderServerContext(struct soap *soap)
+{
+    prepareContext(soap, varn_namespaces);
+}
+
+void KpSoapCompat::prepareAccountServiceContext(struct soap *soap)
+{
+    prepareContext(soap, sile_namespaces);
 }
 
 bool KpSoapCompat::setupTlsClient(struct soap *soap, const QString &caFile)

@@ -17,6 +17,9 @@ public:
     // Namespace table of the order server, UTF-8 strings in and out, none of the strict, tree,
     // graph or nil modes.
     static void prepareOrderServerContext(struct soap *soap);
+    // The same for the account service's call stubs (sile::soap_call_zeffsile__<operation>):
+    // its namespace table sile_namespaces on the shared context.
+    static void prepareAccountServiceContext(struct soap *soap);
 
     // Verifies the server's certificate and host name for https endpoints against the system's
     // CA folder plus an optional CA file (test servers).  Never switched off.  Returns false

@@ -1,4 +1,5 @@
 #include "KpDemoOrderServer.h"
+#include "KpDemoAccountServer.h"
 
 #include "varnH.h"
 
@@ -387,6 +388,7 @@ QStringList filesNamedIn(const QString &orderXML)
 KpDemoOrderServer::KpDemoOrderServer(const QString &dataDir) : myDataDir(dataDir)
 {
     theServer = this;
+    addDemoAccount();
     QDir(myDataDir).mkpath(QStringLiteral("incoming"));
     QDir(myDataDir).mkpath(QStringLiteral("uploads"));
     QDir(myDataDir).mkpath(QStringLiteral("plugins"));
@@ -479,7 +481,7 @@ void KpDemoOrderServer::work()
         Connection connection;
         soap->user = &connection;
         if (!myTls || soap_ssl_accept(soap) == SOAP_OK)
-            varn_serve(soap);
+            KpDemoAccountServer::serve(soap);
         removeIncoming(soap);
         soap->user = nullptr;
         soap_destroy(soap);
@@ -492,7 +494,7 @@ bool KpDemoOrderServer::run(int port, const QString &tlsKeyFile)
 {
     myPort = port;
     struct soap *soap = soap_new();
-    soap_set_namespaces(soap, varn_namespaces);
+    soap_set_namespaces(soap, KpDemoAccountServer::namespaces());
     soap_set_imode(soap, SOAP_C_UTFSTRING);
     soap_set_omode(soap, SOAP_C_UTFSTRING);
     soap->bind_flags = SO_REUSEADDR;
@@ -664,7 +666,7 @@ int varn__authorizeSession(struct soap *soap, char *sessionID, char *login, char
 {
     KP_CALL("authorizeSession");
     KP_SESSION(result);
-    if (str(login) != theServer->login() || str(password) != theServer->password()) {
+    if (!theServer->account(str(login), str(password))) {
         result.returnCode = named(soap, QStringLiteral("4100"), QStringLiteral("Login or password wrong"));
         return SOAP_OK;
     }

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -16,8 +17,10 @@
 struct soap;
 
 // In-memory state of the demo order server: sessions, one open order per session, the files
-// the open order still expects, stored uploads and the call log.  The operations of the
-// order-server definition (free functions varn::varn__<operation>) work on the one instance.
+// the open order still expects, stored uploads, the customer accounts and the call log.  The
+// operations of the order-server definition (free functions varn::varn__<operation>) and of the
+// account-service definition (sile::zeffsile__<operation>, KpDemoAccountServer.cpp) work on the
+// one instance; both are served on the same port.
 // Each connection is served by a thread of a small pool; the operations take the server's
 // lock, so they see the state one at a time.
 class KpDemoOrderServer
@@ -35,6 +38,24 @@ public:
     {
         QString login;          // empty until authorised
         QString openOrderID;
+    };
+
+    // A customer account of the demo lab: registered through the account service, and the
+    // login with which an order-server session is authorised.
+    struct Account
+    {
+        QString password;
+        QString userID;
+        QMap<QString, QString> data;               // account-service keys and values
+        QList<QMap<QString, QString>> addresses;   // stored addresses (address book)
+        bool final = false;                        // registration completed
+    };
+    // One scripted answer of the account service (see setScenarioFile).
+    struct ScriptedAnswer
+    {
+        QStringList errors;
+        QMap<QString, QString> parameters;
+        QString fault;
     };
 
     explicit KpDemoOrderServer(const QString &dataDir);
@@ -72,10 +93,25 @@ public:
     QString safePath(const QString &subFolder, const QString &name) const;
     static bool isBareFileName(const QString &name);
 
-    QString login() const { return QStringLiteral("demo"); }
-    QString password() const { return QStringLiteral("demo"); }
+    // The account of a login and password; null when unknown or the password is wrong.
+    // These and the scenario are used under lock().
+    Account *account(const QString &login, const QString &password);
+    Account *account(const QString &login);
+    Account &addAccount(const QString &login, const QString &password);
+    // The login of the account with this e-mail address, or empty.
+    QString loginOfEmail(const QString &email) const;
+    void removeAccount(const QString &login) { myAccounts.remove(login); }
+
+    // Scenario file of the account service: a JSON object that maps an operation name to a list
+    // of answers, each {"errors": [tokens], "parameters": {key: value}} or {"fault": text}.
+    // Each call of the operation takes the next answer; once the list is used up the operation
+    // works normally.  The file is read again whenever its content changes, which starts the
+    // lists from the beginning.
+    void setScenarioFile(const QString &path) { myScenarioFile = path; }
+    bool scriptedAnswer(const char *operation, ScriptedAnswer *answer);
 
 private:
+    void addDemoAccount();
     void work();
 
     std::mutex myLock;   // the state below
@@ -85,6 +121,10 @@ private:
     QString myDataDir;
     QHash<QString, Session> mySessions;
     QMap<QString, Order> myOrders;
+    QMap<QString, Account> myAccounts;
+    QString myScenarioFile;
+    QByteArray myScenario;
+    QHash<QString, int> myScenarioUsed;
     int myCounter = 0;
     int myPort = 0;
     bool myTls = false;

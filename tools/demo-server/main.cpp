@@ -1,9 +1,11 @@
-// Demo order server of the demo lab: answers the order-server operations on 127.0.0.1.
-//   demo_order_server [--port N] [--data DIR] [--tls-key PEM]
+// Demo order server of the demo lab: answers the order-server operations on 127.0.0.1, and the
+// account-service operations on the same port.
+//   demo_order_server [--port N] [--data DIR] [--tls-key PEM] [--scenario JSON]
 // --port   TCP port on 127.0.0.1 (default 18080)
 // --data   folder for uploads, plug-ins to serve (DIR/plugins) and the call log (default: a
 //          temporary folder removed at exit)
 // --tls-key  PEM file with the server's key and certificate: serve https instead of http
+// --scenario JSON file scripting answers of the account service (KpDemoOrderServer.h)
 // It prints "DATA <folder>" and then "READY <port> <scheme>" once it listens, and ends on
 // SIGTERM, SIGINT or SIGHUP.
 #include "KpDemoOrderServer.h"
@@ -11,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -33,6 +36,7 @@ int main(int argc, char **argv)
     int port = 18080;
     QString data;
     QString tlsKey;
+    QString scenario;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString &a = args.at(i);
@@ -48,8 +52,10 @@ int main(int argc, char **argv)
             data = args.at(++i);
         } else if (a == QLatin1String("--tls-key") && hasValue) {
             tlsKey = args.at(++i);
+        } else if (a == QLatin1String("--scenario") && hasValue) {
+            scenario = args.at(++i);
         } else {
-            std::fprintf(stderr, "usage: demo_order_server [--port N] [--data DIR] [--tls-key PEM]\n");
+            std::fprintf(stderr, "usage: demo_order_server [--port N] [--data DIR] [--tls-key PEM] [--scenario JSON]\n");
             return 2;
         }
     }
@@ -75,6 +81,8 @@ int main(int argc, char **argv)
     std::signal(SIGPIPE, SIG_IGN);
 
     KpDemoOrderServer server(QDir(data).absolutePath());
+    if (!scenario.isEmpty())
+        server.setScenarioFile(QFileInfo(scenario).absoluteFilePath());
     std::printf("DATA %s\n", QFile::encodeName(server.dataDir()).constData());
     std::fflush(stdout);
     const bool served = server.run(port, tlsKey);

@@ -1,0 +1,601 @@
+#include "KpDemoAccountServer.h"
+#include "KpDemoOrderServer.h"
+
+#include "sileH.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QFile>
+
+#include <mutex>
+#include <vector>
+
+extern SOAP_NMAC struct Namespace varn_namespaces[];
+extern SOAP_NMAC struct Namespace sile_namespaces[];
+
+namespace varn {
+int varn_serve_request(struct soap *soap);
+}
+
+using namespace sile;
+
+namespace {
+
+using Params = QMap<QString, QString>;
+
+const char *const kLogin = "ZS_Login";
+const char *const kPassword1 = "ZS_Password1";
+const char *const kPassword2 = "ZS_Password2";
+const char *const kEmail = "Ecom_ShipTo_Online_Email";
+const char *const kFirst = "Ecom_ShipTo_Postal_Name_First";
+const char *const kLast = "Ecom_ShipTo_Postal_Name_Last";
+
+// Keys of a request that the account does not store as customer data.
+bool isControlKey(const QString &key)
+{
+    static const QStringList keys{ QString::fromLatin1(kPassword1), QString::fromLatin1(kPassword2),
+                                   QStringLiteral("ZS_IsFinal"), QStringLiteral("ZS_ForceInsert"),
+                                   QStringLiteral("ZS_Country"), QStringLiteral("ZS_Language"),
+                                   QStringLiteral("QLMData_KeyAccountID"), QStringLiteral("ZS_KeyAccountID") };
+    return keys.contains(key);
+}
+
+// The keys of a stored address (one address-book record).
+const QStringList &addressKeys()
+{
+    static const QStringList keys{ QStringLiteral("Ecom_ShipTo_Postal_Name_Prefix"), QString::fromLatin1(kFirst),
+                                   QString::fromLatin1(kLast), QStringLiteral("Ecom_ShipTo_Postal_Street_Company1"),
+                                   QStringLiteral("Ecom_ShipTo_Postal_Street_Line1"),
+                                   QStringLiteral("Ecom_ShipTo_Postal_PostalCode"), QStringLiteral("Ecom_ShipTo_Postal_City"),
+                                   QStringLiteral("Ecom_ShipTo_Postal_CountryCode") };
+    return keys;
+}
+
+QString str(const char *s)
+{
+    return s ? QString::fromUtf8(s) : QString();
+}
+
+char *txt(struct soap *soap, const QString &s)
+{
+    return soap_strdup(soap, s.toUtf8().constData());
+}
+
+Params readParams(const ArrayOfParameters *a)
+{
+    Params p;
+    if (!a || !a->__ptr)
+        return p;
+    for (int i = 0; i < a->__size; ++i) {
+        const zeffsile__Parameter *item = a->__ptr[i];
+        if (item && item->key)
+            p.insert(str(item->key), str(item->value));
+    }
+    return p;
+}
+
+ArrayOfParameters *makeParams(struct soap *soap, const Params &p)
+{
+    ArrayOfParameters *a = soap_new_ArrayOfParameters(soap);
+    a->__size = int(p.size());
+    a->__ptr = static_cast<zeffsile__Parameter **>(soap_malloc(soap, sizeof(zeffsile__Parameter *) * (p.size() + 1)));
+    int i = 0;
+    for (auto it = p.begin(); it != p.end(); ++it, ++i) {
+        zeffsile__Parameter *item = soap_new_zeffsile__Parameter(soap);
+        item->key = txt(soap, it.key());
+        item->value = txt(soap, it.value());
+        a->__ptr[i] = item;
+    }
+    return a;
+}
+
+ArrayOfErrors *makeErrors(struct soap *soap, const QStringList &tokens)
+{
+    ArrayOfErrors *a = soap_new_ArrayOfErrors(soap);
+    a->__size = int(tokens.size());
+    a->__ptr = static_cast<zeffsile__Error **>(soap_malloc(soap, sizeof(zeffsile__Error *) * (tokens.size() + 1)));
+    for (int i = 0; i < tokens.size(); ++i) {
+        a->__ptr[i] = soap_new_zeffsile__Error(soap);
+        a->__ptr[i]->token = txt(soap, tokens.at(i));
+    }
+    return a;
+}
+
+// Fills an answer with errors and parameters; the usual end of every operation.
+template <class Response>
+int reply(struct soap *soap, Response &result, const QStringList &errors, const Params &out = Params())
+{
+    result.errors = makeErrors(soap, errors);
+    result.outParameters = makeParams(soap, out);
+    return SOAP_OK;
+}
+
+// The answer the scenario file scripts for this call, if any: true when the call is answered
+// (rc then holds the result of the operation).  Scripted parameters are laid over `base`.
+template <class Response>
+bool scripted(struct soap *soap, const char *operation, Response &result, const Params &base, int *rc)
+{
+    KpDemoOrderServer::ScriptedAnswer a;
+    if (!KpDemoOrderServer::instance()->scriptedAnswer(operation, &a))
+        return false;
+    if (!a.fault.isEmpty()) {
+        *rc = soap_receiver_fault(soap, txt(soap, a.fault), nullptr);
+        return true;
+    }
+    Params out = base;
+    for (auto it = a.parameters.begin(); it != a.parameters.end(); ++it)
+        out.insert(it.key(), it.value());
+    *rc = reply(soap, result, a.errors, out);
+    return true;
+}
+
+// Customer data of an account as the service answers it.
+Params userData(const KpDemoOrderServer::Account &acc, const QString &login)
+{
+    Params out = acc.data;
+    out.insert(QString::fromLatin1(kLogin), login);
+    out.insert(QStringLiteral("ZS_UserID"), acc.userID);
+    return out;
+}
+
+// The account's own address as an address-book record.
+Params ownAddress(const KpDemoOrderServer::Account &acc)
+{
+    Params rec;
+    for (const QString &k : addressKeys())
+        rec.insert(k, acc.data.value(k));
+    return rec;
+}
+
+void storeData(KpDemoOrderServer::Account &acc, const Params &in)
+{
+    for (auto it = in.begin(); it != in.end(); ++it) {
+        if (!isControlKey(it.key()) && it.key() != QLatin1String(kLogin))
+            acc.data.insert(it.key(), it.value());
+    }
+}
+
+// Checks of a registration; empty when it may be stored.
+QStringList registrationErrors(const Params &in, KpDemoOrderServer::Account *existing)
+{
+    QStringList errors;
+    const QString login = in.value(QString::fromLatin1(kLogin));
+    const QString password = in.value(QString::fromLatin1(kPassword1));
+    if (login.isEmpty())
+        errors << QStringLiteral("LOGIN_VALUE_MISSING");
+    else if (login.size() < 3)
+        errors << QStringLiteral("LOGIN_TOO_SHORT");
+    if (password.isEmpty())
+        errors << QStringLiteral("PASSWORD_VALUE_MISSING");
+    else if (password != in.value(QString::fromLatin1(kPassword2)))
+        errors << QStringLiteral("PASSWORD_MATCH_ERROR");
+    else if (password == login)
+        errors << QStringLiteral("PASSWORD_LOGIN_ERROR");
+    // A login registered in a first step may be completed with the same password.
+    if (existing && (existing->final || existing->password != password))
+        errors << QStringLiteral("LOGIN_EXISTS");
+    const QString email = in.value(QString::fromLatin1(kEmail));
+    if (email.isEmpty())
+        errors << QStringLiteral("EMAIL_VALUE_MISSING");
+    else if (!email.contains(QLatin1Char('@')))
+        errors << QStringLiteral("EMAIL_SYNTAX_ERROR");
+    else {
+        const QString owner = KpDemoOrderServer::instance()->loginOfEmail(email);
+        if (!owner.isEmpty() && owner != login)
+            errors << QStringLiteral("EMAIL_EXISTS");
+    }
+    return errors;
+}
+
+// Every operation holds the server's lock while it runs (the accounts are shared with the
+// order-server operations, served by other threads).
+#define KP_ACCOUNT_CALL(op)                                                         \
+    std::lock_guard<std::mutex> serverLock(KpDemoOrderServer::instance()->lock()); \
+    KpDemoOrderServer::instance()->logCall(op)
+
+} // namespace
+
+// ---- dispatch --------------------------------------------------------------------------------
+
+struct Namespace *KpDemoAccountServer::namespaces()
+{
+    static std::vector<struct Namespace> table = [] {
+        std::vector<struct Namespace> t;
+        for (const struct Namespace *n = varn_namespaces; n->id; ++n)
+            t.push_back(*n);
+        for (const struct Namespace *n = sile_namespaces; n->id; ++n) {
+            bool known = false;
+            for (const struct Namespace &m : t)
+                known = known || !strcmp(m.id, n->id);
+            if (!known)
+                t.push_back(*n);
+        }
+        t.push_back(Namespace{ nullptr, nullptr, nullptr, nullptr });
+        return t;
+    }();
+    return table.data();
+}
+
+int KpDemoAccountServer::serve(struct soap *soap)
+{
+    soap->keep_alive = soap->max_keep_alive + 1;
+    do {
+        if (soap->keep_alive > 0 && soap->max_keep_alive > 0)
+            soap->keep_alive--;
+        if (soap_begin_serve(soap)) {
+            if (soap->error >= SOAP_STOP)
+                continue;
+            return soap->error;
+        }
+        int rc = varn::varn_serve_request(soap);
+        if (rc == SOAP_NO_METHOD) {
+            soap->error = SOAP_OK;
+            rc = sile::sile_serve_request(soap);
+        }
+        if (rc && soap->error && soap->error < SOAP_STOP)
+            return soap_send_fault(soap);
+    } while (soap->keep_alive);
+    return SOAP_OK;
+}
+
+// ---- accounts and scenario -------------------------------------------------------------------
+
+void KpDemoOrderServer::addDemoAccount()
+{
+    Account &acc = addAccount(QStringLiteral("demo"), QStringLiteral("demo"));
+    acc.final = true;
+    acc.data = Params{ { QString::fromLatin1(kEmail), QStringLiteral("demo@example.test") },
+                       { QStringLiteral("Ecom_ShipTo_Postal_Name_Prefix"), QStringLiteral("Frau") },
+                       { QString::fromLatin1(kFirst), QStringLiteral("Erika") },
+                       { QString::fromLatin1(kLast), QStringLiteral("Mustermann") },
+                       { QStringLiteral("Ecom_ShipTo_Postal_Street_Company1"), QString() },
+                       { QStringLiteral("Ecom_ShipTo_Postal_Street_Line1"), QStringLiteral("Heidestraße 17") },
+                       { QStringLiteral("Ecom_ShipTo_Postal_City"), QStringLiteral("Köln") },
+                       { QStringLiteral("Ecom_ShipTo_Postal_PostalCode"), QStringLiteral("51147") },
+                       { QStringLiteral("Ecom_ShipTo_Postal_CountryCode"), QStringLiteral("DE") },
+                       { QStringLiteral("Ecom_ShipTo_Telecom_Phone_Number"), QStringLiteral("+49 221 000000") },
+                       { QStringLiteral("Ecom_ShipTo_Telecom_Mobile_Number"), QString() },
+                       { QStringLiteral("QLMData_Birthday"), QStringLiteral("1964-08-12") },
+                       { QStringLiteral("ZS_Mnemonic"), QStringLiteral("Name of the first pet?") } };
+    acc.addresses << ownAddress(acc);
+    Params office = ownAddress(acc);
+    office.insert(QStringLiteral("Ecom_ShipTo_Postal_Street_Company1"), QStringLiteral("Demo GmbH"));
+    office.insert(QStringLiteral("Ecom_ShipTo_Postal_Street_Line1"), QStringLiteral("Kärntner Ring 5"));
+    office.insert(QStringLiteral("Ecom_ShipTo_Postal_PostalCode"), QStringLiteral("1010"));
+    office.insert(QStringLiteral("Ecom_ShipTo_Postal_City"), QStringLiteral("Wien"));
+    office.insert(QStringLiteral("Ecom_ShipTo_Postal_CountryCode"), QStringLiteral("AT"));
+    acc.addresses << office;
+    // A packing station: no names.
+    Params station;
+    for (const QString &k : addressKeys())
+        station.insert(k, QString());
+    station.insert(QStringLiteral("Ecom_ShipTo_Postal_Street_Line1"), QStringLiteral("Packstation 101"));
+    station.insert(QStringLiteral("Ecom_ShipTo_Postal_PostalCode"), QStringLiteral("8001"));
+    station.insert(QStringLiteral("Ecom_ShipTo_Postal_City"), QStringLiteral("Zürich"));
+    station.insert(QStringLiteral("Ecom_ShipTo_Postal_CountryCode"), QStringLiteral("CH"));
+    acc.addresses << station;
+}
+
+KpDemoOrderServer::Account *KpDemoOrderServer::account(const QString &login, const QString &password)
+{
+    Account *acc = account(login);
+    return acc && !password.isEmpty() && acc->password == password ? acc : nullptr;
+}
+
+KpDemoOrderServer::Account *KpDemoOrderServer::account(const QString &login)
+{
+    auto it = myAccounts.find(login);
+    return login.isEmpty() || it == myAccounts.end() ? nullptr : &it.value();
+}
+
+KpDemoOrderServer::Account &KpDemoOrderServer::addAccount(const QString &login, const QString &password)
+{
+    Account &acc = myAccounts[login];
+    acc.password = password;
+    if (acc.userID.isEmpty())
+        acc.userID = QString::number(50000 + ++myCounter);
+    return acc;
+}
+
+QString KpDemoOrderServer::loginOfEmail(const QString &email) const
+{
+    for (auto it = myAccounts.begin(); it != myAccounts.end(); ++it) {
+        if (!email.isEmpty() && it.value().data.value(QString::fromLatin1(kEmail)).compare(email, Qt::CaseInsensitive) == 0)
+            return it.key();
+    }
+    return QString();
+}
+
+bool KpDemoOrderServer::scriptedAnswer(const char *operation, ScriptedAnswer *answer)
+{
+    if (myScenarioFile.isEmpty())
+        return false;
+    QFile f(myScenarioFile);
+    const QByteArray content = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    if (content != myScenario) {
+        myScenario = content;
+        myScenarioUsed.clear();
+    }
+    const QJsonArray list = QJsonDocument::fromJson(myScenario).object().value(QLatin1String(operation)).toArray();
+    int &used = myScenarioUsed[QLatin1String(operation)];
+    if (used >= list.size())
+        return false;
+    const QJsonObject entry = list.at(used++).toObject();
+    for (const QJsonValue &t : entry.value(QLatin1String("errors")).toArray())
+        answer->errors << t.toString();
+    const QJsonObject params = entry.value(QLatin1String("parameters")).toObject();
+    for (auto it = params.begin(); it != params.end(); ++it)
+        answer->parameters.insert(it.key(), it.value().toString());
+    answer->fault = entry.value(QLatin1String("fault")).toString();
+    return true;
+}
+
+// ---- the 20 operations -----------------------------------------------------------------------
+
+namespace sile {
+
+int zeffsile__authenticateUser(struct soap *soap, zeffsile__CallInfo *, char *login, char *password,
+                               struct ArrayOfParameters *, struct zeffsile__authenticateUserResponse &result)
+{
+    KP_ACCOUNT_CALL("sile:authenticateUser");
+    KpDemoOrderServer *server = KpDemoOrderServer::instance();
+    result.loginExists = server->account(str(login)) != nullptr;
+    result.passwordCorrect = server->account(str(login), str(password)) != nullptr;
+    result.hasAccess = result.passwordCorrect;
+    Q_UNUSED(soap);
+    return SOAP_OK;
+}
+
+int zeffsile__getLoginFromUserData(struct soap *soap, zeffsile__CallInfo *, char *userData, struct ArrayOfParameters *,
+                                   struct zeffsile__getLoginFromUserDataResponse &result)
+{
+    KP_ACCOUNT_CALL("sile:getLoginFromUserData");
+    const QString login = KpDemoOrderServer::instance()->loginOfEmail(str(userData));
+    result.login = login.isEmpty() ? nullptr : txt(soap, login);
+    return SOAP_OK;
+}
+
+// The session operations of the account service: the demo answers a session identifier;
+// authorising one needs the login and password of an account.
+template <class Response>
+static int sessionCall(struct soap *soap, const char *op, ArrayOfParameters *in, Response &result, bool authorise = false)
+{
+    KP_ACCOUNT_CALL(op);
+    const Params p = readParams(in);
+    int rc = SOAP_OK;
+    if (scripted(soap, op + 5, result, Params(), &rc))
+        return rc;
+    if (authorise
+        && !KpDemoOrderServer::instance()->account(p.value(QString::fromLatin1(kLogin)), p.value(QString::fromLatin1(kPassword1))))
+        return reply(soap, result, QStringList{ QStringLiteral("DENIED") });
+    QString sid = p.value(QStringLiteral("ZS_SessionID"));
+    if (sid.isEmpty())
+        sid = QStringLiteral("SILE%1").arg(QDateTime::currentMSecsSinceEpoch());
+    return reply(soap, result, QStringList(), Params{ { QStringLiteral("ZS_SessionID"), sid } });
+}
+
+int zeffsile__openSession(struct soap *soap, zeffsile__CallInfo *, struct ArrayOfParameters *in, zeffsile__ClientIdent *,
+                          struct zeffsile__openSessionResponse &result)
+{
+    return sessionCall(soap, "sile:openSession", in, result);
+}
+
+int zeffsile__closeSession(struct soap *soap, zeffsile__CallInfo *, struct ArrayOfParameters *in, zeffsile__ClientIdent *,
+                           struct zeffsile__closeSessionResponse &result)
+{
+    return sessionCall(soap, "sile:closeSession", in, result);
+}
+
+int zeffsile__refreshSession(struct soap *soap, zeffsile__CallInfo *, struct ArrayOfParameters *in,
+                             zeffsile__ClientIdent *, struct zeffsile__refreshSessionResponse &result)
+{
+    return sessionCall(soap, "sile:refreshSession", in, result);
+}
+
+int zeffsile__authorizeSession(struct soap *soap, zeffsile__CallInfo *, struct ArrayOfParameters *in,
+                               zeffsile__ClientIdent *, struct zeffsile__authorizeSessionResponse &result)
+{
+    return sessionCall(soap, "sile:authorizeSession", in, result, true);
+}
+
+int zeffsile__getSessionStatus(struct soap *soap, zeffsile__CallInfo *, struct ArrayOfParameters *in,
+                               zeffsile__ClientIdent *, struct zeffsile__getSessionStatusResponse &result)
+{
+    return sessionCall(soap, "sile:getSessionStatus", in, result);
+}
+
+int zeffsile__prepareInsertUser(struct soap *soap, zeffsile__CallInfo *, struct ArrayOfParameters *in,
+                                struct zeffsile__prepareInsertUserResponse &result)
+{
+    KP_ACCOUNT_CALL("sile:prepareInsertUser");
+    const Params p = readParams(in);
+    int rc = SOAP_OK;
+    if (scripted(soap, "prepareInsertUser", result, Params(), &rc))
+        return rc;
+    return reply(soap, result, registrationErrors(p, KpDemoOrderServer::instance()->account(p.value(QString::fromLatin1(kLogin)))));
+}
+
+int zeffsile__insertUser(struct soap *soap, zeffsile__CallInfo *, struct ArrayOfParameters *in, char *,
+                         struct zeffsile__insertUserResponse &result)
+{
+    KP_ACCOUNT_CALL("sile:insertUser");
+    KpDemoOrderServer *server = KpDemoOrderServer::instance();
+    const Params p = readParams(in);
+    int rc = SOAP_OK;
+    if (scripted(soap, "insertUser", result, p, &rc))
+        return rc;
+    const QString login = p.value(QString::fromLatin1(kLogin));
+    const QStringList errors = registrationErrors(p, server->account(login));
+    if (!errors.isEmpty())
+        return reply(soap, result, errors);
+    KpDemoOrderServer::Account &acc = server->addAccount(login, p.value(QString::fromLatin1(kPassword1)));
+    storeData(acc, p);
+    acc.final = p.value(QStringLiteral("ZS_IsFinal")) == QLatin1String("1");
+    if (acc.final)
+        acc.addresses = { ownAddress(acc) };
+    return reply(soap, result, QStringList(), Params{ { QStringLiteral("ZS_UserID"), acc.userID } });
+}
+
+// The account of a call that names login and password; null after answering DENIED.
+template <class Response>
+static KpDemoOrderServer::Account *authorised(struct soap *soap, char *login, char *password, Response &result)
+{
+    KpDemoOrderServer::Account *acc = KpDemoOrderServer::instance()->account(str(login), str(password));
+    if (!acc)
+        reply(soap, result, QStringList{ QStringLiteral("DENIED") });
+    return acc;
+}
+
+int zeffsile__prepareUpdateUser(struct soap *soap, zeffsile__CallInfo *, char *login, char *password,
+                                struct ArrayOfParameters *, zeffsile__ClientIdent *,
+                                struct zeffsile__prepareUpdateUserResponse &result)
+{
+    KP_ACCOUNT_CALL("sile:prepareUpdateUser");
+    int rc = SOAP_OK;
+    if (scripted(soap, "prepareUpdateUser", result, Params(), &rc))
+        return rc;
+    if (authorised(soap, login, password, result))
+        reply(soap, result, QStringList());
+    return SOAP_OK;
+}
+
+int zeffsile__updateUser(struct soap *soap, zeffsile__CallInfo *, char *login, char *password,
+                         struct ArrayOfParameters *in, zeffsile__ClientIdent *, struct zeffsile__updateUserResponse &result)
+{
+    KP_ACCOUNT_CALL("sile:updateUser");
+    const Params p = readParams(in);
+    int rc = SOAP_OK;
+    if (scripted(soap, "updateUser", result, p, &rc))
+        return rc;
+    KpDemoOrderServer::Account *acc = authorised(soap, login, password, result);
+    if (!acc)
+        return SOAP_OK;
+    storeData(*acc, p);
+    acc->final = true;
+    return reply(soap, result, QStringList(), userData(*acc, str(login)));
+}
+
+int zeffsile__prepareDeleteUser(struct soap *soap, zeffsile__CallInfo *, char *login, char *password,
+                                struct ArrayOfParameters *, zeffsile__ClientIdent *,
+                                struct zeffsile__prepareDeleteUserResponse &result)
+{
+    KP_ACCOUNT_CALL("sile:prepareDeleteUser");
+    if (authorised(soap, login, password, result))
+        reply(soap, result, QStringList());
+    return SOAP_OK;
+}
+
+int zeffsile__deleteUser(struct soap *soap, zeffsile__CallInfo *, char *login, char *password,
+                         struct ArrayOfParameters *, zeffsile__ClientIdent *, struct zeffsile__deleteUserResponse &result)
+{
+    KP_ACCOUNT_CALL("sile:deleteUser");
+    if (authorised(soap, login, password, result)) {
+        KpDemoOrderServer::instance()->removeAccount(str(login));
+        reply(soap, result, QStringList());
+    }
+    return SOAP_OK;
+}
+
+// The login named by a login or e-mail text; empty when no account has it.
+static QString loginOf(const QString &loginOrEmail)
+{
+    KpDemoOrderServer *server = KpDemoOrderServer::instance();
+    return server->account(loginOrEmail) ? loginOrEmail : server->loginOfEmail(loginOrEmail);
+}
+
+int zeffsile__prepareForgotPassword(struct soap *soap, zeffsile__CallInfo *, char *loginOrEmail,
+                                    struct ArrayOfParameters *, struct zeffsile__prepareForgotPasswordResponse &result)
+{
+    KP_ACCOUNT_CALL("sile:prepareForgotPassword");
+    const QString login = loginOf(str(loginOrEmail));
+    if (login.isEmpty())
+        return reply(soap, result, QStringList{ QStringLiteral("USER_NOT_FOUND") });
+    const KpDemoOrderServer::Account *acc = KpDemoOrderServer::instance()->account(login);
+    return reply(soap, result, QStringList(), Params{ { QStringLiteral("ZS_Mnemonic"), acc->data.value(QStringLiteral("ZS_Mnemonic")) } });
+}
+
+int zeffsile__forgotPassword(struct soap *soap, zeffsile__CallInfo *, char *loginOrEmail, struct ArrayOfParameters *,
+                             struct zeffsile__forgotPasswordResponse &result)
+{
+    KP_ACCOUNT_CALL("sile:forgotPassword");
+    int rc = SOAP_OK;
+    if (scripted(soap, "forgotPassword", result, Params(), &rc))
+        return rc;
+    const QString login = loginOf(str(loginOrEmail));
+    if (login.isEmpty())
+        return reply(soap, result, QStringList{ QStringLiteral("USER_NOT_FOUND") });
+    // The demo "sends" the reminder; the answer tells the security question.
+    const KpDemoOrderServer::Account *acc = KpDemoOrderServer::instance()->account(login);
+    return reply(soap, result, QStringList(), Params{ { QStringLiteral("ZS_Mnemonic"), acc->data.value(QStringLiteral("ZS_Mnemonic")) } });
+}
+
+int zeffsile__setPassword(struct soap *soap, zeffsile__CallInfo *, char *loginOrEmail, struct ArrayOfParameters *in,
+                          struct zeffsile__setPasswordResponse &result)
+{
+    KP_ACCOUNT_CALL("sile:setPassword");
+    const Params p = readParams(in);
+    KpDemoOrderServer::Account *acc = KpDemoOrderServer::instance()->account(loginOf(str(loginOrEmail)));
+    // Only with the answer to the security question.
+    if (!acc || p.value(QStringLiteral("ZS_MnemonicAnswer")).isEmpty()
+        || p.value(QStringLiteral("ZS_MnemonicAnswer")) != acc->data.value(QStringLiteral("ZS_MnemonicAnswer")))
+        return reply(soap, result, QStringList{ QStringLiteral("DENIED") });
+    const QString password = p.value(QString::fromLatin1(kPassword1));
+    if (password.isEmpty() || password != p.value(QString::fromLatin1(kPassword2)))
+        return reply(soap, result, QStringList{ QStringLiteral("PASSWORD_MATCH_ERROR") });
+    acc->password = password;
+    return reply(soap, result, QStringList());
+}
+
+int zeffsile__getUserData(struct soap *soap, zeffsile__CallInfo *, char *login, char *password,
+                          struct ArrayOfParameters *, zeffsile__ClientIdent *, struct zeffsile__getUserDataResponse &result)
+{
+    KP_ACCOUNT_CALL("sile:getUserData");
+    int rc = SOAP_OK;
+    if (scripted(soap, "getUserData", result, Params(), &rc))
+        return rc;
+    const KpDemoOrderServer::Account *acc = authorised(soap, login, password, result);
+    if (acc)
+        reply(soap, result, QStringList(), userData(*acc, str(login)));
+    return SOAP_OK;
+}
+
+int zeffsile__getAddressbookList(struct soap *soap, zeffsile__CallInfo *, char *login, char *password,
+                                 struct ArrayOfParameters *, zeffsile__ClientIdent *,
+                                 struct zeffsile__getAddressbookListResponse &result)
+{
+    KP_ACCOUNT_CALL("sile:getAddressbookList");
+    const KpDemoOrderServer::Account *acc = KpDemoOrderServer::instance()->account(str(login), str(password));
+    result.errors = makeErrors(soap, acc ? QStringList() : QStringList{ QStringLiteral("DENIED") });
+    if (!acc)
+        return SOAP_OK;
+    ArrayOfArrayOfParameters *list = soap_new_ArrayOfArrayOfParameters(soap);
+    list->__size = int(acc->addresses.size());
+    list->__ptr = static_cast<zeffsile__ArrayOfArrayOfParameter **>(
+        soap_malloc(soap, sizeof(zeffsile__ArrayOfArrayOfParameter *) * (acc->addresses.size() + 1)));
+    for (int i = 0; i < acc->addresses.size(); ++i) {
+        list->__ptr[i] = soap_new_zeffsile__ArrayOfArrayOfParameter(soap);
+        list->__ptr[i]->arrayOfParameters = makeParams(soap, acc->addresses.at(i));
+    }
+    result.arrayOfOutParameters = list;
+    return SOAP_OK;
+}
+
+int zeffsile__useService(struct soap *soap, zeffsile__CallInfo *, char *login, char *password, char *,
+                         struct ArrayOfParameters *, zeffsile__ClientIdent *, struct zeffsile__useServiceResponse &result)
+{
+    KP_ACCOUNT_CALL("sile:useService");
+    if (authorised(soap, login, password, result))
+        reply(soap, result, QStringList());
+    return SOAP_OK;
+}
+
+int zeffsile__ping(struct soap *, int number, struct zeffsile__pingResponse &result)
+{
+    KP_ACCOUNT_CALL("sile:ping");
+    result.numerPlusOne = number + 1;
+    return SOAP_OK;
+}
+
+} // namespace sile
