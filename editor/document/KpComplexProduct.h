@@ -1,0 +1,201 @@
+#ifndef KPCOMPLEXPRODUCT_H
+#define KPCOMPLEXPRODUCT_H
+
+// The document of one complex product: its page groups (the rows of this list model), its
+// container folder with layout.xml, the catalogue properties, the undo stack and the record of
+// which page groups changed since the host last asked. Every content change saves at once.
+//
+// Loading for one call of the host (order files) uses the quiet mode: no message box, no
+// request to end the editor, no template copied into the container.
+
+#include <QtCore/QAbstractListModel>
+#include <QtCore/QItemSelectionModel>
+#include <QtCore/QDir>
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QMap>
+#include <QtCore/QMultiMap>
+#include <QtCore/QRectF>
+#include <QtCore/QSet>
+#include <QtCore/QSizeF>
+#include <QtGui/QPainterPath>
+#include <QtXml/QDomDocument>
+
+#include <memory>
+
+class QUndoCommand;
+class QUndoStack;
+class QPixmap;
+
+namespace fun_040904 {
+
+class KpException;
+class KpGIImg;
+class KpGIPageGroup;
+class KpGScene;
+class KpPage;
+class KpPageNumbering;
+class KpVarnLayoutElement;
+
+class KpComplexProduct : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    KpComplexProduct(const QDir& container, const QString& productID, QObject* parent = nullptr);
+    ~KpComplexProduct() override;
+
+    // ---- model ----------------------------------------------------------------------------
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                      const QModelIndex& parent) override;
+    Qt::DropActions supportedDropActions() const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // ---- loading and saving -----------------------------------------------------------------
+    virtual void init();
+    void setQuietLoading(bool quiet) { myQuietLoading = quiet; }
+    bool quietLoading() const { return myQuietLoading; }
+    // Whether the loader met elements it did not understand (they would be lost by a save).
+    bool loaderSkippedElements() const { return mySkippedElements > 0; }
+    void noteSkippedElement() { ++mySkippedElements; }
+    bool copyFromTemplate();
+    virtual QDomDocument* createVLXml();
+    static QString layoutXmlHull();
+    virtual bool save();
+    void setSaveDisabled(bool disabled) { mySaveDisabled = disabled; }
+    bool saveDisabled() const { return mySaveDisabled; }
+    QString layoutFilePathAndName() const;
+    QString productIDFilePathAndName() const;
+    QString titleFilePathAndName() const;
+    QString warningsFilePathAndName(int checkType) const;
+    void setTitle(const QString& title);
+    QString title() const { return myTitle; }
+    virtual QImage createThumbnail(const QSize& size);
+    void saveAsThumbnail();
+    virtual QStringList check(int checkType);
+    virtual QStringList checkAndSave(int checkType);
+    virtual bool checkTextVersionWarning();
+    bool isWellFormed();
+    bool copyToTemplate(const QDir& target);
+    bool loadedFromFile() const { return myLoadedFromFile; }
+    QDomDocument* layoutDocument() const { return myLayoutDocument; }
+
+    // ---- page groups ------------------------------------------------------------------------
+    const QList<KpGIPageGroup*>& pageGroupList() const { return myPageGroups; }
+    QList<KpGIPageGroup*>& pageGroupList() { return myPageGroups; }
+    KpGIPageGroup* pageGroupAt(int index) const;
+    KpGIPageGroup* nextPage(KpGIPageGroup* pageGroup) const;
+    void addPageGroup(KpGIPageGroup* pageGroup, int row);
+    void removePageGroup(KpGIPageGroup* pageGroup);
+    // Builds the product from a template element (or a null one) when there is no layout.
+    // TODO(editor/document): the page-count Part builds cover and inner pages.
+    virtual void createNewProduct(const QDomElement& element);
+    virtual int numberOfPagesDefault() { return 0; }
+    virtual int lastNormalPagegroupIndex();
+    virtual bool isMoveable(KpGIPageGroup* pageGroup) const;
+    virtual void createMovePageCommand(int from, int to);
+
+    // ---- changes and undo --------------------------------------------------------------------
+    void contentsChanged(KpGIPageGroup* pageGroup);
+    QList<int> dirtyPages() const { return myDirtyPages.values(); }
+    void clearDirtyPages() { myDirtyPages.clear(); }
+    QUndoStack* undoStack() const { return myUndoStack; }
+    static bool exec(const QList<QUndoCommand*>& commands, bool push, KpComplexProduct* product,
+                     const QString& macroText);
+    virtual bool changeRestrictionsToStandard(int standardRestrictions);
+    virtual void deleteMenu();
+    void setIgnoreRestrictions(bool on) { myIgnoreRestrictions = on; }
+    bool ignoreRestrictions() const { return myIgnoreRestrictions; }
+    void setBoundaryAlertsOff(bool on) { myBoundaryAlertsOff = on; }
+    bool boundaryAlertsOff() const { return myBoundaryAlertsOff; }
+
+    // ---- properties ---------------------------------------------------------------------------
+    QString productID() const { return myProductID; }
+    void setProductID(const QString& productID);
+    void updateCachedProperties();
+    const QMap<QString, QString>& getProperties() const { return myProperties; }
+    int coverType() const { return myCoverType; }
+    QString productLine();
+    virtual bool usesAutoOptimize();
+    virtual QSizeF pixelSize(const QMap<QString, QString>& properties);
+    int optimalDPI();
+    int resolutionQuality(double resolution);
+    QPixmap* qualityPixmap(int level);
+    double define(const QString& name) const;
+    bool isTheme() const { return myIsTheme; }
+    bool layoutStatusIsFixed() const { return false; }
+    virtual bool isTransposed() { return false; }
+    virtual bool checkProductID() { return false; }
+    virtual QString productname();
+    QString style() const { return myStyle; }
+    void setStyle(const QString& style) { myStyle = style; }
+    KpPageNumbering* pageNumbering() const { return myPageNumbering; }
+    KpVarnLayoutElement* lastTextSettings() const { return myLastTextSettings.get(); }
+
+    // ---- rectangles -----------------------------------------------------------------------------
+    QRectF printRect(const KpPage* page, const KpGScene* scene, bool withTurnover);
+    void invalidatePrintRectCache();
+    virtual QRectF calculatePrintRect(const KpPage* page, bool withTurnover);
+    virtual QPainterPath clipPathOfView(const KpPage* page, const KpGScene* scene);
+
+    // ---- content queries --------------------------------------------------------------------------
+    bool isSelfContent() const;
+    virtual QMultiMap<QString, QString> missingImages(bool checkOriginals, bool backgroundsOnly,
+                                                      QSet<KpGIImg*>* imageBoxes);
+    virtual QMultiMap<QString, QString> requiredFilesOnServer();
+    void invalidateIcons();
+    QString containerPath(const QString& fileName) const;
+    QDir containerDir() const { return myContainer; }
+    virtual int minimalOrderPDFSize() { return 512000; }
+
+    // ---- order output ------------------------------------------------------------------------------
+    // TODO(editor/output): the order files of a product.
+    virtual QList<QHash<QString, QString>> orderFileData(const QString& productID,
+                                                         const QString& containerPath);
+    virtual bool createOrderFiles(const QString& targetFolder);
+
+    // ---- document error ----------------------------------------------------------------------------
+    KpException* documentError() const { return myDocumentError.get(); }
+    void setDocumentError(const KpException& error);
+    void clearDocumentError();
+
+signals:
+    void selectItem(const QModelIndex& index, QItemSelectionModel::SelectionFlags flags);
+    void actionDroped(int browserType);
+    void dropActionChanged(int browserType, int dropAction);
+
+protected:
+    QString myProductID;
+    QString myProductLine;
+    bool myProductLineRead = false;
+    QDir myContainer;
+    QList<KpGIPageGroup*> myPageGroups;
+    QSet<int> myDirtyPages;
+    QDomDocument* myLayoutDocument = nullptr;
+    QUndoStack* myUndoStack = nullptr;
+    bool mySaveDisabled = false;
+    int myOptimalDPI = -1;
+    QPixmap* myQualityIcons[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+    KpPageNumbering* myPageNumbering = nullptr;
+    std::unique_ptr<KpVarnLayoutElement> myLastTextSettings;
+    QMap<QString, QString> myProperties;
+    bool myIgnoreRestrictions = false;
+    bool myBoundaryAlertsOff = false;
+    int myCoverType = -1;
+    bool myIsTheme = false;
+    QString myStyle;
+    QString myTitle;
+    bool myTitleSet = false;
+    QHash<int, QRectF> myPrintRectsInner;
+    QHash<int, QRectF> myPrintRectsOuter;
+    bool myLoadedFromFile = false;
+    std::unique_ptr<KpException> myDocumentError;
+    bool myQuietLoading = false;
+    int mySkippedElements = 0;
+};
+
+} // namespace fun_040904
+
+#endif // KPCOMPLEXPRODUCT_H

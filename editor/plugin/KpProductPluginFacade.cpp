@@ -1,0 +1,309 @@
+#include "KpProductPluginFacade.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDebug>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTranslator>
+
+#include "KpComplexProduct.h"
+#include "KpException.h"
+#include "KpLayoutWidget.h"
+#include "KpLumoraInterface.h"
+#include "KpMessageBox.h"
+#include "KpPluginConfig.h"
+#include "KpProductPluginFactory.h"
+
+namespace fun_040904 {
+
+KpProductPluginFacade* KpProductPluginFacade::myFacade = nullptr;
+
+KpProductPluginFacade::KpProductPluginFacade()
+{
+    myFacade = this;
+}
+
+KpProductPluginFacade::~KpProductPluginFacade()
+{
+    if (myFacade == this)
+        myFacade = nullptr;
+}
+
+KpLumoraInterface* KpProductPluginFacade::lumoraInterface()
+{
+    return myFacade ? myFacade->myLumoraInterface : nullptr;
+}
+
+QString KpProductPluginFacade::translate(const QString& english, const QString& german)
+{
+    KpLumoraInterface* host = lumoraInterface();
+    return host ? host->TRANSLATE(english, german) : english;
+}
+
+QString KpProductPluginFacade::sharedTranslationPath(const QString& pluginPath)
+{
+    QString shared = pluginPath;
+    shared.replace(QRegularExpression(QStringLiteral("Plugins/.*/Resources/")),
+                   QStringLiteral("Plugins/shared/Resources/"));
+    return shared;
+}
+
+void KpProductPluginFacade::destroy()
+{
+    delete myLayoutWidget.data();
+    myLayoutWidget = nullptr;
+    if (myPluginTranslator) {
+        QCoreApplication::removeTranslator(myPluginTranslator);
+        delete myPluginTranslator;
+        myPluginTranslator = nullptr;
+    }
+    if (mySharedTranslator) {
+        QCoreApplication::removeTranslator(mySharedTranslator);
+        delete mySharedTranslator;
+        mySharedTranslator = nullptr;
+    }
+    if (KpProductPluginFactory::exists())
+        delete KpProductPluginFactory::instance();
+}
+
+void KpProductPluginFacade::setLumoraInterfaceReference(KpLumoraInterface* host)
+{
+    if (!host) {
+        qWarning("KpProductPluginFacade::setLumoraInterfaceReference WARNING interface not "
+                 "valide (0).");
+        myReferenceAccepted = false;
+        return;
+    }
+    myLumoraInterface = host;
+
+    // The plug-in's copy of the message box reaches the host for what it cannot know itself.
+    KpPLUGIN::KpMessageBox::setDaemonModeQuery([] {
+        KpLumoraInterface* h = lumoraInterface();
+        return h && h->inDeamonMode();
+    });
+    KpPLUGIN::KpMessageBox::setTranslator(
+        [](const QString& english, const QString& german) { return translate(english, german); });
+    KpPLUGIN::KpMessageBox::setBugReportHandler([] {
+        if (KpLumoraInterface* h = lumoraInterface())
+            h->bugReport();
+    });
+
+    if (!myPluginTranslator)
+        myPluginTranslator = new QTranslator();
+    if (!mySharedTranslator)
+        mySharedTranslator = new QTranslator();
+    const QString path =
+        host->resourceDir(QStringLiteral("international/plugin_") + host->qtlanguage());
+    if (myPluginTranslator->load(path))
+        QCoreApplication::installTranslator(myPluginTranslator);
+    if (mySharedTranslator->load(sharedTranslationPath(path)))
+        QCoreApplication::installTranslator(mySharedTranslator);
+    myReferenceAccepted = true;
+}
+
+QWidget* KpProductPluginFacade::layoutWidget(QWidget* parent)
+{
+    if (!myLayoutWidget)
+        myLayoutWidget = KpProductPluginFactory::instance()->createLayoutWidget(parent);
+    return myLayoutWidget;
+}
+
+void KpProductPluginFacade::edit(const QString& productID, const QDir& container,
+                                 KpPLUGIN::KpNewComplexProductParameter* parameter)
+{
+    if (myLayoutWidget)
+        myLayoutWidget->loadProduct(productID, container, parameter);
+}
+
+KpComplexProduct* KpProductPluginFacade::loadProductForCall(const QString& productID,
+                                                            const QString& containerPath)
+{
+    KpComplexProduct* product =
+        KpProductPluginFactory::instance()->createProduct(QDir(containerPath), productID, nullptr);
+    if (!product)
+        return nullptr;
+    // An order-time load shows nothing, asks nothing and copies no template.
+    product->setQuietLoading(true);
+    product->init();
+    return product;
+}
+
+QHash<QString, QString> KpProductPluginFacade::requiredFilesOnServer(
+    const QString& productID, const QString& containerPath)
+{
+    QHash<QString, QString> result;
+    KpComplexProduct* product = loadProductForCall(productID, containerPath);
+    if (!product)
+        return result;
+    const QMultiMap<QString, QString> files = product->requiredFilesOnServer();
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        result.insert(it.key(), it.value());
+    delete product;
+    return result;
+}
+
+QList<QHash<QString, QString>> KpProductPluginFacade::orderFileData(const QString& productID,
+                                                                    const QString& containerPath)
+{
+    KpComplexProduct* product = loadProductForCall(productID, containerPath);
+    if (!product)
+        return QList<QHash<QString, QString>>();
+    const QList<QHash<QString, QString>> result = product->orderFileData(productID, containerPath);
+    delete product;
+    return result;
+}
+
+bool KpProductPluginFacade::createOrderFiles(const QString& productID,
+                                             const QString& containerPath,
+                                             const QString& targetFolder, QString& error)
+{
+    KpComplexProduct* product = loadProductForCall(productID, containerPath);
+    if (!product)
+        return false;
+    const QString mainText =
+        translate(tr("Ordering failed because of corrupt product document."),
+                  tr("@Bestellung fehlgeschlagen wegen beschädigtem Produkt-Dokument."));
+    if (product->documentError()) {
+        KpPLUGIN::KpMessageBox::msgBox(
+            QMessageBox::Critical, mainText,
+            translate(tr("A product document in the shopping cart is corrupt and could not be "
+                         "loaded. You can repair a product in your shopping cart by editing "
+                         "it. Then you will get an according warning, that you have to check "
+                         "the product for missing elements like images."),
+                      tr("@Ein Produkt-Dokument im Warenkorb ist beschädigt und konnte nicht "
+                         "geladen werden. Sie können ein Produkt im Warenkorb reparieren, indem "
+                         "Sie es bearbeiten. Sie bekommen dann eine entsprechende Warnung, dass "
+                         "Sie das Produkt auf fehlende Elemente wie Bilder überprüfen müssen.")),
+            QMessageBox::Ok, QMessageBox::Ok);
+        error = product->documentError()->code();
+        delete product;
+        return false;
+    }
+    if (KpPluginConfig::instance()->abortOrderOnStructureMismatch() && !product->isWellFormed()) {
+        KpPLUGIN::KpMessageBox::errorBox(
+            QMessageBox::Critical, mainText,
+            translate(tr("Unfortunately, the ordering failed because a saved product in your "
+                         "shopping cart has wrong format. Please help us to correct faults by "
+                         "sending an error report. If you edit the flawed again, this error may "
+                         "be solved."),
+                      tr("@Leider schlug die Bestellung fehlt, da ein gespeichertes Produkt in "
+                         "Ihrem Warenkorb ein falsches Format hat. Bitte helfen Sie uns, diesen "
+                         "Fehler zu korrigieren, indem Sie uns einen Fehlerbericht schicken. "
+                         "Wenn Sie das fehlerhafte Produkt im Warenkorb erneut bearbeiten, kann "
+                         "dieser Fehler möglicherweise behoben werden.")));
+        error = QStringLiteral("struct_mismatch:") + productID;
+        delete product;
+        return false;
+    }
+    // The layout file is rewritten only when the loader understood all of it; otherwise the
+    // order files are made from memory and the file stays as it is.
+    if (!product->loaderSkippedElements())
+        product->save();
+    product->clearDocumentError();
+    bool result = product->createOrderFiles(targetFolder);
+    if (product->documentError()) {
+        result = false;
+        error = product->documentError()->code();
+    }
+    delete product;
+    return result;
+}
+
+QWidget* KpProductPluginFacade::addTabs(QWidget* hostTabArea)
+{
+    return KpProductPluginFactory::instance()->createTabs(hostTabArea);
+}
+
+void KpProductPluginFacade::destroyTabs()
+{
+    KpProductPluginFactory::instance()->destroyTabs();
+}
+
+void KpProductPluginFacade::setTabWidget(QWidget* tabWidget)
+{
+    if (myLayoutWidget)
+        myLayoutWidget->setTabWidget(tabWidget);
+}
+
+void KpProductPluginFacade::addImages(const QStringList& paths)
+{
+    if (myLayoutWidget)
+        myLayoutWidget->addImages(paths);
+}
+
+void KpProductPluginFacade::setIsFreshlyCreated(bool freshlyCreated)
+{
+    if (myLayoutWidget)
+        myLayoutWidget->myIsFreshlyCreated = freshlyCreated;
+}
+
+bool KpProductPluginFacade::endEdit(bool cancel)
+{
+    if (!myLayoutWidget)
+        return true;
+    return cancel ? myLayoutWidget->cancelEdit() : myLayoutWidget->endEdit();
+}
+
+bool KpProductPluginFacade::renderPageGroup(int pageGroup, int page, int jpegQuality,
+                                            int maxWidth, int maxHeight, int type,
+                                            bool showEditHints, const QString& targetFile,
+                                            QString& caption, int& pages)
+{
+    if (!myLayoutWidget)
+        return false;
+    return myLayoutWidget->renderPageGroup(pageGroup, page, jpegQuality, maxWidth, maxHeight,
+                                           type, showEditHints, targetFile, caption, pages);
+}
+
+bool KpProductPluginFacade::applyResourceToPage(int pageGroup, int page,
+                                                const KpPLUGIN::KpResourceParameter& resource,
+                                                QList<int>& modified)
+{
+    if (!myLayoutWidget)
+        return false;
+    return myLayoutWidget->applyResourceToPage(pageGroup, page, resource, modified);
+}
+
+bool KpProductPluginFacade::applyResourceAtPos(int pageGroup, const QPoint& position,
+                                               const QSize& imageSize,
+                                               const KpPLUGIN::KpResourceParameter& resource,
+                                               QList<int>& modified)
+{
+    if (!myLayoutWidget)
+        return false;
+    return myLayoutWidget->applyResourceAtPos(pageGroup, position, imageSize, resource,
+                                              modified);
+}
+
+bool KpProductPluginFacade::undo(QList<int>& modified)
+{
+    return myLayoutWidget ? myLayoutWidget->undo(modified) : false;
+}
+
+bool KpProductPluginFacade::redo(QList<int>& modified)
+{
+    return myLayoutWidget ? myLayoutWidget->redo(modified) : false;
+}
+
+void KpProductPluginFacade::getInfo(QString& productID, int& pageGroups, QString& style,
+                                    QString& fourth)
+{
+    if (myLayoutWidget)
+        myLayoutWidget->getInfo(productID, pageGroups, style, fourth);
+}
+
+bool KpProductPluginFacade::getResources(const QString& resourceType,
+                                         const QString& pageGroupType,
+                                         QList<KpPLUGIN::KpResourceDescription>& result)
+{
+    if (!myLayoutWidget)
+        return false;
+    return myLayoutWidget->getResources(resourceType, pageGroupType, result);
+}
+
+KpFunPluginFacade::KpFunPluginFacade()
+{
+    // The factory makes itself the singleton; the facade keeps no pointer to it.
+    new KpFunPluginFactory();
+}
+
+} // namespace fun_040904

@@ -1,0 +1,547 @@
+#include "KpProductPluginFactory.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDebug>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTextStream>
+#include <QtWidgets/QProgressDialog>
+#include <QtWidgets/QTabWidget>
+
+#include "KpComplexProduct.h"
+#include "KpLayoutWidget.h"
+#include "KpLumoraInterface.h"
+#include "KpPage.h"
+#include "KpPluginConfig.h"
+#include "KpPluginFatal.h"
+#include "KpProductPluginFacade.h"
+
+namespace fun_040904 {
+
+KpProductPluginFactory* KpProductPluginFactory::myInstance = nullptr;
+
+namespace {
+
+KpLumoraInterface* host()
+{
+    return KpProductPluginFacade::lumoraInterface();
+}
+
+std::shared_ptr<KpFlashProbe>& flashProbe()
+{
+    static std::shared_ptr<KpFlashProbe> probe;
+    return probe;
+}
+
+void notBuilt(const char* what, const char* folder)
+{
+    qWarning().noquote() << QStringLiteral("KpProductPluginFactory::%1 --- WARNING: not "
+                                           "available in this build (%2).")
+                                .arg(QLatin1String(what), QLatin1String(folder));
+}
+
+} // namespace
+
+KpProductPluginFactory::KpProductPluginFactory()
+{
+    if (myInstance) {
+        qWarning("KpProductPluginFactory::KpProductPluginFactory WARNING Creating a further "
+                 "instance. This should not happen. Deleting old one.");
+        delete myInstance;
+    }
+    myInstance = this;
+}
+
+KpProductPluginFactory::~KpProductPluginFactory()
+{
+    delete myMainProgramWorkingDir;
+    myMainProgramWorkingDir = nullptr;
+    myInstance = nullptr;
+}
+
+KpProductPluginFactory* KpProductPluginFactory::instance()
+{
+    if (!myInstance)
+        KpPluginFatal::stop(QStringLiteral(
+            "myInstance in KpProductPluginFactory::instance ist null, this should not happen"));
+    return myInstance;
+}
+
+bool KpProductPluginFactory::exists()
+{
+    return myInstance != nullptr;
+}
+
+// ---- objects -----------------------------------------------------------------------------------
+
+KpLayoutWidget* KpProductPluginFactory::createLayoutWidget(QWidget* parent)
+{
+    auto* widget = new KpLayoutWidget(parent);
+    widget->setObjectName(QStringLiteral("layoutWidget"));
+    configureWidgetColors(widget, QStringLiteral("layoutwidget"));
+    myLayoutWidget = widget;
+    configureLayoutWidget(widget);
+    return widget;
+}
+
+KpComplexProduct* KpProductPluginFactory::createProduct(const QDir& container,
+                                                        const QString& productID,
+                                                        QObject* parent)
+{
+    return new KpComplexProduct(container, productID, parent);
+}
+
+QWidget* KpProductPluginFactory::createThumbsView()
+{
+    // TODO(editor/widgets): KpThumbListView, object name and colours "thumbsview".
+    notBuilt("createThumbsView", "editor/widgets");
+    return nullptr;
+}
+
+QWidget* KpProductPluginFactory::createOpenGLView()
+{
+    return nullptr;
+}
+
+KpGView* KpProductPluginFactory::createLayoutView()
+{
+    // TODO(editor/scene): KpGView, object name and colours "graphicsview".
+    notBuilt("createLayoutView", "editor/scene");
+    return nullptr;
+}
+
+QWidget* KpProductPluginFactory::createScrollWidget()
+{
+    // TODO(editor/chrome): the navigation bar.
+    return nullptr;
+}
+
+QWidget* KpProductPluginFactory::createToolsWidget()
+{
+    // TODO(editor/chrome): the tool grid.
+    return nullptr;
+}
+
+QWidget* KpProductPluginFactory::createTouchToolsWidget(KpLayoutWidget*)
+{
+    // TODO(editor/chrome): the touch tool bar.
+    return nullptr;
+}
+
+QWidget* KpProductPluginFactory::createTouchBrowserWidget(KpLayoutWidget*)
+{
+    // TODO(editor/widgets): KpTouchBrowserWidget, fixed height 150, colours
+    // "touchbrowserwidget".
+    notBuilt("createTouchBrowserWidget", "editor/widgets");
+    return nullptr;
+}
+
+bool KpProductPluginFactory::removeDirWithContent(const QString& path)
+{
+    if (!isBelowMainProgramWorkingDir(path, false)) {
+        qWarning().noquote() << "KpProductPluginFactory::removeDirWithContent --- WARNING: "
+                                "refused to remove what is not below the data folder:"
+                             << path;
+        return false;
+    }
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isDir())
+        return QFile::remove(path);
+    QDir folder(path);
+    bool result = true;
+    const QStringList entries = folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                 QDir::System);
+    for (const QString& entry : entries)
+        result = removeDirWithContent(folder.absolutePath() + QLatin1Char('/') + entry) && result;
+    return folder.rmdir(folder.absolutePath()) && result;
+}
+
+KpGIPageGroup* KpProductPluginFactory::copyPageGroup(KpComplexProduct&, KpGIPageGroup*)
+{
+    // TODO(editor/items): copy of a page group as an inlet page group.
+    notBuilt("copyPageGroup", "editor/items");
+    return nullptr;
+}
+
+KpGScene* KpProductPluginFactory::createScene(KpComplexProduct*, KpGIPageGroup*, const QRectF&)
+{
+    // TODO(editor/scene): new KpGScene on the product, page group and rectangle.
+    notBuilt("createScene", "editor/scene");
+    return nullptr;
+}
+
+KpGIPageGroup* KpProductPluginFactory::createGIPageGroup(KpComplexProduct*, const QRectF&,
+                                                         const QList<KpPage>&, char)
+{
+    // TODO(editor/items): new KpGIPageGroup.
+    notBuilt("createGIPageGroup", "editor/items");
+    return nullptr;
+}
+
+KpGIPageGroup* KpProductPluginFactory::createGIPageGroup(KpComplexProduct*, const QDomElement&)
+{
+    // TODO(editor/items): new KpGIPageGroup read from the element.
+    notBuilt("createGIPageGroup", "editor/items");
+    return nullptr;
+}
+
+KpGIBase* KpProductPluginFactory::tryCreateKpGIBase(const QDomElement&, KpGIPageGroup*)
+{
+    // TODO(editor/items): texts, then frames.
+    return nullptr;
+}
+
+KpGIFrame* KpProductPluginFactory::tryCreateKpGIFrame(const QDomElement&, KpGIPageGroup*)
+{
+    // TODO(editor/items): rectangular items, then text boxes.
+    return nullptr;
+}
+
+KpGIRect* KpProductPluginFactory::tryCreateKpGIRect(const QDomElement&, KpGIPageGroup*)
+{
+    // TODO(editor/items): image boxes, then colour areas.
+    return nullptr;
+}
+
+KpGIBase* KpProductPluginFactory::toKpGIBase(QGraphicsItem*, bool)
+{
+    // TODO(editor/items): the cast chain by item type.
+    return nullptr;
+}
+
+KpGIFrame* KpProductPluginFactory::toKpGIFrame(QGraphicsItem*)
+{
+    // TODO(editor/items)
+    return nullptr;
+}
+
+KpGIRect* KpProductPluginFactory::toKpGIRect(QGraphicsItem*)
+{
+    // TODO(editor/items)
+    return nullptr;
+}
+
+QWidget* KpProductPluginFactory::createTurnOverWidget(KpLayoutWidget*)
+{
+    // TODO(editor/widgets): KpTurnOverWidget with the editor widget as parent.
+    notBuilt("createTurnOverWidget", "editor/widgets");
+    return nullptr;
+}
+
+bool KpProductPluginFactory::shouldHaveBackground() const
+{
+    return false;
+}
+
+QWidget* KpProductPluginFactory::createFlashPreviewWidget(KpComplexProduct*)
+{
+    return nullptr;
+}
+
+bool KpProductPluginFactory::verifyProductBodyEnabled() const
+{
+    return false;
+}
+
+// ---- editor GUI ----------------------------------------------------------------------------------
+
+void KpProductPluginFactory::insertPopupGUI(QBoxLayout* layout, KpLayoutWidget* widget)
+{
+    insertPagesGUI(layout, widget);
+    insertModeGUI(layout, widget);
+    insertOrientationGUI(layout, widget);
+}
+
+void KpProductPluginFactory::insertPagesGUI(QBoxLayout*, KpLayoutWidget*)
+{
+    // TODO(editor/chrome): the page-count selector.
+}
+
+void KpProductPluginFactory::insertModeGUI(QBoxLayout*, KpLayoutWidget*)
+{
+    // TODO(editor/chrome): the layout-mode selector.
+}
+
+void KpProductPluginFactory::insertOrientationGUI(QBoxLayout*, KpLayoutWidget*) {}
+
+void KpProductPluginFactory::insertPageSizeGUI(QBoxLayout*, KpLayoutWidget*) {}
+
+void KpProductPluginFactory::configureLayoutWidget(KpLayoutWidget*)
+{
+    // TODO(editor/chrome): the assembly of the editor widget.
+}
+
+QWidget* KpProductPluginFactory::createHorizontalLine()
+{
+    auto* line = new QWidget();
+    line->setObjectName(QStringLiteral("horizontalLine"));
+    line->setMinimumHeight(1);
+    QPalette palette = line->palette();
+    palette.setColor(line->backgroundRole(), Qt::black);
+    line->setPalette(palette);
+    line->setAutoFillBackground(true);
+    return line;
+}
+
+bool KpProductPluginFactory::hasPreview()
+{
+    return true;
+}
+
+QWidget* KpProductPluginFactory::createTabs(QWidget* parent)
+{
+    // TODO(editor/browsing): the resource-browser tabs; without them the host keeps its panel.
+    return parent;
+}
+
+// ---- services ------------------------------------------------------------------------------------
+
+KpLayoutWidget* KpProductPluginFactory::layoutWidget()
+{
+    return myLayoutWidget;
+}
+
+void KpProductPluginFactory::configureWidgetColors(QWidget* widget, const QString& styleName)
+{
+    KpLumoraInterface* h = host();
+    if (!h || !widget)
+        return;
+    QDomElement style = KpPluginConfig::instance()->widgetStyle(styleName);
+    h->configureWidgetColors(widget, style.isNull() ? nullptr : &style);
+}
+
+void KpProductPluginFactory::destroyTabs()
+{
+    if (!myTabWidget)
+        return;
+    myTabWidget->disconnect();
+    myTabWidget->clear();
+    delete myTabWidget;
+    myTabWidget = nullptr;
+}
+
+QProgressDialog* KpProductPluginFactory::progressDialog(const QString& label)
+{
+    auto* dialog = new QProgressDialog();
+    dialog->setLabelText(label);
+    dialog->setCancelButton(nullptr);
+    dialog->setRange(0, 0);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setMinimumDuration(2);
+    dialog->setMinimumWidth(300);
+    dialog->show();
+    QCoreApplication::processEvents();
+    dialog->repaint();
+    return dialog;
+}
+
+void KpProductPluginFactory::findMainProgramWorkingDir() const
+{
+    if (myMainProgramWorkingDirSearched)
+        return;
+    myMainProgramWorkingDirSearched = true;
+    KpLumoraInterface* h = host();
+    if (!h)
+        return;
+    QDir folder(QDir::cleanPath(h->resourceDir(QString())));
+    // The search ends at the root of the file system: a resource folder that lies below no
+    // "plugins" folder has no data root.
+    while (folder.dirName().toLower() != QLatin1String("plugins")) {
+        if (folder.isRoot() || !folder.cdUp()) {
+            qWarning().noquote() << "KpProductPluginFactory::mainProgramWorkingDir --- WARNING: "
+                                    "no folder \"plugins\" above"
+                                 << h->resourceDir(QString());
+            return;
+        }
+    }
+    if (!folder.cdUp())
+        return;
+    myMainProgramWorkingDir = new QDir(folder);
+}
+
+bool KpProductPluginFactory::hasMainProgramWorkingDir() const
+{
+    findMainProgramWorkingDir();
+    return myMainProgramWorkingDir != nullptr;
+}
+
+QDir KpProductPluginFactory::mainProgramWorkingDir() const
+{
+    findMainProgramWorkingDir();
+    return myMainProgramWorkingDir ? QDir(*myMainProgramWorkingDir) : QDir(QString());
+}
+
+QString KpProductPluginFactory::pathRelativeToMainProgramWorkingDir(const QString& path) const
+{
+    return QStringLiteral("mainworkingpath:") + mainProgramWorkingDir().relativeFilePath(path);
+}
+
+bool KpProductPluginFactory::isBelowMainProgramWorkingDir(const QString& path,
+                                                          bool rootAllowed) const
+{
+    if (!hasMainProgramWorkingDir() || path.isEmpty())
+        return false;
+    const QString root = QFileInfo(myMainProgramWorkingDir->absolutePath()).canonicalFilePath();
+    if (root.isEmpty())
+        return false;
+    // The nearest existing folder decides; the last part itself is not followed, so that a
+    // link is judged by where it lies, not where it points.
+    const QFileInfo info(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    QString parent = info.absolutePath();
+    QStringList rest(info.fileName());
+    while (!QFileInfo::exists(parent)) {
+        const QFileInfo up(parent);
+        rest.prepend(up.fileName());
+        parent = up.absolutePath();
+        if (up.isRoot())
+            return false;
+    }
+    const QString canonicalParent = QFileInfo(parent).canonicalFilePath();
+    QString candidate = canonicalParent;
+    for (const QString& part : rest) {
+        if (!part.isEmpty())
+            candidate += QLatin1Char('/') + part;
+    }
+    candidate = QDir::cleanPath(candidate);
+    if (candidate == root)
+        return rootAllowed;
+    return candidate.startsWith(root + QLatin1Char('/'));
+}
+
+QString KpProductPluginFactory::absolutePathOfMainProgramWorkingDirSubPath(
+    const QString& reference) const
+{
+    static const QString marker = QStringLiteral("mainworkingpath:");
+    if (!reference.startsWith(marker) || !hasMainProgramWorkingDir())
+        return QString();
+    const QString rest = reference.mid(marker.length());
+    if (QDir::isAbsolutePath(rest) || rest.split(QLatin1Char('/')).contains(QStringLiteral(".."))) {
+        qWarning().noquote() << "KpProductPluginFactory::absolutePathOfMainProgramWorkingDirSubPath"
+                                " --- WARNING: refused reference" << reference;
+        return QString();
+    }
+    const QString path =
+        QDir::cleanPath(myMainProgramWorkingDir->absolutePath() + QLatin1Char('/') + rest);
+    // Existing links must not lead out of the data root either.
+    QString existing = path;
+    while (!existing.isEmpty() && !QFileInfo::exists(existing))
+        existing = QFileInfo(existing).absolutePath();
+    const QString root = QFileInfo(myMainProgramWorkingDir->absolutePath()).canonicalFilePath();
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    if (canonical != root && !canonical.startsWith(root + QLatin1Char('/'))) {
+        qWarning().noquote() << "KpProductPluginFactory::absolutePathOfMainProgramWorkingDirSubPath"
+                                " --- WARNING: reference leads outside the data folder" << reference;
+        return QString();
+    }
+    return path;
+}
+
+bool KpProductPluginFactory::basicFlashDemandsFullfilled()
+{
+    KpLumoraInterface* h = host();
+    if (!h)
+        return false;
+    const QDir folder(h->resourceDir(QStringLiteral("flashpreview")));
+    if (!folder.exists())
+        return false;
+    QFile file(folder.filePath(QStringLiteral("flashversion.txt")));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    QTextStream stream(&file);
+    const QString firstLine = stream.readLine();
+    if (firstLine.isNull())
+        return false;
+    const double required = firstLine.toDouble();
+    // No global web setting is switched: the description comes from the probe.
+    const QString description = flashProbe() ? flashProbe()->pluginDescription() : QString();
+    if (description.isEmpty())
+        return false;
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("([0-9]+\\.[0-9]+) *r?([0-9]*)")).match(description);
+    const double installed = match.hasMatch() ? match.captured(1).toDouble() : 0.0;
+    return installed >= required;
+}
+
+void KpProductPluginFactory::setFlashProbe(std::shared_ptr<KpFlashProbe> probe)
+{
+    flashProbe() = std::move(probe);
+}
+
+// ---- the fun factory -------------------------------------------------------------------------------
+
+KpLayoutWidget* KpFunPluginFactory::createLayoutWidget(QWidget* parent)
+{
+    // TODO(editor/widgets): KpFunLayoutWidget.
+    auto* widget = new KpLayoutWidget(parent);
+    myLayoutWidget = widget;
+    configureLayoutWidget(widget);
+    return widget;
+}
+
+KpComplexProduct* KpFunPluginFactory::createProduct(const QDir& container,
+                                                    const QString& productID, QObject*)
+{
+    KpLumoraInterface* h = host();
+    const QMap<QString, QString> properties =
+        h ? h->getProductPluginProperties(productID) : QMap<QString, QString>();
+    // TODO(editor/document): KpFunProductCanvas for "main_pluginType" exactly "canvas", else
+    // KpFunProduct; until the fun product exists, the complex product.
+    Q_UNUSED(properties);
+    return new KpComplexProduct(container, productID, nullptr);
+}
+
+KpGView* KpFunPluginFactory::createLayoutView()
+{
+    // TODO(editor/scene): KpFunGView, object name and colours "graphicsview".
+    return KpProductPluginFactory::createLayoutView();
+}
+
+KpGScene* KpFunPluginFactory::createScene(KpComplexProduct* product, KpGIPageGroup* pageGroup,
+                                          const QRectF& rect)
+{
+    // TODO(editor/scene): KpFunGScene.
+    return KpProductPluginFactory::createScene(product, pageGroup, rect);
+}
+
+KpGIPageGroup* KpFunPluginFactory::createGIPageGroup(KpComplexProduct* product,
+                                                     const QRectF& rect,
+                                                     const QList<KpPage>& pages,
+                                                     char layoutType)
+{
+    // TODO(editor/items): KpFunGIPageGroup.
+    return KpProductPluginFactory::createGIPageGroup(product, rect, pages, layoutType);
+}
+
+KpGIPageGroup* KpFunPluginFactory::createGIPageGroup(KpComplexProduct* product,
+                                                     const QDomElement& element)
+{
+    // TODO(editor/items): KpFunGIPageGroup.
+    return KpProductPluginFactory::createGIPageGroup(product, element);
+}
+
+QString KpFunPluginFactory::imageUsedToolTipForDir() const
+{
+    return KpProductPluginFacade::translate(tr("%0 time(s) in fun article"),
+                                            tr("@%0 mal verwendet"));
+}
+
+QWidget* KpFunPluginFactory::createFlashPreviewWidget(KpComplexProduct* product)
+{
+    if (!basicFlashDemandsFullfilled() || !product)
+        return nullptr;
+    // TODO(editor/preview): KpFunFlashPreviewWidget for a KpFunProduct with a preview template.
+    return nullptr;
+}
+
+void KpFunPluginFactory::insertOrientationGUI(QBoxLayout*, KpLayoutWidget*)
+{
+    // TODO(editor/chrome): the orientation selector.
+}
+
+void KpFunPluginFactory::insertPageSizeGUI(QBoxLayout*, KpLayoutWidget*)
+{
+    // TODO(editor/chrome): the page-size selector.
+}
+
+} // namespace fun_040904

@@ -1,0 +1,216 @@
+#include "KpEditorTestSupport.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QDialog>
+
+#include "KpMessageBox.h"
+#include "KpPluginConfig.h"
+#include "KpProductPluginFactory.h"
+
+namespace KpEditorTestSupport {
+
+bool copyFolder(const QString& from, const QString& to)
+{
+    QDir source(from);
+    if (!source.exists())
+        return false;
+    bool ok = QDir().mkpath(to);
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = to + QLatin1Char('/') + source.relativeFilePath(path);
+        if (it.fileInfo().isDir()) {
+            ok = QDir().mkpath(target) && ok;
+        } else {
+            QFile::remove(target);
+            ok = QFile::copy(path, target) && ok;
+            QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                                         QFile::WriteUser);
+        }
+    }
+    return ok;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString bundleSource()
+{
+    return QStringLiteral(KP_SOURCE_DIR "/editor/bundle");
+}
+
+QStringList& boxTexts()
+{
+    static QStringList texts;
+    return texts;
+}
+
+void answerBoxes(QMessageBox::StandardButton button)
+{
+    KpPLUGIN::KpMessageBox::setAnswerPolicy([button](KpPLUGIN::KpMessageBox* box) {
+        boxTexts() << box->text() + QLatin1Char('|') + box->informativeText();
+        return box->button(button);
+    });
+}
+
+void answerBoxesWithText(const QString& text)
+{
+    KpPLUGIN::KpMessageBox::setAnswerPolicy([text](KpPLUGIN::KpMessageBox* box) {
+        boxTexts() << box->text() + QLatin1Char('|') + box->informativeText();
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == text)
+                return button;
+        }
+        return static_cast<QAbstractButton*>(nullptr);
+    });
+}
+
+void stopAnsweringBoxes()
+{
+    KpPLUGIN::KpMessageBox::setAnswerPolicy(KpPLUGIN::KpMessageBox::AnswerPolicy());
+}
+
+} // namespace KpEditorTestSupport
+
+// ---- plug-in tree ---------------------------------------------------------------------------------
+
+KpPluginTree::KpPluginTree(bool withBundle, const QString& pluginsFolderName)
+    : myPluginsFolder(pluginsFolderName)
+{
+    QDir().mkpath(resources());
+    QDir().mkpath(root() + QLatin1Char('/') + myPluginsFolder + QStringLiteral("/shared/Resources"));
+    if (withBundle) {
+        KpEditorTestSupport::copyFolder(KpEditorTestSupport::bundleSource() +
+                                            QStringLiteral("/Kpfun"),
+                                        pluginDir());
+        KpEditorTestSupport::copyFolder(KpEditorTestSupport::bundleSource() +
+                                            QStringLiteral("/shared"),
+                                        root() + QLatin1Char('/') + myPluginsFolder +
+                                            QStringLiteral("/shared"));
+    }
+}
+
+QString KpPluginTree::pluginDir(const QString& name) const
+{
+    return root() + QLatin1Char('/') + myPluginsFolder + QLatin1Char('/') + name;
+}
+
+QString KpPluginTree::resources(const QString& relative) const
+{
+    return pluginDir() + QStringLiteral("/Resources/") + relative;
+}
+
+bool KpPluginTree::writeResource(const QString& relative, const QByteArray& bytes) const
+{
+    return KpEditorTestSupport::writeFile(resources(relative), bytes);
+}
+
+QString KpPluginTree::newContainer(const QString& name) const
+{
+    const QString path = root() + QStringLiteral("/containers/") + name;
+    QDir().mkpath(path);
+    return path;
+}
+
+// ---- the editor as the host sees it ------------------------------------------------------------------
+
+KpEditorHost::KpEditorHost(bool withBundle) : tree(withBundle), host(tree.root())
+{
+    fun_040904::KpPluginConfig::reset();
+    facade = new fun_040904::KpFunPluginFacade();
+    facade->setLumoraInterfaceReference(&host);
+}
+
+KpEditorHost::~KpEditorHost()
+{
+    facade->destroy();
+    delete facade;
+    fun_040904::KpPluginConfig::reset();
+    KpEditorTestSupport::stopAnsweringBoxes();
+}
+
+// ---- scripted dialogs ---------------------------------------------------------------------------------
+
+std::shared_ptr<KpScriptedDialogs> KpScriptedDialogs::install()
+{
+    auto answerer = std::make_shared<KpScriptedDialogs>();
+    fun_040904::KpDialogs::setAnswerer(answerer);
+    return answerer;
+}
+
+void KpScriptedDialogs::uninstall()
+{
+    fun_040904::KpDialogs::setAnswerer(nullptr);
+}
+
+QColor KpScriptedDialogs::color(const QColor&, QWidget*, const QString& title)
+{
+    asked << QStringLiteral("color|") + title;
+    return colors.isEmpty() ? QColor() : colors.dequeue();
+}
+
+QFont KpScriptedDialogs::font(bool* ok, const QFont& initial, QWidget*, const QString& title)
+{
+    asked << QStringLiteral("font|") + title;
+    if (ok)
+        *ok = !fonts.isEmpty();
+    return fonts.isEmpty() ? initial : fonts.dequeue();
+}
+
+QString KpScriptedDialogs::saveFileName(QWidget*, const QString& caption, const QString&,
+                                        const QString&)
+{
+    asked << QStringLiteral("saveFileName|") + caption;
+    return saveFileNames.isEmpty() ? QString() : saveFileNames.dequeue();
+}
+
+QString KpScriptedDialogs::openFileName(QWidget*, const QString& caption, const QString&,
+                                        const QString&)
+{
+    asked << QStringLiteral("openFileName|") + caption;
+    return openFileNames.isEmpty() ? QString() : openFileNames.dequeue();
+}
+
+QString KpScriptedDialogs::existingDirectory(QWidget*, const QString& caption, const QString&)
+{
+    asked << QStringLiteral("existingDirectory|") + caption;
+    return directories.isEmpty() ? QString() : directories.dequeue();
+}
+
+int KpScriptedDialogs::exec(QDialog* dialog)
+{
+    asked << QStringLiteral("exec|") + QLatin1String(dialog->metaObject()->className());
+    if (dialogs.isEmpty())
+        return QDialog::Rejected;
+    return dialogs.dequeue()(dialog);
+}
+
+// ---- fatal stops ---------------------------------------------------------------------------------------
+
+KpFatalGuard::KpFatalGuard()
+{
+    myPrevious = fun_040904::KpPluginFatal::setHandler(
+        [this](const QString& message) { messages << message; });
+}
+
+KpFatalGuard::~KpFatalGuard()
+{
+    fun_040904::KpPluginFatal::setHandler(myPrevious);
+}

@@ -1,0 +1,120 @@
+#ifndef KPEDITORTESTSUPPORT_H
+#define KPEDITORTESTSUPPORT_H
+
+// Helpers the tests of every editor area share.
+//
+//   KpEditorHost env;                      // scratch data root with the shipped plug-in tree,
+//                                          // a fake host, the facade and its factory
+//   env.host.properties["5001"] = {...};
+//   KpScriptedDialogs::install()->colors << QColor(Qt::red);
+//   KpEditorTestSupport::answerBoxes(QMessageBox::Ok);
+//   KpFatalGuard guard;                    // a fatal stop throws KpPluginFatalError
+
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QQueue>
+#include <QtCore/QStringList>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QMessageBox>
+
+#include <functional>
+#include <memory>
+
+#include "KpDialogs.h"
+#include "KpFakeLumoraInterface.h"
+#include "KpPluginFatal.h"
+#include "KpProductPluginFacade.h"
+
+namespace KpEditorTestSupport {
+
+// Copies the folder with everything in it (the target's parents are created).
+bool copyFolder(const QString& from, const QString& to);
+bool writeFile(const QString& path, const QByteArray& bytes);
+QByteArray readFile(const QString& path);
+// The shipped data of the editor in the source tree ("editor/bundle").
+QString bundleSource();
+
+// Every message box of the editor is answered with the button (Escape when the box lacks
+// it) and recorded as "text|informative text" in boxTexts().
+void answerBoxes(QMessageBox::StandardButton button = QMessageBox::Ok);
+void answerBoxesWithText(const QString& text);
+QStringList& boxTexts();
+void stopAnsweringBoxes();
+
+} // namespace KpEditorTestSupport
+
+// A scratch data root with the plug-in folder tree "Plugins/<name>/Resources" and
+// "Plugins/shared/Resources", filled from the shipped bundle unless asked otherwise.
+class KpPluginTree
+{
+public:
+    explicit KpPluginTree(bool withBundle = true, const QString& pluginsFolderName =
+                                                      QStringLiteral("Plugins"));
+    QString root() const { return myDir.path(); }
+    QString pluginDir(const QString& name = QStringLiteral("Kpfun")) const;
+    QString resources(const QString& relative = QString()) const;
+    // Writes a file below the plug-in's resources ("config/default.xml").
+    bool writeResource(const QString& relative, const QByteArray& bytes) const;
+    // A fresh container folder below the data root.
+    QString newContainer(const QString& name) const;
+
+private:
+    QTemporaryDir myDir;
+    QString myPluginsFolder;
+};
+
+// The editor as the host sees it after loading: fake host on a plug-in tree, the fun facade
+// (which made the factory) with the host set. The destructor destroys the facade and forgets
+// the configuration.
+class KpEditorHost
+{
+public:
+    explicit KpEditorHost(bool withBundle = true);
+    ~KpEditorHost();
+
+    KpPluginTree tree;
+    KpFakeLumoraInterface host;
+    fun_040904::KpFunPluginFacade* facade = nullptr;
+};
+
+// Scripted answers to the editor's dialogs. Each queue is consumed in order; an empty queue
+// answers "cancelled". Every question is recorded in asked.
+class KpScriptedDialogs : public fun_040904::KpDialogs::Answerer
+{
+public:
+    // Installs a new answerer and answers it (removed again by uninstall()).
+    static std::shared_ptr<KpScriptedDialogs> install();
+    static void uninstall();
+
+    QQueue<QColor> colors;
+    QQueue<QFont> fonts;
+    QQueue<QString> saveFileNames, openFileNames, directories;
+    // Runs a custom dialog: may set it up (tick boxes), answers its result code.
+    QQueue<std::function<int(QDialog*)>> dialogs;
+    QStringList asked;
+
+    QColor color(const QColor& initial, QWidget* parent, const QString& title) override;
+    QFont font(bool* ok, const QFont& initial, QWidget* parent, const QString& title) override;
+    QString saveFileName(QWidget* parent, const QString& caption, const QString& folder,
+                         const QString& filter) override;
+    QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
+                         const QString& filter) override;
+    QString existingDirectory(QWidget* parent, const QString& caption,
+                              const QString& folder) override;
+    int exec(QDialog* dialog) override;
+};
+
+// While it lives, a fatal stop records its message and throws KpPluginFatalError instead of
+// ending the test program.
+class KpFatalGuard
+{
+public:
+    KpFatalGuard();
+    ~KpFatalGuard();
+    QStringList messages;
+
+private:
+    fun_040904::KpPluginFatal::Handler myPrevious;
+};
+
+#endif // KPEDITORTESTSUPPORT_H
