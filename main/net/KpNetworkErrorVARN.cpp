@@ -50,6 +50,14 @@ void KpNetworkErrorVARN::setMessage(int number, const QString& text)
     myMessages.insert(number, QStringLiteral("<qt>") + text + QStringLiteral("</qt>"));
 }
 
+QString KpNetworkErrorVARN::message(int number) const
+{
+    QString text = myMessages.value(number);
+    if (text.startsWith(QLatin1String("<qt>")) && text.endsWith(QLatin1String("</qt>")))
+        text = text.mid(4, text.size() - 9);
+    return text;
+}
+
 void KpNetworkErrorVARN::raiseAddressRefused(const QString& address)
 {
     setMessage(AddressRefused,

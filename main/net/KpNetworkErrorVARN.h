@@ -44,6 +44,9 @@ public:
     // The same, replacing any message the number had.
     virtual void setMessage(int number, const QString& text);
 
+    // The message of the number as stored, without the "<qt>" marks; empty when it has none.
+    QString message(int number) const;
+
     // Raises 915 with a message that names the refused address.
     void raiseAddressRefused(const QString& address);
 };

@@ -12,6 +12,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QHash>
 #include <QtCore/QList>
+#include <QtCore/QMap>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -24,6 +25,11 @@ struct soap;
 
 namespace varn {
 struct varn__NamedID;
+}
+namespace sile {
+struct ArrayOfErrors;
+struct ArrayOfParameters;
+class zeffsile__CallInfo;
 }
 
 class KpNetworkingVARN : public KpNetworking
@@ -160,6 +166,33 @@ protected:
     // Fills the account service's error-token table (constructor).
     void fillErrorTokens();
 
+    // --- account service (KpNetworkingVARNAccount.cpp) ---------------------------------------------
+    // Frees the data of the last call, sets the account service's namespace table and checks its
+    // address (error 915 when it is empty or refused).  False when no request may be made.
+    bool beginSileCall();
+    // A new call information with the protocol version the client speaks.
+    sile::zeffsile__CallInfo* sileCallInfo();
+    // A copy of a secret (a password) in the context, overwritten by wipeSileSecrets().
+    char* sileSecret(const QString& value);
+    // Overwrites every secret copied into the context since the last call.
+    void wipeSileSecrets();
+    // The parameter map with the four common parameters set, as the service's parameter array
+    // (ascending key order; keys ASCII, values UTF-8).
+    sile::ArrayOfParameters* SILEMap2SOAP(QMap<QString, QString> parameters);
+    // An answer's parameter array as a map; empty (with a debug line) for a missing array.
+    QMap<QString, QString> SOAP2SILEMap(sile::ArrayOfParameters* parameters);
+    // The answer's error tokens as error 1999 (1998 for DATABASE_ACCESS_READONLY) with the
+    // table's text; true when the answer held an error.
+    bool handleSileErrors(sile::ArrayOfErrors* errors);
+    // Offers the address the service proposes with ADDRESS_CORRECTED; true when the user goes
+    // on ("Use proposed Address" has then copied it into the customer).
+    bool handleSileAddressCorrectedError(sile::ArrayOfErrors* errors, QMap<QString, QString> answer,
+                                         KpCustomer* customer);
+    // The full data of the customer as the service's parameter array.
+    sile::ArrayOfParameters* createInputParameters(KpCustomer* customer, bool forceInsert);
+    // Writes an answer's 13 customer fields into the customer.
+    void copyResponseToCustomer(QMap<QString, QString> answer, KpCustomer* customer);
+
     bool myAuthorised = false;
     struct soap* soap = nullptr;
     QByteArray myKeyAccount;
@@ -168,6 +201,8 @@ protected:
     QString myOrderID;
     QString myVendorOrderID;
     QStringList myErrorTokens;
+    QString myRegistrationErrorText;   // the table's text of 1999, for unknown tokens
+    QList<char*> mySileSecrets;
     QString myLastChange;
     KpSoapContext::Timeouts myTimeouts;
     int myRedirectCount = 0;
