@@ -218,8 +218,11 @@ bool KpNetworkingVARN::handleFault(int code)
     int number = 0;
     if (soap && soap->fault) {
         const char** faultCode = soap_faultcode(soap);
-        if (faultCode && *faultCode && **faultCode >= '1' && **faultCode <= '9') {
-            const int n = KpNetPolicy::leadingInteger(QString::fromLatin1(*faultCode));
+        // The code is a qualified name ("SOAP-ENV:Server", or "\"\":16016" without prefix).
+        QString local = faultCode && *faultCode ? QString::fromUtf8(*faultCode) : QString();
+        local = local.mid(local.lastIndexOf(QLatin1Char(':')) + 1);
+        if (!local.isEmpty() && local.at(0) >= QLatin1Char('1') && local.at(0) <= QLatin1Char('9')) {
+            const int n = KpNetPolicy::leadingInteger(local);
             // A fault that would read as "no error" must not turn a failure into success.
             if (n > 0 && n != KpNetworkErrorVARN::MasterDataNotSaved)
                 number = n;

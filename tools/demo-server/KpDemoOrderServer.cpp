@@ -14,6 +14,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <chrono>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -385,7 +386,8 @@ QStringList filesNamedIn(const QString &orderXML)
 
 // ---- the server object -----------------------------------------------------------------------
 
-KpDemoOrderServer::KpDemoOrderServer(const QString &dataDir) : myDataDir(dataDir)
+KpDemoOrderServer::KpDemoOrderServer(const QString &dataDir)
+    : myDataDir(dataDir), myScenario(QDir(dataDir).filePath(QStringLiteral("scenario.txt")))
 {
     theServer = this;
     addDemoAccount();
@@ -422,6 +424,15 @@ void KpDemoOrderServer::logCall(const char *operation)
     QFile log(QDir(myDataDir).filePath(QStringLiteral("calls.log")));
     if (log.open(QIODevice::Append | QIODevice::Text))
         log.write(QByteArray(operation) + '\n');
+}
+
+KpDemoScript KpDemoOrderServer::callStarts(const QString &operation)
+{
+    {
+        std::lock_guard<std::mutex> locked(myLock);
+        logCall(operation.toUtf8().constData());
+    }
+    return myScenario.next(operation);
 }
 
 KpDemoOrderServer::Session *KpDemoOrderServer::session(const char *sessionID)
@@ -490,6 +501,8 @@ void KpDemoOrderServer::work()
     }
 }
 
+int serveFile(struct soap *soap);
+
 bool KpDemoOrderServer::run(int port, const QString &tlsKeyFile)
 {
     myPort = port;
@@ -512,6 +525,7 @@ bool KpDemoOrderServer::run(int port, const QString &tlsKeyFile)
     soap->fdimereadopen = outgoingOpen;
     soap->fdimeread = outgoingRead;
     soap->fdimereadclose = outgoingClose;
+    soap->fget = serveFile;
     const bool tls = myTls = !tlsKeyFile.isEmpty();
     if (tls) {
         soap_ssl_init();
@@ -555,12 +569,165 @@ bool KpDemoOrderServer::run(int port, const QString &tlsKeyFile)
     return true;
 }
 
+
+// ---- scripted answers (scenario file) --------------------------------------------------------
+
+constexpr int KpProceed = -1000;
+
+template <class R>
+auto setReturnCode(R &r, varn__NamedID *code, int) -> decltype(r.returnCode = code, void())
+{
+    r.returnCode = code;
+}
+template <class R>
+void setReturnCode(R &, varn__NamedID *, long)
+{
+}
+template <class R>
+auto setSession(R &r, struct soap *soap, int) -> decltype(r.sessionID = nullptr, void())
+{
+    r.sessionID = soap_strdup(soap, "scripted-session");
+}
+template <class R>
+void setSession(R &, struct soap *, long)
+{
+}
+template <class R>
+auto setAddresses(R &r, struct soap *soap, const QStringList &a, int) -> decltype(r.varnserviceurlhttp = nullptr, void())
+{
+    r.varnserviceurlhttp = txt(soap, a.value(0));
+    r.varnserviceurlhttps = txt(soap, a.value(1));
+    r.varnserviceurlupload = txt(soap, a.value(2));
+    r.sileserviceurl = txt(soap, a.value(3));
+}
+template <class R>
+auto setAddresses(R &r, struct soap *soap, const QStringList &a, int) -> decltype(r.serverList = nullptr, void())
+{
+    varn__Server *srv = soap_new_varn__Server(soap);
+    srv->varnserviceurlhttp = txt(soap, a.value(0));
+    srv->varnserviceurlhttps = txt(soap, a.value(1));
+    srv->varnserviceurlupload = txt(soap, a.value(2));
+    srv->sileserviceurl = txt(soap, a.value(3));
+    r.serverList = makeArray(soap, soap_new_ArrayOfServer(soap), std::vector<varn__Server *>{ srv });
+}
+template <class R>
+void setAddresses(R &, struct soap *, const QStringList &, long)
+{
+}
+
+void dropConnection(struct soap *soap)
+{
+    soap->keep_alive = 0;
+    if (soap_valid_socket(soap->socket) && soap->fshutdownsocket)
+        soap->fshutdownsocket(soap, soap->socket, SHUT_RDWR);
+}
+
+// The answer of a scenario rule, or KpProceed to answer as usual.
+template <class R>
+int applyScript(struct soap *soap, const KpDemoScript &script, R &result)
+{
+    switch (script.action) {
+    case KpDemoScript::None:
+        return KpProceed;
+    case KpDemoScript::Delay:
+        std::this_thread::sleep_for(std::chrono::seconds(script.value.toInt()));
+        return KpProceed;
+    case KpDemoScript::Code:
+        setReturnCode(result, named(soap, script.value, script.text), 0);
+        return SOAP_OK;
+    case KpDemoScript::CodeWithSession:
+        setReturnCode(result, named(soap, script.value, script.text), 0);
+        setSession(result, soap, 0);
+        return SOAP_OK;
+    case KpDemoScript::NoReturnCode:
+        return SOAP_OK;
+    case KpDemoScript::Fault:
+        soap_fault(soap);
+        *soap_faultcode(soap) = txt(soap, script.value);
+        *soap_faultstring(soap) = txt(soap, script.text);
+        return SOAP_FAULT;
+    case KpDemoScript::Drop:
+    case KpDemoScript::Stall:
+        dropConnection(soap);
+        return SOAP_EOF;
+    case KpDemoScript::Http:
+        return script.value.toInt();
+    case KpDemoScript::Addresses:
+        setReturnCode(result, ok(soap), 0);
+        setAddresses(result, soap, script.text.split(QLatin1Char(' '), Qt::SkipEmptyParts), 0);
+        return SOAP_OK;
+    }
+    return KpProceed;
+}
+
+// Files of "<data>/files/" for GET requests; the scenario can answer a status, redirect, stall
+// or drop in place of the file.
+int serveFile(struct soap *soap)
+{
+    const QByteArray target = QByteArray(soap->path);
+    const int query = target.indexOf('?');
+    const QByteArray path = query < 0 ? target : target.left(query);
+    const QByteArray prefix = "/files/";
+    const QString name = path.startsWith(prefix) ? QString::fromUtf8(QByteArray::fromPercentEncoding(path.mid(prefix.size())))
+                                                 : QString();
+    // The log shows the request with its query; rules name the file without it.
+    KpDemoScript rule = theServer->callStarts(QStringLiteral("GET ") + QString::fromUtf8(target));
+    if (rule.action == KpDemoScript::None && query >= 0)
+        rule = theServer->callStarts(QStringLiteral("GET ") + QString::fromUtf8(path));
+    int status = 200;
+    QByteArray body;
+    QByteArray extra;
+    const QString file = theServer->safePath(QStringLiteral("files"), name);
+    QFile in(file);
+    if (file.isEmpty() || !in.open(QIODevice::ReadOnly))
+        status = 404;
+    else
+        body = in.readAll();
+    switch (rule.action) {
+    case KpDemoScript::Drop:
+        dropConnection(soap);
+        return soap->error = SOAP_STOP;
+    case KpDemoScript::Delay:
+        std::this_thread::sleep_for(std::chrono::seconds(rule.value.toInt()));
+        break;
+    case KpDemoScript::Http:
+        status = rule.value.toInt();
+        if (status == 301 || status == 302 || status == 303 || status == 307) {
+            extra = "Location: " + rule.text.toUtf8() + "\r\n";
+            body = "<html><body>Moved</body></html>";
+        } else {
+            body = rule.text.toUtf8();
+        }
+        break;
+    default:
+        break;
+    }
+    if (status == 404 && rule.action != KpDemoScript::Http)
+        body = "<html><body>Not found</body></html>";
+    const QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " Demo\r\nContent-Type: application/octet-stream\r\n"
+                            "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n" + extra + "\r\n";
+    soap->keep_alive = 0;
+    if (rule.action == KpDemoScript::Stall) {
+        const QByteArray half = head + body.left(body.size() / 2);
+        soap->fsend(soap, half.constData(), size_t(half.size()));
+        std::this_thread::sleep_for(std::chrono::seconds(rule.value.toInt()));
+        dropConnection(soap);
+        return soap->error = SOAP_STOP;
+    }
+    const QByteArray all = head + body;
+    soap->fsend(soap, all.constData(), size_t(all.size()));
+    return soap->error = SOAP_STOP;
+}
+
 // ---- the 44 operations -----------------------------------------------------------------------
 
 // Every operation holds the server's lock while it runs.
-#define KP_CALL(op)                                              \
-    std::lock_guard<std::mutex> serverLock(theServer->lock()); \
-    theServer->logCall(op)
+// A rule of the scenario file may answer in its place.
+#define KP_CALL(op)                                                                                      \
+    if (const int scripted = applyScript(soap, theServer->callStarts(QString::fromLatin1(op)), result);   \
+        scripted != KpProceed)                                                                           \
+        return scripted;                                                                                 \
+    std::lock_guard<std::mutex> serverLock(theServer->lock())
 #define KP_SESSION(res)                              \
     KpDemoOrderServer::Session *s = theServer->session(sessionID); \
     if (!s) {                                        \
@@ -1006,7 +1173,7 @@ int varn__getNextFiles(struct soap *soap, char *sessionID, struct varn__getNextF
     return SOAP_OK;
 }
 
-int varn__flushFiles(struct soap *, char *, struct varn__flushFilesResponse &)
+int varn__flushFiles(struct soap *soap, char *, struct varn__flushFilesResponse &result)
 {
     KP_CALL("flushFiles");
     return SOAP_OK;

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "KpDemoScenario.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -80,6 +82,8 @@ public:
     std::mutex &lock() { return myLock; }
 
     void logCall(const char *operation);
+    // Logs the call and answers the scenario's rule for it (see KpDemoScenario).
+    KpDemoScript callStarts(const QString &operation);
     Session *session(const char *sessionID);
     QString newSession();
     void endSession(const char *sessionID);
@@ -119,6 +123,7 @@ private:
     std::condition_variable myQueueReady;
     std::deque<struct soap *> myQueue;   // accepted connections not yet served
     QString myDataDir;
+    KpDemoScenario myScenario;
     QHash<QString, Session> mySessions;
     QMap<QString, Order> myOrders;
     QMap<QString, Account> myAccounts;

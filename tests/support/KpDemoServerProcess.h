@@ -5,6 +5,8 @@
 // goes.  KP_DEMO_SERVER is the path of its executable.
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -52,6 +54,22 @@ public:
         const int at = output.indexOf("DATA ");
         return at < 0 ? QString() : QString::fromLocal8Bit(output.mid(at + 5, output.indexOf('\n', at) - at - 5));
     }
+    // Replaces the scenario file the server reads before every call (see KpDemoScenario).
+    bool setScenario(const QString &rules) const
+    {
+        QFile f(QDir(dataFolder()).filePath(QStringLiteral("scenario.txt")));
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(rules.toUtf8()) == rules.toUtf8().size();
+    }
+    // The operations called so far, in order ("GET <path>" for file downloads).
+    QStringList calls() const
+    {
+        QFile f(QDir(dataFolder()).filePath(QStringLiteral("calls.log")));
+        if (!f.open(QIODevice::ReadOnly))
+            return QStringList();
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    // Forgets the calls logged so far.
+    void clearCalls() const { QFile::remove(QDir(dataFolder()).filePath(QStringLiteral("calls.log"))); }
     // Ends the server as "make run" does (SIGTERM); true when it ended by itself.
     bool terminate()
     {

@@ -1,0 +1,398 @@
+// The order-server client against the demo order server on loopback: session, login, close,
+// abort, ping, version, relocation, redirects and the failure numbers, driven by the server's
+// scenario file.
+#include <QtTest/QtTest>
+
+#include <memory>
+
+#include "KpApplicationConfig.h"
+#include "KpClock.h"
+#include "KpConfig.h"
+#include "KpCustomer.h"
+#include "KpDemoServerProcess.h"
+#include "KpNetPolicy.h"
+#include "KpNetworkError.h"
+#include "KpNetworkingFactory.h"
+#include "KpNetworkingVARN.h"
+#include "KpOrder.h"
+#include "KpTR.h"
+#include "KpTestCart.h"
+#include "KpTestSupport.h"
+
+namespace {
+
+QStringList messages;
+void recordMessage(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    messages << text;
+}
+
+} // namespace
+
+class TestSession : public QObject
+{
+    Q_OBJECT
+
+private:
+    KpDemoServerProcess server;
+    QString url;
+    QList<int> sleeps;
+
+    // The lab's configuration with the demo server as every service, plus these elements.
+    void useLab(const QMap<QString, QString>& extra = {})
+    {
+        QMap<QString, QString> elements = { { QStringLiteral("varnserviceurl_http"), url },
+                                            { QStringLiteral("varnserviceurl_https"), url },
+                                            { QStringLiteral("varnserviceurl_upload"), url },
+                                            { QStringLiteral("sileserviceurl"), url },
+                                            { QStringLiteral("allowedserverhosts"), QStringLiteral("localhost") },
+                                            { QStringLiteral("language"), QStringLiteral("de") } };
+        for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+            elements.insert(it.key(), it.value());
+        KpTestSupport::useTestLabConfig(KpTestSupport::scratchPath(QStringLiteral("lab.xml")), elements);
+        KpNetworkingVARN::resetClassState();
+    }
+    std::unique_ptr<KpNetworkingVARN> client()
+    {
+        return std::unique_ptr<KpNetworkingVARN>(
+            static_cast<KpNetworkingVARN*>(KpNetworkingFactory().createNetworking()));
+    }
+    int count(const QString& call) const { return server.calls().count(call); }
+
+private slots:
+    void initTestCase()
+    {
+        KpTestSupport::useTestHome(KpTestSupport::scratchPath(QStringLiteral("home")));
+        KpTR::setSourceLanguage(QStringLiteral("en"));
+        QVERIFY(server.start(QString()));
+        url = QString::fromLatin1(server.endpoint());
+        KpClock::setSleeper([this](int ms) { sleeps << ms; });
+    }
+    void init()
+    {
+        useLab();
+        server.setScenario(QString());
+        server.clearCalls();
+        sleeps.clear();
+        KpTestSupport::freshCart();
+    }
+
+    void orderServerRoundTrip()
+    {
+        auto net = client();
+        QVERIFY(net->ping());
+        QString current, recommended, oldest, download, info;
+        QVERIFY(net->checkLatestVersion(&current, &recommended, &oldest, &download, &info));
+        QVERIFY(!current.isEmpty());
+        QVERIFY(net->requestSessionID(KpOrder::instance()));
+        const QString session = KpNetworkingVARN::currentSessionID();
+        QVERIFY(!session.isEmpty());
+        QVERIFY(net->requestSessionID(nullptr)); // held: no second opening
+        QCOMPARE(count(QStringLiteral("openSessionLight")), 1);
+
+        KpOrder::instance()->customer()->set(QStringLiteral("username"), QStringLiteral("demo"));
+        KpOrder::instance()->customer()->set(QStringLiteral("password"), QStringLiteral("demo"));
+        QVERIFY(net->authorizeSessionIfNeeded());
+        QVERIFY(net->authorizeSessionIfNeeded());
+        QCOMPARE(count(QStringLiteral("authorizeSession")), 1);
+
+        net->abortOrder(QStringLiteral("stopped by the user"));
+        QCOMPARE(count(QStringLiteral("closeOrder")), 1);
+        QVERIFY(net->closeSession());
+        QVERIFY(KpNetworkingVARN::currentSessionID().isEmpty());
+        QVERIFY(!net->errorOccured());
+        QCOMPARE(server.calls().mid(0, 2), (QStringList{ QStringLiteral("ping"), QStringLiteral("getVersionInfo") }));
+    }
+
+    void customerWithoutPasswordNeedsNoLogin()
+    {
+        auto net = client();
+        QVERIFY(net->authorizeSessionIfNeeded());
+        QCOMPARE(count(QStringLiteral("authorizeSession")), 0);
+    }
+
+    void loginLogHoldsNoPassword()
+    {
+        KpConfig::instance()->setProxyUserID(QStringLiteral("proxyuser"));
+        KpConfig::instance()->setProxyPasswd(QStringLiteral("proxy-secret-77"));
+        KpOrder::instance()->customer()->set(QStringLiteral("username"), QStringLiteral("demo"));
+        KpOrder::instance()->customer()->set(QStringLiteral("password"), QStringLiteral("login-secret-42"));
+        messages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(recordMessage);
+        {
+            auto net = client();
+            net->authorizeSessionIfNeeded(); // the demo server refuses this password
+        }
+        qInstallMessageHandler(previous);
+        KpConfig::instance()->setProxyUserID(QString());
+        KpConfig::instance()->setProxyPasswd(QString());
+        const QString log = messages.join(QLatin1Char('\n'));
+        QVERIFY(!log.contains(QStringLiteral("login-secret-42")));
+        QVERIFY(!log.contains(QStringLiteral("proxy-secret-77")));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("scenario");
+        QTest::addColumn<int>("number");
+        QTest::newRow("refused") << "openSessionLight|code|13005|Too old" << 23005;
+        QTest::newRow("server text escaped") << "openSessionLight|code|4711|<b>x</b>" << 14711;
+        QTest::newRow("no return code") << "openSessionLight|noreturncode" << 916;
+        QTest::newRow("negative return code") << "openSessionLight|code|-5000|x" << 916;
+        QTest::newRow("non-numeric return code") << "openSessionLight|code|abc|x" << 916;
+        QTest::newRow("fault 2000 is no success") << "openSessionLight|fault|2000|saved nothing" << 1012;
+        QTest::newRow("fault 0 is no success") << "openSessionLight|fault|0|x" << 1012;
+        QTest::newRow("numeric fault") << "openSessionLight|fault|16016|unknown" << 16016;
+        QTest::newRow("connection dropped") << "openSessionLight|drop" << 999;
+        QTest::newRow("http 403") << "openSessionLight|http|403" << 1403;
+        QTest::newRow("http 404") << "openSessionLight|http|404" << 1404;
+        QTest::newRow("http 407") << "openSessionLight|http|407" << 1407;
+        QTest::newRow("redirect forever") << "openSessionLight|code|5000|127.0.0.1" << 15000;
+        QTest::newRow("redirect to a strange host") << "openSessionLight|code|5000|evil.example" << 915;
+        QTest::newRow("redirect with two words") << "openSessionLight|code|5000|127.0.0.1 localhost" << 916;
+    }
+    void failures()
+    {
+        QFETCH(QString, scenario);
+        QFETCH(int, number);
+        QVERIFY(server.setScenario(scenario));
+        auto net = client();
+        QVERIFY(!net->requestSessionID(nullptr));
+        QVERIFY(net->errorOccured());
+        QCOMPARE(net->getNetworkErrorObject()->errorNumber(), number);
+        QVERIFY(KpNetworkingVARN::currentSessionID().isEmpty());
+        QVERIFY(!net->getErrorString().contains(QStringLiteral("<b>x")));
+    }
+
+    void redirectsAreBoundedAndWait()
+    {
+        QVERIFY(server.setScenario(QStringLiteral("openSessionLight|code|5000|localhost|3\n")));
+        auto net = client();
+        QVERIFY(net->requestSessionID(nullptr));
+        QCOMPARE(sleeps, (QList<int>{ 5000, 5000, 5000 }));
+        QCOMPARE(count(QStringLiteral("openSessionLight")), 4);
+        QVERIFY(KpNetworkingVARN::serviceAddresses().at(0).startsWith(QStringLiteral("http://localhost:")));
+        net->closeSession();
+
+        // One more redirect than allowed.
+        net.reset();
+        KpNetworkingVARN::resetClassState();
+        net = client();
+        sleeps.clear();
+        QVERIFY(server.setScenario(QStringLiteral("openSessionLight|code|5000|127.0.0.1|4\n")));
+        QVERIFY(!net->requestSessionID(nullptr));
+        QCOMPARE(net->getNetworkErrorObject()->errorNumber(), 15000);
+        QCOMPARE(sleeps.size(), 3);
+    }
+
+    void redirect5001KeepsItsSession()
+    {
+        QVERIFY(server.setScenario(QStringLiteral("openSessionLight|codesession|5001|localhost\n")));
+        auto net = client();
+        QVERIFY(net->requestSessionID(nullptr));
+        QCOMPARE(KpNetworkingVARN::currentSessionID(), QStringLiteral("scripted-session"));
+        QVERIFY(sleeps.isEmpty());
+    }
+
+    void redirectTable_data()
+    {
+        QTest::addColumn<QStringList>("configured");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList lab = { "http://a.lab:8080/varn", "https://b.lab/varn", "https://c.lab:8443/up",
+                                  "https://d.lab/sile" };
+        QTest::newRow("one host keeps ports") << lab << "x.lab"
+                                              << QStringList{ "http://x.lab:8080/varn", "https://x.lab/varn",
+                                                              "https://x.lab:8443/up", "https://x.lab/sile" };
+        QTest::newRow("three hosts drop ports")
+            << lab << "h1 h2  h3" << QStringList{ "http://h1/varn", "https://h2/varn", "https://h3/up", "https://h1/sile" };
+        QTest::newRow("four hosts") << lab << "h1 h2 h3 h4:9"
+                                    << QStringList{ "http://h1/varn", "https://h2/varn", "https://h3/up",
+                                                    "https://h4:9/sile" };
+        QTest::newRow("two words refused") << lab << "h1 h2" << QStringList();
+    }
+    void redirectTable()
+    {
+        QFETCH(QStringList, configured);
+        QFETCH(QString, target);
+        QFETCH(QStringList, expected);
+        struct Probe : KpNetworkingVARN
+        {
+            static QStringList run(const QStringList& c, const QString& t) { return redirectedAddresses(c, t); }
+        };
+        QCOMPARE(Probe::run(configured, target), expected);
+    }
+
+    void relocationOncePerRun()
+    {
+        const QString other = url;
+        QString moved = other;
+        moved.replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
+        useLab({ { QStringLiteral("relocatorserviceurl"), url } });
+        QVERIFY(server.setScenario(QStringLiteral("relocate|addresses||%1 %1 %1 %1\n").arg(moved)));
+        auto net = client();
+        QVERIFY(net->requestSessionID(nullptr));
+        QVERIFY(net->closeSession());
+        QVERIFY(net->ping());
+        QCOMPARE(count(QStringLiteral("relocate")), 1);
+        QCOMPARE(KpNetworkingVARN::serviceAddresses(), (QStringList{ moved, moved, moved, moved }));
+        QVERIFY(KpNetworkingVARN::relocated());
+    }
+
+    void relocationToAStrangeHostIsRefused()
+    {
+        useLab({ { QStringLiteral("relocatorserviceurl"), url } });
+        QVERIFY(server.setScenario(QStringLiteral("relocate|addresses||https://evil.example/a https://evil.example/b "
+                                                  "https://evil.example/c https://evil.example/d\n")));
+        auto net = client();
+        QVERIFY(net->requestSessionID(nullptr));
+        QCOMPARE(KpNetworkingVARN::serviceAddresses(), (QStringList{ url, url, url, url }));
+        // A relocator that fails counts as asked: no second try.
+        QVERIFY(net->closeSession());
+        QCOMPARE(count(QStringLiteral("relocate")), 1);
+    }
+
+    void allowListAndSchemes_data()
+    {
+        QTest::addColumn<QString>("previous");
+        QTest::addColumn<QString>("candidate");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("configured host") << "https://lab.example/a" << "https://lab.example/b" << true;
+        QTest::newRow("listed host") << "https://lab.example/a" << "https://mirror.example/b" << true;
+        QTest::newRow("listed domain") << "https://lab.example/a" << "https://s1.cdn.example/b" << true;
+        QTest::newRow("other host") << "https://lab.example/a" << "https://evil.example/b" << false;
+        QTest::newRow("https to http") << "https://lab.example/a" << "http://lab.example/b" << false;
+        QTest::newRow("http off loopback") << "http://lab.example/a" << "http://lab.example/b" << false;
+    }
+    void allowListAndSchemes()
+    {
+        QFETCH(QString, previous);
+        QFETCH(QString, candidate);
+        QFETCH(bool, accepted);
+        useLab({ { QStringLiteral("varnserviceurl_https"), QStringLiteral("https://lab.example/varn") },
+                 { QStringLiteral("allowedserverhosts"), QStringLiteral("mirror.example, .cdn.example") } });
+        QCOMPARE(KpNetPolicy::acceptServiceAddress(previous, candidate), accepted);
+    }
+
+    void plainHttpToTheInternetIsRefused()
+    {
+        useLab({ { QStringLiteral("varnserviceurl_http"), QStringLiteral("http://example.invalid/varn") } });
+        auto net = client();
+        QVERIFY(!net->requestSessionID(nullptr));
+        QCOMPARE(net->getNetworkErrorObject()->errorNumber(), 915);
+        QVERIFY(net->getErrorString().contains(QStringLiteral("http://example.invalid/varn")));
+        QCOMPARE(count(QStringLiteral("openSessionLight")), 0);
+    }
+
+    void clientDescription()
+    {
+        useLab({ { QStringLiteral("keyaccount"), QStringLiteral("A&B%C") },
+                 { QStringLiteral("serverplatform"), QStringLiteral("mac") } });
+        const QStringList fields = KpNetworkingVARN::clientDescription(2).split(QLatin1Char('&'));
+        QCOMPARE(fields.size(), 29);
+        QCOMPARE(fields.at(0), QStringLiteral("2"));
+        QCOMPARE(fields.at(1), QStringLiteral("Lumora"));
+        QCOMPARE(fields.at(2), KpApplicationConfig::version6());
+        QCOMPARE(fields.at(4), QStringLiteral("mac"));
+        QCOMPARE(fields.at(6), QStringLiteral("desktop"));
+        QCOMPARE(fields.at(10), QStringLiteral("02021400"));
+        QCOMPARE(fields.at(16), QStringLiteral("image"));
+        QCOMPARE(fields.at(20), QStringLiteral("A%26B%25C"));
+        QCOMPARE(fields.at(22), QStringLiteral("de"));
+        QCOMPARE(fields.at(25), QStringLiteral("2"));
+        QCOMPARE(fields.mid(26), (QStringList{ "20050101000000", "0", "1" }));
+        useLab();
+        QCOMPARE(KpNetworkingVARN::clientDescription().split(QLatin1Char('&')).at(4), QStringLiteral("linux"));
+    }
+
+    void secondObjectKeepsTheSession()
+    {
+        auto first = client();
+        QVERIFY(first->requestSessionID(nullptr));
+        const QString session = KpNetworkingVARN::currentSessionID();
+        {
+            auto oneShot = client();
+            QCOMPARE(KpNetworkingVARN::currentSessionID(), session);
+        }
+        QVERIFY(first->requestSessionID(nullptr));
+        QCOMPARE(count(QStringLiteral("openSessionLight")), 1);
+        first->closeSession();
+        first.reset();
+        // With no object alive, a new one starts without session.
+        KpNetworkingVARN::resetClassState();
+    }
+
+    void closeAnswersTrueWithoutServer()
+    {
+        useLab({ { QStringLiteral("varnserviceurl_http"), QStringLiteral("http://127.0.0.1:1/varn") } });
+        auto net = client();
+        QVERIFY(net->closeSession());
+        QCOMPARE(net->getNetworkErrorObject()->errorNumber(), 1020);
+        QVERIFY(net->getOrderID().isEmpty());
+        QVERIFY(!net->ping());
+    }
+
+    void proxySetting_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::newRow("host and port") << "proxy.lan:3128" << "proxy.lan" << 3128;
+        QTest::newRow("with scheme") << "http://proxy.lan:3128" << "proxy.lan" << 3128;
+        QTest::newRow("port no number") << "proxy.lan:abc" << "proxy.lan" << 0;
+    }
+    void proxySetting()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, host);
+        QFETCH(int, port);
+        QString h;
+        int p = -1;
+        QVERIFY(KpSoapContext::parseProxy(text, &h, &p));
+        QCOMPARE(h, host);
+        QCOMPARE(p, port);
+    }
+
+    void tlsIsVerified()
+    {
+        const QString certs = KpTestSupport::scratchPath(QStringLiteral("certs"));
+        QCOMPARE(QProcess::execute(QStringLiteral(KP_SOURCE_DIR "/scripts/make-demo-cert"), { certs }), 0);
+        KpDemoServerProcess tls;
+        QVERIFY(tls.start(QString(), { QStringLiteral("--tls-key"), certs + QStringLiteral("/server.pem") }));
+        const QString secure = QString::fromLatin1(tls.endpoint("https"));
+        const QMap<QString, QString> addresses = { { QStringLiteral("varnserviceurl_http"), secure },
+                                                   { QStringLiteral("varnserviceurl_https"), secure } };
+        // Without the lab's authority the server is a stranger.
+        useLab(addresses);
+        {
+            auto net = client();
+            QVERIFY(!net->requestSessionID(nullptr));
+            QCOMPARE(net->getNetworkErrorObject()->errorNumber(), 1022);
+        }
+        QMap<QString, QString> withCA = addresses;
+        withCA.insert(QStringLiteral("cafile"), certs + QStringLiteral("/ca.pem"));
+        useLab(withCA);
+        {
+            auto net = client();
+            QVERIFY2(net->requestSessionID(nullptr), qPrintable(net->getErrorString()));
+            QVERIFY(net->closeSession());
+            QVERIFY(!net->errorOccured());
+        }
+    }
+
+    void orderServerClientDefaults()
+    {
+        auto net = client();
+        QVERIFY(net->updateCountryList());
+        QVERIFY(net->updateStoreList());
+        QVERIFY(net->updateCreditCardList());
+        QVERIFY(net->updateDeliveryMethods());
+        QVERIFY(net->updateGroupSetList());
+        QVERIFY(net->updateDiscountInfo());
+        QVERIFY(net->getVendorOrderID().isEmpty());
+        QVERIFY(server.calls().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestSession)
+#include "tst_session.moc"
