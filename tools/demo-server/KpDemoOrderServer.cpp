@@ -387,7 +387,7 @@ QStringList filesNamedIn(const QString &orderXML)
 // ---- the server object -----------------------------------------------------------------------
 
 KpDemoOrderServer::KpDemoOrderServer(const QString &dataDir)
-    : myDataDir(dataDir), myScenario(QDir(dataDir).filePath(QStringLiteral("scenario.txt")))
+    : myDataDir(dataDir), myOrderScenario(QDir(dataDir).filePath(QStringLiteral("scenario.txt")))
 {
     theServer = this;
     addDemoAccount();
@@ -432,7 +432,7 @@ KpDemoScript KpDemoOrderServer::callStarts(const QString &operation)
         std::lock_guard<std::mutex> locked(myLock);
         logCall(operation.toUtf8().constData());
     }
-    return myScenario.next(operation);
+    return myOrderScenario.next(operation);
 }
 
 KpDemoOrderServer::Session *KpDemoOrderServer::session(const char *sessionID)

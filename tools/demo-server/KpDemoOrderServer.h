@@ -123,7 +123,7 @@ private:
     std::condition_variable myQueueReady;
     std::deque<struct soap *> myQueue;   // accepted connections not yet served
     QString myDataDir;
-    KpDemoScenario myScenario;
+    KpDemoScenario myOrderScenario;   // "<data>/scenario.txt" of the order server and file downloads
     QHash<QString, Session> mySessions;
     QMap<QString, Order> myOrders;
     QMap<QString, Account> myAccounts;
