@@ -16,8 +16,7 @@
 #include "KpTestSupport.h"
 #include "sileH.h"
 
-#define KP_DEMO_SERVER KP_APP_DIR "/bin/demo_order_server"
-#include "../soap/KpDemoServerProcess.h"
+#include "KpDemoServerProcess.h"
 #include "../soap/KpSoapTestTransport.h"
 
 #include <memory>
