@@ -9,6 +9,8 @@
 #include <QtGui/QUndoStack>
 
 #include "KpException.h"
+#include "KpGIPageGroup.h"
+#include "KpGScene.h"
 #include "KpLumoraInterface.h"
 #include "KpMessageBox.h"
 #include "KpPage.h"
@@ -38,7 +40,8 @@ KpComplexProduct::KpComplexProduct(const QDir& container, const QString& product
 
 KpComplexProduct::~KpComplexProduct()
 {
-    // TODO(editor/items): delete the page groups, last first.
+    while (!myPageGroups.isEmpty())
+        delete myPageGroups.takeLast();
     delete myLayoutDocument;
     delete myUndoStack;
     for (QPixmap*& icon : myQualityIcons) {
@@ -89,7 +92,20 @@ void KpComplexProduct::init()
     QFile file(path);
     if (file.open(QIODevice::ReadOnly))
         myLayoutDocument->setContent(&file);
-    // TODO(editor/items): the page groups of the layout.
+    const QDomElement root = myLayoutDocument->documentElement();
+    if (root.tagName() == QLatin1String("varn_layout_xml")) {
+        const QDomElement pages = root.firstChildElement(QStringLiteral("pages"));
+        if (pages.isNull())
+            qWarning("KpComplexProduct::init --- WARNING In varn_layout_xml element no element "
+                     "'pages' found.");
+        for (QDomElement child = pages.firstChildElement(); !child.isNull();
+             child = child.nextSiblingElement()) {
+            if (KpGIPageGroup* pageGroup = KpGIPageGroup::tryNew(*this, child))
+                addPageGroup(pageGroup, myPageGroups.size());
+            else
+                noteSkippedElement();
+        }
+    }
 }
 
 bool KpComplexProduct::copyFromTemplate()

@@ -10,6 +10,8 @@
 #include <QtWidgets/QTabWidget>
 
 #include "KpComplexProduct.h"
+#include "KpGIPageGroup.h"
+#include "KpGScene.h"
 #include "KpLayoutWidget.h"
 #include "KpLumoraInterface.h"
 #include "KpPage.h"
@@ -157,33 +159,51 @@ bool KpProductPluginFactory::removeDirWithContent(const QString& path)
     return folder.rmdir(folder.absolutePath()) && result;
 }
 
-KpGIPageGroup* KpProductPluginFactory::copyPageGroup(KpComplexProduct&, KpGIPageGroup*)
+KpGIPageGroup* KpProductPluginFactory::copyPageGroup(KpComplexProduct& product,
+                                                     KpGIPageGroup* pageGroup)
 {
-    // TODO(editor/items): copy of a page group as an inlet page group.
-    notBuilt("copyPageGroup", "editor/items");
-    return nullptr;
+    if (!pageGroup)
+        return nullptr;
+    QList<KpPage> pages;
+    for (const KpPage* page : pageGroup->pages())
+        pages << KpPage(*page);
+    KpGIPageGroup* copy = createGIPageGroup(&product, pageGroup->rect(), pages,
+                                            KpGIPageGroup::inlet);
+    if (!copy)
+        return nullptr;
+    for (QGraphicsItem* child : pageGroup->childItems()) {
+        if (KpGIBase* item = toKpGIBase(child, true)) {
+            if (KpGIBase* itemCopy = item->tryCopy(*copy))
+                itemCopy->toGI()->setParentItem(copy);
+        }
+    }
+    return copy;
 }
 
-KpGScene* KpProductPluginFactory::createScene(KpComplexProduct*, KpGIPageGroup*, const QRectF&)
+KpGScene* KpProductPluginFactory::createScene(KpComplexProduct* product, KpGIPageGroup* pageGroup,
+                                              const QRectF& rect)
 {
-    // TODO(editor/scene): new KpGScene on the product, page group and rectangle.
-    notBuilt("createScene", "editor/scene");
-    return nullptr;
+    if (!product)
+        return nullptr;
+    return new KpGScene(*product, pageGroup, rect);
 }
 
-KpGIPageGroup* KpProductPluginFactory::createGIPageGroup(KpComplexProduct*, const QRectF&,
-                                                         const QList<KpPage>&, char)
+KpGIPageGroup* KpProductPluginFactory::createGIPageGroup(KpComplexProduct* product,
+                                                         const QRectF& rect,
+                                                         const QList<KpPage>& pages,
+                                                         char layoutType)
 {
-    // TODO(editor/items): new KpGIPageGroup.
-    notBuilt("createGIPageGroup", "editor/items");
-    return nullptr;
+    if (!product)
+        return nullptr;
+    return new KpGIPageGroup(*product, rect, pages, layoutType);
 }
 
-KpGIPageGroup* KpProductPluginFactory::createGIPageGroup(KpComplexProduct*, const QDomElement&)
+KpGIPageGroup* KpProductPluginFactory::createGIPageGroup(KpComplexProduct* product,
+                                                         const QDomElement& element)
 {
-    // TODO(editor/items): new KpGIPageGroup read from the element.
-    notBuilt("createGIPageGroup", "editor/items");
-    return nullptr;
+    if (!product)
+        return nullptr;
+    return new KpGIPageGroup(*product, element);
 }
 
 KpGIBase* KpProductPluginFactory::tryCreateKpGIBase(const QDomElement&, KpGIPageGroup*)
@@ -204,10 +224,15 @@ KpGIRect* KpProductPluginFactory::tryCreateKpGIRect(const QDomElement&, KpGIPage
     return nullptr;
 }
 
-KpGIBase* KpProductPluginFactory::toKpGIBase(QGraphicsItem*, bool)
+KpGIBase* KpProductPluginFactory::toKpGIBase(QGraphicsItem* item, bool pageGroupToo)
 {
-    // TODO(editor/items): the cast chain by item type.
-    return nullptr;
+    if (!item)
+        return nullptr;
+    if (item->type() == PageGroupType)
+        return pageGroupToo ? static_cast<KpGIPageGroup*>(item) : nullptr;
+    // TODO(editor/items): texts, picture contents and framed items by their type numbers as
+    // their kinds are built; until then every layout item is found by its class.
+    return dynamic_cast<KpGIBase*>(item);
 }
 
 KpGIFrame* KpProductPluginFactory::toKpGIFrame(QGraphicsItem*)
@@ -500,7 +525,7 @@ KpGView* KpFunPluginFactory::createLayoutView()
 KpGScene* KpFunPluginFactory::createScene(KpComplexProduct* product, KpGIPageGroup* pageGroup,
                                           const QRectF& rect)
 {
-    // TODO(editor/scene): KpFunGScene.
+    // TODO(editor/scene): KpFunGScene for the fun product.
     return KpProductPluginFactory::createScene(product, pageGroup, rect);
 }
 

@@ -11,6 +11,7 @@
 #include "KpMessageBox.h"
 #include "KpPluginConfig.h"
 #include "KpProductPluginFactory.h"
+#include "KpTestRectItem.h"
 
 namespace KpEditorTestSupport {
 
@@ -136,6 +137,12 @@ KpEditorHost::KpEditorHost(bool withBundle) : tree(withBundle), host(tree.root()
     fun_040904::KpPluginConfig::reset();
     facade = new fun_040904::KpFunPluginFacade();
     facade->setLumoraInterfaceReference(&host);
+}
+
+void KpEditorHost::useTestFactory()
+{
+    delete fun_040904::KpProductPluginFactory::instance();
+    new KpTestPluginFactory();
 }
 
 KpEditorHost::~KpEditorHost()

@@ -72,6 +72,9 @@ public:
     explicit KpEditorHost(bool withBundle = true);
     ~KpEditorHost();
 
+    // Replaces the factory by one that also reads the test rectangles (KpTestRectItem).
+    void useTestFactory();
+
     KpPluginTree tree;
     KpFakeLumoraInterface host;
     fun_040904::KpFunPluginFacade* facade = nullptr;

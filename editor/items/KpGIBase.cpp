@@ -1,0 +1,572 @@
+#include "KpGIBase.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QFileInfo>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QGraphicsItem>
+#include <QtWidgets/QStyleOptionGraphicsItem>
+
+#include "KpComplexProduct.h"
+#include "KpGIPageGroup.h"
+#include "KpGScene.h"
+#include "KpLumoraInterface.h"
+#include "KpMessageBox.h"
+#include "KpPage.h"
+#include "KpProductPluginFacade.h"
+#include "KpProductPluginFactory.h"
+
+namespace fun_040904 {
+
+KpGIBase::KpGIBase(const QDomElement& element)
+    : myElement(element), myPageIDs(myElement.pageIDs()),
+      myCornerStates({topLeft, topRight, bottomLeft, bottomRight})
+{
+}
+
+KpGIBase::KpGIBase(const KpGIBase& source, KpGIBase&)
+    : myPageIDs(source.myPageIDs), myFixedOnPage(source.myFixedOnPage),
+      myCornerStates(source.myCornerStates), myViewScale(source.myViewScale),
+      myRemovable(source.myRemovable), myAllowEdit(source.myAllowEdit),
+      myBackground(source.myBackground)
+{
+}
+
+KpGIBase::~KpGIBase()
+{
+    prepareDelete();
+}
+
+void KpGIBase::prepareDelete()
+{
+    if (myPreparedForDeletion)
+        return;
+    if (myPropertiesDialog) {
+        myPropertiesDialog->setParent(nullptr);
+        delete myPropertiesDialog;
+        myPropertiesDialog = nullptr;
+    }
+    myPreparedForDeletion = true;
+}
+
+// ---- drawing -----------------------------------------------------------------------------------
+
+void KpGIBase::drawSelectionRect(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    // TODO(editor/interaction): handles, drop frame and quality mark of the selection.
+    const QGraphicsItem* gi = toGI();
+    if (!painter || !gi || !gi->isSelected())
+        return;
+    painter->save();
+    QPen pen(Qt::blue);
+    pen.setCosmetic(true);
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(selectionRect());
+    painter->restore();
+}
+
+QRectF KpGIBase::boundingRectGI() const
+{
+    const double margin = widthMarker() * (isInTouchMode() ? 2.0 : 1.0);
+    return selectionRect().adjusted(-margin, -margin, margin, margin);
+}
+
+void KpGIBase::turn(bool)
+{
+    // TODO(editor/interaction): the quarter turn of an item.
+    qWarning("KpGIBase::turn --- WARNING: turning items is not available in this build.");
+}
+
+// ---- removal and checks ----------------------------------------------------------------------------
+
+void KpGIBase::removeFromScene()
+{
+    KpComplexProduct* document = product();
+    if (!document)
+        return;
+    if (isRemovable()) {
+        // TODO(editor/commands): push a KpComDeleteItem for the item on the undo stack.
+        qWarning("KpGIBase::removeFromScene --- WARNING: removing items is not available in "
+                 "this build.");
+        return;
+    }
+    KpPLUGIN::KpMessageBox::msgBox(
+        QMessageBox::Warning,
+        KpProductPluginFacade::translate(QObject::tr("Remove aborted."),
+                                         QObject::tr("@Entfernen abgebrochen.")),
+        KpProductPluginFacade::translate(QObject::tr("You may not remove this Item."),
+                                         QObject::tr("@Dieses Objekt können Sie nicht entfernen.")),
+        QMessageBox::Ok, QMessageBox::Ok);
+}
+
+QStringList KpGIBase::check(int type) const
+{
+    QStringList messages;
+    switch (type) {
+    case contents: messages = checkContents(); break;
+    case quality: messages = checkQuality(); break;
+    case completeness: messages = checkCompletness(); break;
+    case errors: messages = checkErrors(); break;
+    default: break;
+    }
+    for (QGraphicsItem* child : toGI()->childItems()) {
+        if (const KpGIBase* item = toKpGIBase(child, true))
+            messages << item->check(type);
+    }
+    return messages;
+}
+
+QStringList KpGIBase::checkContents() const
+{
+    return checkCompletness() + checkErrors() + checkQuality();
+}
+
+// ---- geometry ------------------------------------------------------------------------------------------
+
+QTransform KpGIBase::matrixGI() const
+{
+    return toGI()->transform();
+}
+
+void KpGIBase::setMatrixGI(const QTransform& matrix, bool combine)
+{
+    toGI()->setTransform(matrix, combine);
+}
+
+QRectF KpGIBase::magnetRect() const
+{
+    return toGI()->mapToScene(selectionRect()).boundingRect();
+}
+
+double KpGIBase::magnetRange() const
+{
+    const KpGScene* scene = kpgscene();
+    if (!scene)
+        return 0.0;
+    const QRectF r = scene->sceneRect();
+    return 0.0075 * std::sqrt(r.width() * r.height());
+}
+
+void KpGIBase::save()
+{
+    saveOldPositionAndMatrixGI();
+}
+
+void KpGIBase::restore()
+{
+    toGI()->setPos(myOldPosition);
+    setMatrixGI(myOldMatrix, false);
+}
+
+void KpGIBase::saveOldPositionAndMatrixGI()
+{
+    myOldPosition = toGI()->pos();
+    myOldMatrix = matrixGI();
+}
+
+QPointF KpGIBase::selectState2Point(int state)
+{
+    QPointF point;
+    if (state & Qt::AlignLeft)
+        point.setX(0.0);
+    else if (state & Qt::AlignRight)
+        point.setX(1.0);
+    else if (state & Qt::AlignHCenter)
+        point.setX(0.5);
+    else
+        qWarning("KpGIBase::selectState2Point WARNING Unknown halign.");
+    if (state & Qt::AlignTop)
+        point.setY(0.0);
+    else if (state & Qt::AlignBottom)
+        point.setY(1.0);
+    else if (state & Qt::AlignVCenter)
+        point.setY(0.5);
+    else
+        qWarning("KpGIBase::selectState2Point WARNING Unknown valign.");
+    return point;
+}
+
+// ---- restrictions ------------------------------------------------------------------------------------------
+
+bool KpGIBase::isFixed() const
+{
+    const KpGScene* scene = kpgscene();
+    if (scene && !scene->layoutEditable())
+        return true;
+    if (myFixedOnPage == 0)
+        return false;
+    const KpComplexProduct* document = product();
+    return !(document && document->ignoreRestrictions());
+}
+
+bool KpGIBase::isRemovable() const
+{
+    const KpComplexProduct* document = product();
+    return myRemovable || (document && document->ignoreRestrictions());
+}
+
+bool KpGIBase::allowEdit() const
+{
+    const KpComplexProduct* document = product();
+    return canEdit() && (myAllowEdit || (document && document->ignoreRestrictions()));
+}
+
+bool KpGIBase::modifyRestrictionsToStandard(int restrictions)
+{
+    if (restrictions != templateRestrictions) {
+        qWarning() << "KpGIBase::modifyRestrictionsToStandard WARNING Not implementet restrictions "
+                   << restrictions;
+        return true;
+    }
+    if (!myBackground) {
+        const KpPage* page = locatedOnPage();
+        myFixedOnPage = page ? page->ID() : 0;
+    } else if (!myPageIDs.isEmpty()) {
+        myFixedOnPage = myPageIDs.first();
+    }
+    myAllowEdit = false;
+    myRemovable = false;
+    return true;
+}
+
+bool KpGIBase::changeRestrictionsToStandard(int restrictions)
+{
+    bool result = modifyRestrictionsToStandard(restrictions);
+    for (QGraphicsItem* child : toGI()->childItems()) {
+        if (KpGIBase* item = toKpGIBase(child, true))
+            result = item->changeRestrictionsToStandard(restrictions) && result;
+    }
+    return result;
+}
+
+// ---- reading and writing ---------------------------------------------------------------------------------------
+
+void KpGIBase::standardGIAssigns()
+{
+    QGraphicsItem* gi = toGI();
+    gi->setPos(myElement.pos(QPointF(0, 0)));
+    setMatrixGI(myElement.matrix(), false);
+    setBackground(myElement.isBackground());
+    myFixedOnPage = myElement.fixedOnPage();
+    myAllowEdit = myElement.allowEdit(allowEditDefault());
+    myRemovable = myElement.isRemovable(isRemovableDefault());
+    gi->setFlag(QGraphicsItem::ItemIsMovable, true);
+    gi->setFlag(QGraphicsItem::ItemIsSelectable, true);
+    gi->setAcceptHoverEvents(true);
+}
+
+void KpGIBase::standardGIAssigns(const KpGIBase& source, KpGIBase&)
+{
+    QGraphicsItem* gi = toGI();
+    const QGraphicsItem* from = source.toGI();
+    setMatrixGI(source.matrixGI(), false);
+    gi->setPos(from->pos());
+    gi->setFlags(from->flags());
+    gi->setAcceptDrops(from->acceptDrops());
+    gi->setAcceptHoverEvents(true);
+}
+
+void KpGIBase::init()
+{
+    for (QGraphicsItem* child : toGI()->childItems()) {
+        if (KpGIBase* item = toKpGIBase(child, true))
+            item->init();
+    }
+}
+
+void KpGIBase::appendVLXmlElement(QDomElement& parent, KpPage* page)
+{
+    KpVarnLayoutElement element(parent.ownerDocument().createElement(QStringLiteral("X")));
+    parent.appendChild(element);
+    QGraphicsItem* gi = toGI();
+    QPointF position = gi->pos();
+    if (page && gi->parentItem() &&
+        gi->parentItem()->type() == KpProductPluginFactory::PageGroupType)
+        position -= page->topLeft();
+    element.setPos(position);
+    element.setMatrix(matrixGI());
+    if (!page)
+        element.setPageIDs(myPageIDs);
+    element.setBackground(myBackground);
+    element.setFixedOnPage(myFixedOnPage);
+    if (myRemovable != isRemovableDefault())
+        element.setRemovable(myRemovable);
+    element.setAllowEdit(myAllowEdit, allowEditDefault());
+    if (canEdit())
+        element.setAllowEdit(allowEdit(), true);
+    fitVLXmlElement(element, page);
+
+    QList<QGraphicsItem*> children = gi->childItems();
+    std::stable_sort(children.begin(), children.end(), hasSmallerZValue);
+    for (QGraphicsItem* child : children) {
+        KpGIBase* item = toKpGIBase(child, true);
+        if (!item)
+            continue;
+        if (page) {
+            if (item->isBackground()) {
+                if (item->pageIDs().isEmpty() || item->pageIDs().first() != page->ID())
+                    continue;
+            } else if (!item->locatedOnPage(page)) {
+                continue;
+            }
+            // TODO(editor/items): picture contents go into templates only when their picture
+            // lies in a resource folder (the picture content decides).
+        }
+        item->appendVLXmlElement(element, page);
+    }
+}
+
+// ---- statics -------------------------------------------------------------------------------------------------------
+
+KpGIBase* KpGIBase::tryNew(const QDomElement& element, KpGIPageGroup& pageGroup)
+{
+    return KpProductPluginFactory::instance()->tryCreateKpGIBase(element, &pageGroup);
+}
+
+KpGIBase* KpGIBase::toKpGIBase(QGraphicsItem* item, bool acceptPageGroup)
+{
+    return KpProductPluginFactory::instance()->toKpGIBase(item, acceptPageGroup);
+}
+
+bool KpGIBase::hasSmallerZValue(QGraphicsItem* a, QGraphicsItem* b)
+{
+    return a->zValue() < b->zValue();
+}
+
+bool KpGIBase::topLeftToBottomRightLessThan(const QGraphicsItem* a, const QGraphicsItem* b)
+{
+    const QPointF pa = a->pos();
+    const QPointF pb = b->pos();
+    return pa.y() < pb.y() || (pa.y() == pb.y() && pa.x() < pb.x());
+}
+
+bool KpGIBase::topLeftToBottomRightLessThanBase(const KpGIBase* a, const KpGIBase* b)
+{
+    return topLeftToBottomRightLessThan(a->toGI(), b->toGI());
+}
+
+QString KpGIBase::absoluteImgResourcePath(const QString& reference, const QDir& folder)
+{
+    const QString main = KpProductPluginFactory::instance()->absolutePathOfMainProgramWorkingDirSubPath(
+        reference);
+    if (!main.isEmpty())
+        return main;
+    if (reference.isEmpty())
+        return reference;
+    const bool climbs = reference.split(QLatin1Char('/')).contains(QStringLiteral(".."));
+    if (QDir::isAbsolutePath(reference) || climbs) {
+        qWarning().noquote() << "KpGIBase::absoluteImgResourcePath --- WARNING: refused reference"
+                             << reference;
+        return QString();
+    }
+    if (reference.endsWith(QLatin1String(".rsc"))) {
+        // The product's own resource: one folder name inside the product folder.
+        if (reference.contains(QLatin1Char('/')) || reference.contains(QLatin1Char('\\'))) {
+            qWarning().noquote() << "KpGIBase::absoluteImgResourcePath --- WARNING: refused "
+                                    "reference" << reference;
+            return QString();
+        }
+        return folder.absoluteFilePath(reference);
+    }
+    KpLumoraInterface* host = KpProductPluginFacade::lumoraInterface();
+    if (!host)
+        return QString();
+    const QString resources = QDir::cleanPath(host->resourceDir(QString()));
+    return QDir::cleanPath(resources + QLatin1Char('/') + reference);
+}
+
+// ---- services ---------------------------------------------------------------------------------------------------------
+
+KpGScene* KpGIBase::kpgscene() const
+{
+    const QGraphicsItem* gi = toGI();
+    return gi ? qobject_cast<KpGScene*>(gi->scene()) : nullptr;
+}
+
+KpComplexProduct* KpGIBase::product() const
+{
+    KpGScene* scene = kpgscene();
+    return scene ? scene->product() : nullptr;
+}
+
+void KpGIBase::contentsChanged()
+{
+    if (KpGScene* scene = kpgscene())
+        scene->contentsChanged();
+}
+
+bool KpGIBase::isInTouchMode() const
+{
+    const KpGScene* scene = kpgscene();
+    return scene && scene->isInTouchMode();
+}
+
+void KpGIBase::updateToolTip()
+{
+    toGI()->setToolTip(toolTipText());
+}
+
+void KpGIBase::changeZ(bool neighbour, bool front)
+{
+    KpGScene* scene = kpgscene();
+    if (myBackground || !scene || !scene->pageGroup())
+        return;
+    scene->pageGroup()->itemCangesZ(this, neighbour, front);
+}
+
+KpMenuGI* KpGIBase::contextMenu()
+{
+    // TODO(editor/interaction): the item's context menu.
+    return nullptr;
+}
+
+bool KpGIBase::reactOnRightClick(QGraphicsSceneMouseEvent*)
+{
+    // TODO(editor/interaction): shows the context menu.
+    return false;
+}
+
+bool KpGIBase::locatedOnPage(const KpPage* page) const
+{
+    if (myBackground || !page)
+        return false;
+    const QPointF centre = toGI()->mapToScene(selectionRect().center());
+    return page->contains(centre);
+}
+
+KpPage* KpGIBase::locatedOnPage() const
+{
+    const KpGScene* scene = kpgscene();
+    if (myBackground || !scene)
+        return nullptr;
+    for (KpPage* page : scene->pageList()) {
+        if (locatedOnPage(page))
+            return page;
+    }
+    return nullptr;
+}
+
+void KpGIBase::positionOnFirstPage()
+{
+    KpGScene* scene = kpgscene();
+    if (!scene || scene->pageList().isEmpty())
+        return;
+    QGraphicsItem* gi = toGI();
+    const QRectF bounds = gi->sceneBoundingRect();
+    const QPointF centre = scene->pageList().first()->center();
+    gi->setPos(centre - QPointF(bounds.width() / 2.0, bounds.height() / 2.0));
+    if (gi->parentItem() && gi->parentItem()->type() == KpProductPluginFactory::PageGroupType) {
+        auto* pageGroup = static_cast<KpGIPageGroup*>(gi->parentItem());
+        gi->setZValue(pageGroup->extremalZ(true) + 1.0);
+    }
+}
+
+void KpGIBase::appendToAllPages(KpGScene* scene)
+{
+    if (!scene)
+        scene = kpgscene();
+    if (!scene) {
+        qWarning("KpGIBase::appendToAllPages scene == 0");
+        return;
+    }
+    QVector<int> ids;
+    for (const KpPage* page : scene->pageList())
+        ids << page->ID();
+    setPageIDs(ids);
+}
+
+void KpGIBase::setBackgroundZValue()
+{
+    int largest = 0;
+    for (int id : myPageIDs)
+        largest = qMax(largest, id);
+    toGI()->setZValue(-5000.0 - largest);
+}
+
+void KpGIBase::moveItemToSaveAreaAt(const QPointF& point)
+{
+    QGraphicsItem* gi = toGI();
+    QRectF bounds = gi->mapToScene(selectionRect()).boundingRect();
+    gi->setPos(point - QPointF(bounds.width() / 2.0, bounds.height() / 2.0));
+    KpGScene* scene = kpgscene();
+    KpComplexProduct* document = product();
+    if (!scene || !document)
+        return;
+    const KpPage* page = nullptr;
+    for (const KpPage* candidate : scene->pageList()) {
+        if (candidate->contains(point)) {
+            page = candidate;
+            break;
+        }
+    }
+    if (!page)
+        return;
+    bounds = gi->mapToScene(selectionRect()).boundingRect();
+    const QRectF print = document->printRect(page, scene, false);
+    QPointF shift;
+    if (bounds.left() < print.left())
+        shift.setX(print.left() - bounds.left() + 0.01);
+    else if (bounds.right() > print.right())
+        shift.setX(print.right() - bounds.right() - 0.01);
+    if (bounds.top() < print.top())
+        shift.setY(print.top() - bounds.top() + 0.01);
+    else if (bounds.bottom() > print.bottom())
+        shift.setY(print.bottom() - bounds.bottom() - 0.01);
+    gi->setPos(gi->pos() + shift);
+}
+
+bool KpGIBase::isInsideSaveArea() const
+{
+    const KpGScene* scene = kpgscene();
+    if (!scene)
+        return true;
+    if (myFixedOnPage == KpPage::cover_spine)
+        return true;
+    KpComplexProduct* document = scene->product();
+    if (document && document->boundaryAlertsOff())
+        return true;
+    KpLumoraInterface* host = KpProductPluginFacade::lumoraInterface();
+    if (host && host->inDeamonMode())
+        return true;
+    if (toGI()->type() == KpProductPluginFactory::ImgContentType)
+        return true;
+    if (!document)
+        return true;
+    QPainterPath area;
+    for (const KpPage* page : scene->pageList())
+        area.addRect(document->printRect(page, scene, false));
+    QPainterPath mine;
+    mine.addPolygon(toGI()->mapToScene(rectToTestForSaveArea()));
+    return mine.subtracted(area.simplified()).isEmpty();
+}
+
+bool KpGIBase::preparePaint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    KpGScene* scene = kpgscene();
+    if (!scene)
+        return false;
+    if (scene->myCurrentPageID != 0 && !myPageIDs.contains(scene->myCurrentPageID))
+        return false;
+    if (scene->myIsPrinting || myPageIDs.contains(0))
+        return true;
+    KpComplexProduct* document = scene->product();
+    if (!document || !painter)
+        return true;
+    QPainterPath clip;
+    for (const KpPage* page : scene->pageList()) {
+        if (myPageIDs.contains(page->ID()))
+            clip.addPath(document->clipPathOfView(page, scene));
+    }
+    painter->setClipPath(toGI()->mapFromScene(clip), Qt::IntersectClip);
+    return true;
+}
+
+bool KpGIBase::needsFinishLayer(const QPainter*) const
+{
+    // TODO(editor/output): the layered order printer asks for its layers.
+    return false;
+}
+
+} // namespace fun_040904

@@ -1,0 +1,537 @@
+#include "KpGIPageGroup.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDebug>
+#include <QtGui/QCursor>
+#include <QtGui/QIcon>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QGraphicsSceneMouseEvent>
+#include <QtWidgets/QGraphicsView>
+
+#include "KpComplexProduct.h"
+#include "KpGScene.h"
+#include "KpMessageBox.h"
+#include "KpPage.h"
+#include "KpProductPluginFacade.h"
+#include "KpProductPluginFactory.h"
+
+namespace fun_040904 {
+
+const char* const KpGIPageGroup::myTagName = "pagegroup";
+
+namespace {
+
+QString tr2(const char* english, const char* german)
+{
+    return KpProductPluginFacade::translate(QCoreApplication::translate("KpGIPageGroup", english),
+                                            QCoreApplication::translate("KpGIPageGroup", german));
+}
+
+QDomElement pageGroupElement()
+{
+    QDomDocument document;
+    QDomElement element = document.createElement(QLatin1String(KpGIPageGroup::myTagName));
+    document.appendChild(element);
+    return element;
+}
+
+} // namespace
+
+KpGIPageGroup::KpGIPageGroup(KpComplexProduct& product, const QDomElement& element)
+    : KpGIBase(element), QGraphicsRectItem()
+{
+    setZValue(0.0);
+    const QRectF area(myElement.pos(QPointF(0, 0)), myElement.size());
+    myTransposed = myElement.isTransposed();
+    KpGScene* scene = KpProductPluginFactory::instance()->createScene(&product, this, area);
+    if (scene)
+        scene->addItem(this);
+    setRect(area);
+
+    double z = -100.0;
+    for (QDomElement child = element.firstChildElement(); !child.isNull();
+         child = child.nextSiblingElement()) {
+        if (KpGIBase* item = KpGIBase::tryNew(child, *this)) {
+            item->toGI()->setParentItem(this);
+            if (item->isBackground()) {
+                item->setBackgroundZValue();
+            } else {
+                item->toGI()->setZValue(z);
+                z += 1.0;
+            }
+            continue;
+        }
+        if (KpPage* page = KpPage::tryNew(KpVarnLayoutElement(child))) {
+            myPages.append(page);
+            if (scene)
+                scene->pageList().append(page);
+            continue;
+        }
+        qDebug("KpGIPageGroup::KpGIPageGroup --- Unknown Element.");
+        product.noteSkippedElement();
+    }
+    setZValue(z);
+    setAcceptDrops(true);
+    setPen(Qt::NoPen);
+}
+
+KpGIPageGroup::KpGIPageGroup(KpComplexProduct& product, const QRectF& area,
+                             const QList<KpPage>& pages, char layoutType)
+    : KpGIBase(pageGroupElement()), QGraphicsRectItem(area), myLayoutType(layoutType)
+{
+    KpGScene* scene = KpProductPluginFactory::instance()->createScene(&product, this, area);
+    if (scene)
+        scene->addItem(this);
+    for (const KpPage& page : pages) {
+        myPages.append(new KpPage(page));
+        if (scene)
+            scene->pageList().append(myPages.last());
+    }
+    setAcceptDrops(true);
+    setPen(Qt::NoPen);
+}
+
+KpGIPageGroup::~KpGIPageGroup()
+{
+    prepareDelete();
+    if (KpGScene* scene = kpgscene()) {
+        for (KpPage* page : myPages)
+            scene->pageList().removeAll(page);
+    }
+    qDeleteAll(myPages);
+    myPages.clear();
+}
+
+KpGIPageGroup* KpGIPageGroup::tryNew(KpComplexProduct& product, const QDomElement& element)
+{
+    if (element.tagName() != QLatin1String(myTagName))
+        return nullptr;
+    KpGIPageGroup* pageGroup =
+        KpProductPluginFactory::instance()->createGIPageGroup(&product, element);
+    if (pageGroup)
+        pageGroup->init();
+    return pageGroup;
+}
+
+KpGIPageGroup* KpGIPageGroup::makeCopy(KpComplexProduct& product, KpGIPageGroup* pageGroup)
+{
+    return KpProductPluginFactory::instance()->copyPageGroup(product, pageGroup);
+}
+
+void KpGIPageGroup::init()
+{
+    myLayoutType = layoutType(myElement.layoutType());
+    KpGIBase::init();
+}
+
+// ---- reading and writing -------------------------------------------------------------------------
+
+QString KpGIPageGroup::layoutTypeNameStatic(char type)
+{
+    switch (type) {
+    case cover: return QStringLiteral("cover");
+    case inlet: return QStringLiteral("inlet");
+    default: return QStringLiteral("none");
+    }
+}
+
+char KpGIPageGroup::layoutType(const QString& name) const
+{
+    if (name == QLatin1String("cover"))
+        return cover;
+    if (name == QLatin1String("inlet"))
+        return inlet;
+    return none;
+}
+
+void KpGIPageGroup::fitVLXmlElement(KpVarnLayoutElement& element, KpPage* page)
+{
+    element.setTagName(QLatin1String(myTagName));
+    element.setSize(rect().size());
+    element.setLayoutType(layoutTypeName());
+    element.setTransposed(myTransposed);
+    if (page)
+        return;
+    for (const KpPage* p : pages())
+        p->appendVLXmlElement(element);
+}
+
+// ---- pages and items ---------------------------------------------------------------------------------
+
+QList<KpPage*> KpGIPageGroup::pages() const
+{
+    const KpGScene* scene = kpgscene();
+    return scene ? scene->pageList() : myPages;
+}
+
+KpPage* KpGIPageGroup::getPage(int role) const
+{
+    for (KpPage* page : pages()) {
+        if (page->ID() == role)
+            return page;
+    }
+    return nullptr;
+}
+
+QList<KpGIBase*> KpGIPageGroup::itemsOnPage(const KpPage* page) const
+{
+    QList<KpGIBase*> items;
+    for (QGraphicsItem* child : childItems()) {
+        KpGIBase* item = toKpGIBase(child, false);
+        if (item && item->locatedOnPage(page))
+            items << item;
+    }
+    return items;
+}
+
+bool KpGIPageGroup::hasBackground() const
+{
+    for (QGraphicsItem* child : childItems()) {
+        const KpGIBase* item = toKpGIBase(child, false);
+        if (item && item->isBackground())
+            return true;
+    }
+    return false;
+}
+
+bool KpGIPageGroup::hasContent() const
+{
+    for (QGraphicsItem* child : childItems()) {
+        const KpGIBase* item = toKpGIBase(child, false);
+        if (item && item->hasContent())
+            return true;
+    }
+    return false;
+}
+
+QList<KpGIBase*> KpGIPageGroup::backgroundObjectsOfPages(const QList<int>& pageIDs) const
+{
+    QList<KpGIBase*> boxes;
+    QList<KpGIBase*> colours;
+    for (QGraphicsItem* child : childItems()) {
+        const int kind = child->type();
+        if (kind != KpProductPluginFactory::ImgType && kind != KpProductPluginFactory::ColorType)
+            continue;
+        KpGIBase* item = toKpGIBase(child, false);
+        if (!item || !item->isBackground())
+            continue;
+        bool onPage = false;
+        for (int id : pageIDs)
+            onPage = onPage || item->pageIDs().contains(id);
+        if (!onPage)
+            continue;
+        (kind == KpProductPluginFactory::ImgType ? boxes : colours) << item;
+    }
+    return boxes + colours;
+}
+
+QList<KpGIBase*> KpGIPageGroup::backgroundObjectsOfPages(const QList<KpPage*>& pageList) const
+{
+    QList<int> ids;
+    for (const KpPage* page : pageList)
+        ids << page->ID();
+    return backgroundObjectsOfPages(ids);
+}
+
+bool KpGIPageGroup::hasUnremovableBackground(const QList<KpPage*>& pageList) const
+{
+    for (const KpGIBase* item : backgroundObjectsOfPages(pageList)) {
+        if (!item->isRemovable())
+            return true;
+    }
+    return false;
+}
+
+QList<KpPage*> KpGIPageGroup::pagesWithoutUnremovableBackground(bool* all) const
+{
+    if (all)
+        *all = true;
+    QList<KpPage*> result;
+    for (KpPage* page : pages()) {
+        if (hasUnremovableBackground({page})) {
+            if (all)
+                *all = false;
+        } else {
+            result << page;
+        }
+    }
+    return result;
+}
+
+void KpGIPageGroup::insertIfPagesHaveNoUnremovableBackgrounds(
+    const QList<KpPage*>& pageList, QMultiHash<KpGIPageGroup*, QList<KpPage*>>& areas,
+    int& refused)
+{
+    if (hasUnremovableBackground(pageList))
+        ++refused;
+    else
+        areas.insert(this, pageList);
+}
+
+void KpGIPageGroup::addItem(KpGIBase* item)
+{
+    if (!item)
+        return;
+    // TODO(editor/commands): push a KpComAddItem for the item on the product's undo stack.
+    qWarning("KpGIPageGroup::addItem --- WARNING: adding items is not available in this build.");
+}
+
+// ---- geometry and state --------------------------------------------------------------------------------
+
+void KpGIPageGroup::updateWidth(double dw)
+{
+    if (QGraphicsScene* s = scene()) {
+        QRectF area = s->sceneRect();
+        area.setWidth(area.width() + dw);
+        s->setSceneRect(area);
+    }
+    QRectF area = rect();
+    area.setWidth(area.width() + dw);
+    setRect(area);
+}
+
+QRectF KpGIPageGroup::dragRect()
+{
+    const QGraphicsScene* s = scene();
+    if (!s || s->views().isEmpty())
+        return QRectF();
+    const QGraphicsView* view = s->views().first();
+    const QPointF point = view->mapToScene(view->mapFromGlobal(QCursor::pos()));
+    for (const KpPage* page : pages()) {
+        if (page->contains(point))
+            return *page;
+    }
+    return QRectF();
+}
+
+bool KpGIPageGroup::isMoveable()
+{
+    return myLayoutType == inlet && getPage(KpPage::inlet_left) && getPage(KpPage::inlet_right);
+}
+
+QIcon* KpGIPageGroup::asIcon()
+{
+    KpGScene* s = kpgscene();
+    return s ? s->asIcon() : nullptr;
+}
+
+QString KpGIPageGroup::itemDescription() const
+{
+    return tr2("Full page", "@Gesamte Seite");
+}
+
+void KpGIPageGroup::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
+                          QWidget* widget)
+{
+    preparePaint(painter, option, widget);
+}
+
+void KpGIPageGroup::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton)
+        reactOnRightClick(event);
+    event->accept();
+}
+
+// ---- selected item -------------------------------------------------------------------------------------
+
+namespace {
+
+KpGIBase* firstSelected(const QGraphicsScene* scene)
+{
+    if (!scene)
+        return nullptr;
+    const QList<QGraphicsItem*> selected = scene->selectedItems();
+    return selected.isEmpty() ? nullptr : KpGIBase::toKpGIBase(selected.first(), false);
+}
+
+} // namespace
+
+void KpGIPageGroup::selectedItemCangesZ(bool step, bool up)
+{
+    if (KpGIBase* item = firstSelected(scene()))
+        item->changeZ(step, up);
+}
+
+void KpGIPageGroup::selectedItemTurns(bool clockwise)
+{
+    if (KpGIBase* item = firstSelected(scene()))
+        item->turn(clockwise);
+}
+
+void KpGIPageGroup::deleteSelectedItem()
+{
+    if (KpGIBase* item = firstSelected(scene()))
+        item->removeFromScene();
+}
+
+// ---- depth order -------------------------------------------------------------------------------------------
+
+QGraphicsItem* KpGIPageGroup::immediateZNeighbor(bool up, QGraphicsItem* gi) const
+{
+    if (!gi)
+        return nullptr;
+    QGraphicsItem* found = nullptr;
+    const double z = gi->zValue();
+    for (QGraphicsItem* other : gi->collidingItems(Qt::IntersectsItemShape)) {
+        if (other == gi || other->parentItem() != this)
+            continue;
+        const KpGIBase* item = toKpGIBase(other, false);
+        if (!item || item->isBackground())
+            continue;
+        const double oz = other->zValue();
+        if (up ? (oz > z && (!found || oz < found->zValue()))
+               : (oz < z && (!found || oz > found->zValue())))
+            found = other;
+    }
+    return found;
+}
+
+double KpGIPageGroup::extremalZ(bool top) const
+{
+    bool any = false;
+    double extreme = 0.0;
+    for (QGraphicsItem* child : childItems()) {
+        const KpGIBase* item = toKpGIBase(child, false);
+        if (!item || item->isBackground())
+            continue;
+        const double z = child->zValue();
+        if (!any || (top ? z > extreme : z < extreme))
+            extreme = z;
+        any = true;
+    }
+    return extreme;
+}
+
+void KpGIPageGroup::itemCangesZ(KpGIBase* item, bool step, bool up)
+{
+    if (!item || !product())
+        return;
+    // TODO(editor/commands): the depth changes as KpComMove commands in a "changeZ" macro.
+    qWarning("KpGIPageGroup::itemCangesZ --- WARNING: changing the depth order is not available "
+             "in this build.");
+    Q_UNUSED(step);
+    Q_UNUSED(up);
+}
+
+// ---- captions and checks ---------------------------------------------------------------------------------
+
+QString KpGIPageGroup::displayRole(int index, int count, int coverType)
+{
+    if (count <= 1)
+        return QString();
+    KpComplexProduct* document = product();
+    if (!document)
+        return QString();
+    const QList<KpGIPageGroup*>& groups = document->pageGroupList();
+    int number = 1;
+    for (int position = 0; position < groups.size(); ++position) {
+        KpGIPageGroup* group = groups.at(position);
+        if (position == index) {
+            if (index == 0 && coverType != 0)
+                return tr2("Back+Spine+Front", "@Hinten+Rücken+Vorne");
+            if (group->pages().size() == 1)
+                return tr2("Page %1", "@Seite %1").arg(number);
+            return tr2("Page %1+%2", "@Seite %1+%2").arg(number).arg(number + 1);
+        }
+        if (!(position == 0 && coverType != 0))
+            number += group->pages().size();
+    }
+    return QString();
+}
+
+QStringList KpGIPageGroup::checkCompletness() const
+{
+    int empty = 0;
+    for (const KpPage* page : pages()) {
+        if (page->ID() == KpPage::cover_spine)
+            continue;
+        bool filled = false;
+        for (QGraphicsItem* child : childItems()) {
+            if (!toKpGIBase(child, false))
+                continue;
+            const bool selected = child->isSelected();
+            if (selected)
+                child->setSelected(false);
+            QPainterPath pagePath;
+            pagePath.addRect(*page);
+            filled = child->mapToScene(child->shape()).intersects(pagePath);
+            if (selected)
+                child->setSelected(true);
+            if (filled)
+                break;
+        }
+        if (!filled)
+            ++empty;
+    }
+    if (empty == 1)
+        return {tr2("One page ist empty.", "@Eine Seite ist leer.")};
+    if (empty > 1)
+        return {tr2("%0 pages are empty.", "@%0 Seiten sind leer.").arg(empty)};
+    return QStringList();
+}
+
+// ---- menu and dialogs ------------------------------------------------------------------------------------------
+
+KpMenuGI* KpGIPageGroup::contextMenu()
+{
+    // TODO(editor/interaction): the base's menu with the page group's actions.
+    return nullptr;
+}
+
+void KpGIPageGroup::addPageGroupActions(KpMenuGI* menu)
+{
+    if (!menu)
+        return;
+    // TODO(editor/widgets): "trashcan_dialog_icon", "backgroundcolor_icon" and
+    // "pagenumbering_icon" through KpMenuGI::addAction.
+}
+
+bool KpGIPageGroup::rightClickAction(const QString& name)
+{
+    if (name == QLatin1String("trashcan_dialog_icon")) {
+        if (kpgscene() && product())
+            product()->deleteMenu();
+        return true;
+    }
+    if (name == QLatin1String("backgroundcolor_icon")) {
+        selectBackgroundColor();
+        return true;
+    }
+    if (name == QLatin1String("pagenumbering_icon")) {
+        // TODO(editor/widgets): the page-numbering dialog for the product.
+        return true;
+    }
+    return false;
+}
+
+void KpGIPageGroup::selectBackgroundColor()
+{
+    // TODO(editor/commands): the colour goes to the pages through KpComChangeBackgrounds.
+    qWarning("KpGIPageGroup::selectBackgroundColor --- WARNING: background colours are not "
+             "available in this build.");
+}
+
+int KpGIPageGroup::whereToApplyChangesQuestionDialog()
+{
+    KpPLUGIN::KpMessageBox box(QMessageBox::Question, tr2("Accept changes.", "@Änderungen übernehmen."),
+                               tr2("<qt>Do you also want to apply changes for other text boxes?</qt>",
+                                   "@<qt>Wollen Sie diese Änderung auch auf andere Texte anwenden "
+                                   "lassen?</qt>"),
+                               QMessageBox::NoButton, QMessageBox::NoButton);
+    QAbstractButton* allPages =
+        box.addButton(tr2("For all pages", "@Auf allen Seiten"), QMessageBox::ActionRole);
+    QAbstractButton* thisPage =
+        box.addButton(tr2("For this page", "@Auf dieser Seite"), QMessageBox::ActionRole);
+    QPushButton* onlyThis =
+        box.addButton(tr2("Only this text", "@Nur dieser Text"), QMessageBox::RejectRole);
+    box.setDefaultButton(onlyThis);
+    box.exec();
+    if (box.clickedButton() == allPages)
+        return 4;
+    if (box.clickedButton() == thisPage)
+        return 2;
+    return 1;
+}
+
+} // namespace fun_040904

@@ -1,0 +1,122 @@
+#ifndef KPGIPAGEGROUP_H
+#define KPGIPAGEGROUP_H
+
+// The root layout item of one page group (a cover, a double page, a single sheet): it owns
+// the page group's scene, is the parent of every layout item of the page group, and reads and
+// writes the "pagegroup" element of the layout XML with its pages and items.
+
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtGui/QColor>
+#include <QtGui/QFont>
+#include <QtWidgets/QGraphicsRectItem>
+
+#include "KpGIBase.h"
+
+class QIcon;
+
+namespace fun_040904 {
+
+class KpComplexProduct;
+class KpGIText;
+class KpMenuGI;
+class KpPage;
+
+class KpGIPageGroup : public KpGIBase, public QGraphicsRectItem
+{
+public:
+    enum LayoutType : char { none = 0, cover = 1, inlet = 2 };
+
+    // Reads the page group, its pages and items from its element (the layout type is read by
+    // init()).
+    KpGIPageGroup(KpComplexProduct& product, const QDomElement& element);
+    // A new page group of these pages.
+    KpGIPageGroup(KpComplexProduct& product, const QRectF& rect, const QList<KpPage>& pages,
+                  char layoutType);
+    ~KpGIPageGroup() override;
+
+    static KpGIPageGroup* tryNew(KpComplexProduct& product, const QDomElement& element);
+    static KpGIPageGroup* makeCopy(KpComplexProduct& product, KpGIPageGroup* pageGroup);
+
+    // ---- KpGIBase -----------------------------------------------------------------------
+    QGraphicsItem* toGI() override { return this; }
+    const QGraphicsItem* toGI() const override { return this; }
+    QRectF selectionRect() const override { return boundingRect(); }
+    QStringList checkQuality() const override { return QStringList(); }
+    QStringList checkCompletness() const override;
+    bool hasContent() const override;
+    KpGIBase* tryCopy(KpGIBase&) const override { return nullptr; }
+    KpMenuGI* contextMenu() override;
+    bool rightClickAction(const QString& name) override;
+    bool modifyRestrictionsToStandard(int) override { return true; }
+    void fitVLXmlElement(KpVarnLayoutElement& element, KpPage* page) override;
+    void init() override;
+    QString itemDescription() const override;
+    QRectF dragRect() override;
+
+    // ---- own operations ------------------------------------------------------------------
+    int type() const override { return UserType + 1; }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
+               QWidget* widget) override;
+    virtual QString displayRole(int index, int count, int coverType);
+    virtual bool isMoveable();
+    QRectF rect() const { return QGraphicsRectItem::rect(); }
+    virtual bool hasBackground() const;
+    using KpGIBase::locatedOnPage;
+    bool locatedOnPage(const KpPage*) const override { return false; }
+    virtual QString layoutTypeName(char type) const { return layoutTypeNameStatic(type); }
+    virtual char layoutType(const QString& name) const;
+    // The background items of the pages: image boxes first, then colour areas.
+    virtual QList<KpGIBase*> backgroundObjectsOfPages(const QList<int>& pageIDs) const;
+    virtual void addPageGroupActions(KpMenuGI* menu);
+    virtual void addItem(KpGIBase* item);
+    virtual bool askForPageToCreateTemplateFor() const { return myLayoutType == inlet; }
+
+    static QString layoutTypeNameStatic(char type);
+    QString layoutTypeName() const { return layoutTypeName(myLayoutType); }
+    char layoutType() const { return myLayoutType; }
+    void setLayoutType(char type) { myLayoutType = type; }
+    bool isTransposed() const { return myTransposed; }
+    void setTransposed(bool on) { myTransposed = on; }
+
+    KpPage* getPage(int role) const;
+    QList<KpPage*> pages() const;
+    QList<KpGIBase*> itemsOnPage(const KpPage* page) const;
+    QList<KpGIBase*> backgroundObjectsOfPages(const QList<KpPage*>& pages) const;
+    bool hasUnremovableBackground(const QList<KpPage*>& pages) const;
+    QList<KpPage*> pagesWithoutUnremovableBackground(bool* all = nullptr) const;
+    void insertIfPagesHaveNoUnremovableBackgrounds(
+        const QList<KpPage*>& pages, QMultiHash<KpGIPageGroup*, QList<KpPage*>>& areas,
+        int& refused);
+    void updateWidth(double dw);
+    bool hasFixedLayout() const { return true; }
+    void setBackgroundColor(const QColor&) {}
+    QIcon* asIcon();
+
+    // Operations on the first selected item.
+    void selectedItemCangesZ(bool step, bool up);
+    void selectedItemTurns(bool clockwise);
+    void deleteSelectedItem();
+
+    // Depth order.
+    void itemCangesZ(KpGIBase* item, bool step, bool up);
+    QGraphicsItem* immediateZNeighbor(bool up, QGraphicsItem* item) const;
+    double extremalZ(bool top) const;
+
+    void selectBackgroundColor();
+    int whereToApplyChangesQuestionDialog();
+
+    static const char* const myTagName;
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+
+private:
+    char myLayoutType = none;
+    bool myTransposed = false;
+    QList<KpPage*> myPages; // owned; the scene's page list holds the same pages
+};
+
+} // namespace fun_040904
+
+#endif // KPGIPAGEGROUP_H

@@ -1,0 +1,65 @@
+#include "KpTestRectItem.h"
+
+#include <QtGui/QPainter>
+
+#include "KpGIPageGroup.h"
+
+using namespace fun_040904;
+
+int KpTestRectItem::destroyed = 0;
+bool KpTestRectItem::canEditItems = false;
+
+KpTestRectItem::KpTestRectItem(const QDomElement& element, KpGIBase* pageGroup)
+    : KpGIBase(element), QGraphicsRectItem(pageGroup ? pageGroup->toGI() : nullptr)
+{
+    setRect(QRectF(QPointF(0, 0), myElement.size()));
+    standardGIAssigns();
+}
+
+KpTestRectItem::KpTestRectItem(const QRectF& area, KpGIBase* pageGroup)
+    : KpGIBase(), QGraphicsRectItem(pageGroup ? pageGroup->toGI() : nullptr)
+{
+    setRect(QRectF(QPointF(0, 0), area.size()));
+    setPos(area.topLeft());
+    setFlag(ItemIsMovable, true);
+    setFlag(ItemIsSelectable, true);
+    appendToAllPages(nullptr);
+}
+
+KpTestRectItem::~KpTestRectItem()
+{
+    ++destroyed;
+}
+
+KpGIBase* KpTestRectItem::tryCopy(KpGIBase& parent) const
+{
+    auto* copy = new KpTestRectItem(QRectF(pos(), rect().size()), &parent);
+    copy->standardGIAssigns(*this, parent);
+    copy->setPageIDs(pageIDs());
+    copy->setBackground(isBackground());
+    return copy;
+}
+
+void KpTestRectItem::fitVLXmlElement(KpVarnLayoutElement& element, KpPage*)
+{
+    element.setTagName(QStringLiteral("frame"));
+    element.setRole(QStringLiteral("testrect"));
+    element.setSize(rect().size());
+}
+
+void KpTestRectItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
+                           QWidget* widget)
+{
+    if (!preparePaint(painter, option, widget))
+        return;
+    painter->fillRect(rect(), Qt::darkCyan);
+}
+
+KpGIBase* KpTestPluginFactory::tryCreateKpGIBase(const QDomElement& element,
+                                                 KpGIPageGroup* pageGroup)
+{
+    if (element.tagName() == QLatin1String("frame") &&
+        element.attribute(QStringLiteral("role")) == QLatin1String("testrect"))
+        return new KpTestRectItem(element, pageGroup);
+    return KpFunPluginFactory::tryCreateKpGIBase(element, pageGroup);
+}

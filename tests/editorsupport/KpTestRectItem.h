@@ -1,0 +1,53 @@
+#ifndef KPTESTRECTITEM_H
+#define KPTESTRECTITEM_H
+
+// A small rectangular layout item for tests of the editing surface, read from and written to
+// "frame" elements of role "testrect" (the test factory below recognises them), and the
+// factory that knows it.
+
+#include <QtWidgets/QGraphicsRectItem>
+
+#include "KpGIBase.h"
+#include "KpProductPluginFactory.h"
+
+class KpTestRectItem : public fun_040904::KpGIBase, public QGraphicsRectItem
+{
+public:
+    // Read from its element, as a child of the page group.
+    KpTestRectItem(const QDomElement& element, fun_040904::KpGIBase* pageGroup);
+    // A new item of that rectangle.
+    KpTestRectItem(const QRectF& rect, fun_040904::KpGIBase* pageGroup);
+    ~KpTestRectItem() override;
+
+    static int destroyed;     // destructor count
+    static bool canEditItems; // what canEdit() answers
+
+    enum { Type = UserType + 90 };
+    int type() const override { return Type; }
+    QGraphicsItem* toGI() override { return this; }
+    const QGraphicsItem* toGI() const override { return this; }
+    QRectF selectionRect() const override { return rect(); }
+    QStringList checkQuality() const override { return QStringList(); }
+    QStringList checkCompletness() const override { return myMessages; }
+    bool hasContent() const override { return myHasContent; }
+    bool canEdit() const override { return canEditItems; }
+    fun_040904::KpGIBase* tryCopy(fun_040904::KpGIBase& parent) const override;
+    void fitVLXmlElement(fun_040904::KpVarnLayoutElement& element,
+                         fun_040904::KpPage* page) override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
+               QWidget* widget) override;
+
+    QStringList myMessages;
+    bool myHasContent = true;
+};
+
+class KpTestPluginFactory : public fun_040904::KpFunPluginFactory
+{
+    Q_OBJECT
+
+public:
+    fun_040904::KpGIBase* tryCreateKpGIBase(const QDomElement& element,
+                                            fun_040904::KpGIPageGroup* pageGroup) override;
+};
+
+#endif // KPTESTRECTITEM_H
