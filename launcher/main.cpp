@@ -3,8 +3,13 @@
 #include "KpLumoraApplication.h"
 #include "KpLumoraLauncher.h"
 
+#include <QtCore/QCoreApplication>
+
 int main(int argc, char** argv)
 {
+    // The web views of the main library (theme pages) share the application's GL contexts;
+    // this must be set before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // Lives until the process ends.
     KpLumoraApplication* application = new KpLumoraApplication(argc, argv);
     Q_UNUSED(application);

@@ -434,7 +434,10 @@ bool KpLumoraController::addComplexProductWithTheme(const QString& productID,
     KpCPRContainer* container = new KpCPRContainer();
     if (!product->pluginName().isEmpty()) {
         KpTheme theme(product->pluginName(), parameter.themeName, parameter.themeCategory);
-        container->copyContentFrom(QDir(theme.container()));
+        if (theme.isValid()) {
+            container->copyContentFrom(QDir(theme.container()));
+            theme.writeEntriesInto(container->path());
+        }
     }
     return addComplexProduct(product, container, true, parameter, true);
 }

@@ -119,7 +119,9 @@ bool fetchFromOrderServer(const QString& name, int version, const QString& targe
     return false;
 }
 
-void showInstallationError(const QString& folder)
+} // namespace
+
+void KpPlugin::showInstallationError(const QString& folder)
 {
     KpPLUGIN::KpMessageBox::msgBox(
         QMessageBox::Warning, tr2("Error during installation.", "@Installationsfehler."),
@@ -131,6 +133,8 @@ void showInstallationError(const QString& folder)
             .arg(folder),
         QMessageBox::Ok, QMessageBox::Ok);
 }
+
+namespace {
 
 void removeFolder(const QString& path)
 {

@@ -71,6 +71,9 @@ public:
     // factory), with the active window as parent, not cancelable; owned by the caller.
     static QProgressDialog* createProgressDialog(const QString& label, int maximum);
 
+    // The box "Error during installation." naming the folder that could not be written.
+    static void showInstallationError(const QString& folder);
+
     // Writes ".kpinstalled" of the folder: one line "<sha256 hex>  <file>" per library.
     static bool writeInstalledList(const QString& folder);
     // Whether the library is listed in its folder's ".kpinstalled" with its current SHA-256.

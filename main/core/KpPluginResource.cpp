@@ -1,43 +1,80 @@
 #include "KpPluginResource.h"
 
-#include <QtCore/QDebug>
+#include "KpApplicationConfig.h"
+#include "KpConfig.h"
 
-// TODO(main/core): read the info document and the thumbnail of the resource folder.
+#include <QtCore/QDebug>
+#include <QtCore/QFile>
 
 KpPluginResource::KpPluginResource(const QDir& folder) : QDir(folder) {}
+
+// The copy takes the folder only: it fills its own values when they are asked for.
 KpPluginResource::KpPluginResource(const KpPluginResource& other) : QDir(other) {}
 
 KpPluginResource& KpPluginResource::operator=(const KpPluginResource& other)
 {
+    if (this == &other)
+        return *this;
     QDir::operator=(other);
+    nameRead = toolTipRead = thumbRead = false;
+    cachedName.clear();
+    cachedToolTip.clear();
+    cachedThumb = QPixmap();
     return *this;
 }
 
 KpPluginResource::~KpPluginResource() = default;
 
+QDomDocument KpPluginResource::infoDocument() const
+{
+    const QString language =
+        KpApplicationConfig::instance() ? KpApplicationConfig::instance()->qtlanguage() : QString();
+    QDomDocument document;
+    QFile file(absoluteFilePath(QStringLiteral("info_%1.xml").arg(language)));
+    if (!file.open(QIODevice::ReadOnly))
+        return document;
+    if (!document.setContent(&file))
+        return QDomDocument();
+    return document;
+}
+
+QString KpPluginResource::infoText(const QString& tag) const
+{
+    return infoDocument().documentElement().firstChildElement(tag).text();
+}
+
 QString KpPluginResource::name() const
 {
-    qWarning() << "KpPluginResource::name --- WARNING: plug-in resources are not available yet:"
-               << absolutePath();
-    return QString();
+    if (!nameRead) {
+        nameRead = true;
+        cachedName = infoText(QStringLiteral("name"));
+        if (cachedName.isEmpty())
+            qWarning().noquote() << "KpPluginResource::name --- WARN Empty name in " + absolutePath();
+    }
+    return cachedName;
 }
 
 QString KpPluginResource::description() const
 {
-    qWarning() << "KpPluginResource::description --- WARNING: plug-in resources are not available yet.";
-    return QString();
+    return infoText(QStringLiteral("description"));
 }
 
 QString KpPluginResource::toolTip() const
 {
-    qWarning() << "KpPluginResource::toolTip --- WARNING: plug-in resources are not available yet.";
-    return QString();
+    if (!toolTipRead) {
+        toolTipRead = true;
+        cachedToolTip = infoText(QStringLiteral("tooltip"));
+    }
+    return cachedToolTip;
 }
 
 QPixmap KpPluginResource::thumb() const
 {
-    qWarning() << "KpPluginResource::thumb --- WARNING: plug-in resources are not available yet.";
-    return QPixmap();
+    if (!thumbRead) {
+        thumbRead = true;
+        cachedThumb = QPixmap(thumbAbsolutePath());
+    }
+    return cachedThumb;
 }
 
 QString KpPluginResource::thumbAbsolutePath() const
@@ -47,6 +84,6 @@ QString KpPluginResource::thumbAbsolutePath() const
 
 QString KpPluginResource::relativePath() const
 {
-    qWarning() << "KpPluginResource::relativePath --- WARNING: plug-in resources are not available yet.";
-    return QString();
+    const QDir root(KpConfig::instance()->rootDirectory());
+    return QStringLiteral("mainworkingpath:") + root.relativeFilePath(absolutePath());
 }

@@ -35,7 +35,11 @@ void setUp(const QString& folder, bool withLibrary)
     KpTR::setSourceLanguage(QStringLiteral("en"));
     KpTestSupport::useTestHome(base);
     KpTestSupport::useTestLabConfig(base + QStringLiteral("/install/Resources/config/default.xml"),
-                                    {});
+                                    { { QStringLiteral("qtlanguage"), QStringLiteral("en") },
+                                      { QStringLiteral("language"), QStringLiteral("en") },
+                                      { QStringLiteral("country"), QStringLiteral("DE") },
+                                      { QStringLiteral("themesdownloadurl"),
+                                        QStringLiteral("https://themes.example/themes") } });
     const QString plugins = base + QStringLiteral("/install/Plugins");
     for (const QString& name : { QStringLiteral("testeditor"), QStringLiteral("shared") })
         copyTree(QStringLiteral(KP_TEST_PLUGIN_SRC "/") + name, plugins + QLatin1Char('/') + name);

@@ -1,0 +1,301 @@
+#include "KpThemeDownloader.h"
+
+#include "KpApplicationConfig.h"
+#include "KpConfig.h"
+#include "KpPlatformIndependent.h"
+#include "KpPlugin.h"
+#include "KpTR.h"
+#include "KpZIP.h"
+
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QDebug>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtNetwork/QHostAddress>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QProgressDialog>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include <memory>
+
+#ifdef KP_HAVE_WEBENGINE
+#include <QtWebEngineCore/QWebEnginePage>
+#include <QtWebEngineCore/QWebEngineSettings>
+#include <QtWebEngineWidgets/QWebEngineView>
+#endif
+
+namespace {
+
+KpThemeDownloader::Fetcher& fetcherCell()
+{
+    static KpThemeDownloader::Fetcher fetcher;
+    return fetcher;
+}
+
+KpThemeDownloader::ViewFactory& viewFactoryCell()
+{
+    static KpThemeDownloader::ViewFactory factory;
+    return factory;
+}
+
+// The HTTP download of theme archives.
+// TODO(main/net): KpPLUGIN::KpHTTPDownload (get with its progress dialog) is not built yet; the
+// download refuses.
+bool httpDownload(const QUrl& link, const QString& targetFile)
+{
+    qWarning().noquote() << QStringLiteral("KpThemeDownloader --- WARNING: HTTP downloads are not "
+                                           "available in this build; '%1' is not fetched to %2.")
+                                .arg(link.toString(QUrl::RemoveQuery | QUrl::RemoveFragment),
+                                     targetFile);
+    return false;
+}
+
+#ifdef KP_HAVE_WEBENGINE
+// Hands every clicked link to the dialog instead of following it.
+class KpThemeWebPage : public QWebEnginePage
+{
+public:
+    KpThemeWebPage(KpThemeDownloader* dialog, QObject* parent)
+        : QWebEnginePage(parent), dialog(dialog)
+    {
+        settings()->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+        settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+        settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
+    {
+        if (type == NavigationTypeLinkClicked) {
+            QMetaObject::invokeMethod(dialog, "linkChanged", Qt::QueuedConnection,
+                                      Q_ARG(QUrl, url));
+            return false;
+        }
+        return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+    }
+
+private:
+    KpThemeDownloader* dialog;
+};
+#endif
+
+QWidget* createWebView(KpThemeDownloader* dialog, const QUrl& address)
+{
+#ifdef KP_HAVE_WEBENGINE
+    auto* view = new QWebEngineView(dialog);
+    view->setPage(new KpThemeWebPage(dialog, view));
+    view->load(address);
+    return view;
+#else
+    auto* label = new QLabel(dialog);
+    label->setWordWrap(true);
+    label->setText(KpTR::TRANSLATE(
+                       QCoreApplication::translate("KpThemeDownloader",
+                                                   "<qt>This version cannot show the theme page "
+                                                   "%1.</qt>"),
+                       QCoreApplication::translate("KpThemeDownloader",
+                                                   "@<qt>Diese Version kann die Vorlagenseite "
+                                                   "%1 nicht anzeigen.</qt>"))
+                       .arg(address.toString().toHtmlEscaped()));
+    return label;
+#endif
+}
+
+QString encoded(const QString& value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+bool isLoopback(const QString& host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+// The SHA-256 named by the link ("#sha256=<64 hex digits>"), lower case; empty when none.
+QByteArray namedHash(const QUrl& link)
+{
+    const QString fragment = link.fragment(QUrl::FullyDecoded);
+    if (!fragment.startsWith(QLatin1String("sha256=")))
+        return QByteArray();
+    const QByteArray hex = fragment.mid(7).toLatin1().toLower();
+    if (hex.size() != 64)
+        return QByteArray();
+    for (char c : hex) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return QByteArray();
+    }
+    return hex;
+}
+
+QByteArray sha256Of(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result().toHex();
+}
+
+bool isTheme(const QDir& folder)
+{
+    return QFileInfo(folder.absoluteFilePath(QStringLiteral("cpr/theme/info.xml"))).isFile();
+}
+
+// Every top-level folder is a theme or a category of themes; nothing else lies at the top.
+bool holdsOnlyThemes(const QDir& unpacked)
+{
+    const QFileInfoList top = unpacked.entryInfoList(QDir::AllEntries | QDir::Hidden |
+                                                     QDir::NoDotAndDotDot);
+    if (top.isEmpty())
+        return false;
+    for (const QFileInfo& entry : top) {
+        if (!entry.isDir() || entry.isSymLink() || !KpConfig::isSafePluginName(entry.fileName()))
+            return false;
+        const QDir folder(entry.absoluteFilePath());
+        if (isTheme(folder))
+            continue;
+        const QFileInfoList themes = folder.entryInfoList(QDir::AllEntries | QDir::Hidden |
+                                                          QDir::NoDotAndDotDot);
+        if (themes.isEmpty())
+            return false;
+        for (const QFileInfo& theme : themes) {
+            if (!theme.isDir() || theme.isSymLink() ||
+                !KpConfig::isSafePluginName(theme.fileName()) ||
+                !isTheme(QDir(theme.absoluteFilePath())))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void KpThemeDownloader::setFetcher(Fetcher fetcher)
+{
+    fetcherCell() = std::move(fetcher);
+}
+
+void KpThemeDownloader::setViewFactory(ViewFactory factory)
+{
+    viewFactoryCell() = std::move(factory);
+}
+
+QString KpThemeDownloader::downloadAddress(const QString& plugin)
+{
+    KpApplicationConfig* config = KpApplicationConfig::instance();
+    if (!config)
+        return QString();
+    QString address = config->themesDownloadURL();
+    const QStringList words{ QStringLiteral("LANGUAGE"), QStringLiteral("COUNTRY"),
+                             QStringLiteral("KEYACCOUNT"), QStringLiteral("PLUGINNAME") };
+    bool isTemplate = false;
+    for (const QString& word : words)
+        isTemplate = isTemplate || address.contains(word);
+    if (!isTemplate)
+        return QStringLiteral("%1/%2/%3").arg(address, encoded(config->language()), encoded(plugin));
+    address.replace(QStringLiteral("PLUGINNAME"), encoded(plugin));
+    address.replace(QStringLiteral("LANGUAGE"), encoded(config->language()));
+    address.replace(QStringLiteral("COUNTRY"), encoded(config->country()));
+    address.replace(QStringLiteral("KEYACCOUNT"), encoded(config->keyAccountName()));
+    return address;
+}
+
+bool KpThemeDownloader::isAllowedLink(const QUrl& link)
+{
+    KpApplicationConfig* config = KpApplicationConfig::instance();
+    const QUrl themes(config ? config->themesDownloadURL() : QString());
+    const QString scheme = link.scheme().toLower();
+    const QString host = link.host();
+    if (!link.isValid() || host.isEmpty() || themes.host().isEmpty())
+        return false;
+    if (host.compare(themes.host(), Qt::CaseInsensitive) != 0)
+        return false;
+    if (link.port(-1) != themes.port(-1))
+        return false;
+    if (scheme != QLatin1String("https") && !(scheme == QLatin1String("http") && isLoopback(host)))
+        return false;
+    return !namedHash(link).isEmpty();
+}
+
+KpThemeDownloader::KpThemeDownloader(const QString& plugin) : QDialog(nullptr), myPlugin(plugin)
+{
+    setMinimumSize(250, 600);
+    auto* layout = new QVBoxLayout(this);
+    const QUrl address(downloadAddress(plugin));
+    QWidget* view = viewFactoryCell() ? viewFactoryCell()(this, address)
+                                      : createWebView(this, address);
+    if (view)
+        layout->addWidget(view, 1);
+    auto* row = new QHBoxLayout();
+    row->addStretch();
+    auto* close = new QPushButton(KpTR::TRANSLATE(tr("Close"), tr("@Schließen")), this);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    row->addWidget(close);
+    layout->addLayout(row);
+}
+
+KpThemeDownloader::~KpThemeDownloader() = default;
+
+void KpThemeDownloader::linkChanged(const QUrl& link)
+{
+    if (!isAllowedLink(link)) {
+        qWarning().noquote() << "KpThemeDownloader::linkChanged --- WARNING: refused link"
+                             << link.toString(QUrl::RemoveQuery);
+        return;
+    }
+    const QString downloads = KpConfig::instance()->downloadsDirectory();
+    QDir().mkpath(downloads);
+    const QString target = downloads + QStringLiteral("/download.zip");
+    QFile::remove(target);
+    const Fetcher fetch = fetcherCell() ? fetcherCell() : Fetcher(httpDownload);
+    if (!fetch(link, target))
+        return; // the download told the user; the page stays open
+    if (sha256Of(target) != namedHash(link)) {
+        qWarning().noquote() << "KpThemeDownloader::linkChanged --- WARNING: the archive does not"
+                             << "match its checksum:" << link.toString(QUrl::RemoveQuery);
+        QFile::remove(target);
+        KpPlugin::showInstallationError(downloads);
+        return;
+    }
+    if (installArchive(target))
+        accept();
+}
+
+bool KpThemeDownloader::installArchive(const QString& archive)
+{
+    std::unique_ptr<QProgressDialog> progress(
+        KpPlugin::createProgressDialog(KpTR::TRANSLATE(tr("Extracting"), tr("@Auspacken")), 0));
+    progress->setRange(0, 0);
+
+    bool installed = false;
+    QString failedFolder = KpConfig::instance()->downloadsDirectory();
+    if (QFileInfo(archive).isFile()) {
+        // The plug-in's folder must be installed in the data root first.
+        KpPlugin::load(myPlugin, 10000);
+        const QString pluginFolder = KpConfig::instance()->pluginsDirectory(myPlugin);
+        const QString staging = failedFolder + QStringLiteral("/themecheck");
+        KpPlatformIndependent::removeDir(staging);
+        if (!pluginFolder.isEmpty() && QFileInfo(pluginFolder).isDir() &&
+            KpZIP::unzip(archive, staging, false) && holdsOnlyThemes(QDir(staging))) {
+            const QString themes = pluginFolder + QStringLiteral("/Resources/themes");
+            failedFolder = themes;
+            installed = QDir().mkpath(themes) && KpZIP::unzip(archive, themes, false);
+        } else {
+            qWarning().noquote() << "KpThemeDownloader::installArchive --- WARNING:" << archive
+                                 << "holds no themes of" << myPlugin;
+        }
+        KpPlatformIndependent::removeDir(staging);
+    }
+    QFile::remove(archive);
+    progress.reset();
+    if (!installed)
+        KpPlugin::showInstallationError(QDir(failedFolder).absolutePath());
+    return installed;
+}
