@@ -8,6 +8,8 @@
 #include "KpLineEdit.h"
 #include "KpMainWindow.h"
 #include "KpMessageBox.h"
+#include "KpNetworking.h"
+#include "KpNetworkingFactory.h"
 #include "KpOfflineClientFactory.h"
 #include "KpOrder.h"
 #include "KpProductList.h"
@@ -31,6 +33,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -431,13 +435,11 @@ void KpPreferencesScreen::saveProxy()
 // ---------------------------------------------------------------------------------------------
 // connection test and data folder
 
-// TODO(main/net): the networking object (KpNetworkingFactory::createNetworking) and its ping
-// are not built yet; the test reports a failed connection.
 bool KpPreferencesScreen::pingServer()
 {
-    qWarning() << "KpPreferencesScreen::testNetwork --- WARNING: the order server cannot be "
-                  "reached in this build.";
-    return false;
+    KpNetworkingFactory factory;
+    std::unique_ptr<KpNetworking> networking(factory.createNetworking());
+    return networking->ping();
 }
 
 void KpPreferencesScreen::testNetwork()

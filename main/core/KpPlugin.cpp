@@ -1,10 +1,13 @@
 #include "KpPlugin.h"
 
 #include "KpConfig.h"
+#include "KpDownloadCheck.h"
 #include "KpInstallLayout.h"
 #include "KpLumoraFacade.h"
 #include "KpMainWindow.h"
 #include "KpMessageBox.h"
+#include "KpNetworking.h"
+#include "KpNetworkingFactory.h"
 #include "KpOfflineClientFactory.h"
 #include "KpPlatformIndependent.h"
 #include "KpPluginLoader.h"
@@ -13,7 +16,6 @@
 #include "KpZIP.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QCryptographicHash>
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -92,30 +94,27 @@ QStringList librariesOf(const QDir& folder)
     return libraries;
 }
 
-QByteArray sha256Of(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        return QByteArray();
-    return hash.result().toHex();
-}
-
-// The order-server download of the plug-in archive.
-// TODO(main/net): the networking object (KpNetworkingFactory::createNetworking) with its
-// downloadPlugin, imageSize/imageProgress signals and getErrorMessageBox is not built yet;
-// the download refuses.
+// The order-server download of the plug-in archive; on failure the networking object's error
+// box is shown.
 bool fetchFromOrderServer(const QString& name, int version, const QString& targetFile,
-                          QProgressDialog*)
+                          QProgressDialog* progress)
 {
-    qWarning().noquote() << QStringLiteral("KpPlugin::download --- WARNING: the order server "
-                                           "cannot be reached in this build; plug-in '%1' "
-                                           "(version %2) is not downloaded to %3.")
-                                .arg(name)
-                                .arg(version)
-                                .arg(targetFile);
+    KpNetworkingFactory factory;
+    std::unique_ptr<KpNetworking> networking(factory.createNetworking());
+    if (progress) {
+        QObject::connect(networking.get(), &KpNetworking::imageSize, progress,
+                         &QProgressDialog::setMaximum);
+        QObject::connect(networking.get(), &KpNetworking::imageProgress, progress,
+                         &QProgressDialog::setValue);
+    }
+    if (networking->downloadPlugin(name, version, targetFile))
+        return true;
+    if (progress)
+        progress->hide();
+    std::unique_ptr<KpPLUGIN::KpMessageBox> box(networking->getErrorMessageBox(nullptr));
+    if (box)
+        box->exec();
+    networking->clearError();
     return false;
 }
 
@@ -249,7 +248,7 @@ bool KpPlugin::writeInstalledList(const QString& folder)
     QDir dir(folder);
     QStringList lines;
     for (const QString& library : librariesOf(dir)) {
-        const QByteArray hash = sha256Of(dir.absoluteFilePath(library));
+        const QByteArray hash = KpPLUGIN::KpDownloadCheck::sha256OfFile(dir.absoluteFilePath(library));
         if (hash.isEmpty())
             return false;
         lines << QString::fromLatin1(hash) + QStringLiteral("  ") + library;
@@ -276,7 +275,7 @@ bool KpPlugin::isListedLibrary(const QString& folder, const QString& fileName)
             break;
         }
     }
-    return !listed.isEmpty() && listed == sha256Of(dir.absoluteFilePath(fileName));
+    return !listed.isEmpty() && listed == KpPLUGIN::KpDownloadCheck::sha256OfFile(dir.absoluteFilePath(fileName));
 }
 
 // ---------------------------------------------------------------------------------------------

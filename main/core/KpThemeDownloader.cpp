@@ -2,17 +2,16 @@
 
 #include "KpApplicationConfig.h"
 #include "KpConfig.h"
+#include "KpDownloadCheck.h"
 #include "KpPlatformIndependent.h"
 #include "KpPlugin.h"
 #include "KpTR.h"
 #include "KpZIP.h"
 
-#include <QtCore/QCryptographicHash>
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtNetwork/QHostAddress>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressDialog>
@@ -109,21 +108,10 @@ QString encoded(const QString& value)
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
-bool isLoopback(const QString& host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
-// The SHA-256 named by the link ("#sha256=<64 hex digits>"), lower case; empty when none.
+// The SHA-256 named by the link ("#sha256=<64 hex digits>"); empty when none.
 QByteArray namedHash(const QUrl& link)
 {
-    const QString fragment = link.fragment(QUrl::FullyDecoded);
-    if (!fragment.startsWith(QLatin1String("sha256=")))
-        return QByteArray();
-    const QByteArray hex = fragment.mid(7).toLatin1().toLower();
+    const QByteArray hex = KpPLUGIN::KpDownloadCheck::checksumFromFragment(link);
     if (hex.size() != 64)
         return QByteArray();
     for (char c : hex) {
@@ -131,16 +119,6 @@ QByteArray namedHash(const QUrl& link)
             return QByteArray();
     }
     return hex;
-}
-
-QByteArray sha256Of(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&file);
-    return hash.result().toHex();
 }
 
 bool isTheme(const QDir& folder)
@@ -211,15 +189,10 @@ bool KpThemeDownloader::isAllowedLink(const QUrl& link)
 {
     KpApplicationConfig* config = KpApplicationConfig::instance();
     const QUrl themes(config ? config->themesDownloadURL() : QString());
-    const QString scheme = link.scheme().toLower();
-    const QString host = link.host();
-    if (!link.isValid() || host.isEmpty() || themes.host().isEmpty())
+    if (!KpPLUGIN::KpDownloadCheck::isAddressAllowed(link) || themes.host().isEmpty())
         return false;
-    if (host.compare(themes.host(), Qt::CaseInsensitive) != 0)
-        return false;
-    if (link.port(-1) != themes.port(-1))
-        return false;
-    if (scheme != QLatin1String("https") && !(scheme == QLatin1String("http") && isLoopback(host)))
+    if (link.host().compare(themes.host(), Qt::CaseInsensitive) != 0 ||
+        link.port(-1) != themes.port(-1))
         return false;
     return !namedHash(link).isEmpty();
 }
@@ -257,7 +230,7 @@ void KpThemeDownloader::linkChanged(const QUrl& link)
     const Fetcher fetch = fetcherCell() ? fetcherCell() : Fetcher(httpDownload);
     if (!fetch(link, target))
         return; // the download told the user; the page stays open
-    if (sha256Of(target) != namedHash(link)) {
+    if (KpPLUGIN::KpDownloadCheck::sha256OfFile(target) != namedHash(link)) {
         qWarning().noquote() << "KpThemeDownloader::linkChanged --- WARNING: the archive does not"
                              << "match its checksum:" << link.toString(QUrl::RemoveQuery);
         QFile::remove(target);
