@@ -149,6 +149,7 @@ private slots:
     void everyOperationAnswers();
     void orderWithUploads();
     void pluginDownloadStreamsIntoFile();
+    void testEditorProductAndThemePage();
     void faultAndTransportFailure();
     void tlsRequiresTrustedCertificate();
     void pingAnswersOnlyWhatFits_data();
@@ -401,6 +402,61 @@ void TestDemoServer::pluginDownloadStreamsIntoFile()
     QVERIFY(!download(plugin.size() - 1));   // a size that does not fit: nothing is kept
     QVERIFY(!QFile::exists(target));
     QVERIFY(!QFile::exists(target + QStringLiteral(".part")));
+}
+
+// The test editor's product is offered while its archive lies in the plug-in folder, with the
+// archive's SHA-256; the theme page lists the theme archives as links carrying their SHA-256.
+void TestDemoServer::testEditorProductAndThemePage()
+{
+    const QByteArray archive = randomBytes(2000, 7);
+    const QString pluginFile = data.filePath(QStringLiteral("plugins/testeditor"));
+    auto editorProduct = [&]() -> varn__Product * {
+        const QByteArray sid = openSession();
+        varn__getProductListResponse r;
+        if (soap_call_varn__getProductList(soap, url.constData(), "", s(sid), s(""), r) != SOAP_OK || !r.products)
+            return nullptr;
+        for (int i = 0; i < r.products->__size; ++i) {
+            varn__Product *p = r.products->__ptr[i];
+            if (p && p->pluginData && QByteArray(p->pluginData->pluginName) == "testeditor")
+                return p;
+        }
+        return nullptr;
+    };
+    QVERIFY(!editorProduct());
+    QVERIFY(writeFile(pluginFile, archive));
+    varn__Product *product = editorProduct();
+    QVERIFY(product);
+    QMap<QByteArray, QByteArray> properties;
+    for (int i = 0; product->pluginData->pluginProperties && i < product->pluginData->pluginProperties->__size; ++i) {
+        varn__PluginProperty *p = product->pluginData->pluginProperties->__ptr[i];
+        properties.insert(p->key, p->value);
+    }
+    QCOMPARE(properties.value("sha256"), QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex());
+    QCOMPARE(properties.value("size"), QByteArray::number(archive.size()));
+    QVERIFY(QFile::remove(pluginFile));
+
+    const QByteArray theme = randomBytes(500, 9);
+    QVERIFY(QDir().mkpath(data.filePath(QStringLiteral("themes/testeditor"))));
+    QVERIFY(writeFile(data.filePath(QStringLiteral("themes/testeditor/autumn.zip")), theme));
+    auto get = [&](const QByteArray &path) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, quint16(QUrl(QString::fromLatin1(url)).port()));
+        if (!socket.waitForConnected(5000))
+            return QByteArray();
+        socket.write("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+        QByteArray answer;
+        while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000))
+            answer += socket.readAll();
+        return answer + socket.readAll();
+    };
+    const QByteArray page = get("/themes/en/testeditor");
+    QVERIFY2(page.startsWith("HTTP/1.1 200"), page.constData());
+    const QByteArray link = "/themes/en/testeditor/autumn.zip#sha256="
+                            + QCryptographicHash::hash(theme, QCryptographicHash::Sha256).toHex();
+    QVERIFY2(page.contains("href=\"" + link + "\""), page.constData());
+    QVERIFY(get("/themes/en/testeditor/autumn.zip").endsWith(theme));
+    QVERIFY(get("/themes/en/testeditor/..%2F..%2Fplugins%2Ftestplugin").startsWith("HTTP/1.1 404"));
+    QVERIFY(get("/themes/en/nothing").contains("<ul>\n</ul>"));
 }
 
 // A SOAP fault arrives as the runtime's fault code with the fault's texts; a server that

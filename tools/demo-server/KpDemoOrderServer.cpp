@@ -3,12 +3,14 @@
 
 #include "varnH.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <QUrl>
 
 #include <atomic>
 #include <climits>
@@ -130,6 +132,32 @@ varn__Product *product(struct soap *soap, const char *id, const char *type, cons
     return p;
 }
 
+// The product of the test editor plug-in, offered while "<data>/plugins/testeditor" (its
+// archive) exists; the archive's SHA-256 and size go with it.
+varn__Product *testEditorProduct(struct soap *soap)
+{
+    const QString archive = theServer ? theServer->safePath(QStringLiteral("plugins"), QStringLiteral("testeditor"))
+                                      : QString();
+    QFile file(archive);
+    if (archive.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return nullptr;
+    const QByteArray hash = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex();
+    varn__Product *p = product(soap, "3001", "print", "Test editor book 21x28 cm", 28, 21, { price(soap, 1, 1995) });
+    p->pluginData = soap_new_varn__PluginData(soap);
+    p->pluginData->pluginName = soap_strdup(soap, "testeditor");
+    p->pluginData->pluginVersion = 10000;
+    auto property = [soap](const char *key, const QByteArray &value) {
+        varn__PluginProperty *entry = soap_new_varn__PluginProperty(soap);
+        entry->key = soap_strdup(soap, key);
+        entry->value = soap_strdup(soap, value.constData());
+        return entry;
+    };
+    p->pluginData->pluginProperties = makeArray(
+        soap, soap_new_ArrayOfPluginProperty(soap),
+        std::vector<varn__PluginProperty *>{ property("sha256", hash), property("size", QByteArray::number(file.size())) });
+    return p;
+}
+
 ArrayOfProduct *products(struct soap *soap)
 {
     std::vector<varn__Product *> list{
@@ -138,6 +166,8 @@ ArrayOfProduct *products(struct soap *soap)
         product(soap, "1002", "print", "Print 13x18 cm", 18, 13, { price(soap, 1, 39), price(soap, 50, 32) }),
         product(soap, "2001", "poster", "Poster 30x45 cm", 45, 30, { price(soap, 1, 799) }),
     };
+    if (varn__Product *editor = testEditorProduct(soap))
+        list.push_back(editor);
     return makeArray(soap, soap_new_ArrayOfProduct(soap), list);
 }
 
@@ -660,6 +690,45 @@ int applyScript(struct soap *soap, const KpDemoScript &script, R &result)
     return KpProceed;
 }
 
+// The theme page of a plug-in: "/themes/<language>/<plug-in>" lists the archives of
+// "<data>/themes/<plug-in>/" as links ending "#sha256=<hex>"; "/themes/<language>/<plug-in>/<file>"
+// is one archive. False for other paths.
+bool themesAnswer(const QByteArray &path, int &status, QByteArray &body, QByteArray &type)
+{
+    if (!path.startsWith("/themes/"))
+        return false;
+    const QStringList parts = QString::fromUtf8(QByteArray::fromPercentEncoding(path.mid(8))).split(QLatin1Char('/'));
+    status = 404;
+    body = "<html><body>Not found</body></html>";
+    type = "text/html; charset=utf-8";
+    if ((parts.size() != 2 && parts.size() != 3) || !KpDemoOrderServer::isBareFileName(parts.value(0))
+        || !KpDemoOrderServer::isBareFileName(parts.value(1)))
+        return true;
+    const QDir folder(QDir(theServer->dataDir()).filePath(QStringLiteral("themes/") + parts.at(1)));
+    if (parts.size() == 3) {
+        QFile archive(folder.filePath(parts.at(2)));
+        if (KpDemoOrderServer::isBareFileName(parts.at(2)) && archive.open(QIODevice::ReadOnly)) {
+            status = 200;
+            body = archive.readAll();
+            type = "application/zip";
+        }
+        return true;
+    }
+    QByteArray list;
+    for (const QString &name : folder.entryList({ QStringLiteral("*.zip") }, QDir::Files, QDir::Name)) {
+        QFile archive(folder.filePath(name));
+        if (!archive.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray hash = QCryptographicHash::hash(archive.readAll(), QCryptographicHash::Sha256).toHex();
+        const QByteArray link = "/themes/" + QUrl::toPercentEncoding(parts.at(0)) + '/' + QUrl::toPercentEncoding(parts.at(1))
+                                + '/' + QUrl::toPercentEncoding(name) + "#sha256=" + hash;
+        list += "<li><a href=\"" + link + "\">" + name.toHtmlEscaped().toUtf8() + "</a></li>\n";
+    }
+    status = 200;
+    body = "<html><body><h1>Themes</h1><ul>\n" + list + "</ul></body></html>";
+    return true;
+}
+
 // Files of "<data>/files/" for GET requests; the scenario can answer a status, redirect, stall
 // or drop in place of the file.
 int serveFile(struct soap *soap)
@@ -677,12 +746,15 @@ int serveFile(struct soap *soap)
     int status = 200;
     QByteArray body;
     QByteArray extra;
-    const QString file = theServer->safePath(QStringLiteral("files"), name);
-    QFile in(file);
-    if (file.isEmpty() || !in.open(QIODevice::ReadOnly))
-        status = 404;
-    else
-        body = in.readAll();
+    QByteArray type = "application/octet-stream";
+    if (!themesAnswer(path, status, body, type)) {
+        const QString file = theServer->safePath(QStringLiteral("files"), name);
+        QFile in(file);
+        if (file.isEmpty() || !in.open(QIODevice::ReadOnly))
+            status = 404;
+        else
+            body = in.readAll();
+    }
     switch (rule.action) {
     case KpDemoScript::Drop:
         dropConnection(soap);
@@ -704,7 +776,7 @@ int serveFile(struct soap *soap)
     }
     if (status == 404 && rule.action != KpDemoScript::Http)
         body = "<html><body>Not found</body></html>";
-    const QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " Demo\r\nContent-Type: application/octet-stream\r\n"
+    const QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " Demo\r\nContent-Type: " + type + "\r\n"
                             "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n" + extra + "\r\n";
     soap->keep_alive = 0;
     if (rule.action == KpDemoScript::Stall) {
