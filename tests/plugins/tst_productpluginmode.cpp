@@ -16,6 +16,7 @@
 #include "KpNewComplexProductParameter.h"
 #include "KpOrder.h"
 #include "KpOrderItem.h"
+#include "KpPlatformIndependent.h"
 #include "KpPlugin.h"
 #include "KpProductList.h"
 #include "KpProductPluginMode.h"
@@ -48,6 +49,14 @@ const char* const catalogue = R"(<content lastchange="2024-05-02">
   <prices><price><quantity>0</quantity><amount>995</amount><genuineAmount>995</genuineAmount></price></prices>
   <vatpercent>700</vatpercent><categoryID>3</categoryID><weight>500</weight>
   <pluginData><pluginName>testeditor</pluginName><pluginVersion>10000</pluginVersion></pluginData>
+ </product>
+ <product>
+  <productID>604</productID><type>image</type><isPurchasable>1</isPurchasable><sort>25</sort>
+  <description>Kpfun book</description>
+  <heightPixel>1200</heightPixel><widthPixel>1800</widthPixel>
+  <prices><price><quantity>0</quantity><amount>995</amount><genuineAmount>995</genuineAmount></price></prices>
+  <vatpercent>700</vatpercent><categoryID>3</categoryID><weight>500</weight>
+  <pluginData><pluginName>Kpfun</pluginName><pluginVersion>0</pluginVersion></pluginData>
  </product>
  <product>
   <productID>602</productID><type>image</type><isPurchasable>1</isPurchasable><sort>30</sort>
@@ -88,6 +97,7 @@ private slots:
     void productChangeAndSaving();
     void missingPlugin_data();
     void missingPlugin();
+    void realEditorOpensAndLeaves();
 
 private:
     KpOrderItem* newLine(const QString& productID, bool fresh, bool* opened);
@@ -313,6 +323,35 @@ void TestProductPluginMode::missingPlugin()
     QCOMPARE(opened, false);
     QCOMPARE(this->opened, browser);
     QVERIFY(!mode->editedLine());
+}
+
+// The product editor of the program, as it is built, in place of the test plug-in.
+void TestProductPluginMode::realEditorOpensAndLeaves()
+{
+    const QString built = QStringLiteral(KP_APP_DIR "/Plugins/Kpfun");
+    if (!QFileInfo::exists(built + QStringLiteral("/version.txt")))
+        QSKIP("the product editor is not built");
+    for (const QString& name : { QStringLiteral("Kpfun"), QStringLiteral("shared") }) {
+        const QString target = PluginTest::programPlugins() + QLatin1Char('/') + name;
+        QVERIFY(QDir().mkpath(target));
+        KpPlatformIndependent::copyDirRecursive(QDir(QStringLiteral(KP_APP_DIR "/Plugins/") + name),
+                                                QDir(target), nullptr, nullptr);
+    }
+    bool opened = false;
+    newLine(QStringLiteral("604"), true, &opened);
+    QVERIFY(opened);
+    QVERIFY(KpPlugin::loadedPlugins().contains(QStringLiteral("Kpfun")));
+    QVERIFY(QFileInfo::exists(PluginTest::installedPlugins() + QStringLiteral("/Kpfun/version.txt")));
+    QVERIFY(mode->page()->layout() && mode->page()->layout()->count() == 1);
+    QCOMPARE(stack->currentWidget(), mode->page());
+
+    KpLumoraFacade host(QStringLiteral("Kpfun"));
+    host.abort(false);
+    QCoreApplication::sendPostedEvents(window);
+    QCOMPARE(KpPlugin::activePlugin(), nullptr);
+    QVERIFY(KpPlugin::loadedPlugins().isEmpty());
+    QCOMPARE(cart->rowCount(), 0);
+    QCOMPARE(stack->currentWidget(), stack->widget(0));
 }
 
 QTEST_MAIN(TestProductPluginMode)
