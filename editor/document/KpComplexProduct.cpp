@@ -1,12 +1,17 @@
 #include "KpComplexProduct.h"
 
+#include <QtCore/QDataStream>
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
 #include <QtCore/QMimeData>
 #include <QtCore/QSaveFile>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QIcon>
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
 #include <QtGui/QUndoStack>
+#include <QtWidgets/QAbstractButton>
 
 #include "KpException.h"
 #include "KpGIPageGroup.h"
@@ -14,8 +19,11 @@
 #include "KpLumoraInterface.h"
 #include "KpMessageBox.h"
 #include "KpPage.h"
+#include "KpPageNumbering.h"
+#include "KpPluginConfig.h"
 #include "KpPluginFatal.h"
 #include "KpProductPluginFacade.h"
+#include "KpProductPluginFactory.h"
 #include "KpVarnLayoutElement.h"
 
 namespace fun_040904 {
@@ -25,6 +33,46 @@ namespace {
 KpLumoraInterface* host()
 {
     return KpProductPluginFacade::lumoraInterface();
+}
+
+QString tr2(const char* english, const char* german)
+{
+    return KpProductPluginFacade::translate(
+        QCoreApplication::translate("KpComplexProduct", english),
+        QCoreApplication::translate("KpComplexProduct", german));
+}
+
+bool copyFolderContents(const QString& from, const QString& to)
+{
+    QDir source(from);
+    if (!source.exists() || !QDir().mkpath(to))
+        return false;
+    bool ok = true;
+    for (const QFileInfo& entry :
+         source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QString target = to + QLatin1Char('/') + entry.fileName();
+        if (entry.isSymLink())
+            continue;
+        if (entry.isDir())
+            ok = copyFolderContents(entry.filePath(), target) && ok;
+        else
+            ok = QFile::copy(entry.filePath(), target) && ok;
+    }
+    return ok;
+}
+
+// A real property value (0 when missing or not a number).
+double real(const QMap<QString, QString>& properties, const QString& key)
+{
+    return properties.value(key).toDouble();
+}
+
+// The value of the key, else of the common key, times 0.1.
+double propertyCm(const QMap<QString, QString>& properties, const QString& key,
+                  const QString& common)
+{
+    const QString k = properties.contains(key) ? key : common;
+    return real(properties, k) * 0.1;
 }
 
 } // namespace
@@ -40,14 +88,17 @@ KpComplexProduct::KpComplexProduct(const QDir& container, const QString& product
 
 KpComplexProduct::~KpComplexProduct()
 {
+    // The undo stack first: its commands may keep page groups and items of this product.
+    delete myUndoStack;
+    myUndoStack = nullptr;
     while (!myPageGroups.isEmpty())
         delete myPageGroups.takeLast();
     delete myLayoutDocument;
-    delete myUndoStack;
     for (QPixmap*& icon : myQualityIcons) {
         delete icon;
         icon = nullptr;
     }
+    delete myPageNumbering;
 }
 
 // ---- model ------------------------------------------------------------------------------------
@@ -57,16 +108,47 @@ int KpComplexProduct::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : myPageGroups.size();
 }
 
-QVariant KpComplexProduct::data(const QModelIndex&, int) const
+QVariant KpComplexProduct::data(const QModelIndex& index, int role) const
 {
-    // TODO(editor/items): captions and icons of the page groups.
-    return QVariant();
+    KpGIPageGroup* pageGroup = index.isValid() ? pageGroupAt(index.row()) : nullptr;
+    if (!pageGroup)
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return pageGroup->displayRole(index.row(), myPageGroups.size(), myCoverType);
+    case Qt::DecorationRole: {
+        QIcon* icon = pageGroup->asIcon();
+        return icon ? QVariant(*icon) : QVariant();
+    }
+    case Qt::FontRole: {
+        QFont font = QGuiApplication::font();
+        font.setPointSizeF(font.pointSizeF() - 4);
+        return font;
+    }
+    case Qt::TextAlignmentRole:
+        return int(Qt::AlignHCenter);
+    default:
+        return QVariant();
+    }
 }
 
-bool KpComplexProduct::dropMimeData(const QMimeData*, Qt::DropAction, int, int,
-                                    const QModelIndex&)
+bool KpComplexProduct::dropMimeData(const QMimeData* data, Qt::DropAction action, int, int,
+                                    const QModelIndex& parent)
 {
-    return false;
+    if (!data || action != Qt::MoveAction)
+        return false;
+    const QStringList types = mimeTypes();
+    if (types.isEmpty() || !data->hasFormat(types.first()) || !parent.isValid())
+        return false;
+    const QByteArray encoded = data->data(types.first());
+    if (encoded.isEmpty())
+        return false;
+    QDataStream stream(encoded);
+    int row = -1;
+    stream >> row;
+    createMovePageCommand(row, parent.row());
+    return true;
 }
 
 Qt::DropActions KpComplexProduct::supportedDropActions() const
@@ -76,10 +158,14 @@ Qt::DropActions KpComplexProduct::supportedDropActions() const
 
 Qt::ItemFlags KpComplexProduct::flags(const QModelIndex& index) const
 {
-    return QAbstractListModel::flags(index);
+    Qt::ItemFlags result = QAbstractListModel::flags(index);
+    KpGIPageGroup* pageGroup = index.isValid() ? pageGroupAt(index.row()) : nullptr;
+    if (pageGroup && isMoveable(pageGroup))
+        result |= Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+    return result;
 }
 
-// ---- loading and saving ---------------------------------------------------------------------------
+// ---- loading ----------------------------------------------------------------------------------------
 
 void KpComplexProduct::init()
 {
@@ -92,6 +178,8 @@ void KpComplexProduct::init()
     QFile file(path);
     if (file.open(QIODevice::ReadOnly))
         myLayoutDocument->setContent(&file);
+    file.close();
+
     const QDomElement root = myLayoutDocument->documentElement();
     if (root.tagName() == QLatin1String("varn_layout_xml")) {
         const QDomElement pages = root.firstChildElement(QStringLiteral("pages"));
@@ -105,15 +193,76 @@ void KpComplexProduct::init()
             else
                 noteSkippedElement();
         }
+        // A second "defines" is not written back.
+        if (!root.firstChildElement(QStringLiteral("defines"))
+                 .nextSiblingElement(QStringLiteral("defines"))
+                 .isNull())
+            noteSkippedElement();
+    } else if (root.tagName() == QLatin1String("varn_product_template_xml")) {
+        createNewProduct(root);
+    } else {
+        createNewProduct(QDomElement());
     }
+
+    if (myPageGroups.isEmpty()) {
+        if (!myQuietLoading) {
+            KpPLUGIN::KpMessageBox::msgBox(
+                QMessageBox::Warning, tr2("Missing pages", "@Fehlende Seiten"),
+                tr2("Error: For the selected product (%1) no pages were created",
+                    "@Für das gewählte Produkt (%1) wurden keine Seiten erzeugt.Bitte kontaktieren "
+                    "Sie den Dienstleister")
+                    .arg(myProductID),
+                QMessageBox::Ok, QMessageBox::Ok);
+            if (KpLumoraInterface* h = host())
+                h->abort(true);
+        }
+        // Nothing more to set up without a page group.
+        return;
+    }
+
+    delete myPageNumbering;
+    KpVarnLayoutElement numbering(root.firstChildElement(QStringLiteral("page_numbering")));
+    myPageNumbering = new KpPageNumbering(numbering, *this);
+    myStyle = root.firstChildElement(QStringLiteral("info")).attribute(QStringLiteral("style"));
+
+    const QRectF first = myPageGroups.first()->rect();
+    QFont base(QStringLiteral("Times"));
+    base.setPointSizeF(qMax(1.0, (first.width() + first.height()) / 10.0));
+    myLastTextSettings = std::make_unique<KpVarnLayoutElement>(
+        myLayoutDocument->createElement(QStringLiteral("last_text_settings")));
+    myLastTextSettings->setFont(KpPluginConfig::instance()->defaultFont(base));
 }
 
-bool KpComplexProduct::copyFromTemplate()
+bool KpComplexProduct::copyFromTemplate(bool throughHost)
 {
+    KpLumoraInterface* h = host();
+    QStringList paths;
+    if (h) {
+        const QString folder = h->resourceDir(QStringLiteral("products"));
+        paths = h->pathsOfStandardProductFileResearch(myProductID, {QDir(folder)}, QString(), true,
+                                                      QStringList());
+    }
+    QStringList xml, others;
+    for (const QString& path : paths)
+        (QFileInfo(path).suffix().toLower() == QLatin1String("xml") ? xml : others) << path;
     if (!myContainer.exists())
         myContainer.mkpath(QStringLiteral("."));
+    if (!xml.isEmpty()) {
+        QFile::remove(layoutFilePathAndName());
+        QFile::copy(xml.first(), layoutFilePathAndName());
+        QFile(layoutFilePathAndName())
+            .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                            QFile::WriteUser);
+    } else if (!others.isEmpty()) {
+        if (throughHost && h)
+            h->copyCPRContainer(QDir(others.first()), myContainer.dirName());
+        else
+            copyFolderContents(others.first(), myContainer.absolutePath());
+    }
     return true;
 }
+
+// ---- writing --------------------------------------------------------------------------------------------
 
 QString KpComplexProduct::layoutXmlHull()
 {
@@ -124,13 +273,79 @@ QString KpComplexProduct::layoutXmlHull()
 
 QDomDocument* KpComplexProduct::createVLXml()
 {
+    const bool ignore = myIgnoreRestrictions;
+    myIgnoreRestrictions = false;
     auto* document = new QDomDocument();
     document->setContent(layoutXmlHull());
+    QDomElement root = document->documentElement();
+    QDomElement version = document->createElement(QStringLiteral("protocol_version"));
+    version.setAttribute(QStringLiteral("ID"), QStringLiteral("02000000"));
+    root.appendChild(version);
+    // "mac" is a constant of the file format, not the platform the file was written on.
+    QDomElement os = document->createElement(QStringLiteral("os"));
+    os.setAttribute(QStringLiteral("type"), QStringLiteral("mac"));
+    root.appendChild(os);
+    if (myPageNumbering)
+        myPageNumbering->appendElement(root);
+    QDomElement info = document->createElement(QStringLiteral("info"));
+    info.setAttribute(QStringLiteral("style"), myStyle);
+    root.appendChild(info);
+    if (myLayoutDocument) {
+        const QDomElement defines =
+            myLayoutDocument->documentElement().firstChildElement(QStringLiteral("defines"));
+        if (!defines.isNull())
+            root.appendChild(document->importNode(defines, true));
+    }
+    QDomElement pages = root.firstChildElement(QStringLiteral("pages"));
+    for (KpGIPageGroup* pageGroup : myPageGroups)
+        pageGroup->appendVLXmlElement(pages, nullptr);
+    myIgnoreRestrictions = ignore;
     return document;
 }
 
 bool KpComplexProduct::save()
 {
+    if (mySaveDisabled)
+        return true;
+    const QString path = layoutFilePathAndName();
+    std::unique_ptr<QDomDocument> document(createVLXml());
+    if (!QFileInfo::exists(path))
+        myContainer.mkpath(QStringLiteral("."));
+    // One serialisation, written to a temporary file that replaces layout.xml only when it is
+    // complete: the old file stays whole on every failure.
+    const QByteArray bytes = document->toByteArray(1);
+    QSaveFile file(path);
+    bool ok = false;
+    if (file.open(QIODevice::WriteOnly)) {
+        ok = file.write(bytes) == bytes.size();
+        if (!ok) {
+            qWarning("KpComplexProduct::save: write() failed");
+            file.cancelWriting();
+        }
+        ok = file.commit() && ok;
+    } else {
+        qWarning("KpComplexProduct::save: open() failed");
+    }
+    if (!ok) {
+        KpPLUGIN::KpMessageBox box(
+            QMessageBox::Critical, tr2("Critcal error", "@Kritischer Fehler"),
+            tr2("The product could not be saved. Perhaps there&apos;s not enough disc space. We "
+                "have to terminate the application",
+                "@Das Produkt konnte nicht gespeichert werden. Möglicherweise ist in Ihrem "
+                "Datenverzeichnis nicht genug Speicherplatz frei. Das Produkt bleibt im aktuellen "
+                "Zustand bestehen und das Programm wird jetzt beendet."),
+            QMessageBox::NoButton, QMessageBox::NoButton);
+        QPushButton* terminate = box.addButton(
+            tr2("Terminate application", "@Programm jetzt beenden"), QMessageBox::AcceptRole);
+        box.setDefaultButton(terminate);
+        box.exec();
+        KpPluginFatal::stop(QStringLiteral(
+            "KpComplexProduct::save() --- Fatal: Not enough space free on working directory."));
+    }
+    QFile id(productIDFilePathAndName());
+    if (!id.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    id.write(myProductID.toUtf8() + '\n');
     return true;
 }
 
@@ -164,38 +379,102 @@ void KpComplexProduct::setTitle(const QString& title)
 {
     myTitle = title;
     myTitleSet = true;
+    QFile file(titleFilePathAndName());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    QDomDocument document;
+    QDomElement info = document.createElement(QStringLiteral("info"));
+    document.appendChild(info);
+    QDomElement element = document.createElement(QStringLiteral("title"));
+    element.appendChild(document.createTextNode(title));
+    info.appendChild(element);
+    file.write(document.toByteArray(1));
 }
 
-QImage KpComplexProduct::createThumbnail(const QSize&)
+QImage KpComplexProduct::createThumbnail(const QSize& size)
 {
-    return QImage();
+    if (myPageGroups.isEmpty())
+        return QImage();
+    KpGIPageGroup* first = myPageGroups.first();
+    if (KpGScene* scene = first->kpgscene())
+        scene->clearSelection();
+    QIcon* icon = first->asIcon();
+    return icon ? icon->pixmap(size).toImage() : QImage();
 }
 
-void KpComplexProduct::saveAsThumbnail() {}
-
-QStringList KpComplexProduct::check(int)
+void KpComplexProduct::saveAsThumbnail()
 {
-    return QStringList();
+    const QString path = containerPath(QStringLiteral("thumbnail.jpg"));
+    const QImage picture = createThumbnail(QSize(128, 128));
+    if (picture.isNull())
+        QFile::remove(path);
+    else
+        picture.save(path, "JPEG");
+}
+
+QStringList KpComplexProduct::check(int checkType)
+{
+    QStringList messages;
+    for (int row = 0; row < myPageGroups.size(); ++row) {
+        KpGIPageGroup* pageGroup = myPageGroups.at(row);
+        if (!pageGroup) {
+            qDebug("KpComplexProduct::checkContents() 0==pagegroup; skipping it.");
+            continue;
+        }
+        const QString caption = pageGroup->displayRole(row, myPageGroups.size(), myCoverType);
+        for (const QString& message : pageGroup->check(checkType))
+            messages << (caption.isEmpty() ? message : caption + QStringLiteral(": ") + message);
+    }
+    return messages;
 }
 
 QStringList KpComplexProduct::checkAndSave(int checkType)
 {
-    return check(checkType);
+    const QStringList messages = check(checkType);
+    QFile file(warningsFilePathAndName(checkType));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && !messages.isEmpty())
+        file.write(messages.join(QLatin1Char('\n')).toUtf8() + '\n');
+    return messages;
 }
 
 bool KpComplexProduct::checkTextVersionWarning()
 {
-    return false;
+    if (!myLoadedFromFile || !myLayoutDocument)
+        return false;
+    const int version = KpVarnLayoutElement(myLayoutDocument->documentElement()).documentVersion();
+    return version != 0 && version < 2000000;
 }
 
 bool KpComplexProduct::isWellFormed()
 {
+    // The reference product is built from the template in a folder of its own, quietly.
+    QTemporaryDir temporary;
+    if (!temporary.isValid())
+        return true;
+    const QDir folder(temporary.filePath(myContainer.dirName()));
+    std::unique_ptr<KpComplexProduct> reference(
+        KpProductPluginFactory::instance()->createProduct(folder, myProductID, nullptr));
+    if (!reference)
+        return true;
+    reference->setQuietLoading(true);
+    reference->copyFromTemplate(false);
+    reference->init();
+    if (reference->myPageGroups.size() != myPageGroups.size())
+        return false;
+    for (int row = 0; row < myPageGroups.size(); ++row) {
+        if (reference->myPageGroups.at(row)->pages().size() != myPageGroups.at(row)->pages().size())
+            return false;
+    }
     return true;
 }
 
-bool KpComplexProduct::copyToTemplate(const QDir&)
+bool KpComplexProduct::copyToTemplate(const QDir& target)
 {
-    return false;
+    KpLumoraInterface* h = host();
+    if (!h)
+        return false;
+    h->createCPRTemplate(myContainer.dirName(), target);
+    return QFileInfo::exists(target.filePath(QStringLiteral("layout.xml")));
 }
 
 // ---- page groups ------------------------------------------------------------------------------------
@@ -215,8 +494,11 @@ KpGIPageGroup* KpComplexProduct::nextPage(KpGIPageGroup* pageGroup) const
 
 void KpComplexProduct::addPageGroup(KpGIPageGroup* pageGroup, int row)
 {
+    row = qBound(0, row, int(myPageGroups.size()));
     beginInsertRows(QModelIndex(), row, row);
     myPageGroups.insert(row, pageGroup);
+    if (KpGScene* scene = pageGroup->kpgscene())
+        scene->setPixmapQuality(1);
     endInsertRows();
 }
 
@@ -227,22 +509,41 @@ void KpComplexProduct::removePageGroup(KpGIPageGroup* pageGroup)
         return;
     beginRemoveRows(QModelIndex(), row, row);
     myPageGroups.removeAt(row);
+    if (KpGScene* scene = pageGroup->kpgscene())
+        scene->setPixmapQuality(0);
     endRemoveRows();
 }
 
-void KpComplexProduct::createNewProduct(const QDomElement&) {}
+void KpComplexProduct::createNewProduct(const QDomElement&)
+{
+    // TODO(editor/document): cover and inner page groups from the template and the properties.
+    qWarning("KpComplexProduct::createNewProduct --- WARNING: new products cannot be built in "
+             "this build.");
+}
 
 int KpComplexProduct::lastNormalPagegroupIndex()
 {
     return myPageGroups.size() - 1;
 }
 
-bool KpComplexProduct::isMoveable(KpGIPageGroup*) const
+bool KpComplexProduct::isMoveable(KpGIPageGroup* pageGroup) const
 {
-    return false;
+    return pageGroup && pageGroup->isMoveable();
 }
 
-void KpComplexProduct::createMovePageCommand(int, int) {}
+void KpComplexProduct::createMovePageCommand(int, int)
+{
+    // TODO(editor/commands): a KpComMovePage on the undo stack.
+    qWarning("KpComplexProduct::createMovePageCommand --- WARNING: moving pages is not available "
+             "in this build.");
+}
+
+int KpComplexProduct::numberOfPages(const QMap<QString, QString>& properties)
+{
+    bool ok = false;
+    const int pages = properties.value(QStringLiteral("pages")).toInt(&ok);
+    return ok ? pages : numberOfPagesDefault();
+}
 
 // ---- changes and undo ----------------------------------------------------------------------------------
 
@@ -281,12 +582,22 @@ bool KpComplexProduct::exec(const QList<QUndoCommand*>& commands, bool push,
     return true;
 }
 
-bool KpComplexProduct::changeRestrictionsToStandard(int)
+bool KpComplexProduct::changeRestrictionsToStandard(int standardRestrictions)
 {
+    if (standardRestrictions == 0)
+        return true;
+    for (KpGIPageGroup* pageGroup : myPageGroups)
+        pageGroup->changeRestrictionsToStandard(standardRestrictions);
     return true;
 }
 
-void KpComplexProduct::deleteMenu() {}
+void KpComplexProduct::deleteMenu()
+{
+    // TODO(editor/commands): the three delete actions through KpActionCommand::chooseAction
+    // with "What kind of elements do you want to remove?".
+    qWarning("KpComplexProduct::deleteMenu --- WARNING: the delete menu is not available in "
+             "this build.");
+}
 
 // ---- properties -------------------------------------------------------------------------------------------
 
@@ -321,40 +632,96 @@ bool KpComplexProduct::usesAutoOptimize()
 
 QSizeF KpComplexProduct::pixelSize(const QMap<QString, QString>& properties)
 {
-    return QSizeF(properties.value(QStringLiteral("main_width")).toDouble(),
-                  properties.value(QStringLiteral("main_height")).toDouble());
+    return QSizeF(real(properties, QStringLiteral("main_width")),
+                  real(properties, QStringLiteral("main_height")));
 }
 
 int KpComplexProduct::optimalDPI()
 {
-    return 0;
+    if (myOptimalDPI >= 0)
+        return myOptimalDPI;
+    myOptimalDPI = myProperties.value(QStringLiteral("optimalDPI")).toInt();
+    if (myOptimalDPI != 0)
+        return myOptimalDPI;
+    const KpGIPageGroup* first = myPageGroups.isEmpty() ? nullptr : myPageGroups.first();
+    const QList<KpPage*> pages = first ? first->pages() : QList<KpPage*>();
+    if (pages.isEmpty())
+        return myOptimalDPI;
+    double pw = pages.first()->width();
+    double ph = pages.first()->height();
+    const QSizeF pixels = pixelSize(myProperties);
+    // A page turned against the picture is taken turned, without rounding its sides.
+    if ((ph < pw) != (pixels.height() < pixels.width()))
+        std::swap(pw, ph);
+    KpLumoraInterface* h = host();
+    const double f = h ? h->unitConversionFactor() : 1.0;
+    const int dpiX = pw == 0 ? 0 : int(f * 10.0 * pixels.width() / pw + 0.5);
+    const int dpiY = ph == 0 ? 0 : int(f * 10.0 * pixels.height() / ph + 0.5);
+    myOptimalDPI = qMax(dpiX, dpiY);
+    return myOptimalDPI;
 }
 
-int KpComplexProduct::resolutionQuality(double)
+int KpComplexProduct::resolutionQuality(double resolution)
 {
+    const int optimal = optimalDPI();
+    if (optimal == 0)
+        return resolution > 0 ? 5 : 1;
+    const double q = resolution / double(optimal);
+    if (q > 1.0)
+        return 5;
+    if (q > 0.8)
+        return 4;
+    if (q > 0.6)
+        return 3;
+    if (q > 0.4)
+        return 2;
     return 1;
 }
 
-QPixmap* KpComplexProduct::qualityPixmap(int)
+QPixmap* KpComplexProduct::qualityPixmap(int level)
 {
-    return nullptr;
+    if (level < 1 || level > 5)
+        return nullptr;
+    QPixmap*& icon = myQualityIcons[level - 1];
+    if (!icon) {
+        if (KpLumoraInterface* h = host())
+            icon = h->loadIcon(QStringLiteral("quality_") + QString::number(level - 1));
+    }
+    return icon;
 }
 
-double KpComplexProduct::define(const QString&) const
+double KpComplexProduct::define(const QString& name) const
 {
+    if (!myLayoutDocument)
+        return 0.0;
+    const QDomElement defines =
+        myLayoutDocument->documentElement().firstChildElement(QStringLiteral("defines"));
+    for (QDomElement d = defines.firstChildElement(QStringLiteral("define")); !d.isNull();
+         d = d.nextSiblingElement(QStringLiteral("define"))) {
+        if (d.attribute(QStringLiteral("variable")) == name)
+            return d.text().toDouble();
+    }
     return 0.0;
 }
 
 QString KpComplexProduct::productname()
 {
-    return KpProductPluginFacade::translate(tr("Photobook"), tr("@Fotobuch"));
+    return tr2("Photobook", "@Fotobuch");
 }
 
 // ---- rectangles --------------------------------------------------------------------------------------------
 
 QRectF KpComplexProduct::printRect(const KpPage* page, const KpGScene*, bool withTurnover)
 {
-    return calculatePrintRect(page, withTurnover);
+    if (!page)
+        return QRectF();
+    QHash<int, QRectF>& cache = withTurnover ? myPrintRectsOuter : myPrintRectsInner;
+    auto it = cache.constFind(page->ID());
+    if (it != cache.constEnd())
+        return *it;
+    const QRectF rect = calculatePrintRect(page, withTurnover);
+    cache.insert(page->ID(), rect);
+    return rect;
 }
 
 void KpComplexProduct::invalidatePrintRectCache()
@@ -363,9 +730,29 @@ void KpComplexProduct::invalidatePrintRectCache()
     myPrintRectsOuter.clear();
 }
 
-QRectF KpComplexProduct::calculatePrintRect(const KpPage* page, bool)
+QRectF KpComplexProduct::calculatePrintRect(const KpPage* page, bool withTurnover)
 {
-    return page ? QRectF(*page) : QRectF();
+    if (!page)
+        return QRectF();
+    const int role = page->ID();
+    const bool isCover = role == KpPage::cover_back || role == KpPage::cover_spine ||
+                         role == KpPage::cover_front || role == KpPage::cover_single_img;
+    const QString kind = isCover ? QStringLiteral("cover") : QStringLiteral("inlet");
+    const QMap<QString, QString>& p = myProperties;
+    const double bw = propertyCm(p, kind + "borderwidthcm", kind + "bordercm");
+    const double bh = propertyCm(p, kind + "borderheightcm", kind + "bordercm");
+    const double s = withTurnover ? 1.0 : -1.0;
+    QRectF rect = page->adjusted(-s * bw, -s * bh, s * bw, s * bh);
+    if (!withTurnover || role == 0)
+        return rect;
+    const double tw = propertyCm(p, kind + "turnoverwidthcm", kind + "turnovercm");
+    const double th = propertyCm(p, kind + "turnoverheightcm", kind + "turnovercm");
+    rect.adjust(0, -th, 0, th);
+    if (role == KpPage::cover_back || role == KpPage::inlet_left)
+        rect.adjust(-tw, 0, 0, 0);
+    else if (role == KpPage::cover_front || role == KpPage::inlet_right)
+        rect.adjust(0, 0, tw, 0);
+    return rect;
 }
 
 QPainterPath KpComplexProduct::clipPathOfView(const KpPage* page, const KpGScene*)
@@ -380,11 +767,17 @@ QPainterPath KpComplexProduct::clipPathOfView(const KpPage* page, const KpGScene
 
 bool KpComplexProduct::isSelfContent() const
 {
+    for (const KpGIPageGroup* pageGroup : myPageGroups) {
+        const KpGScene* scene = pageGroup->kpgscene();
+        if (scene && scene->hasServerBasedImages())
+            return false;
+    }
     return true;
 }
 
 QMultiMap<QString, QString> KpComplexProduct::missingImages(bool, bool, QSet<KpGIImg*>*)
 {
+    // TODO(editor/items): the picture contents whose original or preview is missing.
     return QMultiMap<QString, QString>();
 }
 
@@ -393,7 +786,13 @@ QMultiMap<QString, QString> KpComplexProduct::requiredFilesOnServer()
     return missingImages(true, true, nullptr);
 }
 
-void KpComplexProduct::invalidateIcons() {}
+void KpComplexProduct::invalidateIcons()
+{
+    for (KpGIPageGroup* pageGroup : myPageGroups) {
+        if (KpGScene* scene = pageGroup->kpgscene())
+            scene->invalidateIcon();
+    }
+}
 
 QString KpComplexProduct::containerPath(const QString& fileName) const
 {
@@ -404,6 +803,7 @@ QString KpComplexProduct::containerPath(const QString& fileName) const
 
 QList<QHash<QString, QString>> KpComplexProduct::orderFileData(const QString&, const QString&)
 {
+    // TODO(editor/output): the descriptions of the order files.
     qWarning("KpComplexProduct::orderFileData --- WARNING: order output is not available in "
              "this build.");
     return QList<QHash<QString, QString>>();
@@ -411,6 +811,7 @@ QList<QHash<QString, QString>> KpComplexProduct::orderFileData(const QString&, c
 
 bool KpComplexProduct::createOrderFiles(const QString&)
 {
+    // TODO(editor/output): the order files of the product.
     qWarning("KpComplexProduct::createOrderFiles --- WARNING: order output is not available in "
              "this build.");
     return false;

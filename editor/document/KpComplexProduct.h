@@ -35,6 +35,7 @@ class KpGIPageGroup;
 class KpGScene;
 class KpPage;
 class KpPageNumbering;
+class KpResourceMask;
 class KpVarnLayoutElement;
 
 class KpComplexProduct : public QAbstractListModel
@@ -55,12 +56,17 @@ public:
 
     // ---- loading and saving -----------------------------------------------------------------
     virtual void init();
+    // Quiet loading (for one call of the host, or a reference product): no message box, no
+    // request to end the editor, no template copied into the container.
     void setQuietLoading(bool quiet) { myQuietLoading = quiet; }
     bool quietLoading() const { return myQuietLoading; }
     // Whether the loader met elements it did not understand (they would be lost by a save).
     bool loaderSkippedElements() const { return mySkippedElements > 0; }
     void noteSkippedElement() { ++mySkippedElements; }
-    bool copyFromTemplate();
+    // Puts the starting layout of the product ID into the container. Through the host the
+    // container is the host's container of that name; otherwise a prepared folder is copied
+    // directly into the container folder (a product outside the host's containers).
+    bool copyFromTemplate(bool throughHost = true);
     virtual QDomDocument* createVLXml();
     static QString layoutXmlHull();
     virtual bool save();
@@ -93,6 +99,8 @@ public:
     // TODO(editor/document): the page-count Part builds cover and inner pages.
     virtual void createNewProduct(const QDomElement& element);
     virtual int numberOfPagesDefault() { return 0; }
+    int numberOfPages(const QMap<QString, QString>& properties);
+    int numberOfPages() { return numberOfPages(myProperties); }
     virtual int lastNormalPagegroupIndex();
     virtual bool isMoveable(KpGIPageGroup* pageGroup) const;
     virtual void createMovePageCommand(int from, int to);
@@ -110,6 +118,9 @@ public:
     bool ignoreRestrictions() const { return myIgnoreRestrictions; }
     void setBoundaryAlertsOff(bool on) { myBoundaryAlertsOff = on; }
     bool boundaryAlertsOff() const { return myBoundaryAlertsOff; }
+    // Set while the editor widget shows its preview; scenes then paint the decoration.
+    void setInPreviewMode(bool on) { myInPreviewMode = on; }
+    bool isInPreviewMode() const { return myInPreviewMode; }
 
     // ---- properties ---------------------------------------------------------------------------
     QString productID() const { return myProductID; }
@@ -124,6 +135,9 @@ public:
     int resolutionQuality(double resolution);
     QPixmap* qualityPixmap(int level);
     double define(const QString& name) const;
+    // The decoration mask of a page-group layout type, or null.
+    // TODO(editor/resources): decoration masks of decorated products.
+    KpResourceMask* decoration(char) const { return nullptr; }
     bool isTheme() const { return myIsTheme; }
     bool layoutStatusIsFixed() const { return false; }
     virtual bool isTransposed() { return false; }
@@ -183,6 +197,7 @@ protected:
     QMap<QString, QString> myProperties;
     bool myIgnoreRestrictions = false;
     bool myBoundaryAlertsOff = false;
+    bool myInPreviewMode = false;
     int myCoverType = -1;
     bool myIsTheme = false;
     QString myStyle;

@@ -1,0 +1,73 @@
+#include "KpFontTools.h"
+
+#include <QtGui/QFontDatabase>
+#include <QtWidgets/QApplication>
+
+#include "KpDialogs.h"
+#include "KpLumoraInterface.h"
+#include "KpMessageBox.h"
+#include "KpPluginConfig.h"
+#include "KpProductPluginFacade.h"
+
+namespace fun_040904 {
+
+KpFontTools* KpFontTools::instance()
+{
+    static KpFontTools* tools = new KpFontTools();
+    return tools;
+}
+
+double KpFontTools::pointsPerUnit()
+{
+    static const double scale = [] {
+        KpLumoraInterface* host = KpProductPluginFacade::lumoraInterface();
+        const double factor = host ? host->unitConversionFactor() : 2.54;
+        const double ptPerMm = 72.0 / (factor * 10.0);
+        return KpPluginConfig::instance()->dpiCorrectionFactor() * ptPerMm;
+    }();
+    return scale;
+}
+
+QFont KpFontTools::convertFont(const QFont& font, bool toUserPoints)
+{
+    QFont result(font);
+    const double factor = toUserPoints ? 0.1 : 10.0;
+    result.setPointSize(qMax(1, int(font.pointSize() * factor)));
+    return result;
+}
+
+bool KpFontTools::isOutline(const QFont& font)
+{
+    return QFontDatabase::isSmoothlyScalable(font.family(), QFontDatabase::styleString(font));
+}
+
+QFont KpFontTools::selectFont(bool& ok, const QFont& initial)
+{
+    const QFont chosen = KpDialogs::font(&ok, initial, QApplication::activeWindow(), QString());
+    if (!isOutline(chosen)) {
+        QStringList usable;
+        for (const QString& family : QFontDatabase::families()) {
+            if (QFontDatabase::isSmoothlyScalable(family))
+                usable << family;
+        }
+        KpPLUGIN::KpMessageBox box(
+            QMessageBox::Warning,
+            KpProductPluginFacade::translate(QObject::tr("Bad Font Quality"),
+                                             QObject::tr("@Schlechte Schriftqualität")),
+            KpProductPluginFacade::translate(
+                QObject::tr("This Font '%0' will look very grainy in print. We strongly "
+                            "recommend to choose a different font."),
+                QObject::tr("@Diese Schrift '%0' wird im Druck sehr pixelig aussehen. Wir "
+                            "empfehlen dringend, eine andere Schrift zu wählen."))
+                .replace(QStringLiteral("%0"), chosen.family()),
+            QMessageBox::Ok, QMessageBox::Ok);
+        box.setDetailedText(KpProductPluginFacade::translate(
+                                QObject::tr("The following font should work:\n"),
+                                QObject::tr("@Folgende Schriften sollten besser sein:\n")) +
+                            usable.join(QLatin1Char('\n')));
+        box.exec();
+    }
+    return chosen;
+}
+
+} // namespace fun_040904
