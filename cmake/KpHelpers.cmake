@@ -58,3 +58,40 @@ function(kp_add_test name)
   add_test(NAME ${name} COMMAND "${CMAKE_SOURCE_DIR}/cmake/run-test.sh" "$<TARGET_FILE:${name}>")
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
+
+# kp_soap_binding(<name> DEFINITION <header> PATCH <script> COMMENT <text>)
+# A SOAP binding generated at build time from the service definition (in the calling folder)
+# into ${KP_GEN_DIR}/<name>, in the C++ namespace <name> (soapcpp2 -n -p<name> -q<name>), then
+# adjusted by the patch script (cmake -DDIR=<generated folder> -P <script>).  Two libraries:
+# kp_<name> from <name>Binding.cpp (serializers, client stubs, namespace table <name>_namespaces,
+# on the shared envelope module kp_soapenv) and kp_<name>_server from <name>ServerBinding.cpp
+# (the server skeleton, for the demo servers).  Generated files are never part of the sources.
+function(kp_soap_binding name)
+  cmake_parse_arguments(A "" "DEFINITION;PATCH;COMMENT" "" ${ARGN})
+  set(gen "${KP_GEN_DIR}/${name}")
+  file(MAKE_DIRECTORY "${gen}")
+  set(out "${gen}/${name}C.cpp" "${gen}/${name}Client.cpp" "${gen}/${name}Server.cpp"
+          "${gen}/${name}H.h" "${gen}/${name}Stub.h" "${gen}/${name}.nsmap")
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${SOAPCPP2} -L -x -w -n -p${name} -q${name} -d "${gen}"
+            "${CMAKE_CURRENT_SOURCE_DIR}/${A_DEFINITION}" > soapcpp2.log 2>&1
+    COMMAND ${CMAKE_COMMAND} -DDIR=${gen} -P "${CMAKE_CURRENT_SOURCE_DIR}/${A_PATCH}"
+    DEPENDS ${A_DEFINITION} ${A_PATCH} "${CMAKE_SOURCE_DIR}/cmake/KpSoapPatch.cmake"
+    WORKING_DIRECTORY "${gen}"
+    COMMENT "${A_COMMENT}"
+    VERBATIM)
+  set_source_files_properties(${out} PROPERTIES HEADER_FILE_ONLY ON GENERATED ON)
+
+  add_library(kp_${name} STATIC ${name}Binding.cpp ${out})
+  target_include_directories(kp_${name} PUBLIC "${gen}")
+  target_compile_definitions(kp_${name} PUBLIC WITH_NOGLOBAL)
+  target_link_libraries(kp_${name} PUBLIC kp_soapenv)
+  set_target_properties(kp_${name} PROPERTIES POSITION_INDEPENDENT_CODE ON AUTOMOC OFF)
+  target_compile_options(kp_${name} PRIVATE -O0 -g0 -w)
+
+  add_library(kp_${name}_server STATIC ${name}ServerBinding.cpp)
+  add_dependencies(kp_${name}_server kp_${name})
+  target_link_libraries(kp_${name}_server PUBLIC kp_${name})
+  target_compile_options(kp_${name}_server PRIVATE -O0 -g0 -w)
+  set_target_properties(kp_${name}_server PROPERTIES AUTOMOC OFF)
+endfunction()

@@ -15,19 +15,7 @@ if(NOT DIR)
   message(FATAL_ERROR "patch-binding: DIR not given")
 endif()
 
-function(kp_patch file old new)
-  file(READ "${file}" text)
-  string(FIND "${text}" "${new}" done)
-  if(NOT done EQUAL -1)
-    return()
-  endif()
-  string(FIND "${text}" "${old}" pos)
-  if(pos EQUAL -1)
-    message(FATAL_ERROR "patch-binding: expected text not found in ${file}; the code generator changed:\n${old}")
-  endif()
-  string(REPLACE "${old}" "${new}" text "${text}")
-  file(WRITE "${file}" "${text}")
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/../cmake/KpSoapPatch.cmake")
 
 kp_patch("${DIR}/varnC.cpp"
   "map = soap_code(soap_codes_bool, s);\n\tif (map)\n\t\t*a = (bool)(map->code != 0);\n\telse if (!*s)\n\t\treturn soap->error = SOAP_EMPTY;"
@@ -41,15 +29,4 @@ kp_patch("${DIR}/varn.nsmap"
   "        { \"varn\","
   "        { \"ns\", \"http://tempuri.org/ns.xsd\", NULL, NULL },\n        { \"varn\",")
 
-file(READ "${DIR}/varnClient.cpp" client)
-string(FIND "${client}" "&result, \"varn:" done)
-if(done EQUAL -1)
-  string(REGEX MATCHALL "soap_get_varn__[A-Za-z]+\\(soap, &result, \"\", NULL\\)" found "${client}")
-  list(LENGTH found count)
-  if(NOT count EQUAL 44)
-    message(FATAL_ERROR "patch-binding: expected 44 answer readers in varnClient.cpp, found ${count}")
-  endif()
-  string(REGEX REPLACE "soap_get_varn__([A-Za-z]+)\\(soap, &result, \"\", NULL\\)"
-         "soap_get_varn__\\1(soap, &result, \"varn:\\1\", NULL)" client "${client}")
-  file(WRITE "${DIR}/varnClient.cpp" "${client}")
-endif()
+kp_patch_answer_readers("${DIR}/varnClient.cpp" varn 44)

@@ -563,21 +563,11 @@ void TestAccountClient::againstDemoServer()
 void TestAccountClient::tlsAccountServer()
 {
     QTemporaryDir pki;
-    const QString key = pki.filePath(QStringLiteral("server.key"));
-    const QString cert = pki.filePath(QStringLiteral("server.crt"));
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
-                  { QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                    QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-                    QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
-                    QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost"), QStringLiteral("-keyout"), key,
-                    QStringLiteral("-out"), cert });
-    if (!openssl.waitForStarted(10000))
+    QString pem;
+    QString cert;
+    if (QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty())
         QSKIP("openssl command not available");
-    QVERIFY(openssl.waitForFinished(60000));
-    QCOMPARE(openssl.exitCode(), 0);
-    const QString pem = pki.filePath(QStringLiteral("server.pem"));
-    QVERIFY(writeFile(pem, readFile(key) + readFile(cert)));
+    QVERIFY(KpDemoServerProcess::makeCertificate(pki.path(), &pem, &cert));
     QTemporaryDir data;
     KpDemoServerProcess server;
     QVERIFY(server.start(data.path(), { QStringLiteral("--tls-key"), pem }));

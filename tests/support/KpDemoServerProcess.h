@@ -24,6 +24,30 @@ public:
         return probe.serverPort();
     }
 
+    // A self-signed certificate for 127.0.0.1 and localhost in the folder: the certificate
+    // ("server.crt", the CA a client must trust) and the key with the certificate ("server.pem",
+    // for --tls-key).  False when the openssl command is missing or fails.
+    static bool makeCertificate(const QString &folder, QString *pem, QString *certificate)
+    {
+        const QString key = folder + QStringLiteral("/server.key");
+        *certificate = folder + QStringLiteral("/server.crt");
+        *pem = folder + QStringLiteral("/server.pem");
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      { QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                        QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
+                        QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                        QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost"),
+                        QStringLiteral("-keyout"), key, QStringLiteral("-out"), *certificate });
+        if (!openssl.waitForStarted(10000) || !openssl.waitForFinished(60000) || openssl.exitCode() != 0)
+            return false;
+        QFile k(key), c(*certificate), out(*pem);
+        if (!k.open(QIODevice::ReadOnly) || !c.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+            return false;
+        const QByteArray both = k.readAll() + c.readAll();
+        return out.write(both) == both.size();
+    }
+
     // Starts the server with the data folder (none: a temporary folder of its own) and waits
     // for its "READY" line.
     bool start(const QString &dataDir, const QStringList &extra = QStringList(),
