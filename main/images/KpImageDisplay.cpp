@@ -1,42 +1,43 @@
 #include "KpImageDisplay.h"
 
-#include <QtCore/QDebug>
-#include <QtCore/QTimer>
-#include <QtWidgets/QApplication>
+#include "KpAlbumAbstract.h"
+#include "KpImageIconView.h"
+#include "KpMessageBox.h"
+#include "KpModeFactory.h"
+#include "KpOrder.h"
+#include "KpTR.h"
 
-KpImageDisplay::KpImageDisplay(QWidget* parent, const char* name) : QFrame(parent)
+#include <QtCore/QDebug>
+#include <QtGui/QImage>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QPushButton>
+
+KpImageDisplay::KpImageDisplay(QWidget* parent, const char* objectName) : QLabel(parent)
 {
-    if (name)
-        setObjectName(QLatin1String(name));
+    if (objectName)
+        setObjectName(QLatin1String(objectName));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setAlignment(Qt::AlignCenter);
 }
 
 KpImageDisplay::KpImageDisplay(QWidget* parent, KpAlbumAbstract* album)
-    : QFrame(parent)
-    , observedAlbum(album)
+    : KpImageDisplay(parent, static_cast<const char*>(nullptr))
 {
+    observedAlbum = album;
 }
 
-void KpImageDisplay::selectionChanged(int row)
+KpImageDisplay::~KpImageDisplay()
 {
-    qWarning() << "KpImageDisplay::selectionChanged --- WARNING: the picture display is not "
-                  "available in this build; row"
-               << row;
+    delete shown;
 }
 
-void KpImageDisplay::showAsFullScreen(bool)
+void KpImageDisplay::imageDeletedRequester()
 {
-    // TODO(main/images): the full-screen picture display.  Until it exists the display closes
-    // at once, and the main window, which the slide-show entries hide, comes back.
-    qWarning("KpImageDisplay::showAsFullScreen --- WARNING: the full-screen view is not "
-             "available in this build.");
-    // The main window is hidden after this call returns: show it again from the event loop.
-    QTimer::singleShot(0, qApp, []() {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (top->inherits("KpMainWindow") && top->isHidden())
-                top->show();
-        }
-    });
-    deleteLater();
+    KpPLUGIN::KpMessageBox::msgBox(
+        QMessageBox::Warning, KpTR::TRANSLATE(tr("Access Denied."), tr("@Zugriff nicht möglich.")),
+        KpTR::TRANSLATE(tr("Can´t open the image."), tr("@Das Bild kann nicht geöffnet werden.")),
+        QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void KpImageDisplay::setButtons(QPushButton* first, QPushButton* previous, QPushButton* next,
@@ -48,25 +49,133 @@ void KpImageDisplay::setButtons(QPushButton* first, QPushButton* previous, QPush
     lastButton = last;
 }
 
-void KpImageDisplay::showFirst() {}
-void KpImageDisplay::showPrevious() {}
-void KpImageDisplay::showNext() {}
-void KpImageDisplay::showLast() {}
+void KpImageDisplay::activateButtons(bool back, bool forward)
+{
+    for (QPushButton* b : {firstButton, previousButton}) {
+        if (b)
+            b->setEnabled(back);
+    }
+    for (QPushButton* b : {nextButton, lastButton}) {
+        if (b)
+            b->setEnabled(forward);
+    }
+}
+
+void KpImageDisplay::selectionChanged(int i)
+{
+    if (!observedAlbum) {
+        qWarning("KpImageDisplay: myObservedSubject == NULL");
+        return;
+    }
+    const int rows = observedAlbum->rowCount();
+    if (i < 0 || i >= rows)
+        return;
+    current = i;
+    name = observedAlbum->index(i, 0).data(KpAlbumAbstract::InternalNameRole).toString();
+    delete shown;
+    shown = nullptr;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    shown = observedAlbum->image(i);
+    if (!shown) {
+        QApplication::restoreOverrideCursor();
+        imageDeletedRequester();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        shown = new QImage();
+    }
+    showPixmap();
+    QApplication::restoreOverrideCursor();
+    activateButtons(i != 0, i != rows - 1);
+}
+
+void KpImageDisplay::afterStep()
+{
+    if (addButton && !addButton->isEnabled())
+        addButton->setEnabled(true);
+}
+
+void KpImageDisplay::showFirst()
+{
+    selectionChanged(0);
+    afterStep();
+}
+
+void KpImageDisplay::showPrevious()
+{
+    if (current > 0)
+        selectionChanged(current - 1);
+    afterStep();
+}
+
+void KpImageDisplay::showNext()
+{
+    const int rows = observedAlbum ? observedAlbum->rowCount() : 0;
+    if (current + 1 != rows && current < rows)
+        selectionChanged(current + 1);
+    afterStep();
+}
+
+void KpImageDisplay::showLast()
+{
+    const int rows = observedAlbum ? observedAlbum->rowCount() : 0;
+    selectionChanged(rows - 1);
+    afterStep();
+}
+
+void KpImageDisplay::showPixmap()
+{
+    if (!shown)
+        return;
+    if (shown->isNull()) {
+        setPixmap(QPixmap());
+        return;
+    }
+    setPixmap(QPixmap::fromImage(
+        shown->scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+void KpImageDisplay::resizeEvent(QResizeEvent* event)
+{
+    showPixmap();
+    QLabel::resizeEvent(event);
+}
 
 void KpImageDisplay::showFullScreen()
 {
-    qWarning("KpImageDisplay::showFullScreen --- WARNING: the full-screen view is not available "
-             "in this build.");
+    showAsFullScreen(false);
+}
+
+void KpImageDisplay::showAsFullScreen(bool slideshow)
+{
+    // A display that lives in a page stays there: the full-screen page gets a display of its
+    // own over the same album and row, which goes with the page.
+    KpImageDisplay* display = this;
+    if (parentWidget()) {
+        display = new KpImageDisplay(nullptr, observedAlbum);
+        display->setObjectName(objectName());
+        display->selectionChanged(current);
+    }
+    KpViewModeFactory factory;
+    QWidget* page = factory.createWidget(true, slideshow, nullptr, nullptr, display);
+    page->setObjectName(QStringLiteral("diaImageView"));
+    page->showFullScreen();
 }
 
 void KpImageDisplay::showDiashow()
 {
-    qWarning("KpImageDisplay::showDiashow --- WARNING: the slideshow is not available in this "
-             "build.");
+    if (observedAlbum) {
+        showAsFullScreen(true);
+        return;
+    }
+    // The display of the picture-view mode shows the album of the thumbnail view.
+    if (KpModeFactory::observedSubject)
+        KpModeFactory::observedSubject->diaShow();
+    else
+        qWarning("KpImageDisplay::showDiashow --- WARNING: no album to show.");
 }
 
 void KpImageDisplay::addToCart()
 {
-    qWarning("KpImageDisplay::addToCart --- WARNING: the picture display is not available in this "
-             "build.");
+    KpOrder::instance()->addFiles(QStringList{name});
+    if (addButton)
+        addButton->setEnabled(false);
 }

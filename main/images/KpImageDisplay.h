@@ -1,48 +1,69 @@
 #ifndef KPIMAGEDISPLAY_H
 #define KPIMAGEDISPLAY_H
 
-// The single-picture display of the picture-view mode.
-// TODO(main/images): not built yet; the display shows nothing and its navigation does nothing.
+// The single-picture display of the picture-view and slide-show pages: shows one picture of
+// an album scaled to its size, steps through the album and adds the shown picture to the
+// cart.
 
-#include <QtWidgets/QFrame>
+#include <QtCore/QString>
+#include <QtWidgets/QLabel>
 
+class QImage;
 class QPushButton;
 class KpAlbumAbstract;
 
-class KpImageDisplay : public QFrame
+class KpImageDisplay : public QLabel
 {
     Q_OBJECT
 public:
     explicit KpImageDisplay(QWidget* parent = nullptr, const char* name = nullptr);
-    // A display over an album (the slide show of a thumbnail view).
     KpImageDisplay(QWidget* parent, KpAlbumAbstract* album);
+    ~KpImageDisplay() override;
+
     KpAlbumAbstract* album() const { return observedAlbum; }
+    int currentRow() const { return current; }
+    QString currentName() const { return name; }
+    const QImage* picture() const { return shown; }
 
     void setButtons(QPushButton* first, QPushButton* previous, QPushButton* next,
                     QPushButton* last);
     void setAddToCartButton(QPushButton* button) { addButton = button; }
     QPushButton* addToCartButton() const { return addButton; }
 
+    // The warning that a picture cannot be opened.
+    static void imageDeletedRequester();
+
 public slots:
     // Shows the picture of that row of the album.
-    void selectionChanged(int row);
-    // Shows the display full screen (true) or as a normal window.
-    virtual void showAsFullScreen(bool fullScreen);
-    void showFirst();
-    void showPrevious();
-    void showNext();
-    void showLast();
+    void selectionChanged(int i);
+    // Shows a full-screen picture-view page over this display, as a slide show or not.
+    virtual void showAsFullScreen(bool slideshow);
+    virtual void showFirst();
+    virtual void showPrevious();
+    virtual void showNext();
+    virtual void showLast();
     void showFullScreen();
+    // The slide show over the album of the thumbnail view.
     void showDiashow();
     void addToCart();
+    void showPixmap();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void activateButtons(bool back, bool forward);
+    void afterStep();
+
     QPushButton* firstButton = nullptr;
     QPushButton* previousButton = nullptr;
     QPushButton* nextButton = nullptr;
     QPushButton* lastButton = nullptr;
     QPushButton* addButton = nullptr;
     KpAlbumAbstract* observedAlbum = nullptr;
+    int current = -1;
+    QString name;
+    QImage* shown = nullptr;
 };
 
 #endif // KPIMAGEDISPLAY_H

@@ -6,6 +6,7 @@
 #include "KpAspectRatioComboBox.h"
 #include "KpConfig.h"
 #include "KpImage.h"
+#include "KpImageCropFactory.h"
 #include "KpInfoWindowProduct.h"
 #include "KpMainWindow.h"
 #include "KpMessageBox.h"
@@ -197,19 +198,6 @@ void KpOrderListViewItem::funImage()
 
 namespace {
 
-// The crop dialog is reached by name only: its slots are called through the meta-object so
-// that the cart line does not depend on the dialog's class.
-// TODO(main/images): call KpImageCropDialog directly once it exists.
-bool callDialog(QObject* dialog, const char* method, QGenericArgument argument)
-{
-    const QMetaObject* meta = dialog->metaObject();
-    for (int i = 0; i < meta->methodCount(); ++i) {
-        if (meta->method(i).name() == method)
-            return QMetaObject::invokeMethod(dialog, method, Qt::DirectConnection, argument);
-    }
-    return false;
-}
-
 QAbstractItemView* viewOfEditor(QWidget* editor)
 {
     for (QWidget* w = editor ? editor->parentWidget() : nullptr; w; w = w->parentWidget()) {
@@ -228,24 +216,15 @@ void KpOrderListViewItem::cropImage()
     QPointer<KpOrderListViewItem> self(this);
     const QPersistentModelIndex target = line;
     const int r = target.row();
-    KpOrder* order = KpOrder::instance();
 
-    QDialog* dialog = nullptr;
+    KpImageCropDialog* dialog = nullptr;
     if (mainApplicationWindow && mainApplicationWindow->findChild<QDialog*>(QStringLiteral("cropDialog")))
-        dialog = mainApplicationWindow->imageCropDialog();
+        dialog = qobject_cast<KpImageCropDialog*>(mainApplicationWindow->imageCropDialog());
     if (!dialog) {
         qWarning() << "KpOrderListViewItem::cropImage --- WARNING: no crop dialog available.";
         endAction();
         return;
     }
-
-    KpImagePtr picture = order->image(r);
-    if (!callDialog(dialog, "workOnImage", Q_ARG(KpImagePtr, picture)))
-        qWarning() << "KpOrderListViewItem::cropImage --- WARNING: the crop dialog took no picture.";
-    KpAbstractProduct* product =
-        KpProductList::instance()->findProductByID(target.data(KpOrderItem::ProductIDRole).toString());
-    callDialog(dialog, "setRemoveCropRectButtonStatus", Q_ARG(bool, false));
-
     auto* box = findChild<KpAspectRatioComboBox*>(QStringLiteral("aspectRatioComboBox"));
     if (!box) {
         qDebug() << "KpOrderListViewItem::cropImage <-- vorzeitig: ERROR aspectRatioComboBox not found.";
@@ -253,41 +232,16 @@ void KpOrderListViewItem::cropImage()
         return;
     }
 
-    QList<KpAspectRatio*>* ratios = box->getAspectRatioList();
-    KpAspectRatio* ratio = order->aspectRatio(r);
-    callDialog(dialog, "setAspectRatioList", Q_ARG(QList<KpAspectRatio*>*, ratios));
-    callDialog(dialog, "setAspectRatio", Q_ARG(KpAspectRatio*, ratio));
-    callDialog(dialog, "setCurrentProduct", Q_ARG(KpAbstractProduct*, product));
-    QMetaObject::Connection follow;
-    if (dialog->metaObject()->indexOfSignal("aspectRatioChanged(int)") >= 0)
-        follow = connect(dialog, SIGNAL(aspectRatioChanged(int)), box, SLOT(setCurrentItem(int)));
-
-    QRect start;
-    if (target.data(KpOrderItem::CropIsSetRole).toBool()) {
-        start = target.data(KpOrderItem::CropRectRole).toRect();
-    } else {
-        const int width = target.data(KpOrderItem::ImageWidthRole).toInt();
-        const int height = target.data(KpOrderItem::ImageHeightRole).toInt();
-        QSize fit(width, height);
-        if (ratio)
-            fit = ratio->fitCoordinates(width, height, false);
-        start = QRect((width - fit.width()) / 2, (height - fit.height()) / 2, fit.width(), fit.height());
-    }
-    callDialog(dialog, "setCropRect", Q_ARG(QRect, start));
-
-    // The dialog writes into the line that is current in the view: make it the clicked line,
-    // and name the line to the dialog where it takes one.
+    // The dialog starts on the clicked line, which also becomes the view's current line.
     if (QAbstractItemView* view = viewOfEditor(this)) {
         if (view->selectionModel())
             view->selectionModel()->setCurrentIndex(target, QItemSelectionModel::NoUpdate);
     }
-    callDialog(dialog, "setTargetRow", Q_ARG(int, r));
-
-    QPointer<QDialog> guard(dialog);
+    dialog->openRow(r, true);
+    const QMetaObject::Connection follow =
+        connect(dialog, &KpImageCropDialog::aspectRatioChanged, box, &KpAspectRatioComboBox::setCurrentItem);
     dialog->exec();
-    if (guard && follow)
-        disconnect(follow);
-    delete ratios;
+    disconnect(follow);
     if (self)
         endAction();
 }

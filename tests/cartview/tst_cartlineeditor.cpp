@@ -18,6 +18,7 @@
 #include "KpAspectRatioComboBox.h"
 #include "KpConfig.h"
 #include "KpGroupSetList.h"
+#include "KpImageCropFactory.h"
 #include "KpMainWindow.h"
 #include "KpOfflineClientFactory.h"
 #include "KpOrder.h"
@@ -29,45 +30,6 @@
 #include "KpProductList.h"
 
 using namespace CartView;
-
-// Stands in for the program's crop dialog: it records what the cart line hands it and, when
-// run, writes a crop into the line that is current in the cart's line view, as the real
-// dialog does.
-class FakeCropDialog : public QDialog
-{
-    Q_OBJECT
-public:
-    using QDialog::QDialog;
-
-    KpOrderListView* view = nullptr;
-    int targetRow = -1;
-    int currentRowDuringExec = -1;
-    QRect startRect;
-    bool removeButtonShown = true;
-    int ratiosOffered = 0;
-    KpAbstractProduct* product = nullptr;
-
-    Q_INVOKABLE void setCurrentProduct(KpAbstractProduct* p) { product = p; }
-    Q_INVOKABLE void setCropRect(QRect rect) { startRect = rect; }
-    Q_INVOKABLE void setTargetRow(int row) { targetRow = row; }
-
-public slots:
-    void workOnImage(KpImagePtr) {}
-    void setRemoveCropRectButtonStatus(bool shown) { removeButtonShown = shown; }
-    void setAspectRatioList(QList<KpAspectRatio*>* ratios) { ratiosOffered = ratios ? int(ratios->size()) : -1; }
-    void setAspectRatio(KpAspectRatio*) {}
-    int exec() override
-    {
-        currentRowDuringExec = view ? view->currentIndex().row() : -1;
-        if (currentRowDuringExec >= 0)
-            KpOrder::instance()->setCropRect(currentRowDuringExec, KpCropRect(10, 10, 120, 80));
-        emit aspectRatioChanged(0);
-        return QDialog::Accepted;
-    }
-
-signals:
-    void aspectRatioChanged(int index);
-};
 
 namespace {
 
@@ -396,15 +358,14 @@ void TestCartLineEditor::removeQuestion()
 void TestCartLineEditor::cropGoesToTheClickedLine()
 {
     KpMainWindow* window = mainWindow();
-    static FakeCropDialog* dialog = nullptr;
+    static KpImageCropDialog* dialog = nullptr;
     if (!dialog) {
-        dialog = new FakeCropDialog(window);
-        dialog->setObjectName(QStringLiteral("cropDialog"));
-        window->addImageCropDialog(dialog);
+        QVERIFY(window->findChild<QDialog*>(QStringLiteral("cropDialog")) == nullptr);
+        dialog = qobject_cast<KpImageCropDialog*>(KpImageCropFactory().addDialog());
+        QVERIFY(dialog);
     }
 
     Panel panel;
-    dialog->view = panel.view;
     for (const char* id : {"101", "102"})
         QVERIFY(addLine(panel.cart, QString::fromLatin1(id)));
     panel.view->selectionModel()->setCurrentIndex(panel.cart->index(0, 0), QItemSelectionModel::ClearAndSelect);
@@ -412,21 +373,39 @@ void TestCartLineEditor::cropGoesToTheClickedLine()
     QVERIFY(row);
     QCOMPARE(panel.view->currentIndex().row(), 0);
 
+    int currentRowDuringExec = -1;
+    int dialogRow = -1;
+    QRect startRect;
+    bool removeButtonShown = true;
+    KpAbstractProduct* product = nullptr;
+    auto cropAndConfirm = [&](QWidget*) {
+        currentRowDuringExec = panel.view->currentIndex().row();
+        dialogRow = dialog->currentRow();
+        startRect = dialog->cropRect();
+        removeButtonShown = dialog->removeButtonStatus();
+        product = dialog->currentProduct();
+        dialog->setCropRect(QRect(10, 10, 120, 80));
+        dialog->findChild<QPushButton*>(QStringLiteral("acceptbtn"))->click();
+    };
+    onNextModal(cropAndConfirm);
     row->cropImage();
-    QCOMPARE(dialog->targetRow, 1);
-    QCOMPARE(dialog->currentRowDuringExec, 1);
-    QVERIFY(!dialog->removeButtonShown);
-    QCOMPARE(dialog->product, KpProductList::instance()->findProductByID(QStringLiteral("102")));
+    QCOMPARE(dialogRow, 1);
+    QCOMPARE(currentRowDuringExec, 1);
+    QVERIFY(!removeButtonShown);
+    QCOMPARE(product, KpProductList::instance()->findProductByID(QStringLiteral("102")));
     // No crop yet: the largest centred area of 3:2 in the 300 x 200 picture.
-    QCOMPARE(dialog->startRect, QRect(0, 0, 300, 200));
+    QCOMPARE(startRect, QRect(0, 0, 300, 200));
     QVERIFY(panel.cart->index(1, 0).data(KpOrderItem::CropIsSetRole).toBool());
     QCOMPARE(panel.cart->index(1, 0).data(KpOrderItem::CropRectRole).toRect(), QRect(10, 10, 120, 80));
     QVERIFY(!panel.cart->index(0, 0).data(KpOrderItem::CropIsSetRole).toBool());
 
-    // With a crop set, the dialog starts from it.
+    // With a crop set, the dialog starts from it (the line's editor may have been replaced
+    // while the dialog ran: the line is opened again).
+    row = openEditor(panel, 1);
+    QVERIFY(row);
+    onNextModal(cropAndConfirm);
     row->cropImage();
-    QCOMPARE(dialog->startRect, QRect(10, 10, 120, 80));
-    dialog->view = nullptr;
+    QCOMPARE(startRect, QRect(10, 10, 120, 80));
 }
 
 void TestCartLineEditor::editorOfAVanishedProduct()

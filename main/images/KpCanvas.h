@@ -1,0 +1,242 @@
+#ifndef KPCANVAS_H
+#define KPCANVAS_H
+
+// The editing surface of one picture: the picture as a pixmap item on a graphics scene, the
+// crop frame on top of it, the picture operations of the picture editor with one step of
+// undo and redo and the way back to the original, and the view that shows the scene zoomed
+// and centred and turns mouse positions into picture pixels.
+//
+// A canvas edits either a store picture (store mode: the result becomes a new store picture
+// when the dialog asks for it) or a QImage owned by the caller (memory mode: the caller's
+// image always holds what the canvas shows).  The undo, redo and original pictures are
+// always copies of the canvas's own, never the caller's image.
+
+#include "KpImage.h"
+#include "KpImageManipulator.h"
+#include "KpQuitHandler.h"
+
+#include <QtCore/QList>
+#include <QtCore/QPoint>
+#include <QtCore/QRect>
+#include <QtGui/QPixmap>
+#include <QtGui/QTransform>
+#include <QtWidgets/QGraphicsRectItem>
+#include <QtWidgets/QGraphicsScene>
+#include <QtWidgets/QGraphicsView>
+
+#include <functional>
+
+class QMouseEvent;
+class KpAbstractProduct;
+class KpAspectRatio;
+class KpBrightnessDialog;
+class KpRubberband;
+
+// Shows one picture at its own size.
+class KpCanvasPixmap : public QGraphicsRectItem
+{
+public:
+    explicit KpCanvasPixmap(QGraphicsScene* scene);
+    virtual void setImage(QImage* image);
+    int contentWidth() const { return pixmap.width(); }
+    int contentHeight() const { return pixmap.height(); }
+    const QPixmap& shownPixmap() const { return pixmap; }
+
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
+               QWidget* widget = nullptr) override;
+
+private:
+    QPixmap pixmap;
+};
+
+class KpCanvas : public QGraphicsScene, public KpQuitHandler
+{
+    Q_OBJECT
+public:
+    KpCanvas(QObject* parent, const char* name);
+    ~KpCanvas() override;
+
+    // Runs the brightness dialog on the picture already handed to it; answers the dialog's
+    // result (QDialog::Accepted to apply its values).  Replaceable for tests.
+    // The name a page names its canvas and view after: the given name, else the name of the
+    // page's nearest named ancestor.  Without any, the program stops.
+    static QString ownerName(QWidget* page, const char* name);
+
+    using BrightnessRunner = std::function<int(KpBrightnessDialog* dialog)>;
+    static void setBrightnessRunner(BrightnessRunner runner);
+
+    virtual void aboutToShow();
+    virtual void aboutToHide();
+    virtual void beginRubberband(int x, int y);
+    virtual void pullRubberband(int x, int y);
+    virtual void endRubberband(int x, int y);
+    virtual QPoint rubberBandCenter();
+    // The frame gets a copy of the list (the ratios stay with their owner); entry 0 is chosen.
+    virtual void setRubberAspectRatioList(QList<KpAspectRatio*>* list);
+    virtual void setCurrentProduct(KpAbstractProduct* product);
+    virtual KpImagePtr currentImage();
+    // With true, stores the picture as a new store picture and makes it the current one;
+    // answers the current picture.
+    virtual KpImagePtr syncKpImage(bool store);
+    void onQuit() override;
+
+    // Memory mode: forget the caller's image (it is left as it is).
+    void invalidateMyImage();
+    // Memory mode: the caller's image gets back its content from when work began.
+    void restoreCallerImage();
+    bool inMemoryMode() const { return memoryMode; }
+
+    void setEdited(bool e);
+    bool isEdited() const { return edited; }
+    void setCleanEditedState();
+    bool watchingEmptyImage() const;
+    int contentWidth() const;
+    int contentHeight() const;
+    static double calcRescaleFactor(const QImage* a, const QImage* b);
+
+    KpAspectRatio* aspectRatio() const;
+    void resetRubberBand();
+    QRect rubberRect();
+    void setRubberRect(QRect r);
+    bool checkRubberValidForOperation(bool warn);
+    QPoint realRubberPoint(QPoint p) const;
+    KpRubberband* rubberband() const { return frame; }
+
+    bool hasBeenCropped(bool mark);
+    bool hasBeenRotated(bool mark);
+    bool isCropped() const { return cropped; }
+    bool isRotated() const { return rotated; }
+
+    // The picture being edited (null when none).
+    const QImage* workImage() const { return image; }
+    bool hasUndo() const { return undoImage != nullptr; }
+    bool hasRedo() const { return redoImage != nullptr; }
+    bool isShown() const { return visible; }
+
+signals:
+    void newContent(bool resetZoom);
+    void canUndo(bool);
+    void canRedo(bool);
+    void canBackToOriginal(bool);
+    void rescale(double factor);
+
+public slots:
+    virtual void workOnImage(KpImagePtr picture);
+    virtual void workOnImage(QImage* img);
+    virtual void showPixmap(bool resetZoom);
+    void showPixmap();
+    virtual void rotateLeft();
+    virtual void rotateRight();
+    virtual void optimizeImage();
+    virtual void adjustBrightnessAndContrast();
+    virtual void turnGray();
+    virtual void removeRedEyes();
+    virtual void crop();
+    virtual void undo();
+    virtual void backToOriginal();
+    virtual void redo();
+    virtual void setRubberAspectRatio(int i);
+    virtual void setRubberAspectRatioMax(int i);
+    virtual void switchToolTip() {}
+    virtual void mirror();
+    virtual void invert();
+    virtual void photoFun();
+    virtual void maximizeRubberRect();
+    virtual void clearRubberRect();
+    virtual void testRubberRect();
+    virtual void saveAlways();
+    virtual void pinfo(QString) {}
+    virtual void noSelectionWarning();
+
+private:
+    void dropUndoAndRedo();
+    void newUndoImage(QImage* img, bool copy);
+    void newRedoImage(QImage* img, bool copy);
+    // Replaces the image by a new one (taken over), the old one becoming the undo picture.
+    void replaceImage(QImage* next);
+    void copyIntoCaller();
+    void checkFunTool(bool show);
+
+    bool visible = false;
+    KpImagePtr shownPicture;
+    KpImagePtr current;
+    QImage* undoImage = nullptr;
+    QImage* redoImage = nullptr;
+    QImage* original = nullptr;
+    QImage* image = nullptr;
+    QImage* callerImage = nullptr;
+    QImage startImage;
+    KpRubberband* frame = nullptr;
+    KpCanvasPixmap* pixmapItem = nullptr;
+    KpImageManipulator manipulator;
+    bool edited = false;
+    bool cropped = false;
+    bool rotated = false;
+    bool memoryMode = false;
+    int optimizeAnswer = 0;
+    QObject* myParent = nullptr;
+
+    static BrightnessRunner brightnessRunner;
+};
+
+class KpImageCanvasView : public QGraphicsView
+{
+    Q_OBJECT
+public:
+    KpImageCanvasView(QGraphicsScene* canvas, QWidget* parent, const char* name,
+                      Qt::WindowFlags flags = Qt::WindowFlags());
+
+    // The world matrix that shows content of that size at the zoom in a viewport of that
+    // size: centred (integer offset) where it is smaller than the viewport, then scaled.
+    static QTransform worldMatrix(int contentWidth, int contentHeight, double zoom,
+                                  int visibleWidth, int visibleHeight);
+    // 20,000,000 / (width x height) in integer arithmetic.
+    static double maxZoomFactorFor(int contentWidth, int contentHeight);
+    // The factor a zoom change applies: capped by the largest factor (nothing is enlarged
+    // when that is below 1) and, unless unbounded, never below the smallest zoom.
+    static double limitedFactor(double f, bool unbounded, double zoom, double smallestZoom,
+                                double maxFactor);
+
+    virtual QPoint topLeft();
+    virtual QPoint getCenter();
+    virtual QPoint zoomCenter();
+    virtual double zoomFactor() const { return zoom; }
+    double smallestZoomFactor() const { return smallestZoom; }
+    virtual double maxZoomFactor();
+    virtual void changeZoomFactor(double f, bool unbounded);
+    virtual void recalcWorldMatrix();
+    QTransform worldTransform() const { return world; }
+    // The canvas point under a viewport position.
+    QPoint canvasPoint(const QPoint& viewportPos) const;
+    void transformMouseCoords(QMouseEvent* e, int* x, int* y);
+
+    QString toolTipContent() { return QString(); }
+    QString getImagePath() { return QString(); }
+
+public slots:
+    virtual void zoomIn();
+    virtual void zoomOut();
+    virtual void rescale2(double f);
+    virtual void rescale(double f);
+    virtual void aboutToShow(int index);
+    void initZoom(bool resetZoom);
+    void initZoom();
+    void changeToolTip() {}
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    KpCanvas* canvas() const;
+
+    double zoom = 1.0;
+    double smallestZoom = 1.0;
+    QTransform world;
+    QTransform inverse;
+};
+
+#endif // KPCANVAS_H
