@@ -501,7 +501,9 @@ void KpCanvas::invert()
     if (watchingEmptyImage())
         return;
     newUndoImage(image, true);
-    manipulator.invert(image);
+    QImage* inverted = manipulator.invert(image);
+    *image = *inverted;
+    delete inverted;
     setCleanEditedState();
 }
 

@@ -1,0 +1,364 @@
+// The picture-editor canvas: picture operations with one step of undo, the caller's image in
+// memory mode, the crop frame's selection rules and the view's zoom and mapping.
+
+#include <QGraphicsView>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "CartViewSupport.h"
+#include "KpBrightnessDialog.h"
+#include "KpCanvas.h"
+#include "KpImageManipulator.h"
+#include "KpRubberband.h"
+
+using namespace CartView;
+
+namespace {
+
+// A picture whose pixels all differ, so that every turn and mirror shows.
+QImage pattern(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(20 + 30 * x, 10 + 40 * y, (x * 7 + y * 13) % 256));
+    return image;
+}
+
+QImage applied(const QString& operation, const QImage& start)
+{
+    KpImageManipulator m;
+    QImage copy = start;
+    QImage* result = nullptr;
+    if (operation == QLatin1String("rotateLeft"))
+        result = m.turnLeft(&copy);
+    else if (operation == QLatin1String("rotateRight"))
+        result = m.turnRight(&copy);
+    else if (operation == QLatin1String("mirror"))
+        result = m.mirror(&copy);
+    else if (operation == QLatin1String("invert"))
+        result = m.invert(&copy);
+    else if (operation == QLatin1String("turnGray"))
+        return *m.toGrayscale(&copy);
+    QImage out = result ? *result : QImage();
+    delete result;
+    return out;
+}
+
+} // namespace
+
+class TestPictureCanvas : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { initEnvironment(); }
+    void cleanup() { KpCanvas::setBrightnessRunner(nullptr); }
+
+    void operationsUndoRedoAndOriginal_data();
+    void operationsUndoRedoAndOriginal();
+    void cropAndRedEyesActInsideTheFrameOnly();
+    void operationsWithoutSelectionWarn();
+    void contrastBeforeBrightnessWithOneUndo();
+    void cancelledOrNeutralBrightnessChangesNothing();
+    void selectionValidity_data();
+    void selectionValidity();
+    void pointsAreClampedToThePicture_data();
+    void pointsAreClampedToThePicture();
+    void zoomLimits_data();
+    void zoomLimits();
+    void narrowPictureIsCentred();
+    void viewFitsAndMapsMouseToPicturePixels();
+};
+
+void TestPictureCanvas::operationsUndoRedoAndOriginal_data()
+{
+    QTest::addColumn<QString>("operation");
+    for (const char* op : {"rotateLeft", "rotateRight", "mirror", "invert", "turnGray"})
+        QTest::newRow(op) << QString::fromLatin1(op);
+}
+
+void TestPictureCanvas::operationsUndoRedoAndOriginal()
+{
+    QFETCH(QString, operation);
+    const QImage start = pattern(4, 3);
+    const QImage expected = applied(operation, start);
+    QVERIFY(!expected.isNull());
+
+    KpCanvas canvas(nullptr, "canvas");
+    QSignalSpy undoState(&canvas, &KpCanvas::canUndo);
+    QImage caller = start;
+    canvas.workOnImage(&caller);
+    canvas.aboutToShow();
+    QVERIFY(QMetaObject::invokeMethod(&canvas, operation.toLatin1().constData()));
+
+    // Memory mode: the caller's image holds every result at once.
+    QCOMPARE(*canvas.workImage(), expected);
+    QCOMPARE(caller, expected);
+    QVERIFY(canvas.isEdited());
+    QCOMPARE(undoState.last().at(0).toBool(), true);
+
+    canvas.undo();
+    QCOMPARE(caller, start);
+    QVERIFY(!canvas.hasUndo());
+    // One step only: a second undo changes nothing.
+    canvas.undo();
+    QCOMPARE(caller, start);
+
+    canvas.redo();
+    QCOMPARE(caller, expected);
+    QVERIFY(!canvas.hasRedo());
+
+    canvas.backToOriginal();
+    QCOMPARE(caller, start);
+    QCOMPARE(undoState.last().at(0).toBool(), false);
+
+    // The caller's image is never one of the canvas's pictures: editing it from outside
+    // changes nothing the canvas keeps.
+    canvas.invert();
+    caller.fill(Qt::black);
+    canvas.undo();
+    QCOMPARE(caller, start);
+}
+
+void TestPictureCanvas::cropAndRedEyesActInsideTheFrameOnly()
+{
+    QImage start(20, 10, QImage::Format_RGB32);
+    start.fill(qRgb(230, 20, 20));
+    QImage caller = start;
+    KpCanvas canvas(nullptr, "canvas");
+    QSignalSpy rescale(&canvas, &KpCanvas::rescale);
+    canvas.workOnImage(&caller);
+    canvas.aboutToShow();
+
+    const QRect frame(2, 3, 6, 4);
+    canvas.setRubberRect(frame);
+    canvas.removeRedEyes();
+    int changed = 0;
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            if (caller.pixel(x, y) != start.pixel(x, y)) {
+                QVERIFY(frame.contains(x, y));
+                ++changed;
+            }
+        }
+    }
+    QVERIFY(changed > 4);
+    // The frame is hidden after an operation; it is drawn again for the crop.
+    QVERIFY(!canvas.rubberband()->isVisible());
+
+    const QImage beforeCrop = caller;
+    canvas.setRubberRect(QRect(5, 1, 10, 5));
+    canvas.crop();
+    QCOMPARE(caller, beforeCrop.copy(QRect(5, 1, 10, 5)));
+    QVERIFY(canvas.isCropped());
+    QCOMPARE(rescale.size(), 1);
+    QCOMPARE(rescale.at(0).at(0).toDouble(), std::sqrt(200.0 / 50.0));
+    canvas.undo();
+    QCOMPARE(caller, beforeCrop);
+}
+
+void TestPictureCanvas::operationsWithoutSelectionWarn()
+{
+    boxTexts().clear();
+    QImage caller = pattern(8, 8);
+    const QImage start = caller;
+    KpCanvas canvas(nullptr, "canvas");
+    canvas.workOnImage(&caller);
+    canvas.aboutToShow();
+    canvas.crop();
+    canvas.removeRedEyes();
+    QCOMPARE(caller, start);
+    QCOMPARE(boxTexts().size(), 2);
+    QVERIFY(boxTexts().at(0).startsWith(QStringLiteral("No active selection.|")));
+    QVERIFY(!canvas.hasUndo());
+}
+
+void TestPictureCanvas::contrastBeforeBrightnessWithOneUndo()
+{
+    QImage caller = pattern(6, 5);
+    const QImage start = caller;
+    KpCanvas canvas(nullptr, "canvas");
+    canvas.workOnImage(&caller);
+    canvas.aboutToShow();
+    float bf = 0;
+    float cf = 0;
+    KpCanvas::setBrightnessRunner([&](KpBrightnessDialog* dialog) {
+        dialog->setBrightness(12);
+        dialog->setContrast(-8);
+        bf = dialog->brightnessFactor();
+        cf = dialog->contrastFactor();
+        return int(QDialog::Accepted);
+    });
+    canvas.adjustBrightnessAndContrast();
+
+    KpImageManipulator m;
+    const QImage expected =
+        m.lighten(m.contrastDecr(start.convertToFormat(QImage::Format_RGB32), cf)
+                      .convertToFormat(QImage::Format_RGB32),
+                  bf);
+    QCOMPARE(caller, expected);
+    canvas.undo();
+    QCOMPARE(caller, start);
+}
+
+void TestPictureCanvas::cancelledOrNeutralBrightnessChangesNothing()
+{
+    for (int answer : {int(QDialog::Rejected), int(QDialog::Accepted)}) {
+        QImage caller = pattern(6, 5);
+        const QImage start = caller;
+        KpCanvas canvas(nullptr, "canvas");
+        canvas.workOnImage(&caller);
+        canvas.aboutToShow();
+        KpCanvas::setBrightnessRunner([&](KpBrightnessDialog* dialog) {
+            // Cancelled with values set, or accepted with both at 0.
+            dialog->setBrightness(answer == QDialog::Rejected ? 20 : 0);
+            dialog->setContrast(0);
+            return answer;
+        });
+        canvas.adjustBrightnessAndContrast();
+        QCOMPARE(caller, start);
+        QVERIFY(!canvas.hasUndo());
+        QVERIFY(!canvas.isEdited());
+    }
+}
+
+void TestPictureCanvas::selectionValidity_data()
+{
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("3x3") << QRect(1, 1, 3, 3) << true << true;
+    QTest::newRow("2 wide") << QRect(1, 1, 2, 3) << true << false;
+    QTest::newRow("2 high") << QRect(1, 1, 3, 2) << true << false;
+    QTest::newRow("drawn backwards") << QRect(5, 5, -3, -3) << true << true;
+    QTest::newRow("hidden") << QRect(1, 1, 5, 5) << false << false;
+}
+
+void TestPictureCanvas::selectionValidity()
+{
+    QFETCH(QRect, frame);
+    QFETCH(bool, shown);
+    QFETCH(bool, valid);
+    QImage caller = pattern(10, 10);
+    KpCanvas canvas(nullptr, "canvas");
+    canvas.workOnImage(&caller);
+    canvas.aboutToShow();
+    canvas.setRubberRect(frame);
+    if (!shown)
+        canvas.rubberband()->hide();
+    QCOMPARE(canvas.checkRubberValidForOperation(false), valid);
+    QCOMPARE(canvas.rubberBandCenter() == QPoint(-1, -1), !valid);
+}
+
+void TestPictureCanvas::pointsAreClampedToThePicture_data()
+{
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<QPoint>("clamped");
+    QTest::newRow("inside") << QPoint(5, 7) << QPoint(5, 7);
+    QTest::newRow("left above") << QPoint(-4, -1) << QPoint(0, 0);
+    QTest::newRow("right below") << QPoint(90, 70) << QPoint(40, 30);
+    QTest::newRow("edge") << QPoint(40, 30) << QPoint(40, 30);
+}
+
+void TestPictureCanvas::pointsAreClampedToThePicture()
+{
+    QFETCH(QPoint, point);
+    QFETCH(QPoint, clamped);
+    QImage caller = pattern(40, 30);
+    KpCanvas canvas(nullptr, "canvas");
+    canvas.workOnImage(&caller);
+    canvas.aboutToShow();
+    QCOMPARE(canvas.realRubberPoint(point), clamped);
+}
+
+void TestPictureCanvas::zoomLimits_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<bool>("unbounded");
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<double>("smallest");
+    QTest::addColumn<double>("applied");
+    // 4.5 Mpx may be doubled (largest factor 4); 15 Mpx is not enlarged at all.
+    QTest::newRow("4.5 Mpx doubled") << 3000 << 1500 << 2.0 << true << 1.0 << 1.0 << 2.0;
+    QTest::newRow("15 Mpx not enlarged") << 5000 << 3000 << 2.0 << true << 1.0 << 1.0 << 1.0;
+    // Above 20 Mpx the integer limit is 0: still nothing is enlarged, and nothing shrinks to 0.
+    QTest::newRow("25 Mpx never 0") << 5000 << 5000 << 2.0 << true << 1.0 << 1.0 << 1.0;
+    QTest::newRow("25 Mpx zoom out") << 5000 << 5000 << 0.5 << false << 1.0 << 0.1 << 0.5;
+    // Zoom out stops at the smallest zoom.
+    QTest::newRow("smallest zoom") << 400 << 300 << 0.5 << false << 0.6 << 0.5 << 0.5 / 0.6;
+    QTest::newRow("picture below the viewport") << 100 << 100 << 0.5 << false << 1.0 << 1.0 << 1.0;
+}
+
+void TestPictureCanvas::zoomLimits()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(double, factor);
+    QFETCH(bool, unbounded);
+    QFETCH(double, zoom);
+    QFETCH(double, smallest);
+    QFETCH(double, applied);
+    const double m = KpImageCanvasView::maxZoomFactorFor(width, height);
+    QCOMPARE(m, double(20000000LL / (qint64(width) * height)));
+    const double f = KpImageCanvasView::limitedFactor(factor, unbounded, zoom, smallest, m);
+    QCOMPARE(f, applied);
+    QVERIFY(f > 0.0);
+}
+
+void TestPictureCanvas::narrowPictureIsCentred()
+{
+    // 100 x 50 at zoom 2 in 501 x 400: (501 - 200) / 2 = 150 and (400 - 100) / 2 = 150.
+    QTransform m = KpImageCanvasView::worldMatrix(100, 50, 2.0, 501, 400);
+    QCOMPARE(m.map(QPointF(0, 0)), QPointF(150, 150));
+    QCOMPARE(m.map(QPointF(100, 50)), QPointF(350, 250));
+    // Wider than the viewport: no offset across, centred down.
+    m = KpImageCanvasView::worldMatrix(400, 50, 2.0, 500, 400);
+    QCOMPARE(m.map(QPointF(0, 0)), QPointF(0, 150));
+}
+
+void TestPictureCanvas::viewFitsAndMapsMouseToPicturePixels()
+{
+    QImage caller = pattern(100, 50);
+    KpCanvas canvas(nullptr, "canvas");
+    KpImageCanvasView view(&canvas, nullptr, "view");
+    connect(&canvas, &KpCanvas::newContent, &view, qOverload<bool>(&KpImageCanvasView::initZoom));
+    view.resize(420, 320);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    canvas.workOnImage(&caller);
+    canvas.aboutToShow();
+
+    const QSize port = view.viewport()->size();
+    const double fit = qMin(double(port.width()) / 100, double(port.height()) / 50);
+    QCOMPARE(view.zoomFactor(), fit);
+    QCOMPARE(view.smallestZoomFactor(), qMin(fit, 1.0));
+    QCOMPARE(view.worldTransform(), KpImageCanvasView::worldMatrix(100, 50, fit, port.width(), port.height()));
+
+    // The picture's centre lies where the world matrix puts it, on screen and for the mouse.
+    const QPoint centre = view.worldTransform().map(QPointF(50.5, 25.5)).toPoint();
+    QCOMPARE(view.canvasPoint(centre), QPoint(50, 25));
+    QCOMPARE(view.mapToScene(centre).toPoint(), QPoint(50, 25));
+
+    // A drag with the mouse draws the frame in picture pixels, clamped to the picture.
+    const QPoint from = view.worldTransform().map(QPointF(10.5, 10.5)).toPoint();
+    const QPoint to = view.worldTransform().map(QPointF(60.5, 40.5)).toPoint();
+    QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(view.viewport(), to);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, to);
+    const QRect frame = canvas.rubberRect();
+    QVERIFY2(frame.width() > 30 && frame.height() > 20, qPrintable(QStringLiteral("%1 %2").arg(frame.width()).arg(frame.height())));
+    QVERIFY(QRect(0, 0, 101, 51).contains(frame));
+
+    // Zooming in doubles; zooming out stops at the smaller of the fit and 1.
+    view.zoomIn();
+    QCOMPARE(view.zoomFactor(), 2 * fit);
+    for (int i = 0; i < 8; ++i)
+        view.zoomOut();
+    QCOMPARE(view.zoomFactor(), qMin(fit, 1.0));
+}
+
+QTEST_MAIN(TestPictureCanvas)
+#include "tst_picturecanvas.moc"

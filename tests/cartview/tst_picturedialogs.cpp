@@ -1,0 +1,565 @@
+// The crop dialog and the picture-editor dialog on cart lines and in-memory pictures, and the
+// single-picture display over an album.
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "CartViewSupport.h"
+#include "KpAbstractProduct.h"
+#include "KpAlbumFiles.h"
+#include "KpAspectRatio.h"
+#include "KpCanvas.h"
+#include "KpCropRect.h"
+#include "KpFatal.h"
+#include "KpImageCropFactory.h"
+#include "KpImageDisplay.h"
+#include "KpImageEditorFactory.h"
+#include "KpLumoraFacade.h"
+#include "KpMainWindow.h"
+#include "KpMessageBox.h"
+#include "KpOrderItem.h"
+#include "KpProductList.h"
+
+using namespace CartView;
+
+namespace {
+
+KpImageCropDialog* cropDialog()
+{
+    return qobject_cast<KpImageCropDialog*>(mainWindow()->imageCropDialog());
+}
+
+KpImageEditorDialog* editorDialog()
+{
+    return qobject_cast<KpImageEditorDialog*>(mainWindow()->imageEditorDialog());
+}
+
+void click(QWidget* dialog, const char* name)
+{
+    auto* button = dialog->findChild<QPushButton*>(QString::fromLatin1(name));
+    QVERIFY2(button, name);
+    button->click();
+}
+
+QImage pattern(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
+    return image;
+}
+
+QRect storedCrop(KpOrder* cart, int row)
+{
+    const QModelIndex index = cart->index(row, 0);
+    return index.data(KpOrderItem::CropIsSetRole).toBool() ? index.data(KpOrderItem::CropRectRole).toRect()
+                                                           : QRect();
+}
+
+// Three pictures; the second cannot be read.
+class Album : public KpAlbumFiles
+{
+public:
+    QList<KpImagePtr> pictures;
+    Album()
+    {
+        for (int row = 0; row < 3; ++row) {
+            const QFileInfo file(picturePath(QStringLiteral("album%1.jpg").arg(row), 30 + row, 20));
+            pictures << KpImage::newImage(file.absolutePath(), file.fileName());
+        }
+    }
+    int rowCount(const QModelIndex& = QModelIndex()) const override { return int(pictures.size()); }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == InternalNameRole && index.row() >= 0 && index.row() < pictures.size())
+            return pictures.at(index.row())->getInternalName();
+        return QVariant();
+    }
+    QImage* image(int row) override
+    {
+        if (row == 1)
+            return nullptr;
+        return new QImage(pattern(30 + row, 20));
+    }
+};
+
+} // namespace
+
+class TestPictureDialogs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void cropDialogIsBuiltAndRegistered();
+    void cropFromACartLineStoresTheDraggedFrame();
+    void cropCancelChangesNothing();
+    void cropSteppingSkipsLinesWithoutRatios();
+    void singleLineDisablesBothSteps();
+
+    void editorToolRows_data();
+    void editorToolRows();
+    void editorSaveReplacesTheLinePicture();
+    void editorSaveWithoutEditsReportsNothing();
+    void editorAsksAboutAnActiveSelection_data();
+    void editorAsksAboutAnActiveSelection();
+    void editorInMemory();
+    void quitKeepsUnsavedEdits();
+    void unnamedPagesStopTheProgram();
+
+    void displayNavigatesTheAlbum();
+    void displayAddsToCartAndShowsFullScreen();
+};
+
+void TestPictureDialogs::initTestCase()
+{
+    initEnvironment();
+    KpMainWindow* window = mainWindow();
+    KpImageEditorFactory().addDialog();
+    KpImageCropFactory().addDialog();
+    QVERIFY(window->findChild<KpImageEditorDialog*>(QStringLiteral("OrderImageEditor")));
+}
+
+void TestPictureDialogs::cleanup()
+{
+    answerBoxes(QMessageBox::Ok);
+}
+
+// ---- crop dialog --------------------------------------------------------------------------------
+
+void TestPictureDialogs::cropDialogIsBuiltAndRegistered()
+{
+    KpImageCropDialog* dialog = cropDialog();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->objectName(), QStringLiteral("cropDialog"));
+    QVERIFY(dialog->findChild<KpCanvas*>(QStringLiteral("cropDialog_Canvas")));
+    QVERIFY(dialog->findChild<KpImageCanvasView*>(QStringLiteral("cropDialog_CanvasView")));
+    for (const char* name : {"acceptbtn", "rejectbtn", "accept_and_prev", "accept_and_next",
+                             "maximize_cropbutton", "remove_cropbutton"})
+        QVERIFY2(dialog->findChild<QPushButton*>(QString::fromLatin1(name)), name);
+    QVERIFY(dialog->findChild<QComboBox*>(QStringLiteral("aspectRatioComboBox")));
+}
+
+void TestPictureDialogs::cropFromACartLineStoresTheDraggedFrame()
+{
+    Panel panel;
+    QVERIFY(addLine(panel.cart, QStringLiteral("102"), 1, 300, 200));
+    KpImageCropDialog* dialog = cropDialog();
+    QRect dragged;
+    onNextModal([&](QWidget*) {
+        auto* view = dialog->findChild<KpImageCanvasView*>();
+        const QTransform m = view->worldTransform();
+        const QPoint from = m.map(QPointF(20.5, 20.5)).toPoint();
+        const QPoint to = m.map(QPointF(140.5, 120.5)).toPoint();
+        QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(view->viewport(), to);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, to);
+        dragged = dialog->cropRect();
+        click(dialog, "acceptbtn");
+    });
+    dialog->openRow(0, true);
+    QCOMPARE(dialog->exec(), int(QDialog::Accepted));
+    QVERIFY(dragged.width() >= 30 && dragged.height() >= 20);
+    QVERIFY(dragged != QRect(0, 0, 300, 200));
+    QCOMPARE(storedCrop(panel.cart, 0), dragged);
+}
+
+void TestPictureDialogs::cropCancelChangesNothing()
+{
+    Panel panel;
+    QVERIFY(addLine(panel.cart, QStringLiteral("103"), 1, 300, 200));
+    KpImageCropDialog* dialog = cropDialog();
+    KpAspectRatio* ratioBefore = panel.cart->aspectRatio(0);
+    onNextModal([&](QWidget*) {
+        dialog->setCropRect(QRect(5, 5, 40, 30));
+        click(dialog, "rejectbtn");
+    });
+    dialog->openRow(0, true);
+    QCOMPARE(dialog->exec(), int(QDialog::Rejected));
+    QCOMPARE(storedCrop(panel.cart, 0), QRect());
+    QCOMPARE(panel.cart->aspectRatio(0), ratioBefore);
+}
+
+void TestPictureDialogs::cropSteppingSkipsLinesWithoutRatios()
+{
+    Panel panel;
+    QVERIFY(addLine(panel.cart, QStringLiteral("102"), 1, 300, 200));
+    QVERIFY(addLine(panel.cart, QStringLiteral("501"), 1, 300, 200));
+    QVERIFY(addLine(panel.cart, QStringLiteral("103"), 1, 260, 180));
+    KpImageCropDialog* dialog = cropDialog();
+    QCOMPARE(dialog->getNextValidItem(-1), 0);
+    QCOMPARE(dialog->getNextValidItem(0), 2);
+    QCOMPARE(dialog->getNextValidItem(2), 3);
+    QCOMPARE(dialog->getNextValidItem(3), -1);
+    QCOMPARE(dialog->getPreviousValidItem(3), 2);
+    QCOMPARE(dialog->getPreviousValidItem(2), 0);
+    QCOMPARE(dialog->getPreviousValidItem(0), -1);
+
+    QSignalSpy ratioSignals(dialog, &KpImageCropDialog::aspectRatioChanged);
+    auto* previous = dialog->findChild<QPushButton*>(QStringLiteral("accept_and_prev"));
+    auto* next = dialog->findChild<QPushButton*>(QStringLiteral("accept_and_next"));
+    KpAbstractProduct* product103 = KpProductList::instance()->findProductByID(QStringLiteral("103"));
+    bool startStates[2] = {true, false};
+    int rowAfterNext = -1;
+    bool nextEnabledAfterNext = true;
+    KpAbstractProduct* productAfterNext = nullptr;
+    int ratiosAfterNext = 0;
+    int rowAfterPrevious = -1;
+    bool previousEnabledAfterPrevious = true;
+    onNextModal([&](QWidget*) {
+        startStates[0] = previous->isEnabled();
+        startStates[1] = next->isEnabled();
+        dialog->setCropRect(QRect(30, 20, 150, 100));
+        next->click();
+        rowAfterNext = dialog->currentRow();
+        nextEnabledAfterNext = next->isEnabled();
+        productAfterNext = dialog->currentProduct();
+        ratiosAfterNext = dialog->findChild<QComboBox*>(QStringLiteral("aspectRatioComboBox"))->count();
+        dialog->setCropRect(QRect(10, 10, 120, 90));
+        previous->click();
+        rowAfterPrevious = dialog->currentRow();
+        previousEnabledAfterPrevious = previous->isEnabled();
+        click(dialog, "rejectbtn");
+    });
+    dialog->openRow(0, true);
+    dialog->exec();
+
+    QVERIFY(!startStates[0]);
+    QVERIFY(startStates[1]);
+    QCOMPARE(rowAfterNext, 2);
+    QVERIFY(!nextEnabledAfterNext);
+    // The whole line is shown: its product and its product's ratios.
+    QCOMPARE(productAfterNext, product103);
+    QCOMPARE(ratiosAfterNext, int(product103->getAspectRatioList().size()));
+    QCOMPARE(rowAfterPrevious, 0);
+    QVERIFY(!previousEnabledAfterPrevious);
+    // Each line keeps its own crop; the line without ratios is untouched.
+    QCOMPARE(storedCrop(panel.cart, 0), QRect(30, 20, 150, 100));
+    QCOMPARE(storedCrop(panel.cart, 1), QRect());
+    QCOMPARE(storedCrop(panel.cart, 2), QRect(10, 10, 120, 90));
+    QVERIFY(product103->getAspectRatioList().contains(panel.cart->aspectRatio(2)));
+    // Only the line the dialog was opened from reports its ratio to its selector.
+    QCOMPARE(ratioSignals.size(), 1);
+}
+
+void TestPictureDialogs::singleLineDisablesBothSteps()
+{
+    Panel panel;
+    QVERIFY(addLine(panel.cart, QStringLiteral("102")));
+    KpImageCropDialog* dialog = cropDialog();
+    bool states[2] = {true, true};
+    onNextModal([&](QWidget*) {
+        states[0] = dialog->findChild<QPushButton*>(QStringLiteral("accept_and_prev"))->isEnabled();
+        states[1] = dialog->findChild<QPushButton*>(QStringLiteral("accept_and_next"))->isEnabled();
+        click(dialog, "rejectbtn");
+    });
+    dialog->openRow(0, true);
+    dialog->exec();
+    QVERIFY(!states[0]);
+    QVERIFY(!states[1]);
+}
+
+// ---- picture editor ------------------------------------------------------------------------------
+
+void TestPictureDialogs::editorToolRows_data()
+{
+    QTest::addColumn<QString>("config");
+    QTest::addColumn<QStringList>("tools");
+    QTest::addColumn<QStringList>("captions");
+    const QStringList all{"backtooriginalworkbutton", "undoworkbutton", "redoworkbutton", "zoominworkbutton",
+                          "zoomoutworkbutton", "brightnessworkbutton", "optimizeimageworkbutton", "redeyesworkbutton",
+                          "grayworkbutton", "turnleftworkbutton", "turnrightworkbutton", "mirrorworkbutton",
+                          "invertworkbutton", "cropworkbutton"};
+    QStringList without = all;
+    without.removeAll(QStringLiteral("optimizeimageworkbutton"));
+    without.removeAll(QStringLiteral("redeyesworkbutton"));
+    const QStringList builtIn{"Freehand", "3:2 small picture", "4:3 digicam", "Squared", "16:9", "16:9 maximum"};
+    QTest::newRow("built-in ratios") << QString() << all << builtIn;
+    QTest::newRow("configured ratios")
+        << QStringLiteral("<editor_aspectratios><aspectratio algorithm=\"standard\" constrained=\"1\" x=\"5\" "
+                          "y=\"4\" name=\"r54\" caption=\"5:4\"/></editor_aspectratios>")
+        << all << QStringList{"5:4"};
+    QTest::newRow("no optimise, no red eyes")
+        << QStringLiteral("<has_imageoptimize>false</has_imageoptimize>"
+                          "<function_remove_red_eye_available>false</function_remove_red_eye_available>")
+        << without << builtIn;
+}
+
+void TestPictureDialogs::editorToolRows()
+{
+    QFETCH(QString, config);
+    QFETCH(QStringList, tools);
+    QFETCH(QStringList, captions);
+    useConfig(config);
+    QWidget host;
+    host.setObjectName(QStringLiteral("host"));
+    KpImageEditor* editor = KpImageEditorFactory().createWidget(&host, nullptr);
+    QCOMPARE(editor->canvas()->objectName(), QStringLiteral("host_Canvas"));
+    QCOMPARE(editor->canvasView()->objectName(), QStringLiteral("host_CanvasView"));
+    QStringList names;
+    for (QPushButton* b : editor->findChild<QWidget*>(QStringLiteral("worktoolspace"))->findChildren<QPushButton*>())
+        names << b->objectName();
+    // This edition has no fun tool.
+    QCOMPARE(names, tools);
+    auto* box = editor->findChild<QComboBox*>(QStringLiteral("aspectRatioComboBox"));
+    QStringList shown;
+    for (int i = 0; i < box->count(); ++i)
+        shown << box->itemText(i);
+    QCOMPARE(shown, captions);
+    QCOMPARE(editor->canvas()->aspectRatio()->caption(), captions.first());
+    useConfig();
+}
+
+void TestPictureDialogs::editorSaveReplacesTheLinePicture()
+{
+    KpOrder* cart = freshCart();
+    QVERIFY(addLine(cart, QStringLiteral("102"), 1, 300, 200));
+    cart->setCropRect(0, KpCropRect(10, 10, 90, 60));
+    const KpImagePtr old = cart->image(0);
+    onNextModal([&](QWidget* dialog) {
+        auto* editor = qobject_cast<KpImageEditorDialog*>(dialog);
+        editor->canvas()->rotateRight();
+        click(dialog, "saveworkbutton");
+    });
+    cart->editItem(0);
+    const KpImagePtr now = cart->image(0);
+    QVERIFY(now);
+    QVERIFY(!(now == old));
+    QCOMPARE(now->width(), 200);
+    QCOMPARE(now->height(), 300);
+    // The line's crop starts again on the new picture.
+    QVERIFY(storedCrop(cart, 0) != QRect(10, 10, 90, 60));
+    // The old store picture is left as it was.
+    QImage* before = old->loadImage(nullptr, nullptr);
+    QVERIFY(before);
+    QCOMPARE(before->size(), QSize(300, 200));
+    delete before;
+}
+
+void TestPictureDialogs::editorSaveWithoutEditsReportsNothing()
+{
+    KpOrder* cart = freshCart();
+    QVERIFY(addLine(cart, QStringLiteral("102")));
+    const KpImagePtr old = cart->image(0);
+    KpImageEditorDialog* dialog = editorDialog();
+    QSignalSpy changed(dialog, qOverload<int, KpImagePtr>(&KpImageEditorDialog::imageChanged));
+    for (const char* button : {"saveworkbutton", "rejectbtn"}) {
+        onNextModal([&](QWidget* d) { click(d, button); });
+        cart->editItem(0);
+        QVERIFY(cart->image(0) == old);
+    }
+    QCOMPARE(changed.size(), 0);
+}
+
+void TestPictureDialogs::editorAsksAboutAnActiveSelection_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QRect>("selection");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QSize>("stored");
+    QTest::newRow("crop") << "Crop" << QRect(10, 10, 100, 50) << true << QSize(100, 50);
+    QTest::newRow("do not crop") << "Do Not Crop" << QRect(10, 10, 100, 50) << true << QSize(300, 200);
+    QTest::newRow("abort") << "Abort" << QRect(10, 10, 100, 50) << true << QSize();
+    QTest::newRow("2 pixels: no question") << "Crop" << QRect(10, 10, 2, 50) << false << QSize(300, 200);
+}
+
+void TestPictureDialogs::editorAsksAboutAnActiveSelection()
+{
+    QFETCH(QString, answer);
+    QFETCH(QRect, selection);
+    QFETCH(bool, asked);
+    QFETCH(QSize, stored);
+    KpOrder* cart = freshCart();
+    QVERIFY(addLine(cart, QStringLiteral("102"), 1, 300, 200));
+    const KpImagePtr old = cart->image(0);
+    bool stillOpen = false;
+    onNextModal([&](QWidget* dialog) {
+        auto* editor = qobject_cast<KpImageEditorDialog*>(dialog);
+        editor->canvas()->rotateRight();
+        editor->canvas()->rotateLeft();
+        editor->canvas()->setRubberRect(selection);
+        boxTexts().clear();
+        answerBoxesWithText(answer);
+        click(dialog, "saveworkbutton");
+        stillOpen = dialog->isVisible();
+        if (stillOpen)
+            click(dialog, "rejectbtn");
+    });
+    cart->editItem(0);
+    QCOMPARE(boxTexts().size(), asked ? 1 : 0);
+    if (asked)
+        QCOMPARE(boxTexts().first(), QStringLiteral("There still is a selection active.|Do you want to crop the picture "
+                                                    "with it?"));
+    QCOMPARE(stillOpen, !stored.isValid());
+    if (stored.isValid()) {
+        QVERIFY(!(cart->image(0) == old));
+        QCOMPARE(QSize(cart->image(0)->width(), cart->image(0)->height()), stored);
+    } else {
+        QVERIFY(cart->image(0) == old);
+    }
+}
+
+void TestPictureDialogs::editorInMemory()
+{
+    KpImageEditorDialog* dialog = editorDialog();
+    KpLumoraFacade facade;
+    for (const char* button : {"saveworkbutton", "rejectbtn"}) {
+        const bool save = QLatin1String(button) == QLatin1String("saveworkbutton");
+        const QImage start = pattern(40, 30);
+        QImage picture = start;
+        QSignalSpy changed(dialog, qOverload<KpImagePtr>(&KpImageEditorDialog::imageChanged));
+        bool undoShown = true;
+        QImage duringEdit;
+        onNextModal([&](QWidget* d) {
+            undoShown = d->findChild<QWidget*>(QStringLiteral("undoworkbutton"))->isVisible();
+            dialog->canvas()->rotateLeft();
+            dialog->canvas()->turnGray();
+            duringEdit = picture;
+            click(d, button);
+        });
+        QCOMPARE(facade.editImage(&picture), save);
+        QVERIFY(!undoShown);
+        QCOMPARE(duringEdit.size(), QSize(30, 40));
+        // Saved: the edit stays; dismissed: the picture is as it was.
+        QCOMPARE(picture, save ? duringEdit : start);
+        QCOMPARE(changed.size(), 0);
+        // After the dialog the canvas no longer writes into the caller's picture.
+        const QImage after = picture;
+        dialog->canvas()->invert();
+        QCOMPARE(picture, after);
+    }
+}
+
+void TestPictureDialogs::quitKeepsUnsavedEdits()
+{
+    KpOrder* cart = freshCart();
+    QVERIFY(addLine(cart, QStringLiteral("102"), 1, 300, 200));
+    const KpImagePtr old = cart->image(0);
+    onNextModal([&](QWidget* dialog) {
+        auto* editor = qobject_cast<KpImageEditorDialog*>(dialog);
+        editor->canvas()->rotateLeft();
+        // The program quits while the dialog is open: the edit takes the Save path.
+        mainWindow()->walkQuitList();
+        QVERIFY(!editor->canvas()->isEdited());
+        click(dialog, "rejectbtn");
+    });
+    cart->editItem(0);
+    QVERIFY(!(cart->image(0) == old));
+    QCOMPARE(cart->image(0)->width(), 200);
+}
+
+void TestPictureDialogs::unnamedPagesStopTheProgram()
+{
+    KpFatal::Guard guard;
+    QWidget unnamed;
+    bool stopped = false;
+    try {
+        KpImageCrop page(&unnamed, nullptr);
+    } catch (const KpFatalError& e) {
+        stopped = e.message() == QLatin1String("*** No name given and ancestors are unnamed too; bailing out.");
+    }
+    QVERIFY(stopped);
+    stopped = false;
+    KpImageEditorDialog dialog(nullptr, "lonely");
+    try {
+        dialog.canvas();
+    } catch (const KpFatalError& e) {
+        stopped = e.message() == QLatin1String("*** KpImageEditorDialog::polish: no child named \"lonely_Canvas\", "
+                                               "bailing out.");
+    }
+    QVERIFY(stopped);
+}
+
+// ---- picture display -----------------------------------------------------------------------------
+
+void TestPictureDialogs::displayNavigatesTheAlbum()
+{
+    Album album;
+    QPushButton first, previous, next, last;
+    KpImageDisplay display(nullptr, &album);
+    display.resize(200, 100);
+    display.setButtons(&first, &previous, &next, &last);
+
+    display.selectionChanged(-1);
+    QCOMPARE(display.currentRow(), -1);
+    display.showFirst();
+    QCOMPARE(display.currentRow(), 0);
+    QCOMPARE(display.picture()->size(), QSize(30, 20));
+    QVERIFY(!first.isEnabled() && !previous.isEnabled() && next.isEnabled() && last.isEnabled());
+    QCOMPARE(display.pixmap().size(), QSize(150, 100));
+
+    boxTexts().clear();
+    display.showNext();
+    QCOMPARE(display.currentRow(), 1);
+    QCOMPARE(boxTexts(), QStringList{QStringLiteral("Access Denied.|Can´t open the image.")});
+    QVERIFY(display.picture()->isNull());
+    QVERIFY(first.isEnabled() && next.isEnabled());
+
+    display.showLast();
+    QCOMPARE(display.currentRow(), 2);
+    QVERIFY(!next.isEnabled() && !last.isEnabled() && previous.isEnabled());
+    display.showNext();
+    QCOMPARE(display.currentRow(), 2);
+    display.showPrevious();
+    QCOMPARE(display.currentRow(), 1);
+    display.showFirst();
+    display.showPrevious();
+    QCOMPARE(display.currentRow(), 0);
+    display.selectionChanged(3);
+    QCOMPARE(display.currentRow(), 0);
+}
+
+void TestPictureDialogs::displayAddsToCartAndShowsFullScreen()
+{
+    KpOrder* cart = freshCart();
+    Album album;
+    auto* display = new KpImageDisplay(nullptr, &album);
+    QPushButton add;
+    display->setAddToCartButton(&add);
+    display->selectionChanged(2);
+    display->addToCart();
+    QCOMPARE(cart->rowCount(), 1);
+    QVERIFY(!add.isEnabled());
+    display->showPrevious();
+    QVERIFY(add.isEnabled());
+
+    // Full screen and slide show: a page named "diaImageView" holding the display.
+    for (bool slideshow : {false, true}) {
+        display->showAsFullScreen(slideshow);
+        QWidget* page = display->window();
+        QCOMPARE(page->objectName(), QStringLiteral("diaImageView"));
+        QVERIFY(page->isFullScreen());
+        QCOMPARE(page->findChild<QObject*>(QStringLiteral("diashowtimer")) != nullptr, slideshow);
+        QCOMPARE(display->currentRow(), 1);
+        if (!slideshow) {
+            // A display inside a page leaves it alone: the new page has a display of its own.
+            display->showAsFullScreen(true);
+            QWidget* second = nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (top != page && top->objectName() == QLatin1String("diaImageView") && top->isVisible())
+                    second = top;
+            }
+            QVERIFY(second);
+            auto* own = second->findChild<KpImageDisplay*>();
+            QVERIFY(own && own != display);
+            QCOMPARE(own->currentRow(), 1);
+            QCOMPARE(display->window(), page);
+            delete second;
+        }
+        // The page goes with its display.
+        delete page;
+        if (!slideshow) {
+            display = new KpImageDisplay(nullptr, &album);
+            display->selectionChanged(1);
+        }
+    }
+}
+
+QTEST_MAIN(TestPictureDialogs)
+#include "tst_picturedialogs.moc"
