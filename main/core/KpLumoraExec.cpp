@@ -3,10 +3,12 @@
 #include "KpApplicationConfig.h"
 #include "KpConfig.h"
 #include "KpCoreAPI.h"
+#include "KpHTTPDownload.h"
 #include "KpInstallLayout.h"
 #include "KpLumoraController.h"
 #include "KpMainWindow.h"
 #include "KpMessageBox.h"
+#include "KpSoapContext.h"
 #include "KpOfflineClientFactory.h"
 #include "KpPlatformIndependent.h"
 #include "KpTR.h"
@@ -62,6 +64,8 @@ void connectMessageBoxes()
     KpMessageBox::setTranslator([](const QString& english, const QString& german) {
         return KpTR::TRANSLATE(english, german);
     });
+    // Downloads trust the lab's own certificate authority as the order-server client does.
+    KpPLUGIN::KpHTTPDownload::setCaFileProvider([] { return KpSoapContext::caFile(); });
     KpMessageBox::setBugReportHandler([] {
         if (mainApplicationWindow)
             mainApplicationWindow->bugReport();

@@ -95,9 +95,12 @@ QString KpSoapContext::caFile()
     const QString name = KpApplicationConfig::instance()->findNode(QStringLiteral("cafile")).trimmed();
     if (name.isEmpty())
         return QString();
-    if (QDir::isAbsolutePath(name))
-        return name;
-    return KpPlatformIndependent::addResourcePath(name);
+    const QString path = QDir::isAbsolutePath(name) ? name : KpPlatformIndependent::addResourcePath(name);
+    if (!QFileInfo(path).isFile()) {
+        qWarning() << "KpSoapContext::caFile --- WARNING: the configured CA file is missing:" << path;
+        return QString();
+    }
+    return path;
 }
 
 qint64 KpSoapContext::maxAnswerBytes()

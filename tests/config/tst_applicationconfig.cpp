@@ -579,9 +579,11 @@ private slots:
         const KpApplicationConfig config(QStringLiteral(KP_SOURCE_DIR "/resources/config/default.xml"));
         QCOMPARE(config.loadState(), KpApplicationConfig::Loaded);
         QCOMPARE(config.programName(), QString("Demo Photo Lab"));
-        QVERIFY(config.varnServiceUrlHttp().startsWith("http://127.0.0.1:18080/"));
-        QVERIFY(config.varnServiceUrlUpload().startsWith("http://127.0.0.1:18080/"));
-        QVERIFY(config.sileServiceUrl().startsWith("http://127.0.0.1:"));
+        QVERIFY(config.varnServiceUrlHttp().startsWith("https://127.0.0.1:18080/"));
+        QVERIFY(config.varnServiceUrlUpload().startsWith("https://127.0.0.1:18080/"));
+        QVERIFY(config.sileServiceUrl().startsWith("https://127.0.0.1:"));
+        QVERIFY(config.configurationProblems().isEmpty());
+        QCOMPARE(config.findNode(QStringLiteral("cafile")), QStringLiteral("demo-tls/ca.pem"));
         QVERIFY(!config.keyAccount().isEmpty());
         QVERIFY(!config.currency().isEmpty());
         QList<KpAspectRatio*>* ratios = config.aspectRatioList("aspectratios");

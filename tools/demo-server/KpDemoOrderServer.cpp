@@ -742,7 +742,7 @@ int serveFile(struct soap *soap)
     // The log shows the request with its query; rules name the file without it.
     KpDemoScript rule = theServer->callStarts(QStringLiteral("GET ") + QString::fromUtf8(target));
     if (rule.action == KpDemoScript::None && query >= 0)
-        rule = theServer->callStarts(QStringLiteral("GET ") + QString::fromUtf8(path));
+        rule = theServer->scripted(QStringLiteral("GET ") + QString::fromUtf8(path));
     int status = 200;
     QByteArray body;
     QByteArray extra;
@@ -788,6 +788,9 @@ int serveFile(struct soap *soap)
     }
     const QByteArray all = head + body;
     soap->fsend(soap, all.constData(), size_t(all.size()));
+    // One answer per connection: the client sees its end at once.
+    if (soap_valid_socket(soap->socket) && soap->fshutdownsocket)
+        soap->fshutdownsocket(soap, soap->socket, SHUT_WR);
     return soap->error = SOAP_STOP;
 }
 

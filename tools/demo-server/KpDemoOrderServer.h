@@ -84,6 +84,8 @@ public:
     void logCall(const char *operation);
     // Logs the call and answers the scenario's rule for it (see KpDemoScenario).
     KpDemoScript callStarts(const QString &operation);
+    // The scenario's rule for an operation, without logging a call.
+    KpDemoScript scripted(const QString &operation) { return myOrderScenario.next(operation); }
     Session *session(const char *sessionID);
     QString newSession();
     void endSession(const char *sessionID);
