@@ -2,6 +2,8 @@
 
 #include <QtGui/QPainter>
 
+#include "KpComplexProduct.h"
+#include "KpException.h"
 #include "KpGIPageGroup.h"
 
 using namespace fun_040904;
@@ -38,6 +40,13 @@ KpGIBase* KpTestRectItem::tryCopy(KpGIBase& parent) const
     copy->setPageIDs(pageIDs());
     copy->setBackground(isBackground());
     return copy;
+}
+
+void KpTestRectItem::init()
+{
+    KpGIBase::init();
+    if (myElement.attribute(QStringLiteral("corrupt")) == QLatin1String("true") && product())
+        product()->setDocumentError(KpException(QStringLiteral("corrupt_document:missing_original")));
 }
 
 void KpTestRectItem::fitVLXmlElement(KpVarnLayoutElement& element, KpPage*)

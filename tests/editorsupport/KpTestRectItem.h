@@ -32,6 +32,9 @@ public:
     bool hasContent() const override { return myHasContent; }
     bool canEdit() const override { return canEditItems; }
     fun_040904::KpGIBase* tryCopy(fun_040904::KpGIBase& parent) const override;
+    // An element with corrupt="true" marks its product as a corrupt document when loaded,
+    // as a picture without its original does.
+    void init() override;
     void fitVLXmlElement(fun_040904::KpVarnLayoutElement& element,
                          fun_040904::KpPage* page) override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
