@@ -6,12 +6,15 @@
 #include <QtGui/QIcon>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QGraphicsSceneMouseEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QGraphicsView>
 
 #include "KpComplexProduct.h"
+#include "KpDialogs.h"
 #include "KpGScene.h"
 #include "KpMessageBox.h"
 #include "KpPage.h"
+#include "KpPageNumberingDialog.h"
 #include "KpProductPluginFacade.h"
 #include "KpProductPluginFactory.h"
 
@@ -499,7 +502,10 @@ bool KpGIPageGroup::rightClickAction(const QString& name)
         return true;
     }
     if (name == QLatin1String("pagenumbering_icon")) {
-        // TODO(editor/widgets): the page-numbering dialog for the product.
+        if (KpComplexProduct* document = product()) {
+            KpPageNumberingDialog dialog(QApplication::activeWindow(), *document);
+            KpDialogs::exec(&dialog);
+        }
         return true;
     }
     return false;

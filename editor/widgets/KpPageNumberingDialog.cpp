@@ -11,6 +11,9 @@
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QVBoxLayout>
 
+#include <QtGui/QUndoStack>
+
+#include "KpComChangePageNumbering.h"
 #include "KpComplexProduct.h"
 #include "KpDialogs.h"
 #include "KpFontTools.h"
@@ -153,17 +156,9 @@ int KpPageNumberingDialog::position() const
 
 void KpPageNumberingDialog::accept()
 {
-    KpPageNumbering* numbering = myProduct->pageNumbering();
-    if (numbering) {
-        // TODO(editor/commands): push a KpComChangePageNumbering; applied directly until then.
-        numbering->setData(myFont, myColor, KpPageNumbering::Position(position()), myMargins);
-        for (KpGIPageGroup* pageGroup : myProduct->pageGroupList()) {
-            if (KpGScene* scene = pageGroup->kpgscene()) {
-                scene->contentsChanged();
-                scene->update();
-            }
-        }
-    }
+    if (myProduct->pageNumbering())
+        myProduct->undoStack()->push(new KpComChangePageNumbering(
+            *myProduct, KpPageNumbering::Position(position()), myFont, myColor, myMargins));
     QDialog::accept();
 }
 

@@ -12,6 +12,12 @@
 #include "KpGScene.h"
 #include "KpPage.h"
 #include "KpPageNumbering.h"
+#include "KpPageNumberingDialog.h"
+
+#include <QtGui/QUndoStack>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QButtonGroup>
+#include <QtWidgets/QSpinBox>
 
 using namespace fun_040904;
 using KpEditorTestSupport::writeFile;
@@ -67,6 +73,7 @@ private slots:
     void numbersPerPageGroup();
     void drawsOnlyExistingPages();
     void writesItsElement();
+    void dialogChangesThroughOneUndoStep();
 
 private:
     KpComplexProduct* load(int innerSpreads, const QString& numbering);
@@ -214,6 +221,42 @@ void TestPageNumbering::writesItsElement()
     KpPageNumbering* plain = load(3, "")->pageNumbering();
     QVERIFY(plain->defaultFontSizeUsed());
     QCOMPARE(plain->font().family(), QStringLiteral("Times"));
+}
+
+void TestPageNumbering::dialogChangesThroughOneUndoStep()
+{
+    m_env->host.properties["5001"].insert("inletbordercm", "20");
+    m_env->host.properties["5001"].insert("inletheightcm", "2970");
+    m_env->host.properties["5001"].insert("inletwidthcm", "2100");
+    KpComplexProduct* product =
+        load(3, R"(<page_numbering position="1" x="12" y="7" color="ff000000"/>)");
+    KpPageNumbering* numbering = product->pageNumbering();
+    const QFont oldFont = numbering->font();
+    KpPageNumberingDialog dialog(nullptr, *product);
+    QCOMPARE(dialog.position(), 1);
+    QVERIFY(dialog.horizontalMarginBox()->isEnabled());
+    // Margins are clamped to half the inner page: 2970 / 20 = 148 at most.
+    dialog.verticalMarginBox()->setValue(500);
+    QCOMPARE(dialog.margins().y(), 148);
+    auto answers = KpScriptedDialogs::install();
+    answers->colors << QColor(Qt::red);
+    dialog.changeColor();
+    dialog.positionGroup()->button(5)->click();
+    QVERIFY(!dialog.horizontalMarginBox()->isEnabled());
+    product->clearDirtyPages();
+    dialog.accept();
+    KpScriptedDialogs::uninstall();
+    QCOMPARE(product->undoStack()->count(), 1);
+    QCOMPARE(product->undoStack()->text(0), QStringLiteral("changePageNumbering"));
+    QCOMPARE(numbering->position(), KpPageNumbering::centeredTop);
+    QCOMPARE(numbering->color(), QColor(Qt::red));
+    QCOMPARE(numbering->margins(), QPoint(12, 148));
+    QCOMPARE(product->dirtyPages().size(), 4); // every page group repainted and saved
+    product->undoStack()->undo();
+    QCOMPARE(numbering->position(), KpPageNumbering::outerBottom);
+    QCOMPARE(numbering->color(), QColor(Qt::black));
+    QCOMPARE(numbering->margins(), QPoint(12, 7));
+    QCOMPARE(numbering->font(), oldFont);
 }
 
 QTEST_MAIN(TestPageNumbering)
