@@ -69,8 +69,12 @@ KpOrder::KpOrder()
 {
     myOrderName = KpTR::TRANSLATE(tr("Order from %1"), tr("@Bestellung vom %1"))
                       .arg(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
-    if (KpConfig::hasInstance())
+    if (KpConfig::hasInstance()) {
         myOptimize = KpConfig::instance()->optimization();
+        // The products the empty cart allows, known from the start: the default product moves
+        // into them now, before the first picture is added with it.
+        recalcValidProducts();
+    }
 }
 
 KpOrder::~KpOrder()
