@@ -182,6 +182,11 @@ KpProductList* KpProductList::instance()
     return productList();
 }
 
+bool KpProductList::hasInstance()
+{
+    return theProductList != nullptr;
+}
+
 void KpProductList::resetInstance()
 {
     delete theProductList;

@@ -45,6 +45,8 @@ public:
     /** The catalogue; the first call creates and reads it. */
     static KpProductList* productList();
     static KpProductList* instance();
+    /** True once the catalogue has been created (no reading is started). */
+    static bool hasInstance();
 
     // --- reading -------------------------------------------------------------------------
     /** Reads "productlist.xml" into the catalogue. An unusable catalogue is fatal. */

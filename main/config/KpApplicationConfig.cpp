@@ -1,5 +1,7 @@
 #include "KpApplicationConfig.h"
 
+#include <QHash>
+
 #include "KpAspectRatio.h"
 #include "KpDeliveryMethods.h"
 #include "KpFatal.h"
@@ -9,6 +11,7 @@
 
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
+#include <QtCore/QHash>
 
 namespace {
 
@@ -18,11 +21,11 @@ KpApplicationConfig*& singleton()
     return config;
 }
 
-// Documents of "portal.xml" handed out by portalButtons: their nodes stay valid for the
-// life of the process, since callers keep the panel nodes they were given.
-QList<QDomDocument>& portalDocuments()
+// The latest document read of each panel file.  A node handed out earlier stays usable
+// after its document is replaced: a node keeps its own part of the tree alive.
+QHash<QString, QDomDocument>& portalDocuments()
 {
-    static QList<QDomDocument> documents;
+    static QHash<QString, QDomDocument> documents;
     return documents;
 }
 
@@ -193,8 +196,13 @@ QDomNode KpApplicationConfig::portalButtons(const QString& name) const
     QDomDocument document;
     if (!loadXML(QStringLiteral("portal.xml"), document))
         return QDomNode();
-    portalDocuments().append(document);
+    portalDocuments().insert(QStringLiteral("portal.xml"), document);
     return document.documentElement().firstChildElement(name);
+}
+
+int KpApplicationConfig::portalDocumentCount()
+{
+    return int(portalDocuments().size());
 }
 
 QString KpApplicationConfig::selectAlbumText() const

@@ -65,6 +65,8 @@ public:
     // Panel description of that name from "portal.xml" (read anew on every call); null
     // node when the file is missing, damaged or has no such panel.
     QDomNode portalButtons(const QString& name) const;
+    // Number of panel documents held (the latest of each file; for diagnostics).
+    static int portalDocumentCount();
 
     QString selectAlbumText() const;
     static int numberOfRows(const QDomNode& node);

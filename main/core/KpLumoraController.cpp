@@ -813,7 +813,8 @@ void KpLumoraController::startHelp()
 
 bool KpLumoraController::openLink(const QString& address)
 {
-    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    // Parsed as a browser takes a typed address: blanks, "|" or "{}" are encoded, not refused.
+    const QUrl url(address.trimmed(), QUrl::TolerantMode);
     const QString scheme = url.scheme().toLower();
     const bool allowed = url.isValid()
         && (scheme == QLatin1String("http") || scheme == QLatin1String("https")

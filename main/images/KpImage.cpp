@@ -179,7 +179,28 @@ QString KpImage::getFullpathForNetworkOrder(const QString& fileName)
             "KpImage::getFullpathForNetworkOrder --- WARNING: %1 is not a store file.").arg(fileName);
         return QString();
     }
-    return resolveStoreName(fileName);
+    // Besides the pictures, product-editor plug-ins write order files of their own names
+    // into "optimized" ("00000001_cpr_all.pdf"): any plain file name is looked up there.
+    if (!isPlainFileName(fileName))
+        return QString();
+    for (const QString& folder :
+         {KpImageSettings::optimizedImageDirectory(), KpImageSettings::imageDirectory()}) {
+        const QFileInfo info(QDir(folder), fileName);
+        if (info.isFile())
+            return info.absoluteFilePath();
+    }
+    return QString();
+}
+
+bool KpImage::isPlainFileName(const QString& name)
+{
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || name.contains(QLatin1String("..")))
+        return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    }
+    return true;
 }
 
 QString KpImage::addCropInfo(const QString& name, const KpCropRect* crop)
@@ -802,20 +823,26 @@ bool KpImage::cropJPEGforTransfer(const QSize& target, const KpCropRect* crop)
     if (!image)
         return false;
 
-    const QImage source = image->convertToFormat(QImage::Format_RGB32);
+    // The picture is cut in its own layout (a grey picture stays one channel); colour tables
+    // and layouts below a byte per pixel are unfolded first.
+    QImage source = std::move(*image);
     image.reset();
+    if (source.format() == QImage::Format_Indexed8 || source.depth() < 8)
+        source = source.convertToFormat(source.allGray() ? QImage::Format_Grayscale8
+                                                         : QImage::Format_RGB32);
     const QRect r = (crop && crop->isSet()) ? crop->rect.normalized() : source.rect();
 
     // Parts of the rectangle outside the picture are white.
-    QImage cut(r.size(), QImage::Format_RGB32);
+    QImage cut(r.size(), source.format());
     if (cut.isNull())
         return false;
-    cut.fill(qRgb(255, 255, 255));
+    cut.fill(Qt::white);
     const QRect inside = r & source.rect();
+    const size_t pixelBytes = size_t(source.depth() / 8);
     for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        const QRgb* from = reinterpret_cast<const QRgb*>(source.constScanLine(y)) + inside.left();
-        QRgb* to = reinterpret_cast<QRgb*>(cut.scanLine(y - r.top())) + (inside.left() - r.left());
-        std::memcpy(to, from, size_t(inside.width()) * sizeof(QRgb));
+        const uchar* from = source.constScanLine(y) + size_t(inside.left()) * pixelBytes;
+        uchar* to = cut.scanLine(y - r.top()) + size_t(inside.left() - r.left()) * pixelBytes;
+        std::memcpy(to, from, size_t(inside.width()) * pixelBytes);
     }
 
     QImage out;
@@ -823,6 +850,7 @@ bool KpImage::cropJPEGforTransfer(const QSize& target, const KpCropRect* crop)
         out = cut;
     else
         out = cut.scaled(fitSize(cut.size(), target), Qt::KeepAspectRatio,
-                         Qt::SmoothTransformation);
+                         Qt::SmoothTransformation)
+                  .convertToFormat(cut.format());
     return saveQImageAsJPEG(&out, getFullpathOptimized(crop), &exif, &icc);
 }

@@ -51,6 +51,9 @@ public:
     // Absolute path of a store name strictly inside "optimized" (first) or "image"; empty
     // when the name is not a store name or no such file exists.
     static QString resolveStoreName(const QString& name);
+    // True for one plain file-name segment: no "/" or "\\", no "..", no leading ".", no
+    // control characters.
+    static bool isPlainFileName(const QString& name);
     // Number of entries of the central list (for diagnostics).
     static int centralImageCount();
     // Forgets every entry of the central list and starts numbering at 0 again (a new data

@@ -55,10 +55,14 @@ std::function<void()>& saveInterruption()
     return hook;
 }
 
-QSet<QString>& keptBackups()
+// Writes the bytes of a current-cart file that was not taken over completely to the backup,
+// replacing an earlier backup.
+void keepBackup(const QString& path, const QByteArray& content)
 {
-    static QSet<QString> paths;
-    return paths;
+    QSaveFile backup(path);
+    if (!backup.open(QIODevice::WriteOnly) || backup.write(content) != content.size() || !backup.commit())
+        qWarning().noquote() << QStringLiteral("KpAbstractOrder --- WARNING: cannot keep a copy of the "
+                                               "shopping cart in '%1'.").arg(path);
 }
 
 } // namespace
@@ -127,10 +131,20 @@ QStringList* KpAbstractOrder::getOrders()
         return names;
     const QString current = currentOrderName();
     const QDir dir(folder);
+    // Neither the current cart nor its backup (hidden; an earlier version named it
+    // "<current>.bak") is a saved cart.
     for (const QString& name : dir.entryList(QDir::Files, QDir::NoSort))
-        if (name != current)
+        if (name != current && name != current + backupSuffix() && isValidOrderName(name))
             names->append(name);
     return names;
+}
+
+QString KpAbstractOrder::backupPath()
+{
+    const QString folder = KpConfig::instance()->orderDirectory();
+    if (folder.isEmpty())
+        return QString();
+    return QDir(folder).absoluteFilePath(QLatin1Char('.') + currentOrderName() + backupSuffix());
 }
 
 bool KpAbstractOrder::remove(const QString& name)
@@ -191,6 +205,13 @@ bool KpAbstractOrder::save(const QString& name)
         bytes += lineForItem(item).toLatin1();
         bytes += '\n';
     }
+    // A current-cart file that this version cannot read is kept before it is replaced.
+    if ((name.isEmpty() || name == currentOrderName()) && target->open(QIODevice::ReadOnly)) {
+        const QByteArray old = target->readAll();
+        target->close();
+        if (!old.isEmpty() && !old.startsWith(QByteArray(versionLine).left(12)))
+            keepBackup(backupPath(), old);
+    }
     QSaveFile file(target->fileName());
     if (!file.open(QIODevice::WriteOnly)) {
         qWarning().noquote() << QStringLiteral("KpAbstractOrder::save --- WARNING: cannot write "
@@ -207,10 +228,6 @@ bool KpAbstractOrder::save(const QString& name)
         file.cancelWriting();
         return false;
     }
-    // The copy kept by a load goes once the cart is safely on disk again, unless that load
-    // had to leave lines out: then it holds the only record of them.
-    if (!keptBackups().contains(target->fileName()))
-        QFile::remove(target->fileName() + backupSuffix());
     return true;
 }
 
@@ -232,7 +249,7 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
     int failures = 0;
 
     QStringList lines;
-    QString readPath;
+    QByteArray currentContent;   // what was read from the current-cart file
     bool readable = false;
     {
         std::unique_ptr<QFile> file(fileForName(name));
@@ -242,12 +259,17 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
             QList<QByteArray> raw = content.split('\n');
             const QString first =
                 raw.isEmpty() ? QString() : QString::fromLatin1(raw.first()).remove(QLatin1Char('\r'));
+            const bool current = name.isEmpty() || name == currentOrderName();
             if (first.left(12) != QLatin1String(versionLine).left(12)) {
                 qWarning() << "KpAbstractOrder::load --- WARNING: Orderfile version mismatch. "
                               "Skipped loading.";
+                // The cart saves over the current-cart file next: keep the foreign one.
+                if (current && !content.isEmpty())
+                    keepBackup(backupPath(), content);
             } else {
                 readable = true;
-                readPath = file->fileName();
+                if (current)
+                    currentContent = content;
                 raw.removeFirst();
                 for (QByteArray& bytes : raw) {
                     if (bytes.endsWith('\r'))
@@ -257,15 +279,6 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
                 // The file ends with a line feed: the piece after it is no line.
                 if (!lines.isEmpty() && lines.last().isEmpty())
                     lines.removeLast();
-                // The current-cart file is written again at the end of the load: keep what
-                // was read until a save has succeeded (and for good when lines were left out).
-                if (name.isEmpty() || name == currentOrderName()) {
-                    const QString backup = readPath + backupSuffix();
-                    QFile::remove(backup);
-                    QFile::copy(readPath, backup);
-                } else {
-                    readPath.clear();
-                }
             }
         }
     }
@@ -355,12 +368,11 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
         item->setCropRect(crop);
     }
 
-    if (!readPath.isEmpty()) {
-        if (failures > 0)
-            keptBackups().insert(readPath);
-        else
-            keptBackups().remove(readPath);
-    }
+    // The current-cart file is written again at the end of the load: when lines were left out,
+    // what was read is the only record of them.  The backup stays until a later load has to
+    // leave lines out again.
+    if (failures > 0 && !currentContent.isEmpty())
+        keepBackup(backupPath(), currentContent);
     --myLoading;
     myLastLoadFailures = failures;
     loadFinished();

@@ -66,6 +66,10 @@ public:
     static QStringList fieldsOfLine(const QString& line);
     // The suffix of the copy that a load keeps of the file it read.
     static QString backupSuffix() { return QStringLiteral(".bak"); }
+    // The hidden backup of the current-cart file in the order folder: the last current-cart
+    // file that was not taken over completely (lines left out, or another version).  Never
+    // listed as a saved cart; empty without an order folder.
+    static QString backupPath();
 
     // Test seam: called after a save has written its bytes and before the new file replaces
     // the old one (a crash simulated there must leave the old file as it was).

@@ -71,6 +71,11 @@ KpOrder::KpOrder()
                       .arg(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
     if (KpConfig::hasInstance())
         myOptimize = KpConfig::instance()->optimization();
+    // The products the empty cart allows, known from the start: the default product moves
+    // into them now, before the first picture is added with it.  A cart made before the
+    // catalogue is read learns them on first use.
+    if (KpProductList::hasInstance())
+        recalcValidProducts();
 }
 
 KpOrder::~KpOrder()

@@ -573,9 +573,9 @@ void KpOrderListViewDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     // 13. product information
     paintIcon(painter, "info", factory->productInfoRect(productInfoIconSize()).translated(origin));
 
-    // 14. prices
+    // 14. prices: whenever prices are shown, also below zero (a credit line)
     const int unitPrice = index.data(KpOrderItem::PriceRole).toInt();
-    if (product && unitPrice >= 0 && cfg->showPrices(online)) {
+    if (product && cfg->showPrices(online)) {
         drawText(factory->singlePriceRect(lineSize).translated(origin), Qt::AlignRight | Qt::AlignTop,
                  priceTag(unitPrice));
         drawText(factory->priceAmountRect(lineSize).translated(origin), Qt::AlignRight | Qt::AlignTop,

@@ -225,6 +225,39 @@ private slots:
         KpGroupSetList::resetInstance();
     }
 
+    // With group sets on and a default product in no set, a new cart moves the default
+    // product to one it allows when it is created: the first picture dropped into it is taken.
+    void newCartMovesTheDefaultProductIntoTheGroupSets()
+    {
+        QString text = fixtureCatalogue();
+        for (const auto& [id, group] : { std::pair<QString, QString>{ "101", "prints" },
+                                         std::pair<QString, QString>{ "102", "prints" },
+                                         std::pair<QString, QString>{ "201", "posters" } }) {
+            const int start = text.indexOf("<productID>" + id + "</productID>");
+            text.insert(text.indexOf("</product>", start),
+                        "<productGroups><productGroup><name>" + group
+                            + "</name></productGroup></productGroups>");
+        }
+        writeFile(KpConfig::instance()->addConfigPath("groupsets.xml"),
+                  "<content><groupset><groupsetID>1</groupsetID><productGroups><productGroup>"
+                  "<name>prints</name></productGroup></productGroups></groupset></content>");
+        useConfig("<prohibitusersfrommixinggroupsets>true</prohibitusersfrommixinggroupsets>");
+        useCatalogue(text);
+        KpProductList* list = KpProductList::productList();
+        list->setDefaultProduct("Poster");
+        cart = freshWatchedCart(tester);
+        QVERIFY(list->defaultProduct() != QStringLiteral("Poster"));
+        QVERIFY(cart->validProducts().contains(list->defaultProduct()));
+
+        cart->addFiles({ picturePath("first.jpg") }, true, nullptr);
+        QCOMPARE(cart->rowCount(), 1);
+        QCOMPARE(boxTexts(), QStringList());
+
+        QFile::remove(KpConfig::instance()->addConfigPath("groupsets.xml"));
+        useConfig(QString());
+        KpGroupSetList::resetInstance();
+    }
+
     void storeWithoutMatch()
     {
         cart->setStore("Nowhere 1, 12345 Elsewhere");

@@ -233,9 +233,10 @@ private slots:
     }
 
     // The file being loaded is the current-cart file: it is not rewritten line by line, and
-    // what was read stays in a copy while lines had to be left out.
+    // what was read stays in a copy when lines had to be left out.
     void loadingTheCurrentCartKeepsWhatWasRead()
     {
+        QFile::remove(KpAbstractOrder::backupPath());
         const QString good = storedLine("101");
         const QByteArray original =
             cartFile({ "##Version_0500", good, good.section('\t', 0, 0) + "\tt\t1\t1\tx\t0\t0\t0\t0\t-\t999",
@@ -252,16 +253,68 @@ private slots:
         for (const QString& content : seen)
             QCOMPARE(content.toLatin1(), original);
         QCOMPARE(fileLines(currentCartPath()).size(), 3);
-        QFile backup(currentCartPath() + ".bak");
-        QVERIFY(backup.open(QIODevice::ReadOnly));
-        QCOMPARE(backup.readAll(), original);
+        QCOMPARE(KpTestSupport::readFile(KpAbstractOrder::backupPath()), original);
 
-        // A clean load and save drop the copy again.
+        // Clean loads and saves, also of a cart of the next start, leave the copy alone.
         cart->removeAllOrderItems(true);
         addLine(cart, "101");
         QVERIFY(cart->load(QString(), true));
         QCOMPARE(cart->rowCount(), 1);
-        QVERIFY(!QFile::exists(currentCartPath() + ".bak"));
+        tester.reset();
+        cart = KpTestSupport::freshCart(false);   // the next start: the order folder stays
+        QVERIFY(cart->load(QString(), true));
+        addLine(cart, "201");
+        QCOMPARE(KpTestSupport::readFile(KpAbstractOrder::backupPath()), original);
+
+        // A later load that leaves lines out again replaces it.
+        const QByteArray later = cartFile({ "##Version_0500", good + "x" });
+        writeFile(currentCartPath(), later);
+        QVERIFY(cart->load(QString(), true));
+        QCOMPARE(KpTestSupport::readFile(KpAbstractOrder::backupPath()), later);
+    }
+
+    // The backup is no saved cart: neither the Open and Delete lists nor the overwrite check
+    // see it, under its name of an earlier version neither.
+    void backupIsNoSavedCart()
+    {
+        const QString good = storedLine("101");
+        writeFile(currentCartPath(), cartFile({ "##Version_0500", good, "broken" }));
+        QVERIFY(cart->load(QString(), true));
+        QVERIFY(QFile::exists(KpAbstractOrder::backupPath()));
+        writeFile(currentCartPath() + ".bak", "##Version_0500\n");
+        QVERIFY(cart->save("Holiday"));
+        std::unique_ptr<QStringList> listed(KpAbstractOrder::getOrders());
+        QCOMPARE(*listed, QStringList{ "Holiday" });
+        QVERIFY(!KpAbstractOrder::isValidOrderName(QFileInfo(KpAbstractOrder::backupPath()).fileName()));
+        KpAbstractOrder::remove("Holiday");
+        QFile::remove(currentCartPath() + ".bak");
+    }
+
+    // A current-cart file of another version is refused, and kept before the (empty) cart is
+    // saved over it.
+    void currentCartOfAnotherVersionIsKept_data()
+    {
+        QTest::addColumn<bool>("loadFirst");
+        QTest::newRow("refused by the load at start") << true;
+        QTest::newRow("saved over without a load") << false;
+    }
+
+    void currentCartOfAnotherVersionIsKept()
+    {
+        QFETCH(bool, loadFirst);
+        QFile::remove(KpAbstractOrder::backupPath());
+        const QByteArray foreign = "##Version_0600\nnew\tformat\n";
+        writeFile(currentCartPath(), foreign);
+        if (loadFirst) {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Orderfile version mismatch"));
+            QVERIFY(cart->load(QString(), true));
+            QCOMPARE(cart->rowCount(), 0);
+        }
+        QVERIFY(cart->save(QString()));
+        QCOMPARE(fileLines(currentCartPath()), QStringList{ "##Version_0500" });
+        QCOMPARE(KpTestSupport::readFile(KpAbstractOrder::backupPath()), foreign);
+        addLine(cart, "101");   // later saves keep it
+        QCOMPARE(KpTestSupport::readFile(KpAbstractOrder::backupPath()), foreign);
     }
 
     // Replacing the cart by a file that cannot be read leaves the cart and its file alone.

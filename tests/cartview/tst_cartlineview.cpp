@@ -80,6 +80,8 @@ private slots:
     void toolTips_data();
     void toolTips();
     void linesOfVanishedProductsArePainted();
+    void unitPriceAndTotalArePainted_data();
+    void unitPriceAndTotalArePainted();
     void dropOfFilesAndFolders();
     void albumDragsNameStorePictures_data();
     void albumDragsNameStorePictures();
@@ -263,6 +265,48 @@ void TestCartLineView::linesOfVanishedProductsArePainted()
     }
     QVERIFY(!panel.view->grab().isNull());
     QVERIFY(!vanished.data(KpOrderItem::ProductIDRole).toString().isEmpty());
+}
+
+void TestCartLineView::unitPriceAndTotalArePainted_data()
+{
+    QTest::addColumn<QString>("amount");
+    QTest::newRow("positive") << "30";
+    QTest::newRow("free") << "0";
+    QTest::newRow("negative (a credit)") << "-30";
+}
+
+// Unit price and line total are painted whenever prices are shown, whatever their sign.
+void TestCartLineView::unitPriceAndTotalArePainted()
+{
+    QFETCH(QString, amount);
+    QString xml = fixtureText(QStringLiteral("productlist.xml"));
+    xml.replace(QStringLiteral("<amount>30</amount><genuineAmount>30</genuineAmount>"),
+                QStringLiteral("<amount>%1</amount><genuineAmount>%1</genuineAmount>").arg(amount));
+    useCatalogue(xml);
+    Panel panel;
+    QVERIFY(addLine(panel.cart, QStringLiteral("101")));
+    QCOMPARE(panel.cart->index(0, 0).data(KpOrderItem::PriceRole).toInt(), amount.toInt());
+
+    const QSize line(700, 70);
+    QImage image(line, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.initFrom(panel.view);
+        option.rect = QRect(QPoint(0, 0), line);
+        option.palette.setColor(QPalette::Text, Qt::black);
+        panel.view->orderDelegate()->paint(&painter, option, panel.cart->index(0, 0));
+    }
+    auto inked = [&image](const QRect& rect) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                if (image.pixel(x, y) != image.pixel(rect.topLeft()))
+                    return true;
+        return false;
+    };
+    QVERIFY(inked(myFactory->singlePriceRect(line).intersected(image.rect())));
+    QVERIFY(inked(myFactory->priceAmountRect(line).intersected(image.rect())));
 }
 
 void TestCartLineView::dropOfFilesAndFolders()

@@ -564,10 +564,13 @@ private slots:
         QCOMPARE(config->portalButtons("footer").toElement().attribute("id"), QString("f"));
         QVERIFY(config->portalButtons("header").isNull());
 
-        // Panel nodes stay usable after later calls.
+        // Panel nodes stay usable after later calls, and only the latest document is held
+        // however often the panels are switched.
         const QDomNode portal = config->portalButtons("portal");
-        config->portalButtons("footer");
+        for (int i = 0; i < 50; ++i)
+            config->portalButtons(i % 2 ? "footer" : "portal");
         QCOMPARE(portal.toElement().attribute("id"), QString("p"));
+        QCOMPARE(KpApplicationConfig::portalDocumentCount(), 1);
 
         KpApplicationConfig::setInstance(nullptr);
         KpTestSupport::useInstallRoot(QString());

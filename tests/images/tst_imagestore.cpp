@@ -84,6 +84,7 @@ private slots:
     void transferCopyRules_data();
     void transferCopyRules();
     void cropCopyPaintsOutsideWhite();
+    void cropCopyKeepsGreyPicturesGrey();
     void transferCopiesReportWriteFailures();
     void editedPictureBecomesNewJpeg();
     void savingAsJpeg();
@@ -358,6 +359,15 @@ void TestImageStore::networkOrderPathsStayInTheStore()
     QCOMPARE(KpImage::getFullpathForNetworkOrder("00000005.jpg"), QString());
     QCOMPARE(KpImage::getFullpathForNetworkOrder(inImage), inImage);
     QCOMPARE(KpImage::getFullpathForNetworkOrder("../image/00000003.jpg"), QString());
+    // Order files that a product-editor plug-in writes under names of its own.
+    for (const char* name : {"00000001_cpr_all.pdf", "00000001_layout.vlx", "cover page.jpg"}) {
+        const QString file = storeFile(KpImageSettings::optimizedImageDirectory(), name);
+        touch(file);
+        QCOMPARE(KpImage::getFullpathForNetworkOrder(name), file);
+    }
+    touch(storeFile(KpImageSettings::optimizedImageDirectory(), ".hidden.pdf"));
+    for (const char* name : {".hidden.pdf", "..", "a..b.pdf", "sub\\00000003.jpg", ""})
+        QCOMPARE(KpImage::getFullpathForNetworkOrder(name), QString());
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is not a store file"));
     QCOMPARE(KpImage::getFullpathForNetworkOrder(sources.filePath("secret.txt")), QString());
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is not a store file"));
@@ -531,6 +541,25 @@ void TestImageStore::cropCopyPaintsOutsideWhite()
     QCOMPARE(QImageReader(image->getFullpathOptimized(&big)).size(), QSize(133, 100));
     QVERIFY(image->cropJPEGforTransfer(QSize(300, 200), &big));
     QCOMPARE(QImageReader(image->getFullpathOptimized(&big)).size(), QSize(266, 200));
+}
+
+// A grey picture gives grey crop copies (one channel), cut and scaled alike, the part outside
+// the picture white.
+void TestImageStore::cropCopyKeepsGreyPicturesGrey()
+{
+    const QImage grey = gradient(400, 300).convertToFormat(QImage::Format_Grayscale8);
+    QVERIFY(writeFile(sources.filePath("grey.jpg"), encodeJpeg(grey, 95)));
+    KpImagePtr image = KpImage::newImage(sources.path(), "grey.jpg");
+    QVERIFY(image->save());
+    for (const KpCropRect& crop : {KpCropRect(100, 50, 330, 200), KpCropRect(0, 0, 400, 300)}) {
+        QVERIFY(image->cropJPEGforTransfer(QSize(150, 100), &crop));
+        QImageReader reader(image->getFullpathOptimized(&crop));
+        const QImage cut = reader.read();
+        QVERIFY2(!cut.isNull(), qPrintable(reader.errorString()));
+        QCOMPARE(cut.format(), QImage::Format_Grayscale8);
+        if (crop.rect.width() == 330)
+            QVERIFY(qGray(cut.pixel(cut.width() - 2, cut.height() / 2)) > 240);
+    }
 }
 
 void TestImageStore::transferCopiesReportWriteFailures()

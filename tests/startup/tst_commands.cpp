@@ -354,6 +354,12 @@ private slots:
         QTest::newRow("javascript") << "javascript:alert(1)" << false;
         QTest::newRow("http without host") << "http:relative" << false;
         QTest::newRow("no scheme") << "/usr/bin/xterm" << false;
+        // Ordinary addresses as labs write them: taken as a browser would take them.
+        QTest::newRow("blank in the path") << "https://example.org/price list.pdf" << true;
+        QTest::newRow("bar in the query") << "https://example.org/find?q=a|b" << true;
+        QTest::newRow("braces in the query") << "http://example.org/x?f={}" << true;
+        QTest::newRow("mailto with a blank subject") << "mailto:service@example.org?subject=My order" << true;
+        QTest::newRow("tolerant but still no host") << "https:///only path" << false;
     }
 
     void linksOpenOnlyWebAndMail()
