@@ -6,18 +6,24 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTextStream>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QListView>
 #include <QtWidgets/QProgressDialog>
 #include <QtWidgets/QTabWidget>
 
 #include "KpComplexProduct.h"
 #include "KpGIPageGroup.h"
 #include "KpGScene.h"
+#include "KpGView.h"
 #include "KpLayoutWidget.h"
 #include "KpLumoraInterface.h"
 #include "KpPage.h"
 #include "KpPluginConfig.h"
 #include "KpPluginFatal.h"
 #include "KpProductPluginFacade.h"
+#include "KpThumbListView.h"
+#include "KpTouchBrowserWidget.h"
+#include "KpZoomSlider.h"
 
 namespace fun_040904 {
 
@@ -96,9 +102,10 @@ KpComplexProduct* KpProductPluginFactory::createProduct(const QDir& container,
 
 QWidget* KpProductPluginFactory::createThumbsView()
 {
-    // TODO(editor/widgets): KpThumbListView, object name and colours "thumbsview".
-    notBuilt("createThumbsView", "editor/widgets");
-    return nullptr;
+    auto* view = new KpThumbListView(nullptr);
+    view->setObjectName(QStringLiteral("thumbsview"));
+    configureWidgetColors(view, QStringLiteral("thumbsview"));
+    return view;
 }
 
 QWidget* KpProductPluginFactory::createOpenGLView()
@@ -108,9 +115,10 @@ QWidget* KpProductPluginFactory::createOpenGLView()
 
 KpGView* KpProductPluginFactory::createLayoutView()
 {
-    // TODO(editor/scene): KpGView, object name and colours "graphicsview".
-    notBuilt("createLayoutView", "editor/scene");
-    return nullptr;
+    auto* view = new KpGView(nullptr);
+    view->setObjectName(QStringLiteral("graphicsview"));
+    configureWidgetColors(view, QStringLiteral("graphicsview"));
+    return view;
 }
 
 QWidget* KpProductPluginFactory::createScrollWidget()
@@ -131,12 +139,12 @@ QWidget* KpProductPluginFactory::createTouchToolsWidget(KpLayoutWidget*)
     return nullptr;
 }
 
-QWidget* KpProductPluginFactory::createTouchBrowserWidget(KpLayoutWidget*)
+QWidget* KpProductPluginFactory::createTouchBrowserWidget(KpLayoutWidget* widget)
 {
-    // TODO(editor/widgets): KpTouchBrowserWidget, fixed height 150, colours
-    // "touchbrowserwidget".
-    notBuilt("createTouchBrowserWidget", "editor/widgets");
-    return nullptr;
+    auto* switcher = new KpTouchBrowserWidget(widget);
+    switcher->setFixedHeight(150);
+    configureWidgetColors(switcher, QStringLiteral("touchbrowserwidget"));
+    return switcher;
 }
 
 bool KpProductPluginFactory::removeDirWithContent(const QString& path)
@@ -292,9 +300,28 @@ void KpProductPluginFactory::insertOrientationGUI(QBoxLayout*, KpLayoutWidget*) 
 
 void KpProductPluginFactory::insertPageSizeGUI(QBoxLayout*, KpLayoutWidget*) {}
 
-void KpProductPluginFactory::configureLayoutWidget(KpLayoutWidget*)
+void KpProductPluginFactory::configureLayoutWidget(KpLayoutWidget* widget)
 {
-    // TODO(editor/chrome): the assembly of the editor widget.
+    // TODO(editor/chrome): the assembly of the editor widget (tool panels, touch panels,
+    // turn buttons, bottom buttons). Until then: the view, the thumbnails below it and the
+    // zoom slider.
+    if (!widget)
+        return;
+    auto* column = new QVBoxLayout(widget);
+    column->setContentsMargins(0, 0, 0, 0);
+    widget->myView = createLayoutView();
+    if (widget->myView)
+        column->addWidget(widget->myView, 1);
+    if (hasThumbnailPreviews()) {
+        widget->myThumbsView = qobject_cast<QListView*>(createThumbsView());
+        if (widget->myThumbsView)
+            column->addWidget(widget->myThumbsView);
+    }
+    auto* slider = new KpZoomSlider(nullptr);
+    slider->setOrientation(Qt::Horizontal);
+    widget->myZoomSlider = slider;
+    QObject::connect(slider, &QAbstractSlider::valueChanged, widget, &KpLayoutWidget::setZoom);
+    column->addWidget(slider);
 }
 
 QWidget* KpProductPluginFactory::createHorizontalLine()

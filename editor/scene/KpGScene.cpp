@@ -1,27 +1,419 @@
 #include "KpGScene.h"
 
-#include <QtGui/QPainter>
-#include <QtGui/QPixmap>
-
 #include "KpComplexProduct.h"
+#include "KpGIBase.h"
+#include "KpGIPageGroup.h"
+#include "KpPage.h"
+#include "KpPluginConfig.h"
+#include "KpProductPluginFacade.h"
+#include "KpTouchEvent.h"
+
+#include "KpMessageBox.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QtMath>
+#include <QtGui/QLinearGradient>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QGraphicsSceneMouseEvent>
+
+#include <algorithm>
+#include <cmath>
 
 namespace fun_040904 {
 
-KpGScene::KpGScene(KpComplexProduct& product, KpGIPageGroup* pageGroup, const QRectF& sceneRect)
-    : QGraphicsScene(sceneRect, &product), myProduct(&product), myPageGroup(pageGroup)
+namespace {
+
+QString tr2(const char* english, const char* german)
 {
+    return KpPLUGIN::KpMessageBox::translate(QObject::tr(english), QObject::tr(german));
+}
+
+} // namespace
+
+KpGScene::KpGScene(KpComplexProduct& product, KpGIPageGroup* pageGroup, const QRectF& sceneRect)
+    : QGraphicsScene(sceneRect, &product),
+      myCurrentPageID(0),
+      myIsPrinting(false),
+      myProduct(&product),
+      myPageGroup(pageGroup),
+      myIcon(nullptr),
+      myPixmapQuality(0),
+      myViewScale(1.0),
+      myLayoutEditable(true),
+      myDecorationRect(nullptr),
+      myDragEnteredItem(nullptr),
+      myTouchCounter(10)
+{
+    // Views update through the regions announced with changed(); a connection makes the
+    // scene announce them instead of asking every view to repaint all.
+    connect(this, &QGraphicsScene::changed, this, &KpGScene::dummySlot);
 }
 
 KpGScene::~KpGScene()
 {
     delete myIcon;
+    delete myDecorationRect;
+    const QSet<KpGIBase*> items = myItemsToDeleteLater;
+    myItemsToDeleteLater.clear();
+    qDeleteAll(items);
 }
+
+void KpGScene::dummySlot() {}
+
+// --- pages -------------------------------------------------------------------------------
+
+KpPage* KpGScene::page(int id)
+{
+    for (KpPage* p : qAsConst(myPages))
+        if (p && p->ID() == id)
+            return p;
+    return nullptr;
+}
+
+const KpPage* KpGScene::page(int id) const
+{
+    return const_cast<KpGScene*>(this)->page(id);
+}
+
+KpPage* KpGScene::pageAt(int index) const
+{
+    if (index < 0 || index >= myPages.size())
+        return nullptr;
+    return myPages.at(index);
+}
+
+KpPage* KpGScene::pageAt(const QPointF& point) const
+{
+    for (KpPage* p : myPages)
+        if (p && p->contains(point))
+            return p;
+    return nullptr;
+}
+
+QList<KpPage*> KpGScene::pages(const QVector<int>& ids) const
+{
+    QList<KpPage*> result;
+    for (KpPage* p : myPages)
+        if (p && ids.contains(p->ID()))
+            result.append(p);
+    return result;
+}
+
+KpPage* KpGScene::currentPage()
+{
+    return page(myCurrentPageID);
+}
+
+const KpPage* KpGScene::currentPage() const
+{
+    return page(myCurrentPageID);
+}
+
+QList<QGraphicsItem*> KpGScene::itemsInNaturalOrder()
+{
+    QList<KpPage*> sorted = myPages;
+    sorted.removeAll(nullptr);
+    std::stable_sort(sorted.begin(), sorted.end(), KpPage::pageRoleLessThan);
+    QList<QGraphicsItem*> result;
+    for (const KpPage* p : qAsConst(sorted)) {
+        QList<QGraphicsItem*> onPage = items(*p, Qt::IntersectsItemShape);
+        std::stable_sort(onPage.begin(), onPage.end(), KpGIBase::topLeftToBottomRightLessThan);
+        for (QGraphicsItem* item : qAsConst(onPage))
+            if (!result.contains(item))
+                result.append(item);
+    }
+    return result;
+}
+
+QRectF KpGScene::currentPrintRect()
+{
+    QList<KpPage*> list;
+    if (KpPage* current = currentPage())
+        list.append(current);
+    else
+        list = myPages;
+    const QRectF nullRect(0, 0, 0, 0);
+    QRectF result = nullRect;
+    for (const KpPage* p : qAsConst(list)) {
+        if (!p)
+            continue;
+        const QRectF outer = myProduct->printRect(p, this, true);
+        result = result == nullRect ? outer : result.united(outer);
+    }
+    return result;
+}
+
+// --- decoration ----------------------------------------------------------------------------
+
+KpResourceMask* KpGScene::decorationMask()
+{
+    // TODO(editor/document): the document's decoration(myPageGroup) once it finds masks.
+    return nullptr;
+}
+
+QRectF KpGScene::decorationImgRect(QRectF r, QSizeF s, bool transposed, bool* bothGiven)
+{
+    if (bothGiven)
+        *bothGiven = false;
+    if (transposed)
+        s.transpose();
+    if (r.width() == 0) {
+        if (s.height() != 0)
+            r.setWidth(r.height() * s.width() / s.height());
+    } else if (r.height() == 0) {
+        if (s.width() != 0)
+            r.setHeight(r.width() * s.height() / s.width());
+    } else if (bothGiven) {
+        *bothGiven = true;
+    }
+    return r;
+}
+
+QRectF KpGScene::decorationGeometry(const QRectF& S, QRectF R, QSizeF F, bool transposed,
+                                    bool turnsWithOrientation, const QPointF& alignment,
+                                    const QRectF& sceneRect, bool* widened)
+{
+    const double W = F.width();
+    if (transposed) {
+        if (turnsWithOrientation) {
+            F.transpose();
+            R = QRectF(R.y(), W - R.x() - R.width(), R.height(), R.width());
+        } else {
+            const double d = R.width() - R.height();
+            R = QRectF(R.x() + d * alignment.x(), R.y() - d * alignment.y(), R.height(),
+                       R.width());
+        }
+    }
+    QRectF D = sceneRect;
+    if (R.width() != 0 && R.height() != 0) {
+        const double sx = S.width() / R.width();
+        const double sy = S.height() / R.height();
+        auto map = [&](const QPointF& p) {
+            return QPointF(sx * p.x() + S.x() - R.x() * sx, sy * p.y() + S.y() - R.y() * sy);
+        };
+        D = QRectF(map(QPointF(0, 0)), map(QPointF(F.width(), F.height())));
+    }
+    if (widened)
+        *widened = false;
+    const QRectF united = D.united(sceneRect);
+    if (united != D) {
+        if (widened)
+            *widened = true;
+        D = united;
+    }
+    return D;
+}
+
+QRectF KpGScene::decorationRectInImgCoordinates()
+{
+    // TODO(editor/resources): the mask's originalImageRect and folder once KpResourceMask
+    // exists; until then no product has a decoration and the picture rectangle is empty.
+    return QRectF();
+}
+
+QRectF KpGScene::decorationRect()
+{
+    if (myDecorationRect)
+        return *myDecorationRect;
+    // TODO(editor/resources): with a mask and its "foreground_transparency" or
+    // "background_img" picture: decorationGeometry(originalImageRectInSceneCoordinates(),
+    // decorationRectInImgCoordinates(), picture size, isTransposed, turnsWithOrientation,
+    // alignment). Without KpResourceMask there is no mask: the scene rectangle.
+    myDecorationRect = new QRectF(sceneRect());
+    return *myDecorationRect;
+}
+
+void KpGScene::resetDecorationRect()
+{
+    delete myDecorationRect;
+    myDecorationRect = nullptr;
+}
+
+QRectF KpGScene::originalImageRectInSceneCoordinates()
+{
+    return sceneRect();
+}
+
+bool KpGScene::paintsDecoration()
+{
+    if (myIsPrinting)
+        return false;
+    if (myProduct->isInPreviewMode())
+        return true;
+    return myPageGroup && myPageGroup->layoutType() == 1
+           && myProduct->getProperties().value(QStringLiteral("covertype")).toInt() == 4;
+}
+
+void KpGScene::drawDecorationBackground(QPainter* painter, const QRectF& rect)
+{
+    Q_UNUSED(painter);
+    Q_UNUSED(rect);
+    // TODO(editor/resources): draw the mask's "background_img" original with drawDecoration,
+    // then fill the scene rectangle white again. No mask exists without KpResourceMask.
+}
+
+void KpGScene::drawDecorationForeground(QPainter* painter, const QRectF& rect)
+{
+    Q_UNUSED(painter);
+    Q_UNUSED(rect);
+    // TODO(editor/resources): draw the mask's loadOriginalForeground() with drawDecoration.
+}
+
+void KpGScene::drawDecoration(QPainter* painter, const QRectF& rect, const QPixmap& pixmap)
+{
+    Q_UNUSED(rect);
+    painter->save();
+    QRectF D = decorationRect();
+    if (myProduct->isTransposed()) {
+        // TODO(editor/resources): a mask that does not turn with the orientation is drawn
+        // unturned; without masks every decoration turns.
+        QTransform rotation;
+        rotation.rotate(-90);
+        painter->setTransform(rotation, true);
+        const QTransform inverse = rotation.inverted();
+        D = QRectF(inverse.map(QPointF(D.left(), D.top() + D.height())),
+                   inverse.map(QPointF(D.left() + D.width(), D.top())));
+    }
+    painter->drawPixmap(D, pixmap, QRectF(0, 0, pixmap.width(), pixmap.height()));
+    painter->restore();
+}
+
+// --- gutter band and background -------------------------------------------------------------
+
+QRectF KpGScene::bendMeanRect()
+{
+    if (myPageGroup && myPageGroup->layoutType() == 1)
+        return QRectF();
+    const double b = myProduct->getProperties().value(QStringLiteral("bendmeancm")).toDouble()
+                     / 10.0;
+    if (b == 0)
+        return QRectF();
+    const QRectF s = sceneRect();
+    return QRectF(s.left() + s.width() / 2 - b / 2, s.top(), b, s.height());
+}
+
+void KpGScene::drawBendMean(QPainter* painter, const QRectF& rect)
+{
+    Q_UNUSED(rect);
+    const QRectF band = bendMeanRect();
+    if (band.isNull())
+        return;
+    QLinearGradient gradient(band.topLeft(), band.topRight());
+    gradient.setColorAt(0, QColor(0, 0, 0, 0));
+    gradient.setColorAt(0.5, QColor(0, 0, 0, 255));
+    gradient.setColorAt(1, QColor(0, 0, 0, 0));
+    painter->fillRect(band, QBrush(gradient));
+}
+
+void KpGScene::fillFrame(QPainter* painter, const QBrush& brush, const QRectF& O, const QRectF& I)
+{
+    QPolygonF polygon;
+    polygon << QPointF(O.left(), I.top()) << QPointF(O.left(), O.top())
+            << QPointF(O.right(), O.top()) << QPointF(O.right(), O.bottom())
+            << QPointF(O.left(), O.bottom()) << QPointF(O.left(), I.top())
+            << QPointF(I.left(), I.top()) << QPointF(I.right(), I.top())
+            << QPointF(I.right(), I.bottom()) << QPointF(I.left(), I.bottom())
+            << QPointF(I.left(), I.top());
+    QPainterPath path;
+    path.addPolygon(polygon);
+    painter->fillPath(path, brush);
+}
+
+void KpGScene::drawBackground(QPainter* painter, const QRectF& rect)
+{
+    QGraphicsScene::drawBackground(painter, rect);
+    if (!myIsPrinting) {
+        // Only the exposed part: a moved item repaints its two rectangles, not the page.
+        const QRectF exposed = rect.intersected(sceneRect());
+        if (!exposed.isEmpty())
+            painter->fillRect(exposed, QColor(255, 255, 255, 255));
+    }
+    if (paintsDecoration())
+        drawDecorationBackground(painter, rect);
+}
+
+void KpGScene::drawForeground(QPainter* painter, const QRectF& rect)
+{
+    static QColor bleedColor = KpPluginConfig::instance()->selectionRectColor(
+        QStringLiteral("bleed_margin"), QColor(0, 0, 0, 100));
+    static const QBrush bleedBrush(bleedColor);
+
+    QGraphicsScene::drawForeground(painter, rect);
+    // TODO(editor/document): the page numbering paints its numbers here (drawPageNumbers).
+    if (myCurrentPageID != 0 || myIsPrinting)
+        return;
+    if (paintsDecoration())
+        drawDecorationForeground(painter, rect);
+
+    painter->save();
+    if (!myProduct->isInPreviewMode()) {
+        painter->setPen(QColor(100, 100, 100, 255));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(sceneRect());
+        painter->setPen(QColor(0, 0, 0, 255));
+        for (const KpPage* p : qAsConst(myPages)) {
+            if (!p)
+                continue;
+            if (myPixmapQuality != 3)
+                fillFrame(painter, bleedBrush, *p, myProduct->printRect(p, this, false));
+            painter->drawRect(*p);
+        }
+        drawBendMean(painter, rect);
+    }
+
+    // Selection frames: only the selected items and the drop target draw anything, so the
+    // cost of a repaint does not grow with the number of items on the page group.
+    painter->setPen(QColor(0, 0, 0, 255));
+    QList<QGraphicsItem*> framed = selectedItems();
+    if (myDragEnteredItem && myDragEnteredItem->toGI()
+        && !framed.contains(myDragEnteredItem->toGI()))
+        framed.append(myDragEnteredItem->toGI());
+    const QTransform t0 = painter->transform();
+    for (QGraphicsItem* gi : qAsConst(framed)) {
+        KpGIBase* item = KpGIBase::toKpGIBase(gi, true);
+        if (!item)
+            continue;
+        QList<QGraphicsItem*> chain;
+        for (QGraphicsItem* a = gi; a; a = a->parentItem())
+            chain.prepend(a);
+        QTransform t = t0;
+        for (QGraphicsItem* a : qAsConst(chain)) {
+            t = QTransform::fromTranslate(a->pos().x(), a->pos().y()) * t;
+            t = a->transform() * t;
+        }
+        painter->setTransform(t);
+        const QTransform m = t * t0.inverted();
+        const double det = m.m11() * m.m22() - m.m12() * m.m21();
+        item->setViewScale(std::sqrt(std::abs(det)) * myViewScale);
+        item->drawSelectionRect(painter, nullptr, nullptr);
+        painter->setTransform(t0);
+    }
+
+    for (const QLineF* line : {&myXMatchingLine, &myYMatchingLine}) {
+        if (line->isNull())
+            continue;
+        QLinearGradient gradient(line->p1(), line->p2());
+        for (int i = 0; i < 30; ++i) {
+            gradient.setColorAt(i / 30.0, Qt::white);
+            gradient.setColorAt((i + 0.5) / 30.0, Qt::black);
+        }
+        gradient.setColorAt(1.0, Qt::white);
+        QPen pen(QBrush(gradient), painter->pen().widthF(), Qt::SolidLine, Qt::SquareCap,
+                 Qt::BevelJoin);
+        painter->setPen(pen);
+        painter->drawLine(*line);
+    }
+    painter->restore();
+}
+
+// --- icon and images -----------------------------------------------------------------------
 
 void KpGScene::contentsChanged()
 {
     invalidateIcon();
-    if (myProduct)
-        myProduct->contentsChanged(myPageGroup);
+    myProduct->contentsChanged(myPageGroup);
 }
 
 void KpGScene::invalidateIcon()
@@ -32,22 +424,211 @@ void KpGScene::invalidateIcon()
 
 QIcon* KpGScene::asIcon()
 {
-    if (!myIcon) {
-        QPixmap pixmap(sceneRect().size().toSize().boundedTo(QSize(256, 256)).expandedTo(QSize(1, 1)));
-        pixmap.fill(Qt::white);
-        QPainter painter(&pixmap);
-        render(&painter);
-        painter.end();
-        myIcon = new QIcon(pixmap);
-    }
+    if (!myIcon)
+        return renderAsIcon();
     return myIcon;
+}
+
+QIcon* KpGScene::renderAsIcon()
+{
+    const QList<QGraphicsItem*> selected = selectedItems();
+    for (QGraphicsItem* item : selected)
+        item->setSelected(false);
+
+    static const QSize thumbSize = KpPluginConfig::instance()->thumbSize();
+    static const bool fast = KpPluginConfig::instance()->fastThumbs();
+
+    const QRectF source = paintsDecoration() ? decorationRect() : sceneRect();
+    const QSize size = source.size().toSize().scaled(thumbSize, Qt::KeepAspectRatio);
+    const QSize renderSize = fast ? size : QSize(size.width() * 2, size.height() * 2);
+
+    QImage image(renderSize, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    if (!image.isNull()) {
+        QPainter painter(&image);
+        render(&painter, QRectF(image.rect()), source, Qt::KeepAspectRatio);
+    }
+
+    delete myIcon;
+    const QPixmap pixmap = QPixmap::fromImage(image);
+    myIcon = new QIcon(fast ? pixmap
+                            : pixmap.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+
+    for (QGraphicsItem* item : selected)
+        item->setSelected(true);
+    return myIcon;
+}
+
+QImage* KpGScene::asImage(const QSize& size, Qt::AspectRatioMode mode, bool optimizeQuality,
+                          bool withDecoration)
+{
+    if (size == QSize(0, 0))
+        return nullptr;
+    return renderAsImage(size, mode, optimizeQuality, withDecoration);
+}
+
+QImage* KpGScene::renderAsImage(const QSize& size, Qt::AspectRatioMode mode, bool optimizeQuality,
+                                bool withDecoration)
+{
+    if (size == QSize(-1, -1)) {
+        qWarning() << "KpGScene::renderAsImage WARNING: Empty size. Returning empty image.";
+        return new QImage();
+    }
+    const QList<QGraphicsItem*> selected = selectedItems();
+    for (QGraphicsItem* item : selected)
+        item->setSelected(false);
+
+    const QRectF source = withDecoration ? decorationRect() : sceneRect();
+    const QSize target = source.size().toSize().scaled(size, mode);
+    QImage image(qRound(target.width() * 2.25), qRound(target.height() * 2.25),
+                 QImage::Format_RGB32);
+    image.fill(Qt::white);
+    if (!image.isNull()) {
+        QPainter painter(&image);
+        if (optimizeQuality)
+            optimizeQualityForRendering(
+                KpPluginConfig::instance()->previewResolutionThreshold() / 2.25, &painter,
+                QRectF(image.rect()), source, Qt::KeepAspectRatio);
+        render(&painter, QRectF(image.rect()), source, mode);
+    }
+    QImage* result =
+        new QImage(image.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+
+    for (QGraphicsItem* item : selected)
+        item->setSelected(true);
+    return result;
+}
+
+bool KpGScene::needsOriginalForRendering(double a, double det, double f)
+{
+    // A mirrored picture has a negative determinant: its area scale is |det|.
+    return a * std::abs(det) > 1.0 / (f * f);
+}
+
+void KpGScene::optimizeQualityForRendering(double factor, QPainter* painter,
+                                           const QRectF& target, const QRectF& source,
+                                           Qt::AspectRatioMode mode)
+{
+    Q_UNUSED(painter);
+    Q_UNUSED(mode);
+    if (!myPageGroup || source.isEmpty() || factor == 0)
+        return;
+    const double a = (target.width() * target.height()) / (source.width() * source.height());
+    Q_UNUSED(a);
+    // TODO(editor/items): for each image box (UserType + 3) below the page group: its mask
+    // pixmaps' hq/wq against 1/factor, else its content through needsOriginalForRendering
+    // with the content's determinant; setQuality(3) on a hit. Needs KpGIImg.
+}
+
+void KpGScene::setPixmapQuality(Quality quality)
+{
+    myPixmapQuality = quality;
+    // TODO(editor/items): KpGIImg::setQuality on every image box of the scene.
+}
+
+bool KpGScene::hasServerBasedImages() const
+{
+    // TODO(editor/items): a picture content (UserType + 4) whose resource has no original.
+    return false;
+}
+
+// --- items ---------------------------------------------------------------------------------
+
+void KpGScene::setMoveMode(bool on)
+{
+    const QList<QGraphicsItem*> all = items();
+    for (QGraphicsItem* gi : all)
+        if (KpGIBase* item = KpGIBase::toKpGIBase(gi, true))
+            item->setMoveMode(on);
 }
 
 void KpGScene::setLayoutEditable(bool editable)
 {
-    myLayoutEditable = editable;
-    if (!editable)
+    if (editable == myLayoutEditable)
+        return;
+    if (myLayoutEditable)
         clearSelection();
+    myLayoutEditable = editable;
+}
+
+bool KpGScene::checkLocation(KpGIBase* item, const QString& text)
+{
+    if (!item || item->isInsideSaveArea())
+        return true;
+    if (isInTouchMode()) {
+        emit touchLocationAlert(item);
+        return true;
+    }
+    // TODO(editor/chrome): the factory's boundary alert box (KpDontShowAgainDialog with its
+    // check box); until then a plain message box without the do-not-show-again choice.
+    const QString question =
+        text.isEmpty()
+            ? tr2("<qt>A part of the item is outside the printed area<br>Put it there anyway?"
+                  "<p>Hint: To place a background image please drag it<br>to an empty area.</qt>",
+                  "@<qt>Ein Teil des Elements liegt ausserhalb des Druckbereichs<br>Trotzdem "
+                  "dort platzieren?<p>Hinweis: Um ein Hintergrundbild zu platzieren, ziehen Sie "
+                  "es bitte<br>auf eine freie Fläche.</qt>")
+            : text;
+    const int answer = KpPLUGIN::KpMessageBox::msgBox(
+        QMessageBox::Warning,
+        tr2("Item is outside printing area", "@Element ausserhalb des Druckbereichs"), question,
+        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+    return answer == QMessageBox::Ok;
+}
+
+void KpGScene::deleteItemLater(KpGIBase* item) const
+{
+    if (!item)
+        return;
+    item->prepareDelete();
+    myItemsToDeleteLater.insert(item);
+}
+
+bool KpGScene::reactOnRightClick(KpGIBase* item, QGraphicsSceneMouseEvent* event)
+{
+    emit itemRightClicked(item, event);
+    return true;
+}
+
+// --- touch and events ----------------------------------------------------------------------
+
+bool KpGScene::isInTouchMode() const
+{
+    return myTouchCounter < 2;
+}
+
+void KpGScene::setInTouchMode(bool on)
+{
+    if (on)
+        myTouchCounter = 0;
+    else if (myTouchCounter <= 9)
+        ++myTouchCounter;
+}
+
+void KpGScene::setLastTouchEvent(KpTouchEventGScene*) {}
+
+int KpGScene::countCurrentTouches() const
+{
+    return 0;
+}
+
+void KpGScene::touchEvent(KpTouchEventGScene*) {}
+
+bool KpGScene::event(QEvent* event)
+{
+    if (event && event->type() == QEvent::Type(QEvent::User + 1)) {
+        touchEvent(static_cast<KpTouchEventGScene*>(event));
+        return true;
+    }
+    return QGraphicsScene::event(event);
+}
+
+void KpGScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    // TODO(editor/interaction): the item choice of a press (selected or topmost item).
+    QGraphicsScene::mousePressEvent(event);
+    if (myTouchCounter <= 9)
+        ++myTouchCounter;
 }
 
 } // namespace fun_040904

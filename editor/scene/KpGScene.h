@@ -1,14 +1,17 @@
 #ifndef KPGSCENE_H
 #define KPGSCENE_H
 
-// The scene of one page group.
-// TODO(editor/scene): stand-in with the part the layout items and the document use, until the
-// scene of a page group is built.
-
+#include <QtCore/QLineF>
 #include <QtCore/QList>
 #include <QtCore/QRectF>
+#include <QtCore/QSet>
+#include <QtCore/QVector>
 #include <QtGui/QIcon>
+#include <QtGui/QImage>
 #include <QtWidgets/QGraphicsScene>
+
+class QPainter;
+class QGraphicsSceneMouseEvent;
 
 namespace fun_040904 {
 
@@ -16,12 +19,24 @@ class KpComplexProduct;
 class KpGIBase;
 class KpGIPageGroup;
 class KpPage;
+class KpResourceMask;
+class KpTouchEventGScene;
 
+// The scene of one page group: its scene rectangle is the page group's area in layout units.
+// It holds the page group item (the root of the page group's layout items) and the list of
+// its pages, answers the printable areas, paints the page background and the decoration of
+// decorated products, renders itself as a cached icon and as images, and keeps the items the
+// undo commands hand over for deletion until it is destroyed itself.
+//
+// The document is the scene's Qt parent. Output renderers set myIsPrinting (and
+// myCurrentPageID for single pages) for the duration of a rendering only.
 class KpGScene : public QGraphicsScene
 {
     Q_OBJECT
 
 public:
+    // Picture qualities of image boxes (KpGIImgContent::Quality): 0 none, 1 thumbnail,
+    // 2 preview, 3 original, 4 original reduced to the optimal resolution.
     using Quality = int;
 
     KpGScene(KpComplexProduct& product, KpGIPageGroup* pageGroup, const QRectF& sceneRect);
@@ -30,32 +45,124 @@ public:
     KpComplexProduct* product() const { return myProduct; }
     KpGIPageGroup* pageGroup() const { return myPageGroup; }
     void setPageGroup(KpGIPageGroup* pageGroup) { myPageGroup = pageGroup; }
+
+    // Pages, in the page group's order (not owned; the page group fills the list).
     QList<KpPage*>& pageList() { return myPages; }
     const QList<KpPage*>& pageList() const { return myPages; }
+    KpPage* page(int id);
+    const KpPage* page(int id) const;
+    KpPage* pageAt(int index) const;
+    KpPage* pageAt(const QPointF& point) const;
+    QList<KpPage*> pages(const QVector<int>& ids) const;
+    KpPage* currentPage();
+    const KpPage* currentPage() const;
+    QList<QGraphicsItem*> itemsInNaturalOrder();
 
-    virtual bool hasServerBasedImages() const { return false; }
+    virtual QRectF currentPrintRect();
+    virtual KpResourceMask* decorationMask();
+    virtual QRectF decorationRect();
+    virtual void resetDecorationRect();
+    virtual bool paintsDecoration();
+    virtual QRectF originalImageRectInSceneCoordinates();
+    virtual bool hasServerBasedImages() const;
+    virtual bool reactOnRightClick(KpGIBase* item, QGraphicsSceneMouseEvent* event);
+    virtual QRectF decorationRectInImgCoordinates();
+    virtual void optimizeQualityForRendering(double factor, QPainter* painter, const QRectF& target,
+                                             const QRectF& source, Qt::AspectRatioMode mode);
+    virtual void drawBendMean(QPainter* painter, const QRectF& rect);
+    virtual QRectF bendMeanRect();
+    virtual void touchEvent(KpTouchEventGScene* event);
+    virtual void drawDecorationForeground(QPainter* painter, const QRectF& rect);
+    virtual void drawDecorationBackground(QPainter* painter, const QRectF& rect);
+    virtual void drawDecoration(QPainter* painter, const QRectF& rect, const QPixmap& pixmap);
+    virtual void deleteItemLater(KpGIBase* item) const;
+
+    static void fillFrame(QPainter* painter, const QBrush& brush, const QRectF& outer,
+                          const QRectF& inner);
+
+    // The geometry of a decoration, apart from where its values come from.
+    // Picture rectangle in decoration pixels: one of r's width and height given (0 for the
+    // other), the other follows from the page's aspect s (transposed when the product is);
+    // with both given r stays as it is and *bothGiven is set.
+    static QRectF decorationImgRect(QRectF r, QSizeF s, bool transposed, bool* bothGiven);
+    // The scene rectangle the decoration picture covers: R (picture pixels) falls onto S
+    // (scene), the picture has the size F; a transposed product turns a decoration that turns
+    // with the orientation and shifts one that does not by its alignment (a point of 0, 0.5
+    // or 1 per axis). The answer always covers sceneRect (*widened tells when it had to).
+    static QRectF decorationGeometry(const QRectF& S, QRectF R, QSizeF F, bool transposed,
+                                     bool turnsWithOrientation, const QPointF& alignment,
+                                     const QRectF& sceneRect, bool* widened);
+    // Whether a picture rendered at the area scale a (target area / source area) with a
+    // content transformation of determinant det needs its original for the factor f. The
+    // sign of det only says the picture is mirrored.
+    static bool needsOriginalForRendering(double a, double det, double f);
+
+    // Drops the cached icon and tells the document that the page group changed (which saves).
     void contentsChanged();
     void invalidateIcon();
     QIcon* asIcon();
-    void setPixmapQuality(Quality quality) { myPixmapQuality = quality; }
+    QIcon* renderAsIcon();
+    QImage* asImage(const QSize& size, Qt::AspectRatioMode mode, bool optimizeQuality,
+                    bool withDecoration);
+    QImage* renderAsImage(const QSize& size, Qt::AspectRatioMode mode, bool optimizeQuality,
+                          bool withDecoration);
+
+    void setPixmapQuality(Quality quality);
     Quality pixmapQuality() const { return myPixmapQuality; }
+    void setMoveMode(bool on);
     void setLayoutEditable(bool editable);
     bool layoutEditable() const { return myLayoutEditable; }
-    bool isInTouchMode() const { return false; }
+    bool checkLocation(KpGIBase* item, const QString& text);
+
     double viewScale() const { return myViewScale; }
     void setViewScale(double scale) { myViewScale = scale; }
 
-    int myCurrentPageID = 0;
-    bool myIsPrinting = false;
+    // Touch mode: entered only by setInTouchMode(true); every mouse press and every
+    // setInTouchMode(false) counts up to 10, and two of them leave it.
+    bool isInTouchMode() const;
+    void setInTouchMode(bool on);
+    void setLastTouchEvent(KpTouchEventGScene* event);
+    int countCurrentTouches() const;
+
+    KpGIBase* dragEnteredItem() const { return myDragEnteredItem; }
+    void setDragEnteredItem(KpGIBase* item) { myDragEnteredItem = item; }
+
+    const QLineF& xMatchingLine() const { return myXMatchingLine; }
+    const QLineF& yMatchingLine() const { return myYMatchingLine; }
+
+    // Items handed over by deleteItemLater, still alive until the scene goes.
+    int itemsToDeleteLaterCount() const { return myItemsToDeleteLater.size(); }
+
+    // Written by the output renderers for the duration of a rendering.
+    int myCurrentPageID;
+    bool myIsPrinting;
+
+signals:
+    void itemRightClicked(KpGIBase* item, QGraphicsSceneMouseEvent* event);
+    void touchLocationAlert(KpGIBase* item);
+
+protected slots:
+    void dummySlot();
 
 protected:
+    bool event(QEvent* event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void drawBackground(QPainter* painter, const QRectF& rect) override;
+    void drawForeground(QPainter* painter, const QRectF& rect) override;
+
     KpComplexProduct* myProduct;
     KpGIPageGroup* myPageGroup;
     QList<KpPage*> myPages;
-    QIcon* myIcon = nullptr;
-    Quality myPixmapQuality = 0;
-    double myViewScale = 1.0;
-    bool myLayoutEditable = true;
+    QIcon* myIcon;
+    Quality myPixmapQuality;
+    double myViewScale;
+    bool myLayoutEditable;
+    QLineF myXMatchingLine;
+    QLineF myYMatchingLine;
+    QRectF* myDecorationRect;
+    KpGIBase* myDragEnteredItem;
+    int myTouchCounter;
+    mutable QSet<KpGIBase*> myItemsToDeleteLater;
 };
 
 } // namespace fun_040904

@@ -5,6 +5,7 @@
 #include "KpComplexProduct.h"
 #include "KpException.h"
 #include "KpGIPageGroup.h"
+#include "KpMenuGI.h"
 
 using namespace fun_040904;
 
@@ -62,6 +63,23 @@ void KpTestRectItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* op
     if (!preparePaint(painter, option, widget))
         return;
     painter->fillRect(rect(), Qt::darkCyan);
+}
+
+KpMenuGI* KpTestRectItem::contextMenu()
+{
+    if (noMenu)
+        return nullptr;
+    ++menusMade;
+    KpMenuGI* menu = isInTouchMode() ? new KpTouchMenuGI(*this, 180, 180) : new KpMenuGI(*this);
+    for (const auto& action : qAsConst(menuActions))
+        menu->addAction(action.first, action.first, action.second);
+    return menu;
+}
+
+bool KpTestRectItem::rightClickAction(const QString& name)
+{
+    actionsRun << name;
+    return true;
 }
 
 KpGIBase* KpTestPluginFactory::tryCreateKpGIBase(const QDomElement& element,

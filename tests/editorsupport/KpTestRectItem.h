@@ -3,8 +3,12 @@
 
 // A small rectangular layout item for tests of the editing surface, read from and written to
 // "frame" elements of role "testrect" (the test factory below recognises them), and the
-// factory that knows it.
+// factory that knows it. Its context menu offers the actions it is given and it records the
+// actions run on it.
 
+#include <QtCore/QList>
+#include <QtCore/QPair>
+#include <QtCore/QStringList>
 #include <QtWidgets/QGraphicsRectItem>
 
 #include "KpGIBase.h"
@@ -16,7 +20,7 @@ public:
     // Read from its element, as a child of the page group.
     KpTestRectItem(const QDomElement& element, fun_040904::KpGIBase* pageGroup);
     // A new item of that rectangle.
-    KpTestRectItem(const QRectF& rect, fun_040904::KpGIBase* pageGroup);
+    KpTestRectItem(const QRectF& rect, fun_040904::KpGIBase* pageGroup = nullptr);
     ~KpTestRectItem() override;
 
     static int destroyed;     // destructor count
@@ -39,9 +43,16 @@ public:
                          fun_040904::KpPage* page) override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
                QWidget* widget) override;
+    // A mouse menu, or a ring menu in touch mode, of menuActions; none with noMenu.
+    fun_040904::KpMenuGI* contextMenu() override;
+    bool rightClickAction(const QString& name) override;
 
     QStringList myMessages;
     bool myHasContent = true;
+    QList<QPair<QString, int>> menuActions; // name and group
+    bool noMenu = false;
+    int menusMade = 0;
+    QStringList actionsRun;
 };
 
 class KpTestPluginFactory : public fun_040904::KpFunPluginFactory

@@ -1,0 +1,98 @@
+// One move step of an item repaints only its old and its new place in the view.
+
+#include "KpComplexProduct.h"
+#include "KpEditorTestSupport.h"
+#include "KpGScene.h"
+#include "KpGView.h"
+#include "KpTestRectItem.h"
+
+#include <QtGui/QPaintEvent>
+#include <QtTest/QTest>
+
+using namespace fun_040904;
+
+class PaintRecorder : public QObject
+{
+public:
+    QRegion painted;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent*>(event)->region();
+            ++paints;
+        }
+        return false;
+    }
+};
+
+class tst_KpGSceneRepaint : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void moveRepaintsOldAndNewPlace_data();
+    void moveRepaintsOldAndNewPlace();
+};
+
+void tst_KpGSceneRepaint::moveRepaintsOldAndNewPlace_data()
+{
+    QTest::addColumn<int>("others");
+    QTest::addColumn<bool>("selected");
+    QTest::newRow("alone") << 0 << false;
+    QTest::newRow("among 50, selected") << 50 << true;
+}
+
+void tst_KpGSceneRepaint::moveRepaintsOldAndNewPlace()
+{
+    QFETCH(int, others);
+    QFETCH(bool, selected);
+    KpEditorHost env;
+    KpComplexProduct product(QDir(env.tree.newContainer(QStringLiteral("repaint"))),
+                             QStringLiteral("5001"));
+    KpGScene scene(product, nullptr, QRectF(0, 0, 800, 600));
+    for (int i = 0; i < others; ++i) {
+        auto* item = new KpTestRectItem(QRectF(0, 0, 20, 14));
+        item->toGI()->setPos(10 + (i % 10) * 30, 10 + (i / 10) * 20);
+        scene.addItem(item->toGI());
+    }
+    auto* moving = new KpTestRectItem(QRectF(0, 0, 40, 30));
+    moving->toGI()->setPos(500, 300);
+    scene.addItem(moving->toGI());
+    moving->toGI()->setSelected(selected);
+
+    KpGView view;
+    view.resize(820, 620);
+    view.setKpgscene(&scene);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+
+    PaintRecorder recorder;
+    view.viewport()->installEventFilter(&recorder);
+    const QRect before = view.mapFromScene(moving->toGI()->sceneBoundingRect()).boundingRect();
+    moving->toGI()->setPos(520, 310);
+    const QRect after = view.mapFromScene(moving->toGI()->sceneBoundingRect()).boundingRect();
+    for (int i = 0; i < 5 && recorder.paints == 0; ++i)
+        QCoreApplication::processEvents();
+    view.viewport()->removeEventFilter(&recorder);
+
+    QVERIFY(recorder.paints > 0);
+    // Qt widens each exposed rectangle by a few pixels for antialiasing.
+    const QRegion allowed = QRegion(before.adjusted(-4, -4, 4, 4)) + after.adjusted(-4, -4, 4, 4);
+    QVERIFY2((recorder.painted - allowed).isEmpty(),
+             qPrintable(QString("painted %1 rectangles, bounding %2,%3 %4x%5")
+                            .arg(recorder.painted.rectCount())
+                            .arg(recorder.painted.boundingRect().x())
+                            .arg(recorder.painted.boundingRect().y())
+                            .arg(recorder.painted.boundingRect().width())
+                            .arg(recorder.painted.boundingRect().height())));
+    QVERIFY(recorder.painted.contains(before.center()));
+    QVERIFY(recorder.painted.contains(after.center()));
+}
+
+QTEST_MAIN(tst_KpGSceneRepaint)
+#include "tst_KpGSceneRepaint.moc"
