@@ -5,6 +5,7 @@
 
 #include "PluginTestSupport.h"
 
+#include "KpConfig.h"
 #include "KpAbstractProduct.h"
 #include "KpCPRContainer.h"
 #include "KpImage.h"
@@ -337,8 +338,14 @@ void TestProductPluginMode::realEditorOpensAndLeaves()
         KpPlatformIndependent::copyDirRecursive(QDir(QStringLiteral(KP_APP_DIR "/Plugins/") + name),
                                                 QDir(target), nullptr, nullptr);
     }
+    // The editor opens "604" as the demo photo book. Its own message boxes close themselves,
+    // as in server mode: this test cannot answer the plug-in's copy of the box.
+    const QString products = PluginTest::programPlugins() + QStringLiteral("/Kpfun/Resources/products");
+    QVERIFY(QFile::copy(products + QStringLiteral("/5001.xml"), products + QStringLiteral("/604.xml")));
+    KpConfig::instance()->setInDeamonMode(true);
     bool opened = false;
     newLine(QStringLiteral("604"), true, &opened);
+    KpConfig::instance()->setInDeamonMode(false);
     QVERIFY(opened);
     QVERIFY(KpPlugin::loadedPlugins().contains(QStringLiteral("Kpfun")));
     QVERIFY(QFileInfo::exists(PluginTest::installedPlugins() + QStringLiteral("/Kpfun/version.txt")));
