@@ -5,6 +5,7 @@
 #include "KpComDeleteItem.h"
 #include "KpComMove.h"
 #include "KpComplexProduct.h"
+#include "KpCountingProduct.h"
 #include "KpEditorTestSupport.h"
 #include "KpGIPageGroup.h"
 #include "KpGScene.h"
@@ -17,18 +18,6 @@
 using namespace fun_040904;
 
 namespace {
-
-class CountingProduct : public KpComplexProduct
-{
-public:
-    using KpComplexProduct::KpComplexProduct;
-    bool save() override
-    {
-        ++saves;
-        return KpComplexProduct::save();
-    }
-    int saves = 0;
-};
 
 enum Kind { Add, DeleteWithParent, DeleteTopLevel, MoveItemLast, MoveItemFirst, ChangeZ };
 
@@ -63,7 +52,7 @@ private:
     State state(KpTestRectItem* item) const;
 
     std::unique_ptr<KpEditorHost> myEnv;
-    CountingProduct* myProduct = nullptr;
+    KpCountingProduct* myProduct = nullptr;
     KpGIPageGroup* myPageGroup = nullptr;
     KpGScene* myScene = nullptr;
     KpTestRectItem* myOther = nullptr;
@@ -72,7 +61,7 @@ private:
 void tst_KpComItems::init()
 {
     myEnv = std::make_unique<KpEditorHost>();
-    myProduct = new CountingProduct(QDir(myEnv->tree.newContainer(QStringLiteral("commands"))),
+    myProduct = new KpCountingProduct(QDir(myEnv->tree.newContainer(QStringLiteral("commands"))),
                                     QStringLiteral("5001"));
     myPageGroup = new KpGIPageGroup(*myProduct, QRectF(0, 0, 400, 200),
                                     {KpPage(QRectF(0, 0, 200, 200), 4),

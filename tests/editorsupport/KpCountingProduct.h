@@ -1,0 +1,33 @@
+#ifndef KPCOUNTINGPRODUCT_H
+#define KPCOUNTINGPRODUCT_H
+
+// A product document that counts the saves that write (saving switched off does not count),
+// and a test factory that makes such documents.
+
+#include "KpComplexProduct.h"
+#include "KpTestRectItem.h"
+
+class KpCountingProduct : public fun_040904::KpComplexProduct
+{
+public:
+    using fun_040904::KpComplexProduct::KpComplexProduct;
+    bool save() override
+    {
+        if (!saveDisabled())
+            ++saves;
+        return fun_040904::KpComplexProduct::save();
+    }
+    int saves = 0;
+};
+
+class KpCountingFactory : public KpTestPluginFactory
+{
+public:
+    fun_040904::KpComplexProduct* createProduct(const QDir& container, const QString& productID,
+                                                QObject* parent) override
+    {
+        return new KpCountingProduct(container, productID, parent);
+    }
+};
+
+#endif // KPCOUNTINGPRODUCT_H

@@ -1,0 +1,376 @@
+// The editor widget with the demo photo book: opening through the facade, the page group
+// shown, turning, thumbnails, zoom, icons and renderings, ending and cancelling.
+
+#include "KpComMove.h"
+#include "KpComplexProduct.h"
+#include "KpCountingProduct.h"
+#include "KpEditorTestSupport.h"
+#include "KpGIPageGroup.h"
+#include "KpGScene.h"
+#include "KpGView.h"
+#include "KpLayoutWidget.h"
+#include "KpTestRectItem.h"
+#include "KpThumbListView.h"
+
+#include "KpMessageBox.h"
+
+#include <QtCore/QFileInfo>
+#include <QtGui/QUndoStack>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractSlider>
+#include <QtWidgets/QPushButton>
+
+#include <cmath>
+
+using namespace fun_040904;
+
+namespace {
+
+QString demoProduct(const QString& id)
+{
+    return KpEditorTestSupport::bundleSource() + "/Kpfun/Resources/products/" + id + ".xml";
+}
+
+} // namespace
+
+class tst_KpLayoutWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void demoPhotoBookOpens();
+    void iconsAndRenderings();
+    void zoom_data();
+    void zoom();
+    void initialZoom();
+    void thumbnailSizes_data();
+    void thumbnailSizes();
+    void endAndCancel_data();
+    void endAndCancel();
+    void contentCheckKeepsEditorOpen();
+    void productWithoutPageGroupsRefused();
+
+private:
+    void open(bool fresh = false);
+    KpCountingProduct* product() const
+    {
+        return static_cast<KpCountingProduct*>(myWidget->product());
+    }
+
+    std::unique_ptr<KpEditorHost> myEnv;
+    KpLayoutWidget* myWidget = nullptr;
+    QString myContainer;
+};
+
+void tst_KpLayoutWidget::init()
+{
+    myEnv = std::make_unique<KpEditorHost>();
+    delete KpProductPluginFactory::instance();
+    new KpCountingFactory();
+    myContainer = myEnv->tree.newContainer("book.cpr");
+    myEnv->host.properties["5001"] = {{"covertype", "1"}, {"pages", "24"},
+                                      {"inletbordercm", "30"}, {"coverturnovercm", "150"}};
+    myEnv->host.standardFiles["5001"] = QStringList{demoProduct("5001")};
+    KpEditorTestSupport::boxTexts().clear();
+    KpEditorTestSupport::answerBoxes(QMessageBox::Ok);
+    myWidget = static_cast<KpLayoutWidget*>(myEnv->facade->layoutWidget(nullptr));
+    QVERIFY(myWidget);
+    QVERIFY(myWidget->myView);
+    QVERIFY(myWidget->myZoomSlider);
+    myWidget->resize(800, 600);
+}
+
+void tst_KpLayoutWidget::cleanup()
+{
+    myWidget = nullptr;
+    myEnv.reset();
+}
+
+void tst_KpLayoutWidget::open(bool fresh)
+{
+    myWidget->myIsFreshlyCreated = fresh;
+    myEnv->facade->edit("5001", QDir(myContainer), nullptr);
+    QVERIFY(myWidget->product());
+}
+
+void tst_KpLayoutWidget::demoPhotoBookOpens()
+{
+    auto* thumbs = new KpThumbListView(myWidget);
+    myWidget->myThumbsView = thumbs;
+    myWidget->myTurnBackButton = new QPushButton(myWidget);
+    myWidget->myTurnForwardButton = new QPushButton(myWidget);
+    open();
+    KpComplexProduct* book = myWidget->product();
+    const int groups = book->rowCount();
+    QVERIFY(groups > 2);
+    QCOMPARE(myWidget->currentPageGroup(), 1);
+    QCOMPARE(myWidget->myView->scene(), book->pageGroupAt(0)->kpgscene());
+    QCOMPARE(myWidget->getCurrentScene(), book->pageGroupAt(0)->kpgscene());
+    QCOMPARE(thumbs->model(), book);
+    QCOMPARE(thumbs->model()->rowCount(), groups); // one thumbnail per page group
+    QCOMPARE(thumbs->currentIndex().row(), 0);
+    QVERIFY(!myWidget->myTurnBackButton->isEnabled());
+    QVERIFY(myWidget->myTurnForwardButton->isEnabled());
+    QVERIFY(KpEditorTestSupport::boxTexts().isEmpty());
+
+    QTest::ignoreMessage(QtWarningMsg, "KpLayoutWidget::setCurrentScene WARNING: illegal page.");
+    myWidget->turnBack();
+    QCOMPARE(myWidget->currentPageGroup(), 1);
+    for (int i = 1; i < groups; ++i)
+        myWidget->turnForward();
+    QCOMPARE(myWidget->currentPageGroup(), groups);
+    QCOMPARE(myWidget->myView->scene(), book->pageGroupAt(groups - 1)->kpgscene());
+    QVERIFY(myWidget->myTurnBackButton->isEnabled());
+    QVERIFY(!myWidget->myTurnForwardButton->isEnabled());
+    QTest::ignoreMessage(QtWarningMsg, "KpLayoutWidget::setCurrentScene WARNING: illegal page.");
+    myWidget->turnForward();
+    QCOMPARE(myWidget->currentPageGroup(), groups);
+    QCOMPARE(myWidget->getNextScene(), nullptr);
+    QCOMPARE(myWidget->getPreviousScene(), book->pageGroupAt(groups - 2)->kpgscene());
+
+    // Choosing a thumbnail shows its page group; the scene shown gets the editor's quality.
+    thumbs->setCurrentIndex(book->index(2, 0));
+    QCOMPARE(myWidget->currentPageGroup(), 3);
+    QCOMPARE(book->pageGroupAt(2)->kpgscene()->pixmapQuality(), 2);
+    QCOMPARE(book->pageGroupAt(groups - 1)->kpgscene()->pixmapQuality(), 1);
+}
+
+void tst_KpLayoutWidget::iconsAndRenderings()
+{
+    open();
+    KpGScene* scene = myWidget->getCurrentScene();
+    auto* item = new KpTestRectItem(QRectF(20, 20, 60, 40), scene->pageGroup());
+    item->setSelected(true);
+    scene->invalidateIcon();
+
+    QIcon* icon = scene->asIcon();
+    QVERIFY(icon);
+    QCOMPARE(scene->asIcon(), icon);
+    const QSize thumb(110, 80); // thumb_size of the shipped configuration
+    const QSize expected = scene->sceneRect().size().toSize().scaled(thumb, Qt::KeepAspectRatio);
+    QCOMPARE(icon->availableSizes().value(0), expected);
+    QVERIFY(item->isSelected()); // the selection stays
+    const qint64 key = icon->cacheKey();
+    scene->contentsChanged();
+    QIcon* fresh = scene->asIcon();
+    QVERIFY(fresh->cacheKey() != key);
+
+    // Renderings show no selection frames and keep the selection.
+    std::unique_ptr<QImage> selected(scene->renderAsImage(QSize(300, 300), Qt::KeepAspectRatio,
+                                                          false, false));
+    QVERIFY(item->isSelected());
+    item->setSelected(false);
+    std::unique_ptr<QImage> plain(scene->renderAsImage(QSize(300, 300), Qt::KeepAspectRatio,
+                                                       false, false));
+    // Rendered at 2.25 times the size and scaled down keeping the aspect ratio: within a pixel.
+    const QSize target = scene->sceneRect().size().toSize().scaled(QSize(300, 300),
+                                                                   Qt::KeepAspectRatio);
+    QVERIFY(qAbs(selected->width() - target.width()) <= 1);
+    QVERIFY(qAbs(selected->height() - target.height()) <= 1);
+    QVERIFY(*selected == *plain);
+    QVERIFY(!scene->asImage(QSize(0, 0), Qt::KeepAspectRatio, false, false));
+    QTest::ignoreMessage(QtWarningMsg,
+                         "KpGScene::renderAsImage WARNING: Empty size. Returning empty image.");
+    std::unique_ptr<QImage> empty(scene->asImage(QSize(-1, -1), Qt::KeepAspectRatio, false, false));
+    QVERIFY(empty && empty->isNull());
+}
+
+void tst_KpLayoutWidget::zoom_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<double>("factor");
+    QTest::newRow("0: 100 %") << 0 << 1.0;
+    QTest::newRow("100: e") << 100 << std::exp(1.0);
+    QTest::newRow("-100") << -100 << std::exp(-1.0);
+    QTest::newRow("35") << 35 << std::exp(0.35);
+}
+
+void tst_KpLayoutWidget::zoom()
+{
+    QFETCH(int, value);
+    QFETCH(double, factor);
+    open();
+    myWidget->myZoomSlider->setValue(value);
+    QVERIFY(qAbs(myWidget->zoom() - factor) < 1e-12);
+    const double s = factor * 0.95 * myWidget->normalizedViewScale();
+    QVERIFY(qAbs(myWidget->myView->transform().m11() - s) < 1e-9);
+    QVERIFY(qAbs(myWidget->getCurrentScene()->viewScale() - s) < 1e-9);
+    // A double click on the slider goes back to 100 %.
+    QTest::mouseDClick(myWidget->myZoomSlider, Qt::LeftButton);
+    QCOMPARE(myWidget->myZoomSlider->value(), 0);
+    QCOMPARE(myWidget->zoom(), 1.0);
+}
+
+void tst_KpLayoutWidget::initialZoom()
+{
+    // The cover of a product of cover type 4 paints its decoration: the start zoom fits it.
+    myEnv->host.properties["5001"]["covertype"] = "4";
+    myWidget->myView->resize(0, 0); // not laid out yet: no viewport size
+    open();
+    QVERIFY(myWidget->getCurrentScene()->paintsDecoration());
+    QCOMPARE(myWidget->myZoomSlider->value(), myWidget->myZoomSlider->minimum());
+    // With a size the decoration (here the page group itself) fits: 0, never above.
+    myWidget->resize(800, 600);
+    myWidget->show();
+    QVERIFY(QTest::qWaitForWindowExposed(myWidget));
+    myWidget->setInitialZoom();
+    QCOMPARE(myWidget->myZoomSlider->value(), 0);
+    // A page group without decoration starts at 0.
+    myWidget->myZoomSlider->setValue(-40);
+    myWidget->turnForward();
+    QVERIFY(!myWidget->getCurrentScene()->paintsDecoration());
+    QCOMPARE(myWidget->myZoomSlider->value(), 0);
+}
+
+void tst_KpLayoutWidget::thumbnailSizes_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("sampleRow");
+    QTest::newRow("one row: row 0") << 1 << 0;
+    QTest::newRow("three rows: row 1") << 3 << 1;
+}
+
+namespace {
+class IconModel : public QAbstractListModel
+{
+public:
+    explicit IconModel(int rows) : myRows(rows) {}
+    int rowCount(const QModelIndex& = QModelIndex()) const override { return myRows; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DecorationRole)
+            return QVariant();
+        QPixmap pixmap(QSize(40 + 10 * index.row(), 30));
+        pixmap.fill(Qt::red);
+        return QIcon(pixmap);
+    }
+    int myRows;
+};
+} // namespace
+
+void tst_KpLayoutWidget::thumbnailSizes()
+{
+    QFETCH(int, rows);
+    QFETCH(int, sampleRow);
+    KpThumbListView view;
+    QCOMPARE(view.minimumHeight(), 80 + 36);
+    QCOMPARE(view.maximumHeight(), 80 + 36);
+    QCOMPARE(view.flow(), QListView::LeftToRight);
+    QCOMPARE(view.dragDropMode(), QAbstractItemView::InternalMove);
+    IconModel model(rows);
+    view.setModel(&model);
+    const QSize icon(40 + 10 * sampleRow, 30);
+    QCOMPARE(view.iconSize(), icon);
+    QCOMPARE(view.gridSize(), icon + QSize(20, 20));
+}
+
+void tst_KpLayoutWidget::endAndCancel_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<bool>("fresh");
+    QTest::addColumn<int>("changes");       // commands pushed after loading
+    QTest::addColumn<bool>("daemon");
+    QTest::addColumn<QString>("answer");    // button pressed in the question, if any
+    QTest::addColumn<bool>("saveCopy");     // what the host's save answers
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QList<bool>>("aborts");
+    QTest::addColumn<int>("undoLeft");      // undo steps left afterwards
+    QTest::addColumn<bool>("thumbnail");    // thumbnail written
+
+    const QList<bool> none, kept{true}, dropped{false};
+    QTest::newRow("end: fresh, untouched") << false << true << 0 << false << "" << true << true
+                                           << dropped << 0 << false;
+    QTest::newRow("end: fresh, changed") << false << true << 1 << false << "" << true << true
+                                         << kept << 1 << true;
+    QTest::newRow("end: existing, untouched") << false << false << 0 << false << "" << true
+                                              << true << kept << 0 << true;
+    QTest::newRow("cancel: nothing to undo") << true << false << 0 << false << "" << true << true
+                                             << dropped << 0 << false;
+    QTest::newRow("cancel: server mode never asks") << true << false << 2 << true << "" << true
+                                                    << true << dropped << 2 << false;
+    QTest::newRow("cancel: dismiss changes") << true << false << 2 << false << "Dismiss changes"
+                                             << true << true << dropped << 0 << false;
+    QTest::newRow("cancel: cancel keeps editing") << true << false << 2 << false << "Cancel"
+                                                  << true << false << none << 2 << false;
+    QTest::newRow("cancel: save as, saved") << true << false << 1 << false << "Save as..."
+                                            << true << true << dropped << 1 << false;
+    QTest::newRow("cancel: save as, not saved") << true << false << 1 << false << "Save as..."
+                                                << false << false << none << 1 << false;
+}
+
+void tst_KpLayoutWidget::endAndCancel()
+{
+    QFETCH(bool, cancel);
+    QFETCH(bool, fresh);
+    QFETCH(int, changes);
+    QFETCH(bool, daemon);
+    QFETCH(QString, answer);
+    QFETCH(bool, saveCopy);
+    QFETCH(bool, result);
+    QFETCH(QList<bool>, aborts);
+    QFETCH(int, undoLeft);
+    QFETCH(bool, thumbnail);
+
+    open(fresh);
+    QVERIFY(!myWidget->changedSinceLoad());
+    KpGScene* scene = myWidget->getCurrentScene();
+    auto* item = new KpTestRectItem(QRectF(20, 20, 60, 40), scene->pageGroup());
+    const QPointF start = item->pos();
+    for (int i = 0; i < changes; ++i)
+        product()->undoStack()->push(new KpComMove(item, start + QPointF(i + 1, 0), QTransform()));
+    QCOMPARE(myWidget->changedSinceLoad(), changes > 0);
+
+    myEnv->host.daemonMode = daemon;
+    myEnv->host.saveAnswer = saveCopy;
+    if (!answer.isEmpty())
+        KpEditorTestSupport::answerBoxesWithText(answer);
+    product()->saves = 0;
+    const bool done = cancel ? myEnv->facade->endEdit(true) : myEnv->facade->endEdit(false);
+    QCOMPARE(done, result);
+    QCOMPARE(myEnv->host.aborts, aborts);
+    QCOMPARE(product()->undoStack()->index(), undoLeft);
+    const bool asked = KpEditorTestSupport::boxTexts().join(" ").contains("dismiss all changes");
+    QCOMPARE(asked, !answer.isEmpty());
+    if (answer == "Dismiss changes") {
+        // Rolled back with saving off, then saved once (and once before asking).
+        QCOMPARE(product()->saves, 2);
+        QCOMPARE(item->pos(), start);
+    }
+    if (answer == "Save as...")
+        QCOMPARE(myEnv->host.calls("save"), 1);
+    QCOMPARE(QFileInfo::exists(product()->containerPath("thumbnail.jpg")), thumbnail);
+}
+
+void tst_KpLayoutWidget::contentCheckKeepsEditorOpen()
+{
+    open();
+    auto* item = new KpTestRectItem(QRectF(20, 20, 60, 40),
+                                    myWidget->getCurrentScene()->pageGroup());
+    item->myMessages = QStringList{"An image box is empty."};
+    KpEditorTestSupport::answerBoxes(QMessageBox::Cancel);
+    QVERIFY(!myEnv->facade->endEdit(false));
+    QVERIFY(myEnv->host.aborts.isEmpty());
+    QVERIFY(KpEditorTestSupport::boxTexts().join(" ").contains("An image box is empty."));
+    KpEditorTestSupport::answerBoxes(QMessageBox::Ok);
+    QVERIFY(myEnv->facade->endEdit(false));
+    QCOMPARE(myEnv->host.aborts, QList<bool>{true});
+}
+
+void tst_KpLayoutWidget::productWithoutPageGroupsRefused()
+{
+    open();
+    KpComplexProduct* book = myWidget->product();
+    auto* empty = new KpComplexProduct(QDir(myContainer), "5001");
+    QTest::ignoreMessage(QtWarningMsg,
+                         "KpLayoutWidget::setProduct WARNING No pagegroup: deny product.");
+    myWidget->setProduct(empty);
+    QCOMPARE(myWidget->product(), book);
+    delete empty;
+}
+
+QTEST_MAIN(tst_KpLayoutWidget)
+#include "tst_KpLayoutWidget.moc"
