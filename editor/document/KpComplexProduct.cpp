@@ -13,6 +13,7 @@
 #include <QtGui/QUndoStack>
 #include <QtWidgets/QAbstractButton>
 
+#include "KpComMovePage.h"
 #include "KpException.h"
 #include "KpGIPageGroup.h"
 #include "KpGScene.h"
@@ -531,11 +532,24 @@ bool KpComplexProduct::isMoveable(KpGIPageGroup* pageGroup) const
     return pageGroup && pageGroup->isMoveable();
 }
 
-void KpComplexProduct::createMovePageCommand(int, int)
+void KpComplexProduct::createMovePageCommand(int from, int to)
 {
-    // TODO(editor/commands): a KpComMovePage on the undo stack.
-    qWarning("KpComplexProduct::createMovePageCommand --- WARNING: moving pages is not available "
-             "in this build.");
+    myUndoStack->push(new KpComMovePage(this, from, to));
+}
+
+bool KpComplexProduct::movePage(int from, int to)
+{
+    KpGIPageGroup* moved = pageGroupAt(from);
+    KpGIPageGroup* target = pageGroupAt(to);
+    if (!moved || !target || from == to || !isMoveable(moved) || !isMoveable(target))
+        return false;
+    myPageGroups.move(from, to);
+    emit dataChanged(index(qMin(from, to)), index(qMax(from, to)));
+    emit selectItem(index(to), QItemSelectionModel::ClearAndSelect);
+    save();
+    beginResetModel();
+    endResetModel();
+    return true;
 }
 
 int KpComplexProduct::numberOfPages(const QMap<QString, QString>& properties)

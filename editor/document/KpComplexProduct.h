@@ -104,6 +104,8 @@ public:
     virtual int lastNormalPagegroupIndex();
     virtual bool isMoveable(KpGIPageGroup* pageGroup) const;
     virtual void createMovePageCommand(int from, int to);
+    // Moves the page group at from to the row to (both moveable and different); saves.
+    bool movePage(int from, int to);
 
     // ---- changes and undo --------------------------------------------------------------------
     void contentsChanged(KpGIPageGroup* pageGroup);
