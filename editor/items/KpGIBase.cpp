@@ -4,10 +4,12 @@
 #include <QtCore/QFileInfo>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QUndoStack>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QGraphicsItem>
 #include <QtWidgets/QStyleOptionGraphicsItem>
 
+#include "KpComDeleteItem.h"
 #include "KpComplexProduct.h"
 #include "KpGIPageGroup.h"
 #include "KpGScene.h"
@@ -87,9 +89,7 @@ void KpGIBase::removeFromScene()
     if (!document)
         return;
     if (isRemovable()) {
-        // TODO(editor/commands): push a KpComDeleteItem for the item on the undo stack.
-        qWarning("KpGIBase::removeFromScene --- WARNING: removing items is not available in "
-                 "this build.");
+        document->undoStack()->push(new KpComDeleteItem(this));
         return;
     }
     KpPLUGIN::KpMessageBox::msgBox(

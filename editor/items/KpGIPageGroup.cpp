@@ -5,10 +5,13 @@
 #include <QtGui/QCursor>
 #include <QtGui/QIcon>
 #include <QtGui/QPainterPath>
-#include <QtWidgets/QGraphicsSceneMouseEvent>
+#include <QtGui/QUndoStack>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QGraphicsSceneMouseEvent>
 #include <QtWidgets/QGraphicsView>
 
+#include "KpComAddItem.h"
+#include "KpComMove.h"
 #include "KpComplexProduct.h"
 #include "KpDialogs.h"
 #include "KpGScene.h"
@@ -273,10 +276,10 @@ void KpGIPageGroup::insertIfPagesHaveNoUnremovableBackgrounds(
 
 void KpGIPageGroup::addItem(KpGIBase* item)
 {
-    if (!item)
+    KpComplexProduct* document = product();
+    if (!item || !document)
         return;
-    // TODO(editor/commands): push a KpComAddItem for the item on the product's undo stack.
-    qWarning("KpGIPageGroup::addItem --- WARNING: adding items is not available in this build.");
+    document->undoStack()->push(new KpComAddItem(item));
 }
 
 // ---- geometry and state --------------------------------------------------------------------------------
@@ -408,13 +411,36 @@ double KpGIPageGroup::extremalZ(bool top) const
 
 void KpGIPageGroup::itemCangesZ(KpGIBase* item, bool step, bool up)
 {
-    if (!item || !product())
+    KpComplexProduct* document = product();
+    if (!item || !document)
         return;
-    // TODO(editor/commands): the depth changes as KpComMove commands in a "changeZ" macro.
-    qWarning("KpGIPageGroup::itemCangesZ --- WARNING: changing the depth order is not available "
-             "in this build.");
-    Q_UNUSED(step);
-    Q_UNUSED(up);
+    QGraphicsItem* gi = item->toGI();
+    const double z = gi->zValue();
+    QUndoStack* stack = document->undoStack();
+    if (!step) {
+        const double extreme = extremalZ(up);
+        if (z == extreme)
+            return;
+        stack->push(new KpComMove(item, up ? extreme + 1.0 : extreme - 1.0));
+        return;
+    }
+    QGraphicsItem* neighbour = immediateZNeighbor(up, gi);
+    if (!neighbour)
+        return;
+    const double nz = neighbour->zValue();
+    const double low = qMin(z, nz);
+    const double high = qMax(z, nz);
+    stack->beginMacro(QStringLiteral("changeZ"));
+    stack->push(new KpComMove(item, nz));
+    for (QGraphicsItem* child : childItems()) {
+        KpGIBase* other = toKpGIBase(child, false);
+        if (!other || other == item)
+            continue;
+        const double oz = child->zValue();
+        if (oz >= low && oz <= high)
+            stack->push(new KpComMove(other, up ? oz - 1.0 : oz + 1.0));
+    }
+    stack->endMacro();
 }
 
 // ---- captions and checks ---------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The page group item: reading and writing its element, captions, the completeness check,
 // depth queries and the casts of the factory.
 
+#include <QtGui/QUndoStack>
 #include <QtTest/QtTest>
 #include <QtXml/QDomDocument>
 
@@ -56,6 +57,8 @@ private slots:
     void depthQueries();
     void castsAndMoves();
     void copyIsAnInlet();
+    void depthChangesAreUndoSteps();
+    void removalAndAddingGoThroughTheUndoStack();
 
 private:
     KpEditorHost* m_env = nullptr;
@@ -278,6 +281,66 @@ void TestPageGroup::copyIsAnInlet()
     QCOMPARE(copy->childItems().size(), 1);
     QCOMPARE(copy->childItems().first()->pos(), QPointF(10, 10));
     delete copy;
+}
+
+void TestPageGroup::depthChangesAreUndoSteps()
+{
+    auto* group = new KpGIPageGroup(*m_product, QRectF(0, 0, 200, 100),
+                                    {KpPage(QRectF(0, 0, 200, 100), 4)}, 2);
+    m_product->addPageGroup(group, 0);
+    auto* a = new KpTestRectItem(QRectF(0, 0, 50, 50), group);
+    auto* b = new KpTestRectItem(QRectF(10, 10, 50, 50), group);
+    auto* c = new KpTestRectItem(QRectF(20, 20, 50, 50), group);
+    a->setZValue(3);
+    b->setZValue(5);
+    c->setZValue(7);
+    QUndoStack* stack = m_product->undoStack();
+    // One step up: a takes b's place, every item from 3 to 5 (b included) goes down by one.
+    a->changeZ(true, true);
+    QCOMPARE(stack->count(), 1);
+    QCOMPARE(stack->text(0), QStringLiteral("changeZ"));
+    QCOMPARE(a->zValue(), 5.0);
+    QCOMPARE(b->zValue(), 4.0);
+    QCOMPARE(c->zValue(), 7.0);
+    stack->undo();
+    QCOMPARE(a->zValue(), 3.0);
+    QCOMPARE(b->zValue(), 5.0);
+    // To the front, and nothing when it is already there.
+    a->changeZ(false, true);
+    QCOMPARE(a->zValue(), 8.0);
+    const int steps = stack->count();
+    a->changeZ(false, true);
+    QCOMPARE(stack->count(), steps);
+    // Backgrounds keep their depth.
+    c->setBackground(true);
+    c->changeZ(false, false);
+    QCOMPARE(stack->count(), steps);
+}
+
+void TestPageGroup::removalAndAddingGoThroughTheUndoStack()
+{
+    auto* group = new KpGIPageGroup(*m_product, QRectF(0, 0, 200, 100),
+                                    {KpPage(QRectF(0, 0, 200, 100), 4)}, 2);
+    m_product->addPageGroup(group, 0);
+    // A new item is made as a child of its page group; adding makes it one undo step.
+    auto* item = new KpTestRectItem(QRectF(0, 0, 50, 50), group);
+    group->addItem(item);
+    QCOMPARE(m_product->undoStack()->count(), 1);
+    QCOMPARE(item->parentItem(), group);
+    QVERIFY(item->isSelected());
+    item->removeFromScene();
+    QCOMPARE(m_product->undoStack()->count(), 2);
+    QVERIFY(!item->scene());
+    m_product->undoStack()->undo();
+    QCOMPARE(item->scene(), group->scene());
+    // An unremovable item stays and the user is told.
+    KpEditorTestSupport::boxTexts().clear();
+    KpEditorTestSupport::answerBoxes(QMessageBox::Ok);
+    item->setRemovable(false);
+    item->removeFromScene();
+    QCOMPARE(m_product->undoStack()->count(), 2);
+    QCOMPARE(KpEditorTestSupport::boxTexts(),
+             QStringList{"Remove aborted.|You may not remove this Item."});
 }
 
 QTEST_MAIN(TestPageGroup)
