@@ -15,6 +15,7 @@
 #include "KpComplexProduct.h"
 #include "KpDialogs.h"
 #include "KpGScene.h"
+#include "KpMenuGI.h"
 #include "KpMessageBox.h"
 #include "KpPage.h"
 #include "KpPageNumberingDialog.h"
@@ -512,8 +513,15 @@ void KpGIPageGroup::addPageGroupActions(KpMenuGI* menu)
 {
     if (!menu)
         return;
-    // TODO(editor/widgets): "trashcan_dialog_icon", "backgroundcolor_icon" and
-    // "pagenumbering_icon" through KpMenuGI::addAction.
+    // Mode bits: 1 desktop, 2 touch; the name is also the icon's.
+    menu->addAction(QStringLiteral("trashcan_dialog_icon"),
+                    tr2("Remove all ...", "@Alle entfernen ..."), 1);
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("backgroundcolor_icon"),
+                    tr2("Background Color", "@Hintergrundfarbe"), 3);
+    if (KpProductPluginFactory::instance()->hasPageNumbering())
+        menu->addAction(QStringLiteral("pagenumbering_icon"),
+                        tr2("Page numbers", "@Seitenzahlen"), 1);
 }
 
 bool KpGIPageGroup::rightClickAction(const QString& name)

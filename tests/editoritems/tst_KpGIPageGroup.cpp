@@ -12,6 +12,7 @@
 #include "KpPage.h"
 #include "KpProductPluginFactory.h"
 #include "KpTestRectItem.h"
+#include "KpMenuGI.h"
 
 using namespace fun_040904;
 
@@ -59,6 +60,7 @@ private slots:
     void copyIsAnInlet();
     void depthChangesAreUndoSteps();
     void removalAndAddingGoThroughTheUndoStack();
+    void menuActions();
 
 private:
     KpEditorHost* m_env = nullptr;
@@ -341,6 +343,22 @@ void TestPageGroup::removalAndAddingGoThroughTheUndoStack()
     QCOMPARE(m_product->undoStack()->count(), 2);
     QCOMPARE(KpEditorTestSupport::boxTexts(),
              QStringList{"Remove aborted.|You may not remove this Item."});
+}
+
+void TestPageGroup::menuActions()
+{
+    auto* group = new KpGIPageGroup(*m_product, QRectF(0, 0, 200, 100),
+                                    {KpPage(QRectF(0, 0, 200, 100), 4)}, 2);
+    m_product->addPageGroup(group, 0);
+    KpMenuGI menu(*group);
+    group->addPageGroupActions(&menu);
+    QStringList names;
+    for (QAction* action : menu.actions())
+        names << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    // The fun factory offers no page numbers.
+    QCOMPARE(names, (QStringList{"Remove all ...", "-", "Background Color"}));
+    group->addPageGroupActions(nullptr);
+    QVERIFY(!group->rightClickAction("unknown"));
 }
 
 QTEST_MAIN(TestPageGroup)
