@@ -1,25 +1,183 @@
 #include "KpPhotoFunController.h"
 
-#include <QtCore/QDebug>
+#include "KpConfig.h"
+#include "KpPhotoFunDisplay.h"
 
-KpPhotoFunController* KpPhotoFunController::instance(QListWidget*, QComboBox*, KpPhotoFunDisplay*)
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDebug>
+#include <QtCore/QDir>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+
+#include <memory>
+
+KpPhotoFunController::KpPhotoFunController(QListWidget* v, QComboBox* b, KpPhotoFunDisplay* d)
+    : view(v), box(b), display(d)
 {
-    static KpPhotoFunController* theController = new KpPhotoFunController();
+}
+
+KpPhotoFunController* KpPhotoFunController::instance(QListWidget* v, QComboBox* b, KpPhotoFunDisplay* d)
+{
+    static KpPhotoFunController* theController = nullptr;
+    if (!theController) {
+        theController = new KpPhotoFunController(v, b, d);
+    } else if (!theController->display && d) {
+        // Asked for before the photo-fun factory built its widgets: they are bound now.
+        theController->view = v;
+        theController->box = b;
+        theController->display = d;
+    }
     return theController;
 }
 
 void KpPhotoFunController::addDialog(QDialog* d)
 {
-    if (dialog) {
+    if (myDialog) {
         qDebug() << "KpPhotoFunController::addDialog <-- vorzeitig ERROR: dialog already added.";
         return;
     }
-    dialog = d;
+    myDialog = d;
 }
 
-QImage* KpPhotoFunController::execDialog(KpImagePtr&)
+QImage* KpPhotoFunController::execDialog(KpImagePtr& picture)
 {
-    qWarning("KpPhotoFunController::execDialog --- WARNING: the photo-fun editor is not available "
-             "in this build.");
-    return nullptr;
+    if (!myDialog || !display) {
+        qWarning("KpPhotoFunController::execDialog --- WARNING: the photo-fun dialog is not available.");
+        return nullptr;
+    }
+    display->changePicture(picture);
+    if (myDialog->exec() != 1)
+        return nullptr;
+    QImage* composed = display->createFinalProduct();
+    return composed ? new QImage(*composed) : nullptr;
+}
+
+void KpPhotoFunController::setOrientButtons(QPushButton* portrait, QPushButton* landscape)
+{
+    portraitButton = portrait;
+    landscapeButton = landscape;
+}
+
+void KpPhotoFunController::newOrientation(KpPhotoFunTemplate::orientation orient)
+{
+    if (orient == KpPhotoFunTemplate::portrait && portraitButton)
+        portraitButton->setChecked(true);
+    if (orient == KpPhotoFunTemplate::landscape && landscapeButton)
+        landscapeButton->setChecked(true);
+}
+
+void KpPhotoFunController::loadTemplates()
+{
+    // The view lets go of the old templates before they are read again.
+    if (view)
+        view->clear();
+    group.clear();
+    KpPhotoFunTemplate::clearList();
+    const QDir folder(KpConfig::instance()->photoFunCategoriesDirectory());
+    const QStringList entries =
+        folder.entryList(QStringList{QStringLiteral("*.xml"), QStringLiteral("*.XML")},
+                         QDir::Files | QDir::CaseSensitive, QDir::Unsorted);
+    for (const QString& entry : entries)
+        new KpPhotoFunPackage(entry);
+    fillCategoryBox();
+    fillTemplateView();
+}
+
+void KpPhotoFunController::fillCategoryBox()
+{
+    std::unique_ptr<QStringList> categories(KpPhotoFunTemplate::getCategories(myType));
+    if (box) {
+        box->clear();
+        box->addItems(*categories);
+    }
+    const int at = int(categories->indexOf(myCategory));
+    if (at >= 0) {
+        if (box)
+            box->setCurrentIndex(at);
+    } else if (!categories->isEmpty()) {
+        myCategory = categories->first();
+        if (box)
+            box->setCurrentIndex(0);
+    }
+}
+
+void KpPhotoFunController::fillTemplateView()
+{
+    std::unique_ptr<QList<KpPhotoFunTemplate::Ptr>> templates(KpPhotoFunTemplate::getGroup(myCategory, myType));
+    if (view)
+        view->clear();
+    group = *templates;
+    if (!view)
+        return;
+    for (const KpPhotoFunTemplate::Ptr& t : std::as_const(group))
+        new KpPhotoFunIconViewItem(view, t);
+}
+
+void KpPhotoFunController::showFirstTemplate()
+{
+    if (view && view->count() > 0) {
+        if (view->currentRow() == 0 && display)
+            display->changeTemplate(view->item(0));
+        else
+            view->setCurrentRow(0);
+    }
+}
+
+void KpPhotoFunController::setType(int t)
+{
+    if (t != myType) {
+        myType = t;
+        QCoreApplication::processEvents();
+        fillCategoryBox();
+        fillTemplateView();
+        showFirstTemplate();
+    }
+    emit greetingCardActivated(t == KpPhotoFunTemplate::greetingCard);
+    emit calendarActivated(t == KpPhotoFunTemplate::calendar);
+}
+
+void KpPhotoFunController::setTypeCalendar()
+{
+    setType(KpPhotoFunTemplate::calendar);
+}
+
+void KpPhotoFunController::setTypeGreetingCard()
+{
+    setType(KpPhotoFunTemplate::greetingCard);
+}
+
+void KpPhotoFunController::setTypeFrame()
+{
+    setType(KpPhotoFunTemplate::frame);
+}
+
+void KpPhotoFunController::changeType(int t)
+{
+    setType(t);
+}
+
+void KpPhotoFunController::changeCategory(const QString& name)
+{
+    if (name == myCategory)
+        return;
+    myCategory = name;
+    fillTemplateView();
+    if (box)
+        box->update();
+    if (view)
+        view->update();
+    showFirstTemplate();
+}
+
+void KpPhotoFunController::modeActivated(bool activated)
+{
+    if (activated)
+        showFirstTemplate();
+}
+
+void KpPhotoFunController::savePhotoFunProduct()
+{
+    emit saved();
 }

@@ -7,6 +7,8 @@
 #include "KpConfig.h"
 #include "KpImage.h"
 #include "KpImageCropFactory.h"
+#include "KpPhotoFunController.h"
+#include "KpPhotoFunFactory.h"
 #include "KpInfoWindowProduct.h"
 #include "KpMainWindow.h"
 #include "KpMessageBox.h"
@@ -34,6 +36,8 @@
 #include <QSet>
 #include <QStyleOptionViewItem>
 #include <QVBoxLayout>
+
+#include <memory>
 
 KpOrderListViewItem::FunDialogRunner KpOrderListViewItem::funRunner;
 
@@ -182,9 +186,11 @@ void KpOrderListViewItem::funImage()
     if (funRunner) {
         composed = funRunner(picture);
     } else {
-        // TODO(main/images): KpPhotoFunController::instance(nullptr, nullptr, nullptr)->execDialog.
-        qWarning() << "KpOrderListViewItem::funImage --- WARNING: the photo-fun editor is not "
-                      "available in this build.";
+        KpPhotoFunFactory::instance()->addDialog();
+        std::unique_ptr<QImage> made(
+            KpPhotoFunController::instance(nullptr, nullptr, nullptr)->execDialog(picture));
+        if (made)
+            composed = *made;
     }
     if (!composed.isNull() && target.isValid()) {
         KpImagePtr made = KpImage::newMemoryImage(composed, picture->getImageTitle(),

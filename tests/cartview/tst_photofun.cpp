@@ -1,0 +1,527 @@
+// The photo-fun editor: template packages, areas turned with the template, the calendar and
+// free-text rich texts, the composer, the small dialogs and the fun dialog on a cart line.
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+
+#include <memory>
+
+#include "CartViewSupport.h"
+#include "KpConfig.h"
+#include "KpImageEditorFactory.h"
+#include "KpImageManipulator.h"
+#include "KpMainWindow.h"
+#include "KpOrderListViewItem.h"
+#include "KpOrderListView.h"
+#include "KpPhotoFunController.h"
+#include "KpPhotoFunDisplay.h"
+#include "KpPhotoFunFactory.h"
+#include "KpPhotoFunTemplate.h"
+#include "KpTR.h"
+
+using namespace CartView;
+
+namespace {
+
+QString categories() { return KpConfig::instance()->photoFunCategoriesDirectory(); }
+
+void writeTemplatePictures(const QString& file, const QSize& size, bool thumbnail = true)
+{
+    QVERIFY(KpTestSupport::writeJpeg(KpConfig::instance()->photoFunTemplatesDirectory() + QLatin1Char('/') + file,
+                                     size, QColor(250, 250, 250), 100));
+    if (thumbnail)
+        QVERIFY(KpTestSupport::writeJpeg(KpConfig::instance()->photoFunThumbnailsDirectory() + QLatin1Char('/') + file,
+                                         QSize(20, 12), QColor(200, 200, 250)));
+}
+
+void writePackage(const QString& file, const QString& xml)
+{
+    QVERIFY(KpTestSupport::writeFile(categories() + QLatin1Char('/') + file, xml.toUtf8()));
+}
+
+void clearPhotoFunFolder()
+{
+    QDir(KpConfig::instance()->photoFunDirectory()).removeRecursively();
+    for (const QString& folder : {categories(), KpConfig::instance()->photoFunTemplatesDirectory(),
+                                  KpConfig::instance()->photoFunThumbnailsDirectory()})
+        QDir().mkpath(folder);
+    KpPhotoFunTemplate::clearList();
+}
+
+// The demo set of the tests: a frame, two greeting cards of two categories and a calendar.
+void writeDemoSet()
+{
+    clearPhotoFunFolder();
+    writeTemplatePictures(QStringLiteral("frame.jpg"), QSize(100, 60));
+    writeTemplatePictures(QStringLiteral("card.jpg"), QSize(100, 60));
+    writeTemplatePictures(QStringLiteral("calendar.jpg"), QSize(60, 100));
+    writePackage(QStringLiteral("demo.xml"), QStringLiteral(R"(<photofun package="Demo">
+ <template name="Frame" category="Frames" filename="frame.jpg" orientation="landscape">
+  <imagearea top="10" bottom="50" left="10" right="60"/>
+ </template>
+ <template name="Birthday" category="Birthday" filename="card.jpg">
+  <font maxsize="20"/>
+  <imagearea top="5" bottom="55" left="5" right="50"/>
+  <freetextarea top="5" bottom="55" left="55" right="95"/>
+ </template>
+ <template name="Easter" category="Easter" filename="card.jpg">
+  <freetextarea top="5" bottom="55" left="55" right="95"/>
+ </template>
+ <template name="Month" category="Calendar" filename="calendar.jpg" orientation="portrait">
+  <imagearea top="0" bottom="50" left="0" right="60"/>
+  <calendararea top="55" bottom="100" left="0" right="60"/>
+ </template>
+</photofun>)"));
+}
+
+QImage solid(int w, int h, QColor c)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(c);
+    return image;
+}
+
+QStringList cellsOf(const QString& html)
+{
+    QStringList cells;
+    int at = html.indexOf(QLatin1String("</tr>")); // after the title row
+    at = html.indexOf(QLatin1String("</tr>"), at + 1); // after the headings
+    const QString weeks = html.mid(at);
+    int from = 0;
+    while ((from = weeks.indexOf(QLatin1String("<td"), from)) >= 0) {
+        const int end = weeks.indexOf(QLatin1String("</td>"), from);
+        cells << weeks.mid(from, end - from + 5);
+        from = end;
+    }
+    return cells;
+}
+
+} // namespace
+
+class TestPhotoFun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void packagesAndTemplates();
+    void packageNamesAndReplacement();
+    void areasTurnWithThePicture_data();
+    void areasTurnWithThePicture();
+    void calendarText_data();
+    void calendarText();
+    void freeTextIsEscaped();
+    void composer();
+    void textDialogTakesFontAndColourOnlyOnOk();
+    void calendarDialogLimitsTheFont();
+    void funDialogOnACartLine();
+};
+
+void TestPhotoFun::initTestCase()
+{
+    initEnvironment();
+    mainWindow();
+    KpImageEditorFactory().addDialog();
+}
+
+void TestPhotoFun::cleanup()
+{
+    KpPhotoFunFactory::setChoosers(nullptr, nullptr);
+    answerBoxes(QMessageBox::Ok);
+}
+
+void TestPhotoFun::packagesAndTemplates()
+{
+    writeDemoSet();
+    writeTemplatePictures(QStringLiteral("nothumb.jpg"), QSize(50, 50), false);
+    writePackage(QStringLiteral("more.XML"), QStringLiteral(R"(<p package="More">
+ <template name="No thumbnail" category="Frames" filename="nothumb.jpg"/>
+ <template name="Hostile" category="Frames" filename="../templates/frame.jpg"/>
+ <other name="Ignored" category="Frames" filename="frame.jpg"/>
+ <template name="Plain" category="Frames" filename="frame.jpg">
+  <imagearea top="10" bottom="110" left="20" right="220"/>
+  <calendararea left="3" bottom="9"/>
+ </template>
+</p>)"));
+    KpPhotoFunController::instance(nullptr, nullptr, nullptr)->loadTemplates();
+
+    KpPhotoFunPackage* more = KpPhotoFunPackage::findPackage(QStringLiteral("More"));
+    QVERIFY(more && more->isValid());
+    QCOMPARE(more->totalCount(), 3);
+    QCOMPARE(more->installedCount(), 1);
+    const KpPhotoFunTemplate::Ptr hostile = more->templateList().at(1);
+    QVERIFY(!hostile->isValid());
+    QVERIFY(hostile->imagePath().isEmpty());
+
+    const KpPhotoFunTemplate::Ptr plain = more->templateList().at(2);
+    std::unique_ptr<QImage> large(plain->loadLargeImage());
+    QVERIFY(large);
+    QCOMPARE(plain->rawOrientation(), int(KpPhotoFunTemplate::landscape));
+    std::unique_ptr<QRect> area(plain->pictureArea(KpPhotoFunTemplate::landscape));
+    QCOMPARE(*area, QRect(20, 10, 200, 100));
+    QCOMPARE(area->bottomRight(), QPoint(219, 109));
+    // Missing attributes count as 0; a calendar area makes a calendar.
+    std::unique_ptr<QRect> calendar(plain->calendarArea(KpPhotoFunTemplate::landscape));
+    QCOMPARE(*calendar, QRect(QPoint(3, 0), QPoint(-1, 8)));
+    QVERIFY(plain->isCalendar());
+
+    QStringList texts;
+    for (const KpPhotoFunTemplate::Ptr& t : KpPhotoFunTemplate::centralTemplateList())
+        texts << t->text();
+    texts.sort();
+    QCOMPARE(texts, (QStringList{"Birthday", "Easter", "Frame", "Month", "Plain"}));
+
+    std::unique_ptr<QStringList> cards(KpPhotoFunTemplate::getCategories(KpPhotoFunTemplate::greetingCard));
+    QCOMPARE(*cards, (QStringList{"Birthday", "Easter"}));
+    std::unique_ptr<QStringList> frames(KpPhotoFunTemplate::getCategories(KpPhotoFunTemplate::frame));
+    QCOMPARE(*frames, QStringList{"Frames"});
+    std::unique_ptr<QList<KpPhotoFunTemplate::Ptr>> calendars(
+        KpPhotoFunTemplate::getGroup(QStringLiteral("Calendar"), KpPhotoFunTemplate::calendar));
+    QCOMPARE(calendars->size(), 1);
+    QCOMPARE(calendars->first()->rawOrientation(), int(KpPhotoFunTemplate::portrait));
+    // A template with an area in the picture and a text area is a greeting card.
+    std::unique_ptr<QList<KpPhotoFunTemplate::Ptr>> birthday(
+        KpPhotoFunTemplate::getGroup(QStringLiteral("Birthday"), KpPhotoFunTemplate::greetingCard));
+    QCOMPARE(birthday->size(), 1);
+    QCOMPARE(birthday->first()->maxFontSize(), 20);
+    // Without the attribute the orientation is open until the picture is read.
+    QCOMPARE(birthday->first()->rawOrientation(), int(KpPhotoFunTemplate::undecided));
+    QCOMPARE(birthday->first()->getOrientation(), int(KpPhotoFunTemplate::portrait));
+    delete birthday->first()->loadLargeImage();
+    QCOMPARE(birthday->first()->getOrientation(), int(KpPhotoFunTemplate::landscape));
+    QVERIFY(birthday->first()->thumbnail());
+}
+
+void TestPhotoFun::packageNamesAndReplacement()
+{
+    clearPhotoFunFolder();
+    writeTemplatePictures(QStringLiteral("frame.jpg"), QSize(100, 60));
+    const QString body = QStringLiteral("<template name=\"%1\" category=\"Frames\" filename=\"frame.jpg\"/>");
+    writePackage(QStringLiteral("a.xml"), QStringLiteral("<p package=\"Same\">") + body.arg("first") + "</p>");
+    writePackage(QStringLiteral("b.xml"), QStringLiteral("<p package=\"Same\">") + body.arg("second") + "</p>");
+    writePackage(QStringLiteral("unnamed.xml"), QStringLiteral("<p>") + body.arg("third") + "</p>");
+
+    auto* first = new KpPhotoFunPackage(QStringLiteral("a.xml"));
+    QPointer<KpPhotoFunPackage> watch(first);
+    auto* second = new KpPhotoFunPackage(QStringLiteral("b.xml"));
+    auto* unnamed = new KpPhotoFunPackage(QStringLiteral("unnamed.xml"));
+    auto* missing = new KpPhotoFunPackage(QStringLiteral("missing.xml"));
+    QVERIFY(!watch);
+    QCOMPARE(KpPhotoFunPackage::findPackage(QStringLiteral("Same")), second);
+    QCOMPARE(KpPhotoFunPackage::findPackage(QStringLiteral("unnamed.xml")), unnamed);
+    QCOMPARE(KpPhotoFunPackage::findPackage(QStringLiteral("missing.xml")), missing);
+    QVERIFY(!missing->isValid());
+    // The replaced package's template stays usable where the central list holds it.
+    QCOMPARE(KpPhotoFunTemplate::centralTemplateList().size(), 3);
+    QCOMPARE(KpPhotoFunTemplate::centralTemplateList().first()->text(), QStringLiteral("first"));
+}
+
+void TestPhotoFun::areasTurnWithThePicture_data()
+{
+    QTest::addColumn<QList<QRect>>("areas");
+    // Areas as read (right and bottom just outside), edge areas included, in a 40 x 24 picture.
+    QTest::newRow("inner and edges") << QList<QRect>{QRect(QPoint(3, 2), QPoint(9, 7)), QRect(QPoint(0, 0), QPoint(39, 1)),
+                                                    QRect(QPoint(35, 10), QPoint(39, 23)), QRect(QPoint(0, 20), QPoint(12, 23))};
+}
+
+void TestPhotoFun::areasTurnWithThePicture()
+{
+    QFETCH(QList<QRect>, areas);
+    const int w = 40;
+    const int h = 24;
+    QImage picture = solid(w, h, Qt::white);
+    const QList<QRgb> colours{qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 0)};
+    for (int i = 0; i < areas.size(); ++i)
+        for (int y = areas[i].top(); y <= areas[i].bottom(); ++y)
+            for (int x = areas[i].left(); x <= areas[i].right(); ++x)
+                picture.setPixel(x, y, colours[i]);
+
+    KpImageManipulator turner;
+    std::unique_ptr<QImage> right(turner.turnRight(&picture));
+    std::unique_ptr<QImage> left(turner.turnLeft(&picture));
+    for (int i = 0; i < areas.size(); ++i) {
+        for (const bool clockwise : {true, false}) {
+            const QImage& turned = clockwise ? *right : *left;
+            const QRect r = clockwise ? KpPhotoFunTemplate::rotateRectRight(areas[i], h)
+                                      : KpPhotoFunTemplate::rotateRectLeft(areas[i], w);
+            QVERIFY(turned.rect().contains(r));
+            int count = 0;
+            for (int y = 0; y < turned.height(); ++y)
+                for (int x = 0; x < turned.width(); ++x)
+                    if (turned.pixel(x, y) == colours[i]) {
+                        QVERIFY2(r.contains(x, y), qPrintable(QStringLiteral("area %1 at %2,%3").arg(i).arg(x).arg(y)));
+                        ++count;
+                    }
+            QCOMPARE(count, r.width() * r.height());
+        }
+    }
+    // The worked example: 20..219 x 10..109 in a 1000 x 700 landscape picture, asked portrait.
+    QCOMPARE(KpPhotoFunTemplate::rotateRectRight(QRect(QPoint(20, 10), QPoint(219, 109)), 700),
+             QRect(QPoint(590, 20), QPoint(689, 219)));
+}
+
+void TestPhotoFun::calendarText_data()
+{
+    QTest::addColumn<int>("month");
+    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("emptyBefore");
+    QTest::addColumn<int>("days");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("starts on a Monday") << 1 << 2024 << 0 << 31 << "January 2024";
+    QTest::newRow("starts on a Sunday") << 9 << 2024 << 6 << 30 << "September 2024";
+    QTest::newRow("July keeps its name") << 7 << 2029 << 6 << 31 << "Juli 2029";
+}
+
+void TestPhotoFun::calendarText()
+{
+    QFETCH(int, month);
+    QFETCH(int, year);
+    QFETCH(int, emptyBefore);
+    QFETCH(int, days);
+    QFETCH(QString, title);
+    QFont font(QStringLiteral("Helvetica"), 12);
+    const QString html = KpPhotoFunDisplay::calendarHtml(month, year, font, "#000000", "#0000ff", "#ff0000");
+    QVERIFY(html.startsWith(QStringLiteral("<qt><div align=\"center\"><table><tr><td colspan=7><font face=\"Helvetica\" "
+                                           "size=\"12\">")
+                            + title + QStringLiteral("</font></td></tr><tr>")));
+    QVERIFY(html.endsWith(QStringLiteral("</tr></table></div></qt>")));
+    QVERIFY(html.contains(QStringLiteral("<td align=right><font face=\"Helvetica\" size=\"12\" color=#000000>Mo</font></td>")));
+    QVERIFY(html.contains(QStringLiteral("<td align=right><font face=\"Helvetica\" size=\"12\" color=#ff0000>Su</font></td>")));
+    const QStringList cells = cellsOf(html);
+    QCOMPARE(cells.size(), 42);
+    for (int i = 0; i < 42; ++i) {
+        const int day = i - emptyBefore + 1;
+        if (day < 1 || day > days) {
+            QCOMPARE(cells[i], QStringLiteral("<td>&nbsp;</td>"));
+            continue;
+        }
+        const int column = i % 7;
+        const QString colour = column == 5 ? "#0000ff" : (column == 6 ? "#ff0000" : "#000000");
+        QCOMPARE(cells[i], QStringLiteral("<td align=right><font face=\"Helvetica\" size=\"12\" color=%1>%2</font></td>")
+                               .arg(colour)
+                               .arg(day));
+    }
+
+    // In German the names change.
+    KpTR::setSourceLanguage(QStringLiteral("de"));
+    const QString german = KpPhotoFunDisplay::calendarHtml(3, 2024, font, "a", "b", "c");
+    KpTR::setSourceLanguage(QStringLiteral("en"));
+    QVERIFY(german.contains(QStringLiteral(">März 2024<")));
+    QVERIFY(german.contains(QStringLiteral(">Di</font>")));
+    QVERIFY(german.contains(QStringLiteral(">So</font>")));
+}
+
+void TestPhotoFun::freeTextIsEscaped()
+{
+    QCOMPARE(KpPhotoFunDisplay::freeTextHtml(QStringLiteral("Happy <b>day</b> & more\nsecond line"), QStringLiteral("left")),
+             QStringLiteral("<qt><div align=\"left\">Happy &lt;b&gt;day&lt;/b&gt; &amp; more<br>second line<br></div></qt>"));
+}
+
+void TestPhotoFun::composer()
+{
+    writeDemoSet();
+    KpOrder* cart = freshCart();
+    QVERIFY(addLine(cart, QStringLiteral("102"), 1, 100, 50));
+    KpImagePtr picture = cart->image(0);
+    std::unique_ptr<QListWidget> view(new QListWidget);
+    KpPhotoFunDisplay display(nullptr, QStringLiteral("display"), true);
+    display.resize(200, 120);
+    KpPhotoFunController::instance(nullptr, nullptr, nullptr)->loadTemplates();
+    std::unique_ptr<QList<KpPhotoFunTemplate::Ptr>> frames(
+        KpPhotoFunTemplate::getGroup(QStringLiteral("Frames"), KpPhotoFunTemplate::frame));
+    QCOMPARE(frames->size(), 1);
+    auto* item = new KpPhotoFunIconViewItem(view.get(), frames->first());
+
+    // Without a picture there is nothing to compose.
+    display.changeTemplate(item);
+    QVERIFY(!display.createFinalProduct());
+    QCOMPARE(display.stretchFactor(), 2.0);
+    QCOMPARE(*display.displayPictureArea(), QRect(20, 20, 100, 80));
+
+    // The picture fits into its 50 x 40 area and is centred in it.
+    display.changePicture(picture);
+    QCOMPARE(display.zoomFactor(), 0.5);
+    QCOMPARE(display.pictureSize(), QSize(50, 25));
+    QCOMPARE(display.pictureOffset(), QPoint(10, 17));
+    display.moveRight();
+    display.moveDown();
+    QCOMPARE(display.pictureOffset(), QPoint(15, 22));
+    display.moveLeft();
+    display.moveUp();
+    QVERIFY(!display.isSaved());
+    display.zoomIn();
+    QCOMPARE(display.pictureSize(), QSize(55, 28));
+    display.zoomOut();
+    QCOMPARE(display.zoomFactor(), 0.5);
+    QCOMPARE(display.pictureSize(), QSize(50, 25));
+
+    // A drag moves by the mouse movement in template pixels.
+    display.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&display));
+    const QPoint start = display.displayOffset() + display.displayPictureArea()->center();
+    QTest::mousePress(&display, Qt::LeftButton, Qt::NoModifier, start);
+    QTest::mouseMove(&display, start + QPoint(10, 4));
+    QTest::mouseRelease(&display, Qt::LeftButton, Qt::NoModifier, start + QPoint(10, 4));
+    QCOMPARE(display.pictureOffset(), QPoint(15, 19));
+
+    QImage* product = display.createFinalProduct();
+    QVERIFY(product);
+    QCOMPARE(product->size(), QSize(100, 60));
+    const QImage templ = display.templateImage()->convertToFormat(QImage::Format_RGB32);
+    const QRect area(10, 10, 50, 40);
+    const QRect shown = QRect(QPoint(15, 19), QSize(50, 25)) & area;
+    for (int y = 0; y < 60; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            if (!area.contains(x, y))
+                QCOMPARE(product->pixel(x, y), templ.pixel(x, y));
+            else if (shown.adjusted(1, 1, -1, -1).contains(x, y))
+                QVERIFY(qAbs(qGray(product->pixel(x, y)) - qGray(templ.pixel(x, y))) > 40);
+        }
+    }
+
+    // Both orientations turn the template; twice gives it back.
+    const QImage before = *display.templateImage();
+    display.toPortrait();
+    QCOMPARE(display.templateImage()->size(), QSize(60, 100));
+    display.toLandscape();
+    QCOMPARE(*display.templateImage(), before);
+    QCOMPARE(display.pictureOffset(), QPoint(10, 17));
+}
+
+void TestPhotoFun::textDialogTakesFontAndColourOnlyOnOk()
+{
+    KpPhotoFunFactory* factory = KpPhotoFunFactory::instance();
+    KpPhotoFunFactory::setChoosers(
+        [](QFont& f, QWidget*) {
+            f.setPointSize(36);
+            return true;
+        },
+        [](const QColor&, QWidget*) { return QColor(Qt::red); });
+    for (const char* button : {"photofuntextdialog_cancel", "photofuntextdialog_ok"}) {
+        const bool ok = QLatin1String(button) == QLatin1String("photofuntextdialog_ok");
+        QString text = QStringLiteral("old");
+        QFont font(QStringLiteral("Helvetica"), 12);
+        QColor colour = Qt::black;
+        QString alignment = QStringLiteral("middle");
+        bool noneOn = false;
+        onNextModal([&](QWidget* d) {
+            noneOn = true;
+            for (const char* name : {"photofuntextdialog_left", "photofuntextdialog_center", "photofuntextdialog_right"})
+                noneOn = noneOn && !d->findChild<QPushButton*>(name)->isChecked();
+            d->findChild<QTextEdit*>(QStringLiteral("photofuntextdialog_textedit"))->setPlainText(QStringLiteral("new"));
+            d->findChild<QPushButton*>(QStringLiteral("photofuntextdialog_font"))->click();
+            d->findChild<QPushButton*>(QStringLiteral("photofuntextdialog_farbe"))->click();
+            d->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+        });
+        QCOMPARE(factory->createFreeTextDialog(nullptr, text, font, colour, alignment, 20), ok);
+        QVERIFY(noneOn);
+        QCOMPARE(alignment, QStringLiteral("middle"));
+        QCOMPARE(text, ok ? QStringLiteral("new") : QStringLiteral("old"));
+        // The template's maximum holds for the text too.
+        QCOMPARE(font.pointSize(), ok ? 20 : 12);
+        QCOMPARE(colour, ok ? QColor(Qt::red) : QColor(Qt::black));
+    }
+}
+
+void TestPhotoFun::calendarDialogLimitsTheFont()
+{
+    KpPhotoFunFactory* factory = KpPhotoFunFactory::instance();
+    KpPhotoFunFactory::setChoosers(
+        [](QFont& f, QWidget*) {
+            f.setPointSize(36);
+            return true;
+        },
+        nullptr);
+    for (int maximum : {20, -1, 0}) {
+        int month = 3;
+        int year = QDate::currentDate().year();
+        QFont font(QStringLiteral("Helvetica"), 12);
+        onNextModal([&](QWidget* d) {
+            auto* months = d->findChild<QComboBox*>();
+            months->setCurrentIndex(months->findText(QStringLiteral("05")) >= 0 ? months->findText(QStringLiteral("05")) : 4);
+            d->findChild<QPushButton*>(QStringLiteral("photofuncalendardialog_font"))->click();
+            d->findChild<QPushButton*>(QStringLiteral("photofuncalendardialog_ok"))->click();
+        });
+        factory->createCalendarDialog(nullptr, month, year, font, maximum);
+        QCOMPARE(month, 5);
+        QCOMPARE(font.pointSize(), maximum > 0 ? maximum : 36);
+    }
+    // Closed with the close box: month and year are taken all the same, the font is not.
+    int month = 3;
+    int year = QDate::currentDate().year();
+    QFont font(QStringLiteral("Helvetica"), 12);
+    onNextModal([&](QWidget* d) {
+        auto* months = d->findChild<QComboBox*>();
+        months->setCurrentIndex(months->findText(QStringLiteral("05")) >= 0 ? months->findText(QStringLiteral("05")) : 4);
+        d->findChild<QPushButton*>(QStringLiteral("photofuncalendardialog_font"))->click();
+        d->close();
+    });
+    factory->createCalendarDialog(nullptr, month, year, font, 20);
+    QCOMPARE(month, 5);
+    QCOMPARE(font.pointSize(), 12);
+}
+
+void TestPhotoFun::funDialogOnACartLine()
+{
+    writeDemoSet();
+    KpPhotoFunFactory* factory = KpPhotoFunFactory::instance();
+    QDialog* dialog = factory->addDialog();
+    QVERIFY(dialog);
+    QCOMPARE(factory->addDialog(), dialog);
+    QCOMPARE(dialog->objectName(), QStringLiteral("theFunDialog"));
+    QCOMPARE(dialog->parentWidget(), mainWindow()->findChild<QWidget*>(QStringLiteral("OrderImageEditor")));
+    KpPhotoFunController* controller = KpPhotoFunController::instance(nullptr, nullptr, nullptr);
+    QCOMPARE(controller->dialog(), dialog);
+    auto* categoryBox = dialog->findChild<QComboBox*>(QStringLiteral("photofuncategories"));
+    auto* templates = dialog->findChild<QListWidget*>(QStringLiteral("photofuntemplates"));
+    auto* text = dialog->findChild<QPushButton*>(QStringLiteral("photofuntextbutton"));
+    auto* date = dialog->findChild<QPushButton*>(QStringLiteral("photofuncalbutton"));
+    QVERIFY(dialog->findChild<QPushButton*>(QStringLiteral("pictureframe"))->isChecked());
+    QCOMPARE(controller->type(), int(KpPhotoFunTemplate::frame));
+    QCOMPARE(templates->count(), 1);
+
+    // Type changes: the buttons follow, a category is kept where the type has it.
+    dialog->findChild<QPushButton*>(QStringLiteral("greetingscard"))->click();
+    QCOMPARE(categoryBox->count(), 2);
+    QVERIFY(text->isEnabled());
+    QVERIFY(!date->isEnabled());
+    categoryBox->setCurrentIndex(1);
+    controller->changeCategory(categoryBox->currentText());
+    QCOMPARE(controller->category(), QStringLiteral("Easter"));
+    controller->setTypeCalendar();
+    QVERIFY(!text->isEnabled());
+    QVERIFY(date->isEnabled());
+    QCOMPARE(controller->category(), QStringLiteral("Calendar"));
+    controller->setTypeGreetingCard();
+    QCOMPARE(controller->category(), QStringLiteral("Birthday"));
+    controller->setTypeFrame();
+
+    // Dismissed: nothing; saved: a picture of the template's size becomes the line's.
+    Panel panel;
+    QVERIFY(addLine(panel.cart, QStringLiteral("102"), 1, 100, 50));
+    const KpImagePtr old = panel.cart->image(0);
+    panel.view->edit(panel.cart->index(0, 0));
+    KpOrderListViewItem* row = nullptr;
+    for (KpOrderListViewItem* item : panel.view->viewport()->findChildren<KpOrderListViewItem*>())
+        if (item->row() == 0 && !item->isHidden())
+            row = item;
+    QVERIFY(row);
+    onNextModal([&](QWidget* d) { d->findChild<QPushButton*>(QStringLiteral("rejectbtn"))->click(); });
+    row->funImage();
+    QVERIFY(panel.cart->image(0) == old);
+    onNextModal([&](QWidget* d) { d->findChild<QPushButton*>(QStringLiteral("save"))->click(); });
+    row->funImage();
+    QVERIFY(!(panel.cart->image(0) == old));
+    QCOMPARE(panel.cart->image(0)->width(), 100);
+    QCOMPARE(panel.cart->image(0)->height(), 60);
+}
+
+QTEST_MAIN(TestPhotoFun)
+#include "tst_photofun.moc"
