@@ -776,6 +776,11 @@ void KpConfig::initDefaultDirectories()
         return;
     const QString source = KpPlatformIndependent::addResourcePath(QStringLiteral("Pictures/"));
     KpDataRoot::mergeDemoPictures(source, myRootDirectory);
+    // The installation's photo-fun templates join the data root's photo-fun folder; files
+    // already there are kept.
+    const QString fun = KpPlatformIndependent::addResourcePath(QStringLiteral("photofun/"));
+    if (QFileInfo(fun).isDir())
+        KpDataRoot::copyTreeMerge(fun, photoFunDirectory(), false);
 }
 
 bool KpConfig::installDirs()

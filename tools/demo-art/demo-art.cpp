@@ -1202,6 +1202,54 @@ void photos()
 
 } // namespace
 
+// ---- photo fun ------------------------------------------------------------------------------
+
+// One template of the photo-fun editor: the large picture and its thumbnail.  Areas are given
+// as in the package (right and bottom just outside) and drawn as light panels.
+void funTemplate(const QString& file, int w, int h, const QColor& base, const QColor& trim,
+                 const QList<QRect>& areas)
+{
+    QImage image = canvas(w, h, base);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient g(0, 0, w, h);
+        g.setColorAt(0, base.lighter(120));
+        g.setColorAt(1, base.darker(115));
+        p.fillRect(image.rect(), g);
+        p.setPen(QPen(trim, qMax(6, w / 80)));
+        p.setBrush(Qt::NoBrush);
+        const int inset = qMax(12, w / 40);
+        p.drawRoundedRect(QRectF(inset, inset, w - 2 * inset, h - 2 * inset), inset, inset);
+        for (int i = 0; i < 14; ++i) {
+            const qreal x = (i * 97 % 100) / 100.0 * w;
+            const qreal y = (i * 61 % 100) / 100.0 * h;
+            p.setBrush(QColor(trim.red(), trim.green(), trim.blue(), 60));
+            p.setPen(Qt::NoPen);
+            p.drawEllipse(QPointF(x, y), w / 30.0, w / 30.0);
+        }
+        for (const QRect& a : areas) {
+            p.setPen(QPen(trim, 3));
+            p.setBrush(QColor(255, 255, 255, 235));
+            p.drawRect(QRect(a.left(), a.top(), a.width() - 1, a.height() - 1));
+        }
+    }
+    saveJpeg(QStringLiteral("photofun/templates/") + file, image, 90);
+    saveJpeg(QStringLiteral("photofun/thumbnails/") + file,
+             image.scaled(80, 80, Qt::KeepAspectRatio, Qt::SmoothTransformation), 90);
+}
+
+void photoFun()
+{
+    // The areas match photofun/categories/demo.xml.
+    funTemplate(QStringLiteral("demo_card.jpg"), 1200, 800, QColor(0xf6, 0xe7, 0xd2), kAccent,
+                {QRect(QPoint(80, 80), QPoint(619, 719)), QRect(QPoint(680, 120), QPoint(1119, 679))});
+    funTemplate(QStringLiteral("demo_frame.jpg"), 800, 1000, QColor(0xdf, 0xe8, 0xf2), kNavy,
+                {QRect(QPoint(100, 100), QPoint(699, 899))});
+    funTemplate(QStringLiteral("demo_calendar.jpg"), 800, 1100, QColor(0xe8, 0xf0, 0xe4), kBlue,
+                {QRect(QPoint(60, 60), QPoint(739, 639)), QRect(QPoint(60, 680), QPoint(739, 1059))});
+}
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -1216,6 +1264,7 @@ int main(int argc, char** argv)
     panels();
     cartIcons();
     photos();
+    photoFun();
     std::printf("%7lld  bytes in all\n", static_cast<long long>(totalBytes));
     return 0;
 }
