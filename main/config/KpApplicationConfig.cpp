@@ -269,6 +269,10 @@ QString KpApplicationConfig::onlineSupportURL() const { return raw(QStringLitera
 QString KpApplicationConfig::downloadNewVersionURL() const { return raw(QStringLiteral("downloadnewversionurl")); }
 QString KpApplicationConfig::themesDownloadURL() const { return raw(QStringLiteral("themesdownloadurl")); }
 QString KpApplicationConfig::emailReportTo() const { return raw(QStringLiteral("email_report_to")); }
+int KpApplicationConfig::maxReportCategories() const
+{
+    return toInt(raw(QStringLiteral("max_report_categories")));
+}
 QString KpApplicationConfig::faxReportTo() const { return raw(QStringLiteral("fax_report_to")); }
 
 // --- price list, master data and updates ---------------------------------------------------

@@ -100,6 +100,8 @@ public:
     QString downloadNewVersionURL() const;
     QString themesDownloadURL() const;
     QString emailReportTo() const;
+    // "max_report_categories" as a decimal number; 0 when missing or not a number.
+    int maxReportCategories() const;
     QString faxReportTo() const;
 
     // --- price list, master data and updates --------------------------------------------

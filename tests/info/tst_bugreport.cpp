@@ -1,0 +1,509 @@
+// The problem-report assistant: the questionnaire items, the contact record, the
+// classification choosing the question pages, the HTML report and its printing and saving.
+
+#include "KpBugReportAssistant.h"
+#include "KpClock.h"
+#include "KpConfig.h"
+#include "KpCustomer.h"
+#include "KpOrder.h"
+#include "KpQuestionnaire.h"
+#include "KpTR.h"
+#include "KpTestSupport.h"
+#include "KpTestUiEnvironment.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QDomDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextEdit>
+#include <QtTest>
+
+namespace {
+
+QString serialised(const QDomNode& node)
+{
+    QDomDocument document;
+    document.appendChild(document.importNode(node, true));
+    return document.toString(-1);
+}
+
+void type(QLineEdit* edit, const QString& text)
+{
+    edit->clear();
+    QTest::keyClicks(edit, text);
+}
+
+QLineEdit* contactField(KpBugReportAssistant& assistant, int row, int column)
+{
+    auto* grid = qobject_cast<QGridLayout*>(assistant.contactPage()->layout());
+    return qobject_cast<QLineEdit*>(grid->itemAtPosition(row, column + 1)->widget());
+}
+
+void fillContact(KpBugReportAssistant& assistant)
+{
+    type(contactField(assistant, 0, 0), "Anna");
+    type(contactField(assistant, 0, 2), "Berg");
+    type(contactField(assistant, 1, 0), "Am Hang 1");
+    type(contactField(assistant, 2, 0), "34117");
+    type(contactField(assistant, 2, 2), "Kassel");
+    type(contactField(assistant, 4, 0), "anna@example.org");
+    type(contactField(assistant, 4, 2), "anna@example.org");
+}
+
+QCheckBox* classBox(KpBugReportAssistant& assistant, const char* key)
+{
+    return assistant.classificationPage()->findChild<QCheckBox*>(key);
+}
+
+} // namespace
+
+class TestBugReport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { KpTR::setSourceLanguage(QStringLiteral("en")); }
+    void cleanup();
+    void multipleChoice();
+    void freeText_data();
+    void freeText();
+    void selectOrEdit();
+    void autoAnswerAndWidget();
+    void contactValidity_data();
+    void contactValidity();
+    void contactTable_data();
+    void contactTable();
+    void contactFileRoundTrip();
+    void textVarAnnouncesEveryValue();
+    void classification_data();
+    void classification();
+    void pagesByClass();
+    void contactPage();
+    void reportHtml();
+    void printAndSave();
+};
+
+void TestBugReport::cleanup()
+{
+    KpClock::setNow({});
+    KpBugReportAssistant::setPrinterChooser({});
+    KpBugReportAssistant::setSaveFileNameProvider({});
+}
+
+void TestBugReport::multipleChoice()
+{
+    QWidget page;
+    MultipleChoice item("mc", 7, "Restarted?", &page);
+    QWidget* frame = item.widget(&page);
+    QCOMPARE(frame->findChildren<QRadioButton*>().size(), 3);
+    QCOMPARE(frame->objectName(), QStringLiteral("mcFrame"));
+    QVERIFY(frame->findChild<QLabel*>("mcAsk"));
+    QVERIFY(!frame->findChild<QLabel*>("mcTip"));
+    QSignalSpy set(&item, &Question::valueSet);
+
+    QDomElement question = item.toDOM().firstChildElement("question");
+    QCOMPARE(question.attribute("name"), QStringLiteral("mc"));
+    QCOMPARE(question.attribute("type"), QStringLiteral("multiplechoice"));
+    QCOMPARE(question.firstChildElement("ask").text(), QStringLiteral("Restarted?"));
+    QCOMPARE(question.firstChildElement("answer").attribute("value"), QStringLiteral("0"));
+    QVERIFY(question.firstChildElement("answer").text().isEmpty());
+    QVERIFY(!item.isValid());
+    item.answering(8);
+    item.answering(3);
+    QVERIFY(!item.isValid());
+    QCOMPARE(set.count(), 0);
+    frame->findChildren<QRadioButton*>().at(2)->click();
+    QVERIFY(item.isValid());
+    QCOMPARE(item.answer(), QStringLiteral("Don't know"));
+    QCOMPARE(set.count(), 1);
+    question = item.toDOM().firstChildElement("question");
+    QCOMPARE(question.firstChildElement("answer").attribute("value"), QStringLiteral("4"));
+    QCOMPARE(question.firstChildElement("answer").text(), QStringLiteral("Don't know"));
+}
+
+void TestBugReport::freeText_data()
+{
+    QTest::addColumn<int>("minLength");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("19 of 20") << 20 << 19 << false;
+    QTest::newRow("20 of 20") << 20 << 20 << true;
+    QTest::newRow("empty of 0") << 0 << 0 << true;
+    QTest::newRow("empty of 20") << 20 << 0 << false;
+}
+
+void TestBugReport::freeText()
+{
+    QFETCH(int, minLength);
+    QFETCH(int, length);
+    QFETCH(bool, valid);
+    QWidget page;
+    FreeText item("desc", "Describe", &page);
+    item.minLength = minLength;
+    QWidget* frame = item.widget(&page);
+    QSignalSpy set(&item, &Question::valueSet);
+    frame->findChild<QPlainTextEdit*>("descEdit")->setPlainText(QString(length, QLatin1Char('x')) );
+    QCOMPARE(item.isValid(), valid);
+    if (length > 0)
+        QVERIFY(set.count() > 0);
+    const QDomNode node = item.toDOM();
+    const QDomElement question = node.firstChildElement("question");
+    QVERIFY(!question.hasAttribute("type"));
+    if (length > 0)
+        QVERIFY(question.firstChildElement("answer").firstChild().isCDATASection());
+    QCOMPARE(question.firstChildElement("answer").text().size(), length);
+}
+
+void TestBugReport::selectOrEdit()
+{
+    QWidget page;
+    SelectOrEdit item("link", "Connection?", {"- choose -", "DSL", "ISDN"}, &page);
+    QWidget* frame = item.widget(&page);
+    auto* combo = frame->findChild<QComboBox*>();
+    QVERIFY(combo->isEditable());
+    QCOMPARE(combo->currentText(), QStringLiteral("- choose -"));
+    QVERIFY(!item.isValid());
+    combo->setCurrentIndex(1);
+    QVERIFY(item.isValid());
+    QCOMPARE(item.answer(), QStringLiteral("DSL"));
+    combo->setEditText("- choose -");
+    QVERIFY(!item.isValid());
+    combo->setEditText(QString());
+    QVERIFY(!item.isValid());
+    combo->setEditText("Satellite");
+    QVERIFY(item.isValid());
+    item.answering(2);
+    QCOMPARE(item.answer(), QStringLiteral("ISDN"));
+    const QDomElement question = item.toDOM().firstChildElement("question");
+    QCOMPARE(question.attribute("type"), QStringLiteral("select_or_edit"));
+    QCOMPARE(question.attribute("name"), QStringLiteral("link"));
+    QCOMPARE(question.firstChildElement("answer").text(), QStringLiteral("ISDN"));
+}
+
+void TestBugReport::autoAnswerAndWidget()
+{
+    QWidget page;
+    AutoAnswer item("versions", "Automatic", "<qt><pre>a &amp; b</pre></qt>", &page);
+    item.setComment("a hint");
+    QWidget* frame = item.widget(&page);
+    QVERIFY(item.isValid());
+    QCOMPARE(frame->findChild<QLabel*>("versionsTip")->text(), QStringLiteral("a hint"));
+    QVERIFY(frame->findChild<QLabel*>("versionsAnswer"));
+    const QDomElement question = item.toDOM().firstChildElement("question");
+    QCOMPARE(question.attribute("type"), QStringLiteral("autoanswer"));
+    QVERIFY(question.firstChildElement("answer").firstChild().isCDATASection());
+}
+
+void TestBugReport::contactValidity_data()
+{
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("phone");
+    QTest::addColumn<QString>("street");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("complete") << "a@b.c" << "" << "Weg 1" << true;
+    QTest::newRow("no e-mail, phone") << "" << "0561" << "Weg 1" << false;
+    QTest::newRow("no street") << "a@b.c" << "" << "" << false;
+}
+
+void TestBugReport::contactValidity()
+{
+    QFETCH(QString, email);
+    QFETCH(QString, phone);
+    QFETCH(QString, street);
+    QFETCH(bool, valid);
+    const Contact contact("", "Anna", "Berg", street, "34117", "Kassel", "", phone, "", email);
+    QCOMPARE(contact.isValid(), valid);
+}
+
+void TestBugReport::contactTable_data()
+{
+    QTest::addColumn<QString>("salutation");
+    QTest::addColumn<QString>("phone");
+    QTest::addColumn<QString>("fax");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("e-mail only")
+        << "" << "" << ""
+        << "<table class=\"contact\" rowpadding=\"0\"><tr><td>Anna Berg<br/>Weg 1<br/>34117 "
+           "Kassel</td><td align=\"right\">e-mail:</td><td>a@b.c</td></tr></table>";
+    QTest::newRow("three ways")
+        << "Frau" << "0561" << "0562"
+        << "<table class=\"contact\" rowpadding=\"0\"><tr><td rowspan=\"3\">Frau<br/>Anna Berg<br/>"
+           "Weg 1<br/>34117 Kassel</td><td align=\"right\">phone:</td><td>0561</td></tr><tr><td "
+           "align=\"right\">fax:</td><td>0562</td></tr><tr><td align=\"right\">e-mail:</td><td>"
+           "a@b.c</td></tr></table>";
+}
+
+void TestBugReport::contactTable()
+{
+    QFETCH(QString, salutation);
+    QFETCH(QString, phone);
+    QFETCH(QString, fax);
+    QFETCH(QString, expected);
+    const Contact contact(salutation, "Anna", "Berg", "Weg 1", "34117", "Kassel", "DE", phone, fax,
+                          "a@b.c");
+    QString table = serialised(contact.htmlTable());
+    // Attribute order is the DOM's own; compare with it normalised.
+    table.replace("rowpadding=\"0\" class=\"contact\"", "class=\"contact\" rowpadding=\"0\"");
+    QCOMPARE(table, expected);
+}
+
+void TestBugReport::contactFileRoundTrip()
+{
+    QTemporaryDir dir;
+    const Contact original("Frau", "Anna", "Berg & Söhne", "Weg 1", "34117", "Kassel", "DE", "",
+                           "0562", "a@b.c");
+    QFile out(dir.filePath("contact.xml"));
+    QVERIFY(original.save(out));
+    QVERIFY(KpTestSupport::readText(out.fileName()).contains("<!DOCTYPE CONTACT>"));
+    Contact read;
+    read.setPhone("kept");
+    QFile in(out.fileName());
+    QVERIFY(read.load(in));
+    QCOMPARE(read.lastName, QStringLiteral("Berg & Söhne"));
+    QCOMPARE(read.fax, QStringLiteral("0562"));
+    QVERIFY(read.phone.isEmpty()); // the element is there, empty
+    QCOMPARE(serialised(read.toDOM()), serialised(original.toDOM()));
+
+    QVERIFY(KpTestSupport::writeFile(dir.filePath("broken.xml"), "<contact><firstName>"));
+    QFile broken(dir.filePath("broken.xml"));
+    QVERIFY(!read.load(broken));
+    QCOMPARE(read.firstName, QStringLiteral("Anna"));
+    QFile unwritable(dir.filePath("missing/folder/contact.xml"));
+    QVERIFY(!original.save(unwritable));
+}
+
+void TestBugReport::textVarAnnouncesEveryValue()
+{
+    TextVar value;
+    QSignalSpy changed(&value, &TextVar::valueChanged);
+    value.set("x");
+    value.set("x");
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(value.value(), QStringLiteral("x"));
+}
+
+// Ticks boxes in order; the classification and the bits after each step.
+void TestBugReport::classification_data()
+{
+    QTest::addColumn<QString>("maxElement");
+    QTest::addColumn<QStringList>("ticks"); // "+Key" ticks, "-Key" clears
+    QTest::addColumn<QList<bool>>("valid");
+    QTest::addColumn<QList<int>>("bits");
+    QTest::addColumn<QString>("titleNumber");
+
+    QTest::newRow("none, then one")
+        << "<max_report_categories>2</max_report_categories>" << QStringList{"+DiaShow", "-DiaShow"}
+        << QList<bool>{true, false} << QList<int>{8, 0} << "2";
+    QTest::newRow("over the maximum leaves later boxes alone")
+        << "<max_report_categories>2</max_report_categories>"
+        << QStringList{"+CDBurning", "+Unspecific", "+NetXmission", "-Unspecific"}
+        << QList<bool>{true, true, false, true} << QList<int>{2, 8194, 8195, 3} << "2";
+    QTest::newRow("missing maximum counts as 3")
+        << "" << QStringList{"+CDBurning", "+DiaShow", "+OrderView", "+ProgramCrash"}
+        << QList<bool>{true, true, true, false} << QList<int>{2, 10, 26, 26} << "3";
+    QTest::newRow("zero counts as 3") << "<max_report_categories>0</max_report_categories>"
+                                      << QStringList{"+AlbumAdmin"} << QList<bool>{true}
+                                      << QList<int>{128} << "3";
+}
+
+void TestBugReport::classification()
+{
+    QFETCH(QString, maxElement);
+    QFETCH(QStringList, ticks);
+    QFETCH(QList<bool>, valid);
+    QFETCH(QList<int>, bits);
+    QFETCH(QString, titleNumber);
+
+    KpTestUiEnvironment env(maxElement);
+    KpBugReportAssistant assistant;
+    QWidget* page = assistant.classificationPage();
+    QVERIFY(assistant.title(page).contains(QStringLiteral("up to %1 classes").arg(titleNumber)));
+    assistant.showPage(page);
+    QVERIFY(!assistant.nextButton()->isEnabled());
+    for (int i = 0; i < ticks.size(); ++i) {
+        classBox(assistant, ticks.at(i).mid(1).toLatin1())->setChecked(ticks.at(i).startsWith('+'));
+        QCOMPARE(assistant.isClassificationValid(), valid.at(i));
+        QCOMPARE(assistant.nextButton()->isEnabled(), valid.at(i));
+        QCOMPARE(assistant.categoryBits(), bits.at(i));
+    }
+}
+
+void TestBugReport::pagesByClass()
+{
+    KpTestUiEnvironment env;
+    KpBugReportAssistant assistant(nullptr, "bug");
+    QCOMPARE(assistant.pageCount(), 16);
+    QCOMPARE(assistant.page(0)->objectName(), QStringLiteral("bug_Intro"));
+    QCOMPARE(assistant.page(11)->objectName(), QStringLiteral("bug_crash"));
+    assistant.showPage(assistant.classificationPage());
+    classBox(assistant, "Unspecific")->setChecked(true);
+    assistant.next();
+    QCOMPARE(assistant.currentPage()->objectName(), QStringLiteral("bug_Details"));
+    QVERIFY(!assistant.nextButton()->isEnabled());
+    // The message may stay empty; the description needs 20 characters.
+    QList<QPlainTextEdit*> edits = assistant.currentPage()->findChildren<QPlainTextEdit*>();
+    edits.at(1)->setPlainText(QString(19, 'x'));
+    QVERIFY(!assistant.nextButton()->isEnabled());
+    edits.at(1)->setPlainText(QString(20, 'x'));
+    QVERIFY(assistant.nextButton()->isEnabled());
+    assistant.next();
+    QCOMPARE(assistant.currentPage(), assistant.systemPage());
+    QVERIFY(!assistant.nextButton()->isEnabled());
+    assistant.back();
+    QCOMPARE(assistant.currentPage()->objectName(), QStringLiteral("bug_Details"));
+    // A class cleared after its page was answered hides the page, the answers stay.
+    classBox(assistant, "Unspecific")->setChecked(false);
+    classBox(assistant, "ProgramCrash")->setChecked(true);
+    assistant.showPage(assistant.classificationPage());
+    assistant.next();
+    QCOMPARE(assistant.currentPage()->objectName(), QStringLiteral("bug_crash"));
+    assistant.collectReport();
+    QVERIFY(assistant.reportDocument().toString().contains(QString(20, 'x')));
+    QCOMPARE(assistant.reportDocument().doctype().name(), QStringLiteral("errorreport"));
+}
+
+void TestBugReport::contactPage()
+{
+    KpTestUiEnvironment env;
+    KpBugReportAssistant assistant;
+    assistant.showPage(assistant.contactPage());
+    QVERIFY(!assistant.nextButton()->isEnabled());
+    QLineEdit* first = contactField(assistant, 0, 0);
+    QLineEdit* phone = contactField(assistant, 3, 0);
+    type(first, "Ann4");
+    QCOMPARE(first->text(), QStringLiteral("Ann"));
+    type(phone, "+49 561");
+    QCOMPARE(phone->text(), QStringLiteral("49561"));
+    fillContact(assistant);
+    QVERIFY(assistant.nextButton()->isEnabled());
+    type(contactField(assistant, 4, 2), "Anna@example.org");
+    QVERIFY(!assistant.nextButton()->isEnabled());
+    type(contactField(assistant, 4, 2), "anna@example.org");
+    type(contactField(assistant, 4, 0), "anna.example.org");
+    QVERIFY(!assistant.nextButton()->isEnabled());
+    type(contactField(assistant, 4, 0), "anna@example.org");
+    QVERIFY(assistant.nextButton()->isEnabled());
+    // Marks: "* " before mandatory labels only.
+    auto* grid = qobject_cast<QGridLayout*>(assistant.contactPage()->layout());
+    QCOMPARE(qobject_cast<QLabel*>(grid->itemAtPosition(0, 0)->widget())->text(),
+             QStringLiteral("* &Firstname"));
+    QCOMPARE(qobject_cast<QLabel*>(grid->itemAtPosition(3, 0)->widget())->text(),
+             QStringLiteral("&Phone"));
+}
+
+void TestBugReport::reportHtml()
+{
+    KpTestUiEnvironment env(QStringLiteral(
+        "<email_report_to>help@lab.example</email_report_to><fax_report_to>0561 1</fax_report_to>"
+        "<sileserviceurl>https://user:pw@accounts.example/soap</sileserviceurl>"));
+    KpConfig* settings = KpConfig::instance();
+    settings->setHttpProxy("proxy&co.example");
+    settings->setHttpProxyChoice("my");
+    settings->setProxyUserID("proxyuser7");
+    settings->setProxyPasswd("Sekr3tProxy");
+    settings->setCurrentAlbum("Urlaub & <Meer>");
+    KpCustomer* customer = KpOrder::instance()->customer();
+    customer->set("password", "CustPass99");
+    customer->set("cardnumber", "4111111111111111");
+    customer->set("firstname", "Anna");
+    customer->set("lastname", "Berg");
+    KpClock::setNow([] { return QDateTime(QDate(2026, 3, 4), QTime(10, 11, 12)); });
+
+    KpBugReportAssistant assistant;
+    const QString html = assistant.html();
+    const QString head = QStringLiteral(
+        "<html>\n <head>\n  <meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"/>\n"
+        " </head>\n <body>\n  <h1>error report for TestLab</h1>\n  <p>reported on %1 at 10:11:12 by"
+        "<table class=\"contact\" rowpadding=\"0\">\n    <tr>\n     <td>Anna Berg<br/><br/> </td>\n"
+        "    </tr>\n   </table>\n  </p>\n  <p>Send this report by email to help@lab.example or "
+        "send a fax to 0561 1.</p>\n")
+                             .arg(QDate(2026, 3, 4).toString(Qt::TextDate));
+    QString normalised = html;
+    normalised.replace("rowpadding=\"0\" class=\"contact\"", "class=\"contact\" rowpadding=\"0\"");
+    normalised.replace("content=\"text/html; charset=utf-8\" http-equiv=\"Content-Type\"",
+                       "http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"");
+    QVERIFY2(normalised.startsWith(head), qPrintable(normalised.left(700)));
+    QVERIFY(!html.startsWith("<?xml"));
+
+    // Unanswered items leave nothing; both automatic answers are there, escaped values included.
+    QVERIFY(!html.contains("Does the problem occur after a restart"));
+    QVERIFY(html.contains("Automatic: programm- and configuration versions."));
+    QVERIFY(html.contains("Automatic: configurations."));
+    QVERIFY(html.contains("currentAlbum: Urlaub &amp; &lt;Meer>"));
+    QVERIFY(html.contains("httpProxy: proxy&amp;co.example"));
+    QVERIFY(html.contains("proxyUserID: (set)"));
+    QVERIFY(html.contains("proxyPasswd: (set)"));
+    QVERIFY(html.contains("sileServiceUrl: https://accounts.example/soap"));
+    for (const char* secret : {"Sekr3tProxy", "proxyuser7", "CustPass99", "4111111111111111",
+                               "user:pw", "SESSION-42"})
+        QVERIFY2(!html.contains(QLatin1String(secret)), secret);
+
+    // An answered question appears with its answer in bold.
+    QList<QRadioButton*> buttons = assistant.page(1)->findChildren<QRadioButton*>();
+    buttons.at(0)->click();
+    QVERIFY(assistant.html().contains("<b>yes</b>"));
+}
+
+void TestBugReport::printAndSave()
+{
+    KpTestUiEnvironment env;
+    KpBugReportAssistant assistant;
+    QWidget* submission = assistant.submissionPage();
+    assistant.showPage(submission);
+    QVERIFY(!assistant.finishButton()->isEnabled());
+    auto* view = submission->findChild<QTextEdit*>("report");
+    QVERIFY(view && view->isReadOnly());
+    QVERIFY(!assistant.shownReport().isEmpty());
+
+    // A cancelled print dialog enables Finish as well.
+    int asked = 0;
+    KpBugReportAssistant::setPrinterChooser([&asked](QPrinter&) { ++asked; return false; });
+    submission->findChild<QPushButton*>("print")->click();
+    QCOMPARE(asked, 1);
+    QVERIFY(assistant.isReportSubmitted());
+    QVERIFY(assistant.finishButton()->isEnabled());
+
+    // Entering the page again starts over; printing to a PDF file.
+    assistant.showPage(submission);
+    QVERIFY(!assistant.finishButton()->isEnabled());
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("report.pdf");
+    KpBugReportAssistant::setPrinterChooser([pdf](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    submission->findChild<QPushButton*>("print")->click();
+    QVERIFY(QFileInfo(pdf).size() > 0);
+    QVERIFY(assistant.finishButton()->isEnabled());
+
+    // Save: cancelled, unwritable, written.
+    QStringList suggested;
+    QString answer;
+    KpBugReportAssistant::setSaveFileNameProvider(
+        [&](const QString& name, const QString& filter) {
+            suggested << name + "|" + filter;
+            return answer;
+        });
+    assistant.showPage(submission);
+    submission->findChild<QPushButton*>("save")->click();
+    QVERIFY(!assistant.finishButton()->isEnabled());
+    QCOMPARE(suggested.value(0), QDir::homePath() + "/Problembericht.html|*.html");
+    answer = dir.filePath("missing/folder/report.html");
+    submission->findChild<QPushButton*>("save")->click();
+    QVERIFY(!assistant.finishButton()->isEnabled());
+    answer = dir.filePath("report.html");
+    submission->findChild<QPushButton*>("save")->click();
+    QVERIFY(assistant.finishButton()->isEnabled());
+    QCOMPARE(KpTestSupport::readText(answer), assistant.shownReport());
+}
+
+QTEST_MAIN(TestBugReport)
+#include "tst_bugreport.moc"
