@@ -1,0 +1,102 @@
+// The help window: the start page on every request, Back, Next and Home, the path box, and
+// links that leave the help folder.
+
+#include "HelpWindow.h"
+#include "KpSafeTextBrowser.h"
+#include "KpTestSupport.h"
+#include "KpTestUiEnvironment.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QTcpServer>
+#include <QToolBar>
+#include <QtTest>
+
+namespace {
+
+QAction* action(HelpWindow& window, const char* name)
+{
+    return window.findChild<QAction*>(name);
+}
+
+QString shownFile(HelpWindow& window)
+{
+    return QFileInfo(window.browser()->source().toLocalFile()).fileName();
+}
+
+} // namespace
+
+class TestHelpWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void browsing();
+    void onlyTheHelpFolder();
+};
+
+void TestHelpWindow::browsing()
+{
+    KpTestUiEnvironment env;
+    env.writeResource("help/index.html", "<p>Start <a href=\"second.html\">more</a></p>");
+    env.writeResource("help/second.html", "<p>Second page</p>");
+    HelpWindow window("index.html", env.resources() + "/help/", nullptr, "help window");
+    QCOMPARE(window.size(), QSize(850, 600));
+    QVERIFY(window.findChild<QToolBar*>());
+    QCOMPARE(window.browser()->objectName(), QStringLiteral("helpbrowser"));
+    QCOMPARE(shownFile(window), QStringLiteral("index.html"));
+    QVERIFY(!action(window, "back")->isEnabled());
+    QVERIFY(!action(window, "forward")->isEnabled());
+
+    window.setContextSensitiveContent();
+    QVERIFY(window.isVisible());
+    emit window.browser()->anchorClicked(QUrl("second.html"));
+    QCOMPARE(shownFile(window), QStringLiteral("second.html"));
+    QVERIFY(window.browser()->toPlainText().contains("Second page"));
+    QVERIFY(action(window, "back")->isEnabled());
+    action(window, "back")->trigger();
+    QCOMPARE(shownFile(window), QStringLiteral("index.html"));
+    QVERIFY(!action(window, "back")->isEnabled());
+    QVERIFY(action(window, "forward")->isEnabled());
+    action(window, "forward")->trigger();
+    QCOMPARE(shownFile(window), QStringLiteral("second.html"));
+    action(window, "home")->trigger();
+    QCOMPARE(shownFile(window), QStringLiteral("index.html"));
+
+    // Opening the help again shows the start page, also after following links.
+    emit window.browser()->anchorClicked(QUrl("second.html"));
+    window.hide();
+    window.setContextSensitiveContent();
+    QCOMPARE(shownFile(window), QStringLiteral("index.html"));
+
+    emit window.browser()->anchorClicked(QUrl("second.html"));
+    QComboBox* box = window.pathBox();
+    QCOMPARE(box->itemText(0), QStringLiteral("index.html"));
+    emit box->textActivated(box->itemText(0));
+    QCOMPARE(shownFile(window), QStringLiteral("index.html"));
+}
+
+void TestHelpWindow::onlyTheHelpFolder()
+{
+    KpTestUiEnvironment env;
+    QTcpServer listener;
+    QVERIFY(listener.listen(QHostAddress::LocalHost));
+    KpTestSupport::writeFile(env.base() + "/secret.html", "<p>outside</p>");
+    env.writeResource("help/index.html",
+                      QStringLiteral("<p>Start</p><img src=\"http://127.0.0.1:%1/x.png\">")
+                          .arg(listener.serverPort())
+                          .toUtf8());
+    HelpWindow window("index.html", env.resources() + "/help", nullptr, "help window");
+    window.show();
+    window.grab();
+    QCoreApplication::processEvents();
+    QVERIFY(!listener.waitForNewConnection(50));
+    emit window.browser()->anchorClicked(QUrl::fromLocalFile(env.base() + "/secret.html"));
+    QCOMPARE(shownFile(window), QStringLiteral("index.html"));
+    emit window.browser()->anchorClicked(QUrl("../../secret.html"));
+    QCOMPARE(shownFile(window), QStringLiteral("index.html"));
+    QVERIFY(!window.browser()->toPlainText().contains("outside"));
+}
+
+QTEST_MAIN(TestHelpWindow)
+#include "tst_helpwindow.moc"
