@@ -73,6 +73,9 @@ void KpNetworkingVARN::init()
         qDebug() << "fatal: couldn't initialize soap";
         myError->raise(KpNetworkErrorVARN::NoConnection);
     }
+    myProxy = KpSoapContext::proxySettings();
+    if (soap)
+        KpSoapContext::applyProxy(soap, myProxy);
     myKeyAccount = KpApplicationConfig::instance()->keyAccount().toLatin1();
     if (varnServiceUrlHttp.isNull()) {
         const KpApplicationConfig* config = KpApplicationConfig::instance();
@@ -176,15 +179,21 @@ int KpNetworkingVARN::getServiceStatus()
 // ---------------------------------------------------------------------------------------------
 // calls and failures
 
+void KpNetworkingVARN::freshCall()
+{
+    soap_destroy(soap);
+    soap_end(soap);
+    KpSoapCompat::prepareOrderServerContext(soap);
+    KpSoapContext::applyProxy(soap, myProxy);
+}
+
 bool KpNetworkingVARN::beginCall(const QByteArray& address)
 {
     if (!soap) {
         myError->raise(KpNetworkErrorVARN::NoConnection);
         return false;
     }
-    soap_destroy(soap);
-    soap_end(soap);
-    KpSoapCompat::prepareOrderServerContext(soap);
+    freshCall();
     if (!KpNetPolicy::isAddressAllowed(QString::fromLatin1(address))) {
         qWarning() << "KpNetworkingVARN --- WARNING: address refused:" << address;
         myError->raiseAddressRefused(QString::fromLatin1(address));
@@ -337,9 +346,7 @@ QList<QHash<QString, QString> > KpNetworkingVARN::getServerList()
     QList<QHash<QString, QString> > servers;
     if (!soap)
         return servers;
-    soap_destroy(soap);
-    soap_end(soap);
-    KpSoapCompat::prepareOrderServerContext(soap);
+    freshCall();
     const QByteArray relocator = KpApplicationConfig::instance()->relocatorServiceUrl().toLatin1();
     if (relocator.isEmpty()) {
         qDebug() << "KpNetworkingVARN::getServerList(void) <-- relocatorServiceUrl[0] == '\\0'";
@@ -397,9 +404,7 @@ bool KpNetworkingVARN::ping()
     myTimeouts = { 10, 10, 10 };
     KpSoapContext::setTimeouts(soap, myTimeouts);
     relocate();
-    soap_destroy(soap);
-    soap_end(soap);
-    KpSoapCompat::prepareOrderServerContext(soap);
+    freshCall();
     if (!KpNetPolicy::isAddressAllowed(QString::fromLatin1(varnServiceUrlHttp))) {
         qWarning() << "KpNetworkingVARN::ping --- WARNING: address refused:" << varnServiceUrlHttp;
         return false;

@@ -148,6 +148,9 @@ protected:
     // Frees the data of the last call, sets the order server's namespace table and checks the
     // address (error 915 when refused).  False when no request may be made.
     bool beginCall(const QByteArray& address);
+    // Frees the data of the last call, sets the order server's namespace table and points the
+    // context at the proxy again.
+    void freshCall();
     // A failed call: the fault's numeric code, or 1000 + the runtime's code.  Answers false.
     bool handleFault(int code);
     // An answer's return code: 0 is success; N records 10000 + N with the server's text
@@ -205,6 +208,7 @@ protected:
     QList<char*> mySileSecrets;
     QString myLastChange;
     KpSoapContext::Timeouts myTimeouts;
+    KpSoapProxy myProxy;   // the context points into it; read once per connection
     int myRedirectCount = 0;
     bool myInRedirect = false;
 

@@ -24,7 +24,6 @@ struct soap* KpSoapContext::create(const Timeouts& timeouts)
         destroy(soap);
         return nullptr;
     }
-    applyProxy(soap);
     return soap;
 }
 
@@ -62,32 +61,44 @@ bool KpSoapContext::parseProxy(const QString& proxy, QString* host, int* port)
     return true;
 }
 
-void KpSoapContext::applyProxy(struct soap* soap)
+KpSoapProxy KpSoapContext::proxySettings()
+{
+    KpSoapProxy settings;
+    if (!KpConfig::hasInstance())
+        return settings;
+    KpConfig* config = KpConfig::instance();
+    const QString proxy = config->httpCompleteProxy();
+    if (proxy.isEmpty())
+        return settings;
+    QString host;
+    int port = 0;
+    if (parseProxy(proxy, &host, &port)) {
+        settings.host = host.toUtf8();
+        settings.port = port;
+    }
+    settings.userID = config->proxyUserID().toUtf8();
+    settings.password = config->proxyPasswd().toUtf8();
+    qDebug() << "proxyHost  :" << host;
+    qDebug() << "proxyPort  :" << port;
+    qDebug() << "proxyUser  :" << config->proxyUserID();
+    qDebug() << "proxyPass  :" << (config->proxyPasswd().isEmpty() ? "(empty)" : "(set)");
+    return settings;
+}
+
+void KpSoapContext::applyProxy(struct soap* soap, const KpSoapProxy& proxy)
 {
     soap->proxy_host = nullptr;
     soap->proxy_port = 0;
     soap->proxy_userid = nullptr;
     soap->proxy_passwd = nullptr;
-    if (!KpConfig::hasInstance())
+    if (proxy.host.isEmpty())
         return;
-    KpConfig* config = KpConfig::instance();
-    const QString proxy = config->httpCompleteProxy();
-    if (proxy.isEmpty())
-        return;
-    QString host;
-    int port = 0;
-    if (parseProxy(proxy, &host, &port)) {
-        soap->proxy_host = KpSoapCompat::text(soap, host);
-        soap->proxy_port = port;
-    }
-    if (!config->proxyUserID().isEmpty())
-        soap->proxy_userid = KpSoapCompat::text(soap, config->proxyUserID());
-    if (!config->proxyPasswd().isEmpty())
-        soap->proxy_passwd = KpSoapCompat::text(soap, config->proxyPasswd());
-    qDebug() << "proxyHost  :" << host;
-    qDebug() << "proxyPort  :" << port;
-    qDebug() << "proxyUser  :" << config->proxyUserID();
-    qDebug() << "proxyPass  :" << (config->proxyPasswd().isEmpty() ? "(empty)" : "(set)");
+    soap->proxy_host = proxy.host.constData();
+    soap->proxy_port = proxy.port;
+    if (!proxy.userID.isEmpty())
+        soap->proxy_userid = proxy.userID.constData();
+    if (!proxy.password.isEmpty())
+        soap->proxy_passwd = proxy.password.constData();
 }
 
 QString KpSoapContext::caFile()

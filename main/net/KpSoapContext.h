@@ -1,6 +1,7 @@
 #ifndef KPSOAPCONTEXT_H
 #define KPSOAPCONTEXT_H
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 
 struct soap;
@@ -11,6 +12,17 @@ struct KpSoapTimeouts
     int receive = 120;
     int send = 120;
     int connect = 60;
+};
+
+// The proxy of the user settings as the texts a SOAP context points at.  The context keeps
+// only pointers, and every soap_end frees what lives in the context's own memory, so whoever
+// runs calls on a context keeps one of these and applies it before each call.
+struct KpSoapProxy
+{
+    QByteArray host;
+    int port = 0;
+    QByteArray userID;
+    QByteArray password;
 };
 
 // Makes every SOAP context of the online-order client, so that each one gets the same safety
@@ -31,7 +43,10 @@ public:
     static void setTimeouts(struct soap* soap, const Timeouts& timeouts);
     // The proxy of the user settings (KpConfig::httpCompleteProxy, proxy user and password);
     // the password is never logged.
-    static void applyProxy(struct soap* soap);
+    static KpSoapProxy proxySettings();
+    // Points the context at the proxy's texts (none when the host is empty); the proxy must
+    // outlive every call made until the next applyProxy.
+    static void applyProxy(struct soap* soap, const KpSoapProxy& proxy);
     // The proxy text split as the settings store it: a leading "http://" dropped, host before
     // the first ":", port after it (0 when no number).  False when host or port text is empty.
     static bool parseProxy(const QString& proxy, QString* host, int* port);

@@ -1,10 +1,210 @@
 #include "KpWizardOrderNet.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
+#include <QtWidgets/QProgressDialog>
 
-KpWizardOrderNet* KpWizardOrderNet::tryNew(KpOrder*, QWidget*, Qt::WindowFlags)
+#include <memory>
+
+#include "KpApplicationConfig.h"
+#include "KpCountryList.h"
+#include "KpCreditCards.h"
+#include "KpDeliveryMethods.h"
+#include "KpGroupSetList.h"
+#include "KpMessageBox.h"
+#include "KpNetworking.h"
+#include "KpNetworkError.h"
+#include "KpNetworkingFactory.h"
+#include "KpOfflineClientFactory.h"
+#include "KpOrder.h"
+#include "KpProductList.h"
+#include "KpRestarter.h"
+#include "KpStoreList.h"
+#include "KpTR.h"
+
+KpWizardOrderNet* KpWizardOrderNet::tryNew(KpOrder* order, QWidget* parent, Qt::WindowFlags flags)
 {
-    qDebug("KpWizardOrderNet::tryNew --- the configurable wizard is not available in this "
-           "build; the classic one is used.");
-    return nullptr;
+    const KpWizConfig graph(QStringLiteral("net"), QStringLiteral("netWizard"));
+    if (graph.isNull() || !order)
+        return nullptr;
+    return new KpWizardOrderNet(*order, graph, parent, flags);
+}
+
+KpWizardOrderNet::KpWizardOrderNet(KpOrder& cart, const KpWizConfig& graph, QWidget* parent,
+                                   Qt::WindowFlags flags)
+    : KpWizardOrder(cart, graph, parent, flags)
+{
+    setWindowTitle(KpTR::TRANSLATE(tr("Assistent for online ordering"), tr("@Assistent für Online-Bestellung")));
+}
+
+KpWizardOrderNet::~KpWizardOrderNet()
+{
+    delete myNetworking;
+}
+
+KpNetworking* KpWizardOrderNet::networking() const
+{
+    if (!myNetworking)
+        myNetworking = KpNetworkingFactory().createNetworking();
+    return myNetworking;
+}
+
+void KpWizardOrderNet::showAndClearError()
+{
+    KpNetworking* net = networking();
+    if (!net)
+        return;
+    std::unique_ptr<KpPLUGIN::KpMessageBox> box(net->getErrorMessageBox(this));
+    if (box)
+        box->exec();
+    net->clearError();
+}
+
+void KpWizardOrderNet::showNetworkingErrorMessages()
+{
+    KpNetworking* net = networking();
+    if (!net || !net->getNetworkErrorObject() || net->getNetworkErrorObject()->errorNumber() == 0)
+        return;
+    showAndClearError();
+}
+
+qint8 KpWizardOrderNet::confirmReadyPage(int pageID)
+{
+    const qint8 answer = KpWizardOrder::confirmReadyPage(pageID);
+    showNetworkingErrorMessages();
+    return answer;
+}
+
+qint8 KpWizardOrderNet::validateCurrentPage()
+{
+    const qint8 answer = KpWizardOrder::validateCurrentPage();
+    showNetworkingErrorMessages();
+    return answer;
+}
+
+QProgressDialog* KpWizardOrderNet::createProgressDialog(int maximum, QWidget* parent)
+{
+    const QString label = KpTR::TRANSLATE(tr("Please wait ..."), tr("@Bitte warten ..."));
+    QProgressDialog* dialog = myFactory ? myFactory->createProgressDialog(label, maximum, parent, false)
+                                        : new QProgressDialog(label, QString(), 0, maximum, parent);
+    dialog->setWindowTitle(KpTR::TRANSLATE(tr("Communicating with server"), tr("@Kommunikation mit dem Server")));
+    return dialog;
+}
+
+void KpWizardOrderNet::progressStep(QProgressDialog* progress, const QString& english, const QString& german,
+                                    int value)
+{
+    if (!progress)
+        return;
+    progress->setLabelText(KpTR::TRANSLATE(english, german));
+    progress->setValue(value);
+    QCoreApplication::processEvents();
+}
+
+// TODO(main/config): the program's version information with its update box
+// (KpVersionInfo::instance(networking)->showUpdateDialogIfRecommended(this, false)) is not on
+// this branch yet; until it is, the order server's version answer is asked directly and an
+// own version below the oldest working one refuses.
+bool KpWizardOrderNet::programValidates()
+{
+    KpNetworking* net = networking();
+    QString current, recommended, oldest, download, info;
+    if (!net || !net->checkLatestVersion(&current, &recommended, &oldest, &download, &info)) {
+        qWarning() << "KpWizardOrderNet --- WARNING: no version information from the order server.";
+        return false;
+    }
+    const QString own = KpApplicationConfig::version6().left(6);
+    return !(own < oldest.left(6));
+}
+
+bool KpWizardOrderNet::getSessionIDAndUpdatePriceList(QProgressDialog* progress)
+{
+    KpNetworking* net = networking();
+    progressStep(progress, tr("Checking program version..."), tr("@Prüfen der Programmversion ..."), 1);
+    if (!programValidates()) {
+        qWarning() << "KpWizardOrderNet::getSessionIDAndUpdatePriceList <-- false Abort: Program did not validate.";
+        return false;
+    }
+    progressStep(progress, tr("Establishing connection ... "), tr("@Aufbauen einer Verbindung ..."), 2);
+    if (!net->requestSessionID(&cart())) {
+        showAndClearError();
+        qWarning() << "KpWizardOrderNet::getSessionIDAndUpdatePriceList <-- false Abort: requestSessionID failed.";
+        return false;
+    }
+    progressStep(progress, tr("Update prices & products ..."), tr("@Aktualisieren Preise & Produkte ..."), 3);
+    const QMultiHash<QString, QString> serverFiles = cart().serverBasedImages();
+    if (!serverFiles.isEmpty()) {
+        QStringList names = serverFiles.values();
+        if (!net->missingImages(names)) {
+            showAndClearError();
+            return false;
+        }
+        if (!names.isEmpty()) {
+            QStringList shown;
+            for (const QString& name : qAsConst(names)) {
+                for (auto it = serverFiles.cbegin(); it != serverFiles.cend(); ++it) {
+                    if (it.value() == name && !shown.contains(it.key()))
+                        shown << it.key();
+                }
+            }
+            KpPLUGIN::KpMessageBox box(
+                QMessageBox::Question,
+                KpTR::TRANSLATE(tr("Missing high resolution pictures(s)."), tr("@Fehlende hochauflösende Grafik(en).")),
+                KpTR::TRANSLATE(
+                    tr("<qt>One of your items uses low resolution pictures that came with the program. Usually, "
+                       "these pictures are replaced on the server by a high resolution version, but this "
+                       "high-resolution pictures are missing from the server. If you are ordering nevertheless, "
+                       "the pictures may not get printed.</qt>"),
+                    tr("@Sie haben in einem Produkt mitgelieferte Grafiken verwendet, die erst im "
+                       "Produktionsprozess hochauflösend hinzugemischt werden. Mindestens eine dieser Grafiken "
+                       "liegt auf dem Server nicht vor oder wurde aufgrund rechtlicher Probleme entfernt. Wenn Sie "
+                       "trotzdem bestellen, wird die Grafik möglicherweise nicht gedruckt.</qt>")),
+                QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
+            box.setDetailedText(shown.join(QLatin1Char('\n')));
+            box.exec();
+            if (box.clickedButton() != box.button(QMessageBox::Ok))
+                return false;
+        }
+    }
+    if (priceListUpdated)
+        return true;
+    progressStep(progress, tr("Update prices & products ..."), tr("@Aktualisieren Preise & Produkte ..."), 4);
+    const bool products = KpProductList::instance()->updateViaNet(net);
+    bool lists = products && KpGroupSetList::instance()->updateViaNet(net)
+                 && KpCountryList::instance()->updateViaNet(net) && KpStoreList::instance()->updateViaNet(net)
+                 && KpDeliveryMethods::instance()->updateViaNet(net) && KpCreditCards::instance()->updateViaNet(net);
+    progressStep(progress, tr("Update program data ..."), tr("@Aktualisieren Programmdateien ..."), 5);
+    if (lists) {
+        std::unique_ptr<QStringList> resources(KpApplicationConfig::instance()->resources());
+        lists = net->updateResources(resources.get());
+    }
+    if (progress) {
+        progress->setValue(6);
+        QCoreApplication::processEvents();
+    }
+    if (products)
+        cart().realizeTheNewPriceList();
+    if (lists) {
+        priceListUpdated = true;
+        return true;
+    }
+    showAndClearError();
+    return false;
+}
+
+void KpWizardOrderNet::reactOnFailureCreateOrderFiles(const QString& message)
+{
+    QString text = message;
+    const bool again = restart(text);
+    if (KpNetworking* net = networking())
+        net->abortOrder(text);
+    if (!again) {
+        reject();
+        return;
+    }
+    const bool reorder = askForRestartAndReorderAfterFailure(text);
+    KpRestarter::quitApplication();
+    if (reorder)
+        KpRestarter::startDetached(QCoreApplication::applicationFilePath(),
+                                   { QStringLiteral("-C"), QStringLiteral("orderinternet") });
 }

@@ -3,16 +3,57 @@
 
 #include "KpWizardOrder.h"
 
-// TODO(main/wizard): the configurable wizard of this order type is not built yet.
+class KpNetworking;
+class QProgressDialog;
+
+// The configurable wizard of an online order (the configuration's wizard of type "net").  All
+// its pages talk to the servers through its one networking object; a networking error left
+// pending by a page's answer is shown after that answer.
 class KpWizardOrderNet : public KpWizardOrder
 {
     Q_OBJECT
 public:
+    enum LoginState { LoginNone = 0, LoginExisting = 1, LoginNew = 2 };
+
     // A new wizard when the configuration defines one (owned by the caller), else null.
     static KpWizardOrderNet* tryNew(KpOrder* order, QWidget* parent, Qt::WindowFlags flags);
 
+    KpWizardOrderNet(KpOrder& cart, const KpWizConfig& graph, QWidget* parent, Qt::WindowFlags flags);
+    ~KpWizardOrderNet() override;
+
+    // The run's networking object, made on first use.
+    KpNetworking* networking() const;
+
+    qint8 confirmReadyPage(int id) override;
+    qint8 validateCurrentPage() override;
+    // Aborts the order on the server; a "restart:" message offers to restart the program and
+    // order again (the program quits either way), any other rejects the wizard.
+    void reactOnFailureCreateOrderFiles(const QString& message) override;
+    // A pending networking error's box, then the error is cleared.
+    virtual void showNetworkingErrorMessages();
+
+    // "Please wait ..." under "Communicating with server", not cancellable; owned by the caller.
+    static QProgressDialog* createProgressDialog(int maximum, QWidget* parent);
+    // Version check, session, the check of pictures that must be on the server, and (once per
+    // run) the master data, resources and new prices.  progress may be null.
+    bool getSessionIDAndUpdatePriceList(QProgressDialog* progress);
+
+    bool priceListUpdated = false;
+    LoginState loginState = LoginNone;
+    bool registrationFailed = false;
+
+protected:
+    // The title set, for the wizard kinds built on this one.
+    void setTitle(const QString& title) { setWindowTitle(title); }
+
 private:
-    using KpWizardOrder::KpWizardOrder;
+    // Runs the networking error's box (when there is one) and clears the error.
+    void showAndClearError();
+    void progressStep(QProgressDialog* progress, const QString& english, const QString& german, int value);
+    // The version check before a session; false when the program may not order online.
+    bool programValidates();
+
+    mutable KpNetworking* myNetworking = nullptr;
 };
 
-#endif
+#endif // KPWIZARDORDERNET_H

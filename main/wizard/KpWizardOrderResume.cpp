@@ -1,10 +1,20 @@
 #include "KpWizardOrderResume.h"
 
-#include <QtCore/QDebug>
+#include "KpTR.h"
 
-KpWizardOrderResume* KpWizardOrderResume::tryNew(KpOrder*, QWidget*, Qt::WindowFlags)
+KpWizardOrderResume* KpWizardOrderResume::tryNew(KpOrder* order, QWidget* parent, Qt::WindowFlags flags)
 {
-    qDebug("KpWizardOrderResume::tryNew --- the configurable wizard is not available in this "
-           "build; the classic one is used.");
-    return nullptr;
+    const KpWizConfig graph(QStringLiteral("resume"), QStringLiteral("resumeWizard"));
+    if (graph.isNull() || !order)
+        return nullptr;
+    return new KpWizardOrderResume(*order, graph, parent, flags);
 }
+
+KpWizardOrderResume::KpWizardOrderResume(KpOrder& cart, const KpWizConfig& graph, QWidget* parent,
+                                         Qt::WindowFlags flags)
+    : KpWizardOrderNet(cart, graph, parent, flags)
+{
+    setTitle(KpTR::TRANSLATE(tr("Continue online order"), tr("@Fortführen der Online-Bestellung")));
+}
+
+KpWizardOrderResume::~KpWizardOrderResume() = default;

@@ -18,6 +18,7 @@
 #include "KpTR.h"
 #include "KpTestCart.h"
 #include "KpTestSupport.h"
+#include "stdsoap2.h"
 
 namespace {
 
@@ -351,6 +352,39 @@ private slots:
         QVERIFY(KpSoapContext::parseProxy(text, &h, &p));
         QCOMPARE(h, host);
         QCOMPARE(p, port);
+    }
+
+    // The context keeps only pointers to the proxy's texts; they must stay valid across the
+    // freeing of each call's data, so the demo server acting as the proxy answers every call.
+    void proxyOutlivesCalls()
+    {
+        struct Probe : KpNetworkingVARN
+        {
+            const struct soap* context() const { return soap; }
+        };
+        KpConfig* config = KpConfig::instance();
+        config->setHttpProxyChoice(QStringLiteral("manual"));
+        config->setHttpProxy(QStringLiteral("127.0.0.1"));
+        config->setHttpProxyPort(url.section(QLatin1Char(':'), 2).section(QLatin1Char('/'), 0, 0));
+        config->setProxyUserID(QStringLiteral("proxyuser"));
+        config->setProxyPasswd(QStringLiteral("proxysecret"));
+        const auto restore = qScopeGuard([config] {
+            config->setHttpProxyChoice(QStringLiteral("no"));
+            config->setHttpProxy(QString());
+            config->setProxyUserID(QString());
+            config->setProxyPasswd(QString());
+        });
+        Probe net;
+        for (int call = 0; call < 3; ++call) {
+            QVERIFY2(net.ping(), qPrintable(QString::number(call)));
+            QCOMPARE(QByteArray(net.context()->proxy_host), QByteArray("127.0.0.1"));
+            QCOMPARE(QByteArray(net.context()->proxy_userid), QByteArray("proxyuser"));
+            QCOMPARE(QByteArray(net.context()->proxy_passwd), QByteArray("proxysecret"));
+        }
+        QString current, recommended, oldest, download, info;
+        QVERIFY(net.checkLatestVersion(&current, &recommended, &oldest, &download, &info));
+        QCOMPARE(QByteArray(net.context()->proxy_host), QByteArray("127.0.0.1"));
+        QCOMPARE(count(QStringLiteral("ping")), 3);
     }
 
     void tlsIsVerified()

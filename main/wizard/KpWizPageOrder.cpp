@@ -1,0 +1,234 @@
+#include "KpWizPageOrder.h"
+
+#include <QtCore/QDebug>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QProgressDialog>
+#include <QtWidgets/QVBoxLayout>
+
+#include "KpCustomer.h"
+#include "KpImageLoader.h"
+#include "KpLineEdit.h"
+#include "KpMessageBox.h"
+#include "KpOfflineClientFactory.h"
+#include "KpTR.h"
+#include "KpWizPageOrderAggregate.h"
+#include "KpWizPageOrderContainer.h"
+#include "KpWizPageOrderDebug.h"
+#include "KpWizardOrder.h"
+#include "KpWizardOrderCD.h"
+#include "KpWizardOrderNet.h"
+
+QHash<QString, KpWizPageOrder*>* KpWizPageOrder::myPrototypes = nullptr;
+
+KpWizPageOrderAggregate::~KpWizPageOrderAggregate() = default;
+
+void KpWizPageOrderAggregate::addWizardsFromConfig(const KpWizConfigPage& first)
+{
+    for (KpWizConfigPage element = first; !element.isNull(); element = element.nextPage()) {
+        KpWizPageOrder* page = KpWizPageOrder::tryNew(element, nullptr);
+        if (!page)
+            continue;
+        page->setAggregate(this);
+        addWizPageOrder(*page);
+    }
+}
+
+KpWizPageOrder::KpWizPageOrder(const KpWizConfigPage& element, QWidget* parent)
+    : KpWizPageOwn(parent), myElement(element)
+{
+    setProgressType(myElement.isFinal() ? ProgressFinish : ProgressContinue);
+}
+
+KpWizPageOrder::KpWizPageOrder() : KpWizPageOwn(nullptr) {}
+
+KpWizPageOrder::~KpWizPageOrder() = default;
+
+void KpWizPageOrder::registerPageTypes()
+{
+    regist(QStringLiteral("debug"), new KpWizPageOrderDebug);
+    regist(QStringLiteral("container"), new KpWizPageOrderContainer);
+}
+
+KpWizPageOrder* KpWizPageOrder::regist(const QString& typeName, KpWizPageOrder* prototype)
+{
+    prototypes()->insert(typeName, prototype);
+    return prototype;
+}
+
+QHash<QString, KpWizPageOrder*>* KpWizPageOrder::prototypes()
+{
+    if (!myPrototypes) {
+        myPrototypes = new QHash<QString, KpWizPageOrder*>;
+        registerPageTypes();
+    }
+    return myPrototypes;
+}
+
+KpWizPageOrder* KpWizPageOrder::tryNew(const KpWizConfigPage& element, QWidget* parent)
+{
+    KpWizPageOrder* prototype = prototypes()->value(element.type());
+    return prototype ? prototype->clone(element, parent) : nullptr;
+}
+
+qint8 KpWizPageOrder::confirmReady()
+{
+    return 2;
+}
+
+void KpWizPageOrder::initialize()
+{
+    if (myHasContent) {
+        initializeFill();
+        return;
+    }
+    myHasContent = true;
+    auto* box = new QVBoxLayout;
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    if (QPixmap* banner = createBanner()) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QStringLiteral("topIconLabel"));
+        label->setPixmap(*banner);
+        delete banner;
+        box->addWidget(label);
+    }
+    QWidget* content = createContentWidget();
+    if (content) {
+        content->setObjectName(QStringLiteral("contentWidget"));
+        if (content->layout())
+            content->layout()->setContentsMargins(20, 20, 20, 20);
+        if (myFactory && wizardOrder())
+            myFactory->configureWidgetColors(content, wizardOrder()->graph().styleElement());
+        box->addWidget(content);
+    }
+    setLayout(box);
+    initializeFill();
+    KpWizardOrder* w = wizardOrder();
+    if (progressType() == ProgressContinue && w) {
+        for (int next : possibleNextSteps()) {
+            KpWizPageOrder* target = w->pageOrder(w->idOfStep(next));
+            if (target && !target->canGoBackFromThisPage()) {
+                setProgressType(ProgressCommit);
+                break;
+            }
+        }
+    }
+}
+
+QWidget* KpWizPageOrder::createEmbeddedContent()
+{
+    myHasContent = true;
+    return createContentWidget();
+}
+
+QString KpWizPageOrder::progressButtonText() const
+{
+    const QString own = myElement.attribute(QStringLiteral("progressButtonText"), QString());
+    if (!own.isNull())
+        return own;
+    return KpWizPageOwn::progressButtonText();
+}
+
+int KpWizPageOrder::nextId() const
+{
+    return 0;
+}
+
+int KpWizPageOrder::nextStep() const
+{
+    return myElement.next();
+}
+
+QSet<int> KpWizPageOrder::possibleNextSteps() const
+{
+    if (progressType() == ProgressFinish)
+        return {};
+    return { nextStep() };
+}
+
+bool KpWizPageOrder::canGoBackFromThisPage() const
+{
+    return true;
+}
+
+void KpWizPageOrder::initializeFill() {}
+
+QPixmap* KpWizPageOrder::createBanner() const
+{
+    int n = myElement.bannerstep();
+    if (n == 0) {
+        KpWizardOrder* w = wizardOrder();
+        if (w && w->usesBannerstepConfig()) {
+            KpWizPageOrder* previous = w->getPreviousPage(step());
+            if (previous && previous != this)
+                return previous->createBanner();
+        }
+        n = step();
+    }
+    return KpImageLoader::loadIcon(QStringLiteral("wizard_top_banner_%1.jpg").arg(n), nullptr, QString());
+}
+
+KpWizardOrder* KpWizPageOrder::wizardOrder() const
+{
+    return myAggregate ? myAggregate->wizardOrder() : nullptr;
+}
+
+KpOrder* KpWizPageOrder::order() const
+{
+    KpWizardOrder* w = wizardOrder();
+    return w ? &w->cart() : nullptr;
+}
+
+KpWizardOrderNet* KpWizPageOrder::wizardOrderNet() const
+{
+    return qobject_cast<KpWizardOrderNet*>(wizardOrder());
+}
+
+KpWizardOrderCD* KpWizPageOrder::wizardOrderCD() const
+{
+    return qobject_cast<KpWizardOrderCD*>(wizardOrder());
+}
+
+QProgressDialog* KpWizPageOrder::createProgressDialog(int maximum)
+{
+    const QString label = KpTR::TRANSLATE(tr("Please wait ..."), tr("@Bitte warten ..."));
+    QProgressDialog* dialog = myFactory ? myFactory->createProgressDialog(label, maximum, wizardOrder(), false)
+                                        : new QProgressDialog(label, QString(), 0, maximum, wizardOrder());
+    dialog->setWindowTitle(KpTR::TRANSLATE(tr("Communicating with server"), tr("@Kommunikation mit dem Server")));
+    return dialog;
+}
+
+KpNetworking::NetworkSuccess KpWizPageOrder::showNetworkError(KpNetworking& networking,
+                                                              KpNetworking::NetworkSuccess result)
+{
+    if (result != KpNetworking::ServerError && result != KpNetworking::OfferChanged)
+        return result;
+    if (KpPLUGIN::KpMessageBox* box = networking.getErrorMessageBox(this)) {
+        box->setObjectName(QStringLiteral("networkErrorBox"));
+        box->exec();
+    }
+    networking.clearError();
+    return result;
+}
+
+KpLineEdit* KpWizPageOrder::createLineEdit(QWidget* parent, const char* name, bool notify)
+{
+    auto* edit = new KpLineEdit(parent, name, nullptr);
+    if (notify)
+        connect(edit, &QLineEdit::textChanged, this, &KpWizPageOwn::completeChanged);
+    return edit;
+}
+
+QWidget* KpWizPageOrder::createInputLineByCustomer(QWidget* parent, QString field, QObject* checker,
+                                                   QGridLayout* grid, int row, int column, bool span,
+                                                   bool mandatory, QString toolTip, QString regExp,
+                                                   bool withLabel)
+{
+    QWidget* editor = KpCustomer::createInputLine(parent, field, checker, grid, row, column, span,
+                                                  mandatory, toolTip, regExp, withLabel);
+    if (auto* line = qobject_cast<QLineEdit*>(editor))
+        connect(line, &QLineEdit::textChanged, this, &KpWizPageOwn::completeChanged);
+    else if (editor && editor->metaObject()->indexOfSignal("textChanged(QString)") >= 0)
+        connect(editor, SIGNAL(textChanged(QString)), this, SIGNAL(completeChanged()));
+    return editor;
+}
