@@ -220,6 +220,7 @@ void KpConfig::loadSettings()
     myWarnSimpleOrderDoubleImage = s->value(QStringLiteral("/WarnSimpleOrderDoubleImage"), true).toBool();
     myAddSimpleOrderDoubleImage = s->value(QStringLiteral("/AddSimpleOrderDoubleImage"), false).toBool();
     myUpdateProductlistAtStart = s->value(QStringLiteral("/UpdateProductlistAtStart"), false).toBool();
+    myMaximumUnpackedMB = qMax(1, s->value(QStringLiteral("/MaximumUnpackedMB"), 2048).toInt());
 
     closeScope(s);
     installProxy();
@@ -255,6 +256,7 @@ void KpConfig::saveSettings()
     s->setValue(QStringLiteral("/WarnSimpleOrderDoubleImage"), myWarnSimpleOrderDoubleImage);
     s->setValue(QStringLiteral("/AddSimpleOrderDoubleImage"), myAddSimpleOrderDoubleImage);
     s->setValue(QStringLiteral("/UpdateProductlistAtStart"), myUpdateProductlistAtStart);
+    s->setValue(QStringLiteral("/MaximumUnpackedMB"), myMaximumUnpackedMB);
     closeScope(s);
 }
 
@@ -321,6 +323,12 @@ void KpConfig::setAddSimpleOrderDoubleImage(bool on)
 void KpConfig::setUpdateProductlistAtStart(bool on)
 {
     myUpdateProductlistAtStart = on;
+    saveSettings();
+}
+
+void KpConfig::setMaximumUnpackedMB(int megabytes)
+{
+    myMaximumUnpackedMB = qMax(1, megabytes);
     saveSettings();
 }
 

@@ -97,6 +97,10 @@ public:
     void setAddSimpleOrderDoubleImage(bool on); // saves
     bool updateProductlistAtStart() const { return myUpdateProductlistAtStart; }
     void setUpdateProductlistAtStart(bool on); // saves
+    // The most that one archive (a saved product, a plug-in) may unpack to; 2048 MB unless
+    // set otherwise.
+    qint64 maximumUnpackedBytes() const { return qint64(myMaximumUnpackedMB) * 1024 * 1024; }
+    void setMaximumUnpackedMB(int megabytes); // saves
 
     QString serverURL() const { return myServerURL; }
     QString DTD_URL() const { return myDTD_URL; }
@@ -301,6 +305,7 @@ private:
     bool myWarnSimpleOrderDoubleImage = true;
     bool myAddSimpleOrderDoubleImage = false;
     bool myUpdateProductlistAtStart = false;
+    int myMaximumUnpackedMB = 2048;
     QString myServerURL;
 
     QString myDTD_URL;

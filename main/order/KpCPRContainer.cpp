@@ -638,6 +638,10 @@ KpCPRContainer* KpCPRContainer::load(bool& cancelled, const QString& fileName)
     } else if (!file.open(QIODevice::ReadOnly)) {
         qDebug() << "ERROR-CODE: " << int(file.error());
         error = tr2("Can't open file.", "@Datei konnte nicht geöffnet werden.");
+    } else if (!KpZIP::hasRoomFor(folder, file.size())) {
+        // The product unpacks to at most the archive's size.
+        error = tr2("There is not enough free disk space to load the product.",
+                    "@Es ist nicht genügend freier Speicherplatz vorhanden, um das Produkt zu laden.");
     } else {
         writeIncompleteWarning(work.path());
         processEvents();

@@ -3,10 +3,16 @@
 
 #include <QtCore/QString>
 
+#include <functional>
+
 // Unpacks ZIP archives (downloaded plug-ins and themes, the older form of saved products).
 //
 // Every entry name is checked before anything is written: no absolute path, no drive, no
-// "..", no empty part, no backslash.  Links are skipped.  The archive is unpacked into a fresh
+// "..", no empty part, no backslash, no two entries of one name.  Names without the UTF-8
+// flag are read in code page 437; sizes may stand in the ZIP64 extra field.  Links are skipped.
+// The unpacked total is bounded by the user's limit (default 2 GiB) and by the free space of
+// the target, counted while writing; an entry past 1 MiB may unpack to at most 200 times its
+// packed size.  The archive is unpacked into a fresh
 // hidden folder inside the target first and moved into place only when every entry was read;
 // an archive that is refused or damaged leaves the target as it was.
 class KpZIP
@@ -18,10 +24,16 @@ public:
     static bool unzip(const QString& zipFile, const QString& targetFolder,
                       bool showProgress = true);
 
-    // Bounds of one unpacking run: the sum of the unpacked sizes and the number of entries.
+    // Bounds of one unpacking run: the sum of the unpacked sizes (negative: the user's
+    // setting) and the number of entries.
     static void setLimits(qint64 maximumBytes, int maximumEntries);
     static qint64 maximumBytes();
     static int maximumEntries();
+    // True when that many bytes may be unpacked into the folder: within the limit and the
+    // free space of its file system (less a small reserve).
+    static bool hasRoomFor(const QString& folder, qint64 bytes);
+    // Test seam: the free space of a folder's file system (null: asked of the system).
+    static void setFreeSpaceQuery(std::function<qint64(const QString&)> query);
 };
 
 #endif // KPZIP_H

@@ -12,6 +12,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtTest/QTest>
@@ -57,6 +58,28 @@ QByteArray archive(const QList<QPair<QByteArray, QByteArray>>& files)
     for (int i = 0; i < files.size(); ++i)
         bytes += entry(i, files[i].first, files[i].second);
     return bytes;
+}
+
+// Two entries of the size (KiB): zeros, or text that packs as ordinary files do.
+QList<ZipEntry> twoEntries(const QString& content)
+{
+    const bool zeros = content.startsWith(QLatin1String("zeros:"));
+    const int size = content.section(QLatin1Char(':'), 1).toInt() * 1024;
+    QList<ZipEntry> entries;
+    quint32 x = 2463534242u;
+    for (const char* name : { "a.bin", "dir/b.bin" }) {
+        QByteArray data(size, '\0');
+        if (!zeros) {
+            for (int i = 0; i < size; ++i) {
+                x ^= x << 13;
+                x ^= x >> 17;
+                x ^= x << 5;
+                data[i] = char('a' + x % 26);
+            }
+        }
+        entries.append({ name, data });
+    }
+    return entries;
 }
 
 int folderCount()
@@ -403,6 +426,169 @@ private slots:
         QCOMPARE(AlbumTest::tree(bombTarget), QStringList({ "a.bin", "b.bin" }));
 
         QVERIFY(!KpZIP::unzip(work.filePath("missing.zip"), target));
+    }
+
+    // The bounds of unpacking: the packing ratio of big entries, the free space of the
+    // target, the user's limit of the total (2 GiB unless set); a refused archive leaves the
+    // target as it was.
+    void zipBounds_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<qint64>("freeSpace");   // -1: as the system says
+        QTest::addColumn<int>("limitMB");        // 0: the default setting
+        QTest::addColumn<bool>("accepted");
+        const qint64 mib = 1024 * 1024;
+        QTest::newRow("4 MiB of zeros: far beyond 1:200") << "zeros:4096" << qint64(-1) << 0 << false;
+        QTest::newRow("512 KiB of zeros: small entries may pack well") << "zeros:512" << qint64(-1) << 0 << true;
+        QTest::newRow("2 MiB of text: an ordinary ratio") << "text:2048" << qint64(-1) << 0 << true;
+        QTest::newRow("more than the free space") << "text:1024" << 2 * mib << 0 << false;
+        QTest::newRow("within the free space") << "text:256" << 2 * mib << 0 << true;
+        QTest::newRow("more than the user's limit") << "text:768" << qint64(-1) << 1 << false;
+        QTest::newRow("within the user's limit") << "text:256" << qint64(-1) << 1 << true;
+    }
+
+    void zipBounds()
+    {
+        QFETCH(QString, content);
+        QFETCH(qint64, freeSpace);
+        QFETCH(int, limitMB);
+        QFETCH(bool, accepted);
+        const int entries = KpZIP::maximumEntries();
+        KpZIP::setLimits(-1, entries);
+        QCOMPARE(KpZIP::maximumBytes(), Q_INT64_C(2) * 1024 * 1024 * 1024);
+        if (limitMB)
+            KpConfig::instance()->setMaximumUnpackedMB(limitMB);
+        if (freeSpace >= 0)
+            KpZIP::setFreeSpaceQuery([freeSpace](const QString&) { return freeSpace; });
+
+        QTemporaryDir work(AlbumTest::scratch() + "/zipXXXXXX");
+        const QString zip = work.filePath("in.zip");
+        QVERIFY(writeZip(zip, twoEntries(content)));
+        const QString target = work.filePath("target");
+        QVERIFY(AlbumTest::writeFile(target + "/existing.txt", "old"));
+        const QStringList before = AlbumTest::tree(target);
+        const bool unpacked = KpZIP::unzip(zip, target, false);
+
+        KpZIP::setFreeSpaceQuery(nullptr);
+        KpConfig::instance()->setMaximumUnpackedMB(2048);
+        QCOMPARE(unpacked, accepted);
+        if (accepted)
+            QCOMPARE(AlbumTest::tree(target), QStringList({ "a.bin", "dir", "dir/b.bin", "existing.txt" }));
+        else
+            QCOMPARE(AlbumTest::tree(target), before);
+    }
+
+    // The saved product's own form needs room for what it holds.
+    void productArchiveNeedsRoom()
+    {
+        const QString file = AlbumTest::scratch("room") + "/big.cpr";
+        QVERIFY(AlbumTest::writeFile(file, archive({ { "layout.xml", QByteArray(300 * 1024, 'x') } })));
+        const int before = folderCount();
+        KpZIP::setFreeSpaceQuery([](const QString&) { return qint64(1024 * 1024 + 100 * 1024); });
+        bool cancelled = true;
+        std::unique_ptr<KpCPRContainer> refused(KpCPRContainer::load(cancelled, file));
+        KpZIP::setFreeSpaceQuery(nullptr);
+        QVERIFY(!refused);
+        QCOMPARE(KpCPRContainer::lastError(), QStringLiteral("There is not enough free disk space to load the product."));
+        QCOMPARE(folderCount(), before);
+        std::unique_ptr<KpCPRContainer> loaded(KpCPRContainer::load(cancelled, file));
+        QVERIFY(loaded);
+    }
+
+    // ZIP64 archives as Python's zipfile (force_zip64) and Info-ZIP ("zip -fz") write them.
+    void zip64Archives_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QStringList>("tree");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("Python zipfile") << "zip64-python.zip" << QStringList({ "a.txt", "dir", "dir/b.txt" })
+                                        << "dir/b.txt" << QByteArray("second");
+        QTest::newRow("Info-ZIP zip -fz") << "zip64-infozip.zip" << QStringList({ "h.txt", "x.txt" }) << "x.txt"
+                                          << QByteArray(100, 'x');
+    }
+
+    void zip64Archives()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QStringList, tree);
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        QTemporaryDir work(AlbumTest::scratch() + "/zipXXXXXX");
+        const QString target = work.filePath("target");
+        QVERIFY(KpZIP::unzip(KpTestSupport::fixturePath("albums/" + fixture), target, false));
+        QCOMPARE(AlbumTest::tree(target), tree);
+        QCOMPARE(AlbumTest::readFile(target + "/" + file), content);
+    }
+
+    // Names without the UTF-8 flag are code page 437; names that end in one file refuse the
+    // archive.
+    void entryNames_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("names");
+        QTest::addColumn<QString>("utf8");   // per entry: U with the UTF-8 flag, - without
+        QTest::addColumn<QStringList>("tree"); // empty: refused
+        QTest::newRow("code page 437") << QList<QByteArray>({ "M\x81ll.txt", "M\x82ll.txt" }) << "--"
+                                       << QStringList({ QStringLiteral("Méll.txt"), QStringLiteral("Müll.txt") });
+        QTest::newRow("UTF-8 flag") << QList<QByteArray>({ "M\xc3\xbcll.txt" }) << "U"
+                                    << QStringList({ QStringLiteral("Müll.txt") });
+        QTest::newRow("one name twice") << QList<QByteArray>({ "a.txt", "a.txt" }) << "--" << QStringList();
+        QTest::newRow("legacy and UTF-8 name of one file")
+            << QList<QByteArray>({ "M\x81ll.txt", "M\xc3\xbcll.txt" }) << "-U" << QStringList();
+    }
+
+    void entryNames()
+    {
+        QFETCH(QList<QByteArray>, names);
+        QFETCH(QString, utf8);
+        QFETCH(QStringList, tree);
+        QTemporaryDir work(AlbumTest::scratch() + "/zipXXXXXX");
+        const QString zip = work.filePath("names.zip");
+        QList<ZipEntry> entries;
+        for (int i = 0; i < names.size(); ++i) {
+            ZipEntry e{ names.at(i), "entry " + QByteArray::number(i) };
+            e.utf8 = utf8.at(i) == QLatin1Char('U');
+            entries.append(e);
+        }
+        QVERIFY(writeZip(zip, entries));
+        const QString target = work.filePath("target");
+        QDir().mkpath(target);
+        if (tree.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("appears twice; archive refused"));
+        QCOMPARE(KpZIP::unzip(zip, target, false), !tree.isEmpty());
+        QCOMPARE(AlbumTest::tree(target), tree);
+        if (!tree.isEmpty())
+            QCOMPARE(AlbumTest::readFile(target + "/" + tree.last()), QByteArray("entry 0"));
+    }
+
+    // A file and a folder of one name: the warning names the archive's entries, not the
+    // hidden working folder.
+    void fileAndFolderOfOneName_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("names");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("file, then a folder of its name")
+            << QList<QByteArray>({ "a", "a/b.txt" }) << "entry 'a/b.txt' of \\S+in\\.zip needs the folder 'a'";
+        QTest::newRow("folder, then a file of its name")
+            << QList<QByteArray>({ "a/b.txt", "a" }) << "entry 'a' of \\S+in\\.zip is a file where the archive holds a folder";
+    }
+
+    void fileAndFolderOfOneName()
+    {
+        QFETCH(QList<QByteArray>, names);
+        QFETCH(QString, warning);
+        QTemporaryDir work(AlbumTest::scratch() + "/zipXXXXXX");
+        const QString zip = work.filePath("in.zip");
+        QList<ZipEntry> entries;
+        for (const QByteArray& name : names)
+            entries.append({ name, "x" });
+        QVERIFY(writeZip(zip, entries));
+        const QString target = work.filePath("target");
+        QDir().mkpath(target);
+        QTest::failOnWarning(QRegularExpression("\\.unzip-"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
+        QVERIFY(!KpZIP::unzip(zip, target, false));
+        QCOMPARE(AlbumTest::tree(target), QStringList());
     }
 
     void containersOutsideTheContainerFolderAreRefused()

@@ -9,6 +9,7 @@
 #include "KpLumoraController.h"
 #include "KpMessageBox.h"
 #include "KpOrder.h"
+#include "KpTestSupport.h"
 #include "KpOrderItem.h"
 #include "KpProductList.h"
 #include "KpTR.h"
@@ -85,6 +86,24 @@ public:
     }
 };
 
+// The controller with its own checks.
+class CheckingController : public KpLumoraController
+{
+};
+
+// Records where the resume question leads instead of opening the wizards.
+class ResumeController : public KpLumoraController
+{
+public:
+    QStringList reached;
+    void startWizardResume() override { reached << QStringLiteral("resume"); }
+    bool continueWithNotEnoughSpace() override
+    {
+        reached << QStringLiteral("net checks");
+        return false;
+    }
+};
+
 } // namespace
 
 class TestOrderStart : public QObject
@@ -104,11 +123,11 @@ private:
         return cart;
     }
 
-    KpOrderItem* addLine(KpOrder* cart, const QString& productID)
+    KpOrderItem* addLine(KpOrder* cart, const QString& productID, QSize size = QSize(300, 200))
     {
         static int counter = 0;
         const QString path = dir.filePath(QStringLiteral("line%1.jpg").arg(++counter));
-        QImage image(300, 200, QImage::Format_RGB32);
+        QImage image(size, QImage::Format_RGB32);
         image.fill(Qt::darkGreen);
         if (!image.save(path, "JPEG"))
             return nullptr;
@@ -216,6 +235,185 @@ private slots:
         start(controller, way);
         QCOMPARE(controller.reached, QStringList{check});
         QCOMPARE(boxes(), QStringList());
+    }
+
+    // The large-order check: a limit of 0 is off, and only a total strictly above a limit asks.
+    void bigOrderCheck_data()
+    {
+        QTest::addColumn<int>("printLimit");
+        QTest::addColumn<int>("priceLimit");   // cents
+        QTest::addColumn<int>("prints");
+        QTest::addColumn<int>("unitPrice");    // cents
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("both limits 0: off") << 0 << 0 << 5000 << 10001 << false;
+        QTest::newRow("price at the limit") << 0 << 10000 << 1 << 10000 << false;
+        QTest::newRow("price one cent above") << 0 << 10000 << 1 << 10001 << true;
+        QTest::newRow("prints at the limit") << 3 << 0 << 3 << 10 << false;
+        QTest::newRow("prints one above") << 3 << 0 << 4 << 10 << true;
+    }
+
+    void bigOrderCheck()
+    {
+        QFETCH(int, printLimit);
+        QFETCH(int, priceLimit);
+        QFETCH(int, prints);
+        QFETCH(int, unitPrice);
+        QFETCH(bool, asked);
+        KpTestSupport::useApplicationConfig(KpTestSupport::withElements(
+            fixtureText(QStringLiteral("config.xml")),
+            QStringLiteral("<warninglimittotalprints>%1</warninglimittotalprints>"
+                           "<warninglimittotalprice>%2</warninglimittotalprice>")
+                .arg(printLimit)
+                .arg(priceLimit)));
+        QString xml = fixtureText(QStringLiteral("productlist.xml"));
+        xml.replace(QStringLiteral("<amount>30</amount><genuineAmount>25</genuineAmount>"),
+                    QStringLiteral("<amount>%1</amount><genuineAmount>%1</genuineAmount>").arg(unitPrice));
+        writeCatalogue(xml);
+        QVERIFY(KpProductList::productList()->reloadProducts());
+        KpOrder* cart = freshCart();
+        KpOrderItem* line = addLine(cart, QStringLiteral("101"));
+        QVERIFY(line);
+        line->setAmount(prints);
+        QCOMPARE(cart->totalPrints(), prints);
+        QCOMPARE(cart->totalPrice(false), prints * unitPrice);
+
+        CheckingController controller;
+        for (const char* answer : { "Continue", "Cancel" }) {
+            boxes().clear();
+            answerBoxes(QString::fromLatin1(answer));
+            QCOMPARE(controller.continueWithBigOrder(), !asked || answer == QByteArray("Continue"));
+            QCOMPARE(boxes().size(), asked ? 1 : 0);
+            if (asked)
+                QVERIFY2(boxes().first().startsWith(QStringLiteral("Large order|")), qPrintable(boxes().first()));
+        }
+        KpApplicationConfig::setInstance(new KpApplicationConfig(dir.filePath(QStringLiteral("config.xml"))));
+    }
+
+    // The quality check asks once for any number of lines with quality warnings.
+    void lowQualityCheck_data()
+    {
+        QTest::addColumn<int>("goodLines");
+        QTest::addColumn<int>("poorLines");
+        QTest::addColumn<QString>("text");   // empty: not asked
+        QTest::newRow("none poor") << 1 << 0 << QString();
+        QTest::newRow("one poor") << 1 << 1 << "There is a product with low quality warnings";
+        QTest::newRow("two poor") << 0 << 2 << "There are 2 products with low quality warnings";
+    }
+
+    void lowQualityCheck()
+    {
+        QFETCH(int, goodLines);
+        QFETCH(int, poorLines);
+        QFETCH(QString, text);
+        KpOrder* cart = freshCart();
+        for (int i = 0; i < goodLines; ++i)
+            QVERIFY(addLine(cart, QStringLiteral("101"), QSize(1800, 1200)));
+        for (int i = 0; i < poorLines; ++i)
+            QVERIFY(addLine(cart, QStringLiteral("101"), QSize(90, 60)));
+        QCOMPARE(cart->numberOfLowQualityPrints(), poorLines);
+        CheckingController controller;
+        for (const char* answer : { "Continue Ordering", "Cancel" }) {
+            boxes().clear();
+            answerBoxes(QString::fromLatin1(answer));
+            QCOMPARE(controller.continueWithBadQualityImages(),
+                     text.isEmpty() || answer == QByteArray("Continue Ordering"));
+            QCOMPARE(boxes().size(), text.isEmpty() ? 0 : 1);
+            if (!text.isEmpty())
+                QVERIFY2(boxes().first().contains(text), qPrintable(boxes().first()));
+        }
+    }
+
+    // The free-space check asks only when the space is short or cannot be known.
+    void freeSpaceCheck_data()
+    {
+        QTest::addColumn<bool>("folderGone");
+        QTest::newRow("space known and enough") << false;
+        QTest::newRow("space cannot be known") << true;
+    }
+
+    void freeSpaceCheck()
+    {
+        QFETCH(bool, folderGone);
+        KpOrder* cart = freshCart();
+        QVERIFY(addLine(cart, QStringLiteral("101")));
+        const QString folder = KpConfig::instance()->optimizedImageDirectory();
+        QVERIFY(QDir().mkpath(folder));
+        if (folderGone)
+            QVERIFY(QDir(folder).removeRecursively());
+        CheckingController controller;
+        for (const char* answer : { "Continue Ordering", "Cancel" }) {
+            boxes().clear();
+            answerBoxes(QString::fromLatin1(answer));
+            QCOMPARE(controller.continueWithNotEnoughSpace(), !folderGone || answer == QByteArray("Continue Ordering"));
+            QCOMPARE(boxes().size(), folderGone ? 1 : 0);
+            if (folderGone)
+                QVERIFY(boxes().first().startsWith(QStringLiteral("Free disc space is low.|")));
+        }
+        QVERIFY(QDir().mkpath(folder));
+    }
+
+    // The question after an interrupted transfer, at start and at the order button: continue
+    // resumes, the other answers give the session up (or leave it, when the order stops).
+    void resumeQuestions_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("reached");
+        QTest::addColumn<bool>("sessionKept");
+        QTest::newRow("at start, continue") << "start" << "Continue transfer" << "resume" << true;
+        QTest::newRow("at start, cancel") << "start" << "Cancel transfer" << "" << false;
+        QTest::newRow("order button, continue") << "order" << "Continue transfer" << "resume" << true;
+        QTest::newRow("order button, new order") << "order" << "Start new order" << "net checks" << false;
+        QTest::newRow("order button, cancel") << "order" << "Cancel" << "" << true;
+    }
+
+    void resumeQuestions()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, answer);
+        QFETCH(QString, reached);
+        QFETCH(bool, sessionKept);
+        KpOrder* cart = freshCart();
+        QVERIFY(addLine(cart, QStringLiteral("101")));
+        const QString validUntil = QDateTime::currentDateTime().addDays(1).toString(Qt::ISODate);
+        KpConfig::instance()->setSessionID(QStringLiteral("4711"), validUntil, QString(), QString(),
+                                           QString(), false);
+        answerBoxes(answer);
+        ResumeController controller;
+        if (where == QLatin1String("start"))
+            controller.startWizardResumeIfNeccessary();
+        else
+            controller.startWizardNet();
+        QVERIFY2(boxes().size() == 1 && boxes().first().startsWith(QStringLiteral("Transfer interrupted.|")),
+                 qPrintable(boxes().join(QStringLiteral(" // "))));
+        QCOMPARE(controller.reached, reached.isEmpty() ? QStringList() : QStringList{ reached });
+        QCOMPARE(KpConfig::instance()->sessionID(), sessionKept ? QStringLiteral("4711") : QString());
+        KpConfig::instance()->clearSessionID(false);
+    }
+
+    // "setdefaultproduct" takes only a product ID of the catalogue; anything else changes
+    // nothing.
+    void setDefaultProductCommand_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("known product ID") << "102" << true;
+        QTest::newRow("unknown product ID") << "999999" << false;
+        QTest::newRow("a product name, not an ID") << "10x15" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    void setDefaultProductCommand()
+    {
+        QFETCH(QString, argument);
+        QFETCH(bool, taken);
+        KpProductList* list = KpProductList::productList();
+        const QString before = list->findProductByID(QStringLiteral("101"))->name();
+        QVERIFY(list->setDefaultProduct(before));
+        OrderController controller;
+        controller.genericFunction(QStringLiteral("setdefaultproduct(%1)").arg(argument));
+        QCOMPARE(list->defaultProduct(),
+                 taken ? list->findProductByID(argument)->name() : before);
     }
 
     void interruptedTransferStaysForARefusedCart()

@@ -89,7 +89,7 @@ bool writeZip(const QString& path, const QList<ZipEntry>& entries)
             info.external_fa = (0100644u << 16);
         if (zipOpenNewFileInZip4_64(zf, e.name.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
                                     Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
-                                    Z_DEFAULT_STRATEGY, nullptr, 0, 3 << 8 | 20, 0, 0)
+                                    Z_DEFAULT_STRATEGY, nullptr, 0, 3 << 8 | 20, e.utf8 ? 0x800 : 0, 0)
             != ZIP_OK) {
             zipClose(zf, nullptr);
             return false;

@@ -40,6 +40,7 @@ struct ZipEntry
     QByteArray name;
     QByteArray data;
     bool link = false;
+    bool utf8 = false;   // the name carries the UTF-8 flag
 };
 // Writes a ZIP archive with the entries (a name ending in "/" is a folder); false on failure.
 bool writeZip(const QString& path, const QList<ZipEntry>& entries);
