@@ -256,7 +256,6 @@ void KpConfig::saveSettings()
     s->setValue(QStringLiteral("/WarnSimpleOrderDoubleImage"), myWarnSimpleOrderDoubleImage);
     s->setValue(QStringLiteral("/AddSimpleOrderDoubleImage"), myAddSimpleOrderDoubleImage);
     s->setValue(QStringLiteral("/UpdateProductlistAtStart"), myUpdateProductlistAtStart);
-    s->setValue(QStringLiteral("/MaximumUnpackedMB"), myMaximumUnpackedMB);
     closeScope(s);
 }
 
@@ -329,7 +328,6 @@ void KpConfig::setUpdateProductlistAtStart(bool on)
 void KpConfig::setMaximumUnpackedMB(int megabytes)
 {
     myMaximumUnpackedMB = qMax(1, megabytes);
-    saveSettings();
 }
 
 void KpConfig::setCurrentLeftAlbum(QString value)

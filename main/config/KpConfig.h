@@ -97,10 +97,11 @@ public:
     void setAddSimpleOrderDoubleImage(bool on); // saves
     bool updateProductlistAtStart() const { return myUpdateProductlistAtStart; }
     void setUpdateProductlistAtStart(bool on); // saves
-    // The most that one archive (a saved product, a plug-in) may unpack to; 2048 MB unless
-    // set otherwise.
+    // The most that one archive (a saved product, a plug-in) may unpack to: the key
+    // "/MaximumUnpackedMB" of the settings file, set there by an administrator (never written
+    // by the program); 2048 MB when absent.
     qint64 maximumUnpackedBytes() const { return qint64(myMaximumUnpackedMB) * 1024 * 1024; }
-    void setMaximumUnpackedMB(int megabytes); // saves
+    void setMaximumUnpackedMB(int megabytes); // for this run
 
     QString serverURL() const { return myServerURL; }
     QString DTD_URL() const { return myDTD_URL; }
