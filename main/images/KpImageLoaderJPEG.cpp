@@ -138,6 +138,7 @@ void applyDensity(QImage* image, j_decompress_ptr cinfo)
 // decode.  The result is a new image or null.
 struct DecodeRequest
 {
+    FILE* file = nullptr;
     const unsigned char* data = nullptr;
     unsigned long size = 0;
     QByteArray* exif = nullptr;
@@ -167,7 +168,10 @@ QImage* decode(DecodeRequest* req)
     }
 
     jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, req->data, req->size);
+    if (req->file)
+        jpeg_stdio_src(&cinfo, req->file);
+    else
+        jpeg_mem_src(&cinfo, req->data, req->size);
 
     keepMarkers(&cinfo, req->icc != nullptr);
     jpeg_read_header(&cinfo, TRUE);
@@ -244,30 +248,14 @@ QString resolveReadPath(const QString& path)
     return KpImage::resolveStoreName(path);
 }
 
-// The resolved file, read into memory in one piece.  The decoder then has the whole file at
-// hand: libjpeg's fast Huffman path needs a few kilobytes of input ahead of it, which a 4 kB
-// file buffer often lacks, and the slow path costs about a fifth of a thumbnail's time.
-// (Not mapped: a file cut short while it is read would end the program.)
-class FileInMemory
+// The resolved file opened for reading; null when it is missing or cannot be opened.
+FILE* openForReading(const QString& path)
 {
-public:
-    explicit FileInMemory(const QString& path)
-    {
-        const QString resolved = resolveReadPath(path);
-        QFile file(resolved);
-        if (!resolved.isEmpty() && file.open(QIODevice::ReadOnly))
-            myBytes = file.readAll();
-    }
-    bool isOpen() const { return !myBytes.isEmpty(); }
-    void fill(DecodeRequest* req) const
-    {
-        req->data = reinterpret_cast<const unsigned char*>(myBytes.constData());
-        req->size = static_cast<unsigned long>(myBytes.size());
-    }
-
-private:
-    QByteArray myBytes;
-};
+    const QString resolved = resolveReadPath(path);
+    if (resolved.isEmpty() || !QFileInfo::exists(resolved))
+        return nullptr;
+    return std::fopen(QFile::encodeName(resolved).constData(), "rb");
+}
 
 } // namespace
 
@@ -313,15 +301,16 @@ QImage* KpImageLoaderJPEG::load(const QString& path, QByteArray* exif, QByteArra
     stateProgressive = 0;
     stateSpecial = 0;
 
-    const FileInMemory file(path);
-    if (!file.isOpen())
+    FILE* file = openForReading(path);
+    if (!file)
         return nullptr;
 
     DecodeRequest req;
-    file.fill(&req);
+    req.file = file;
     req.exif = exif;
     req.icc = icc;
     QImage* image = decode(&req);
+    std::fclose(file);
     stateProgressive = req.progressive;
     return image;
 }
@@ -350,17 +339,18 @@ QImage* KpImageLoaderJPEG::loadThumb(QString& path, int width, int height, int* 
 {
     QMutexLocker lock(loadThumbMutex());
 
-    const FileInMemory file(path);
-    if (!file.isOpen())
+    FILE* file = openForReading(path);
+    if (!file)
         return nullptr;
 
     DecodeRequest req;
-    file.fill(&req);
+    req.file = file;
     req.exif = exif;
     req.icc = icc;
     req.thumbWidth = qMax(1, width);
     req.thumbHeight = qMax(1, height);
     QImage* decoded = decode(&req);
+    std::fclose(file);
     stateProgressive = req.progressive;
 
     if (fullWidth)
