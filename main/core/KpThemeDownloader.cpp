@@ -1,5 +1,7 @@
 #include "KpThemeDownloader.h"
 
+#include "KpHTTPDownload.h"
+
 #include "KpApplicationConfig.h"
 #include "KpConfig.h"
 #include "KpDownloadCheck.h"
@@ -41,15 +43,11 @@ KpThemeDownloader::ViewFactory& viewFactoryCell()
 }
 
 // The HTTP download of theme archives.
-// TODO(main/net): KpPLUGIN::KpHTTPDownload (get with its progress dialog) is not built yet; the
-// download refuses.
 bool httpDownload(const QUrl& link, const QString& targetFile)
 {
-    qWarning().noquote() << QStringLiteral("KpThemeDownloader --- WARNING: HTTP downloads are not "
-                                           "available in this build; '%1' is not fetched to %2.")
-                                .arg(link.toString(QUrl::RemoveQuery | QUrl::RemoveFragment),
-                                     targetFile);
-    return false;
+    KpPLUGIN::KpHTTPDownload download;
+    QString address = link.toString();
+    return download.get(address, targetFile);
 }
 
 #ifdef KP_HAVE_WEBENGINE

@@ -1,0 +1,138 @@
+// Master data, resources, the resource check and plug-ins from the demo order server.
+#include <QtTest/QtTest>
+#include <QtXml/QDomDocument>
+
+#include <memory>
+
+#include "KpConfig.h"
+#include "KpDemoServerProcess.h"
+#include "KpDownloadCheck.h"
+#include "KpNetworkError.h"
+#include "KpNetworkingVARN.h"
+#include "KpTR.h"
+#include "KpTestCart.h"
+#include "KpTestSupport.h"
+
+class TestDownloads : public QObject
+{
+    Q_OBJECT
+
+private:
+    KpDemoServerProcess server;
+    std::unique_ptr<KpNetworkingVARN> net;
+
+    QString configFile(const QString& name) const { return KpConfig::instance()->addConfigPath(name); }
+    QString dataFile(const QString& relative) const { return QDir(server.dataFolder()).filePath(relative); }
+
+private slots:
+    void initTestCase()
+    {
+        KpTestSupport::useTestHome(KpTestSupport::scratchPath(QStringLiteral("home")));
+        KpTR::setSourceLanguage(QStringLiteral("en"));
+        QVERIFY(server.start(QString()));
+        const QString url = QString::fromLatin1(server.endpoint());
+        KpTestSupport::useTestLabConfig(KpTestSupport::scratchPath(QStringLiteral("lab.xml")),
+                                        { { QStringLiteral("varnserviceurl_http"), url },
+                                          { QStringLiteral("varnserviceurl_https"), url },
+                                          { QStringLiteral("varnserviceurl_upload"), url },
+                                          { QStringLiteral("sileserviceurl"), url } });
+        KpNetworkingVARN::resetClassState();
+        QDir().mkpath(KpConfig::instance()->addConfigPath(QString()));
+    }
+    void init()
+    {
+        server.setScenario(QString());
+        net.reset(new KpNetworkingVARN);
+        QVERIFY(net->requestSessionID(nullptr));
+    }
+    void cleanup()
+    {
+        net->closeSession();
+        net.reset();
+    }
+
+    void masterDataFiles()
+    {
+        const QStringList names = { "productlist.xml", "countrylist.xml", "dealerlist.xml", "deliverymethods.xml",
+                                    "groupsets.xml", "creditcardtypes.xml" };
+        for (const QString& n : names)
+            QFile::remove(configFile(n));
+        QVERIFY2(net->updateProductList(), qPrintable(net->getErrorString()));
+        for (const QString& n : names)
+            QVERIFY2(QFileInfo(configFile(n)).size() > 0, qPrintable(n));
+        const QByteArray products = KpTestSupport::readFile(configFile(QStringLiteral("productlist.xml")));
+        QVERIFY2(products.startsWith("<content lastchange=\""), products.left(80).constData());
+        QCOMPARE(products.mid(21, 10), QDate::currentDate().toString(Qt::ISODate).toLatin1());
+        QVERIFY(products.contains("<product>"));
+        QVERIFY(products.contains("<prices>"));
+        QDomDocument doc;
+        QVERIFY(doc.setContent(products));
+        QVERIFY(doc.documentElement().firstChildElement("product").firstChildElement("productID").text().size() > 0);
+    }
+
+    void incompleteMasterDataChangesNothing_data()
+    {
+        QTest::addColumn<QString>("scenario");
+        QTest::addColumn<int>("number");
+        QTest::newRow("no lists") << "getMainDataCombined|code|0|" << 900;
+        QTest::newRow("refused") << "getMainDataCombined|code|16016|Session unknown" << 26016;
+        QTest::newRow("no answer") << "getMainDataCombined|drop" << 999;
+    }
+    void incompleteMasterDataChangesNothing()
+    {
+        QFETCH(QString, scenario);
+        QFETCH(int, number);
+        QVERIFY(KpTestSupport::writeFile(configFile(QStringLiteral("productlist.xml")), "OLD"));
+        QVERIFY(server.setScenario(scenario));
+        QVERIFY(!net->updateProductList());
+        QCOMPARE(net->getNetworkErrorObject()->errorNumber(), number);
+        QCOMPARE(KpTestSupport::readFile(configFile(QStringLiteral("productlist.xml"))), QByteArray("OLD"));
+    }
+
+    void resources()
+    {
+        QStringList list = { QStringLiteral("info.html") };
+        QVERIFY(net->updateResources(&list));
+        const QString saved = KpConfig::instance()->addConfigPath(QStringLiteral("/../info.html"));
+        QVERIFY(KpTestSupport::readText(saved).contains(QStringLiteral("Demo Photo Lab")));
+        QStringList bad = { QStringLiteral("../escape.html") };
+        QVERIFY(!net->updateResources(&bad));
+        QCOMPARE(net->getNetworkErrorObject()->errorNumber(), 917);
+    }
+
+    void missingImages()
+    {
+        QVERIFY(KpTestSupport::writeFile(dataFile(QStringLiteral("resources/a.jpg")), "A"));
+        QStringList names = { QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg") };
+        QVERIFY(net->missingImages(names));
+        QCOMPARE(names, (QStringList{ QStringLiteral("b.jpg"), QStringLiteral("c.jpg") }));
+        QStringList none;
+        QVERIFY(net->missingImages(none));
+        QVERIFY(none.isEmpty());
+    }
+
+    void plugins()
+    {
+        const QByteArray bytes(70000, 'p');
+        QVERIFY(KpTestSupport::writeFile(dataFile(QStringLiteral("plugins/Book")), bytes));
+        const QString target = KpTestSupport::scratchPath(QStringLiteral("plugins/libBook.so"));
+        QSignalSpy sizes(net.get(), &KpNetworking::imageSize);
+        QVERIFY2(net->downloadPlugin(QStringLiteral("Book"), 1, target), qPrintable(net->getErrorString()));
+        QCOMPARE(KpTestSupport::readFile(target), bytes);
+        QVERIFY(!sizes.isEmpty());
+
+        const QString other = KpTestSupport::scratchPath(QStringLiteral("plugins/libNone.so"));
+        QVERIFY(!net->downloadPlugin(QStringLiteral("None"), 1, other));
+        QVERIFY(net->errorOccured());
+        QVERIFY(!QFile::exists(other));
+        QVERIFY(!QFile::exists(KpPLUGIN::KpDownloadCheck::partPath(other)));
+        net->clearError();
+        QVERIFY(server.setScenario(QStringLiteral("getPluginDIME|drop\n")));
+        QVERIFY(!net->downloadPlugin(QStringLiteral("Book"), 1, other));
+        QCOMPARE(net->getNetworkErrorObject()->errorNumber(), 999);
+        QVERIFY(!QFile::exists(other));
+    }
+};
+
+QTEST_MAIN(TestDownloads)
+#include "tst_downloads.moc"
