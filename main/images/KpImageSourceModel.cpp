@@ -1,19 +1,27 @@
 #include "KpImageSourceModel.h"
 
+#include "KpConfig.h"
+#include "KpiPhoto.h"
+
 #include <QFileSystemModel>
+#include <QMimeData>
 
 KpImageSourceModel::KpImageSourceModel(QObject* parent)
     : QIdentityProxyModel(parent)
     , fsModel(new QFileSystemModel(this))
+    , library(KpiPhoto::instance())
 {
     setSourceModel(fsModel);
+    const QString volumes = KpConfig::volumesDirectory();
+    if (library && !volumes.isEmpty())
+        volumesSource = fsModel->index(volumes);
 }
 
 KpImageSourceModel::~KpImageSourceModel() = default;
 
 QString KpImageSourceModel::filePath(const QModelIndex& index) const
 {
-    if (!index.isValid() || index.model() != this)
+    if (!index.isValid() || index.model() != this || isOwn(index))
         return QString();
     return fsModel->filePath(mapToSource(index));
 }
@@ -25,9 +33,11 @@ QModelIndex KpImageSourceModel::index(const QString& path, int column) const
 
 QModelIndex KpImageSourceModel::systemAlbumIndex() const
 {
-    // TODO(main/images): the synthetic entry of the picture-library albums once the library
-    // reader exists; there is no library on this platform yet.
-    return QModelIndex();
+    if (!library)
+        return QModelIndex();
+    const QModelIndex volumes = volumesIndex();
+    return volumes.isValid() ? createIndex(ownRows(volumes), 0, const_cast<char*>(&marker))
+                             : QModelIndex();
 }
 
 void KpImageSourceModel::setFilter(QDir::Filters filters)
@@ -56,8 +66,156 @@ QModelIndex KpImageSourceModel::setRootPath(const QString& path)
     return mapFromSource(fsModel->setRootPath(path));
 }
 
+// ---- the library's entries -------------------------------------------------------------------
+
+bool KpImageSourceModel::isLibraryEntry(const QModelIndex& index) const
+{
+    return library && index.isValid() && index.model() == this && index.internalPointer() == &marker;
+}
+
+bool KpImageSourceModel::isAlbumEntry(const QModelIndex& index) const
+{
+    return library && index.isValid() && index.model() == this && index.internalPointer() == library;
+}
+
+QModelIndex KpImageSourceModel::volumesIndex() const
+{
+    return volumesSource.isValid() ? mapFromSource(volumesSource) : QModelIndex();
+}
+
+bool KpImageSourceModel::isVolumes(const QModelIndex& index) const
+{
+    return library && index.isValid() && !isOwn(index) && index.column() == 0 &&
+           index == volumesIndex();
+}
+
+int KpImageSourceModel::ownRows(const QModelIndex& parent) const
+{
+    return QIdentityProxyModel::rowCount(parent);
+}
+
+QModelIndex KpImageSourceModel::mapToSource(const QModelIndex& proxyIndex) const
+{
+    if (isOwn(proxyIndex))
+        return QModelIndex();
+    return QIdentityProxyModel::mapToSource(proxyIndex);
+}
+
+bool KpImageSourceModel::isDir(const QModelIndex& index) const
+{
+    if (isOwn(index))
+        return true;
+    return fsModel->isDir(mapToSource(index));
+}
+
+QModelIndex KpImageSourceModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (row < 0 || column < 0 || column >= columnCount(parent))
+        return QModelIndex();
+    if (isLibraryEntry(parent))
+        return row < library->albums().size() ? createIndex(row, column, library) : QModelIndex();
+    if (isAlbumEntry(parent))
+        return QModelIndex();
+    if (isVolumes(parent) && row == ownRows(parent))
+        return createIndex(row, column, const_cast<char*>(&marker));
+    return QIdentityProxyModel::index(row, column, parent);
+}
+
+QModelIndex KpImageSourceModel::parent(const QModelIndex& child) const
+{
+    if (isLibraryEntry(child))
+        return volumesIndex();
+    if (isAlbumEntry(child))
+        return systemAlbumIndex();
+    return QIdentityProxyModel::parent(child);
+}
+
+QModelIndex KpImageSourceModel::sibling(int row, int column, const QModelIndex& idx) const
+{
+    if (isOwn(idx))
+        return index(row, column, parent(idx));
+    if (isVolumes(parent(idx)))
+        return index(row, column, parent(idx));
+    return QIdentityProxyModel::sibling(row, column, idx);
+}
+
+int KpImageSourceModel::rowCount(const QModelIndex& parent) const
+{
+    if (isLibraryEntry(parent))
+        return parent.column() == 0 ? int(library->albums().size()) : 0;
+    if (isAlbumEntry(parent))
+        return 0;
+    if (isVolumes(parent))
+        return ownRows(parent) + 1;
+    return QIdentityProxyModel::rowCount(parent);
+}
+
+int KpImageSourceModel::columnCount(const QModelIndex& parent) const
+{
+    if (isOwn(parent))
+        return fsModel->columnCount();
+    return QIdentityProxyModel::columnCount(parent);
+}
+
+bool KpImageSourceModel::hasChildren(const QModelIndex& parent) const
+{
+    if (isLibraryEntry(parent))
+        return parent.column() == 0 && !library->albums().isEmpty();
+    if (isAlbumEntry(parent))
+        return false;
+    if (isVolumes(parent))
+        return true;
+    return QIdentityProxyModel::hasChildren(parent);
+}
+
+Qt::ItemFlags KpImageSourceModel::flags(const QModelIndex& index) const
+{
+    if (isOwn(index))
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    return QIdentityProxyModel::flags(index);
+}
+
+QMimeData* KpImageSourceModel::mimeData(const QModelIndexList& indexes) const
+{
+    QModelIndexList folders;
+    for (const QModelIndex& index : indexes) {
+        if (!isOwn(index))
+            folders << index;
+    }
+    return folders.isEmpty() ? nullptr : QIdentityProxyModel::mimeData(folders);
+}
+
+bool KpImageSourceModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !isOwn(parent) && QIdentityProxyModel::canFetchMore(parent);
+}
+
+void KpImageSourceModel::fetchMore(const QModelIndex& parent)
+{
+    if (!isOwn(parent))
+        QIdentityProxyModel::fetchMore(parent);
+}
+
 QVariant KpImageSourceModel::data(const QModelIndex& index, int role) const
 {
+    if (isLibraryEntry(index)) {
+        if (index.column() != 0)
+            return QVariant();
+        if (role == Qt::DisplayRole)
+            return QStringLiteral("iPhoto");
+        if (role == Qt::DecorationRole)
+            return library->icon();
+        return role == PathRole ? QVariant(QString()) : QVariant();
+    }
+    if (isAlbumEntry(index)) {
+        if (index.column() != 0)
+            return QVariant();
+        if (role == Qt::DisplayRole)
+            return library->albumNames().value(index.row());
+        if (role == Qt::DecorationRole)
+            return library->iconForAlbum(index.row());
+        return role == PathRole ? QVariant(QString()) : QVariant();
+    }
     if (role == PathRole)
         return filePath(index);
     return QIdentityProxyModel::data(index, role);

@@ -3,12 +3,17 @@
 
 #include <QDir>
 #include <QIdentityProxyModel>
+#include <QPersistentModelIndex>
 
 class QFileSystemModel;
+class QMimeData;
+class KpiPhoto;
 
 // The folder model of picture sources: the folders of the file system (through the
-// toolkit's file-system model, which it owns) plus the entries it answers for itself
-// (the picture-library albums, when there is a library).
+// toolkit's file-system model, which it owns) plus the entries it answers for itself when
+// there is an iPhoto library: one entry "iPhoto" after the own entries of the volumes folder
+// (KpConfig::volumesDirectory(), found by its index), with one entry per album below it.
+// These entries have no file path, count as folders, and never reach the file-system model.
 class KpImageSourceModel : public QIdentityProxyModel
 {
     Q_OBJECT
@@ -32,13 +37,41 @@ public:
     // Starts watching the folder and answers its index.
     QModelIndex setRootPath(const QString& path);
 
+    // True for folders and for the library's entries.
+    bool isDir(const QModelIndex& index) const;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    QModelIndex sibling(int row, int column, const QModelIndex& index) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+    QModelIndex mapToSource(const QModelIndex& proxyIndex) const override;
 
     QFileSystemModel* fileSystemModel() const { return fsModel; }
 
 private:
+    bool isLibraryEntry(const QModelIndex& index) const;
+    bool isAlbumEntry(const QModelIndex& index) const;
+    bool isOwn(const QModelIndex& index) const { return isLibraryEntry(index) || isAlbumEntry(index); }
+    // The volumes folder in this model, and whether the index is it.
+    QModelIndex volumesIndex() const;
+    bool isVolumes(const QModelIndex& index) const;
+    int ownRows(const QModelIndex& parent) const;
+
     QFileSystemModel* fsModel;
     bool lazy = true;
+    KpiPhoto* library;
+    // The volumes folder in the file-system model, found once: looking a path up may add
+    // entries to that model, which must not happen while it reports a change.
+    QPersistentModelIndex volumesSource;
+    // Its address tags the "iPhoto" entry.
+    char marker = 0;
 };
 
 #endif
