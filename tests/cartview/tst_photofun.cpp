@@ -507,15 +507,22 @@ void TestPhotoFun::funDialogOnACartLine()
     Panel panel;
     QVERIFY(addLine(panel.cart, QStringLiteral("102"), 1, 100, 50));
     const KpImagePtr old = panel.cart->image(0);
-    panel.view->edit(panel.cart->index(0, 0));
-    KpOrderListViewItem* row = nullptr;
-    for (KpOrderListViewItem* item : panel.view->viewport()->findChildren<KpOrderListViewItem*>())
-        if (item->row() == 0 && !item->isHidden())
-            row = item;
+    // The line's editor row may be replaced while the dialog runs: look it up for each click.
+    const auto editorRow = [&]() -> QPointer<KpOrderListViewItem> {
+        panel.view->edit(panel.cart->index(0, 0));
+        KpOrderListViewItem* found = nullptr;
+        for (KpOrderListViewItem* item : panel.view->viewport()->findChildren<KpOrderListViewItem*>())
+            if (item->row() == 0 && !item->isHidden())
+                found = item;
+        return found;
+    };
+    QPointer<KpOrderListViewItem> row = editorRow();
     QVERIFY(row);
     onNextModal([&](QWidget* d) { d->findChild<QPushButton*>(QStringLiteral("rejectbtn"))->click(); });
     row->funImage();
     QVERIFY(panel.cart->image(0) == old);
+    row = editorRow();
+    QVERIFY(row);
     onNextModal([&](QWidget* d) { d->findChild<QPushButton*>(QStringLiteral("save"))->click(); });
     row->funImage();
     QVERIFY(!(panel.cart->image(0) == old));
