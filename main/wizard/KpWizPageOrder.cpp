@@ -191,11 +191,7 @@ KpWizardOrderCD* KpWizPageOrder::wizardOrderCD() const
 
 QProgressDialog* KpWizPageOrder::createProgressDialog(int maximum)
 {
-    const QString label = KpTR::TRANSLATE(tr("Please wait ..."), tr("@Bitte warten ..."));
-    QProgressDialog* dialog = myFactory ? myFactory->createProgressDialog(label, maximum, wizardOrder(), false)
-                                        : new QProgressDialog(label, QString(), 0, maximum, wizardOrder());
-    dialog->setWindowTitle(KpTR::TRANSLATE(tr("Communicating with server"), tr("@Kommunikation mit dem Server")));
-    return dialog;
+    return KpWizardOrderNet::createProgressDialog(maximum, wizardOrder());
 }
 
 KpNetworking::NetworkSuccess KpWizPageOrder::showNetworkError(KpNetworking& networking,
