@@ -21,16 +21,8 @@
 
 #include <cmath>
 
-namespace {
+#include "KpWaitCursor.h"
 
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-} // namespace
 
 // ---- pixmap item ---------------------------------------------------------------------------
 
@@ -219,7 +211,7 @@ void KpCanvas::aboutToShow()
         showPixmap(true);
     } else {
         {
-            WaitCursor wait;
+            KpWaitCursor wait;
             image = current->loadImage(nullptr, nullptr);
             if (!image) {
                 KpImageDisplay::imageDeletedRequester();

@@ -11,18 +11,14 @@
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
+
+#include "KpWaitCursor.h"
 #include <QtXml/QDomDocument>
 
 #include <memory>
 
 namespace {
 
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 // right and bottom lie just outside the area.
 QRect* readArea(const QDomElement& parent, const QString& tag)
@@ -146,7 +142,7 @@ QString KpPhotoFunTemplate::thumbnailPath() const
 
 QImage* KpPhotoFunTemplate::loadLargeImage()
 {
-    WaitCursor wait;
+    KpWaitCursor wait;
     QImage* image = loadAsJpeg(imagePath());
     if (image && !image->isNull()) {
         width = image->width();
