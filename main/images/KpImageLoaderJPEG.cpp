@@ -138,7 +138,6 @@ void applyDensity(QImage* image, j_decompress_ptr cinfo)
 // decode.  The result is a new image or null.
 struct DecodeRequest
 {
-    FILE* file = nullptr;
     const unsigned char* data = nullptr;
     unsigned long size = 0;
     QByteArray* exif = nullptr;
@@ -168,10 +167,7 @@ QImage* decode(DecodeRequest* req)
     }
 
     jpeg_create_decompress(&cinfo);
-    if (req->file)
-        jpeg_stdio_src(&cinfo, req->file);
-    else
-        jpeg_mem_src(&cinfo, req->data, req->size);
+    jpeg_mem_src(&cinfo, req->data, req->size);
 
     keepMarkers(&cinfo, req->icc != nullptr);
     jpeg_read_header(&cinfo, TRUE);
@@ -248,14 +244,30 @@ QString resolveReadPath(const QString& path)
     return KpImage::resolveStoreName(path);
 }
 
-// The resolved file opened for reading; null when it is missing or cannot be opened.
-FILE* openForReading(const QString& path)
+// The resolved file, read into memory in one piece.  The decoder then has the whole file at
+// hand: libjpeg's fast Huffman path needs a few kilobytes of input ahead of it, which a 4 kB
+// file buffer often lacks, and the slow path costs about a fifth of a thumbnail's time.
+// (Not mapped: a file cut short while it is read would end the program.)
+class FileInMemory
 {
-    const QString resolved = resolveReadPath(path);
-    if (resolved.isEmpty() || !QFileInfo::exists(resolved))
-        return nullptr;
-    return std::fopen(QFile::encodeName(resolved).constData(), "rb");
-}
+public:
+    explicit FileInMemory(const QString& path)
+    {
+        const QString resolved = resolveReadPath(path);
+        QFile file(resolved);
+        if (!resolved.isEmpty() && file.open(QIODevice::ReadOnly))
+            myBytes = file.readAll();
+    }
+    bool isOpen() const { return !myBytes.isEmpty(); }
+    void fill(DecodeRequest* req) const
+    {
+        req->data = reinterpret_cast<const unsigned char*>(myBytes.constData());
+        req->size = static_cast<unsigned long>(myBytes.size());
+    }
+
+private:
+    QByteArray myBytes;
+};
 
 } // namespace
 
@@ -301,16 +313,15 @@ QImage* KpImageLoaderJPEG::load(const QString& path, QByteArray* exif, QByteArra
     stateProgressive = 0;
     stateSpecial = 0;
 
-    FILE* file = openForReading(path);
-    if (!file)
+    const FileInMemory file(path);
+    if (!file.isOpen())
         return nullptr;
 
     DecodeRequest req;
-    req.file = file;
+    file.fill(&req);
     req.exif = exif;
     req.icc = icc;
     QImage* image = decode(&req);
-    std::fclose(file);
     stateProgressive = req.progressive;
     return image;
 }
@@ -339,18 +350,17 @@ QImage* KpImageLoaderJPEG::loadThumb(QString& path, int width, int height, int* 
 {
     QMutexLocker lock(loadThumbMutex());
 
-    FILE* file = openForReading(path);
-    if (!file)
+    const FileInMemory file(path);
+    if (!file.isOpen())
         return nullptr;
 
     DecodeRequest req;
-    req.file = file;
+    file.fill(&req);
     req.exif = exif;
     req.icc = icc;
     req.thumbWidth = qMax(1, width);
     req.thumbHeight = qMax(1, height);
     QImage* decoded = decode(&req);
-    std::fclose(file);
     stateProgressive = req.progressive;
 
     if (fullWidth)
