@@ -5,6 +5,8 @@
 #include "PluginTestSupport.h"
 
 #include "KpConfig.h"
+#include "KpDemoServerProcess.h"
+#include "KpNetworkingVARN.h"
 #include "KpMessageBox.h"
 #include "KpPlugin.h"
 #include "KpPluginLoader.h"
@@ -47,6 +49,7 @@ private slots:
     void dataRootLibraries();
 
     void downloadInstallsAndLoads();
+    void downloadFromOrderServerInstallsAndLoads();
     void downloadRefusals_data();
     void downloadRefusals();
 
@@ -318,6 +321,48 @@ void TestPluginManager::downloadInstallsAndLoads()
     QVERIFY(!QFileInfo::exists(KpConfig::instance()->downloadsDirectory() + QStringLiteral("/plugin.zip")));
 
     QVERIFY(KpPlugin::load(QStringLiteral("testeditor"), 10005));
+}
+
+// The whole road without the fetcher seam: the archive comes from the demo order server on
+// loopback, is checked, unpacked and installed, and the plug-in then loads from the data root.
+void TestPluginManager::downloadFromOrderServerInstallsAndLoads()
+{
+    const QString base = QFileInfo(tmp->path()).canonicalFilePath();
+    PluginTest::setUp(base, false);
+    KpDemoServerProcess server;
+    QVERIFY(server.start(QString()));
+    const QString url = QString::fromLatin1(server.endpoint());
+    KpTestSupport::useTestLabConfig(base + QStringLiteral("/install/Resources/config/default.xml"),
+                                    { { QStringLiteral("qtlanguage"), QStringLiteral("en") },
+                                      { QStringLiteral("language"), QStringLiteral("en") },
+                                      { QStringLiteral("country"), QStringLiteral("DE") },
+                                      { QStringLiteral("varnserviceurl_http"), url },
+                                      { QStringLiteral("varnserviceurl_https"), url },
+                                      { QStringLiteral("varnserviceurl_upload"), url },
+                                      { QStringLiteral("sileserviceurl"), url } });
+    KpNetworkingVARN::resetClassState();
+
+    const QString archive = QDir(server.dataFolder()).filePath(QStringLiteral("plugins/testeditor"));
+    QVERIFY(writeZip(archive, { { "testeditor/", "" },
+                                { "testeditor/version.txt", "10007 from the server" },
+                                { "testeditor/Resources/", "" },
+                                { "testeditor/Resources/served.txt", "served" },
+                                { "testeditor/" + PluginTest::libraryName().toUtf8(),
+                                  PluginTest::libraryBytes() } }));
+
+    QVERIFY(KpPlugin::download(QStringLiteral("testeditor"), 10007));
+    QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('\n'))));
+    const QString folder = PluginTest::installedPlugins() + QStringLiteral("/testeditor");
+    QCOMPARE(KpPlugin::versionInt(QDir(folder)), 10007);
+    QCOMPARE(readText(folder + QStringLiteral("/Resources/served.txt")), QStringLiteral("served"));
+    QVERIFY(KpPlugin::isListedLibrary(folder, PluginTest::libraryName()));
+    QVERIFY(KpPlugin::load(QStringLiteral("testeditor"), 10007));
+
+    // A plug-in the server does not have: an error box, and the installed copy stays.
+    KpPlugin::unloadAll();
+    QVERIFY(!KpPlugin::download(QStringLiteral("testeditor2"), 1));
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(KpPlugin::versionInt(QDir(folder)), 10007);
 }
 
 void TestPluginManager::downloadRefusals_data()
