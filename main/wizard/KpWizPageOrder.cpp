@@ -11,9 +11,14 @@
 #include "KpMessageBox.h"
 #include "KpOfflineClientFactory.h"
 #include "KpTR.h"
+#include "KpWizPageOrderAddress.h"
 #include "KpWizPageOrderAggregate.h"
 #include "KpWizPageOrderContainer.h"
 #include "KpWizPageOrderDebug.h"
+#include "KpWizPageOrderGetLoginPassword.h"
+#include "KpWizPageOrderLogin.h"
+#include "KpWizPageOrderLoginByID.h"
+#include "KpWizPageOrderRegistration.h"
 #include "KpWizardOrder.h"
 #include "KpWizardOrderCD.h"
 #include "KpWizardOrderNet.h"
@@ -26,8 +31,14 @@ void KpWizPageOrderAggregate::addWizardsFromConfig(const KpWizConfigPage& first)
 {
     for (KpWizConfigPage element = first; !element.isNull(); element = element.nextPage()) {
         KpWizPageOrder* page = KpWizPageOrder::tryNew(element, nullptr);
-        if (!page)
+        if (!page) {
+            // A page type this program does not know: the wizard runs with the other pages.
+            qWarning().noquote() << QStringLiteral("KpWizPageOrderAggregate::addWizardsFromConfig --- WARNING: no "
+                                                   "page type \"%1\"; the page of step %2 is left out.")
+                                        .arg(element.type())
+                                        .arg(element.step());
             continue;
+        }
         page->setAggregate(this);
         addWizPageOrder(*page);
     }
@@ -46,7 +57,12 @@ KpWizPageOrder::~KpWizPageOrder() = default;
 void KpWizPageOrder::registerPageTypes()
 {
     regist(QStringLiteral("debug"), new KpWizPageOrderDebug);
+    regist(QStringLiteral("login"), new KpWizPageOrderLogin);
+    regist(QStringLiteral("getloginpassword"), new KpWizPageOrderGetLoginPassword);
+    regist(QStringLiteral("registration"), new KpWizPageOrderRegistration);
     regist(QStringLiteral("container"), new KpWizPageOrderContainer);
+    regist(QStringLiteral("login_by_id"), new KpWizPageOrderLoginByID);
+    regist(QStringLiteral("address"), new KpWizPageOrderAddress);
 }
 
 KpWizPageOrder* KpWizPageOrder::regist(const QString& typeName, KpWizPageOrder* prototype)

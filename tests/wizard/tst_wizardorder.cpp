@@ -221,7 +221,8 @@ private slots:
     void emptyWizard()
     {
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no page of a known type")));
-        auto wizard = netWizard(QStringLiteral("<page type=\"login\" step=\"1\"/>"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no page type \"nosuchpage\"")));
+        auto wizard = netWizard(QStringLiteral("<page type=\"NoSuchPage\" step=\"1\"/>"));
         QVERIFY(wizard);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no page")));
         QCOMPARE(wizard->exec(), 0);

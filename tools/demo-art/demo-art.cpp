@@ -1,6 +1,7 @@
 // Draws the demo lab's pictures into a resource folder:
 //   keyaccount/  splash screens, header banners, backgrounds, thumbnail frame
-//   icons/       panel buttons, cart-line icons, quality and warning marks, EXIF/ICC badges
+//   icons/       panel buttons, cart-line icons, quality and warning marks, EXIF/ICC badges,
+//                the order wizards' banners (wizard_top_banner_N.jpg)
 //   Pictures/Demo pictures/  six demonstration photos (JPEG with an EXIF capture date)
 //
 //   demo-art <resource folder>
@@ -1250,6 +1251,32 @@ void photoFun()
                 {QRect(QPoint(60, 60), QPoint(739, 639)), QRect(QPoint(60, 680), QPoint(739, 1059))});
 }
 
+// The order wizards' banners, one per stage of an order; the wizard graphs of default.xml
+// choose them with the pages' "bannerstep".
+void wizardBanners()
+{
+    const QStringList stages = {QStringLiteral("Login"),          QStringLiteral("Your address"),
+                                QStringLiteral("Delivery and payment"), QStringLiteral("Your order"),
+                                QStringLiteral("Sending the order"), QStringLiteral("Thank you"),
+                                QStringLiteral("Resuming the transfer"), QStringLiteral("Burning the CD")};
+    for (int i = 0; i < stages.size(); ++i) {
+        QImage banner = canvas(750, 72);
+        QPainter p(&banner);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        bannerGradient(p, banner.width(), banner.height());
+        drawLogoMark(p, QPointF(36, 34), 18);
+        p.setPen(Qt::white);
+        p.setFont(font(20, true));
+        p.drawText(QRectF(66, 0, 300, 69), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Demo Photo Lab"));
+        p.setFont(font(17, false));
+        p.drawText(QRectF(360, 0, 366, 69), Qt::AlignRight | Qt::AlignVCenter,
+                   QString::number(i + 1) + QStringLiteral("  \u00b7  ") + stages.at(i));
+        p.end();
+        saveJpeg(QStringLiteral("icons/wizard_top_banner_%1.jpg").arg(i + 1), banner, 88);
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -1263,6 +1290,7 @@ int main(int argc, char** argv)
     keyaccount();
     panels();
     cartIcons();
+    wizardBanners();
     photos();
     photoFun();
     std::printf("%7lld  bytes in all\n", static_cast<long long>(totalBytes));

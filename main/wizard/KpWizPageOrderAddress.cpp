@@ -1,0 +1,390 @@
+#include "KpWizPageOrderAddress.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDebug>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QProgressDialog>
+#include <QtXml/QDomElement>
+
+#include <memory>
+
+#include "KpApplicationConfig.h"
+#include "KpCustomer.h"
+#include "KpLineEdit.h"
+#include "KpMessageBox.h"
+#include "KpNetworkError.h"
+#include "KpNetworking.h"
+#include "KpOrder.h"
+#include "KpTR.h"
+#include "KpWizardOrderNet.h"
+
+namespace {
+
+// The account service cannot register customers at the moment.
+const int registrationUnavailable = 1998;
+
+void whiteBase(QWidget* widget)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::All, QPalette::Base, Qt::white);
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+KpWizPageOrderAddress::KpWizPageOrderAddress(const KpWizConfigPage& element, QWidget* parent)
+    : KpWizPageOrder(element, parent)
+{
+}
+
+KpWizPageOrderAddress::KpWizPageOrderAddress() = default;
+
+KpWizPageOrderAddress::~KpWizPageOrderAddress() = default;
+
+KpWizPageOrder* KpWizPageOrderAddress::clone(const KpWizConfigPage& element, QWidget* parent)
+{
+    return new KpWizPageOrderAddress(element, parent);
+}
+
+int KpWizPageOrderAddress::deliveryAddressType() const
+{
+    if (!config().attributeToBool(QStringLiteral("has_different_delivery_address"), true))
+        return 0;
+    return config().attributeToBool(QStringLiteral("offer_known_deliveries"), false) ? 1 : 2;
+}
+
+void KpWizPageOrderAddress::createDeliveryAddressControl()
+{
+    switch (deliveryAddressType()) {
+    case 2:
+        myDifferentAddress = new QCheckBox(
+            KpTR::TRANSLATE(tr("Different from billing address"), tr("@Abweichend von Rechnungsadresse")));
+        myDifferentAddress->setObjectName(QStringLiteral("differentdeliveryaddress"));
+        whiteBase(myDifferentAddress);
+        connect(myDifferentAddress, &QAbstractButton::clicked, this, &KpWizPageOwn::completeChanged);
+        connect(myDifferentAddress, &QAbstractButton::toggled, this,
+                [](bool on) { KpOrder::instance()->setDifferentDeliveryAddress(on); });
+        break;
+    case 1:
+        myDeliveryChoice = new QComboBox;
+        myDeliveryChoice->setObjectName(QStringLiteral("deliveryaddresscombobox"));
+        myDeliveryChoice->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        connect(myDeliveryChoice, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                &KpWizPageOrderAddress::addressSelectionToggled);
+        break;
+    default:
+        break;
+    }
+}
+
+QGridLayout* KpWizPageOrderAddress::createGroupGrid(QGroupBox* group, int rows)
+{
+    auto* grid = new QGridLayout(group);
+    grid->setContentsMargins(10, 10, 10, 10);
+    grid->setSpacing(8);
+    grid->setRowMinimumHeight(0, 25);
+    grid->setRowStretch(rows + 1, 1);
+    for (int column = 0; column < 3; ++column)
+        grid->setColumnStretch(column, 0);
+    if (myWidthControl == QLatin1String("standard"))
+        grid->setColumnMinimumWidth(2, 150);
+    return grid;
+}
+
+int KpWizPageOrderAddress::createFormRows(QGroupBox* group, QGridLayout* grid, const QDomNode& format)
+{
+    int row = 0;
+    for (QDomNode rowNode = format.firstChild(); !rowNode.isNull(); rowNode = rowNode.nextSibling()) {
+        if (!rowNode.isElement() || rowNode.nodeName() != QLatin1String("row"))
+            continue;
+        QStringList fields;
+        bool anyMandatory = false;
+        int column = 0;
+        for (QDomNode node = rowNode.firstChild(); !node.isNull(); node = node.nextSibling(), ++column) {
+            if (!node.isElement() || node.nodeName() != QLatin1String("element"))
+                continue;
+            const QDomElement element = node.toElement();
+            const QString field = element.attribute(QStringLiteral("field"));
+            const QString width = element.attribute(QStringLiteral("width"), QStringLiteral("100"));
+            const bool mandatory = element.attribute(QStringLiteral("mandatory"), QStringLiteral("no"))
+                                   == QLatin1String("yes");
+            QWidget* editor = createInputLineByCustomer(group, field, nullptr, grid, row, column,
+                                                        width == QLatin1String("100"), mandatory,
+                                                        element.attribute(QStringLiteral("tooltip")),
+                                                        element.attribute(QStringLiteral("validator")), false);
+            if (editor && myWidthControl == QLatin1String("pixelpercent"))
+                editor->setMaximumWidth(int(myFieldWidth * 0.01 * width.toDouble()));
+            fields << field;
+            anyMandatory = anyMandatory || mandatory;
+        }
+        KpCustomer::createInputLineText(group, fields, nullptr, grid, row, 0, false, anyMandatory, QString(),
+                                        QString());
+        ++row;
+    }
+    return row;
+}
+
+QWidget* KpWizPageOrderAddress::createContentWidget()
+{
+    auto* frame = new QFrame;
+    frame->setObjectName(QStringLiteral("createAddressScreen"));
+    frame->setLineWidth(10);
+    auto* layout = new QGridLayout(frame);
+
+    createDeliveryAddressControl();
+    QWidget* control = myDifferentAddress ? static_cast<QWidget*>(myDifferentAddress) : myDeliveryChoice;
+    if (control) {
+        control->setParent(frame);
+        layout->addWidget(control, 0, 1, Qt::AlignCenter);
+    }
+    myPaymentGroup = new QGroupBox(KpTR::TRANSLATE(tr("Invoice address"), tr("@Rechnungsadresse")), frame);
+    myPaymentGroup->setObjectName(QStringLiteral("paymentaddressgroup"));
+    layout->addWidget(myPaymentGroup, 1, 0);
+    if (control) {
+        myDeliveryGroup = new QGroupBox(KpTR::TRANSLATE(tr("Delivery address"), tr("@Lieferadresse")), frame);
+        myDeliveryGroup->setObjectName(QStringLiteral("deliveryaddressgroup"));
+        layout->addWidget(myDeliveryGroup, 1, 1);
+    }
+    layout->addWidget(new QLabel(KpTR::TRANSLATE(tr("* marks mandatory fields"),
+                                                 tr("@Pflichtfelder sind mit einem * gekennzeichnet")),
+                                 frame),
+                      2, 0, 1, 2, Qt::AlignCenter);
+
+    KpApplicationConfig* configuration = KpApplicationConfig::instance();
+    const QDomNode invoiceFormat = configuration->addressFormat(
+        config().attribute(QStringLiteral("invoiceaddress"), QStringLiteral("invoiceaddress")));
+    const QDomNode deliveryFormat = configuration->addressFormat(
+        config().attribute(QStringLiteral("deliveryaddress"), QStringLiteral("deliveryaddress")));
+    const QDomElement invoiceElement = invoiceFormat.toElement();
+    myWidthControl = invoiceElement.attribute(QStringLiteral("widthcontrol"), QStringLiteral("standard"));
+    myFieldWidth = invoiceElement.attribute(QStringLiteral("fieldwidth"), QStringLiteral("250")).toInt();
+    int rows = KpApplicationConfig::numberOfRows(invoiceFormat);
+    if (myDeliveryGroup)
+        rows = qMax(rows, KpApplicationConfig::numberOfRows(deliveryFormat));
+
+    QGridLayout* invoiceGrid = createGroupGrid(myPaymentGroup, rows);
+    int row = createFormRows(myPaymentGroup, invoiceGrid, invoiceFormat);
+    const QString idField = configuration->orderWizardIDField(wizardOrderNet() ? QStringLiteral("net")
+                                                                               : QStringLiteral("cd"));
+    if (!idField.isEmpty() && idField != QLatin1String("none")) {
+        QWidget* number = createInputLineByCustomer(myPaymentGroup, QStringLiteral("userid"), nullptr, invoiceGrid,
+                                                    row, 0, false, false, QString(), QString(), true);
+        if (number && idField == QLatin1String("disabled"))
+            number->setEnabled(false);
+        ++row;
+    }
+    auto* save = new QCheckBox(KpTR::TRANSLATE(tr("Save invoice address"), tr("@Rechnungsadresse speichern")),
+                               myPaymentGroup);
+    save->setObjectName(QStringLiteral("saveData"));
+    whiteBase(save);
+    save->setChecked(false);
+    invoiceGrid->addWidget(save, row, 0, 1, 3);
+
+    if (myDeliveryGroup) {
+        QGridLayout* deliveryGrid = createGroupGrid(myDeliveryGroup, rows);
+        createFormRows(myDeliveryGroup, deliveryGrid, deliveryFormat);
+        if (myDifferentAddress) {
+            const QList<QWidget*> editors = myDeliveryGroup->findChildren<QWidget*>();
+            for (QWidget* editor : editors) {
+                if (editor->objectName().endsWith(QLatin1String("Edit")))
+                    connect(myDifferentAddress, &QAbstractButton::toggled, editor, &QWidget::setEnabled);
+            }
+            myDifferentAddress->setChecked(true);
+            myDifferentAddress->setChecked(false);
+        }
+    }
+    connect(this, &KpWizPageOwn::completeChanged, this, &KpWizPageOrderAddress::addressEdited);
+    return frame;
+}
+
+qint8 KpWizPageOrderAddress::confirmReady()
+{
+    KpOrder* cart = order();
+    KpCustomer* customer = cart ? cart->customer() : nullptr;
+    knownAddresses.clear();
+    KpWizardOrderNet* wizard = wizardOrderNet();
+    if (!wizard || wizard->loginState != KpWizardOrderNet::LoginExisting) {
+        if (customer)
+            customer->load();
+        return 2;
+    }
+    if (deliveryAddressType() != 1)
+        return 2;
+    std::unique_ptr<QProgressDialog> progress(createProgressDialog(2));
+    progress->setLabelText(
+        KpTR::TRANSLATE(tr("Loading known delivery addresses..."), tr("@Laden bekannter Lieferadressen ...")));
+    progress->setValue(1);
+    QCoreApplication::processEvents();
+    const bool ok = customer && wizard->networking()->fillAddressListWithKnownAddresses(customer, knownAddresses);
+    return ok ? 2 : 1;
+}
+
+void KpWizPageOrderAddress::initializeFill()
+{
+    if (KpOrder* cart = order()) {
+        if (KpCustomer* customer = cart->customer())
+            customer->copyToScreen(this);
+    }
+    if (!myDeliveryChoice)
+        return;
+    myDeliveryChoice->clear();
+    myDeliveryChoice->addItem(KpTR::TRANSLATE(tr("Shipping address"), tr("@Rechnungsadresse")),
+                              QVariantMap{ { QStringLiteral("usePaymentAddress"), QStringLiteral("true") } });
+    myDeliveryChoice->addItem(KpTR::TRANSLATE(tr("Insert address"), tr("@Adresse eingeben")), QVariantMap());
+    for (const auto& known : qAsConst(knownAddresses))
+        myDeliveryChoice->addItem(known.first, QVariantMap(known.second));
+}
+
+QMap<QString, QVariant> KpWizPageOrderAddress::currentChoice() const
+{
+    return myDeliveryChoice ? myDeliveryChoice->currentData().toMap() : QMap<QString, QVariant>();
+}
+
+bool KpWizPageOrderAddress::usesPaymentAddress() const
+{
+    return currentChoice().value(QStringLiteral("usePaymentAddress")).toString() == QLatin1String("true");
+}
+
+bool KpWizPageOrderAddress::isComplete() const
+{
+    bool useDelivery = false;
+    if (myDifferentAddress) {
+        useDelivery = myDifferentAddress->isChecked();
+    } else if (myDeliveryChoice) {
+        useDelivery = !usesPaymentAddress();
+        if (KpOrder* cart = order())
+            cart->setDifferentDeliveryAddress(useDelivery);
+    }
+    const bool invoiceOk = KpCustomer::mustFieldsOnScreenAreFilled(myPaymentGroup);
+    const bool deliveryOk = !useDelivery || KpCustomer::mustFieldsOnScreenAreFilled(myDeliveryGroup);
+    if (!myDeliveryGroup)
+        return invoiceOk && deliveryOk;
+
+    const QList<QWidget*> editors = myDeliveryGroup->findChildren<QWidget*>();
+    for (QWidget* editor : editors) {
+        if (!editor->objectName().contains(QLatin1String("Edit")))
+            continue;
+        editor->setEnabled(useDelivery);
+        if (auto* line = qobject_cast<KpLineEdit*>(editor)) {
+            line->setReadOnly(false);
+            if (!useDelivery) {
+                line->setLegal(true);
+                line->clear();
+            }
+        }
+    }
+    const QMap<QString, QVariant> choice = currentChoice();
+    if (myDeliveryChoice && choice.value(QStringLiteral("existsFillData")).toString() == QLatin1String("true")) {
+        for (QWidget* editor : editors) {
+            const QString name = editor->objectName();
+            if (!name.contains(QLatin1String("Edit")))
+                continue;
+            const QString value = choice.value(name).toString();
+            if (auto* line = qobject_cast<KpLineEdit*>(editor)) {
+                line->setText(value);
+                line->setReadOnly(true);
+            } else if (auto* box = qobject_cast<QComboBox*>(editor)) {
+                const int index = box->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive);
+                if (index >= 0)
+                    box->setCurrentIndex(index);
+                box->setEnabled(false);
+            } else {
+                qDebug() << "KpOrderWizard::checkAddressScreen --- " << value << "in " << name << " nicht gefunden.";
+            }
+        }
+    }
+    return invoiceOk && deliveryOk;
+}
+
+qint8 KpWizPageOrderAddress::validateForNetWizard()
+{
+    KpWizardOrderNet* wizard = wizardOrderNet();
+    if (!wizard)
+        return 2;
+    KpCustomer* customer = wizard->customer();
+    if (!customer)
+        return 1;
+    customer->copyFromScreen(this);
+    auto* save = findChild<QCheckBox*>(QStringLiteral("saveData"));
+    if (save && save->isChecked())
+        customer->save(5);
+    if (myDifferentAddress)
+        wizard->cart().setDifferentDeliveryAddress(myDifferentAddress->isChecked());
+    else if (myDeliveryChoice)
+        wizard->cart().setDifferentDeliveryAddress(!usesPaymentAddress());
+
+    KpNetworking* net = wizard->networking();
+    if (wizard->loginState == KpWizardOrderNet::LoginNew || wizard->loginState == KpWizardOrderNet::LoginExisting) {
+        std::unique_ptr<QProgressDialog> progress(createProgressDialog(2));
+        progress->setLabelText(KpTR::TRANSLATE(tr("Updating customer data ..."), tr("@Kundendaten aktualisieren ...")));
+        progress->setValue(1);
+        QCoreApplication::processEvents();
+        qint8 result = 2;
+        if (!wizard->registrationFailed && (addressChanged || wizard->loginState == KpWizardOrderNet::LoginNew)) {
+            customer->setIsNew(wizard->loginState == KpWizardOrderNet::LoginNew);
+            if (net->changeExistingLogin(customer)) {
+                addressChanged = false;
+                wizard->loginState = KpWizardOrderNet::LoginExisting;
+            } else if (net->getNetworkErrorObject()
+                       && net->getNetworkErrorObject()->errorNumber() == registrationUnavailable) {
+                wizard->registrationFailed = true;
+            } else {
+                result = 1;
+            }
+        }
+        progress.reset();
+        if (result != 2) {
+            std::unique_ptr<KpPLUGIN::KpMessageBox> box(net->getErrorMessageBox(this));
+            if (box)
+                box->exec();
+        }
+        if (net->getNetworkErrorObject() && net->getNetworkErrorObject()->errorNumber() == registrationUnavailable)
+            result = 2;
+        net->clearError();
+        if (result != 2)
+            return result;
+    }
+    std::unique_ptr<QProgressDialog> progress(createProgressDialog(9));
+    return wizard->getSessionIDAndUpdatePriceList(progress.get()) ? 2 : 1;
+}
+
+qint8 KpWizPageOrderAddress::validate()
+{
+    const qint8 result = validateForNetWizard();
+    if (result != 2)
+        return result;
+    KpOrder* cart = KpOrder::instance();
+    KpCustomer* customer = cart ? cart->customer() : nullptr;
+    if (!customer)
+        return 2;
+    customer->copyFromScreen(myPaymentGroup);
+    auto* save = findChild<QCheckBox*>(QStringLiteral("saveData"));
+    if (save && save->isChecked()) {
+        // The invoice address is the personal and the address data; bank data is stored only
+        // by the debit page.
+        customer->save(5);
+        customer->save(4);
+    }
+    if (KpCustomer* delivery = cart->deliveryAddress()) {
+        if (myDifferentAddress)
+            delivery->copyFromScreen(myDifferentAddress->isChecked() ? myDeliveryGroup : myPaymentGroup);
+        else if (myDeliveryChoice)
+            delivery->copyFromScreen(usesPaymentAddress() ? myPaymentGroup : myDeliveryGroup);
+    }
+    return 2;
+}
+
+void KpWizPageOrderAddress::addressSelectionToggled()
+{
+    emit completeChanged();
+}
+
+void KpWizPageOrderAddress::addressEdited()
+{
+    addressChanged = true;
+}

@@ -1,0 +1,70 @@
+#ifndef KPWIZPAGEORDERADDRESS_H
+#define KPWIZPAGEORDERADDRESS_H
+
+#include <QtCore/QList>
+#include <QtCore/QMap>
+#include <QtCore/QPair>
+#include <QtCore/QVariant>
+
+#include "KpWizPageOrder.h"
+
+class QCheckBox;
+class QComboBox;
+class QDomNode;
+class QGroupBox;
+
+// The invoice address and, where the configuration allows, a different delivery address, laid
+// out from the configured address formats.  In an online wizard the page also offers the
+// account's stored delivery addresses, keeps the account up to date and opens the session
+// before the wizard goes on; in the CD wizard it only works with the stored customer data.
+class KpWizPageOrderAddress : public KpWizPageOrder
+{
+    Q_OBJECT
+public:
+    using KnownAddresses = QList<QPair<QString, QMap<QString, QVariant> > >;
+
+    KpWizPageOrderAddress(const KpWizConfigPage& element, QWidget* parent);
+    KpWizPageOrderAddress();
+    ~KpWizPageOrderAddress() override;
+
+    // The invoice group's mandatory fields are filled and, when a delivery address is used,
+    // the delivery group's too.  Keeps the delivery editors in step with the choice.
+    bool isComplete() const override;
+    qint8 validate() override;
+    // 2 to enter the page; 1 when the account's delivery addresses cannot be loaded.
+    qint8 confirmReady() override;
+    QWidget* createContentWidget() override;
+    void initializeFill() override;
+    KpWizPageOrder* clone(const KpWizConfigPage& element, QWidget* parent) override;
+
+    // 0: no delivery address; 1: a choice of own, new or stored address; 2: a "different
+    // from billing address" box.
+    int deliveryAddressType() const;
+    void createDeliveryAddressControl();
+    // The online wizard's part of validate (account update, session); 2 or 1 to stay.
+    qint8 validateForNetWizard();
+
+    bool addressChanged = false;
+    KnownAddresses knownAddresses;
+
+public slots:
+    void addressSelectionToggled();
+    void addressEdited();
+
+private:
+    // Lays out the rows of an address format in the group's grid; answers the next free row.
+    int createFormRows(QGroupBox* group, QGridLayout* grid, const QDomNode& format);
+    QGridLayout* createGroupGrid(QGroupBox* group, int rows);
+    // The delivery choice's current item, or an empty map.
+    QMap<QString, QVariant> currentChoice() const;
+    bool usesPaymentAddress() const;
+
+    QCheckBox* myDifferentAddress = nullptr;
+    QComboBox* myDeliveryChoice = nullptr;
+    QGroupBox* myPaymentGroup = nullptr;
+    QGroupBox* myDeliveryGroup = nullptr;
+    QString myWidthControl;
+    int myFieldWidth = 250;
+};
+
+#endif // KPWIZPAGEORDERADDRESS_H

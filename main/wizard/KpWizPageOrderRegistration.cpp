@@ -1,0 +1,101 @@
+#include "KpWizPageOrderRegistration.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDebug>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QProgressDialog>
+
+#include <memory>
+
+#include "KpApplicationConfig.h"
+#include "KpCustomer.h"
+#include "KpNetworking.h"
+#include "KpTR.h"
+#include "KpWizardOrderNet.h"
+
+KpWizPageOrderRegistration::KpWizPageOrderRegistration(const KpWizConfigPage& element, QWidget* parent)
+    : KpWizPageOrder(element, parent)
+{
+}
+
+KpWizPageOrderRegistration::KpWizPageOrderRegistration() = default;
+
+KpWizPageOrderRegistration::~KpWizPageOrderRegistration() = default;
+
+KpWizPageOrder* KpWizPageOrderRegistration::clone(const KpWizConfigPage& element, QWidget* parent)
+{
+    return new KpWizPageOrderRegistration(element, parent);
+}
+
+qint8 KpWizPageOrderRegistration::confirmReady()
+{
+    const QString loginType = KpApplicationConfig::instance()->loginType();
+    if (loginType == QLatin1String("must_login") || loginType == QLatin1String("may_login"))
+        return 2;
+    if (!loginType.isEmpty() && loginType != QLatin1String("cannot_login"))
+        qWarning() << "KpWizPageOrderRegistration::confirmReady --- Unknown loginType in config";
+    return 0;
+}
+
+QWidget* KpWizPageOrderRegistration::createContentWidget()
+{
+    myForm = new QFrame;
+    myForm->setObjectName(QStringLiteral("registrationScreen"));
+    auto* grid = new QGridLayout(myForm);
+    grid->setContentsMargins(10, 10, 10, 10);
+    grid->setSpacing(8);
+    grid->setRowStretch(0, 1);
+    grid->setRowStretch(6, 2);
+    grid->setRowStretch(13, 0);
+    grid->setColumnMinimumWidth(0, 60);
+    grid->setColumnMinimumWidth(7, 60);
+    struct Field
+    {
+        const char* key;
+        int row;
+        int column;
+        int maxLength;
+    };
+    const Field fields[] = { { "username", 1, 1, 45 },      { "password", 2, 1, 20 }, { "passwordCheck", 2, 4, 20 },
+                             { "email", 3, 1, 0 },          { "emailCheck", 3, 4, 0 }, { "securityQ", 4, 1, 0 } };
+    for (const Field& field : fields) {
+        QWidget* editor = createInputLineByCustomer(myForm, QLatin1String(field.key), nullptr, grid, field.row,
+                                                    field.column, false, false, QString(), QString(), true);
+        if (auto* line = qobject_cast<QLineEdit*>(editor); line && field.maxLength > 0)
+            line->setMaxLength(field.maxLength);
+    }
+    return myForm;
+}
+
+bool KpWizPageOrderRegistration::isComplete() const
+{
+    return !myForm || KpCustomer::mustFieldsOnScreenAreFilled(myForm);
+}
+
+qint8 KpWizPageOrderRegistration::validate()
+{
+    KpWizardOrderNet* wizard = wizardOrderNet();
+    if (!wizard)
+        return 0;
+    std::unique_ptr<QProgressDialog> progress(KpWizardOrderNet::createProgressDialog(9, wizard));
+    qint8 result = wizard->getSessionIDAndUpdatePriceList(progress.get()) ? 2 : 1;
+    progress->setLabelText(KpTR::TRANSLATE(tr("Creating user name  ..."), tr("@Anlegen des Benutzernamens  ...")));
+    progress->setValue(7);
+    QCoreApplication::processEvents();
+    if (result == 2) {
+        KpCustomer* customer = wizard->customer();
+        if (!customer) {
+            qWarning() << "KpWizPageOrderRegistration::validatePage --- WARN No customer.";
+            result = 0;
+        } else {
+            customer->copyFromScreen(myForm);
+            result = wizard->networking()->checkNewLogin(customer) ? 2 : 1;
+            qDebug() << "KpWizPageOrderRegistration::validatePage --- checkNewLogin: " << result;
+            progress->setValue(8);
+            QCoreApplication::processEvents();
+        }
+    }
+    return result;
+}

@@ -1,0 +1,31 @@
+#ifndef KPWIZPAGEORDERREGISTRATION_H
+#define KPWIZPAGEORDERREGISTRATION_H
+
+#include "KpWizPageOrder.h"
+
+class QFrame;
+
+// A new customer chooses user name, password, e-mail address and reminder; the page creates
+// the account with the account service.  The address page later completes it.
+class KpWizPageOrderRegistration : public KpWizPageOrder
+{
+    Q_OBJECT
+public:
+    KpWizPageOrderRegistration(const KpWizConfigPage& element, QWidget* parent);
+    KpWizPageOrderRegistration();
+    ~KpWizPageOrderRegistration() override;
+
+    bool isComplete() const override;
+    // 0 outside an online wizard or without a customer; 1 when the session or the account
+    // could not be made; 2 once the account exists.
+    qint8 validate() override;
+    // 2 when the configuration's "logintype" is "must_login" or "may_login", else 0.
+    qint8 confirmReady() override;
+    QWidget* createContentWidget() override;
+    KpWizPageOrder* clone(const KpWizConfigPage& element, QWidget* parent) override;
+
+private:
+    QFrame* myForm = nullptr;
+};
+
+#endif // KPWIZPAGEORDERREGISTRATION_H

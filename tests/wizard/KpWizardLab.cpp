@@ -1,0 +1,68 @@
+#include "KpWizardLab.h"
+
+#include <QtCore/QRegularExpression>
+
+#include "KpApplicationConfig.h"
+#include "KpCountryList.h"
+#include "KpCreditCards.h"
+#include "KpCustomer.h"
+#include "KpDeliveryMethods.h"
+#include "KpGroupSetList.h"
+#include "KpMessageBox.h"
+#include "KpNetworkingVARN.h"
+#include "KpOrder.h"
+#include "KpStoreList.h"
+#include "KpTestCart.h"
+#include "KpTestSupport.h"
+#include "KpWizardOrderNet.h"
+
+bool KpWizardLab::start()
+{
+    return server.port != 0
+           || server.start(QString(), { QStringLiteral("--scenario"),
+                                        scenarioFolder.filePath(QStringLiteral("accounts.json")) });
+}
+
+bool KpWizardLab::setAccountScenario(const QByteArray& json)
+{
+    return KpTestSupport::writeFile(scenarioFolder.filePath(QStringLiteral("accounts.json")), json);
+}
+
+void KpWizardLab::useConfig(const QString& elements)
+{
+    environment.reset();
+    environment = std::make_unique<KpTestUiEnvironment>();
+    const QString path = environment->resources() + QStringLiteral("/config/default.xml");
+    QString config = KpTestSupport::readText(path);
+    // The demo server is every service of this lab.
+    config.remove(QRegularExpression(QStringLiteral("\\s*<varnserviceurl_[a-z]+>[^<]*</varnserviceurl_[a-z]+>")));
+    const QString services = QStringLiteral("<varnserviceurl_http>%1</varnserviceurl_http>"
+                                            "<varnserviceurl_https>%1</varnserviceurl_https>"
+                                            "<varnserviceurl_upload>%1</varnserviceurl_upload>"
+                                            "<sileserviceurl>%1</sileserviceurl>"
+                                            "<allowedserverhosts>localhost</allowedserverhosts>")
+                                 .arg(url());
+    config.replace(QStringLiteral("</applicationConfig>"), services + elements + QStringLiteral("</applicationConfig>"));
+    KpTestSupport::writeFile(path, config.toUtf8());
+    KpApplicationConfig::setInstance(new KpApplicationConfig(path));
+    KpCustomer::initMustfields(KpApplicationConfig::instance()->customer());
+    KpNetworkingVARN::resetClassState();
+    // The master data of this installation: a catalogue to start from, the rest from the server.
+    KpCountryList::resetInstance();
+    KpCreditCards::resetInstance();
+    KpDeliveryMethods::resetInstance();
+    KpGroupSetList::resetInstance();
+    KpStoreList::resetInstance();
+    KpTestSupport::readCatalogue(KpTestSupport::fixtureText(QStringLiteral("catalogue/catalogue.xml")));
+    KpTestSupport::freshCart();
+    KpTestSupport::answerBoxes(QMessageBox::Ok);
+    server.setScenario(QString());
+    setAccountScenario(QByteArray());
+    server.clearCalls();
+}
+
+std::unique_ptr<KpWizardOrderNet> KpWizardLab::netWizard(const QString& pages, const QString& elements)
+{
+    useConfig(QStringLiteral("<wizard type=\"net\">") + pages + QStringLiteral("</wizard>") + elements);
+    return std::unique_ptr<KpWizardOrderNet>(KpWizardOrderNet::tryNew(KpOrder::instance(), nullptr, {}));
+}

@@ -1,0 +1,43 @@
+#ifndef KPWIZARDLAB_H
+#define KPWIZARDLAB_H
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QTemporaryDir>
+
+#include <memory>
+
+#include "KpDemoServerProcess.h"
+#include "KpTestUiEnvironment.h"
+
+class KpWizardOrderNet;
+class KpWizardOrderCD;
+
+// The order wizards against the demo servers on loopback: one demo server for the test
+// program, and for each test a throw-away installation whose configuration names that server
+// for every service, with the wizard graphs and further elements the test gives.  Boxes are
+// answered with Ok and recorded (KpTestSupport::boxTexts) unless the test sets its own answer.
+class KpWizardLab
+{
+public:
+    // Starts the demo server (once).
+    bool start();
+    // A fresh installation, cart and networking state with these configuration elements.
+    void useConfig(const QString& elements);
+    // An online wizard of these pages (the content of the wizard element of type "net").
+    std::unique_ptr<KpWizardOrderNet> netWizard(const QString& pages, const QString& elements = QString());
+
+    // The operations the demo servers answered since the last useConfig, in order.
+    QStringList calls() const { return server.calls(); }
+    int count(const QString& operation) const { return server.calls().count(operation); }
+    // Scripts answers of the account service: a JSON object from operation to a list of
+    // answers ({"errors": [tokens], "parameters": {...}}); empty: none.
+    bool setAccountScenario(const QByteArray& json);
+    QString url() const { return QString::fromLatin1(server.endpoint()); }
+
+    KpDemoServerProcess server;
+    QTemporaryDir scenarioFolder;
+    std::unique_ptr<KpTestUiEnvironment> environment;
+};
+
+#endif // KPWIZARDLAB_H
