@@ -16,6 +16,8 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <functional>
+
 #include "KpNetworking.h"
 #include "KpSoapContext.h"
 
@@ -168,6 +170,17 @@ protected:
     void logAddresses() const;
     // Fills the account service's error-token table (constructor).
     void fillErrorTokens();
+
+    // --- order operations (KpNetworkingVARNOrder.cpp) ------------------------------------------------
+    // Runs a call that carries the order XML (or the payment XML) in the form the order server
+    // reads it: every byte of a multi-byte UTF-8 character as one numeric character reference.
+    int callWithOrderXML(const std::function<int()>& call);
+    // The order XML as a request text of the context (UTF-8 bytes).
+    char* orderXMLText(const QString& xml);
+    // The cart's order XML; false (error 901) when the cart cannot be written.
+    bool buildOrderXML(KpOrder* order, QString* xml);
+    // Forgets the server order of the client and the cart (not the saved session).
+    void forgetServerOrder(KpOrder* order);
 
     // --- account service (KpNetworkingVARNAccount.cpp) ---------------------------------------------
     // Frees the data of the last call, sets the account service's namespace table and checks its

@@ -573,7 +573,8 @@ void TestDemoServer::failedReplacementKeepsAcceptedFile()
              int(SOAP_OK));
     QCOMPARE(code(sent.returnCode), QByteArray("4520"));
     QCOMPARE(readFile(stored), QByteArray("\x01\x02\x03"));
-    QCOMPARE(QDir(QFileInfo(stored).path()).entryList(QDir::Files), QStringList{ QStringLiteral("00000009.jpg") });
+    QCOMPARE(QDir(QFileInfo(stored).path()).entryList(QDir::Files),
+             (QStringList{ QStringLiteral("00000009.jpg"), QStringLiteral("varn_ord.xml") }));
 
     // A complete replacement takes its place.
     QCOMPARE(soap_call_varn__setFileInline(soap, u, "", s(sid), s("00000009.jpg"), 4, s("image/jpeg"), s("BAUGBw=="), sent),

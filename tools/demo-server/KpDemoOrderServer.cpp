@@ -8,7 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QTextStream>
 #include <QUrl>
 
@@ -68,6 +72,34 @@ A *makeArray(struct soap *soap, A *a, const std::vector<T *> &items)
 QString str(const char *s)
 {
     return s ? QString::fromUtf8(s) : QString();
+}
+
+// Writes the file as a whole or not at all.
+bool writeAtomically(const QString &path, const QByteArray &bytes)
+{
+    if (path.isEmpty())
+        return false;
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+// The bytes of a text whose characters each stand for one byte (as character references of
+// single bytes arrive); a text with wider characters is kept as UTF-8.
+QByteArray clientBytes(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() > 0xff)
+            return text.toUtf8();
+    }
+    return text.toLatin1();
+}
+
+// Ends the process at once, as a kill would (scenario "die").
+[[noreturn]] void die(const char *where)
+{
+    std::printf("DIE %s\n", where);
+    std::fflush(stdout);
+    std::_Exit(3);
 }
 
 // ---- demo master data ------------------------------------------------------------------------
@@ -263,6 +295,7 @@ struct Incoming
     char *path = nullptr;
     long long written = 0;
     bool failed = false;
+    bool dieInside = false;   // scenario "die ... inside": end the process within this file
 };
 
 // What one connection owns: the attachment files it received.
@@ -285,7 +318,7 @@ void *incomingOpen(struct soap *soap, const char *, const char *, const char *)
     static std::atomic<int> counter{ 0 };
     Connection *connection = Connection::of(soap);
     const QString path = QDir(theServer->dataDir()).filePath(
-        QStringLiteral("incoming/part-%1-%2").arg(qint64(::getpid())).arg(++counter));
+        QStringLiteral("incoming/%1-%2.part").arg(qint64(::getpid())).arg(++counter));
     auto *in = static_cast<Incoming *>(soap_malloc(soap, sizeof(Incoming)));
     if (!in || !connection)
         return nullptr;
@@ -296,6 +329,9 @@ void *incomingOpen(struct soap *soap, const char *, const char *, const char *)
         soap->error = SOAP_EOF;
         return nullptr;
     }
+    const KpDemoScript rule = theServer->peekScript(QStringLiteral("setFileDIME"));
+    in->dieInside = rule.action == KpDemoScript::Die && rule.text.trimmed() == QLatin1String("inside")
+        && theServer->storedFiles() >= rule.value.toInt();
     connection->incoming.push_back(in);
     return in;
 }
@@ -308,6 +344,10 @@ int incomingWrite(struct soap *soap, void *handle, const char *buf, size_t len)
         return soap->error = SOAP_EOF;
     }
     in->written += len;
+    if (in->dieInside && in->written >= 4096) {
+        std::fflush(in->file);
+        die("inside a file");
+    }
     return SOAP_OK;
 }
 
@@ -421,6 +461,7 @@ KpDemoOrderServer::KpDemoOrderServer(const QString &dataDir)
 {
     theServer = this;
     addDemoAccount();
+    loadState();
     QDir(myDataDir).mkpath(QStringLiteral("incoming"));
     QDir(myDataDir).mkpath(QStringLiteral("uploads"));
     QDir(myDataDir).mkpath(QStringLiteral("plugins"));
@@ -494,13 +535,85 @@ KpDemoOrderServer::Order *KpDemoOrderServer::order(const QString &orderID)
 
 KpDemoOrderServer::Order &KpDemoOrderServer::openOrder(Session &s)
 {
-    if (s.openOrderID.isEmpty() || !myOrders.contains(s.openOrderID) || myOrders[s.openOrderID].closed) {
-        Order o;
-        o.orderID = QStringLiteral("%1").arg(700000 + ++myCounter);
-        myOrders.insert(o.orderID, o);
-        s.openOrderID = o.orderID;
-    }
+    if (s.openOrderID.isEmpty() || !myOrders.contains(s.openOrderID) || myOrders[s.openOrderID].closed)
+        return newOrder(s);
     return myOrders[s.openOrderID];
+}
+
+KpDemoOrderServer::Order &KpDemoOrderServer::newOrder(Session &s)
+{
+    Order o;
+    o.orderID = QStringLiteral("%1").arg(700000 + ++myCounter);
+    myOrders.insert(o.orderID, o);
+    s.openOrderID = o.orderID;
+    return myOrders[s.openOrderID];
+}
+
+void KpDemoOrderServer::fileStored(const QString &orderID, const QString &name)
+{
+    ++myStoredFiles;
+    QFile log(QDir(myDataDir).filePath(QStringLiteral("stored.log")));
+    if (log.open(QIODevice::Append | QIODevice::Text))
+        log.write((orderID + QLatin1Char('/') + name + QLatin1Char('\n')).toUtf8());
+}
+
+void KpDemoOrderServer::saveState()
+{
+    QJsonObject sessions;
+    for (auto it = mySessions.cbegin(); it != mySessions.cend(); ++it)
+        sessions.insert(it.key(), QJsonObject{ { QStringLiteral("login"), it->login },
+                                               { QStringLiteral("openOrderID"), it->openOrderID } });
+    QJsonObject orders;
+    for (const Order &o : std::as_const(myOrders))
+        orders.insert(o.orderID, QJsonObject{ { QStringLiteral("orderXML"), o.orderXML },
+                                              { QStringLiteral("expectedFiles"), QJsonArray::fromStringList(o.expectedFiles) },
+                                              { QStringLiteral("invoiceNumber"), o.invoiceNumber },
+                                              { QStringLiteral("closedAt"), o.closedAt },
+                                              { QStringLiteral("closed"), o.closed } });
+    const QByteArray bytes = QJsonDocument(QJsonObject{ { QStringLiteral("counter"), myCounter },
+                                                        { QStringLiteral("sessions"), sessions },
+                                                        { QStringLiteral("orders"), orders } })
+                                 .toJson(QJsonDocument::Compact);
+    if (bytes == mySavedState)
+        return;
+    if (writeAtomically(QDir(myDataDir).filePath(QStringLiteral("state.json")), bytes))
+        mySavedState = bytes;
+    else
+        std::fprintf(stderr, "demo_order_server: the state cannot be saved\n");
+}
+
+bool KpDemoOrderServer::loadState()
+{
+    QFile file(QDir(myDataDir).filePath(QStringLiteral("state.json")));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    const QJsonObject state = QJsonDocument::fromJson(bytes).object();
+    if (state.isEmpty())
+        return false;
+    myCounter = qMax(myCounter, state.value(QStringLiteral("counter")).toInt());
+    const QJsonObject sessions = state.value(QStringLiteral("sessions")).toObject();
+    for (auto it = sessions.constBegin(); it != sessions.constEnd(); ++it) {
+        Session s;
+        s.login = it.value().toObject().value(QStringLiteral("login")).toString();
+        s.openOrderID = it.value().toObject().value(QStringLiteral("openOrderID")).toString();
+        mySessions.insert(it.key(), s);
+    }
+    const QJsonObject orders = state.value(QStringLiteral("orders")).toObject();
+    for (auto it = orders.constBegin(); it != orders.constEnd(); ++it) {
+        const QJsonObject v = it.value().toObject();
+        Order o;
+        o.orderID = it.key();
+        o.orderXML = v.value(QStringLiteral("orderXML")).toString();
+        for (const QJsonValue &name : v.value(QStringLiteral("expectedFiles")).toArray())
+            o.expectedFiles << name.toString();
+        o.invoiceNumber = v.value(QStringLiteral("invoiceNumber")).toString();
+        o.closedAt = v.value(QStringLiteral("closedAt")).toString();
+        o.closed = v.value(QStringLiteral("closed")).toBool();
+        myOrders.insert(o.orderID, o);
+    }
+    mySavedState = bytes;
+    return true;
 }
 
 void KpDemoOrderServer::stop()
@@ -532,6 +645,7 @@ void KpDemoOrderServer::work()
 }
 
 int serveFile(struct soap *soap);
+int putSink(struct soap *soap);
 
 bool KpDemoOrderServer::run(int port, const QString &tlsKeyFile)
 {
@@ -556,6 +670,7 @@ bool KpDemoOrderServer::run(int port, const QString &tlsKeyFile)
     soap->fdimeread = outgoingRead;
     soap->fdimereadclose = outgoingClose;
     soap->fget = serveFile;
+    soap->fput = putSink;
     const bool tls = myTls = !tlsKeyFile.isEmpty();
     if (tls) {
         soap_ssl_init();
@@ -623,25 +738,32 @@ void setSession(R &, struct soap *, long)
 {
 }
 template <class R>
-auto setAddresses(R &r, struct soap *soap, const QStringList &a, int) -> decltype(r.varnserviceurlhttp = nullptr, void())
+auto setAddresses(R &r, struct soap *soap, const QString &text, int) -> decltype(r.varnserviceurlhttp = nullptr, void())
 {
+    const QStringList a = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     r.varnserviceurlhttp = txt(soap, a.value(0));
     r.varnserviceurlhttps = txt(soap, a.value(1));
     r.varnserviceurlupload = txt(soap, a.value(2));
     r.sileserviceurl = txt(soap, a.value(3));
 }
+// A server list: the servers separated by ";", each its four addresses separated by blanks.
 template <class R>
-auto setAddresses(R &r, struct soap *soap, const QStringList &a, int) -> decltype(r.serverList = nullptr, void())
+auto setAddresses(R &r, struct soap *soap, const QString &text, int) -> decltype(r.serverList = nullptr, void())
 {
-    varn__Server *srv = soap_new_varn__Server(soap);
-    srv->varnserviceurlhttp = txt(soap, a.value(0));
-    srv->varnserviceurlhttps = txt(soap, a.value(1));
-    srv->varnserviceurlupload = txt(soap, a.value(2));
-    srv->sileserviceurl = txt(soap, a.value(3));
-    r.serverList = makeArray(soap, soap_new_ArrayOfServer(soap), std::vector<varn__Server *>{ srv });
+    std::vector<varn__Server *> servers;
+    for (const QString &server : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QStringList a = server.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        varn__Server *srv = soap_new_varn__Server(soap);
+        srv->varnserviceurlhttp = txt(soap, a.value(0));
+        srv->varnserviceurlhttps = txt(soap, a.value(1));
+        srv->varnserviceurlupload = txt(soap, a.value(2));
+        srv->sileserviceurl = txt(soap, a.value(3));
+        servers.push_back(srv);
+    }
+    r.serverList = makeArray(soap, soap_new_ArrayOfServer(soap), servers);
 }
 template <class R>
-void setAddresses(R &, struct soap *, const QStringList &, long)
+void setAddresses(R &, struct soap *, const QString &, long)
 {
 }
 
@@ -682,9 +804,11 @@ int applyScript(struct soap *soap, const KpDemoScript &script, R &result)
         return SOAP_EOF;
     case KpDemoScript::Http:
         return script.value.toInt();
+    case KpDemoScript::Die:   // acted on where files are stored
+        return KpProceed;
     case KpDemoScript::Addresses:
         setReturnCode(result, ok(soap), 0);
-        setAddresses(result, soap, script.text.split(QLatin1Char(' '), Qt::SkipEmptyParts), 0);
+        setAddresses(result, soap, script.text, 0);
         return SOAP_OK;
     }
     return KpProceed;
@@ -794,15 +918,53 @@ int serveFile(struct soap *soap)
     return soap->error = SOAP_STOP;
 }
 
+// "PUT /sink/<name>": the body is written to "<data>/sink/<name>" (replaced every time) and
+// answered with 201.  The plain-HTTP baseline of the upload benchmark.
+int putSink(struct soap *soap)
+{
+    const QByteArray path(soap->path);
+    const QByteArray prefix = "/sink/";
+    const QString name = path.startsWith(prefix) ? QString::fromUtf8(QByteArray::fromPercentEncoding(path.mid(prefix.size())))
+                                                 : QString();
+    theServer->callStarts(QStringLiteral("PUT ") + QString::fromUtf8(path));
+    const QString target = theServer->safePath(QStringLiteral("sink"), name);
+    size_t length = 0;
+    const char *body = soap_http_get_body(soap, &length);
+    int status = 201;
+    if (target.isEmpty()) {
+        status = 404;
+    } else if (!body && length > 0) {
+        status = 400;
+    } else {
+        QFile file(target);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || (length > 0 && file.write(body, qint64(length)) != qint64(length)))
+            status = 500;
+    }
+    const QByteArray answer = "HTTP/1.1 " + QByteArray::number(status) + " Demo\r\nContent-Length: 0\r\n"
+                              "Connection: close\r\n\r\n";
+    soap->keep_alive = 0;
+    soap->fsend(soap, answer.constData(), size_t(answer.size()));
+    if (soap_valid_socket(soap->socket) && soap->fshutdownsocket)
+        soap->fshutdownsocket(soap, soap->socket, SHUT_WR);
+    return soap->error = SOAP_STOP;
+}
+
 // ---- the 44 operations -----------------------------------------------------------------------
 
 // Every operation holds the server's lock while it runs.
 // A rule of the scenario file may answer in its place.
+// What the call changed of the state is saved before the lock is released.
+struct KpDemoStateSaver
+{
+    ~KpDemoStateSaver() { theServer->saveState(); }
+};
 #define KP_CALL(op)                                                                                      \
     if (const int scripted = applyScript(soap, theServer->callStarts(QString::fromLatin1(op)), result);   \
         scripted != KpProceed)                                                                           \
         return scripted;                                                                                 \
-    std::lock_guard<std::mutex> serverLock(theServer->lock())
+    std::lock_guard<std::mutex> serverLock(theServer->lock());                                           \
+    KpDemoStateSaver stateSaver
 #define KP_SESSION(res)                              \
     KpDemoOrderServer::Session *s = theServer->session(sessionID); \
     if (!s) {                                        \
@@ -1106,8 +1268,9 @@ int varn__openOrder(struct soap *soap, char *sessionID, struct varn__openOrderRe
 {
     KP_CALL("openOrder");
     KP_SESSION(result);
+    // Every openOrder opens a new order; an order the session had open before is left as it is.
     result.returnCode = ok(soap);
-    result.orderID = txt(soap, theServer->openOrder(*s).orderID);
+    result.orderID = txt(soap, theServer->newOrder(*s).orderID);
     return SOAP_OK;
 }
 
@@ -1128,6 +1291,7 @@ int varn__closeOrder(struct soap *soap, char *sessionID, varn__NamedID *mode, st
             return SOAP_OK;
         }
         o->invoiceNumber = QStringLiteral("R-%1").arg(o->orderID);
+        o->closedAt = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         result.invoiceNumber = txt(soap, o->invoiceNumber);
     } else if (m != QLatin1String("abort")) {
         result.returnCode = named(soap, QStringLiteral("4320"), QStringLiteral("Unknown mode"));
@@ -1208,6 +1372,14 @@ int varn__setVARNOrderXML(struct soap *soap, char *sessionID, char *VARNOrderXML
     KpDemoOrderServer::Order &o = theServer->openOrder(*s);
     o.orderXML = str(VARNOrderXML);
     o.expectedFiles = filesNamedIn(o.orderXML);
+    // The client sends every byte of a multi-byte character as a character reference of its
+    // own: the text read holds one character per byte, and the file keeps the client's bytes.
+    const QString kept = theServer->safePath(QStringLiteral("uploads/") + o.orderID, QStringLiteral("varn_ord.xml"));
+    if (!writeAtomically(kept, clientBytes(o.orderXML))) {
+        result.returnCode = named(soap, QStringLiteral("4540"), QStringLiteral("Order document not stored"));
+        return SOAP_OK;
+    }
+    theServer->saveState();
     result.returnCode = ok(soap);
     return SOAP_OK;
 }
@@ -1294,6 +1466,11 @@ static int storeUpload(struct soap *soap, KpDemoOrderServer::Session *s, const Q
         return SOAP_OK;
     }
     o->expectedFiles.removeAll(name);
+    theServer->fileStored(o->orderID, name);
+    theServer->saveState();
+    const KpDemoScript rule = theServer->peekScript(QStringLiteral("setFileDIME"));
+    if (rule.action == KpDemoScript::Die && rule.text.trimmed().isEmpty() && theServer->storedFiles() >= rule.value.toInt())
+        die("after a file");
     returnCode = ok(soap);
     return SOAP_OK;
 }
@@ -1344,7 +1521,9 @@ int varn__getOrderHistoryList(struct soap *soap, char *sessionID, struct varn__g
 {
     KP_CALL("getOrderHistoryList");
     KP_KNOWN_SESSION(result);
+    std::vector<varn__OrderHistory *> list;
     varn__OrderHistory *h = soap_new_varn__OrderHistory(soap);
+    list.push_back(h);
     h->orderID = soap_strdup(soap, "699001");
     h->name = soap_strdup(soap, "Summer prints");
     h->dateTime = soap_strdup(soap, "2024-07-01 10:15:00");
@@ -1360,8 +1539,42 @@ int varn__getOrderHistoryList(struct soap *soap, char *sessionID, struct varn__g
     d->trackingNumber = soap_strdup(soap, "00340434161094042557");
     h->orderDeliveries = makeArray(soap, soap_new_ArrayOfOrderDeliveryHistory(soap),
                                    std::vector<varn__OrderDeliveryHistory *>{ d });
+    // The orders closed on this server, then the entries of "<data>/history.txt" (one per line:
+    // orderID|name|dateTime|status|priceTotal|invoiceNumber|canReorder).
+    for (const KpDemoOrderServer::Order &o : theServer->orders()) {
+        if (!o.closed || o.invoiceNumber.isEmpty())
+            continue;
+        varn__OrderHistory *e = soap_new_varn__OrderHistory(soap);
+        e->orderID = txt(soap, o.orderID);
+        e->name = txt(soap, QStringLiteral("Order %1").arg(o.orderID));
+        e->dateTime = txt(soap, o.closedAt);
+        e->status.ID = soap_strdup(soap, "1");
+        e->status.name = soap_strdup(soap, "new");
+        e->priceTotal = 1234;
+        e->invoiceNumber = txt(soap, o.invoiceNumber);
+        e->canReorder = true;
+        list.push_back(e);
+    }
+    QFile extra(QDir(theServer->dataDir()).filePath(QStringLiteral("history.txt")));
+    if (extra.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        for (const QString &line : QString::fromUtf8(extra.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QStringList f = line.split(QLatin1Char('|'));
+            if (f.size() < 7)
+                continue;
+            varn__OrderHistory *e = soap_new_varn__OrderHistory(soap);
+            e->orderID = txt(soap, f.at(0));
+            e->name = txt(soap, f.at(1));
+            e->dateTime = txt(soap, f.at(2));
+            e->status.ID = soap_strdup(soap, "1");
+            e->status.name = txt(soap, f.at(3));
+            e->priceTotal = f.at(4).toInt();
+            e->invoiceNumber = f.at(5).isEmpty() ? nullptr : txt(soap, f.at(5));
+            e->canReorder = f.at(6) == QLatin1String("1");
+            list.push_back(e);
+        }
+    }
     result.returnCode = ok(soap);
-    result.orderHistory = makeArray(soap, soap_new_ArrayOfOrderHistory(soap), std::vector<varn__OrderHistory *>{ h });
+    result.orderHistory = makeArray(soap, soap_new_ArrayOfOrderHistory(soap), list);
     return SOAP_OK;
 }
 

@@ -34,6 +34,7 @@ public:
         QString orderXML;
         QStringList expectedFiles;   // bare names still to be sent
         QString invoiceNumber;
+        QString closedAt;            // "yyyy-MM-dd HH:mm:ss"
         bool closed = false;
     };
     struct Session
@@ -86,11 +87,27 @@ public:
     KpDemoScript callStarts(const QString &operation);
     // The scenario's rule for an operation, without logging a call.
     KpDemoScript scripted(const QString &operation) { return myOrderScenario.next(operation); }
+    // The rule that would answer the operation now, without counting a call.
+    KpDemoScript peekScript(const QString &operation) { return myOrderScenario.peek(operation); }
     Session *session(const char *sessionID);
     QString newSession();
     void endSession(const char *sessionID);
     Order *order(const QString &orderID);
+    // The session's open order; a new one when it has none (or it is closed).
     Order &openOrder(Session &s);
+    // A new order that becomes the session's open order.
+    Order &newOrder(Session &s);
+    const QMap<QString, Order> &orders() const { return myOrders; }
+
+    // The state (sessions, orders with the files they still expect, the counter) lives in
+    // "<data>/state.json", replaced as a whole after every call that changed it and read at
+    // start, so a server restarted on its folder goes on where it stopped.  Used under lock().
+    void saveState();
+    bool loadState();
+
+    // Files stored for orders, counted since the start of this process (scenario "die").
+    int storedFiles() const { return myStoredFiles.load(); }
+    void fileStored(const QString &orderID, const QString &name);
 
     QString dataDir() const { return myDataDir; }
     int port() const { return myPort; }
@@ -133,6 +150,8 @@ private:
     QByteArray myScenario;
     QHash<QString, int> myScenarioUsed;
     int myCounter = 0;
+    std::atomic<int> myStoredFiles{ 0 };
+    QByteArray mySavedState;   // the state as last written
     int myPort = 0;
     bool myTls = false;
 };

@@ -5,6 +5,16 @@
 
 KpDemoScript KpDemoScenario::next(const QString &operation)
 {
+    return find(operation, true);
+}
+
+KpDemoScript KpDemoScenario::peek(const QString &operation)
+{
+    return find(operation, false);
+}
+
+KpDemoScript KpDemoScenario::find(const QString &operation, bool count)
+{
     std::lock_guard<std::mutex> locked(myLock);
     QFile file(myPath);
     QByteArray content;
@@ -31,11 +41,13 @@ KpDemoScript KpDemoScenario::next(const QString &operation)
         static const QStringList actions = { QString(), QStringLiteral("code"), QStringLiteral("codesession"),
                                              QStringLiteral("fault"), QStringLiteral("noreturncode"),
                                              QStringLiteral("drop"), QStringLiteral("delay"), QStringLiteral("http"),
-                                             QStringLiteral("addresses"), QStringLiteral("stall") };
+                                             QStringLiteral("addresses"), QStringLiteral("stall"),
+                                             QStringLiteral("die") };
         const int action = actions.indexOf(f.value(1).trimmed().toLower());
         if (action <= 0)
             continue;
-        ++myUsed[i];
+        if (count)
+            ++myUsed[i];
         KpDemoScript script;
         script.action = KpDemoScript::Action(action);
         script.value = f.value(2).trimmed();

@@ -27,11 +27,14 @@
 //                          separated by blanks
 //            stall         file download: send the header and half the file, then wait
 //                          `value` seconds and close
+//            die           setFileDIME: the process ends (as if killed) once `value` files
+//                          are stored since its start, before the last one is answered;
+//                          with `text` "inside" it ends while the next file comes in
 // times      how many calls the rule answers (empty: every call)
 // The first rule of the operation that has calls left answers.
 struct KpDemoScript
 {
-    enum Action { None, Code, CodeWithSession, Fault, NoReturnCode, Drop, Delay, Http, Addresses, Stall };
+    enum Action { None, Code, CodeWithSession, Fault, NoReturnCode, Drop, Delay, Http, Addresses, Stall, Die };
     Action action = None;
     QString value;
     QString text;
@@ -42,8 +45,12 @@ class KpDemoScenario
 public:
     explicit KpDemoScenario(const QString &path) : myPath(path) {}
     KpDemoScript next(const QString &operation);
+    // The rule that would answer the operation now, without counting a call.
+    KpDemoScript peek(const QString &operation);
 
 private:
+    KpDemoScript find(const QString &operation, bool count);
+
     std::mutex myLock;
     QString myPath;
     QByteArray myContent; // the file as last read; the use counts start again when it changes
