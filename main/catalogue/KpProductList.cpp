@@ -941,8 +941,8 @@ QList<KpPluginResource> KpProductList::pluginStyles(const QString& productID) co
 {
     QList<KpPluginResource> styles;
     KpAbstractProduct* product = findProductByID(productID);
-    if (!product)
-        return styles;
+    if (!product || product->pluginName().isEmpty())
+        return styles; // only plug-in products have page styles
     const QString folder = KpConfig::instance()->addPluginsResourcePath(
         QStringLiteral("styles"), product->pluginName());
     const QStringList found = product->pathsOfStandardProductFileResearch(

@@ -1,0 +1,387 @@
+// The product-property wizard: its shell, the product, family and property pages, skipping,
+// the matching of choices to product IDs, the automatic-filling pages and the summary.
+
+#include <QtTest>
+
+#include "CatalogueTestSupport.h"
+#include "KpMessageBox.h"
+#include "KpPlatformIndependent.h"
+#include "KpProductList.h"
+#include "KpTR.h"
+#include "KpWizPageAutoFill.h"
+#include "KpWizPageProductProperty.h"
+#include "KpWizPageSummary.h"
+#include "KpWizard.h"
+#include "KpWizardProductProperty.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+using namespace CatalogueTest;
+
+namespace {
+
+QString props(const QString& cover, const QString& pages, const QString& format = QString())
+{
+    QString text = QStringLiteral("<properties>")
+                   + propertyXml("cover", cover, false, "cover", 1, false)
+                   + propertyXml("pages", pages, false, "pages", 2, true);
+    if (!format.isEmpty())
+        text += propertyXml("export_format", format, false, "export_format", 3, false);
+    return text + QStringLiteral("</properties>");
+}
+
+QString book(const QString& id, const QString& cover, const QString& pages, int price,
+             const QString& extra = QString())
+{
+    return product(id, "image", "Photo book", 10,
+                   "<genericName>Books</genericName>" + props(cover, pages, "pdf")
+                       + CatalogueTest::prices({ { 0, price } }) + extra);
+}
+
+// Books: hard cover with 24, 48 and 96 pages (IDs out of numeric order), soft cover only with
+// 24; a calendar family with one product and a single value per property.
+QString fixtureCatalogue()
+{
+    return catalogue({ book("900", "hard", "48", 2900, "<deliveryTime>3</deliveryTime>"),
+                       book("100", "hard", "24", 1900, "<deliveryTime>1</deliveryTime>"),
+                       book("500", "hard", "96", 4900), book("901", "soft", "24", 1500),
+                       product("700", "image", "Calendar", 20,
+                               "<genericName>Calendars</genericName>" + props("spiral", "12")),
+                       product("800", "poster", "Poster", 30, "<genericName>Posters</genericName>") });
+}
+
+QStringList buttonTexts(QButtonGroup* group)
+{
+    QStringList texts;
+    if (group)
+        for (QAbstractButton* b : group->buttons())
+            texts << b->text();
+    return texts;
+}
+
+void clickValue(KpWizPageProductProperty* page, const QString& value)
+{
+    for (QAbstractButton* b : page->buttonGroup()->buttons())
+        if (b->text() == value)
+            b->click();
+}
+
+// Runs the wizard's exec and, inside it, the steps; the wizard is closed afterwards if the
+// steps left it open (a failed check), so exec always returns.
+int runWizard(KpWizardProductProperty* wizard, const std::function<void()>& steps)
+{
+    QTimer::singleShot(0, wizard, [wizard, steps] {
+        steps();
+        QTimer::singleShot(0, wizard, [wizard] {
+            if (wizard->isVisible())
+                wizard->reject();
+        });
+    });
+    return wizard->exec();
+}
+
+} // namespace
+
+class TestPropertyWizard : public QObject
+{
+    Q_OBJECT
+
+private:
+    QStringList boxes;
+
+private slots:
+    void initTestCase()
+    {
+        initEnvironment();
+        KpPLUGIN::KpMessageBox::setAnswerPolicy([this](KpPLUGIN::KpMessageBox* box) {
+            boxes << box->text() + QLatin1Char('|') + box->informativeText();
+            return static_cast<QAbstractButton*>(box->button(QMessageBox::Ok));
+        });
+        readCatalogue(fixtureCatalogue());
+    }
+    void init() { boxes.clear(); }
+
+    // ---- shell ----
+
+    void resourceTextsAndPictures()
+    {
+        const QString text = KpPlatformIndependent::addResourcePath(QStringLiteral("properties/three_en.txt"));
+        QVERIFY(KpTestSupport::writeFile(text, "A\nB\nC\n"));
+        KpWizPage page;
+        QCOMPARE(page.readLineFromFile(QStringLiteral("properties/three_en.txt"), QString()),
+                 QStringLiteral("AB C "));
+        QCOMPARE(page.readLineFromFile(QStringLiteral("properties/none.txt"), QString()),
+                 QString());
+        page.setInfoPixmap2(QStringLiteral("nothing"), QString());
+        QVERIFY(page.infoPixmap.isNull());
+        QVERIFY(page.infoText.isEmpty());
+
+        KpWizard wizard;
+        wizard.addPage(new QWizardPage);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No page found with id"));
+        QVERIFY(!wizard.etPage(7));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be cast to KpWizPage"));
+        QVERIFY(!wizard.etPage(0));
+    }
+
+    void valueOrder_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("numbers") << QStringList{ "10", "2", "1" } << QStringList{ "1", "2", "10" };
+        QTest::newRow("words keep order") << QStringList{ "b", "a", "10" } << QStringList{ "b", "a", "10" };
+        QTest::newRow("number then word") << QStringList{ "10", "word" } << QStringList{ "0", "10" };
+        QTest::newRow("leading zero is text") << QStringList{ "07", "5" } << QStringList{ "07", "5" };
+        QTest::newRow("none") << QStringList{} << QStringList{};
+    }
+    void valueOrder()
+    {
+        QFETCH(QStringList, values);
+        QTEST(KpWizPageProductProperty::orderValues(values), "shown");
+    }
+
+    // ---- building and skipping ----
+
+    void pagesOfANewProduct()
+    {
+        std::unique_ptr<KpWizardProductProperty> w(
+            KpWizardProductProperty::createFromProductID("900", false,
+                                                         KpWizardProductProperty::NewProduct));
+        QVERIFY(w);
+        // names, products of the family, cover, pages, export format, summary
+        QCOMPARE(w->pageIds(), (QList<int>{ 0, 1, 2, 3, 4, 5 }));
+        QCOMPARE(w->propertyPageIds(), (QList<int>{ 2, 3, 4 }));
+        QCOMPARE(w->summaryPage()->pageId, 5);
+        // one family and one product name: both passed over, the cover has two values
+        QCOMPARE(w->firstNonEmptyPageId(0), 2);
+        QCOMPARE(w->collectGenericName(), QStringLiteral("Books"));
+
+        auto* cover = qobject_cast<KpWizPageProperty*>(w->page(2));
+        auto* pages = qobject_cast<KpWizPageProperty*>(w->page(3));
+        const int result = runWizard(w.get(), [&] {
+            QCOMPARE(w->currentId(), 2);
+            QStringList covers = buttonTexts(cover->buttonGroup());
+            covers.sort();
+            QCOMPARE(covers, (QStringList{ "hard", "soft" }));
+            QVERIFY(!cover->isComplete());
+            QVERIFY(cover->findChild<QLabel*>("propertyNote")->text().contains("can't be changed later on"));
+            clickValue(cover, "soft");
+            QVERIFY(cover->isComplete());
+            // soft covers come with 24 pages only: straight to the summary
+            w->next();
+            QCOMPARE(w->currentId(), 5);
+            QVERIFY(w->summaryPage()->summaryText().contains("<td>901</td>"));
+            w->back();
+            clickValue(cover, "hard");
+            w->next();
+            QCOMPARE(w->currentId(), 3);
+            QCOMPARE(buttonTexts(pages->buttonGroup()), (QStringList{ "24", "48", "96" }));
+            QVERIFY(!pages->findChild<QLabel*>("propertyNote")); // mutable: no note
+            clickValue(pages, "96");
+            w->back();
+            // changing the cover again throws the later page's choice away
+            clickValue(cover, "soft");
+            clickValue(cover, "hard");
+            QVERIFY(!pages->buttonGroup());
+            w->next();
+            QVERIFY(!pages->buttonGroup()->checkedButton());
+            clickValue(pages, "96");
+            w->next();
+            QCOMPARE(w->currentId(), 5);
+            const QString summary = w->summaryPage()->summaryText();
+            QVERIFY(summary.contains("<tr><td>Number:</td><td>500</td></tr>"));
+            QVERIFY(summary.contains("<tr><td>cover:</td><td>hard</td></tr>"));
+            QVERIFY(!summary.contains("export_format"));
+            QVERIFY(w->currentPage()->isComplete());
+            w->accept();
+        });
+        QCOMPARE(result, 1);
+        QCOMPARE(w->productID, QStringLiteral("500"));
+        QVERIFY(!w->updateAll());
+        QVERIFY(w->autoFillFiles(false).isEmpty());
+    }
+
+    void aSingleVariantOpensOnTheSummary()
+    {
+        std::unique_ptr<KpWizardProductProperty> w(
+            KpWizardProductProperty::createFromProductID("700", false,
+                                                         KpWizardProductProperty::NewProduct));
+        QCOMPARE(w->firstNonEmptyPageId(0), w->summaryPage()->pageId);
+        const int result = runWizard(w.get(), [&] {
+            QCOMPARE(w->currentPage(), w->summaryPage());
+            // a new standard single-picture product goes on to its pictures
+            QCOMPARE(w->currentPage()->buttonText(QWizard::FinishButton),
+                     QStringLiteral("Select picture(s)"));
+            w->accept();
+        });
+        QCOMPARE(result, 1);
+        QCOMPARE(w->productID, QStringLiteral("700"));
+    }
+
+    void creationFailures()
+    {
+        QTest::ignoreMessage(QtWarningMsg, "KpWizardProductProperty::createFromProductID: nonexistent productID: 4711");
+        QVERIFY(!KpWizardProductProperty::createFromProductID("4711", false,
+                                                              KpWizardProductProperty::NewProduct));
+        QTest::ignoreMessage(QtWarningMsg, "Interner Fehler: Produktliste leer");
+        std::unique_ptr<KpWizardProductProperty> empty(KpWizardProductProperty::createFromProductList(
+            {}, false, KpWizardProductProperty::NewProduct));
+        QVERIFY(empty);
+        QVERIFY(!empty->hasPages());
+        QCOMPARE(empty->exec(), 0);
+        QVERIFY(!empty->isVisible());
+    }
+
+    // ---- changing a cart line ----
+
+    void updateMode()
+    {
+        std::unique_ptr<KpWizardProductProperty> w(
+            KpWizardProductProperty::createUpdateProperties("900", false));
+        QCOMPARE(w->objectName(), QStringLiteral("productPropertyWizard"));
+        QCOMPARE(w->pageIds(), (QList<int>{ 0, 1, 2, 3 })); // cover, pages, format, summary
+        auto* cover = qobject_cast<KpWizPageProperty*>(w->page(0));
+        auto* pages = qobject_cast<KpWizPageProperty*>(w->page(1));
+        const int result = runWizard(w.get(), [&] {
+            QCOMPARE(w->currentId(), 0);
+            QCOMPARE(cover->buttonGroup()->checkedButton()->text(), QStringLiteral("hard"));
+            QVERIFY(!cover->buttonGroup()->checkedButton()->isEnabled());
+            QVERIFY(cover->findChild<QLabel*>("propertyNote")->text().contains("can't be changed."));
+            w->next();
+            QCOMPARE(pages->buttonGroup()->checkedButton()->text(), QStringLiteral("48"));
+            QVERIFY(!pages->buttonGroup()->checkedButton()->isEnabled());
+            QVERIFY(pages->findChild<QLabel*>("propertyNote")->text().contains("only be changed by editing"));
+            w->next();
+            QCOMPARE(w->currentPage(), w->summaryPage());
+            QVERIFY(w->summaryPage()->summaryText().contains("3 workdays"));
+            QCOMPARE(w->currentPage()->buttonText(QWizard::FinishButton), QStringLiteral("Done"));
+            QVERIFY(w->summaryPage()->checkBox());
+            QVERIFY(w->summaryPage()->checkBox()->text().contains("\"Photo book\""));
+            w->summaryPage()->checkBox()->setChecked(true);
+            w->accept();
+        });
+        QCOMPARE(result, 1);
+        QCOMPARE(w->productID, QStringLiteral("900"));
+        QVERIFY(w->updateAll());
+    }
+
+    // ---- automatic filling ----
+
+    void autoFillPagesStandForThePageCount()
+    {
+        QTemporaryDir pictures;
+        for (int i = 0; i < 10; ++i) {
+            QImage image(8, 8, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            QVERIFY(image.save(pictures.filePath(QStringLiteral("p%1.jpg").arg(i))));
+        }
+        KpWizPageAutoFillFiles::setFolderChooser(
+            [&pictures](QWidget*, const QString& caption, const QString&) {
+                return caption == QLatin1String("New data directory") ? pictures.path() : QString();
+            });
+        std::unique_ptr<KpWizardProductProperty> w(
+            KpWizardProductProperty::createFromProductID("900", true,
+                                                         KpWizardProductProperty::NewProduct));
+        // names, products, cover, format, files, strategy, summary: no page for "pages"
+        QCOMPARE(w->propertyPageIds(), (QList<int>{ 2, 3 }));
+        QCOMPARE(w->autoFillFilesPage()->pageId, 4);
+        QCOMPARE(w->autoFillStrategyPage()->pageId, 5);
+        QCOMPARE(w->summaryPage()->pageId, 6);
+        auto* cover = qobject_cast<KpWizPageProperty*>(w->page(2));
+        KpWizPageAutoFillFiles* files = w->autoFillFilesPage();
+        KpWizPageAutoFillStrategy* strategy = w->autoFillStrategyPage();
+        const int result = runWizard(w.get(), [&] {
+            clickValue(cover, "hard");
+            w->next();
+            QCOMPARE(w->currentPage(), files);
+            QVERIFY(!files->albumButton()); // no iPhoto library here
+            files->chooseAutoFillDirectory();
+            QVERIFY(files->directoryButton()->isChecked());
+            QCOMPARE(files->autoFillFiles(false).size(), 10);
+            w->next();
+            QCOMPARE(w->currentPage(), strategy);
+            QCOMPARE(strategy->imageCount(), 10);
+            QCOMPARE(strategy->slider()->maximum(), 2);
+            QCOMPARE(strategy->slider()->value(), 1);
+            QCOMPARE(strategy->pageCount(), 48);
+            QCOMPARE(strategy->productID(), QStringLiteral("900"));
+            QVERIFY(strategy->lowerLabel()->text().contains("CAUTION: Product contains empty pages!"));
+            strategy->slider()->setValue(0);
+            QCOMPARE(strategy->pageCount(), 24);
+            QCOMPARE(strategy->productID(), QStringLiteral("100"));
+            QVERIFY(strategy->upperLabel()->text().startsWith("24 pages: "));
+            QVERIFY(strategy->style().isNull()); // the catalogue's products have no styles
+            w->next();
+            QCOMPARE(w->currentPage(), w->summaryPage());
+            QVERIFY(w->summaryPage()->summaryText().contains("<td>100</td>"));
+            QVERIFY(w->summaryPage()->summaryText().contains("1 workday<"));
+            w->accept();
+        });
+        KpWizPageAutoFillFiles::setFolderChooser({});
+        QCOMPARE(result, 1);
+        QCOMPARE(w->productID, QStringLiteral("100"));
+        QCOMPARE(w->autoFillFiles(false).size(), 10);
+    }
+
+    void picturesPerPage_data()
+    {
+        QTest::addColumn<int>("pictures");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("100 on 24") << 100 << "4-5 images per page\n";
+        QTest::newRow("96 on 24") << 96 << "4 images per page\n";
+        QTest::newRow("none") << 0 << "";
+    }
+    void picturesPerPage()
+    {
+        QFETCH(int, pictures);
+        QTemporaryDir folder;
+        for (int i = 0; i < pictures; ++i) {
+            QFile f(folder.filePath(QStringLiteral("p%1.jpg").arg(i, 3, 10, QLatin1Char('0'))));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        KpWizPageAutoFillFiles::setFolderChooser(
+            [&folder](QWidget*, const QString&, const QString&) { return folder.path(); });
+        std::unique_ptr<KpWizardProductProperty> w(KpWizardProductProperty::createEasyForID("100"));
+        QCOMPARE(w->firstNonEmptyPageId(0), 0); // the files page opens the easy wizard
+        runWizard(w.get(), [&] {
+            w->autoFillFilesPage()->chooseAutoFillDirectory();
+            w->next();
+            KpWizPageAutoFillStrategy* strategy = w->autoFillStrategyPage();
+            // 24/48/96 of the hard cover: start at 48, move to 24
+            strategy->slider()->setValue(0);
+            QTEST(strategy->lowerLabel()->text(), "text");
+            w->reject();
+        });
+        KpWizPageAutoFillFiles::setFolderChooser({});
+    }
+
+    void noMatchingProductKeepsTheWizardOpen()
+    {
+        // The poster has no page count: the strategy page finds no product.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no attribute 'pages' and no variation"));
+        std::unique_ptr<KpWizardProductProperty> w(KpWizardProductProperty::createEasyForID("800"));
+        bool stillOpen = false;
+        const int result = runWizard(w.get(), [&] {
+            w->next();
+            w->accept();
+            stillOpen = w->isVisible();
+        });
+        QVERIFY(stillOpen);
+        QCOMPARE(result, 0);
+        QCOMPARE(boxes, QStringList{ "Product selection.|Product is not available." });
+        QCOMPARE(w->productID, QStringLiteral("800"));
+    }
+};
+
+QTEST_MAIN(TestPropertyWizard)
+#include "tst_propertywizard.moc"
