@@ -12,6 +12,8 @@
 #include "KpTestSupport.h"
 #include "KpTheme.h"
 #include "KpThemeDownloader.h"
+#include "KpWizPageSummary.h"
+#include "KpWizardProductProperty.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QFileInfo>
@@ -19,7 +21,9 @@
 #include <QtGui/QColor>
 #include <QtGui/QImage>
 #include <QtTest/QtTest>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QRadioButton>
 
 #include <memory>
 
@@ -71,6 +75,7 @@ private slots:
     void themeOfContainer();
     void derivedEntriesGoIntoNewProduct();
     void pluginResource();
+    void themePageOfTheProductWizard();
 
     void downloadAddress_data();
     void downloadAddress();
@@ -309,6 +314,85 @@ void TestThemes::pluginResource()
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Empty name in .*/styles/none$"));
     QCOMPARE(KpPluginResource(QDir(folder + QStringLiteral("/../none"))).name(), QString());
+}
+
+// The product-property wizard of a plug-in with themes opens on its theme page; a theme fixes
+// the product and leads straight to the summary; a download rebuilds the list.
+void TestThemes::themePageOfTheProductWizard()
+{
+    QVERIFY(KpTestSupport::readCatalogue(QStringLiteral(
+        "<content lastchange=\"2024-05-02\">"
+        "<product><productID>101</productID><type>image</type><isPurchasable>1</isPurchasable>"
+        "<sort>10</sort><description>9x13</description>"
+        "<prices><price><quantity>0</quantity><amount>30</amount></price></prices></product>"
+        "<product><productID>601</productID><type>image</type><isPurchasable>1</isPurchasable>"
+        "<sort>20</sort><description>Test book</description><genericName>Books</genericName>"
+        "<prices><price><quantity>0</quantity><amount>995</amount></price></prices>"
+        "<properties><property><name>cover</name><value>hard</value><isGlobal>0</isGlobal>"
+        "<isMutable>0</isMutable><internalName>cover</internalName><sort>1</sort></property>"
+        "</properties><pluginData><pluginName>testeditor</pluginName>"
+        "<pluginVersion>10000</pluginVersion></pluginData></product>"
+        "<product><productID>602</productID><type>image</type><isPurchasable>1</isPurchasable>"
+        "<sort>20</sort><description>Test book</description><genericName>Books</genericName>"
+        "<prices><price><quantity>0</quantity><amount>1495</amount></price></prices>"
+        "<properties><property><name>cover</name><value>soft</value><isGlobal>0</isGlobal>"
+        "<isMutable>0</isMutable><internalName>cover</internalName><sort>1</sort></property>"
+        "</properties><pluginData><pluginName>testeditor</pluginName>"
+        "<pluginVersion>10000</pluginVersion></pluginData></product></content>")));
+    addTheme(QStringLiteral("winter"), info({ { "title", "Winter" }, { "productid", "602" } }));
+
+    std::unique_ptr<KpWizardProductProperty> wizard(
+        KpWizardProductProperty::createFromPlugin(QStringLiteral("testeditor"), false));
+    QVERIFY(wizard);
+    KpWizPageThemeSelection* page = wizard->themeSelectionPage();
+    QVERIFY(page);
+    QCOMPARE(page->pageId, 0);
+
+    auto themeButtons = [page] {
+        QStringList names;
+        for (QRadioButton* b : page->findChildren<QRadioButton*>())
+            if (b->isVisible())
+                names << (b->objectName().isEmpty() ? QStringLiteral("<free>") : b->objectName());
+        names.sort();
+        return names;
+    };
+    bool downloaded = false;
+    KpWizPageThemeSelection::setDownloadRunner([&downloaded](QWidget*, const QString& plugin) {
+        downloaded = plugin == QLatin1String("testeditor");
+        addTheme(QStringLiteral("summer"), info({ { "title", "Summer" }, { "productid", "601" } }));
+    });
+    QTimer::singleShot(0, wizard.get(), [&] {
+        [&] {
+            QCOMPARE(wizard->currentId(), 0);
+            QVERIFY(wizard->testOption(QWizard::HaveCustomButton1));
+            const QStringList before = themeButtons();
+            QVERIFY(before.contains("testeditor/winter/"));
+            wizard->button(QWizard::CustomButton1)->click();
+            QVERIFY(downloaded);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents(); // new rows show from the event loop
+            QStringList after = before;
+            after << QStringLiteral("testeditor/summer/");
+            after.sort();
+            QCOMPARE(themeButtons(), after); // the new theme, no row twice
+
+            for (QRadioButton* b : page->findChildren<QRadioButton*>())
+                if (b->isVisible() && b->objectName() == QLatin1String("testeditor/winter/"))
+                    b->click();
+            QCOMPARE(wizard->productID, QStringLiteral("602"));
+            wizard->next();
+            QCOMPARE(wizard->currentPage(), wizard->summaryPage()); // product pages passed over
+            QVERIFY(!wizard->testOption(QWizard::HaveCustomButton1));
+            QVERIFY(wizard->summaryPage()->summaryText().contains("<td>602</td>"));
+            wizard->accept();
+        }();
+        if (wizard->isVisible())
+            wizard->reject();
+    });
+    QCOMPARE(wizard->exec(), 1);
+    KpWizPageThemeSelection::setDownloadRunner({});
+    QCOMPARE(wizard->productID, QStringLiteral("602"));
+    QCOMPARE(wizard->selectedTheme(), QStringLiteral("winter"));
 }
 
 void TestThemes::downloadAddress_data()
