@@ -46,16 +46,22 @@ bool KpInfoWindow::hasCancel() { return false; }
 
 QWidget* KpInfoWindow::createContent(QWidget* parent)
 {
+    return makeTextBrowser(parent, "KpInfoWindowBrowser", true);
+}
+
+KpSafeTextBrowser* KpInfoWindow::makeTextBrowser(QWidget* parent, const char* name, bool styled,
+                                                 const QStringList& moreFolders)
+{
     KpSafeTextBrowser* browser = new KpSafeTextBrowser(parent);
-    browser->setObjectName(QStringLiteral("KpInfoWindowBrowser"));
+    browser->setObjectName(QString::fromLatin1(name));
     browser->setFrameStyle(QFrame::Panel);
     QStringList folders;
     if (KpConfig::hasInstance())
         folders << KpConfig::instance()->textDirectory();
-    folders << KpPlatformIndependent::resourceFolder();
+    folders << KpPlatformIndependent::resourceFolder() << moreFolders;
     browser->setAllowedFolders(folders);
     browser->openLinksThroughController();
-    if (myFactory)
+    if (styled && myFactory)
         myFactory->configureWidgetColors(browser, QStringLiteral("helpbrowser"));
     return browser;
 }

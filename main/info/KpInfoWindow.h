@@ -2,6 +2,7 @@
 #define KPINFOWINDOW_H
 
 #include <QDialog>
+#include <QStringList>
 
 class KpSafeTextBrowser;
 class QShowEvent;
@@ -46,6 +47,11 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // A read-only text browser of the information windows: frame style 2, pictures only from
+    // the text and resource folders (and the folders given), links to the program's link
+    // opener; with styled, coloured by the widget style "helpbrowser".
+    static KpSafeTextBrowser* makeTextBrowser(QWidget* parent, const char* name, bool styled,
+                                              const QStringList& moreFolders = QStringList());
 
     QWidget* myContent = nullptr;
     bool built = false;

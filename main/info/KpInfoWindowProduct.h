@@ -3,8 +3,17 @@
 
 #include "KpInfoWindow.h"
 
-// The product information window of one product name.
-// TODO(main/info): the product page is not built yet; exec() refuses with a warning.
+#include <QList>
+#include <QStringList>
+#include <QUrl>
+
+class KpAbstractProduct;
+class QTextBrowser;
+
+// The product information window of one product name: picture, the pixel size for the best
+// print quality, an orientation restriction, the description text and, when prices are to be
+// shown, the prices of the product's variants.  A description that is a web address makes
+// the window a link: exec() opens the address in the web browser and shows nothing.
 class KpInfoWindowProduct : public KpInfoWindow
 {
     Q_OBJECT
@@ -12,15 +21,33 @@ public:
     KpInfoWindowProduct(QString productName, QWidget* parent = nullptr, const char* name = nullptr);
 
     QString productName() const { return myProductName; }
+    QString productText() const { return myProductText; }
+    QString productID() const { return myProductID; }
+    QTextBrowser* pageBrowser() const { return myBrowser; }
 
     // Whether the page shows prices; an opener may set it before exec().
     bool showPrices = true;
 
+    // The web address of a description that begins with "http": the description followed by
+    // the percent-encoded product name, as https (plain http only to this computer).  An
+    // invalid address when it is none of these.
+    static QUrl productAddress(const QString& productText, const QString& productName);
+
 public slots:
     int exec() override;
+    virtual QString createProductScreen();
+    virtual void appendPriceStringList(QStringList& parts, QList<KpAbstractProduct*> products);
+
+protected:
+    QWidget* createContent(QWidget* parent) override;
+    int defaultHeight() override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QString myProductName;
+    QString myProductText;
+    QString myProductID;
+    QTextBrowser* myBrowser = nullptr;
 };
 
 #endif
