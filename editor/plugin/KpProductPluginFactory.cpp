@@ -12,7 +12,10 @@
 #include <QtWidgets/QTabWidget>
 
 #include "KpComplexProduct.h"
+#include "KpGIColor.h"
+#include "KpGIFrame.h"
 #include "KpGIPageGroup.h"
+#include "KpGIRect.h"
 #include "KpGScene.h"
 #include "KpGView.h"
 #include "KpLayoutWidget.h"
@@ -214,22 +217,34 @@ KpGIPageGroup* KpProductPluginFactory::createGIPageGroup(KpComplexProduct* produ
     return new KpGIPageGroup(*product, element);
 }
 
-KpGIBase* KpProductPluginFactory::tryCreateKpGIBase(const QDomElement&, KpGIPageGroup*)
+KpGIBase* KpProductPluginFactory::tryCreateKpGIBase(const QDomElement& element,
+                                                   KpGIPageGroup* pageGroup)
 {
-    // TODO(editor/items): texts, then frames.
+    if (!pageGroup)
+        return nullptr;
+    // TODO(editor/text): simple texts first (KpGIText::tryNew) unless text boxes are used.
+    return KpGIFrame::tryNew(element, *pageGroup);
+}
+
+KpGIFrame* KpProductPluginFactory::tryCreateKpGIFrame(const QDomElement& element,
+                                                     KpGIPageGroup* pageGroup)
+{
+    if (!pageGroup)
+        return nullptr;
+    if (KpGIRect* item = KpGIRect::tryNew(element, *pageGroup))
+        return item;
+    // TODO(editor/text): text boxes (KpGITextBox::tryNew), and simple texts turned into text
+    // boxes when text boxes are used.
     return nullptr;
 }
 
-KpGIFrame* KpProductPluginFactory::tryCreateKpGIFrame(const QDomElement&, KpGIPageGroup*)
+KpGIRect* KpProductPluginFactory::tryCreateKpGIRect(const QDomElement& element,
+                                                   KpGIPageGroup* pageGroup)
 {
-    // TODO(editor/items): rectangular items, then text boxes.
-    return nullptr;
-}
-
-KpGIRect* KpProductPluginFactory::tryCreateKpGIRect(const QDomElement&, KpGIPageGroup*)
-{
-    // TODO(editor/items): image boxes, then colour areas.
-    return nullptr;
+    if (!pageGroup)
+        return nullptr;
+    // TODO(editor/items): image boxes (KpGIImg::tryNew) before colour areas.
+    return KpGIColor::tryNew(element, *pageGroup);
 }
 
 KpGIBase* KpProductPluginFactory::toKpGIBase(QGraphicsItem* item, bool pageGroupToo)
@@ -238,20 +253,28 @@ KpGIBase* KpProductPluginFactory::toKpGIBase(QGraphicsItem* item, bool pageGroup
         return nullptr;
     if (item->type() == PageGroupType)
         return pageGroupToo ? static_cast<KpGIPageGroup*>(item) : nullptr;
-    // TODO(editor/items): texts, picture contents and framed items by their type numbers as
-    // their kinds are built; until then every layout item is found by its class.
+    if (KpGIFrame* frame = KpGIFrame::toKpGIFrame(item))
+        return frame;
+    // TODO(editor/text): texts by their type number. Until they exist, the other layout items
+    // (picture contents, texts) are found by their class.
     return dynamic_cast<KpGIBase*>(item);
 }
 
-KpGIFrame* KpProductPluginFactory::toKpGIFrame(QGraphicsItem*)
+KpGIFrame* KpProductPluginFactory::toKpGIFrame(QGraphicsItem* item)
 {
-    // TODO(editor/items)
-    return nullptr;
+    if (!item)
+        return nullptr;
+    // TODO(editor/text): a text box (TextBoxType) is a framed item.
+    return KpGIRect::toKpGIRect(item);
 }
 
-KpGIRect* KpProductPluginFactory::toKpGIRect(QGraphicsItem*)
+KpGIRect* KpProductPluginFactory::toKpGIRect(QGraphicsItem* item)
 {
-    // TODO(editor/items)
+    if (!item)
+        return nullptr;
+    if (item->type() == ColorType)
+        return static_cast<KpGIColor*>(item);
+    // TODO(editor/items): image boxes.
     return nullptr;
 }
 
