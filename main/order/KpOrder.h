@@ -191,6 +191,8 @@ public:
     virtual QString storePrettyPrinted() const;
 
     QStringList vouchers() const;
+    // The code in a voucher slot (0 to 9); empty for an empty or unknown slot.
+    QString voucher(int slot) const { return slot >= 0 && slot < 10 ? myVouchers[slot] : QString(); }
     void cleanUp();
     void setNoteText(const QString& noteName, const QString& text);
     QString noteText(const QString& noteName) const { return myNotes.value(noteName); }

@@ -16,9 +16,17 @@
 #include "KpWizPageOrderContainer.h"
 #include "KpWizPageOrderDebug.h"
 #include "KpWizPageOrderGetLoginPassword.h"
+#include "KpWizPageOrderInvoice.h"
 #include "KpWizPageOrderLogin.h"
 #include "KpWizPageOrderLoginByID.h"
+#include "KpWizPageOrderOutlet.h"
+#include "KpWizPageOrderPaymentCreditCard.h"
+#include "KpWizPageOrderPaymentDebit.h"
+#include "KpWizPageOrderPaymentPaypal.h"
+#include "KpWizPageOrderReceiveSelection.h"
 #include "KpWizPageOrderRegistration.h"
+#include "KpWizPageOrderSend.h"
+#include "KpWizPageOrderVoucher.h"
 #include "KpWizardOrder.h"
 #include "KpWizardOrderCD.h"
 #include "KpWizardOrderNet.h"
@@ -61,8 +69,20 @@ void KpWizPageOrder::registerPageTypes()
     regist(QStringLiteral("getloginpassword"), new KpWizPageOrderGetLoginPassword);
     regist(QStringLiteral("registration"), new KpWizPageOrderRegistration);
     regist(QStringLiteral("container"), new KpWizPageOrderContainer);
+    regist(QStringLiteral("invoice_confirm"), new KpWizPageOrderInvoiceConfirm);
+    regist(QStringLiteral("invoice_offer"), new KpWizPageOrderInvoiceOffer);
     regist(QStringLiteral("login_by_id"), new KpWizPageOrderLoginByID);
+    KpWizPageOrder* send = regist(QStringLiteral("send_net"), new KpWizPageOrderSendNet);
+    regist(QStringLiteral("send_resume"), send);
     regist(QStringLiteral("address"), new KpWizPageOrderAddress);
+    regist(QStringLiteral("receiveselection"), new KpWizPageOrderReceiveSelection);
+    regist(QStringLiteral("paymentcreditcard"), new KpWizPageOrderPaymentCreditCard);
+    regist(QStringLiteral("paymentdebit"), new KpWizPageOrderPaymentDebit);
+    regist(QStringLiteral("paymentpaypal"), new KpWizPageOrderPaymentPaypal);
+    regist(QStringLiteral("voucher"), new KpWizPageOrderVoucher);
+    regist(QStringLiteral("outlet"), new KpWizPageOrderOutlet);
+    regist(QStringLiteral("order_closing"), new KpWizPageOrderSendClose);
+    regist(QStringLiteral("invoice_changed"), new KpWizPageOrderInvoiceChanged);
 }
 
 KpWizPageOrder* KpWizPageOrder::regist(const QString& typeName, KpWizPageOrder* prototype)

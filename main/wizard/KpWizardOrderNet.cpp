@@ -49,6 +49,14 @@ KpNetworking* KpWizardOrderNet::networking() const
     return myNetworking;
 }
 
+void KpWizardOrderNet::setNetworking(KpNetworking* networking)
+{
+    if (networking == myNetworking)
+        return;
+    delete myNetworking;
+    myNetworking = networking;
+}
+
 void KpWizardOrderNet::showAndClearError()
 {
     KpNetworking* net = networking();

@@ -23,6 +23,8 @@ public:
 
     // The run's networking object, made on first use.
     KpNetworking* networking() const;
+    // Replaces the run's networking object (the wizard owns it); tests hand in a double.
+    void setNetworking(KpNetworking* networking);
 
     qint8 confirmReadyPage(int id) override;
     qint8 validateCurrentPage() override;

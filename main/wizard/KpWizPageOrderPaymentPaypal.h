@@ -1,0 +1,29 @@
+#ifndef KPWIZPAGEORDERPAYMENTPAYPAL_H
+#define KPWIZPAGEORDERPAYMENTPAYPAL_H
+
+#include "KpWizPageOrderPayment.h"
+
+// PayPal: the order server authorises a PayPal payment and answers an address, which opens
+// in the user's web browser; the transaction ID is kept in the cart.  The page is complete
+// once the browser was opened.
+class KpWizPageOrderPaymentPaypal : public KpWizPageOrderPayment
+{
+    Q_OBJECT
+public:
+    KpWizPageOrderPaymentPaypal(const KpWizConfigPage& element, QWidget* parent);
+    KpWizPageOrderPaymentPaypal();
+    ~KpWizPageOrderPaymentPaypal() override;
+
+    bool isComplete() const override { return myPaypalStarted; }
+    qint8 validate() override { return 2; }
+    QWidget* createContentWidget() override;
+    KpWizPageOrder* clone(const KpWizConfigPage& element, QWidget* parent) override;
+
+public slots:
+    void startPaypal();
+
+private:
+    bool myPaypalStarted = false;
+};
+
+#endif // KPWIZPAGEORDERPAYMENTPAYPAL_H

@@ -1,0 +1,367 @@
+#include "KpWizPageOrderReceiveSelection.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDebug>
+#include <QtWidgets/QButtonGroup>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QRadioButton>
+
+#include "KpDeliveryMethods.h"
+#include "KpOfflineClientFactory.h"
+#include "KpOrder.h"
+#include "KpTR.h"
+#include "KpWizardOrderNet.h"
+
+namespace {
+
+struct PaymentRow
+{
+    const char* payment;
+    const char* english;
+    const char* german;
+    KpOrder::Payment value;
+};
+
+// The payment rows in the order every group lists them.
+const PaymentRow paymentRows[] = {
+    { "CREDITCARD", QT_TRANSLATE_NOOP("KpWizPageOrderReceiveSelection", "Credit card"),
+      QT_TRANSLATE_NOOP("KpWizPageOrderReceiveSelection", "@Kreditkarte"), KpOrder::CREDITCARD },
+    { "INVOICE", QT_TRANSLATE_NOOP("KpWizPageOrderReceiveSelection", "Invoice"),
+      QT_TRANSLATE_NOOP("KpWizPageOrderReceiveSelection", "@Rechnung"), KpOrder::INVOICE },
+    { "DEBIT", QT_TRANSLATE_NOOP("KpWizPageOrderReceiveSelection", "Direct debit"),
+      QT_TRANSLATE_NOOP("KpWizPageOrderReceiveSelection", "@Lastschrift"), KpOrder::DEBIT },
+    { "COD", QT_TRANSLATE_NOOP("KpWizPageOrderReceiveSelection", "Cash on delivery"),
+      QT_TRANSLATE_NOOP("KpWizPageOrderReceiveSelection", "@Nachnahme"), KpOrder::COD },
+    { "PICKUP", QT_TRANSLATE_NOOP("KpWizPageOrderReceiveSelection", "Pay by picking up"),
+      QT_TRANSLATE_NOOP("KpWizPageOrderReceiveSelection", "@Bezahlen bei Abholung"), KpOrder::PICKUP },
+    { "PAYPAL", QT_TRANSLATE_NOOP("KpWizPageOrderReceiveSelection", "PayPal"),
+      QT_TRANSLATE_NOOP("KpWizPageOrderReceiveSelection", "@PayPal"), KpOrder::PAYPAL },
+    { "CHEQUE", QT_TRANSLATE_NOOP("KpWizPageOrderReceiveSelection", "Cheque"),
+      QT_TRANSLATE_NOOP("KpWizPageOrderReceiveSelection", "@Scheck"), KpOrder::CHEQUE },
+    { "CASHINADVANCE", QT_TRANSLATE_NOOP("KpWizPageOrderReceiveSelection", "Prepayment"),
+      QT_TRANSLATE_NOOP("KpWizPageOrderReceiveSelection", "@Vorkasse"), KpOrder::CASHINADVANCE },
+};
+const int paymentRowCount = int(sizeof(paymentRows) / sizeof(paymentRows[0]));
+
+// The order in which validate compares the payment part of the choice.
+const char* const validateOrder[] = { "PAYPAL", "CREDITCARD", "DEBIT", "INVOICE",
+                                      "COD",    "PICKUP",     "CHEQUE", "CASHINADVANCE" };
+
+QString tr2(const char* english, const char* german)
+{
+    return KpTR::TRANSLATE(QCoreApplication::translate("KpWizPageOrderReceiveSelection", english),
+                           QCoreApplication::translate("KpWizPageOrderReceiveSelection", german));
+}
+
+QString price(int cents)
+{
+    return myFactory ? myFactory->priceDisplay(cents) : QString::number(cents / 100.0, 'f', 2);
+}
+
+// Delivery kind and wizard kind of every kind of receiving, and the payments with a page of
+// their own; made on first use and kept.
+const QList<QPair<QString, QString>>& receiveTypes()
+{
+    static const QList<QPair<QString, QString>> types = {
+        { QStringLiteral("MAIL"), QStringLiteral("Net") },
+        { QStringLiteral("OUTLET"), QStringLiteral("Net") },
+        { QStringLiteral("CD"), QStringLiteral("CD") },
+    };
+    return types;
+}
+
+const QStringList& specialPaymentTypes()
+{
+    static const QStringList types = { QStringLiteral("CREDITCARD"), QStringLiteral("DEBIT"),
+                                       QStringLiteral("PAYPAL") };
+    return types;
+}
+
+} // namespace
+
+KpWizPageOrderReceiveSelection::KpWizPageOrderReceiveSelection(const KpWizConfigPage& element, QWidget* parent)
+    : KpWizPageOrder(element, parent)
+{
+}
+
+KpWizPageOrderReceiveSelection::KpWizPageOrderReceiveSelection() = default;
+
+KpWizPageOrderReceiveSelection::~KpWizPageOrderReceiveSelection() = default;
+
+KpWizPageOrder* KpWizPageOrderReceiveSelection::clone(const KpWizConfigPage& element, QWidget* parent)
+{
+    return new KpWizPageOrderReceiveSelection(element, parent);
+}
+
+qint8 KpWizPageOrderReceiveSelection::confirmReady()
+{
+    KpWizardOrderNet* net = wizardOrderNet();
+    if (!net || net->getSessionIDAndUpdatePriceList(nullptr))
+        return 2;
+    qWarning() << "KpWizPageOrderReceiveSelection::confirmReady --- WARN getSessionIDAndUpdatePriceList failed.";
+    return 1;
+}
+
+int KpWizPageOrderReceiveSelection::amountFor(const QString& kind) const
+{
+    KpOrder* cart = order();
+    if (!cart)
+        return 0;
+    int amount = cart->totalPrice(false);
+    if (kind != QLatin1String("OUTLET"))
+        amount += cart->transferFee();
+    return amount;
+}
+
+QWidget* KpWizPageOrderReceiveSelection::createContentWidget()
+{
+    auto* frame = new QFrame;
+    auto* grid = new QGridLayout(frame);
+    grid->setSpacing(3);
+    grid->setRowStretch(15, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnMinimumWidth(1, 15);
+    grid->setColumnStretch(2, 1);
+    grid->setColumnStretch(3, 1);
+    grid->setRowMinimumHeight(1, 20);
+    int row = 2;
+    auto* group = new QButtonGroup(frame);
+    group->setExclusive(true);
+    connect(group, &QButtonGroup::buttonToggled, this, &KpWizPageOwn::completeChanged);
+
+    const bool online = wizardOrderNet() != nullptr;
+    QRadioButton* first = nullptr;
+    QRadioButton* second = nullptr;
+    if (config().attributeToBool(QStringLiteral("outlet_first"), false)) {
+        first = createOutletPayments(online, grid, group, frame, row);
+        second = createMailPayments(online, grid, group, frame, row);
+    } else {
+        first = createMailPayments(online, grid, group, frame, row);
+        second = createOutletPayments(online, grid, group, frame, row);
+    }
+    QRadioButton* cd = createCDPayments(online, grid, group, frame, row);
+    if (QRadioButton* checked = first ? first : (second ? second : cd))
+        checked->setChecked(true);
+    return frame;
+}
+
+QRadioButton* KpWizPageOrderReceiveSelection::createMailPayments(bool online, QGridLayout* grid, QButtonGroup* group,
+                                                                 QFrame* frame, int& row)
+{
+    if (!online)
+        return nullptr;
+    return createPayments(QStringLiteral("MAIL"), QStringLiteral("MAIL"), QT_TR_NOOP("Delivery by mail"),
+                          QT_TR_NOOP("@Postzustellung"), amountFor(QStringLiteral("MAIL")), paymentRowCount, grid,
+                          group, frame, row);
+}
+
+QRadioButton* KpWizPageOrderReceiveSelection::createOutletPayments(bool online, QGridLayout* grid, QButtonGroup* group,
+                                                                   QFrame* frame, int& row)
+{
+    if (!online)
+        return nullptr;
+    return createPayments(QStringLiteral("OUTLET"), QStringLiteral("OUTLET"), QT_TR_NOOP("Take from store"),
+                          QT_TR_NOOP("@Filialabholung"), amountFor(QStringLiteral("OUTLET")), paymentRowCount, grid,
+                          group, frame, row);
+}
+
+QRadioButton* KpWizPageOrderReceiveSelection::createCDPayments(bool online, QGridLayout* grid, QButtonGroup* group,
+                                                               QFrame* frame, int& row)
+{
+    if (online)
+        return nullptr;
+    // A CD order is recorded as delivered by mail: its buttons carry the mail names.
+    return createPayments(QStringLiteral("CD"), QStringLiteral("MAIL"), QT_TR_NOOP("Payment method"),
+                          QT_TR_NOOP("@Zahlungsart"), amountFor(QStringLiteral("CD")), 6, grid, group, frame, row);
+}
+
+QRadioButton* KpWizPageOrderReceiveSelection::createPayments(const QString& kind, const QString& namePrefix,
+                                                             const char* english, const char* german,
+                                                             int amount, int rows, QGridLayout* grid,
+                                                             QButtonGroup* group, QFrame* frame, int& row)
+{
+    KpDeliveryMethods* methods = KpDeliveryMethods::instance();
+    if (!methods->hasThisReceive(kind, QString()))
+        return nullptr;
+    KpOrder* cart = order();
+    const bool different = cart && cart->differentDeliveryAddress();
+    const QStringList payments = methods->getPaymentsForDelivery(kind, amount, different, false);
+    if (payments.isEmpty()) {
+        grid->addWidget(createInvalidAmountLabel(amount, kind, different, frame), row, 2);
+        ++row;
+    } else {
+        auto* header = new QLabel(QStringLiteral("<qt><b>") + tr2(english, german)
+                                      + QStringLiteral("</b></qt>"),
+                                  frame);
+        grid->addWidget(header, row, 1, 1, 2);
+        ++row;
+    }
+    QRadioButton* first = nullptr;
+    for (int i = 0; i < rows && i < paymentRowCount; ++i) {
+        const PaymentRow& entry = paymentRows[i];
+        if (!payments.contains(QLatin1String(entry.payment)))
+            continue;
+        auto* button = new QRadioButton(tr2(entry.english, entry.german), frame);
+        button->setObjectName(namePrefix + QLatin1Char('/') + QLatin1String(entry.payment));
+        if (myFactory)
+            myFactory->makeActiveBaseColorWhite(button);
+        group->addButton(button);
+        grid->addWidget(button, row, 2);
+        ++row;
+        if (!first)
+            first = button;
+    }
+    grid->setRowMinimumHeight(row, 15);
+    ++row;
+    return first;
+}
+
+QString KpWizPageOrderReceiveSelection::invalidAmountText(int amount, const QString& delivery,
+                                                          bool differentDeliveryAddress)
+{
+    KpDeliveryMethods* methods = KpDeliveryMethods::instance();
+    // Payments exist for the amount but none of them with a different delivery address.
+    if (differentDeliveryAddress && !methods->getPaymentsForDelivery(delivery, amount, false, false).isEmpty())
+        return tr2(QT_TR_NOOP("No payment method is possible for this order with a different delivery address."),
+                   QT_TR_NOOP("@Für diese Bestellung mit abweichender Lieferadresse ist keine Zahlungsart möglich."));
+    const int lowest = methods->getPaymentsForDeliveryExtremalPriceLimit(delivery, differentDeliveryAddress, true);
+    const int highest = methods->getPaymentsForDeliveryExtremalPriceLimit(delivery, differentDeliveryAddress, false);
+    // A maximum of 0 is no upper bound.
+    if (amount < lowest && highest == 0)
+        return tr2(QT_TR_NOOP("Your order of %1 ist too %2. It has to be at least %3. Therefore, your order can not be "
+                              "processed."),
+                   QT_TR_NOOP("@Ihr Bestellumfang von %1 ist zu %2. Er muss mindestens %3 betragen. Deshalb kann Ihre "
+                              "Bestellung nicht ausgeführt werden."))
+            .arg(price(amount), tr2(QT_TR_NOOP("small"), QT_TR_NOOP("@klein")), price(lowest));
+    if (amount < lowest || (highest > 0 && amount > highest))
+        return tr2(QT_TR_NOOP("Your order of %1 ist too %2. It has to be between %3 and %4. Therefore, your order can "
+                              "not be processed."),
+                   QT_TR_NOOP("@Ihr Bestellumfang von %1 ist zu %2. Er muss zwischen %3 und %4 liegen. Deshalb kann "
+                              "Ihre Bestellung nicht ausgeführt werden."))
+            .arg(price(amount),
+                 amount < lowest ? tr2(QT_TR_NOOP("small"), QT_TR_NOOP("@klein")) : tr2(QT_TR_NOOP("large"), QT_TR_NOOP("@groß")),
+                 price(lowest), price(highest));
+    return tr2(QT_TR_NOOP("No payment method is possible for this order with a different delivery address."),
+               QT_TR_NOOP("@Für diese Bestellung mit abweichender Lieferadresse ist keine Zahlungsart möglich."));
+}
+
+QLabel* KpWizPageOrderReceiveSelection::createInvalidAmountLabel(int amount, const QString& delivery,
+                                                                 bool differentDeliveryAddress, QWidget* parent)
+{
+    auto* label = new QLabel(invalidAmountText(amount, delivery, differentDeliveryAddress), parent);
+    label->setObjectName(QStringLiteral("invalidAmountLabel"));
+    label->setWordWrap(true);
+    return label;
+}
+
+QString KpWizPageOrderReceiveSelection::getSelectedReceiveHowButtonName() const
+{
+    for (const QString& prefix : { QStringLiteral("MAIL/"), QStringLiteral("OUTLET/") }) {
+        for (const PaymentRow& entry : paymentRows) {
+            const QString name = prefix + QLatin1String(entry.payment);
+            auto* button = findChild<QRadioButton*>(name);
+            if (button && button->isChecked())
+                return name;
+        }
+    }
+    return QString();
+}
+
+QString KpWizPageOrderReceiveSelection::getSelectedDelivery() const
+{
+    const QString name = getSelectedReceiveHowButtonName();
+    const int slash = name.indexOf(QLatin1Char('/'));
+    return slash < 0 ? name : name.left(slash);
+}
+
+QString KpWizPageOrderReceiveSelection::getSelectedPayment() const
+{
+    const QString name = getSelectedReceiveHowButtonName();
+    const int slash = name.indexOf(QLatin1Char('/'));
+    return slash < 0 ? name : name.mid(slash + 1);
+}
+
+bool KpWizPageOrderReceiveSelection::isComplete() const
+{
+    return !getSelectedReceiveHowButtonName().isEmpty();
+}
+
+void KpWizPageOrderReceiveSelection::initializeFill()
+{
+    emit completeChanged();
+}
+
+qint8 KpWizPageOrderReceiveSelection::validate()
+{
+    KpOrder* cart = order();
+    if (!cart)
+        return 0;
+    cart->setStore(QString());
+    cart->setReceiveHow(getSelectedDelivery() == QLatin1String("MAIL") ? KpDeliveryMethods::MAIL
+                                                                        : KpDeliveryMethods::OUTLET);
+    const QString payment = getSelectedPayment();
+    for (const char* text : validateOrder) {
+        if (payment != QLatin1String(text))
+            continue;
+        for (const PaymentRow& entry : paymentRows) {
+            if (payment == QLatin1String(entry.payment))
+                cart->setPayment(entry.value);
+        }
+        if (payment == QLatin1String("PAYPAL"))
+            cart->paypalToken.clear();
+        return 2;
+    }
+    qWarning() << "KpWizPageOrderReceiveSelection::validatePage --- WARN No payment set.";
+    return 0;
+}
+
+int KpWizPageOrderReceiveSelection::nextStep() const
+{
+    KpOrder* cart = order();
+    QString word;
+    switch (cart ? cart->payment() : KpOrder::INVALID_PAYMENT) {
+    case KpOrder::DEBIT:
+        word = QStringLiteral("debit");
+        break;
+    case KpOrder::PAYPAL:
+        word = QStringLiteral("paypal");
+        break;
+    case KpOrder::CREDITCARD:
+        word = QStringLiteral("creditcard");
+        break;
+    default:
+        if (getSelectedDelivery() == QLatin1String("OUTLET"))
+            word = QStringLiteral("outlet");
+        break;
+    }
+    return config().next(word);
+}
+
+QSet<int> KpWizPageOrderReceiveSelection::possibleNextSteps() const
+{
+    if (progressType() == ProgressFinish)
+        return {};
+    const QString wizardKind = wizardOrderNet() ? QStringLiteral("Net") : QStringLiteral("CD");
+    KpDeliveryMethods* methods = KpDeliveryMethods::instance();
+    KpOrder* cart = order();
+    QSet<QString> words;
+    for (const auto& type : receiveTypes()) {
+        if (type.second != wizardKind || !methods->hasThisReceive(type.first, QString()))
+            continue;
+        const int amount = amountFor(type.first);
+        QStringList payments =
+            methods->getPaymentsForDelivery(type.first, amount, cart && cart->differentDeliveryAddress(), false);
+        for (const QString& special : specialPaymentTypes()) {
+            if (payments.removeAll(special) > 0)
+                words.insert(special.toLower());
+        }
+        if (!payments.isEmpty())
+            words.insert(type.first == QLatin1String("OUTLET") ? QStringLiteral("outlet") : QString());
+    }
+    QSet<int> steps;
+    for (const QString& word : qAsConst(words))
+        steps.insert(config().next(word));
+    return steps;
+}

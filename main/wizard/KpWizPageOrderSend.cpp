@@ -1,0 +1,436 @@
+#include "KpWizPageOrderSend.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDebug>
+#include <QtCore/QTimer>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QProgressDialog>
+#include <QtWidgets/QPushButton>
+
+#include <memory>
+
+#include "KpImageLoader.h"
+#include "KpImageReaper.h"
+#include "KpMessageBox.h"
+#include "KpNetworkError.h"
+#include "KpNetworking.h"
+#include "KpOfflineClientFactory.h"
+#include "KpOrder.h"
+#include "KpThread.h"
+#include "KpTR.h"
+#include "KpWizardOrderNet.h"
+
+namespace {
+
+KpWizPageOrderSendNet::ThreadMaker& threadMaker()
+{
+    static KpWizPageOrderSendNet::ThreadMaker maker;
+    return maker;
+}
+
+int sendDelay = 500;
+int closeDelay = 100;
+
+// TODO(main/net): the order server's upload thread (KpNetThread) is not on this branch yet;
+// until it is, a send page without a thread maker refuses to transmit.
+KpThread* defaultThread(bool, KpNetworking*, KpOrder*)
+{
+    qWarning() << "KpWizPageOrderSendNet --- WARNING: the upload thread is not available.";
+    return nullptr;
+}
+
+} // namespace
+
+// ---- sending --------------------------------------------------------------------------------
+
+void KpWizPageOrderSendNet::setThreadMaker(ThreadMaker maker)
+{
+    threadMaker() = std::move(maker);
+}
+
+void KpWizPageOrderSendNet::setStartDelay(int milliseconds)
+{
+    sendDelay = milliseconds;
+}
+
+KpWizPageOrderSendNet::KpWizPageOrderSendNet(const KpWizConfigPage& element, QWidget* parent)
+    : KpWizPageOrder(element, parent)
+{
+}
+
+KpWizPageOrderSendNet::KpWizPageOrderSendNet() = default;
+
+KpWizPageOrderSendNet::~KpWizPageOrderSendNet() = default;
+
+KpWizPageOrder* KpWizPageOrderSendNet::clone(const KpWizConfigPage& element, QWidget* parent)
+{
+    return new KpWizPageOrderSendNet(element, parent);
+}
+
+bool KpWizPageOrderSendNet::resume() const
+{
+    return config().type() == QLatin1String("send_resume");
+}
+
+qint8 KpWizPageOrderSendNet::validate()
+{
+    enableButtons(true);
+    if (myTransmitted) {
+        KpImageReaper::reapUnusedImages();
+        if (KpOrder* cart = order())
+            cart->setNeedsSave(false);
+    }
+    return 2;
+}
+
+void KpWizPageOrderSendNet::initialize()
+{
+    KpWizPageOrder::initialize();
+    initializeWidgetStates();
+    QTimer::singleShot(sendDelay, this, &KpWizPageOrderSendNet::transmitImages);
+}
+
+QWidget* KpWizPageOrderSendNet::createContentWidget()
+{
+    auto* content = new QWidget;
+    auto* row = new QHBoxLayout(content);
+    row->addSpacing(10);
+    auto* column = new QVBoxLayout;
+    row->addLayout(column);
+    row->addSpacing(10);
+    myPictureLabel = new QLabel(content);
+    myPictureLabel->setObjectName(QStringLiteral("pictureLabel"));
+    myPictureLabel->setAlignment(Qt::AlignCenter);
+    myPictureLabel->setWordWrap(true);
+    myPictureLabel->setMinimumSize(200, 150);
+    column->addWidget(myPictureLabel);
+    auto* optimize = new QLabel(KpTR::TRANSLATE(tr("Preparing products"), tr("@Vorbereiten der Produkte")), content);
+    optimize->setObjectName(QStringLiteral("optimizeLabel"));
+    column->addWidget(optimize);
+    myOptimizeBar = new QProgressBar(content);
+    myOptimizeBar->setObjectName(QStringLiteral("optimizeProgress"));
+    column->addWidget(myOptimizeBar);
+    column->addWidget(
+        new QLabel(KpTR::TRANSLATE(tr("Transferring picture"), tr("@Senden eines Bildes via Netz")), content));
+    myTransferBar = new QProgressBar(content);
+    myTransferBar->setObjectName(QStringLiteral("transferProgress"));
+    column->addWidget(myTransferBar);
+    column->addWidget(
+        new QLabel(KpTR::TRANSLATE(tr("Sending via internet"), tr("@Senden der Bilder via Netz")), content));
+    myNetworkBar = new QProgressBar(content);
+    myNetworkBar->setObjectName(QStringLiteral("networkProgress"));
+    column->addWidget(myNetworkBar);
+    column->addSpacing(10);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    const QString text = KpTR::TRANSLATE(tr("Stop transmission"), tr("@Übertragung abbrechen"));
+    QPushButton* stop = myFactory ? myFactory->createButton(text, content, "cancelSubmitImagesButton")
+                                  : new QPushButton(text, content);
+    stop->setObjectName(QStringLiteral("cancelSubmitImagesButton"));
+    connect(stop, &QPushButton::clicked, this, &KpWizPageOrderSendNet::cancelUpload);
+    buttons->addWidget(stop);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+    column->addStretch(1);
+    initializeWidgetStates();
+    return content;
+}
+
+void KpWizPageOrderSendNet::enableButtons(bool enable)
+{
+    if (myTransmitted && enable)
+        return;
+    if (KpWizardOwn* w = wizard()) {
+        w->button(KpWizardOwn::Back)->setEnabled(enable);
+        w->button(KpWizardOwn::Cancel)->setEnabled(enable);
+    }
+}
+
+void KpWizPageOrderSendNet::initializeWidgetStates()
+{
+    if (myPictureLabel)
+        myPictureLabel->setText(KpTR::TRANSLATE(
+            tr("<qt>Picture upload. Products will be prepared for transmission</qt>"),
+            tr("@<qt>Bilder upload. Zunächst werden die Produkte vorbereitet, danach die Bilder übertragen.</qt>")));
+    enableButtons(false);
+    for (QProgressBar* bar : { myOptimizeBar, myTransferBar, myNetworkBar }) {
+        if (bar)
+            bar->setValue(0);
+    }
+    QCoreApplication::processEvents();
+}
+
+void KpWizPageOrderSendNet::showUploadText(QString text)
+{
+    if (!myPictureLabel)
+        return;
+    myPictureLabel->setText(text);
+    myPictureLabel->repaint();
+}
+
+void KpWizPageOrderSendNet::showUploadImage(QString fileName)
+{
+    if (!myPictureLabel)
+        return;
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    KpImageLoader* loader = dot < 0 ? nullptr : KpImageLoader::loader(fileName.mid(dot + 1));
+    std::unique_ptr<QImage> thumb(loader ? loader->loadThumb(fileName, 200, 150, nullptr, nullptr, nullptr, nullptr)
+                                         : nullptr);
+    if (!thumb || thumb->isNull()) {
+        myPictureLabel->setText(QString());
+        return;
+    }
+    myPictureLabel->setPixmap(QPixmap::fromImage(*thumb));
+    myPictureLabel->repaint();
+}
+
+void KpWizPageOrderSendNet::cancelUpload()
+{
+    if (!myThread)
+        return;
+    myStopRequested = true;
+    myThread->cancel();
+    showUploadText(KpTR::TRANSLATE(tr("Transmission stopped ... please be patient"),
+                                   tr("@Übertragung wird abgebrochen ... bitte etwas Geduld")));
+}
+
+bool KpWizPageOrderSendNet::transmitImages()
+{
+    KpWizardOrderNet* w = wizardOrderNet();
+    KpOrder* cart = order();
+    if (!w || !cart || myThread || myTransmitted)
+        return true;
+    enableButtons(false);
+    KpNetworking* net = w->networking();
+    connect(cart, &KpOrder::imageOptimized, myOptimizeBar, &QProgressBar::setValue, Qt::UniqueConnection);
+    connect(net, &KpNetworking::imageSize, myTransferBar, &QProgressBar::setMaximum, Qt::UniqueConnection);
+    connect(net, &KpNetworking::imageProgress, myTransferBar, &QProgressBar::setValue, Qt::UniqueConnection);
+    connect(net, &KpNetworking::uploadTotalBytes, myNetworkBar, &QProgressBar::setMaximum, Qt::UniqueConnection);
+    connect(net, &KpNetworking::uploadProgress, myNetworkBar, &QProgressBar::setValue, Qt::UniqueConnection);
+    connect(net, &KpNetworking::uploadImage, this, &KpWizPageOrderSendNet::showUploadImage, Qt::UniqueConnection);
+    connect(net, &KpNetworking::uploadText, this, &KpWizPageOrderSendNet::showUploadText, Qt::UniqueConnection);
+    connect(w, &QDialog::rejected, this, &KpWizPageOrderSendNet::cancelUpload, Qt::UniqueConnection);
+    initializeWidgetStates();
+    myStopRequested = false;
+    if (resume())
+        net->setResume();
+    myThread = threadMaker() ? threadMaker()(resume(), net, cart) : defaultThread(resume(), net, cart);
+    if (!myThread) {
+        enableButtons(true);
+        return true;
+    }
+    if (!resume()) {
+        QString errorText;
+        const bool prepared = cart->createOptimizedImages(myThread, &errorText);
+        if (!prepared) {
+            qDebug() << "KpWizPageOrderSendNet::transmitImages --- createOptimizedImages failed. Aborting.";
+            delete myThread;
+            myThread = nullptr;
+            w->reactOnFailureCreateOrderFiles(errorText);
+            return false;
+        }
+        // Stopped while preparing (by the customer, or by the cart for lack of disc space):
+        // nothing is sent.
+        if (myThread->cancelled()) {
+            delete myThread;
+            myThread = nullptr;
+            if (KpNetworkError* error = net->getNetworkErrorObject())
+                error->raise(myStopRequested ? 906 : 700);
+            enableButtons(true);
+            showNetworkError(*net, KpNetworking::ServerError);
+            return true;
+        }
+    }
+    myThread->start(QThread::InheritPriority);
+    myThread->waitAndProcessEvents();
+    const bool failed = net->errorOccured();
+    delete myThread;
+    myThread = nullptr;
+    if (failed) {
+        enableButtons(true);
+        showNetworkError(*net, KpNetworking::ServerError);
+        return true;
+    }
+    if (myPictureLabel)
+        myPictureLabel->setText(QString());
+    myTransferBar->setValue(myTransferBar->maximum());
+    myNetworkBar->setValue(myNetworkBar->maximum());
+    QCoreApplication::processEvents();
+    myTransmitted = true;
+    emit completeChanged();
+    if (KpWizardOwn* shell = wizard())
+        shell->onButtonClicked(KpWizardOwn::Progress);
+    initializeWidgetStates();
+    enableButtons(true);
+    return true;
+}
+
+// ---- closing --------------------------------------------------------------------------------
+
+void KpWizPageOrderSendClose::setStartDelay(int milliseconds)
+{
+    closeDelay = milliseconds;
+}
+
+KpWizPageOrderSendClose::KpWizPageOrderSendClose(const KpWizConfigPage& element, QWidget* parent)
+    : KpWizPageOrder(element, parent)
+{
+}
+
+KpWizPageOrderSendClose::KpWizPageOrderSendClose() = default;
+
+KpWizPageOrderSendClose::~KpWizPageOrderSendClose()
+{
+    delete myProgress;
+}
+
+KpWizPageOrder* KpWizPageOrderSendClose::clone(const KpWizConfigPage& element, QWidget* parent)
+{
+    return new KpWizPageOrderSendClose(element, parent);
+}
+
+bool KpWizPageOrderSendClose::isComplete() const
+{
+    return myResult != KpNetworking::NoAnswer;
+}
+
+qint8 KpWizPageOrderSendClose::validate()
+{
+    if (myResult != KpNetworking::NoAnswer) {
+        if (KpOrder* cart = order())
+            cart->setNeedsSave(false);
+    }
+    return 2;
+}
+
+void KpWizPageOrderSendClose::initialize()
+{
+    KpWizPageOrder::initialize();
+    QTimer::singleShot(closeDelay, this, &KpWizPageOrderSendClose::closeOrder);
+}
+
+QWidget* KpWizPageOrderSendClose::createContentWidget()
+{
+    myProgress = createProgressDialog(100);
+    myProgress->setLabelText(KpTR::TRANSLATE(tr("Finishing order ..."), tr("@Abschliessen des Auftrages ...")));
+    myProgress->setValue(0);
+    myProgress->show();
+    auto* content = new QWidget;
+    auto* row = new QHBoxLayout(content);
+    row->setSpacing(10);
+    auto* column = new QVBoxLayout;
+    row->addLayout(column);
+    row->addSpacing(10);
+    auto* uploaded = new QLabel(
+        KpTR::TRANSLATE(tr("<qt>Your order data and images have been uploaded successfully.<br>Your data is now being "
+                           "checked.<br>This may take some minutes.</qt>"),
+                        tr("@<qt>Ihre Bestelldaten und Bilder sind erfolgreich übertragen worden.<br>Ihr Auftrag wird "
+                           "nun geprüft.<br>Dies kann einige Minuten dauern.</qt>")),
+        content);
+    auto* patience = new QLabel(KpTR::TRANSLATE(tr("Please have some patience while we finish your order."),
+                                                tr("@Bitte haben Sie etwas Geduld, während wir Ihre Bestellung "
+                                                   "abschließen.")),
+                                content);
+    for (QLabel* label : { uploaded, patience }) {
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        label->setMinimumSize(200, 150);
+    }
+    column->addWidget(uploaded);
+    column->addSpacing(30);
+    column->addWidget(patience);
+    column->addSpacing(10);
+    auto* empty = new QHBoxLayout;
+    empty->addStretch();
+    empty->addStretch();
+    column->addLayout(empty);
+    column->addStretch(1);
+    return content;
+}
+
+int KpWizPageOrderSendClose::nextStep() const
+{
+    if (myProgress)
+        myProgress->hide();
+    if (myResult == KpNetworking::OfferChanged)
+        return config().next(QStringLiteral("offer_changed"));
+    return config().next();
+}
+
+QSet<int> KpWizPageOrderSendClose::possibleNextSteps() const
+{
+    return { config().next(QStringLiteral("offer_changed")) };
+}
+
+void KpWizPageOrderSendClose::checkSuccess(KpNetworking& networking, KpNetworking::NetworkSuccess success)
+{
+    myResult = showNetworkError(networking, success);
+}
+
+void KpWizPageOrderSendClose::closeOrder()
+{
+    KpWizardOrderNet* w = wizardOrderNet();
+    KpOrder* cart = order();
+    if (!w || !cart)
+        return;
+    KpNetworking* net = w->networking();
+    for (;;) {
+        if (myProgress) {
+            myProgress->show();
+            myProgress->setValue(myProgress->maximum() - 1);
+        }
+        repaint();
+        QCoreApplication::processEvents();
+        myResult = net->verifyOrder(cart, 2);
+        if (myResult != KpNetworking::ServerError)
+            break;
+        // A server error does not place the order: the customer may try again or leave the
+        // order unfinished (the cart keeps its needs-save flag and the resume data).
+        std::unique_ptr<KpPLUGIN::KpMessageBox> box(net->getErrorMessageBox(this));
+        net->clearError();
+        bool retry = false;
+        if (box) {
+            box->setObjectName(QStringLiteral("networkErrorBox"));
+            box->setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
+            box->setDefaultButton(QMessageBox::Retry);
+            box->button(QMessageBox::Retry)->setText(KpTR::TRANSLATE(tr("Retry"), tr("@Wiederholen")));
+            box->button(QMessageBox::Cancel)->setText(KpTR::TRANSLATE(tr("Cancel"), tr("@Abbrechen")));
+            box->exec();
+            retry = box->clickedButton() == box->button(QMessageBox::Retry);
+        }
+        if (!retry) {
+            if (myProgress)
+                myProgress->hide();
+            if (KpWizardOwn* shell = wizard())
+                shell->onButtonClicked(KpWizardOwn::Cancel);
+            return;
+        }
+    }
+    myResult = showNetworkError(*net, myResult);
+    if (myResult == KpNetworking::NoAnswer) {
+        if (myProgress)
+            myProgress->hide();
+        KpPLUGIN::KpMessageBox box(
+            QMessageBox::NoIcon,
+            KpTR::TRANSLATE(tr("The server is currently unable to send an order completion confirmation. This doesn't "
+                               "have to mean that your order is lost. Maybe the order was successful and you will get "
+                               "an email with an approval in some minutes."),
+                            tr("@Der Server konnte derzeit keine Abschlussbestätigung Ihrer Bestellung senden. Dies "
+                               "muss nicht heißen, das Ihre Bestellung verloren gegangen ist. Möglicherweise war diese "
+                               "erfolgreich und Sie bekommen in einigen Minuten eine Bestätigungsmail.")),
+            QString(), QMessageBox::Ok, QMessageBox::Ok);
+        box.setObjectName(QStringLiteral("noAnswerBox"));
+        box.button(QMessageBox::Ok)->setText(KpTR::TRANSLATE(tr("Return to cart"), tr("@Zurück zum Warenkorb")));
+        box.exec();
+        emit completeChanged();
+        // The wizard is closed: nothing further runs on it.
+        if (KpWizardOwn* shell = wizard())
+            shell->onButtonClicked(KpWizardOwn::Cancel);
+        return;
+    }
+    emit completeChanged();
+    if (KpWizardOwn* shell = wizard())
+        shell->onButtonClicked(KpWizardOwn::Progress);
+}

@@ -1,0 +1,101 @@
+#ifndef KPWIZPAGEORDERSEND_H
+#define KPWIZPAGEORDERSEND_H
+
+#include "KpWizPageOrder.h"
+
+#include <functional>
+
+class KpThread;
+class QLabel;
+class QProgressBar;
+class QProgressDialog;
+
+// The sending page ("send_net", and "send_resume" for an interrupted upload): prepares the
+// cart's pictures and product files, then transmits the order and uploads the files in the
+// upload thread while the page shows three progress bars, the picture in transfer and a stop
+// button.  After a successful upload it presses Progress by itself.  No way back.
+class KpWizPageOrderSendNet : public KpWizPageOrder
+{
+    Q_OBJECT
+public:
+    // The upload thread of a run (resume flag, networking object, cart); owned by the page.
+    using ThreadMaker = std::function<KpThread*(bool resume, KpNetworking* networking, KpOrder* order)>;
+    // Replaces the upload thread (tests); empty: the order-server upload.
+    static void setThreadMaker(ThreadMaker maker);
+    // The pause between entering the page and the start of the transmission (500 ms).
+    static void setStartDelay(int milliseconds);
+
+    KpWizPageOrderSendNet(const KpWizConfigPage& element, QWidget* parent);
+    KpWizPageOrderSendNet();
+    ~KpWizPageOrderSendNet() override;
+
+    // Progress only after a successful upload.
+    bool isComplete() const override { return myTransmitted; }
+    qint8 validate() override;
+    // Every entry starts a new transmission after the start delay.
+    void initialize() override;
+    QWidget* createContentWidget() override;
+    bool canGoBackFromThisPage() const override { return false; }
+    KpWizPageOrder* clone(const KpWizConfigPage& element, QWidget* parent) override;
+
+    bool resume() const;
+    bool transmitted() const { return myTransmitted; }
+    // Back and Cancel of the wizard (nothing once transmitted and asked to enable).
+    void enableButtons(bool enable);
+    void initializeWidgetStates();
+
+public slots:
+    // The preparation and the upload; false when the preparation failed.
+    bool transmitImages();
+    void showUploadImage(QString fileName);
+    void showUploadText(QString text);
+    // Stops a running preparation or upload; nothing before the thread exists.
+    void cancelUpload();
+
+private:
+    QProgressBar* myOptimizeBar = nullptr;
+    QProgressBar* myTransferBar = nullptr;
+    QProgressBar* myNetworkBar = nullptr;
+    QLabel* myPictureLabel = nullptr;
+    KpThread* myThread = nullptr;
+    bool myTransmitted = false;
+    bool myStopRequested = false;
+};
+
+// The closing page ("order_closing"): asks the order server to close the order and moves on
+// by itself, to "next_offer_changed" when a voucher was used by another order meanwhile.
+// No way back.
+class KpWizPageOrderSendClose : public KpWizPageOrder
+{
+    Q_OBJECT
+public:
+    // The pause between entering the page and the close request (100 ms).
+    static void setStartDelay(int milliseconds);
+
+    KpWizPageOrderSendClose(const KpWizConfigPage& element, QWidget* parent);
+    KpWizPageOrderSendClose();
+    ~KpWizPageOrderSendClose() override;
+
+    bool isComplete() const override;
+    // The order is placed: the cart no longer needs saving.
+    qint8 validate() override;
+    void initialize() override;
+    QWidget* createContentWidget() override;
+    int nextStep() const override;
+    QSet<int> possibleNextSteps() const override;
+    bool canGoBackFromThisPage() const override { return false; }
+    KpWizPageOrder* clone(const KpWizConfigPage& element, QWidget* parent) override;
+
+    // The value through the networking error box; kept as the page's result.
+    void checkSuccess(KpNetworking& networking, KpNetworking::NetworkSuccess success);
+    KpNetworking::NetworkSuccess result() const { return myResult; }
+
+public slots:
+    void closeOrder();
+
+private:
+    QProgressDialog* myProgress = nullptr;
+    KpNetworking::NetworkSuccess myResult = KpNetworking::ServerError;
+};
+
+#endif // KPWIZPAGEORDERSEND_H
