@@ -1,0 +1,389 @@
+// The last pages of an online order against a networking double: the offer with its server
+// steps and terms, the changed offer, the invoice with saving and printing, the sending page
+// with an upload thread double and the closing page with every answer of the server.
+#include <QtTest/QtTest>
+
+#include <QtPrintSupport/QPrinter>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+
+#include "CheckoutFixture.h"
+#include "KpCheckBox.h"
+#include "KpClock.h"
+#include "KpMessageBox.h"
+#include "KpSafeTextBrowser.h"
+#include "KpTestCart.h"
+#include "KpTestSupport.h"
+#include "KpWizPageOrderInvoice.h"
+#include "KpWizPageOrderSend.h"
+
+namespace {
+
+const QString serverDocument = QStringLiteral(
+    "<html><body><p>Head</p><!-- offer<p>Offer 12,00</p>offer --><!-- invoice<p>Invoice ###</p>invoice -->"
+    "</body></html>");
+
+// send (2), closing (3, changed offer at 5), invoice (4, final), changed offer (5, on to 4)
+const QString sendGraph = QStringLiteral("<page type=\"debug\" step=\"1\"/>"
+                                         "<page type=\"%1\" step=\"2\"/>"
+                                         "<page type=\"order_closing\" step=\"3\" next=\"4\" next_offer_changed=\"5\"/>"
+                                         "<page type=\"invoice_confirm\" step=\"4\" is_final=\"true\"/>"
+                                         "<page type=\"invoice_changed\" step=\"5\" next=\"4\" must_confirm_agb=\"false\"/>");
+
+} // namespace
+
+class TestOfferSend : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<KpTestUiEnvironment> env;
+    std::unique_ptr<KpWizardOrderNet> wizard;
+    FakeNet* net = nullptr;
+
+    KpWizardOrderNet* online(const QString& pages, const QString& extra = QStringLiteral("<shipmentbase>server</shipmentbase>"))
+    {
+        wizard.reset();
+        env.reset(new KpTestUiEnvironment(extra + QStringLiteral("<wizard type=\"net\">%1</wizard>").arg(pages)));
+        KpTestSupport::freshCart();
+        wizard.reset(KpWizardOrderNet::tryNew(KpOrder::instance(), nullptr, {}));
+        net = new FakeNet;
+        net->serverData = serverDocument;
+        wizard->setNetworking(net);
+        wizard->priceListUpdated = true;
+        wizard->setResult(-1);
+        return wizard.get();
+    }
+    void progress() { wizard->onButtonClicked(KpWizardOwn::Progress); }
+    KpWizPageOrder* page() const { return wizard->pageOrder(wizard->currentId()); }
+    // The step of the page shown.
+    int step() const { return page() ? page()->step() : 0; }
+
+private slots:
+    void initTestCase()
+    {
+        KpTestSupport::useTestHome(KpTestSupport::scratchPath(QStringLiteral("home")));
+        KpClock::setSleeper([](int) { QThread::msleep(2); });
+        KpWizPageOrderSendNet::setStartDelay(0);
+        KpWizPageOrderSendClose::setStartDelay(0);
+    }
+    void cleanup()
+    {
+        wizard.reset();
+        env.reset();
+        KpPLUGIN::KpMessageBox::setAnswerPolicy({});
+        KpWizPageOrderSendNet::setThreadMaker({});
+        KpWizPageOrderInvoiceConfirm::setFileChooser({});
+        KpWizPageOrderInvoiceConfirm::setPrinterChooser({});
+    }
+
+    // ---- the offer -----------------------------------------------------------------------------
+
+    void offerSteps()
+    {
+        online(QStringLiteral("<page type=\"debug\" step=\"1\"/><page type=\"invoice_offer\" step=\"2\"/>"
+                              "<page type=\"debug\" step=\"3\"/>"));
+        KpOrder* cart = KpOrder::instance();
+        progress();
+        QCOMPARE(step(), 2);
+        QCOMPARE(net->calls, (QStringList{ "getShipmentCost", "verifyVoucher", "verifyPrice", "getOrderInvoice" }));
+        QCOMPARE(cart->transferFee(), 395);
+        QCOMPARE(cart->transferVATFee(), 395 * 1900.0 / 11900.0);
+        auto* offer = qobject_cast<KpWizPageOrderInvoiceOffer*>(page());
+        const QString shown = offer->invoiceDisplay()->toPlainText();
+        QVERIFY(shown.contains(QStringLiteral("Offer 12,00")));
+        QVERIFY(!shown.contains(QStringLiteral("Invoice")));
+        // the terms must be ticked on every entry
+        QVERIFY(!wizard->button(KpWizardOwn::Progress)->isEnabled());
+        QVERIFY(!offer->termsBox()->isLegal());
+        offer->termsBox()->click();
+        QVERIFY(wizard->button(KpWizardOwn::Progress)->isEnabled());
+        QVERIFY(offer->termsBox()->isLegal());
+        progress();
+        wizard->onButtonClicked(KpWizardOwn::Back);
+        QCOMPARE(step(), 2);
+        wizard->onButtonClicked(KpWizardOwn::Back);
+        progress();
+        QVERIFY(!offer->termsBox()->isChecked());
+        QVERIFY(!wizard->button(KpWizardOwn::Progress)->isEnabled());
+        QCOMPARE(net->calls.count(QStringLiteral("getOrderInvoice")), 2);
+    }
+
+    // A failing step keeps the wizard where it was, shows the error and asks nothing further.
+    void offerFailingStep_data()
+    {
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("shipping") << "getShipmentCost" << QStringList{ "getShipmentCost" };
+        QTest::newRow("vouchers") << "verifyVoucher" << QStringList{ "getShipmentCost", "verifyVoucher" };
+        QTest::newRow("price") << "verifyPrice" << QStringList{ "getShipmentCost", "verifyVoucher", "verifyPrice" };
+    }
+    void offerFailingStep()
+    {
+        QFETCH(QString, failing);
+        QFETCH(QStringList, calls);
+        online(QStringLiteral("<page type=\"debug\" step=\"1\"/><page type=\"invoice_offer\" step=\"2\"/>"));
+        net->failures.insert(failing, 14021);
+        KpTestSupport::boxTexts().clear();
+        KpTestSupport::answerBoxes(QMessageBox::Ok);
+        progress();
+        QCOMPARE(step(), 1);
+        QCOMPARE(net->calls, calls);
+        QCOMPARE(KpTestSupport::boxTexts().size(), 1);
+        QVERIFY(!net->errorOccured());
+    }
+
+    void offerWithoutServerShipping()
+    {
+        online(QStringLiteral("<page type=\"debug\" step=\"1\"/>"
+                              "<page type=\"invoice_offer\" step=\"2\" must_confirm_agb=\"false\"/>"),
+               QString());
+        KpOrder::instance()->setTransferFee(77, false);
+        progress();
+        QCOMPARE(net->calls, (QStringList{ "verifyVoucher", "verifyPrice", "getOrderInvoice" }));
+        auto* offer = qobject_cast<KpWizPageOrderInvoiceOffer*>(page());
+        QVERIFY(!offer->termsBox());
+        QVERIFY(offer->isComplete());
+    }
+
+    // The server's price differs: a warning with plain numbers, and the page is entered.
+    void offerPriceDifference()
+    {
+        online(QStringLiteral("<page type=\"debug\" step=\"1\"/><page type=\"invoice_offer\" step=\"2\"/>"));
+        net->serverPrice = 1234;
+        KpTestSupport::boxTexts().clear();
+        KpTestSupport::answerBoxes(QMessageBox::Ok);
+        progress();
+        QCOMPARE(step(), 2);
+        QCOMPARE(KpTestSupport::boxTexts().size(), 1);
+        const QString text = KpTestSupport::boxTexts().first();
+        QVERIFY(text.startsWith(QStringLiteral("Different price.|")));
+        QVERIFY2(text.contains(QStringLiteral("Server: 12.34 EUR <br>")) || text.contains(QStringLiteral("Server: 12,34 EUR <br>")),
+                 qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("EUR EUR")));
+    }
+
+    void changedOfferFetchesAgain()
+    {
+        online(QStringLiteral("<page type=\"debug\" step=\"1\"/>"
+                              "<page type=\"invoice_changed\" step=\"2\"/><page type=\"debug\" step=\"3\"/>"));
+        progress();
+        QCOMPARE(step(), 2);
+        QVERIFY(page()->findChild<QLabel*>(QStringLiteral("changedLabel")));
+        QVERIFY(!page()->canGoBackFromThisPage());
+        QCOMPARE(net->calls, QStringList{ "getOrderInvoice" });
+        // a failing fetch still enters and shows what the cart holds
+        wizard->onButtonClicked(KpWizardOwn::Back);
+        net->failures.insert(QStringLiteral("getOrderInvoice"), 999);
+        KpTestSupport::answerBoxes(QMessageBox::Ok);
+        progress();
+        QCOMPARE(step(), 2);
+        QCOMPARE(net->calls.count(QStringLiteral("getOrderInvoice")), 2);
+        QVERIFY(qobject_cast<KpWizPageOrderInvoice*>(page())->invoiceDisplay()->toPlainText().contains(QStringLiteral("Offer")));
+    }
+
+    void confirmSavesAndPrints()
+    {
+        online(QStringLiteral("<page type=\"debug\" step=\"1\"/><page type=\"invoice_confirm\" step=\"2\"/>"
+                              "<page type=\"debug\" step=\"3\"/>"));
+        KpOrder* cart = KpOrder::instance();
+        cart->setServerOrderData(serverDocument + QStringLiteral("<p>ref ###</p>"));
+        cart->setInvoiceNumber(QStringLiteral("R-77"));
+        progress();
+        auto* confirm = qobject_cast<KpWizPageOrderInvoiceConfirm*>(page());
+        QVERIFY(confirm);
+        QCOMPARE(confirm->progressType(), KpWizPageOwn::ProgressCommit);
+        const QString text = confirm->invoice();
+        QVERIFY(text.contains(QStringLiteral("Invoice R-77")));
+        QVERIFY(text.contains(QStringLiteral("ref R-77")));
+        QVERIFY(text.contains(QStringLiteral("offer -->")));
+        // saving: the chooser's file gets the document; a cancelled chooser writes nothing
+        const QString target = KpTestSupport::scratchPath(QStringLiteral("receipt.html"));
+        QString caption;
+        KpWizPageOrderInvoiceConfirm::setFileChooser(
+            [&](QWidget*, const QString& c, const QString& start, const QString& filter) {
+                caption = c;
+                return start.endsWith(QStringLiteral("/Bildbestellung.html")) && filter == QStringLiteral("*.html")
+                    ? target
+                    : QString();
+            });
+        confirm->findChild<QPushButton*>(QStringLiteral("savebon"))->click();
+        QCOMPARE(caption, QStringLiteral("Save receipt "));
+        QCOMPARE(KpTestSupport::readText(target), text);
+        // printing into a PDF
+        const QString pdf = KpTestSupport::scratchPath(QStringLiteral("receipt.pdf"));
+        QFile::remove(pdf);
+        bool accept = false;
+        KpWizPageOrderInvoiceConfirm::setPrinterChooser([&](QPrinter& printer, QWidget*, const QString& title) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return accept && title == QStringLiteral("Print receipt");
+        });
+        confirm->printInvoice();
+        QVERIFY(!QFile::exists(pdf));
+        accept = true;
+        confirm->findChild<QPushButton*>(QStringLiteral("printbon"))->click();
+        QVERIFY(KpTestSupport::readFile(pdf).startsWith("%PDF"));
+    }
+
+    // ---- sending and closing -------------------------------------------------------------------
+
+    // The whole road from the send page: thread, progress, closing, invoice.
+    void sendAndClose()
+    {
+        online(sendGraph.arg(QStringLiteral("send_net")));
+        KpOrder* cart = KpOrder::instance();
+        cart->setNeedsSave(true);
+        KpWizPageOrderSendNet::setThreadMaker([this](bool resume, KpNetworking* networking, KpOrder*) {
+            auto* thread = new FakeThread;
+            thread->resume = resume;
+            thread->body = [networking](FakeThread*) {
+                emit networking->uploadTotalBytes(2);
+                emit networking->uploadProgress(0);
+                emit networking->uploadProgress(1);
+                emit networking->uploadProgress(3);
+            };
+            return thread;
+        });
+        progress();
+        QCOMPARE(step(), 2);
+        // the page before was made a commit page; Back is closed on the send page
+        QVERIFY(!wizard->button(KpWizardOwn::Back)->isEnabled());
+        QTRY_COMPARE(step(), 4);
+        QCOMPARE(net->calls, QStringList{ "verifyOrder" });
+        QVERIFY(!cart->needsSaveFlag());
+        auto* confirm = qobject_cast<KpWizPageOrderInvoiceConfirm*>(page());
+        QVERIFY(confirm->invoiceDisplay()->toPlainText().contains(QStringLiteral("Invoice R-2026-17")));
+        auto* send = qobject_cast<KpWizPageOrderSendNet*>(wizard->pageOrder(2));
+        QVERIFY(send->transmitted());
+        QCOMPARE(send->findChild<QProgressBar*>(QStringLiteral("optimizeProgress"))->value(), 0); // reset afterwards
+    }
+
+    // A stop while the cart prepares the pictures starts no upload: error 906, Back and
+    // Cancel enabled, and a new entry starts over.
+    void stopDuringPreparation()
+    {
+        online(sendGraph.arg(QStringLiteral("send_net")));
+        int threads = 0;
+        bool started = false;
+        KpWizPageOrderSendNet::setThreadMaker([&](bool, KpNetworking*, KpOrder*) {
+            ++threads;
+            auto* thread = new FakeThread;
+            thread->body = [&started](FakeThread*) { started = true; };
+            return thread;
+        });
+        KpWizPageOrderSendNet* send = qobject_cast<KpWizPageOrderSendNet*>(wizard->pageOrder(2));
+        QMetaObject::Connection stop =
+            connect(KpOrder::instance(), &KpOrder::imageOptimized, send, &KpWizPageOrderSendNet::cancelUpload);
+        KpTestSupport::boxTexts().clear();
+        KpTestSupport::answerBoxes(QMessageBox::Ok);
+        progress();
+        QTRY_COMPARE(KpTestSupport::boxTexts().size(), 1);
+        QVERIFY(KpTestSupport::boxTexts().first().contains(QStringLiteral("[906]")));
+        QVERIFY(!started);
+        QCOMPARE(step(), 2);
+        QVERIFY(!send->isComplete());
+        QVERIFY(wizard->button(KpWizardOwn::Back)->isEnabled());
+        QVERIFY(wizard->button(KpWizardOwn::Cancel)->isEnabled());
+        QVERIFY(!net->errorOccured());
+        disconnect(stop);
+        wizard->onButtonClicked(KpWizardOwn::Back);
+        progress();
+        QTRY_COMPARE(step(), 4);
+        QCOMPARE(threads, 2);
+        QVERIFY(started);
+    }
+
+    // A failed upload shows its error and stays; the stop button before a thread does nothing.
+    void failedUploadStays()
+    {
+        online(sendGraph.arg(QStringLiteral("send_net")));
+        KpWizPageOrderSendNet::setThreadMaker([](bool, KpNetworking* networking, KpOrder*) {
+            auto* thread = new FakeThread;
+            auto* fake = static_cast<FakeNet*>(networking);
+            thread->body = [fake](FakeThread*) { fake->error.raise(701); };
+            return thread;
+        });
+        auto* send = qobject_cast<KpWizPageOrderSendNet*>(wizard->pageOrder(2));
+        KpTestSupport::boxTexts().clear();
+        KpTestSupport::answerBoxes(QMessageBox::Ok);
+        KpWizPageOrderSendNet::setStartDelay(60000);
+        progress();
+        KpWizPageOrderSendNet::setStartDelay(0);
+        send->cancelUpload(); // no thread yet
+        QVERIFY(send->transmitImages());
+        QCOMPARE(KpTestSupport::boxTexts().size(), 1);
+        QVERIFY(KpTestSupport::boxTexts().first().contains(QStringLiteral("[701]")));
+        QVERIFY(!send->isComplete());
+        QCOMPARE(step(), 2);
+        QVERIFY(wizard->button(KpWizardOwn::Back)->isEnabled());
+    }
+
+    void resumeSkipsPreparation()
+    {
+        online(sendGraph.arg(QStringLiteral("send_resume")));
+        bool resumed = false;
+        KpWizPageOrderSendNet::setThreadMaker([&](bool resume, KpNetworking*, KpOrder*) {
+            resumed = resume;
+            return new FakeThread;
+        });
+        int optimized = 0;
+        connect(KpOrder::instance(), &KpOrder::imageOptimized, this, [&](int) { ++optimized; });
+        progress();
+        QTRY_COMPARE(step(), 4);
+        QVERIFY(resumed);
+        QCOMPARE(optimized, 0);
+        QCOMPARE(net->calls, (QStringList{ "setResume", "verifyOrder" }));
+    }
+
+    // Closing: no answer cancels the wizard at once; a server error offers Retry or Cancel;
+    // 14050 leads to the changed offer.
+    void closing_data()
+    {
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("endStep");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("needsSave");
+        QTest::addColumn<int>("closeCalls");
+        QTest::newRow("closed") << QList<int>{ 1 } << int(QMessageBox::Ok) << 4 << -1 << false << 1;
+        QTest::newRow("no answer") << QList<int>{ 0 } << int(QMessageBox::Ok) << 3 << int(QDialog::Rejected) << true
+                                   << 1;
+        QTest::newRow("server error, retry") << QList<int>{ 2, 1 } << int(QMessageBox::Retry) << 4 << -1 << false << 2;
+        QTest::newRow("server error, cancel")
+            << QList<int>{ 2 } << int(QMessageBox::Cancel) << 3 << int(QDialog::Rejected) << true << 1;
+        QTest::newRow("voucher used") << QList<int>{ 3 } << int(QMessageBox::Ok) << 5 << -1 << false << 1;
+    }
+    void closing()
+    {
+        QFETCH(QList<int>, answers);
+        QFETCH(int, button);
+        QFETCH(int, endStep);
+        QFETCH(int, result);
+        QFETCH(bool, needsSave);
+        QFETCH(int, closeCalls);
+        online(sendGraph.arg(QStringLiteral("debug")));
+        for (int answer : answers)
+            net->closeAnswers << KpNetworking::NetworkSuccess(answer);
+        KpOrder::instance()->setNeedsSave(true);
+        KpTestSupport::boxTexts().clear();
+        KpTestSupport::answerBoxes(QMessageBox::StandardButton(button));
+        progress(); // the stand-in send page
+        progress(); // the closing page
+        QTRY_COMPARE(net->calls.count(QStringLiteral("verifyOrder")), closeCalls);
+        QTRY_COMPARE(step(), endStep);
+        QTest::qWait(20); // nothing further may happen after a rejection
+        QCOMPARE(step(), endStep);
+        QCOMPARE(wizard->result(), result);
+        QCOMPARE(KpOrder::instance()->needsSaveFlag(), needsSave);
+        QCOMPARE(net->calls.count(QStringLiteral("getOrderInvoice")), endStep == 5 ? 1 : 0);
+        if (answers.first() == 0)
+            QVERIFY(KpTestSupport::boxTexts().first().startsWith(QStringLiteral("The server is currently unable")));
+        else if (answers.first() != 1)
+            QVERIFY(KpTestSupport::boxTexts().first().contains(answers.first() == 3 ? QStringLiteral("[14050]")
+                                                                                    : QStringLiteral("[17000]")));
+    }
+};
+
+QTEST_MAIN(TestOfferSend)
+#include "tst_offersend.moc"
