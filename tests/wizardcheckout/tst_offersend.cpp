@@ -52,6 +52,7 @@ class TestOfferSend : public QObject
         wizard->setNetworking(net);
         wizard->priceListUpdated = true;
         wizard->setResult(-1);
+        wizard->currentPage()->initialize(); // what exec does
         return wizard.get();
     }
     void progress() { wizard->onButtonClicked(KpWizardOwn::Progress); }
@@ -158,7 +159,7 @@ private slots:
         QCOMPARE(KpTestSupport::boxTexts().size(), 1);
         const QString text = KpTestSupport::boxTexts().first();
         QVERIFY(text.startsWith(QStringLiteral("Different price.|")));
-        QVERIFY2(text.contains(QStringLiteral("Server: 12.34 EUR <br>")) || text.contains(QStringLiteral("Server: 12,34 EUR <br>")),
+        QVERIFY2(text.contains(QStringLiteral("Server: 12.34 EUR<p>")) || text.contains(QStringLiteral("Server: 12,34 EUR<p>")),
                  qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("EUR EUR")));
     }
@@ -234,7 +235,8 @@ private slots:
         online(sendGraph.arg(QStringLiteral("send_net")));
         KpOrder* cart = KpOrder::instance();
         cart->setNeedsSave(true);
-        KpWizPageOrderSendNet::setThreadMaker([this](bool resume, KpNetworking* networking, KpOrder*) {
+        cart->setServerOrderData(serverDocument);
+        KpWizPageOrderSendNet::setThreadMaker([](bool resume, KpNetworking* networking, KpOrder*) {
             auto* thread = new FakeThread;
             thread->resume = resume;
             thread->body = [networking](FakeThread*) {
