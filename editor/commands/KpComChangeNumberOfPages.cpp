@@ -5,6 +5,7 @@
 #include "KpComplexProduct.h"
 #include "KpGIPageGroup.h"
 #include "KpGScene.h"
+#include "KpLayoutWidget.h"
 
 namespace fun_040904 {
 
@@ -61,9 +62,8 @@ void KpComChangeNumberOfPages::doAction(bool redo)
             myProduct->addPageGroup(pageGroup, row++);
     }
     myDone = redo;
-    // TODO(editor/widgets): tell the editor widget the new page count
-    // (KpLayoutWidget::changedNumberOfPages with newNumberOfPages() or oldNumberOfPages()).
-    Q_UNUSED(myWidget);
+    if (myWidget)
+        myWidget->changedNumberOfPages(redo ? myNewNumberOfPages : myOldNumberOfPages);
 }
 
 } // namespace fun_040904

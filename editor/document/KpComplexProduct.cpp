@@ -13,6 +13,7 @@
 #include <QtGui/QUndoStack>
 #include <QtWidgets/QAbstractButton>
 
+#include "KpActionCommand.h"
 #include "KpComMovePage.h"
 #include "KpException.h"
 #include "KpGIPageGroup.h"
@@ -559,6 +560,47 @@ int KpComplexProduct::numberOfPages(const QMap<QString, QString>& properties)
     return ok ? pages : numberOfPagesDefault();
 }
 
+QStringList KpComplexProduct::numPagesList()
+{
+    return QStringList();
+}
+
+bool KpComplexProduct::setNumberOfPages(int pages)
+{
+    if (pages == numberOfPages())
+        return true;
+    qDebug().noquote() << QStringLiteral("KpComplexProduct::setNumberOfPages: no product found "
+                                         "for %1 pages, productID %2")
+                              .arg(pages)
+                              .arg(myProductID);
+    return false;
+}
+
+int KpComplexProduct::calculateNumberOfInletPages()
+{
+    return numberOfPages();
+}
+
+bool KpComplexProduct::addPageGroups(KpLayoutWidget*, int, bool)
+{
+    qWarning("KpComplexProduct::addPageGroups --- WARNING: pages cannot be added in this "
+             "build.");
+    return false;
+}
+
+bool KpComplexProduct::removePageGroups(KpLayoutWidget*, int, bool)
+{
+    qWarning("KpComplexProduct::removePageGroups --- WARNING: pages cannot be removed in this "
+             "build.");
+    return false;
+}
+
+void KpComplexProduct::rollDiceForAllPages(bool)
+{
+    qWarning("KpComplexProduct::rollDiceForAllPages --- WARNING: random layouts are not "
+             "available in this build.");
+}
+
 // ---- changes and undo ----------------------------------------------------------------------------------
 
 void KpComplexProduct::contentsChanged(KpGIPageGroup* pageGroup)
@@ -607,10 +649,13 @@ bool KpComplexProduct::changeRestrictionsToStandard(int standardRestrictions)
 
 void KpComplexProduct::deleteMenu()
 {
-    // TODO(editor/commands): the three delete actions through KpActionCommand::chooseAction
-    // with "What kind of elements do you want to remove?".
-    qWarning("KpComplexProduct::deleteMenu --- WARNING: the delete menu is not available in "
-             "this build.");
+    KpActionCommand::chooseAction(
+        KpProductPluginFacade::translate(
+            tr("What kind of elements do you want to remove?"),
+            tr("@Welche Elemente möchten Sie entfernen?")),
+        {new KpActionCommandRemoveBackgrounds(*this), new KpActionCommandRemoveFrames(*this),
+         new KpActionCommandRemoveImageContent(*this)},
+        *myUndoStack);
 }
 
 // ---- properties -------------------------------------------------------------------------------------------

@@ -33,6 +33,7 @@ class KpException;
 class KpGIImg;
 class KpGIPageGroup;
 class KpGScene;
+class KpLayoutWidget;
 class KpPage;
 class KpPageNumbering;
 class KpResourceMask;
@@ -101,6 +102,18 @@ public:
     virtual int numberOfPagesDefault() { return 0; }
     int numberOfPages(const QMap<QString, QString>& properties);
     int numberOfPages() { return numberOfPages(myProperties); }
+    // The page counts of the product's variants, switching to another variant, and adding or
+    // removing pages (counted in pages) through one undo command that tells the widget.
+    // TODO(editor/output): stand-ins until the page-count operations exist: no other
+    // variants, adding and removing refused.
+    virtual QStringList numPagesList();
+    virtual bool setNumberOfPages(int pages);
+    virtual int calculateNumberOfInletPages();
+    virtual bool addPageGroups(KpLayoutWidget* widget, int pages, bool atEnd);
+    virtual bool removePageGroups(KpLayoutWidget* widget, int pages, bool atEnd);
+    // Lays every page out anew from the product's style (one undo macro when pushed).
+    // TODO(editor/output): stand-in that changes nothing.
+    virtual void rollDiceForAllPages(bool push);
     virtual int lastNormalPagegroupIndex();
     virtual bool isMoveable(KpGIPageGroup* pageGroup) const;
     virtual void createMovePageCommand(int from, int to);

@@ -5,8 +5,12 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QUndoStack>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QGraphicsItem>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QStyleOptionGraphicsItem>
 
 #include "KpComDeleteItem.h"
@@ -44,12 +48,59 @@ void KpGIBase::prepareDelete()
 {
     if (myPreparedForDeletion)
         return;
-    if (myPropertiesDialog) {
-        myPropertiesDialog->setParent(nullptr);
-        delete myPropertiesDialog;
-        myPropertiesDialog = nullptr;
-    }
+    destroyPropertiesDialog();
     myPreparedForDeletion = true;
+}
+
+// ---- properties panel ------------------------------------------------------------------------
+
+void KpGIBase::editProperties()
+{
+    createPropertiesDialog();
+    if (myPropertiesDialog)
+        myPropertiesDialog->show();
+}
+
+void KpGIBase::createPropertiesDialog()
+{
+    if (myPropertiesDialog)
+        return;
+    myPropertiesDialog = new QDialog(QApplication::activeWindow(), Qt::WindowFlags());
+    const QString description = itemDescription();
+    myPropertiesDialog->setWindowTitle(
+        KpProductPluginFacade::translate(QObject::tr("Properties %0"),
+                                         QObject::tr("@Eigenschaften %0"))
+            .replace(QLatin1String("%0"), description));
+    auto* layout = new QVBoxLayout(myPropertiesDialog);
+    if (!description.isEmpty())
+        layout->addWidget(new QLabel(description, myPropertiesDialog));
+    if (QTabWidget* tabs = createPropertiesTabWidget())
+        layout->addWidget(tabs);
+}
+
+void KpGIBase::destroyPropertiesDialog()
+{
+    if (!myPropertiesDialog)
+        return;
+    QDialog* dialog = myPropertiesDialog;
+    myPropertiesDialog = nullptr;
+    dialog->setParent(nullptr);
+    delete dialog;
+}
+
+QTabWidget* KpGIBase::createPropertiesTabWidget()
+{
+    if (!myPropertiesDialog)
+        return nullptr;
+    auto* tabs = new QTabWidget(myPropertiesDialog);
+    // TODO(editor/interaction): the position fields and the restriction check boxes that
+    // commit at once; until then the two tabs are empty.
+    tabs->addTab(new QWidget(tabs), KpProductPluginFacade::translate(QObject::tr("Position"),
+                                                                     QObject::tr("@Position")));
+    tabs->addTab(new QWidget(tabs),
+                 KpProductPluginFacade::translate(QObject::tr("Restrictions"),
+                                                  QObject::tr("@Einschränkungen")));
+    return tabs;
 }
 
 // ---- drawing -----------------------------------------------------------------------------------

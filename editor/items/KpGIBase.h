@@ -24,6 +24,7 @@
 
 class QDialog;
 class QGraphicsItem;
+class QTabWidget;
 class QGraphicsSceneDragDropEvent;
 class QGraphicsSceneMouseEvent;
 class QPainter;
@@ -113,6 +114,12 @@ public:
     virtual QString toolTipText() const { return QString(); }
     virtual QString itemDescription() const { return QString(); }
     virtual QRectF dragRect() { return selectionRect(); }
+    // The item's properties panel (kept by the item until destroyPropertiesDialog or until
+    // the item goes): made on the first call, then shown.
+    virtual void editProperties();
+    virtual void createPropertiesDialog();
+    virtual void destroyPropertiesDialog();
+    virtual QTabWidget* createPropertiesTabWidget();
 
     // ---- statics -------------------------------------------------------------------------
     static KpGIBase* tryNew(const QDomElement& element, KpGIPageGroup& pageGroup);
@@ -149,6 +156,7 @@ public:
     bool changeRestrictionsToStandard(int restrictions);
     void appendVLXmlElement(QDomElement& parent, KpPage* page);
 
+    QDialog* propertiesDialog() const { return myPropertiesDialog; }
     const KpVarnLayoutElement& element() const { return myElement; }
     const QVector<int>& pageIDs() const { return myPageIDs; }
     int fixedOnPage() const { return myFixedOnPage; }

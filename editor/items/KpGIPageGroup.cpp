@@ -372,6 +372,52 @@ void KpGIPageGroup::deleteSelectedItem()
         item->removeFromScene();
 }
 
+void KpGIPageGroup::frameSelectedItem()
+{
+    // TODO(editor/items): a framed item (KpGIFrame) opens its frame editor (editFrame).
+}
+
+void KpGIPageGroup::editSelectedTextItem()
+{
+    // TODO(editor/text): a simple text (UserType + 2) opens its font choice (chooseFont).
+}
+
+void KpGIPageGroup::setSelectedTextItemColor()
+{
+    // TODO(editor/text): a simple text (UserType + 2) opens its colour choice.
+}
+
+void KpGIPageGroup::selectedImgFitsFrame(bool)
+{
+    // TODO(editor/items): the first image box of the selection (or the box of a selected
+    // picture content) fits its picture (fitImgContent(fitIn, true, true)).
+}
+
+void KpGIPageGroup::filterSelectedItem()
+{
+    // TODO(editor/items): the image box (or the box around the selected item) opens its
+    // filter editor (editFilter).
+}
+
+void KpGIPageGroup::optimizeSelectedImageItem()
+{
+    // TODO(editor/items): the image box (or the box of a selected picture content) optimises
+    // its picture (optimizeImageItem).
+}
+
+void KpGIPageGroup::addImageFrame()
+{
+    // TODO(editor/items): addItem of a new empty image box (KpGIImg) of this page group.
+    qWarning("KpGIPageGroup::addImageFrame --- WARNING: image boxes are not available in this "
+             "build.");
+}
+
+void KpGIPageGroup::addTextFrame()
+{
+    // TODO(editor/text): addItem of a new text box (useTextBox) or simple text.
+    qWarning("KpGIPageGroup::addTextFrame --- WARNING: texts are not available in this build.");
+}
+
 // ---- depth order -------------------------------------------------------------------------------------------
 
 QGraphicsItem* KpGIPageGroup::immediateZNeighbor(bool up, QGraphicsItem* gi) const
@@ -572,6 +618,44 @@ int KpGIPageGroup::whereToApplyChangesQuestionDialog()
     if (box.clickedButton() == thisPage)
         return 2;
     return 1;
+}
+
+void KpGIPageGroup::applyTextChangeToOtherTexts(
+    KpGIBase* text, bool colourChange, const std::function<QUndoCommand*(KpGIBase*)>& makeCommand)
+{
+    KpComplexProduct* document = product();
+    if (!text || !document || (colourChange && isInTouchMode()))
+        return;
+    const int answer = whereToApplyChangesQuestionDialog();
+    if (answer != 2 && answer != 4)
+        return;
+    const KpPage* page = text->locatedOnPage();
+    const QList<KpGIPageGroup*> groups =
+        answer == 4 ? document->pageGroupList() : QList<KpGIPageGroup*>{this};
+    QList<QUndoCommand*> commands;
+    for (KpGIPageGroup* group : groups) {
+        KpGScene* scene = group ? group->kpgscene() : nullptr;
+        if (!scene)
+            continue;
+        const QList<QGraphicsItem*> all = scene->items(Qt::AscendingOrder);
+        for (QGraphicsItem* gi : all) {
+            if (gi->type() != UserType + 2)
+                continue;
+            KpGIBase* other = toKpGIBase(gi, false);
+            if (!other || (answer == 2 && !other->locatedOnPage(page)))
+                continue;
+            if (QUndoCommand* command = makeCommand(other))
+                commands << command;
+        }
+    }
+    // One user action, one undo step (the texts of all pages are dozens of commands).
+    if (commands.isEmpty())
+        return;
+    QUndoStack* stack = document->undoStack();
+    stack->beginMacro(QStringLiteral("textChanges"));
+    for (QUndoCommand* command : commands)
+        stack->push(command);
+    stack->endMacro();
 }
 
 } // namespace fun_040904

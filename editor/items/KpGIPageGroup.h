@@ -11,9 +11,12 @@
 #include <QtGui/QFont>
 #include <QtWidgets/QGraphicsRectItem>
 
+#include <functional>
+
 #include "KpGIBase.h"
 
 class QIcon;
+class QUndoCommand;
 
 namespace fun_040904 {
 
@@ -97,6 +100,15 @@ public:
     void selectedItemCangesZ(bool step, bool up);
     void selectedItemTurns(bool clockwise);
     void deleteSelectedItem();
+    void frameSelectedItem();
+    void editSelectedTextItem();
+    void setSelectedTextItemColor();
+    void selectedImgFitsFrame(bool fitIn);
+    void filterSelectedItem();
+    void optimizeSelectedImageItem();
+    // New items pushed through the undo stack.
+    void addImageFrame();
+    void addTextFrame();
 
     // Depth order.
     void itemCangesZ(KpGIBase* item, bool step, bool up);
@@ -105,6 +117,12 @@ public:
 
     void selectBackgroundColor();
     int whereToApplyChangesQuestionDialog();
+    // After the user changed the font or colour of a simple text: asks where else the change
+    // goes and pushes, for each simple text on the same page (answer 2) or in the whole
+    // product (answer 4), the command made by makeCommand, all in one macro "textChanges".
+    // A colour change asks nothing in touch mode. The texts' own forms (font, colour) call it.
+    void applyTextChangeToOtherTexts(KpGIBase* text, bool colourChange,
+                                     const std::function<QUndoCommand*(KpGIBase*)>& makeCommand);
 
     static const char* const myTagName;
 

@@ -7,6 +7,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTextStream>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QProgressDialog>
 #include <QtWidgets/QTabWidget>
@@ -27,6 +28,8 @@
 #include "KpThumbListView.h"
 #include "KpTouchBrowserWidget.h"
 #include "KpZoomSlider.h"
+
+#include "KpMessageBox.h"
 
 namespace fun_040904 {
 
@@ -322,6 +325,30 @@ void KpProductPluginFactory::insertModeGUI(QBoxLayout*, KpLayoutWidget*)
 void KpProductPluginFactory::insertOrientationGUI(QBoxLayout*, KpLayoutWidget*) {}
 
 void KpProductPluginFactory::insertPageSizeGUI(QBoxLayout*, KpLayoutWidget*) {}
+
+QMessageBox* KpProductPluginFactory::createChangeNumberOfPagesBox(int, int change)
+{
+    const QString n = QString::number(change < 0 ? -change : change);
+    const QString text =
+        change < 0 ? KpProductPluginFacade::translate(tr("Deleting %1 pages."),
+                                                      tr("@%1 Seiten werden gelöscht."))
+                   : KpProductPluginFacade::translate(tr("Adding %1 pages."),
+                                                      tr("@%1 Seiten werden hinzugefügt."));
+    const QString question =
+        change < 0
+            ? KpProductPluginFacade::translate(tr("Where do you want to delete  %1 pages?"),
+                                               tr("@Wo möchten Sie die %1 Seiten entfernen?"))
+            : KpProductPluginFacade::translate(tr("Where do you want to add %1 pages?"),
+                                               tr("@Wo möchten Sie %1 Seiten hinzufügen?"));
+    auto* box = new KpPLUGIN::KpMessageBox(
+        QMessageBox::Question, text.arg(n), question.arg(n),
+        QMessageBox::Ok | QMessageBox::Apply | QMessageBox::Cancel, QMessageBox::Ok);
+    box->button(QMessageBox::Ok)->setText(
+        KpProductPluginFacade::translate(tr("At the end"), tr("@Am Ende")));
+    box->button(QMessageBox::Apply)->setText(KpProductPluginFacade::translate(
+        tr("At the current position"), tr("@An aktueller Stelle")));
+    return box;
+}
 
 void KpProductPluginFactory::configureLayoutWidget(KpLayoutWidget* widget)
 {

@@ -21,6 +21,7 @@
 
 class QBoxLayout;
 class QComboBox;
+class QMessageBox;
 class QGraphicsItem;
 class QProgressDialog;
 class QTabWidget;
@@ -126,6 +127,9 @@ public:
     virtual void configureLayoutWidget(KpLayoutWidget* widget);
     virtual QWidget* createHorizontalLine();
     virtual bool hasPreview();
+    // Asks where pages are added (change > 0) or removed (change < 0): Ok at the end, Apply
+    // at the current position, Cancel not at all. The caller owns the box.
+    virtual QMessageBox* createChangeNumberOfPagesBox(int pages, int change);
     // The resource-browser tabs built into the parent; the parent itself when there are none.
     virtual QWidget* createTabs(QWidget* parent);
 

@@ -4,6 +4,7 @@
 #include "KpGIBase.h"
 #include "KpGIPageGroup.h"
 #include "KpPage.h"
+#include "KpPageNumbering.h"
 #include "KpPluginConfig.h"
 #include "KpProductPluginFacade.h"
 #include "KpTouchEvent.h"
@@ -341,7 +342,13 @@ void KpGScene::drawForeground(QPainter* painter, const QRectF& rect)
     static const QBrush bleedBrush(bleedColor);
 
     QGraphicsScene::drawForeground(painter, rect);
-    // TODO(editor/document): the page numbering paints its numbers here (drawPageNumbers).
+    // A document without page numbering paints no numbers, but still its frames, selection
+    // and matching lines.
+    if (KpPageNumbering* numbering = myProduct->pageNumbering()) {
+        painter->save();
+        numbering->drawPageNumbers(*this, painter, rect);
+        painter->restore();
+    }
     if (myCurrentPageID != 0 || myIsPrinting)
         return;
     if (paintsDecoration())
@@ -406,6 +413,97 @@ void KpGScene::drawForeground(QPainter* painter, const QRectF& rect)
         painter->drawLine(*line);
     }
     painter->restore();
+}
+
+// --- magnets and matching lines -----------------------------------------------------------
+
+QMultiMap<KpGScene::MagnetRole, QRectF> KpGScene::magnetRects(const KpGIBase* item) const
+{
+    if (item && item == myMagnetItem)
+        return myKeptMagnetRects;
+    QMultiMap<MagnetRole, QRectF> result;
+    if (myPageGroup) {
+        const QList<QGraphicsItem*> children = myPageGroup->childItems();
+        for (QGraphicsItem* child : children) {
+            const KpGIBase* other = KpGIBase::toKpGIBase(child, true);
+            if (!other || other == item || other->isBackground())
+                continue;
+            result.insert(ItemMagnet, other->magnetRect());
+        }
+    }
+    for (const KpPage* p : myPages) {
+        if (!p)
+            continue;
+        const QRectF r = myProduct->printRect(p, this, false);
+        result.insert(PageMagnet, QRectF(r.x() + 0.01, r.y() + 0.01, r.width() - 0.02,
+                                         r.height() - 0.02));
+    }
+    return result;
+}
+
+void KpGScene::keepMagnetRects(const KpGIBase* item)
+{
+    myMagnetItem = nullptr;
+    myKeptMagnetRects = magnetRects(item);
+    myMagnetItem = item;
+}
+
+void KpGScene::forgetMagnetRects()
+{
+    myMagnetItem = nullptr;
+    myKeptMagnetRects.clear();
+}
+
+void KpGScene::calculatePrintRectsForMagnets(QRectF& inner, QRectF& outer, QRectF& middle) const
+{
+    bool first = true;
+    for (const KpPage* p : myPages) {
+        if (!p)
+            continue;
+        const QRectF in = myProduct->printRect(p, this, false);
+        const QRectF out = myProduct->printRect(p, this, true);
+        inner = first ? in : inner.united(in);
+        outer = first ? out : outer.united(out);
+        first = false;
+    }
+    if (first)
+        return;
+    middle = QRectF((inner.left() + outer.left()) / 2, (inner.top() + outer.top()) / 2,
+                    (inner.width() + outer.width()) / 2, (inner.height() + outer.height()) / 2);
+}
+
+void KpGScene::setMatchingLine(QLineF& member, const QLineF& line)
+{
+    if (member == line)
+        return;
+    const QLineF old = member;
+    member = line;
+    // Grown by the width of the line's pen: a vertical or horizontal line spans no area.
+    const double w = 1.0;
+    emit changed({QRectF(old.p1(), old.p2()).normalized().adjusted(-w, -w, w, w),
+                  QRectF(line.p1(), line.p2()).normalized().adjusted(-w, -w, w, w)});
+}
+
+void KpGScene::setXMatchingLine(const QLineF& line)
+{
+    setMatchingLine(myXMatchingLine, line);
+}
+
+void KpGScene::setXMatchingLine(double x, const QRectF& a, const QRectF& b)
+{
+    setXMatchingLine(
+        QLineF(x, qMin(a.top(), b.top()), x, qMax(a.top() + a.height(), b.top() + b.height())));
+}
+
+void KpGScene::setYMatchingLine(const QLineF& line)
+{
+    setMatchingLine(myYMatchingLine, line);
+}
+
+void KpGScene::setYMatchingLine(double y, const QRectF& a, const QRectF& b)
+{
+    setYMatchingLine(
+        QLineF(qMin(a.left(), b.left()), y, qMax(a.left() + a.width(), b.left() + b.width()), y));
 }
 
 // --- icon and images -----------------------------------------------------------------------

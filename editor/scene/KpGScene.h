@@ -3,6 +3,7 @@
 
 #include <QtCore/QLineF>
 #include <QtCore/QList>
+#include <QtCore/QMultiMap>
 #include <QtCore/QRectF>
 #include <QtCore/QSet>
 #include <QtCore/QVector>
@@ -35,6 +36,9 @@ class KpGScene : public QGraphicsScene
     Q_OBJECT
 
 public:
+    // The kinds of magnet rectangles: a page's print rectangle, another item's rectangle.
+    enum MagnetRole { PageMagnet = 1, ItemMagnet = 2 };
+
     // Picture qualities of image boxes (KpGIImgContent::Quality): 0 none, 1 thumbnail,
     // 2 preview, 3 original, 4 original reduced to the optimal resolution.
     using Quality = int;
@@ -127,6 +131,24 @@ public:
     KpGIBase* dragEnteredItem() const { return myDragEnteredItem; }
     void setDragEnteredItem(KpGIBase* item) { myDragEnteredItem = item; }
 
+    // ---- magnets and matching lines ----------------------------------------------------
+    // The rectangles an item snaps to while it is moved or resized: role 2, the magnet
+    // rectangles of the page group's other items (no backgrounds); role 1, the pages' print
+    // rectangles shrunk by 0.01. Role 1 comes first; within a role the newest first.
+    virtual QMultiMap<MagnetRole, QRectF> magnetRects(const KpGIBase* item) const;
+    // Keeps the magnet rectangles of the item from the press to the release of a drag, so a
+    // drag step does not grow with the number of items; magnetRects of that item answers the
+    // kept ones until forgetMagnetRects().
+    void keepMagnetRects(const KpGIBase* item);
+    void forgetMagnetRects();
+    // The united print rectangles (inner), the united outer ones and the rectangle half way
+    // between them; a scene without pages leaves the three as they are.
+    void calculatePrintRectsForMagnets(QRectF& inner, QRectF& outer, QRectF& middle) const;
+    // The striped lines that show where an item snapped; the null line shows none.
+    void setXMatchingLine(const QLineF& line);
+    void setXMatchingLine(double x, const QRectF& a, const QRectF& b);
+    void setYMatchingLine(const QLineF& line);
+    void setYMatchingLine(double y, const QRectF& a, const QRectF& b);
     const QLineF& xMatchingLine() const { return myXMatchingLine; }
     const QLineF& yMatchingLine() const { return myYMatchingLine; }
 
@@ -163,6 +185,12 @@ protected:
     KpGIBase* myDragEnteredItem;
     int myTouchCounter;
     mutable QSet<KpGIBase*> myItemsToDeleteLater;
+
+private:
+    void setMatchingLine(QLineF& member, const QLineF& line);
+
+    const KpGIBase* myMagnetItem = nullptr;
+    QMultiMap<MagnetRole, QRectF> myKeptMagnetRects;
 };
 
 } // namespace fun_040904

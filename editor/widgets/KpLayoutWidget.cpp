@@ -3,11 +3,13 @@
 #include "KpComplexProduct.h"
 #include "KpException.h"
 #include "KpGIBase.h"
+#include "KpDialogs.h"
 #include "KpGIPageGroup.h"
 #include "KpGScene.h"
 #include "KpGView.h"
 #include "KpPluginConfig.h"
 #include "KpLumoraInterface.h"
+#include "KpPageNumberingDialog.h"
 #include "KpProductPluginFacade.h"
 #include "KpProductPluginFactory.h"
 #include "KpTouchBrowserWidget.h"
@@ -22,13 +24,17 @@
 #include <QtGui/QPainter>
 #include <QtGui/QUndoStack>
 #include <QtWidgets/QAbstractSlider>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStyleOption>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
+#include <memory>
 
 namespace fun_040904 {
 
@@ -49,6 +55,50 @@ QString translate(const char* english, const char* german)
                                                                QObject::tr(german));
 }
 
+// Kinds of layout items by their graphics item type.
+const int simpleTextType = QGraphicsItem::UserType + 2;
+const int imageBoxType = QGraphicsItem::UserType + 3;
+const int pictureContentType = QGraphicsItem::UserType + 4;
+const int colorAreaType = QGraphicsItem::UserType + 5;
+
+// TODO(editor/items): what frame items (KpGIFrame: canEditFrame, its KpFrame) and image
+// boxes (KpGIImg: filter, canApplyFullFilter) answer; until those kinds exist no item has a
+// frame or a filter.
+bool frameCanBeEdited(QGraphicsItem*)
+{
+    return false;
+}
+
+bool carriesFrame(QGraphicsItem*)
+{
+    return false;
+}
+
+bool hasFilter(QGraphicsItem*)
+{
+    return false;
+}
+
+bool boxCanApplyFullFilter(QGraphicsItem*)
+{
+    return false;
+}
+
+bool boxHoldsPicture(QGraphicsItem* box)
+{
+    const QList<QGraphicsItem*> children = box->childItems();
+    for (QGraphicsItem* child : children)
+        if (child->type() == pictureContentType)
+            return true;
+    return false;
+}
+
+void selectText(QComboBox* box, const QString& text)
+{
+    const QSignalBlocker blocker(box);
+    box->setCurrentIndex(box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
 } // namespace
 
 KpLayoutWidget::KpLayoutWidget(QWidget* parent) : QWidget(parent)
@@ -58,6 +108,7 @@ KpLayoutWidget::KpLayoutWidget(QWidget* parent) : QWidget(parent)
 
 KpLayoutWidget::~KpLayoutWidget()
 {
+    destroySelectedItemPropertiesWidget();
     if (myView)
         myView->setKpgscene(nullptr);
     delete myProduct;
@@ -99,6 +150,7 @@ void KpLayoutWidget::setProduct(KpComplexProduct* product)
         if (myThumbsView)
             myThumbsView->setModel(nullptr);
         myCurrentPageGroup = 0;
+        destroySelectedItemPropertiesWidget();
         delete myProduct;
     }
     const QList<KpGIPageGroup*> groups = product->pageGroupList();
@@ -108,8 +160,14 @@ void KpLayoutWidget::setProduct(KpComplexProduct* product)
     myProduct = product;
     emit newProduct(product);
 
-    // TODO(editor/document): the page-count selector is filled with the document's
-    // numPagesList and set to its numberOfPages once page counts exist.
+    if (myNumPagesBox) {
+        const QSignalBlocker blocker(myNumPagesBox);
+        myNumPagesBox->clear();
+        const QStringList counts = product->numPagesList();
+        myNumPagesBox->addItems(counts);
+        myNumPagesBox->setEnabled(counts.size() >= 2);
+    }
+    setNumberOfPages(product->numberOfPages());
 
     QUndoStack* stack = product->undoStack();
     connect(stack, &QUndoStack::canUndoChanged, this, &KpLayoutWidget::canUndoChanged);
@@ -208,8 +266,11 @@ void KpLayoutWidget::loadProduct(const QString& productID, const QDir& container
     if (KpPluginConfig::instance()->abortOrderOnStructureMismatch() && !product->isWellFormed()) {
         qWarning() << "KpLayoutWidget::loadProduct WARN Product ill-formed. Trying to find a "
                       "matching product ID.";
-        // TODO(editor/document): switch to the variant with calculateNumberOfInletPages
-        // pages (setNumberOfPages) once page counts exist; until then nothing is repaired.
+        const int pages = product->calculateNumberOfInletPages();
+        qDebug() << "KpLayoutWidget::loadProduct calculatedPageNumber=" << pages;
+        qDebug() << "KpLayoutWidget::loadProduct numberPages=" << product->numberOfPages();
+        if (product->setNumberOfPages(pages))
+            setNumberOfPages(pages);
         if (product->isWellFormed()) {
             KpMessageBox::msgBox(
                 QMessageBox::Warning, translate("Product repaired.", "@Produkt repariert."),
@@ -346,8 +407,8 @@ void KpLayoutWidget::setCurrentScene(int n)
     if (!myInPreviewMode)
         setInitialZoom();
     rescaleView();
-    // TODO(editor/chrome): updatePreview in preview mode; the properties window follows the
-    // selection (updateSelectedItemPropertiesWidget).
+    // TODO(editor/chrome): updatePreview in preview mode.
+    updateSelectedItemPropertiesWidget();
 }
 
 void KpLayoutWidget::turn(bool forward)
@@ -377,7 +438,386 @@ void KpLayoutWidget::selectFromThumbs(const QModelIndex& current, const QModelIn
 
 void KpLayoutWidget::sceneSelectionChanged()
 {
-    // TODO(editor/chrome): the selection signals of the tool actions.
+    if (!myView || !myView->scene())
+        return;
+    updateSelectedItemPropertiesWidget();
+    emitSelectionSignals();
+}
+
+void KpLayoutWidget::emitSelectionSignals()
+{
+    const QList<QGraphicsItem*> selected = myView->scene()->selectedItems();
+    if (selected.isEmpty()) {
+        emit itemSelected(false);
+        emit textItemSelected(false);
+        emit deletableItemSelected(false);
+        emit editableItemSelected(false);
+        emit canPressTurnButtons(false);
+        emit frameItemSelected(false);
+        emit frameSelected(false);
+        emit filterSelected(false);
+        emit colorSelected(false);
+        emit imageSelected(false);
+        emit canApplyFullFilter(false);
+    } else {
+        QGraphicsItem* gi = selected.first();
+        KpGIBase* item = KpGIBase::toKpGIBase(gi, true);
+        const bool framed = KpProductPluginFactory::instance()->toKpGIFrame(gi) != nullptr;
+        emit itemSelected(true);
+        emit frameItemSelected(framed && frameCanBeEdited(gi));
+        emit frameSelected(framed && carriesFrame(gi));
+        emit filterSelected(gi->type() == imageBoxType && hasFilter(gi));
+        emit colorSelected(gi->type() == colorAreaType);
+        bool image = false;
+        bool fullFilter = false;
+        if (gi->type() == imageBoxType) {
+            image = boxHoldsPicture(gi);
+            fullFilter = boxCanApplyFullFilter(gi);
+        } else if (gi->type() == pictureContentType) {
+            image = true;
+            QGraphicsItem* box = gi->parentItem();
+            fullFilter = box && box->type() == imageBoxType && boxCanApplyFullFilter(box);
+        }
+        emit deletableItemSelected(item && item->isRemovable());
+        if (item) {
+            emit editableItemSelected(item->allowEdit());
+            emit canPressTurnButtons(item->canTurn());
+        }
+        emit textItemSelected(gi->type() == simpleTextType);
+        if (item && item->isBackground())
+            emit itemSelected(false);
+        emit imageSelected(image);
+        emit canApplyFullFilter(fullFilter);
+    }
+
+    if (myProduct && myProduct->isMoveable(myProduct->pageGroupAt(myCurrentPageGroup - 1))) {
+        emit canMoveForward(myProduct->isMoveable(myProduct->pageGroupAt(myCurrentPageGroup - 2)));
+        emit canMoveBackward(myProduct->isMoveable(myProduct->pageGroupAt(myCurrentPageGroup)));
+    } else {
+        emit canMoveForward(false);
+        emit canMoveBackward(false);
+    }
+}
+
+// --- properties window ---------------------------------------------------------------------
+
+void KpLayoutWidget::editSelectedItemProperties()
+{
+    if (!myPropertiesWindow) {
+        myPropertiesWindow = new QWidget(this, Qt::Tool);
+        myPropertiesWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+        auto* layout = new QVBoxLayout(myPropertiesWindow);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    myPropertiesWindow->show();
+    updateSelectedItemPropertiesWidget();
+}
+
+void KpLayoutWidget::updateSelectedItemPropertiesWidget()
+{
+    if (!myView || !myPropertiesWindow)
+        return;
+    auto* scene = qobject_cast<KpGScene*>(myView->scene());
+    if (!scene)
+        return;
+    const QList<QGraphicsItem*> selected = scene->selectedItems();
+    KpGIBase* item = selected.isEmpty() ? static_cast<KpGIBase*>(scene->pageGroup())
+                                        : KpGIBase::toKpGIBase(selected.first(), true);
+    if (!item)
+        return;
+    item->createPropertiesDialog();
+    QDialog* panel = item->propertiesDialog();
+    if (!panel || panel == myPropertiesPanel.data())
+        return;
+    if (QDialog* shown = myPropertiesPanel.data()) {
+        // The same tab stays open when the new panel has it.
+        auto* oldTabs = shown->findChild<QTabWidget*>();
+        auto* newTabs = panel->findChild<QTabWidget*>();
+        if (oldTabs && newTabs) {
+            const QString current = oldTabs->tabText(oldTabs->currentIndex());
+            for (int i = 0; i < newTabs->count(); ++i) {
+                if (newTabs->tabText(i) == current) {
+                    newTabs->setCurrentIndex(i);
+                    break;
+                }
+            }
+        }
+        if (myPropertiesItem)
+            myPropertiesItem->destroyPropertiesDialog();
+    }
+    myPropertiesItem = item;
+    myPropertiesPanel = panel;
+    myPropertiesWindow->layout()->addWidget(panel);
+    panel->show();
+}
+
+void KpLayoutWidget::destroySelectedItemPropertiesWidget()
+{
+    if (!myPropertiesWindow)
+        return;
+    if (myPropertiesPanel && myPropertiesItem)
+        myPropertiesItem->destroyPropertiesDialog();
+    delete myPropertiesWindow;
+    myPropertiesWindow = nullptr;
+    myPropertiesItem = nullptr;
+    myPropertiesPanel = nullptr;
+}
+
+// --- tool actions --------------------------------------------------------------------------
+
+KpGIPageGroup* KpLayoutWidget::currentPageGroupItem() const
+{
+    return myProduct ? myProduct->pageGroupAt(myCurrentPageGroup - 1) : nullptr;
+}
+
+void KpLayoutWidget::itemToBack()
+{
+    if (KpGIPageGroup* group = currentPageGroupItem())
+        group->selectedItemCangesZ(false, false);
+}
+
+void KpLayoutWidget::itemToFront()
+{
+    if (KpGIPageGroup* group = currentPageGroupItem())
+        group->selectedItemCangesZ(false, true);
+}
+
+void KpLayoutWidget::itemToNeighborBack()
+{
+    if (KpGIPageGroup* group = currentPageGroupItem())
+        group->selectedItemCangesZ(true, false);
+}
+
+void KpLayoutWidget::itemToNeighborFront()
+{
+    if (KpGIPageGroup* group = currentPageGroupItem())
+        group->selectedItemCangesZ(true, true);
+}
+
+void KpLayoutWidget::turnCounterClockwise()
+{
+    if (KpGIPageGroup* group = currentPageGroupItem())
+        group->selectedItemTurns(false);
+}
+
+void KpLayoutWidget::turnClockwise()
+{
+    if (KpGIPageGroup* group = currentPageGroupItem())
+        group->selectedItemTurns(true);
+}
+
+void KpLayoutWidget::fitInFrame()
+{
+    if (KpGIPageGroup* group = currentPageGroupItem())
+        group->selectedImgFitsFrame(true);
+}
+
+void KpLayoutWidget::fitToFrame()
+{
+    if (KpGIPageGroup* group = currentPageGroupItem())
+        group->selectedImgFitsFrame(false);
+}
+
+void KpLayoutWidget::addImageFrame()
+{
+    if (KpGIPageGroup* group = currentPageGroupItem())
+        group->addImageFrame();
+}
+
+void KpLayoutWidget::addTextFrame()
+{
+    if (KpGIPageGroup* group = currentPageGroupItem())
+        group->addTextFrame();
+}
+
+void KpLayoutWidget::deleteSelectedItem()
+{
+    if (KpGIPageGroup* group = currentPageGroupItem())
+        group->deleteSelectedItem();
+}
+
+void KpLayoutWidget::frameSelectedItem()
+{
+    if (KpGIPageGroup* group = currentPageGroupItem())
+        group->frameSelectedItem();
+}
+
+void KpLayoutWidget::filterSelectedItem()
+{
+    if (KpGIPageGroup* group = currentPageGroupItem())
+        group->filterSelectedItem();
+}
+
+void KpLayoutWidget::editSelectedTextItem()
+{
+    if (KpGIPageGroup* group = currentPageGroupItem())
+        group->editSelectedTextItem();
+}
+
+void KpLayoutWidget::setSelectedTextItemColor()
+{
+    if (KpGIPageGroup* group = currentPageGroupItem())
+        group->setSelectedTextItemColor();
+}
+
+void KpLayoutWidget::optimizeSelectedImageItem()
+{
+    if (KpGIPageGroup* group = currentPageGroupItem())
+        group->optimizeSelectedImageItem();
+}
+
+void KpLayoutWidget::selectBackgroundColor()
+{
+    if (KpGIPageGroup* group = currentPageGroupItem())
+        group->selectBackgroundColor();
+}
+
+void KpLayoutWidget::editSelectedImageItem()
+{
+    if (!myView || !myView->scene())
+        return;
+    const QList<QGraphicsItem*> selected = myView->scene()->selectedItems();
+    if (selected.isEmpty())
+        return;
+    if (KpGIBase* item = KpGIBase::toKpGIBase(selected.first(), true))
+        item->editItem();
+}
+
+void KpLayoutWidget::deleteMenu()
+{
+    if (myProduct)
+        myProduct->deleteMenu();
+}
+
+void KpLayoutWidget::editPageNumbering()
+{
+    if (!myProduct)
+        return;
+    KpPageNumberingDialog dialog(QApplication::activeWindow(), *myProduct);
+    KpDialogs::exec(&dialog);
+}
+
+void KpLayoutWidget::rollDiceForAllPages()
+{
+    if (myProduct)
+        myProduct->rollDiceForAllPages(true);
+}
+
+void KpLayoutWidget::movePageForward()
+{
+    if (myProduct)
+        myProduct->createMovePageCommand(myCurrentPageGroup - 1, myCurrentPageGroup - 2);
+}
+
+void KpLayoutWidget::movePageBackward()
+{
+    if (myProduct)
+        myProduct->createMovePageCommand(myCurrentPageGroup - 1, myCurrentPageGroup);
+}
+
+void KpLayoutWidget::setIgnoreRestrictions(bool on)
+{
+    if (myProduct)
+        myProduct->setIgnoreRestrictions(on);
+}
+
+// --- page count ----------------------------------------------------------------------------
+
+void KpLayoutWidget::setNumPagesBox(QComboBox* box)
+{
+    myNumPagesBox = box;
+    if (box)
+        connect(box, &QComboBox::currentIndexChanged, this,
+                [this, box](int index) { changeNumPages(box->itemText(index)); });
+}
+
+void KpLayoutWidget::setNumberOfPages(int pages)
+{
+    if (myProduct && myProduct->setNumberOfPages(pages) && myNumPagesBox)
+        selectText(myNumPagesBox, QString::number(pages));
+}
+
+void KpLayoutWidget::changeNumPages(const QString& text)
+{
+    if (!myProduct)
+        return;
+    const int present = myProduct->numberOfPages();
+    const auto setBack = [this, present]() {
+        if (myNumPagesBox)
+            selectText(myNumPagesBox, QString::number(present));
+    };
+    const int d = text.toInt() - present;
+    if (d == 0) {
+        setBack();
+        return;
+    }
+    std::unique_ptr<QMessageBox> box(
+        KpProductPluginFactory::instance()->createChangeNumberOfPagesBox(present, d));
+    const int answer = box->exec();
+    if (answer != QMessageBox::Ok && answer != QMessageBox::Apply) {
+        setBack();
+        return;
+    }
+    const bool atEnd = answer == QMessageBox::Ok;
+    // Counted in pages: the document turns them into page groups of its inner kind.
+    const bool changed = d < 1 ? myProduct->removePageGroups(this, -d, atEnd)
+                               : myProduct->addPageGroups(this, d, atEnd);
+    if (!changed) {
+        KpMessageBox::msgBox(QMessageBox::Warning, translate("Error.", "@Fehler."),
+                             translate("Page numbering has not been changed.",
+                                       "@Änderung der Seitenzahl nicht durchgeführt."),
+                             QMessageBox::Ok, QMessageBox::Ok);
+        setBack();
+        return;
+    }
+    // TODO(editor/browsing): the page-template browsers get the new product ID
+    // (setProductIDsOfBrowsers).
+}
+
+void KpLayoutWidget::changedNumberOfPages(int pages)
+{
+    if (!myProduct)
+        return;
+    const int calculated = myProduct->calculateNumberOfInletPages();
+    if (myProduct->checkProductID() && calculated != pages) {
+        qWarning() << "KpLayoutWidget::changedNumberOfPages - calculated number of pages "
+                      "mismatch, using calculated value";
+        pages = calculated;
+    }
+    setNumberOfPages(pages);
+}
+
+// --- layout mode ---------------------------------------------------------------------------
+
+void KpLayoutWidget::setLayoutModeSelector(QComboBox* box)
+{
+    if (!box)
+        return;
+    myLayoutModeBox = box;
+    KpPluginConfig* config = KpPluginConfig::instance();
+    selectText(box, config->layoutModeName(config->layoutMode()));
+    connect(box, &QComboBox::currentIndexChanged, this,
+            [this, box](int index) { changeLayoutMode(box->itemText(index)); });
+}
+
+void KpLayoutWidget::changeLayoutMode(const QString& text)
+{
+    KpPluginConfig* config = KpPluginConfig::instance();
+    int mode = 0;
+    for (int candidate = KpPluginConfig::editable; candidate <= KpPluginConfig::theme;
+         ++candidate) {
+        if (config->layoutModeName(KpPluginConfig::LayoutMode(candidate)) == text) {
+            mode = candidate;
+            break;
+        }
+    }
+    myLayoutMode = mode;
+    // Layout mode 0 ("Fixed" of older settings) counts as editable, as when a page is shown.
+    const bool editable = mode == KpPluginConfig::editable || mode == 0;
+    emit pageGroupLayoutIsEditable(editable);
+    if (KpGScene* scene = getCurrentScene())
+        scene->setLayoutEditable(editable);
+    config->setLayoutMode(KpPluginConfig::LayoutMode(mode));
 }
 
 void KpLayoutWidget::sceneChanged()
@@ -387,8 +827,85 @@ void KpLayoutWidget::sceneChanged()
 
 void KpLayoutWidget::showOrHideProductSpecificGUI()
 {
-    // TODO(editor/chrome): the page-count and layout-mode selectors.
+    if (!myProduct)
+        return;
     showOrHideTurnButtons();
+    if (myLayoutModeBox && myLayoutModeLabel) {
+        KpPluginConfig* config = KpPluginConfig::instance();
+        const KpPluginConfig::LayoutMode mode =
+            myProduct->layoutStatusIsFixed() ? KpPluginConfig::fixed : config->layoutMode();
+        // A changed entry runs changeLayoutMode through the selector's signal.
+        myLayoutModeBox->setCurrentIndex(myLayoutModeBox->findText(
+            config->layoutModeName(mode), Qt::MatchExactly | Qt::MatchCaseSensitive));
+        myLayoutModeBox->show();
+        myLayoutModeLabel->show();
+    }
+    if (myProduct->isTheme()) {
+        for (QWidget* widget : {static_cast<QWidget*>(myLayoutModeBox),
+                                static_cast<QWidget*>(myLayoutModeLabel),
+                                static_cast<QWidget*>(myNumPagesBox),
+                                static_cast<QWidget*>(myNumPagesLabel)})
+            if (widget)
+                widget->hide();
+    }
+}
+
+void KpLayoutWidget::setButtonTurnBack(QPushButton* button)
+{
+    myTurnBackButton = button;
+    if (!button)
+        return;
+    // TODO(editor/widgets): in preview mode with a page-turn widget its pageDown.
+    connect(button, &QPushButton::clicked, this, &KpLayoutWidget::turnBack);
+    button->setEnabled(false);
+}
+
+void KpLayoutWidget::setButtonTurnForward(QPushButton* button)
+{
+    myTurnForwardButton = button;
+    if (!button)
+        return;
+    // TODO(editor/widgets): in preview mode with a page-turn widget its pageUp.
+    connect(button, &QPushButton::clicked, this, &KpLayoutWidget::turnForward);
+    button->setEnabled(false);
+}
+
+// --- mouse and touch mode ------------------------------------------------------------------
+
+void KpLayoutWidget::setTouchMode(bool touchMode)
+{
+    myTouchMode = touchMode;
+    updateMouseTouchMode();
+}
+
+void KpLayoutWidget::setTouchMode()
+{
+    setTouchMode(true);
+}
+
+void KpLayoutWidget::setMouseMode()
+{
+    setTouchMode(false);
+}
+
+void KpLayoutWidget::updateMouseTouchMode()
+{
+    if (myToolsWidget)
+        myToolsWidget->setVisible(!myTouchMode);
+    if (myBottomButtons)
+        myBottomButtons->setVisible(!myTouchMode);
+    if (myTouchToolsWidget)
+        myTouchToolsWidget->setVisible(myTouchMode);
+    if (myTouchBrowserWidget) {
+        myTouchBrowserWidget->setVisible(myTouchMode);
+        if (myTouchMode)
+            myTouchBrowserWidget->sync();
+    }
+    setWindowFlags(myTouchMode ? Qt::Window : Qt::Widget);
+    if (myTouchMode)
+        showFullScreen();
+    else
+        showNormal();
 }
 
 void KpLayoutWidget::showOrHideTurnButtons()
@@ -402,11 +919,6 @@ void KpLayoutWidget::showOrHideTurnButtons()
 
 void KpLayoutWidget::updateOrientationAPI() {}
 
-void KpLayoutWidget::setNumberOfPages(int pages)
-{
-    // TODO(editor/chrome): selects the entry of the page-count selector.
-    Q_UNUSED(pages);
-}
 
 // --- resource browsers --------------------------------------------------------------------
 

@@ -3,10 +3,12 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QModelIndex>
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 class QAbstractSlider;
 class QComboBox;
+class QDialog;
 class QLabel;
 class QListView;
 class QProgressDialog;
@@ -21,6 +23,7 @@ namespace fun_040904 {
 
 class KpComplexProduct;
 class KpGIBase;
+class KpGIPageGroup;
 class KpGScene;
 class KpGView;
 class KpTouchBrowserWidget;
@@ -84,7 +87,23 @@ public:
     void setCurrentScene(int number);
     void turn(bool forward);
     void setPixmapQuality(int quality);
+
+    // ---- tool actions ----------------------------------------------------------------------
+    // The page-count selector: filled by setProduct, a choice asks where to add or remove.
+    void setNumPagesBox(QComboBox* box);
     void setNumberOfPages(int pages);
+    // Called by the change-number-of-pages command after it changed the product.
+    void changedNumberOfPages(int pages);
+    void setLayoutModeSelector(QComboBox* box);
+    int layoutMode() const { return myLayoutMode; }
+    void setButtonTurnBack(QPushButton* button);
+    void setButtonTurnForward(QPushButton* button);
+    bool isInTouchMode() const { return myTouchMode; }
+    // The window with the properties of the selected item (null until first opened).
+    QWidget* propertiesWindow() const { return myPropertiesWindow; }
+    KpGIBase* propertiesItem() const { return myPropertiesItem; }
+    void updateSelectedItemPropertiesWidget();
+    void destroySelectedItemPropertiesWidget();
     bool checkCurrentProductForMissingResources();
     void rollbackUndoStack();
 
@@ -147,6 +166,38 @@ public slots:
     void sceneSelectionChanged();
     void sceneChanged();
 
+    void itemToBack();
+    void itemToFront();
+    void itemToNeighborBack();
+    void itemToNeighborFront();
+    void turnCounterClockwise();
+    void turnClockwise();
+    void fitInFrame();
+    void fitToFrame();
+    void addImageFrame();
+    void addTextFrame();
+    void deleteSelectedItem();
+    void deleteMenu();
+    void frameSelectedItem();
+    void filterSelectedItem();
+    void editSelectedTextItem();
+    void setSelectedTextItemColor();
+    void editSelectedImageItem();
+    void optimizeSelectedImageItem();
+    void selectBackgroundColor();
+    void editPageNumbering();
+    void rollDiceForAllPages();
+    void movePageForward();
+    void movePageBackward();
+    void setIgnoreRestrictions(bool on);
+    void editSelectedItemProperties();
+    void changeNumPages(const QString& text);
+    void changeLayoutMode(const QString& text);
+    void setTouchMode(bool touchMode);
+    void setTouchMode();
+    void setMouseMode();
+    void updateMouseTouchMode();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -166,10 +217,17 @@ protected:
     KpTurnOverWidget* myTurnOverWidget = nullptr;
     QWidget* myPropertiesWindow = nullptr;
     KpGIBase* myPropertiesItem = nullptr;
+    // The panel shown in the properties window: it goes with its item, so a null panel
+    // means myPropertiesItem may be gone too.
+    QPointer<QDialog> myPropertiesPanel;
     bool myTouchMode = false;
     QLabel* myLeftPageLabel = nullptr;
     QLabel* myRightPageLabel = nullptr;
     bool myChangedSinceLoad = false;
+
+    // The page group shown (null without a product).
+    KpGIPageGroup* currentPageGroupItem() const;
+    void emitSelectionSignals();
 
 private slots:
     void documentChanged();

@@ -1,0 +1,220 @@
+// The delete menu: the choice dialog, what each action removes and tells the user, and that
+// a removal is one undo step.
+
+#include "KpActionCommand.h"
+#include "KpComBase.h"
+#include "KpComplexProduct.h"
+#include "KpEditorTestSupport.h"
+#include "KpGIPageGroup.h"
+#include "KpGScene.h"
+#include "KpPage.h"
+#include "KpTestRectItem.h"
+
+#include <QtGui/QUndoStack>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QRadioButton>
+#include <QtTest/QTest>
+
+using namespace fun_040904;
+using KpEditorTestSupport::boxTexts;
+
+namespace {
+
+class CountedAction : public KpActionCommand
+{
+public:
+    CountedAction(KpComplexProduct& product, const QString& name)
+        : KpActionCommand(product, name)
+    {
+    }
+    ~CountedAction() override { ++destroyed; }
+    QList<KpComBase*> createCommands() override
+    {
+        asked << name();
+        return {};
+    }
+    static int destroyed;
+    static QStringList asked;
+};
+int CountedAction::destroyed = 0;
+QStringList CountedAction::asked;
+
+// Chooses the radio button with that index and accepts; records what the dialog offered.
+std::function<int(QDialog*)> choose(int index, QStringList* offered = nullptr,
+                                    bool* firstChecked = nullptr)
+{
+    return [=](QDialog* dialog) {
+        const QList<QRadioButton*> buttons = dialog->findChildren<QRadioButton*>();
+        if (offered) {
+            if (QLabel* label = dialog->findChild<QLabel*>())
+                *offered << label->text();
+            for (QRadioButton* button : buttons)
+                *offered << button->text();
+        }
+        if (firstChecked)
+            *firstChecked = !buttons.isEmpty() && buttons.first()->isChecked();
+        if (index < 0)
+            return int(QDialog::Rejected);
+        buttons.at(index)->setChecked(true);
+        return int(QDialog::Accepted);
+    };
+}
+
+} // namespace
+
+class tst_KpDeleteMenu : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void dialogOffersTheThreeActions();
+    void removesBackgroundsAsOneStep();
+    void nothingToRemove_data();
+    void nothingToRemove();
+    void cancelRemovesNothing();
+    void chooseActionDeletesEveryAction();
+
+private:
+    KpGIPageGroup* makeGroup();
+
+    std::unique_ptr<KpEditorHost> myEnv;
+    std::shared_ptr<KpScriptedDialogs> myDialogs;
+    KpComplexProduct* myProduct = nullptr;
+};
+
+void tst_KpDeleteMenu::init()
+{
+    myEnv = std::make_unique<KpEditorHost>();
+    myDialogs = KpScriptedDialogs::install();
+    KpEditorTestSupport::answerBoxes(QMessageBox::Ok);
+    boxTexts().clear();
+    myProduct = new KpComplexProduct(QDir(myEnv->tree.newContainer("delete.cpr")), "5001");
+}
+
+void tst_KpDeleteMenu::cleanup()
+{
+    delete myProduct;
+    myDialogs.reset();
+    KpScriptedDialogs::uninstall();
+    KpEditorTestSupport::stopAnsweringBoxes();
+    myEnv.reset();
+}
+
+KpGIPageGroup* tst_KpDeleteMenu::makeGroup()
+{
+    auto* group = new KpGIPageGroup(*myProduct, QRectF(0, 0, 200, 100),
+                                    {KpPage(QRectF(0, 0, 100, 100), KpPage::inlet_left),
+                                     KpPage(QRectF(100, 0, 100, 100), KpPage::inlet_right)},
+                                    2);
+    myProduct->addPageGroup(group, myProduct->rowCount());
+    return group;
+}
+
+void tst_KpDeleteMenu::dialogOffersTheThreeActions()
+{
+    makeGroup();
+    QStringList offered;
+    bool firstChecked = false;
+    myDialogs->dialogs << choose(-1, &offered, &firstChecked);
+    myProduct->deleteMenu();
+    QCOMPARE(offered, (QStringList{"What kind of elements do you want to remove?",
+                                   "Remove all Backgrounds", "Remove all Frames and Shadows",
+                                   "Remove all Images from Image Boxes"}));
+    QVERIFY(firstChecked);
+}
+
+void tst_KpDeleteMenu::removesBackgroundsAsOneStep()
+{
+    KpGIPageGroup* first = makeGroup();
+    KpGIPageGroup* second = makeGroup();
+    QList<KpTestRectItem*> removable;
+    for (KpGIPageGroup* group : {first, first, second}) {
+        auto* item = new KpTestRectItem(QRectF(0, 0, 100, 100), group);
+        item->setBackground(true);
+        removable << item;
+    }
+    auto* fixed = new KpTestRectItem(QRectF(100, 0, 100, 100), second);
+    fixed->setBackground(true);
+    fixed->setRemovable(false);
+    auto* picture = new KpTestRectItem(QRectF(10, 10, 20, 20), first);
+
+    QUndoStack* stack = myProduct->undoStack();
+    myDialogs->dialogs << choose(0);
+    myProduct->deleteMenu();
+
+    QCOMPARE(boxTexts(), (QStringList{"There are backgrounds you cannot remove.|",
+                                      "3 backgrounds are removed.|"}));
+    QCOMPARE(stack->count(), 1);
+    QCOMPARE(stack->text(0), QString());
+    for (KpTestRectItem* item : removable)
+        QVERIFY(!item->toGI()->scene());
+    QVERIFY(fixed->toGI()->scene());
+    QVERIFY(picture->toGI()->scene());
+
+    stack->undo();
+    QCOMPARE(removable.at(0)->toGI()->parentItem(), first->toGI());
+    QCOMPARE(removable.at(1)->toGI()->parentItem(), first->toGI());
+    QCOMPARE(removable.at(2)->toGI()->parentItem(), second->toGI());
+    stack->redo();
+    QVERIFY(!removable.at(2)->toGI()->scene());
+}
+
+void tst_KpDeleteMenu::nothingToRemove_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("backgrounds") << 0 << "There is no background to remove.|";
+    QTest::newRow("frames") << 1 << "There is no frame nor shadow to remove.|";
+    QTest::newRow("pictures") << 2 << "There is no image to remove from a box.|";
+}
+
+void tst_KpDeleteMenu::nothingToRemove()
+{
+    QFETCH(int, action);
+    QFETCH(QString, message);
+    KpGIPageGroup* group = makeGroup();
+    new KpTestRectItem(QRectF(10, 10, 20, 20), group);
+    myDialogs->dialogs << choose(action);
+    myProduct->deleteMenu();
+    QCOMPARE(boxTexts(), QStringList{message});
+    QCOMPARE(myProduct->undoStack()->count(), 0);
+}
+
+void tst_KpDeleteMenu::cancelRemovesNothing()
+{
+    KpGIPageGroup* group = makeGroup();
+    auto* background = new KpTestRectItem(QRectF(0, 0, 100, 100), group);
+    background->setBackground(true);
+    myDialogs->dialogs << choose(-1);
+    myProduct->deleteMenu();
+    QVERIFY(boxTexts().isEmpty());
+    QCOMPARE(myProduct->undoStack()->count(), 0);
+    QVERIFY(background->toGI()->scene());
+}
+
+void tst_KpDeleteMenu::chooseActionDeletesEveryAction()
+{
+    CountedAction::destroyed = 0;
+    CountedAction::asked.clear();
+    myDialogs->dialogs << choose(1);
+    // The chosen action answers no command: nothing is pushed; both actions are gone.
+    QVERIFY(!KpActionCommand::chooseAction(
+        "?", {new CountedAction(*myProduct, "a"), new CountedAction(*myProduct, "b")},
+        *myProduct->undoStack()));
+    QCOMPARE(CountedAction::asked, QStringList{"b"});
+    QCOMPARE(CountedAction::destroyed, 2);
+    QCOMPARE(myProduct->undoStack()->count(), 0);
+
+    // Cancelled: nobody is asked, every action is deleted all the same.
+    CountedAction::destroyed = 0;
+    QVERIFY(!KpActionCommand::chooseAction("?", {new CountedAction(*myProduct, "c")},
+                                           *myProduct->undoStack()));
+    QCOMPARE(CountedAction::asked, QStringList{"b"});
+    QCOMPARE(CountedAction::destroyed, 1);
+}
+
+QTEST_MAIN(tst_KpDeleteMenu)
+#include "tst_KpDeleteMenu.moc"
