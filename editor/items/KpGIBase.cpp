@@ -105,31 +105,10 @@ QTabWidget* KpGIBase::createPropertiesTabWidget()
 
 // ---- drawing -----------------------------------------------------------------------------------
 
-void KpGIBase::drawSelectionRect(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
-{
-    // TODO(editor/interaction): handles, drop frame and quality mark of the selection.
-    const QGraphicsItem* gi = toGI();
-    if (!painter || !gi || !gi->isSelected())
-        return;
-    painter->save();
-    QPen pen(Qt::blue);
-    pen.setCosmetic(true);
-    painter->setPen(pen);
-    painter->setBrush(Qt::NoBrush);
-    painter->drawRect(selectionRect());
-    painter->restore();
-}
-
 QRectF KpGIBase::boundingRectGI() const
 {
     const double margin = widthMarker() * (isInTouchMode() ? 2.0 : 1.0);
     return selectionRect().adjusted(-margin, -margin, margin, margin);
-}
-
-void KpGIBase::turn(bool)
-{
-    // TODO(editor/interaction): the quarter turn of an item.
-    qWarning("KpGIBase::turn --- WARNING: turning items is not available in this build.");
 }
 
 // ---- removal and checks ----------------------------------------------------------------------------

@@ -27,6 +27,8 @@ class QGraphicsItem;
 class QTabWidget;
 class QGraphicsSceneDragDropEvent;
 class QGraphicsSceneMouseEvent;
+class QKeyEvent;
+class QPainterPath;
 class QPainter;
 class QStyleOptionGraphicsItem;
 class QWidget;
@@ -114,6 +116,28 @@ public:
     virtual QString toolTipText() const { return QString(); }
     virtual QString itemDescription() const { return QString(); }
     virtual QRectF dragRect() { return selectionRect(); }
+    // ---- gestures: press, move (with magnets), resize, rotate, release, arrow keys -------
+    virtual void setStateMousePress(QGraphicsSceneMouseEvent* event);
+    virtual void setSelectState(int state);
+    virtual void useStateMouseMove(QGraphicsSceneMouseEvent* event);
+    virtual void appendCommandMouseRelease(QGraphicsSceneMouseEvent* event);
+    virtual void moveEvent(QGraphicsSceneMouseEvent* event);
+    virtual void resizeEvent(QGraphicsSceneMouseEvent* event);
+    virtual void rotateEvent(QGraphicsSceneMouseEvent* event);
+    virtual void executeScaleEvent(const QPointF& position, double s);
+    virtual void mouseReleaseEvent(QGraphicsSceneMouseEvent* event);
+    virtual void startMovementKeyboard(QKeyEvent* event);
+    virtual void endMovementKeyboard(QKeyEvent* event);
+    virtual void reactOnDragEnter(QGraphicsSceneDragDropEvent* event);
+    virtual void reactOnDragLeave(QGraphicsSceneDragDropEvent* event);
+    virtual void setCorrectCursor(const QPointF& position);
+    // Handle squares: outside the selection rectangle, touching it at a corner (resize) or
+    // at the top centre (rotation); 15 pixels on screen, three times that in touch mode.
+    QRectF cornerRect(int state) const;
+    QPainterPath cornerRectPath() const;
+    bool containsGI(const QPointF& point) const;
+    bool keyboardMoving() const { return myKeyboardMoving; }
+
     // The item's properties panel (kept by the item until destroyPropertiesDialog or until
     // the item goes): made on the first call, then shown.
     virtual void editProperties();

@@ -634,6 +634,10 @@ bool KpGScene::hasServerBasedImages() const
 
 void KpGScene::setMoveMode(bool on)
 {
+    // Every step of a drag asks again: only a change walks the items.
+    if (on == myMoveMode)
+        return;
+    myMoveMode = on;
     const QList<QGraphicsItem*> all = items();
     for (QGraphicsItem* gi : all)
         if (KpGIBase* item = KpGIBase::toKpGIBase(gi, true))

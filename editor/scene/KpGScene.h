@@ -190,6 +190,7 @@ private:
     void setMatchingLine(QLineF& member, const QLineF& line);
 
     const KpGIBase* myMagnetItem = nullptr;
+    bool myMoveMode = false;
     QMultiMap<MagnetRole, QRectF> myKeptMagnetRects;
 };
 

@@ -1,0 +1,360 @@
+// Direct manipulation of layout items: moving with magnets, resizing, rotating, quarter turns,
+// release and arrow keys as undo steps, and the handle squares.
+
+#include "KpComplexProduct.h"
+#include "KpEditorTestSupport.h"
+#include "KpGIPageGroup.h"
+#include "KpGScene.h"
+#include "KpPage.h"
+#include "KpTestRectItem.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainterPath>
+#include <QtGui/QUndoStack>
+#include <QtTest/QTest>
+#include <QtWidgets/QGraphicsSceneMouseEvent>
+
+#include <cmath>
+
+using namespace fun_040904;
+
+namespace {
+
+// A rectangle that snaps to the printed area too.
+class PrintSnappingItem : public KpTestRectItem
+{
+public:
+    using KpTestRectItem::KpTestRectItem;
+    bool attendPrintRectForMagnets() const override { return true; }
+};
+
+void mouse(KpGIBase* item, QEvent::Type type, const QPointF& scenePoint,
+           const QPointF& lastScenePoint = QPointF(), Qt::MouseButton button = Qt::LeftButton)
+{
+    QGraphicsItem* gi = item->toGI();
+    QGraphicsSceneMouseEvent event(type);
+    event.setScenePos(scenePoint);
+    event.setPos(gi->mapFromScene(scenePoint));
+    event.setLastScenePos(lastScenePoint);
+    event.setLastPos(gi->mapFromScene(lastScenePoint));
+    event.setButton(button);
+    event.setButtons(button);
+    if (type == QEvent::GraphicsSceneMousePress)
+        item->setStateMousePress(&event);
+    else if (type == QEvent::GraphicsSceneMouseMove)
+        item->useStateMouseMove(&event);
+    else {
+        item->appendCommandMouseRelease(&event);
+        item->mouseReleaseEvent(&event);
+    }
+}
+
+// Drags the item by the body from its top-left corner plus (1, 1) by delta.
+void drag(KpGIBase* item, const QPointF& delta, bool release = false)
+{
+    const QPointF start = item->toGI()->mapToScene(QPointF(1, 1));
+    mouse(item, QEvent::GraphicsSceneMousePress, start);
+    mouse(item, QEvent::GraphicsSceneMouseMove, start + delta, start);
+    if (release)
+        mouse(item, QEvent::GraphicsSceneMouseRelease, start + delta, start + delta);
+}
+
+bool orthonormal(const QTransform& t)
+{
+    return qAbs(t.m11() * t.m11() + t.m12() * t.m12() - 1) < 1e-9
+           && qAbs(t.m11() * t.m21() + t.m12() * t.m22()) < 1e-9;
+}
+
+} // namespace
+
+class tst_KpGestures : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void itemMagnets_data();
+    void itemMagnets();
+    void printBandMagnets_data();
+    void printBandMagnets();
+    void turnedItemFollowsTheMouse();
+    void quarterTurns();
+    void smallRotationsStayOrthonormal();
+    void uniformResizeKeepsTheAnchor();
+    void releaseIsOneStepOrNone();
+    void heldArrowKeyIsOneStep();
+    void handles();
+
+private:
+    KpGIPageGroup* myGroup = nullptr;
+    std::unique_ptr<KpEditorHost> myEnv;
+    KpComplexProduct* myProduct = nullptr;
+};
+
+void tst_KpGestures::init()
+{
+    myEnv = std::make_unique<KpEditorHost>();
+    myEnv->host.properties["5001"] = {{"inletbordercm", "30"}, {"inletturnovercm", "150"}};
+    KpEditorTestSupport::answerBoxes(QMessageBox::Ok);
+    KpEditorTestSupport::boxTexts().clear();
+    myProduct = new KpComplexProduct(QDir(myEnv->tree.newContainer("gestures.cpr")), "5001");
+    myGroup = new KpGIPageGroup(*myProduct, QRectF(0, 0, 200, 100),
+                                {KpPage(QRectF(0, 0, 100, 100), KpPage::inlet_left),
+                                 KpPage(QRectF(100, 0, 100, 100), KpPage::inlet_right)},
+                                2);
+    myProduct->addPageGroup(myGroup, 0);
+}
+
+void tst_KpGestures::cleanup()
+{
+    delete myProduct;
+    KpEditorTestSupport::stopAnsweringBoxes();
+    myEnv.reset();
+}
+
+void tst_KpGestures::itemMagnets_data()
+{
+    // The other item is at (60, 40) 20x20; the moved one (10x10) starts at (10, 10).
+    // d = 0.0075 * sqrt(200 * 100) = 1.06.
+    QTest::addColumn<QPointF>("delta");
+    QTest::addColumn<QPointF>("expected");
+    QTest::addColumn<double>("xLine"); // -1: none
+    QTest::addColumn<double>("yLine");
+    QTest::newRow("left edges") << QPointF(50.6, 0) << QPointF(60, 10) << 60.0 << -1.0;
+    QTest::newRow("just out of range") << QPointF(51.07, 0) << QPointF(61.07, 10) << -1.0
+                                       << -1.0;
+    QTest::newRow("right edges") << QPointF(60.5, 0) << QPointF(70, 10) << 80.0 << -1.0;
+    QTest::newRow("top edges, then bottom edges")
+        << QPointF(0, 30.8) << QPointF(10, 40) << -1.0 << 40.0;
+    QTest::newRow("vertical centres") << QPointF(0, 34.7) << QPointF(10, 45) << -1.0 << 50.0;
+    // Horizontal centre of the left page's print rectangle (3..97): 50.
+    QTest::newRow("page centre") << QPointF(35.4, 0) << QPointF(45, 10) << 50.0 << -1.0;
+}
+
+void tst_KpGestures::itemMagnets()
+{
+    QFETCH(QPointF, delta);
+    QFETCH(QPointF, expected);
+    QFETCH(double, xLine);
+    QFETCH(double, yLine);
+
+    new KpTestRectItem(QRectF(60, 40, 20, 20), myGroup);
+    auto* moving = new KpTestRectItem(QRectF(10, 10, 10, 10), myGroup);
+    KpGScene* scene = myGroup->kpgscene();
+    drag(moving, delta);
+    QVERIFY2(QLineF(moving->toGI()->pos(), expected).length() < 1e-9,
+             qPrintable(QString("at %1,%2").arg(moving->toGI()->pos().x()).arg(moving->toGI()->pos().y())));
+    QCOMPARE(scene->xMatchingLine().isNull(), xLine < 0);
+    QCOMPARE(scene->yMatchingLine().isNull(), yLine < 0);
+    if (xLine >= 0)
+        QCOMPARE(scene->xMatchingLine().x1(), xLine);
+    if (yLine >= 0)
+        QCOMPARE(scene->yMatchingLine().y1(), yLine);
+    // The release clears both lines.
+    mouse(moving, QEvent::GraphicsSceneMouseRelease, QPointF(), QPointF());
+    QVERIFY(scene->xMatchingLine().isNull() && scene->yMatchingLine().isNull());
+}
+
+void tst_KpGestures::printBandMagnets_data()
+{
+    // Print rectangles: inner 3..197, outer -18..218 with the turnover; midway -7.5..207.5.
+    QTest::addColumn<double>("left");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("inner side of the midway line") << -5.0 << 3.0;
+    QTest::newRow("outer side") << -10.0 << -18.0;
+    QTest::newRow("right edge, outer side") << 185.0 << 195.0; // right edge 215 -> 218
+    QTest::newRow("right edge, inner side") << 175.0 << 174.0; // right edge 198 -> 197
+}
+
+void tst_KpGestures::printBandMagnets()
+{
+    QFETCH(double, left);
+    QFETCH(double, expected);
+    auto* moving = new PrintSnappingItem(QRectF(40, 40, 23, 10), myGroup);
+    drag(moving, QPointF(left - 40, 0));
+    QCOMPARE(moving->toGI()->pos().x(), expected);
+    QVERIFY(myGroup->kpgscene()->xMatchingLine().isNull());
+}
+
+void tst_KpGestures::turnedItemFollowsTheMouse()
+{
+    auto* item = new KpTestRectItem(QRectF(30, 30, 20, 10), myGroup);
+    // Snapping only for children of the page group: this one is not, so the pure move shows.
+    item->toGI()->setParentItem(nullptr);
+    myGroup->kpgscene()->addItem(item->toGI());
+    item->toGI()->setTransform(QTransform().rotate(30).scale(2, 1.5));
+    const QPointF startPosition = item->toGI()->pos();
+    const QPointF press = item->toGI()->mapToScene(QPointF(5, 5));
+    mouse(item, QEvent::GraphicsSceneMousePress, press);
+    QPointF last = press;
+    for (int i = 1; i <= 50; ++i) {
+        const QPointF now = press + QPointF(0.37 * i, -0.21 * i);
+        mouse(item, QEvent::GraphicsSceneMouseMove, now, last);
+        last = now;
+    }
+    const QPointF moved = item->toGI()->pos() - startPosition;
+    QVERIFY(QLineF(moved, QPointF(0.37 * 50, -0.21 * 50)).length() < 1e-9);
+}
+
+void tst_KpGestures::quarterTurns()
+{
+    auto* item = new KpTestRectItem(QRectF(30, 30, 20, 10), myGroup);
+    item->toGI()->setTransform(QTransform::fromScale(2, 2));
+    QGraphicsItem* gi = item->toGI();
+    const QPointF centre = gi->mapToParent(gi->boundingRect().center());
+    item->turn(true);
+    QTransform m = item->matrixGI();
+    QVERIFY(qAbs(m.m11()) < 1e-12);
+    QCOMPARE(m.m12(), 2.0);
+    QVERIFY(QLineF(gi->mapToParent(gi->boundingRect().center()), centre).length() < 1e-9);
+    for (int i = 0; i < 3; ++i)
+        item->turn(true);
+    m = item->matrixGI();
+    QVERIFY(qAbs(m.m11() - 2) < 1e-12 && qAbs(m.m12()) < 1e-12 && qAbs(m.m21()) < 1e-12);
+    QCOMPARE(myProduct->undoStack()->count(), 4);
+    myProduct->undoStack()->undo();
+    QVERIFY(qAbs(item->matrixGI().m11()) < 1e-12);
+
+    // A tilted item goes to the next axis; counter-clockwise the other way.
+    gi->setTransform(QTransform().rotate(10));
+    item->turn(false);
+    QVERIFY(qAbs(item->matrixGI().m11() - 1) < 1e-12);
+    // A mirrored matrix gives finite values.
+    gi->setTransform(QTransform(-1, 0, 0, 1, 0, 0));
+    item->turn(true);
+    m = item->matrixGI();
+    QVERIFY(std::isfinite(m.m11()) && std::isfinite(m.m12()));
+    QCOMPARE(qAbs(m.m11()) + qAbs(m.m12()), 1.0);
+}
+
+void tst_KpGestures::smallRotationsStayOrthonormal()
+{
+    auto* item = new KpTestRectItem(QRectF(40, 40, 20, 20), myGroup);
+    item->toGI()->setSelected(true);
+    QGraphicsItem* gi = item->toGI();
+    const QPointF centre = gi->mapToScene(item->selectionRect().center());
+    // Grab the rotation handle (top centre, outside the rectangle).
+    const QPointF handle = gi->mapToScene(item->cornerRect(KpGIBase::rotateState).center());
+    mouse(item, QEvent::GraphicsSceneMousePress, handle);
+    QCOMPARE(item->selectState(), int(KpGIBase::rotateState));
+    const double radius = QLineF(centre, handle).length();
+    QPointF last = handle;
+    for (int i = 1; i <= 1000; ++i) {
+        const double a = -M_PI / 2 + i * 0.002;
+        const QPointF now = centre + radius * QPointF(std::cos(a), std::sin(a));
+        mouse(item, QEvent::GraphicsSceneMouseMove, now, last);
+        last = now;
+    }
+    const QTransform m = item->matrixGI();
+    QVERIFY(orthonormal(m));
+    QVERIFY(qAbs(std::atan2(m.m12(), m.m11()) - 2.0) < 1e-6);
+    QVERIFY(QLineF(gi->mapToScene(item->selectionRect().center()), centre).length() < 1e-6);
+    // A horizontal start vector rotates too.
+    const QPointF c = item->selectionRect().center();
+    mouse(item, QEvent::GraphicsSceneMouseMove, gi->mapToScene(c + QPointF(15, 15)),
+          gi->mapToScene(c + QPointF(15, 0)));
+    QVERIFY(qAbs(std::atan2(item->matrixGI().m12(), item->matrixGI().m11()) - (2.0 + M_PI / 4))
+            < 1e-6);
+}
+
+void tst_KpGestures::uniformResizeKeepsTheAnchor()
+{
+    auto* item = new KpTestRectItem(QRectF(40, 40, 20, 10), myGroup);
+    item->toGI()->setSelected(true);
+    QGraphicsItem* gi = item->toGI();
+    const QPointF anchor = gi->mapToScene(item->selectionRect().topLeft());
+    const QPointF corner = gi->mapToScene(item->selectionRect().bottomRight());
+    mouse(item, QEvent::GraphicsSceneMousePress, gi->mapToScene(item->cornerRect(KpGIBase::bottomRight).center()));
+    QCOMPARE(item->selectState(), int(KpGIBase::bottomRight));
+    mouse(item, QEvent::GraphicsSceneMouseMove, anchor + 1.5 * (corner - anchor), corner);
+    QVERIFY(QLineF(gi->mapToScene(item->selectionRect().topLeft()), anchor).length() < 1e-9);
+    QCOMPARE(item->matrixGI().m11(), 1.5);
+    QCOMPARE(item->matrixGI().m22(), 1.5);
+}
+
+void tst_KpGestures::releaseIsOneStepOrNone()
+{
+    auto* item = new KpTestRectItem(QRectF(30, 30, 20, 10), myGroup);
+    QUndoStack* stack = myProduct->undoStack();
+    drag(item, QPointF(7, 3), true);
+    QCOMPARE(stack->count(), 1);
+    QCOMPARE(stack->text(0), QString("Move"));
+    QCOMPARE(item->toGI()->pos(), QPointF(37, 33));
+    stack->undo();
+    QCOMPARE(item->toGI()->pos(), QPointF(30, 30));
+    stack->redo();
+
+    // Out of the printed area, refused by the user: back to the place of the press.
+    KpEditorTestSupport::answerBoxes(QMessageBox::Cancel);
+    drag(item, QPointF(0, 80), true);
+    QCOMPARE(item->toGI()->pos(), QPointF(37, 33));
+    QCOMPARE(stack->count(), 1);
+    // A press and release in place pushes nothing.
+    drag(item, QPointF(0, 0), true);
+    QCOMPARE(stack->count(), 1);
+    // A fixed item does not move.
+    item->setFixedOnPage(KpPage::inlet_left);
+    drag(item, QPointF(5, 5), true);
+    QCOMPARE(item->toGI()->pos(), QPointF(37, 33));
+}
+
+void tst_KpGestures::heldArrowKeyIsOneStep()
+{
+    auto* item = new KpTestRectItem(QRectF(30, 30, 20, 10), myGroup);
+    QUndoStack* stack = myProduct->undoStack();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), true);
+    QKeyEvent repeatRelease(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier, QString(), true);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
+    item->startMovementKeyboard(&press);
+    for (int i = 0; i < 3; ++i) {
+        item->endMovementKeyboard(&repeatRelease);
+        item->startMovementKeyboard(&repeat);
+    }
+    item->endMovementKeyboard(&release);
+    QCOMPARE(item->toGI()->pos(), QPointF(34, 30));
+    QCOMPARE(stack->count(), 1);
+    stack->undo();
+    QCOMPARE(item->toGI()->pos(), QPointF(30, 30));
+
+    // Up and Down, and other keys change nothing.
+    QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::ShiftModifier);
+    item->startMovementKeyboard(&up);
+    QCOMPARE(item->toGI()->pos(), QPointF(30, 29));
+    QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    item->startMovementKeyboard(&other);
+    QVERIFY(!item->keyboardMoving());
+
+    item->setFixedOnPage(KpPage::inlet_left);
+    item->startMovementKeyboard(&press);
+    item->endMovementKeyboard(&release);
+    QCOMPARE(item->toGI()->pos(), QPointF(30, 29));
+}
+
+void tst_KpGestures::handles()
+{
+    auto* item = new KpTestRectItem(QRectF(40, 40, 20, 10), myGroup);
+    item->setViewScale(3.0); // handles of 5 scene units
+    QVERIFY(item->cornerRectPath().isEmpty()); // not selected
+    item->toGI()->setSelected(true);
+    QCOMPARE(item->cornerRect(KpGIBase::topLeft), QRectF(-5, -5, 5, 5));
+    QCOMPARE(item->cornerRect(KpGIBase::bottomRight), QRectF(20, 10, 5, 5));
+    QCOMPARE(item->cornerRect(KpGIBase::rotateState), QRectF(7.5, -5, 5, 5));
+    QVERIFY(item->containsGI(QPointF(22, 12)));
+    QVERIFY(!item->containsGI(QPointF(30, 30)));
+
+    // Right-clicking a handle starts no resize.
+    QGraphicsItem* gi = item->toGI();
+    mouse(item, QEvent::GraphicsSceneMousePress, gi->mapToScene(QPointF(22, 12)), QPointF(),
+          Qt::RightButton);
+    QCOMPARE(item->selectState(), int(KpGIBase::moveState));
+
+    // A fixed item has no handles.
+    item->setFixedOnPage(KpPage::inlet_left);
+    QVERIFY(item->cornerRectPath().isEmpty());
+    QVERIFY(!item->containsGI(QPointF(22, 12)));
+}
+
+QTEST_MAIN(tst_KpGestures)
+#include "tst_KpGestures.moc"
