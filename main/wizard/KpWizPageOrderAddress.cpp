@@ -261,9 +261,8 @@ bool KpWizPageOrderAddress::isComplete() const
             cart->setDifferentDeliveryAddress(useDelivery);
     }
     const bool invoiceOk = KpCustomer::mustFieldsOnScreenAreFilled(myPaymentGroup);
-    const bool deliveryOk = !useDelivery || KpCustomer::mustFieldsOnScreenAreFilled(myDeliveryGroup);
     if (!myDeliveryGroup)
-        return invoiceOk && deliveryOk;
+        return invoiceOk;
 
     const QList<QWidget*> editors = myDeliveryGroup->findChildren<QWidget*>();
     for (QWidget* editor : editors) {
@@ -298,6 +297,9 @@ bool KpWizPageOrderAddress::isComplete() const
             }
         }
     }
+    // The delivery group is judged as it stands now that it follows the choice (a stored
+    // address has just filled it).
+    const bool deliveryOk = !useDelivery || KpCustomer::mustFieldsOnScreenAreFilled(myDeliveryGroup);
     return invoiceOk && deliveryOk;
 }
 
@@ -328,6 +330,9 @@ qint8 KpWizPageOrderAddress::validateForNetWizard()
         if (!wizard->registrationFailed && (addressChanged || wizard->loginState == KpWizardOrderNet::LoginNew)) {
             customer->setIsNew(wizard->loginState == KpWizardOrderNet::LoginNew);
             if (net->changeExistingLogin(customer)) {
+                // The form shows what the account now holds (an address proposal the customer
+                // took), so that the order carries it too.
+                customer->copyToScreen(myPaymentGroup);
                 addressChanged = false;
                 wizard->loginState = KpWizardOrderNet::LoginExisting;
             } else if (net->getNetworkErrorObject()
