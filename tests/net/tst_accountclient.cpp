@@ -120,14 +120,6 @@ QByteArray operationOf(const QByteArray& request)
     return from < 0 || to < 0 ? request : request.mid(from, to - from);
 }
 
-QStringList logLines;
-QtMessageHandler previousHandler = nullptr;
-void recordLog(QtMsgType type, const QMessageLogContext& context, const QString& text)
-{
-    logLines << text;
-    if (previousHandler)
-        previousHandler(type, context, text);
-}
 
 } // namespace
 
@@ -486,8 +478,7 @@ void TestAccountClient::accountAddressRule()
 
 void TestAccountClient::logHoldsNoPassword()
 {
-    logLines.clear();
-    previousHandler = qInstallMessageHandler(recordLog);
+    auto log = std::make_unique<KpTestSupport::LogRecorder>();
     auto c = customer();
     transport->answer(answer("insertUser"));
     client->checkNewLogin(c.get());
@@ -495,7 +486,8 @@ void TestAccountClient::logHoldsNoPassword()
     client->changeExistingLogin(c.get());
     transport->answer(QByteArray("<broken"));
     client->checkExistingLogin(QStringLiteral("jweiss"), c->get(QStringLiteral("password")), c.get());
-    qInstallMessageHandler(previousHandler);
+    const QStringList logLines = log->lines;
+    log.reset();
     QVERIFY(!logLines.isEmpty());   // the failures were logged
     for (const QString& line : logLines) {
         QVERIFY2(!line.contains(QLatin1String("w0rd")), qPrintable(line));

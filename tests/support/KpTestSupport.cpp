@@ -241,4 +241,30 @@ void answerBoxesWithText(const QString& text)
     });
 }
 
+// ---- log ----------------------------------------------------------------------------------
+
+namespace {
+LogRecorder* recorder = nullptr;
+QtMessageHandler previousHandler = nullptr;
+void recordMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (recorder)
+        recorder->lines << text;
+    if (previousHandler)
+        previousHandler(type, context, text);
+}
+} // namespace
+
+LogRecorder::LogRecorder()
+{
+    recorder = this;
+    previousHandler = qInstallMessageHandler(recordMessage);
+}
+
+LogRecorder::~LogRecorder()
+{
+    qInstallMessageHandler(previousHandler);
+    recorder = nullptr;
+}
+
 } // namespace KpTestSupport

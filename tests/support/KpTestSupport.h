@@ -88,6 +88,18 @@ void answerBoxes(QMessageBox::StandardButton button = QMessageBox::Ok);
 void answerBoxesWithText(const QString& text);
 QStringList& boxTexts();
 
+// ---- log ----------------------------------------------------------------------------------
+// Records the text of every log message while it lives (and passes each on).
+class LogRecorder
+{
+public:
+    LogRecorder();
+    ~LogRecorder();
+    LogRecorder(const LogRecorder&) = delete;
+    LogRecorder& operator=(const LogRecorder&) = delete;
+    QStringList lines;
+};
+
 } // namespace KpTestSupport
 
 #endif // KPTESTSUPPORT_H

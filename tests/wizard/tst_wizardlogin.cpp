@@ -49,15 +49,6 @@ KpCustomer* customer()
     return KpOrder::instance()->customer();
 }
 
-QStringList logLines;
-QtMessageHandler previousHandler = nullptr;
-void recordLog(QtMsgType type, const QMessageLogContext& context, const QString& text)
-{
-    logLines << text;
-    if (previousHandler)
-        previousHandler(type, context, text);
-}
-
 } // namespace
 
 class TestWizardLogin : public QObject
@@ -335,8 +326,7 @@ private slots:
                            "<row><element field=\"zip\" width=\"30\"/><element field=\"city\" width=\"70\" "
                            "mandatory=\"yes\"/></row>"
                            "<row><element field=\"email\"/></row></invoiceaddress>"));
-        logLines.clear();
-        previousHandler = qInstallMessageHandler(recordLog);
+        auto log = std::make_unique<KpTestSupport::LogRecorder>();
         wizard->currentPage()->initialize();
         child<QRadioButton>(wizard->currentPage(), "notregistered")->click();
         progress(wizard.get());
@@ -374,8 +364,9 @@ private slots:
         QCOMPARE(wizard->currentId(), 4);
         QCOMPARE(lab.count(QStringLiteral("sile:insertUser")), 2);
         QCOMPARE(lab.count(QStringLiteral("sile:updateUser")), 0);
-        qInstallMessageHandler(previousHandler);
-        for (const QString& line : qAsConst(logLines)) // no password and no session in the log
+        const QStringList lines = log->lines;
+        log.reset();
+        for (const QString& line : lines) // no password and no session in the log
             QVERIFY2(!line.contains(QLatin1String("s3cret-pw"))
                          && !line.contains(KpNetworkingVARN::currentSessionID()),
                      qPrintable(line));
