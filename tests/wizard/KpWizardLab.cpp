@@ -28,14 +28,15 @@ bool KpWizardLab::setAccountScenario(const QByteArray& json)
     return KpTestSupport::writeFile(scenarioFolder.filePath(QStringLiteral("accounts.json")), json);
 }
 
-void KpWizardLab::useConfig(const QString& elements)
+void KpWizardLab::useConfig(const QString& elements, const QString& baseConfig)
 {
     environment.reset();
     environment = std::make_unique<KpTestUiEnvironment>();
     const QString path = environment->resources() + QStringLiteral("/config/default.xml");
-    QString config = KpTestSupport::readText(path);
+    QString config = baseConfig.isEmpty() ? KpTestSupport::readText(path) : baseConfig;
     // The demo server is every service of this lab.
-    config.remove(QRegularExpression(QStringLiteral("\\s*<varnserviceurl_[a-z]+>[^<]*</varnserviceurl_[a-z]+>")));
+    config.remove(QRegularExpression(
+        QStringLiteral("\\s*<(varnserviceurl_[a-z]+|sileserviceurl|relocatorserviceurl)>[^<]*</\\1>")));
     const QString services = QStringLiteral("<varnserviceurl_http>%1</varnserviceurl_http>"
                                             "<varnserviceurl_https>%1</varnserviceurl_https>"
                                             "<varnserviceurl_upload>%1</varnserviceurl_upload>"

@@ -22,8 +22,9 @@ class KpWizardLab
 public:
     // Starts the demo server (once).
     bool start();
-    // A fresh installation, cart and networking state with these configuration elements.
-    void useConfig(const QString& elements);
+    // A fresh installation, cart and networking state with these configuration elements, added
+    // to the test lab's configuration or to the given one (its service addresses replaced).
+    void useConfig(const QString& elements, const QString& baseConfig = QString());
     // An online wizard of these pages (the content of the wizard element of type "net").
     std::unique_ptr<KpWizardOrderNet> netWizard(const QString& pages, const QString& elements = QString());
 

@@ -3,7 +3,9 @@
 // files, and the banner above each page.
 #include <QtTest/QtTest>
 
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QRadioButton>
 #include <QtWidgets/QProgressDialog>
 
 #include <memory>
@@ -14,9 +16,14 @@
 #include "KpOrder.h"
 #include "KpRestarter.h"
 #include "KpTestSupport.h"
+#include "KpLineEdit.h"
 #include "KpWizPageOrder.h"
+#include "KpWizPageOrderAddress.h"
+#include "KpWizPageOrderLogin.h"
+#include "KpWizPageOrderRegistration.h"
 #include "KpWizardLab.h"
 #include "KpWizardOrderNet.h"
+#include "KpWizardOrderResume.h"
 
 namespace {
 
@@ -118,6 +125,35 @@ private slots:
         wizard->reactOnFailureCreateOrderFiles(QStringLiteral("no space left"));
         QCOMPARE(lab.count(QStringLiteral("closeOrder")), 2);
         QCOMPARE(wizard->result(), int(QDialog::Rejected));
+    }
+
+    // The demo lab's own wizards: the online order starts at the login (ordering without an
+    // account offered), registration is reachable, demo/demo logs in and reaches the address
+    // page with the account's stored addresses; the resume wizard exists.
+    void demoLabWizards()
+    {
+        lab.useConfig(QString(), KpTestSupport::readText(QStringLiteral(KP_SOURCE_DIR "/resources/config/default.xml")));
+        std::unique_ptr<KpWizardOrderNet> wizard(KpWizardOrderNet::tryNew(KpOrder::instance(), nullptr, {}));
+        QVERIFY(wizard);
+        QCOMPARE(wizard->windowTitle(), QStringLiteral("Assistent for online ordering"));
+        QCOMPARE(wizard->size(), QSize(750, 640));
+        QVERIFY(qobject_cast<KpWizPageOrderRegistration*>(wizard->pageOrder(wizard->idOfStep(3))));
+        auto* login = qobject_cast<KpWizPageOrderLogin*>(wizard->currentPage());
+        QVERIFY(login);
+        QCOMPARE(int(login->confirmReady()), 2);
+        login->initialize();
+        QVERIFY(login->findChild<QRadioButton*>(QStringLiteral("orderwithoutregistering")));
+        login->findChild<KpLineEdit*>(QStringLiteral("loginEdit"))->setText(QStringLiteral("demo"));
+        login->findChild<KpLineEdit*>(QStringLiteral("PasswordEdit"))->setText(QStringLiteral("demo"));
+        wizard->onButtonClicked(KpWizardOwn::Progress);
+        auto* address = qobject_cast<KpWizPageOrderAddress*>(wizard->currentPage());
+        QVERIFY(address);
+        QCOMPARE(address->findChild<QComboBox*>(QStringLiteral("deliveryaddresscombobox"))->count(), 5);
+        QVERIFY(KpTestSupport::boxTexts().isEmpty());
+
+        std::unique_ptr<KpWizardOrderResume> resume(KpWizardOrderResume::tryNew(KpOrder::instance(), nullptr, {}));
+        QVERIFY(resume);
+        QCOMPARE(resume->windowTitle(), QStringLiteral("Continue online order"));
     }
 
     // Banners: the page's own step, its bannerstep, or (once any page uses bannerstep) the
