@@ -13,6 +13,8 @@
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QMap>
+#include <QtCore/QPair>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -182,6 +184,20 @@ protected:
     // Forgets the server order of the client and the cart (not the saved session).
     void forgetServerOrder(KpOrder* order);
 
+    // --- upload (KpNetworkingVARNUpload.cpp) -------------------------------------------------------
+    // getNextFiles: whether the server wants more, and the files it wants (original name, name).
+    bool nextFiles(bool* sendAnotherFile, QList<QPair<QString, QString> >* files);
+    // flushFiles; its outcome is ignored.
+    void flushFiles();
+    // The file names the cart's order XML lists (built in the thread the client belongs to);
+    // built false when the XML cannot be written.
+    QSet<QString> orderFileNames(KpOrder* order, bool* built);
+    // imageSize with bytes / 1000; imageProgress with readBytes / 1000.
+    void emitImageSize(int bytes);
+    void emitImageProgress();
+    // Called by the upload's read hook with every block: counts and reports on `me`.
+    static void dimeReadProgress(size_t bytes);
+
     // --- account service (KpNetworkingVARNAccount.cpp) ---------------------------------------------
     // Frees the data of the last call, sets the account service's namespace table and checks its
     // address (error 915 when it is empty or refused).  False when no request may be made.
@@ -213,6 +229,7 @@ protected:
     struct soap* soap = nullptr;
     QByteArray myKeyAccount;
     bool myChunkedUpload = true;
+    bool myLastUploadTransportFailure = false;   // the last try of a file failed on the way
     KpNetworkErrorVARN* myError = nullptr;
     QString myOrderID;
     QString myVendorOrderID;

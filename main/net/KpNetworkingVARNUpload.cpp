@@ -1,23 +1,289 @@
-// Picture upload of the order-server client.
+// Picture upload of the order-server client: the files the server asks for, each streamed as a
+// DIME attachment on a SOAP context of its own, with retries, periodic flushes and the resume
+// data of an interrupted transfer.
 #include "KpNetworkingVARN.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSet>
+#include <QtCore/QThread>
+#include <QtXml/QDomDocument>
 
-// TODO(main/net): the upload is not built yet; it refuses.
+#include "KpClock.h"
+#include "KpConfig.h"
+#include "KpImage.h"
+#include "KpNetPolicy.h"
+#include "KpNetThread.h"
+#include "KpNetworkErrorVARN.h"
+#include "KpOrder.h"
+#include "KpOrderVARNXMLBuilder.h"
+#include "KpSoapCompat.h"
+#include "varnH.h"
+
+using namespace varn;
+
+namespace {
+
+// Pauses before the second and the third try of a file.
+const int retryPauses[] = { 10000, 55000 };
+
+} // namespace
 
 bool KpNetworkingVARN::transmitOrder(KpOrder*)
 {
+    // The order XML went to the server with the price check.
     return !errorOccured();
 }
 
-bool KpNetworkingVARN::uploadAllPictures(KpNetThread*, KpOrder*)
+void KpNetworkingVARN::dimeReadProgress(size_t bytes)
 {
-    qWarning() << "KpNetworkingVARN::uploadAllPictures --- WARNING: upload not available.";
-    return false;
+    readBytes += int(bytes);
+    if (me)
+        me->emitImageProgress();
 }
 
-bool KpNetworkingVARN::uploadOnePicture(KpOrder*, QString, QString)
+void KpNetworkingVARN::emitImageSize(int bytes)
 {
-    qWarning() << "KpNetworkingVARN::uploadOnePicture --- WARNING: upload not available.";
-    return false;
+    emit imageSize(bytes / 1000);
+}
+
+void KpNetworkingVARN::emitImageProgress()
+{
+    emit imageProgress(readBytes / 1000);
+}
+
+QSet<QString> KpNetworkingVARN::orderFileNames(KpOrder* order, bool* built)
+{
+    // The order XML is written where the cart lives (it may ask a product-editor plug-in and
+    // show a message): from the upload thread the GUI thread is asked, which meanwhile
+    // processes events.
+    QString xml;
+    auto build = [&] {
+        KpOrderVARNXMLBuilder builder(order);
+        xml = builder.buildAll();
+    };
+    if (QThread::currentThread() == thread())
+        build();
+    else
+        QMetaObject::invokeMethod(this, build, Qt::BlockingQueuedConnection);
+    QSet<QString> names;
+    *built = !xml.isNull();
+    QDomDocument document;
+    if (!*built || !document.setContent(xml)) {
+        *built = false;
+        return names;
+    }
+    const QDomNodeList files = document.elementsByTagName(QStringLiteral("filename"));
+    for (int i = 0; i < files.size(); ++i)
+        names.insert(files.at(i).toElement().text().trimmed());
+    return names;
+}
+
+bool KpNetworkingVARN::nextFiles(bool* sendAnotherFile, QList<QPair<QString, QString> >* files)
+{
+    relocate();
+    if (!beginCall(varnServiceUrlHttp))
+        return false;
+    varn__getNextFilesResponse r;
+    if (soap_call_varn__getNextFiles(soap, varnServiceUrlHttp.constData(), "",
+                                     KpSoapCompat::text(soap, sessionID.toLatin1().constData()), r) != SOAP_OK)
+        return handleFault(soap->error);
+    if (!checkReturnCode(r.returnCode))
+        return false;
+    *sendAnotherFile = r.sendAnotherFile;
+    files->clear();
+    const int n = r.files && r.files->__ptr ? r.files->__size : 0;
+    for (int i = 0; i < n; ++i) {
+        const varn__File* f = r.files->__ptr[i];
+        files->append(qMakePair(f && f->originalFilename ? QString::fromUtf8(f->originalFilename) : QString(),
+                                f && f->filename ? QString::fromUtf8(f->filename) : QString()));
+    }
+    return !myError->errorOccured();
+}
+
+bool KpNetworkingVARN::uploadAllPictures(KpNetThread* thread, KpOrder* order)
+{
+    if (!soap || !order) {
+        myError->raise(KpNetworkErrorVARN::NoConnection);
+        return false;
+    }
+    KpSoapCompat::prepareOrderServerContext(soap);
+    if (order->VARNID().isEmpty()) {
+        // A transfer resumed after a restart: the server knows the session's open order.
+        if (!getCurrentOpenOrder(order))
+            return false;
+    } else if (KpConfig::hasInstance()) {
+        KpConfig::instance()->setSessionID(sessionID,
+                                           KpClock::now().addDays(1).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")),
+                                           QString::fromLatin1(varnServiceUrlHttp),
+                                           QString::fromLatin1(varnServiceUrlHttps),
+                                           QString::fromLatin1(varnServiceUrlUpload), true);
+    }
+
+    bool sendAnotherFile = false;
+    QList<QPair<QString, QString> > files;
+    if (!nextFiles(&sendAnotherFile, &files))
+        return false;
+    if (!sendAnotherFile)
+        return true;
+
+    // The server names the files, the client sends them: only files of this order, by their
+    // bare names, and nothing at all when one of them is not.
+    bool built = false;
+    const QSet<QString> allowed = orderFileNames(order, &built);
+    if (!built) {
+        qWarning() << "KpNetworkingVARN::uploadAllPictures --- WARNING: the order XML cannot be built.";
+        myError->raise(901);
+        return false;
+    }
+    for (const auto& file : std::as_const(files)) {
+        if (!KpNetPolicy::isBareFileName(file.second) || !allowed.contains(file.second)) {
+            qWarning().noquote() << "KpNetworkingVARN::uploadAllPictures --- WARNING: file name refused: " + file.second;
+            myError->raise(KpNetworkErrorVARN::FileNameRefused);
+            return false;
+        }
+    }
+
+    const int n = int(files.size());
+    emit uploadTotalBytes(n);
+    bool cancelled = false;
+    for (int i = 0; i < n && !cancelled; ++i) {
+        emit uploadProgress(i);
+        if (i > 0 && i % 10 == 0)
+            flushFiles();
+        const QString& originalName = files.at(i).first;
+        const QString& name = files.at(i).second;
+        bool ok = uploadOnePicture(order, originalName, name);
+        for (int retry = 0; !ok && retry < 2; ++retry) {
+            if (thread && thread->cancelled())
+                break;
+            const bool askAgain = myLastUploadTransportFailure;
+            clearError();
+            KpClock::sleep(retryPauses[retry]);
+            if (askAgain) {
+                // The file may have arrived although its answer did not.
+                bool another = false;
+                QList<QPair<QString, QString> > wanted;
+                if (!nextFiles(&another, &wanted))
+                    continue;
+                bool stillWanted = false;
+                for (const auto& file : std::as_const(wanted))
+                    stillWanted = stillWanted || file.second == name;
+                if (!another || !stillWanted) {
+                    qDebug().noquote() << "KpNetworkingVARN::uploadAllPictures --- arrived before: " + name;
+                    ok = true;
+                    break;
+                }
+            }
+            ok = uploadOnePicture(order, originalName, name);
+        }
+        if (thread && thread->cancelled()) {
+            qDebug() << "upload cancelled";
+            cancelled = true;
+        } else if (!ok) {
+            qDebug() << "upload cancelled(3)";
+            break;
+        }
+    }
+    if (cancelled) {
+        myError->raise(KpNetworkErrorVARN::UploadStopped);
+        return false;
+    }
+    if (!myError->errorOccured())
+        emit uploadProgress(n + 1);
+    return !myError->errorOccured();
+}
+
+void KpNetworkingVARN::flushFiles()
+{
+    // Its outcome is of no interest: the next files go either way.
+    relocate();
+    if (!beginCall(varnServiceUrlHttp)) {
+        myError->clear();
+        return;
+    }
+    varn__flushFilesResponse r;
+    soap_call_varn__flushFiles(soap, varnServiceUrlHttp.constData(), "",
+                               KpSoapCompat::text(soap, sessionID.toLatin1().constData()), r);
+}
+
+bool KpNetworkingVARN::uploadOnePicture(KpOrder* order, QString originalName, QString name)
+{
+    Q_UNUSED(originalName);
+    qDebug().noquote() << "KpNetworkingVARN::uploadOnePicture --> " + name;
+    myLastUploadTransportFailure = false;
+    if (soap)
+        KpSoapCompat::prepareOrderServerContext(soap);
+    const QString path = KpImage::getFullpathForNetworkOrder(name);
+    emit uploadImage(path);
+    QCoreApplication::processEvents();
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile() || !info.isReadable()) {
+        qDebug().noquote() << "KpNetworkingVARN::uploadOnePicture: File does not exist: " + path;
+        myError->raise(KpNetworkErrorVARN::FileUnreadable);
+        qDebug() << "KpNetworkingVARN::uploadOnePicture <-- " << false;
+        return false;
+    }
+    const qint64 size = info.size();
+    if (size > qint64(INT_MAX)) {
+        myError->raise(KpNetworkErrorVARN::FileUnreadable);
+        return false;
+    }
+
+    // Each file goes on a context of its own, with the client's security, proxy and limits.
+    struct soap* own = KpSoapContext::create({ 120, 120, 90 });
+    if (!own) {
+        myError->raise(KpNetworkErrorVARN::NoConnection);
+        return false;
+    }
+    if (myChunkedUpload) {
+        soap_set_imode(own, SOAP_IO_CHUNK);
+        soap_set_omode(own, SOAP_IO_CHUNK);
+    } else {
+        soap_clr_omode(own, SOAP_IO_CHUNK);
+        soap_set_omode(own, SOAP_IO_LENGTH);
+        own->http_version = "1.0";
+    }
+    KpSoapContext::applyProxy(own, myProxy);
+    KpSoapCompat::installUploadHooks(own, &KpNetworkingVARN::dimeReadProgress);
+
+    varn__base64Data* data = soap_new_varn__base64Data(own);
+    data->__ptr = reinterpret_cast<unsigned char*>(KpSoapCompat::text(own, QFile::encodeName(path).constData()));
+    data->__size = int(size);
+    data->id = nullptr;
+    data->type = KpSoapCompat::text(own, "");
+    data->options = nullptr;
+
+    readBytes = 0;
+    emitImageSize(int(size));
+    emitImageProgress();
+    me = this;
+    relocate();
+    if (!KpNetPolicy::isAddressAllowed(QString::fromLatin1(varnServiceUrlUpload))) {
+        myError->raiseAddressRefused(QString::fromLatin1(varnServiceUrlUpload));
+    } else {
+        varn__setFileDIMEResponse r;
+        const int rc = soap_call_varn__setFileDIME(
+            own, varnServiceUrlUpload.constData(), "", KpSoapCompat::text(own, sessionID.toLatin1().constData()),
+            KpSoapCompat::text(own, name), int(size), KpSoapCompat::text(own, "image/jpeg"), data,
+            KpSoapCompat::text(own, order ? order->VARNID().toLatin1().constData() : ""), r);
+        if (rc != SOAP_OK) {
+            std::swap(soap, own); // the fault rule reads the failed context
+            handleFault(rc);
+            std::swap(soap, own);
+            myLastUploadTransportFailure = KpSoapCompat::isTransportError(rc);
+            myChunkedUpload = false;
+            qDebug() << "turning off chunking";
+        } else {
+            checkReturnCode(r.returnCode);
+        }
+    }
+    if (me == this)
+        me = nullptr;
+    KpSoapContext::destroy(own);
+    const bool ok = !myError->errorOccured();
+    qDebug() << "KpNetworkingVARN::uploadOnePicture <-- " << ok;
+    return ok;
 }

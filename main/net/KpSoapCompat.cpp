@@ -38,8 +38,16 @@ void *uploadOpen(struct soap *soap, void *handle, const char *, const char *, co
         soap->error = SOAP_EOF;
         return nullptr;
     }
+    // The runtime asks for small blocks; the file is read from the disk in large ones.
+    std::setvbuf(f, nullptr, _IOFBF, 256 * 1024);
     return f;
 }
+
+// What an upload context carries on soap->user (in the context's memory).
+struct KpDimeUpload
+{
+    KpSoapCompat::UploadProgress progress = nullptr;
+};
 
 size_t uploadRead(struct soap *soap, void *handle, char *buf, size_t len)
 {
@@ -53,6 +61,15 @@ size_t uploadRead(struct soap *soap, void *handle, char *buf, size_t len)
         if (soap_valid_socket(soap->socket) && soap->fshutdownsocket)
             soap->fshutdownsocket(soap, soap->socket, SHUT_RDWR);
     }
+    return n;
+}
+
+// The same, reporting every block to the progress function on soap->user.
+size_t uploadReadWithProgress(struct soap *soap, void *handle, char *buf, size_t len)
+{
+    const size_t n = uploadRead(soap, handle, buf, len);
+    if (n > 0 && soap->user)
+        static_cast<KpDimeUpload *>(soap->user)->progress(n);
     return n;
 }
 
@@ -222,10 +239,18 @@ bool KpSoapCompat::isTransportError(int code)
         || (code >= 100 && code < 600); // HTTP status codes returned as errors
 }
 
-void KpSoapCompat::installUploadHooks(struct soap *soap)
+void KpSoapCompat::installUploadHooks(struct soap *soap, UploadProgress progress)
 {
-    soap->fdimereadopen = uploadOpen;
     soap->fdimeread = uploadRead;
+    if (progress) {
+        auto *upload = static_cast<KpDimeUpload *>(soap_malloc(soap, sizeof(KpDimeUpload)));
+        if (upload) {
+            upload->progress = progress;
+            soap->user = upload;
+            soap->fdimeread = uploadReadWithProgress;
+        }
+    }
+    soap->fdimereadopen = uploadOpen;
     soap->fdimereadclose = uploadClose;
 }
 

@@ -49,7 +49,10 @@ public:
     // encoding), __size the file's length taken once, id null and type "" is sent as a DIME
     // attachment read from that file.  Sending fails when the file cannot be opened or delivers
     // fewer bytes than __size.
-    static void installUploadHooks(struct soap *soap);
+    // With a progress function, it is called with the size of every block read (at most the
+    // runtime's buffer size, 1024 bytes on a DIME attachment); it uses soap->user.
+    using UploadProgress = void (*)(size_t bytes);
+    static void installUploadHooks(struct soap *soap, UploadProgress progress = nullptr);
 
     // Download: DIME attachments of the next answer are streamed into "<targetPath>.part".
     // finishDownload() then checks that exactly expectedBytes (> 0) arrived and renames the

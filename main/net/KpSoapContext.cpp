@@ -4,15 +4,46 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
+#include <mutex>
+
 #include "KpApplicationConfig.h"
 #include "KpConfig.h"
 #include "KpPlatformIndependent.h"
 #include "KpSoapCompat.h"
 #include "stdsoap2.h"
 
+namespace {
+
+// Setting up TLS (the SSL context with its certificate store) costs more than a small call,
+// and the upload makes a context per file: contexts are copies of one set up for the CA file,
+// which share its SSL context.  A template is never freed, since copies may still use it.
+std::mutex templateLock;
+struct soap* tlsTemplate = nullptr;
+QString templateCaFile;
+
+} // namespace
+
 struct soap* KpSoapContext::create(const Timeouts& timeouts)
 {
-    struct soap* soap = soap_new();
+    const QString ca = caFile();
+    struct soap* soap = nullptr;
+    {
+        std::lock_guard<std::mutex> locked(templateLock);
+        if (!tlsTemplate || templateCaFile != ca) {
+            struct soap* made = soap_new();
+            if (!made) {
+                qWarning() << "fatal: couldn't initialize soap";
+                return nullptr;
+            }
+            if (!KpSoapCompat::setupTlsClient(made, ca)) {
+                soap_free(made);
+                return nullptr;
+            }
+            tlsTemplate = made;
+            templateCaFile = ca;
+        }
+        soap = soap_copy(tlsTemplate);
+    }
     if (!soap) {
         qWarning() << "fatal: couldn't initialize soap";
         return nullptr;
@@ -20,10 +51,6 @@ struct soap* KpSoapContext::create(const Timeouts& timeouts)
     KpSoapCompat::prepareOrderServerContext(soap);
     setTimeouts(soap, timeouts);
     soap->recv_maxlength = static_cast<ULONG64>(maxAnswerBytes());
-    if (!KpSoapCompat::setupTlsClient(soap, caFile())) {
-        destroy(soap);
-        return nullptr;
-    }
     return soap;
 }
 

@@ -72,6 +72,30 @@ public:
         }
         return true;
     }
+    // Starts the server again on its port and data folder (after it ended or is killed now);
+    // a server started with a data folder of its own goes on where it stopped.
+    bool restart()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+        const QString data = dataFolder();
+        output.clear();
+        QStringList args = process.arguments();
+        if (!args.contains(QStringLiteral("--data")))
+            args << QStringLiteral("--data") << data;
+        process.setArguments(args);
+        process.start();
+        if (!process.waitForStarted(10000))
+            return false;
+        while (!output.contains("READY")) {
+            if (!process.waitForReadyRead(10000))
+                return false;
+            output += process.readAllStandardOutput();
+        }
+        return true;
+    }
     // The data folder the server announced.
     QString dataFolder() const
     {

@@ -12,7 +12,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTextStream>
 #include <QUrl>
 
@@ -74,13 +73,21 @@ QString str(const char *s)
     return s ? QString::fromUtf8(s) : QString();
 }
 
-// Writes the file as a whole or not at all.
+// Writes the file as a whole or not at all (a process that dies leaves the old file or the
+// new one).  Not synced to the disk: the demo server guards against its own end, not against
+// a power cut, and a sync per call would make every upload wait for the disk.
 bool writeAtomically(const QString &path, const QByteArray &bytes)
 {
     if (path.isEmpty())
         return false;
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    const QString temporary = path + QStringLiteral(".new");
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
+        file.remove();
+        return false;
+    }
+    file.close();
+    return std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) == 0;
 }
 
 // The bytes of a text whose characters each stand for one byte (as character references of
@@ -344,7 +351,7 @@ int incomingWrite(struct soap *soap, void *handle, const char *buf, size_t len)
         return soap->error = SOAP_EOF;
     }
     in->written += len;
-    if (in->dieInside && in->written >= 4096) {
+    if (in->dieInside && in->written > 0) {
         std::fflush(in->file);
         die("inside a file");
     }
@@ -767,6 +774,26 @@ void setAddresses(R &, struct soap *, const QString &, long)
 {
 }
 
+// getNextFiles naming the files of the text (separated by blanks).
+template <class R>
+auto setFiles(R &r, struct soap *soap, const QString &text, int) -> decltype(r.files = nullptr, void())
+{
+    std::vector<varn__File *> files;
+    for (const QString &name : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        varn__File *f = soap_new_varn__File(soap);
+        f->filename = txt(soap, name);
+        f->originalFilename = txt(soap, name);
+        files.push_back(f);
+    }
+    r.returnCode = ok(soap);
+    r.sendAnotherFile = !files.empty();
+    r.files = makeArray(soap, soap_new_ArrayOfFile(soap), files);
+}
+template <class R>
+void setFiles(R &, struct soap *, const QString &, long)
+{
+}
+
 void dropConnection(struct soap *soap)
 {
     soap->keep_alive = 0;
@@ -806,6 +833,9 @@ int applyScript(struct soap *soap, const KpDemoScript &script, R &result)
         return script.value.toInt();
     case KpDemoScript::Die:   // acted on where files are stored
         return KpProceed;
+    case KpDemoScript::Files:
+        setFiles(result, soap, script.text, 0);
+        return SOAP_OK;
     case KpDemoScript::Addresses:
         setReturnCode(result, ok(soap), 0);
         setAddresses(result, soap, script.text, 0);
@@ -928,19 +958,31 @@ int putSink(struct soap *soap)
                                                  : QString();
     theServer->callStarts(QStringLiteral("PUT ") + QString::fromUtf8(path));
     const QString target = theServer->safePath(QStringLiteral("sink"), name);
-    size_t length = 0;
-    const char *body = soap_http_get_body(soap, &length);
     int status = 201;
-    if (target.isEmpty()) {
-        status = 404;
-    } else if (!body && length > 0) {
-        status = 400;
+    FILE *file = target.isEmpty() ? nullptr : std::fopen(QFile::encodeName(target).constData(), "wb");
+    if (!file) {
+        status = target.isEmpty() ? 404 : 500;
+    } else if ((soap->imode & SOAP_IO) == SOAP_IO_CHUNK || soap->length > ULONG64(KpDemoOrderServer::MaxRequestBytes)) {
+        status = 411;   // a length is wanted, and a bounded one
     } else {
-        QFile file(target);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            || (length > 0 && file.write(body, qint64(length)) != qint64(length)))
+        // The body as it comes: what the connection buffered already, then block by block.
+        ULONG64 remaining = soap->length;
+        const size_t buffered = qMin<size_t>(soap->buflen - soap->bufidx, size_t(remaining));
+        if (buffered > 0 && std::fwrite(soap->buf + soap->bufidx, 1, buffered, file) != buffered)
             status = 500;
+        soap->bufidx += buffered;
+        remaining -= buffered;
+        while (remaining > 0 && status == 201) {
+            const size_t n = soap->frecv(soap, soap->buf, size_t(qMin<ULONG64>(sizeof(soap->buf), remaining)));
+            if (n == 0)
+                status = 400;
+            else if (std::fwrite(soap->buf, 1, n, file) != n)
+                status = 500;
+            remaining -= n;
+        }
     }
+    if (file)
+        std::fclose(file);
     const QByteArray answer = "HTTP/1.1 " + QByteArray::number(status) + " Demo\r\nContent-Length: 0\r\n"
                               "Connection: close\r\n\r\n";
     soap->keep_alive = 0;
@@ -1488,6 +1530,10 @@ int varn__setFileDIME(struct soap *soap, char *sessionID, char *filename, int by
         result.returnCode = named(soap, QStringLiteral("4520"), QStringLiteral("File incomplete"));
         return SOAP_OK;
     }
+    // How the file came (a test of the client's transfer modes reads it).
+    QFile transfers(QDir(theServer->dataDir()).filePath(QStringLiteral("transfers.log")));
+    if (transfers.open(QIODevice::Append | QIODevice::Text))
+        transfers.write(str(filename).toUtf8() + ((soap->mode & SOAP_IO) == SOAP_IO_CHUNK ? " chunked\n" : " length\n"));
     QString incoming;
     QByteArray inlineBytes;
     if (data->id) {

@@ -27,6 +27,7 @@
 //                          separated by blanks
 //            stall         file download: send the header and half the file, then wait
 //                          `value` seconds and close
+//            files         getNextFiles: name the files in `text` (separated by blanks)
 //            die           setFileDIME: the process ends (as if killed) once `value` files
 //                          are stored since its start, before the last one is answered;
 //                          with `text` "inside" it ends while the next file comes in
@@ -34,7 +35,7 @@
 // The first rule of the operation that has calls left answers.
 struct KpDemoScript
 {
-    enum Action { None, Code, CodeWithSession, Fault, NoReturnCode, Drop, Delay, Http, Addresses, Stall, Die };
+    enum Action { None, Code, CodeWithSession, Fault, NoReturnCode, Drop, Delay, Http, Addresses, Stall, Die, Files };
     Action action = None;
     QString value;
     QString text;

@@ -1,0 +1,328 @@
+// The picture upload against the demo order server: the files the server asks for, flushes,
+// retries with their pauses, the switch to unchunked transfers, cancelling, refused names, a
+// server that dies during the upload and the resume of a failed run.
+#include <QtTest/QtTest>
+
+#include <memory>
+#include <mutex>
+
+#include "KpClock.h"
+#include "KpConfig.h"
+#include "KpCustomer.h"
+#include "KpDemoServerProcess.h"
+#include "KpImage.h"
+#include "KpNetThread.h"
+#include "KpNetworkError.h"
+#include "KpNetworkingVARN.h"
+#include "KpProductList.h"
+#include "KpTR.h"
+#include "KpTestCart.h"
+#include "KpTestSupport.h"
+
+class TestUpload : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir data;
+    KpDemoServerProcess server;
+    QString url;
+    std::unique_ptr<KpNetworkingVARN> net;
+    KpOrder* cart = nullptr;
+    std::mutex sleepsLock;
+    QList<int> sleeps;                       // pauses of 10 s and more
+    std::function<void(int)> onPause;        // run in a pause of the upload
+
+    int count(const QString& call) const { return server.calls().count(call); }
+    int errorNumber() { return net->getNetworkErrorObject()->errorNumber(); }
+    QString dataFile(const QString& relative) const { return QDir(data.path()).filePath(relative); }
+    QStringList lines(const QString& file) const
+    {
+        return KpTestSupport::readText(dataFile(file)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    // A cart of n pictures with their transfer copies, whose order XML the server has.
+    void makeOrder(int n)
+    {
+        cart = KpTestSupport::freshCart();
+        cart->customer()->set(QStringLiteral("lastname"), QStringLiteral("Müller"));
+        for (int i = 0; i < n; ++i) {
+            const QString file = QFileInfo(KpTestSupport::picturePath(QStringLiteral("p%1.jpg").arg(i), 40 + i, 30)).fileName();
+            const KpImagePtr picture = KpImage::newImage(KpTestSupport::scratchPath(QStringLiteral("pictures")), file);
+            QVERIFY(KpTestSupport::addLine(cart, QStringLiteral("1001"), 1, picture));
+        }
+        QString error;
+        QVERIFY2(cart->createOptimizedImages(nullptr, &error), qPrintable(error));
+        QVERIFY2(net->verifyPrice(cart), qPrintable(net->getErrorString()));
+        server.clearCalls();
+        QFile::remove(dataFile(QStringLiteral("stored.log")));
+        QFile::remove(dataFile(QStringLiteral("transfers.log")));
+    }
+    // The names of the files the server expects, from the order XML it holds.
+    QStringList expected() const
+    {
+        const QString xml = KpTestSupport::readText(dataFile(QStringLiteral("uploads/%1/varn_ord.xml").arg(cart->VARNID())));
+        QStringList names;
+        QRegularExpression re(QStringLiteral("<filename>([^<]+)</filename>"));
+        for (auto it = re.globalMatch(xml); it.hasNext();)
+            names << it.next().captured(1);
+        return names;
+    }
+    // Every expected file is on the server once, as the client's transfer copy.
+    void verifyAllStoredOnce(const QString& orderID)
+    {
+        const QStringList names = expected();
+        QVERIFY(!names.isEmpty());
+        const QStringList stored = lines(QStringLiteral("stored.log"));
+        for (const QString& name : names) {
+            QCOMPARE(stored.count(orderID + QLatin1Char('/') + name), 1);
+            const QByteArray sent = KpTestSupport::readFile(KpImage::getFullpathForNetworkOrder(name));
+            QVERIFY(!sent.isEmpty());
+            QCOMPARE(KpTestSupport::readFile(dataFile(QStringLiteral("uploads/%1/%2").arg(orderID, name))), sent);
+        }
+        QCOMPARE(stored.size(), names.size());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        KpTestSupport::useTestHome(KpTestSupport::scratchPath(QStringLiteral("home")));
+        KpTR::setSourceLanguage(QStringLiteral("en"));
+        QVERIFY(data.isValid());
+        QVERIFY(server.start(data.path()));
+        url = QString::fromLatin1(server.endpoint());
+        KpTestSupport::useTestLabConfig(KpTestSupport::scratchPath(QStringLiteral("lab.xml")),
+                                        { { QStringLiteral("varnserviceurl_http"), url },
+                                          { QStringLiteral("varnserviceurl_https"), url },
+                                          { QStringLiteral("varnserviceurl_upload"), url },
+                                          { QStringLiteral("sileserviceurl"), url } });
+        KpNetworkingVARN::resetClassState();
+        QDir().mkpath(KpConfig::instance()->addConfigPath(QString()));
+        KpNetworkingVARN master;
+        QVERIFY(master.requestSessionID(nullptr));
+        QVERIFY2(master.updateProductList(), qPrintable(master.getErrorString()));
+        master.closeSession();
+        KpProductList::resetInstance();
+        KpClock::setSleeper([this](int ms) {
+            if (ms < 10000)
+                return;
+            {
+                std::lock_guard<std::mutex> locked(sleepsLock);
+                sleeps << ms;
+            }
+            if (onPause)
+                onPause(ms);
+        });
+    }
+    void init()
+    {
+        server.setScenario(QString());
+        sleeps.clear();
+        onPause = nullptr;
+        net.reset(new KpNetworkingVARN);
+        QVERIFY(net->requestSessionID(nullptr));
+    }
+    void cleanup()
+    {
+        net->closeSession();
+        net.reset();
+    }
+
+    // Nothing wanted: nothing sent, no progress.
+    void serverWantsNothing()
+    {
+        makeOrder(0);
+        KpNetThread thread(false, net.get(), cart);
+        QSignalSpy progress(net.get(), &KpNetworking::uploadProgress);
+        QVERIFY(net->uploadAllPictures(&thread, cart));
+        QCOMPARE(count("setFileDIME"), 0);
+        QCOMPARE(progress.size(), 0);
+    }
+
+    // 25 files: flushes before the 11th and the 21st; progress per file and n + 1 at the end;
+    // the resume data is saved for a day.
+    void everyFileWithFlushes()
+    {
+        KpClock::setNow([] { return QDateTime(QDate(2026, 12, 12), QTime(23, 0)); });
+        makeOrder(25);
+        KpClock::setNow(KpClock::Now());
+        KpNetThread thread(false, net.get(), cart);
+        QSignalSpy total(net.get(), &KpNetworking::uploadTotalBytes);
+        QSignalSpy progress(net.get(), &KpNetworking::uploadProgress);
+        QSignalSpy pictures(net.get(), &KpNetworking::uploadImage);
+        QVERIFY2(net->uploadAllPictures(&thread, cart), qPrintable(net->getErrorString()));
+        QCOMPARE(total.size(), 1);
+        QCOMPARE(total.first().first().toInt(), 25);
+        QCOMPARE(progress.size(), 26);
+        QCOMPARE(progress.last().first().toInt(), 26);
+        QCOMPARE(pictures.size(), 25);
+        QStringList sequence;
+        int files = 0;
+        for (const QString& call : server.calls()) {
+            if (call == QLatin1String("setFileDIME"))
+                ++files;
+            else if (call == QLatin1String("flushFiles"))
+                sequence << QString::number(files);
+        }
+        QCOMPARE(sequence, (QStringList{ "10", "20" }));
+        verifyAllStoredOnce(cart->VARNID());
+        QVERIFY(sleeps.isEmpty());
+        QCOMPARE(KpConfig::instance()->sessionID(), KpNetworkingVARN::currentSessionID());
+        QCOMPARE(KpConfig::instance()->urlUpload(), url);
+    }
+
+    void retries_data()
+    {
+        QTest::addColumn<QString>("scenario");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QList<int>>("pauses");
+        QTest::addColumn<int>("storedFiles");
+        QTest::newRow("two failures") << "setFileDIME|drop|||2" << true << QList<int>{ 10000, 55000 } << 3;
+        QTest::newRow("three failures stop the upload") << "setFileDIME|drop|||3" << false << QList<int>{ 10000, 55000 } << 0;
+        QTest::newRow("refused twice") << "setFileDIME|code|4520|File incomplete|2" << true << QList<int>{ 10000, 55000 } << 3;
+    }
+    // A failed try is repeated after 10 s and 55 s; after a transport failure the files go
+    // unchunked with a length.
+    void retries()
+    {
+        QFETCH(QString, scenario);
+        QFETCH(bool, result);
+        QFETCH(QList<int>, pauses);
+        QFETCH(int, storedFiles);
+        makeOrder(3);
+        QVERIFY(server.setScenario(scenario));
+        KpNetThread thread(false, net.get(), cart);
+        QCOMPARE(net->uploadAllPictures(&thread, cart), result);
+        QCOMPARE(sleeps, pauses);
+        QCOMPARE(lines(QStringLiteral("stored.log")).size(), storedFiles);
+        if (!result)
+            QCOMPARE(errorNumber(), 999);
+        // Files the server took: chunked while no transfer broke, with a length after.
+        const QStringList transfers = lines(QStringLiteral("transfers.log"));
+        QCOMPARE(transfers.size(), storedFiles);
+        const QString mode = scenario.contains(QLatin1String("drop")) ? QStringLiteral(" length") : QStringLiteral(" chunked");
+        for (const QString& transfer : transfers)
+            QVERIFY2(transfer.endsWith(mode), qPrintable(transfer));
+    }
+
+    // A stop during the second file: that try ends, then 906; the third is not sent.
+    void cancelInSecondFile()
+    {
+        makeOrder(3);
+        KpNetThread thread(false, net.get(), cart);
+        int started = 0;
+        connect(net.get(), &KpNetworking::uploadImage, this, [&] {
+            if (++started == 2)
+                thread.cancel();
+        }, Qt::DirectConnection);
+        QVERIFY(!net->uploadAllPictures(&thread, cart));
+        QCOMPARE(errorNumber(), 906);
+        QCOMPARE(count("setFileDIME"), 2);
+        QCOMPARE(lines(QStringLiteral("stored.log")).size(), 2);
+        disconnect(net.get(), &KpNetworking::uploadImage, this, nullptr);
+    }
+
+    void refusedNames_data()
+    {
+        QTest::addColumn<QString>("names");
+        QTest::newRow("a path") << "../x.jpg";
+        QTest::newRow("a file the order does not name") << "unlisted.jpg";
+    }
+    // A name the server gives is sent only when it is one the order XML lists.
+    void refusedNames()
+    {
+        QFETCH(QString, names);
+        makeOrder(2);
+        QVERIFY(server.setScenario(QStringLiteral("getNextFiles|files||%1 %2").arg(expected().first(), names)));
+        KpNetThread thread(false, net.get(), cart);
+        QVERIFY(!net->uploadAllPictures(&thread, cart));
+        QCOMPARE(errorNumber(), 917);
+        QCOMPARE(count("setFileDIME"), 0);
+    }
+
+    // A file missing here fails every try with 701.
+    void missingFile()
+    {
+        makeOrder(1);
+        QVERIFY(QFile::remove(KpImage::getFullpathForNetworkOrder(expected().first())));
+        KpNetThread thread(false, net.get(), cart);
+        QVERIFY(!net->uploadAllPictures(&thread, cart));
+        QCOMPARE(errorNumber(), 701);
+        QCOMPARE(sleeps, (QList<int>{ 10000, 55000 }));
+        QCOMPARE(count("setFileDIME"), 0);
+    }
+
+    void serverDies_data()
+    {
+        QTest::addColumn<QString>("scenario");
+        QTest::newRow("between files") << "setFileDIME|die|2";
+        QTest::newRow("inside a file") << "setFileDIME|die|2|inside";
+    }
+    // The server dies after two files and is started again on its folder in the pause: the
+    // run goes on, and no file is stored twice.
+    void serverDies()
+    {
+        QFETCH(QString, scenario);
+        makeOrder(4);
+        const QString orderID = cart->VARNID();
+        QVERIFY(server.setScenario(scenario));
+        onPause = [this](int) {
+            server.process.waitForFinished(5000);
+            QVERIFY(server.setScenario(QString()));
+            QVERIFY(server.restart());
+        };
+        KpNetThread thread(false, net.get(), cart);
+        QVERIFY2(net->uploadAllPictures(&thread, cart), qPrintable(net->getErrorString()));
+        QCOMPARE(sleeps, QList<int>{ 10000 });
+        verifyAllStoredOnce(orderID);
+        QCOMPARE(net->verifyOrder(cart, 2), KpNetworking::Success);
+    }
+
+    // A run that fails because the server stays away is finished later by a resumed run in a
+    // thread of its own, with the session saved in the settings.
+    void failedRunFinishesThroughResume()
+    {
+        makeOrder(3);
+        const QString orderID = cart->VARNID();
+        QVERIFY(server.setScenario(QStringLiteral("setFileDIME|die|1")));
+        KpNetThread first(false, net.get(), cart);
+        QVERIFY(!net->uploadAllPictures(&first, cart));
+        QCOMPARE(sleeps, (QList<int>{ 10000, 55000 }));
+        const QString validUntil = KpTestSupport::readText(KpConfig::instance()->settingsFileName());
+        QVERIFY(server.setScenario(QString()));
+        QVERIFY(server.restart());
+
+        // As after a restart of the program: a new client, the cart without its server order.
+        net.reset();
+        KpNetworkingVARN::resetClassState();
+        net.reset(new KpNetworkingVARN);
+        net->setResume();
+        cart->setVARNID(QString());
+        KpNetThread resumed(true, net.get(), cart);
+        resumed.start();
+        resumed.waitAndProcessEvents();
+        QVERIFY2(!net->errorOccured(), qPrintable(net->getErrorString()));
+        QCOMPARE(cart->VARNID(), orderID);
+        QCOMPARE(count("getCurrentOpenOrder"), 1);
+        QCOMPARE(KpTestSupport::readText(KpConfig::instance()->settingsFileName()), validUntil);
+        verifyAllStoredOnce(orderID);
+        QCOMPARE(net->verifyOrder(cart, 2), KpNetworking::Success);
+        QVERIFY(KpConfig::instance()->sessionID().isEmpty());
+    }
+
+    // A thread stopped before it starts sends nothing and says so.
+    void startedCancelled()
+    {
+        makeOrder(1);
+        KpNetThread thread(false, net.get(), cart);
+        thread.cancel();
+        thread.start();
+        thread.waitAndProcessEvents();
+        QVERIFY(net->errorOccured());
+        QCOMPARE(errorNumber(), 906);
+        QCOMPARE(count("getNextFiles"), 0);
+    }
+};
+
+QTEST_MAIN(TestUpload)
+#include "tst_upload.moc"
