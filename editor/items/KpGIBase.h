@@ -189,7 +189,6 @@ public:
     bool removableFlag() const { return myRemovable; }
     bool allowEditFlag() const { return myAllowEdit; }
     int selectState() const { return mySelectState; }
-    void setSelectState(int state) { mySelectState = state; }
     const QSet<int>& cornerStates() const { return myCornerStates; }
     QPointF oldPosition() const { return myOldPosition; }
     QTransform oldMatrix() const { return myOldMatrix; }

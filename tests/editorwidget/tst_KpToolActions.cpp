@@ -5,6 +5,7 @@
 #include "KpComChangeNumberOfPages.h"
 #include "KpComplexProduct.h"
 #include "KpEditorTestSupport.h"
+#include "KpGIColor.h"
 #include "KpGIPageGroup.h"
 #include "KpGScene.h"
 #include "KpGView.h"
@@ -149,7 +150,7 @@ void tst_KpToolActions::selectionSignals_data()
     QTest::newRow("simple text") << user + 2 << false << false << "1 1 0 1 1 0 0";
     QTest::newRow("text box") << user + 7 << false << false << "1 1 0 1 0 0 0";
     QTest::newRow("picture in a box") << user + 4 << false << true << "1 1 0 1 0 0 1";
-    QTest::newRow("colour area") << user + 5 << false << false << "1 1 0 1 0 1 0";
+    QTest::newRow("colour area") << user + 5 << false << false << "";
 }
 
 void tst_KpToolActions::selectionSignals()
@@ -161,12 +162,25 @@ void tst_KpToolActions::selectionSignals()
 
     KpGIPageGroup* group = addGroup(2);
     KpTestRectItem* selected = nullptr;
+    KpGIBase* colorArea = nullptr;
     if (type) {
         KpGIBase* parent = group;
         if (inBox)
             parent = new TypedItem(QGraphicsItem::UserType + 3, QRectF(10, 10, 50, 50), group);
-        selected = new TypedItem(type, QRectF(10, 10, 40, 40), parent);
-        selected->setBackground(background);
+        if (type == QGraphicsItem::UserType + 5) {
+            // A real colour area: the factory knows the kind by its type.
+            auto* area = new KpGIColor(QRectF(0, 0, 40, 40), Qt::red, background,
+                                       {KpPage::inlet_left});
+            area->toGI()->setParentItem(group->toGI());
+            colorArea = area;
+            expected = QString("1 %1 %2 %3 0 1 0")
+                           .arg(int(area->isRemovable()))
+                           .arg(int(area->allowEdit()))
+                           .arg(int(area->canTurn()));
+        } else {
+            selected = new TypedItem(type, QRectF(10, 10, 40, 40), parent);
+            selected->setBackground(background);
+        }
     }
     showProduct();
 
@@ -181,6 +195,8 @@ void tst_KpToolActions::selectionSignals()
     QSignalSpy filter(myWidget, &KpLayoutWidget::canApplyFullFilter);
     if (selected)
         selected->toGI()->setSelected(true);
+    else if (colorArea)
+        colorArea->toGI()->setSelected(true);
     else
         myWidget->sceneSelectionChanged();
 
