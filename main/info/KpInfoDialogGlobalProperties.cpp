@@ -1,18 +1,82 @@
 #include "KpInfoDialogGlobalProperties.h"
 
-#include <QDebug>
+#include "KpApplicationConfig.h"
+#include "KpOrder.h"
+#include "KpProductList.h"
+#include "KpTR.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QVBoxLayout>
 
 KpInfoDialogGlobalProperties::KpInfoDialogGlobalProperties(QWidget* parent, const char* name)
-    : QDialog(parent)
+    : KpInfoDialog(parent, name)
 {
-    if (name)
-        setObjectName(QString::fromLatin1(name));
+    init();
+    built = true;
+    setWindowTitle(KpTR::TRANSLATE(tr("Global product properties"),
+                                   tr("@Allgemeine Produkteigenschaften")));
 }
 
-int KpInfoDialogGlobalProperties::exec()
+QWidget* KpInfoDialogGlobalProperties::createContent(QWidget* parent)
 {
-    // TODO(main/info): one group of choices per global property and the optimisation switch.
-    qWarning() << "KpInfoDialogGlobalProperties::exec --- WARNING: the global-properties dialog "
-                  "is not available in this build.";
-    return QDialog::Rejected;
+    myButtons.clear();
+    QFrame* frame = new QFrame(parent);
+    QVBoxLayout* layout = new QVBoxLayout(frame);
+    layout->addStretch(5);
+
+    KpProductList* catalogue = KpProductList::instance();
+    KpOrder* cart = KpOrder::instance();
+    for (const QString& property : cart->usedGlobalProperties()) {
+        QGroupBox* group = new QGroupBox(property, frame);
+        group->setObjectName(QStringLiteral("InfoDialogGroupBox"));
+        QVBoxLayout* choices = new QVBoxLayout(group);
+        QButtonGroup* exclusive = new QButtonGroup(group);
+        const QString current = catalogue->globalPropertyValue(property);
+        for (const QString& value : catalogue->valuesForGlobalProperty(property)) {
+            QRadioButton* button = new QRadioButton(value, group);
+            button->setObjectName(QStringLiteral("InfoDialogRadioButton"));
+            button->setProperty("key", property + QLatin1Char('/') + value);
+            button->setChecked(value == current);
+            exclusive->addButton(button);
+            choices->addWidget(button);
+            myButtons << button;
+        }
+        layout->addWidget(group);
+        layout->addSpacing(10);
+    }
+
+    if (KpApplicationConfig::instance()->globalOptimize()) {
+        myOptimize = new QCheckBox(
+            KpTR::TRANSLATE(tr("Automatic picture optimization"), tr("@Automatische Bildoptimierung")),
+            frame);
+        myOptimize->setChecked(cart->optimize());
+        layout->addWidget(myOptimize);
+        QLabel* explanation = new QLabel(
+            KpTR::TRANSLATE(tr("      (Please select only if you didn't already optimize the pictures yourself)"),
+                            tr("@       (Bitte nur auswählen, wenn Sie Ihre Bilder nicht schon selber optimiert "
+                               "haben)")),
+            frame);
+        explanation->setObjectName(QStringLiteral("optimizeExplanationLabel"));
+        layout->addWidget(explanation);
+    }
+    layout->addStretch(10);
+    return frame;
+}
+
+void KpInfoDialogGlobalProperties::accept()
+{
+    KpOrder* cart = KpOrder::instance();
+    if (myOptimize)
+        cart->setOptimize(myOptimize->isChecked());
+    KpProductList* catalogue = KpProductList::instance();
+    for (QRadioButton* button : std::as_const(myButtons))
+        if (button->isChecked())
+            catalogue->setGlobalPropertyValue(button->property("key").toString());
+    cart->updateGlobalProperties();
+    KpInfoDialog::accept();
 }

@@ -1,0 +1,312 @@
+// The order history against the demo order server: the login (wrong password, cancel), the
+// list, invoices (markers, "###", the cache), the re-order button, a re-order with the order
+// wizard, addresses the client may not use, and what is left of the password afterwards.
+
+#include "KpApplicationConfig.h"
+#include "KpConfig.h"
+#include "KpCustomer.h"
+#include "KpDateItem.h"
+#include "KpDemoServerProcess.h"
+#include "KpInfoDialogOrderHistory.h"
+#include "KpLineEdit.h"
+#include "KpMessageBox.h"
+#include "KpNetworkingVARN.h"
+#include "KpOrder.h"
+#include "KpProductList.h"
+#include "KpSafeTextBrowser.h"
+#include "KpTestCart.h"
+#include "KpTestSupport.h"
+#include "KpTestUiEnvironment.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTcpServer>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Runs the step once the widget the finder names is shown; the steps follow one another.
+class Script : public QObject
+{
+public:
+    using Finder = std::function<QWidget*()>;
+    using Step = std::function<void(QWidget*)>;
+    void then(Finder finder, Step step) { steps.append({ finder, step }); }
+    void start()
+    {
+        timer.setInterval(5);
+        connect(&timer, &QTimer::timeout, this, [this] {
+            if (steps.isEmpty()) {
+                timer.stop();
+                return;
+            }
+            QWidget* widget = steps.first().first();
+            if (!widget || !widget->isVisible())
+                return;
+            const Step step = steps.takeFirst().second;
+            step(widget);
+        });
+        timer.start();
+    }
+    bool done() const { return steps.isEmpty(); }
+
+private:
+    QTimer timer;
+    QList<QPair<Finder, Step>> steps;
+};
+
+QWidget* loginDialog()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("historyOrdersLogin") && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+void typeLogin(QWidget* login, const QString& name, const QString& password)
+{
+    login->findChild<KpLineEdit*>("historyorders_loginname")->setText(name);
+    login->findChild<KpLineEdit*>("historyorders_loginpassword")->setText(password);
+    static_cast<QDialog*>(login)->accept();
+}
+
+int row(QStandardItemModel* model, const QString& orderID)
+{
+    for (int r = 0; r < model->rowCount(); ++r)
+        if (model->item(r, 4)->text() == orderID)
+            return r;
+    return -1;
+}
+
+} // namespace
+
+class TestOrderHistory : public QObject
+{
+    Q_OBJECT
+
+private:
+    KpDemoServerProcess server;
+    QString url;
+    std::unique_ptr<KpTestUiEnvironment> env;
+
+    int count(const QString& call) const { return server.calls().count(call); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(server.start(QString()));
+        url = QString::fromLatin1(server.endpoint());
+        env.reset(new KpTestUiEnvironment(QStringLiteral("<allowedserverhosts>localhost</allowedserverhosts>")));
+        // The lab's service addresses are the demo server's.
+        const QString path = env->resources() + "/config/default.xml";
+        QString config = KpTestSupport::readText(path);
+        for (const char* element : { "varnserviceurl_http", "varnserviceurl_https", "varnserviceurl_upload" })
+            config.replace(QRegularExpression(QStringLiteral("<%1>[^<]*</%1>").arg(element)),
+                           QStringLiteral("<%1>%2</%1>").arg(element, url));
+        config.replace("</applicationConfig>", "<sileserviceurl>" + url + "</sileserviceurl></applicationConfig>");
+        QVERIFY(KpTestSupport::writeFile(path, config.toUtf8()));
+        KpApplicationConfig::setInstance(new KpApplicationConfig(path));
+        KpNetworkingVARN::resetClassState();
+        QDir().mkpath(KpConfig::instance()->addConfigPath(QString()));
+        KpNetworkingVARN master;
+        QVERIFY(master.requestSessionID(nullptr));
+        QVERIFY2(master.updateProductList(), qPrintable(master.getErrorString()));
+        master.closeSession();
+        KpProductList::resetInstance();
+        QVERIFY(KpProductList::productList());
+        QVERIFY(KpTestSupport::writeFile(QDir(server.dataFolder()).filePath("history.txt"),
+                                         "800001|Old order|2020-01-05 10:00:00|done|1500|R-800001|0\n"
+                                         "800002|Newest order|2026-01-05 10:00:00|done|2500|R-800002|1\n"));
+    }
+    void init()
+    {
+        KpTestSupport::freshCart();
+        KpTestSupport::answerBoxes(QMessageBox::Ok);
+        KpNetworkingVARN::resetClassState();
+        server.clearCalls();
+    }
+    void cleanupTestCase() { env.reset(); }
+
+    void sizeOnTheScreen();
+    void cancelSendsNothing();
+    void wrongPasswordThenList();
+    void addressesNotAllowed();
+    void reorder();
+};
+
+void TestOrderHistory::sizeOnTheScreen()
+{
+    KpInfoDialogOrderHistory dialog(nullptr);
+    const int height = QGuiApplication::primaryScreen()->geometry().height();
+    QCOMPARE(dialog.size(), QSize(height >= 1200 ? 1100 : height - 50, 600));
+    QCOMPARE(dialog.findChildren<QAbstractButton*>("dialog_ok").size(), 1);
+    QVERIFY(!dialog.findChild<QAbstractButton*>("dialog_cancel"));
+    QVERIFY(!dialog.reorderButton()->isEnabled());
+    QCOMPARE(dialog.historyOrderView()->horizontalHeader()->sortIndicatorSection(), 7);
+}
+
+void TestOrderHistory::cancelSendsNothing()
+{
+    KpInfoDialogOrderHistory dialog(nullptr);
+    Script script;
+    script.then(loginDialog, [](QWidget* login) { static_cast<QDialog*>(login)->reject(); });
+    script.start();
+    QCOMPARE(dialog.exec(), 0);
+    QVERIFY(script.done());
+    QVERIFY(server.calls().isEmpty());
+}
+
+void TestOrderHistory::wrongPasswordThenList()
+{
+    KpConfig::instance()->setHistoryorders_loginname(QString());
+    KpOrder* cart = KpOrder::instance();
+    KpInfoDialogOrderHistory dialog(nullptr);
+    Script script;
+    QString nameAgain = "unset", passwordAgain = "unset";
+    script.then(loginDialog, [](QWidget* login) { typeLogin(login, "demo", "wrong"); });
+    script.then(loginDialog, [&](QWidget* login) {
+        nameAgain = login->findChild<KpLineEdit*>("historyorders_loginname")->text();
+        passwordAgain = login->findChild<KpLineEdit*>("historyorders_loginpassword")->text();
+        typeLogin(login, "demo", "demo");
+    });
+    int orders = 0;
+    QStringList dates;
+    int columns = 0;
+    QString invoiceHeader, passwordDuring;
+    QList<int> widths;
+    QString invoiceText;
+    bool cachedWithoutCall = false;
+    bool buttonRules = false;
+    script.then([&dialog]() -> QWidget* { return &dialog; }, [&](QWidget*) {
+        dialog.accept();   // closes when this step returns
+        QStandardItemModel* model = dialog.historyOrderModel();
+        orders = model->rowCount();
+        for (int r = 0; r < orders; ++r)
+            dates << static_cast<KpDateItem*>(model->item(r, 7))->date().toString(Qt::ISODate);
+        columns = model->columnCount();
+        invoiceHeader = model->headerData(6, Qt::Horizontal).toString();
+        widths = { dialog.historyOrderView()->columnWidth(4), dialog.historyOrderView()->columnWidth(6) };
+        const int known = row(model, "699001");
+        server.clearCalls();
+        dialog.getInvoice(model->index(known, 4));
+        invoiceText = dialog.invoiceBrowser()->toHtml();
+        const QString plain = dialog.invoiceBrowser()->toPlainText();
+        QVERIFY2(plain.contains("Invoice R-699001 for order 699001"), qPrintable(plain));
+        const bool enabledForOrderable = dialog.reorderButton()->isEnabled();
+        dialog.getInvoice(model->index(row(model, "800001"), 4));
+        const bool disabledForOld = !dialog.reorderButton()->isEnabled();
+        dialog.getInvoice(model->index(known, 5));
+        cachedWithoutCall = count("getOrderInvoice") == 2;
+        // From the cache the button follows the row again.
+        dialog.getInvoice(model->index(row(model, "800001"), 4));
+        buttonRules = enabledForOrderable && disabledForOld && !dialog.reorderButton()->isEnabled();
+        passwordDuring = KpOrder::instance()->customer()->get("password");
+    });
+    script.start();
+    QCOMPARE(dialog.exec(), 1);
+    QVERIFY(script.done());
+    QCOMPARE(nameAgain, QStringLiteral("demo"));
+    QCOMPARE(passwordAgain, QString());
+    QVERIFY(KpTestSupport::boxTexts().size() >= 1);
+    QVERIFY(orders >= 3);
+    // Sorted by date.
+    QStringList sorted = dates;
+    sorted.sort();
+    QCOMPARE(dates, sorted);
+    QCOMPARE(columns, 12);
+    QCOMPARE(invoiceHeader, QStringLiteral("Invoice"));
+    QCOMPARE(widths, (QList<int>{ 0, 160 }));
+    QCOMPARE(passwordDuring, QStringLiteral("demo"));
+    QVERIFY(cachedWithoutCall);
+    QVERIFY(buttonRules);
+    QVERIFY(!invoiceText.contains("<!-- invoice"));
+    QVERIFY(!invoiceText.contains("###"));
+    // The login name stays for the run; the password goes with the dialog.
+    QCOMPARE(KpConfig::instance()->getHistoryorders_loginname(), QStringLiteral("demo"));
+    QCOMPARE(KpConfig::instance()->getHistoryorders_password(), QString());
+    QCOMPARE(cart->customer()->get("password"), QString());
+    QCOMPARE(cart->customer()->get("username"), QStringLiteral("demo"));
+
+    // Opening it again fills in the name, never the password.
+    KpInfoDialogOrderHistory again(nullptr);
+    QDialog* login = again.loginWidget();
+    QCOMPARE(login->findChild<KpLineEdit*>("historyorders_loginname")->text(), QStringLiteral("demo"));
+    QCOMPARE(login->findChild<KpLineEdit*>("historyorders_loginpassword")->text(), QString());
+    QCOMPARE(login->findChild<KpLineEdit*>("historyorders_loginpassword")->echoMode(), QLineEdit::Password);
+}
+
+void TestOrderHistory::addressesNotAllowed()
+{
+    KpInfoDialogOrderHistory dialog(nullptr);
+    Script script;
+    script.then(loginDialog, [](QWidget* login) { typeLogin(login, "demo", "demo"); });
+    int invoiceCalls = -1;
+    script.then([&dialog]() -> QWidget* { return &dialog; }, [&](QWidget*) {
+        dialog.reject();
+        QStandardItemModel* model = dialog.historyOrderModel();
+        const int known = row(model, "699001");
+        model->item(known, 1)->setText("https://elsewhere.example.com/cgi-bin/SOAPqlm");
+        server.clearCalls();
+        KpTestSupport::boxTexts().clear();
+        dialog.getInvoice(model->index(known, 4));
+        QVERIFY(!dialog.startReorder());
+        invoiceCalls = count("getOrderInvoice") + count("prepareReorder");
+    });
+    script.start();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not allowed; nothing is sent"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not allowed; nothing is sent"));
+    QCOMPARE(dialog.exec(), 0);
+    QCOMPARE(invoiceCalls, 0);
+    QCOMPARE(KpTestSupport::boxTexts().size(), 2);
+    QVERIFY(KpTestSupport::boxTexts().first().startsWith("This order cannot be shown."));
+}
+
+void TestOrderHistory::reorder()
+{
+    KpOrder::setOrder(nullptr);   // no test cart aside: the re-order sets the current one aside
+    KpOrder* cart = KpOrder::instance();
+    KpInfoDialogOrderHistory dialog(nullptr);
+    Script script;
+    script.then(loginDialog, [](QWidget* login) { typeLogin(login, "demo", "demo"); });
+    bool reordered = false, buttonEnabled = false;
+    KpOrder* during = nullptr;
+    script.then([&dialog]() -> QWidget* { return &dialog; }, [&](QWidget*) {
+        QStandardItemModel* model = dialog.historyOrderModel();
+        dialog.getInvoice(model->index(row(model, "699001"), 4));
+        buttonEnabled = dialog.reorderButton()->isEnabled();
+        // Any order wizard that opens is cancelled at once.
+        auto* wizards = new QTimer(&dialog);
+        connect(wizards, &QTimer::timeout, &dialog, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* d = qobject_cast<QDialog*>(modal); d && d != &dialog && !qobject_cast<QMessageBox*>(d)) {
+                during = KpOrder::instance();
+                d->reject();
+            }
+        });
+        wizards->start(5);
+        reordered = dialog.startReorder();
+        wizards->stop();
+        if (!reordered)
+            dialog.reject();
+    });
+    script.start();
+    QCOMPARE(dialog.exec(), 1);
+    QVERIFY(buttonEnabled);
+    QVERIFY(reordered);
+    QCOMPARE(KpOrder::instance(), cart);
+    QVERIFY(during == nullptr || during != cart);
+    QVERIFY(KpTestSupport::boxTexts().join("\n").contains("You are about to repeat your previous order with order "
+                                                          "number 'R-699001'"));
+    QCOMPARE(count("prepareReorder"), 1);
+    QCOMPARE(cart->customer()->get("password"), QString());
+}
+
+QTEST_MAIN(TestOrderHistory)
+#include "tst_orderhistory.moc"
