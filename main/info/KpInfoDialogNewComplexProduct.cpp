@@ -18,19 +18,6 @@
 
 #include <memory>
 
-namespace {
-
-QPushButton* makeButton(const QString& text, QWidget* parent, const char* name)
-{
-    if (myFactory)
-        return myFactory->createButton(text, parent, name, true);
-    QPushButton* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    return button;
-}
-
-} // namespace
-
 KpInfoDialogNewComplexProduct::KpInfoDialogNewComplexProduct(QWidget* parent, const char* name)
     : KpInfoDialog(parent, name)
 {

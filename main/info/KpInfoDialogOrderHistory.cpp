@@ -155,13 +155,7 @@ QWidget* KpInfoDialogOrderHistory::invoiceWidget()
         layout->addWidget(invoiceBrowser());
         QHBoxLayout* row = new QHBoxLayout();
         const QString text = KpTR::TRANSLATE(tr("Repeat order"), tr("@Erneut bestellen"));
-        QPushButton* button = nullptr;
-        if (myFactory) {
-            button = myFactory->createButton(text, myInvoiceWidget, "reorder", true);
-        } else {
-            button = new QPushButton(text, myInvoiceWidget);
-            button->setObjectName(QStringLiteral("reorder"));
-        }
+        QPushButton* button = makeButton(text, myInvoiceWidget, "reorder");
         button->setMaximumWidth(125);
         button->setEnabled(false);
         connect(button, &QPushButton::clicked, this, &KpInfoDialogOrderHistory::startReorder);

@@ -49,6 +49,15 @@ QWidget* KpInfoWindow::createContent(QWidget* parent)
     return makeTextBrowser(parent, "KpInfoWindowBrowser", true);
 }
 
+QPushButton* KpInfoWindow::makeButton(const QString& text, QWidget* parent, const char* name)
+{
+    if (myFactory)
+        return myFactory->createButton(text, parent, name, true);
+    QPushButton* button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    return button;
+}
+
 KpSafeTextBrowser* KpInfoWindow::makeTextBrowser(QWidget* parent, const char* name, bool styled,
                                                  const QStringList& moreFolders)
 {
@@ -118,20 +127,13 @@ void KpInfoWindow::init()
 
     QDialogButtonBox* buttons = new QDialogButtonBox(Qt::Horizontal, this);
     buttons->setContentsMargins(5, 5, 5, 5);
-    auto makeButton = [this](const QString& text, const char* name) {
-        if (myFactory)
-            return myFactory->createButton(text, this, name);
-        QPushButton* button = new QPushButton(text, this);
-        button->setObjectName(QString::fromLatin1(name));
-        return button;
-    };
     if (hasCancel()) {
         QPushButton* cancel =
-            makeButton(KpTR::TRANSLATE(tr("Cancel"), tr("@Abbrechen")), "dialog_cancel");
+            makeButton(KpTR::TRANSLATE(tr("Cancel"), tr("@Abbrechen")), this, "dialog_cancel");
         buttons->addButton(cancel, QDialogButtonBox::RejectRole);
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     }
-    QPushButton* ok = makeButton(KpTR::TRANSLATE(tr("OK"), tr("@OK")), "dialog_ok");
+    QPushButton* ok = makeButton(KpTR::TRANSLATE(tr("OK"), tr("@OK")), this, "dialog_ok");
     buttons->addButton(ok, QDialogButtonBox::AcceptRole);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(buttons, 0);

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class KpSafeTextBrowser;
+class QPushButton;
 class QShowEvent;
 
 // The frame of the information windows and small dialogs: an optional banner picture above
@@ -50,6 +51,8 @@ protected:
     // A read-only text browser of the information windows: frame style 2, pictures only from
     // the text and resource folders (and the folders given), links to the program's link
     // opener; with styled, coloured by the widget style "helpbrowser".
+    // A push button of the UI factory (its icon set when there is one), a plain one without it.
+    static QPushButton* makeButton(const QString& text, QWidget* parent, const char* name);
     static KpSafeTextBrowser* makeTextBrowser(QWidget* parent, const char* name, bool styled,
                                               const QStringList& moreFolders = QStringList());
 

@@ -62,13 +62,7 @@ QWidget* KpInfoWindowPrice::createContent(QWidget* parent)
     header->addStretch(10);
     const QString updateText =
         KpTR::TRANSLATE(tr("Update price list"), tr("@Preistabelle aktualisieren"));
-    QPushButton* update = nullptr;
-    if (myFactory) {
-        update = myFactory->createButton(updateText, upper, "updatePricesButton", true);
-    } else {
-        update = new QPushButton(updateText, upper);
-        update->setObjectName(QStringLiteral("updatePricesButton"));
-    }
+    QPushButton* update = makeButton(updateText, upper, "updatePricesButton");
     header->addWidget(update);
     header->addSpacing(8);
     connect(update, &QPushButton::clicked, this, &KpInfoWindowPrice::updateProductList);
