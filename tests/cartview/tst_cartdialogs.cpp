@@ -7,6 +7,7 @@
 #include "KpAspectRatioComboBox.h"
 #include "KpCPRContainer.h"
 #include "KpConfig.h"
+#include "KpGroupSetList.h"
 #include "KpInfoDialogGlobalProperties.h"
 #include "KpInfoDialogNewComplexProduct.h"
 #include "KpInfoDialogUpdateOrderLines.h"
@@ -111,6 +112,7 @@ private slots:
     void summary_data();
     void summary();
     void boxesCheckThemselves();
+    void productTheCartDoesNotAllow();
     void changeAllLines();
     void changeSelectedLinesAndCancel();
     void globalProperties();
@@ -184,6 +186,42 @@ void TestCartDialogs::boxesCheckThemselves()
     QVERIFY(dialog.cropCheck()->isEnabled());
     QVERIFY(dialog.cropCheck()->isChecked());
     QVERIFY(KpTestSupport::boxTexts().isEmpty());
+}
+
+void TestCartDialogs::productTheCartDoesNotAllow()
+{
+    // 9x13 and 10x15 belong to one group set, 13x18 to another: they cannot be combined.
+    useConfig("<prohibitusersfrommixinggroupsets>true</prohibitusersfrommixinggroupsets>");
+    QString xml = "<content lastchange=\"2024-05-02\">";
+    const QList<QStringList> products = { { "101", "9x13", "g1" }, { "102", "10x15", "g2" }, { "103", "13x18", "g3" } };
+    for (const QStringList& p : products)
+        xml += QStringLiteral("<product><productID>%1</productID><type>image</type><isPurchasable>1</isPurchasable>"
+                              "<sort>%1</sort><description>%2</description><heightPixel>1200</heightPixel>"
+                              "<widthPixel>1800</widthPixel><prices><price><quantity>0</quantity><amount>30</amount>"
+                              "<genuineAmount>30</genuineAmount></price></prices><vatpercent>1900</vatpercent>"
+                              "<defaultAspectRatio>ratio32</defaultAspectRatio><productGroups><productGroup><name>%3"
+                              "</name></productGroup></productGroups></product>")
+                   .arg(p[0], p[1], p[2]);
+    useCatalogue(xml + "</content>");
+    QVERIFY(KpTestSupport::installConfigFile(KpTestSupport::fixturePath("masterdata/groupsets.xml"), "groupsets.xml"));
+    KpGroupSetList::resetInstance();
+    KpOrder* cart = freshCart();
+    QVERIFY(addLine(cart, "101", 1));
+    QVERIFY(addLine(cart, "101", 1));
+    QList<QModelIndex> second = rows(cart, { 1 });
+    KpInfoDialogUpdateOrderLines dialog(nullptr, "dummy", &second);
+    dialog.productBox()->setCurrentIndex(dialog.productBox()->findText("13x18"));
+    QVERIFY(!dialog.productCheck()->isChecked());
+    QVERIFY(!dialog.cropCheck()->isChecked());
+    QCOMPARE(KpTestSupport::boxTexts().size(), 1);
+    QVERIFY(KpTestSupport::boxTexts().first().startsWith("Invalid Product."));
+    // A product the rest of the cart allows is taken.
+    dialog.productBox()->setCurrentIndex(dialog.productBox()->findText("10x15"));
+    QVERIFY(dialog.productCheck()->isChecked());
+    dialog.accept();
+    QCOMPARE(cart->orderItems().at(1)->product(), QStringLiteral("10x15"));
+    QCOMPARE(cart->orderItems().at(0)->product(), QStringLiteral("9x13"));
+    KpGroupSetList::resetInstance();
 }
 
 void TestCartDialogs::changeAllLines()

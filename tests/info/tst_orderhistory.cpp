@@ -139,6 +139,7 @@ private slots:
     void wrongPasswordThenList();
     void addressesNotAllowed();
     void reorder();
+    void invoiceLoadsNothingRemote();
 };
 
 void TestOrderHistory::sizeOnTheScreen()
@@ -306,6 +307,20 @@ void TestOrderHistory::reorder()
                                                           "number 'R-699001'"));
     QCOMPARE(count("prepareReorder"), 1);
     QCOMPARE(cart->customer()->get("password"), QString());
+}
+
+void TestOrderHistory::invoiceLoadsNothingRemote()
+{
+    QTcpServer listener;
+    QVERIFY(listener.listen(QHostAddress::LocalHost));
+    KpInfoDialogOrderHistory dialog(nullptr);
+    KpSafeTextBrowser* browser = dialog.invoiceBrowser();
+    QCOMPARE(browser->objectName(), QStringLiteral("invoiceBrowser"));
+    browser->setHtml(QStringLiteral("<p>Invoice</p><img src=\"http://127.0.0.1:%1/x.png\">").arg(listener.serverPort()));
+    dialog.show();
+    dialog.grab();
+    QCoreApplication::processEvents();
+    QVERIFY(!listener.waitForNewConnection(50));
 }
 
 QTEST_MAIN(TestOrderHistory)
