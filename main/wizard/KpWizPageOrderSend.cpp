@@ -14,6 +14,7 @@
 #include "KpImageLoader.h"
 #include "KpImageReaper.h"
 #include "KpMessageBox.h"
+#include "KpNetThread.h"
 #include "KpNetworkError.h"
 #include "KpNetworking.h"
 #include "KpOfflineClientFactory.h"
@@ -33,12 +34,10 @@ KpWizPageOrderSendNet::ThreadMaker& threadMaker()
 int sendDelay = 500;
 int closeDelay = 100;
 
-// TODO(main/net): the order server's upload thread (KpNetThread) is not on this branch yet;
-// until it is, a send page without a thread maker refuses to transmit.
-KpThread* defaultThread(bool, KpNetworking*, KpOrder*)
+// The order server's upload thread.
+KpThread* defaultThread(bool resume, KpNetworking* networking, KpOrder* order)
 {
-    qWarning() << "KpWizPageOrderSendNet --- WARNING: the upload thread is not available.";
-    return nullptr;
+    return new KpNetThread(resume, networking, order);
 }
 
 } // namespace

@@ -1369,7 +1369,7 @@ int varn__verifyVoucher(struct soap *soap, char *sessionID, char *voucher, struc
     return SOAP_OK;
 }
 
-int varn__verifyPayment(struct soap *soap, char *sessionID, char *, int priceTotal, char *,
+int varn__verifyPayment(struct soap *soap, char *sessionID, char *paymentXML, int priceTotal, char *,
                         struct varn__verifyPaymentResponse &result)
 {
     KP_CALL("verifyPayment");
@@ -1378,9 +1378,16 @@ int varn__verifyPayment(struct soap *soap, char *sessionID, char *, int priceTot
         result.returnCode = named(soap, QStringLiteral("4400"), QStringLiteral("Amount not valid"));
         return SOAP_OK;
     }
+    const QString transaction = QStringLiteral("T%1").arg(QDateTime::currentMSecsSinceEpoch());
     result.returnCode = ok(soap);
-    result.URL = soap_strdup(soap, "");
-    result.transactionID = txt(soap, QStringLiteral("T%1").arg(QDateTime::currentMSecsSinceEpoch()));
+    // A PayPal payment continues in the customer's browser: a secure address of this server.
+    if (str(paymentXML).contains(QLatin1String("<paypal")))
+        result.URL = txt(soap, QStringLiteral("https://127.0.0.1:%1/paypal/checkout?token=%2")
+                                   .arg(theServer ? theServer->port() : 0)
+                                   .arg(transaction));
+    else
+        result.URL = soap_strdup(soap, "");
+    result.transactionID = txt(soap, transaction);
     return SOAP_OK;
 }
 
