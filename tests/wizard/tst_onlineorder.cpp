@@ -20,6 +20,7 @@
 #include "KpSafeTextBrowser.h"
 #include "KpTestCart.h"
 #include "KpTestSupport.h"
+#include "KpUrlOpener.h"
 #include "KpWizPageOrderInvoice.h"
 #include "KpWizPageOrderSend.h"
 #include "KpWizardLab.h"
@@ -162,6 +163,60 @@ private slots:
             QVERIFY(it.value().startsWith("\xff\xd8"));
             QCOMPARE(KpTestSupport::readFile(order.filePath(it.key())), it.value());
         }
+    }
+
+    // The demo lab's own online wizard (what "make run" shows), paid with PayPal: the browser
+    // gets the server's secure address, and the order ends on the invoice page.
+    void demoLabPaypalOrder()
+    {
+        lab.useConfig(QString(), KpTestSupport::readText(QStringLiteral(KP_SOURCE_DIR "/resources/config/default.xml")));
+        std::unique_ptr<KpWizardOrderNet> wizard(KpWizardOrderNet::tryNew(KpOrder::instance(), nullptr, {}));
+        QVERIFY(wizard);
+        wizard->setResult(-1);
+        QList<QUrl> opened;
+        KpUrlOpener::setOpener([&opened](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        QVERIFY(wizard->getSessionIDAndUpdatePriceList(nullptr));
+        KpOrder* cart = KpOrder::instance();
+        for (const QString& name : { QStringLiteral("lake.jpg"), QStringLiteral("forest.jpg") }) {
+            const QFileInfo file(KpTestSupport::picturePath(name, 600, 900));
+            QVERIFY(KpTestSupport::addLine(cart, QStringLiteral("1001"), 4,
+                                           KpImage::newImage(file.absolutePath(), file.fileName())));
+        }
+        wizard->currentPage()->initialize();
+        child<KpLineEdit>(wizard->currentPage(), QStringLiteral("loginEdit"))->setText(QStringLiteral("demo"));
+        child<KpLineEdit>(wizard->currentPage(), QStringLiteral("PasswordEdit"))->setText(QStringLiteral("demo"));
+        progress(wizard.get());
+        QCOMPARE(step(wizard.get()), 4);
+        progress(wizard.get());
+        QCOMPARE(step(wizard.get()), 5);
+        auto* paypal = child<QRadioButton>(wizard->currentPage(), QStringLiteral("MAIL/PAYPAL"));
+        QVERIFY(paypal);
+        paypal->setChecked(true);
+        progress(wizard.get());
+        QCOMPARE(step(wizard.get()), 8);
+        QVERIFY(!wizard->button(KpWizardOwn::Progress)->isEnabled());
+        child<QPushButton>(wizard->currentPage(), QStringLiteral("paypal"))->click();
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().scheme(), QStringLiteral("https"));
+        QCOMPARE(opened.first().host(), QStringLiteral("127.0.0.1"));
+        QVERIFY(!cart->paypalToken.isEmpty());
+        QVERIFY(opened.first().query().contains(cart->paypalToken));
+        progress(wizard.get());
+        QCOMPARE(step(wizard.get()), 10);
+        progress(wizard.get());
+        QCOMPARE(step(wizard.get()), 11);
+        qobject_cast<KpWizPageOrderInvoiceOffer*>(wizard->currentPage())->termsBox()->click();
+        progress(wizard.get());
+        QTRY_COMPARE_WITH_TIMEOUT(step(wizard.get()), 15, 60000);
+        QVERIFY(!cart->invoiceNumber().isEmpty());
+        QVERIFY(qobject_cast<KpWizPageOrderInvoiceConfirm*>(wizard->currentPage())
+                    ->invoiceDisplay()
+                    ->toPlainText()
+                    .contains(cart->invoiceNumber()));
+        KpUrlOpener::setOpener({});
     }
 };
 
