@@ -165,6 +165,39 @@ private slots:
         }
     }
 
+    // The cart stops its preparation for lack of disc space: error 700 is shown, nothing is
+    // sent, and the customer may go back.
+    void discFullStopsBeforeTheUpload()
+    {
+        auto wizard = lab.netWizard(QStringLiteral("<page type=\"debug\" step=\"1\"/>"
+                                                   "<page type=\"send_net\" step=\"2\"/>"
+                                                   "<page type=\"order_closing\" step=\"3\"/>"
+                                                   "<page type=\"invoice_confirm\" step=\"4\" is_final=\"true\"/>"),
+                                    lab_elements);
+        wizard->setResult(-1);
+        QVERIFY(wizard->getSessionIDAndUpdatePriceList(nullptr));
+        const QFileInfo file(KpTestSupport::picturePath(QStringLiteral("dunes.jpg"), 900, 600));
+        QVERIFY(KpTestSupport::addLine(KpOrder::instance(), QStringLiteral("1001"), 1,
+                                       KpImage::newImage(file.absolutePath(), file.fileName())));
+        KpOrder::setFreeSpaceProvider([](const QString&, double& total, double& free) {
+            total = 1e9;
+            free = 1000.0;
+            return true;
+        });
+        lab.server.clearCalls();
+        wizard->currentPage()->initialize();
+        progress(wizard.get());
+        QTRY_COMPARE(KpTestSupport::boxTexts().size(), 2);
+        KpOrder::setFreeSpaceProvider({});
+        QVERIFY(KpTestSupport::boxTexts().at(0).startsWith(QStringLiteral("No free disc space available.|")));
+        QVERIFY(KpTestSupport::boxTexts().at(1).contains(QStringLiteral("[700]")));
+        QCOMPARE(step(wizard.get()), 2);
+        QVERIFY(wizard->button(KpWizardOwn::Back)->isEnabled());
+        QVERIFY(!wizard->button(KpWizardOwn::Progress)->isEnabled());
+        QCOMPARE(lab.count(QStringLiteral("setVARNOrderXML")), 0);
+        QCOMPARE(lab.count(QStringLiteral("getNextFiles")), 0);
+    }
+
     // The demo lab's own online wizard (what "make run" shows), paid with PayPal: the browser
     // gets the server's secure address, and the order ends on the invoice page.
     void demoLabPaypalOrder()

@@ -227,6 +227,34 @@ private slots:
         QVERIFY(KpTestSupport::readFile(pdf).startsWith("%PDF"));
     }
 
+    // Outside the online wizard: the cart's overview, no server, the confirm page stays an
+    // ordinary page and saves the overview.
+    void invoicePagesOffline()
+    {
+        wizard.reset();
+        env.reset(new KpTestUiEnvironment(QStringLiteral("<wizard type=\"cd\"><page type=\"invoice_offer\" step=\"1\"/>"
+                                                         "<page type=\"invoice_confirm\" step=\"2\"/>"
+                                                         "<page type=\"debug\" step=\"3\"/></wizard>")));
+        KpTestSupport::freshCart();
+        OfflineWizard cd(*KpOrder::instance(), KpWizConfig(QStringLiteral("cd"), QString()));
+        auto* offer = qobject_cast<KpWizPageOrderInvoiceOffer*>(cd.currentPage());
+        QCOMPARE(int(offer->confirmReady()), 2);
+        offer->initialize();
+        QVERIFY(offer->invoice().startsWith(QStringLiteral("<qt><h2>Order Overview</h2>")));
+        offer->termsBox()->click();
+        cd.onButtonClicked(KpWizardOwn::Progress);
+        auto* confirm = qobject_cast<KpWizPageOrderInvoiceConfirm*>(cd.currentPage());
+        QVERIFY(confirm);
+        QCOMPARE(confirm->progressType(), KpWizPageOwn::ProgressContinue);
+        const QString target = KpTestSupport::scratchPath(QStringLiteral("overview.html"));
+        KpWizPageOrderInvoiceConfirm::setFileChooser([&](QWidget*, const QString&, const QString&, const QString&) {
+            return target;
+        });
+        confirm->saveInvoice();
+        QCOMPARE(KpTestSupport::readText(target), confirm->invoice());
+        QVERIFY(KpTestSupport::readText(target).startsWith(QStringLiteral("<qt><h2>Order Overview</h2>")));
+    }
+
     // ---- sending and closing -------------------------------------------------------------------
 
     // The whole road from the send page: thread, progress, closing, invoice.
