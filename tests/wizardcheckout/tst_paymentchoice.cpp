@@ -373,6 +373,36 @@ private slots:
         QVERIFY(!net->errorOccured());
     }
 
+    void safeWebAddress_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("loopbackHttp");
+        QTest::addColumn<bool>("safe");
+        QTest::newRow("https") << "https://pay.example.com/a?b=c" << false << true;
+        QTest::newRow("HTTPS") << "HTTPS://pay.example.com/" << false << true;
+        QTest::newRow("https without host") << "https:///x" << false << false;
+        QTest::newRow("http") << "http://pay.example.com/" << true << false;
+        QTest::newRow("loopback http, not allowed") << "http://127.0.0.1:8080/pay" << false << false;
+        QTest::newRow("loopback http, allowed") << "http://127.0.0.1:8080/pay" << true << true;
+        QTest::newRow("javascript") << "javascript:alert(1)" << true << false;
+        QTest::newRow("file") << "file:///home/user/.bashrc" << true << false;
+    }
+    void safeWebAddress()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, loopbackHttp);
+        QFETCH(bool, safe);
+        KpUrlOpener::setLoopbackHttpAllowed(loopbackHttp);
+        QCOMPARE(KpUrlOpener::isSafeWebAddress(QUrl(address, QUrl::StrictMode)), safe);
+        int opened = 0;
+        KpUrlOpener::setOpener([&opened](const QUrl&) { return ++opened > 0; });
+        if (!safe)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refused to open")));
+        QCOMPARE(KpUrlOpener::open(QUrl(address, QUrl::StrictMode)), safe);
+        QCOMPARE(opened, safe ? 1 : 0);
+        KpUrlOpener::setLoopbackHttpAllowed(false);
+    }
+
     // ---- vouchers and store --------------------------------------------------------------------
 
     void voucherFieldCount_data()
