@@ -1,7 +1,8 @@
 // A small product-editor plug-in for the host's tests: it answers the plug-in interface id and
 // records every call it receives in the application object's property "kpTestEditorCalls". Its
 // editor widget is a plain widget named "TestEditorWidget", its resource tab one named
-// "TestEditorTabs"; endEdit answers the property "kpTestEditorEndEdit" (true when unset).
+// "TestEditorTabs"; endEdit answers the property "kpTestEditorEndEdit" (true when unset), and
+// requiredFilesOnServer the property "kpTestEditorServerFiles".
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QObject>
@@ -81,11 +82,17 @@ public:
                        .arg(productID, container.absolutePath(),
                             parameter ? QStringLiteral("new") : QStringLiteral("existing"));
     }
+    // The files named by the application object's property "kpTestEditorServerFiles" (a hash
+    // from the customer's name to the name on the server); none when unset.
     QHash<QString, QString> requiredFilesOnServer(const QString& productID,
                                                   const QString&) override
     {
         calls() << QStringLiteral("requiredFilesOnServer %1").arg(productID);
-        return {};
+        QHash<QString, QString> files;
+        const QVariantHash wanted = qApp->property("kpTestEditorServerFiles").toHash();
+        for (auto it = wanted.cbegin(); it != wanted.cend(); ++it)
+            files.insert(it.key(), it.value().toString());
+        return files;
     }
     QList<QHash<QString, QString>> orderFileData(const QString& productID,
                                                  const QString&) override
