@@ -29,6 +29,11 @@ QStringList calls();
 void clearCalls();
 void setEndEditAnswer(bool answer);
 
+// A catalogue with the product 601 edited by the test plug-in, a print (101), a product of the
+// real editor "Kpfun" (604) and two of a plug-in that is not installed (602 with a web
+// address, 603 without).
+QString catalogue();
+
 // The number of plain files below the folder (all levels).
 int fileCount(const QString& folder);
 

@@ -33,54 +33,6 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedWidget>
 
-namespace {
-
-const char* const catalogue = R"(<content lastchange="2024-05-02">
- <product>
-  <productID>101</productID><type>image</type><isPurchasable>1</isPurchasable><sort>10</sort>
-  <description>9x13</description>
-  <heightPixel>1200</heightPixel><widthPixel>1800</widthPixel>
-  <prices><price><quantity>0</quantity><amount>30</amount><genuineAmount>25</genuineAmount></price></prices>
-  <vatpercent>1900</vatpercent><categoryID>1</categoryID><weight>33</weight>
- </product>
- <product>
-  <productID>601</productID><type>image</type><isPurchasable>1</isPurchasable><sort>20</sort>
-  <description>Test book</description>
-  <heightPixel>1200</heightPixel><widthPixel>1800</widthPixel>
-  <prices><price><quantity>0</quantity><amount>995</amount><genuineAmount>995</genuineAmount></price></prices>
-  <vatpercent>700</vatpercent><categoryID>3</categoryID><weight>500</weight>
-  <pluginData><pluginName>testeditor</pluginName><pluginVersion>10000</pluginVersion></pluginData>
- </product>
- <product>
-  <productID>604</productID><type>image</type><isPurchasable>1</isPurchasable><sort>25</sort>
-  <description>Kpfun book</description>
-  <heightPixel>1200</heightPixel><widthPixel>1800</widthPixel>
-  <prices><price><quantity>0</quantity><amount>995</amount><genuineAmount>995</genuineAmount></price></prices>
-  <vatpercent>700</vatpercent><categoryID>3</categoryID><weight>500</weight>
-  <pluginData><pluginName>Kpfun</pluginName><pluginVersion>0</pluginVersion></pluginData>
- </product>
- <product>
-  <productID>602</productID><type>image</type><isPurchasable>1</isPurchasable><sort>30</sort>
-  <description>Web calendar</description>
-  <heightPixel>1200</heightPixel><widthPixel>1800</widthPixel>
-  <prices><price><quantity>0</quantity><amount>995</amount><genuineAmount>995</genuineAmount></price></prices>
-  <vatpercent>700</vatpercent><categoryID>3</categoryID><weight>500</weight>
-  <pluginData><pluginName>missingeditor</pluginName><pluginVersion>1</pluginVersion>
-   <pluginUrl>https://lab.example/order/calendar</pluginUrl></pluginData>
- </product>
- <product>
-  <productID>603</productID><type>image</type><isPurchasable>1</isPurchasable><sort>40</sort>
-  <description>Poster</description>
-  <heightPixel>1200</heightPixel><widthPixel>1800</widthPixel>
-  <prices><price><quantity>0</quantity><amount>995</amount><genuineAmount>995</genuineAmount></price></prices>
-  <vatpercent>700</vatpercent><categoryID>3</categoryID><weight>500</weight>
-  <pluginData><pluginName>missingeditor</pluginName><pluginVersion>1</pluginVersion></pluginData>
- </product>
-</content>
-)";
-
-} // namespace
-
 class TestProductPluginMode : public QObject
 {
     Q_OBJECT
@@ -116,7 +68,7 @@ void TestProductPluginMode::init()
     tmp = new QTemporaryDir();
     QVERIFY(tmp->isValid());
     PluginTest::setUp(QFileInfo(tmp->path()).canonicalFilePath());
-    QVERIFY(KpTestSupport::readCatalogue(QString::fromUtf8(catalogue))->findProductByID("601"));
+    QVERIFY(KpTestSupport::readCatalogue(PluginTest::catalogue())->findProductByID("601"));
 
     KpModeFactory::resetClassData();
     window = new KpMainWindow();

@@ -22,28 +22,6 @@
 #include "KpWizardOrderNet.h"
 #include "PluginTestSupport.h"
 
-namespace {
-
-const char* const catalogue = R"(<content lastchange="2024-05-02">
- <product>
-  <productID>101</productID><type>image</type><isPurchasable>1</isPurchasable><sort>10</sort>
-  <description>9x13</description>
-  <heightPixel>1200</heightPixel><widthPixel>1800</widthPixel>
-  <prices><price><quantity>0</quantity><amount>30</amount><genuineAmount>25</genuineAmount></price></prices>
-  <vatpercent>1900</vatpercent><categoryID>1</categoryID><weight>33</weight>
- </product>
- <product>
-  <productID>601</productID><type>image</type><isPurchasable>1</isPurchasable><sort>20</sort>
-  <description>Test book</description>
-  <heightPixel>1200</heightPixel><widthPixel>1800</widthPixel>
-  <prices><price><quantity>0</quantity><amount>995</amount><genuineAmount>995</genuineAmount></price></prices>
-  <vatpercent>700</vatpercent><categoryID>3</categoryID><weight>500</weight>
-  <pluginData><pluginName>testeditor</pluginName><pluginVersion>10000</pluginVersion></pluginData>
- </product>
-</content>
-)";
-
-} // namespace
 
 class TestServerPictures : public QObject
 {
@@ -79,7 +57,7 @@ private slots:
                                           { QStringLiteral("allowedserverhosts"), QStringLiteral("localhost") },
                                           { QStringLiteral("language"), QStringLiteral("en") } });
         KpNetworkingVARN::resetClassState();
-        QVERIFY(KpTestSupport::readCatalogue(QString::fromUtf8(catalogue))->findProductByID("601"));
+        QVERIFY(KpTestSupport::readCatalogue(PluginTest::catalogue())->findProductByID("601"));
         KpOrder* cart = KpTestSupport::freshCart();
         KpOrderItem* line = cart->addImage(true, KpImagePtr(), QStringLiteral("Test book"), KpCropRect(), nullptr, 1,
                                            false, -1);
