@@ -131,6 +131,10 @@ public:
     // Servers with an address the client may not use are left out.
     QList<QHash<QString, QString> > getServerList();
 
+    // The check sums (lower-case hex SHA-256) the catalogue names for a plug-in: the
+    // "sha256" property of its products' plug-in data; empty when none is named.
+    static QList<QByteArray> catalogueChecksums(const QString& pluginName);
+
     // The client description sent when a session is opened (29 fields joined by "&").
     static QString clientDescription(int redirectedCount = 0);
 

@@ -7,12 +7,14 @@
 #include <QtCore/QFileInfo>
 #include <QtXml/QDomDocument>
 
+#include "KpAbstractProduct.h"
 #include "KpApplicationConfig.h"
 #include "KpConfig.h"
 #include "KpDownloadCheck.h"
 #include "KpNetPolicy.h"
 #include "KpNetworkErrorVARN.h"
 #include "KpPlatformIndependent.h"
+#include "KpProductList.h"
 #include "KpSoapCompat.h"
 #include "KpXMLBuilder.h"
 #include "varnH.h"
@@ -311,6 +313,7 @@ bool KpNetworkingVARN::missingImages(QStringList& names)
     soap_set_mode(own, SOAP_IO_LENGTH);
     soap_clr_omode(own, SOAP_IO_CHUNK);
     own->http_version = "1.0";
+    KpSoapContext::applyProxy(own, myProxy);
     relocate();
     QStringList missing;
     const QByteArray keyAccount = KpApplicationConfig::instance()->keyAccount().toUtf8();
@@ -347,6 +350,23 @@ bool KpNetworkingVARN::missingImages(QStringList& names)
     return !myError->errorOccured();
 }
 
+QList<QByteArray> KpNetworkingVARN::catalogueChecksums(const QString& pluginName)
+{
+    // The catalogue came from the lab's server over a verified connection; the plug-in is
+    // native code the program will load, so it must be the file the catalogue names.
+    QList<QByteArray> sums;
+    if (!KpProductList::hasInstance())   // the program reads its catalogue at start
+        return sums;
+    for (const KpAbstractProduct* product : KpProductList::productList()->products()) {
+        if (!product || product->pluginName() != pluginName)
+            continue;
+        const QByteArray sum = product->pluginProperties().value(QStringLiteral("sha256")).trimmed().toLower().toLatin1();
+        if (!sum.isEmpty() && !sums.contains(sum))
+            sums << sum;
+    }
+    return sums;
+}
+
 bool KpNetworkingVARN::downloadPlugin(const QString& pluginName, int minimumVersion, const QString& targetFile)
 {
     struct soap* own = KpSoapContext::create({ 120, 120, 90 });
@@ -355,6 +375,7 @@ bool KpNetworkingVARN::downloadPlugin(const QString& pluginName, int minimumVers
         return false;
     }
     soap_set_omode(own, SOAP_IO_CHUNK);
+    KpSoapContext::applyProxy(own, myProxy);
     // The plug-in comes as an attachment: allow its size on this context only.
     own->recv_maxlength = 0;
     dimeWriteFilename = targetFile;
@@ -390,8 +411,9 @@ bool KpNetworkingVARN::downloadPlugin(const QString& pluginName, int minimumVers
             if (r.bytes <= 0) {
                 KpSoapCompat::removeDownloadHooks(own);
                 myError->raise(KpNetworkErrorVARN::PluginEmpty);
-            } else if (!KpSoapCompat::finishDownload(own, r.bytes)) {
-                myError->raise(KpNetworkErrorVARN::PluginNotSaved);
+            } else if (bool mismatch = false; !KpSoapCompat::finishDownload(own, r.bytes, catalogueChecksums(pluginName),
+                                                                           &mismatch)) {
+                myError->raise(mismatch ? KpNetworkErrorVARN::ChecksumMismatch : KpNetworkErrorVARN::PluginNotSaved);
             } else {
                 readBytes = r.bytes;
                 emit imageSize(r.bytes / 1000);

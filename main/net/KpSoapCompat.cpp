@@ -1,5 +1,6 @@
 #include "KpSoapCompat.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -267,8 +268,11 @@ void KpSoapCompat::installDownloadHooks(struct soap *soap, const QString &target
     soap->fdimewriteclose = downloadClose;
 }
 
-bool KpSoapCompat::finishDownload(struct soap *soap, qint64 expectedBytes)
+bool KpSoapCompat::finishDownload(struct soap *soap, qint64 expectedBytes, const QList<QByteArray> &sha256Hex,
+                                  bool *checksumMismatch)
 {
+    if (checksumMismatch)
+        *checksumMismatch = false;
     auto *d = static_cast<KpDimeDownload *>(soap->user);
     if (!d || soap->fdimewriteopen != downloadOpen)
         return false;
@@ -279,6 +283,17 @@ bool KpSoapCompat::finishDownload(struct soap *soap, qint64 expectedBytes)
     }
     bool ok = !d->failed && soap->error == SOAP_OK && d->attachments == 1 && expectedBytes > 0
               && d->written == expectedBytes;
+    if (ok && !sha256Hex.isEmpty()) {
+        QFile part(QFile::decodeName(d->part));
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        const bool read = part.open(QIODevice::ReadOnly) && hash.addData(&part);
+        if (!read || !sha256Hex.contains(hash.result().toHex())) {
+            qWarning() << "KpSoapCompat::finishDownload --- WARNING: the downloaded file does not match its check sum.";
+            if (checksumMismatch)
+                *checksumMismatch = read;
+            ok = false;
+        }
+    }
     if (ok && std::rename(d->part.constData(), d->target.constData()) != 0) {
         qWarning() << "KpSoapCompat::finishDownload --- WARNING: cannot rename the downloaded file.";
         ok = false;

@@ -1,6 +1,8 @@
 #ifndef KPSOAPCOMPAT_H
 #define KPSOAPCOMPAT_H
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 struct soap;
@@ -57,8 +59,12 @@ public:
     // Download: DIME attachments of the next answer are streamed into "<targetPath>.part".
     // finishDownload() then checks that exactly expectedBytes (> 0) arrived and renames the
     // part file to targetPath; on any failure the part file is removed.  Uses soap->user.
+    // With check sums (lower-case hex SHA-256), the file must match one of them as well;
+    // *checksumMismatch tells a file refused for its check sum alone.
     static void installDownloadHooks(struct soap *soap, const QString &targetPath);
-    static bool finishDownload(struct soap *soap, qint64 expectedBytes);
+    static bool finishDownload(struct soap *soap, qint64 expectedBytes,
+                               const QList<QByteArray> &sha256Hex = QList<QByteArray>(),
+                               bool *checksumMismatch = nullptr);
     static void removeDownloadHooks(struct soap *soap);
 };
 

@@ -9,6 +9,7 @@
 #include "KpDownloadCheck.h"
 #include "KpNetworkError.h"
 #include "KpNetworkingVARN.h"
+#include "KpProductList.h"
 #include "KpTR.h"
 #include "KpTestCart.h"
 #include "KpTestSupport.h"
@@ -131,6 +132,37 @@ private slots:
         QVERIFY(!net->downloadPlugin(QStringLiteral("Book"), 1, other));
         QCOMPARE(net->getNetworkErrorObject()->errorNumber(), 999);
         QVERIFY(!QFile::exists(other));
+    }
+
+    // A plug-in the catalogue names with a check sum is taken only when it matches; an empty
+    // answer is refused.  A failed download keeps the plug-in that was there.
+    void pluginChecksum()
+    {
+        const QByteArray bytes(50000, 'e');
+        QVERIFY(KpTestSupport::writeFile(dataFile(QStringLiteral("plugins/testeditor")), bytes));
+        QVERIFY(net->updateProductList());
+        KpProductList::resetInstance();
+        KpProductList::productList();
+        QCOMPARE(KpNetworkingVARN::catalogueChecksums(QStringLiteral("testeditor")).size(), 1);
+        const QString target = KpTestSupport::scratchPath(QStringLiteral("plugins/libtesteditor.so"));
+        QVERIFY2(net->downloadPlugin(QStringLiteral("testeditor"), 1, target), qPrintable(net->getErrorString()));
+        QCOMPARE(KpTestSupport::readFile(target), bytes);
+
+        // The server's file changed after the catalogue was read: 914.
+        QVERIFY(KpTestSupport::writeFile(dataFile(QStringLiteral("plugins/testeditor")), QByteArray(50000, 'x')));
+        QVERIFY(!net->downloadPlugin(QStringLiteral("testeditor"), 1, target));
+        QCOMPARE(net->getNetworkErrorObject()->errorNumber(), 914);
+        QCOMPARE(KpTestSupport::readFile(target), bytes);
+        QVERIFY(!QFile::exists(KpPLUGIN::KpDownloadCheck::partPath(target)));
+        net->clearError();
+
+        // An answer without bytes: 910.
+        QVERIFY(server.setScenario(QStringLiteral("getPluginDIME|code|0|OK")));
+        QVERIFY(!net->downloadPlugin(QStringLiteral("testeditor"), 1, target));
+        QCOMPARE(net->getNetworkErrorObject()->errorNumber(), 910);
+        QCOMPARE(KpTestSupport::readFile(target), bytes);
+        QFile::remove(dataFile(QStringLiteral("plugins/testeditor")));
+        KpProductList::resetInstance();
     }
 };
 
