@@ -1,0 +1,285 @@
+#include "KpCDOrderCollector.h"
+
+#include "KpAbstractProduct.h"
+#include "KpApplicationConfig.h"
+#include "KpCPRContainer.h"
+#include "KpClock.h"
+#include "KpConfig.h"
+#include "KpImage.h"
+#include "KpImageReaper.h"
+#include "KpImageSettings.h"
+#include "KpMessageBox.h"
+#include "KpOrder.h"
+#include "KpOrderItem.h"
+#include "KpOrderVARNXMLBuilder.h"
+#include "KpPlatformIndependent.h"
+#include "KpPlugin.h"
+#include "KpProductList.h"
+#include "KpProductPluginInterface.h"
+#include "KpTR.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+
+namespace {
+
+QString tr2(const char* english, const char* german)
+{
+    return KpTR::TRANSLATE(KpCDOrderCollector::tr(english), KpCDOrderCollector::tr(german));
+}
+
+KpCDOrderCollector::PluginLoader& pluginLoader()
+{
+    static KpCDOrderCollector::PluginLoader loader;
+    return loader;
+}
+
+// The order document with the plug-ins of the collection.
+class CDOrderDocument : public KpOrderVARNXMLBuilder
+{
+public:
+    explicit CDOrderDocument(KpOrder* order) : KpOrderVARNXMLBuilder(order) {}
+
+protected:
+    KpProductPluginInterface* loadPlugin(const QString& name, int version) override
+    {
+        return KpCDOrderCollector::loadPlugin(name, version);
+    }
+};
+
+const QFileDevice::Permissions ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+const QFileDevice::Permissions ownerOnlyFolder =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+} // namespace
+
+KpProgressDisplay::~KpProgressDisplay() = default;
+
+KpCDOrderCollector::KpCDOrderCollector(KpOrder* order) : myOrder(order) {}
+
+KpCDOrderCollector::~KpCDOrderCollector() = default;
+
+QString KpCDOrderCollector::imageName()
+{
+    return tr2("pictureorder.dmg", "@Bildbestellung.dmg");
+}
+
+QString KpCDOrderCollector::cdImageDirectory()
+{
+    const QString folder = KpConfig::cdImageDirectory();
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void KpCDOrderCollector::setPluginLoader(PluginLoader loader)
+{
+    pluginLoader() = std::move(loader);
+}
+
+KpProductPluginInterface* KpCDOrderCollector::loadPlugin(const QString& name, int version)
+{
+    if (pluginLoader())
+        return pluginLoader()(name, version);
+    return KpPlugin::load(name, version);
+}
+
+bool KpCDOrderCollector::makeSourceDir()
+{
+    // A folder of its own for every run: files of an earlier run or of another order of the
+    // same day never reach this disc.
+    const QString base = cdImageDirectory() + QStringLiteral("/CD_")
+                         + KpClock::now().date().toString(QStringLiteral("yyyy-MM-dd"));
+    mySourceDir = base;
+    for (int n = 2; QFileInfo::exists(mySourceDir); ++n)
+        mySourceDir = base + QLatin1Char('_') + QString::number(n);
+    if (!QDir().mkpath(mySourceDir))
+        return false;
+    QFile::setPermissions(mySourceDir, ownerOnlyFolder);
+    return QFileInfo(mySourceDir).isDir();
+}
+
+QStringList KpCDOrderCollector::prepareCDBurn(KpProgressDisplay* display)
+{
+    QStringList files;
+    myFailure = NoFailure;
+    myPluginMessage.clear();
+    myCollected.clear();
+    // The copies of an interrupted online order stay while it can be resumed.
+    if (!KpConfig::instance()->sessionID().isEmpty())
+        qDebug() << "KpCDOrderCollector::prepareCDBurn --- an upload can be resumed; its copies stay.";
+    else
+        KpImageReaper::instance()->removeOptimizedImages();
+
+    CDOrderDocument document(myOrder);
+    if (!makeSourceDir()) {
+        myFailure = FolderFailed;
+        writeFileFailed(QString());
+        return {};
+    }
+
+    const QString orderFile = QStringLiteral("varn_ord.xml");
+    const QString text = document.buildAll();
+    QFile xml(mySourceDir + QLatin1Char('/') + orderFile);
+    if (text.isNull() || !xml.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (text.isNull())
+            qWarning().noquote() << "KpCDOrderCollector::prepareCDBurn --- WARNING: the order "
+                                    "document cannot be written:" << document.errorText();
+        myFailure = OrderFileFailed;
+        writeFileFailed(QLatin1Char('/') + orderFile);
+        return {};
+    }
+    xml.write(text.toUtf8());
+    xml.close();
+    QFile::setPermissions(xml.fileName(), ownerOnlyFile);
+    files.append(orderFile);
+    myCollected.insert(orderFile, xml.fileName());
+
+    const QList<KpOrderItem*> items = myOrder ? myOrder->orderItems() : QList<KpOrderItem*>();
+    if (display) {
+        display->setProgressMaximum(items.size());
+        display->setProgress(0);
+        display->setProgressText(tr2("Collecting data ...", "@Daten werden zusammengestellt ..."));
+    }
+
+    const bool optimise = KpApplicationConfig::instance()->optimizePicsCDOrder();
+    int counter = 0;
+    for (KpOrderItem* item : items) {
+        QStringList sources;
+        std::unique_ptr<QTemporaryDir> lineFolder;
+        const KpAbstractProduct* product = item->productObject();
+        KpImagePtr picture = item->image();
+        if (!picture) {
+            if (product && !product->pluginName().isEmpty()) {
+                KpProductPluginInterface* plugin =
+                    loadPlugin(product->pluginName(), product->pluginVersion());
+                // The line's own folder below the copies' folder: only its files go with it.
+                lineFolder = std::make_unique<QTemporaryDir>(
+                    QDir(KpImageSettings::optimizedImageDirectory()).absoluteFilePath(QStringLiteral("cdline-XXXXXX")));
+                QString error;
+                const QString containerPath = item->container() ? item->container()->path() : QString();
+                if (!plugin || !lineFolder->isValid()
+                    || !plugin->createOrderFiles(item->productID(), containerPath, lineFolder->path(), error)) {
+                    qWarning() << "KpCDOrderCollector::prepareCDBurn --- WARNING: the order files of a "
+                                  "complex product could not be made.";
+                    myFailure = OrderFilesRefused;
+                    myPluginMessage = error;
+                    return {QStringLiteral("abord_on_error")};
+                }
+                const QDir folder(lineFolder->path());
+                for (const QString& name : folder.entryList(QDir::Files, QDir::NoSort))
+                    sources.append(KpImage::getFullpathForNetworkOrder(folder.absoluteFilePath(name)));
+            }
+        } else {
+            QString name;
+            bool made = true;
+            if (!item->needsCrop()) {
+                const QSize size = optimise ? myOrder->calcOptimalDimension(picture)
+                                            : QSize(picture->width(), picture->height());
+                made = picture->makeJPEGforTransfer(size) != KpImage::TransferResult::Failed;
+                name = picture->getInternalNameOptimized();
+            } else {
+                const QRect rect = item->productRect();
+                QSize size(rect.width(), rect.height());
+                if (optimise) {
+                    if (const KpAbstractProduct* p = KpProductList::instance()->findProduct(item->product()))
+                        p->calcOptimalSize(size, picture, false);
+                }
+                const KpCropRect crop(rect);
+                made = picture->cropJPEGforTransfer(size, &crop);
+                name = picture->getInternalNameOptimized(&crop);
+            }
+            const QString path = made ? KpImage::getFullpathForNetworkOrder(name) : QString();
+            sources.append(path);
+        }
+
+        for (const QString& source : sources) {
+            if (!copyIntoFolder(source, files)) {
+                myFailure = CopyFailed;
+                writingFailed();
+                return {};
+            }
+            QCoreApplication::processEvents();
+        }
+        ++counter;
+        if (display)
+            display->setProgress(counter);
+        QCoreApplication::processEvents();
+    }
+    if (display)
+        display->setProgressText(tr2("Data collected.", "@Daten zusammengestellt."));
+    return files;
+}
+
+bool KpCDOrderCollector::copyIntoFolder(const QString& source, QStringList& files)
+{
+    if (source.isEmpty())
+        return false;
+    const QString name = QFileInfo(source).fileName();
+    const QString canonical = QFileInfo(source).canonicalFilePath();
+    // One name on the disc, one file: a second file under a name collected already would
+    // replace the first one.
+    const auto known = myCollected.constFind(name);
+    if (known != myCollected.cend() && known.value() != canonical) {
+        qWarning().noquote() << "KpCDOrderCollector --- WARNING: two files are named" << name;
+        return false;
+    }
+    const QString target = mySourceDir + QLatin1Char('/') + name;
+    if (!KpPlatformIndependent::copyFile(source, target, true))
+        return false;
+    QFile::setPermissions(target, ownerOnlyFile);
+    myCollected.insert(name, canonical);
+    files.append(name);
+    return true;
+}
+
+void KpCDOrderCollector::writingFailed()
+{
+    KpPLUGIN::KpMessageBox::msgBox(
+        QMessageBox::Warning, tr2("Writing failed.", "@Schreiben fehlgeschlagen."),
+        tr2("<qt>An error occured during writing to hard disk.<br>Please check if there is some "
+            "space left on your hard disk.</qt>",
+            "@<qt>Das Schreiben der Daten auf die Festplatte ist fehlgeschlagen.<br>Bitte prüfen "
+            "Sie, ob die Festplatte eventuell voll ist.</qt>")
+            + tr2("<qt>The files written so far are kept in %1.</qt>",
+                  "@<qt>Die bisher geschriebenen Dateien bleiben in %1.</qt>")
+                  .arg(mySourceDir.toHtmlEscaped()),
+        QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void KpCDOrderCollector::cleanupAfterBurn(const QStringList& files, bool removeImage)
+{
+    if (!mySourceDir.isEmpty()) {
+        QDir folder(mySourceDir);
+        for (const QString& name : files) {
+            if (KpImage::isPlainFileName(name))
+                folder.remove(name);
+        }
+        QDir().rmdir(mySourceDir);
+    }
+    if (removeImage)
+        QFile::remove(cdImageDirectory() + QLatin1Char('/') + imageName());
+    KpImageReaper::reapUnusedImages();
+}
+
+void KpCDOrderCollector::writeFileFailed(const QString& file, bool blankBeforeReason)
+{
+    QString text = QStringLiteral("<qt>");
+    if (file.isEmpty()) {
+        text += tr2("It was not possible to write to the directory  ", "@In das Verzeichnis ") + mySourceDir
+                + tr2(" .", "@ konnte leider nicht geschrieben werden.");
+    } else {
+        text += tr2("The file ", "@Die Datei ") + mySourceDir;
+        if (!file.startsWith(QLatin1Char('/')))
+            text += QLatin1Char('/');
+        text += file;
+        if (blankBeforeReason)
+            text += QLatin1Char(' ');
+        text += tr2("can't be written", "@ konnte leider nicht angelegt werden");
+    }
+    text += QStringLiteral("</qt>");
+    KpPLUGIN::KpMessageBox::msgBox(QMessageBox::Warning, tr2("Write Error", "@Schreibfehler"), text,
+                                   QMessageBox::Ok, QMessageBox::Ok);
+}

@@ -1,0 +1,82 @@
+#ifndef KPCDORDERCOLLECTOR_H
+#define KPCDORDERCOLLECTOR_H
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QHash>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <functional>
+
+class KpOrder;
+class KpProductPluginInterface;
+
+// Where a CD order shows how far the collection has come.
+class KpProgressDisplay
+{
+public:
+    virtual ~KpProgressDisplay();
+    virtual void setProgressMaximum(int maximum) = 0;
+    virtual void setProgressText(QString text) = 0;
+    virtual void setProgress(int value) = 0;
+};
+
+// Collects a CD order into its order folder for both CD wizards: the order XML "varn_ord.xml",
+// the picture copies and the order files of complex products, side by side.  Each run makes a
+// folder of its own ("CD_yyyy-MM-dd" in the CD image folder, else with "_2", "_3", ...), readable
+// by the owner only since the order document holds payment data.  Each complex product writes
+// its files into a fresh folder, so that only its own files are copied for it.
+//
+// A failed collection is reported by a box and keeps what was written; the caller tells the
+// outcomes apart by the list and by failure().
+class KpCDOrderCollector
+{
+    Q_DECLARE_TR_FUNCTIONS(KpCDOrderCollector)
+public:
+    enum Failure { NoFailure, FolderFailed, OrderFileFailed, CopyFailed, OrderFilesRefused };
+
+    explicit KpCDOrderCollector(KpOrder* order);
+    ~KpCDOrderCollector();
+
+    // The translated name of the disc image ("pictureorder.dmg" / "Bildbestellung.dmg").
+    static QString imageName();
+    // The folder of the order folders and the image (created when missing).
+    static QString cdImageDirectory();
+
+    QString sourceDir() const { return mySourceDir; }
+    // A new order folder for this run; false when it cannot be made.
+    bool makeSourceDir();
+    // Writes the order folder: the names written, "varn_ord.xml" first; an empty list after a
+    // failure that was reported; the one entry "abord_on_error" when a product plug-in could not
+    // be loaded or refused its order files (its message in pluginMessage(), nothing reported).
+    QStringList prepareCDBurn(KpProgressDisplay* display);
+    // Removes the listed names from the order folder, then the folder when it is empty, the
+    // image with removeImage, and the pictures nothing uses any more.
+    void cleanupAfterBurn(const QStringList& files, bool removeImage);
+    // The "Write Error" box for a file of the order folder (empty: the folder itself); the
+    // classic wizard's text has no blank between the file and the reason.
+    void writeFileFailed(const QString& file, bool blankBeforeReason = true);
+    // The order folder of a run.
+    void setSourceDir(const QString& folder) { mySourceDir = folder; }
+
+    Failure failure() const { return myFailure; }
+    QString pluginMessage() const { return myPluginMessage; }
+
+    // How a product plug-in is loaded (tests); an empty loader restores the plug-in manager.
+    using PluginLoader = std::function<KpProductPluginInterface*(const QString& name, int version)>;
+    static void setPluginLoader(PluginLoader loader);
+    static KpProductPluginInterface* loadPlugin(const QString& name, int version);
+
+private:
+    bool copyIntoFolder(const QString& source, QStringList& files);
+    void writingFailed();
+
+    KpOrder* myOrder;
+    QString mySourceDir;
+    Failure myFailure = NoFailure;
+    QString myPluginMessage;
+    // Collected name -> the file it was copied from.
+    QHash<QString, QString> myCollected;
+};
+
+#endif // KPCDORDERCOLLECTOR_H

@@ -1,0 +1,49 @@
+#ifndef KPCDBURNRUN_H
+#define KPCDBURNRUN_H
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QString>
+
+#include <functional>
+
+class KpCDBurner;
+class QObject;
+class QProgressBar;
+
+// The steps of a disc run that both CD wizards take alike: connecting the burner to the
+// wizard's progress slots, asking for the image file, asking for a blank disc, running one
+// build or burn in a KpCDBurnThread, and the boxes of the run.
+class KpCDBurnRun
+{
+    Q_DECLARE_TR_FUNCTIONS(KpCDBurnRun)
+public:
+    // The burner's percentages to the bar, its other signals to the receiver's slots of the same
+    // names (where the receiver has them); each connection is made once only.
+    static void connectBurner(KpCDBurner* burner, QObject* receiver, QProgressBar* bar);
+
+    // The save dialog for the image file, opened at `path`; empty when it was cancelled.
+    static QString askImageFileName(const QString& path);
+    using FileNameAsker = std::function<QString(const QString& path)>;
+    // Replaces the dialog (tests); an empty function restores it.
+    static void setFileNameAsker(FileNameAsker asker);
+
+    // The blank-disc question: the DVD note first for an image above 650000000 bytes.
+    static void askForMedium(qint64 imageBytes);
+    // "CD" up to 650000000 bytes, "DVD" above.
+    static QString medium(qint64 imageBytes);
+
+    // Builds the image of the folder (burn false) or burns the image (burn true) in a worker
+    // thread while the GUI keeps processing events; true when the burner succeeded.
+    static bool runBuild(KpCDBurner* burner, const QString& folder, const QString& imagePath);
+    static bool runBurn(KpCDBurner* burner, const QString& imagePath);
+
+    // ---- boxes --------------------------------------------------------------------------------
+    // "Writing diskimage failed." naming the kept order folder.
+    static void imageFailed(const QString& keptFolder, const QString& informativeGerman);
+    // "Writing of data to the medium failed." naming the kept image.
+    static void burnFailed(const QString& imagePath, const QString& informativeGerman);
+    // No drive that can write the disc: the image is saved under its path.
+    static void noWriter(const QString& imagePath);
+};
+
+#endif // KPCDBURNRUN_H
