@@ -1159,7 +1159,11 @@ void KpOrder::cleanUp()
 
 void KpOrder::setNoteText(const QString& noteName, const QString& text)
 {
-    myNotes.insert(noteName, text);
+    // An emptied note is taken back.
+    if (text.isEmpty())
+        myNotes.remove(noteName);
+    else
+        myNotes.insert(noteName, text);
 }
 
 QStringList KpOrder::getNoteNames() const

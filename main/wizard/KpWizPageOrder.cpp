@@ -11,25 +11,33 @@
 #include "KpMessageBox.h"
 #include "KpOfflineClientFactory.h"
 #include "KpTR.h"
+#include "KpWizardOrder.h"
+#include "KpWizardOrderCD.h"
+#include "KpWizardOrderNet.h"
 #include "KpWizPageOrderAddress.h"
 #include "KpWizPageOrderAggregate.h"
+#include "KpWizPageOrderBurnCD.h"
 #include "KpWizPageOrderContainer.h"
 #include "KpWizPageOrderDebug.h"
+#include "KpWizPageOrderDisplayText.h"
+#include "KpWizPageOrderFinalCD.h"
 #include "KpWizPageOrderGetLoginPassword.h"
+#include "KpWizPageOrderGlobalProperties.h"
 #include "KpWizPageOrderInvoice.h"
 #include "KpWizPageOrderLogin.h"
 #include "KpWizPageOrderLoginByID.h"
+#include "KpWizPageOrderNotes.h"
 #include "KpWizPageOrderOutlet.h"
 #include "KpWizPageOrderPaymentCreditCard.h"
 #include "KpWizPageOrderPaymentDebit.h"
 #include "KpWizPageOrderPaymentPaypal.h"
+#include "KpWizPageOrderPortal.h"
 #include "KpWizPageOrderReceiveSelection.h"
 #include "KpWizPageOrderRegistration.h"
+#include "KpWizPageOrderSelectBurner.h"
 #include "KpWizPageOrderSend.h"
+#include "KpWizPageOrderTextOnPrintBack.h"
 #include "KpWizPageOrderVoucher.h"
-#include "KpWizardOrder.h"
-#include "KpWizardOrderCD.h"
-#include "KpWizardOrderNet.h"
 
 QHash<QString, KpWizPageOrder*>* KpWizPageOrder::myPrototypes = nullptr;
 
@@ -83,6 +91,16 @@ void KpWizPageOrder::registerPageTypes()
     regist(QStringLiteral("outlet"), new KpWizPageOrderOutlet);
     regist(QStringLiteral("order_closing"), new KpWizPageOrderSendClose);
     regist(QStringLiteral("invoice_changed"), new KpWizPageOrderInvoiceChanged);
+    // texts, notes and properties
+    regist(QStringLiteral("displaytext"), new KpWizPageOrderDisplayText);
+    regist(QStringLiteral("portal"), new KpWizPageOrderPortal);
+    regist(QStringLiteral("notes"), new KpWizPageOrderNotes);
+    regist(QStringLiteral("text_on_print_back"), new KpWizPageOrderTextOnPrintBack);
+    regist(QStringLiteral("globalproperties"), new KpWizPageOrderGlobalProperties);
+    // the disc of a CD order
+    regist(QStringLiteral("selectburner"), new KpWizPageOrderSelectBurner);
+    regist(QStringLiteral("burncd"), new KpWizPageOrderBurnCD);
+    regist(QStringLiteral("finalcd"), new KpWizPageOrderFinalCD);
 }
 
 KpWizPageOrder* KpWizPageOrder::regist(const QString& typeName, KpWizPageOrder* prototype)

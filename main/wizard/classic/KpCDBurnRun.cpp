@@ -150,3 +150,36 @@ void KpCDBurnRun::noWriter(const QString& imagePath)
             "einem anderen Programm auf eine CD und senden Sie uns diese CD.")
             .arg(imagePath));
 }
+
+QString KpCDBurnRun::finalText(const QString& imagePath, const QString& address, bool classic)
+{
+    const QString closing =
+        address.isEmpty()
+            ? tr2(".<p>", "@.<p>")
+            : tr2(" to the following address:<p>", "@ an folgende Adresse:<p>") + address + tr2("<p>", "@<p>");
+    if (!imagePath.isEmpty()) {
+        const QString request =
+            classic ? tr2("Please burn the image on a CD and send the CD via mail.",
+                          "@erzeugt.  Bitte brennen Sie das Image auf eine CD und senden Sie uns diese CD per Post")
+                    : tr2("Please burn the image on a CD and send the CD via mail",
+                          "@erzeugt.  Bitte brennen Sie das Image auf eine CD und senden Sie uns diese CD per Post");
+        return tr2("<qt>An ISO-Image was written ", "@<qt>Ein ISO-Image wurde unter") + QLatin1Char(' ')
+               + imagePath + QLatin1Char(' ') + request + closing
+               + tr2("Please note that prices could have changed. To see the correct price list please use "
+                     "the \"Update prices\" button or use <i>update</i>-&gt;<i>prices&products</i></qt>",
+                     "@Bitte beachten Sie, daß die aktuellen Preise von denen im Programm angegebenen "
+                     "abweichen können. Die Preisdaten können Sie jederzeit mit dem Menü "
+                     "<em>Aktualisieren</em>-&gt;<em>Preise & Produkte</em> über das Internet "
+                     "aktualisieren.<p></qt>");
+    }
+    return tr2("<qt>Thank you for writing this CD. Please send the CD correctly stamped via mail ",
+               "@<qt>Vielen Dank für das Brennen dieser CD.<p>Senden Sie uns bitte die gebrannte CD "
+               "ausreichend frankiert per Post")
+           + closing
+           + tr2("Please note that prices could have changed. To see the current price please use the "
+                 "\"Update prices\" button or use <i>update</i>-&gt;<i>prices&products</i><p></qt>",
+                 "@Bitte beachten Sie, dass sich die Preise der einzelenen Artikel ändern k&ouml;nnen. Um "
+                 "über das Internet die aktuellen Preisdaten zu erhalten nutzen Sie bitte den Button "
+                 "Preise aktualisieren oder wählen Sie im Menü <em>Aktualisieren</em>-&gt;<em>Preise & "
+                 "Produkte</em>.<p></qt>");
+}

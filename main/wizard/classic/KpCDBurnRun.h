@@ -37,6 +37,11 @@ public:
     static bool runBuild(KpCDBurner* burner, const QString& folder, const QString& imagePath);
     static bool runBurn(KpCDBurner* burner, const QString& imagePath);
 
+    // The closing text of a CD order: with an image path it asks the customer to write the
+    // image, else it thanks for the disc; the address (markup allowed) says where to send it.
+    // The classic wizard's English image sentence ends with a full stop.
+    static QString finalText(const QString& imagePath, const QString& address, bool classic);
+
     // ---- boxes --------------------------------------------------------------------------------
     // "Writing diskimage failed." naming the kept order folder.
     static void imageFailed(const QString& keptFolder, const QString& informativeGerman);

@@ -1,0 +1,54 @@
+#ifndef KPWIZPAGEORDERBURNCD_H
+#define KPWIZPAGEORDERBURNCD_H
+
+#include "KpWizPageOrder.h"
+
+class QLabel;
+class QProgressBar;
+
+// "burncd": collects the order into its folder, builds the disc image and burns it, with
+// progress; there is no way back over it.  The page completes after a written disc, or after
+// an image that the customer writes himself (no drive); after a failure it names what was kept
+// and ends the wizard.
+class KpWizPageOrderBurnCD : public KpWizPageOrder
+{
+    Q_OBJECT
+public:
+    KpWizPageOrderBurnCD(const KpWizConfigPage& element, QWidget* parent);
+    KpWizPageOrderBurnCD();
+    ~KpWizPageOrderBurnCD() override;
+
+    bool isComplete() const override { return myBurnDone; }
+    qint8 confirmReady() override;
+    QWidget* createContentWidget() override;
+    bool canGoBackFromThisPage() const override { return false; }
+    KpWizPageOrder* clone(const KpWizConfigPage& element, QWidget* parent) override;
+    virtual void setProgress(int value);
+    virtual void setProgressMaximum(int maximum);
+    virtual void setProgressText(QString text);
+
+    QProgressBar* progressBar() const { return myProgressBar; }
+    QLabel* progressLabel() const { return myProgressLabel; }
+
+public slots:
+    void iso_begin();
+    void iso_end();
+    void progress_indeterminate();
+    void progress_begin();
+    void progress_sendOPC();
+    void progress_startWrite();
+    void progress_endWrite();
+    void progress_closeSession();
+    void progress_finalize();
+    void progress_finished();
+
+private slots:
+    void createCD();
+
+private:
+    QProgressBar* myProgressBar = nullptr;
+    QLabel* myProgressLabel = nullptr;
+    bool myBurnDone = false;
+};
+
+#endif // KPWIZPAGEORDERBURNCD_H

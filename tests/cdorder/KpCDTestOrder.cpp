@@ -1,0 +1,78 @@
+#include "KpCDTestOrder.h"
+
+#include "KpCDBurner.h"
+#include "KpCDBurnerFake.h"
+#include "KpCDOrderCollector.h"
+#include "KpClock.h"
+#include "KpConfig.h"
+#include "KpCropRect.h"
+#include "KpCustomer.h"
+#include "KpOrderItem.h"
+#include "KpTestCart.h"
+#include "KpTestSupport.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+
+bool WritingPlugin::createOrderFiles(const QString& productID, const QString&,
+                                     const QString& targetFolder, QString& error)
+{
+    targets << targetFolder;
+    calls << QStringLiteral("create|") + productID;
+    if (refuse) {
+        error = refusal;
+        return false;
+    }
+    for (auto it = written.cbegin(); it != written.cend(); ++it)
+        KpTestSupport::writeFile(targetFolder + QLatin1Char('/') + it.key(), it.value());
+    return true;
+}
+
+KpCDTestOrder::KpCDTestOrder(const QString& elements)
+{
+    environment = std::make_unique<KpTestUiEnvironment>(elements);
+    KpTestSupport::readCatalogue(KpTestSupport::fixtureText(QStringLiteral("catalogue/catalogue.xml")));
+    cart = KpTestSupport::freshCart();
+    KpCustomer* customer = cart->customer();
+    customer->set(QStringLiteral("firstname"), QStringLiteral("Anna"));
+    customer->set(QStringLiteral("lastname"), QStringLiteral("Maier"));
+    KpTestSupport::answerBoxes(QMessageBox::Ok);
+    KpCDBurner::initList();
+    KpCDBurner::remove(KpCDBurner::burner(QStringLiteral("hdiutil")));
+    burner = std::make_unique<KpCDBurnerFake>();
+    plugin.written.insert(QStringLiteral("book_cover.pdf"), "cover");
+    plugin.written.insert(QStringLiteral("book_pages.pdf"), "pages");
+    KpCDOrderCollector::setPluginLoader([this](const QString&, int) { return &plugin; });
+}
+
+KpCDTestOrder::~KpCDTestOrder()
+{
+    KpCDOrderCollector::setPluginLoader({});
+    burner.reset();
+    KpTestSupport::freshCart();
+    environment.reset();
+}
+
+void KpCDTestOrder::fillCart()
+{
+    const KpImagePtr beach = KpImage::newImage(
+        QFileInfo(KpTestSupport::picturePath(QStringLiteral("beach.jpg"))).absolutePath(), QStringLiteral("beach.jpg"));
+    const KpImagePtr tower = KpImage::newImage(
+        QFileInfo(KpTestSupport::picturePath(QStringLiteral("tower.jpg"))).absolutePath(), QStringLiteral("tower.jpg"));
+    KpTestSupport::addLine(cart, QStringLiteral("101"), 2, beach);
+    KpOrderItem* cropped = KpTestSupport::addLine(cart, QStringLiteral("101"), 1, tower);
+    if (cropped)
+        cropped->setCropRect(KpCropRect(10, 10, 120, 90));
+    KpTestSupport::addLine(cart, QStringLiteral("301"), 1, KpImagePtr());
+}
+
+QString KpCDTestOrder::dayFolder() const
+{
+    return KpConfig::cdImageDirectory() + QStringLiteral("/CD_")
+           + KpClock::now().date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString KpCDTestOrder::imagePath() const
+{
+    return KpConfig::cdImageDirectory() + QStringLiteral("/pictureorder.dmg");
+}

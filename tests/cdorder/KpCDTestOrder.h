@@ -1,0 +1,48 @@
+#ifndef KPCDTESTORDER_H
+#define KPCDTESTORDER_H
+
+#include "KpTestUiEnvironment.h"
+#include "OrderXmlTestSupport.h"
+
+#include <QtCore/QStringList>
+
+#include <memory>
+
+class KpCDBurnerFake;
+class KpOrder;
+
+// A product plug-in that writes its order files into the folder it is given.
+class WritingPlugin : public TestPlugin
+{
+    Q_OBJECT
+public:
+    // File name -> content, written for every product.
+    QHash<QString, QByteArray> written;
+    bool refuse = false;
+    QString refusal;
+    QStringList targets;
+    bool createOrderFiles(const QString& productID, const QString& containerPath,
+                          const QString& targetFolder, QString& error) override;
+};
+
+// The installation of a CD order test: a CD wizard graph (and further elements), the test
+// catalogue, a fresh cart with the customer, the fake burner as the only burner, boxes answered
+// with OK and recorded, plug-ins loaded as the WritingPlugin.
+class KpCDTestOrder
+{
+public:
+    explicit KpCDTestOrder(const QString& elements);
+    ~KpCDTestOrder();
+
+    // Two picture lines (one cropped) and a photo-book line.
+    void fillCart();
+    QString dayFolder() const;
+    QString imagePath() const;
+
+    std::unique_ptr<KpTestUiEnvironment> environment;
+    std::unique_ptr<KpCDBurnerFake> burner;
+    WritingPlugin plugin;
+    KpOrder* cart = nullptr;
+};
+
+#endif

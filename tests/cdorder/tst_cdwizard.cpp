@@ -1,0 +1,316 @@
+// The configurable CD wizard: the collected order folder, the pages selectburner, burncd and
+// finalcd with the fake burner through every outcome, the restart after refused order files,
+// and a folder collected for real and built with the real image builder.
+#include <QtTest/QtTest>
+
+#include "KpCDBurnRun.h"
+#include "KpCDBurner.h"
+#include "KpCDBurnerFake.h"
+#include "KpCDBurnerMacHdiutil.h"
+#include "KpCDOrderCollector.h"
+#include "KpCDTestOrder.h"
+#include "KpCheckBox.h"
+#include "KpClock.h"
+#include "KpConfig.h"
+#include "KpCustomer.h"
+#include "KpDiscTools.h"
+#include "KpRestarter.h"
+#include "KpTestSupport.h"
+#include "KpWizPageOrderBurnCD.h"
+#include "KpWizPageOrderFinalCD.h"
+#include "KpWizPageOrderSelectBurner.h"
+#include "KpWizardOrderCD.h"
+
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+namespace {
+
+const QString graph = QStringLiteral(
+    "<wizard type=\"cd\"><page type=\"selectburner\" step=\"1\" next=\"2\" must_confirm_agb=\"%1\"/>"
+    "<page type=\"burncd\" step=\"2\" next=\"3\"/>"
+    "<page type=\"finalcd\" step=\"3\" is_final=\"true\"/></wizard>");
+
+void progress(KpWizardOwn* wizard)
+{
+    wizard->onButtonClicked(KpWizardOwn::Progress);
+}
+
+QStringList boxTitles()
+{
+    QStringList titles;
+    for (const QString& text : KpTestSupport::boxTexts())
+        titles << text.section(QLatin1Char('|'), 0, 0);
+    return titles;
+}
+
+} // namespace
+
+class TestCDWizard : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<KpCDTestOrder> myOrder;
+    std::unique_ptr<KpWizardOrderCD> myWizard;
+
+    // The wizard on its first page, shown.
+    KpWizardOrderCD* start(const QString& agb = QStringLiteral("false"))
+    {
+        myWizard.reset(KpWizardOrderCD::tryNew(myOrder->cart, nullptr, {}));
+        if (!myWizard)
+            return nullptr;
+        myWizard->currentPage()->confirmReady();
+        myWizard->currentPage()->initialize();
+        myWizard->show();
+        return myWizard.get();
+    }
+
+    // Progress from the writer choice; answers when the burn page has finished its run.
+    bool runBurnPage()
+    {
+        progress(myWizard.get());
+        auto* burn = qobject_cast<KpWizPageOrderBurnCD*>(myWizard->currentPage());
+        if (!burn)
+            return false;
+        return QTest::qWaitFor([&] { return burn->isComplete() || !myWizard->isVisible(); }, 10000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        KpClock::setSleeper([](int) { QThread::msleep(1); });
+    }
+    void init()
+    {
+        myWizard.reset();
+        myOrder.reset();
+        myOrder = std::make_unique<KpCDTestOrder>(graph.arg(QStringLiteral("false")));
+        myOrder->fillCart();
+        KpTestSupport::writeFile(KpConfig::instance()->addTextPath(QStringLiteral("cdsend2.txt")),
+                                 "Photo Lab<br>Postfach 1\nD-12345 Stadt \xe4");
+        KpRestarter::setStarter({});
+        KpRestarter::setQuitter({});
+    }
+    void cleanup()
+    {
+        myWizard.reset();
+        myOrder.reset();
+        KpCDBurnRun::setFileNameAsker({});
+    }
+    void cleanupTestCase() { KpClock::setSleeper({}); }
+
+    void collectsANewFolderEachRun()
+    {
+        myOrder->plugin.written.insert(QStringLiteral("00000001.jpg"), "not the picture");
+        KpCDOrderCollector first(myOrder->cart);
+        const QStringList files = first.prepareCDBurn(nullptr);
+        // The plug-in's file clashes with the picture copy of the same name: nothing on the disc.
+        QVERIFY(files.isEmpty());
+        QCOMPARE(first.failure(), KpCDOrderCollector::CopyFailed);
+        QCOMPARE(boxTitles(), QStringList{QStringLiteral("Writing failed.")});
+        QVERIFY(KpTestSupport::boxTexts().first().contains(first.sourceDir()));
+        QCOMPARE(first.sourceDir(), myOrder->dayFolder());
+
+        myOrder->plugin.written.remove(QStringLiteral("00000001.jpg"));
+        KpCDOrderCollector second(myOrder->cart);
+        const QStringList collected = second.prepareCDBurn(nullptr);
+        QCOMPARE(second.sourceDir(), myOrder->dayFolder() + QStringLiteral("_2"));
+        QCOMPARE(collected.size(), 5);
+        QCOMPARE(collected.first(), QStringLiteral("varn_ord.xml"));
+        QVERIFY(collected.contains(QStringLiteral("book_cover.pdf")));
+        QVERIFY(collected.contains(QStringLiteral("book_pages.pdf")));
+        const QDir folder(second.sourceDir());
+        QCOMPARE(folder.entryList(QDir::Files).size(), 5);
+        QCOMPARE(QFile::permissions(second.sourceDir()) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                 QFileDevice::Permissions());
+        QCOMPARE(QFile::permissions(folder.filePath(QStringLiteral("varn_ord.xml")))
+                     & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                 QFileDevice::Permissions());
+        // Each plug-in run wrote into a fresh folder of its own.
+        QCOMPARE(myOrder->plugin.targets.size(), 2);
+        QVERIFY(myOrder->plugin.targets.at(0) != myOrder->plugin.targets.at(1));
+        second.cleanupAfterBurn(collected, false);
+        QVERIFY(!QFileInfo::exists(second.sourceDir()));
+    }
+
+    void writeErrorTexts()
+    {
+        KpCDOrderCollector collector(myOrder->cart);
+        collector.setSourceDir(QStringLiteral("/x/CD_1"));
+        collector.writeFileFailed(QStringLiteral("/varn_ord.xml"));
+        collector.writeFileFailed(QStringLiteral("a.jpg"), false);
+        collector.writeFileFailed(QString());
+        QCOMPARE(KpTestSupport::boxTexts(),
+                 QStringList({"Write Error|<qt>The file /x/CD_1/varn_ord.xml can't be written</qt>",
+                              "Write Error|<qt>The file /x/CD_1/a.jpgcan't be written</qt>",
+                              "Write Error|<qt>It was not possible to write to the directory  /x/CD_1 .</qt>"}));
+    }
+
+    void wholeRun()
+    {
+        QVERIFY(start());
+        auto* select = qobject_cast<KpWizPageOrderSelectBurner*>(myWizard->currentPage());
+        QVERIFY(select);
+        QCOMPARE(select->writerComboBox()->currentText(), QStringLiteral("Test writer"));
+        QVERIFY(!select->termsCheckBox());
+        QVERIFY(runBurnPage());
+        QVERIFY(myWizard->isVisible());
+        QCOMPARE(myWizard->cdWriterName(), QStringLiteral("Test writer"));
+        QCOMPARE(boxTitles(), QStringList{QStringLiteral("There is no CD in the disk drive.")});
+        QCOMPARE(myOrder->burner->calls.size(), 4); // build, burn, cleanup after the burn and at the end
+        QVERIFY(myOrder->burner->calls.at(0).startsWith(QStringLiteral("build|") + myOrder->dayFolder() + QLatin1Char('|')));
+        QCOMPARE(myOrder->burner->calls.at(1), QStringLiteral("burn|") + myOrder->imagePath());
+        QVERIFY(!QFileInfo::exists(myOrder->dayFolder()));
+        QVERIFY(QFileInfo::exists(myOrder->imagePath()));
+        QVERIFY(myWizard->finalImagePath().isEmpty());
+        QVERIFY(!myWizard->button(KpWizardOwn::Back)->isEnabled() || !myWizard->button(KpWizardOwn::Back)->isVisible());
+
+        progress(myWizard.get());
+        auto* label = myWizard->findChild<QLabel*>(QStringLiteral("finalCDTextLabel"));
+        QVERIFY(label);
+        QCOMPARE(label->text(),
+                 QStringLiteral("<qt>Thank you for writing this CD. Please send the CD correctly stamped via mail "
+                                " to the following address:<p>Photo Lab<br>Postfach 1\nD-12345 Stadt \u00e4<p>"
+                                "Please note that prices could have changed. To see the current price please use "
+                                "the \"Update prices\" button or use <i>update</i>-&gt;<i>prices&products</i><p></qt>"));
+    }
+
+    void withoutDriveTheImageIsNamed()
+    {
+        myOrder->burner->ready = false;
+        QVERIFY(start());
+        QVERIFY(runBurnPage());
+        QCOMPARE(boxTitles(), QStringList{QStringLiteral("No CD writer found.")});
+        QVERIFY(KpTestSupport::boxTexts().first().contains(myOrder->imagePath()));
+        QVERIFY(!myOrder->burner->calls.join(QLatin1Char(',')).contains(QLatin1String("burn|")));
+        QCOMPARE(myWizard->finalImagePath(), myOrder->imagePath());
+        progress(myWizard.get());
+        auto* label = myWizard->findChild<QLabel*>(QStringLiteral("finalCDTextLabel"));
+        QVERIFY2(label->text().startsWith(QStringLiteral("<qt>An ISO-Image was written  ") + myOrder->imagePath()
+                                         + QStringLiteral(" Please burn the image on a CD and send the CD via mail to")),
+                 qPrintable(label->text()));
+    }
+
+    void failuresEndTheWizard_data()
+    {
+        QTest::addColumn<bool>("build");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<bool>("folderKept");
+        QTest::newRow("image") << false << "Writing diskimage failed." << true;
+        QTest::newRow("burn") << true << "Writing of data to the medium failed." << false;
+    }
+    void failuresEndTheWizard()
+    {
+        QFETCH(bool, build);
+        QFETCH(QString, box);
+        QFETCH(bool, folderKept);
+        myOrder->burner->buildSucceeds = build;
+        myOrder->burner->burnSucceeds = false;
+        QVERIFY(start());
+        QVERIFY(runBurnPage());
+        QVERIFY(!myWizard->isVisible());
+        QCOMPARE(myWizard->result(), int(QDialog::Rejected));
+        QCOMPARE(boxTitles().last(), box);
+        QCOMPARE(QFileInfo::exists(myOrder->dayFolder()), folderKept);
+        QVERIFY(KpTestSupport::boxTexts().last().contains(folderKept ? myOrder->dayFolder() : myOrder->imagePath()));
+    }
+
+    void noWritersListed()
+    {
+        myOrder->burner.reset();
+        QVERIFY(start());
+        auto* select = qobject_cast<KpWizPageOrderSelectBurner*>(myWizard->currentPage());
+        QCOMPARE(select->writerComboBox()->count(), 0);
+        progress(myWizard.get());
+        QCOMPARE(myWizard->currentPage(), select);
+        QVERIFY(myWizard->cdWriterName().isEmpty());
+        QCOMPARE(boxTitles(), QStringList{QStringLiteral("Setting of CD writer failed")});
+    }
+
+    void termsGateProgress()
+    {
+        myOrder = std::make_unique<KpCDTestOrder>(graph.arg(QStringLiteral("true")));
+        QVERIFY(start());
+        auto* select = qobject_cast<KpWizPageOrderSelectBurner*>(myWizard->currentPage());
+        QVERIFY(select->termsCheckBox());
+        QVERIFY(myWizard->findChild<QPushButton*>(QStringLiteral("showagb")));
+        QVERIFY(!select->isComplete());
+        QVERIFY(!select->termsCheckBox()->isLegal());
+        select->termsCheckBox()->click();
+        QVERIFY(select->isComplete());
+        QVERIFY(select->termsCheckBox()->isLegal());
+    }
+
+    void unloadedCustomerIsLoaded()
+    {
+        // A record never read from the settings (a wizard without address page).
+        KpCustomer* customer = myOrder->cart->customer();
+        QVERIFY(customer);
+        QVERIFY(start());
+        auto* burn = qobject_cast<KpWizPageOrderBurnCD*>(myWizard->page(2));
+        myWizard->setCDWriterName(QStringLiteral("Test writer"));
+        QCOMPARE(int(burn->confirmReady()), 2);
+        QVERIFY(customer->isLoaded());
+    }
+
+    void mediumBySize()
+    {
+        QCOMPARE(KpCDBurnRun::medium(650000000), QStringLiteral("CD"));
+        QCOMPARE(KpCDBurnRun::medium(650000001), QStringLiteral("DVD"));
+        KpCDBurnRun::askForMedium(650000001);
+        QCOMPARE(KpTestSupport::boxTexts(),
+                 QStringList({"Media information.|Note that your order does not fit onto a CD. Please use a DVD "
+                              "for this order.",
+                              "There is no DVD in the disk drive.|Please insert a blank DVD."}));
+    }
+
+    void refusedOrderFilesOfferARestart()
+    {
+        QStringList started;
+        bool quit = false;
+        KpRestarter::setStarter([&started](const QString& program, const QStringList& arguments, const QString& folder) {
+            started << program << arguments << folder;
+            return true;
+        });
+        KpRestarter::setQuitter([&quit] { quit = true; });
+        KpTestSupport::answerBoxesWithText(QStringLiteral("Try to reorder"));
+        myOrder->plugin.refuse = true;
+        myOrder->plugin.refusal = QStringLiteral("restart:the book could not be written");
+        QVERIFY(start());
+        QVERIFY(runBurnPage());
+        QVERIFY(quit);
+        QCOMPARE(started, QStringList({QCoreApplication::applicationFilePath(), "-C", "ordercd", QDir::currentPath()}));
+        QVERIFY(!myWizard->isVisible());
+        QVERIFY(myOrder->burner->calls.isEmpty());
+    }
+
+    void realBuilderReadsBackTheCollectedOrder()
+    {
+        const QString xorriso = QStandardPaths::findExecutable(QStringLiteral("xorriso"));
+        if (xorriso.isEmpty())
+            QSKIP("xorriso is not installed");
+        KpCDOrderCollector collector(myOrder->cart);
+        const QStringList files = collector.prepareCDBurn(nullptr);
+        QCOMPARE(files.size(), 5);
+        KpDiscTools::setDriveFinder([] { return QString(); });
+        KpCDBurnerMacHdiutil builder;
+        QVERIFY(builder.buildIsoImage(collector.sourceDir(), myOrder->imagePath()));
+        KpDiscTools::setDriveFinder({});
+        const QString back = QDir(myOrder->environment->base()).filePath(QStringLiteral("back"));
+        QProcess extract;
+        extract.start(xorriso, {"-osirrox", "on", "-indev", myOrder->imagePath(), "-extract", "/", back});
+        QVERIFY(extract.waitForFinished(30000));
+        QCOMPARE(extract.exitCode(), 0);
+        for (const QString& name : files)
+            QCOMPARE(KpTestSupport::readFile(back + QLatin1Char('/') + name),
+                     KpTestSupport::readFile(collector.sourceDir() + QLatin1Char('/') + name));
+        QVERIFY(KpTestSupport::readText(back + QStringLiteral("/varn_ord.xml")).contains(QLatin1String("Maier")));
+    }
+};
+
+QTEST_MAIN(TestCDWizard)
+#include "tst_cdwizard.moc"
