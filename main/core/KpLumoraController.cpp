@@ -2,6 +2,7 @@
 
 #include "KpAbstractProduct.h"
 #include "KpApplicationConfig.h"
+#include "KpCDOrderWizard.h"
 #include "KpCPRContainer.h"
 #include "KpConfig.h"
 #include "KpControllerWidget.h"

@@ -264,6 +264,11 @@ void KpCDOrderCollector::cleanupAfterBurn(const QStringList& files, bool removeI
     KpImageReaper::reapUnusedImages();
 }
 
+void KpCDOrderCollector::writeFileFailed(const QString& file)
+{
+    writeFileFailed(file, myBlankBeforeReason);
+}
+
 void KpCDOrderCollector::writeFileFailed(const QString& file, bool blankBeforeReason)
 {
     QString text = QStringLiteral("<qt>");

@@ -55,7 +55,10 @@ public:
     void cleanupAfterBurn(const QStringList& files, bool removeImage);
     // The "Write Error" box for a file of the order folder (empty: the folder itself); the
     // classic wizard's text has no blank between the file and the reason.
-    void writeFileFailed(const QString& file, bool blankBeforeReason = true);
+    void writeFileFailed(const QString& file);
+    void writeFileFailed(const QString& file, bool blankBeforeReason);
+    // The classic wizard's "Write Error" text has no blank before the reason.
+    void setBlankBeforeReason(bool on) { myBlankBeforeReason = on; }
     // The order folder of a run.
     void setSourceDir(const QString& folder) { mySourceDir = folder; }
 
@@ -74,6 +77,7 @@ private:
     KpOrder* myOrder;
     QString mySourceDir;
     Failure myFailure = NoFailure;
+    bool myBlankBeforeReason = true;
     QString myPluginMessage;
     // Collected name -> the file it was copied from.
     QHash<QString, QString> myCollected;

@@ -1,7 +1,12 @@
 #include "KpWizardFactory.h"
 
 #include "KpApplicationConfig.h"
+#include "KpCDBurnRun.h"
+#include "KpCDBurner.h"
+#include "KpCDOrderWizard.h"
+#include "KpConfig.h"
 #include "KpCustomer.h"
+#include "KpInfoWindow.h"
 #include "KpLineEdit.h"
 #include "KpOfflineClientFactory.h"
 #include "KpOrder.h"
@@ -13,12 +18,15 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QDomNode>
+#include <QFile>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -132,12 +140,9 @@ QDialog* KpWizardFactory::createResumeWizard(QWidget*)
     return nullptr;
 }
 
-// TODO(main/wizard/classic): build the classic CD order wizard.
-QDialog* KpWizardFactory::createCDOrderWizard(QWidget*, KpOrder*)
+KpCDOrderWizard* KpWizardFactory::createCDOrderWizard(QWidget* parent, KpOrder* cart)
 {
-    qWarning() << "KpWizardFactory::createCDOrderWizard --- WARNING: the classic CD order wizard "
-                  "is not available in this build.";
-    return nullptr;
+    return new KpCDOrderWizard(this, parent, cart);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -205,8 +210,7 @@ QWidget* KpWizardFactory::createAGBScreen(QWidget*, KpOrderWizard*)
 // ---------------------------------------------------------------------------------------------
 // screens built elsewhere
 // TODO(main/wizard/classic): the screens of the delivery choice and store, payment and
-// vouchers, order summary, products and global properties, sending, resume, final and CD
-// screens; until they exist every builder refuses with a warning and answers null.
+// vouchers, order summary, products and global properties, sending, resume and final screens; until they exist every builder refuses with a warning and answers null.
 
 QWidget* KpWizardFactory::createFirstInfoScreen(QWidget*, KpWizardCompat*)
 {
@@ -232,11 +236,6 @@ QWidget* KpWizardFactory::createSaveAsWebAlbumScreen(QWidget*, KpOrderWizard*)
 QWidget* KpWizardFactory::createSaveAsAlbumScreen(QWidget*, KpOrderWizard*)
 {
     return notBuilt("createSaveAsAlbumScreen");
-}
-
-QWidget* KpWizardFactory::createFinalCDScreen(QWidget*, KpWizardCompat*)
-{
-    return notBuilt("createFinalCDScreen");
 }
 
 QWidget* KpWizardFactory::createOrderScreen(QWidget*, KpOrderWizard*)
@@ -282,21 +281,6 @@ QWidget* KpWizardFactory::createResumeScreen(QWidget*, KpWizardCompat*)
 QWidget* KpWizardFactory::createFinalOrderScreen(QWidget*, KpOrderWizard*, bool, bool, bool)
 {
     return notBuilt("createFinalOrderScreen");
-}
-
-QWidget* KpWizardFactory::createSelectBurnerScreen(QWidget*, KpWizardCompat*)
-{
-    return notBuilt("createSelectBurnerScreen");
-}
-
-QWidget* KpWizardFactory::createInsertCDScreen(QWidget*, KpWizardCompat*)
-{
-    return notBuilt("createInsertCDScreen");
-}
-
-QWidget* KpWizardFactory::createBurnScreen(QWidget*, KpOrderWizard*)
-{
-    return notBuilt("createBurnScreen");
 }
 
 QWidget* KpWizardFactory::createVoucherScreen(QWidget*, KpOrderWizard*)
@@ -653,4 +637,136 @@ QWidget* KpWizardFactory::createAddressScreen(QWidget*, KpOrderWizard* wizard, b
         }
     }
     return frame;
+}
+
+// ---------------------------------------------------------------------------------------------
+// CD screens
+
+QWidget* KpWizardFactory::createSelectBurnerScreen(QWidget*, KpWizardCompat* wizard)
+{
+    QFrame* frame = plainFrame(wizard, "selectBurnerScreen");
+    QGridLayout* grid = new QGridLayout(frame);
+    int row = 0;
+    QLabel* explanation = new QLabel(
+        tr2("<qt>You'll find the file 'pictureorder.dmg' on your desktop. It can only be written on a "
+            "CD if your writer is recognized by 'Disk Copy' or 'Finder'. Otherwise please write the "
+            "file to a CD with a different program.</qt>",
+            "@<qt>Es wird auf ihrem Schreibtisch eine DiskImage-Datei 'Bildbestellung.dmg' angelegt. "
+            "Danach wird diese mit einem CD-Brenner auf eine CD gebrannt. Dies ist nur möglich, wenn "
+            "ihr Brenner vom Programm 'Disk Copy' bzw. 'Finder' als Brenner erkannt wird. Ist dies "
+            "nicht der Fall oder tritt beim Brennen ein Fehler auf, können Sie diese DiskImage-Datei "
+            "selber brennen, z.B. mit dem Programm 'Toast', falls sie dieses besitzen.<qt>"),
+        frame);
+    explanation->setWordWrap(true);
+    grid->addWidget(explanation, row++, 1);
+    grid->addWidget(new QLabel(tr2("Please select a CD writer", "@Bitte wählen Sie einen Brenner aus"), frame),
+                    row++, 1);
+    QComboBox* combo = new QComboBox(frame);
+    combo->setObjectName(QStringLiteral("selectBurnerCombo"));
+    combo->addItems(KpCDBurner::list());
+    whiteBase(combo);
+    grid->addWidget(combo, row++, 1);
+    grid->addWidget(new QLabel(frame), row++, 1);
+    if (KpApplicationConfig::instance()->mustConfirmAGB()) {
+        QCheckBox* terms = new QCheckBox(
+            tr2("I accept the terms and conditions.", "@Ich habe die AGB zur Kenntnis genommen und akzeptiere sie."),
+            frame);
+        terms->setObjectName(QStringLiteral("terms"));
+        terms->setChecked(false);
+        if (myFactory)
+            myFactory->makeActiveBaseColorWhite(terms);
+        connectToWizard(terms, SIGNAL(clicked()), wizard, SLOT(checkIntegrity()));
+        grid->addWidget(terms, row++, 1);
+        const QString text = tr2("Show terms and conditions", "@AGB Anzeigen");
+        QPushButton* show = myFactory ? myFactory->createButton(text, frame, "showagb", true, QString(), nullptr)
+                                      : new QPushButton(text, frame);
+        show->setObjectName(QStringLiteral("showagb"));
+        KpInfoWindow* window = new KpInfoWindow(wizard, "infowindow_termsconditions");
+        window->setWindowTitle(tr2("Terms and conditions", "@AGB"));
+        window->setContent(QStringLiteral("termsconditions"));
+        QObject::connect(show, &QPushButton::clicked, window, [window]() { window->exec(); });
+        QHBoxLayout* buttonRow = new QHBoxLayout;
+        buttonRow->addStretch();
+        buttonRow->addWidget(show);
+        grid->addLayout(buttonRow, row++, 1);
+    }
+    grid->addWidget(new QLabel(frame), row, 1);
+    for (int r = 0; r <= row; ++r)
+        grid->setRowStretch(r, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 3);
+    grid->setColumnStretch(2, 1);
+    styleScreen(frame, wizard);
+    return frame;
+}
+
+QWidget* KpWizardFactory::createBurnScreen(QWidget*, KpOrderWizard* wizard)
+{
+    QFrame* frame = plainFrame(wizard, "burnScreen");
+    QGridLayout* grid = new QGridLayout(frame);
+    grid->setContentsMargins(5, 5, 5, 5);
+    grid->setSpacing(5);
+    QLabel* label = new QLabel(frame);
+    label->setObjectName(QStringLiteral("burnLabel"));
+    grid->addWidget(label, 0, 0);
+    grid->setRowStretch(0, 1);
+    QProgressBar* bar = new QProgressBar(frame);
+    bar->setObjectName(QStringLiteral("burnProgress"));
+    grid->addWidget(bar, 1, 0);
+    grid->setRowStretch(2, 1);
+    styleScreen(bar, wizard);
+    styleScreen(frame, wizard);
+    return frame;
+}
+
+QWidget* KpWizardFactory::createFinalCDScreen(QWidget*, KpWizardCompat* wizard)
+{
+    QFrame* frame = plainFrame(wizard, "finalCDScreen");
+    QGridLayout* grid = new QGridLayout(frame);
+    grid->setContentsMargins(5, 5, 5, 5);
+    grid->setSpacing(5);
+    QLabel* label = new QLabel(
+        tr2("Thank you for writing this CD<p>Please send the CD via mail.<p>Notice that prices could have "
+            "changed. To see the current price please use the \"Update prices\" button or use "
+            "<i>update</i>-&gt;<i>prices&products</i></qt>'",
+            "@<qt>Vielen Dank für das Brennen dieser CD.<p>Senden Sie uns bitte die gebrannte CD "
+            "ausreichend frankiert per Post.<p>Bitte beachten Sie, dass sich die Preise der einzelenen "
+            "Artikel ändern k&ouml;nnen. Um über das Internet die aktuellen Preisdaten zu erhalten nutzen "
+            "Sie bitte den Button Preise aktualisieren oder wählen Sie im Menü "
+            "<em>Aktualisieren</em>-&gt;<em>Preise & Produkte</em>.<p></qt>"),
+        frame);
+    label->setObjectName(QStringLiteral("finalCDTextLabel"));
+    label->setWordWrap(true);
+    grid->addWidget(label, 1, 1);
+    grid->setRowStretch(1, 1);
+    grid->setColumnStretch(1, 1);
+    styleScreen(frame, wizard);
+    return frame;
+}
+
+QWidget* KpWizardFactory::createInsertCDScreen(QWidget*, KpWizardCompat* wizard)
+{
+    QFrame* frame = plainFrame(wizard, "insertCDScreen");
+    new QLabel(tr2("Please insert an empty CD!", "@Bitte legen Sie eine leere CD ein!"), frame);
+    styleScreen(frame, wizard);
+    return frame;
+}
+
+void KpWizardFactory::setFinalCDScreenText(QWidget* screen, QString imagePath)
+{
+    QLabel* label = screen ? screen->findChild<QLabel*>(QStringLiteral("finalCDTextLabel")) : nullptr;
+    if (!label)
+        return;
+    QString address;
+    const QString path = KpConfig::instance()->addTextPath(QStringLiteral("cdsend2.txt"));
+    if (!QFileInfo::exists(path)) {
+        qDebug().noquote() << "KpWizardFactory::setFinalCDScreenText " << path << "not found.";
+    } else {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            address = QString::fromLatin1(file.readAll());
+        else
+            qDebug().noquote() << "KpWizardFactory::setFinalCDScreenText Could not open existing file " << path;
+    }
+    label->setText(KpCDBurnRun::finalText(imagePath, address, true));
 }

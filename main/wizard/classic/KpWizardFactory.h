@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 
+class KpCDOrderWizard;
 class KpOrder;
 class KpOrderWizard;
 class KpWizardCompat;
@@ -24,12 +25,13 @@ public:
     ~KpWizardFactory() override;
 
     // ---- wizards ---------------------------------------------------------------------------
-    // TODO(main/wizard/classic): the online, resume and CD wizards are not built yet; the
-    // creators refuse with a warning and answer null (finally KpNetOrderWizard* and
-    // KpCDOrderWizard*, object names "netOrderWizard", "resumeOrderWizard", "cdOrderWizard").
+    // TODO(main/wizard/classic): the online and resume wizards are not built yet; the
+    // creators refuse with a warning and answer null (finally KpNetOrderWizard*, object names
+    // "netOrderWizard", "resumeOrderWizard").
     virtual QDialog* createNetOrderWizard(QWidget* parent, KpOrder* cart);
     virtual QDialog* createResumeWizard(QWidget* parent);
-    virtual QDialog* createCDOrderWizard(QWidget* parent, KpOrder* cart);
+    // The classic CD order wizard (owned by the caller).
+    virtual KpCDOrderWizard* createCDOrderWizard(QWidget* parent, KpOrder* cart);
 
     // ---- screens ---------------------------------------------------------------------------
     virtual QWidget* createFirstInfoScreen(QWidget* parent, KpWizardCompat* wizard);
@@ -70,6 +72,9 @@ public:
     virtual QWidget* createSelectBurnerScreen(QWidget* parent, KpWizardCompat* wizard);
     virtual QWidget* createInsertCDScreen(QWidget* parent, KpWizardCompat* wizard);
     virtual QWidget* createBurnScreen(QWidget* parent, KpOrderWizard* wizard);
+    // The closing text of the final CD screen; an image path asks the customer to write the
+    // image, an empty one thanks for the disc.  The address comes from "cdsend2.txt".
+    static void setFinalCDScreenText(QWidget* screen, QString imagePath);
     // Always null.
     virtual QWidget* createAGBScreen(QWidget* parent, KpOrderWizard* wizard);
     virtual QWidget* createVoucherScreen(QWidget* parent, KpOrderWizard* wizard);

@@ -1,0 +1,269 @@
+// The classic CD wizard: its pages and titles, the payment pages it skips, the terms that gate
+// Next, every outcome of the burn step with the fake burner, the burn screen left out going
+// back, and the closing texts; the CD screens of the wizard factory and the speed choice.
+#include <QtTest/QtTest>
+
+#include "KpBurnerSpeedComboBox.h"
+#include "KpCDBurner.h"
+#include "KpCDBurnerFake.h"
+#include "KpCDOrderWizard.h"
+#include "KpCDTestOrder.h"
+#include "KpClock.h"
+#include "KpConfig.h"
+#include "KpTestSupport.h"
+#include "KpWizardFactory.h"
+
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+
+namespace {
+
+QStringList boxTitles()
+{
+    QStringList titles;
+    for (const QString& text : KpTestSupport::boxTexts())
+        titles << text.section(QLatin1Char('|'), 0, 0);
+    return titles;
+}
+
+// The classic CD wizard with the payment screens and the delivery choice the screens of the
+// online order would give it.
+class ProbeCDWizard : public KpCDOrderWizard
+{
+public:
+    ProbeCDWizard(KpWizardFactory* factory, KpOrder* order) : KpCDOrderWizard(factory, nullptr, order)
+    {
+        const int at = indexOf(myReceiveSelectionScreen) + 1;
+        myCreditCardScreen = new QFrame(this);
+        myBankAccountScreen = new QFrame(this);
+        myPaypalScreen = new QFrame(this);
+        insertPage(myPaypalScreen, QStringLiteral("32 paypal"), at);
+        insertPage(myBankAccountScreen, QStringLiteral("33 bank"), at);
+        insertPage(myCreditCardScreen, QStringLiteral("32 card"), at);
+        for (const QString& name : {QStringLiteral("MAIL/CREDITCARD"), QStringLiteral("MAIL/DEBIT"),
+                                    QStringLiteral("MAIL/PAYPAL")}) {
+            auto* button = new QRadioButton(name, myReceiveSelectionScreen);
+            button->setObjectName(name);
+        }
+    }
+    void choose(const QString& name)
+    {
+        myReceiveSelectionScreen->findChild<QRadioButton*>(name)->setChecked(true);
+    }
+};
+
+} // namespace
+
+class TestCDClassic : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<KpCDTestOrder> myOrder;
+    std::unique_ptr<ProbeCDWizard> myWizard;
+
+    ProbeCDWizard* wizard(const QString& elements = QString())
+    {
+        myWizard.reset();
+        myOrder = std::make_unique<KpCDTestOrder>(elements);
+        myOrder->fillCart();
+        KpTestSupport::writeFile(KpConfig::instance()->addTextPath(QStringLiteral("cdsend2.txt")),
+                                 "Photo Lab<br>Postfach 1");
+        myWizard = std::make_unique<ProbeCDWizard>(myOrder->environment->wizards, myOrder->cart);
+        myWizard->show();
+        return myWizard.get();
+    }
+
+    // From the first page to the burner selection, paying by debit.
+    void toBurnerSelection()
+    {
+        myWizard->choose(QStringLiteral("MAIL/DEBIT"));
+        while (myWizard->currentPage() != myWizard->selectBurnerScreen()) {
+            QWidget* before = myWizard->currentPage();
+            myWizard->next();
+            QVERIFY(myWizard->currentPage() != before);
+        }
+    }
+
+    QString finalText() const
+    {
+        return myWizard->finalCDScreen()->findChild<QLabel*>(QStringLiteral("finalCDTextLabel"))->text();
+    }
+
+private slots:
+    void initTestCase() { KpClock::setSleeper([](int) { QThread::msleep(1); }); }
+    void cleanup()
+    {
+        myWizard.reset();
+        myOrder.reset();
+    }
+    void cleanupTestCase() { KpClock::setSleeper({}); }
+
+    void pagesAndTitles()
+    {
+        ProbeCDWizard* w = wizard();
+        QCOMPARE(w->windowTitle(), QStringLiteral("Assistant for CD ordering of pictures"));
+        QStringList titles;
+        for (int i = 0; i < w->pageCount(); ++i)
+            titles << w->title(w->page(i)).left(2);
+        QCOMPARE(titles, QStringList({"24", "30", "32", "33", "32", "70", "71", "91"}));
+        QCOMPARE(w->selectBurnerScreen()->findChild<QComboBox*>(QStringLiteral("selectBurnerCombo"))->currentText(),
+                 QStringLiteral("Test writer"));
+        QVERIFY(w->burnScreen()->findChild<QProgressBar*>(QStringLiteral("burnProgress")));
+        QVERIFY(w->ourLabel());
+        QCOMPARE(w->imageFileName(), QStringLiteral("pictureorder.dmg"));
+    }
+
+    void debitSkipsCardAndPayPal()
+    {
+        ProbeCDWizard* w = wizard();
+        w->choose(QStringLiteral("MAIL/DEBIT"));
+        w->next(); // address
+        QCOMPARE(w->currentPage(), w->receiveSelectionScreen());
+        w->next();
+        QCOMPARE(w->currentPage(), w->bankAccountScreen());
+        w->next();
+        QCOMPARE(w->currentPage(), w->selectBurnerScreen());
+        QVERIFY(!w->appropriate(w->creditCardScreen()));
+        QVERIFY(!w->appropriate(w->paypalScreen()));
+        QVERIFY(w->appropriate(w->burnScreen()));
+    }
+
+    void termsGateNext()
+    {
+        ProbeCDWizard* w = wizard();
+        toBurnerSelection();
+        auto* terms = w->selectBurnerScreen()->findChild<QCheckBox*>(QStringLiteral("terms"));
+        QVERIFY(terms);
+        QVERIFY(w->selectBurnerScreen()->findChild<QPushButton*>(QStringLiteral("showagb")));
+        QVERIFY(!w->nextButton()->isEnabled());
+        terms->click();
+        QVERIFY(w->nextButton()->isEnabled());
+        terms->click();
+        QVERIFY(!w->nextButton()->isEnabled());
+
+        wizard(QStringLiteral("<must_confirm_agb>false</must_confirm_agb>"));
+        toBurnerSelection();
+        QVERIFY(!myWizard->selectBurnerScreen()->findChild<QCheckBox*>(QStringLiteral("terms")));
+        QVERIFY(myWizard->nextButton()->isEnabled());
+    }
+
+    void writtenDiscEndsOnTheFinalScreen()
+    {
+        ProbeCDWizard* w = wizard(QStringLiteral("<must_confirm_agb>false</must_confirm_agb>"));
+        toBurnerSelection();
+        w->next();
+        QCOMPARE(w->currentPage(), w->finalCDScreen());
+        QCOMPARE(boxTitles(), QStringList{QStringLiteral("There is no CD in the disk drive.")});
+        QVERIFY(!QFileInfo::exists(myOrder->dayFolder()));
+        QVERIFY(QFileInfo::exists(myOrder->imagePath()));
+        QVERIFY(!w->cancelButton()->isVisible());
+        QVERIFY(!w->backButton()->isVisible());
+        QVERIFY(w->finishButton()->isVisible());
+        QCOMPARE(finalText(),
+                 QStringLiteral("<qt>Thank you for writing this CD. Please send the CD correctly stamped via mail "
+                                " to the following address:<p>Photo Lab<br>Postfach 1<p>Please note that prices "
+                                "could have changed. To see the current price please use the \"Update prices\" "
+                                "button or use <i>update</i>-&gt;<i>prices&products</i><p></qt>"));
+        // Going back never reaches the burn screen.
+        QVERIFY(!w->appropriate(w->burnScreen()));
+    }
+
+    void failedStepsStayOnTheBurnerSelection_data()
+    {
+        QTest::addColumn<bool>("build");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<bool>("folderKept");
+        QTest::newRow("image") << false << "Writing diskimage failed." << true;
+        QTest::newRow("burn") << true << "Writing of data to the medium failed." << false;
+    }
+    void failedStepsStayOnTheBurnerSelection()
+    {
+        QFETCH(bool, build);
+        QFETCH(QString, box);
+        QFETCH(bool, folderKept);
+        ProbeCDWizard* w = wizard(QStringLiteral("<must_confirm_agb>false</must_confirm_agb>"));
+        myOrder->burner->buildSucceeds = build;
+        myOrder->burner->burnSucceeds = false;
+        toBurnerSelection();
+        w->next();
+        QCOMPARE(w->currentPage(), w->selectBurnerScreen());
+        QVERIFY(w->isVisible());
+        QCOMPARE(boxTitles().last(), box);
+        QCOMPARE(QFileInfo::exists(myOrder->dayFolder()), folderKept);
+        // A second try writes a folder of its own and succeeds.
+        myOrder->burner->buildSucceeds = true;
+        myOrder->burner->burnSucceeds = true;
+        w->next();
+        QCOMPARE(w->currentPage(), w->finalCDScreen());
+    }
+
+    void withoutDriveTheClosingTextNamesTheImage()
+    {
+        ProbeCDWizard* w = wizard(QStringLiteral("<must_confirm_agb>false</must_confirm_agb>"));
+        myOrder->burner->ready = false;
+        toBurnerSelection();
+        w->next();
+        QCOMPARE(w->currentPage(), w->finalCDScreen());
+        QCOMPARE(boxTitles(), QStringList{QStringLiteral("No CD writer found.")});
+        QVERIFY(finalText().startsWith(QStringLiteral("<qt>An ISO-Image was written  ") + myOrder->imagePath()
+                                       + QStringLiteral(" Please burn the image on a CD and send the CD via mail. to")));
+    }
+
+    void rejectedWriteOfTheOrderFileStopsTheStep()
+    {
+        ProbeCDWizard* w = wizard(QStringLiteral("<must_confirm_agb>false</must_confirm_agb>"));
+        toBurnerSelection();
+        // The day's folder cannot be made: a file stands where the CD image folder should be.
+        QDir(KpConfig::cdImageDirectory()).removeRecursively();
+        KpTestSupport::writeFile(KpConfig::cdImageDirectory(), "not a folder");
+        w->next();
+        QCOMPARE(w->currentPage(), w->selectBurnerScreen());
+        QCOMPARE(boxTitles(), QStringList{QStringLiteral("Write Error")});
+        QVERIFY(myOrder->burner->calls.isEmpty());
+        QFile::remove(KpConfig::cdImageDirectory());
+    }
+
+    void finalScreenTexts()
+    {
+        wizard();
+        QWidget* screen = myWizard->finalCDScreen();
+        QFile::remove(KpConfig::instance()->addTextPath(QStringLiteral("cdsend2.txt")));
+        KpWizardFactory::setFinalCDScreenText(screen, QString());
+        QVERIFY(finalText().startsWith(QStringLiteral(
+            "<qt>Thank you for writing this CD. Please send the CD correctly stamped via mail .<p>Please note")));
+        QVERIFY(myOrder->environment->wizards->createInsertCDScreen(nullptr, myWizard.get())
+                    ->findChild<QLabel*>());
+    }
+
+    void speedChoice()
+    {
+        wizard();
+        KpBurnerSpeedComboBox none(nullptr, "speed");
+        QCOMPARE(none.count(), 1);
+        QVERIFY(!none.isEnabled());
+        QCOMPARE(none.currentText(), QStringLiteral("No cd writer selected"));
+        myOrder->burner->maxSpeed = 16;
+        none.readSpeed(QStringLiteral("fake"));
+        QStringList entries;
+        for (int i = 0; i < none.count(); ++i)
+            entries << none.itemText(i);
+        QCOMPARE(entries, QStringList({"1times", "2times", "4times", "8times", "12times", "16times"}));
+        QCOMPARE(none.currentText(), QStringLiteral("12times"));
+        QCOMPARE(myOrder->burner->speed, 12);
+        none.setSpeed(QStringLiteral("4times"));
+        QCOMPARE(myOrder->burner->speed, 4);
+        myOrder->burner->maxSpeed = 0;
+        none.readSpeed(QStringLiteral("fake"));
+        QCOMPARE(boxTitles(), QStringList{QStringLiteral("Speedcheck failed.")});
+    }
+};
+
+QTEST_MAIN(TestCDClassic)
+#include "tst_cdclassic.moc"

@@ -1,0 +1,132 @@
+// The text, notes, back-print and global-property pages of the order wizards.
+#include <QtTest/QtTest>
+
+#include "KpCDTestOrder.h"
+#include "KpConfig.h"
+#include "KpOrder.h"
+#include "KpTestSupport.h"
+#include "KpWizPageOrderDisplayText.h"
+#include "KpWizPageOrderGlobalProperties.h"
+#include "KpWizPageOrderNotes.h"
+#include "KpWizPageOrderTextOnPrintBack.h"
+#include "KpWizardOrderCD.h"
+
+#include <QtCore/QSettings>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTextEdit>
+
+class TestTextPages : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<KpCDTestOrder> myOrder;
+    std::unique_ptr<KpWizardOrderCD> myWizard;
+
+    // A CD wizard of these pages; its first page entered.
+    KpWizardOrderCD* wizard(const QString& pages)
+    {
+        myWizard.reset();
+        myOrder = std::make_unique<KpCDTestOrder>(QStringLiteral("<wizard type=\"cd\">") + pages
+                                                  + QStringLiteral("</wizard>"));
+        myWizard.reset(KpWizardOrderCD::tryNew(myOrder->cart, nullptr, {}));
+        if (myWizard)
+            myWizard->currentPage()->initialize();
+        return myWizard.get();
+    }
+
+private slots:
+    void cleanup()
+    {
+        myWizard.reset();
+        myOrder.reset();
+    }
+
+    void displayTextReadsLatin1UpToTheZeroByte()
+    {
+        KpWizardOrderCD* w = wizard(QStringLiteral("<page type=\"displaytext\" step=\"1\" next=\"2\" textfile=\"hello.txt\"/>"
+                                                   "<page type=\"displaytext\" step=\"2\"/>"));
+        QVERIFY(w);
+        QCOMPARE(w->pageCount(), 2);
+        KpTestSupport::writeFile(KpConfig::instance()->addTextPath(QStringLiteral("hello.txt")),
+                                 QByteArray("<qt>Gr\xfc\xdf" "e</qt>\0hidden", 20));
+        auto* shown = qobject_cast<KpWizPageOrderDisplayText*>(w->page(1));
+        QCOMPARE(shown->createText(), QStringLiteral("<qt>Grüße</qt>"));
+        QCOMPARE(KpWizPageOrderDisplayText::readTextFile(QStringLiteral("missing.txt")), QString());
+        auto* empty = qobject_cast<KpWizPageOrderDisplayText*>(w->page(2));
+        empty->initialize();
+        QVERIFY(empty->findChild<QLabel*>(QStringLiteral("showTextLabel"))->text().isEmpty());
+    }
+
+    void notesKeepAtMost500Characters()
+    {
+        KpWizardOrderCD* w = wizard(QStringLiteral("<page type=\"notes\" step=\"1\" next=\"2\" name=\"shipment\"/>"
+                                                   "<page type=\"notes\" step=\"2\" name=\"\"/>"));
+        auto* notes = qobject_cast<KpWizPageOrderNotes*>(w->page(1));
+        QCOMPARE(notes->noteName(), QStringLiteral("shipment"));
+        const QString full(500, QLatin1Char('a'));
+        notes->editor()->setPlainText(full);
+        QCOMPARE(notes->editor()->toPlainText(), full);
+        notes->editor()->setPlainText(full + QLatin1Char('b'));
+        QCOMPARE(notes->editor()->toPlainText(), full);
+        QCOMPARE(int(notes->validate()), 2);
+        QCOMPARE(myOrder->cart->noteText(QStringLiteral("shipment")), full);
+        // An emptied note takes the note back.
+        notes->editor()->clear();
+        notes->validate();
+        QVERIFY(!myOrder->cart->getNoteNames().contains(QStringLiteral("shipment")));
+
+        auto* unnamed = qobject_cast<KpWizPageOrderNotes*>(w->page(2));
+        unnamed->initialize();
+        unnamed->editor()->setPlainText(QStringLiteral("lost"));
+        QCOMPARE(int(unnamed->validate()), 2);
+        QVERIFY(myOrder->cart->getNoteNames().isEmpty());
+    }
+
+    void backPrintTextIsTheOrderName()
+    {
+        wizard(QStringLiteral("<page type=\"debug\" step=\"1\"/>"));
+        KpConfig::instance()->setOrderName(QStringLiteral("Holidays"));
+        KpWizardOrderCD* w = wizard(QStringLiteral("<page type=\"text_on_print_back\" step=\"1\"/>"));
+        KpConfig::instance()->setOrderName(QStringLiteral("Holidays"));
+        auto* page = qobject_cast<KpWizPageOrderTextOnPrintBack*>(w->page(1));
+        QVERIFY(page);
+        QVERIFY(page->isComplete());
+        page->editor()->setText(QStringLiteral("Summer 2026"));
+        QCOMPARE(int(page->validate()), 2);
+        QCOMPARE(myOrder->cart->orderName(), QStringLiteral("Summer 2026"));
+        QCOMPARE(KpConfig::instance()->orderName(), QStringLiteral("Summer 2026"));
+        QVERIFY(KpTestSupport::readText(KpConfig::settingsFileName()).contains(QLatin1String("Summer 2026")));
+        page->editor()->clear();
+        page->validate();
+        QCOMPARE(myOrder->cart->orderName(), QString());
+        QCOMPARE(KpConfig::instance()->orderName(), QString());
+    }
+
+    void globalPropertiesActOnTheCart()
+    {
+        KpWizardOrderCD* w = wizard(QStringLiteral("<page type=\"debug\" step=\"1\" next=\"2\"/>"
+                                                   "<page type=\"globalproperties\" step=\"2\"/>"));
+        myOrder->fillCart();
+        auto* page = qobject_cast<KpWizPageOrderGlobalProperties*>(w->page(2));
+        page->initialize();
+        auto* optimise = page->findChild<QCheckBox*>(QStringLiteral("globalOptimize"));
+        QVERIFY(optimise);
+        const bool before = myOrder->cart->optimize();
+        optimise->click();
+        QCOMPARE(myOrder->cart->optimize(), !before);
+        const QStringList used = myOrder->cart->usedGlobalProperties();
+        for (const QString& name : used) {
+            auto* group = page->findChild<QGroupBox*>(name);
+            QVERIFY2(group, qPrintable(name));
+            QVERIFY(!group->findChildren<QRadioButton*>().isEmpty());
+        }
+    }
+};
+
+QTEST_MAIN(TestTextPages)
+#include "tst_textpages.moc"
