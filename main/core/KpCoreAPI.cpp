@@ -1,18 +1,505 @@
 #include "KpCoreAPI.h"
 
-#include <QtCore/QDebug>
+#include "KpCPRContainer.h"
+#include "KpConfig.h"
+#include "KpLumoraController.h"
+#include "KpLumoraFacade.h"
+#include "KpNewComplexProductParameter.h"
+#include "KpProductList.h"
+#include "KpProductPluginInterface.h"
+#include "KpProductPluginMode.h"
+#include "KpAutoFillDir.h"
+#include "KpImageLoader.h"
+#include "KpResourceDescription.h"
 
-KpCoreAPI::KpCoreAPI() : QObject(nullptr) {}
+#include "coreapiH.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDebug>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSocketNotifier>
+
+#include <cstdio>
+#include <cstring>
+
+extern SOAP_NMAC struct Namespace coreapi_namespaces[];
+
+KpCoreAPI* KpCoreAPI::myInstance = nullptr;
+
+namespace {
+
+constexpr int kProtocolVersion = 1000000; // "01000000"
+constexpr ULONG64 kMaxRequest = 1024 * 1024;
+
+std::function<void()>& quitHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
+KpReturnCode pathNotAllowed()
+{
+    return KpReturnCode(20900, QStringLiteral("path not allowed"));
+}
+
+bool sameHost(const QString& host, int port)
+{
+    const QString suffix = QLatin1Char(':') + QString::number(port);
+    for (const char* name : { "127.0.0.1", "localhost", "[::1]" }) {
+        if (host.compare(QLatin1String(name) + suffix, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// ---- the server ----------------------------------------------------------------------------
 
 KpCoreAPI* KpCoreAPI::instance()
 {
-    static KpCoreAPI* server = new KpCoreAPI();
-    return server;
+    if (!myInstance)
+        myInstance = new KpCoreAPI();
+    return myInstance;
+}
+
+KpCoreAPI::KpCoreAPI() : QObject(nullptr)
+{
+    soap_init(&mySoap);
+}
+
+KpCoreAPI::~KpCoreAPI()
+{
+    soap_done(&mySoap);
+}
+
+void KpCoreAPI::setQuitHandler(std::function<void()> handler)
+{
+    quitHandler() = std::move(handler);
 }
 
 bool KpCoreAPI::serve(int port)
 {
-    qWarning().noquote() << QStringLiteral("KpCoreAPI::serve --- WARNING: the core-API server is "
-                                           "not available in this build (port %1).").arg(port);
-    return false;
+    if (myNotifier) {
+        myNotifier->setEnabled(false);
+        myNotifier->deleteLater();
+        myNotifier = nullptr;
+    }
+    soap_done(&mySoap);
+    soap_init(&mySoap);
+    // Text travels as UTF-8 both ways; one request per connection, with time-outs so that a
+    // silent client cannot hold the program.
+    soap_set_mode(&mySoap, SOAP_C_UTFSTRING);
+    mySoap.keep_alive = 0;
+    mySoap.recv_timeout = 5;
+    mySoap.send_timeout = 5;
+    mySoap.transfer_timeout = 10;
+    mySoap.accept_timeout = 1;
+    mySoap.recv_maxlength = kMaxRequest;
+    mySoap.maxlength = 4096;
+    mySoap.maxoccurs = 1000;
+    mySoap.maxlevel = 32;
+    mySoap.user = this;
+    myParseHeader = mySoap.fparsehdr;
+    mySoap.fparsehdr = &KpCoreAPI::parseHeader;
+    soap_set_namespaces(&mySoap, coreapi_namespaces);
+
+    // Only programs on this computer may drive the editor.
+    const SOAP_SOCKET listening = soap_bind(&mySoap, "127.0.0.1", port, 100);
+    if (!soap_valid_socket(listening)) {
+        soap_print_fault(&mySoap, stderr);
+        myPort = 0;
+        return false;
+    }
+    qDebug().noquote() << QStringLiteral("Serving COREAPI on port %2").arg(port);
+    QDir().mkpath(workFolder());
+    myPort = port;
+    auto* notifier = new QSocketNotifier(qintptr(listening), QSocketNotifier::Read, this);
+    myNotifier = notifier;
+    connect(notifier, &QSocketNotifier::activated, this,
+            [this](QSocketDescriptor socket, QSocketNotifier::Type) { socketReady(int(socket)); });
+    notifier->setEnabled(true);
+    return true;
+}
+
+// Looks at the HTTP header lines of a request: a request from a web page (Origin), one for
+// another host name (Host: DNS rebinding) and a compressed one are refused before it is read.
+int KpCoreAPI::parseHeader(struct soap* soap, const char* key, const char* value)
+{
+    auto* self = static_cast<KpCoreAPI*>(soap->user);
+    const int rc = self && self->myParseHeader ? self->myParseHeader(soap, key, value) : SOAP_OK;
+    if (rc != SOAP_OK || !self)
+        return rc;
+    const QString name = QString::fromLatin1(key);
+    const QString text = QString::fromLatin1(value ? value : "");
+    if (name.compare(QLatin1String("Origin"), Qt::CaseInsensitive) == 0)
+        return self->myHeaderError = 403;
+    if (name.compare(QLatin1String("Host"), Qt::CaseInsensitive) == 0 && !sameHost(text, self->myPort))
+        return self->myHeaderError = 403;
+    if (name.compare(QLatin1String("Content-Encoding"), Qt::CaseInsensitive) == 0
+        && text.compare(QLatin1String("identity"), Qt::CaseInsensitive) != 0)
+        return self->myHeaderError = 415;
+    return SOAP_OK;
+}
+
+void KpCoreAPI::socketReady(int)
+{
+    static int count = 0;
+    ++count;
+    myHeaderError = 0;
+    const SOAP_SOCKET client = soap_accept(&mySoap);
+    if (!soap_valid_socket(client)) {
+        soap_print_fault(&mySoap, stderr);
+        return;
+    }
+    const unsigned long ip = mySoap.ip;
+    qDebug().noquote() << QStringLiteral("%1: accepted connection from IP=%2.%3.%4.%5")
+                              .arg(count)
+                              .arg((ip >> 24) & 0xFF)
+                              .arg((ip >> 16) & 0xFF)
+                              .arg((ip >> 8) & 0xFF)
+                              .arg(ip & 0xFF);
+    if (coreapi::coreapi_serve(&mySoap) != SOAP_OK)
+        soap_print_fault(&mySoap, stderr);
+    qDebug().noquote() << QStringLiteral("%1: request served").arg(count);
+    soap_destroy(&mySoap);
+    soap_end(&mySoap);
+    if (myQuit)
+        finishQuit();
+}
+
+void KpCoreAPI::finishQuit()
+{
+    std::fputs("closing session now.\n", stderr);
+    // This runs inside the notifier's own signal: switch it off now, delete it later.
+    if (myNotifier) {
+        myNotifier->setEnabled(false);
+        myNotifier->deleteLater();
+        myNotifier = nullptr;
+    }
+    soap_done(&mySoap);
+    myPort = 0;
+    if (quitHandler()) {
+        quitHandler()();
+        return;
+    }
+    // The edits of an open product stay in its container; the program then ends as it does
+    // when its window is closed, with no questions asked (server mode).
+    if (KpProductPluginMode::instance()->activePlugin())
+        KpProductPluginMode::instance()->prepareLeave(true);
+    KpLumoraController::instance()->genericFunction(QStringLiteral("quit"));
+}
+
+// ---- paths ---------------------------------------------------------------------------------
+
+QString KpCoreAPI::workFolder()
+{
+    return QDir::cleanPath(KpConfig::instance()->rootDirectory() + QStringLiteral("/coreapi"));
+}
+
+QString KpCoreAPI::confinedPath(const QString& path)
+{
+    if (path.trimmed().isEmpty())
+        return QString();
+    QDir().mkpath(workFolder());
+    const QString root = QFileInfo(workFolder()).canonicalFilePath();
+    if (root.isEmpty())
+        return QString();
+    const QString candidate =
+        QDir::cleanPath(QDir::isAbsolutePath(path) ? path : root + QLatin1Char('/') + path);
+    // The existing part of the path is resolved (symbolic links included); the rest must not
+    // climb.
+    QString existing = candidate;
+    QStringList rest;
+    while (!QFileInfo(existing).exists() && !QFileInfo(existing).isSymLink()) {
+        const QFileInfo info(existing);
+        rest.prepend(info.fileName());
+        const QString parent = info.path();
+        if (parent == existing)
+            return QString();
+        existing = parent;
+    }
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    if (canonical.isEmpty() || rest.contains(QStringLiteral("..")))
+        return QString();
+    const QString full = rest.isEmpty() ? canonical : canonical + QLatin1Char('/') + rest.join(QLatin1Char('/'));
+    if (full != root && !full.startsWith(root + QLatin1Char('/')))
+        return QString();
+    return full;
+}
+
+// ---- helpers -------------------------------------------------------------------------------
+
+KpProductPluginInterface* KpCoreAPI::currentPlugin() const
+{
+    return KpProductPluginMode::instance()->activePlugin();
+}
+
+QList<int> KpCoreAPI::allPageGroups() const
+{
+    QList<int> groups;
+    KpProductPluginInterface* plugin = currentPlugin();
+    if (!plugin)
+        return groups;
+    QString productID, style, fourth;
+    int count = 0;
+    plugin->getInfo(productID, count, style, fourth);
+    for (int i = 0; i < count; ++i)
+        groups << i;
+    return groups;
+}
+
+// ---- operations ----------------------------------------------------------------------------
+
+void KpCoreAPI::openSession(int protocolVersion, const QString&, const QString&, KpReturnCode& rc,
+                            int& port)
+{
+    port = 0;
+    if (protocolVersion < kProtocolVersion)
+        rc = KpReturnCode(20020, QStringLiteral("protocol too old"));
+}
+
+void KpCoreAPI::closeSession(const QString& mode, KpReturnCode&)
+{
+    if (mode == QLatin1String("hold_service")) {
+        qWarning("KpCoreAPI::closeSession WARN The used mode 'hold_service' is for debugging only, "
+                 "because lumora crashes at the moment when plugin is started a further time.");
+        if (currentPlugin())
+            KpProductPluginMode::instance()->prepareLeave(false);
+        return;
+    }
+    myQuit = 1;
+}
+
+void KpCoreAPI::getProductIDsForPagesVariation(int productID, KpReturnCode& rc,
+                                               QList<KpPageVariation>& variants)
+{
+    variants = KpProductList::instance()->getProductIDsForPagesVariation(QString::number(productID));
+    if (variants.isEmpty())
+        rc = KpReturnCode(20700, QStringLiteral("unknown productID"));
+}
+
+void KpCoreAPI::getResources(const QString& type, const QString& pageGroupType, KpReturnCode& rc,
+                             QList<KpPLUGIN::KpResourceDescription>& descriptions)
+{
+    KpProductPluginInterface* plugin = currentPlugin();
+    if (!plugin) {
+        rc = KpReturnCode(20040, QStringLiteral("no plugin loaded"));
+        return;
+    }
+    if (!plugin->getResources(type, pageGroupType, descriptions))
+        rc = KpReturnCode(20800, QStringLiteral("getResource failed in plugin"));
+}
+
+void KpCoreAPI::newCPR(const QString& pathAndName, int productID, const QString& title,
+                       const QString& pathToFiles, const QString& coverFile,
+                       const QString& backFile, const QString& sortStrategy,
+                       const QString& coverText, const QString& style, KpReturnCode& rc,
+                       QList<int>& pageGroups)
+{
+    const QString target = confinedPath(pathAndName);
+    const QString pictures = confinedPath(pathToFiles);
+    const QString cover = coverFile.isEmpty() ? QString() : confinedPath(coverFile);
+    const QString back = backFile.isEmpty() ? QString() : confinedPath(backFile);
+    if (target.isEmpty() || pictures.isEmpty() || (!coverFile.isEmpty() && cover.isEmpty())
+        || (!backFile.isEmpty() && back.isEmpty())) {
+        rc = pathNotAllowed();
+        return;
+    }
+    if (QFileInfo(target).exists() || QFileInfo(target).isSymLink()) {
+        rc = KpReturnCode(20060, QStringLiteral("file already exists"));
+        return;
+    }
+    if (currentPlugin()) {
+        rc = KpReturnCode(20030, QStringLiteral("plugin already loaded"));
+        return;
+    }
+    const QFileInfo targetInfo(target);
+    KpConfig::setCprDir(targetInfo.dir());
+
+    QDir folder(pictures);
+    folder.setNameFilters(KpImageLoader::supportedImageFormats().split(QLatin1Char(' '),
+                                                                       Qt::SkipEmptyParts));
+    folder.setSorting(QDir::Name | QDir::IgnoreCase);
+    folder.setFilter(QDir::AllEntries);
+
+    KpPLUGIN::KpNewComplexProductParameter parameter;
+    const QString targetFolder = QFileInfo(targetInfo.path()).canonicalFilePath();
+    parameter.archiveFolder = targetFolder.isEmpty() ? targetInfo.path() : targetFolder;
+    parameter.archiveName = targetInfo.fileName();
+    parameter.title = title;
+    parameter.sortStrategy = sortStrategy;
+    parameter.coverText = coverText;
+    KpAutoFillDirAbstract* sorter =
+        KpAutoFillDirFactory::instance()->createAutoFillDir(QStringLiteral("anything"));
+    parameter.images = sorter ? sorter->sort(folder) : QStringList();
+    parameter.coverFile = cover;
+    parameter.backFile = back;
+    parameter.style = style;
+
+    KpLumoraController* controller = KpLumoraController::instance();
+    if (controller->addComplexProductWithAutofill(QString::number(productID), parameter)) {
+        pageGroups = allPageGroups();
+        controller->changeToMainWindow();
+    } else {
+        rc = KpReturnCode(20100, QStringLiteral("creating failed"));
+    }
+}
+
+void KpCoreAPI::loadCPR(const QString& pathAndName, KpReturnCode& rc, QList<int>& pageGroups)
+{
+    const QString path = confinedPath(pathAndName);
+    if (path.isEmpty()) {
+        rc = pathNotAllowed();
+        return;
+    }
+    // Only the suffix ".cpr" exactly: a product archive as this program writes it.
+    if (!QFileInfo::exists(path) || !path.endsWith(QLatin1String(".cpr"))) {
+        rc = KpReturnCode(20050, QStringLiteral("file not found"));
+        return;
+    }
+    if (currentPlugin()) {
+        rc = KpReturnCode(20030, QStringLiteral("plugin already loaded"));
+        pageGroups = allPageGroups();
+        return;
+    }
+    const QFileInfo info(path);
+    KpConfig::setCprDir(info.dir());
+    KpCPRContainer* container = nullptr;
+    if (info.isDir()) {
+        container = new KpCPRContainer(QDir(path));
+    } else {
+        bool cancelled = false;
+        container = KpCPRContainer::load(cancelled, path);
+    }
+    if (!container) {
+        rc = KpReturnCode(20150, QStringLiteral("loading failed"));
+        return;
+    }
+    KpLumoraController* controller = KpLumoraController::instance();
+    if (!controller->loadContainer(container, true)) {
+        rc = KpReturnCode(20200, QStringLiteral("editing failed"));
+        return;
+    }
+    pageGroups = allPageGroups();
+    controller->changeToMainWindow();
+}
+
+void KpCoreAPI::saveCPR(const QString& pathAndName, KpReturnCode& rc)
+{
+    const QString path = confinedPath(pathAndName);
+    if (path.isEmpty()) {
+        rc = pathNotAllowed();
+        return;
+    }
+    if (QFileInfo(path).exists() || QFileInfo(path).isSymLink()) {
+        rc = KpReturnCode(20060, QStringLiteral("file already exists"));
+        return;
+    }
+    if (!currentPlugin()) {
+        rc = KpReturnCode(20040, QStringLiteral("no plugin loaded"));
+        return;
+    }
+    if (KpProductPluginMode::instance()->saveCurrentOrderItem(path))
+        rc = KpReturnCode(0, QStringLiteral("OK"));
+    else
+        rc = KpReturnCode(20155, QStringLiteral("cpr could not be saved"));
+}
+
+void KpCoreAPI::getCPRInfo(KpReturnCode& rc, QString& productID, QString& productName, int& pages,
+                           int& pageGroups, int& coverType, QString& style, QString& fourth,
+                           int& price, QString& currency)
+{
+    KpProductPluginInterface* plugin = currentPlugin();
+    if (!plugin) {
+        rc = KpReturnCode(20040, QStringLiteral("no plugin loaded"));
+        return;
+    }
+    plugin->getInfo(productID, pageGroups, style, fourth);
+    KpProductList* catalogue = KpProductList::instance();
+    productName = catalogue->fullProductName(productID);
+    const QMap<QString, QString> properties =
+        KpLumoraFacade::instance()->getProductPluginProperties(productID);
+    pages = properties.value(QStringLiteral("pages")).toInt();
+    coverType = properties.value(QStringLiteral("covertype")).toInt();
+    price = catalogue->priceByID(productID, true);
+    currency = catalogue->currency();
+}
+
+void KpCoreAPI::renderPageGroup(int pageGroup, int page, int jpegQuality, int maxWidth,
+                                int maxHeight, int type, bool showEditHints,
+                                const QString& targetFile, KpReturnCode& rc, QString& caption,
+                                int& pages)
+{
+    const QString target = confinedPath(targetFile);
+    if (target.isEmpty() || QFileInfo(target).isSymLink() || QFileInfo(target).isDir()) {
+        rc = pathNotAllowed();
+        return;
+    }
+    KpProductPluginInterface* plugin = currentPlugin();
+    if (!plugin) {
+        rc = KpReturnCode(20040, QStringLiteral("no plugin loaded"));
+        return;
+    }
+    if (maxWidth < 1 || maxWidth > 10000 || maxHeight < 1 || maxHeight > 10000 || jpegQuality < 1
+        || jpegQuality > 100
+        || !plugin->renderPageGroup(pageGroup, page, jpegQuality, maxWidth, maxHeight, type,
+                                    showEditHints, target, caption, pages))
+        rc = KpReturnCode(20300, QStringLiteral("rendering failed"));
+}
+
+void KpCoreAPI::applyResourceToPage(int pageGroup, int page, const QString& type,
+                                    const QString& category, const QString& name,
+                                    const QString& subdir, KpReturnCode& rc,
+                                    QList<int>& pageGroups)
+{
+    if (QDir::isAbsolutePath(subdir) || QDir::cleanPath(subdir).split(QLatin1Char('/')).contains(QStringLiteral(".."))) {
+        rc = pathNotAllowed();
+        return;
+    }
+    KpProductPluginInterface* plugin = currentPlugin();
+    if (!plugin) {
+        rc = KpReturnCode(20040, QStringLiteral("no plugin loaded"));
+        return;
+    }
+    const KpPLUGIN::KpResourceParameter resource(type, category, name, subdir);
+    if (!plugin->applyResourceToPage(pageGroup, page, resource, pageGroups))
+        rc = KpReturnCode(20400, QStringLiteral("applying failed"));
+}
+
+void KpCoreAPI::applyResourceAtPos(int pageGroup, const QPoint& position, const QSize& size,
+                                   const KpPLUGIN::KpResourceParameter& resource,
+                                   KpReturnCode& rc, QList<int>& pageGroups)
+{
+    const QString subdir = resource.resourceMainWorkingPathSubdir;
+    if (QDir::isAbsolutePath(subdir) || QDir::cleanPath(subdir).split(QLatin1Char('/')).contains(QStringLiteral(".."))) {
+        rc = pathNotAllowed();
+        return;
+    }
+    KpProductPluginInterface* plugin = currentPlugin();
+    if (!plugin) {
+        rc = KpReturnCode(20040, QStringLiteral("no plugin loaded"));
+        return;
+    }
+    if (!plugin->applyResourceAtPos(pageGroup, position, size, resource, pageGroups))
+        rc = KpReturnCode(20400, QStringLiteral("applying failed"));
+}
+
+void KpCoreAPI::undo(KpReturnCode& rc, QList<int>& pageGroups)
+{
+    KpProductPluginInterface* plugin = currentPlugin();
+    if (!plugin)
+        rc = KpReturnCode(20040, QStringLiteral("no plugin loaded"));
+    else if (!plugin->undo(pageGroups))
+        rc = KpReturnCode(20500, QStringLiteral("undo failed"));
+}
+
+void KpCoreAPI::redo(KpReturnCode& rc, QList<int>& pageGroups)
+{
+    KpProductPluginInterface* plugin = currentPlugin();
+    if (!plugin)
+        rc = KpReturnCode(20040, QStringLiteral("no plugin loaded"));
+    else if (!plugin->redo(pageGroups))
+        rc = KpReturnCode(20600, QStringLiteral("redo failed"));
 }

@@ -1,22 +1,102 @@
 #ifndef KPCOREAPI_H
 #define KPCOREAPI_H
 
-// The core-API server through which another program drives the product editor.
-// TODO(main/coreapi): the server is not built yet (its folder is not part of the core library
-// until its SOAP binding exists). serve() refuses, so server mode cannot start.
+// The core-API server through which another program on this computer drives the product
+// editor: a SOAP service on 127.0.0.1, one request per connection, served in the GUI thread
+// whenever the event loop reports a pending connection.
 
+#include <QtCore/QList>
 #include <QtCore/QObject>
+#include <QtCore/QPair>
+#include <QtCore/QPoint>
+#include <QtCore/QSize>
+#include <QtCore/QString>
+
+#include <functional>
+
+#include "stdsoap2.h"
+
+class QSocketNotifier;
+class KpPageVariation;
+class KpProductPluginInterface;
+namespace KpPLUGIN {
+class KpResourceDescription;
+class KpResourceParameter;
+}
+
+using KpReturnCode = QPair<int, QString>;
 
 class KpCoreAPI : public QObject
 {
     Q_OBJECT
 public:
     static KpCoreAPI* instance();
-    // Serves the core API on the port (loopback only); false when it cannot listen.
+    ~KpCoreAPI() override;
+
+    // Listens on 127.0.0.1 at the port; false (with the runtime's fault on standard error)
+    // when it cannot.
     bool serve(int port);
+    int servedPort() const { return myPort; }
+    bool quitRequested() const { return myQuit != 0; }
+
+    // What ends the program after a closing request; the default leaves the editor keeping
+    // its edits and closes the main window.  Tests replace it.
+    static void setQuitHandler(std::function<void()> handler);
+
+    // The folder every path of a request must lie in: "coreapi" in the data root.
+    static QString workFolder();
+    // The path of a request resolved inside the work folder (relative paths start there, no
+    // symbolic link leads out); empty when it is empty or lies outside.
+    static QString confinedPath(const QString& path);
+
+    // ---- operations ----
+    void openSession(int protocolVersion, const QString& keyaccount, const QString& language,
+                     KpReturnCode& rc, int& port);
+    void closeSession(const QString& mode, KpReturnCode& rc);
+    void getProductIDsForPagesVariation(int productID, KpReturnCode& rc,
+                                        QList<KpPageVariation>& variants);
+    void getResources(const QString& type, const QString& pageGroupType, KpReturnCode& rc,
+                      QList<KpPLUGIN::KpResourceDescription>& descriptions);
+    void newCPR(const QString& pathAndName, int productID, const QString& title,
+                const QString& pathToFiles, const QString& coverFile, const QString& backFile,
+                const QString& sortStrategy, const QString& coverText, const QString& style,
+                KpReturnCode& rc, QList<int>& pageGroups);
+    void loadCPR(const QString& pathAndName, KpReturnCode& rc, QList<int>& pageGroups);
+    void saveCPR(const QString& pathAndName, KpReturnCode& rc);
+    void getCPRInfo(KpReturnCode& rc, QString& productID, QString& productName, int& pages,
+                    int& pageGroups, int& coverType, QString& style, QString& fourth, int& price,
+                    QString& currency);
+    void renderPageGroup(int pageGroup, int page, int jpegQuality, int maxWidth, int maxHeight,
+                         int type, bool showEditHints, const QString& targetFile,
+                         KpReturnCode& rc, QString& caption, int& pages);
+    void applyResourceToPage(int pageGroup, int page, const QString& type,
+                             const QString& category, const QString& name,
+                             const QString& subdir, KpReturnCode& rc, QList<int>& pageGroups);
+    void applyResourceAtPos(int pageGroup, const QPoint& position, const QSize& size,
+                            const KpPLUGIN::KpResourceParameter& resource, KpReturnCode& rc,
+                            QList<int>& pageGroups);
+    void undo(KpReturnCode& rc, QList<int>& pageGroups);
+    void redo(KpReturnCode& rc, QList<int>& pageGroups);
+
+    KpProductPluginInterface* currentPlugin() const;
+    QList<int> allPageGroups() const;
+
+public slots:
+    // Accepts and serves one connection.
+    virtual void socketReady(int socket);
 
 private:
     KpCoreAPI();
+    static int parseHeader(struct soap* soap, const char* key, const char* value);
+    void finishQuit();
+
+    static KpCoreAPI* myInstance;
+    int myQuit = 0;
+    int myPort = 0;
+    struct soap mySoap;
+    int (*myParseHeader)(struct soap*, const char*, const char*) = nullptr;
+    int myHeaderError = 0;
+    QSocketNotifier* myNotifier = nullptr;
 };
 
 #endif // KPCOREAPI_H

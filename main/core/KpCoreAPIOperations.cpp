@@ -1,0 +1,304 @@
+// The bodies of the core-API operations: each logs its call, turns the request's texts into
+// QString, runs the operation of KpCoreAPI and turns the results into the reply.  Operation
+// failures travel as the reply's return code, never as SOAP faults.
+
+#include "KpCoreAPI.h"
+
+#include "KpProductList.h"
+#include "KpResourceDescription.h"
+
+#include "coreapiH.h"
+
+#include <QtCore/QDebug>
+
+#include <cstdio>
+
+namespace coreapi {
+
+namespace {
+
+// Texts of requests and replies are UTF-8 (the context runs in UTF-8 string mode).
+QString text(const char* value)
+{
+    return value ? QString::fromUtf8(value) : QString();
+}
+
+void logCall(const char* name)
+{
+    std::fprintf(stderr, "%s\n", name);
+}
+
+} // namespace
+
+char* qStringToCharp(struct soap* soap, const QString& value)
+{
+    if (value.isEmpty())
+        return nullptr;
+    return soap_strdup(soap, value.toUtf8().constData());
+}
+
+coreapi__NamedID* createNamedID(struct soap* soap, const QString& id, const QString& name)
+{
+    coreapi__NamedID* named = soap_new_coreapi__NamedID(soap);
+    named->ID = qStringToCharp(soap, id);
+    named->name = qStringToCharp(soap, name);
+    return named;
+}
+
+coreapi__NamedID* createReturnCode(struct soap* soap, const KpReturnCode& rc)
+{
+    if (rc.first != 0)
+        qDebug().noquote() << QStringLiteral("CORE API error %1: %2").arg(rc.first).arg(rc.second);
+    return createNamedID(soap, QString::number(rc.first), rc.second);
+}
+
+coreapi__ArrayOfPageGroupID* createPageIDList(struct soap* soap, const QList<int>& groups)
+{
+    coreapi__ArrayOfPageGroupID* list = soap_new_coreapi__ArrayOfPageGroupID(soap);
+    list->__sizeitem = int(groups.size());
+    list->item = groups.isEmpty() ? nullptr : static_cast<int*>(soap_malloc(soap, sizeof(int) * groups.size()));
+    for (int i = 0; i < groups.size(); ++i)
+        list->item[i] = groups.at(i);
+    return list;
+}
+
+coreapi__ArrayOfPageVariation* createPageVariationList(struct soap* soap,
+                                                       const QList<KpPageVariation>& variants)
+{
+    coreapi__ArrayOfPageVariation* list = soap_new_coreapi__ArrayOfPageVariation(soap);
+    list->__sizeitem = int(variants.size());
+    list->item = variants.isEmpty() ? nullptr
+                                    : static_cast<coreapi__PageVariation**>(
+                                          soap_malloc(soap, sizeof(coreapi__PageVariation*) * variants.size()));
+    for (int i = 0; i < variants.size(); ++i) {
+        coreapi__PageVariation* v = soap_new_coreapi__PageVariation(soap);
+        v->numberOfPages = variants.at(i).pageCount;
+        v->productID = variants.at(i).productID;
+        v->price = variants.at(i).price;
+        list->item[i] = v;
+    }
+    return list;
+}
+
+coreapi__ArrayOfResource* createResourceList(struct soap* soap,
+                                             const QList<KpPLUGIN::KpResourceDescription>& found)
+{
+    qDebug() << "createResourceList --- creating array of size " << found.size();
+    coreapi__ArrayOfResource* list = soap_new_coreapi__ArrayOfResource(soap);
+    list->__sizeitem = int(found.size());
+    list->item = found.isEmpty() ? nullptr
+                                 : static_cast<coreapi__Resource**>(
+                                       soap_malloc(soap, sizeof(coreapi__Resource*) * found.size()));
+    for (int i = 0; i < found.size(); ++i) {
+        const KpPLUGIN::KpResourceDescription& d = found.at(i);
+        coreapi__Resource* r = soap_new_coreapi__Resource(soap);
+        r->name = qStringToCharp(soap, d.name);
+        r->thumbPath = qStringToCharp(soap, d.thumbPath);
+        r->tooltip = qStringToCharp(soap, d.tooltip);
+        r->id = soap_new_coreapi__ResourceID(soap);
+        r->id->type = qStringToCharp(soap, d.resourceType);
+        r->id->category = qStringToCharp(soap, d.resourceCategory);
+        r->id->name = qStringToCharp(soap, d.resourceName);
+        r->id->mainworkingpathsubdir = qStringToCharp(soap, d.resourceMainWorkingPathSubdir);
+        list->item[i] = r;
+    }
+    return list;
+}
+
+// ---- the fourteen operations ---------------------------------------------------------------
+
+int coreapi__ping(struct soap*, int number, struct coreapi__pingResponse& response)
+{
+    logCall("ping");
+    response.numberPlusOne = number + 1;
+    return SOAP_OK;
+}
+
+int coreapi__openSession(struct soap* soap, int protocolVersion, char* keyaccount, char* language,
+                         struct coreapi__openSessionResponse& response)
+{
+    logCall("openSession");
+    KpReturnCode rc(0, QStringLiteral("OK"));
+    int port = 0;
+    KpCoreAPI::instance()->openSession(protocolVersion, text(keyaccount), text(language), rc, port);
+    response.port = port;
+    response.returnCode = createReturnCode(soap, rc);
+    return SOAP_OK;
+}
+
+int coreapi__closeSession(struct soap* soap, char* mode, struct coreapi__closeSessionResponse& response)
+{
+    logCall("closeSession");
+    KpReturnCode rc(0, QStringLiteral("OK"));
+    KpCoreAPI::instance()->closeSession(text(mode), rc);
+    response.returnCode = createReturnCode(soap, rc);
+    return SOAP_OK;
+}
+
+int coreapi__getProductIDsForPagesVariation(
+    struct soap* soap, int productID, struct coreapi__getProductIDsForPagesVariationResponse& response)
+{
+    logCall("getProductIDsForPagesVariation");
+    KpReturnCode rc(0, QStringLiteral("OK"));
+    QList<KpPageVariation> variants;
+    KpCoreAPI::instance()->getProductIDsForPagesVariation(productID, rc, variants);
+    response.products = createPageVariationList(soap, variants);
+    response.returnCode = createReturnCode(soap, rc);
+    return SOAP_OK;
+}
+
+int coreapi__getResources(struct soap* soap, char* type, char* pagegrouptype,
+                          struct coreapi__getResourcesResponse& response)
+{
+    logCall("getResources");
+    KpReturnCode rc(0, QStringLiteral("OK"));
+    QList<KpPLUGIN::KpResourceDescription> found;
+    KpCoreAPI::instance()->getResources(text(type), text(pagegrouptype), rc, found);
+    response.resources = createResourceList(soap, found);
+    response.returnCode = createReturnCode(soap, rc);
+    return SOAP_OK;
+}
+
+int coreapi__newCPR(struct soap* soap, coreapi__ArrayOfAnswer*, char* pathAndName, int productID,
+                    char* title, char* pathToFiles, char* coverFile, char* backFile,
+                    char* sortStrategy, char* coverText, char* style,
+                    struct coreapi__newCPRResponse& response)
+{
+    logCall("newCPR");
+    KpReturnCode rc(0, QStringLiteral("OK"));
+    QList<int> groups;
+    KpCoreAPI::instance()->newCPR(text(pathAndName), productID, text(title), text(pathToFiles),
+                                  text(coverFile), text(backFile), text(sortStrategy),
+                                  text(coverText), text(style), rc, groups);
+    response.queryHash = nullptr;
+    response.modifiedPageGroups = createPageIDList(soap, groups);
+    response.returnCode = createReturnCode(soap, rc);
+    return SOAP_OK;
+}
+
+int coreapi__loadCPR(struct soap* soap, coreapi__ArrayOfAnswer*, char* pathAndName,
+                     struct coreapi__loadCPRResponse& response)
+{
+    logCall("loadCPR");
+    KpReturnCode rc(0, QStringLiteral("OK"));
+    QList<int> groups;
+    KpCoreAPI::instance()->loadCPR(text(pathAndName), rc, groups);
+    response.queryHash = nullptr;
+    response.modifiedPageGroups = createPageIDList(soap, groups);
+    response.returnCode = createReturnCode(soap, rc);
+    return SOAP_OK;
+}
+
+int coreapi__saveCPR(struct soap* soap, coreapi__ArrayOfAnswer*, char* pathAndName,
+                     struct coreapi__saveCPRResponse& response)
+{
+    logCall("saveCPR");
+    KpReturnCode rc(0, QStringLiteral("OK"));
+    KpCoreAPI::instance()->saveCPR(text(pathAndName), rc);
+    response.queryHash = nullptr;
+    response.returnCode = createReturnCode(soap, rc);
+    return SOAP_OK;
+}
+
+int coreapi__getCPRInfo(struct soap* soap, struct coreapi__getCPRInfoResponse& response)
+{
+    logCall("getCPRInfo");
+    KpReturnCode rc(0, QStringLiteral("OK"));
+    QString productID, productName, style, fourth, currency;
+    int pages = 0, pageGroups = 0, coverType = 0, price = 0;
+    KpCoreAPI::instance()->getCPRInfo(rc, productID, productName, pages, pageGroups, coverType,
+                                      style, fourth, price, currency);
+    response.product = createNamedID(soap, productID, productName);
+    response.numberOfPages = pages;
+    response.numberOfPageGroups = pageGroups;
+    response.coverType = coverType;
+    response.style = createNamedID(soap, style, fourth);
+    response.price = price;
+    response.currency = qStringToCharp(soap, currency);
+    response.returnCode = createReturnCode(soap, rc);
+    return SOAP_OK;
+}
+
+int coreapi__renderPageGroup(struct soap* soap, coreapi__ArrayOfAnswer*, int pageGroupID,
+                             int pageOnPageGroupID, int jpegQuality, int maxWidth, int maxHeight,
+                             int type, bool showEditHints, char* targetFilePathAndName,
+                             struct coreapi__renderPageGroupResponse& response)
+{
+    logCall("renderPageGroup");
+    KpReturnCode rc(0, QStringLiteral("OK"));
+    QString caption;
+    int pages = 0;
+    KpCoreAPI::instance()->renderPageGroup(pageGroupID, pageOnPageGroupID, jpegQuality, maxWidth,
+                                           maxHeight, type, showEditHints,
+                                           text(targetFilePathAndName), rc, caption, pages);
+    response.queryHash = nullptr;
+    response.caption = qStringToCharp(soap, caption);
+    response.numberOfPages = pages;
+    response.returnCode = createReturnCode(soap, rc);
+    return SOAP_OK;
+}
+
+int coreapi__applyResourceToPage(struct soap* soap, coreapi__ArrayOfAnswer*, int pageGroupID,
+                                 int pageOnPageGroupID, char* resourceType, char* resourceCategory,
+                                 char* resourceName, char* resourceMainWorkingPathSubdir,
+                                 struct coreapi__applyResourceToPageResponse& response)
+{
+    logCall("applyResourceToPage");
+    KpReturnCode rc(0, QStringLiteral("OK"));
+    QList<int> groups;
+    KpCoreAPI::instance()->applyResourceToPage(pageGroupID, pageOnPageGroupID, text(resourceType),
+                                               text(resourceCategory), text(resourceName),
+                                               text(resourceMainWorkingPathSubdir), rc, groups);
+    response.queryHash = nullptr;
+    response.modifiedPageGroups = createPageIDList(soap, groups);
+    response.returnCode = createReturnCode(soap, rc);
+    return SOAP_OK;
+}
+
+int coreapi__applyResourceAtPos(struct soap* soap, coreapi__ArrayOfAnswer*, int pageGroupID,
+                                coreapi__pixelPosition* pixelPosition,
+                                coreapi__ResourceID* resourceID,
+                                struct coreapi__applyResourceAtPosResponse& response)
+{
+    logCall("applyResourceAtPos");
+    KpReturnCode rc(0, QStringLiteral("OK"));
+    QList<int> groups;
+    if (!pixelPosition || !resourceID) {
+        rc = KpReturnCode(20400, QStringLiteral("applying failed"));
+    } else {
+        const KpPLUGIN::KpResourceParameter resource(text(resourceID->type), text(resourceID->category),
+                                                     text(resourceID->name),
+                                                     text(resourceID->mainworkingpathsubdir));
+        KpCoreAPI::instance()->applyResourceAtPos(
+            pageGroupID, QPoint(pixelPosition->x, pixelPosition->y),
+            QSize(pixelPosition->maxWidth, pixelPosition->maxHeight), resource, rc, groups);
+    }
+    response.queryHash = nullptr;
+    response.modifiedPageGroups = createPageIDList(soap, groups);
+    response.returnCode = createReturnCode(soap, rc);
+    return SOAP_OK;
+}
+
+int coreapi__undo(struct soap* soap, struct coreapi__undoResponse& response)
+{
+    logCall("undo");
+    KpReturnCode rc(0, QStringLiteral("OK"));
+    QList<int> groups;
+    KpCoreAPI::instance()->undo(rc, groups);
+    response.modifiedPageGroups = createPageIDList(soap, groups);
+    response.returnCode = createReturnCode(soap, rc);
+    return SOAP_OK;
+}
+
+int coreapi__redo(struct soap* soap, struct coreapi__redoResponse& response)
+{
+    logCall("redo");
+    KpReturnCode rc(0, QStringLiteral("OK"));
+    QList<int> groups;
+    KpCoreAPI::instance()->redo(rc, groups);
+    response.modifiedPageGroups = createPageIDList(soap, groups);
+    response.returnCode = createReturnCode(soap, rc);
+    return SOAP_OK;
+}
+
+} // namespace coreapi

@@ -1,0 +1,2 @@
+// Request skeletons of the core API, served by KpCoreAPI.
+#include "coreapiServer.cpp"

@@ -1,0 +1,368 @@
+// The core-API server on loopback, driven from a worker thread by a client generated from the
+// same service definition: return codes of the operations, what the wire accepts and refuses,
+// the paths a request may name, and the closing request.
+
+#include <QtTest>
+
+#include "KpConfig.h"
+#include "KpCoreAPI.h"
+#include "KpDemoServerProcess.h"
+#include "KpTR.h"
+#include "KpTestSupport.h"
+
+#include "coreapiH.h"
+
+#include <QtConcurrent/QtConcurrent>
+#include <QTcpSocket>
+
+#include <functional>
+
+namespace {
+
+const char* const kCatalogue = R"(<content lastchange="2024-05-02">
+ <product><productID>101</productID><type>image</type><isPurchasable>1</isPurchasable><sort>10</sort>
+  <description>9x13</description><prices><price><quantity>0</quantity><amount>30</amount></price></prices></product>
+ <product><productID>301</productID><type>image</type><isPurchasable>1</isPurchasable><sort>30</sort>
+  <description>Book</description><genericName>Book</genericName>
+  <prices><price><quantity>0</quantity><amount>1995</amount><genuineAmount>1995</genuineAmount></price></prices>
+  <properties><property><name>pages</name><value>24</value><isGlobal>0</isGlobal><isMutable>1</isMutable>
+   <internalName>pages</internalName><sort>1</sort></property></properties></product>
+ <product><productID>302</productID><type>image</type><isPurchasable>1</isPurchasable><sort>30</sort>
+  <description>Book</description><genericName>Book</genericName>
+  <prices><price><quantity>0</quantity><amount>2495</amount><genuineAmount>2495</genuineAmount></price></prices>
+  <properties><property><name>pages</name><value>36</value><isGlobal>0</isGlobal><isMutable>1</isMutable>
+   <internalName>pages</internalName><sort>1</sort></property></properties></product>
+</content>)";
+
+// A reply's return code as "code text".
+QString code(coreapi::coreapi__NamedID* rc)
+{
+    if (!rc)
+        return QStringLiteral("<none>");
+    return QString::fromUtf8(rc->ID ? rc->ID : "") + QLatin1Char(' ') + QString::fromUtf8(rc->name ? rc->name : "");
+}
+
+} // namespace
+
+class TestCoreAPI : public QObject
+{
+    Q_OBJECT
+
+private:
+    int port = 0;
+    QString endpoint;
+    QString work;
+    int quits = 0;
+
+    // Runs the call in a worker thread with a fresh client context while this thread's event
+    // loop serves it; answers what the call answered.
+    template <typename F>
+    auto call(F f) -> decltype(f(static_cast<struct soap*>(nullptr)))
+    {
+        using R = decltype(f(static_cast<struct soap*>(nullptr)));
+        QFuture<R> future = QtConcurrent::run([f]() {
+            struct soap* soap = soap_new1(SOAP_C_UTFSTRING);
+            soap_set_namespaces(soap, coreapi_namespaces_for_tests());
+            R result = f(soap);
+            soap_destroy(soap);
+            soap_end(soap);
+            soap_free(soap);
+            return result;
+        });
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(future.isFinished(), 20000); }();
+        return future.result();
+    }
+    static struct Namespace* coreapi_namespaces_for_tests();
+
+    // Sends raw bytes over HTTP from a worker thread; answers the whole reply.
+    QByteArray raw(const QByteArray& request)
+    {
+        const int p = port;
+        QFuture<QByteArray> future = QtConcurrent::run([p, request]() {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, quint16(p));
+            if (!socket.waitForConnected(5000))
+                return QByteArray("no connection");
+            socket.write(request);
+            socket.waitForBytesWritten(5000);
+            QByteArray reply;
+            while (socket.waitForReadyRead(8000))
+                reply += socket.readAll();
+            return reply + socket.readAll();
+        });
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(future.isFinished(), 30000); }();
+        return future.result();
+    }
+    QByteArray post(const QByteArray& body, const QByteArray& extraHeaders = QByteArray(),
+                    const QByteArray& host = QByteArray())
+    {
+        const QByteArray h = host.isEmpty() ? "127.0.0.1:" + QByteArray::number(port) : host;
+        return raw("POST /COREAPIServer HTTP/1.1\r\nHost: " + h
+                   + "\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: "
+                   + QByteArray::number(body.size()) + "\r\n" + extraHeaders + "\r\n" + body);
+    }
+    static QByteArray envelope(const QByteArray& body)
+    {
+        return "<?xml version=\"1.0\"?><SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+               "xmlns:c=\"http://localhost/COREAPIServer\"><SOAP-ENV:Body>"
+               + body + "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
+    }
+
+private slots:
+    void initTestCase()
+    {
+        KpTestSupport::useTestHome(KpTestSupport::scratchPath(QStringLiteral("home")));
+        KpTR::setSourceLanguage(QStringLiteral("en"));
+        QVERIFY(KpTestSupport::readCatalogue(QString::fromUtf8(kCatalogue)));
+        KpCoreAPI::setQuitHandler([this] { ++quits; });
+        port = KpDemoServerProcess::freePort();
+        QVERIFY(KpCoreAPI::instance()->serve(port));
+        endpoint = QStringLiteral("http://127.0.0.1:%1/COREAPIServer").arg(port);
+        work = KpCoreAPI::workFolder();
+        QVERIFY(QFileInfo(work).isDir());
+    }
+
+    void pingAndSession()
+    {
+        const QByteArray ep = endpoint.toLatin1();
+        QCOMPARE(call([ep](struct soap* s) {
+                     coreapi::coreapi__pingResponse r;
+                     return coreapi::soap_call_coreapi__ping(s, ep.constData(), nullptr, 41, r) == SOAP_OK
+                                ? r.numberPlusOne : -1;
+                 }),
+                 42);
+        for (int version : { 999999, 1000000 }) {
+            const QString answer = call([ep, version](struct soap* s) {
+                coreapi::coreapi__openSessionResponse r;
+                if (coreapi::soap_call_coreapi__openSession(s, ep.constData(), nullptr, version,
+                                                            (char*)"key", nullptr, r) != SOAP_OK)
+                    return QStringLiteral("fault");
+                return code(r.returnCode) + QStringLiteral(" port %1").arg(r.port);
+            });
+            QCOMPARE(answer, version < 1000000 ? QStringLiteral("20020 protocol too old port 0")
+                                               : QStringLiteral("0 OK port 0"));
+        }
+    }
+
+    void pageVariants()
+    {
+        const QByteArray ep = endpoint.toLatin1();
+        auto ask = [this, ep](int id) {
+            return call([ep, id](struct soap* s) {
+                coreapi::coreapi__getProductIDsForPagesVariationResponse r;
+                if (coreapi::soap_call_coreapi__getProductIDsForPagesVariation(s, ep.constData(), nullptr, id, r))
+                    return QStringLiteral("fault");
+                QString text = code(r.returnCode);
+                if (!r.products)
+                    return text + QStringLiteral(" <no products>");
+                for (int i = 0; i < r.products->__sizeitem; ++i)
+                    text += QStringLiteral(" %1:%2:%3").arg(r.products->item[i]->numberOfPages)
+                                .arg(r.products->item[i]->productID).arg(r.products->item[i]->price);
+                return text;
+            });
+        };
+        QCOMPARE(ask(301), QStringLiteral("0 OK 24:301:1995 36:302:2495"));
+        QCOMPARE(ask(101), QStringLiteral("20700 unknown productID"));
+    }
+
+    void operationsWithoutAnOpenProduct()
+    {
+        const QByteArray ep = endpoint.toLatin1();
+        QCOMPARE(call([ep](struct soap* s) {
+                     coreapi::coreapi__getCPRInfoResponse r;
+                     if (coreapi::soap_call_coreapi__getCPRInfo(s, ep.constData(), nullptr, r))
+                         return QStringLiteral("fault");
+                     return code(r.returnCode) + (r.product && r.style && !r.currency ? " empty" : " filled");
+                 }),
+                 QStringLiteral("20040 no plugin loaded empty"));
+        QCOMPARE(call([ep](struct soap* s) {
+                     coreapi::coreapi__undoResponse r;
+                     if (coreapi::soap_call_coreapi__undo(s, ep.constData(), nullptr, r))
+                         return QStringLiteral("fault");
+                     return code(r.returnCode) + (r.modifiedPageGroups && !r.modifiedPageGroups->__sizeitem ? " []" : " ?");
+                 }),
+                 QStringLiteral("20040 no plugin loaded []"));
+        QCOMPARE(call([ep](struct soap* s) {
+                     coreapi::coreapi__redoResponse r;
+                     if (coreapi::soap_call_coreapi__redo(s, ep.constData(), nullptr, r))
+                         return QStringLiteral("fault");
+                     return code(r.returnCode);
+                 }),
+                 QStringLiteral("20040 no plugin loaded"));
+        QCOMPARE(call([ep](struct soap* s) {
+                     coreapi::coreapi__getResourcesResponse r;
+                     if (coreapi::soap_call_coreapi__getResources(s, ep.constData(), nullptr, (char*)"background", nullptr, r))
+                         return QStringLiteral("fault");
+                     return code(r.returnCode) + (r.resources && !r.resources->__sizeitem ? " []" : " ?");
+                 }),
+                 QStringLiteral("20040 no plugin loaded []"));
+        QCOMPARE(call([ep](struct soap* s) {
+                     coreapi::coreapi__applyResourceToPageResponse r;
+                     if (coreapi::soap_call_coreapi__applyResourceToPage(s, ep.constData(), nullptr, nullptr, 0, 0,
+                                                                         (char*)"background", nullptr, (char*)"sky", nullptr, r))
+                         return QStringLiteral("fault");
+                     return code(r.returnCode) + (r.modifiedPageGroups ? " []" : " ?");
+                 }),
+                 QStringLiteral("20040 no plugin loaded []"));
+        QCOMPARE(call([ep](struct soap* s) {
+                     coreapi::coreapi__renderPageGroupResponse r;
+                     if (coreapi::soap_call_coreapi__renderPageGroup(s, ep.constData(), nullptr, nullptr, 0, 0, 90, 200, 200,
+                                                                     0, true, (char*)"page.jpg", r))
+                         return QStringLiteral("fault");
+                     return code(r.returnCode) + QStringLiteral(" %1").arg(r.numberOfPages) + (r.caption ? " caption" : "");
+                 }),
+                 QStringLiteral("20040 no plugin loaded 0"));
+        QCOMPARE(call([ep](struct soap* s) {
+                     coreapi::coreapi__applyResourceAtPosResponse r;
+                     if (coreapi::soap_call_coreapi__applyResourceAtPos(s, ep.constData(), nullptr, nullptr, 0, nullptr, nullptr, r))
+                         return QStringLiteral("fault");
+                     return code(r.returnCode);
+                 }),
+                 QStringLiteral("20400 applying failed"));
+    }
+
+    void filesAndPaths_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("save to a free path") << "save" << "free.cpr" << "20040 no plugin loaded";
+        QTest::newRow("save over a file") << "save" << "existing.cpr" << "20060 file already exists";
+        QTest::newRow("load a missing file") << "load" << "missing.cpr" << "20050 file not found";
+        QTest::newRow("load capital suffix") << "load" << "upper.CPR" << "20050 file not found";
+        QTest::newRow("new over a file") << "new" << "existing.cpr" << "20060 file already exists";
+        QTest::newRow("climbing") << "save" << "../escape.cpr" << "20900 path not allowed";
+        QTest::newRow("absolute outside") << "load" << "/etc/passwd" << "20900 path not allowed";
+        QTest::newRow("link out") << "save" << "out/x.cpr" << "20900 path not allowed";
+        QTest::newRow("empty") << "load" << "" << "20900 path not allowed";
+    }
+    void filesAndPaths()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, path);
+        QVERIFY(KpTestSupport::writeFile(work + QStringLiteral("/existing.cpr"), "keep"));
+        QVERIFY(KpTestSupport::writeFile(work + QStringLiteral("/upper.CPR"), "x"));
+        QDir().mkpath(work + QStringLiteral("/pictures"));
+        const QString outside = KpTestSupport::scratchPath(QStringLiteral("outside"));
+        QDir().mkpath(outside);
+        QFile::remove(work + QStringLiteral("/out"));
+        QVERIFY(QFile::link(outside, work + QStringLiteral("/out")));
+
+        const QByteArray ep = endpoint.toLatin1();
+        const QByteArray p = path.toUtf8();
+        const QString got = call([ep, p, operation](struct soap* s) {
+            char* arg = p.isEmpty() ? nullptr : const_cast<char*>(p.constData());
+            if (operation == QLatin1String("save")) {
+                coreapi::coreapi__saveCPRResponse r;
+                if (coreapi::soap_call_coreapi__saveCPR(s, ep.constData(), nullptr, nullptr, arg, r))
+                    return QStringLiteral("fault");
+                return code(r.returnCode);
+            }
+            if (operation == QLatin1String("load")) {
+                coreapi::coreapi__loadCPRResponse r;
+                if (coreapi::soap_call_coreapi__loadCPR(s, ep.constData(), nullptr, nullptr, arg, r))
+                    return QStringLiteral("fault");
+                return code(r.returnCode);
+            }
+            coreapi::coreapi__newCPRResponse r;
+            if (coreapi::soap_call_coreapi__newCPR(s, ep.constData(), nullptr, nullptr, arg, 301, nullptr,
+                                                   (char*)"pictures", nullptr, nullptr, nullptr, nullptr, nullptr, r))
+                return QStringLiteral("fault");
+            return code(r.returnCode);
+        });
+        QFETCH(QString, answer);
+        QCOMPARE(got, answer);
+        QCOMPARE(KpTestSupport::readFile(work + QStringLiteral("/existing.cpr")), QByteArray("keep"));
+        QVERIFY(QDir(outside).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    }
+
+    void wire_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("expect");
+        QTest::newRow("reordered and extra parameters")
+            << envelope("<c:openSession><language>de</language><unknown>1</unknown><protocolVersion>1000000</protocolVersion></c:openSession>")
+            << QByteArray("<ID>0</ID>");
+        QTest::newRow("hints as 1") << envelope("<c:renderPageGroup><showEditHints>1</showEditHints></c:renderPageGroup>")
+                                    << QByteArray("<ID>20900</ID>");
+        QTest::newRow("hints as 2") << envelope("<c:renderPageGroup><showEditHints>2</showEditHints></c:renderPageGroup>")
+                                    << QByteArray("SOAP-ENV:Fault");
+        QTest::newRow("product ID missing") << envelope("<c:getProductIDsForPagesVariation/>")
+                                            << QByteArray("<ID>20700</ID>");
+        QTest::newRow("unknown operation") << envelope("<c:format/>") << QByteArray("SOAP-ENV:Fault");
+        QTest::newRow("other namespace")
+            << QByteArray("<?xml version=\"1.0\"?><SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                          "xmlns:c=\"http://other.example/\"><SOAP-ENV:Body><c:ping><number>1</number></c:ping>"
+                          "</SOAP-ENV:Body></SOAP-ENV:Envelope>")
+            << QByteArray("SOAP-ENV:Fault");
+        QByteArray deep;
+        for (int i = 0; i < 40; ++i)
+            deep = "<a>" + deep + "</a>";
+        // unknown elements are skipped however deep they go; the server answers and goes on
+        QTest::newRow("deep nesting") << envelope("<c:ping><number>1</number>" + deep + "</c:ping>")
+                                      << QByteArray("<numberPlusOne>2</numberPlusOne>");
+        QTest::newRow("utf-8 text") << envelope("<c:openSession><protocolVersion>1000000</protocolVersion>"
+                                                "<keyaccount>Gr\xc3\xbc\xc3\x9f\xe2\x82\xac</keyaccount></c:openSession>")
+                                    << QByteArray("<ID>0</ID>");
+    }
+    void wire()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, expect);
+        const QByteArray reply = post(body);
+        QVERIFY2(reply.contains(expect), reply.constData());
+        QVERIFY(post(envelope("<c:ping><number>1</number></c:ping>")).contains("<numberPlusOne>2</numberPlusOne>"));
+    }
+
+    void refusedRequests()
+    {
+        const QByteArray ping = envelope("<c:ping><number>7</number></c:ping>");
+        QVERIFY(post(ping).contains("<numberPlusOne>8</numberPlusOne>"));
+        // a message cut short: no answer, and the server goes on
+        QVERIFY(!post(ping.left(120)).contains("numberPlusOne"));
+        QVERIFY(post(ping, "Origin: http://evil.example\r\n").startsWith("HTTP/1.1 403"));
+        QVERIFY(post(ping, QByteArray(), "evil.example:80").startsWith("HTTP/1.1 403"));
+        QVERIFY(!post(ping, "Content-Encoding: gzip\r\n").contains("numberPlusOne"));
+        QByteArray big = envelope("<c:ping><number>7</number><pad>" + QByteArray(2 * 1024 * 1024, 'x') + "</pad></c:ping>");
+        QVERIFY(!post(big).contains("numberPlusOne"));
+        QVERIFY(post(ping).contains("<numberPlusOne>8</numberPlusOne>"));
+    }
+
+    void closingSession()
+    {
+        const QByteArray ep = endpoint.toLatin1();
+        auto close = [this, ep](const char* mode) {
+            return call([ep, mode](struct soap* s) {
+                coreapi::coreapi__closeSessionResponse r;
+                if (coreapi::soap_call_coreapi__closeSession(s, ep.constData(), nullptr, (char*)mode, r))
+                    return QStringLiteral("fault");
+                return code(r.returnCode);
+            });
+        };
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("hold_service' is for debugging only"));
+        QCOMPARE(close("hold_service"), QStringLiteral("0 OK"));
+        QCOMPARE(quits, 0);
+        QVERIFY(post(envelope("<c:ping><number>1</number></c:ping>")).contains("<numberPlusOne>2</numberPlusOne>"));
+        QCOMPARE(close(nullptr), QStringLiteral("0 OK"));
+        QTRY_COMPARE(quits, 1);
+        QVERIFY(KpCoreAPI::instance()->quitRequested());
+        QCOMPARE(KpCoreAPI::instance()->servedPort(), 0);
+    }
+
+    void portInUse()
+    {
+        QTcpServer busy;
+        QVERIFY(busy.listen(QHostAddress::LocalHost, 0));
+        QVERIFY(!KpCoreAPI::instance()->serve(busy.serverPort()));
+        QCOMPARE(KpCoreAPI::instance()->servedPort(), 0);
+    }
+};
+
+struct Namespace* TestCoreAPI::coreapi_namespaces_for_tests()
+{
+    extern SOAP_NMAC struct Namespace coreapi_namespaces[];
+    return coreapi_namespaces;
+}
+
+QTEST_MAIN(TestCoreAPI)
+#include "tst_coreapi.moc"
