@@ -1,0 +1,1 @@
+# The echo service's generated code is used as it comes.
