@@ -8,6 +8,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QVariant>
 #include <QtCore/QPointer>
+#include <QtGui/QImage>
 #include <QtCore/QStringList>
 #include <QtCore/QtPlugin>
 #include <QtWidgets/QTabWidget>
@@ -78,6 +79,7 @@ public:
     void edit(const QString& productID, const QDir& container,
               KpPLUGIN::KpNewComplexProductParameter* parameter) override
     {
+        editedProduct = productID;
         calls() << QStringLiteral("edit %1 %2 %3")
                        .arg(productID, container.absolutePath(),
                             parameter ? QStringLiteral("new") : QStringLiteral("existing"));
@@ -132,33 +134,60 @@ public:
         calls() << QStringLiteral("endEdit %1").arg(cancel);
         return endEditAnswer();
     }
-    bool renderPageGroup(int, int, int, int, int, int, bool, const QString&, QString&,
-                         int&) override
+    // Renders a small grey picture into the target; the caption names the page group.
+    bool renderPageGroup(int pageGroup, int page, int, int maxWidth, int maxHeight, int, bool,
+                         const QString& target, QString& caption, int& pages) override
     {
-        return false;
+        calls() << QStringLiteral("renderPageGroup %1 %2 %3").arg(pageGroup).arg(page).arg(target);
+        QImage picture(qMin(maxWidth, 16), qMin(maxHeight, 16), QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        caption = QStringLiteral("Page group %1").arg(pageGroup);
+        pages = 2;
+        return picture.save(target, "JPG");
     }
-    bool applyResourceToPage(int, int, const KpPLUGIN::KpResourceParameter&,
-                             QList<int>&) override
+    bool applyResourceToPage(int pageGroup, int, const KpPLUGIN::KpResourceParameter& resource,
+                             QList<int>& modified) override
     {
-        return false;
+        calls() << QStringLiteral("applyResourceToPage %1 %2").arg(pageGroup).arg(resource.resourceName);
+        modified << pageGroup;
+        return !resource.resourceName.isEmpty();
     }
-    bool applyResourceAtPos(int, const QPoint&, const QSize&,
-                            const KpPLUGIN::KpResourceParameter&, QList<int>&) override
+    bool applyResourceAtPos(int pageGroup, const QPoint&, const QSize&,
+                            const KpPLUGIN::KpResourceParameter&, QList<int>& modified) override
     {
-        return false;
+        modified << pageGroup;
+        return true;
     }
-    bool undo(QList<int>&) override { return false; }
+    // One step to undo, nothing to redo.
+    bool undo(QList<int>& modified) override
+    {
+        modified << 0;
+        return true;
+    }
     bool redo(QList<int>&) override { return false; }
-    void getInfo(QString&, int&, QString&, QString&) override {}
-    bool getResources(const QString&, const QString&,
-                      QList<KpPLUGIN::KpResourceDescription>&) override
+    // The product of the last edit, three page groups, style "classic".
+    void getInfo(QString& productID, int& pageGroups, QString& style, QString& fourth) override
     {
-        return false;
+        productID = editedProduct;
+        pageGroups = editedProduct.isEmpty() ? 0 : 3;
+        style = QStringLiteral("classic");
+        fourth = QStringLiteral("Classic");
+    }
+    bool getResources(const QString& type, const QString&,
+                      QList<KpPLUGIN::KpResourceDescription>& result) override
+    {
+        if (type != QLatin1String("background"))
+            return false;
+        result << KpPLUGIN::KpResourceDescription(
+            KpPLUGIN::KpResourceParameter(type, QStringLiteral("nature"), QStringLiteral("sky"), QStringLiteral("backgrounds")),
+            QStringLiteral("Sky"), QStringLiteral("sky.png"), QStringLiteral("A blue sky"));
+        return true;
     }
 
 private:
     KpLumoraInterface* host = nullptr;
     QPointer<QWidget> widget;
+    QString editedProduct;
 };
 
 #include "TestEditorPlugin.moc"
