@@ -276,6 +276,22 @@ private slots:
         QVERIFY(QDir(outside).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
     }
 
+    void climbingArchiveIsRefused()
+    {
+        const QString archive = work + QStringLiteral("/evil.cpr");
+        QVERIFY(KpTestSupport::writeZip(archive, { { "../escape.txt", "out" }, { "layout.xml", "<layout/>" } }));
+        const QByteArray ep = endpoint.toLatin1();
+        const QString got = call([ep](struct soap* s) {
+            coreapi::coreapi__loadCPRResponse r;
+            if (coreapi::soap_call_coreapi__loadCPR(s, ep.constData(), nullptr, nullptr, (char*)"evil.cpr", r))
+                return QStringLiteral("fault");
+            return code(r.returnCode);
+        });
+        QCOMPARE(got, QStringLiteral("20150 loading failed"));
+        QVERIFY(!QFileInfo::exists(QFileInfo(work).path() + QStringLiteral("/escape.txt")));
+        QVERIFY(!QFileInfo::exists(work + QStringLiteral("/escape.txt")));
+    }
+
     void wire_data()
     {
         QTest::addColumn<QByteArray>("body");
