@@ -231,6 +231,22 @@ QString KpCoreAPI::confinedPath(const QString& path)
 
 // ---- helpers -------------------------------------------------------------------------------
 
+// The open product's plug-in; without one the return code says so.
+KpProductPluginInterface* KpCoreAPI::pluginOrRefuse(KpReturnCode& rc) const
+{
+    KpProductPluginInterface* plugin = currentPlugin();
+    if (!plugin)
+        rc = KpReturnCode(20040, QStringLiteral("no plugin loaded"));
+    return plugin;
+}
+
+// A resource folder of a request: relative to the data root and not climbing out of it.
+static bool isSafeSubfolder(const QString& subdir)
+{
+    return !QDir::isAbsolutePath(subdir)
+           && !QDir::cleanPath(subdir).split(QLatin1Char('/')).contains(QStringLiteral(".."));
+}
+
 KpProductPluginInterface* KpCoreAPI::currentPlugin() const
 {
     return KpProductPluginMode::instance()->activePlugin();
@@ -283,11 +299,9 @@ void KpCoreAPI::getProductIDsForPagesVariation(int productID, KpReturnCode& rc,
 void KpCoreAPI::getResources(const QString& type, const QString& pageGroupType, KpReturnCode& rc,
                              QList<KpPLUGIN::KpResourceDescription>& descriptions)
 {
-    KpProductPluginInterface* plugin = currentPlugin();
-    if (!plugin) {
-        rc = KpReturnCode(20040, QStringLiteral("no plugin loaded"));
+    KpProductPluginInterface* plugin = pluginOrRefuse(rc);
+    if (!plugin)
         return;
-    }
     if (!plugin->getResources(type, pageGroupType, descriptions))
         rc = KpReturnCode(20800, QStringLiteral("getResource failed in plugin"));
 }
@@ -411,11 +425,9 @@ void KpCoreAPI::getCPRInfo(KpReturnCode& rc, QString& productID, QString& produc
                            int& pageGroups, int& coverType, QString& style, QString& fourth,
                            int& price, QString& currency)
 {
-    KpProductPluginInterface* plugin = currentPlugin();
-    if (!plugin) {
-        rc = KpReturnCode(20040, QStringLiteral("no plugin loaded"));
+    KpProductPluginInterface* plugin = pluginOrRefuse(rc);
+    if (!plugin)
         return;
-    }
     plugin->getInfo(productID, pageGroups, style, fourth);
     KpProductList* catalogue = KpProductList::instance();
     productName = catalogue->fullProductName(productID);
@@ -437,11 +449,9 @@ void KpCoreAPI::renderPageGroup(int pageGroup, int page, int jpegQuality, int ma
         rc = pathNotAllowed();
         return;
     }
-    KpProductPluginInterface* plugin = currentPlugin();
-    if (!plugin) {
-        rc = KpReturnCode(20040, QStringLiteral("no plugin loaded"));
+    KpProductPluginInterface* plugin = pluginOrRefuse(rc);
+    if (!plugin)
         return;
-    }
     if (maxWidth < 1 || maxWidth > 10000 || maxHeight < 1 || maxHeight > 10000 || jpegQuality < 1
         || jpegQuality > 100
         || !plugin->renderPageGroup(pageGroup, page, jpegQuality, maxWidth, maxHeight, type,
@@ -454,15 +464,13 @@ void KpCoreAPI::applyResourceToPage(int pageGroup, int page, const QString& type
                                     const QString& subdir, KpReturnCode& rc,
                                     QList<int>& pageGroups)
 {
-    if (QDir::isAbsolutePath(subdir) || QDir::cleanPath(subdir).split(QLatin1Char('/')).contains(QStringLiteral(".."))) {
+    if (!isSafeSubfolder(subdir)) {
         rc = pathNotAllowed();
         return;
     }
-    KpProductPluginInterface* plugin = currentPlugin();
-    if (!plugin) {
-        rc = KpReturnCode(20040, QStringLiteral("no plugin loaded"));
+    KpProductPluginInterface* plugin = pluginOrRefuse(rc);
+    if (!plugin)
         return;
-    }
     const KpPLUGIN::KpResourceParameter resource(type, category, name, subdir);
     if (!plugin->applyResourceToPage(pageGroup, page, resource, pageGroups))
         rc = KpReturnCode(20400, QStringLiteral("applying failed"));
@@ -472,34 +480,27 @@ void KpCoreAPI::applyResourceAtPos(int pageGroup, const QPoint& position, const 
                                    const KpPLUGIN::KpResourceParameter& resource,
                                    KpReturnCode& rc, QList<int>& pageGroups)
 {
-    const QString subdir = resource.resourceMainWorkingPathSubdir;
-    if (QDir::isAbsolutePath(subdir) || QDir::cleanPath(subdir).split(QLatin1Char('/')).contains(QStringLiteral(".."))) {
+    if (!isSafeSubfolder(resource.resourceMainWorkingPathSubdir)) {
         rc = pathNotAllowed();
         return;
     }
-    KpProductPluginInterface* plugin = currentPlugin();
-    if (!plugin) {
-        rc = KpReturnCode(20040, QStringLiteral("no plugin loaded"));
+    KpProductPluginInterface* plugin = pluginOrRefuse(rc);
+    if (!plugin)
         return;
-    }
     if (!plugin->applyResourceAtPos(pageGroup, position, size, resource, pageGroups))
         rc = KpReturnCode(20400, QStringLiteral("applying failed"));
 }
 
 void KpCoreAPI::undo(KpReturnCode& rc, QList<int>& pageGroups)
 {
-    KpProductPluginInterface* plugin = currentPlugin();
-    if (!plugin)
-        rc = KpReturnCode(20040, QStringLiteral("no plugin loaded"));
-    else if (!plugin->undo(pageGroups))
+    KpProductPluginInterface* plugin = pluginOrRefuse(rc);
+    if (plugin && !plugin->undo(pageGroups))
         rc = KpReturnCode(20500, QStringLiteral("undo failed"));
 }
 
 void KpCoreAPI::redo(KpReturnCode& rc, QList<int>& pageGroups)
 {
-    KpProductPluginInterface* plugin = currentPlugin();
-    if (!plugin)
-        rc = KpReturnCode(20040, QStringLiteral("no plugin loaded"));
-    else if (!plugin->redo(pageGroups))
+    KpProductPluginInterface* plugin = pluginOrRefuse(rc);
+    if (plugin && !plugin->redo(pageGroups))
         rc = KpReturnCode(20600, QStringLiteral("redo failed"));
 }

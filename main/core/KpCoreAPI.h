@@ -87,6 +87,7 @@ public slots:
 
 private:
     KpCoreAPI();
+    KpProductPluginInterface* pluginOrRefuse(KpReturnCode& rc) const;
     static int parseHeader(struct soap* soap, const char* key, const char* value);
     void finishQuit();
 
