@@ -1,15 +1,19 @@
-// Moving one item on a page group: the time of a move step (position change and the repaint
-// it causes) must not grow with the number of items on the page group. Prints the time per
-// step with 20 and with 200 items over the same free area and their ratio (goal: below 1.5).
+// Moving one item on a page group: the time of a move step (the mouse gesture with its
+// magnets and the repaint it causes) must not grow with the number of items on the page
+// group. Prints the time per step with 20 and with 200 items over the same free area and
+// their ratio (goal: below 1.5).
 
 #include "KpComplexProduct.h"
 #include "KpEditorTestSupport.h"
+#include "KpGIPageGroup.h"
 #include "KpGScene.h"
 #include "KpGView.h"
+#include "KpPage.h"
 #include "KpTestRectItem.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QGraphicsSceneMouseEvent>
 
 #include <algorithm>
 #include <cstdio>
@@ -42,15 +46,15 @@ const int kSteps = 400;
 // group, with `count` items filling the left part.
 double timePerStep(KpComplexProduct& product, int count)
 {
-    KpGScene scene(product, nullptr, kScene);
-    for (int i = 0; i < count; ++i) {
-        auto* item = new KpTestRectItem(QRectF(0, 0, 20, 14));
-        item->toGI()->setPos(10 + (i % 20) * 28, 10 + (i / 20) * 20);
-        scene.addItem(item->toGI());
-    }
-    auto* moving = new KpTestRectItem(QRectF(0, 0, 40, 30));
-    moving->toGI()->setPos(640, 90);
-    scene.addItem(moving->toGI());
+    auto* group = new KpGIPageGroup(product, kScene,
+                                    {KpPage(QRectF(0, 0, 500, 600), KpPage::inlet_left),
+                                     KpPage(QRectF(500, 0, 500, 600), KpPage::inlet_right)},
+                                    2);
+    product.addPageGroup(group, 0);
+    KpGScene& scene = *group->kpgscene();
+    for (int i = 0; i < count; ++i)
+        new KpTestRectItem(QRectF(10 + (i % 20) * 28, 10 + (i / 20) * 20, 20, 14), group);
+    auto* moving = new KpTestRectItem(QRectF(640, 390, 40, 30), group);
     moving->toGI()->setSelected(true);
 
     KpGView view;
@@ -62,12 +66,30 @@ double timePerStep(KpComplexProduct& product, int count)
 
     PaintCounter counter;
     view.viewport()->installEventFilter(&counter);
+    // The press keeps the other items' magnets until the release.
+    // Below the other items and off the pages' centres: no magnet of another item is in
+    // reach, so both runs repaint the same.
+    const QPointF press(645, 395);
+    QGraphicsSceneMouseEvent pressEvent(QEvent::GraphicsSceneMousePress);
+    pressEvent.setScenePos(press);
+    pressEvent.setPos(moving->toGI()->mapFromScene(press));
+    pressEvent.setButton(Qt::LeftButton);
+    moving->setStateMousePress(&pressEvent);
+    QPointF last = press;
     QElapsedTimer timer;
     timer.start();
     for (int step = 0; step < kSteps; ++step) {
         const int phase = step % 100;
-        const double x = 650 + (phase < 50 ? phase : 100 - phase) * 5;
-        moving->toGI()->setPos(x, 100 + (step % 7) * 3);
+        const QPointF now(press.x() + 10 + (phase < 50 ? phase : 100 - phase) * 5,
+                          press.y() + 10 + (step % 7) * 3);
+        QGraphicsSceneMouseEvent move(QEvent::GraphicsSceneMouseMove);
+        move.setScenePos(now);
+        move.setPos(moving->toGI()->mapFromScene(now));
+        move.setLastScenePos(last);
+        move.setLastPos(moving->toGI()->mapFromScene(last));
+        move.setButtons(Qt::LeftButton);
+        moving->useStateMouseMove(&move);
+        last = now;
         const int before = counter.paints;
         for (int i = 0; i < 10 && counter.paints == before; ++i)
             QCoreApplication::processEvents();

@@ -7,7 +7,9 @@
 
 #include "KpComMove.h"
 #include "KpComplexProduct.h"
+#include "KpCursor.h"
 #include "KpGScene.h"
+#include "KpMagnetIndex.h"
 #include "KpLumoraInterface.h"
 #include "KpPluginConfig.h"
 #include "KpProductPluginFacade.h"
@@ -260,12 +262,10 @@ void KpGIBase::moveEvent(QGraphicsSceneMouseEvent* event)
     KpGScene* scene = kpgscene();
     if (!scene || !gi->parentItem() || gi->parentItem()->type() != QGraphicsItem::UserType + 1)
         return;
-    const QMultiMap<KpGScene::MagnetRole, QRectF> magnets = scene->magnetRects(this);
-    const QList<QRectF> others = magnets.values(KpGScene::ItemMagnet);
-    const QList<QRectF> all = magnets.values();
+    // Sorted by edge and kept from the press: a drag step does not walk every item.
+    const std::shared_ptr<const KpMagnetIndex> index = scene->magnetIndex(this);
     const QRectF R = magnetRect();
     const double d = magnetRange();
-    const auto inRange = [d](double difference) { return -d < difference && difference < d; };
 
     bool snappedX = false;
     bool snappedY = false;
@@ -296,27 +296,21 @@ void KpGIBase::moveEvent(QGraphicsSceneMouseEvent* event)
 
     // Per axis three passes (first edges, second edges, centres); the first rectangle in
     // range ends a pass, a later pass runs only when the earlier ones found nothing.
-    using Edge = double (*)(const QRectF&);
-    const auto snapAxis = [&](bool horizontal, Edge first, Edge second, Edge centre) {
-        const struct
-        {
-            const QList<QRectF>* list;
-            Edge edge;
-        } passes[] = {{&others, first}, {&others, second}, {&all, centre}};
-        for (const auto& pass : passes) {
-            for (const QRectF& O : *pass.list) {
-                const double difference = pass.edge(O) - pass.edge(R);
-                if (!inRange(difference))
-                    continue;
-                if (horizontal) {
-                    gi->moveBy(difference, 0.0);
-                    scene->setXMatchingLine(pass.edge(O), O, R);
-                } else {
-                    gi->moveBy(0.0, difference);
-                    scene->setYMatchingLine(pass.edge(O), O, R);
-                }
-                return;
+    const auto snapAxis = [&](bool horizontal, std::initializer_list<KpMagnetIndex::Edge> edges) {
+        for (KpMagnetIndex::Edge edge : edges) {
+            const double mine = KpMagnetIndex::edge(edge, R);
+            const QRectF* O = index->first(edge, mine, d);
+            if (!O)
+                continue;
+            const double at = KpMagnetIndex::edge(edge, *O);
+            if (horizontal) {
+                gi->moveBy(at - mine, 0.0);
+                scene->setXMatchingLine(at, *O, R);
+            } else {
+                gi->moveBy(0.0, at - mine);
+                scene->setYMatchingLine(at, *O, R);
             }
+            return;
         }
         if (horizontal)
             scene->setXMatchingLine(QLineF());
@@ -324,15 +318,11 @@ void KpGIBase::moveEvent(QGraphicsSceneMouseEvent* event)
             scene->setYMatchingLine(QLineF());
     };
     if (!snappedX)
-        snapAxis(
-            true, [](const QRectF& r) { return r.left(); },
-            [](const QRectF& r) { return r.left() + r.width(); },
-            [](const QRectF& r) { return r.left() + r.width() / 2; });
+        snapAxis(true, {KpMagnetIndex::left, KpMagnetIndex::right,
+                        KpMagnetIndex::horizontalCentre});
     if (!snappedY)
-        snapAxis(
-            false, [](const QRectF& r) { return r.top(); },
-            [](const QRectF& r) { return r.top() + r.height(); },
-            [](const QRectF& r) { return r.top() + r.height() / 2; });
+        snapAxis(false,
+                 {KpMagnetIndex::top, KpMagnetIndex::bottom, KpMagnetIndex::verticalCentre});
 }
 
 void KpGIBase::resizeEvent(QGraphicsSceneMouseEvent* event)
@@ -416,15 +406,13 @@ void KpGIBase::setCorrectCursor(const QPointF& position)
         gi->unsetCursor();
         return;
     }
-    // TODO(editor/interaction): the resize and rotation cursors of KpCursor; until then the
-    // size-all and cross cursors stand in.
-    Qt::CursorShape shape = Qt::OpenHandCursor;
+    QCursor cursor(Qt::OpenHandCursor);
     for (int state : allCorners)
         if (myCornerStates.contains(state) && cornerRect(state).contains(position))
-            shape = Qt::SizeAllCursor;
+            cursor = KpCursor::resize();
     if (canRotate() && cornerRect(rotateState).contains(position))
-        shape = Qt::CrossCursor;
-    gi->setCursor(shape);
+        cursor = KpCursor::rotate();
+    gi->setCursor(cursor);
 }
 
 // ---- quarter turns ------------------------------------------------------------------------

@@ -8,9 +8,6 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QGraphicsItem>
-#include <QtWidgets/QLabel>
-#include <QtWidgets/QTabWidget>
-#include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QStyleOptionGraphicsItem>
 
 #include "KpComDeleteItem.h"
@@ -50,57 +47,6 @@ void KpGIBase::prepareDelete()
         return;
     destroyPropertiesDialog();
     myPreparedForDeletion = true;
-}
-
-// ---- properties panel ------------------------------------------------------------------------
-
-void KpGIBase::editProperties()
-{
-    createPropertiesDialog();
-    if (myPropertiesDialog)
-        myPropertiesDialog->show();
-}
-
-void KpGIBase::createPropertiesDialog()
-{
-    if (myPropertiesDialog)
-        return;
-    myPropertiesDialog = new QDialog(QApplication::activeWindow(), Qt::WindowFlags());
-    const QString description = itemDescription();
-    myPropertiesDialog->setWindowTitle(
-        KpProductPluginFacade::translate(QObject::tr("Properties %0"),
-                                         QObject::tr("@Eigenschaften %0"))
-            .replace(QLatin1String("%0"), description));
-    auto* layout = new QVBoxLayout(myPropertiesDialog);
-    if (!description.isEmpty())
-        layout->addWidget(new QLabel(description, myPropertiesDialog));
-    if (QTabWidget* tabs = createPropertiesTabWidget())
-        layout->addWidget(tabs);
-}
-
-void KpGIBase::destroyPropertiesDialog()
-{
-    if (!myPropertiesDialog)
-        return;
-    QDialog* dialog = myPropertiesDialog;
-    myPropertiesDialog = nullptr;
-    dialog->setParent(nullptr);
-    delete dialog;
-}
-
-QTabWidget* KpGIBase::createPropertiesTabWidget()
-{
-    if (!myPropertiesDialog)
-        return nullptr;
-    auto* tabs = new QTabWidget(myPropertiesDialog);
-    // TODO(editor/interaction): the position fields and the restriction check boxes that
-    // commit at once; until then the two tabs are empty.
-    tabs->addTab(new QWidget(tabs), KpProductPluginFacade::translate(QObject::tr("Position"),
-                                                                     QObject::tr("@Position")));
-    tabs->addTab(new QWidget(tabs),
-                 KpProductPluginFacade::translate(QObject::tr("Restrictions"),
-                                                  QObject::tr("@Einschränkungen")));
-    return tabs;
 }
 
 // ---- drawing -----------------------------------------------------------------------------------
@@ -444,18 +390,6 @@ void KpGIBase::changeZ(bool neighbour, bool front)
     if (myBackground || !scene || !scene->pageGroup())
         return;
     scene->pageGroup()->itemCangesZ(this, neighbour, front);
-}
-
-KpMenuGI* KpGIBase::contextMenu()
-{
-    // TODO(editor/interaction): the item's context menu.
-    return nullptr;
-}
-
-bool KpGIBase::reactOnRightClick(QGraphicsSceneMouseEvent*)
-{
-    // TODO(editor/interaction): shows the context menu.
-    return false;
 }
 
 bool KpGIBase::locatedOnPage(const KpPage* page) const

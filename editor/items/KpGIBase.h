@@ -97,7 +97,8 @@ public:
     virtual KpGIBase* tryCopy(KpGIBase& parent) const = 0;
     virtual void changeZ(bool neighbour, bool front);
     virtual KpMenuGI* contextMenu();
-    virtual bool rightClickAction(const QString&) { return false; }
+    virtual bool rightClickAction(const QString& name);
+    virtual KpMenuGI* newContextMenu();
     virtual bool reactOnRightClick(QGraphicsSceneMouseEvent* event);
     virtual void save();
     virtual void restore();
@@ -144,6 +145,13 @@ public:
     virtual void createPropertiesDialog();
     virtual void destroyPropertiesDialog();
     virtual QTabWidget* createPropertiesTabWidget();
+    virtual QWidget* createPropertiesTabLocation();
+    virtual QWidget* createPropertiesTabRestrictions();
+    virtual QWidget* createPropertiesTabRestrictionsDesignMode();
+    virtual QWidget* createPropertiesTabRestrictionsUserMode();
+    // Takes the panel's position over (one move command) and the restriction boxes the user
+    // toggled (one restriction command); answers whether the position fields exist.
+    virtual bool commitPropertiesDialog();
 
     // ---- statics -------------------------------------------------------------------------
     static KpGIBase* tryNew(const QDomElement& element, KpGIPageGroup& pageGroup);

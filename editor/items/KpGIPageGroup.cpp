@@ -551,8 +551,9 @@ QStringList KpGIPageGroup::checkCompletness() const
 
 KpMenuGI* KpGIPageGroup::contextMenu()
 {
-    // TODO(editor/interaction): the base's menu with the page group's actions.
-    return nullptr;
+    KpMenuGI* menu = newContextMenu();
+    addPageGroupActions(menu);
+    return menu;
 }
 
 void KpGIPageGroup::addPageGroupActions(KpMenuGI* menu)

@@ -3,6 +3,7 @@
 #include "KpComplexProduct.h"
 #include "KpGIBase.h"
 #include "KpGIPageGroup.h"
+#include "KpMagnetIndex.h"
 #include "KpPage.h"
 #include "KpPageNumbering.h"
 #include "KpPluginConfig.h"
@@ -445,6 +446,7 @@ void KpGScene::keepMagnetRects(const KpGIBase* item)
 {
     myMagnetItem = nullptr;
     myKeptMagnetRects = magnetRects(item);
+    myKeptMagnetIndex = std::make_shared<const KpMagnetIndex>(myKeptMagnetRects);
     myMagnetItem = item;
 }
 
@@ -452,6 +454,14 @@ void KpGScene::forgetMagnetRects()
 {
     myMagnetItem = nullptr;
     myKeptMagnetRects.clear();
+    myKeptMagnetIndex.reset();
+}
+
+std::shared_ptr<const KpMagnetIndex> KpGScene::magnetIndex(const KpGIBase* item) const
+{
+    if (item && item == myMagnetItem && myKeptMagnetIndex)
+        return myKeptMagnetIndex;
+    return std::make_shared<const KpMagnetIndex>(magnetRects(item));
 }
 
 void KpGScene::calculatePrintRectsForMagnets(QRectF& inner, QRectF& outer, QRectF& middle) const

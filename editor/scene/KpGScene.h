@@ -11,6 +11,8 @@
 #include <QtGui/QImage>
 #include <QtWidgets/QGraphicsScene>
 
+#include <memory>
+
 class QPainter;
 class QGraphicsSceneMouseEvent;
 
@@ -19,6 +21,7 @@ namespace fun_040904 {
 class KpComplexProduct;
 class KpGIBase;
 class KpGIPageGroup;
+class KpMagnetIndex;
 class KpPage;
 class KpResourceMask;
 class KpTouchEventGScene;
@@ -141,6 +144,9 @@ public:
     // kept ones until forgetMagnetRects().
     void keepMagnetRects(const KpGIBase* item);
     void forgetMagnetRects();
+    // The magnet rectangles of the item sorted for quick lookups (the kept ones while the
+    // item is dragged).
+    std::shared_ptr<const KpMagnetIndex> magnetIndex(const KpGIBase* item) const;
     // The united print rectangles (inner), the united outer ones and the rectangle half way
     // between them; a scene without pages leaves the three as they are.
     void calculatePrintRectsForMagnets(QRectF& inner, QRectF& outer, QRectF& middle) const;
@@ -192,6 +198,7 @@ private:
     const KpGIBase* myMagnetItem = nullptr;
     bool myMoveMode = false;
     QMultiMap<MagnetRole, QRectF> myKeptMagnetRects;
+    std::shared_ptr<const KpMagnetIndex> myKeptMagnetIndex;
 };
 
 } // namespace fun_040904
