@@ -1,10 +1,13 @@
 #include "KpActionCommand.h"
 
 #include "KpComBase.h"
+#include "KpComChangeFrame.h"
 #include "KpComDeleteItem.h"
 #include "KpComplexProduct.h"
 #include "KpDialogs.h"
+#include "KpFrame.h"
 #include "KpGIBase.h"
+#include "KpGIFrame.h"
 #include "KpGIPageGroup.h"
 #include "KpProductPluginFacade.h"
 
@@ -156,11 +159,14 @@ KpActionCommandRemoveFrames::KpActionCommandRemoveFrames(KpComplexProduct& produ
 QList<KpComBase*> KpActionCommandRemoveFrames::createCommands()
 {
     return scan(
-        [](QGraphicsItem*, QList<KpComBase*>&) {
-            // TODO(editor/items): a framed item (KpGIFrame::toKpGIFrame) whose frame is
-            // present and not isNull(): KpComChangeFrame(item, nullptr) when canEditFrame(),
-            // else fixed. Without framed items no item carries a frame.
-            return notACandidate;
+        [](QGraphicsItem* child, QList<KpComBase*>& commands) {
+            KpGIFrame* item = KpGIFrame::toKpGIFrame(child);
+            if (!item || !item->frame() || item->frame()->isNull())
+                return notACandidate;
+            if (!item->canEditFrame())
+                return fixed;
+            commands << new KpComChangeFrame(item, nullptr);
+            return removable;
         },
         QT_TRANSLATE_NOOP("KpActionCommand", "There are frames or shadows you cannot remove."),
         QT_TRANSLATE_NOOP("KpActionCommand", "@Es gibt nicht entfernbare Rahmen oder Schatten."),

@@ -14,6 +14,7 @@
 #include "KpComMove.h"
 #include "KpComplexProduct.h"
 #include "KpDialogs.h"
+#include "KpGIFrame.h"
 #include "KpGScene.h"
 #include "KpMenuGI.h"
 #include "KpMessageBox.h"
@@ -374,7 +375,10 @@ void KpGIPageGroup::deleteSelectedItem()
 
 void KpGIPageGroup::frameSelectedItem()
 {
-    // TODO(editor/items): a framed item (KpGIFrame) opens its frame editor (editFrame).
+    const QList<QGraphicsItem*> selected = scene() ? scene()->selectedItems()
+                                                   : QList<QGraphicsItem*>();
+    if (KpGIFrame* item = selected.isEmpty() ? nullptr : KpGIFrame::toKpGIFrame(selected.first()))
+        item->editFrame();
 }
 
 void KpGIPageGroup::editSelectedTextItem()

@@ -3,6 +3,7 @@
 #include "KpComplexProduct.h"
 #include "KpException.h"
 #include "KpGIBase.h"
+#include "KpGIFrame.h"
 #include "KpDialogs.h"
 #include "KpGIPageGroup.h"
 #include "KpGScene.h"
@@ -61,19 +62,20 @@ const int imageBoxType = QGraphicsItem::UserType + 3;
 const int pictureContentType = QGraphicsItem::UserType + 4;
 const int colorAreaType = QGraphicsItem::UserType + 5;
 
-// TODO(editor/items): what frame items (KpGIFrame: canEditFrame, its KpFrame) and image
-// boxes (KpGIImg: filter, canApplyFullFilter) answer; until those kinds exist no item has a
-// frame or a filter.
-bool frameCanBeEdited(QGraphicsItem*)
+bool frameCanBeEdited(QGraphicsItem* item)
 {
-    return false;
+    const KpGIFrame* framed = KpGIFrame::toKpGIFrame(item);
+    return framed && framed->canEditFrame();
 }
 
-bool carriesFrame(QGraphicsItem*)
+bool carriesFrame(QGraphicsItem* item)
 {
-    return false;
+    const KpGIFrame* framed = KpGIFrame::toKpGIFrame(item);
+    return framed && framed->frame();
 }
 
+// TODO(editor/items): what image boxes (KpGIImg: filter, canApplyFullFilter) answer; until
+// they exist no box has a filter.
 bool hasFilter(QGraphicsItem*)
 {
     return false;

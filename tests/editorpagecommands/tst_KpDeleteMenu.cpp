@@ -5,6 +5,8 @@
 #include "KpComBase.h"
 #include "KpComplexProduct.h"
 #include "KpEditorTestSupport.h"
+#include "KpFrame.h"
+#include "KpGIColor.h"
 #include "KpGIPageGroup.h"
 #include "KpGScene.h"
 #include "KpPage.h"
@@ -74,6 +76,7 @@ private slots:
     void removesBackgroundsAsOneStep();
     void nothingToRemove_data();
     void nothingToRemove();
+    void removesFramesAsOneStep();
     void cancelRemovesNothing();
     void chooseActionDeletesEveryAction();
 
@@ -181,6 +184,30 @@ void tst_KpDeleteMenu::nothingToRemove()
     myProduct->deleteMenu();
     QCOMPARE(boxTexts(), QStringList{message});
     QCOMPARE(myProduct->undoStack()->count(), 0);
+}
+
+void tst_KpDeleteMenu::removesFramesAsOneStep()
+{
+    KpGIPageGroup* group = makeGroup();
+    QList<KpGIColor*> areas;
+    for (int i = 0; i < 3; ++i) {
+        auto* area = new KpGIColor(QRectF(10 + 30 * i, 10, 20, 20), Qt::red, false,
+                                   {KpPage::inlet_left});
+        area->toGI()->setParentItem(group->toGI());
+        areas << area;
+    }
+    delete areas.at(0)->swapFrame(new KpFrame(Qt::blue, 1.0));
+    delete areas.at(1)->swapFrame(new KpFrame(Qt::blue, 1.0));
+    areas.at(1)->setCanEditFrame(false);
+    // The third wears no frame: not a candidate.
+    myDialogs->dialogs << choose(1);
+    myProduct->deleteMenu();
+    QCOMPARE(boxTexts(), (QStringList{"There are frames or shadows you cannot remove.|",
+                                      "1 frames and shadows are removed.|"}));
+    QVERIFY(!areas.at(0)->frame());
+    QVERIFY(areas.at(1)->frame());
+    myProduct->undoStack()->undo();
+    QVERIFY(areas.at(0)->frame());
 }
 
 void tst_KpDeleteMenu::cancelRemovesNothing()

@@ -207,8 +207,8 @@ void tst_KpToolActions::selectionSignals()
                                     last(text),  last(color),     last(image)}
                             .join(' ');
     QCOMPARE(got, expected);
-    // No frames or filters without framed items and image boxes that carry them.
-    QCOMPARE(last(frame), QString("0"));
+    // Only the colour area is a framed item; no filters without image boxes.
+    QCOMPARE(last(frame), QString(colorArea ? "1" : "0"));
     QCOMPARE(last(filter), QString("0"));
 }
 
