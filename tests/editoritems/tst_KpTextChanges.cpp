@@ -74,12 +74,7 @@ void tst_KpTextChanges::cleanup()
 
 KpGIPageGroup* tst_KpTextChanges::addGroup()
 {
-    auto* group = new KpGIPageGroup(*myProduct, QRectF(0, 0, 200, 100),
-                                    {KpPage(QRectF(0, 0, 100, 100), KpPage::inlet_left),
-                                     KpPage(QRectF(100, 0, 100, 100), KpPage::inlet_right)},
-                                    2);
-    myProduct->addPageGroup(group, myProduct->rowCount());
-    return group;
+    return KpEditorTestSupport::addSpread(*myProduct, 2);
 }
 
 void tst_KpTextChanges::answers_data()

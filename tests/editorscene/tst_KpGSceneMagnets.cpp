@@ -45,23 +45,6 @@ public:
     }
 };
 
-class PaintRecorder : public QObject
-{
-public:
-    QRegion painted;
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            painted += static_cast<QPaintEvent*>(event)->region();
-            ++paints;
-        }
-        return false;
-    }
-};
-
 const double scale = 4.0;
 
 int grayAt(const QImage& image, const QPointF& scenePoint)
@@ -109,12 +92,7 @@ void tst_KpGSceneMagnets::cleanup()
 
 KpGIPageGroup* tst_KpGSceneMagnets::makeGroup()
 {
-    auto* group = new KpGIPageGroup(*myProduct, QRectF(0, 0, 200, 100),
-                                    {KpPage(QRectF(0, 0, 100, 100), KpPage::inlet_left),
-                                     KpPage(QRectF(100, 0, 100, 100), KpPage::inlet_right)},
-                                    2);
-    myProduct->addPageGroup(group, myProduct->rowCount());
-    return group;
+    return KpEditorTestSupport::addSpread(*myProduct, 2);
 }
 
 void tst_KpGSceneMagnets::magnetRectsOfAnEmptyPageGroup()
@@ -232,7 +210,7 @@ void tst_KpGSceneMagnets::viewsRepaintAVerticalMatchingLine()
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
 
-    PaintRecorder recorder;
+    KpPaintRecorder recorder;
     view.viewport()->installEventFilter(&recorder);
     scene->setXMatchingLine(QLineF(50, 20, 50, 80));
     for (int i = 0; i < 5 && recorder.paints == 0; ++i)

@@ -11,23 +11,6 @@
 
 using namespace fun_040904;
 
-class PaintRecorder : public QObject
-{
-public:
-    QRegion painted;
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            painted += static_cast<QPaintEvent*>(event)->region();
-            ++paints;
-        }
-        return false;
-    }
-};
-
 class tst_KpGSceneRepaint : public QObject
 {
     Q_OBJECT
@@ -71,7 +54,7 @@ void tst_KpGSceneRepaint::moveRepaintsOldAndNewPlace()
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
 
-    PaintRecorder recorder;
+    KpPaintRecorder recorder;
     view.viewport()->installEventFilter(&recorder);
     const QRect before = view.mapFromScene(moving->toGI()->sceneBoundingRect()).boundingRect();
     moving->toGI()->setPos(520, 310);

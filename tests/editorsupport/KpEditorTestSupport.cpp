@@ -4,11 +4,15 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtGui/QPaintEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QDialog>
 
+#include "KpComplexProduct.h"
+#include "KpGIPageGroup.h"
 #include "KpMessageBox.h"
+#include "KpPage.h"
 #include "KpPluginConfig.h"
 #include "KpProductPluginFactory.h"
 #include "KpTestRectItem.h"
@@ -88,7 +92,27 @@ void stopAnsweringBoxes()
     KpPLUGIN::KpMessageBox::setAnswerPolicy(KpPLUGIN::KpMessageBox::AnswerPolicy());
 }
 
+fun_040904::KpGIPageGroup* addSpread(fun_040904::KpComplexProduct& product, char layoutType)
+{
+    using namespace fun_040904;
+    auto* group = new KpGIPageGroup(product, QRectF(0, 0, 200, 100),
+                                    {KpPage(QRectF(0, 0, 100, 100), KpPage::inlet_left),
+                                     KpPage(QRectF(100, 0, 100, 100), KpPage::inlet_right)},
+                                    layoutType);
+    product.addPageGroup(group, product.rowCount());
+    return group;
+}
+
 } // namespace KpEditorTestSupport
+
+bool KpPaintRecorder::eventFilter(QObject*, QEvent* event)
+{
+    if (event->type() == QEvent::Paint) {
+        painted += static_cast<QPaintEvent*>(event)->region();
+        ++paints;
+    }
+    return false;
+}
 
 // ---- plug-in tree ---------------------------------------------------------------------------------
 

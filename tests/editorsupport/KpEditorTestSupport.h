@@ -15,6 +15,7 @@
 #include <QtCore/QQueue>
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QRegion>
 #include <QtWidgets/QMessageBox>
 
 #include <functional>
@@ -24,6 +25,11 @@
 #include "KpFakeLumoraInterface.h"
 #include "KpPluginFatal.h"
 #include "KpProductPluginFacade.h"
+
+namespace fun_040904 {
+class KpComplexProduct;
+class KpGIPageGroup;
+} // namespace fun_040904
 
 namespace KpEditorTestSupport {
 
@@ -41,7 +47,23 @@ void answerBoxesWithText(const QString& text);
 QStringList& boxTexts();
 void stopAnsweringBoxes();
 
+// A page group of two 100 × 100 pages (inlet left and right) side by side, added after the
+// product's last page group.
+fun_040904::KpGIPageGroup* addSpread(fun_040904::KpComplexProduct& product,
+                                     char layoutType = 2);
+
 } // namespace KpEditorTestSupport
+
+// Records the regions a widget repaints (install it on a view's viewport).
+class KpPaintRecorder : public QObject
+{
+public:
+    QRegion painted;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
 
 // A scratch data root with the plug-in folder tree "Plugins/<name>/Resources" and
 // "Plugins/shared/Resources", filled from the shipped bundle unless asked otherwise.

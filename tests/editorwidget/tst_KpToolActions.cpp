@@ -121,12 +121,7 @@ void tst_KpToolActions::cleanup()
 
 KpGIPageGroup* tst_KpToolActions::addGroup(char layoutType)
 {
-    auto* group = new KpGIPageGroup(*myProduct, QRectF(0, 0, 200, 100),
-                                    {KpPage(QRectF(0, 0, 100, 100), KpPage::inlet_left),
-                                     KpPage(QRectF(100, 0, 100, 100), KpPage::inlet_right)},
-                                    layoutType);
-    myProduct->addPageGroup(group, myProduct->rowCount());
-    return group;
+    return KpEditorTestSupport::addSpread(*myProduct, layoutType);
 }
 
 void tst_KpToolActions::showProduct(int pageGroup)
