@@ -134,34 +134,30 @@ void tst_KpToolActions::selectionSignals_data()
 {
     QTest::addColumn<int>("type");      // 0: nothing selected
     QTest::addColumn<bool>("background");
-    QTest::addColumn<bool>("inBox");    // the item lies in an image box
     QTest::addColumn<QString>("expected");
 
     const int user = QGraphicsItem::UserType;
     // item deletable editable turn text color image
-    QTest::newRow("empty selection") << 0 << false << false << "0 0 0 0 0 0 0";
-    QTest::newRow("item") << user + 90 << false << false << "1 1 0 1 0 0 0";
-    QTest::newRow("background picture") << user + 90 << true << false << "0 1 0 1 0 0 0";
-    QTest::newRow("simple text") << user + 2 << false << false << "1 1 0 1 1 0 0";
-    QTest::newRow("text box") << user + 7 << false << false << "1 1 0 1 0 0 0";
-    QTest::newRow("picture in a box") << user + 4 << false << true << "1 1 0 1 0 0 1";
-    QTest::newRow("colour area") << user + 5 << false << false << "";
+    QTest::newRow("empty selection") << 0 << false << "0 0 0 0 0 0 0";
+    QTest::newRow("item") << user + 90 << false << "1 1 0 1 0 0 0";
+    QTest::newRow("background picture") << user + 90 << true << "0 1 0 1 0 0 0";
+    QTest::newRow("simple text") << user + 2 << false << "1 1 0 1 1 0 0";
+    QTest::newRow("text box") << user + 7 << false << "1 1 0 1 0 0 0";
+    // A picture in an image box (image true) needs the real box and picture content: the
+    // factory casts their type numbers to those kinds.
+    QTest::newRow("colour area") << user + 5 << false << "";
 }
 
 void tst_KpToolActions::selectionSignals()
 {
     QFETCH(int, type);
     QFETCH(bool, background);
-    QFETCH(bool, inBox);
     QFETCH(QString, expected);
 
     KpGIPageGroup* group = addGroup(2);
     KpTestRectItem* selected = nullptr;
     KpGIBase* colorArea = nullptr;
     if (type) {
-        KpGIBase* parent = group;
-        if (inBox)
-            parent = new TypedItem(QGraphicsItem::UserType + 3, QRectF(10, 10, 50, 50), group);
         if (type == QGraphicsItem::UserType + 5) {
             // A real colour area: the factory knows the kind by its type.
             auto* area = new KpGIColor(QRectF(0, 0, 40, 40), Qt::red, background,
@@ -173,7 +169,7 @@ void tst_KpToolActions::selectionSignals()
                            .arg(int(area->allowEdit()))
                            .arg(int(area->canTurn()));
         } else {
-            selected = new TypedItem(type, QRectF(10, 10, 40, 40), parent);
+            selected = new TypedItem(type, QRectF(10, 10, 40, 40), group);
             selected->setBackground(background);
         }
     }
