@@ -1,9 +1,12 @@
 #ifndef KPUPDATEWIZARD_H
 #define KPUPDATEWIZARD_H
 
-// The update runs: the price-list refresh and the program-version check.
-// TODO(main/config): not built yet; every run refuses with a warning and reports no success.
+class KpNetworking;
+class QProgressDialog;
 
+// One run against the lab's order server under a progress dialog: one request, then a success
+// or failure message (or the networking object's own error box).  Made on the stack by its
+// caller, executed once; success() tells the outcome.
 class KpUpdateWizard
 {
 public:
@@ -11,32 +14,42 @@ public:
     virtual ~KpUpdateWizard();
 
     virtual void exec();
+    virtual bool requestViaNetwork(QProgressDialog* progress) = 0;
+    virtual void updateOkayScreen() = 0;
+    virtual void updateFailedScreen() = 0;
+
     bool success() const { return succeeded; }
+    KpNetworking* networkingObject() const { return networking; }
 
 protected:
-    virtual const char* runName() const = 0;
+    KpNetworking* networking = nullptr;
     bool succeeded = false;
 };
 
+// The price-list refresh: version check, session, all master data, the configured text
+// resources; at a later time than the start, the cart takes the new prices.
 class KpProductUpdateWizard : public KpUpdateWizard
 {
 public:
     explicit KpProductUpdateWizard(bool atStartup);
 
-protected:
-    const char* runName() const override { return "KpProductUpdateWizard"; }
+    bool requestViaNetwork(QProgressDialog* progress) override;
+    void updateOkayScreen() override;
+    void updateFailedScreen() override;
 
 private:
     bool atStartup;
 };
 
+// The program-version check.
 class KpProgramUpdateWizard : public KpUpdateWizard
 {
 public:
     KpProgramUpdateWizard();
 
-protected:
-    const char* runName() const override { return "KpProgramUpdateWizard"; }
+    bool requestViaNetwork(QProgressDialog* progress) override;
+    void updateOkayScreen() override;
+    void updateFailedScreen() override;
 };
 
 #endif // KPUPDATEWIZARD_H

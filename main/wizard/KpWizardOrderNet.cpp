@@ -21,6 +21,7 @@
 #include "KpRestarter.h"
 #include "KpStoreList.h"
 #include "KpTR.h"
+#include "KpVersionInfo.h"
 
 KpWizardOrderNet* KpWizardOrderNet::tryNew(KpOrder* order, QWidget* parent, Qt::WindowFlags flags)
 {
@@ -109,20 +110,9 @@ void KpWizardOrderNet::progressStep(QProgressDialog* progress, const QString& en
     QCoreApplication::processEvents();
 }
 
-// TODO(main/config): the program's version information with its update box
-// (KpVersionInfo::instance(networking)->showUpdateDialogIfRecommended(this, false)) is not on
-// this branch yet; until it is, the order server's version answer is asked directly and an
-// own version below the oldest working one refuses.
 bool KpWizardOrderNet::programValidates()
 {
-    KpNetworking* net = networking();
-    QString current, recommended, oldest, download, info;
-    if (!net || !net->checkLatestVersion(&current, &recommended, &oldest, &download, &info)) {
-        qWarning() << "KpWizardOrderNet --- WARNING: no version information from the order server.";
-        return false;
-    }
-    const QString own = KpApplicationConfig::version6().left(6);
-    return !(own < oldest.left(6));
+    return KpVersionInfo::instance(networking())->showUpdateDialogIfRecommended(this, false);
 }
 
 bool KpWizardOrderNet::getSessionIDAndUpdatePriceList(QProgressDialog* progress)

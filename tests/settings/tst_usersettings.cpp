@@ -160,6 +160,9 @@ private:
 void TestUserSettings::init()
 {
     inst = new KpTestInstallation();
+    // "/UpdateProductlistAtStart" makes the settings object refresh the price list; without a
+    // server its boxes are answered.
+    KpPLUGIN::KpMessageBox::answerWith(QMessageBox::Ok);
 }
 
 void TestUserSettings::cleanup()

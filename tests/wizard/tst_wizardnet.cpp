@@ -48,7 +48,7 @@ private slots:
     }
 
     // Version, session and the six lists with the resources; a second call in the same run
-    // checks version and session again but leaves the master data alone.
+    // checks the session again but leaves the version and the master data alone.
     void sessionAndPriceListOncePerRun()
     {
         auto wizard = lab.netWizard(QStringLiteral("<page type=\"debug\" step=\"1\"/>"), resources);
@@ -68,7 +68,7 @@ private slots:
         QProgressDialog again(QString(), QString(), 0, 9);
         QVERIFY(wizard->getSessionIDAndUpdatePriceList(&again));
         QCOMPARE(again.value(), 3);
-        QCOMPARE(lab.count(QStringLiteral("getVersionInfo")), 2);
+        QCOMPARE(lab.count(QStringLiteral("getVersionInfo")), 1); // held for the run once fetched
         QCOMPARE(lab.count(QStringLiteral("getMainDataCombined")), 1);
         QCOMPARE(lab.count(QStringLiteral("getStringResource")), 1);
         QCOMPARE(lab.count(QStringLiteral("openSessionLight")), 1); // the session is held
