@@ -5,7 +5,7 @@ JOBS       ?= $(shell nproc)
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: all deps configure build test run clean
+.PHONY: all deps configure build test run fuzz clean
 
 all: build
 
@@ -32,6 +32,18 @@ run: configure
 	  ninja -C $(BUILD) -t query $$t >/dev/null 2>&1 && targets="$$targets $$t"; \
 	done; cmake --build $(BUILD) -j $(JOBS) --target $$targets
 	@bash scripts/run-demo $(BUILD) $(ARGS)
+
+# make fuzz: the libFuzzer harnesses of fuzz/ (clang, address and undefined-behaviour sanitizers)
+# in their own build folder; FUZZ_SECONDS=n then runs each harness n seconds on a copy of its
+# corpus (scripts/run-fuzz).  The plain build and the tests stay on gcc.
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 0
+fuzz:
+	@KP_FUZZ_DEPS=1 bash scripts/install-deps
+	@test -f $(FUZZ_BUILD)/build.ninja || cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DKP_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_harnesses
+	@if [ "$(FUZZ_SECONDS)" != "0" ]; then bash scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS); fi
 
 clean:
 	rm -rf $(BUILD)

@@ -1,0 +1,246 @@
+#include "KpFuzzTargets.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QImage>
+#include <QMap>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+#include "KpApplicationConfig.h"
+#include "KpCPRContainer.h"
+#include "KpConfig.h"
+#include "KpControllerWidget.h"
+#include "KpCountryList.h"
+#include "KpCreditCards.h"
+#include "KpDeliveryMethods.h"
+#include "KpExifLibExif.h"
+#include "KpFatal.h"
+#include "KpGroupSetList.h"
+#include "KpImageLoaderJPEG.h"
+#include "KpImageLoaderMPO.h"
+#include "KpImageLoaderTiff.h"
+#include "KpImageSettings.h"
+#include "KpMessageBox.h"
+#include "KpOrderVARNXMLDecoder.h"
+#include "KpPlatformIndependent.h"
+#include "KpProductList.h"
+#include "KpStoreList.h"
+#include "KpTR.h"
+#include "KpTestSupport.h"
+#include "KpZIP.h"
+
+namespace KpFuzzTargets {
+
+namespace {
+
+QString& workFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+// The bytes as a file of that name in the work folder; its path.
+QString asFile(const QString& name, const QByteArray& bytes)
+{
+    const QString path = workFolder() + QLatin1Char('/') + name;
+    KpTestSupport::writeFile(path, bytes);
+    return path;
+}
+
+void dropMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+// ---- pictures -------------------------------------------------------------------------------
+
+void feedJpeg(const QByteArray& bytes)
+{
+    QByteArray exif;
+    QByteArray icc;
+    KpImageLoaderJPEG loader;
+    delete loader.loadFromData(bytes, &exif, &icc);
+    // The EXIF reader reads the file itself.
+    KpPLUGIN::KpExifLibExif reader;
+    if (reader.setContent(asFile(QStringLiteral("picture.jpg"), bytes)) && reader.hasExif()) {
+        for (unsigned long tag : { 0x0112ul, 0x9003ul, 0x010Ful, 0x0110ul, 0xA002ul, 0x829Aul })
+            reader.value(tag);
+    }
+}
+
+void feedTiff(const QByteArray& bytes)
+{
+    QByteArray exif;
+    QByteArray icc;
+    KpImageLoaderTiff loader;
+    delete loader.load(asFile(QStringLiteral("picture.tif"), bytes), &exif, &icc);
+}
+
+void feedMpo(const QByteArray& bytes)
+{
+    KpImageLoaderMPO::firstPicture(bytes);
+    QByteArray exif;
+    QByteArray icc;
+    KpImageLoaderMPO loader;
+    delete loader.load(asFile(QStringLiteral("picture.mpo"), bytes), &exif, &icc);
+}
+
+// ---- archives -------------------------------------------------------------------------------
+
+void feedZip(const QByteArray& bytes)
+{
+    const QString target = workFolder() + QStringLiteral("/unzipped");
+    QDir(target).removeRecursively();
+    QDir().mkpath(target);
+    KpZIP::unzip(asFile(QStringLiteral("archive.zip"), bytes), target, false);
+    QDir(target).removeRecursively();
+}
+
+void feedCpr(const QByteArray& bytes)
+{
+    bool cancelled = false;
+    std::unique_ptr<KpCPRContainer> container(
+        KpCPRContainer::load(cancelled, asFile(QStringLiteral("product.cpr"), bytes)));
+    if (container && container->isValid())
+        container->dir().removeRecursively();
+}
+
+// ---- the lab's configuration and master data ------------------------------------------------
+
+void feedApplicationConfig(const QByteArray& bytes)
+{
+    KpApplicationConfig config(asFile(QStringLiteral("default.xml"), bytes));
+    config.configurationProblems();
+}
+
+// The start window's panels are built from "portal.xml" of the installation.
+void feedPortal(const QByteArray& bytes)
+{
+    KpTestSupport::writeFile(KpPlatformIndependent::addConfigPath(QStringLiteral("portal.xml")), bytes);
+    KpControllerWidget panel(static_cast<QWidget*>(nullptr));
+    panel.setContent(QStringLiteral("portal"));
+}
+
+void feedCatalogue(const QByteArray& bytes)
+{
+    KpProductList::resetInstance();
+    KpTestSupport::writeFile(KpTestSupport::configPath(QStringLiteral("productlist.xml")), bytes);
+    KpProductList::productList();
+    KpProductList::resetInstance();
+}
+
+void feedMasterData(const QByteArray& bytes)
+{
+    for (const char* name : { "countrylist.xml", "creditcardtypes.xml", "dealerlist.xml",
+                              "deliverymethods.xml", "groupsets.xml" })
+        KpTestSupport::writeFile(KpTestSupport::configPath(QString::fromLatin1(name)), bytes);
+    KpCountryList::resetInstance();
+    KpCountryList::instance();
+    KpCreditCards::resetInstance();
+    KpCreditCards::instance();
+    KpStoreList::resetInstance();
+    KpStoreList::instance();
+    KpDeliveryMethods::resetInstance();
+    KpDeliveryMethods::instance();
+    KpGroupSetList::resetInstance();
+    KpGroupSetList::instance();
+}
+
+// ---- order documents ------------------------------------------------------------------------
+
+void feedReorder(const QByteArray& bytes)
+{
+    std::unique_ptr<KpOrderVARNXMLDecoder> cart(
+        KpOrderVARNXMLDecoder::tryNew(QStringLiteral("4711"), QString::fromUtf8(bytes)));
+    if (!cart)
+        return;
+    QDomDocument target;
+    QDomElement root = target.createElement(QStringLiteral("order"));
+    target.appendChild(root);
+    cart->buildOrderLinesAndFiles(root);
+    cart->buildPrice(root);
+}
+
+using Feed = std::function<void(const QByteArray&)>;
+
+const QMap<QString, Feed>& table()
+{
+    static const QMap<QString, Feed> feeds{
+        { QStringLiteral("jpeg"), feedJpeg },
+        { QStringLiteral("tiff"), feedTiff },
+        { QStringLiteral("mpo"), feedMpo },
+        { QStringLiteral("zip"), feedZip },
+        { QStringLiteral("cpr"), feedCpr },
+        { QStringLiteral("appconfig"), feedApplicationConfig },
+        { QStringLiteral("portal"), feedPortal },
+        { QStringLiteral("catalogue"), feedCatalogue },
+        { QStringLiteral("masterdata"), feedMasterData },
+        { QStringLiteral("reorder"), feedReorder },
+        { QStringLiteral("varnanswer"), feedOrderServerAnswer },
+        { QStringLiteral("sileanswer"), feedAccountServiceAnswer },
+    };
+    return feeds;
+}
+
+} // namespace
+
+void setUp()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    if (!QCoreApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "kpfuzz";
+        static char* argv[] = { name, nullptr };
+        new QApplication(argc, argv);
+    }
+    static QTemporaryDir base;
+    workFolder() = base.path() + QStringLiteral("/work");
+    QDir().mkpath(workFolder());
+    KpTestSupport::useTestHome(base.path());
+    KpTR::setSourceLanguage(QStringLiteral("en"));
+    KpTestSupport::useApplicationConfig(
+        KpTestSupport::fixtureText(QStringLiteral("catalogue/config.xml")));
+    KpConfig::instance();
+    QDir().mkpath(QFileInfo(KpTestSupport::configPath(QStringLiteral("productlist.xml"))).absolutePath());
+    KpPLUGIN::KpMessageBox::answerWith(QMessageBox::Ok);
+    // Pictures are read with their EXIF block and ICC profile.
+    KpImageSettings::setUseEXIF(true);
+    KpImageSettings::setUseICC(true);
+    // A stop returns to the reader's caller as KpFatalError.
+    KpFatal::setHandler([](const QString&) {});
+    qInstallMessageHandler(dropMessages);
+}
+
+QStringList readers()
+{
+    return table().keys();
+}
+
+bool feed(const QString& reader, const QByteArray& bytes)
+{
+    const auto it = table().constFind(reader);
+    if (it == table().constEnd())
+        return false;
+    try {
+        it.value()(bytes);
+    } catch (const KpFatalError&) {
+        // The reader stopped the program on this input; the fuzzer sees a return.
+    }
+    return true;
+}
+
+int run(const char* reader, const uint8_t* data, size_t size)
+{
+    setUp();
+    feed(QString::fromLatin1(reader),
+         QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(size)));
+    return 0;
+}
+
+} // namespace KpFuzzTargets
