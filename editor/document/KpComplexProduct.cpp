@@ -26,6 +26,8 @@
 #include "KpPluginFatal.h"
 #include "KpProductPluginFacade.h"
 #include "KpProductPluginFactory.h"
+#include "KpResource.h"
+#include "KpResourceMask.h"
 #include "KpVarnLayoutElement.h"
 
 namespace fun_040904 {
@@ -86,6 +88,7 @@ KpComplexProduct::KpComplexProduct(const QDir& container, const QString& product
     myUndoStack = new QUndoStack();
     myIsTheme = QFileInfo::exists(myContainer.filePath(QStringLiteral("theme")));
     updateCachedProperties();
+    KpResource::addProductContainer(myContainer.absolutePath());
 }
 
 KpComplexProduct::~KpComplexProduct()
@@ -101,6 +104,8 @@ KpComplexProduct::~KpComplexProduct()
         icon = nullptr;
     }
     delete myPageNumbering;
+    qDeleteAll(myDecorations);
+    KpResource::removeProductContainer(myContainer.absolutePath());
 }
 
 // ---- model ------------------------------------------------------------------------------------
@@ -763,6 +768,26 @@ double KpComplexProduct::define(const QString& name) const
     return 0.0;
 }
 
+KpResourceMask* KpComplexProduct::decoration(char layoutType) const
+{
+    auto it = myDecorations.constFind(layoutType);
+    if (it != myDecorations.constEnd())
+        return *it;
+    KpResourceMask* mask = nullptr;
+    if (KpLumoraInterface* h = host()) {
+        mask = KpResourceMask::tryCreateDecoration(
+            {QDir(h->resourceDir(QStringLiteral("decoration")))}, myProductID,
+            KpGIPageGroup::layoutTypeNameStatic(layoutType));
+    }
+    myDecorations.insert(layoutType, mask);
+    return mask;
+}
+
+KpResourceMask* KpComplexProduct::decoration(const KpGIPageGroup* pageGroup) const
+{
+    return pageGroup ? decoration(pageGroup->layoutType()) : nullptr;
+}
+
 QString KpComplexProduct::productname()
 {
     return tr2("Photobook", "@Fotobuch");
@@ -856,24 +881,6 @@ void KpComplexProduct::invalidateIcons()
 QString KpComplexProduct::containerPath(const QString& fileName) const
 {
     return myContainer.absoluteFilePath(fileName);
-}
-
-// ---- order output -------------------------------------------------------------------------------------------------
-
-QList<QHash<QString, QString>> KpComplexProduct::orderFileData(const QString&, const QString&)
-{
-    // TODO(editor/output): the descriptions of the order files.
-    qWarning("KpComplexProduct::orderFileData --- WARNING: order output is not available in "
-             "this build.");
-    return QList<QHash<QString, QString>>();
-}
-
-bool KpComplexProduct::createOrderFiles(const QString&)
-{
-    // TODO(editor/output): the order files of the product.
-    qWarning("KpComplexProduct::createOrderFiles --- WARNING: order output is not available in "
-             "this build.");
-    return false;
 }
 
 // ---- document error -------------------------------------------------------------------------------------------------

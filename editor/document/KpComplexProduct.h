@@ -15,6 +15,7 @@
 #include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QMultiMap>
+#include <QtCore/QPointF>
 #include <QtCore/QRectF>
 #include <QtCore/QSet>
 #include <QtCore/QSizeF>
@@ -35,6 +36,7 @@ class KpGIPageGroup;
 class KpGScene;
 class KpLayoutWidget;
 class KpPage;
+class KpPrinter;
 class KpPageNumbering;
 class KpResourceMask;
 class KpVarnLayoutElement;
@@ -150,9 +152,10 @@ public:
     int resolutionQuality(double resolution);
     QPixmap* qualityPixmap(int level);
     double define(const QString& name) const;
-    // The decoration mask of a page-group layout type, or null.
-    // TODO(editor/resources): decoration masks of decorated products.
-    KpResourceMask* decoration(char) const { return nullptr; }
+    // The decoration mask of a page-group layout type, or null; looked up once per layout
+    // type and kept.
+    KpResourceMask* decoration(char layoutType) const;
+    KpResourceMask* decoration(const KpGIPageGroup* pageGroup) const;
     bool isTheme() const { return myIsTheme; }
     bool layoutStatusIsFixed() const { return false; }
     virtual bool isTransposed() { return false; }
@@ -180,10 +183,37 @@ public:
     virtual int minimalOrderPDFSize() { return 512000; }
 
     // ---- order output ------------------------------------------------------------------------------
-    // TODO(editor/output): the order files of a product.
+    // Transfer name: the container folder's name with every "." replaced by "_", then "_",
+    // then the file's name.
+    static QString transferFileName(const QDir& container, const QString& name);
+    QString transferFileName(const QString& name) const;
+    // The transfer names of the order files (the "filename" entries of orderFileData).
+    QStringList orderFileNames(const QString& productID, const QString& containerPath);
+    // 0 plain PDF, 1 layered PDF ("export_format" "varnpdf").
+    int exportFormat() const;
+    virtual KpPrinter* createPrinter(const QString& basePath);
+    // The printer writing into pdfPath (the base path names the layer files).
+    virtual KpPrinter* createPrinter(const QString& basePath, const QString& pdfPath);
+    static QHash<QString, QString> createOrderHash(const QString& containerPath,
+                                                   const QString& name, const QString& type,
+                                                   const QString& format, const QString& role);
     virtual QList<QHash<QString, QString>> orderFileData(const QString& productID,
                                                          const QString& containerPath);
     virtual bool createOrderFiles(const QString& targetFolder);
+    virtual bool print(const QString& pdfPath, const QString& layoutPath);
+    virtual bool checkOrderPDFFile(const QString& pdfPath);
+    virtual bool createOrderVLX(const QString& pdfPath, const QString& layoutPath,
+                                KpPrinter& printer);
+    virtual bool fillOrderVLXPagesElement(QDomElement& pages, const QString& pdfFileName);
+    virtual QString createSourceFileNameHandle(KpVarnLayoutElement& element,
+                                               const QString& name) const;
+    bool createSVG(const QString& folder);
+    // Pixels of pictures drawn while the order output renders (for the PDF size check).
+    qint64 printedPixels() const { return myPrintedPixels; }
+    void addPrintedPixels(qint64 pixels) { myPrintedPixels += pixels; }
+    // The "page" element of layout.vlx being filled, and its print rectangle's origin.
+    KpVarnLayoutElement* currentOrderPageElement() const { return myCurrentOrderPage.get(); }
+    QPointF printOrigin() const { return myPrintOrigin; }
 
     // ---- document error ----------------------------------------------------------------------------
     KpException* documentError() const { return myDocumentError.get(); }
@@ -224,6 +254,12 @@ protected:
     std::unique_ptr<KpException> myDocumentError;
     bool myQuietLoading = false;
     int mySkippedElements = 0;
+    mutable QHash<int, KpResourceMask*> myDecorations;
+    qint64 myPrintedPixels = 0;
+    std::unique_ptr<KpVarnLayoutElement> myCurrentOrderPage;
+    QPointF myPrintOrigin;
+
+    void showPreparationMessage(bool tooSmall);
 };
 
 } // namespace fun_040904

@@ -1,4 +1,5 @@
 #include "KpPageNumbering.h"
+#include "KpPrinter.h"
 
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
@@ -72,7 +73,11 @@ void KpPageNumbering::drawPageNumbers(KpGScene& scene, QPainter* painter, const 
     const int i = myProduct->pageGroupList().indexOf(scene.pageGroup());
     drawNumber(scene, painter, KpPage::inlet_left, 2 * i - 2);
     drawNumber(scene, painter, KpPage::inlet_right, 2 * i - 1);
-    // TODO(editor/output): the numbers close a "font_text" layer of the layered order PDF.
+    // The numbers form a layer of their own in the layered order PDF.
+    if (KpGIPageGroup* pageGroup = scene.pageGroup()) {
+        if (pageGroup->needsFinishLayer(painter))
+            pageGroup->finishLayer(painter, KpLayerOptimizeData(QStringLiteral("font_text")));
+    }
 }
 
 bool KpPageNumbering::anchor(int pageKey, QPointF* point, QPointF* textShift) const

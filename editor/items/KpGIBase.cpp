@@ -1,4 +1,5 @@
 #include "KpGIBase.h"
+#include "KpPrinter.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QFileInfo>
@@ -527,10 +528,16 @@ bool KpGIBase::preparePaint(QPainter* painter, const QStyleOptionGraphicsItem*, 
     return true;
 }
 
-bool KpGIBase::needsFinishLayer(const QPainter*) const
+bool KpGIBase::needsFinishLayer(const QPainter* painter) const
 {
-    // TODO(editor/output): the layered order printer asks for its layers.
-    return false;
+    const KpPrinter* printer = painter ? dynamic_cast<const KpPrinter*>(painter->device()) : nullptr;
+    return printer && printer->needsFinishLayer();
+}
+
+bool KpGIBase::finishLayer(QPainter* painter, const KpLayerOptimizeData& data)
+{
+    KpPrinter* printer = painter ? dynamic_cast<KpPrinter*>(painter->device()) : nullptr;
+    return printer ? printer->finishLayer(this, data) : false;
 }
 
 } // namespace fun_040904

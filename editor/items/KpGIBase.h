@@ -38,6 +38,7 @@ namespace fun_040904 {
 class KpComplexProduct;
 class KpGIPageGroup;
 class KpGScene;
+class KpLayerOptimizeData;
 class KpMenuGI;
 class KpPage;
 
@@ -185,6 +186,8 @@ public:
     bool isInsideSaveArea() const;
     bool preparePaint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget);
     bool needsFinishLayer(const QPainter* painter) const;
+    // Hands the layered order printer this item's layer; false on other devices.
+    bool finishLayer(QPainter* painter, const KpLayerOptimizeData& data);
     bool changeRestrictionsToStandard(int restrictions);
     void appendVLXmlElement(QDomElement& parent, KpPage* page);
 

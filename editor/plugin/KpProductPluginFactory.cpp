@@ -8,6 +8,9 @@
 #include <QtCore/QTextStream>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QSlider>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QProgressDialog>
 #include <QtWidgets/QTabWidget>
@@ -15,6 +18,10 @@
 #include "KpComplexProduct.h"
 #include "KpGIColor.h"
 #include "KpGIFrame.h"
+#include "KpFunGIPageGroup.h"
+#include "KpFunGScene.h"
+#include "KpFunLayoutWidget.h"
+#include "KpFunProduct.h"
 #include "KpGIPageGroup.h"
 #include "KpGIRect.h"
 #include "KpGScene.h"
@@ -574,10 +581,16 @@ void KpProductPluginFactory::setFlashProbe(std::shared_ptr<KpFlashProbe> probe)
 
 KpLayoutWidget* KpFunPluginFactory::createLayoutWidget(QWidget* parent)
 {
-    // TODO(editor/widgets): KpFunLayoutWidget.
-    auto* widget = new KpLayoutWidget(parent);
+    auto* widget = new KpFunLayoutWidget(parent);
     myLayoutWidget = widget;
     configureLayoutWidget(widget);
+    // The fun product's own controls below the editor: direction and sheet size.
+    if (auto* column = qobject_cast<QBoxLayout*>(widget->layout())) {
+        auto* row = new QHBoxLayout();
+        insertOrientationGUI(row, widget);
+        insertPageSizeGUI(row, widget);
+        column->addLayout(row);
+    }
     return widget;
 }
 
@@ -587,22 +600,29 @@ KpComplexProduct* KpFunPluginFactory::createProduct(const QDir& container,
     KpLumoraInterface* h = host();
     const QMap<QString, QString> properties =
         h ? h->getProductPluginProperties(productID) : QMap<QString, QString>();
-    // TODO(editor/document): KpFunProductCanvas for "main_pluginType" exactly "canvas", else
-    // KpFunProduct; until the fun product exists, the complex product.
-    Q_UNUSED(properties);
-    return new KpComplexProduct(container, productID, nullptr);
+    const QString type = properties.value(QStringLiteral("main_pluginType"));
+    if (type == QLatin1String("canvas"))
+        return new KpFunProductCanvas(container, productID, nullptr);
+    // The lab's photo books are edited with the same editor but ordered as PDF: they keep the
+    // complex product. Every other product of this plug-in is a fun product.
+    if (type == QLatin1String("photobook"))
+        return new KpComplexProduct(container, productID, nullptr);
+    return new KpFunProduct(container, productID, nullptr);
 }
 
 KpGView* KpFunPluginFactory::createLayoutView()
 {
-    // TODO(editor/scene): KpFunGView, object name and colours "graphicsview".
-    return KpProductPluginFactory::createLayoutView();
+    auto* view = new KpFunGView();
+    view->setObjectName(QStringLiteral("graphicsview"));
+    configureWidgetColors(view, QStringLiteral("graphicsview"));
+    return view;
 }
 
 KpGScene* KpFunPluginFactory::createScene(KpComplexProduct* product, KpGIPageGroup* pageGroup,
                                           const QRectF& rect)
 {
-    // TODO(editor/scene): KpFunGScene for the fun product.
+    if (qobject_cast<KpFunProduct*>(product))
+        return new KpFunGScene(*product, pageGroup, rect);
     return KpProductPluginFactory::createScene(product, pageGroup, rect);
 }
 
@@ -611,14 +631,17 @@ KpGIPageGroup* KpFunPluginFactory::createGIPageGroup(KpComplexProduct* product,
                                                      const QList<KpPage>& pages,
                                                      char layoutType)
 {
-    // TODO(editor/items): KpFunGIPageGroup.
+    if (product && qobject_cast<KpFunProduct*>(product))
+        return new KpFunGIPageGroup(*product, rect, pages, layoutType);
     return KpProductPluginFactory::createGIPageGroup(product, rect, pages, layoutType);
 }
 
 KpGIPageGroup* KpFunPluginFactory::createGIPageGroup(KpComplexProduct* product,
                                                      const QDomElement& element)
 {
-    // TODO(editor/items): KpFunGIPageGroup.
+    if (product && qobject_cast<KpFunProduct*>(product)) {
+        return new KpFunGIPageGroup(*product, element);
+    }
     return KpProductPluginFactory::createGIPageGroup(product, element);
 }
 
@@ -636,14 +659,47 @@ QWidget* KpFunPluginFactory::createFlashPreviewWidget(KpComplexProduct* product)
     return nullptr;
 }
 
-void KpFunPluginFactory::insertOrientationGUI(QBoxLayout*, KpLayoutWidget*)
+void KpFunPluginFactory::insertOrientationGUI(QBoxLayout* layout, KpLayoutWidget* widget)
 {
-    // TODO(editor/chrome): the orientation selector.
+    auto* fun = qobject_cast<KpFunLayoutWidget*>(widget);
+    if (!fun) {
+        qWarning("KpFunPluginFactory::insertOrientationGUI --- WARNING Cannot cast layout widget "
+                 "to KpFunLayoutWidget. Aborting...");
+        return;
+    }
+    auto* label = new QLabel(KpProductPluginFacade::translate(tr("Direction:"), tr("@Richtung:")));
+    auto* box = new QComboBox();
+    box->setObjectName(QStringLiteral("orientationBox"));
+    const QString landscape = KpProductPluginFacade::translate(tr("landscape"), tr("@quer"));
+    const QString portrait = KpProductPluginFacade::translate(tr("portrait"), tr("@hoch"));
+    fun->setOrientationName(Qt::Horizontal, landscape);
+    fun->setOrientationName(Qt::Vertical, portrait);
+    box->addItems({landscape, portrait});
+    fun->setOrientationLabel(label);
+    fun->setOrientationSelector(box);
+    if (layout) {
+        layout->addWidget(label);
+        layout->addWidget(box);
+    }
 }
 
-void KpFunPluginFactory::insertPageSizeGUI(QBoxLayout*, KpLayoutWidget*)
+void KpFunPluginFactory::insertPageSizeGUI(QBoxLayout* layout, KpLayoutWidget* widget)
 {
-    // TODO(editor/chrome): the page-size selector.
+    auto* fun = qobject_cast<KpFunLayoutWidget*>(widget);
+    if (!fun) {
+        qWarning("KpFunPluginFactory::insertAspectRatioGUI --- WARNING Cannot cast layout widget "
+                 "to KpFunLayoutWidget. Aborting...");
+        return;
+    }
+    auto* label = new QLabel(KpProductPluginFacade::translate(tr("Size:"), tr("@Größe:")));
+    auto* slider = new QSlider(Qt::Horizontal);
+    slider->setObjectName(QStringLiteral("pageSizeSlider"));
+    slider->setValue(0);
+    fun->setPageSizeSlider(slider, label);
+    if (layout) {
+        layout->addWidget(label);
+        layout->addWidget(slider, 1);
+    }
 }
 
 } // namespace fun_040904

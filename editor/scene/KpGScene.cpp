@@ -8,6 +8,8 @@
 #include "KpPageNumbering.h"
 #include "KpPluginConfig.h"
 #include "KpProductPluginFacade.h"
+#include "KpResourceImg.h"
+#include "KpResourceMask.h"
 #include "KpTouchEvent.h"
 
 #include "KpMessageBox.h"
@@ -151,8 +153,7 @@ QRectF KpGScene::currentPrintRect()
 
 KpResourceMask* KpGScene::decorationMask()
 {
-    // TODO(editor/document): the document's decoration(myPageGroup) once it finds masks.
-    return nullptr;
+    return myProduct->decoration(myPageGroup);
 }
 
 QRectF KpGScene::decorationImgRect(QRectF r, QSizeF s, bool transposed, bool* bothGiven)
@@ -210,20 +211,46 @@ QRectF KpGScene::decorationGeometry(const QRectF& S, QRectF R, QSizeF F, bool tr
 
 QRectF KpGScene::decorationRectInImgCoordinates()
 {
-    // TODO(editor/resources): the mask's originalImageRect and folder once KpResourceMask
-    // exists; until then no product has a decoration and the picture rectangle is empty.
-    return QRectF();
+    KpResourceMask* mask = decorationMask();
+    if (!mask)
+        return QRectF();
+    bool both = false;
+    const QRectF r = decorationImgRect(mask->originalImageRect(),
+                                       originalImageRectInSceneCoordinates().size(),
+                                       myProduct->isTransposed(), &both);
+    if (both)
+        qDebug().noquote() << "KpGScene::decorationRectInImgCoordinates --- WARNING In "
+                           << mask->absoluteFilePath(QStringLiteral("mask_info.xml"))
+                           << " the elemet \"original_image_rect\""
+                           << " has defined width and height. This may distort the decoration."
+                           << "(If you only define height or width, the other value will be "
+                              "computed.)"
+                           << "For products with varying size, the width is seen to be definded.";
+    return r;
 }
 
 QRectF KpGScene::decorationRect()
 {
     if (myDecorationRect)
         return *myDecorationRect;
-    // TODO(editor/resources): with a mask and its "foreground_transparency" or
-    // "background_img" picture: decorationGeometry(originalImageRectInSceneCoordinates(),
-    // decorationRectInImgCoordinates(), picture size, isTransposed, turnsWithOrientation,
-    // alignment). Without KpResourceMask there is no mask: the scene rectangle.
-    myDecorationRect = new QRectF(sceneRect());
+    KpResourceMask* mask = decorationMask();
+    KpResourceImg* picture = nullptr;
+    if (mask)
+        picture = mask->foregroundTransparency() ? mask->foregroundTransparency()
+                                                 : mask->backgroundImg();
+    QRectF D = sceneRect();
+    if (mask && picture) {
+        bool widened = false;
+        D = decorationGeometry(originalImageRectInSceneCoordinates(),
+                               decorationRectInImgCoordinates(), picture->sizeOriginal(),
+                               myProduct->isTransposed(), mask->tursWithOrientation(),
+                               KpGIBase::selectState2Point(int(mask->alignment())), sceneRect(),
+                               &widened);
+        if (widened)
+            qDebug("KpGScene::decorationRect WARNING Configured Decoration Rect does not cover "
+                   "Scene Rect. We now enshure that it does anyway.");
+    }
+    myDecorationRect = new QRectF(D);
     return *myDecorationRect;
 }
 
@@ -250,17 +277,17 @@ bool KpGScene::paintsDecoration()
 
 void KpGScene::drawDecorationBackground(QPainter* painter, const QRectF& rect)
 {
-    Q_UNUSED(painter);
-    Q_UNUSED(rect);
-    // TODO(editor/resources): draw the mask's "background_img" original with drawDecoration,
-    // then fill the scene rectangle white again. No mask exists without KpResourceMask.
+    KpResourceMask* mask = decorationMask();
+    if (!mask || !mask->backgroundImg())
+        return;
+    drawDecoration(painter, rect, mask->backgroundImg()->loadOriginal(false));
+    painter->fillRect(sceneRect(), QColor(255, 255, 255, 255));
 }
 
 void KpGScene::drawDecorationForeground(QPainter* painter, const QRectF& rect)
 {
-    Q_UNUSED(painter);
-    Q_UNUSED(rect);
-    // TODO(editor/resources): draw the mask's loadOriginalForeground() with drawDecoration.
+    if (KpResourceMask* mask = decorationMask())
+        drawDecoration(painter, rect, mask->loadOriginalForeground());
 }
 
 void KpGScene::drawDecoration(QPainter* painter, const QRectF& rect, const QPixmap& pixmap)
@@ -268,9 +295,8 @@ void KpGScene::drawDecoration(QPainter* painter, const QRectF& rect, const QPixm
     Q_UNUSED(rect);
     painter->save();
     QRectF D = decorationRect();
-    if (myProduct->isTransposed()) {
-        // TODO(editor/resources): a mask that does not turn with the orientation is drawn
-        // unturned; without masks every decoration turns.
+    KpResourceMask* mask = decorationMask();
+    if (myProduct->isTransposed() && (!mask || mask->tursWithOrientation())) {
         QTransform rotation;
         rotation.rotate(-90);
         painter->setTransform(rotation, true);

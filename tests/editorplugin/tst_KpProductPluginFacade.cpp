@@ -110,7 +110,6 @@ void TestFacade::structureIsNotExaminedByDefault()
         QStringList{KpEditorTestSupport::bundleSource() + "/Kpfun/Resources/products/5001.xml"};
     QVERIFY(writeFile(m_container + "/layout.xml", QString(twoSpreads).arg("").toUtf8()));
     QString error = "caller's";
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("order output is not available"));
     order(error);
     QVERIFY(KpEditorTestSupport::boxTexts().isEmpty());
     QCOMPARE(error, QStringLiteral("caller's"));
@@ -125,7 +124,6 @@ void TestFacade::unknownElementsKeepTheLayoutFile()
     QVERIFY(writeFile(m_container + "/layout.xml", layout));
     QString error;
     QTest::ignoreMessage(QtDebugMsg, "KpGIPageGroup::KpGIPageGroup --- Unknown Element.");
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("order output is not available"));
     order(error);
     QCOMPARE(readFile(m_container + "/layout.xml"), layout);
 }

@@ -1,0 +1,409 @@
+// The order output of the base product: transfer names, description hashes, the PDF rendering
+// with its printer, the check of the written PDF and the order layout file.
+
+#include "KpComplexProduct.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDebug>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtGui/QPainter>
+#include <QtSvg/QSvgGenerator>
+#include <QtWidgets/QProgressDialog>
+
+#include "KpException.h"
+#include "KpGIBase.h"
+#include "KpGIPageGroup.h"
+#include "KpGScene.h"
+#include "KpLumoraInterface.h"
+#include "KpPage.h"
+#include "KpPluginConfig.h"
+#include "KpPrinter.h"
+#include "KpProductPluginFacade.h"
+#include "KpProductPluginFactory.h"
+#include "KpVarnLayoutElement.h"
+
+namespace fun_040904 {
+
+namespace {
+
+QString tr2(const char* english, const char* german)
+{
+    return KpProductPluginFacade::translate(
+        QCoreApplication::translate("KpComplexProduct", english),
+        QCoreApplication::translate("KpComplexProduct", german));
+}
+
+// The path without its last extension.
+QString basePathOf(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        return path;
+    return info.dir().filePath(name.left(dot));
+}
+
+} // namespace
+
+QString KpComplexProduct::transferFileName(const QDir& container, const QString& name)
+{
+    QString folder = container.dirName();
+    folder.replace(QLatin1Char('.'), QLatin1Char('_'));
+    return folder + QLatin1Char('_') + name;
+}
+
+QString KpComplexProduct::transferFileName(const QString& name) const
+{
+    return transferFileName(myContainer, name);
+}
+
+QStringList KpComplexProduct::orderFileNames(const QString& productID,
+                                             const QString& containerPath)
+{
+    QStringList names;
+    for (const QHash<QString, QString>& hash : orderFileData(productID, containerPath))
+        names << hash.value(QStringLiteral("filename"));
+    return names;
+}
+
+int KpComplexProduct::exportFormat() const
+{
+    return myProperties.value(QStringLiteral("export_format")) == QLatin1String("varnpdf") ? 1 : 0;
+}
+
+KpPrinter* KpComplexProduct::createPrinter(const QString& basePath)
+{
+    return createPrinter(basePath, basePath + QStringLiteral(".pdf"));
+}
+
+KpPrinter* KpComplexProduct::createPrinter(const QString& basePath, const QString& pdfPath)
+{
+    if (exportFormat() == 1)
+        return new KpPrinterLayer(*this, basePath, pdfPath);
+    return new KpPrinter(*this, pdfPath);
+}
+
+QHash<QString, QString> KpComplexProduct::createOrderHash(const QString& containerPath,
+                                                          const QString& name,
+                                                          const QString& type,
+                                                          const QString& format,
+                                                          const QString& role)
+{
+    QHash<QString, QString> hash;
+    hash.insert(QStringLiteral("filename"), transferFileName(QDir(containerPath), name));
+    hash.insert(QStringLiteral("type"), type);
+    hash.insert(QStringLiteral("format"), format);
+    hash.insert(QStringLiteral("role"), role);
+    hash.insert(QStringLiteral("original_name"), name);
+    hash.insert(QStringLiteral("bytes"), QStringLiteral("0"));
+    hash.insert(QStringLiteral("height"), QStringLiteral("0"));
+    hash.insert(QStringLiteral("width"), QStringLiteral("0"));
+    return hash;
+}
+
+QList<QHash<QString, QString>> KpComplexProduct::orderFileData(const QString&,
+                                                               const QString& containerPath)
+{
+    const bool layered = exportFormat() == 1;
+    QList<QHash<QString, QString>> result;
+    result << createOrderHash(containerPath,
+                              layered ? QStringLiteral("layer.pdf") : QStringLiteral("all.pdf"),
+                              QStringLiteral("structure"), QStringLiteral("pdf"),
+                              QStringLiteral("pdf"));
+    if (!isSelfContent())
+        result << createOrderHash(containerPath, QStringLiteral("layout.vlx"),
+                                  QStringLiteral("structure"), QStringLiteral("xml"),
+                                  QStringLiteral("vlx"));
+    if (layered) {
+        result << createOrderHash(containerPath, QStringLiteral("layer.vlx"),
+                                  QStringLiteral("structure"), QStringLiteral("xml"),
+                                  QStringLiteral("layervlx"));
+        result << createOrderHash(containerPath, QStringLiteral("layer.vox"),
+                                  QStringLiteral("structure"), QStringLiteral("xml"),
+                                  QStringLiteral("vox"));
+    }
+    return result;
+}
+
+bool KpComplexProduct::createOrderFiles(const QString& targetFolder)
+{
+    const QDir target(targetFolder);
+    const QString pdf = target.absoluteFilePath(
+        transferFileName(exportFormat() == 1 ? QStringLiteral("layer.pdf")
+                                             : QStringLiteral("all.pdf")));
+    const QString layout = target.absoluteFilePath(transferFileName(QStringLiteral("layout.vlx")));
+    return print(pdf, layout);
+}
+
+void KpComplexProduct::showPreparationMessage(bool tooSmall)
+{
+    KpLumoraInterface* h = KpProductPluginFacade::lumoraInterface();
+    if (!h)
+        return;
+    if (tooSmall)
+        h->showMessage(tr2("Error while preparing", "@Fehler beim Aufbereiten"),
+                       tr2("A transmission file is too small. Maybe your didn't confgure a "
+                           "product. The ordering process has been stopped.",
+                           "@Eine Übertragungsdatei ist zu klein. Möglicherweise haben Sie ein "
+                           "Produkt nicht gestaltet und es ist noch leer. Deshalb wird der "
+                           "Bestellprozess abgebrochen."));
+    else
+        h->showMessage(tr2("Error while preparing", "@Fehler beim Aufbereiten"),
+                       tr2("A transmission file could not be generated completely. Maybe your "
+                           "disc is full. The ordering process has been stopped.",
+                           "@Eine Übertragungsdatei konnte nicht vollständig erzeugt werden. "
+                           "Möglicherweise ist Ihre Festplatte voll. Deshalb wird der "
+                           "Bestellprozess abgebrochen."));
+}
+
+bool KpComplexProduct::print(const QString& pdfPath, const QString& layoutPath)
+{
+    myPrintedPixels = 0;
+    QProgressDialog* progress = KpProductPluginFactory::instance()->progressDialog(
+        tr2("Preparing pages...", "@Seiten aufbereiten..."));
+    progress->setMaximum(myPageGroups.size());
+    const QString basePath = basePathOf(pdfPath);
+    for (const QString& old : {pdfPath, basePath + QStringLiteral(".vlx"),
+                               basePath + QStringLiteral(".vox")}) {
+        const QFileInfo info(old);
+        if (!info.exists() && !info.isSymLink())
+            continue;
+        qDebug().noquote() << "KpComplexProduct::print --- removing the old order file" << old;
+        QFile::remove(old);
+        if (QFileInfo::exists(old) || QFileInfo(old).isSymLink()) {
+            setDocumentError(KpException(
+                QStringLiteral("restart:unremovable_File_%0").arg(info.suffix())));
+            qWarning().noquote() << "KpComplexProduct::print --- WARNING: cannot remove" << old;
+            delete progress;
+            return false;
+        }
+    }
+    KpPrinter* printer = createPrinter(basePath, pdfPath);
+    QPainter painter;
+    if (!painter.begin(printer)) {
+        painter.end();
+        delete printer;
+        delete progress;
+        qDebug("KpComplexProduct::print <-- false");
+        return false;
+    }
+    painter.setWindow(0, 0, 210, 297);
+    bool rendered = true;
+    for (KpGIPageGroup* pageGroup : qAsConst(myPageGroups)) {
+        progress->setValue(progress->value() + 1);
+        KpGScene* scene = pageGroup->kpgscene();
+        if (!scene)
+            continue;
+        const int quality = scene->pixmapQuality();
+        scene->setPixmapQuality(4);
+        rendered = printer->renderScene(painter, scene) && rendered;
+        scene->setPixmapQuality(quality);
+    }
+    myCurrentOrderPage.reset();
+    const bool ended = painter.end();
+    progress->hide();
+    delete progress;
+    QCoreApplication::processEvents();
+
+    const bool check = checkOrderPDFFile(pdfPath);
+    const bool files = printer->createAdditionalFiles();
+    bool result = files && check && ended && rendered;
+    if (result && !isSelfContent())
+        result = createOrderVLX(pdfPath, layoutPath, *printer);
+    delete printer;
+    myPrintedPixels = 0;
+    return result;
+}
+
+bool KpComplexProduct::checkOrderPDFFile(const QString& pdfPath)
+{
+    const bool debug = KpPluginConfig::instance()->debug();
+    QFile file(pdfPath);
+    const qint64 size = file.size();
+    bool passed = file.open(QIODevice::ReadOnly);
+    if (passed) {
+        file.seek(qMax<qint64>(0, size - 6));
+        if (size < 6 || file.read(6) != QByteArrayLiteral("%%EOF\n")) {
+            qWarning().noquote() << "KpComplexProduct::checkOrderPDFFile --- WARNING: no end "
+                                    "marker in"
+                                 << pdfPath;
+            setDocumentError(KpException(QStringLiteral("restart:no_EOF_in_PDF")));
+            showPreparationMessage(false);
+            passed = false;
+        }
+    } else {
+        qWarning().noquote() << "KpComplexProduct::checkOrderPDFFile --- WARNING: cannot read"
+                             << pdfPath;
+        setDocumentError(KpException(QStringLiteral("restart:no_EOF_in_PDF")));
+        showPreparationMessage(false);
+    }
+    if (passed) {
+        // An empty stream: "stream" directly followed by "endstream", or with only the line
+        // feed Qt writes between them.
+        file.seek(0);
+        QByteArray previous;
+        QByteArray beforePrevious;
+        qint64 line = 0;
+        while (!file.atEnd()) {
+            const QByteArray current = file.readLine();
+            ++line;
+            const bool direct = current == "endstream\n" && previous == "stream\n";
+            const bool withFeed = current == "endstream\n" && previous == "\n"
+                                  && beforePrevious == "stream\n";
+            if (direct || withFeed) {
+                qWarning().noquote() << "KpComplexProduct::checkOrderPDFFile --- WARNING: empty "
+                                        "stream in lines"
+                                     << (line - (direct ? 1 : 2)) << "and" << line << "of"
+                                     << pdfPath;
+                setDocumentError(KpException(QStringLiteral("empty_stream_in_pdf")));
+                showPreparationMessage(false);
+                passed = false;
+                break;
+            }
+            beforePrevious = previous;
+            previous = current;
+        }
+    }
+    if (passed && !debug && size < minimalOrderPDFSize()) {
+        qWarning().noquote() << "KpComplexProduct::checkOrderPDFFile --- WARNING:" << pdfPath
+                             << "has only" << size << "bytes.";
+        showPreparationMessage(true);
+        setDocumentError(KpException(QStringLiteral("small_PDF_absolute")));
+        passed = false;
+    }
+    if (passed) {
+        const double minimum = KpPluginConfig::instance()->minimumBytesPerPixelInOrderPdf();
+        if (debug && myPrintedPixels != 0)
+            qDebug().noquote() << "KpComplexProduct::checkOrderPDFFile --- size" << size
+                               << "pixels" << myPrintedPixels << "minimum" << minimum
+                               << "bytes per pixel" << double(size) / double(myPrintedPixels);
+        if (myPrintedPixels != 0 && double(size) < minimum * double(myPrintedPixels)) {
+            setDocumentError(KpException(QStringLiteral("restart:small_PDF")));
+            passed = false;
+        }
+    }
+    file.close();
+    if (!passed && !debug)
+        QFile::remove(pdfPath);
+    return passed;
+}
+
+bool KpComplexProduct::createOrderVLX(const QString& pdfPath, const QString& layoutPath,
+                                      KpPrinter& printer)
+{
+    const QString pdfName = QFileInfo(pdfPath).fileName();
+    QDomDocument document = printer.createVLXHull();
+    QDomElement pages = document.documentElement().firstChildElement(QStringLiteral("pages"));
+    fillOrderVLXPagesElement(pages, pdfName);
+    myCurrentOrderPage.reset();
+    return KpPrinter::saveXml(document, layoutPath);
+}
+
+bool KpComplexProduct::fillOrderVLXPagesElement(QDomElement& pages, const QString& pdfFileName)
+{
+    QDomDocument document = pages.ownerDocument();
+    int n = 0;
+    for (KpGIPageGroup* pageGroup : qAsConst(myPageGroups)) {
+        KpGScene* scene = pageGroup->kpgscene();
+        if (!scene)
+            continue;
+        for (KpPage* page : scene->pageList()) {
+            ++n;
+            QDomElement element = document.createElement(QStringLiteral("page"));
+            if (myCurrentOrderPage)
+                pages.insertAfter(element, *myCurrentOrderPage);
+            else
+                pages.appendChild(element);
+            myCurrentOrderPage = std::make_unique<KpVarnLayoutElement>(element);
+            const QRectF r = printRect(page, scene, true);
+            myCurrentOrderPage->setSize(r.size());
+            myPrintOrigin = r.topLeft();
+            scene->myCurrentPageID = page->ID();
+            scene->myIsPrinting = true;
+            // TODO(editor/items): every picture content (KpGIImgContent) on this page adds its
+            // "img" element here when its picture is kept on the order server
+            // (addImgElementToCurrentOrderPageElement).
+            scene->myCurrentPageID = 0;
+            scene->myIsPrinting = false;
+            QDomElement img = document.createElement(QStringLiteral("img"));
+            KpVarnLayoutElement imgElement(img);
+            imgElement.setSize(r.size());
+            img.setAttribute(QStringLiteral("src"), pdfFileName);
+            img.setAttribute(QStringLiteral("page"), n);
+            myCurrentOrderPage->appendChild(img);
+        }
+    }
+    return true;
+}
+
+QString KpComplexProduct::createSourceFileNameHandle(KpVarnLayoutElement& element,
+                                                     const QString& name) const
+{
+    QDomDocument document = element.ownerDocument();
+    QDomElement properties = document.createElement(QStringLiteral("properties"));
+    QDomElement filenames = document.createElement(QStringLiteral("filenames"));
+    QDomElement filename = document.createElement(QStringLiteral("filename"));
+    QDomElement id = document.createElement(QStringLiteral("ID"));
+    id.appendChild(document.createTextNode(QStringLiteral("input_pdf")));
+    QDomElement nameElement = document.createElement(QStringLiteral("name"));
+    nameElement.appendChild(document.createTextNode(name));
+    filename.appendChild(id);
+    filename.appendChild(nameElement);
+    filenames.appendChild(filename);
+    properties.appendChild(filenames);
+    element.appendChild(properties);
+    return QStringLiteral("input_pdf");
+}
+
+bool KpComplexProduct::createSVG(const QString& folder)
+{
+    QProgressDialog* progress = KpProductPluginFactory::instance()->progressDialog(
+        tr2("Preparing pages...", "@Seiten aufbereiten..."));
+    progress->setMaximum(myPageGroups.size());
+    QDir().mkpath(folder);
+    KpPrinter printer(*this, folder + QStringLiteral(".pdf"));
+    QPainter pdf;
+    bool ok = pdf.begin(&printer);
+    if (ok)
+        pdf.setWindow(0, 0, 210, 297);
+    bool first = true;
+    for (int g = 0; ok && g < myPageGroups.size(); ++g) {
+        progress->setValue(g + 1);
+        KpGScene* scene = myPageGroups.at(g)->kpgscene();
+        if (!scene)
+            continue;
+        const int quality = scene->pixmapQuality();
+        scene->setPixmapQuality(3);
+        int p = 0;
+        for (KpPage* page : scene->pageList()) {
+            ++p;
+            if (!first)
+                ok = printer.newPage() && ok;
+            first = false;
+            scene->myCurrentPageID = page->ID();
+            const QRectF r = printRect(page, scene, true);
+            QSvgGenerator svg;
+            svg.setFileName(QDir(folder).filePath(QStringLiteral("%1_%2.svg").arg(g).arg(p)));
+            svg.setResolution(25);
+            svg.setViewBox(r.toRect());
+            QPainter painter;
+            ok = painter.begin(&svg) && ok;
+            if (painter.isActive()) {
+                painter.setWindow(r.toRect());
+                scene->render(&painter, r, r, Qt::IgnoreAspectRatio);
+                ok = painter.end() && ok;
+            }
+            scene->render(&pdf, QRectF(pdf.window()), r, Qt::IgnoreAspectRatio);
+            scene->myCurrentPageID = 0;
+        }
+        scene->setPixmapQuality(quality);
+    }
+    if (pdf.isActive())
+        ok = pdf.end() && ok;
+    delete progress;
+    return ok;
+}
+
+} // namespace fun_040904

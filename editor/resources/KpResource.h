@@ -1,0 +1,76 @@
+#ifndef KPRESOURCE_H
+#define KPRESOURCE_H
+
+// Every resource of the editor (templates, backgrounds, masks, cliparts, frames, filters,
+// colours, styles, the customer's pictures inside a product) is a folder. KpResource is that
+// folder: it reads the display name and tooltip of the info file of the current language,
+// loads "thumb.jpg", derives the MIME type from the kind folder two levels up, tells own
+// (".rsc", writable) resources from shipped ones and makes the numbered folders of new own
+// resources.
+//
+// Own folders are removed only when they lie directly in a product container that is open in
+// this process or in an "own" category folder; anything else is refused and logged.
+
+#include <QtCore/QDir>
+#include <QtCore/QModelIndex>
+#include <QtCore/QString>
+#include <QtGui/QPixmap>
+#include <QtXml/QDomDocument>
+
+namespace fun_040904 {
+
+class KpBrowserResource;
+
+class KpResource : public QDir
+{
+public:
+    explicit KpResource(const QString& path);
+    explicit KpResource(const QDir& dir);
+    KpResource(const KpResource&) = delete;
+    KpResource& operator=(const KpResource&) = delete;
+    virtual ~KpResource();
+
+    virtual QPixmap thumb(bool quiet = false);
+    virtual QString toolTip() const;
+    virtual QString mimeType();
+    virtual bool removeIfAllowed();
+    virtual bool addResourceToScene(const QModelIndex& index, const KpBrowserResource* browser);
+    virtual bool edit() { return false; }
+
+    bool editAndSave();
+    bool isReadOnly() const;
+    QDomDocument infoDocument() const;
+    QString name() const;
+    QString relativePath() const;
+
+    // Writes the document (indent 1, UTF-8) through a save file: a failed save keeps what was
+    // there before.
+    static bool saveDom(const QString& path, const QDomDocument& document);
+    // A new empty folder "NNNNNNNN" (".rsc" with the flag) in the parent; *ok tells whether
+    // it could be made.
+    static QDir createNewRecoureDir(const QDir& parent, bool ownSuffix, bool* ok = nullptr);
+
+    // Product containers open in this process (counted); own pictures may be removed there.
+    static void addProductContainer(const QString& path);
+    static void removeProductContainer(const QString& path);
+    // Whether new files may be written at the path: inside the data root, the plug-in's
+    // resources or an open product container (links resolved, nothing above followed).
+    static bool isInsideWritableRoots(const QString& path);
+    // Whether an own folder may be removed: not a link, lying directly in an open product
+    // container or in an "own" category folder.
+    static bool mayRemoveOwnFolder(const QString& path);
+    // IDs and layout names that become parts of file names.
+    static bool isSafeNamePart(const QString& text);
+
+    static quint32 myCurrentNumber;
+
+protected:
+    void dropThumbCache();
+
+    QPixmap* myThumb = nullptr;
+    mutable QString* myToolTip = nullptr;
+};
+
+} // namespace fun_040904
+
+#endif // KPRESOURCE_H
