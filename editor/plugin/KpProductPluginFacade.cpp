@@ -3,6 +3,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QThread>
 #include <QtCore/QTranslator>
 
 #include "KpComplexProduct.h"
@@ -127,10 +128,19 @@ KpComplexProduct* KpProductPluginFacade::loadProductForCall(const QString& produ
     return product;
 }
 
+// The order operations are called from the host's upload thread; the documents, their
+// scenes and the progress dialogs live in the GUI thread, so the call is carried there and the
+// caller waits for it.
 QHash<QString, QString> KpProductPluginFacade::requiredFilesOnServer(
     const QString& productID, const QString& containerPath)
 {
     QHash<QString, QString> result;
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [&] { result = requiredFilesOnServer(productID, containerPath); },
+            Qt::BlockingQueuedConnection);
+        return result;
+    }
     KpComplexProduct* product = loadProductForCall(productID, containerPath);
     if (!product)
         return result;
@@ -144,6 +154,13 @@ QHash<QString, QString> KpProductPluginFacade::requiredFilesOnServer(
 QList<QHash<QString, QString>> KpProductPluginFacade::orderFileData(const QString& productID,
                                                                     const QString& containerPath)
 {
+    if (QThread::currentThread() != thread()) {
+        QList<QHash<QString, QString>> result;
+        QMetaObject::invokeMethod(
+            this, [&] { result = orderFileData(productID, containerPath); },
+            Qt::BlockingQueuedConnection);
+        return result;
+    }
     KpComplexProduct* product = loadProductForCall(productID, containerPath);
     if (!product)
         return QList<QHash<QString, QString>>();
@@ -156,6 +173,14 @@ bool KpProductPluginFacade::createOrderFiles(const QString& productID,
                                              const QString& containerPath,
                                              const QString& targetFolder, QString& error)
 {
+    if (QThread::currentThread() != thread()) {
+        bool result = false;
+        QMetaObject::invokeMethod(
+            this,
+            [&] { result = createOrderFiles(productID, containerPath, targetFolder, error); },
+            Qt::BlockingQueuedConnection);
+        return result;
+    }
     KpComplexProduct* product = loadProductForCall(productID, containerPath);
     if (!product)
         return false;

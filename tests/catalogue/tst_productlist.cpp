@@ -643,7 +643,8 @@ private slots:
         QVERIFY(!list->productListByType("voucher").isEmpty());
         QVERIFY(!list->productListByType("fun").isEmpty());
         QVERIFY(list->productListByType("fun").first()->isStandardSingleImageProduct());
-        QCOMPARE(list->productsForPlugin("^Kpfun$").size(), 1);
+        // the photo books and the canvas
+        QCOMPARE(list->productsForPlugin("^Kpfun$").size(), 2);
         QVERIFY(list->hasComplexProducts());
         QVERIFY(list->productNames().size() >= 4);
         QVERIFY(list->vat() > 0);
