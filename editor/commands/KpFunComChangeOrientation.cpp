@@ -1,10 +1,9 @@
 #include "KpFunComChangeOrientation.h"
 
-#include <QtWidgets/QGraphicsRectItem>
-
 #include "KpFunProduct.h"
 #include "KpGIBase.h"
 #include "KpGIPageGroup.h"
+#include "KpGIRect.h"
 #include "KpGScene.h"
 #include "KpPage.h"
 
@@ -39,11 +38,8 @@ void KpFunComChangeOrientation::specialDo(bool redo)
             page->setSize(turned.size());
         }
         for (QGraphicsItem* child : pageGroup->childItems()) {
-            KpGIBase* item = KpGIBase::toKpGIBase(child, false);
-            // TODO(editor/items): KpGIRect::toKpGIRect and its rectangle; the rectangle item
-            // is a QGraphicsRectItem, which is what is turned here until it exists.
-            auto* rect = dynamic_cast<QGraphicsRectItem*>(child);
-            if (!item || !rect || !item->isBackground())
+            KpGIRect* rect = KpGIRect::toKpGIRect(child);
+            if (!rect || !rect->isBackground())
                 continue;
             rect->setRect(transpose(rect->rect()));
             rect->setPos(transpose(rect->pos()));

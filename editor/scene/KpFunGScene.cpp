@@ -3,12 +3,12 @@
 #include <QtCore/QCoreApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QUndoStack>
-#include <QtWidgets/QGraphicsRectItem>
 
 #include "KpFunComChangePage.h"
 #include "KpFunProduct.h"
 #include "KpGIBase.h"
 #include "KpGIPageGroup.h"
+#include "KpGIRect.h"
 #include "KpPage.h"
 #include "KpProductPluginFacade.h"
 #include "KpProductPluginFactory.h"
@@ -128,7 +128,9 @@ void KpFunGScene::startPageSizeChange()
         KpGIBase* item = KpGIBase::toKpGIBase(child, false);
         if (item && item->isBackground()) {
             myBackgroundItem = item;
-            if (child->type() == KpProductPluginFactory::ImgType)
+            // Every rectangle remembers its geometry: its resize step at the end needs it
+            // (not only an image box's).
+            if (KpGIRect::toKpGIRect(child))
                 item->save();
             break;
         }
@@ -165,11 +167,8 @@ void KpFunGScene::setPageSize(const QSizeF& requested)
     first->setSize(size);
     myProduct->invalidatePrintRectCache();
     if (myPageSizeChanging && myBackgroundItem) {
-        // TODO(editor/items): KpGIRect::changeSize (which also refits a picture); until the
-        // rectangle item exists a rectangle background takes the new size directly.
-        if (auto* rect = dynamic_cast<QGraphicsRectItem*>(myBackgroundItem->toGI()))
-            rect->setRect(QRectF(rect->rect().topLeft(),
-                                 myProduct->printRect(first, this, true).size()));
+        if (KpGIRect* rect = KpGIRect::toKpGIRect(myBackgroundItem->toGI()))
+            rect->changeSize(myProduct->printRect(first, this, true).size());
     }
     resetDecorationRect();
     contentsChanged();
@@ -183,8 +182,10 @@ void KpFunGScene::endPageSizeChange()
     QUndoStack* stack = myProduct->undoStack();
     stack->beginMacro(QStringLiteral("resizePage"));
     stack->push(new KpFunComChangePage(myOldPageRect, myOldPageGroupRect, myOldSceneRect, this));
-    // TODO(editor/items): the background rectangle's resize command
-    // (KpGIRect::appendCommandResized with false) joins the macro.
+    if (myBackgroundItem) {
+        if (KpGIRect* rect = KpGIRect::toKpGIRect(myBackgroundItem->toGI()))
+            rect->appendCommandResized(false);
+    }
     stack->endMacro();
     myPageSizeChanging = false;
     myBackgroundItem = nullptr;

@@ -10,6 +10,7 @@
 #include "KpFunGScene.h"
 #include "KpFunLayoutWidget.h"
 #include "KpFunProduct.h"
+#include "KpGIColor.h"
 #include "KpGIPageGroup.h"
 #include "KpPage.h"
 #include "KpTestRectItem.h"
@@ -264,6 +265,10 @@ void tst_KpFunProduct::sliderSteps()
     KpFunProduct* product = makeProduct();
     KpFunGScene* scene = product->funScene();
     const KpPage* page = scene->pageList().first();
+    // The background follows the sheet and its resize joins the step.
+    auto* background = new KpGIColor(QRectF(0, 0, 100, 80), Qt::red, true, {KpPage::fun_single});
+    background->setParentItem(scene->pageGroup());
+    background->setPos(0, 0);
     scene->setPageSize(true, 0.3);
     QVERIFY(fuzzyRect(*page, QRectF(0, 0, 100, 79.7)));
     scene->endPageSizeChange();
@@ -277,8 +282,11 @@ void tst_KpFunProduct::sliderSteps()
     scene->endPageSizeChange();
     QCOMPARE(product->undoStack()->count(), 2);
     QCOMPARE(product->undoStack()->text(1), QString("resizePage"));
+    QCOMPARE(product->undoStack()->command(1)->childCount(), 2); // the sheet and the background
+    QCOMPARE(background->rect().size(), QSizeF(60, 80));
     product->undoStack()->undo();
     QVERIFY(fuzzyRect(*page, QRectF(0, 0, 100, 79.7)));
+    QVERIFY(fuzzyRect(background->rect(), QRectF(0, 0, 100, 79.7)));
     QVERIFY(fuzzyRect(scene->sceneRect(), QRectF(0, 0, 100, 79.7)));
     product->undoStack()->undo();
     QVERIFY(fuzzyRect(*page, QRectF(0, 0, 100, 80)));
@@ -354,8 +362,8 @@ void tst_KpFunProduct::turnUndoRedo()
 {
     KpFunProduct* product = makeProduct();
     KpGIPageGroup* group = product->pageGroupList().first();
-    auto* background = new KpTestRectItem(QRectF(0, 0, 100, 80), group);
-    background->setBackground(true);
+    auto* background = new KpGIColor(QRectF(0, 0, 100, 80), Qt::red, true, {KpPage::fun_single});
+    background->setParentItem(group);
     background->setPos(0, 0);
     auto* text = new KpTestRectItem(QRectF(10, 20, 30, 5), group);
     const QRectF textRect = text->sceneBoundingRect();

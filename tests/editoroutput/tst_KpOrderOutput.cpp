@@ -1,0 +1,447 @@
+// The order output of the base product: transfer names and description hashes, the PDF with
+// its page count, the order layout file, the layered printer's files, the PDF check with its
+// error codes, old files in the way, the time stamp, and calls from another thread.
+
+#include "KpComplexProduct.h"
+#include "KpEditorTestSupport.h"
+#include "KpException.h"
+#include "KpGIPageGroup.h"
+#include "KpGScene.h"
+#include "KpPage.h"
+#include "KpPrinter.h"
+#include "KpTestRectItem.h"
+
+#include <QtCore/QRegularExpression>
+#include <QtCore/QThread>
+#include <QtCore/QTimeZone>
+#include <QtGui/QPainter>
+#include <QtTest/QTest>
+
+#include <ctime>
+
+using namespace fun_040904;
+using namespace KpEditorTestSupport;
+
+namespace {
+
+int pdfPages(const QByteArray& pdf)
+{
+    int n = 0;
+    auto it = QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))
+                  .globalMatch(QString::fromLatin1(pdf));
+    while (it.hasNext()) {
+        it.next();
+        ++n;
+    }
+    return n;
+}
+
+QDomDocument readXml(const QString& path)
+{
+    QDomDocument document;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        document.setContent(&file);
+    return document;
+}
+
+// A layout item that closes a layer of the layered output after painting.
+class LayerItem : public KpTestRectItem
+{
+public:
+    LayerItem(const QRectF& rect, KpGIBase* parent) : KpTestRectItem(rect, parent) {}
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override
+    {
+        KpTestRectItem::paint(painter, option, widget);
+        if (needsFinishLayer(painter)) {
+            KpLayerOptimizeData data(QStringLiteral("color"));
+            data.addModification(QStringLiteral("filtered"));
+            finishLayer(painter, data);
+        }
+    }
+};
+
+// Scenes that hold pictures kept on the order server, so the product is not self-contained.
+class ServerScene : public KpGScene
+{
+public:
+    using KpGScene::KpGScene;
+    bool hasServerBasedImages() const override { return true; }
+};
+
+class ServerFactory : public KpTestPluginFactory
+{
+public:
+    KpGScene* createScene(KpComplexProduct* product, KpGIPageGroup* pageGroup,
+                          const QRectF& rect) override
+    {
+        return new ServerScene(*product, pageGroup, rect);
+    }
+};
+
+} // namespace
+
+class tst_KpOrderOutput : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void transferNames();
+    void fileData_data();
+    void fileData();
+    void plainPdfAndLayout();
+    void selfContainedWritesNoLayout();
+    void layered();
+    void pdfCheck_data();
+    void pdfCheck();
+    void bytesPerPixel();
+    void oldFileInTheWay();
+    void targetIsAFile();
+    void timestampInUtc();
+    void fromAnotherThread();
+
+private:
+    KpComplexProduct* book(const QString& container, int pageGroups, int pagesEach);
+
+    std::unique_ptr<KpEditorHost> myEnv;
+    QList<KpComplexProduct*> myProducts;
+};
+
+void tst_KpOrderOutput::init()
+{
+    myEnv = std::make_unique<KpEditorHost>();
+    myEnv->useTestFactory();
+    myEnv->host.properties["5001"] = {{"main_pluginType", "photobook"},
+                                      {"main_name", "Photo book A4"}};
+    myEnv->host.godmode = true; // no absolute size check for these small PDFs
+    answerBoxes(QMessageBox::Ok);
+}
+
+void tst_KpOrderOutput::cleanup()
+{
+    qDeleteAll(myProducts);
+    myProducts.clear();
+    myEnv.reset();
+    stopAnsweringBoxes();
+}
+
+KpComplexProduct* tst_KpOrderOutput::book(const QString& container, int pageGroups,
+                                          int pagesEach)
+{
+    auto* product = KpProductPluginFactory::instance()->createProduct(
+        QDir(myEnv->tree.newContainer(container)), "5001", nullptr);
+    myProducts << product;
+    for (int g = 0; g < pageGroups; ++g) {
+        QList<KpPage> pages;
+        for (int p = 0; p < pagesEach; ++p)
+            pages << KpPage(QRectF(100 * p, 0, 100, 140), KpPage::inlet_left + (p % 2));
+        KpGIPageGroup* group = KpProductPluginFactory::instance()->createGIPageGroup(
+            product, QRectF(0, 0, 100 * pagesEach, 140), pages, char(KpGIPageGroup::inlet));
+        product->addPageGroup(group, product->rowCount());
+        auto* item = new KpTestRectItem(QRectF(10, 10, 80, 120), group);
+        item->appendToAllPages(nullptr);
+    }
+    return product;
+}
+
+void tst_KpOrderOutput::transferNames()
+{
+    QCOMPARE(KpComplexProduct::transferFileName(QDir("/x/a.b.c"), "all.pdf"),
+             QString("a_b_c_all.pdf"));
+    QCOMPARE(KpComplexProduct::transferFileName(QDir("/x/book"), "layout.vlx"),
+             QString("book_layout.vlx"));
+}
+
+void tst_KpOrderOutput::fileData_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("serverPictures");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("roles");
+    QTest::newRow("plain, self-contained") << "" << false << QStringList{"a_b_all.pdf"}
+                                           << QStringList{"pdf"};
+    QTest::newRow("plain") << "pdf" << true << QStringList{"a_b_all.pdf", "a_b_layout.vlx"}
+                           << QStringList{"pdf", "vlx"};
+    QTest::newRow("capitals are plain") << "VARNPDF" << false << QStringList{"a_b_all.pdf"}
+                                        << QStringList{"pdf"};
+    QTest::newRow("layered")
+        << "varnpdf" << true
+        << QStringList{"a_b_layer.pdf", "a_b_layout.vlx", "a_b_layer.vlx", "a_b_layer.vox"}
+        << QStringList{"pdf", "vlx", "layervlx", "vox"};
+}
+
+void tst_KpOrderOutput::fileData()
+{
+    QFETCH(QString, format);
+    QFETCH(bool, serverPictures);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, roles);
+    myEnv->host.properties["5001"]["export_format"] = format;
+    if (serverPictures) {
+        delete KpProductPluginFactory::instance();
+        new ServerFactory();
+    }
+    KpComplexProduct* product = book("a.b", 1, 1);
+    const QList<QHash<QString, QString>> data =
+        product->orderFileData("ignored", product->containerDir().absolutePath());
+    QStringList gotNames, gotRoles;
+    for (const auto& hash : data) {
+        gotNames << hash.value("filename");
+        gotRoles << hash.value("role");
+        QCOMPARE(hash.size(), 8);
+        QCOMPARE(hash.value("bytes"), QString("0"));
+        QCOMPARE(hash.value("width"), QString("0"));
+        QCOMPARE(hash.value("height"), QString("0"));
+        QCOMPARE(hash.value("type"), QString("structure"));
+    }
+    QCOMPARE(gotNames, names);
+    QCOMPARE(gotRoles, roles);
+    // The names the host uploads are the same list.
+    QCOMPARE(product->orderFileNames("x", product->containerDir().absolutePath()), names);
+}
+
+void tst_KpOrderOutput::plainPdfAndLayout()
+{
+    delete KpProductPluginFactory::instance();
+    new ServerFactory();
+    KpComplexProduct* product = book("a.b.c", 2, 3);
+    const QString target = myEnv->tree.newContainer("transfer");
+    QVERIFY(product->createOrderFiles(target));
+    QCOMPARE(QDir(target).entryList(QDir::Files),
+             (QStringList{"a_b_c_all.pdf", "a_b_c_layout.vlx"}));
+    const QByteArray pdf = readFile(target + "/a_b_c_all.pdf");
+    QVERIFY(pdf.endsWith("%%EOF\n"));
+    QCOMPARE(pdfPages(pdf), 6);
+    const QDomDocument layout = readXml(target + "/a_b_c_layout.vlx");
+    const QDomElement root = layout.documentElement();
+    QCOMPARE(root.tagName(), QString("varn_layout_xml"));
+    QCOMPARE(root.attribute("xmlns"), QString(KpPrinter::layoutNamespace));
+    QStringList order;
+    for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        order << e.tagName();
+    QCOMPARE(order, (QStringList{"protocol_version", "properties", "pages"}));
+    const QDomElement properties = root.firstChildElement("properties");
+    QCOMPARE(properties.firstChildElement("productid").firstChildElement("name").text(),
+             QString("Photo book A4"));
+    const QDomElement customer =
+        properties.firstChildElement("vendor").firstChildElement("customer");
+    QVERIFY(!customer.firstChildElement("ID").isNull());
+    QCOMPARE(customer.firstChildElement("ID").text(), QString());
+    QCOMPARE(properties.firstChildElement("vendor").firstChildElement("keyaccount")
+                 .firstChildElement("ID").text(),
+             QString("demolab"));
+    // One page element per product page, numbered across page groups.
+    QList<int> numbers;
+    const QDomElement pages = root.firstChildElement("pages");
+    QCOMPARE(pages.attribute("pdf_output_version"), QString("1.4"));
+    for (QDomElement page = pages.firstChildElement("page"); !page.isNull();
+         page = page.nextSiblingElement("page")) {
+        const QDomElement img = page.lastChildElement("img");
+        QCOMPARE(img.attribute("src"), QString("a_b_c_all.pdf"));
+        numbers << img.attribute("page").toInt();
+        QCOMPARE(page.attribute("width").toDouble(), 100.0);
+    }
+    QCOMPARE(numbers, (QList<int>{1, 2, 3, 4, 5, 6}));
+}
+
+void tst_KpOrderOutput::selfContainedWritesNoLayout()
+{
+    KpComplexProduct* product = book("own", 1, 3);
+    const QString target = myEnv->tree.newContainer("transfer");
+    QVERIFY(product->createOrderFiles(target));
+    QCOMPARE(QDir(target).entryList(QDir::Files), QStringList("own_all.pdf"));
+    QCOMPARE(pdfPages(readFile(target + "/own_all.pdf")), 3);
+}
+
+void tst_KpOrderOutput::layered()
+{
+    myEnv->host.properties["5001"]["export_format"] = "varnpdf";
+    KpComplexProduct* product = book("lay", 2, 2);
+    // Two layers in the first page group, none in the second.
+    KpGIPageGroup* first = product->pageGroupAt(0);
+    for (int i = 0; i < 2; ++i) {
+        auto* item = new LayerItem(QRectF(10 + 100 * i, 10, 50, 50), first);
+        item->appendToAllPages(nullptr);
+    }
+    const QString target = myEnv->tree.newContainer("transfer");
+    QVERIFY(product->createOrderFiles(target));
+    QCOMPARE(QDir(target).entryList(QDir::Files),
+             (QStringList{"lay_layer.pdf", "lay_layer.vlx", "lay_layer.vox"}));
+    // Layers + 1 pages: the second page group continues on the page after the last layer.
+    QCOMPARE(pdfPages(readFile(target + "/lay_layer.pdf")), 3);
+    const QDomElement vox = readXml(target + "/lay_layer.vox").documentElement();
+    QCOMPARE(vox.tagName(), QString("varn_optimize_xml"));
+    QStringList pages;
+    const QDomElement voxPages = vox.firstChildElement("pages");
+    for (QDomElement p = voxPages.firstChildElement("page"); !p.isNull();
+         p = p.nextSiblingElement("page"))
+        pages << p.attribute("type") + ":" + p.attribute("pageid");
+    QCOMPARE(pages, (QStringList{"color:1", "color:2", "empty:3"}));
+    QCOMPARE(voxPages.firstChildElement("page").firstChildElement("modified").attribute("type"),
+             QString("filtered"));
+    // layer.vlx: the first page group's pages name the layers that touch them; the second
+    // page group closed no layer.
+    const QDomElement vlxPages =
+        readXml(target + "/lay_layer.vlx").documentElement().firstChildElement("pages");
+    QList<int> imgsPerPage;
+    for (QDomElement p = vlxPages.firstChildElement("page"); !p.isNull();
+         p = p.nextSiblingElement("page"))
+        imgsPerPage << p.elementsByTagName("img").size();
+    QCOMPARE(imgsPerPage, (QList<int>{1, 1, 0, 0}));
+}
+
+void tst_KpOrderOutput::pdfCheck_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("debug");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("message");
+    const QByteArray body = "%PDF-1.4\n1 0 obj\n<< >>\nstream\nxyz\nendstream\n";
+    auto sized = [&](int size) {
+        QByteArray b = body;
+        b += QByteArray(size - body.size() - 6, 'x');
+        b += "%%EOF\n";
+        return b;
+    };
+    QTest::newRow("512000 bytes pass") << sized(512000) << false << QString() << QString();
+    QTest::newRow("511999 bytes fail") << sized(511999) << false << "small_PDF_absolute"
+                                       << "too small";
+    QTest::newRow("small is fine in debug") << sized(1000) << true << QString() << QString();
+    QTest::newRow("no line feed after %%EOF")
+        << QByteArray(sized(512000)).left(511999) << false << "restart:no_EOF_in_PDF"
+        << "could not be generated completely";
+    QTest::newRow("empty stream")
+        << body + "stream\nendstream\n" + QByteArray(512000, 'x') + "%%EOF\n" << false
+        << "empty_stream_in_pdf" << "could not be generated completely";
+    QTest::newRow("empty stream, Qt's form")
+        << body + "stream\n\nendstream\n" + "%%EOF\n" << true << "empty_stream_in_pdf"
+        << "could not be generated completely";
+}
+
+void tst_KpOrderOutput::pdfCheck()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, debug);
+    QFETCH(QString, code);
+    QFETCH(QString, message);
+    myEnv->host.godmode = debug;
+    KpComplexProduct* product = book("check", 1, 1);
+    const QString path = myEnv->tree.root() + "/check.pdf";
+    QVERIFY(writeFile(path, bytes));
+    const bool passed = product->checkOrderPDFFile(path);
+    QCOMPARE(passed, code.isEmpty());
+    QCOMPARE(product->documentError() ? product->documentError()->code() : QString(), code);
+    if (message.isEmpty()) {
+        QVERIFY(myEnv->host.shownMessages.isEmpty());
+    } else {
+        QCOMPARE(myEnv->host.shownMessages.size(), 1);
+        QVERIFY(myEnv->host.shownMessages.first().contains(message));
+    }
+    // A failed file is deleted unless in debug mode.
+    QCOMPARE(QFileInfo::exists(path), passed || debug);
+}
+
+void tst_KpOrderOutput::bytesPerPixel()
+{
+    myEnv->host.godmode = false;
+    KpComplexProduct* product = book("pixels", 1, 1);
+    const QString path = myEnv->tree.root() + "/p.pdf";
+    QByteArray bytes = "%PDF-1.4\n" + QByteArray(600000, 'x') + "\n%%EOF\n";
+    QVERIFY(writeFile(path, bytes));
+    product->addPrintedPixels(10000000); // 0.06 bytes per pixel, 0.12 asked
+    QVERIFY(!product->checkOrderPDFFile(path));
+    QCOMPARE(product->documentError()->code(), QString("restart:small_PDF"));
+    QVERIFY(myEnv->host.shownMessages.isEmpty());
+    QVERIFY(!QFileInfo::exists(path));
+    // No printed pixels: always passes.
+    QVERIFY(writeFile(path, bytes));
+    KpComplexProduct* other = book("pixels2", 1, 1);
+    QVERIFY(other->checkOrderPDFFile(path));
+}
+
+void tst_KpOrderOutput::oldFileInTheWay()
+{
+    KpComplexProduct* product = book("old", 1, 1);
+    const QString target = myEnv->tree.newContainer("transfer");
+    // An old order file that cannot be removed: a folder with content of that name.
+    QVERIFY(QDir().mkpath(target + "/old_all.pdf/inside"));
+    QVERIFY(!product->createOrderFiles(target));
+    QCOMPARE(product->documentError()->code(), QString("restart:unremovable_File_pdf"));
+    QVERIFY(QFileInfo(target + "/old_all.pdf").isDir());
+    QCOMPARE(QDir(target).entryList(QDir::Files), QStringList());
+    // A removable old file is replaced.
+    QVERIFY(QDir(target + "/old_all.pdf").removeRecursively());
+    QVERIFY(writeFile(target + "/old_all.pdf", "stale"));
+    product->clearDocumentError();
+    QVERIFY(product->createOrderFiles(target));
+    QVERIFY(readFile(target + "/old_all.pdf").startsWith("%PDF"));
+}
+
+void tst_KpOrderOutput::targetIsAFile()
+{
+    KpComplexProduct* product = book("t", 1, 1);
+    const QString notAFolder = myEnv->tree.root() + "/file";
+    QVERIFY(writeFile(notAFolder, "x"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(".*"));
+    QVERIFY(!product->createOrderFiles(notAFolder));
+    QCOMPARE(readFile(notAFolder), QByteArray("x"));
+}
+
+void tst_KpOrderOutput::timestampInUtc()
+{
+    const QByteArray oldTz = qgetenv("TZ");
+    qputenv("TZ", "Asia/Kolkata");
+    tzset();
+    KpComplexProduct* product = book("tz", 1, 1);
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+    KpPrinter printer(*product, myEnv->tree.root() + "/tz.pdf");
+    const QString stamp = printer.createdTimestamp();
+    QVERIFY(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d$").match(stamp).hasMatch());
+    const QDateTime read = QDateTime::fromString(stamp, "yyyy-MM-ddTHH:mm:ss");
+    QDateTime utc = read;
+    utc.setTimeZone(QTimeZone::utc());
+    QVERIFY(qAbs(utc.secsTo(before)) < 5);
+    QDomDocument document = printer.createVLXHull();
+    const QDomElement created = document.documentElement()
+                                    .firstChildElement("properties")
+                                    .firstChildElement("created_timestamp");
+    QCOMPARE(created.attribute("timespec"), QString("UTC"));
+    QCOMPARE(created.text(), stamp);
+    if (oldTz.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", oldTz);
+    tzset();
+}
+
+void tst_KpOrderOutput::fromAnotherThread()
+{
+    const QString container = myEnv->tree.newContainer("thread");
+    QVERIFY(writeFile(container + "/layout.xml",
+                      "<varn_layout_xml><pages><pagegroup x=\"0\" y=\"0\" width=\"100\" "
+                      "height=\"140\" pageIDs=\"4\" layout_type=\"inlet\"><page x=\"0\" y=\"0\" "
+                      "width=\"100\" height=\"140\" ID=\"4\" role=\"inlet_left\"/>"
+                      "<frame role=\"testrect\" x=\"10\" y=\"10\" width=\"50\" height=\"50\" "
+                      "pageIDs=\"4\"/></pagegroup></pages></varn_layout_xml>"));
+    const QString target = myEnv->tree.newContainer("transfer");
+    bool result = false;
+    QString error;
+    QList<QHash<QString, QString>> data;
+    QThread* worker = QThread::create([&] {
+        result = myEnv->facade->createOrderFiles("5001", container, target, error);
+        data = myEnv->facade->orderFileData("5001", container);
+    });
+    worker->start();
+    QTRY_VERIFY_WITH_TIMEOUT(worker->isFinished(), 20000);
+    delete worker;
+    QVERIFY(result);
+    QCOMPARE(error, QString());
+    QCOMPARE(data.size(), 1);
+    QCOMPARE(data.first().value("filename"), QString("thread_all.pdf"));
+    QVERIFY(QFileInfo::exists(target + "/thread_all.pdf"));
+}
+
+QTEST_MAIN(tst_KpOrderOutput)
+#include "tst_KpOrderOutput.moc"
