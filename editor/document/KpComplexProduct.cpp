@@ -521,17 +521,6 @@ void KpComplexProduct::removePageGroup(KpGIPageGroup* pageGroup)
     endRemoveRows();
 }
 
-void KpComplexProduct::createNewProduct(const QDomElement&)
-{
-    // TODO(editor/document): cover and inner page groups from the template and the properties.
-    qWarning("KpComplexProduct::createNewProduct --- WARNING: new products cannot be built in "
-             "this build.");
-}
-
-int KpComplexProduct::lastNormalPagegroupIndex()
-{
-    return myPageGroups.size() - 1;
-}
 
 bool KpComplexProduct::isMoveable(KpGIPageGroup* pageGroup) const
 {
@@ -565,46 +554,6 @@ int KpComplexProduct::numberOfPages(const QMap<QString, QString>& properties)
     return ok ? pages : numberOfPagesDefault();
 }
 
-QStringList KpComplexProduct::numPagesList()
-{
-    return QStringList();
-}
-
-bool KpComplexProduct::setNumberOfPages(int pages)
-{
-    if (pages == numberOfPages())
-        return true;
-    qDebug().noquote() << QStringLiteral("KpComplexProduct::setNumberOfPages: no product found "
-                                         "for %1 pages, productID %2")
-                              .arg(pages)
-                              .arg(myProductID);
-    return false;
-}
-
-int KpComplexProduct::calculateNumberOfInletPages()
-{
-    return numberOfPages();
-}
-
-bool KpComplexProduct::addPageGroups(KpLayoutWidget*, int, bool)
-{
-    qWarning("KpComplexProduct::addPageGroups --- WARNING: pages cannot be added in this "
-             "build.");
-    return false;
-}
-
-bool KpComplexProduct::removePageGroups(KpLayoutWidget*, int, bool)
-{
-    qWarning("KpComplexProduct::removePageGroups --- WARNING: pages cannot be removed in this "
-             "build.");
-    return false;
-}
-
-void KpComplexProduct::rollDiceForAllPages(bool)
-{
-    qWarning("KpComplexProduct::rollDiceForAllPages --- WARNING: random layouts are not "
-             "available in this build.");
-}
 
 // ---- changes and undo ----------------------------------------------------------------------------------
 

@@ -98,24 +98,45 @@ public:
     KpGIPageGroup* nextPage(KpGIPageGroup* pageGroup) const;
     void addPageGroup(KpGIPageGroup* pageGroup, int row);
     void removePageGroup(KpGIPageGroup* pageGroup);
-    // Builds the product from a template element (or a null one) when there is no layout.
-    // TODO(editor/document): the page-count Part builds cover and inner pages.
+    // Builds the product from a template element (or a null one) when there is no layout:
+    // cover, inner pages, page templates.
     virtual void createNewProduct(const QDomElement& element);
     virtual int numberOfPagesDefault() { return 0; }
     int numberOfPages(const QMap<QString, QString>& properties);
     int numberOfPages() { return numberOfPages(myProperties); }
-    // The page counts of the product's variants, switching to another variant, and adding or
-    // removing pages (counted in pages) through one undo command that tells the widget.
-    // TODO(editor/output): stand-ins until the page-count operations exist: no other
-    // variants, adding and removing refused.
+    // ---- page counts, cover and inner pages -------------------------------------------------
+    virtual int numberOfPagesIntern(const QMap<QString, QString>& properties);
+    int numberOfPagesIntern() { return numberOfPagesIntern(myProperties); }
+    bool hasBonusPages() const;
+    bool includeBonusPagesInPageCount() const;
+    int numberOfPagesIncludingBonusPages(const QMap<QString, QString>& properties);
+    int numberOfPagesIncludingBonusPages() { return numberOfPagesIncludingBonusPages(myProperties); }
+    int numberOfPagesExcludingBonusPages(const QMap<QString, QString>& properties);
+    int numberOfPagesExcludingBonusPages() { return numberOfPagesExcludingBonusPages(myProperties); }
+    // The page counts of the product's variants, ascending.
     virtual QStringList numPagesList();
+    // Switches to the variant with that page count (product ID, cover); the page groups are
+    // added or removed by the editor widget.
     virtual bool setNumberOfPages(int pages);
     virtual int calculateNumberOfInletPages();
+    // Adds or removes page groups for that many pages through one undo command.
     virtual bool addPageGroups(KpLayoutWidget* widget, int pages, bool atEnd);
     virtual bool removePageGroups(KpLayoutWidget* widget, int pages, bool atEnd);
     // Lays every page out anew from the product's style (one undo macro when pushed).
-    // TODO(editor/output): stand-in that changes nothing.
     virtual void rollDiceForAllPages(bool push);
+    virtual bool createCover(const QMap<QString, QString>& properties, const QDomElement& element);
+    // Odd counts are rounded up, fewer than two pages give two (with a warning).
+    virtual bool createInlet(const QMap<QString, QString>& properties, const QDomElement& element);
+    // (spine width, height); (-1, -1) without a spine cover.
+    QSizeF spineSize();
+    virtual bool updateCover();
+    QList<QDir> resourcesCoverTemplates();
+    QList<QDir> resourcesInletTemplates();
+    bool fillProductWithTemplates(const QList<QDir>& cover, const QList<QDir>& inlet);
+    bool fillProductWithRandomTemplates(const QMap<QString, QString>& properties,
+                                        const QDomElement& element);
+    virtual void autofill(const QStringList& pictures);
+    QString templateForFlashPreviewXML();
     virtual int lastNormalPagegroupIndex();
     virtual bool isMoveable(KpGIPageGroup* pageGroup) const;
     virtual void createMovePageCommand(int from, int to);

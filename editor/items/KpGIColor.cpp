@@ -9,6 +9,7 @@
 #include "KpGIPageGroup.h"
 #include "KpGScene.h"
 #include "KpPage.h"
+#include "KpPrinter.h"
 
 namespace fun_040904 {
 
@@ -48,7 +49,7 @@ void KpGIColor::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
         return;
     painter->fillRect(rect(), myColor);
     if (needsFinishLayer(painter)) {
-        // TODO(editor/output): finishLayer with a KpLayerOptimizeData named "color".
+        finishLayer(painter, KpLayerOptimizeData(QStringLiteral("color")));
     }
 }
 

@@ -22,6 +22,7 @@
 #include "KpMessageBox.h"
 #include "KpProductPluginFacade.h"
 #include "KpProductPluginFactory.h"
+#include "KpPrinter.h"
 
 namespace fun_040904 {
 
@@ -190,7 +191,7 @@ void KpGIFrame::drawFrame(QPainter* painter, const QStyleOptionGraphicsItem* opt
         return;
     myPainter->paint(innerFrameRect(), myFrame, this, painter, option, widget);
     if (needsFinishLayer(painter) && !myFrame->isNull()) {
-        // TODO(editor/output): finishLayer with a KpLayerOptimizeData named "frame".
+        finishLayer(painter, KpLayerOptimizeData(QStringLiteral("frame")));
     }
 }
 

@@ -174,9 +174,10 @@ void TestComplexProduct::quietLoadingShowsNothing()
     m_products << product;
     m_env->host.standardFiles["5001"] = QStringList{demoProduct("5001")};
     product->setQuietLoading(true);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("createNewProduct"));
     product->init();
-    QCOMPARE(product->rowCount(), 0);
+    // Without a layout the product is built from its properties (cover and 13 inner page
+    // groups for 24 pages), silently.
+    QCOMPARE(product->rowCount(), 14);
     QVERIFY(KpEditorTestSupport::boxTexts().isEmpty());
     QVERIFY(m_env->host.aborts.isEmpty());
     // No template was copied into the container either.

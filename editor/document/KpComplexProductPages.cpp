@@ -1,0 +1,537 @@
+// Page counts of a complex product (with bonus pages), the switch to the variant of another
+// page count, adding and removing page groups, and the structure of a new product: a cover
+// (back, spine, front) and inner page groups, filled with page templates.
+
+#include "KpComplexProduct.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDebug>
+#include <QtGui/QUndoStack>
+
+#include <algorithm>
+
+#include "KpComChangeNumberOfPages.h"
+#include "KpGIBase.h"
+#include "KpGIPageGroup.h"
+#include "KpGIRect.h"
+#include "KpGScene.h"
+#include "KpLayoutWidget.h"
+#include "KpLumoraInterface.h"
+#include "KpMessageBox.h"
+#include "KpPage.h"
+#include "KpProductPluginFacade.h"
+#include "KpProductPluginFactory.h"
+#include "KpResourceFactory.h"
+
+namespace fun_040904 {
+
+namespace {
+
+KpLumoraInterface* host()
+{
+    return KpProductPluginFacade::lumoraInterface();
+}
+
+bool toInt(const QString& text, int* value)
+{
+    bool ok = false;
+    *value = text.toInt(&ok);
+    return ok;
+}
+
+double cm(const QMap<QString, QString>& properties, const char* key)
+{
+    return properties.value(QLatin1String(key)).toDouble() * 0.1;
+}
+
+KpPage* pageOfRole(KpGIPageGroup* pageGroup, int role)
+{
+    for (KpPage* page : pageGroup->pages()) {
+        if (page->ID() == role)
+            return page;
+    }
+    return nullptr;
+}
+
+// The variants of the product in "pages": product ID to page count.
+QMap<QString, QString> pageVariants(KpLumoraInterface* h, const QString& productID)
+{
+    QMap<QString, QString> variants;
+    if (!h)
+        return variants;
+    for (const QString& id :
+         h->getProductIDsForPropertyVariation(productID, QStringLiteral("pages")))
+        variants.insert(id, h->getProductPluginProperties(id).value(QStringLiteral("pages")));
+    return variants;
+}
+
+} // namespace
+
+// ---- counts -------------------------------------------------------------------------------------
+
+int KpComplexProduct::numberOfPagesIntern(const QMap<QString, QString>& properties)
+{
+    int pages = 0;
+    return toInt(properties.value(QStringLiteral("inletpages")), &pages) ? pages
+                                                                          : numberOfPages(properties);
+}
+
+bool KpComplexProduct::hasBonusPages() const
+{
+    const QString value = myProperties.value(QStringLiteral("bonuspages"));
+    return value == QLatin1String("true") || value == QLatin1String("inclusive")
+           || value == QLatin1String("exclusive");
+}
+
+bool KpComplexProduct::includeBonusPagesInPageCount() const
+{
+    return myProperties.value(QStringLiteral("bonuspages")) == QLatin1String("inclusive");
+}
+
+int KpComplexProduct::numberOfPagesIncludingBonusPages(const QMap<QString, QString>& properties)
+{
+    const int n = numberOfPagesIntern(properties);
+    return hasBonusPages() && !includeBonusPagesInPageCount() ? n + 2 : n;
+}
+
+int KpComplexProduct::numberOfPagesExcludingBonusPages(const QMap<QString, QString>& properties)
+{
+    const int n = numberOfPagesIntern(properties);
+    return hasBonusPages() && includeBonusPagesInPageCount() ? n - 2 : n;
+}
+
+int KpComplexProduct::calculateNumberOfInletPages()
+{
+    int pages = 0;
+    for (KpGIPageGroup* pageGroup : qAsConst(myPageGroups)) {
+        if (pageGroup->layoutType() == KpGIPageGroup::inlet && pageGroup->kpgscene())
+            pages += pageGroup->kpgscene()->pageList().size();
+    }
+    return pages + numberOfPages() - numberOfPagesIncludingBonusPages();
+}
+
+int KpComplexProduct::lastNormalPagegroupIndex()
+{
+    return myPageGroups.size() - 2;
+}
+
+// ---- variants -------------------------------------------------------------------------------------
+
+QStringList KpComplexProduct::numPagesList()
+{
+    KpLumoraInterface* h = host();
+    if (!h)
+        return QStringList();
+    QList<int> counts;
+    const QMap<QString, QString> variants = pageVariants(h, myProductID);
+    for (const QString& value : variants) {
+        int pages = 0;
+        if (toInt(value, &pages))
+            counts << pages;
+    }
+    std::sort(counts.begin(), counts.end());
+    QStringList result;
+    for (int pages : qAsConst(counts))
+        result << QString::number(pages);
+    return result;
+}
+
+bool KpComplexProduct::setNumberOfPages(int pages)
+{
+    if (numberOfPages() == pages)
+        return true;
+    KpLumoraInterface* h = host();
+    const QMap<QString, QString> variants = pageVariants(h, myProductID);
+    for (auto it = variants.cbegin(); it != variants.cend(); ++it) {
+        int count = 0;
+        if (!toInt(it.value(), &count) || count != pages)
+            continue;
+        myProductID = it.key();
+        h->setProductID(myProductID);
+        updateCachedProperties();
+        updateCover();
+        save();
+        return true;
+    }
+    qDebug().noquote() << QStringLiteral("KpComplexProduct::setNumberOfPages: no product found "
+                                         "for %1 pages, productID %2")
+                              .arg(pages)
+                              .arg(myProductID);
+    return false;
+}
+
+// ---- adding and removing ----------------------------------------------------------------------------
+
+bool KpComplexProduct::addPageGroups(KpLayoutWidget* widget, int pages, bool atEnd)
+{
+    int row = lastNormalPagegroupIndex();
+    if (row < 0)
+        return false;
+    if (!atEnd && widget) {
+        for (int r = widget->currentPageGroup() - 1; r >= 0 && r < row; ++r) {
+            if (isMoveable(pageGroupAt(r))) {
+                row = r;
+                break;
+            }
+        }
+    }
+    KpGIPageGroup* model = pageGroupAt(row);
+    const int perGroup = model && model->kpgscene() ? model->kpgscene()->pageList().size() : 0;
+    if (perGroup <= 0)
+        return false;
+    const int k = pages / perGroup;
+    QList<KpGIPageGroup*> copies;
+    for (int i = 0; i < k; ++i) {
+        KpGIPageGroup* copy = KpGIPageGroup::makeCopy(*this, model);
+        if (!copy) {
+            qDeleteAll(copies);
+            return false;
+        }
+        copies.prepend(copy);
+    }
+    if (copies.isEmpty())
+        return false;
+    myUndoStack->push(
+        new KpComChangeNumberOfPages(widget, numberOfPages(), copies, row + 1, true));
+    return true;
+}
+
+bool KpComplexProduct::removePageGroups(KpLayoutWidget* widget, int pages, bool atEnd)
+{
+    const int last = lastNormalPagegroupIndex();
+    if (last < 0)
+        return false;
+    KpGIPageGroup* model = pageGroupAt(last);
+    const int perGroup = model && model->kpgscene() ? model->kpgscene()->pageList().size() : 0;
+    if (perGroup <= 0)
+        return false;
+    const int k = pages / perGroup;
+    int start = last - k + 1;
+    if (!atEnd && widget) {
+        for (int r = widget->currentPageGroup() - 1; r >= 0 && r < start; ++r) {
+            if (isMoveable(pageGroupAt(r))) {
+                start = r;
+                break;
+            }
+        }
+    }
+    QList<KpGIPageGroup*> removed;
+    int withContent = 0;
+    for (int i = 0; i < k; ++i) {
+        KpGIPageGroup* pageGroup = pageGroupAt(start + i);
+        if (!pageGroup)
+            return false;
+        removed.prepend(pageGroup);
+        if (pageGroup->hasContent())
+            ++withContent;
+    }
+    if (withContent > 0) {
+        // TODO(editor/chrome): the factory's delete-check box (createDeleteCheckErrorBox).
+        const int answer = KpPLUGIN::KpMessageBox::msgBox(
+            QMessageBox::Warning,
+            KpProductPluginFacade::translate(
+                QCoreApplication::translate("KpComplexProduct", "Delete pages"),
+                QCoreApplication::translate("KpComplexProduct", "@Seiten löschen")),
+            KpProductPluginFacade::translate(
+                QCoreApplication::translate("KpComplexProduct",
+                                            "%1 of the pages to delete have content. Delete "
+                                            "them anyway?"),
+                QCoreApplication::translate("KpComplexProduct",
+                                            "@%1 der zu löschenden Seiten haben Inhalt. Trotzdem "
+                                            "löschen?"))
+                .arg(withContent),
+            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
+        if (answer != QMessageBox::Ok)
+            return false;
+    }
+    if (removed.isEmpty())
+        return false;
+    myUndoStack->push(
+        new KpComChangeNumberOfPages(widget, numberOfPages(), removed, start, false));
+    return true;
+}
+
+// ---- structure of a new product ----------------------------------------------------------------------
+
+void KpComplexProduct::createNewProduct(const QDomElement& element)
+{
+    const QMap<QString, QString> properties = myProperties;
+    createCover(properties, element);
+    createInlet(properties, element);
+    fillProductWithRandomTemplates(properties, element);
+}
+
+QSizeF KpComplexProduct::spineSize()
+{
+    if (myProperties.value(QStringLiteral("covertype")).toInt() != 2)
+        return QSizeF(-1, -1);
+    const double height = cm(myProperties, "coverheightcm");
+    bool ok = false;
+    const double formula = myProperties.value(QStringLiteral("spineformula")).toDouble(&ok);
+    if (ok)
+        return QSizeF(formula * 0.1, height);
+    const double p = numberOfPages(myProperties);
+    const bool hard = myProperties.value(QStringLiteral("cover")).toLower()
+                      == QLatin1String("hardcover");
+    return QSizeF(hard ? p * 13.0 / 192.0 + 4.125 : p * 31.0 / 480.0 + 0.85, height);
+}
+
+bool KpComplexProduct::createCover(const QMap<QString, QString>& properties, const QDomElement&)
+{
+    const int type = properties.value(QStringLiteral("covertype")).toInt();
+    if (type == 0)
+        return true;
+    const double w = cm(properties, "coverwidthcm");
+    const double h = cm(properties, "coverheightcm");
+    double x = 0;
+    QList<KpPage> pages;
+    if (type == 4) {
+        pages << KpPage(QRectF(0, 0, w, h), KpPage::cover_single_img);
+        x = w;
+    } else {
+        pages << KpPage(QRectF(0, 0, w, h), KpPage::cover_back);
+        x = w;
+        const QSizeF spine = spineSize();
+        if (spine.width() > 0 && spine.height() > 0) {
+            pages << KpPage(QRectF(x, 0, spine.width(), spine.height()), KpPage::cover_spine);
+            x += spine.width();
+        }
+        pages << KpPage(QRectF(x, 0, w, h), KpPage::cover_front);
+        x += w;
+    }
+    if (KpGIPageGroup* cover = KpProductPluginFactory::instance()->createGIPageGroup(
+            this, QRectF(0, 0, x, h), pages, char(KpGIPageGroup::cover)))
+        addPageGroup(cover, myPageGroups.size());
+    return true;
+}
+
+bool KpComplexProduct::createInlet(const QMap<QString, QString>& properties, const QDomElement&)
+{
+    int n = numberOfPagesExcludingBonusPages(properties);
+    // Inner pages come in spreads: an odd count would lose a page and fewer than two would
+    // still make two, so the count is made even and at least two.
+    if (n < 2 || n % 2 != 0) {
+        const int adjusted = qMax(2, n + (n % 2 != 0 ? 1 : 0));
+        qWarning().noquote() << "KpComplexProduct::createInlet --- WARNING:" << n
+                             << "inner pages cannot be laid out in spreads; using" << adjusted;
+        n = adjusted;
+    }
+    const double w = cm(properties, "inletwidthcm");
+    const double h = cm(properties, "inletheightcm");
+    const QRectF area(0, 0, 2 * w, h);
+    const KpPage left(QRectF(0, 0, w, h), KpPage::inlet_left);
+    const KpPage right(QRectF(w, 0, w, h), KpPage::inlet_right);
+    QList<QList<KpPage>> groups;
+    if (hasBonusPages()) {
+        for (int i = 0; i < n / 2 + 1; ++i)
+            groups << QList<KpPage>{left, right};
+    } else {
+        groups << QList<KpPage>{right};
+        for (int i = 0; i < n / 2 - 1; ++i)
+            groups << QList<KpPage>{left, right};
+        groups << QList<KpPage>{left};
+    }
+    for (const QList<KpPage>& pages : qAsConst(groups)) {
+        if (KpGIPageGroup* pageGroup = KpProductPluginFactory::instance()->createGIPageGroup(
+                this, area, pages, char(KpGIPageGroup::inlet)))
+            addPageGroup(pageGroup, myPageGroups.size());
+    }
+    return true;
+}
+
+bool KpComplexProduct::updateCover()
+{
+    const QSizeF spine = spineSize();
+    if (spine.width() <= 0 || spine.height() <= 0 || myPageGroups.isEmpty())
+        return true;
+    KpGIPageGroup* cover = myPageGroups.first();
+    KpPage* back = pageOfRole(cover, KpPage::cover_back);
+    KpPage* spinePage = pageOfRole(cover, KpPage::cover_spine);
+    KpPage* front = pageOfRole(cover, KpPage::cover_front);
+    const double dSpine = spine.width() - (spinePage ? spinePage->width() : 0.0);
+    const double dSide = back && front ? cm(myProperties, "coverwidthcm") - front->width() : 0.0;
+    if (dSpine == 0 && dSide == 0)
+        return true;
+    // Which cover page each item belongs to, before anything moves.
+    QList<QPair<KpGIBase*, KpPage*>> owners;
+    QList<KpGIBase*> backgrounds;
+    for (QGraphicsItem* child : cover->childItems()) {
+        KpGIBase* item = KpGIBase::toKpGIBase(child, false);
+        if (!item)
+            continue;
+        if (item->isBackground()) {
+            backgrounds << item;
+            continue;
+        }
+        KpPage* owner = nullptr;
+        for (KpPage* page : {back, spinePage, front}) {
+            if (page && item->fixedOnPage() == page->ID()) {
+                owner = page;
+                break;
+            }
+        }
+        if (!owner && !item->fixedOnPage()) {
+            for (KpPage* page : {back, spinePage, front}) {
+                if (!page)
+                    continue;
+                if ((item->pageIDs().size() == 1 && item->pageIDs().first() == page->ID())
+                    || item->locatedOnPage(page)) {
+                    owner = page;
+                    break;
+                }
+            }
+        }
+        if (owner)
+            owners << qMakePair(item, owner);
+    }
+    cover->updateWidth(dSpine + 2 * dSide);
+    for (const auto& entry : qAsConst(owners)) {
+        KpGIBase* item = entry.first;
+        KpPage* page = entry.second;
+        const double change = page == spinePage ? dSpine : dSide;
+        const double centre = item->toGI()->sceneBoundingRect().center().x();
+        double dx = page->width() > 0 ? change * (centre - page->x()) / page->width() : 0.0;
+        if (page == spinePage || page == front)
+            dx += dSide;
+        if (page == front)
+            dx += dSpine;
+        item->toGI()->moveBy(dx, 0);
+    }
+    if (back)
+        back->setWidth(back->width() + dSide);
+    if (spinePage) {
+        spinePage->moveLeft(spinePage->x() + dSide);
+        spinePage->setWidth(spinePage->width() + dSpine);
+    }
+    if (front) {
+        front->moveLeft(front->x() + dSide + dSpine);
+        front->setWidth(front->width() + dSide);
+    }
+    invalidatePrintRectCache();
+    KpGScene* scene = cover->kpgscene();
+    for (KpGIBase* item : qAsConst(backgrounds)) {
+        if (!(dSide != 0 || (spinePage && item->pageIDs().contains(spinePage->ID()))))
+            continue;
+        QRectF united;
+        for (KpPage* page : cover->pages()) {
+            if (item->pageIDs().contains(page->ID())) {
+                const QRectF r = printRect(page, scene, true);
+                united = united.isNull() ? r : united.united(r);
+            }
+        }
+        if (KpGIRect* rect = KpGIRect::toKpGIRect(item->toGI())) {
+            rect->setPos(united.topLeft());
+            rect->setRect(QRectF(QPointF(0, 0), united.size()));
+            // TODO(editor/items): an image box refits its picture (fitImgContent).
+        }
+    }
+    if (scene)
+        scene->contentsChanged();
+    return true;
+}
+
+// ---- templates ---------------------------------------------------------------------------------------
+
+static QList<QDir> templateFolders(const QString& productID, const QString& folder,
+                                   const QString& suffix, const char* emptyLine)
+{
+    QList<QDir> result;
+    KpLumoraInterface* h = host();
+    if (h) {
+        const QStringList paths = h->pathsOfStandardProductFileResearch(
+            productID, {QDir(h->resourceDir(folder))}, suffix, true, QStringList());
+        for (const QString& path : paths) {
+            const QDir category(path);
+            for (const QString& sub : category.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                const QDir inner(category.filePath(sub));
+                for (const QString& t : inner.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+                    result << QDir(inner.filePath(t));
+            }
+        }
+    }
+    if (result.isEmpty())
+        qDebug("%s", emptyLine);
+    return result;
+}
+
+QList<QDir> KpComplexProduct::resourcesCoverTemplates()
+{
+    return templateFolders(myProductID, QStringLiteral("pagetemplates/cover/"),
+                           QStringLiteral("_cover"),
+                           "KpComplexProduct::fillProductWithRandomTemplates --- No cover "
+                           "templates found.");
+}
+
+QList<QDir> KpComplexProduct::resourcesInletTemplates()
+{
+    return templateFolders(myProductID, QStringLiteral("pagetemplates/inlet/"),
+                           QStringLiteral("_inlet"),
+                           "KpComplexProduct::fillProductWithRandomTemplates --- No inlet "
+                           "templates found.");
+}
+
+bool KpComplexProduct::fillProductWithTemplates(const QList<QDir>& cover, const QList<QDir>& inlet)
+{
+    int coverCounter = 0;
+    int inletCounter = 0;
+    for (KpGIPageGroup* pageGroup : qAsConst(myPageGroups)) {
+        const bool isCover = pageGroup->layoutType() == KpGIPageGroup::cover;
+        const QList<QDir>& list = isCover ? cover : inlet;
+        int& counter = isCover ? coverCounter : inletCounter;
+        if (list.isEmpty() || !pageGroup->kpgscene())
+            continue;
+        for (int i = 0; i < pageGroup->kpgscene()->pageList().size(); ++i) {
+            const QDir folder = list.at(counter % list.size());
+            ++counter;
+            // TODO(editor/browsing): the scene sets the page template on the page
+            // (setTemplateOnPage, without undo); a page-group template ends this page group.
+            KpResourceFactory::instance()->tryCreateResourcePageTemplate(folder.absolutePath(),
+                                                                        nullptr);
+        }
+    }
+    return true;
+}
+
+bool KpComplexProduct::fillProductWithRandomTemplates(const QMap<QString, QString>&,
+                                                      const QDomElement&)
+{
+    return fillProductWithTemplates(resourcesCoverTemplates(), resourcesInletTemplates());
+}
+
+void KpComplexProduct::rollDiceForAllPages(bool push)
+{
+    Q_UNUSED(push);
+    // TODO(editor/browsing): the product's style (KpResourceStyle) draws a page template per
+    // page group or page; its commands run through exec inside the macro
+    // "multiplePageTemplates", which is opened only when they are pushed. Without styles no
+    // page changes and no macro is left on the undo stack.
+    qDebug("KpComplexProduct::createRollDiceForAllPagesCommand -- resource not found.");
+}
+
+void KpComplexProduct::autofill(const QStringList& pictures)
+{
+    if (pictures.isEmpty())
+        return;
+    // TODO(editor/items): every item is deleted, picture k of N gets a new image box on
+    // eligible page k·P/N and the first page group's dropImagesCommand fills them; then the
+    // cover templates and rollDiceForAllPages(false). Without image boxes nothing is placed.
+    qWarning().noquote() << "KpComplexProduct::autofill --- WARNING:" << pictures.size()
+                         << "pictures cannot be placed in this build.";
+}
+
+QString KpComplexProduct::templateForFlashPreviewXML()
+{
+    KpLumoraInterface* h = host();
+    const QStringList paths =
+        h ? h->pathsOfStandardProductFileResearch(
+                myProductID, {QDir(h->resourceDir(QStringLiteral("flashpreview/xml/")))},
+                QStringLiteral("xml"), true, QStringList())
+          : QStringList();
+    if (paths.isEmpty()) {
+        qDebug("KpComplexProduct::templatesForFlashPreviewXML --- No xml templates found.");
+        return QString();
+    }
+    return paths.first();
+}
+
+} // namespace fun_040904
