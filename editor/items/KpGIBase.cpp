@@ -13,6 +13,7 @@
 
 #include "KpComDeleteItem.h"
 #include "KpComplexProduct.h"
+#include "KpGIImgContent.h"
 #include "KpGIPageGroup.h"
 #include "KpGScene.h"
 #include "KpLumoraInterface.h"
@@ -20,6 +21,7 @@
 #include "KpPage.h"
 #include "KpProductPluginFacade.h"
 #include "KpProductPluginFactory.h"
+#include "KpResourceImg.h"
 
 namespace fun_040904 {
 
@@ -288,8 +290,13 @@ void KpGIBase::appendVLXmlElement(QDomElement& parent, KpPage* page)
             } else if (!item->locatedOnPage(page)) {
                 continue;
             }
-            // TODO(editor/items): picture contents go into templates only when their picture
-            // lies in a resource folder (the picture content decides).
+            // A picture goes into a template only when it lies in the resource folders.
+            if (child->type() == KpProductPluginFactory::ImgContentType) {
+                const auto* content = dynamic_cast<KpGIImgContent*>(item);
+                if (!content || !content->resourceImg() ||
+                    !content->resourceImg()->isInResourceDir())
+                    continue;
+            }
         }
         item->appendVLXmlElement(element, page);
     }

@@ -3,6 +3,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QUndoStack>
 
+#include "KpComChangeBackgrounds.h"
 #include "KpComChangeColor.h"
 #include "KpComplexProduct.h"
 #include "KpDialogs.h"
@@ -48,9 +49,8 @@ void KpGIColor::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
     if (!preparePaint(painter, option, widget))
         return;
     painter->fillRect(rect(), myColor);
-    if (needsFinishLayer(painter)) {
+    if (needsFinishLayer(painter))
         finishLayer(painter, KpLayerOptimizeData(QStringLiteral("color")));
-    }
 }
 
 void KpGIColor::editItem()
@@ -71,9 +71,7 @@ void KpGIColor::editItem()
         if (myPageIDs.contains(page->ID()))
             pages << page;
     }
-    // TODO(editor/commands): KpComChangeBackgrounds(page group, colour, pages).
-    Q_UNUSED(pages);
-    qWarning("KpGIColor::editItem --- WARNING: background colours are not available yet.");
+    document->undoStack()->push(new KpComChangeBackgrounds(scene->pageGroup(), chosen, pages));
 }
 
 void KpGIColor::fitVLXmlElement(KpVarnLayoutElement& element, KpPage*)

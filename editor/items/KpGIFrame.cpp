@@ -20,9 +20,9 @@
 #include "KpLayoutWidget.h"
 #include "KpMenuGI.h"
 #include "KpMessageBox.h"
+#include "KpPrinter.h"
 #include "KpProductPluginFacade.h"
 #include "KpProductPluginFactory.h"
-#include "KpPrinter.h"
 
 namespace fun_040904 {
 
@@ -190,9 +190,8 @@ void KpGIFrame::drawFrame(QPainter* painter, const QStyleOptionGraphicsItem* opt
     if (!myFrame || !myPainter)
         return;
     myPainter->paint(innerFrameRect(), myFrame, this, painter, option, widget);
-    if (needsFinishLayer(painter) && !myFrame->isNull()) {
+    if (needsFinishLayer(painter) && !myFrame->isNull())
         finishLayer(painter, KpLayerOptimizeData(QStringLiteral("frame")));
-    }
 }
 
 KpFrame* KpGIFrame::swapFrame(KpFrame* frame)

@@ -8,9 +8,16 @@
 #include <QtGui/QUndoStack>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QGraphicsSceneMouseEvent>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QGraphicsView>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
 
 #include "KpComAddItem.h"
+#include "KpComChangeBackgrounds.h"
 #include "KpComMove.h"
 #include "KpComplexProduct.h"
 #include "KpDialogs.h"
@@ -598,9 +605,100 @@ bool KpGIPageGroup::rightClickAction(const QString& name)
 
 void KpGIPageGroup::selectBackgroundColor()
 {
-    // TODO(editor/commands): the colour goes to the pages through KpComChangeBackgrounds.
-    qWarning("KpGIPageGroup::selectBackgroundColor --- WARNING: background colours are not "
-             "available in this build.");
+    auto tr2 = [](const char* english, const char* german) {
+        return KpProductPluginFacade::translate(QString::fromUtf8(english),
+                                                QString::fromUtf8(german));
+    };
+    KpComplexProduct* document = product();
+    if (!document)
+        return;
+    const QList<KpPage*> free = pagesWithoutUnremovableBackground();
+    if (free.isEmpty()) {
+        KpPLUGIN::KpMessageBox::msgBox(
+            QMessageBox::Warning,
+            tr2("Background could not be deleted.", "@Hintergrund nicht löschbar."),
+            tr2("There is no other background allowed on this page.",
+                "@Auf dieser Seite darf kein anderer Hintergrund verwendet werden."),
+            QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
+    const QColor color = KpDialogs::color(QColor(), nullptr, QString());
+    if (!color.isValid())
+        return;
+    // Filled on the first call of the process.
+    static QHash<int, QString> captions;
+    if (captions.isEmpty()) {
+        captions.insert(3, tr2("Front side", "@Vorderseite"));
+        captions.insert(1, tr2("Back side", "@Rückseite"));
+        captions.insert(2, tr2("Spine", "@Buchrücken"));
+        captions.insert(4, tr2("Left side", "@Linke Seite"));
+        captions.insert(5, tr2("Right side", "@Rechte Seite"));
+        for (int role : {101, 102, 201})
+            captions.insert(role, tr2("This page", "@Diese Seite"));
+    }
+    const bool allInner = myLayoutType == inlet && document->pageGroupList().size() > 1;
+    QList<KpPage*> chosen = free;
+    if (free.size() != 1 || allInner) {
+        QDialog dialog;
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* group = new QGroupBox(tr2("Page selection", "@Seitenauswahl"), &dialog);
+        auto* groupLayout = new QVBoxLayout(group);
+        QList<QCheckBox*> boxes;
+        for (KpPage* page : free) {
+            auto* box = new QCheckBox(captions.value(page->ID()), group);
+            box->setChecked(true);
+            groupLayout->addWidget(box);
+            boxes << box;
+        }
+        layout->addWidget(group);
+        QCheckBox* inner = nullptr;
+        if (allInner) {
+            inner = new QCheckBox(tr2("All inner pages", "@Alle Inneren Seiten"), &dialog);
+            for (QCheckBox* box : boxes)
+                QObject::connect(inner, &QCheckBox::clicked, box, &QCheckBox::setDisabled);
+            layout->addWidget(inner);
+        }
+        auto* row = new QHBoxLayout;
+        auto* ok = new QPushButton(tr2("OK", "@OK"), &dialog);
+        auto* cancel = new QPushButton(tr2("Cancel", "@Abbrechen"), &dialog);
+        QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+        QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+        row->addWidget(ok);
+        row->addWidget(cancel);
+        layout->addLayout(row);
+        if (KpDialogs::exec(&dialog) != QDialog::Accepted)
+            return;
+        if (inner && inner->isChecked()) {
+            QUndoStack* stack = document->undoStack();
+            bool leftOut = false;
+            stack->beginMacro(QStringLiteral("color on all inlet pages"));
+            for (KpGIPageGroup* pageGroup : document->pageGroupList()) {
+                if (pageGroup->layoutType() != inlet)
+                    continue;
+                bool all = true;
+                const QList<KpPage*> pages = pageGroup->pagesWithoutUnremovableBackground(&all);
+                leftOut = leftOut || !all;
+                stack->push(new KpComChangeBackgrounds(pageGroup, color, pages));
+            }
+            stack->endMacro();
+            if (leftOut)
+                KpPLUGIN::KpMessageBox::msgBox(
+                    QMessageBox::Warning,
+                    tr2("Background could not be deleted.", "@Hintergrund nicht löschbar."),
+                    tr2("On some pages the color was not set as the new background because the "
+                        "background of these pages may not be deleted or changed.",
+                        "@Auf einigen Seiten darf der Hintergrund nicht gelöscht werden. Dort "
+                        "wurde die Farbe nicht als Hintergrund verwendet."),
+                    QMessageBox::Ok, QMessageBox::Ok);
+            return;
+        }
+        chosen.clear();
+        for (int i = 0; i < boxes.size(); ++i)
+            if (boxes[i]->isChecked())
+                chosen << free[i];
+    }
+    if (!chosen.isEmpty())
+        document->undoStack()->push(new KpComChangeBackgrounds(this, color, chosen));
 }
 
 int KpGIPageGroup::whereToApplyChangesQuestionDialog()

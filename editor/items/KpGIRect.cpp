@@ -91,8 +91,9 @@ void KpGIRect::fitVLXmlElement(KpVarnLayoutElement& element, KpPage* page)
 
 QPainterPath KpGIRect::shape() const
 {
-    // TODO(editor/interaction): the handles (cornerRectPath) belong to the shape.
-    return QGraphicsRectItem::shape();
+    QPainterPath path = QGraphicsRectItem::shape();
+    path.addPath(cornerRectPath());
+    return path;
 }
 
 void KpGIRect::changeSize(const QSizeF& size)
@@ -113,12 +114,32 @@ void KpGIRect::resizeEvent(QGraphicsSceneMouseEvent* event)
     const QRectF start = rect();
     const bool shift = event && (event->modifiers() & Qt::ShiftModifier);
     const QPointF mouse = event ? event->pos() : QPointF();
-    const KpRectResize::Step step =
+    KpRectResize::Step step =
         KpRectResize::resize(press, pos(), matrixGI(), mouse, shift, myMaxSize);
     setRect(step.rect);
     setPos(step.position);
-    // TODO(editor/scene): the magnets (calculatePrintRectsForMagnets, magnetRects and the
-    // matching lines of the scene) through KpRectResize::magnets and applyMagnets.
+
+    KpGScene* scene = kpgscene();
+    const bool printMagnets = attendPrintRectForMagnets();
+    if (scene && !(shift && !printMagnets)) {
+        KpRectResize::PrintRects print;
+        if (printMagnets)
+            scene->calculatePrintRectsForMagnets(print.inner, print.outer, print.middle);
+        const QList<QRectF> others = scene->magnetRects(this).values(KpGScene::ItemMagnet);
+        const KpRectResize::Magnets magnets =
+            KpRectResize::magnets(magnetRect(), magnetRange(), others,
+                                  printMagnets ? &print : nullptr,
+                                  KpRectResize::draggedEdges(press, sceneTransform()), shift);
+        if (KpRectResize::applyMagnets(step, press, matrixGI(), magnets)) {
+            setRect(step.rect);
+            setPos(step.position);
+            scene->setXMatchingLine(magnets.snappedX ? magnets.xLine : QLineF());
+            scene->setYMatchingLine(magnets.snappedY ? magnets.yLine : QLineF());
+        } else {
+            scene->setXMatchingLine(QLineF());
+            scene->setYMatchingLine(QLineF());
+        }
+    }
     rectResized(start, rect());
 }
 
@@ -142,35 +163,33 @@ bool KpGIRect::appendCommandResized(bool checkLocation)
 
 // ---- events ------------------------------------------------------------------------------------------
 
+bool KpGIRect::contains(const QPointF& point) const
+{
+    return containsGI(point);
+}
+
 void KpGIRect::hoverEnterEvent(QGraphicsSceneHoverEvent* event)
 {
-    // TODO(editor/interaction): the cursor of the handle under the mouse (setCorrectCursor).
+    setCorrectCursor(event->pos());
     QGraphicsRectItem::hoverEnterEvent(event);
 }
 
 void KpGIRect::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
 {
+    setCorrectCursor(event->pos());
     QGraphicsRectItem::hoverMoveEvent(event);
 }
 
 void KpGIRect::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
     mySavedRect = rect();
-    // TODO(editor/interaction): setStateMousePress picks the handle under the mouse.
-    saveOldPositionAndMatrixGI();
-    myPressPosition = event->scenePos();
-    mySelectedAtPress = isSelected();
+    setStateMousePress(event);
     QGraphicsRectItem::mousePressEvent(event);
 }
 
 void KpGIRect::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 {
-    // TODO(editor/interaction): useStateMouseMove (moving, turning, snapping).
-    if (isResizing() && !isFixed()) {
-        resizeEvent(event);
-        return;
-    }
-    QGraphicsRectItem::mouseMoveEvent(event);
+    useStateMouseMove(event);
 }
 
 void KpGIRect::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
@@ -182,25 +201,41 @@ void KpGIRect::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     }
     appendCommandMouseRelease(event);
     QGraphicsRectItem::mouseReleaseEvent(event);
-    mySelectState = 0;
+    KpGIBase::mouseReleaseEvent(event);
 }
 
-void KpGIRect::appendCommandMouseRelease(QGraphicsSceneMouseEvent*)
+void KpGIRect::appendCommandMouseRelease(QGraphicsSceneMouseEvent* event)
 {
-    // TODO(editor/interaction): the move and turn commands of the other gestures.
-    if (isResizing())
+    if (!isResizing()) {
+        KpGIFrame::appendCommandMouseRelease(event);
+        return;
+    }
+    if (KpGScene* scene = kpgscene())
+        scene->setMoveMode(false);
+    if (rect() != mySavedRect || pos() != myOldPosition)
         appendCommandResized(true);
 }
 
 void KpGIRect::dragEnterEvent(QGraphicsSceneDragDropEvent* event)
 {
-    // TODO(editor/interaction): reactOnDragEnter marks the item as the scene's drop target.
+    reactOnDragEnter(event);
     QGraphicsRectItem::dragEnterEvent(event);
 }
 
 void KpGIRect::dragLeaveEvent(QGraphicsSceneDragDropEvent* event)
 {
+    reactOnDragLeave(event);
     QGraphicsRectItem::dragLeaveEvent(event);
+}
+
+void KpGIRect::keyPressEvent(QKeyEvent* event)
+{
+    startMovementKeyboard(event);
+}
+
+void KpGIRect::keyReleaseEvent(QKeyEvent* event)
+{
+    endMovementKeyboard(event);
 }
 
 // ---- statics -------------------------------------------------------------------------------------------

@@ -43,8 +43,9 @@ public:
     QRectF boundingRect() const override { return boundingRectGI(); }
     QPainterPath shape() const override;
     virtual void dualTouchResizeEvent(KpTouchEventGScene*) {}
-    // One resize step while a corner handle is held.
-    virtual void resizeEvent(QGraphicsSceneMouseEvent* event);
+    bool contains(const QPointF& point) const override;
+    // One resize step while a corner handle is held (with the magnets).
+    void resizeEvent(QGraphicsSceneMouseEvent* event) override;
     // A finished resize becomes the undo step "resizeImgFrame"; with checkLocation a place the
     // scene refuses restores the press geometry and answers false.
     virtual bool appendCommandResized(bool checkLocation);
@@ -69,8 +70,14 @@ protected:
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
     void dragEnterEvent(QGraphicsSceneDragDropEvent* event) override;
     void dragLeaveEvent(QGraphicsSceneDragDropEvent* event) override;
-    // What a release adds to the undo stack (image boxes add their own).
-    virtual void appendCommandMouseRelease(QGraphicsSceneMouseEvent* event);
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+public:
+    // A finished resize becomes one undo step; other gestures as the base makes them.
+    void appendCommandMouseRelease(QGraphicsSceneMouseEvent* event) override;
+
+protected:
 
     QRectF mySavedRect;
     QSizeF myMaxSize = QSizeF(-1, -1);

@@ -22,6 +22,8 @@
 #include "KpFunGScene.h"
 #include "KpFunLayoutWidget.h"
 #include "KpFunProduct.h"
+#include "KpGIImg.h"
+#include "KpGIImgContent.h"
 #include "KpGIPageGroup.h"
 #include "KpGIRect.h"
 #include "KpGScene.h"
@@ -253,7 +255,8 @@ KpGIRect* KpProductPluginFactory::tryCreateKpGIRect(const QDomElement& element,
 {
     if (!pageGroup)
         return nullptr;
-    // TODO(editor/items): image boxes (KpGIImg::tryNew) before colour areas.
+    if (KpGIImg* box = KpGIImg::tryNew(element, *pageGroup))
+        return box;
     return KpGIColor::tryNew(element, *pageGroup);
 }
 
@@ -263,10 +266,13 @@ KpGIBase* KpProductPluginFactory::toKpGIBase(QGraphicsItem* item, bool pageGroup
         return nullptr;
     if (item->type() == PageGroupType)
         return pageGroupToo ? static_cast<KpGIPageGroup*>(item) : nullptr;
+    if (item->type() == ImgContentType)
+        if (KpGIImgContent* content = dynamic_cast<KpGIImgContent*>(item))
+            return content;
     if (KpGIFrame* frame = KpGIFrame::toKpGIFrame(item))
         return frame;
     // TODO(editor/text): texts by their type number. Until they exist, the other layout items
-    // (picture contents, texts) are found by their class.
+    // are found by their class.
     return dynamic_cast<KpGIBase*>(item);
 }
 
@@ -282,9 +288,12 @@ KpGIRect* KpProductPluginFactory::toKpGIRect(QGraphicsItem* item)
 {
     if (!item)
         return nullptr;
+    // By the type number; the cast checks the class too, so that another item claiming the
+    // number is not taken for one.
+    if (item->type() == ImgType)
+        return dynamic_cast<KpGIImg*>(item);
     if (item->type() == ColorType)
-        return static_cast<KpGIColor*>(item);
-    // TODO(editor/items): image boxes.
+        return dynamic_cast<KpGIColor*>(item);
     return nullptr;
 }
 

@@ -2,6 +2,8 @@
 
 #include "KpComplexProduct.h"
 #include "KpGIBase.h"
+#include "KpGIImg.h"
+#include "KpGIImgContent.h"
 #include "KpGIPageGroup.h"
 #include "KpMagnetIndex.h"
 #include "KpPage.h"
@@ -648,21 +650,60 @@ void KpGScene::optimizeQualityForRendering(double factor, QPainter* painter,
     if (!myPageGroup || source.isEmpty() || factor == 0)
         return;
     const double a = (target.width() * target.height()) / (source.width() * source.height());
-    Q_UNUSED(a);
-    // TODO(editor/items): for each image box (UserType + 3) below the page group: its mask
-    // pixmaps' hq/wq against 1/factor, else its content through needsOriginalForRendering
-    // with the content's determinant; setQuality(3) on a hit. Needs KpGIImg.
+    const double s = std::sqrt(a);
+    for (QGraphicsItem* child : myPageGroup->childItems()) {
+        if (child->type() != KpGIImg::Type)
+            continue;
+        auto* box = dynamic_cast<KpGIImg*>(child);
+        if (!box)
+            continue;
+        if (box->mask()) {
+            double minH = 0.0, minW = 0.0;
+            for (const QPixmap* pixmap : {&box->transparencyPixmap(), &box->foregroundPixmap(),
+                                          &box->backgroundPixmap()}) {
+                if (pixmap->isNull())
+                    continue;
+                minH = minH > 0 ? qMin(minH, double(pixmap->height())) : pixmap->height();
+                minW = minW > 0 ? qMin(minW, double(pixmap->width())) : pixmap->width();
+            }
+            const double hq = minH > 0 ? s * box->rect().height() / minH : 0.0;
+            const double wq = minW > 0 ? s * box->rect().width() / minW : 0.0;
+            if (hq > 1.0 / factor || wq > 1.0 / factor) {
+                box->setQuality(KpGIImgContent::QualityOriginal);
+                continue;
+            }
+        }
+        if (KpGIImgContent* content = box->imgContent()) {
+            const QTransform t = content->transform();
+            if (needsOriginalForRendering(a, t.m11() * t.m22() - t.m12() * t.m21(), factor))
+                content->setQuality(KpGIImgContent::QualityOriginal, false);
+        }
+    }
 }
 
 void KpGScene::setPixmapQuality(Quality quality)
 {
     myPixmapQuality = quality;
-    // TODO(editor/items): KpGIImg::setQuality on every image box of the scene.
+    const QList<QGraphicsItem*> all = items();
+    for (QGraphicsItem* item : all) {
+        if (item->type() != KpGIImg::Type)
+            continue;
+        if (auto* box = dynamic_cast<KpGIImg*>(item))
+            box->setQuality(KpGIImgContent::Quality(quality));
+    }
 }
 
 bool KpGScene::hasServerBasedImages() const
 {
-    // TODO(editor/items): a picture content (UserType + 4) whose resource has no original.
+    const QList<QGraphicsItem*> all = items();
+    for (QGraphicsItem* item : all) {
+        if (item->type() != KpGIImgContent::Type)
+            continue;
+        auto* content = dynamic_cast<KpGIImgContent*>(item);
+        KpResourceImg* resource = content ? content->resourceImg() : nullptr;
+        if (resource && !resource->hasOriginal(false))
+            return true;
+    }
     return false;
 }
 

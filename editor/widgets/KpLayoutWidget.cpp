@@ -4,6 +4,8 @@
 #include "KpException.h"
 #include "KpGIBase.h"
 #include "KpGIFrame.h"
+#include "KpGIImg.h"
+#include "KpGIImgContent.h"
 #include "KpDialogs.h"
 #include "KpGIPageGroup.h"
 #include "KpGScene.h"
@@ -62,6 +64,7 @@ const int imageBoxType = QGraphicsItem::UserType + 3;
 const int pictureContentType = QGraphicsItem::UserType + 4;
 const int colorAreaType = QGraphicsItem::UserType + 5;
 
+// What frame items and image boxes answer.
 bool frameCanBeEdited(QGraphicsItem* item)
 {
     const KpGIFrame* framed = KpGIFrame::toKpGIFrame(item);
@@ -74,16 +77,16 @@ bool carriesFrame(QGraphicsItem* item)
     return framed && framed->frame();
 }
 
-// TODO(editor/items): what image boxes (KpGIImg: filter, canApplyFullFilter) answer; until
-// they exist no box has a filter.
-bool hasFilter(QGraphicsItem*)
+bool hasFilter(QGraphicsItem* item)
 {
-    return false;
+    const auto* box = item && item->type() == imageBoxType ? dynamic_cast<KpGIImg*>(item) : nullptr;
+    return box && box->filter();
 }
 
-bool boxCanApplyFullFilter(QGraphicsItem*)
+bool boxCanApplyFullFilter(QGraphicsItem* item)
 {
-    return false;
+    const auto* box = item && item->type() == imageBoxType ? dynamic_cast<KpGIImg*>(item) : nullptr;
+    return box && box->canApplyFullFilter();
 }
 
 bool boxHoldsPicture(QGraphicsItem* box)
@@ -195,8 +198,16 @@ void KpLayoutWidget::setProduct(KpComplexProduct* product)
 
     KpProductPluginFacade::lumoraInterface()->setImageUsageQuantity(
         QStringList(), KpProductPluginFactory::instance()->imageUsedToolTipForDir());
-    // TODO(editor/items): every picture content (UserType + 4) of every scene counts its
-    // picture again (KpGIImgContent::modifyUsageQuantity(true)).
+    for (KpGIPageGroup* pageGroup : product->pageGroupList()) {
+        const KpGScene* scene = pageGroup->kpgscene();
+        const QList<QGraphicsItem*> all = scene ? scene->items() : QList<QGraphicsItem*>();
+        for (QGraphicsItem* item : all) {
+            if (item->type() != pictureContentType)
+                continue;
+            if (auto* content = dynamic_cast<KpGIImgContent*>(item))
+                content->modifyUsageQuantity(true);
+        }
+    }
 
     // TODO(editor/document): the document keeps a pointer back to its editor widget.
     checkCurrentProductForMissingResources();

@@ -6,6 +6,7 @@
 #include <QtTest/QtTest>
 #include <QtXml/QDomDocument>
 
+#include "KpEditorTestSupport.h"
 #include "KpFilterImg.h"
 #include "KpFilterImgPainter.h"
 #include "KpVarnLayoutElement.h"
@@ -16,12 +17,7 @@ namespace {
 
 KpVarnLayoutElement element(const QString& text)
 {
-    static QList<QDomDocument> keep;
-    QDomDocument document;
-    if (!document.setContent(text))
-        qFatal("bad fixture");
-    keep << document;
-    return KpVarnLayoutElement(document.documentElement());
+    return KpVarnLayoutElement(KpEditorTestSupport::parseElement(text));
 }
 
 // 2 × 2: white, black, red, mid grey; all opaque.

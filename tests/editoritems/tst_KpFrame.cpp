@@ -19,12 +19,7 @@ namespace {
 
 KpVarnLayoutElement element(const QString& text)
 {
-    static QList<QDomDocument> keep;
-    QDomDocument document;
-    if (!document.setContent(text))
-        qFatal("bad fixture");
-    keep << document;
-    return KpVarnLayoutElement(document.documentElement());
+    return KpVarnLayoutElement(KpEditorTestSupport::parseElement(text));
 }
 
 QStringList attributeNames(const QDomElement& e)

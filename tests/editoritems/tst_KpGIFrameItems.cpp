@@ -23,12 +23,7 @@ namespace {
 
 QDomElement parse(const QString& text)
 {
-    static QList<QDomDocument> keep;
-    QDomDocument document;
-    if (!document.setContent(text))
-        qFatal("bad fixture");
-    keep << document;
-    return document.documentElement();
+    return KpEditorTestSupport::parseElement(text);
 }
 
 // Two pages; three colour areas of which the third is locked; one area that sticks out of the

@@ -1,5 +1,7 @@
 #include "KpEditorTestSupport.h"
 
+#include <QtXml/QDomDocument>
+
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
@@ -54,6 +56,16 @@ QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QDomElement parseElement(const QString& text)
+{
+    static QList<QDomDocument> keep;
+    QDomDocument document;
+    if (!document.setContent(text))
+        qFatal("KpEditorTestSupport::parseElement: not XML");
+    keep << document;
+    return document.documentElement();
 }
 
 QString bundleSource()

@@ -17,6 +17,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QRegion>
 #include <QtWidgets/QMessageBox>
+#include <QtXml/QDomElement>
 
 #include <functional>
 #include <memory>
@@ -39,6 +40,9 @@ bool writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
 // The shipped data of the editor in the source tree ("editor/bundle").
 QString bundleSource();
+// The root element of the XML text; its document lives until the test program ends. A text
+// that is no XML stops the test program.
+QDomElement parseElement(const QString& text);
 
 // Every message box of the editor is answered with the button (Escape when the box lacks
 // it) and recorded as "text|informative text" in boxTexts().

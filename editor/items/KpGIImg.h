@@ -1,0 +1,125 @@
+#ifndef KPGIIMG_H
+#define KPGIIMG_H
+
+// The image box: the rectangular item that shows one picture. It owns up to four attachments:
+// the picture content (KpGIImgContent, a child item moved and scaled inside the box, which
+// clips it), a mask (shape, decoration over and under the picture; a clipart mask makes a
+// clipart box that shows only the mask's foreground), an image filter and a frame.
+//
+// It reads and writes its "frame" element (roles "img", "pagebackground",
+// "pagegroupbackground"), paints the empty-box hints and the clipart, loads the mask pictures
+// at the scene's quality, fits a picture into the visible part of the box (fill or fit in)
+// and keeps it in place while the box is resized.
+
+#include <QtCore/QList>
+#include <QtGui/QPixmap>
+
+#include "KpGIImgContent.h"
+#include "KpGIRect.h"
+
+namespace fun_040904 {
+
+class KpComBase;
+class KpFilterImg;
+class KpGSceneDragDropEvent;
+class KpResourceMask;
+
+class KpGIImg : public KpGIRect
+{
+public:
+    explicit KpGIImg(KpGIPageGroup* pageGroup);
+    KpGIImg(const QRectF& rect, KpGIImgContent* content, bool fitIn, bool background);
+    KpGIImg(const QDomElement& element, KpGIPageGroup& pageGroup, KpGIImgContent* content);
+    KpGIImg(const KpGIImg& other, KpGIBase& parent);
+    ~KpGIImg() override;
+
+    static KpGIImg* tryNew(const QDomElement& element, KpGIPageGroup& pageGroup);
+
+    enum { Type = UserType + 3 };
+    int type() const override { return Type; }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
+               QWidget* widget) override;
+
+    // ---- KpGIBase --------------------------------------------------------------------------
+    void prepareDelete() override;
+    int orderQuality() const override;
+    QStringList checkQuality() const override { return QStringList(); }
+    QStringList checkCompletness() const override;
+    void setPageIDs(const QVector<int>& ids) override;
+    bool hasContent() const override;
+    bool canEdit() const override;
+    bool allowEdit() const override;
+    bool allowEditDefault() const override { return true; }
+    KpGIBase* tryCopy(KpGIBase& parent) const override;
+    void save() override;
+    void restore() override;
+    bool attendPrintRectForMagnets() const override;
+    void fitVLXmlElement(KpVarnLayoutElement& element, KpPage* page) override;
+    QString toolTipText() const override;
+    QString itemDescription() const override;
+    bool canEditFrame() const override;
+    void changeSize(const QSizeF& size) override;
+    void rectResized(const QRectF& from, const QRectF& to) override;
+
+    // ---- attachments -----------------------------------------------------------------------
+    KpGIImgContent* imgContent() const { return myImgContent; }
+    // Puts the content in (null empties the box) and answers the old one (not deleted).
+    KpGIImgContent* changeImgContent(KpGIImgContent* content);
+    KpResourceMask* mask() const { return myMask; }
+    void changeMask(KpResourceMask* mask);
+    KpFilterImg* filter() const { return myFilter; }
+    void changeFilter(KpFilterImg* filter) { myFilter = filter; update(); }
+    bool isClipArt() const;
+    bool shouldAcceptDrops() const { return !isClipArt(); }
+    bool canEditMask() const;
+    virtual bool canApplyFullFilter() const;
+
+    // ---- quality and mask pictures -----------------------------------------------------------
+    void setQuality(KpGIImgContent::Quality quality);
+    KpGIImgContent::Quality quality() const { return myQuality; }
+    const QPixmap& transparencyPixmap() const { return myTransparencyPixmap; }
+    const QPixmap& foregroundPixmap() const { return myForegroundPixmap; }
+    const QPixmap& foregroundTransparencyPixmap() const { return myForegroundTransparencyPixmap; }
+    const QPixmap& backgroundPixmap() const { return myBackgroundPixmap; }
+    // The foreground with its transparency as alpha channel.
+    const QPixmap& foregroundWithAlpha() const { return myForegroundWithAlpha; }
+    // (11 r + 16 g + 5 b) / 32 into red, green and blue.
+    static QImage toGrey(const QImage& image);
+
+    // ---- geometry ------------------------------------------------------------------------------
+    QRectF visibleImageContentBoundingRect() const;
+    QRectF visibleImageContentBoundingRect(const QRectF& rect, bool inverse) const;
+    double unclippedRatio() const;
+    virtual void calcFittedPosAndMatrix(QPointF& pos, QTransform& matrix, const QSizeF& size,
+                                        bool fitIn) const;
+    QList<KpComBase*> fitImgContentCommands(bool fitIn);
+    void fitImgContent(bool fitIn, bool asCommand, bool named);
+    void fitImgContentIfNecessary(bool asCommand, bool named);
+    virtual void fitImgContent(const QRectF& oldRect, const QRectF& newRect,
+                               bool noContentChange);
+
+    // ---- drops ---------------------------------------------------------------------------------
+    virtual void dropEvent(KpGSceneDragDropEvent* event);
+
+protected:
+    void dropEvent(QGraphicsSceneDragDropEvent* event) override;
+
+private:
+    void finishConstruction();
+    void updateMaskPixmaps();
+
+    KpGIImgContent* myImgContent = nullptr;
+    KpResourceMask* myMask = nullptr;
+    KpGIImgContent::Quality myQuality = KpGIImgContent::QualityNone;
+    QPixmap myTransparencyPixmap;
+    QPixmap myForegroundPixmap;
+    QPixmap myForegroundTransparencyPixmap;
+    QPixmap myBackgroundPixmap;
+    QPixmap myForegroundWithAlpha;
+    KpFilterImg* myFilter = nullptr;
+    mutable QRectF* myVisibleSubRect = nullptr;
+};
+
+} // namespace fun_040904
+
+#endif // KPGIIMG_H

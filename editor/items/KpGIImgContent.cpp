@@ -1,0 +1,726 @@
+#include "KpGIImgContent.h"
+
+#include <QtCore/QDebug>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QGraphicsSceneMouseEvent>
+#include <QtWidgets/QStyleOptionGraphicsItem>
+
+#include <cmath>
+
+#include "KpComplexProduct.h"
+#include "KpException.h"
+#include "KpFilterImg.h"
+#include "KpFilterImgPainter.h"
+#include "KpGIImg.h"
+#include "KpGIPageGroup.h"
+#include "KpGScene.h"
+#include "KpLayoutWidget.h"
+#include "KpLumoraInterface.h"
+#include "KpPage.h"
+#include "KpPluginConfig.h"
+#include "KpPrinter.h"
+#include "KpProductPluginFacade.h"
+#include "KpProductPluginFactory.h"
+#include "KpResourceImg.h"
+
+namespace fun_040904 {
+
+namespace {
+
+QString tr2(const char* english, const char* german)
+{
+    return KpProductPluginFacade::translate(QString::fromUtf8(english), QString::fromUtf8(german));
+}
+
+double unitFactor()
+{
+    KpLumoraInterface* host = KpProductPluginFacade::lumoraInterface();
+    return host ? host->unitConversionFactor() : 1.0;
+}
+
+QString filterKey(const KpFilterImg* filter)
+{
+    if (!filter)
+        return QStringLiteral("-");
+    return QStringLiteral("%1/%2/%3/%4/%5/%6/%7")
+        .arg(filter->hasOpacity)
+        .arg(int(filter->opacity))
+        .arg(filter->hasColorTint)
+        .arg(filter->colorTint.rgba())
+        .arg(filter->isMonochrome)
+        .arg(filter->colorDark.rgba())
+        .arg(filter->colorBright.rgba());
+}
+
+} // namespace
+
+KpGIImgContent::KpGIImgContent(const QDomElement& element, KpComplexProduct& product)
+    : KpGIBase(element), mySrc(myElement.src())
+{
+    const QString path = absoluteImgResourcePath(mySrc, product.containerDir());
+    setResourceImg(new KpResourceImg(path, myElement.size()));
+    standardGIAssigns();
+    myDoNotOptimize = myElement.attributeToBool(QStringLiteral("donotoptimize"), false);
+}
+
+KpGIImgContent::KpGIImgContent(KpResourceImg* resource) : KpGIBase(QDomElement())
+{
+    myQuality = QualityThumb;
+    standardGIAssigns();
+    setResourceImg(resource);
+}
+
+KpGIImgContent::~KpGIImgContent()
+{
+    prepareDelete();
+}
+
+void KpGIImgContent::prepareDelete()
+{
+    if (myPreparedForDeletion)
+        return;
+    delete myResourceImg;
+    myResourceImg = nullptr;
+    KpGIBase::prepareDelete();
+}
+
+KpGIImgContent* KpGIImgContent::tryNew(const QDomElement& element, KpGIPageGroup& pageGroup)
+{
+    if (element.tagName() != QLatin1String("img"))
+        return nullptr;
+    KpComplexProduct* document = pageGroup.product();
+    if (!document)
+        return nullptr;
+    const KpVarnLayoutElement e(element);
+    const QString path = absoluteImgResourcePath(e.src(), document->containerDir());
+    bool usable = false;
+    if (!path.isEmpty()) {
+        KpResourceImg probe{QDir(path)};
+        usable = probe.hasOriginal(false) || (probe.isInResourceDir() && e.isBackground());
+    }
+    if (usable)
+        return new KpGIImgContent(element, *document);
+    qWarning().noquote() << "KpGIImgContent::tryNew WARNING Saved path " + path +
+                                " has no original.*.";
+    document->setDocumentError(KpException(QStringLiteral("corrupt_document:missing_original")));
+    return nullptr;
+}
+
+KpGIImgContent* KpGIImgContent::createNewImg(const QString& path, const QDir& productDir,
+                                             bool* ok)
+{
+    KpResourceImg* resource = KpResourceImg::createNewImg(path, productDir, ok);
+    return resource ? new KpGIImgContent(resource) : nullptr;
+}
+
+KpGIImgContent* KpGIImgContent::createNewImg(const QImage& image, const QDir& productDir)
+{
+    KpResourceImg* resource = KpResourceImg::createNewImg(image, productDir);
+    return resource ? new KpGIImgContent(resource) : nullptr;
+}
+
+KpGIImgContent* KpGIImgContent::createNewImg(KpResourceImg* resource)
+{
+    if (!resource) {
+        qDebug("KpGIImgContent::createNewImg (KpResourceImg* newContent) <-- 0  newContent==0");
+        return nullptr;
+    }
+    return new KpGIImgContent(resource);
+}
+
+void KpGIImgContent::init()
+{
+    if (myElement.isNull())
+        qWarning("KpGIImgContent::init() WARNING Code from this function went to THE constructor "
+                 "with XML element but is now called after using some other constructor.");
+}
+
+KpGIImg* KpGIImgContent::box() const
+{
+    QGraphicsItem* parent = parentItem();
+    return parent && parent->type() == KpGIImg::Type ? dynamic_cast<KpGIImg*>(parent) : nullptr;
+}
+
+// ---- picture and quality ------------------------------------------------------------------------
+
+void KpGIImgContent::setResourceImg(KpResourceImg* resource)
+{
+    if (myResourceImg) {
+        if (resource && resource->absolutePath() == myResourceImg->absolutePath())
+            qWarning().noquote() << "KpGIImgContent::setResourceImg --- " +
+                                        QStringLiteral("New Resource has same path as old: ") +
+                                        resource->absolutePath() + " This should not happen.";
+        qWarning().noquote() << "KpGIImgContent::setResourceImg WARNING " +
+                                    QStringLiteral("Old Resource exists.");
+    }
+    myResourceImg = resource;
+    fitPixmap();
+    updateToolTip();
+}
+
+void KpGIImgContent::setQuality(Quality quality, bool keepOld)
+{
+    if (quality == myQuality)
+        return;
+    const Quality old = myQuality;
+    myQuality = quality;
+    fitPixmap();
+    if (!keepOld)
+        unload(old);
+    updateToolTip();
+}
+
+void KpGIImgContent::unload(Quality old)
+{
+    if (old == QualityPreview && myResourceImg)
+        myResourceImg->unloadPreview();
+}
+
+void KpGIImgContent::setMoveMode(bool on)
+{
+    const QTransform m = matrixGI();
+    const bool axisParallel = (m.m11() == 0 && m.m22() == 0) || (m.m12() == 0 && m.m21() == 0);
+    if (on) {
+        if (!axisParallel)
+            setQuality(QualityThumb, false);
+        return;
+    }
+    if (const KpGScene* scene = kpgscene())
+        setQuality(Quality(scene->pixmapQuality()), false);
+}
+
+void KpGIImgContent::fitPixmap()
+{
+    if (!myResourceImg)
+        return;
+    const QSizeF original = myResourceImg->sizeOriginal();
+    if (original.width() <= 0 || original.height() <= 0)
+        return;
+    const bool includedBackground = myBackground && myResourceImg->isInResourceDir();
+    KpComplexProduct* document = product();
+    QPixmap pixmap;
+    switch (myQuality) {
+    case QualityThumb: pixmap = myResourceImg->thumb(false); break;
+    case QualityPreview: pixmap = myResourceImg->preview(); break;
+    case QualityOriginal: pixmap = myResourceImg->original(includedBackground); break;
+    case QualityPrint:
+        pixmap = myResourceImg->original(false);
+        if (!pixmap.isNull() && document &&
+            KpPluginConfig::instance()->reduceImagesToOptimalResolutionAll()) {
+            const double d = dpi();
+            const double o = document->optimalDPI();
+            if (d > 0 && o <= 1.1 * d)
+                pixmap = pixmap.scaled(int(o / d * original.width() + 1),
+                                       int(o / d * original.height() + 1), Qt::IgnoreAspectRatio,
+                                       Qt::SmoothTransformation);
+        }
+        break;
+    default: break;
+    }
+    if (pixmap.isNull() && myQuality != QualityNone) {
+        myResourceImg->createFromOriginal();
+        if (myQuality == QualityThumb)
+            pixmap = myResourceImg->thumb(false);
+        else if (myQuality == QualityPreview)
+            pixmap = myResourceImg->preview();
+    }
+    const QTransform m = matrixGI();
+    myPixmapMatrix = pixmap.isNull() ? QTransform()
+                                     : QTransform::fromScale(pixmap.width() / original.width(),
+                                                             pixmap.height() / original.height());
+    setMatrixGI(m, false);
+
+    if (myQuality == QualityPrint && !pixmap.isNull()) {
+        KpGIImg* parentBox = box();
+        if (parentBox && KpPluginConfig::instance()->cutImagesToClipping()) {
+            const QRectF visible =
+                mapFromItem(parentBox, parentBox->selectionRect()).boundingRect();
+            const QRect cut = QRect(int(visible.x()), int(visible.y()), int(visible.width()) + 2,
+                                    int(visible.height()) + 2) &
+                              pixmap.rect();
+            pixmap = pixmap.copy(cut);
+            myPixmapMatrix = myPixmapMatrix * QTransform::fromTranslate(-cut.x(), -cut.y());
+            setMatrixGI(m, false);
+        }
+        if (document && document->usesAutoOptimize() && !myResourceImg->isInResourceDir() &&
+            myResourceImg->optimizeInfos().isEmpty() && !myDoNotOptimize) {
+            KpLumoraInterface* host = KpProductPluginFacade::lumoraInterface();
+            QImage improved = pixmap.toImage();
+            if (host && host->autoOptimizeImage(&improved))
+                pixmap = QPixmap::fromImage(improved);
+        }
+    }
+    setPixmap(pixmap);
+    myProcessed = QPixmap();
+    myProcessedKey.clear();
+}
+
+// ---- transformation -------------------------------------------------------------------------------
+
+QTransform KpGIImgContent::matrixGI() const
+{
+    return myPixmapMatrix * transform();
+}
+
+void KpGIImgContent::setMatrixGI(const QTransform& matrix, bool combine)
+{
+    if (combine)
+        setTransform(matrix, true);
+    else
+        setTransform(myPixmapMatrix.inverted() * matrix);
+}
+
+double KpGIImgContent::dpi() const
+{
+    const QTransform m = matrixGI();
+    const double det = std::abs(m.m11() * m.m22() - m.m12() * m.m21());
+    if (!(det > 0))
+        return 0.0;
+    return 10.0 * unitFactor() / std::sqrt(det);
+}
+
+void KpGIImgContent::turn(bool clockwise)
+{
+    KpGIBase::turn(clockwise);
+    if (KpGIImg* parentBox = box())
+        parentBox->fitImgContent(false, false, true);
+}
+
+void KpGIImgContent::keepCovering()
+{
+    KpGIImg* parentBox = box();
+    if (!parentBox)
+        return;
+    const QRectF v =
+        mapFromItem(parentBox, parentBox->visibleImageContentBoundingRect()).boundingRect();
+    const double w = pixmap().width();
+    const double h = pixmap().height();
+    QPointF d;
+    d.setX(v.left() < 0 ? v.left() : (v.right() > w ? v.right() - w : 0.0));
+    d.setY(v.top() < 0 ? v.top() : (v.bottom() > h ? v.bottom() - h : 0.0));
+    setPos(pos() + mapToParent(d) - mapToParent(QPointF(0, 0)));
+}
+
+void KpGIImgContent::executeScaleEvent(const QPointF& p, double s)
+{
+    const QPointF oldPos = pos();
+    const QTransform oldMatrix = matrixGI();
+    KpGIBase::executeScaleEvent(p, s);
+    KpGIImg* parentBox = box();
+    if (!parentBox || s >= 1.0)
+        return;
+    // A shrink is kept only while the picture still covers the visible area; the sides a
+    // held handle drags are not tested.
+    const QRectF v =
+        mapFromItem(parentBox, parentBox->visibleImageContentBoundingRect()).boundingRect();
+    const int state = parentBox->selectState();
+    const int horizontal = state & 31;
+    const int vertical = state & 224;
+    const double e = 1e-9;
+    const bool covers = (horizontal == 2 || v.left() >= -e) && (vertical == 64 || v.top() >= -e) &&
+                        (horizontal == 1 || v.right() <= pixmap().width() + e) &&
+                        (vertical == 32 || v.bottom() <= pixmap().height() + e);
+    if (!covers) {
+        setPos(oldPos);
+        setMatrixGI(oldMatrix, false);
+    }
+}
+
+void KpGIImgContent::moveEvent(QGraphicsSceneMouseEvent* event)
+{
+    KpGIBase::moveEvent(event);
+    keepCovering();
+}
+
+// ---- checks and permissions ------------------------------------------------------------------------
+
+int KpGIImgContent::orderQuality() const
+{
+    KpComplexProduct* document = product();
+    if (!document)
+        return 0;
+    if (myBackground && myResourceImg && myResourceImg->isInResourceDir())
+        return 0;
+    return document->resolutionQuality(dpi());
+}
+
+QStringList KpGIImgContent::checkQuality() const
+{
+    const int level = orderQuality();
+    if (level != 1 && level != 2)
+        return QStringList();
+    KpComplexProduct* document = product();
+    return QStringList(tr2("Insufficient image resolution: %0 DPI (Recommended: %1 DPI)",
+                           "@Bildauflösung unzureichend: %0 DPI (Empfohlen: %1 DPI).")
+                           .replace(QLatin1String("%0"), QString::number(int(dpi())))
+                           .replace(QLatin1String("%1"),
+                                    QString::number(document ? document->optimalDPI() : 0)));
+}
+
+QStringList KpGIImgContent::checkCompletness() const
+{
+    if (pixmap().isNull())
+        return QStringList(tr2("Image frame contains no image", "@Bildbox enthält kein Bild"));
+    return QStringList();
+}
+
+QString KpGIImgContent::toolTipText() const
+{
+    if (!myResourceImg || pixmap().isNull())
+        return QString();
+    return myBackground ? tr2("Background image", "@Hintergrundbild") : QString();
+}
+
+bool KpGIImgContent::canResize() const
+{
+    if (!kpgscene() || isFixed())
+        return false;
+    if (!myBackground || !myResourceImg)
+        return true;
+    return !myResourceImg->isInResourceDir();
+}
+
+bool KpGIImgContent::allowEdit() const
+{
+    if (isInTouchMode() && isRemovable())
+        return true;
+    return KpGIBase::allowEdit();
+}
+
+bool KpGIImgContent::allowEditDefault() const
+{
+    return !myResourceImg || !myResourceImg->isInResourceDir();
+}
+
+void KpGIImgContent::editItem()
+{
+    if (KpGIImg* parentBox = box())
+        parentBox->editItem();
+}
+
+void KpGIImgContent::changeZ(bool neighbour, bool front)
+{
+    if (KpGIImg* parentBox = box())
+        parentBox->changeZ(neighbour, front);
+}
+
+void KpGIImgContent::removeFromScene()
+{
+    if (KpGIImg* parentBox = box())
+        parentBox->removeFromScene();
+}
+
+// ---- writing ------------------------------------------------------------------------------------------
+
+void KpGIImgContent::fitVLXmlElement(KpVarnLayoutElement& element, KpPage*)
+{
+    element.setTagName(QStringLiteral("img"));
+    if (myResourceImg) {
+        const QString folder = myResourceImg->absolutePath();
+        if (folder.endsWith(QLatin1String(".rsc")))
+            mySrc = myResourceImg->dirName();
+        else
+            mySrc = KpProductPluginFactory::instance()->pathRelativeToMainProgramWorkingDir(folder);
+        element.setSrc(mySrc);
+        element.setSize(myResourceImg->sizeOriginal());
+    }
+    if (myDoNotOptimize)
+        element.setAttribute(QStringLiteral("donotoptimize"), QStringLiteral("true"));
+}
+
+// ---- painting -----------------------------------------------------------------------------------------
+
+void KpGIImgContent::applyMaskTransparency(QPixmap& pixmap) const
+{
+    KpGIImg* parentBox = box();
+    if (!parentBox || pixmap.isNull())
+        return;
+    const QImage transparency = parentBox->transparencyPixmap().toImage().convertToFormat(
+        QImage::Format_RGB32);
+    if (transparency.isNull())
+        return;
+    const QRectF boxRect = parentBox->rect();
+    if (boxRect.width() <= 0 || boxRect.height() <= 0)
+        return;
+    const QTransform p = itemTransform(parentBox) *
+                         QTransform::fromTranslate(-boxRect.x(), -boxRect.y()) *
+                         QTransform::fromScale(transparency.width() / boxRect.width(),
+                                               transparency.height() / boxRect.height());
+    QImage alpha(pixmap.size(), QImage::Format_RGB32);
+    alpha.fill(0);
+    for (int y = 0; y < alpha.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(alpha.scanLine(y));
+        for (int x = 0; x < alpha.width(); ++x) {
+            const QPointF q = p.map(QPointF(x, y));
+            const int qx = qRound(q.x());
+            const int qy = qRound(q.y());
+            if (qx >= 0 && qy >= 0 && qx < transparency.width() && qy < transparency.height())
+                line[x] = transparency.pixel(qx, qy);
+        }
+    }
+    QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    image.setAlphaChannel(alpha);
+    pixmap = QPixmap::fromImage(image);
+}
+
+QPixmap KpGIImgContent::processedPixmap()
+{
+    KpGIImg* parentBox = box();
+    if (!parentBox)
+        return pixmap();
+    const QTransform t = itemTransform(parentBox);
+    const QString key = QStringLiteral("%1|%2|%3|%4 %5 %6 %7 %8 %9|%10")
+                            .arg(pixmap().cacheKey())
+                            .arg(filterKey(parentBox->filter()))
+                            .arg(parentBox->transparencyPixmap().cacheKey())
+                            .arg(t.m11())
+                            .arg(t.m12())
+                            .arg(t.m21())
+                            .arg(t.m22())
+                            .arg(t.dx())
+                            .arg(t.dy())
+                            .arg(QStringLiteral("%1 %2 %3 %4")
+                                     .arg(parentBox->rect().x())
+                                     .arg(parentBox->rect().y())
+                                     .arg(parentBox->rect().width())
+                                     .arg(parentBox->rect().height()));
+    if (key != myProcessedKey) {
+        QPixmap result = pixmap();
+        KpFilterImgPainter().applyFilterOnPixmap(result, parentBox->filter());
+        applyMaskTransparency(result);
+        myProcessed = result;
+        myProcessedKey = key;
+    }
+    return myProcessed;
+}
+
+void KpGIImgContent::paintPixmap(QPainter* painter, const QStyleOptionGraphicsItem* option,
+                                 const QPixmap& pixmap, bool smooth)
+{
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    painter->setRenderHint(QPainter::Antialiasing, smooth);
+    const QRectF area(offset(), QSizeF(pixmap.size()));
+    QRectF target = area;
+    if (option)
+        target = option->exposedRect.adjusted(-1, -1, 1, 1) & area;
+    if (target.isEmpty())
+        return;
+    painter->drawPixmap(target, pixmap, target.translated(-offset()));
+}
+
+void KpGIImgContent::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
+                           QWidget* widget)
+{
+    if (!preparePaint(painter, option, widget))
+        return;
+    KpGScene* scene = kpgscene();
+    KpComplexProduct* document = product();
+    const bool printing = scene && scene->myIsPrinting;
+    if (printing) {
+        if (pixmap().isNull())
+            raiseExceptionIfShouldRender(QString());
+        if (scene->myCurrentPageID != 0 && document) {
+            const QRectF mine = mapToScene(boundingRect()).boundingRect();
+            if (!mine.intersects(document->printRect(scene->currentPage(), scene, true)))
+                return;
+        }
+    }
+    KpGIImg* parentBox = box();
+    if (isSelected() && parentBox) {
+        // The whole picture, faintly, also where the box hides it.
+        painter->save();
+        painter->setOpacity(100.0 / 255.0);
+        paintPixmap(painter, option, pixmap(), false);
+        painter->restore();
+    }
+    painter->save();
+    QPixmap shown = pixmap();
+    if (parentBox) {
+        QPainterPath clip;
+        clip.addPolygon(mapFromItem(parentBox, parentBox->rect()));
+        painter->setClipPath(clip, Qt::IntersectClip);
+        shown = processedPixmap();
+    }
+    if (!shown.isNull()) {
+        paintPixmap(painter, option, shown, !isSelected());
+        if (printing && document && parentBox && myResourceImg &&
+            !myResourceImg->isInResourceDir()) {
+            const QRectF inBox = parentBox->mapFromScene(scene->currentPrintRect())
+                                     .boundingRect()
+                                     .intersected(parentBox->rect());
+            const QRectF printed =
+                mapFromItem(parentBox, inBox).boundingRect().intersected(selectionRect());
+            document->addPrintedPixels(qint64(printed.width() * printed.height()));
+        }
+        if (needsFinishLayer(painter))
+            finishLayer(painter, layerData());
+    } else if (printing) {
+        raiseExceptionIfShouldRender(QString());
+    }
+    if (parentBox && !parentBox->foregroundPixmap().isNull()) {
+        painter->save();
+        painter->setTransform(itemTransform(parentBox).inverted(), true);
+        const QPixmap foreground = parentBox->foregroundWithAlpha();
+        painter->drawPixmap(parentBox->rect(), foreground, QRectF(foreground.rect()));
+        painter->restore();
+        if (needsFinishLayer(painter))
+            finishLayer(painter, KpLayerOptimizeData(QStringLiteral("mask")));
+    }
+    if (parentItem() && parentItem()->isSelected())
+        painter->fillRect(selectionRect(), QColor(255, 255, 0, 75));
+    painter->restore();
+}
+
+KpLayerOptimizeData KpGIImgContent::layerData() const
+{
+    const bool readOnly = myResourceImg && myResourceImg->isReadOnly();
+    KpLayerOptimizeData data(readOnly ? QStringLiteral("client_image")
+                                      : QStringLiteral("user_image"));
+    if (KpGIImg* parentBox = box()) {
+        if (parentBox->filter() && !parentBox->filter()->isNull())
+            data.addModification(QStringLiteral("filtered"));
+        if (!parentBox->transparencyPixmap().isNull())
+            data.addModification(QStringLiteral("masked"));
+    }
+    if (myResourceImg) {
+        for (const QString& entry : myResourceImg->optimizeInfos()) {
+            if (entry.contains(QLatin1String("Exif"))) {
+                data.addModification(QStringLiteral("exif"));
+            } else if (entry.contains(QLatin1String("lumora"))) {
+                data.addModification(QStringLiteral("hdx4"));
+            } else {
+                qWarning().noquote()
+                    << "KpGIImgContent::paint --- WARN Inserting Unknown optimizeInfo " + entry;
+                data.addModification(entry);
+            }
+        }
+        for (const QString& entry : myResourceImg->editInfos()) {
+            if (entry.contains(QLatin1String("lumora"))) {
+                data.addModification(QStringLiteral("lumora"));
+            } else {
+                qWarning().noquote()
+                    << "KpGIImgContent::paint --- WARN Inserting Uunknown editInfo " + entry;
+                data.addModification(entry);
+            }
+        }
+    }
+    if (myDoNotOptimize)
+        data.addModification(QStringLiteral("donotoptimize"));
+    return data;
+}
+
+// ---- output and usage ---------------------------------------------------------------------------------
+
+void KpGIImgContent::raiseExceptionIfShouldRender(const QString& text)
+{
+    if (!myResourceImg)
+        return;
+    if (myResourceImg->isReadOnly() && !myResourceImg->hasOriginal(false))
+        return;
+    KpGScene* scene = kpgscene();
+    KpComplexProduct* document = product();
+    KpGIImg* parentBox = box();
+    if (!scene || !document || !parentBox)
+        return;
+    const QRectF area = parentBox->mapToScene(parentBox->rect()).boundingRect();
+    if (area.intersects(scene->currentPrintRect()) &&
+        KpPluginConfig::instance()->exceptionOnNullImageInOrderFileCreation()) {
+        qDebug("KpGIImgContent::paint --- Setting exception...");
+        document->setDocumentError(KpException(QStringLiteral("restart:null_image"), text));
+    }
+}
+
+bool KpGIImgContent::addImgElementToCurrentOrderPageElement()
+{
+    if (!myResourceImg || myResourceImg->hasOriginal(false))
+        return true;
+    // TODO(editor/output): the "img" element of a picture kept on the lab's server in the
+    // document's current order page element.
+    qWarning("KpGIImgContent::addImgElementToCurrentOrderPageElement --- WARNING: the order "
+             "layout file is not available in this build.");
+    return false;
+}
+
+void KpGIImgContent::modifyUsageQuantity(bool added)
+{
+    if (!myResourceImg) {
+        qWarning("KpGIImgContent::modifyUsageQuantity WARNING Adding or removing content "
+                 "without resourceImg()");
+        return;
+    }
+    const QStringList paths = myResourceImg->originAbsolutePath();
+    KpLumoraInterface* host = KpProductPluginFacade::lumoraInterface();
+    if (paths.isEmpty() || !host)
+        return;
+    if (added)
+        host->modifyImageUsageQuantity(paths, QStringList());
+    else
+        host->modifyImageUsageQuantity(QStringList(), paths);
+}
+
+QVariant KpGIImgContent::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    if (change == ItemSceneChange) {
+        auto* next = qobject_cast<KpGScene*>(value.value<QGraphicsScene*>());
+        KpGScene* current = kpgscene();
+        KpGScene* involved = current && !next ? current : (!current && next ? next : nullptr);
+        if (involved && KpProductPluginFactory::exists()) {
+            KpLayoutWidget* widget = KpProductPluginFactory::instance()->layoutWidget();
+            if (widget && widget->product() && widget->product() == involved->product())
+                modifyUsageQuantity(next != nullptr);
+        }
+    }
+    return QGraphicsPixmapItem::itemChange(change, value);
+}
+
+// ---- mouse -----------------------------------------------------------------------------------------------
+
+void KpGIImgContent::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (!myBackground && !isSelected()) {
+        event->ignore();
+        return;
+    }
+    setStateMousePress(event);
+    QGraphicsPixmapItem::mousePressEvent(event);
+}
+
+void KpGIImgContent::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+{
+    KpGIImg* parentBox = box();
+    if (event->scenePos() == myPressPosition && parentBox && !myBackground &&
+        mySelectedAtPress && !parentBox->isFixed()) {
+        setSelected(false);
+        parentBox->setSelected(true);
+        return;
+    }
+    appendCommandMouseRelease(event);
+    QGraphicsPixmapItem::mouseReleaseEvent(event);
+    KpGIBase::mouseReleaseEvent(event);
+}
+
+void KpGIImgContent::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
+{
+    useStateMouseMove(event);
+}
+
+void KpGIImgContent::hoverEnterEvent(QGraphicsSceneHoverEvent* event)
+{
+    setCorrectCursor(event->pos());
+    QGraphicsPixmapItem::hoverEnterEvent(event);
+}
+
+void KpGIImgContent::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
+{
+    setCorrectCursor(event->pos());
+    QGraphicsPixmapItem::hoverMoveEvent(event);
+}
+
+void KpGIImgContent::dragEnterEvent(QGraphicsSceneDragDropEvent* event)
+{
+    // The box below takes the drag.
+    event->ignore();
+}
+
+} // namespace fun_040904

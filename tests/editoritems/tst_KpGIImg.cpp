@@ -1,0 +1,627 @@
+// Image boxes and their picture contents: fitting a picture into a box, keeping it in place
+// while the box is resized, the logical matrix across pixmap qualities, resolution and
+// quality checks, reading and writing the element, mask pictures and the background command.
+
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtGui/QUndoStack>
+#include <QtTest/QtTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QDialog>
+#include <QtXml/QDomDocument>
+
+#include <cmath>
+
+#include "KpComChangeBackgrounds.h"
+#include "KpComChangeFilter.h"
+#include "KpComChangeImgContent.h"
+#include "KpComChangeMask.h"
+#include "KpComToggleDoNotOptimize.h"
+#include "KpComplexProduct.h"
+#include "KpCountingProduct.h"
+#include "KpEditorTestSupport.h"
+#include "KpException.h"
+#include "KpFilterImg.h"
+#include "KpGIColor.h"
+#include "KpGIImg.h"
+#include "KpGIImgContent.h"
+#include "KpGIPageGroup.h"
+#include "KpGScene.h"
+#include "KpPage.h"
+#include "KpPluginConfig.h"
+#include "KpResourceImg.h"
+#include "KpResourceMask.h"
+
+using namespace fun_040904;
+
+namespace {
+
+QDomElement parse(const QString& text)
+{
+    return KpEditorTestSupport::parseElement(text);
+}
+
+const char* const spread =
+    R"(<pagegroup x="0" y="0" width="400" height="200" layout_type="inlet">
+         <page x="0" y="0" width="200" height="200" ID="4"/>
+         <page x="200" y="0" width="200" height="200" ID="5"/>
+         <frame role="img" x="10" y="10" width="100" height="100" pageIDs="4"/>
+       </pagegroup>)";
+
+QImage picture(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(QColor(200, 100, 50));
+    return image;
+}
+
+bool near(double a, double b)
+{
+    return std::abs(a - b) < 1e-6;
+}
+
+bool nearRect(const QRectF& a, const QRectF& b)
+{
+    return near(a.x(), b.x()) && near(a.y(), b.y()) && near(a.width(), b.width()) &&
+           near(a.height(), b.height());
+}
+
+} // namespace
+
+class TestImageBox : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void fittedPositionAndMatrix_data();
+    void fittedPositionAndMatrix();
+    void fitInIsOneMacroOfThree();
+    void resizeKeepsTheOverhangProportions();
+    void logicalMatrixSurvivesQualities_data();
+    void logicalMatrixSurvivesQualities();
+    void resolutionAndQuality();
+    void reductionToTheOptimalResolution_data();
+    void reductionToTheOptimalResolution();
+    void missingOriginalDropsTheContent();
+    void writesAndReadsTheElement();
+    void backgroundRolesOnPages();
+    void maskPicturesAndTransparency();
+    void backgroundPictureOverTwoPages();
+    void backgroundColoursUndoAndDisposal();
+    void pageGroupBackgroundColour();
+    void contentMaskFilterAndToggleCommands();
+
+private:
+    KpGIImg* box() const;
+    KpGIImgContent* newContent(int w, int h);
+    void configure(const QString& switches);
+
+    KpEditorHost* m_env = nullptr;
+    KpCountingProduct* m_product = nullptr;
+    KpGIPageGroup* m_group = nullptr;
+};
+
+void TestImageBox::init()
+{
+    m_env = new KpEditorHost();
+    m_env->host.unitFactor = 2.54;
+    m_env->host.properties["5001"] = {{"optimalDPI", "300"}};
+    m_product = new KpCountingProduct(QDir(m_env->tree.newContainer("c")), "5001");
+    m_group = KpGIPageGroup::tryNew(*m_product, parse(spread));
+    QVERIFY(m_group);
+    m_product->addPageGroup(m_group, 0);
+    KpEditorTestSupport::answerBoxes(QMessageBox::Ok);
+}
+
+void TestImageBox::cleanup()
+{
+    KpEditorTestSupport::stopAnsweringBoxes();
+    delete m_product;
+    delete m_env;
+    KpPluginConfig::reset();
+}
+
+void TestImageBox::configure(const QString& switches)
+{
+    QByteArray config = KpEditorTestSupport::readFile(m_env->tree.resources("config/default.xml"));
+    config.replace("</applicationConfig>", switches.toUtf8() + "</applicationConfig>");
+    m_env->tree.writeResource("config/default.xml", config);
+    KpPluginConfig::reset();
+}
+
+KpGIImg* TestImageBox::box() const
+{
+    for (QGraphicsItem* child : m_group->childItems())
+        if (child->type() == KpGIImg::Type)
+            return static_cast<KpGIImg*>(child);
+    return nullptr;
+}
+
+KpGIImgContent* TestImageBox::newContent(int w, int h)
+{
+    const QImage image = picture(w, h);
+    KpGIImgContent* content = KpGIImgContent::createNewImg(image, m_product->containerDir());
+    return content;
+}
+
+void TestImageBox::fittedPositionAndMatrix_data()
+{
+    QTest::addColumn<QTransform>("matrix");
+    QTest::addColumn<QSizeF>("size");
+    QTest::addColumn<bool>("fitIn");
+    QTest::addColumn<double>("scale");
+
+    const QTransform turns[] = {QTransform(), QTransform(0, 1, -1, 0, 0, 0),
+                                QTransform(-1, 0, 0, -1, 0, 0), QTransform(0, -1, 1, 0, 0, 0)};
+    const char* names[] = {"upright", "quarter", "half", "three quarters"};
+    for (int i = 0; i < 4; ++i) {
+        const bool turned = i % 2 == 1;
+        // 400 × 200 into the 100 × 100 box: fill 0.5, fit in 0.25; 200 × 400 likewise.
+        QTest::addRow("%s wide fill", names[i]) << turns[i] << QSizeF(400, 200) << false << 0.5;
+        QTest::addRow("%s wide fit in", names[i]) << turns[i] << QSizeF(400, 200) << true << 0.25;
+        QTest::addRow("%s tall fill", names[i]) << turns[i] << QSizeF(200, 400) << false << 0.5;
+        QTest::addRow("%s tall fit in", names[i]) << turns[i] << QSizeF(200, 400) << true << 0.25;
+        Q_UNUSED(turned);
+    }
+    QTest::newRow("mirrored") << QTransform(-1, 0, 0, 1, 0, 0) << QSizeF(400, 200) << false << 0.5;
+}
+
+void TestImageBox::fittedPositionAndMatrix()
+{
+    QFETCH(QTransform, matrix);
+    QFETCH(QSizeF, size);
+    QFETCH(bool, fitIn);
+    QFETCH(double, scale);
+
+    KpGIImg* b = box();
+    QVERIFY(b);
+    QPointF pos;
+    QTransform m = matrix;
+    b->calcFittedPosAndMatrix(pos, m, size, fitIn);
+    QVERIFY(std::isfinite(m.m11()) && std::isfinite(pos.x()));
+    QCOMPARE(std::sqrt(std::abs(m.determinant())), scale);
+    // The orientation is kept (mirroring is lost).
+    QCOMPARE(m.m11() == 0, matrix.m11() == 0);
+    // The picture is centred; filled it covers the box, fitted in it lies inside.
+    const QRectF placed =
+        (m * QTransform::fromTranslate(pos.x(), pos.y())).mapRect(QRectF(QPointF(0, 0), size));
+    QVERIFY(near(placed.center().x(), 50) && near(placed.center().y(), 50));
+    const QRectF v(0, 0, 100, 100);
+    if (fitIn)
+        QVERIFY(v.adjusted(-1e-9, -1e-9, 1e-9, 1e-9).contains(placed));
+    else
+        QVERIFY(placed.adjusted(-1e-9, -1e-9, 1e-9, 1e-9).contains(v));
+}
+
+void TestImageBox::fitInIsOneMacroOfThree()
+{
+    KpGIImg* b = box();
+    // The worked examples: fill of 400 × 200 at x = −50; quarter turn at (V.x + 100, V.y − 50).
+    QPointF pos;
+    QTransform m;
+    b->calcFittedPosAndMatrix(pos, m, QSizeF(400, 200), false);
+    QCOMPARE(pos, QPointF(-50, 0));
+    m = QTransform(0, 1, -1, 0, 0, 0);
+    b->calcFittedPosAndMatrix(pos, m, QSizeF(400, 200), false);
+    QCOMPARE(m, QTransform(0, 0.5, -0.5, 0, 0, 0));
+    QCOMPARE(pos, QPointF(100, -50));
+    m = QTransform();
+    b->calcFittedPosAndMatrix(pos, m, QSizeF(400, 200), true);
+    QCOMPARE(pos, QPointF(0, 25));
+
+    KpGIImgContent* content = newContent(400, 200);
+    QVERIFY(content);
+    delete b->changeImgContent(content);
+    b->fitImgContent(false, false, true);
+    QCOMPARE(content->pos(), QPointF(-50, 0));
+    const int saves = m_product->saves;
+    m_product->setSaveDisabled(false);
+    b->fitImgContent(true, true, true);
+    QCOMPARE(m_product->undoStack()->count(), 1);
+    QCOMPARE(m_product->undoStack()->text(0), QStringLiteral("fitIn"));
+    QCOMPARE(m_product->undoStack()->command(0)->childCount(), 3);
+    QVERIFY(!m_product->saveDisabled());
+    QVERIFY(m_product->saves > saves);
+    // The box shrank around the picture: 100 × 50, the picture at its corner.
+    QVERIFY(nearRect(b->rect(), QRectF(0, 0, 100, 50)));
+    QCOMPARE(b->pos(), QPointF(10, 35));
+    QVERIFY(near(content->pos().x(), 0) && near(content->pos().y(), 0));
+    m_product->undoStack()->undo();
+    QVERIFY(nearRect(b->rect(), QRectF(0, 0, 100, 100)));
+    QCOMPARE(b->pos(), QPointF(10, 10));
+    QCOMPARE(content->pos(), QPointF(-50, 0));
+
+    // Not as a command on a background box, nor in a scene whose layout is fixed.
+    m_group->kpgscene()->setLayoutEditable(false);
+    b->fitImgContent(true, true, true);
+    QCOMPARE(m_product->undoStack()->index(), 0);
+}
+
+void TestImageBox::resizeKeepsTheOverhangProportions()
+{
+    KpGIImg* b = box();
+    KpGIImgContent* content = newContent(100, 100);
+    delete b->changeImgContent(content);
+    content->setPos(0, 0);
+    content->setMatrixGI(QTransform(), false);
+    b->changeSize(QSizeF(50, 100));
+    QVERIFY(nearRect(b->rect(), QRectF(0, 0, 50, 100)));
+    QCOMPARE(content->matrixGI(), QTransform());
+    QVERIFY(near(content->pos().x(), -25) && near(content->pos().y(), 0));
+
+    // Hidden parts 10 left and 30 right stay 1 : 3 when the box grows to be covered again.
+    content->setPos(-10, 0);
+    content->setMatrixGI(QTransform::fromScale(1.4, 1.4), false); // 140 wide over 100
+    b->setRect(0, 0, 100, 100);
+    b->changeSize(QSizeF(120, 100));
+    const QPointF at = content->pos();
+    const QRectF covered = QTransform(content->matrixGI() * QTransform::fromTranslate(at.x(), at.y()))
+                               .mapRect(QRectF(0, 0, 100, 100));
+    QVERIFY(covered.contains(b->rect()) || nearRect(covered.intersected(b->rect()), b->rect()));
+    const double left = -covered.left();
+    const double right = covered.right() - 120;
+    QVERIFY(near(left * 3, right));
+}
+
+void TestImageBox::logicalMatrixSurvivesQualities_data()
+{
+    QTest::addColumn<QString>("switches");
+    QTest::newRow("plain") << QString();
+    QTest::newRow("cut and reduce")
+        << QString("<cut_images_to_clipping>true</cut_images_to_clipping>"
+                   "<reduce_images_to_optimal_resolution>all</reduce_images_to_optimal_resolution>");
+}
+
+void TestImageBox::logicalMatrixSurvivesQualities()
+{
+    QFETCH(QString, switches);
+    configure(switches);
+    KpGIImg* b = box();
+    KpGIImgContent* content = newContent(1500, 1000);
+    QVERIFY(content);
+    delete b->changeImgContent(content);
+    b->fitImgContent(false, false, true);
+    const QTransform m = content->matrixGI();
+    const QPointF p = content->pos();
+    QRectF expected;
+    for (int quality = 1; quality <= 4; ++quality) {
+        b->setQuality(KpGIImgContent::Quality(quality));
+        QCOMPARE(int(content->quality()), quality);
+        QVERIFY(!content->pixmap().isNull());
+        const QTransform now = content->matrixGI();
+        QVERIFY(near(now.m11(), m.m11()) && near(now.m22(), m.m22()) && near(now.dx(), m.dx()));
+        QCOMPARE(content->pos(), p);
+        // Where the original's corners land does not depend on the pixmap.
+        const QRectF corners =
+            QTransform(now * QTransform::fromTranslate(p.x(), p.y()))
+                .mapRect(QRectF(0, 0, 1500, 1000));
+        if (expected.isNull())
+            expected = corners;
+        QVERIFY(nearRect(corners, expected));
+        const QRectF shown = content->sceneBoundingRect();
+        QVERIFY(shown.width() > 0);
+    }
+    if (!switches.isEmpty()) {
+        // The print pixmap is cut to the box (100 × 100 units at 76.2... here 300 dpi wanted).
+        QVERIFY(content->pixmap().width() < 1500);
+    }
+}
+
+void TestImageBox::resolutionAndQuality()
+{
+    KpGIImgContent* content = newContent(300, 200);
+    delete box()->changeImgContent(content);
+    // (The resolution does not depend on the picture's size.) 3000 × 2000 shown 1000 × 666.7 mm: scale 1/3, 25.4 × 3 = 76.2 dpi.
+    content->setMatrixGI(QTransform::fromScale(1.0 / 3, 1.0 / 3), false);
+    QVERIFY(near(content->dpi(), 76.2));
+    // A mirrored matrix gives a finite value.
+    content->setMatrixGI(QTransform(-1.0 / 3, 0, 0, 1.0 / 3, 0, 0), false);
+    QVERIFY(near(content->dpi(), 76.2));
+    QCOMPARE(m_product->optimalDPI(), 300);
+
+    struct Row
+    {
+        double dpi;
+        int quality;
+    };
+    for (const Row& row : {Row{301, 5}, Row{300, 4}, Row{240, 3}, Row{180, 2}, Row{120, 1}}) {
+        const double s = 25.4 / row.dpi;
+        content->setMatrixGI(QTransform::fromScale(s, s), false);
+        QCOMPARE(content->orderQuality(), row.quality);
+        const QStringList messages = content->checkQuality();
+        QCOMPARE(messages.size(), row.quality <= 2 ? 1 : 0);
+        if (!messages.isEmpty())
+            QCOMPARE(messages.first(),
+                     QString("Insufficient image resolution: %1 DPI (Recommended: 300 DPI)")
+                         .arg(int(content->dpi())));
+    }
+}
+
+void TestImageBox::reductionToTheOptimalResolution_data()
+{
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<int>("width");
+    // 500 × 250 pixels lie inside the box at these resolutions: nothing is cut away.
+    QTest::newRow("400 reduces") << 400.0 << int(300.0 / 400 * 500 + 1);
+    QTest::newRow("250 stays") << 250.0 << 500;
+    QTest::newRow("290 enlarges") << 290.0 << int(300.0 / 290 * 500 + 1);
+}
+
+void TestImageBox::reductionToTheOptimalResolution()
+{
+    QFETCH(double, dpi);
+    QFETCH(int, width);
+    configure("<reduce_images_to_optimal_resolution>all</reduce_images_to_optimal_resolution>");
+    KpGIImgContent* content = newContent(500, 250);
+    delete box()->changeImgContent(content);
+    const double s = 25.4 / dpi;
+    content->setMatrixGI(QTransform::fromScale(s, s), false);
+    QVERIFY(near(content->dpi(), dpi));
+    box()->setQuality(KpGIImgContent::QualityPrint);
+    QCOMPARE(content->pixmap().width(), width);
+    QVERIFY(near(content->dpi(), dpi)); // M did not move
+}
+
+void TestImageBox::missingOriginalDropsTheContent()
+{
+    QVERIFY(!m_product->documentError());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(".*has no original.*"));
+    KpGIBase* item = KpGIBase::tryNew(
+        parse(R"(<frame role="img" width="50" height="50"><img src="00000099.rsc" width="10" height="10"/></frame>)"),
+        *m_group);
+    QVERIFY(m_product->documentError());
+    QCOMPARE(m_product->documentError()->code(), QStringLiteral("corrupt_document:missing_original"));
+    // The box stays, empty.
+    QVERIFY(item);
+    QVERIFY(!static_cast<KpGIImg*>(item)->imgContent());
+    delete item;
+    // A background without a picture is dropped.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(".*has no original.*"));
+    QVERIFY(!KpGIImg::tryNew(
+        parse(R"(<frame role="img" background="true"><img src="00000099.rsc"/></frame>)"),
+        *m_group));
+}
+
+void TestImageBox::writesAndReadsTheElement()
+{
+    KpGIImg* b = box();
+    KpGIImgContent* content = newContent(40, 20);
+    delete b->changeImgContent(content);
+    content->setDoNotOptimize(true);
+    auto* filter = new KpFilterImg;
+    filter->isMonochrome = true;
+    b->changeFilter(filter);
+    // Masks: an own ".rsc" folder by its name, a ".RSC" one as a data-root reference.
+    const QString own = m_product->containerDir().absoluteFilePath("00000007.rsc");
+    const QString shouting = m_env->tree.resources("masks/own/00000008.RSC");
+    QDir().mkpath(own);
+    QDir().mkpath(shouting);
+    b->changeMask(new KpResourceMask(own, false));
+
+    QDomDocument document;
+    QDomElement root = document.createElement("pages");
+    b->appendVLXmlElement(root, nullptr);
+    QDomElement e = root.firstChildElement();
+    QCOMPARE(e.attribute("role"), QStringLiteral("img"));
+    QCOMPARE(e.attribute("mask"), QStringLiteral("00000007.rsc"));
+    QVERIFY(!e.hasAttribute("clipart"));
+    QVERIFY(!e.firstChildElement("item_filter").firstChildElement("monochrome").isNull());
+    const QDomElement img = e.firstChildElement("img");
+    QCOMPARE(img.attribute("src"), content->resourceImg()->dirName());
+    QCOMPARE(img.attribute("width").toDouble(), 40.0);
+    QCOMPARE(img.attribute("donotoptimize"), QStringLiteral("true"));
+
+    // Read back: the same content, mask and filter.
+    KpGIImg* again = KpGIImg::tryNew(e, *m_group);
+    QVERIFY(again && again->imgContent());
+    QVERIFY(again->imgContent()->doNotOptimize());
+    QVERIFY(again->filter() && again->filter()->isMonochrome);
+    QCOMPARE(QDir(again->mask()->absolutePath()).canonicalPath(), QDir(own).canonicalPath());
+    delete again;
+
+    b->changeMask(new KpResourceMask(shouting, true));
+    b->setMaxSize(QSizeF(150, 120));
+    root = document.createElement("pages");
+    b->appendVLXmlElement(root, nullptr);
+    e = root.firstChildElement();
+    QVERIFY(e.attribute("mask").startsWith("mainworkingpath:"));
+    QCOMPARE(e.attribute("clipart"), QStringLiteral("true"));
+    QCOMPARE(e.attribute("max_width").toDouble(), 150.0);
+    QVERIFY(b->isClipArt());
+    QVERIFY(!b->acceptDrops());
+    QCOMPARE(b->toolTipText(), QStringLiteral("Clipart"));
+    QVERIFY(b->checkCompletness().isEmpty());
+    // A copy is an empty plain box with the same mask and a copy of the filter.
+    KpGIImg* copy = static_cast<KpGIImg*>(b->tryCopy(*m_group));
+    QVERIFY(copy && !copy->imgContent() && !copy->isClipArt());
+    QVERIFY(copy->filter() && copy->filter() != b->filter());
+    delete copy;
+}
+
+void TestImageBox::backgroundRolesOnPages()
+{
+    KpGIImgContent* content = newContent(40, 20);
+    QList<KpPage*> pages = m_group->pages();
+    m_product->undoStack()->push(
+        new KpComChangeBackgrounds(m_group, content, QList<KpPage*>{pages[0]}));
+    KpGIImg* background = content->box();
+    QVERIFY(background && background->isBackground());
+    QDomDocument document;
+    QDomElement root = document.createElement("t");
+    background->appendVLXmlElement(root, pages[0]);
+    QCOMPARE(root.firstChildElement().attribute("role"), QStringLiteral("pagebackground"));
+    background->setPageIDs({4, 5});
+    root = document.createElement("t");
+    background->appendVLXmlElement(root, pages[0]);
+    QCOMPARE(root.firstChildElement().attribute("role"), QStringLiteral("pagegroupbackground"));
+    root = document.createElement("t");
+    background->appendVLXmlElement(root, nullptr);
+    QCOMPARE(root.firstChildElement().attribute("role"), QStringLiteral("img"));
+    QVERIFY(!background->tryCopy(*m_group));
+}
+
+void TestImageBox::maskPicturesAndTransparency()
+{
+    QImage grey(1, 1, QImage::Format_RGB32);
+    grey.setPixel(0, 0, qRgb(100, 50, 200));
+    const int g = (11 * 100 + 16 * 50 + 5 * 200) / 32;
+    QCOMPARE(KpGIImg::toGrey(grey).pixel(0, 0), qRgb(g, g, g));
+
+    // A mask whose transparency is black on the left half, white on the right.
+    const QString folder = m_env->tree.resources("masks/own/half");
+    QVERIFY(QDir().mkpath(folder));
+    QImage t(20, 20, QImage::Format_RGB32);
+    t.fill(Qt::white);
+    QPainter(&t).fillRect(0, 0, 10, 20, Qt::black);
+    KpResourceImg* sub = KpResourceImg::createNewImg(t, QDir(folder));
+    QVERIFY(sub);
+    QVERIFY(QDir(folder).rename(sub->dirName(), "transparency"));
+    delete sub;
+    KpGIImg* b = box();
+    b->changeMask(new KpResourceMask(folder, false));
+    b->setQuality(KpGIImgContent::QualityOriginal);
+    QVERIFY(!b->transparencyPixmap().isNull());
+    KpGIImgContent* content = newContent(100, 100);
+    delete b->changeImgContent(content);
+    content->setPos(0, 0);
+    content->setMatrixGI(QTransform(), false);
+    QPixmap pixmap = content->pixmap();
+    content->applyMaskTransparency(pixmap);
+    const QImage masked = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    const int w = masked.width();
+    const int h = masked.height();
+    QCOMPARE(qAlpha(masked.pixel(w / 5, h / 2)), 0);
+    QCOMPARE(qAlpha(masked.pixel(w * 4 / 5, h / 2)), 255);
+}
+
+void TestImageBox::backgroundPictureOverTwoPages()
+{
+    KpGIImgContent* content = newContent(40, 20);
+    const QList<KpPage*> pages = m_group->pages();
+    auto* command = new KpComChangeBackgrounds(m_group, content, pages);
+    m_product->undoStack()->push(command);
+    KpGIImg* background = content->box();
+    QVERIFY(background);
+    QCOMPARE(background->pageIDs(), (QVector<int>{4, 5}));
+    QCOMPARE(content->pageIDs(), (QVector<int>{4, 5}));
+    QVERIFY(nearRect(background->mapToScene(background->rect()).boundingRect(),
+                     QRectF(0, 0, 400, 200)));
+    QVERIFY(content->isSelected());
+    QCOMPARE(m_group->backgroundObjectsOfPages(pages).size(), 1);
+
+    // A second background replaces it; undo brings the first one back.
+    KpGIImgContent* second = newContent(40, 20);
+    m_product->undoStack()->push(
+        new KpComChangeBackgrounds(m_group, second, QList<KpPage*>{pages[0]}));
+    QVERIFY(!background->scene());
+    m_product->undoStack()->undo();
+    QCOMPARE(background->scene(), m_group->scene());
+    QVERIFY(!second->scene());
+
+    // "removeBackground" and undo: the same box with its picture, the picture selected.
+    m_product->undoStack()->push(new KpComChangeBackgrounds(background));
+    QCOMPARE(m_product->undoStack()->text(m_product->undoStack()->index() - 1),
+             QStringLiteral("removeBackground"));
+    QVERIFY(!background->scene());
+    m_product->undoStack()->undo();
+    QCOMPARE(background->parentItem(), static_cast<QGraphicsItem*>(m_group));
+    QVERIFY(content->isSelected());
+}
+
+void TestImageBox::backgroundColoursUndoAndDisposal()
+{
+    const QList<KpPage*> pages = m_group->pages();
+    m_product->undoStack()->push(new KpComChangeBackgrounds(m_group, QColor(Qt::red), pages));
+    QList<KpGIBase*> areas = m_group->backgroundObjectsOfPages(pages);
+    QCOMPARE(areas.size(), 2);
+    QCOMPARE(areas[0]->pageIDs().size(), 1);
+    QVERIFY(areas[0]->pageIDs() != areas[1]->pageIDs());
+
+    // Editing a background area's colour recolours its page through the command.
+    auto dialogs = KpScriptedDialogs::install();
+    dialogs->colors << QColor(Qt::blue);
+    static_cast<KpGIColor*>(areas[0])->editItem();
+    KpScriptedDialogs::uninstall();
+    QCOMPARE(m_product->undoStack()->count(), 2);
+    const QList<KpGIBase*> now = m_group->backgroundObjectsOfPages(pages);
+    QCOMPARE(now.size(), 2);
+    QVERIFY(!now.contains(areas[0]));
+
+    // Dropping the stack disposes of what the commands left out.
+    const int before = m_group->kpgscene()->itemsToDeleteLaterCount();
+    m_product->undoStack()->clear();
+    QVERIFY(m_group->kpgscene()->itemsToDeleteLaterCount() > before);
+}
+
+void TestImageBox::pageGroupBackgroundColour()
+{
+    auto dialogs = KpScriptedDialogs::install();
+    dialogs->colors << QColor(Qt::green);
+    // The page choice: untick the second page, accept.
+    dialogs->dialogs << [](QDialog* dialog) {
+        const QList<QCheckBox*> boxes = dialog->findChildren<QCheckBox*>();
+        if (boxes.size() != 2)
+            return int(QDialog::Rejected);
+        boxes[1]->setChecked(false);
+        return int(QDialog::Accepted);
+    };
+    m_group->selectBackgroundColor();
+    KpScriptedDialogs::uninstall();
+    const QList<KpPage*> pages = m_group->pages();
+    QCOMPARE(m_group->backgroundObjectsOfPages(QList<KpPage*>{pages[0]}).size(), 1);
+    QCOMPARE(m_group->backgroundObjectsOfPages(QList<KpPage*>{pages[1]}).size(), 0);
+    QCOMPARE(m_product->undoStack()->count(), 1);
+    QCOMPARE(m_product->undoStack()->text(0), QStringLiteral("changeBackgrounds"));
+}
+
+void TestImageBox::contentMaskFilterAndToggleCommands()
+{
+    KpGIImg* b = box();
+    QUndoStack* stack = m_product->undoStack();
+    KpGIImgContent* first = newContent(400, 200);
+    stack->push(new KpComChangeImgContent(b, first, false));
+    QCOMPARE(b->imgContent(), first);
+    QCOMPARE(first->pos(), QPointF(-50, 0)); // filled in
+    QCOMPARE(first->pageIDs(), b->pageIDs());
+    QCOMPARE(first->quality(), KpGIImgContent::QualityThumb);
+
+    // Keeping the placement: the second picture takes the first one's place.
+    KpGIImgContent* second = newContent(400, 200);
+    first->setPos(-20, 0);
+    stack->push(new KpComChangeImgContent(b, second, true));
+    QCOMPARE(second->pos(), QPointF(-20, 0));
+    QVERIFY(!first->scene());
+    QCOMPARE(first->quality(), KpGIImgContent::QualityNone);
+    stack->undo();
+    QCOMPARE(b->imgContent(), first);
+    QVERIFY(!second->scene());
+
+    stack->push(new KpComToggleDoNotOptimize(first));
+    QVERIFY(first->doNotOptimize());
+    stack->undo();
+    QVERIFY(!first->doNotOptimize());
+
+    auto* filter = new KpFilterImg;
+    filter->hasOpacity = true;
+    stack->push(new KpComChangeFilter(b, filter));
+    QCOMPARE(b->filter(), filter);
+    QVERIFY(b->canApplyFullFilter());
+    stack->undo();
+    QVERIFY(!b->filter());
+
+    const QString folder = m_env->tree.resources("masks/own/plain");
+    QDir().mkpath(folder);
+    stack->push(new KpComChangeMask(b, new KpResourceMask(folder, false)));
+    QVERIFY(b->mask());
+    QVERIFY(b->canEditMask());
+    stack->undo();
+    QVERIFY(!b->mask());
+    stack->clear(); // disposes of the second content, the filter and the mask
+    QCOMPARE(b->imgContent(), first);
+}
+
+QTEST_MAIN(TestImageBox)
+#include "tst_KpGIImg.moc"
