@@ -60,10 +60,14 @@ void KpWizardOrderNet::setNetworking(KpNetworking* networking)
 
 void KpWizardOrderNet::showAndClearError()
 {
-    KpNetworking* net = networking();
+    showAndClearError(networking(), this);
+}
+
+void KpWizardOrderNet::showAndClearError(KpNetworking* net, QWidget* parent)
+{
     if (!net)
         return;
-    std::unique_ptr<KpPLUGIN::KpMessageBox> box(net->getErrorMessageBox(this));
+    std::unique_ptr<KpPLUGIN::KpMessageBox> box(net->getErrorMessageBox(parent));
     if (box)
         box->exec();
     net->clearError();
@@ -110,27 +114,35 @@ void KpWizardOrderNet::progressStep(QProgressDialog* progress, const QString& en
     QCoreApplication::processEvents();
 }
 
-bool KpWizardOrderNet::programValidates()
+bool KpWizardOrderNet::programValidates(KpNetworking* net, QWidget* parent)
 {
-    return KpVersionInfo::instance(networking())->showUpdateDialogIfRecommended(this, false);
+    return KpVersionInfo::instance(net)->showUpdateDialogIfRecommended(parent, false);
 }
 
 bool KpWizardOrderNet::getSessionIDAndUpdatePriceList(QProgressDialog* progress)
 {
-    KpNetworking* net = networking();
+    return startSession(networking(), cart(), progress, &priceListUpdated, this);
+}
+
+bool KpWizardOrderNet::startSession(KpNetworking* net, KpOrder& cart, QProgressDialog* progress,
+                                    bool* priceListUpdated, QWidget* parent)
+{
+    auto showAndClearError = [net, parent]() { KpWizardOrderNet::showAndClearError(net, parent); };
+    if (!net)
+        return false;
     progressStep(progress, tr("Checking program version..."), tr("@Prüfen der Programmversion ..."), 1);
-    if (!programValidates()) {
+    if (!programValidates(net, parent)) {
         qWarning() << "KpWizardOrderNet::getSessionIDAndUpdatePriceList <-- false Abort: Program did not validate.";
         return false;
     }
     progressStep(progress, tr("Establishing connection ... "), tr("@Aufbauen einer Verbindung ..."), 2);
-    if (!net->requestSessionID(&cart())) {
+    if (!net->requestSessionID(&cart)) {
         showAndClearError();
         qWarning() << "KpWizardOrderNet::getSessionIDAndUpdatePriceList <-- false Abort: requestSessionID failed.";
         return false;
     }
     progressStep(progress, tr("Update prices & products ..."), tr("@Aktualisieren Preise & Produkte ..."), 3);
-    const QMultiHash<QString, QString> serverFiles = cart().serverBasedImages();
+    const QMultiHash<QString, QString> serverFiles = cart.serverBasedImages();
     if (!serverFiles.isEmpty()) {
         QStringList names = serverFiles.values();
         if (!net->missingImages(names)) {
@@ -164,7 +176,7 @@ bool KpWizardOrderNet::getSessionIDAndUpdatePriceList(QProgressDialog* progress)
                 return false;
         }
     }
-    if (priceListUpdated)
+    if (*priceListUpdated)
         return true;
     progressStep(progress, tr("Update prices & products ..."), tr("@Aktualisieren Preise & Produkte ..."), 4);
     const bool products = KpProductList::instance()->updateViaNet(net);
@@ -181,9 +193,9 @@ bool KpWizardOrderNet::getSessionIDAndUpdatePriceList(QProgressDialog* progress)
         QCoreApplication::processEvents();
     }
     if (products)
-        cart().realizeTheNewPriceList();
+        cart.realizeTheNewPriceList();
     if (lists) {
-        priceListUpdated = true;
+        *priceListUpdated = true;
         return true;
     }
     showAndClearError();

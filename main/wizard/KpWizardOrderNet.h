@@ -39,6 +39,12 @@ public:
     // Version check, session, the check of pictures that must be on the server, and (once per
     // run) the master data, resources and new prices.  progress may be null.
     bool getSessionIDAndUpdatePriceList(QProgressDialog* progress);
+    // The same for any wizard that holds a networking object: priceListUpdated is its
+    // once-per-run flag; error boxes get parent.  The classic online wizard uses it too.
+    static bool startSession(KpNetworking* net, KpOrder& cart, QProgressDialog* progress,
+                             bool* priceListUpdated, QWidget* parent);
+    // Runs the networking error's box (when there is one) and clears the error.
+    static void showAndClearError(KpNetworking* net, QWidget* parent);
 
     bool priceListUpdated = false;
     LoginState loginState = LoginNone;
@@ -51,9 +57,10 @@ protected:
 private:
     // Runs the networking error's box (when there is one) and clears the error.
     void showAndClearError();
-    void progressStep(QProgressDialog* progress, const QString& english, const QString& german, int value);
+    static void progressStep(QProgressDialog* progress, const QString& english, const QString& german,
+                             int value);
     // The version check before a session; false when the program may not order online.
-    bool programValidates();
+    static bool programValidates(KpNetworking* net, QWidget* parent);
 
     mutable KpNetworking* myNetworking = nullptr;
 };

@@ -124,22 +124,6 @@ KpWizardFactory::~KpWizardFactory() = default;
 // ---------------------------------------------------------------------------------------------
 // wizards
 
-// TODO(main/wizard/classic): build the classic online order wizard.
-QDialog* KpWizardFactory::createNetOrderWizard(QWidget*, KpOrder*)
-{
-    qWarning() << "KpWizardFactory::createNetOrderWizard --- WARNING: the classic online order "
-                  "wizard is not available in this build.";
-    return nullptr;
-}
-
-// TODO(main/wizard/classic): build the classic resume wizard.
-QDialog* KpWizardFactory::createResumeWizard(QWidget*)
-{
-    qWarning() << "KpWizardFactory::createResumeWizard --- WARNING: the classic resume wizard is "
-                  "not available in this build.";
-    return nullptr;
-}
-
 KpCDOrderWizard* KpWizardFactory::createCDOrderWizard(QWidget* parent, KpOrder* cart)
 {
     return new KpCDOrderWizard(this, parent, cart);
@@ -223,11 +207,6 @@ bool KpWizardFactory::createGlobalPropertiesScreenContent(QWidget*, KpOrder*)
     return false;
 }
 
-QWidget* KpWizardFactory::createReceiveSelectionScreenContent(QWidget*, bool)
-{
-    return notBuilt("createReceiveSelectionScreenContent");
-}
-
 QWidget* KpWizardFactory::createSaveAsWebAlbumScreen(QWidget*, KpOrderWizard*)
 {
     return notBuilt("createSaveAsWebAlbumScreen");
@@ -243,31 +222,6 @@ QWidget* KpWizardFactory::createOrderScreen(QWidget*, KpOrderWizard*)
     return notBuilt("createOrderScreen");
 }
 
-QWidget* KpWizardFactory::createBankAccountScreen(QWidget*, KpOrderWizard*, bool)
-{
-    return notBuilt("createBankAccountScreen");
-}
-
-QWidget* KpWizardFactory::createCreditCardScreen(QWidget*, KpOrderWizard*)
-{
-    return notBuilt("createCreditCardScreen");
-}
-
-QWidget* KpWizardFactory::createPaypalScreen(QWidget*, KpOrderWizard*)
-{
-    return notBuilt("createPaypalScreen");
-}
-
-QWidget* KpWizardFactory::createStoreScreen(QWidget*, KpOrderWizard*)
-{
-    return notBuilt("createStoreScreen");
-}
-
-QWidget* KpWizardFactory::createSendViaNetScreen(QWidget*, KpOrderWizard*)
-{
-    return notBuilt("createSendViaNetScreen");
-}
-
 QWidget* KpWizardFactory::createWaitingForNetworkScreen(QWidget*, KpWizardCompat*, QString)
 {
     return notBuilt("createWaitingForNetworkScreen");
@@ -276,21 +230,6 @@ QWidget* KpWizardFactory::createWaitingForNetworkScreen(QWidget*, KpWizardCompat
 QWidget* KpWizardFactory::createResumeScreen(QWidget*, KpWizardCompat*)
 {
     return notBuilt("createResumeScreen");
-}
-
-QWidget* KpWizardFactory::createFinalOrderScreen(QWidget*, KpOrderWizard*, bool, bool, bool)
-{
-    return notBuilt("createFinalOrderScreen");
-}
-
-QWidget* KpWizardFactory::createVoucherScreen(QWidget*, KpOrderWizard*)
-{
-    return notBuilt("createVoucherScreen");
-}
-
-QWidget* KpWizardFactory::createOrderTrackingScreen(QWidget*, KpOrderWizard*)
-{
-    return notBuilt("createOrderTrackingScreen");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@ class KpOrder;
 class KpOrderWizard;
 class KpWizardCompat;
 class QDialog;
+class QLabel;
 class QWidget;
 
 // The factory of the classic order wizards (online, resume and CD order), used when the
@@ -25,9 +26,8 @@ public:
     ~KpWizardFactory() override;
 
     // ---- wizards ---------------------------------------------------------------------------
-    // TODO(main/wizard/classic): the online and resume wizards are not built yet; the
-    // creators refuse with a warning and answer null (finally KpNetOrderWizard*, object names
-    // "netOrderWizard", "resumeOrderWizard").
+    // The online wizard ("netOrderWizard") and the resume wizard ("resumeOrderWizard", for
+    // KpOrder::instance()) are KpNetOrderWizards (owned by the caller).
     virtual QDialog* createNetOrderWizard(QWidget* parent, KpOrder* cart);
     virtual QDialog* createResumeWizard(QWidget* parent);
     // The classic CD order wizard (owned by the caller).
@@ -41,7 +41,12 @@ public:
     virtual bool createGlobalPropertiesScreenContent(QWidget* content, KpOrder* order);
     // An empty frame "receiveSelectionScreen", filled by the content builder.
     virtual QWidget* createReceiveSelectionScreen(QWidget* parent, KpWizardCompat* wizard);
+    // Fills (again) the delivery and payment choice; Next of the wizard around content is
+    // enabled when there is at least one choice.
     virtual QWidget* createReceiveSelectionScreenContent(QWidget* content, bool online);
+    // Why no payment fits the amount (cents) of that delivery method.
+    static QLabel* createInvalidAmountLabel(int amount, const QString& method,
+                                            bool differentDeliveryAddress, QWidget* parent);
     // Always null.
     virtual QWidget* createSelectPaymentScreen(QWidget* parent, KpWizardCompat* wizard);
     virtual QWidget* createSaveAsWebAlbumScreen(QWidget* parent, KpOrderWizard* wizard);

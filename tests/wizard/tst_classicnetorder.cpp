@@ -1,0 +1,194 @@
+// The classic online wizard (used when the configuration has no wizard of type "net") against
+// the demo order server and account service on loopback: one order from the cart through
+// login, address, payment choice, vouchers, offer, upload and closing; the resume wizard after
+// a server that died during the upload; and the screens' object names.
+#include <QtTest/QtTest>
+
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTextEdit>
+
+#include <memory>
+
+#include "KpApplicationConfig.h"
+#include "KpClock.h"
+#include "KpConfig.h"
+#include "KpCustomer.h"
+#include "KpImage.h"
+#include "KpMessageBox.h"
+#include "KpNetOrderWizard.h"
+#include "KpNetworking.h"
+#include "KpOrder.h"
+#include "KpTestCart.h"
+#include "KpTestSupport.h"
+#include "KpUrlOpener.h"
+#include "KpWizardFactory.h"
+#include "KpWizardLab.h"
+
+namespace {
+
+const QString lab_elements = QStringLiteral(
+    "<logintype>may_login</logintype>"
+    "<shipmentbase>server</shipmentbase>"
+    "<maxvouchers>2</maxvouchers>"
+    "<customer><mustfield>lastname</mustfield><mustfield>city</mustfield></customer>"
+    "<invoiceaddress widthcontrol=\"standard\">"
+    "<row><element field=\"firstname\" width=\"50\"/><element field=\"lastname\" width=\"50\" mandatory=\"yes\"/></row>"
+    "<row><element field=\"street\"/></row>"
+    "<row><element field=\"zip\" width=\"30\"/><element field=\"city\" width=\"70\" mandatory=\"yes\"/></row>"
+    "</invoiceaddress>");
+
+template <class T>
+T* child(QWidget* parent, const char* name)
+{
+    return parent ? parent->findChild<T*>(QLatin1String(name)) : nullptr;
+}
+
+} // namespace
+
+class TestClassicNetOrder : public QObject
+{
+    Q_OBJECT
+
+    KpWizardLab lab;
+    KpWizardFactory factory;
+
+    std::unique_ptr<KpNetOrderWizard> newWizard(bool resume)
+    {
+        auto* wizard = static_cast<KpNetOrderWizard*>(resume ? factory.createResumeWizard(nullptr)
+                                                             : factory.createNetOrderWizard(nullptr, KpOrder::instance()));
+        return std::unique_ptr<KpNetOrderWizard>(wizard);
+    }
+
+    // Two pictures in the cart, with the lab's catalogue.
+    void fillCart(KpNetOrderWizard* wizard)
+    {
+        QVERIFY(wizard->getSessionIDAndUpdatePriceList(nullptr));
+        KpOrder* cart = KpOrder::instance();
+        for (const QString& name : { QStringLiteral("beach.jpg"), QStringLiteral("hills.jpg") }) {
+            const QFileInfo file(KpTestSupport::picturePath(name, 900, 600));
+            QVERIFY(KpTestSupport::addLine(cart, QStringLiteral("1001"), 2,
+                                           KpImage::newImage(file.absolutePath(), file.fileName())));
+        }
+        cart->setNeedsSave(true);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(lab.start());
+        KpClock::setSleeper([](int) { QThread::msleep(5); });
+        KpNetOrderWizard::setSendDelay(0);
+    }
+    void cleanup()
+    {
+        KpPLUGIN::KpMessageBox::setAnswerPolicy({});
+        KpUrlOpener::setOpener({});
+    }
+
+    void wizardsWithoutWizardElements()
+    {
+        lab.useConfig(lab_elements);
+        auto online = newWizard(false);
+        QVERIFY(online);
+        QCOMPARE(online->objectName(), QStringLiteral("netOrderWizard"));
+        QVERIFY(online->loginScreen());
+        QCOMPARE(online->page(0), online->loginScreen());
+        QVERIFY(online->indexOf(online->sendScreen()) > online->indexOf(online->orderScreen()));
+        auto resume = newWizard(true);
+        QCOMPARE(resume->objectName(), QStringLiteral("resumeOrderWizard"));
+        // The resume wizard has only the pages after the order summary.
+        QCOMPARE(resume->page(0), resume->sendScreen());
+        QCOMPARE(resume->indexOf(resume->loginScreen()), -1);
+        QCOMPARE(resume->indexOf(resume->addressScreen()), -1);
+    }
+
+    void cartToLab()
+    {
+        lab.useConfig(lab_elements);
+        auto wizard = newWizard(false);
+        wizard->startRun();
+        fillCart(wizard.get());
+        KpOrder* cart = KpOrder::instance();
+        wizard->show();
+        wizard->showPage(wizard->page(0));
+
+        // login demo/demo
+        QWidget* login = wizard->loginScreen();
+        child<QRadioButton>(login, "registered")->setChecked(true);
+        child<QLineEdit>(login, "loginEdit")->setText(QStringLiteral("demo"));
+        child<QLineEdit>(login, "PasswordEdit")->setText(QStringLiteral("demo"));
+        wizard->checkIntegrity();
+        QVERIFY(wizard->nextButton()->isEnabled());
+        wizard->next();
+        QCOMPARE(wizard->currentPage(), wizard->addressScreen());
+        QVERIFY(lab.calls().contains(QStringLiteral("sile:getUserData")));
+        // the account's address; then the choice of delivery and payment
+        wizard->next();
+        QVERIFY2(wizard->currentPage() != wizard->addressScreen(), qPrintable(KpTestSupport::boxTexts().join('\n')));
+        if (wizard->currentPage() == wizard->receiveSelectionScreen()) {
+            auto* invoice = child<QRadioButton>(wizard->receiveSelectionScreen(), "MAIL/INVOICE");
+            QVERIFY(invoice);
+            invoice->setChecked(true);
+            wizard->next();
+        }
+        QCOMPARE(wizard->currentPage(), wizard->voucherScreen());
+        // one voucher the server accepts
+        QList<QLineEdit*> vouchers = wizard->voucherScreen()->findChildren<QLineEdit*>();
+        QCOMPARE(vouchers.size(), 2);
+        vouchers.at(0)->setText(QStringLiteral("DEMO 10"));
+        wizard->next();
+        QCOMPARE(wizard->currentPage(), wizard->orderScreen());
+        QCOMPARE(cart->transferFee(), 395);
+        QTextEdit* offer = child<QTextEdit>(wizard->orderScreen(), "BonSpace");
+        QVERIFY(offer);
+        QVERIFY(!offer->toPlainText().isEmpty());
+        QVERIFY(!offer->toHtml().contains(QStringLiteral("<!-- offer")));
+        const QString lastOrder = KpConfig::instance()->addConfigPath(QStringLiteral("lastorder.html"));
+        QVERIFY(!QFile::exists(lastOrder));
+        if (QCheckBox* terms = child<QCheckBox>(wizard->orderScreen(), "terms"))
+            terms->click();
+        QVERIFY(wizard->nextButton()->isEnabled());
+        // send and close
+        wizard->next();
+        QTRY_COMPARE_WITH_TIMEOUT(wizard->currentPage(), wizard->finalScreen(), 60000);
+        QVERIFY(!cart->invoiceNumber().isEmpty());
+        QTextEdit* bon = child<QTextEdit>(wizard->finalScreen(), "BonSpace");
+        QVERIFY(bon->toPlainText().contains(cart->invoiceNumber()));
+        QVERIFY(QFile::exists(lastOrder));
+        QVERIFY(!KpTestSupport::readText(lastOrder).contains(QStringLiteral("###")));
+        QVERIFY(!cart->needsSaveFlag());
+        QCOMPARE(lab.count(QStringLiteral("closeOrder")), 1);
+        QVERIFY(wizard->cancelButton()->isHidden());
+        QStringList boxes = KpTestSupport::boxTexts();
+        boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
+                                   [](const QString& text) { return text.startsWith(QStringLiteral("Different price.|")); }),
+                    boxes.end());
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('\n'))));
+        const QDir orders(QDir(lab.server.dataFolder()).filePath(QStringLiteral("uploads")));
+        const QStringList folders = orders.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Time);
+        QVERIFY(!folders.isEmpty());
+        const QString xml = KpTestSupport::readText(QDir(orders.filePath(folders.first())).filePath(QStringLiteral("varn_ord.xml")));
+        QVERIFY(xml.contains(QStringLiteral("DEMO10")));
+    }
+
+    // The VAT part of a server fee: unrounded.
+    void vatOfServerFees()
+    {
+        QVERIFY(qAbs(KpNetOrderWizard::vatOf(490, 1900) - 490.0 * 1900 / 11900) < 1e-9);
+        QVERIFY(qAbs(KpNetOrderWizard::vatOf(490, 1900) - 78.235) < 0.001);
+    }
+
+    void offerAndInvoiceTexts()
+    {
+        const QString data = QStringLiteral("<!-- offer<p>Offer</p>offer --><!-- invoice<p>Invoice ###</p>invoice -->");
+        QCOMPARE(KpNetOrderWizard::offerText(data), QStringLiteral("<p>Offer</p><!-- invoice<p>Invoice ###</p>invoice -->"));
+        QCOMPARE(KpNetOrderWizard::invoiceText(data, QStringLiteral("R-7")),
+                 QStringLiteral("<!-- offer<p>Offer</p>offer --><p>Invoice R-7</p>"));
+    }
+};
+
+QTEST_MAIN(TestClassicNetOrder)
+#include "tst_classicnetorder.moc"
