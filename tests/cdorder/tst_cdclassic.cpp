@@ -10,6 +10,7 @@
 #include "KpCDTestOrder.h"
 #include "KpClock.h"
 #include "KpConfig.h"
+#include "KpDeliveryMethods.h"
 #include "KpTestSupport.h"
 #include "KpWizardFactory.h"
 
@@ -32,25 +33,24 @@ QStringList boxTitles()
     return titles;
 }
 
-// The classic CD wizard with the payment screens and the delivery choice the screens of the
-// online order would give it.
+// The classic CD wizard with a delivery choice of its own: the lab sends CDs by mail, paid by
+// direct debit, PayPal or invoice.
 class ProbeCDWizard : public KpCDOrderWizard
 {
 public:
-    ProbeCDWizard(KpWizardFactory* factory, KpOrder* order) : KpCDOrderWizard(factory, nullptr, order)
+    ProbeCDWizard(KpWizardFactory* factory, KpOrder* order)
+        : KpCDOrderWizard((useCDDeliveries(), factory), nullptr, order)
     {
-        const int at = indexOf(myReceiveSelectionScreen) + 1;
-        myCreditCardScreen = new QFrame(this);
-        myBankAccountScreen = new QFrame(this);
-        myPaypalScreen = new QFrame(this);
-        insertPage(myPaypalScreen, QStringLiteral("32 paypal"), at);
-        insertPage(myBankAccountScreen, QStringLiteral("33 bank"), at);
-        insertPage(myCreditCardScreen, QStringLiteral("32 card"), at);
-        for (const QString& name : {QStringLiteral("MAIL/CREDITCARD"), QStringLiteral("MAIL/DEBIT"),
-                                    QStringLiteral("MAIL/PAYPAL")}) {
-            auto* button = new QRadioButton(name, myReceiveSelectionScreen);
-            button->setObjectName(name);
-        }
+    }
+    static void useCDDeliveries()
+    {
+        KpDeliveryMethods::instance();
+        KpDeliveryMethods::deliveries.clear();
+        KpDeliveryMethod method;
+        method.type = QStringLiteral("CD");
+        for (const char* code : {"DEBIT", "PAYPAL", "INVOICE"})
+            method.payments.append(KpPaymentMethod(QLatin1String(code), 0, 0));
+        KpDeliveryMethods::deliveries.append(method);
     }
     void choose(const QString& name)
     {
@@ -83,8 +83,9 @@ private:
     // From the first page to the burner selection, paying by debit.
     void toBurnerSelection()
     {
-        myWizard->choose(QStringLiteral("MAIL/DEBIT"));
         while (myWizard->currentPage() != myWizard->selectBurnerScreen()) {
+            if (myWizard->currentPage() == myWizard->receiveSelectionScreen())
+                myWizard->choose(QStringLiteral("MAIL/DEBIT"));
             QWidget* before = myWizard->currentPage();
             myWizard->next();
             QVERIFY(myWizard->currentPage() != before);
@@ -112,7 +113,7 @@ private slots:
         QStringList titles;
         for (int i = 0; i < w->pageCount(); ++i)
             titles << w->title(w->page(i)).left(2);
-        QCOMPARE(titles, QStringList({"24", "30", "32", "33", "32", "70", "71", "91"}));
+        QCOMPARE(titles, QStringList({"24", "30", "32", "33", "32", "31", "70", "71", "91"}));
         QCOMPARE(w->selectBurnerScreen()->findChild<QComboBox*>(QStringLiteral("selectBurnerCombo"))->currentText(),
                  QStringLiteral("Test writer"));
         QVERIFY(w->burnScreen()->findChild<QProgressBar*>(QStringLiteral("burnProgress")));
@@ -123,11 +124,12 @@ private slots:
     void debitSkipsCardAndPayPal()
     {
         ProbeCDWizard* w = wizard();
-        w->choose(QStringLiteral("MAIL/DEBIT"));
         w->next(); // address
         QCOMPARE(w->currentPage(), w->receiveSelectionScreen());
+        w->choose(QStringLiteral("MAIL/DEBIT"));
         w->next();
         QCOMPARE(w->currentPage(), w->bankAccountScreen());
+        w->next(); // the order's lines
         w->next();
         QCOMPARE(w->currentPage(), w->selectBurnerScreen());
         QVERIFY(!w->appropriate(w->creditCardScreen()));

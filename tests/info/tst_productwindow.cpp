@@ -330,7 +330,6 @@ void TestProductWindow::storesNarrowAndRefresh()
                                              "dealerlist.xml"));
     KpStoreList::resetInstance();
     KpInfoWindowStore window;
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no store screen from the wizard factory"));
     window.show();
     QCOMPARE(window.objectName(), QStringLiteral("infowindow_branch"));
     QCOMPARE(window.windowTitle(), QStringLiteral("Branch"));
