@@ -22,6 +22,7 @@
 #include "KpComplexProduct.h"
 #include "KpDialogs.h"
 #include "KpGIFrame.h"
+#include "KpGIText.h"
 #include "KpGScene.h"
 #include "KpMenuGI.h"
 #include "KpMessageBox.h"
@@ -390,12 +391,20 @@ void KpGIPageGroup::frameSelectedItem()
 
 void KpGIPageGroup::editSelectedTextItem()
 {
-    // TODO(editor/text): a simple text (UserType + 2) opens its font choice (chooseFont).
+    QGraphicsItem* gi = scene() && !scene()->selectedItems().isEmpty()
+                            ? scene()->selectedItems().first()
+                            : nullptr;
+    if (gi && gi->type() == KpGIText::Type)
+        static_cast<KpGIText*>(gi)->chooseFont();
 }
 
 void KpGIPageGroup::setSelectedTextItemColor()
 {
-    // TODO(editor/text): a simple text (UserType + 2) opens its colour choice.
+    QGraphicsItem* gi = scene() && !scene()->selectedItems().isEmpty()
+                            ? scene()->selectedItems().first()
+                            : nullptr;
+    if (gi && gi->type() == KpGIText::Type)
+        static_cast<KpGIText*>(gi)->chooseTextColor();
 }
 
 void KpGIPageGroup::selectedImgFitsFrame(bool)
@@ -425,8 +434,8 @@ void KpGIPageGroup::addImageFrame()
 
 void KpGIPageGroup::addTextFrame()
 {
-    // TODO(editor/text): addItem of a new text box (useTextBox) or simple text.
-    qWarning("KpGIPageGroup::addTextFrame --- WARNING: texts are not available in this build.");
+    // TODO(editor/text): a new text box (KpGITextBox) when the configuration uses text boxes.
+    addItem(new KpGIText(this));
 }
 
 // ---- depth order -------------------------------------------------------------------------------------------

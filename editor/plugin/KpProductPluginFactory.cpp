@@ -26,6 +26,7 @@
 #include "KpGIImgContent.h"
 #include "KpGIPageGroup.h"
 #include "KpGIRect.h"
+#include "KpGIText.h"
 #include "KpGScene.h"
 #include "KpGView.h"
 #include "KpLayoutWidget.h"
@@ -234,7 +235,11 @@ KpGIBase* KpProductPluginFactory::tryCreateKpGIBase(const QDomElement& element,
 {
     if (!pageGroup)
         return nullptr;
-    // TODO(editor/text): simple texts first (KpGIText::tryNew) unless text boxes are used.
+    // With text boxes in use, the framed step turns simple texts into text boxes.
+    if (!KpPluginConfig::instance()->useTextBox()) {
+        if (KpGIText* text = KpGIText::tryNew(element, *pageGroup))
+            return text;
+    }
     return KpGIFrame::tryNew(element, *pageGroup);
 }
 
@@ -271,8 +276,8 @@ KpGIBase* KpProductPluginFactory::toKpGIBase(QGraphicsItem* item, bool pageGroup
             return content;
     if (KpGIFrame* frame = KpGIFrame::toKpGIFrame(item))
         return frame;
-    // TODO(editor/text): texts by their type number. Until they exist, the other layout items
-    // are found by their class.
+    if (item->type() == TextType)
+        return static_cast<KpGIText*>(item);
     return dynamic_cast<KpGIBase*>(item);
 }
 

@@ -44,7 +44,8 @@ bool KpFontTools::isOutline(const QFont& font)
 QFont KpFontTools::selectFont(bool& ok, const QFont& initial)
 {
     const QFont chosen = KpDialogs::font(&ok, initial, QApplication::activeWindow(), QString());
-    if (!isOutline(chosen)) {
+    // Only an accepted choice is worth a warning.
+    if (ok && !isOutline(chosen)) {
         QStringList usable;
         for (const QString& family : QFontDatabase::families()) {
             if (QFontDatabase::isSmoothlyScalable(family))

@@ -1,0 +1,380 @@
+// Simple texts and their commands: the font scales, the layout-XML round trip (alignment,
+// fractional sizes, colours, placeholder, umlauts and emoji), the anchor kept when the text
+// grows, scaling with the handles as one font step, the editor's closing, copies, and the
+// undo and redo of the three text commands.
+
+#include <QtGui/QUndoStack>
+#include <QtTest/QtTest>
+#include <QtXml/QDomDocument>
+
+#include <cmath>
+
+#include "KpComChangeText.h"
+#include "KpComChangeTextFont.h"
+#include "KpComSetTextFontColor.h"
+#include "KpComplexProduct.h"
+#include "KpCountingProduct.h"
+#include "KpEditorTestSupport.h"
+#include "KpFontTools.h"
+#include "KpGIPageGroup.h"
+#include "KpGIText.h"
+#include "KpGScene.h"
+#include "KpProductPluginFactory.h"
+
+using namespace fun_040904;
+
+namespace {
+
+QDomElement parse(const QString& text)
+{
+    static QList<QDomDocument> keep;
+    QDomDocument document;
+    if (!document.setContent(text))
+        qFatal("bad fixture");
+    keep << document;
+    return document.documentElement();
+}
+
+const char* const group =
+    R"(<pagegroup x="0" y="0" width="400" height="200" layout_type="inlet">
+         <page x="0" y="0" width="200" height="200" ID="4"/>
+         <page x="200" y="0" width="200" height="200" ID="5"/>
+       </pagegroup>)";
+
+QDomElement write(KpGIBase* item, QDomDocument& document)
+{
+    QDomElement root = document.createElement("pages");
+    document.appendChild(root);
+    item->appendVLXmlElement(root, nullptr);
+    return root.firstChildElement();
+}
+
+QMap<QString, QString> attributes(const QDomElement& e)
+{
+    QMap<QString, QString> map;
+    const QDomNamedNodeMap all = e.attributes();
+    for (int i = 0; i < all.count(); ++i)
+        map.insert(all.item(i).nodeName(), all.item(i).nodeValue());
+    return map;
+}
+
+} // namespace
+
+class tst_KpGIText : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void fontScales();
+    void roundTrip_data();
+    void roundTrip();
+    void placeholder();
+    void anchorKeptWhenTextGrows_data();
+    void anchorKeptWhenTextGrows();
+    void scalingBecomesOneFontStep_data();
+    void scalingBecomesOneFontStep();
+    void closingTheEditor();
+    void copyShowsPlaceholderInSourceStyle();
+    void commandsUndoAndRedo();
+    void chosenFontIsOneMacro();
+
+private:
+    KpGIText* read(const QString& frame);
+
+    KpEditorHost* m_env = nullptr;
+    KpCountingProduct* m_product = nullptr;
+    KpGIPageGroup* m_group = nullptr;
+};
+
+void tst_KpGIText::init()
+{
+    m_env = new KpEditorHost();
+    m_product = new KpCountingProduct(QDir(m_env->tree.newContainer("c")), "5001");
+    m_group = KpGIPageGroup::tryNew(*m_product, parse(group));
+    QVERIFY(m_group);
+    m_product->addPageGroup(m_group, 0);
+    KpEditorTestSupport::boxTexts().clear();
+    KpEditorTestSupport::answerBoxesWithText("Only this text");
+}
+
+void tst_KpGIText::cleanup()
+{
+    KpEditorTestSupport::stopAnsweringBoxes();
+    KpScriptedDialogs::uninstall();
+    delete m_product;
+    delete m_env;
+}
+
+KpGIText* tst_KpGIText::read(const QString& frame)
+{
+    KpGIBase* item = KpProductPluginFactory::instance()->tryCreateKpGIBase(parse(frame), m_group);
+    if (!item || item->toGI()->type() != KpGIText::Type)
+        return nullptr;
+    return static_cast<KpGIText*>(item);
+}
+
+void tst_KpGIText::fontScales()
+{
+    QFont f("DejaVu Sans");
+    f.setPointSize(32);
+    QCOMPARE(KpFontTools::convertFont(f, false).pointSize(), 320);
+    QCOMPARE(KpFontTools::convertFont(KpFontTools::convertFont(f, false), true).pointSize(), 32);
+    f.setPointSize(325);
+    QCOMPARE(KpFontTools::convertFont(f, true).pointSize(), 32);
+    // The fake host is metric: one unit is a millimetre.
+    QVERIFY(std::abs(10.0 / KpFontTools::pointsPerUnit() - 3.757) < 0.001);
+    QVERIFY(std::abs(KpFontTools::convertPointsPerUnit() - 26.617323132011837) < 1e-9);
+
+    // A text of 32 points holds 320 stored points and is drawn 32 / 2.66 units high.
+    KpGIText* text = read(R"(<frame x="10" y="10"><text size="32">A</text></frame>)");
+    QVERIFY(text);
+    QCOMPARE(text->QGraphicsSimpleTextItem::font().pointSize(), 320);
+    QCOMPARE(text->font().pointSize(), 32);
+    QVERIFY(text->matrixGI().isIdentity());
+    QVERIFY(std::abs(text->transform().m11() * 26.617323132011837 - 1.0) < 1e-9);
+}
+
+void tst_KpGIText::roundTrip_data()
+{
+    QTest::addColumn<QString>("frame");
+    QTest::addColumn<QString>("expectedColor");
+    QTest::newRow("left top")
+        << R"(<frame x="10" y="20" halign="left" valign="top"><text font="DejaVu Sans" bold="false" italic="false" size="12" color="ff102030" halign="left" valign="top">Hallo</text></frame>)"
+        << "ff102030";
+    QTest::newRow("centre, 10.5, six digits")
+        << R"(<frame x="10" y="20" halign="center" valign="center"><text font="DejaVu Serif" bold="true" italic="false" size="10.5" color="a0b0c0" halign="center" valign="center">Grüße aus Köln – 😀 ß</text></frame>)"
+        << "ffa0b0c0";
+    QTest::newRow("right bottom, bold italic, alpha")
+        << R"(<frame x="10" y="20" halign="right" valign="bottom"><text font="Liberation Sans" bold="true" italic="true" size="18" color="80ff0000" halign="right" valign="bottom">&lt;b&gt; &amp; Co</text></frame>)"
+        << "80ff0000";
+    QTest::newRow("no alignment, empty content")
+        << R"(<frame x="10" y="20"><text font="Times" bold="false" italic="false" size="32" color="ff000000"></text></frame>)"
+        << "ff000000";
+}
+
+void tst_KpGIText::roundTrip()
+{
+    QFETCH(QString, frame);
+    QFETCH(QString, expectedColor);
+    const QDomElement source = parse(frame);
+    KpGIText* text = read(frame);
+    QVERIFY(text);
+
+    QDomDocument first;
+    const QDomElement written = write(text, first);
+    QCOMPARE(written.tagName(), QString("frame"));
+    QCOMPARE(written.attribute("x").toDouble(), 10.0);
+    QCOMPARE(written.attribute("halign"), source.attribute("halign"));
+    QCOMPARE(written.attribute("valign"), source.attribute("valign"));
+    const QDomElement in = source.firstChildElement("text");
+    const QDomElement out = written.firstChildElement("text");
+    QCOMPARE(written.firstChildElement().tagName(), QString("text"));
+    QMap<QString, QString> expected = attributes(in);
+    expected["color"] = expectedColor;
+    QCOMPARE(attributes(out), expected);
+    QCOMPARE(out.text(), in.text());
+    QVERIFY(!written.hasAttribute("matrix") || written.attribute("matrix").isEmpty() ||
+            text->matrixGI().isIdentity());
+
+    // Read back and written again: the same element, character for character.
+    QDomDocument copy;
+    copy.setContent(first.toString());
+    KpGIBase* reread = KpProductPluginFactory::instance()->tryCreateKpGIBase(
+        copy.documentElement().firstChildElement(), m_group);
+    QVERIFY(reread);
+    QDomDocument second;
+    QCOMPARE(write(reread, second).firstChildElement("text").text(), in.text());
+    QCOMPARE(second.toString(), first.toString());
+}
+
+void tst_KpGIText::placeholder()
+{
+    KpGIText* text = read(R"(<frame><text></text></frame>)");
+    QVERIFY(text);
+    QCOMPARE(text->text(), KpGIText::defaultText());
+    QVERIFY(!text->hasContent());
+    QCOMPARE(text->checkCompletness(), QStringList("Example text not changed"));
+    text->setText("Hi");
+    QVERIFY(text->hasContent());
+    QVERIFY(text->checkCompletness().isEmpty());
+    text->clearContent();
+    QVERIFY(!text->hasContent());
+
+    // Only a frame whose first child is a text makes a simple text.
+    QVERIFY(!KpGIText::tryNew(parse(R"(<frame><item_frame/><text/></frame>)"), *m_group));
+    QVERIFY(!KpGIText::tryNew(parse(R"(<text/>)"), *m_group));
+    QCOMPARE(KpGIBase::toKpGIBase(text, false), static_cast<KpGIBase*>(text));
+}
+
+void tst_KpGIText::anchorKeptWhenTextGrows_data()
+{
+    QTest::addColumn<QString>("halign");
+    QTest::addColumn<QString>("valign");
+    QTest::newRow("right bottom") << "right" << "bottom";
+    QTest::newRow("centre bottom") << "center" << "bottom";
+    QTest::newRow("left top") << "left" << "top";
+}
+
+void tst_KpGIText::anchorKeptWhenTextGrows()
+{
+    QFETCH(QString, halign);
+    QFETCH(QString, valign);
+    KpGIText* text = read(QString(R"(<frame x="50" y="60" halign="%1" valign="%2"><text size="20">Ab</text></frame>)")
+                              .arg(halign, valign));
+    QVERIFY(text);
+    auto anchor = [text] {
+        const QPointF a = text->alignPoint();
+        const QRectF r = text->QGraphicsSimpleTextItem::boundingRect();
+        return text->mapToParent(QPointF(a.x() * r.width(), a.y() * r.height()));
+    };
+    const QPointF before = anchor();
+    QVERIFY(std::abs(before.x() - 50) < 1e-6 && std::abs(before.y() - 60) < 1e-6);
+    text->setText("A much longer text than before");
+    const QPointF after = anchor();
+    QVERIFY2(std::abs(after.x() - before.x()) < 1e-6, qPrintable(QString::number(after.x())));
+    QVERIFY(std::abs(after.y() - before.y()) < 1e-6);
+    text->setFont(QFont("DejaVu Sans", 40));
+    QVERIFY(std::abs(anchor().x() - before.x()) < 1e-6);
+}
+
+void tst_KpGIText::scalingBecomesOneFontStep_data()
+{
+    QTest::addColumn<double>("sx");
+    QTest::addColumn<double>("sy");
+    QTest::newRow("1.5") << 1.5 << 1.5;
+    QTest::newRow("mirrored") << -1.5 << 1.5;
+}
+
+void tst_KpGIText::scalingBecomesOneFontStep()
+{
+    QFETCH(double, sx);
+    QFETCH(double, sy);
+    KpGIText* text = read(R"(<frame x="120" y="60"><text size="32">Scale me</text></frame>)");
+    QVERIFY(text);
+    text->saveOldPositionAndMatrixGI();
+    text->setMatrixGI(QTransform::fromScale(sx, sy), true);
+    QUndoStack* stack = m_product->undoStack();
+    const int before = stack->count();
+    text->appendCommandMouseRelease(nullptr);
+    QCOMPARE(stack->count(), before + 1);
+    QCOMPARE(stack->text(stack->count() - 1), QString("setFont"));
+    QVERIFY(std::isfinite(text->font().pointSizeF()));
+    QCOMPARE(text->font().pointSize(), 48);
+    QVERIFY(std::abs(std::abs(text->matrixGI().determinant()) - 1.0) < 1e-9);
+
+    stack->undo();
+    QCOMPARE(text->font().pointSize(), 32);
+    QVERIFY(text->matrixGI().isIdentity());
+}
+
+void tst_KpGIText::closingTheEditor()
+{
+    KpGIText* text = read(R"(<frame x="50" y="60"><text size="20">Old</text></frame>)");
+    QVERIFY(text);
+    QUndoStack* stack = m_product->undoStack();
+    const int before = stack->count();
+    text->closeEditor(QString());
+    text->closeEditor("Old");
+    QCOMPARE(stack->count(), before);
+    text->closeEditor("Grüße 😀");
+    QCOMPARE(stack->count(), before + 1);
+    QCOMPARE(text->text(), QString("Grüße 😀"));
+    stack->undo();
+    QCOMPARE(text->text(), QString("Old"));
+    stack->redo();
+    QCOMPARE(text->text(), QString("Grüße 😀"));
+}
+
+void tst_KpGIText::copyShowsPlaceholderInSourceStyle()
+{
+    KpGIText* text = read(R"(<frame x="50" y="60" halign="right"><text font="DejaVu Serif" size="20" italic="true" color="ff00ff00">Mine</text></frame>)");
+    QVERIFY(text);
+    KpGIBase* copied = text->tryCopy(*m_group);
+    QVERIFY(copied);
+    auto* copy = static_cast<KpGIText*>(copied->toGI());
+    QCOMPARE(copy->text(), KpGIText::defaultText());
+    QCOMPARE(copy->font().family(), QString("DejaVu Serif"));
+    QCOMPARE(copy->font().pointSize(), 20);
+    QVERIFY(copy->font().italic());
+    QCOMPARE(copy->alignment(), text->alignment());
+    QCOMPARE(copy->color(), QColor(0, 255, 0));
+}
+
+void tst_KpGIText::commandsUndoAndRedo()
+{
+    KpGIText* text = read(R"(<frame x="50" y="60"><text size="20" color="ff0000ff">Old</text></frame>)");
+    QVERIFY(text);
+    QBrush dense = text->brush();
+    dense.setStyle(Qt::Dense3Pattern);
+    text->setBrush(dense);
+    QUndoStack* stack = m_product->undoStack();
+
+    // The text command is made after the change and changes nothing on push.
+    text->setText("New");
+    stack->push(new KpComChangeText(text, "Old"));
+    QCOMPARE(text->text(), QString("New"));
+    QCOMPARE(stack->text(stack->count() - 1), QString("changeText"));
+
+    QFont big("DejaVu Sans");
+    big.setPointSizeF(24.5);
+    big.setBold(true);
+    stack->push(new KpComChangeTextFont(text, big));
+    QCOMPARE(text->font().pointSizeF(), 24.5);
+    QVERIFY(text->font().bold());
+    QCOMPARE(stack->text(stack->count() - 1), QString("changeTextFont"));
+
+    stack->push(new KpComSetTextFontColor(text, QColor(Qt::red)));
+    QCOMPARE(text->color(), QColor(Qt::red));
+    QCOMPARE(text->brush().style(), Qt::Dense3Pattern);
+    QCOMPARE(stack->text(stack->count() - 1), QString("setTextFontColor"));
+
+    stack->undo();
+    QCOMPARE(text->color(), QColor(Qt::blue));
+    QCOMPARE(text->brush().style(), Qt::Dense3Pattern);
+    stack->undo();
+    QCOMPARE(text->font().pointSize(), 20);
+    QVERIFY(!text->font().bold());
+    stack->undo();
+    QCOMPARE(text->text(), QString("Old"));
+    stack->redo();
+    stack->redo();
+    stack->redo();
+    QCOMPARE(text->text(), QString("New"));
+    QCOMPARE(text->font().pointSizeF(), 24.5);
+    QCOMPARE(text->color(), QColor(Qt::red));
+}
+
+void tst_KpGIText::chosenFontIsOneMacro()
+{
+    KpGIText* text = read(R"(<frame x="50" y="60"><text font="DejaVu Sans" size="20">Old</text></frame>)");
+    QVERIFY(text);
+    auto dialogs = KpScriptedDialogs::install();
+    QFont chosen("DejaVu Serif");
+    chosen.setPointSize(14);
+    dialogs->fonts << chosen;
+    QUndoStack* stack = m_product->undoStack();
+    const int before = stack->count();
+    QVERIFY(text->chooseFont());
+    QCOMPARE(stack->count(), before + 1);
+    QCOMPARE(stack->text(stack->count() - 1), QString("setFont"));
+    QCOMPARE(text->font().family(), QString("DejaVu Serif"));
+    if (KpVarnLayoutElement* last = m_product->lastTextSettings())
+        QCOMPARE(last->attribute("font"), QString("DejaVu Serif"));
+
+    // A cancelled choice changes nothing.
+    QVERIFY(!text->chooseFont());
+    QCOMPARE(stack->count(), before + 1);
+
+    dialogs->colors << QColor(Qt::green);
+    QVERIFY(text->chooseTextColor());
+    QCOMPARE(text->color(), QColor(Qt::green));
+    QCOMPARE(stack->text(stack->count() - 1), QString("setColor"));
+    stack->undo();
+    QCOMPARE(text->color(), QColor(Qt::black));
+}
+
+QTEST_MAIN(tst_KpGIText)
+#include "tst_KpGIText.moc"
