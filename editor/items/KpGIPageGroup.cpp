@@ -23,10 +23,12 @@
 #include "KpDialogs.h"
 #include "KpGIFrame.h"
 #include "KpGIText.h"
+#include "KpGITextBox.h"
 #include "KpGScene.h"
 #include "KpMenuGI.h"
 #include "KpMessageBox.h"
 #include "KpPage.h"
+#include "KpPluginConfig.h"
 #include "KpPageNumberingDialog.h"
 #include "KpProductPluginFacade.h"
 #include "KpProductPluginFactory.h"
@@ -434,8 +436,10 @@ void KpGIPageGroup::addImageFrame()
 
 void KpGIPageGroup::addTextFrame()
 {
-    // TODO(editor/text): a new text box (KpGITextBox) when the configuration uses text boxes.
-    addItem(new KpGIText(this));
+    if (KpPluginConfig::instance()->useTextBox())
+        addItem(new KpGITextBox(this));
+    else
+        addItem(new KpGIText(this));
 }
 
 // ---- depth order -------------------------------------------------------------------------------------------

@@ -27,6 +27,7 @@
 #include "KpGIPageGroup.h"
 #include "KpGIRect.h"
 #include "KpGIText.h"
+#include "KpGITextBox.h"
 #include "KpGScene.h"
 #include "KpGView.h"
 #include "KpLayoutWidget.h"
@@ -250,8 +251,16 @@ KpGIFrame* KpProductPluginFactory::tryCreateKpGIFrame(const QDomElement& element
         return nullptr;
     if (KpGIRect* item = KpGIRect::tryNew(element, *pageGroup))
         return item;
-    // TODO(editor/text): text boxes (KpGITextBox::tryNew), and simple texts turned into text
-    // boxes when text boxes are used.
+    if (KpGITextBox* box = KpGITextBox::tryNew(element, *pageGroup))
+        return box;
+    if (KpPluginConfig::instance()->useTextBox()) {
+        // Simple texts of older layouts become text boxes in their place.
+        if (KpGIText* text = KpGIText::tryNew(element, *pageGroup)) {
+            KpGITextBox* box = new KpGITextBox(*text);
+            delete text;
+            return box;
+        }
+    }
     return nullptr;
 }
 
@@ -285,7 +294,8 @@ KpGIFrame* KpProductPluginFactory::toKpGIFrame(QGraphicsItem* item)
 {
     if (!item)
         return nullptr;
-    // TODO(editor/text): a text box (TextBoxType) is a framed item.
+    if (item->type() == TextBoxType)
+        return static_cast<KpGITextBox*>(item);
     return KpGIRect::toKpGIRect(item);
 }
 

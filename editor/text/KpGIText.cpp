@@ -14,7 +14,9 @@
 
 #include <cmath>
 
+#include "KpComAddItem.h"
 #include "KpComChangeText.h"
+#include "KpComDeleteItem.h"
 #include "KpComChangeTextFont.h"
 #include "KpComMove.h"
 #include "KpComSetTextFontColor.h"
@@ -22,6 +24,8 @@
 #include "KpDialogs.h"
 #include "KpFontTools.h"
 #include "KpGIPageGroup.h"
+#include "KpGITextBox.h"
+#include "KpGITextEditor.h"
 #include "KpGScene.h"
 #include "KpGSceneDragDropEvent.h"
 #include "KpMenuGI.h"
@@ -373,10 +377,19 @@ void KpGIText::paintConvertButton(QPainter* painter)
 
 bool KpGIText::convertToTextBox()
 {
-    // TODO(editor/text): the text box (KpGITextBox) and its editor dialog.
-    qWarning("KpGIText::convertToTextBox --- WARNING: text boxes are not available in this "
-             "build.");
-    return false;
+    KpComplexProduct* document = product();
+    if (!document)
+        return false;
+    KpGITextBox* box = new KpGITextBox(*this);
+    QUndoStack* stack = document->undoStack();
+    stack->beginMacro(QStringLiteral("convertToTextBox"));
+    stack->push(new KpComDeleteItem(this));
+    stack->push(new KpComAddItem(box));
+    const bool accepted = box->editInDialogAndAddSimpleCommand();
+    stack->endMacro();
+    if (!accepted)
+        stack->undo();
+    return accepted;
 }
 
 // ---- menus and choices ------------------------------------------------------------------------------
@@ -498,13 +511,20 @@ bool KpGIText::trySetTextColor(QGraphicsSceneDragDropEvent* event)
 
 void KpGIText::editItem()
 {
-    // TODO(editor/text): the in-place editor (KpGITextEditor).
-    qWarning("KpGIText::editItem --- WARNING: the in-place text editor is not available in "
-             "this build.");
+    if (myEditor)
+        return;
+    myEditing = 1;
+    myEditor = new KpGITextEditor(this);
+    // The editor takes the text's place until it closes.
+    if (QGraphicsScene* s = scene())
+        s->removeItem(this);
+    myEditor->setFocus(Qt::MouseFocusReason);
 }
 
 void KpGIText::closeEditor(const QString& newText)
 {
+    if (myEditor && myEditor->parentItem())
+        setParentItem(myEditor->parentItem());
     if (!newText.isEmpty() && newText != text()) {
         const QString old = text();
         setText(newText);
@@ -515,7 +535,13 @@ void KpGIText::closeEditor(const QString& newText)
             document->undoStack()->push(new KpComChangeText(this, old));
         }
     }
+    if (myEditor) {
+        if (QGraphicsScene* s = myEditor->scene())
+            s->removeItem(myEditor);
+        myEditor->deleteLater();
+    }
     myEditing = 0;
+    myEditor = nullptr;
 }
 
 // ---- gestures --------------------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 namespace fun_040904 {
 
 class KpGIPageGroup;
+class KpGITextEditor;
 
 class KpGIText : public KpGIBase, public QGraphicsSimpleTextItem
 {
@@ -93,6 +94,7 @@ public:
     // nothing changed.
     void closeEditor(const QString& text);
     bool isEditing() const { return myEditing != 0; }
+    KpGITextEditor* editor() const { return myEditor; }
 
 protected:
     void dropEvent(QGraphicsSceneDragDropEvent* event) override;
@@ -117,6 +119,7 @@ private:
     QFont convertButtonFont() const;
 
     int myEditing = 0;
+    KpGITextEditor* myEditor = nullptr;
     Qt::Alignment myAlignment;
     QTransform myAlignmentMatrix;
 };

@@ -18,6 +18,7 @@
 #include "KpFontTools.h"
 #include "KpGIPageGroup.h"
 #include "KpGIText.h"
+#include "KpGITextEditor.h"
 #include "KpGScene.h"
 #include "KpProductPluginFactory.h"
 
@@ -77,6 +78,7 @@ private slots:
     void scalingBecomesOneFontStep_data();
     void scalingBecomesOneFontStep();
     void closingTheEditor();
+    void inPlaceEditor();
     void copyShowsPlaceholderInSourceStyle();
     void commandsUndoAndRedo();
     void chosenFontIsOneMacro();
@@ -286,6 +288,43 @@ void tst_KpGIText::closingTheEditor()
     QCOMPARE(text->text(), QString("Old"));
     stack->redo();
     QCOMPARE(text->text(), QString("Grüße 😀"));
+}
+
+void tst_KpGIText::inPlaceEditor()
+{
+    KpGIText* text = read(R"(<frame x="50" y="60"><text size="20"></text></frame>)");
+    QVERIFY(text);
+    QGraphicsScene* scene = text->scene();
+    QVERIFY(scene);
+    QUndoStack* stack = m_product->undoStack();
+    const int before = stack->count();
+
+    // The placeholder is not offered for editing; leaving without typing changes nothing.
+    text->editItem();
+    KpGITextEditor* editor = text->editor();
+    QVERIFY(editor);
+    QVERIFY(!text->scene());
+    QCOMPARE(editor->toPlainText(), QString());
+    QFocusEvent out(QEvent::FocusOut);
+    scene->sendEvent(editor, &out);
+    QCOMPARE(text->scene(), scene);
+    QVERIFY(!text->editor());
+    QCOMPARE(stack->count(), before);
+    QCOMPARE(text->text(), KpGIText::defaultText());
+
+    // Typed text becomes one command; Return is ignored on the spine.
+    text->setFixedOnPage(2);
+    text->editItem();
+    editor = text->editor();
+    editor->setPlainText(QString::fromUtf8("Grüße 😀"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    scene->sendEvent(editor, &enter);
+    QCOMPARE(editor->toPlainText(), QString::fromUtf8("Grüße 😀"));
+    scene->sendEvent(editor, &out);
+    QCOMPARE(stack->count(), before + 1);
+    QCOMPARE(stack->text(stack->count() - 1), QString("changeText"));
+    QCOMPARE(text->text(), QString::fromUtf8("Grüße 😀"));
+    QCOMPARE(text->scene(), scene);
 }
 
 void tst_KpGIText::copyShowsPlaceholderInSourceStyle()
