@@ -396,8 +396,8 @@ void KpGIPageGroup::editSelectedTextItem()
     QGraphicsItem* gi = scene() && !scene()->selectedItems().isEmpty()
                             ? scene()->selectedItems().first()
                             : nullptr;
-    if (gi && gi->type() == KpGIText::Type)
-        static_cast<KpGIText*>(gi)->chooseFont();
+    if (KpGIText* text = dynamic_cast<KpGIText*>(gi))
+        text->chooseFont();
 }
 
 void KpGIPageGroup::setSelectedTextItemColor()
@@ -405,8 +405,8 @@ void KpGIPageGroup::setSelectedTextItemColor()
     QGraphicsItem* gi = scene() && !scene()->selectedItems().isEmpty()
                             ? scene()->selectedItems().first()
                             : nullptr;
-    if (gi && gi->type() == KpGIText::Type)
-        static_cast<KpGIText*>(gi)->chooseTextColor();
+    if (KpGIText* text = dynamic_cast<KpGIText*>(gi))
+        text->chooseTextColor();
 }
 
 void KpGIPageGroup::selectedImgFitsFrame(bool)

@@ -285,8 +285,10 @@ KpGIBase* KpProductPluginFactory::toKpGIBase(QGraphicsItem* item, bool pageGroup
             return content;
     if (KpGIFrame* frame = KpGIFrame::toKpGIFrame(item))
         return frame;
-    if (item->type() == TextType)
-        return static_cast<KpGIText*>(item);
+    if (item->type() == TextType) {
+        if (KpGIText* text = dynamic_cast<KpGIText*>(item))
+            return text;
+    }
     return dynamic_cast<KpGIBase*>(item);
 }
 
@@ -294,8 +296,10 @@ KpGIFrame* KpProductPluginFactory::toKpGIFrame(QGraphicsItem* item)
 {
     if (!item)
         return nullptr;
-    if (item->type() == TextBoxType)
-        return static_cast<KpGITextBox*>(item);
+    if (item->type() == TextBoxType) {
+        if (KpGITextBox* box = dynamic_cast<KpGITextBox*>(item))
+            return box;
+    }
     return KpGIRect::toKpGIRect(item);
 }
 

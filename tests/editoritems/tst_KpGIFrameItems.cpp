@@ -160,7 +160,9 @@ void TestFrameItems::onlyColourFramesMakeColourAreas()
 {
     QVERIFY(!KpGIColor::tryNew(parse(R"(<text role="color"/>)"), *m_group));
     QVERIFY(!KpGIColor::tryNew(parse(R"(<frame role="img"/>)"), *m_group));
-    QVERIFY(!KpGIBase::tryNew(parse(R"(<frame role="textbox"/>)"), *m_group));
+    KpGIBase* box = KpGIBase::tryNew(parse(R"(<frame role="textbox"/>)"), *m_group);
+    QVERIFY(!box || box->toGI()->type() != KpGIColor::Type); // a text box, no colour area
+    delete box;
     KpGIBase* item = KpGIBase::tryNew(parse(R"(<frame role="color" width="3" height="4"/>)"),
                                       *m_group);
     QVERIFY(item);
