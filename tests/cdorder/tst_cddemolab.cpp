@@ -1,0 +1,96 @@
+// The demo lab's CD order from its own wizard graph, with the program's burner and the real
+// image builder on a machine without a disc writer: the image ends on the desktop, a box names
+// it and so does the closing page.
+#include <QtTest/QtTest>
+
+#include "KpCDBurner.h"
+#include "KpCDBurnerMacHdiutil.h"
+#include "KpClock.h"
+#include "KpConfig.h"
+#include "KpDiscTools.h"
+#include "KpOrderItem.h"
+#include "KpTestCart.h"
+#include "KpTestSupport.h"
+#include "KpTestUiEnvironment.h"
+#include "KpWizPageOrderBurnCD.h"
+#include "KpWizPageOrderSelectBurner.h"
+#include "KpCheckBox.h"
+#include "KpWizardOrderCD.h"
+
+#include <QtCore/QRegularExpression>
+#include <QtCore/QStandardPaths>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QTextEdit>
+
+class TestCDDemoLab : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void demoLabOrderWithoutWriter()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xorriso")).isEmpty())
+            QSKIP("xorriso is not installed");
+        const QString demo = KpTestSupport::readText(QStringLiteral(KP_SOURCE_DIR) + QStringLiteral("/resources/config/default.xml"));
+        const QRegularExpressionMatch graph =
+            QRegularExpression(QStringLiteral("<wizard type=\"cd\".*?</wizard>"),
+                               QRegularExpression::DotMatchesEverythingOption).match(demo);
+        QVERIFY(graph.hasMatch());
+        KpTestUiEnvironment environment(graph.captured(0));
+        KpClock::setSleeper([](int) { QThread::msleep(1); });
+        KpDiscTools::setDriveFinder([] { return QString(); });
+        KpTestSupport::readCatalogue(KpTestSupport::fixtureText(QStringLiteral("catalogue/catalogue.xml")));
+        KpOrder* cart = KpTestSupport::freshCart();
+        KpTestSupport::answerBoxes(QMessageBox::Ok);
+        const QString address = KpTestSupport::readText(QStringLiteral(KP_SOURCE_DIR) + QStringLiteral("/resources/text/cdsend2.txt"));
+        KpTestSupport::writeFile(KpConfig::instance()->addTextPath(QStringLiteral("cdsend2.txt")), address.toLatin1());
+        for (const QString& name : {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}) {
+            const QString path = KpTestSupport::picturePath(name);
+            KpTestSupport::addLine(cart, QStringLiteral("101"), 1,
+                                   KpImage::newImage(QFileInfo(path).absolutePath(), name));
+        }
+        QCOMPARE(KpCDBurner::list(), QStringList{KpCDBurnerMacHdiutil::instance()->externalName()});
+
+        std::unique_ptr<KpWizardOrderCD> wizard(KpWizardOrderCD::tryNew(cart, nullptr, {}));
+        QVERIFY(wizard);
+        QCOMPARE(int(wizard->currentPage()->confirmReady()), 2);
+        wizard->currentPage()->initialize();
+        wizard->show();
+        QWidget* invoice = wizard->currentPage()->findChild<QWidget*>(QStringLiteral("paymentaddressgroup"));
+        QVERIFY(invoice);
+        const QList<QLineEdit*> edits = invoice->findChildren<QLineEdit*>();
+        for (QLineEdit* edit : edits) {
+            if (edit->isEnabled() && edit->text().isEmpty())
+                edit->setText(edit->objectName().contains(QLatin1String("mail")) ? QStringLiteral("anna@example.org")
+                                                                                 : QStringLiteral("12345"));
+        }
+        QVERIFY(wizard->currentPage()->isComplete());
+        wizard->onButtonClicked(KpWizardOwn::Progress); // notes
+        QVERIFY(wizard->currentPage()->findChild<QTextEdit*>());
+        wizard->onButtonClicked(KpWizardOwn::Progress); // writer choice
+        auto* select = qobject_cast<KpWizPageOrderSelectBurner*>(wizard->currentPage());
+        QVERIFY(select);
+        select->termsCheckBox()->click();
+        wizard->onButtonClicked(KpWizardOwn::Progress);
+        auto* burn = qobject_cast<KpWizPageOrderBurnCD*>(wizard->currentPage());
+        QVERIFY(burn);
+        QVERIFY(QTest::qWaitFor([&] { return burn->isComplete() || !wizard->isVisible(); }, 60000));
+        QVERIFY(burn->isComplete());
+        const QString image = KpConfig::cdImageDirectory() + QStringLiteral("/pictureorder.dmg");
+        QVERIFY(QFileInfo(image).size() > 0);
+        QCOMPARE(KpTestSupport::boxTexts().size(), 1);
+        QVERIFY(KpTestSupport::boxTexts().first().startsWith(QStringLiteral("No CD writer found.|")));
+        QVERIFY(KpTestSupport::boxTexts().first().contains(image));
+        wizard->onButtonClicked(KpWizardOwn::Progress);
+        auto* label = wizard->findChild<QLabel*>(QStringLiteral("finalCDTextLabel"));
+        QVERIFY(label);
+        QVERIFY(label->text().contains(image));
+        QVERIFY(label->text().contains(address.left(10)));
+        KpDiscTools::setDriveFinder({});
+        KpClock::setSleeper({});
+    }
+};
+
+QTEST_MAIN(TestCDDemoLab)
+#include "tst_cddemolab.moc"
