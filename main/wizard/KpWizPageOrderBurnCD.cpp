@@ -191,57 +191,51 @@ void KpWizPageOrderBurnCD::createCD()
 
 void KpWizPageOrderBurnCD::iso_begin()
 {
-    setProgressText(tr2("Writing DMG", "@DMG-Datei wird geschrieben"));
-    setProgress(0);
+    KpCDBurnRun::showStep(this, KpCDBurnRun::IsoBegin, false);
 }
 
 void KpWizPageOrderBurnCD::iso_end()
 {
-    setProgressText(tr2("DMG-Image written", "@DMG-Image wurde geschrieben"));
-    setProgress(100);
+    KpCDBurnRun::showStep(this, KpCDBurnRun::IsoEnd, false);
 }
 
 void KpWizPageOrderBurnCD::progress_indeterminate()
 {
-    setProgressMaximum(0);
+    KpCDBurnRun::showStep(this, KpCDBurnRun::Indeterminate, false);
 }
 
 void KpWizPageOrderBurnCD::progress_begin()
 {
-    setProgressText(tr2("CD writing started ...", "@Brennvorgang wird gestartet ..."));
-    setProgress(0);
+    KpCDBurnRun::showStep(this, KpCDBurnRun::Begin, false);
 }
 
 void KpWizPageOrderBurnCD::progress_sendOPC()
 {
-    setProgressText(tr2("Calibrating laser", "@Kalibrierung des Lasers"));
+    KpCDBurnRun::showStep(this, KpCDBurnRun::SendOPC, false);
 }
 
 void KpWizPageOrderBurnCD::progress_startWrite()
 {
-    setProgressText(tr2("Writing CD", "@Daten werden auf CD geschrieben"));
+    KpCDBurnRun::showStep(this, KpCDBurnRun::StartWrite, false);
 }
 
 void KpWizPageOrderBurnCD::progress_endWrite()
 {
-    setProgress(100);
+    KpCDBurnRun::showStep(this, KpCDBurnRun::EndWrite, false);
 }
 
 void KpWizPageOrderBurnCD::progress_closeSession()
 {
-    setProgressText(tr2("Session closed. This may take some minutes.",
-                        "@Session wird geschlossen. Dieser Vorgang kann einige Minuten dauern."));
-    setProgress(100);
+    KpCDBurnRun::showStep(this, KpCDBurnRun::CloseSession, false);
 }
 
 void KpWizPageOrderBurnCD::progress_finalize()
 {
-    setProgressText(tr2("CD finalizing. This may take some minutes.",
-                        "@CD wird finalisiert. Dieser Vorgang kann einige Minuten dauern."));
+    KpCDBurnRun::showStep(this, KpCDBurnRun::Finalize, false);
 }
 
 void KpWizPageOrderBurnCD::progress_finished()
 {
-    setProgressText(tr2("CD writing finished.", "@Das CD-Brennen ist beendet."));
+    KpCDBurnRun::showStep(this, KpCDBurnRun::Finished, false);
     qDebug() << "KpWizPageOrderBurnCD::progress_finished - slot has been triggert";
 }

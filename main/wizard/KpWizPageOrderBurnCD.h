@@ -1,6 +1,7 @@
 #ifndef KPWIZPAGEORDERBURNCD_H
 #define KPWIZPAGEORDERBURNCD_H
 
+#include "KpCDOrderCollector.h"
 #include "KpWizPageOrder.h"
 
 class QLabel;
@@ -10,7 +11,7 @@ class QProgressBar;
 // progress; there is no way back over it.  The page completes after a written disc, or after
 // an image that the customer writes himself (no drive); after a failure it names what was kept
 // and ends the wizard.
-class KpWizPageOrderBurnCD : public KpWizPageOrder
+class KpWizPageOrderBurnCD : public KpWizPageOrder, public KpProgressDisplay
 {
     Q_OBJECT
 public:
@@ -23,9 +24,9 @@ public:
     QWidget* createContentWidget() override;
     bool canGoBackFromThisPage() const override { return false; }
     KpWizPageOrder* clone(const KpWizConfigPage& element, QWidget* parent) override;
-    virtual void setProgress(int value);
-    virtual void setProgressMaximum(int maximum);
-    virtual void setProgressText(QString text);
+    void setProgress(int value) override;
+    void setProgressMaximum(int maximum) override;
+    void setProgressText(QString text) override;
 
     QProgressBar* progressBar() const { return myProgressBar; }
     QLabel* progressLabel() const { return myProgressLabel; }

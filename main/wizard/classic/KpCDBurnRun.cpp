@@ -2,13 +2,23 @@
 
 #include "KpCDBurnThread.h"
 #include "KpCDBurner.h"
+#include "KpCDOrderCollector.h"
+#include "KpCheckBox.h"
+#include "KpInfoWindow.h"
 #include "KpMessageBox.h"
+#include "KpOfflineClientFactory.h"
 #include "KpTR.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QFileInfo>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
 
 namespace {
 
@@ -182,4 +192,118 @@ QString KpCDBurnRun::finalText(const QString& imagePath, const QString& address,
                  "über das Internet die aktuellen Preisdaten zu erhalten nutzen Sie bitte den Button "
                  "Preise aktualisieren oder wählen Sie im Menü <em>Aktualisieren</em>-&gt;<em>Preise & "
                  "Produkte</em>.<p></qt>");
+}
+
+KpCDBurnRun::SelectBurnerScreen KpCDBurnRun::fillSelectBurnerScreen(QFrame* frame, bool withTerms,
+                                                                    QWidget* termsParent)
+{
+    SelectBurnerScreen screen;
+    auto* grid = new QGridLayout(frame);
+    int row = 0;
+    auto* explanation = new QLabel(
+        tr2("<qt>You'll find the file 'pictureorder.dmg' on your desktop. It can only be written on a "
+            "CD if your writer is recognized by 'Disk Copy' or 'Finder'. Otherwise please write the "
+            "file to a CD with a different program.</qt>",
+            "@<qt>Es wird auf ihrem Schreibtisch eine DiskImage-Datei 'Bildbestellung.dmg' angelegt. "
+            "Danach wird diese mit einem CD-Brenner auf eine CD gebrannt. Dies ist nur möglich, wenn "
+            "ihr Brenner vom Programm 'Disk Copy' bzw. 'Finder' als Brenner erkannt wird. Ist dies "
+            "nicht der Fall oder tritt beim Brennen ein Fehler auf, können Sie diese DiskImage-Datei "
+            "selber brennen, z.B. mit dem Programm 'Toast', falls sie dieses besitzen.<qt>"),
+        frame);
+    explanation->setWordWrap(true);
+    grid->addWidget(explanation, row++, 1);
+    grid->addWidget(new QLabel(tr2("Please select a CD writer", "@Bitte wählen Sie einen Brenner aus"), frame),
+                    row++, 1);
+    screen.writers = new QComboBox(frame);
+    screen.writers->setObjectName(QStringLiteral("selectBurnerCombo"));
+    screen.writers->addItems(KpCDBurner::list());
+    QPalette palette = screen.writers->palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    screen.writers->setPalette(palette);
+    grid->addWidget(screen.writers, row++, 1);
+    grid->addWidget(new QLabel(frame), row++, 1);
+    if (withTerms) {
+        screen.terms = new KpCheckBox(
+            tr2("I accept the terms and conditions.", "@Ich habe die AGB zur Kenntnis genommen und akzeptiere sie."),
+            frame);
+        screen.terms->setObjectName(QStringLiteral("terms"));
+        if (myFactory)
+            myFactory->makeActiveBaseColorWhite(screen.terms);
+        grid->addWidget(screen.terms, row++, 1);
+        const QString text = tr2("Show terms and conditions", "@AGB Anzeigen");
+        screen.showTerms = myFactory ? myFactory->createButton(text, frame, "showagb", true)
+                                     : new QPushButton(text, frame);
+        screen.showTerms->setObjectName(QStringLiteral("showagb"));
+        KpInfoWindow* window = termsWindow(termsParent);
+        QObject::connect(screen.showTerms, &QPushButton::clicked, window, [window]() { window->exec(); });
+        auto* buttonRow = new QHBoxLayout;
+        buttonRow->addStretch();
+        buttonRow->addWidget(screen.showTerms);
+        grid->addLayout(buttonRow, row++, 1);
+    }
+    grid->addWidget(new QLabel(frame), row, 1);
+    for (int r = 0; r <= row; ++r)
+        grid->setRowStretch(r, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 3);
+    grid->setColumnStretch(2, 1);
+    return screen;
+}
+
+KpInfoWindow* KpCDBurnRun::termsWindow(QWidget* parent)
+{
+    static KpInfoWindow* kept = nullptr;
+    if (!parent && kept)
+        return kept;
+    auto* window = new KpInfoWindow(parent, "infowindow_termsconditions");
+    window->setWindowTitle(tr2("Terms and conditions", "@AGB"));
+    window->setContent(QStringLiteral("termsconditions"));
+    if (!parent)
+        kept = window;
+    return window;
+}
+
+void KpCDBurnRun::showStep(KpProgressDisplay* display, Step step, bool classic)
+{
+    if (!display)
+        return;
+    switch (step) {
+    case IsoBegin:
+        display->setProgressText(classic ? tr2("Writing DMG-Image", "@DMG-Image wird geschrieben")
+                                         : tr2("Writing DMG", "@DMG-Datei wird geschrieben"));
+        display->setProgress(0);
+        break;
+    case IsoEnd:
+        display->setProgressText(tr2("DMG-Image written", "@DMG-Image wurde geschrieben"));
+        display->setProgress(100);
+        break;
+    case Indeterminate:
+        display->setProgressMaximum(0);
+        break;
+    case Begin:
+        display->setProgressText(tr2("CD writing started ...", "@Brennvorgang wird gestartet ..."));
+        display->setProgress(0);
+        break;
+    case SendOPC:
+        display->setProgressText(tr2("Calibrating laser", "@Kalibrierung des Lasers"));
+        break;
+    case StartWrite:
+        display->setProgressText(tr2("Writing CD", "@Daten werden auf CD geschrieben"));
+        break;
+    case EndWrite:
+        display->setProgress(100);
+        break;
+    case CloseSession:
+        display->setProgressText(tr2("Session closed. This may take some minutes.",
+                                     "@Session wird geschlossen. Dieser Vorgang kann einige Minuten dauern."));
+        display->setProgress(100);
+        break;
+    case Finalize:
+        display->setProgressText(tr2("CD finalizing. This may take some minutes.",
+                                     "@CD wird finalisiert. Dieser Vorgang kann einige Minuten dauern."));
+        break;
+    case Finished:
+        display->setProgressText(tr2("CD writing finished.", "@Das CD-Brennen ist beendet."));
+        break;
+    }
 }

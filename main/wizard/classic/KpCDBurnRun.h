@@ -7,8 +7,15 @@
 #include <functional>
 
 class KpCDBurner;
+class KpCheckBox;
+class KpInfoWindow;
+class KpProgressDisplay;
+class QComboBox;
+class QFrame;
 class QObject;
 class QProgressBar;
+class QPushButton;
+class QWidget;
 
 // The steps of a disc run that both CD wizards take alike: connecting the burner to the
 // wizard's progress slots, asking for the image file, asking for a blank disc, running one
@@ -41,6 +48,27 @@ public:
     // image, else it thanks for the disc; the address (markup allowed) says where to send it.
     // The classic wizard's English image sentence ends with a full stop.
     static QString finalText(const QString& imagePath, const QString& address, bool classic);
+
+    // ---- the burner selection -------------------------------------------------------------------
+    struct SelectBurnerScreen
+    {
+        QComboBox* writers = nullptr;     // "selectBurnerCombo", the registered burners
+        KpCheckBox* terms = nullptr;      // "terms", null without confirmation
+        QPushButton* showTerms = nullptr; // "showagb", null without confirmation
+    };
+    // Lays out the burner selection in the frame: the explanation, the burner choice and, with
+    // withTerms, the confirmation of the terms with the button that shows them (in the window
+    // of termsWindow(termsParent)).
+    static SelectBurnerScreen fillSelectBurnerScreen(QFrame* frame, bool withTerms, QWidget* termsParent);
+    // The terms window: a child of the parent, or one kept for the whole program without one.
+    static KpInfoWindow* termsWindow(QWidget* parent);
+
+    // ---- progress --------------------------------------------------------------------------------
+    enum Step { IsoBegin, IsoEnd, Indeterminate, Begin, SendOPC, StartWrite, EndWrite, CloseSession,
+                Finalize, Finished };
+    // What a progress signal of the burner shows: the text and the bar.  The classic wizard
+    // names the image "DMG-Image" where the pages say "DMG".
+    static void showStep(KpProgressDisplay* display, Step step, bool classic);
 
     // ---- boxes --------------------------------------------------------------------------------
     // "Writing diskimage failed." naming the kept order folder.

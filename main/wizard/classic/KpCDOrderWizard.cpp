@@ -344,56 +344,50 @@ void KpCDOrderWizard::setLabel(const QString& text)
 
 void KpCDOrderWizard::iso_begin()
 {
-    setLabel(tr2("Writing DMG-Image", "@DMG-Image wird geschrieben"));
-    setProgress(0);
+    KpCDBurnRun::showStep(this, KpCDBurnRun::IsoBegin, true);
 }
 
 void KpCDOrderWizard::iso_end()
 {
-    setLabel(tr2("DMG-Image written", "@DMG-Image wurde geschrieben"));
-    setProgress(100);
+    KpCDBurnRun::showStep(this, KpCDBurnRun::IsoEnd, true);
 }
 
 void KpCDOrderWizard::progress_indeterminate()
 {
-    setProgressMaximum(0);
+    KpCDBurnRun::showStep(this, KpCDBurnRun::Indeterminate, true);
 }
 
 void KpCDOrderWizard::progress_begin()
 {
-    setLabel(tr2("CD writing started ...", "@Brennvorgang wird gestartet ..."));
-    setProgress(0);
+    KpCDBurnRun::showStep(this, KpCDBurnRun::Begin, true);
 }
 
 void KpCDOrderWizard::progress_sendOPC()
 {
-    setLabel(tr2("Calibrating laser", "@Kalibrierung des Lasers"));
+    KpCDBurnRun::showStep(this, KpCDBurnRun::SendOPC, true);
 }
 
 void KpCDOrderWizard::progress_startWrite()
 {
-    setLabel(tr2("Writing CD", "@Daten werden auf CD geschrieben"));
+    KpCDBurnRun::showStep(this, KpCDBurnRun::StartWrite, true);
 }
 
 void KpCDOrderWizard::progress_endWrite()
 {
-    setProgress(100);
+    KpCDBurnRun::showStep(this, KpCDBurnRun::EndWrite, true);
 }
 
 void KpCDOrderWizard::progress_closeSession()
 {
-    setLabel(tr2("Session closed. This may take some minutes.",
-                 "@Session wird geschlossen. Dieser Vorgang kann einige Minuten dauern."));
-    setProgress(100);
+    KpCDBurnRun::showStep(this, KpCDBurnRun::CloseSession, true);
 }
 
 void KpCDOrderWizard::progress_finalize()
 {
-    setLabel(tr2("CD finalizing. This may take some minutes.",
-                 "@CD wird finalisiert. Dieser Vorgang kann einige Minuten dauern."));
+    KpCDBurnRun::showStep(this, KpCDBurnRun::Finalize, true);
 }
 
 void KpCDOrderWizard::progress_finished()
 {
-    setLabel(tr2("CD writing finished.", "@Das CD-Brennen ist beendet."));
+    KpCDBurnRun::showStep(this, KpCDBurnRun::Finished, true);
 }

@@ -5,8 +5,8 @@
 #include "KpCDBurner.h"
 #include "KpCDOrderWizard.h"
 #include "KpConfig.h"
+#include "KpCheckBox.h"
 #include "KpCustomer.h"
-#include "KpInfoWindow.h"
 #include "KpLineEdit.h"
 #include "KpOfflineClientFactory.h"
 #include "KpOrder.h"
@@ -584,57 +584,10 @@ QWidget* KpWizardFactory::createAddressScreen(QWidget*, KpOrderWizard* wizard, b
 QWidget* KpWizardFactory::createSelectBurnerScreen(QWidget*, KpWizardCompat* wizard)
 {
     QFrame* frame = plainFrame(wizard, "selectBurnerScreen");
-    QGridLayout* grid = new QGridLayout(frame);
-    int row = 0;
-    QLabel* explanation = new QLabel(
-        tr2("<qt>You'll find the file 'pictureorder.dmg' on your desktop. It can only be written on a "
-            "CD if your writer is recognized by 'Disk Copy' or 'Finder'. Otherwise please write the "
-            "file to a CD with a different program.</qt>",
-            "@<qt>Es wird auf ihrem Schreibtisch eine DiskImage-Datei 'Bildbestellung.dmg' angelegt. "
-            "Danach wird diese mit einem CD-Brenner auf eine CD gebrannt. Dies ist nur möglich, wenn "
-            "ihr Brenner vom Programm 'Disk Copy' bzw. 'Finder' als Brenner erkannt wird. Ist dies "
-            "nicht der Fall oder tritt beim Brennen ein Fehler auf, können Sie diese DiskImage-Datei "
-            "selber brennen, z.B. mit dem Programm 'Toast', falls sie dieses besitzen.<qt>"),
-        frame);
-    explanation->setWordWrap(true);
-    grid->addWidget(explanation, row++, 1);
-    grid->addWidget(new QLabel(tr2("Please select a CD writer", "@Bitte wählen Sie einen Brenner aus"), frame),
-                    row++, 1);
-    QComboBox* combo = new QComboBox(frame);
-    combo->setObjectName(QStringLiteral("selectBurnerCombo"));
-    combo->addItems(KpCDBurner::list());
-    whiteBase(combo);
-    grid->addWidget(combo, row++, 1);
-    grid->addWidget(new QLabel(frame), row++, 1);
-    if (KpApplicationConfig::instance()->mustConfirmAGB()) {
-        QCheckBox* terms = new QCheckBox(
-            tr2("I accept the terms and conditions.", "@Ich habe die AGB zur Kenntnis genommen und akzeptiere sie."),
-            frame);
-        terms->setObjectName(QStringLiteral("terms"));
-        terms->setChecked(false);
-        if (myFactory)
-            myFactory->makeActiveBaseColorWhite(terms);
-        connectToWizard(terms, SIGNAL(clicked()), wizard, SLOT(checkIntegrity()));
-        grid->addWidget(terms, row++, 1);
-        const QString text = tr2("Show terms and conditions", "@AGB Anzeigen");
-        QPushButton* show = myFactory ? myFactory->createButton(text, frame, "showagb", true, QString(), nullptr)
-                                      : new QPushButton(text, frame);
-        show->setObjectName(QStringLiteral("showagb"));
-        KpInfoWindow* window = new KpInfoWindow(wizard, "infowindow_termsconditions");
-        window->setWindowTitle(tr2("Terms and conditions", "@AGB"));
-        window->setContent(QStringLiteral("termsconditions"));
-        QObject::connect(show, &QPushButton::clicked, window, [window]() { window->exec(); });
-        QHBoxLayout* buttonRow = new QHBoxLayout;
-        buttonRow->addStretch();
-        buttonRow->addWidget(show);
-        grid->addLayout(buttonRow, row++, 1);
-    }
-    grid->addWidget(new QLabel(frame), row, 1);
-    for (int r = 0; r <= row; ++r)
-        grid->setRowStretch(r, 1);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 3);
-    grid->setColumnStretch(2, 1);
+    const KpCDBurnRun::SelectBurnerScreen screen = KpCDBurnRun::fillSelectBurnerScreen(
+        frame, KpApplicationConfig::instance()->mustConfirmAGB(), wizard);
+    if (screen.terms)
+        connectToWizard(screen.terms, SIGNAL(clicked()), wizard, SLOT(checkIntegrity()));
     styleScreen(frame, wizard);
     return frame;
 }
