@@ -185,6 +185,7 @@ protected:
     char* orderXMLText(const QString& xml);
     // The cart's order XML; false (error 901) when the cart cannot be written.
     bool buildOrderXML(KpOrder* order, QString* xml);
+    bool beginCostCall(KpOrder* order, char** session, char** text);
     // Forgets the server order of the client and the cart (not the saved session).
     void forgetServerOrder(KpOrder* order);
 

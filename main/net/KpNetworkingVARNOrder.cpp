@@ -248,7 +248,8 @@ bool KpNetworkingVARN::authorizePayment(KpOrder* order, QString& paymentAddress,
 // ---------------------------------------------------------------------------------------------
 // costs
 
-bool KpNetworkingVARN::getShipmentCost(KpOrder* order, int* price, double* vatPercent, QString* info)
+// The start of a cost call: the cart's order XML and the session as request texts.
+bool KpNetworkingVARN::beginCostCall(KpOrder* order, char** session, char** text)
 {
     if (!order || !soap)
         return false;
@@ -259,8 +260,17 @@ bool KpNetworkingVARN::getShipmentCost(KpOrder* order, int* price, double* vatPe
     relocate();
     if (!beginCall(varnServiceUrlHttps))
         return false;
-    char* session = KpSoapCompat::text(soap, sessionID.toLatin1().constData());
-    char* text = orderXMLText(xml);
+    *session = KpSoapCompat::text(soap, sessionID.toLatin1().constData());
+    *text = orderXMLText(xml);
+    return true;
+}
+
+bool KpNetworkingVARN::getShipmentCost(KpOrder* order, int* price, double* vatPercent, QString* info)
+{
+    char* session = nullptr;
+    char* text = nullptr;
+    if (!beginCostCall(order, &session, &text))
+        return false;
     varn__getShipmentCostResponse r;
     const int rc = callWithOrderXML([&] {
         return soap_call_varn__getShipmentCost(soap, varnServiceUrlHttps.constData(), "", session, text,
@@ -282,17 +292,10 @@ bool KpNetworkingVARN::getShipmentCost(KpOrder* order, int* price, double* vatPe
 bool KpNetworkingVARN::getRebateCost(KpOrder* order, int* price, double* vatPercent, QString* info,
                                      int* validRebateNumber)
 {
-    if (!order || !soap)
+    char* session = nullptr;
+    char* text = nullptr;
+    if (!beginCostCall(order, &session, &text))
         return false;
-    QString xml;
-    if (!buildOrderXML(order, &xml))
-        return false;
-    KpSoapCompat::prepareOrderServerContext(soap);
-    relocate();
-    if (!beginCall(varnServiceUrlHttps))
-        return false;
-    char* session = KpSoapCompat::text(soap, sessionID.toLatin1().constData());
-    char* text = orderXMLText(xml);
     varn__getRebateCostResponse r;
     const int rc = callWithOrderXML([&] {
         return soap_call_varn__getRebateCost(soap, varnServiceUrlHttps.constData(), "", session, text,
