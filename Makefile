@@ -1,4 +1,12 @@
 # One command to test, one to run.  Both install what is missing and build.
+# make test SANITIZE=address,undefined: the same build and tests with gcc's sanitizers, in a
+# build folder of their own (build-sanitize).
+SANITIZE   ?=
+ifneq ($(SANITIZE),)
+BUILD      ?= build-sanitize
+export ASAN_OPTIONS ?= detect_leaks=0:strict_init_order=1:detect_stack_use_after_return=0
+export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
+endif
 BUILD      ?= build
 BUILD_TYPE ?= Debug
 JOBS       ?= $(shell nproc)
@@ -13,7 +21,7 @@ deps:
 	@bash scripts/install-deps
 
 $(BUILD)/build.ninja: | deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DKP_SANITIZE=$(SANITIZE) >/dev/null
 
 configure: deps $(BUILD)/build.ninja
 

@@ -26,11 +26,13 @@
 #include "KpImageLoaderTiff.h"
 #include "KpImageSettings.h"
 #include "KpMessageBox.h"
+#include "KpOrder.h"
 #include "KpOrderVARNXMLDecoder.h"
 #include "KpPlatformIndependent.h"
 #include "KpProductList.h"
 #include "KpStoreList.h"
 #include "KpTR.h"
+#include "KpTestCart.h"
 #include "KpTestSupport.h"
 #include "KpZIP.h"
 
@@ -163,6 +165,17 @@ void feedReorder(const QByteArray& bytes)
     cart->buildPrice(root);
 }
 
+// A saved cart in the order folder, loaded into an empty cart against the test catalogue.
+void feedSavedCart(const QByteArray& bytes)
+{
+    KpTestSupport::readCatalogue(KpTestSupport::fixtureText(QStringLiteral("cart/productlist.xml")));
+    KpOrder* cart = KpTestSupport::freshCart(true);
+    const QString name = QStringLiteral("saved cart");
+    KpTestSupport::writeFile(QDir(KpConfig::instance()->orderDirectory()).filePath(name), bytes);
+    cart->load(name, true);
+    KpTestSupport::freshCart(true);
+}
+
 using Feed = std::function<void(const QByteArray&)>;
 
 const QMap<QString, Feed>& table()
@@ -178,6 +191,8 @@ const QMap<QString, Feed>& table()
         { QStringLiteral("catalogue"), feedCatalogue },
         { QStringLiteral("masterdata"), feedMasterData },
         { QStringLiteral("reorder"), feedReorder },
+        { QStringLiteral("savedcart"), feedSavedCart },
+        { QStringLiteral("coreapi"), feedCoreApiRequest },
         { QStringLiteral("varnanswer"), feedOrderServerAnswer },
         { QStringLiteral("sileanswer"), feedAccountServiceAnswer },
     };

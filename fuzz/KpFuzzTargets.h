@@ -34,6 +34,8 @@ int run(const char* reader, const uint8_t* data, size_t size);
 // the body of an HTTP answer (KpFuzzSoap*.cpp, apart because the bindings do not share a unit).
 void feedOrderServerAnswer(const QByteArray& bytes);
 void feedAccountServiceAnswer(const QByteArray& bytes);
+// One request to the core API's loopback service (KpFuzzCoreApi.cpp).
+void feedCoreApiRequest(const QByteArray& bytes);
 
 } // namespace KpFuzzTargets
 

@@ -1,14 +1,22 @@
 // The fuzzing corpus replayed through the readers of outside input: every seed, crash and
-// slow input kept below fuzz/corpus/<reader>/ must be read without a crash (a hang runs into
-// the test's time-out).
+// slow input kept below fuzz/corpus/<reader>/ (the product editor's: fuzz/editor/corpus/)
+// must be read without a crash (a hang runs into the test's time-out).
 #include <QtTest>
 
+#ifdef KP_FUZZ_EDITOR
+#include "KpFuzzEditorTargets.h"
+namespace Targets = KpFuzzEditorTargets;
+#define KP_CORPUS_FOLDER KP_SOURCE_DIR "/fuzz/editor/corpus"
+#else
 #include "KpFuzzTargets.h"
+namespace Targets = KpFuzzTargets;
+#define KP_CORPUS_FOLDER KP_SOURCE_DIR "/fuzz/corpus"
+#endif
 
 namespace {
 QString corpusFolder()
 {
-    return QStringLiteral(KP_SOURCE_DIR "/fuzz/corpus");
+    return QStringLiteral(KP_CORPUS_FOLDER);
 }
 } // namespace
 
@@ -17,14 +25,14 @@ class TestCorpusReplay : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { KpFuzzTargets::setUp(); }
+    void initTestCase() { Targets::setUp(); }
 
     // Each reader has seeds, and each corpus folder names a reader.
     void everyReaderHasACorpus()
     {
         const QStringList folders =
             QDir(corpusFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-        QStringList readers = KpFuzzTargets::readers();
+        QStringList readers = Targets::readers();
         readers.sort();
         QCOMPARE(folders, readers);
         for (const QString& reader : readers)
@@ -54,7 +62,7 @@ private slots:
         QFETCH(QString, path);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY2(KpFuzzTargets::feed(reader, file.readAll()), qPrintable(reader));
+        QVERIFY2(Targets::feed(reader, file.readAll()), qPrintable(reader));
     }
 };
 

@@ -1,0 +1,72 @@
+// The core API's request reader: the bytes arrive as one connection on the loopback port and
+// are served the way the running program serves them (HTTP header checks, SOAP request,
+// operation, reply).
+#include "KpFuzzTargets.h"
+
+#include <QTcpServer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "KpCoreAPI.h"
+
+namespace KpFuzzTargets {
+
+namespace {
+
+int freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// Writes the request, closes the sending side and reads the reply to its end.
+void sendRequest(int port, const QByteArray& bytes)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return;
+    timeval limit{ 5, 0 };
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        qsizetype sent = 0;
+        while (sent < bytes.size()) {
+            const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            sent += n;
+        }
+        ::shutdown(fd, SHUT_WR);
+        char reply[4096];
+        while (::recv(fd, reply, sizeof reply, 0) > 0) {
+        }
+    }
+    ::close(fd);
+}
+
+} // namespace
+
+void feedCoreApiRequest(const QByteArray& bytes)
+{
+    KpCoreAPI* api = KpCoreAPI::instance();
+    // A closing request ends the service; the next input finds it listening again.
+    KpCoreAPI::setQuitHandler([] {});
+    if (!api->servedPort() && !api->serve(freePort()))
+        return;
+    std::thread client(sendRequest, api->servedPort(), bytes);
+    api->socketReady(0);
+    client.join();
+}
+
+} // namespace KpFuzzTargets
