@@ -21,6 +21,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHeaderView>
+#include <QProgressDialog>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTcpServer>
@@ -282,11 +283,13 @@ void TestOrderHistory::reorder()
         QStandardItemModel* model = dialog.historyOrderModel();
         dialog.getInvoice(model->index(row(model, "699001"), 4));
         buttonEnabled = dialog.reorderButton()->isEnabled();
-        // Any order wizard that opens is cancelled at once.
+        // Any order wizard that opens is cancelled at once (the progress of the download and
+        // the message boxes are no wizard).
         auto* wizards = new QTimer(&dialog);
         connect(wizards, &QTimer::timeout, &dialog, [&] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (auto* d = qobject_cast<QDialog*>(modal); d && d != &dialog && !qobject_cast<QMessageBox*>(d)) {
+            if (auto* d = qobject_cast<QDialog*>(modal); d && d != &dialog && !qobject_cast<QMessageBox*>(d)
+                                                             && !qobject_cast<QProgressDialog*>(d)) {
                 during = KpOrder::instance();
                 d->reject();
             }
