@@ -1,5 +1,7 @@
 #include "KpLayoutWidget.h"
 
+#include "KpBrowserResource.h"
+#include "KpBrowserTemplate.h"
 #include "KpComplexProduct.h"
 #include "KpException.h"
 #include "KpGIBase.h"
@@ -15,6 +17,7 @@
 #include "KpPageNumberingDialog.h"
 #include "KpProductPluginFacade.h"
 #include "KpProductPluginFactory.h"
+#include "KpTemplateModel.h"
 #include "KpTouchBrowserWidget.h"
 
 #include "KpMessageBox.h"
@@ -32,10 +35,12 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
 #include <QtWidgets/QStyleOption>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -188,11 +193,17 @@ void KpLayoutWidget::setProduct(KpComplexProduct* product)
     }
     connect(product, &QAbstractItemModel::dataChanged, this, &KpLayoutWidget::sceneChanged);
     connect(product, &QAbstractItemModel::dataChanged, this, &KpLayoutWidget::documentChanged);
-    // TODO(editor/browsing): dropActionChanged -> changeDefaultDropAction, actionDroped ->
-    // resetCurrentDropAction, setProductIDsOfBrowsers and binding the resource browsers.
+    connect(product, &KpComplexProduct::dropActionChanged, this,
+            &KpLayoutWidget::changeDefaultDropAction, Qt::UniqueConnection);
+    connect(product, &KpComplexProduct::actionDroped, this,
+            &KpLayoutWidget::resetCurrentDropAction, Qt::UniqueConnection);
 
     setCurrentScene(1);
     showOrHideProductSpecificGUI();
+    setProductIDsOfBrowsers();
+    for (KpBrowserResource* browser : myBrowserOfType)
+        if (browser)
+            browser->setLayoutWidget(this);
     setInitialZoom();
     emit styleSet(!product->style().isEmpty());
 
@@ -414,8 +425,11 @@ void KpLayoutWidget::setCurrentScene(int n)
     if (scene)
         scene->setLayoutEditable(editable);
 
-    // TODO(editor/browsing): browsers of the current tab that follow the product line are
-    // told the new page group's layout type (KpBrowserResource::changeLayoutType).
+    if (myCurrentTab != 0 && myTabWidget) {
+        for (KpBrowserResource* browser : browsersOfTab(myTabWidget->currentIndex()))
+            if (browser->myFollowsProductLine)
+                browser->changeLayoutType(currentPageGroupItem());
+    }
 
     if (!myInPreviewMode)
         setInitialZoom();
@@ -783,8 +797,7 @@ void KpLayoutWidget::changeNumPages(const QString& text)
         setBack();
         return;
     }
-    // TODO(editor/browsing): the page-template browsers get the new product ID
-    // (setProductIDsOfBrowsers).
+    setProductIDsOfBrowsers();
 }
 
 void KpLayoutWidget::changedNumberOfPages(int pages)
@@ -935,25 +948,133 @@ void KpLayoutWidget::updateOrientationAPI() {}
 
 // --- resource browsers --------------------------------------------------------------------
 
-QList<int> KpLayoutWidget::browserTypes() const
+QTabWidget* KpLayoutWidget::tabWidget() const
 {
-    return QList<int>();
+    return myTabWidget;
 }
 
-QWidget* KpLayoutWidget::touchViewOfBrowser(int)
+KpBrowserResource* KpLayoutWidget::browserOfType(int type) const
 {
-    return nullptr;
+    return myBrowserOfType.value(type);
+}
+
+void KpLayoutWidget::setResourceBrowser(KpBrowserResource* browser)
+{
+    if (!browser)
+        return;
+    myBrowserOfType.insert(browser->browserType(), browser);
+    browser->setLayoutWidget(this);
+}
+
+QList<KpBrowserResource*> KpLayoutWidget::browsersOfTab(int index) const
+{
+    QWidget* page = myTabWidget ? myTabWidget->widget(index) : nullptr;
+    if (!page)
+        return QList<KpBrowserResource*>();
+    if (auto* browser = qobject_cast<KpBrowserResource*>(page))
+        return {browser};
+    return page->findChildren<KpBrowserResource*>();
+}
+
+void KpLayoutWidget::currentTabChanged(int index)
+{
+    myCurrentTab = index;
+    if (index == 0 || !myProduct || !myTabWidget)
+        return;
+    for (KpBrowserResource* browser : browsersOfTab(myTabWidget->currentIndex()))
+        notify(browser);
+}
+
+void KpLayoutWidget::notify(KpBrowserResource* browser)
+{
+    if (!myProduct || !browser || !browser->myFollowsProductLine)
+        return;
+    const QMap<QString, QString>& properties = myProduct->getProperties();
+    const QString line = properties.value(QStringLiteral("productLine"));
+    browser->setProductLine(!properties.isEmpty() && !line.isEmpty() ? line
+                                                                     : QStringLiteral("default"));
+    browser->changeLayoutType(currentPageGroupItem());
+}
+
+void KpLayoutWidget::setProductIDsOfBrowsers()
+{
+    if (!myProduct)
+        return;
+    for (int type : {int(KpTemplateModel::pagetemplates), int(KpTemplateModel::dicetemplates)}) {
+        if (auto* browser = qobject_cast<KpBrowserTemplate*>(browserOfType(type)))
+            browser->setProductID(myProduct->productID());
+    }
+}
+
+void KpLayoutWidget::changeDefaultDropAction(int browserType, int dropAction)
+{
+    KpBrowserResource* browser = browserOfType(browserType);
+    if (!browser)
+        return;
+    browser->model()->setDefaultDropAction_(dropAction);
+    resetCurrentDropAction(browserType);
+}
+
+void KpLayoutWidget::resetCurrentDropAction(int browserType)
+{
+    if (KpBrowserResource* browser = browserOfType(browserType))
+        browser->setCurrentDropAction(browser->model()->defaultDropAction());
+}
+
+QList<int> KpLayoutWidget::browserTypes() const
+{
+    QList<int> types;
+    for (auto it = myBrowserOfType.cbegin(); it != myBrowserOfType.cend(); ++it)
+        if (it.value())
+            types << it.key();
+    std::sort(types.begin(), types.end());
+    return types;
+}
+
+QWidget* KpLayoutWidget::touchViewOfBrowser(int type)
+{
+    KpBrowserResource* browser = browserOfType(type);
+    return browser ? browser->createTouchListView() : nullptr;
 }
 
 QList<int> KpLayoutWidget::browserTypesOfCurrentTab() const
 {
-    return QList<int>();
+    QList<int> types;
+    if (!myTabWidget)
+        return types;
+    for (KpBrowserResource* browser : browsersOfTab(myTabWidget->currentIndex()))
+        types << browser->browserType();
+    return types;
 }
 
 void KpLayoutWidget::setCurrentTab(int type)
 {
-    if (myTouchBrowserWidget)
+    KpBrowserResource* target = browserOfType(type);
+    if (!target)
+        return;
+    KpBrowserResource* found = nullptr;
+    const int tabs = myTabWidget ? myTabWidget->count() : 0;
+    for (int tab = 0; tab < tabs && !found; ++tab) {
+        for (KpBrowserResource* browser : browsersOfTab(tab)) {
+            if (browser->browserType() == type)
+                found = browser;
+        }
+        if (found) {
+            myTabWidget->setCurrentIndex(tab);
+            QCoreApplication::processEvents();
+        }
+    }
+    if (!found) {
+        qWarning() << "KpLayoutWidget::setCurrentTab WARNING type" << type << "not found.";
+        return;
+    }
+    if (!myTouchMode) {
+        if (found->myDrawerRadioButton && !found->myDrawerRadioButton->isChecked() &&
+            found->myDrawerButton)
+            found->myDrawerButton->animateClick();
+    } else if (myTouchBrowserWidget) {
         myTouchBrowserWidget->setCurrentBrowserType(type);
+    }
 }
 
 // --- zoom ----------------------------------------------------------------------------------
@@ -1185,9 +1306,17 @@ bool KpLayoutWidget::getResources(const QString&, const QString&,
     return false;
 }
 
-void KpLayoutWidget::setTabWidget(QWidget*)
+void KpLayoutWidget::setTabWidget(QWidget* tabWidget)
 {
-    notBuilt("setTabWidget");
+    if (myTabWidget)
+        disconnect(myTabWidget, &QTabWidget::currentChanged, this,
+                   &KpLayoutWidget::currentTabChanged);
+    myTabWidget = qobject_cast<QTabWidget*>(tabWidget);
+    if (tabWidget && !myTabWidget)
+        qWarning() << "KpLayoutWidget::setTabWidget WARNING the widget is no tab widget.";
+    if (myTabWidget)
+        connect(myTabWidget, &QTabWidget::currentChanged, this,
+                &KpLayoutWidget::currentTabChanged);
 }
 
 void KpLayoutWidget::addImages(const QStringList&)

@@ -2,6 +2,7 @@
 #define KPLAYOUTWIDGET_H
 
 #include <QtCore/QDir>
+#include <QtCore/QHash>
 #include <QtCore/QModelIndex>
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -21,6 +22,7 @@ class QTabWidget;
 
 namespace fun_040904 {
 
+class KpBrowserResource;
 class KpComplexProduct;
 class KpGIBase;
 class KpGIPageGroup;
@@ -107,11 +109,23 @@ public:
     bool checkCurrentProductForMissingResources();
     void rollbackUndoStack();
 
-    // The resource browsers by kind (KpTemplateModel::BrowserType) as the touch switcher sees
-    // them. TODO(editor/browsing): stand-ins until the browser panels exist: no browsers.
+    // ---- resource browsers -----------------------------------------------------------------
+    // One browser per kind (KpTemplateModel::BrowserType); a later one of a kind replaces the
+    // earlier. The factory registers every browser it makes.
+    void setResourceBrowser(KpBrowserResource* browser);
+    KpBrowserResource* browserOfType(int type) const;
+    // The browsers of a tab: the tab's page when it is a browser, else those inside it.
+    QList<KpBrowserResource*> browsersOfTab(int index) const;
+    QTabWidget* tabWidget() const;
+    int currentTab() const { return myCurrentTab; }
+    // Prepares a browser that follows the product line for the product and page group shown.
+    void notify(KpBrowserResource* browser);
+    void setProductIDsOfBrowsers();
+    // The kinds of the registered browsers as the touch switcher sees them.
     virtual QList<int> browserTypes() const;
     virtual QWidget* touchViewOfBrowser(int type);
     virtual QList<int> browserTypesOfCurrentTab() const;
+    // Brings the browser of a kind to the front (its tab, its drawer).
     virtual void setCurrentTab(int type);
 
     // Written by the plug-in factory while it assembles the editor.
@@ -197,6 +211,9 @@ public slots:
     void setTouchMode();
     void setMouseMode();
     void updateMouseTouchMode();
+    void currentTabChanged(int index);
+    void changeDefaultDropAction(int browserType, int dropAction);
+    void resetCurrentDropAction(int browserType);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -208,7 +225,8 @@ protected:
     KpComplexProduct* myProduct = nullptr;
     int myCurrentPageGroup = 0;
     double myZoom = 1.0;
-    QTabWidget* myTabWidget = nullptr;
+    QPointer<QTabWidget> myTabWidget;
+    QHash<int, QPointer<KpBrowserResource>> myBrowserOfType;
     int myCurrentTab = 0;
     int myPixmapQuality = 2;
     int myLayoutMode = 1;

@@ -31,7 +31,9 @@ public:
     void setCurrentTab(int type) override
     {
         tabs << type;
-        KpLayoutWidget::setCurrentTab(type);
+        // The editor widget has no browser of these kinds: the switcher is driven directly.
+        if (myTouchBrowserWidget)
+            myTouchBrowserWidget->setCurrentBrowserType(type);
     }
     std::map<int, QWidget*> views;
     QList<int> tab;
