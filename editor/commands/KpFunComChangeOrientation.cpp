@@ -1,7 +1,10 @@
 #include "KpFunComChangeOrientation.h"
 
 #include "KpFunProduct.h"
+#include "KpComMove.h"
 #include "KpGIBase.h"
+#include "KpGIImg.h"
+#include "KpGIImgContent.h"
 #include "KpGIPageGroup.h"
 #include "KpGIRect.h"
 #include "KpGScene.h"
@@ -43,9 +46,16 @@ void KpFunComChangeOrientation::specialDo(bool redo)
                 continue;
             rect->setRect(transpose(rect->rect()));
             rect->setPos(transpose(rect->pos()));
-            // TODO(editor/items): on the first run an image box with a picture content fits
-            // it anew (KpGIImg::fitImgContent(false, false, true)) and records a KpComMove
-            // of the content from its old to its new place into myPictureMoves.
+            // The first run fits the background picture anew and keeps the move for undo
+            // and redo.
+            auto* box = child->type() == KpGIImg::Type ? dynamic_cast<KpGIImg*>(child) : nullptr;
+            if (!myReplay && box && box->imgContent()) {
+                KpGIImgContent* content = box->imgContent();
+                const QPointF oldPos = content->pos();
+                const QTransform oldMatrix = content->matrixGI();
+                box->fitImgContent(false, false, true);
+                myPictureMoves << new KpComMove(oldPos, oldMatrix, content);
+            }
         }
         scene->update(QRectF());
         scene->contentsChanged();

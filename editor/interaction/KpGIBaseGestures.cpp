@@ -8,6 +8,8 @@
 #include "KpComMove.h"
 #include "KpComplexProduct.h"
 #include "KpCursor.h"
+#include "KpGIImg.h"
+#include "KpPage.h"
 #include "KpGScene.h"
 #include "KpMagnetIndex.h"
 #include "KpLumoraInterface.h"
@@ -186,9 +188,45 @@ void KpGIBase::drawSelectionRect(QPainter* painter, const QStyleOptionGraphicsIt
         if (canRotate())
             paintCornerRect(painter, cornerRect(rotateState), l.rotate, QBrush(l.rotateFill),
                             QPen(l.rotateBorder), touch, m);
-        // TODO(editor/items): the quality mark of orderQuality() (document's qualityPixmap),
-        // placed at the pages' or the image box's visible picture corner.
+        drawQualityMark(painter);
     }
+    painter->restore();
+}
+
+void KpGIBase::drawQualityMark(QPainter* painter) const
+{
+    const int level = orderQuality();
+    KpComplexProduct* document = product();
+    const QPixmap* mark = level != 0 && document ? document->qualityPixmap(level) : nullptr;
+    if (!mark || mark->isNull())
+        return;
+    const QGraphicsItem* gi = toGI();
+    QPointF origin(0, 0);
+    if (myBackground) {
+        // The top-left corner of the item's pages.
+        const KpGScene* scene = kpgscene();
+        if (scene) {
+            QPointF corner(scene->sceneRect().right(), scene->sceneRect().bottom());
+            for (const KpPage* page : scene->pageList()) {
+                if (!myPageIDs.contains(page->ID()))
+                    continue;
+                corner.setX(qMin(corner.x(), page->left()));
+                corner.setY(qMin(corner.y(), page->top()));
+            }
+            origin = gi->mapFromScene(corner);
+        }
+    } else if (const QGraphicsItem* parent = gi->parentItem()) {
+        if (parent->type() == KpGIImg::Type)
+            if (const auto* box = dynamic_cast<const KpGIImg*>(parent))
+                origin = gi->mapFromItem(parent, box->visibleImageContentBoundingRect().topLeft());
+    }
+    painter->save();
+    painter->translate(origin);
+    const QTransform t = painter->transform();
+    const double scale = std::sqrt(std::abs(t.m11() * t.m22() - t.m12() * t.m21()));
+    if (scale > 0)
+        painter->scale(1.0 / scale, 1.0 / scale);
+    painter->drawPixmap(QPointF(-mark->width(), 0), *mark);
     painter->restore();
 }
 

@@ -8,6 +8,8 @@
 
 #include <QtCore/QDir>
 
+#include "KpVarnLayoutElement.h"
+
 class QPaintDevice;
 class QPainter;
 
@@ -15,7 +17,6 @@ namespace fun_040904 {
 
 class KpEditorDataResource;
 class KpResourceData;
-class KpVarnLayoutElement;
 
 class KpDataResource
 {
@@ -35,6 +36,13 @@ public:
 
     // The common thumbnail background: black at the bottom left to white at the top right.
     void paintThumbBackgroundGradient(QPainter& painter) const;
+
+    // The root element of a resource folder's description file ("frame.xml", "filter.xml");
+    // an empty element of that tag when the file is missing or unreadable. The element stays
+    // valid for the rest of the program.
+    // TODO(editor/resources): KpResourceData::docElement of the folder's resource.
+    static KpVarnLayoutElement resourceFileElement(const QString& folder, const QString& fileName,
+                                                   const QString& tag);
 };
 
 } // namespace fun_040904

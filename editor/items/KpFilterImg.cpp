@@ -3,6 +3,7 @@
 #include <QtCore/QDebug>
 #include <QtGui/QPainter>
 
+#include "KpEditorFilterImg.h"
 #include "KpFilterImgPainter.h"
 #include "KpLumoraInterface.h"
 #include "KpProductPluginFacade.h"
@@ -99,10 +100,7 @@ void KpFilterImg::paintThumb(QPaintDevice& device, bool) const
 
 KpEditorDataResource* KpFilterImg::createEditor() const
 {
-    // TODO(editor/editors): a new KpEditorFilterImg on a copy of this filter.
-    qWarning("KpFilterImg::createEditor --- WARNING: the filter dialog is not available in this "
-             "build.");
-    return nullptr;
+    return new KpEditorFilterImg(*this);
 }
 
 KpResourceData* KpFilterImg::createResource(const QDir&) const

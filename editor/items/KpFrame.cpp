@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "KpEditorFrame.h"
 #include "KpFramePainter.h"
 #include "KpVarnLayoutElement.h"
 
@@ -94,10 +95,7 @@ void KpFrame::paintThumb(QPaintDevice& device, bool centred) const
 
 KpEditorDataResource* KpFrame::createEditor() const
 {
-    // TODO(editor/editors): a new KpEditorFrame on a copy of this frame.
-    qWarning("KpFrame::createEditor --- WARNING: the frame dialog is not available in this "
-             "build.");
-    return nullptr;
+    return new KpEditorFrame(*this);
 }
 
 KpResourceData* KpFrame::createResource(const QDir&) const

@@ -40,14 +40,7 @@ QStringList KpFunGIPageGroup::checkCompletness() const
 
 bool KpFunGIPageGroup::dropImagesCommand(const QStringList& files, KpGIBase* target, bool flag)
 {
-    Q_UNUSED(target);
-    Q_UNUSED(flag);
-    // TODO(editor/interaction): KpGIPageGroup::dropImagesBackgroundCommand(files, target,
-    // flag) makes the pictures the background; until drops onto page groups exist nothing is
-    // placed.
-    qWarning().noquote() << "KpFunGIPageGroup::dropImagesCommand --- WARNING: dropping"
-                         << files.size() << "pictures is not available in this build.";
-    return false;
+    return dropImagesBackgroundCommand(files, target, flag);
 }
 
 } // namespace fun_040904

@@ -19,7 +19,7 @@ public:
 
     QStringList checkCompletness() const override;
     // Dropped pictures become the background picture.
-    virtual bool dropImagesCommand(const QStringList& files, KpGIBase* target, bool flag);
+    bool dropImagesCommand(const QStringList& files, KpGIBase* target, bool flag) override;
 };
 
 } // namespace fun_040904

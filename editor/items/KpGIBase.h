@@ -136,6 +136,9 @@ public:
     // Handle squares: outside the selection rectangle, touching it at a corner (resize) or
     // at the top centre (rotation); 15 pixels on screen, three times that in touch mode.
     QRectF cornerRect(int state) const;
+    // The document's mark of the item's print quality (orderQuality), drawn in screen pixels
+    // with its top-right corner at the pages' or the box's visible picture corner.
+    void drawQualityMark(QPainter* painter) const;
     QPainterPath cornerRectPath() const;
     bool containsGI(const QPointF& point) const;
     bool keyboardMoving() const { return myKeyboardMoving; }

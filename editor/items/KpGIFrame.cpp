@@ -12,6 +12,8 @@
 
 #include "KpComChangeFrame.h"
 #include "KpComplexProduct.h"
+#include "KpDialogs.h"
+#include "KpEditorFrame.h"
 #include "KpFrame.h"
 #include "KpFramePainter.h"
 #include "KpGIPageGroup.h"
@@ -39,23 +41,6 @@ void warn(const QString& text, const QString& informative)
 {
     KpPLUGIN::KpMessageBox::msgBox(QMessageBox::Warning, text, informative, QMessageBox::Ok,
                                    QMessageBox::Ok);
-}
-
-// The root element of a frame resource's "frame.xml"; an empty "frame" element when the file
-// is missing or unreadable.
-// TODO(editor/resources): KpResourceFrame(folder).docElement().
-KpVarnLayoutElement frameResourceElement(const QString& folder)
-{
-    static QList<QDomDocument> documents; // the elements live as long as the process
-    QDomDocument document;
-    QFile file(folder + QStringLiteral("/frame.xml"));
-    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file) ||
-        document.documentElement().isNull())
-        document.setContent(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><frame/>"));
-    if (documents.size() > 16)
-        documents.removeFirst();
-    documents << document;
-    return KpVarnLayoutElement(document.documentElement());
 }
 
 } // namespace
@@ -318,7 +303,9 @@ void KpGIFrame::pushNewFrame(KpGSceneDragDropEvent* event)
     if (targets.isEmpty())
         return;
 
-    const KpVarnLayoutElement description = frameResourceElement(folder);
+    // TODO(editor/resources): KpResourceFrame(folder).docElement().
+    const KpVarnLayoutElement description = KpDataResource::resourceFileElement(
+        folder, QStringLiteral("frame.xml"), QStringLiteral("frame"));
     auto* macro = new QUndoCommand(QStringLiteral("newFrame"));
     for (KpGIFrame* target : targets) {
         target->pushCommandsForNewFrame(macro);
@@ -374,11 +361,10 @@ bool KpGIFrame::editFrame()
 {
     if (!canEditFrame())
         return false;
-    // TODO(editor/editors): run KpEditorFrame for this item; an accepted dialog hands its
-    // createFrame() to changeFrame.
-    qWarning("KpGIFrame::editFrame --- WARNING: the frame dialog is not available in this "
-             "build.");
-    return false;
+    KpEditorFrame dialog(this);
+    if (KpDialogs::exec(&dialog) != QDialog::Accepted)
+        return false;
+    return changeFrame(dialog.createFrame());
 }
 
 bool KpGIFrame::checkChangedFrame()

@@ -672,19 +672,4 @@ void KpGIImg::rectResized(const QRectF& from, const QRectF& to)
     fitImgContent(from, to, false);
 }
 
-// ---- drops ------------------------------------------------------------------------------------------------
-
-void KpGIImg::dropEvent(KpGSceneDragDropEvent* event)
-{
-    // TODO(editor/interaction): filters, masks and collages, backgrounds, templates and
-    // pictures dropped on the box.
-    tryPushNewFrame(event);
-}
-
-void KpGIImg::dropEvent(QGraphicsSceneDragDropEvent* event)
-{
-    KpGSceneDragDropEvent wrapped(event);
-    dropEvent(&wrapped);
-}
-
 } // namespace fun_040904

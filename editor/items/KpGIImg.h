@@ -98,11 +98,44 @@ public:
     virtual void fitImgContent(const QRectF& oldRect, const QRectF& newRect,
                                bool noContentChange);
 
+    // ---- editing (editor/interaction/KpGIImgEditing.cpp) ---------------------------------------
+    enum ModifyType { ModifyEdit = 0, ModifyOptimize = 1 };
+    // A finished resize as one undo step "resizeImgFrame" with the picture's move.
+    bool appendCommandResized(bool checkLocation) override;
+    // The delete action: the picture, the mask or the frame first (it asks which when there
+    // is a choice), an empty box without attachments last.
+    void removeFromScene() override;
+    void editItem() override;
+    void optimizeImageItem();
+    // The picture changed by the host (edit or optimise) becomes a new picture of the box.
+    void modifyImageItem(ModifyType type);
+    // Asks before a frame replaces the mask.
+    bool editFrame() override;
+    // The filter dialog; an accepted one is one undo step.
+    bool editFilter();
+    KpMenuGI* contextMenu() override;
+    bool rightClickAction(const QString& name) override;
+    // A mask that the new frame replaces goes, and the picture covers the box again.
+    void pushCommandsForNewFrame(QUndoCommand* macro) override;
+
     // ---- drops ---------------------------------------------------------------------------------
+    bool acceptDragDropEvent(QGraphicsSceneDragDropEvent* event) override;
+    // Filters, masks and collages, frames, backgrounds and templates (to the page group) and
+    // picture files (this box first, then the following free boxes).
     virtual void dropEvent(KpGSceneDragDropEvent* event);
+    bool tryPushNewFilter(KpGSceneDragDropEvent* event);
+    // The dropped filter or mask for this box or for all boxes of its kind; a null event
+    // removes it.
+    void pushNewFilter(KpGSceneDragDropEvent* event);
+    void pushNewMask(KpGSceneDragDropEvent* event);
+    // The picture file as new picture of the box (one undo step); *copyFailed tells whether
+    // copying it into the product failed.
+    bool pushNewImgContent(const QString& path, bool* copyFailed);
 
 protected:
     void dropEvent(QGraphicsSceneDragDropEvent* event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
 
 private:
     void finishConstruction();

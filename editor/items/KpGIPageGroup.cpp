@@ -22,6 +22,8 @@
 #include "KpComplexProduct.h"
 #include "KpDialogs.h"
 #include "KpGIFrame.h"
+#include "KpGIImg.h"
+#include "KpGIImgContent.h"
 #include "KpGIText.h"
 #include "KpGITextBox.h"
 #include "KpGScene.h"
@@ -409,29 +411,63 @@ void KpGIPageGroup::setSelectedTextItemColor()
         text->chooseTextColor();
 }
 
-void KpGIPageGroup::selectedImgFitsFrame(bool)
+namespace {
+
+// The image box of an item: the box itself, or the box around it.
+KpGIImg* boxOf(QGraphicsItem* gi)
 {
-    // TODO(editor/items): the first image box of the selection (or the box of a selected
-    // picture content) fits its picture (fitImgContent(fitIn, true, true)).
+    if (!gi)
+        return nullptr;
+    if (gi->type() == KpGIImg::Type)
+        return dynamic_cast<KpGIImg*>(gi);
+    QGraphicsItem* parent = gi->parentItem();
+    return parent && parent->type() == KpGIImg::Type ? dynamic_cast<KpGIImg*>(parent) : nullptr;
+}
+
+KpGIImg* firstSelectedBox(const QGraphicsScene* scene)
+{
+    const QList<QGraphicsItem*> selected =
+        scene ? scene->selectedItems() : QList<QGraphicsItem*>();
+    return selected.isEmpty() ? nullptr : boxOf(selected.first());
+}
+
+} // namespace
+
+void KpGIPageGroup::selectedImgFitsFrame(bool fitIn)
+{
+    // The first selected box or picture in selection order.
+    const QList<QGraphicsItem*> selected =
+        scene() ? scene()->selectedItems() : QList<QGraphicsItem*>();
+    for (QGraphicsItem* gi : selected) {
+        if (gi->type() != KpGIImg::Type && gi->type() != KpGIImgContent::Type)
+            continue;
+        if (KpGIImg* box = boxOf(gi)) {
+            box->fitImgContent(fitIn, true, true);
+            return;
+        }
+    }
 }
 
 void KpGIPageGroup::filterSelectedItem()
 {
-    // TODO(editor/items): the image box (or the box around the selected item) opens its
-    // filter editor (editFilter).
+    if (KpGIImg* box = firstSelectedBox(scene()))
+        box->editFilter();
 }
 
 void KpGIPageGroup::optimizeSelectedImageItem()
 {
-    // TODO(editor/items): the image box (or the box of a selected picture content) optimises
-    // its picture (optimizeImageItem).
+    const QList<QGraphicsItem*> selected =
+        scene() ? scene()->selectedItems() : QList<QGraphicsItem*>();
+    QGraphicsItem* gi = selected.isEmpty() ? nullptr : selected.first();
+    if (!gi || (gi->type() != KpGIImg::Type && gi->type() != KpGIImgContent::Type))
+        return;
+    if (KpGIImg* box = boxOf(gi))
+        box->optimizeImageItem();
 }
 
 void KpGIPageGroup::addImageFrame()
 {
-    // TODO(editor/items): addItem of a new empty image box (KpGIImg) of this page group.
-    qWarning("KpGIPageGroup::addImageFrame --- WARNING: image boxes are not available in this "
-             "build.");
+    addItem(new KpGIImg(this));
 }
 
 void KpGIPageGroup::addTextFrame()

@@ -16,12 +16,17 @@
 #include "KpGIBase.h"
 
 class QIcon;
+class QMimeData;
+class QProgressDialog;
 class QUndoCommand;
 
 namespace fun_040904 {
 
 class KpComplexProduct;
+class KpGIImg;
+class KpGIImgContent;
 class KpGIText;
+class KpGSceneDragDropEvent;
 class KpMenuGI;
 class KpPage;
 
@@ -74,6 +79,36 @@ public:
     virtual void addPageGroupActions(KpMenuGI* menu);
     virtual void addItem(KpGIBase* item);
     virtual bool askForPageToCreateTemplateFor() const { return myLayoutType == inlet; }
+    // ---- drops (editor/interaction/KpGIPageGroupDrops.cpp) ------------------------------------
+    // A drop on the page group: a template, a background colour or picture, the image box
+    // under the drop point, a picture file as background (also drops the program makes).
+    virtual void dropEvent(KpGSceneDragDropEvent* event);
+    bool acceptDragDropEvent(QGraphicsSceneDragDropEvent* event) override;
+    virtual bool trySetOwnImageOnBackground(QGraphicsSceneDragDropEvent*) { return false; }
+    // The pictures go into the target box (or the first selected box) and the free boxes after
+    // it in natural order, then into the following page groups; one undo step
+    // "multipleImages". Silent: running out of boxes here is not reported.
+    virtual bool dropImagesCommand(const QStringList& files, KpGIBase* target, bool silent);
+    // asBackground: the first picture becomes the background of all pages (unless the page
+    // group has background boxes); otherwise as dropImagesCommand.
+    virtual bool dropImagesBackgroundCommand(const QStringList& files, KpGIBase* target,
+                                             bool asBackground);
+    // The first box of this page group that was given a file, or null.
+    virtual KpGIImg* dropImages(QProgressDialog* progress, QStringList files, KpGIBase* target,
+                                bool silent);
+    // Non-null when placing is finished (files used up, stopped or cancelled).
+    virtual KpGIImg* addImagesToScene(QGraphicsItem* item, KpGIBase*& target, QStringList& files,
+                                      KpGIImg*& first, QProgressDialog* progress,
+                                      bool alsoFilled);
+    bool trySetBackgroundColor(KpGSceneDragDropEvent* event);
+    bool trySetBackgroundImage(KpGSceneDragDropEvent* event);
+    bool trySetBackgroundImage(const QMimeData* data);
+    // The page groups and pages a dropped background goes to (several entries per page group;
+    // a null page group: a new image box at the drop point).
+    QMultiHash<KpGIPageGroup*, QList<KpPage*>> determineBackgroundDropAreas(
+        KpGSceneDragDropEvent* event);
+    void NewImgBackground(KpGSceneDragDropEvent* event, KpGIImgContent* content);
+    void pushNewOwnImgBackground(KpGSceneDragDropEvent* event, const QString& path);
 
     static QString layoutTypeNameStatic(char type);
     QString layoutTypeName() const { return layoutTypeName(myLayoutType); }
@@ -128,6 +163,10 @@ public:
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void dropEvent(QGraphicsSceneDragDropEvent* event) override;
+    void dragEnterEvent(QGraphicsSceneDragDropEvent* event) override;
+    void dragMoveEvent(QGraphicsSceneDragDropEvent* event) override;
+    void dragLeaveEvent(QGraphicsSceneDragDropEvent* event) override;
 
 private:
     char myLayoutType = none;

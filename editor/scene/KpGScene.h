@@ -21,6 +21,7 @@ namespace fun_040904 {
 class KpComplexProduct;
 class KpGIBase;
 class KpGIPageGroup;
+class KpGSceneDragDropEvent;
 class KpMagnetIndex;
 class KpPage;
 class KpResourceMask;
@@ -120,6 +121,9 @@ public:
     void setLayoutEditable(bool editable);
     bool layoutEditable() const { return myLayoutEditable; }
     bool checkLocation(KpGIBase* item, const QString& text);
+    // A dropped page template, dice template or style laid out on the page under the drop;
+    // true when the drop carried one (also when applying it failed with a message).
+    virtual bool trySetTemplate(KpGSceneDragDropEvent* event);
 
     double viewScale() const { return myViewScale; }
     void setViewScale(double scale) { myViewScale = scale; }
