@@ -96,6 +96,7 @@ KpFillPageStrategiePageDice::~KpFillPageStrategiePageDice()
 
 KpFillPageStrategiePageDice* KpFillPageStrategiePageDice::prototype()
 {
+    // Lives as long as the plug-in; registered by its constructor.
     static KpFillPageStrategiePageDice* instance = new KpFillPageStrategiePageDice(nullptr);
     return instance;
 }

@@ -1,5 +1,7 @@
 #include "KpProductPluginFactory.h"
 
+#include "KpFillPageStrategiePageDice.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
@@ -76,6 +78,8 @@ KpProductPluginFactory::KpProductPluginFactory()
         delete myInstance;
     }
     myInstance = this;
+    // The page-fill strategies that templates name are registered when the plug-in loads.
+    KpFillPageStrategiePageDice::prototype();
 }
 
 KpProductPluginFactory::~KpProductPluginFactory()

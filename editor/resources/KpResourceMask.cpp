@@ -282,10 +282,16 @@ KpResourceMask* KpResourceMask::tryCreateDecoration(const QList<QDir>& folders,
 QSizeF KpResourceMask::clipartSize(const QSizeF& pixels, double unitFactor, int dpi,
                                    const QSizeF& pageGroupSize)
 {
-    if (dpi <= 0)
-        return pixels;
-    QSizeF size = pixels * 10.0 * unitFactor / double(dpi);
     const QSizeF third = pageGroupSize / 3.0;
+    if (dpi <= 0 || !(unitFactor > 0)) {
+        // Without an optimal resolution there is no natural size: the third of the page
+        // group is the size.
+        QSizeF size = pixels;
+        if (!size.isEmpty())
+            size.scale(third, Qt::KeepAspectRatio);
+        return size;
+    }
+    QSizeF size = pixels * 10.0 * unitFactor / double(dpi);
     if (size.height() > third.height() || size.width() > third.width())
         size.scale(third, Qt::KeepAspectRatio);
     return size;

@@ -34,7 +34,8 @@ public:
                                                const QString& productID,
                                                const QString& layoutTypeName);
     // The size a clipart takes on the page: its foreground's pixels at the product's
-    // resolution (pixels × 10 × unit factor / dpi), at most a third of the page group.
+    // resolution (pixels × 10 × unit factor / dpi), at most a third of the page group; without
+    // a resolution the third of the page group (with the picture's proportions).
     static QSizeF clipartSize(const QSizeF& pixels, double unitFactor, int dpi,
                               const QSizeF& pageGroupSize);
 

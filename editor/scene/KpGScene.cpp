@@ -818,12 +818,4 @@ bool KpGScene::event(QEvent* event)
     return QGraphicsScene::event(event);
 }
 
-void KpGScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
-{
-    // TODO(editor/interaction): the item choice of a press (selected or topmost item).
-    QGraphicsScene::mousePressEvent(event);
-    if (myTouchCounter <= 9)
-        ++myTouchCounter;
-}
-
 } // namespace fun_040904

@@ -23,8 +23,10 @@ class KpGIBase;
 class KpGIPageGroup;
 class KpGSceneDragDropEvent;
 class KpMagnetIndex;
+class KpGSceneDragDropEvent;
 class KpPage;
 class KpResourceMask;
+class KpResourcePageTemplate;
 class KpTouchEventGScene;
 
 // The scene of one page group: its scene rectangle is the page group's area in layout units.
@@ -138,6 +140,21 @@ public:
     KpGIBase* dragEnteredItem() const { return myDragEnteredItem; }
     void setDragEnteredItem(KpGIBase* item) { myDragEnteredItem = item; }
 
+    // ---- input and drops --------------------------------------------------------------------
+    // Among the items at the point (topmost first) the first selected one, else the topmost.
+    QGraphicsItem* topSelectedOrTopItem(const QPointF& point);
+    // The scene-level drop: cliparts become new image boxes, page templates, dice templates
+    // and styles lay the page under the point out; anything else goes to the item under the
+    // mouse. Only while an item accepted the drag.
+    virtual void dropEvent(KpGSceneDragDropEvent* event);
+    bool tryAddClipart(KpGSceneDragDropEvent* event);
+    bool trySetTemplate(KpGSceneDragDropEvent* event);
+    // Runs the template's commands for the page and the drop action (0 counts as 6); on the
+    // undo stack (one macro "multiplePageTemplates" for several) or at once. False when the
+    // template gives no commands.
+    bool setTemplateOnPage(const KpResourcePageTemplate* pageTemplate, KpPage* page,
+                           bool useUndoStack, int dropAction);
+
     // ---- magnets and matching lines ----------------------------------------------------
     // The rectangles an item snaps to while it is moved or resized: role 2, the magnet
     // rectangles of the page group's other items (no backgrounds); role 1, the pages' print
@@ -179,6 +196,8 @@ protected slots:
 protected:
     bool event(QEvent* event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
+    void dropEvent(QGraphicsSceneDragDropEvent* event) override;
     void drawBackground(QPainter* painter, const QRectF& rect) override;
     void drawForeground(QPainter* painter, const QRectF& rect) override;
 

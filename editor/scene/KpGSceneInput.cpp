@@ -1,0 +1,121 @@
+// The scene's mouse input: which item a press goes to (a selected item before the ones above
+// it; in touch mode a picture inside its box) and what a double click does.
+
+#include "KpGScene.h"
+
+#include <QtWidgets/QGraphicsSceneMouseEvent>
+#include <QtWidgets/QGraphicsTextItem>
+
+#include "KpGIBase.h"
+#include "KpGIImg.h"
+#include "KpGIImgContent.h"
+#include "KpMessageBox.h"
+
+namespace fun_040904 {
+
+namespace {
+
+QString tr2(const char* english, const char* german)
+{
+    return KpPLUGIN::KpMessageBox::translate(QObject::tr(english), QObject::tr(german));
+}
+
+// The image box the item is or lies in, when it has a picture.
+KpGIImg* imageBoxWithPicture(QGraphicsItem* item)
+{
+    QGraphicsItem* candidate = item;
+    if (candidate && candidate->type() != KpGIImg::Type)
+        candidate = candidate->parentItem();
+    if (!candidate || candidate->type() != KpGIImg::Type)
+        return nullptr;
+    auto* box = dynamic_cast<KpGIImg*>(candidate);
+    return box && box->imgContent() ? box : nullptr;
+}
+
+} // namespace
+
+QGraphicsItem* KpGScene::topSelectedOrTopItem(const QPointF& point)
+{
+    const QList<QGraphicsItem*> under = items(point, Qt::IntersectsItemShape, Qt::DescendingOrder);
+    for (QGraphicsItem* item : under)
+        if (item->isSelected())
+            return item;
+    return under.isEmpty() ? nullptr : under.first();
+}
+
+void KpGScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    const QPointF point = event->scenePos();
+    const QList<QGraphicsItem*> under = items(point, Qt::IntersectsItemShape, Qt::DescendingOrder);
+    QList<QGraphicsItem*> candidates;
+    for (QGraphicsItem* item : under)
+        if (item->isSelected())
+            candidates << item;
+    if (candidates.isEmpty() && !under.isEmpty())
+        candidates << under.first();
+
+    QGraphicsItem* pressed = nullptr;
+    for (QGraphicsItem* item : qAsConst(candidates)) {
+        KpGIBase* base = KpGIBase::toKpGIBase(item, true);
+        if (base && !base->isBackground()) {
+            pressed = item;
+            break;
+        }
+    }
+
+    if (pressed && isInTouchMode()) {
+        if (KpGIImg* box = imageBoxWithPicture(pressed)) {
+            bool keep = false;
+            if (box->isSelected() && event->button() != Qt::RightButton) {
+                event->setPos(box->mapFromScene(point));
+                box->setStateMousePress(event);
+                event->setPos(QPointF(0, 0));
+                keep = box->selectState() != 0;
+            }
+            if (!keep) {
+                clearSelection();
+                box->imgContent()->setSelected(true);
+                pressed = box->imgContent();
+            }
+        }
+    }
+
+    double z = 0.0;
+    if (pressed) {
+        z = pressed->zValue();
+        pressed->setZValue(5000);
+    }
+    QGraphicsScene::mousePressEvent(event);
+    if (pressed)
+        pressed->setZValue(z);
+    if (myTouchCounter <= 9)
+        ++myTouchCounter;
+}
+
+void KpGScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
+{
+    QGraphicsItem* item = topSelectedOrTopItem(event->scenePos());
+    if (!item)
+        return;
+    if (KpGIBase* base = KpGIBase::toKpGIBase(item, false)) {
+        if (base->allowEdit()) {
+            base->editItem();
+        } else if (base->canEdit()) {
+            KpPLUGIN::KpMessageBox::msgBox(
+                QMessageBox::Warning, tr2("Object not editable.", "@Objekt nicht editierbar."),
+                tr2("This object or frame may not be edited.",
+                    "@Dieses Objekt oder Frame darf nicht editiert werden."),
+                QMessageBox::Ok, QMessageBox::Ok);
+        }
+        return;
+    }
+    if (item->type() == QGraphicsTextItem::Type) {
+        event->setPos(item->mapFromScene(event->scenePos()));
+        sendEvent(item, event);
+        return;
+    }
+    if (myLayoutEditable)
+        QGraphicsScene::mouseDoubleClickEvent(event);
+}
+
+} // namespace fun_040904
