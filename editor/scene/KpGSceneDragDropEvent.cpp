@@ -6,9 +6,12 @@
 #include <QtCore/QMimeData>
 #include <QtWidgets/QGraphicsSceneDragDropEvent>
 
+#include "KpBrowserResource.h"
+#include "KpLayoutWidget.h"
 #include "KpLumoraInterface.h"
 #include "KpProductPluginFacade.h"
 #include "KpProductPluginFactory.h"
+#include "KpTemplateModel.h"
 
 namespace fun_040904 {
 
@@ -78,14 +81,22 @@ const QMimeData* KpGSceneDragDropEvent::mimeData() const
 
 void KpGSceneDragDropEvent::setDefaultDropAction(const QString& kind)
 {
-    if (!KpProductPluginFactory::exists() || !KpProductPluginFactory::instance()->layoutWidget()) {
+    KpLayoutWidget* widget =
+        KpProductPluginFactory::exists() ? KpProductPluginFactory::instance()->layoutWidget() : nullptr;
+    if (!widget) {
         qWarning("KpGSceneDragDropEvent::setDefaultDropAction WARN no layoutwidget; abort...");
         return;
     }
-    // TODO(editor/browsing): the current drop action of the editor widget's browser panel of
-    // that kind goes into "kp-resource/dropaction".
-    qWarning().noquote() << "KpGSceneDragDropEvent::setDefaultDropAction WARN no browser of type "
-                         << kind << "; abort...";
+    const KpBrowserResource* browser =
+        widget->browserOfType(KpTemplateModel::browserType(kind.toUtf8()));
+    if (!browser || !browser->model()) {
+        qWarning().noquote() << "KpGSceneDragDropEvent::setDefaultDropAction WARN no browser of type "
+                             << kind << "; abort...";
+        return;
+    }
+    if (myMimeData)
+        myMimeData->setData(QStringLiteral("kp-resource/dropaction"),
+                            KpTemplateModel::dropActionMimeData(browser->model()->currentDropAction()));
 }
 
 bool KpGSceneDragDropEvent::isFromThisProcess() const
@@ -160,21 +171,7 @@ int KpDropActionSource::dropAction(KpGSceneDragDropEvent* event, KpGScene* scene
 {
     if (std::shared_ptr<KpDropActionSource> source = installedSource())
         return source->concreteDropAction(event, scene);
-    const QMimeData* data = event ? event->mimeData() : nullptr;
-    const QString format = QStringLiteral("kp-resource/dropaction");
-    if (!data || !data->hasFormat(format)) {
-        // TODO(editor/browsing): the first possible drop action of the drag's browser type.
-        qWarning("KpDropActionSource::dropAction --- WARNING: the drop carries no drop action.");
-        return 0;
-    }
-    const int action = actionOfName(data->data(format));
-    if (action == 1) {
-        // TODO(editor/browsing): KpBrowserResource::concreteDropAction asks the user.
-        qWarning("KpDropActionSource::dropAction --- WARNING: asking for the drop action is not "
-                 "available in this build.");
-        return 0;
-    }
-    return action;
+    return KpBrowserResource::concreteDropAction(event, scene);
 }
 
 } // namespace fun_040904

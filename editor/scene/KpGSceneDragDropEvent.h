@@ -48,8 +48,8 @@ private:
 };
 
 // Decides the drop action of a resource drop (the action the drag carries, or the user's
-// choice when it asks). The resource browsers install the real one; the default reads the
-// action the drag carries and refuses to ask.
+// choice when it asks): by default the resource browsers' concreteDropAction; tests install
+// a source of fixed answers.
 class KpDropActionSource
 {
 public:
