@@ -5,7 +5,6 @@
 #include "KpGIImg.h"
 #include "KpGIImgContent.h"
 #include "KpGIPageGroup.h"
-#include "KpGSceneDragDropEvent.h"
 #include "KpMagnetIndex.h"
 #include "KpPage.h"
 #include "KpPageNumbering.h"
@@ -18,7 +17,6 @@
 #include "KpMessageBox.h"
 
 #include <QtCore/QDebug>
-#include <QtCore/QMimeData>
 #include <QtCore/QtMath>
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
@@ -755,20 +753,6 @@ bool KpGScene::checkLocation(KpGIBase* item, const QString& text)
         tr2("Item is outside printing area", "@Element ausserhalb des Druckbereichs"), question,
         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
     return answer == QMessageBox::Ok;
-}
-
-bool KpGScene::trySetTemplate(KpGSceneDragDropEvent* event)
-{
-    // TODO(editor/scene): the template, dice-template and style drop (the page template's
-    // commands for the page under the drop and the drop action). Until then no template is
-    // taken and the drop goes on to backgrounds and pictures.
-    const QMimeData* data = event ? event->mimeData() : nullptr;
-    if (data && (data->hasFormat(QStringLiteral("kp-resource/pagetemplates")) ||
-                 data->hasFormat(QStringLiteral("kp-resource/dicetemplates")) ||
-                 data->hasFormat(QStringLiteral("kp-resource/styles"))))
-        qWarning("KpGScene::trySetTemplate --- WARNING: template drops are not available in this "
-                 "build.");
-    return false;
 }
 
 void KpGScene::deleteItemLater(KpGIBase* item) const

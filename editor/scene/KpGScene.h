@@ -21,7 +21,6 @@ namespace fun_040904 {
 class KpComplexProduct;
 class KpGIBase;
 class KpGIPageGroup;
-class KpGSceneDragDropEvent;
 class KpMagnetIndex;
 class KpGSceneDragDropEvent;
 class KpPage;
@@ -123,9 +122,6 @@ public:
     void setLayoutEditable(bool editable);
     bool layoutEditable() const { return myLayoutEditable; }
     bool checkLocation(KpGIBase* item, const QString& text);
-    // A dropped page template, dice template or style laid out on the page under the drop;
-    // true when the drop carried one (also when applying it failed with a message).
-    virtual bool trySetTemplate(KpGSceneDragDropEvent* event);
 
     double viewScale() const { return myViewScale; }
     void setViewScale(double scale) { myViewScale = scale; }
@@ -148,7 +144,9 @@ public:
     // mouse. Only while an item accepted the drag.
     virtual void dropEvent(KpGSceneDragDropEvent* event);
     bool tryAddClipart(KpGSceneDragDropEvent* event);
-    bool trySetTemplate(KpGSceneDragDropEvent* event);
+    // A dropped page template, dice template or style laid out on the page under the drop;
+    // true when the drop carried one (also when applying it failed with a message).
+    virtual bool trySetTemplate(KpGSceneDragDropEvent* event);
     // Runs the template's commands for the page and the drop action (0 counts as 6); on the
     // undo stack (one macro "multiplePageTemplates" for several) or at once. False when the
     // template gives no commands.
