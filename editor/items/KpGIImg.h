@@ -74,6 +74,11 @@ public:
     bool canEditMask() const;
     virtual bool canApplyFullFilter() const;
 
+    // A new empty image box of the page group for the clipart: its maximum size is the
+    // clipart's foreground at the product's resolution, its rectangle that size, at most a
+    // third of the page group. The mask is not put on yet (KpComChangeMask does).
+    static KpGIImg* newClipartBox(KpGIPageGroup* pageGroup, KpResourceMask* mask);
+
     // ---- quality and mask pictures -----------------------------------------------------------
     void setQuality(KpGIImgContent::Quality quality);
     KpGIImgContent::Quality quality() const { return myQuality; }

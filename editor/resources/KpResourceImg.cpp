@@ -475,16 +475,6 @@ KpResourceImg* KpResourceImg::cloneIfNotReadOnly(const QDir& target)
     return new KpResourceImg(folder.absolutePath(), sizeOriginal());
 }
 
-bool KpResourceImg::addResourceToScene(const QModelIndex&, const KpBrowserResource*)
-{
-    // TODO(editor/browsing): the browser's model gives the resource; its picture content
-    // (KpGIImgContent) becomes the background of all pages of the current page group through
-    // KpComChangeBackgrounds in the macro "ImageInNewFrame".
-    qWarning("KpResourceImg::addResourceToScene --- WARNING: the resource browsers are not "
-             "available in this build.");
-    return false;
-}
-
 // ---- picture information -----------------------------------------------------------------------------
 
 bool KpResourceImg::createImgInfoIfMissig()

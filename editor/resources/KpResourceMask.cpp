@@ -549,15 +549,4 @@ bool KpResourceMask::removeIfAllowed()
     return KpResource::removeIfAllowed();
 }
 
-bool KpResourceMask::addResourceToScene(const QModelIndex&, const KpBrowserResource*)
-{
-    // TODO(editor/browsing): masks and collages go onto the first qualifying image box of the
-    // current page group (macro "newFrame": KpComChangeFrame without frame, KpComChangeMask);
-    // cliparts become a new KpGIImg of clipartSize() (macro "NewClipart"). Without the
-    // browsers and image boxes nothing is added.
-    qWarning("KpResourceMask::addResourceToScene --- WARNING: the resource browsers are not "
-             "available in this build.");
-    return false;
-}
-
 } // namespace fun_040904
