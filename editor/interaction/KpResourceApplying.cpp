@@ -3,6 +3,7 @@
 // mask or collage on the first image box that can take it, a clipart as a new image box.
 
 #include <QtCore/QDebug>
+#include <QtCore/QtMath>
 #include <QtGui/QUndoStack>
 
 #include "KpBrowserResource.h"
@@ -126,19 +127,22 @@ KpGIImg* KpGIImg::newClipartBox(KpGIPageGroup* pageGroup, KpResourceMask* mask)
 {
     auto* box = new KpGIImg(pageGroup);
     KpResourceImg* foreground = mask ? mask->foregroundImg() : nullptr;
-    KpComplexProduct* document = pageGroup ? pageGroup->product() : nullptr;
-    if (!foreground || !document)
+    if (!foreground || !pageGroup)
         return box;
+    const QSizeF pixels = foreground->original(false).size();
     KpLumoraInterface* host = KpProductPluginFacade::lumoraInterface();
-    const double unitFactor = host ? host->unitConversionFactor() : 1.0;
-    const int dpi = document->optimalDPI();
-    const QSizeF pixels = QSizeF(foreground->original(false).size());
-    if (pixels.isEmpty() || dpi <= 0)
-        return box;
-    box->setMaxSize(pixels * 10.0 * unitFactor / double(dpi));
+    const double unitFactor = host ? host->unitConversionFactor() : 0.0;
+    KpComplexProduct* document = pageGroup->product();
+    const int dpi = document ? document->optimalDPI() : 0;
+    // The picture at the product's optimal resolution (in layout units) is the largest the
+    // clipart may grow; it is inserted at most a third of the page group large.
+    if (dpi > 0 && unitFactor > 0)
+        box->setMaxSize(
+            KpResourceMask::clipartSize(pixels, unitFactor, dpi, QSizeF(qInf(), qInf())));
     const QSizeF size =
         KpResourceMask::clipartSize(pixels, unitFactor, dpi, pageGroup->rect().size());
-    box->setRect(QRectF(QPointF(0, 0), size));
+    if (size.isValid() && !size.isEmpty())
+        box->setRect(QRectF(QPointF(0, 0), size));
     return box;
 }
 

@@ -86,23 +86,7 @@ bool KpGScene::tryAddClipart(KpGSceneDragDropEvent* event)
         return true;
 
     auto* mask = new KpResourceMask(folder, true);
-    auto* box = new KpGIImg(myPageGroup);
-    if (KpResourceImg* foreground = mask->foregroundImg()) {
-        const QSizeF pixels = foreground->original(false).size();
-        KpLumoraInterface* host = KpProductPluginFacade::lumoraInterface();
-        const double unitFactor = host ? host->unitConversionFactor() : 0.0;
-        const int dpi = myProduct ? myProduct->optimalDPI() : 0;
-        // The picture at the product's optimal resolution (in layout units) is the largest
-        // the clipart may grow; it is inserted at most a third of the page group large.
-        const QSizeF natural = KpResourceMask::clipartSize(
-            pixels, unitFactor, dpi, QSizeF(qInf(), qInf()));
-        if (dpi > 0 && unitFactor > 0)
-            box->setMaxSize(natural);
-        const QSizeF size =
-            KpResourceMask::clipartSize(pixels, unitFactor, dpi, myPageGroup->rect().size());
-        if (size.isValid() && !size.isEmpty())
-            box->setRect(QRectF(QPointF(0, 0), size));
-    }
+    KpGIImg* box = KpGIImg::newClipartBox(myPageGroup, mask);
     box->moveItemToSaveAreaAt(event->scenePos());
 
     QUndoStack* stack = myProduct ? myProduct->undoStack() : nullptr;
