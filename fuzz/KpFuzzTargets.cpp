@@ -121,8 +121,7 @@ void feedApplicationConfig(const QByteArray& bytes)
 void feedPortal(const QByteArray& bytes)
 {
     KpTestSupport::writeFile(KpPlatformIndependent::addConfigPath(QStringLiteral("portal.xml")), bytes);
-    KpControllerWidget panel(static_cast<QWidget*>(nullptr));
-    panel.setContent(QStringLiteral("portal"));
+    KpControllerWidget panel(QStringLiteral("portal"), nullptr);
 }
 
 void feedCatalogue(const QByteArray& bytes)
