@@ -2,12 +2,15 @@
 
 #include "KpComBase.h"
 #include "KpComChangeFrame.h"
+#include "KpComChangeImgContent.h"
 #include "KpComDeleteItem.h"
 #include "KpComplexProduct.h"
 #include "KpDialogs.h"
 #include "KpFrame.h"
 #include "KpGIBase.h"
 #include "KpGIFrame.h"
+#include "KpGIImg.h"
+#include "KpGIImgContent.h"
 #include "KpGIPageGroup.h"
 #include "KpProductPluginFacade.h"
 
@@ -188,11 +191,16 @@ KpActionCommandRemoveImageContent::KpActionCommandRemoveImageContent(KpComplexPr
 QList<KpComBase*> KpActionCommandRemoveImageContent::createCommands()
 {
     return scan(
-        [](QGraphicsItem*, QList<KpComBase*>&) {
-            // TODO(editor/items): an image box (UserType + 3), not a background, with a
-            // picture content: KpComChangeImgContent(box, nullptr, false) when the content
-            // isRemovable(), else fixed. Without image boxes there is no picture to remove.
-            return notACandidate;
+        [](QGraphicsItem* child, QList<KpComBase*>& commands) {
+            if (!child || child->type() != KpGIImg::Type)
+                return notACandidate;
+            auto* box = static_cast<KpGIImg*>(child);
+            if (box->isBackground() || !box->imgContent())
+                return notACandidate;
+            if (!box->imgContent()->isRemovable())
+                return fixed;
+            commands << new KpComChangeImgContent(box, nullptr, false);
+            return removable;
         },
         QT_TRANSLATE_NOOP("KpActionCommand", "There are images you cannot remove."),
         QT_TRANSLATE_NOOP("KpActionCommand", "@Es gibt nicht entfernbare Bilder."),

@@ -7,6 +7,8 @@
 #include "KpEditorTestSupport.h"
 #include "KpFrame.h"
 #include "KpGIColor.h"
+#include "KpGIImg.h"
+#include "KpGIImgContent.h"
 #include "KpGIPageGroup.h"
 #include "KpGScene.h"
 #include "KpPage.h"
@@ -77,6 +79,7 @@ private slots:
     void nothingToRemove_data();
     void nothingToRemove();
     void removesFramesAsOneStep();
+    void removesPicturesFromBoxesAsOneStep();
     void cancelRemovesNothing();
     void chooseActionDeletesEveryAction();
 
@@ -203,6 +206,52 @@ void tst_KpDeleteMenu::removesFramesAsOneStep()
     QVERIFY(areas.at(1)->frame());
     myProduct->undoStack()->undo();
     QVERIFY(areas.at(0)->frame());
+}
+
+// Three boxes with pictures (one picture fixed), a background picture and an empty box: two
+// pictures go in one step, the boxes stay.
+void tst_KpDeleteMenu::removesPicturesFromBoxesAsOneStep()
+{
+    KpGIPageGroup* group = makeGroup();
+    auto content = [this] {
+        QImage image(40, 20, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        return KpGIImgContent::createNewImg(image, myProduct->containerDir());
+    };
+    auto addBox = [group](const QRectF& rect, KpGIImgContent* picture, bool background) {
+        auto* box = new KpGIImg(rect, picture, false, background);
+        box->setPageIDs({KpPage::inlet_left});
+        box->toGI()->setParentItem(group->toGI());
+        return box;
+    };
+    QList<KpGIImg*> boxes;
+    for (int i = 0; i < 3; ++i)
+        boxes << addBox(QRectF(10 + 30 * i, 10, 20, 20), content(), false);
+    boxes.at(1)->imgContent()->setRemovable(false);
+    KpGIImg* background = addBox(QRectF(0, 0, 100, 100), content(), true);
+    KpGIImg* empty = addBox(QRectF(10, 50, 20, 20), nullptr, false);
+    QVERIFY(boxes.at(0)->imgContent() && boxes.at(2)->imgContent() && background->imgContent());
+    KpGIImgContent* removedFirst = boxes.at(0)->imgContent();
+
+    myDialogs->dialogs << choose(2);
+    myProduct->deleteMenu();
+
+    QCOMPARE(boxTexts(), (QStringList{"There are images you cannot remove.|",
+                                      "2 images are removed from boxes.|"}));
+    QCOMPARE(myProduct->undoStack()->count(), 1);
+    QVERIFY(!boxes.at(0)->imgContent());
+    QVERIFY(boxes.at(1)->imgContent());
+    QVERIFY(!boxes.at(2)->imgContent());
+    QVERIFY(background->imgContent());
+    QVERIFY(!empty->imgContent());
+    for (KpGIImg* box : boxes)
+        QCOMPARE(box->toGI()->parentItem(), group->toGI());
+
+    myProduct->undoStack()->undo();
+    QCOMPARE(boxes.at(0)->imgContent(), removedFirst);
+    QVERIFY(boxes.at(2)->imgContent());
+    myProduct->undoStack()->redo();
+    QVERIFY(!boxes.at(0)->imgContent());
 }
 
 void tst_KpDeleteMenu::cancelRemovesNothing()
