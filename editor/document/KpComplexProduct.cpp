@@ -16,7 +16,10 @@
 #include "KpActionCommand.h"
 #include "KpComMovePage.h"
 #include "KpException.h"
+#include "KpGIImg.h"
+#include "KpGIImgContent.h"
 #include "KpGIPageGroup.h"
+#include "KpResourceImg.h"
 #include "KpGScene.h"
 #include "KpLumoraInterface.h"
 #include "KpMessageBox.h"
@@ -808,10 +811,37 @@ bool KpComplexProduct::isSelfContent() const
     return true;
 }
 
-QMultiMap<QString, QString> KpComplexProduct::missingImages(bool, bool, QSet<KpGIImg*>*)
+QMultiMap<QString, QString> KpComplexProduct::missingImages(bool checkOriginals,
+                                                           bool backgroundsOnly,
+                                                           QSet<KpGIImg*>* boxes)
 {
-    // TODO(editor/items): the picture contents whose original or preview is missing.
-    return QMultiMap<QString, QString>();
+    QMultiMap<QString, QString> missing;
+    KpProductPluginFactory* factory = KpProductPluginFactory::instance();
+    for (int row = 0; row < myPageGroups.size(); ++row) {
+        KpGIPageGroup* pageGroup = myPageGroups.at(row);
+        KpGScene* scene = pageGroup ? pageGroup->kpgscene() : nullptr;
+        if (!scene)
+            continue;
+        const QList<QGraphicsItem*> items = scene->items(Qt::AscendingOrder);
+        for (QGraphicsItem* item : items) {
+            if (item->type() != KpGIImgContent::Type)
+                continue;
+            auto* content = static_cast<KpGIImgContent*>(item);
+            KpResourceImg* resource = content->resourceImg();
+            if (!resource || (backgroundsOnly && !content->isBackground()))
+                continue;
+            if (checkOriginals ? resource->hasOriginal() : resource->hasPreview())
+                continue;
+            const QString original = resource->absoluteFilePath(QStringLiteral("original.jpg"));
+            QString reference = factory ? factory->pathRelativeToMainProgramWorkingDir(original)
+                                        : original;
+            reference.remove(QStringLiteral("mainworkingpath:"));
+            missing.insert(pageGroup->displayRole(row, myPageGroups.size(), myCoverType), reference);
+            if (boxes && item->parentItem() && item->parentItem()->type() == KpGIImg::Type)
+                boxes->insert(static_cast<KpGIImg*>(item->parentItem()));
+        }
+    }
+    return missing;
 }
 
 QMultiMap<QString, QString> KpComplexProduct::requiredFilesOnServer()

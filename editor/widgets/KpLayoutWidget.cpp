@@ -2,6 +2,7 @@
 
 #include "KpBrowserResource.h"
 #include "KpBrowserTemplate.h"
+#include "KpComDeleteItem.h"
 #include "KpComplexProduct.h"
 #include "KpException.h"
 #include "KpGIBase.h"
@@ -336,10 +337,40 @@ bool KpLayoutWidget::checkCurrentProductForMissingResources()
 {
     if (!myProduct)
         return false;
-    // TODO(editor/items): the document's missingImages(false, true, &boxes) names the image
-    // boxes of outdated backgrounds; the "Missing Backgrounds." question deletes them with
-    // KpComDeleteItem run directly. Without image boxes there are none.
-    return false;
+    QSet<KpGIImg*> boxes;
+    const QMultiMap<QString, QString> missing = myProduct->missingImages(false, true, &boxes);
+    if (boxes.isEmpty())
+        return false;
+    QStringList pages = missing.keys();
+    pages.removeDuplicates();
+    KpMessageBox box(
+        QMessageBox::Critical, translate("Missing Backgrounds.", "@Fehlende Hintergründe."),
+        translate("On the pages listed below, there are stored backgrounds which cannot displayed "
+                  "anymore. Presumably they are out-dated. When ordering, this backgrounds are "
+                  "printed the product anyway. But it may happen that they are not printed. Then, "
+                  "you will be informed during ordering and can cancel the order. Do you want to "
+                  "delete these backgrounds irrevocably from the product?",
+                  "@Auf den unten angegebenen Seiten sind in dem geladenen Produkt Hintergründe "
+                  "gespeichert, die nicht mehr dargestellt werden können. Vermutlich handelt es "
+                  "sich um veraltete Hintergründe. Beim Bestellen werden diese Hintergründe "
+                  "trotzdem in das Produkt gedruckt. Es kann aber vorkommen, dass sie nicht "
+                  "gedruck werden. Dann gibt es beim Bestellen eine entsprechende Warnung und Sie "
+                  "können den Bestellvorgang abbrechen. Möchten Sie diese Hintergründe "
+                  "unwiederbringlich aus dem Produkt löschen?")
+            + QLatin1Char('\n') + pages.join(QLatin1Char('\n')),
+        QMessageBox::NoButton, QMessageBox::NoButton);
+    QAbstractButton* remove =
+        box.addButton(translate("Delete", "@Löschen"), QMessageBox::DestructiveRole);
+    box.addButton(translate("Preserve", "@Erhalten"), QMessageBox::RejectRole);
+    box.exec();
+    if (box.clickedButton() != remove)
+        return false;
+    // Outside the undo stack: the outdated pictures cannot come back.
+    for (KpGIImg* image : std::as_const(boxes)) {
+        KpComDeleteItem removal(image);
+        removal.redo();
+    }
+    return true;
 }
 
 // --- page group shown ----------------------------------------------------------------------
