@@ -31,6 +31,7 @@
 #include "KpMenuGI.h"
 #include "KpMessageBox.h"
 #include "KpPluginConfig.h"
+#include "KpPrinter.h"
 #include "KpProductPluginFacade.h"
 #include "KpProductPluginFactory.h"
 
@@ -304,9 +305,8 @@ void KpGIText::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, 
     QStyleOptionGraphicsItem plain(*option);
     plain.state = QStyle::State_None;
     QGraphicsSimpleTextItem::paint(painter, &plain, widget);
-    if (needsFinishLayer(painter)) {
-        // TODO(editor/output): finishLayer with a KpLayerOptimizeData named "font_text".
-    }
+    if (needsFinishLayer(painter))
+        finishLayer(painter, KpLayerOptimizeData(QStringLiteral("font_text")));
 }
 
 void KpGIText::drawSelectionRect(QPainter* painter, const QStyleOptionGraphicsItem* option,

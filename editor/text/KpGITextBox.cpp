@@ -21,6 +21,7 @@
 #include "KpGScene.h"
 #include "KpGSceneDragDropEvent.h"
 #include "KpMessageBox.h"
+#include "KpPrinter.h"
 #include "KpProductPluginFacade.h"
 #include "KpProductPluginFactory.h"
 
@@ -377,9 +378,8 @@ void KpGITextBox::paint(QPainter* painter, const QStyleOptionGraphicsItem* optio
     QStyleOptionGraphicsItem plain(*option);
     plain.state = QStyle::State_None;
     QGraphicsTextItem::paint(painter, &plain, widget);
-    if (needsFinishLayer(painter)) {
-        // TODO(editor/output): finishLayer with a KpLayerOptimizeData named "font_text".
-    }
+    if (needsFinishLayer(painter))
+        finishLayer(painter, KpLayerOptimizeData(QStringLiteral("font_text")));
     drawFrame(painter, option, widget);
 }
 

@@ -9,6 +9,7 @@
 #include "KpGScene.h"
 #include "KpPage.h"
 #include "KpPrinter.h"
+#include "KpProductPluginFactory.h"
 #include "KpTestRectItem.h"
 
 #include <QtCore/QRegularExpression>
@@ -94,6 +95,7 @@ private slots:
     void plainPdfAndLayout();
     void selfContainedWritesNoLayout();
     void layered();
+    void textsCloseFontLayers();
     void pdfCheck_data();
     void pdfCheck();
     void bytesPerPixel();
@@ -290,6 +292,33 @@ void tst_KpOrderOutput::layered()
          p = p.nextSiblingElement("page"))
         imgsPerPage << p.elementsByTagName("img").size();
     QCOMPARE(imgsPerPage, (QList<int>{1, 1, 0, 0}));
+}
+
+// A simple text and a text box each close a layer of their own named "font_text".
+void tst_KpOrderOutput::textsCloseFontLayers()
+{
+    myEnv->host.properties["5001"]["export_format"] = "varnpdf";
+    KpComplexProduct* product = book("fonts", 2, 2);
+    KpGIPageGroup* second = product->pageGroupAt(1);
+    for (const char* frame : {R"(<frame x="10" y="20"><text size="120">Hello</text></frame>)",
+                              R"(<frame role="textbox" x="110" y="20" width="60" height="30"><plaintext>Box</plaintext></frame>)"}) {
+        QDomDocument document;
+        QVERIFY(document.setContent(QByteArray(frame)));
+        KpGIBase* item = KpProductPluginFactory::instance()->tryCreateKpGIBase(
+            document.documentElement(), second);
+        QVERIFY2(item, frame);
+        item->appendToAllPages(nullptr);
+    }
+    const QString target = myEnv->tree.newContainer("transfer");
+    QVERIFY(product->createOrderFiles(target));
+    QCOMPARE(pdfPages(readFile(target + "/fonts_layer.pdf")), 3);
+    QStringList pages;
+    const QDomElement voxPages =
+        readXml(target + "/fonts_layer.vox").documentElement().firstChildElement("pages");
+    for (QDomElement p = voxPages.firstChildElement("page"); !p.isNull();
+         p = p.nextSiblingElement("page"))
+        pages << p.attribute("type") + ":" + p.attribute("pageid");
+    QCOMPARE(pages, (QStringList{"font_text:1", "font_text:2", "empty:3"}));
 }
 
 void tst_KpOrderOutput::pdfCheck_data()
