@@ -1,0 +1,282 @@
+// The editor widget's resource browsers: registering, the browsers of a tab, following the
+// current tab, bringing a kind to the front, product IDs and the drop actions of the panels.
+
+#include "BrowsingFixture.h"
+#include "KpBrowserResource.h"
+#include "KpBrowserTemplate.h"
+#include "KpGIPageGroup.h"
+#include "KpGSceneDragDropEvent.h"
+#include "KpLayoutWidget.h"
+#include "KpTemplateModel.h"
+
+#include <QtCore/QMimeData>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include <memory>
+
+using namespace fun_040904;
+using namespace BrowsingFixture;
+
+namespace {
+
+KpBrowserResource* drawerPanel(KpBrowserResource* panel, QWidget* parent)
+{
+    panel->setParent(parent);
+    parent->layout()->addWidget(panel);
+    panel->myDrawerRadioButton = new QRadioButton(panel);
+    panel->myDrawerButton = new QToolButton(panel);
+    panel->myChangeDropActionButton = new QPushButton(panel);
+    return panel;
+}
+
+} // namespace
+
+class tst_KpLayoutWidgetBrowsers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void browsersOfTabs();
+    void followingTheTab();
+    void bringingAKindToTheFront();
+    void touchModeClicksNoDrawer();
+    void productIDsOfTemplateBrowsers();
+    void dropActionsOfThePanels();
+
+private:
+    void open();
+    std::unique_ptr<KpEditorHost> myEnv;
+    KpLayoutWidget* myWidget = nullptr;
+    QTabWidget* myTabs = nullptr;
+    QWidget* myGroupTab = nullptr;
+    KpBrowserResource* myBackgroundA = nullptr;
+    KpBrowserResource* myBackgroundB = nullptr;
+    KpBrowserResource* myDice = nullptr;
+    KpBrowserResource* myColors = nullptr;
+    KpBrowserResource* myInner = nullptr;
+};
+
+void tst_KpLayoutWidgetBrowsers::initTestCase()
+{
+    isolateSettings();
+}
+
+void tst_KpLayoutWidgetBrowsers::init()
+{
+    QSettings().clear();
+    myEnv = std::make_unique<KpEditorHost>();
+    myEnv->host.properties["5001"] = {{"covertype", "1"},       {"pages", "24"},
+                                      {"inletbordercm", "30"},  {"coverturnovercm", "150"},
+                                      {"productLine", "premium"}};
+    myEnv->host.standardFiles["5001"] = QStringList{
+        KpEditorTestSupport::bundleSource() + "/Kpfun/Resources/products/5001.xml"};
+    KpEditorTestSupport::answerBoxes(QMessageBox::Ok);
+    myWidget = static_cast<KpLayoutWidget*>(myEnv->facade->layoutWidget(nullptr));
+    QVERIFY(myWidget);
+
+    // Tab 0: the host's pictures; tab 1: two background panels and the dice panel in one
+    // page; tab 2: a colour panel as the page itself, holding another panel.
+    myTabs = new QTabWidget(myWidget);
+    myTabs->addTab(new QWidget, "Picture");
+    myGroupTab = new QWidget;
+    new QVBoxLayout(myGroupTab);
+    myBackgroundA = drawerPanel(new KpBrowserResource(KpTemplateModel::backgrounds), myGroupTab);
+    myDice = drawerPanel(new KpBrowserTemplate(KpTemplateModel::dicetemplates), myGroupTab);
+    myBackgroundB = drawerPanel(new KpBrowserResource(KpTemplateModel::backgrounds), myGroupTab);
+    myTabs->addTab(myGroupTab, "Template");
+    myColors = new KpBrowserResource(KpTemplateModel::colors);
+    new QVBoxLayout(myColors);
+    myInner = drawerPanel(new KpBrowserResource(KpTemplateModel::filters), myColors);
+    myTabs->addTab(myColors, "Background");
+    myWidget->setTabWidget(myTabs);
+}
+
+void tst_KpLayoutWidgetBrowsers::cleanup()
+{
+    KpEditorTestSupport::stopAnsweringBoxes();
+    myWidget = nullptr;
+    myEnv.reset();
+}
+
+void tst_KpLayoutWidgetBrowsers::open()
+{
+    myEnv->facade->edit("5001", QDir(myEnv->tree.newContainer("book.cpr")), nullptr);
+    QVERIFY(myWidget->product());
+}
+
+void tst_KpLayoutWidgetBrowsers::browsersOfTabs()
+{
+    QVERIFY(myWidget->browsersOfTab(0).isEmpty());
+    QCOMPARE(myWidget->browsersOfTab(1),
+             (QList<KpBrowserResource*>{myBackgroundA, myDice, myBackgroundB}));
+    // A page that is a browser is that browser alone.
+    QCOMPARE(myWidget->browsersOfTab(2), QList<KpBrowserResource*>{myColors});
+    QVERIFY(myWidget->browsersOfTab(7).isEmpty());
+
+    // A later browser of a kind replaces the earlier one.
+    myWidget->setResourceBrowser(myBackgroundA);
+    myWidget->setResourceBrowser(myBackgroundB);
+    myWidget->setResourceBrowser(nullptr);
+    QCOMPARE(myWidget->browserOfType(KpTemplateModel::backgrounds), myBackgroundB);
+    QCOMPARE(myBackgroundB->layoutWidget(), myWidget);
+    QCOMPARE(myWidget->browserTypes(), QList<int>{2});
+
+    // The tab widget's changes reach the editor widget, and a new tab widget replaces it.
+    myTabs->setCurrentIndex(2);
+    QCOMPARE(myWidget->currentTab(), 2);
+    QCOMPARE(myWidget->browserTypesOfCurrentTab(), QList<int>{5});
+    QTabWidget other;
+    other.addTab(new QWidget, "x");
+    other.addTab(new QWidget, "y");
+    myWidget->setTabWidget(&other);
+    myTabs->setCurrentIndex(1);
+    QCOMPARE(myWidget->currentTab(), 2);
+    other.setCurrentIndex(1);
+    QCOMPARE(myWidget->currentTab(), 1);
+    myWidget->setTabWidget(nullptr);
+}
+
+void tst_KpLayoutWidgetBrowsers::followingTheTab()
+{
+    // Without a product nothing is told.
+    myTabs->setCurrentIndex(1);
+    QCOMPARE(myDice->productLine(), QStringLiteral("default"));
+    myTabs->setCurrentIndex(0);
+
+    open();
+    QCOMPARE(myWidget->currentTab(), 0);
+    QCOMPARE(myDice->productLine(), QStringLiteral("default")); // the first tab tells nobody
+    myTabs->setCurrentIndex(1);
+    QCOMPARE(myDice->productLine(), QStringLiteral("premium"));
+    const QString shown = myWidget->product()->pageGroupList().first()->layoutTypeName();
+    QCOMPARE(myDice->layoutType(), shown);
+    // Panels that do not follow the product line are left alone.
+    QCOMPARE(myBackgroundA->productLine(), QStringLiteral("default"));
+    QCOMPARE(myBackgroundA->layoutType(), QStringLiteral("none"));
+
+    // Turning to another page group tells the following panels of the current tab.
+    myWidget->setCurrentScene(2);
+    QCOMPARE(myDice->layoutType(),
+             myWidget->product()->pageGroupList().at(1)->layoutTypeName());
+}
+
+void tst_KpLayoutWidgetBrowsers::bringingAKindToTheFront()
+{
+    myWidget->setResourceBrowser(myBackgroundA);
+    myWidget->setResourceBrowser(myBackgroundB);
+    myWidget->setResourceBrowser(myInner);
+    myWidget->setResourceBrowser(myColors);
+
+    // Not registered: nothing, not even a warning.
+    myWidget->setCurrentTab(KpTemplateModel::masks);
+    QCOMPARE(myTabs->currentIndex(), 0);
+
+    // The later panel of the first tab holding the kind, opened in its drawer.
+    myWidget->setCurrentTab(KpTemplateModel::backgrounds);
+    QCOMPARE(myTabs->currentIndex(), 1);
+    QVERIFY(myBackgroundB->myDrawerButton->isDown()); // the animated click is running
+    QVERIFY(!myBackgroundA->myDrawerButton->isDown());
+
+    // A checked drawer is already open: no click.
+    myTabs->setCurrentIndex(0);
+    myColors->myDrawerRadioButton = new QRadioButton(myColors);
+    myColors->myDrawerRadioButton->setChecked(true);
+    myColors->myDrawerButton = new QToolButton(myColors);
+    myWidget->setCurrentTab(KpTemplateModel::colors);
+    QCOMPARE(myTabs->currentIndex(), 2);
+    QVERIFY(!myColors->myDrawerButton->isDown());
+
+    // Registered, but inside a page that is itself a browser: on no tab.
+    QTest::ignoreMessage(QtWarningMsg, "KpLayoutWidget::setCurrentTab WARNING type 7 not found.");
+    myWidget->setCurrentTab(KpTemplateModel::filters);
+    QCOMPARE(myTabs->currentIndex(), 2);
+}
+
+void tst_KpLayoutWidgetBrowsers::touchModeClicksNoDrawer()
+{
+    myWidget->setResourceBrowser(myBackgroundB);
+    myWidget->setTouchMode(true);
+    myWidget->setCurrentTab(KpTemplateModel::backgrounds);
+    QCOMPARE(myTabs->currentIndex(), 1);
+    QVERIFY(!myBackgroundB->myDrawerButton->isDown());
+}
+
+void tst_KpLayoutWidgetBrowsers::productIDsOfTemplateBrowsers()
+{
+    auto* pages = new KpBrowserTemplate(KpTemplateModel::pagetemplates);
+    myWidget->setResourceBrowser(pages);
+    myWidget->setResourceBrowser(myDice);
+    QVERIFY(pages->productID().isEmpty());
+    open();
+    QCOMPARE(pages->productID(), QStringLiteral("5001"));
+    QCOMPARE(qobject_cast<KpBrowserTemplate*>(myDice)->productID(), QStringLiteral("5001"));
+    delete pages;
+    // A panel that went away is forgotten.
+    QVERIFY(!myWidget->browserOfType(KpTemplateModel::pagetemplates));
+    myWidget->setProductIDsOfBrowsers();
+}
+
+void tst_KpLayoutWidgetBrowsers::dropActionsOfThePanels()
+{
+    // A stored default the product does not offer is replaced, and the replacement stored.
+    QSettings().setValue("backgrounds", 8);
+    QSettings().setValue("colors", 4);
+    auto* clip = drawerPanel(new KpBrowserResource(KpTemplateModel::cliparts), myGroupTab);
+    auto* backgrounds =
+        drawerPanel(new KpBrowserResource(KpTemplateModel::backgrounds), myGroupTab);
+    auto* colors = drawerPanel(new KpBrowserResource(KpTemplateModel::colors), myGroupTab);
+    QCOMPARE(backgrounds->model()->defaultDropAction(), 8);
+    myWidget->setResourceBrowser(backgrounds);
+    myWidget->setResourceBrowser(colors);
+    myWidget->setResourceBrowser(clip);
+    QSignalSpy captions(backgrounds, &KpBrowserResource::dropActionChanged);
+    open();
+    KpComplexProduct* product = myWidget->product();
+    const QList<int> offered = KpTemplateModel::possibleDropActions(2, product);
+    QVERIFY(offered.size() > 2);
+    QCOMPARE(backgrounds->model()->product(), product);
+    QCOMPARE(backgrounds->model()->defaultDropAction(), offered.first());
+    QCOMPARE(QSettings().value("backgrounds").toInt(), offered.first());
+    QCOMPARE(backgrounds->model()->currentDropAction(), offered.first());
+    QCOMPARE(captions.last().at(0).toString(), QStringLiteral("Always ask"));
+    QVERIFY(backgrounds->myChangeDropActionButton->isEnabled());
+    // An offered default stays.
+    QCOMPARE(colors->model()->defaultDropAction(), 4);
+    // A kind that offers one action: the change button is off.
+    QCOMPARE(clip->model()->currentDropAction(), 12);
+    QVERIFY(!clip->myChangeDropActionButton->isEnabled());
+
+    // "Save as default" of a drop: the document says so, the panel stores it.
+    emit product->dropActionChanged(KpTemplateModel::backgrounds, KpTemplateModel::AllSingePages);
+    QCOMPARE(backgrounds->model()->defaultDropAction(), 3);
+    QCOMPARE(backgrounds->model()->currentDropAction(), 3);
+    QCOMPARE(QSettings().value("backgrounds").toInt(), 3);
+    QCOMPARE(captions.last().at(0).toString(),
+             QStringLiteral("As Backgrounds on all single inlet pages"));
+
+    // A drop built by the program carries the panel's current action.
+    backgrounds->setCurrentDropAction(KpTemplateModel::AllPageGroups);
+    {
+        KpGSceneDragDropEvent drop(QPointF(), "/x", QStringLiteral("backgrounds"));
+        QCOMPARE(drop.mimeData()->data("kp-resource/dropaction"), QByteArray("AllPageGroups"));
+    }
+    // After a drop of the kind the panel is back at its default.
+    emit product->actionDroped(KpTemplateModel::backgrounds);
+    QCOMPARE(backgrounds->model()->currentDropAction(), 3);
+    // Kinds without a panel change nothing.
+    emit product->actionDroped(KpTemplateModel::masks);
+    emit product->dropActionChanged(KpTemplateModel::masks, 10);
+    QCOMPARE(QSettings().value("masks", 1).toInt(), 1);
+}
+
+QTEST_MAIN(tst_KpLayoutWidgetBrowsers)
+#include "tst_KpLayoutWidgetBrowsers.moc"
