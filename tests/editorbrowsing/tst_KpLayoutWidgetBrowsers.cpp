@@ -4,12 +4,15 @@
 #include "BrowsingFixture.h"
 #include "KpBrowserResource.h"
 #include "KpBrowserTemplate.h"
+#include "KpGIImg.h"
 #include "KpGIPageGroup.h"
+#include "KpGScene.h"
 #include "KpGSceneDragDropEvent.h"
 #include "KpLayoutWidget.h"
 #include "KpTemplateModel.h"
 
 #include <QtCore/QMimeData>
+#include <QtGui/QUndoStack>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QPushButton>
@@ -51,6 +54,7 @@ private slots:
     void touchModeClicksNoDrawer();
     void productIDsOfTemplateBrowsers();
     void dropActionsOfThePanels();
+    void doubleClickApplies();
 
 private:
     void open();
@@ -276,6 +280,61 @@ void tst_KpLayoutWidgetBrowsers::dropActionsOfThePanels()
     emit product->actionDroped(KpTemplateModel::masks);
     emit product->dropActionChanged(KpTemplateModel::masks, 10);
     QCOMPARE(QSettings().value("masks", 1).toInt(), 1);
+}
+
+void tst_KpLayoutWidgetBrowsers::doubleClickApplies()
+{
+    const QString backgrounds = mkdir(myEnv->tree.resources("backgrounds/demo"));
+    resource(backgrounds, "sky");
+    open();
+    KpGScene* scene = myWidget->getCurrentScene();
+    QUndoStack* stack = myWidget->product()->undoStack();
+    const QList<QGraphicsItem*> before = scene->pageGroup()->childItems();
+
+    KpBrowserResource panel(KpTemplateModel::backgrounds);
+    myWidget->setResourceBrowser(&panel);
+    panel.model()->changeDir(backgrounds);
+    QVERIFY(!panel.listViewDoubleClicked(QModelIndex()));
+    const int commands = stack->count();
+    QVERIFY(panel.listViewDoubleClicked(panel.model()->index(0, 0)));
+    QCOMPARE(stack->count(), commands + 1);
+    QCOMPARE(stack->command(commands)->text(), QStringLiteral("ImageInNewFrame"));
+    QVERIFY(scene->pageGroup()->hasBackground());
+
+    // A clipart becomes a new image box holding it.
+    KpBrowserResource cliparts(KpTemplateModel::cliparts);
+    myWidget->setResourceBrowser(&cliparts);
+    cliparts.model()->changeDir(myEnv->tree.resources("cliparts/demo"));
+    QVERIFY(cliparts.model()->rowCount() > 0);
+    const int items = scene->pageGroup()->childItems().size();
+    QVERIFY(cliparts.listViewDoubleClicked(cliparts.model()->index(0, 0)));
+    QCOMPARE(scene->pageGroup()->childItems().size(), items + 1);
+    QCOMPARE(stack->command(stack->count() - 1)->text(), QStringLiteral("NewClipart"));
+
+    // A mask goes onto the first image box that may take it; without one nothing is done
+    // and the double click says so.
+    KpBrowserResource masks(KpTemplateModel::masks);
+    myWidget->setResourceBrowser(&masks);
+    masks.model()->changeDir(myEnv->tree.resources("masks/demo"));
+    QVERIFY(masks.model()->rowCount() > 0);
+    scene->clearSelection();
+    bool qualifies = false;
+    for (QGraphicsItem* child : scene->pageGroup()->childItems()) {
+        auto* box = child->type() == QGraphicsItem::UserType + 3 ? dynamic_cast<KpGIImg*>(child)
+                                                                 : nullptr;
+        qualifies = qualifies || (box && !box->isBackground() && !box->isClipArt() &&
+                                  box->canEditFrame());
+    }
+    const int beforeMask = stack->count();
+    QCOMPARE(masks.listViewDoubleClicked(masks.model()->index(0, 0)), qualifies);
+    QCOMPARE(stack->count(), beforeMask + (qualifies ? 1 : 0));
+    if (qualifies)
+        QCOMPARE(stack->command(beforeMask)->text(), QStringLiteral("newFrame"));
+
+    // Undoing the background leaves the page group as it was.
+    while (stack->count() > commands && stack->canUndo() && stack->index() > commands)
+        stack->undo();
+    QCOMPARE(scene->pageGroup()->childItems().size(), before.size());
 }
 
 QTEST_MAIN(tst_KpLayoutWidgetBrowsers)
