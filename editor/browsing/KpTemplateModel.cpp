@@ -19,17 +19,9 @@
 #include "KpResourceImg.h"
 #include "KpResourceMask.h"
 
-// TODO(editor/resources): the data resources and page templates arrive with the resources;
-// until their headers exist the rows of these kinds are plain resources.
 #if __has_include("KpResourcePageTemplate.h")
 #include "KpResourcePageTemplate.h"
 #define KP_HAS_PAGE_TEMPLATES 1
-#endif
-#if __has_include("KpResourceColor.h")
-#include "KpResourceColor.h"
-#include "KpResourceFilterImg.h"
-#include "KpResourceFrame.h"
-#define KP_HAS_DATA_RESOURCES 1
 #endif
 
 namespace fun_040904 {
@@ -275,14 +267,12 @@ KpResource* KpTemplateModel::createResource(const QFileInfo& folder, KpLayoutWid
         }
         return image;
     }
-#ifdef KP_HAS_DATA_RESOURCES
     case filters:
-        return new KpResourceFilterImg(QDir(path));
     case frames:
-        return new KpResourceFrame(QDir(path));
     case colors:
-        return new KpResourceColor(QDir(path));
-#endif
+        // TODO(editor/resources): the filter, frame and colour resources; until they exist
+        // these rows are plain resources (name, thumbnail, tooltip).
+        return new KpResource(path);
     default:
         return new KpResource(path);
     }
@@ -333,17 +323,16 @@ QModelIndex KpTemplateModel::indexOf(const KpResource* resource) const
 
 KpResource* KpTemplateModel::createNewResourceFromScratch(const QString& ownFolder)
 {
-    const QDir folder(ownFolder);
-    Q_UNUSED(folder);
+    Q_UNUSED(ownFolder);
     switch (myBrowserType) {
-#ifdef KP_HAS_DATA_RESOURCES
     case colors:
-        return KpResourceColor::tryEditAndSaveNew(folder);
     case filters:
-        return KpResourceFilterImg::tryEditAndSaveNew(folder);
     case frames:
-        return KpResourceFrame::tryEditAndSaveNew(folder);
-#endif
+        // TODO(editor/resources): tryEditAndSaveNew of the colour, filter and frame resources.
+        qWarning().noquote() << "KpTemplateModel::createNewResourceFromScratch WARNING --- "
+                                "new resources of this kind are not available in this build:"
+                             << name(myBrowserType);
+        return nullptr;
     default:
         qDebug().noquote() << "KpTemplateModel::createNewResourceFromScratch WARNING --- "
                               "unsupportet type "
