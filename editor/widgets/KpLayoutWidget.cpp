@@ -1290,52 +1290,7 @@ void KpLayoutWidget::rollbackUndoStack()
     myProduct->save();
 }
 
-// --- plug-in operations (not built yet) ----------------------------------------------------
-
-bool KpLayoutWidget::renderPageGroup(int, int, int, int, int, int, bool, const QString&,
-                                     QString&, int&)
-{
-    notBuilt("renderPageGroup");
-    return false;
-}
-
-bool KpLayoutWidget::applyResourceToPage(int, int, const KpPLUGIN::KpResourceParameter&,
-                                         QList<int>&)
-{
-    notBuilt("applyResourceToPage");
-    return false;
-}
-
-bool KpLayoutWidget::applyResourceAtPos(int, const QPoint&, const QSize&,
-                                        const KpPLUGIN::KpResourceParameter&, QList<int>&)
-{
-    notBuilt("applyResourceAtPos");
-    return false;
-}
-
-void KpLayoutWidget::getInfo(QString&, int&, QString&, QString&)
-{
-    notBuilt("getInfo");
-}
-
-bool KpLayoutWidget::undo(QList<int>&)
-{
-    notBuilt("undo");
-    return false;
-}
-
-bool KpLayoutWidget::redo(QList<int>&)
-{
-    notBuilt("redo");
-    return false;
-}
-
-bool KpLayoutWidget::getResources(const QString&, const QString&,
-                                  QList<KpPLUGIN::KpResourceDescription>&)
-{
-    notBuilt("getResources");
-    return false;
-}
+// --- operations not built yet ----------------------------------------------------------------
 
 void KpLayoutWidget::setTabWidget(QWidget* tabWidget)
 {

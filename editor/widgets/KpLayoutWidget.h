@@ -55,9 +55,9 @@ public:
     virtual void showOrHideTurnButtons();
     virtual void updateOrientationAPI();
 
-    // The plug-in operations the facade forwards (page groups counted from 0 there).
-    // TODO(editor/widgets): the plug-in operations, tool actions and browser tabs of the
-    // editor widget; each refuses with a warning until built.
+    // The plug-in operations the facade forwards (page groups counted from 0 there;
+    // KpLayoutWidgetOperations.cpp). They assume the host's core-API server lets only its
+    // local, authenticated peer reach them; paths are confined all the same.
     virtual bool renderPageGroup(int pageGroup, int page, int jpegQuality, int maxWidth,
                                  int maxHeight, int type, bool showEditHints,
                                  const QString& targetFile, QString& caption, int& pages);
@@ -75,6 +75,22 @@ public:
                               QList<KpPLUGIN::KpResourceDescription>& result);
     void setTabWidget(QWidget* tabWidget);
     void addImages(const QStringList& paths);
+    // The folder rendered pictures are written into ("coreapi" in the data root), and whether
+    // a target file may be written: ".jpg", ".jpeg" or ".png", no link, inside that folder.
+    static QString renderTargetFolder();
+    static bool isAllowedRenderTarget(const QString& targetFile);
+    // The scene point of a pixel of a picture of the whole page group (imageSize pixels).
+    static QPointF scenePointOfImagePixel(const QRectF& pageGroupRect, const QPoint& position,
+                                          const QSize& imageSize);
+
+    // ---- thumbnails, printing, product templates (KpLayoutWidgetTemplates.cpp) -------------
+    // Renders the rectangle of the page group into a picture of about resolutionPageThumb
+    // pixels with the rectangle's aspect ratio; false without a page group or when the file
+    // cannot be written.
+    bool createThumbnailImage(KpGIPageGroup* pageGroup, const QRectF& rect, const QString& path);
+    static QSize thumbnailSize(const QSizeF& rect, int budget);
+    // ".jpg" or ".pdf" for the first order file named so; ".pdf" when none is.
+    static QString printSuffix(const QList<QHash<QString, QString>>& orderFiles);
 
     KpComplexProduct* product() const { return myProduct; }
     KpGView* view() const { return myView; }
@@ -207,6 +223,8 @@ public slots:
     void editSelectedItemProperties();
     void changeNumPages(const QString& text);
     void changeLayoutMode(const QString& text);
+    void printProduct();
+    void saveProductTemplate();
     void setTouchMode(bool touchMode);
     void setTouchMode();
     void setMouseMode();
@@ -246,6 +264,10 @@ protected:
     // The page group shown (null without a product).
     KpGIPageGroup* currentPageGroupItem() const;
     void emitSelectionSignals();
+    // The existing folder a resource parameter names, when it lies in the resource roots or
+    // the product's container; empty (with a warning) otherwise.
+    QString applicableResourceFolder(const KpPLUGIN::KpResourceParameter& resource,
+                                     const char* operation) const;
 
 private slots:
     void documentChanged();

@@ -2,6 +2,7 @@
 
 #include "KpFatal.h"
 #include "KpPlatformIndependent.h"
+#include "KpSoapContext.h"
 #include "KpTR.h"
 
 #include "KpAbstractProduct.h"
@@ -366,6 +367,9 @@ QVariant KpLumoraFacade::preference(const QString& key)
 {
     if (key.toLower() == QLatin1String("godmode"))
         return QVariant(KpConfig::instance()->godMode());
+    // The lab's own certificate authority (PEM file), which the plug-ins' downloads trust.
+    if (key.toLower() == QLatin1String("cafile"))
+        return QVariant(KpSoapContext::caFile());
     return QVariant();
 }
 

@@ -457,6 +457,21 @@ void TestDemoServer::testEditorProductAndThemePage()
     QVERIFY(get("/themes/en/testeditor/autumn.zip").endsWith(theme));
     QVERIFY(get("/themes/en/testeditor/..%2F..%2Fplugins%2Ftestplugin").startsWith("HTTP/1.1 404"));
     QVERIFY(get("/themes/en/nothing").contains("<ul>\n</ul>"));
+
+    // The editor's resource packages: "/resources/<kind>" lists "<data>/resources/<kind>/*.zip";
+    // the packages built beside the server are offered from the start.
+    const QByteArray package = randomBytes(300, 11);
+    QVERIFY(QDir().mkpath(data.filePath(QStringLiteral("resources/frames"))));
+    QVERIFY(writeFile(data.filePath(QStringLiteral("resources/frames/Gold.zip")), package));
+    const QByteArray resources = get("/resources/frames");
+    QVERIFY2(resources.startsWith("HTTP/1.1 200"), resources.constData());
+    QVERIFY2(resources.contains("href=\"/resources/frames/Gold.zip#sha256="
+                                + QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex() + "\""),
+             resources.constData());
+    QVERIFY(get("/resources/frames/Gold.zip").endsWith(package));
+    QVERIFY(get("/resources/backgrounds").contains("href=\"/resources/backgrounds/Sunset.zip#sha256="));
+    QVERIFY(get("/resources/frames/..%2F..%2Fstate.json").startsWith("HTTP/1.1 404"));
+    QVERIFY(get("/resources/nothing").startsWith("HTTP/1.1 404"));
 }
 
 // A SOAP fault arrives as the runtime's fault code with the fault's texts; a server that

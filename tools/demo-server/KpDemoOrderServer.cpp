@@ -3,6 +3,7 @@
 
 #include "varnH.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -472,6 +473,23 @@ KpDemoOrderServer::KpDemoOrderServer(const QString &dataDir)
     QDir(myDataDir).mkpath(QStringLiteral("incoming"));
     QDir(myDataDir).mkpath(QStringLiteral("uploads"));
     QDir(myDataDir).mkpath(QStringLiteral("plugins"));
+    addDemoResources();
+}
+
+void KpDemoOrderServer::addDemoResources()
+{
+    // The packages built beside the program ("demo-resources/<kind>/<package>.zip") are
+    // offered unless the data folder has an archive of that name already.
+    const QDir shipped(QCoreApplication::applicationDirPath() + QStringLiteral("/demo-resources"));
+    for (const QString &kind : shipped.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QDir from(shipped.filePath(kind));
+        const QDir to(QDir(myDataDir).filePath(QStringLiteral("resources/") + kind));
+        for (const QString &name : from.entryList({ QStringLiteral("*.zip") }, QDir::Files)) {
+            if (!QDir().mkpath(to.path()) || to.exists(name))
+                continue;
+            QFile::copy(from.filePath(name), to.filePath(name));
+        }
+    }
 }
 
 KpDemoOrderServer *KpDemoOrderServer::instance()
@@ -844,6 +862,33 @@ int applyScript(struct soap *soap, const KpDemoScript &script, R &result)
     return KpProceed;
 }
 
+// A page listing the zip archives of a folder, each linked as linkBase + its name + "#sha256=<hex>".
+QByteArray archiveListPage(const QDir &folder, const QByteArray &linkBase, const QByteArray &title)
+{
+    QByteArray list;
+    for (const QString &name : folder.entryList({ QStringLiteral("*.zip") }, QDir::Files, QDir::Name)) {
+        QFile archive(folder.filePath(name));
+        if (!archive.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray hash = QCryptographicHash::hash(archive.readAll(), QCryptographicHash::Sha256).toHex();
+        const QByteArray link = linkBase + QUrl::toPercentEncoding(name) + "#sha256=" + hash;
+        list += "<li><a href=\"" + link + "\">" + name.toHtmlEscaped().toUtf8() + "</a></li>\n";
+    }
+    return "<html><body><h1>" + title + "</h1><ul>\n" + list + "</ul></body></html>";
+}
+
+// One archive of the folder, when the name is a bare file name.
+bool archiveAnswer(const QDir &folder, const QString &name, int &status, QByteArray &body, QByteArray &type)
+{
+    QFile archive(folder.filePath(name));
+    if (!KpDemoOrderServer::isBareFileName(name) || !archive.open(QIODevice::ReadOnly))
+        return false;
+    status = 200;
+    body = archive.readAll();
+    type = "application/zip";
+    return true;
+}
+
 // The theme page of a plug-in: "/themes/<language>/<plug-in>" lists the archives of
 // "<data>/themes/<plug-in>/" as links ending "#sha256=<hex>"; "/themes/<language>/<plug-in>/<file>"
 // is one archive. False for other paths.
@@ -860,26 +905,37 @@ bool themesAnswer(const QByteArray &path, int &status, QByteArray &body, QByteAr
         return true;
     const QDir folder(QDir(theServer->dataDir()).filePath(QStringLiteral("themes/") + parts.at(1)));
     if (parts.size() == 3) {
-        QFile archive(folder.filePath(parts.at(2)));
-        if (KpDemoOrderServer::isBareFileName(parts.at(2)) && archive.open(QIODevice::ReadOnly)) {
-            status = 200;
-            body = archive.readAll();
-            type = "application/zip";
-        }
+        archiveAnswer(folder, parts.at(2), status, body, type);
         return true;
     }
-    QByteArray list;
-    for (const QString &name : folder.entryList({ QStringLiteral("*.zip") }, QDir::Files, QDir::Name)) {
-        QFile archive(folder.filePath(name));
-        if (!archive.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray hash = QCryptographicHash::hash(archive.readAll(), QCryptographicHash::Sha256).toHex();
-        const QByteArray link = "/themes/" + QUrl::toPercentEncoding(parts.at(0)) + '/' + QUrl::toPercentEncoding(parts.at(1))
-                                + '/' + QUrl::toPercentEncoding(name) + "#sha256=" + hash;
-        list += "<li><a href=\"" + link + "\">" + name.toHtmlEscaped().toUtf8() + "</a></li>\n";
-    }
+    const QByteArray base = "/themes/" + QUrl::toPercentEncoding(parts.at(0)) + '/' + QUrl::toPercentEncoding(parts.at(1)) + '/';
     status = 200;
-    body = "<html><body><h1>Themes</h1><ul>\n" + list + "</ul></body></html>";
+    body = archiveListPage(folder, base, "Themes");
+    return true;
+}
+
+// The resource packages of the editor: "/resources/<kind>" lists the archives of
+// "<data>/resources/<kind>/" as links ending "#sha256=<hex>"; "/resources/<kind>/<file>" is one
+// archive. False for other paths.
+bool resourcesAnswer(const QByteArray &path, int &status, QByteArray &body, QByteArray &type)
+{
+    if (!path.startsWith("/resources/"))
+        return false;
+    const QStringList parts = QString::fromUtf8(QByteArray::fromPercentEncoding(path.mid(11))).split(QLatin1Char('/'));
+    status = 404;
+    body = "<html><body>Not found</body></html>";
+    type = "text/html; charset=utf-8";
+    if ((parts.size() != 1 && parts.size() != 2) || !KpDemoOrderServer::isBareFileName(parts.value(0)))
+        return true;
+    const QDir folder(QDir(theServer->dataDir()).filePath(QStringLiteral("resources/") + parts.at(0)));
+    if (parts.size() == 2) {
+        archiveAnswer(folder, parts.at(1), status, body, type);
+        return true;
+    }
+    if (!folder.exists())
+        return true;
+    status = 200;
+    body = archiveListPage(folder, "/resources/" + QUrl::toPercentEncoding(parts.at(0)) + '/', "Resources");
     return true;
 }
 
@@ -901,7 +957,7 @@ int serveFile(struct soap *soap)
     QByteArray body;
     QByteArray extra;
     QByteArray type = "application/octet-stream";
-    if (!themesAnswer(path, status, body, type)) {
+    if (!themesAnswer(path, status, body, type) && !resourcesAnswer(path, status, body, type)) {
         const QString file = theServer->safePath(QStringLiteral("files"), name);
         QFile in(file);
         if (file.isEmpty() || !in.open(QIODevice::ReadOnly))

@@ -135,6 +135,8 @@ public:
 
 private:
     void addDemoAccount();
+    // Copies the resource packages built beside the program into "<data>/resources/".
+    void addDemoResources();
     void work();
 
     std::mutex myLock;   // the state below

@@ -1,0 +1,272 @@
+// The operations through which another program drives the editor (the plug-in facade forwards
+// them for the host's core-API server): rendering a page group into a picture file, applying
+// a resource to a page or at a point of such a picture, undo and redo that report the page
+// groups they changed, the product's information and the resources of a kind.
+//
+// They serve a peer of the host, so every path they are given is confined: pictures are
+// written only into the data root's "coreapi" folder, and resources are read only from the
+// editor's resource roots or the product's own container.
+
+#include "KpLayoutWidget.h"
+
+#include "KpComplexProduct.h"
+#include "KpDownloadRoots.h"
+#include "KpGIPageGroup.h"
+#include "KpGScene.h"
+#include "KpGSceneDragDropEvent.h"
+#include "KpPage.h"
+#include "KpProductPluginFactory.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtGui/QUndoStack>
+
+namespace fun_040904 {
+
+namespace {
+
+const QString mainWorkingPathMarker = QStringLiteral("mainworkingpath:");
+
+// Restores the scene's rendering-for-output switch on every way out.
+class OutputSwitch
+{
+public:
+    OutputSwitch(KpGScene* scene, bool on) : myScene(scene) { myScene->myIsPrinting = on; }
+    ~OutputSwitch() { myScene->myIsPrinting = false; }
+
+private:
+    KpGScene* myScene;
+};
+
+void appendDirtyPages(const KpComplexProduct* product, QList<int>& modified)
+{
+    modified += product->dirtyPages();
+}
+
+} // namespace
+
+QString KpLayoutWidget::renderTargetFolder()
+{
+    if (!KpProductPluginFactory::exists())
+        return QString();
+    KpProductPluginFactory* factory = KpProductPluginFactory::instance();
+    if (!factory->hasMainProgramWorkingDir())
+        return QString();
+    return factory->mainProgramWorkingDir().filePath(QStringLiteral("coreapi"));
+}
+
+bool KpLayoutWidget::isAllowedRenderTarget(const QString& targetFile)
+{
+    const QFileInfo info(targetFile);
+    const QString suffix = info.suffix().toLower();
+    if (suffix != QLatin1String("jpg") && suffix != QLatin1String("jpeg")
+        && suffix != QLatin1String("png"))
+        return false;
+    if (info.isSymLink() || (info.exists() && !info.isFile()))
+        return false;
+    const QString folder = QFileInfo(renderTargetFolder()).canonicalFilePath();
+    const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (folder.isEmpty() || parent.isEmpty())
+        return false;
+    return parent == folder || parent.startsWith(folder + QLatin1Char('/'));
+}
+
+QString KpLayoutWidget::applicableResourceFolder(const KpPLUGIN::KpResourceParameter& resource,
+                                                 const char* operation) const
+{
+    QString reference = resource.resourceMainWorkingPathSubdir;
+    if (!reference.startsWith(mainWorkingPathMarker))
+        reference.prepend(mainWorkingPathMarker);
+    const QString path =
+        KpProductPluginFactory::instance()->absolutePathOfMainProgramWorkingDirSubPath(reference);
+    qDebug().noquote() << QStringLiteral("KpLayoutWidget::%1 absolute path = ")
+                              .arg(QLatin1String(operation))
+                       << path;
+    if (path.isEmpty() || !QFileInfo(path).isDir()) {
+        qWarning().noquote() << QStringLiteral("KpLayoutWidget::%1: %2 does not exist: ")
+                                    .arg(QLatin1String(operation),
+                                         QLatin1String(qstrcmp(operation, "applyResourceToPage")
+                                                               == 0
+                                                           ? "Template"
+                                                           : "Resource"))
+                             << (path.isEmpty() ? resource.resourceMainWorkingPathSubdir : path);
+        return QString();
+    }
+    QStringList roots = KpDownloadRoots::resourceRoots();
+    if (myProduct)
+        roots << myProduct->containerDir().absolutePath();
+    if (!KpDownloadRoots::liesIn(path, roots)) {
+        qWarning().noquote() << QStringLiteral("KpLayoutWidget::%1: refused a folder outside the "
+                                               "resources: ")
+                                    .arg(QLatin1String(operation))
+                             << path;
+        return QString();
+    }
+    return QFileInfo(path).canonicalFilePath();
+}
+
+bool KpLayoutWidget::renderPageGroup(int pageGroup, int page, int jpegQuality, int maxWidth,
+                                     int maxHeight, int type, bool showEditHints,
+                                     const QString& targetFile, QString& caption, int& pages)
+{
+    KpGIPageGroup* group = myProduct ? myProduct->pageGroupAt(pageGroup) : nullptr;
+    KpGScene* scene = group ? group->kpgscene() : nullptr;
+    if (!scene)
+        return false;
+    if (page < -1 || page >= scene->pageList().size()) {
+        qWarning() << "KpLayoutWidget::renderPageGroup --- WARNING: no page" << page
+                   << "in page group" << pageGroup;
+        return false;
+    }
+    if (jpegQuality < -1 || jpegQuality > 100 || type < 0 || type > 4 || maxWidth <= 0
+        || maxHeight <= 0) {
+        qWarning() << "KpLayoutWidget::renderPageGroup --- WARNING: refused quality" << jpegQuality
+                   << "picture quality" << type << "size" << maxWidth << "x" << maxHeight;
+        return false;
+    }
+    if (!isAllowedRenderTarget(targetFile)) {
+        qWarning().noquote() << "KpLayoutWidget::renderPageGroup --- WARNING: refused target"
+                             << targetFile << "(only .jpg, .jpeg or .png in"
+                             << renderTargetFolder() << ")";
+        return false;
+    }
+
+    scene->clearSelection();
+    scene->setPixmapQuality(type);
+    bool written = false;
+    {
+        const OutputSwitch output(scene, !showEditHints);
+        const QRectF source = page == -1 ? group->rect() : QRectF(*scene->pageAt(page));
+        const QSize size = source.size().toSize().scaled(maxWidth, maxHeight, Qt::KeepAspectRatio);
+        if (size.isEmpty()) {
+            qWarning() << "KpLayoutWidget::renderPageGroup --- WARNING: nothing to render for"
+                       << source;
+            return false;
+        }
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.setWindow(0, 0, size.width(), size.height());
+            scene->render(&painter, QRectF(0, 0, size.width(), size.height()), source,
+                          Qt::KeepAspectRatio);
+        }
+        written = image.save(targetFile, nullptr, jpegQuality);
+    }
+    if (!written) {
+        qWarning().noquote() << "KpLayoutWidget::renderPageGroup --- WARNING: cannot write"
+                             << targetFile;
+        return false;
+    }
+    caption = group->displayRole(pageGroup, myProduct->pageGroupList().size(),
+                                 myProduct->coverType());
+    pages = scene->pageList().size();
+    return true;
+}
+
+bool KpLayoutWidget::applyResourceToPage(int pageGroup, int page,
+                                         const KpPLUGIN::KpResourceParameter& resource,
+                                         QList<int>& modified)
+{
+    if (!myProduct)
+        return false;
+    myProduct->clearDirtyPages();
+    KpGIPageGroup* group = myProduct->pageGroupAt(pageGroup);
+    KpGScene* scene = group ? group->kpgscene() : nullptr;
+    const KpPage* target = scene ? scene->pageAt(page) : nullptr;
+    if (!target)
+        return false;
+    const QString folder = applicableResourceFolder(resource, "applyResourceToPage");
+    if (folder.isEmpty())
+        return false;
+    KpGSceneDragDropEvent event(target->center(), folder, resource.resourceType);
+    group->dropEvent(&event);
+    appendDirtyPages(myProduct, modified);
+    return true;
+}
+
+QPointF KpLayoutWidget::scenePointOfImagePixel(const QRectF& pageGroupRect, const QPoint& position,
+                                               const QSize& imageSize)
+{
+    const double w = imageSize.width();
+    const double h = imageSize.height();
+    const double scale = pageGroupRect.width() / pageGroupRect.height() <= w / h
+                             ? pageGroupRect.height() / h
+                             : pageGroupRect.width() / w;
+    return QPointF(position.x() * scale, position.y() * scale);
+}
+
+bool KpLayoutWidget::applyResourceAtPos(int pageGroup, const QPoint& position,
+                                        const QSize& imageSize,
+                                        const KpPLUGIN::KpResourceParameter& resource,
+                                        QList<int>& modified)
+{
+    qDebug() << "KpLayoutWidget::applyResourceAtPos -->";
+    if (!myProduct)
+        return false;
+    myProduct->clearDirtyPages();
+    KpGIPageGroup* group = myProduct->pageGroupAt(pageGroup);
+    if (!group)
+        return false;
+    const QRectF r = group->rect();
+    if (imageSize.width() <= 0 || imageSize.height() <= 0 || r.isEmpty()) {
+        qWarning() << "KpLayoutWidget::applyResourceAtPos --- WARNING: no picture size"
+                   << imageSize;
+        return false;
+    }
+    const QString folder = applicableResourceFolder(resource, "applyResourceAtPos");
+    if (folder.isEmpty())
+        return false;
+    const QPointF point = scenePointOfImagePixel(r, position, imageSize);
+    qDebug().noquote() << "KpLayoutWidget::applyResourceAtPos <-- dropping resource of type "
+                       << resource.resourceType << " at " << point << " on " << r
+                       << " with path " << folder;
+    KpGSceneDragDropEvent event(point, folder, resource.resourceType);
+    group->dropEvent(&event);
+    appendDirtyPages(myProduct, modified);
+    qDebug() << "KpLayoutWidget::applyResourceAtPos <-- modifiedPageGroups=" << modified;
+    return true;
+}
+
+bool KpLayoutWidget::undo(QList<int>& modified)
+{
+    if (!myProduct || !myProduct->undoStack()->canUndo())
+        return false;
+    myProduct->clearDirtyPages();
+    myProduct->undoStack()->undo();
+    appendDirtyPages(myProduct, modified);
+    return true;
+}
+
+bool KpLayoutWidget::redo(QList<int>& modified)
+{
+    if (!myProduct || !myProduct->undoStack()->canRedo())
+        return false;
+    myProduct->clearDirtyPages();
+    myProduct->undoStack()->redo();
+    appendDirtyPages(myProduct, modified);
+    return true;
+}
+
+void KpLayoutWidget::getInfo(QString& productID, int& pageGroups, QString& style, QString& fourth)
+{
+    if (!myProduct)
+        return;
+    productID = myProduct->productID();
+    pageGroups = myProduct->pageGroupList().size();
+    style = myProduct->style();
+    fourth = QStringLiteral("Noch nicht implementiert");
+}
+
+bool KpLayoutWidget::getResources(const QString& resourceType, const QString&,
+                                  QList<KpPLUGIN::KpResourceDescription>&)
+{
+    // TODO(editor/browsing): the browser of the kind lists its resources ("All" category).
+    qDebug().noquote() << "KpLayoutWidget::getResources --- no browser of type" << resourceType;
+    return false;
+}
+
+} // namespace fun_040904
