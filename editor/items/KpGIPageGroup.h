@@ -15,6 +15,9 @@
 
 #include "KpGIBase.h"
 
+class QByteArray;
+class QDir;
+class QDomDocument;
 class QIcon;
 class QMimeData;
 class QProgressDialog;
@@ -29,6 +32,7 @@ class KpGIText;
 class KpGSceneDragDropEvent;
 class KpMenuGI;
 class KpPage;
+class KpResourcePageTemplate;
 
 class KpGIPageGroup : public KpGIBase, public QGraphicsRectItem
 {
@@ -109,6 +113,25 @@ public:
         KpGSceneDragDropEvent* event);
     void NewImgBackground(KpGSceneDragDropEvent* event, KpGIImgContent* content);
     void pushNewOwnImgBackground(KpGSceneDragDropEvent* event, const QString& path);
+
+    // ---- templates -------------------------------------------------------------------------
+    // Saves one page (an inlet asks which, or the double page) or the whole page group as
+    // "template.xml" in the first free numbered subfolder of folder, and answers the template
+    // resource made from it (the caller owns it); with copyTo the file is copied there too
+    // (an existing one is kept). Null when cancelled or when no template could be made; then
+    // nothing is left behind.
+    KpResourcePageTemplate* createTemplate(const QDir& folder, const QDir* copyTo);
+    // The page a new template is made of: asks for an inlet of two or more pages (null for
+    // the double page), takes the only page of a one-page group, null for the whole group
+    // otherwise. False when the user cancelled.
+    bool pageForTemplate(KpPage*& page);
+    // The template of one page ("page_template") or, for no page, of every page
+    // ("pagegroup_template").
+    QDomDocument templateDocument(KpPage* page);
+    // The text of "template.xml" for it: UTF-8, one space per level.
+    QByteArray templateFileContent(KpPage* page);
+    // The first of "1", "2", ... that is not in folder.
+    static QString nextTemplateFolderName(const QDir& folder);
 
     static QString layoutTypeNameStatic(char type);
     QString layoutTypeName() const { return layoutTypeName(myLayoutType); }

@@ -20,6 +20,7 @@
 #include "KpComplexProduct.h"
 #include "KpGIColor.h"
 #include "KpGIFrame.h"
+#include "KpFunFlashPreviewWidget.h"
 #include "KpFunGIPageGroup.h"
 #include "KpFunGScene.h"
 #include "KpFunLayoutWidget.h"
@@ -40,6 +41,7 @@
 #include "KpProductPluginFacade.h"
 #include "KpThumbListView.h"
 #include "KpTouchBrowserWidget.h"
+#include "KpTurnOverWidget.h"
 #include "KpZoomSlider.h"
 
 #include "KpMessageBox.h"
@@ -59,13 +61,6 @@ std::shared_ptr<KpFlashProbe>& flashProbe()
 {
     static std::shared_ptr<KpFlashProbe> probe;
     return probe;
-}
-
-void notBuilt(const char* what, const char* folder)
-{
-    qWarning().noquote() << QStringLiteral("KpProductPluginFactory::%1 --- WARNING: not "
-                                           "available in this build (%2).")
-                                .arg(QLatin1String(what), QLatin1String(folder));
 }
 
 } // namespace
@@ -320,11 +315,9 @@ KpGIRect* KpProductPluginFactory::toKpGIRect(QGraphicsItem* item)
     return nullptr;
 }
 
-QWidget* KpProductPluginFactory::createTurnOverWidget(KpLayoutWidget*)
+QWidget* KpProductPluginFactory::createTurnOverWidget(KpLayoutWidget* widget)
 {
-    // TODO(editor/widgets): KpTurnOverWidget with the editor widget as parent.
-    notBuilt("createTurnOverWidget", "editor/widgets");
-    return nullptr;
+    return new KpTurnOverWidget(widget);
 }
 
 bool KpProductPluginFactory::shouldHaveBackground() const
@@ -687,7 +680,12 @@ QWidget* KpFunPluginFactory::createFlashPreviewWidget(KpComplexProduct* product)
 {
     if (!basicFlashDemandsFullfilled() || !product)
         return nullptr;
-    // TODO(editor/preview): KpFunFlashPreviewWidget for a KpFunProduct with a preview template.
+    if (product->templateForFlashPreviewXML().isEmpty())
+        return nullptr;
+    if (auto* fun = qobject_cast<KpFunProduct*>(product))
+        return new KpFunFlashPreviewWidget(fun);
+    qWarning("KpFunPluginFactory::createFlashPreviewWidget ERROR product is not of type "
+             "KpFunProduct as expected.");
     return nullptr;
 }
 

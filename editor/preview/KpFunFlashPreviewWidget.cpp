@@ -1,0 +1,68 @@
+#include "KpFunFlashPreviewWidget.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QSaveFile>
+#include <QtGui/QImage>
+
+#include "KpFunFlashPreviewXMLBuilder.h"
+#include "KpFunGScene.h"
+#include "KpFunProduct.h"
+#include "KpWebPane.h"
+
+namespace fun_040904 {
+
+KpFunFlashPreviewWidget::KpFunFlashPreviewWidget(KpFunProduct* product)
+    : KpFlashPreviewWidget(product)
+{
+}
+
+KpFunFlashPreviewWidget::~KpFunFlashPreviewWidget() = default;
+
+KpFunProduct* KpFunFlashPreviewWidget::funProduct() const
+{
+    return qobject_cast<KpFunProduct*>(myProduct);
+}
+
+QString KpFunFlashPreviewWidget::savePNG(const QSize& size, const QDir& folder)
+{
+    const QString path = QDir::cleanPath(folder.absoluteFilePath(QStringLiteral("flash_1.png")));
+    KpFunProduct* product = funProduct();
+    KpFunGScene* scene = product ? product->funScene() : nullptr;
+    if (!scene) {
+        qDebug() << "KpFunFlashPreviewWidget::savePNG --- no scene";
+        return QString();
+    }
+    const QImage image = scene->renderSceneOnPossibleArea(size);
+    if (image.isNull() || !image.save(path)) {
+        qDebug().noquote() << "Saving " + path + " failed";
+        return QString();
+    }
+    return path;
+}
+
+bool KpFunFlashPreviewWidget::createPreviewImages()
+{
+    const QDir folder = provideFlashPreviewTargetDir();
+    if (temporaryRoot().isEmpty())
+        return false;
+    QMap<QString, QStringList> values;
+    values.insert(QStringLiteral("files"), QStringList(savePNG(QSize(600, 600), folder)));
+    values.insert(QStringLiteral("xmltemplate"),
+                  QStringList(myProduct ? myProduct->templateForFlashPreviewXML() : QString()));
+    KpFunFlashPreviewXMLBuilder builder;
+    const QString xml = builder.buildAll(values);
+
+    QSaveFile file(folder.absoluteFilePath(QStringLiteral("flashpreview.xml")));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        qDebug().noquote() << "KpFunFlashPreviewWidget::createPreviewImages --- cannot write"
+                           << file.fileName();
+        return false;
+    }
+    file.write(xml.toUtf8());
+    if (!file.commit())
+        return false;
+    myWebView->setFixedSize(660, 500);
+    return true;
+}
+
+} // namespace fun_040904

@@ -1,0 +1,334 @@
+#include "KpTurnOverWidget.h"
+
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtGui/QPaintEvent>
+
+#include "KpComplexProduct.h"
+#include "KpGIPageGroup.h"
+#include "KpGScene.h"
+#include "KpLayoutWidget.h"
+#include "KpSound.h"
+
+namespace fun_040904 {
+
+KpTurnOverWidget::KpTurnOverWidget(QWidget* parent)
+    : QWidget(parent), myEditorWidget(qobject_cast<KpLayoutWidget*>(parent))
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    myTimer.setInterval(500 / divider);
+    connect(&myTimer, &QTimer::timeout, this, &KpTurnOverWidget::timerElapsed);
+}
+
+KpTurnOverWidget::~KpTurnOverWidget() = default;
+
+// ---- the picture cache ---------------------------------------------------------------------------
+
+void KpTurnOverWidget::setCurrentScene(int n)
+{
+    const int c = myCurrentNumber;
+    KpComplexProduct* product = myEditorWidget ? myEditorWidget->product() : nullptr;
+    if (product) {
+        const QList<KpGIPageGroup*>& groups = product->pageGroupList();
+        auto sceneOf = [&groups](int i) -> KpGScene* {
+            return i >= 1 && i <= groups.size() ? groups.at(i - 1)->kpgscene() : nullptr;
+        };
+        // Pictures of the neighbours of the current page group are made better.
+        for (int i = c - 1; i <= c + 1; ++i) {
+            if (qAbs(i - n) > 1) {
+                if (KpGScene* scene = sceneOf(i))
+                    scene->setPixmapQuality(1);
+            }
+        }
+        for (int i = n - 1; i <= n + 1; ++i) {
+            if (KpGScene* scene = sceneOf(i))
+                scene->setPixmapQuality(2);
+        }
+    }
+
+    if (c >= 0 && n == c + 1) {
+        myPreviousPicture = myCurrentPicture;
+        myPreviousPictureRect = myCurrentPictureRect;
+        myPreviousPageGroupRect = myCurrentPageGroupRect;
+        myPreviousReusable = true;
+        if (myNextReusable) {
+            myCurrentPicture = myNextPicture;
+            myCurrentPictureRect = myNextPictureRect;
+            myCurrentPageGroupRect = myNextPageGroupRect;
+        } else {
+            myCurrentPicture = QPixmap();
+        }
+        myNextPicture = QPixmap();
+    } else if (c >= 0 && n == c - 1) {
+        myNextPicture = myCurrentPicture;
+        myNextPictureRect = myCurrentPictureRect;
+        myNextPageGroupRect = myCurrentPageGroupRect;
+        myNextReusable = true;
+        if (myPreviousReusable) {
+            myCurrentPicture = myPreviousPicture;
+            myCurrentPictureRect = myPreviousPictureRect;
+            myCurrentPageGroupRect = myPreviousPageGroupRect;
+        } else {
+            myCurrentPicture = QPixmap();
+        }
+        myPreviousPicture = QPixmap();
+    } else {
+        myCurrentPicture = QPixmap();
+        myPreviousPicture = QPixmap();
+        myNextPicture = QPixmap();
+    }
+    myCurrentNumber = n;
+}
+
+char KpTurnOverWidget::layoutTypeOf(KpGScene* scene) const
+{
+    return scene && scene->pageGroup() ? scene->pageGroup()->layoutType() : char(0);
+}
+
+bool KpTurnOverWidget::makePicture(KpGScene* scene, bool optimize, QPixmap& picture,
+                                   QRectF& pictureRect, QRectF& pageGroupRect)
+{
+    QImage* image = scene->asImage(size(), Qt::KeepAspectRatio, optimize, true);
+    if (!image)
+        return false;
+    if (!image->isNull()) {
+        picture = QPixmap::fromImage(*image);
+        pictureRect = QRectF((width() - picture.width()) / 2, (height() - picture.height()) / 2,
+                             picture.width(), picture.height());
+        pageGroupRect =
+            calculateMappedRect(scene->decorationRect(), pictureRect, scene->sceneRect());
+    }
+    delete image;
+    return !picture.isNull();
+}
+
+void KpTurnOverWidget::createPreview()
+{
+    if (!myEditorWidget)
+        return;
+    KpGScene* current = myEditorWidget->getCurrentScene();
+    KpGScene* next = myEditorWidget->getNextScene();
+    KpGScene* previous = myEditorWidget->getPreviousScene();
+    if (current && layoutTypeOf(current) != myLayoutType)
+        myLayoutType = layoutTypeOf(current);
+    if (current && myCurrentPicture.isNull())
+        makePicture(current, true, myCurrentPicture, myCurrentPictureRect,
+                    myCurrentPageGroupRect);
+    if (previous && myPreviousPicture.isNull()) {
+        myPreviousReusable = false;
+        makePicture(previous, false, myPreviousPicture, myPreviousPictureRect,
+                    myPreviousPageGroupRect);
+    }
+    if (next && myNextPicture.isNull()) {
+        makePicture(next, false, myNextPicture, myNextPictureRect, myNextPageGroupRect);
+        myNextReusable = false;
+    }
+}
+
+QRectF KpTurnOverWidget::calculateMappedRect(const QRectF& source, const QRectF& target,
+                                             const QRectF& r)
+{
+    if (source.width() == 0 || source.height() == 0)
+        return target;
+    const double sx = target.width() / source.width();
+    const double sy = target.height() / source.height();
+    auto map = [&](const QPointF& p) {
+        return QPointF(target.left() + (p.x() - source.left()) * sx,
+                       target.top() + (p.y() - source.top()) * sy);
+    };
+    return QRectF(map(r.topLeft()), map(r.bottomRight()));
+}
+
+// ---- the animation ---------------------------------------------------------------------------------
+
+int KpTurnOverWidget::minX() const
+{
+    switch (myMode) {
+    case TurnBack:
+    case TurnForward: return int(myCurrentPageGroupRect.left());
+    case FlipBack:
+    case FlipForward: return int(myCurrentPictureRect.left());
+    default: return 0;
+    }
+}
+
+int KpTurnOverWidget::maxX() const
+{
+    switch (myMode) {
+    case TurnBack:
+    case TurnForward: return int(myCurrentPageGroupRect.right());
+    case FlipBack:
+    case FlipForward: return int(myCurrentPictureRect.right());
+    default: return width();
+    }
+}
+
+void KpTurnOverWidget::start(int mode, int step, int position)
+{
+    myMode = mode;
+    myStep = step;
+    myPosition = position;
+    myFrames = 0;
+    myTimer.start();
+}
+
+void KpTurnOverWidget::pageUp()
+{
+    if (!myEditorWidget)
+        return;
+    KpGScene* next = myEditorWidget->getNextScene();
+    if (!next)
+        return; // nothing to turn to
+    KpSound::pageTurn();
+    if (layoutTypeOf(next) == myLayoutType) {
+        // At least one pixel a frame, so a narrow view ends its turn too.
+        const int step = qMin(-1, -int(myCurrentPageGroupRect.width() / divider));
+        start(TurnForward, step, int(myCurrentPageGroupRect.right()) - step);
+    } else {
+        const int before = minX();
+        const int step = qMax(1, int(myCurrentPictureRect.width()) / divider);
+        start(FlipForward, step, step + before);
+    }
+}
+
+void KpTurnOverWidget::pageDown()
+{
+    if (!myEditorWidget)
+        return;
+    KpGScene* previous = myEditorWidget->getPreviousScene();
+    if (!previous)
+        return;
+    KpSound::pageTurn();
+    int mode;
+    int step;
+    if (layoutTypeOf(previous) == myLayoutType) {
+        mode = TurnBack;
+        step = qMax(1, int(myCurrentPageGroupRect.width() / divider));
+    } else {
+        mode = FlipBack;
+        step = qMax(1, int(myCurrentPictureRect.width()) / divider);
+    }
+    myMode = mode;
+    start(mode, step, minX() + step);
+}
+
+void KpTurnOverWidget::advance()
+{
+    myPosition = qBound(minX(), myPosition + myStep, qMax(minX(), maxX()));
+}
+
+void KpTurnOverWidget::timerElapsed()
+{
+    ++myFrames;
+    advance();
+    repaint();
+    const bool goesOn = myMode == TurnForward ? myPosition > minX() : myPosition < maxX();
+    if (goesOn && myFrames < maxFrames)
+        return;
+    myTimer.stop();
+    const bool forward = myMode == TurnForward || myMode == FlipForward;
+    changeScene(forward);
+    myMode = Idle;
+}
+
+void KpTurnOverWidget::changeScene(bool forward)
+{
+    if (myEditorWidget) {
+        if (forward)
+            myEditorWidget->turnForward();
+        else
+            myEditorWidget->turnBack();
+    }
+    update();
+}
+
+// ---- painting ----------------------------------------------------------------------------------------
+
+void KpTurnOverWidget::paintEvent(QPaintEvent* event)
+{
+    if (myCurrentPicture.isNull())
+        return;
+    QPainter painter(this);
+    painter.setClipRect(event->rect());
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (myMode == FlipBack || myMode == FlipForward)
+        paintFlip(painter);
+    else if (myMode == TurnBack || myMode == TurnForward)
+        paintTurn(painter);
+    else
+        painter.drawPixmap(myCurrentPictureRect, myCurrentPicture,
+                           QRectF(myCurrentPicture.rect()));
+}
+
+void KpTurnOverWidget::paintTurn(QPainter& painter)
+{
+    const double x = myPosition;
+    const double L = myCurrentPageGroupRect.left();
+    const double T = myCurrentPageGroupRect.top();
+    const double R = myCurrentPageGroupRect.right();
+    const double B = myCurrentPageGroupRect.bottom();
+    auto draw = [&painter](const QPixmap& picture, const QRectF& target) {
+        if (!picture.isNull())
+            painter.drawPixmap(target, picture, QRectF(picture.rect()));
+    };
+    const bool forward = myMode == TurnForward;
+
+    draw(myCurrentPicture, myCurrentPictureRect);
+
+    painter.save();
+    painter.setClipRect(QRectF(QPointF(L, T), QPointF(x, B)), Qt::IntersectClip);
+    if (forward)
+        draw(myCurrentPicture, myCurrentPictureRect);
+    else
+        draw(myPreviousPicture, myPreviousPictureRect);
+    painter.restore();
+
+    painter.save();
+    painter.setClipRect(QRectF(QPointF(x, T), QPointF(R, B)), Qt::IntersectClip);
+    if (forward)
+        draw(myNextPicture, myNextPictureRect);
+    else
+        draw(myCurrentPicture, myCurrentPictureRect);
+    painter.restore();
+
+    // The flap: the turned part of the page, curled at its top and bottom.
+    const int d = int(R - x);
+    const int q = d / 4;
+    const int h = d / 2;
+    QPainterPath flap;
+    flap.moveTo(x, T);
+    flap.cubicTo(x + q, T, x + q, T - 15, x + h, T);
+    flap.lineTo(x + h, B);
+    flap.cubicTo(x + q, B, x + q, B - 15, x, B);
+    flap.closeSubpath();
+    painter.save();
+    painter.setClipPath(flap, Qt::IntersectClip);
+    if (forward)
+        draw(myNextPicture, myNextPictureRect.translated(x - L, 0));
+    else
+        draw(myCurrentPicture, myCurrentPictureRect.translated(x - L, 0));
+    painter.restore();
+}
+
+void KpTurnOverWidget::paintFlip(QPainter& painter)
+{
+    const int x = myPosition;
+    const int off = x - minX();
+    const int half = (maxX() - minX()) / 2;
+    const QPixmap& picture =
+        off < half ? myCurrentPicture
+                   : (myMode == FlipBack ? myPreviousPicture : myNextPicture);
+    if (picture.isNull())
+        return;
+    const QRectF target = off < half ? QRectF(QPointF(x, 0), QPointF(maxX() - off, height()))
+                                     : QRectF(QPointF(maxX() - off, 0), QPointF(x, height()));
+    painter.drawPixmap(target, picture, QRectF(picture.rect()));
+}
+
+void KpTurnOverWidget::resizeEvent(QResizeEvent* event)
+{
+    createPreview();
+    QWidget::resizeEvent(event);
+}
+
+} // namespace fun_040904

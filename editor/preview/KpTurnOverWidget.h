@@ -1,0 +1,102 @@
+#ifndef KPTURNOVERWIDGET_H
+#define KPTURNOVERWIDGET_H
+
+// The page-turn view of the editor's preview: shows the current page group as a picture and
+// animates the change to the next or previous one, as a page turn (a moving edge with a
+// curled flap uncovers the new spread) between page groups of one layout type, or as a flip
+// (the picture shrinks to its centre line and the new one grows out of it) when the layout
+// type changes. When the animation ends it tells the editor widget to turn.
+//
+// The editor widget (its parent) calls setCurrentScene and then createPreview after every
+// change of the current page group; the pictures of the neighbours are kept, so one turn
+// renders only the new neighbour.
+
+#include <QtCore/QRectF>
+#include <QtCore/QTimer>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QWidget>
+
+namespace fun_040904 {
+
+class KpGScene;
+class KpLayoutWidget;
+
+class KpTurnOverWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum Mode { Idle = 0, TurnBack = 1, TurnForward = 2, FlipBack = 3, FlipForward = 4 };
+
+    explicit KpTurnOverWidget(QWidget* parent);
+    ~KpTurnOverWidget() override;
+
+    // Moves the picture cache to the page group with this number (counted from 1).
+    void setCurrentScene(int number);
+    // Makes the pictures that are missing, at the widget's size.
+    void createPreview();
+    // The horizontal limits of the running animation.
+    int minX() const;
+    int maxX() const;
+    // r mapped by the scaling and move that carry source onto target.
+    static QRectF calculateMappedRect(const QRectF& source, const QRectF& target,
+                                      const QRectF& r);
+
+    // The state, for the editor widget and tests.
+    int mode() const { return myMode; }
+    int position() const { return myPosition; }
+    int step() const { return myStep; }
+    int currentNumber() const { return myCurrentNumber; }
+    int frames() const { return myFrames; }
+    int frameInterval() const { return myTimer.interval(); }
+    bool isRunning() const { return myTimer.isActive(); }
+    const QPixmap& currentPicture() const { return myCurrentPicture; }
+    const QPixmap& previousPicture() const { return myPreviousPicture; }
+    const QPixmap& nextPicture() const { return myNextPicture; }
+    QRectF currentPictureRect() const { return myCurrentPictureRect; }
+    QRectF currentPageGroupRect() const { return myCurrentPageGroupRect; }
+
+    // Frames per animation (one step is this part of the width crossed) and the longest an
+    // animation may run, in frames.
+    static const int divider = 30;
+    static const int maxFrames = divider + 2;
+
+public slots:
+    void changeScene(bool forward = true);
+    virtual void pageUp();
+    virtual void pageDown();
+    void timerElapsed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // Renders a scene into a picture of the widget's size; false when there is none.
+    bool makePicture(KpGScene* scene, bool optimize, QPixmap& picture, QRectF& pictureRect,
+                     QRectF& pageGroupRect);
+    void start(int mode, int step, int position);
+    void advance();
+    void paintTurn(QPainter& painter);
+    void paintFlip(QPainter& painter);
+    char layoutTypeOf(KpGScene* scene) const;
+
+    int myPosition = 0;
+    bool myPreviousReusable = false;
+    bool myNextReusable = false;
+    QTimer myTimer;
+    int myStep = 0;
+    int myCurrentNumber = -1;
+    KpLayoutWidget* myEditorWidget = nullptr;
+    int myMode = Idle;
+    char myLayoutType = 0;
+    QPixmap myCurrentPicture, myPreviousPicture, myNextPicture;
+    QRectF myCurrentPictureRect, myCurrentPageGroupRect;
+    QRectF myNextPictureRect, myNextPageGroupRect;
+    QRectF myPreviousPictureRect, myPreviousPageGroupRect;
+    int myFrames = 0;
+};
+
+} // namespace fun_040904
+
+#endif // KPTURNOVERWIDGET_H

@@ -1,0 +1,209 @@
+// The editor's web panes without a browser engine: loading local pages, which links are
+// followed and which are reported, where page resources may come from; and the opener of the
+// user's browser.
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QTextDocument>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QtTest>
+#include <QtWidgets/QTextBrowser>
+
+#include "KpEditorTestSupport.h"
+#include "KpTextBrowserPane.h"
+#include "KpUrlOpener.h"
+#include "KpWebPane.h"
+
+using namespace fun_040904;
+
+class tst_KpWebPane : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void offscreenMakesTheTextPane();
+    void loadsLocalPage();
+    void linkClicks_data();
+    void linkClicks();
+    void resourcesOnlyFromTheLocalFolder();
+    void resourcesBesideThePageWithoutFolder();
+    void missingPageFails();
+    void opener_data();
+    void opener();
+
+private:
+    QString write(const QString& relative, const QByteArray& bytes);
+    QTemporaryDir myDir;
+    QString myFolder;
+    QString myOutside;
+};
+
+QString tst_KpWebPane::write(const QString& relative, const QByteArray& bytes)
+{
+    const QString path = myDir.filePath(relative);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    KpEditorTestSupport::writeFile(path, bytes);
+    return path;
+}
+
+void tst_KpWebPane::init()
+{
+    QVERIFY(myDir.isValid());
+    myFolder = QFileInfo(myDir.filePath("preview")).absoluteFilePath();
+    myOutside = QFileInfo(myDir.filePath("outside")).absoluteFilePath();
+    write("preview/flashpreview.html",
+          "<html><body><p>Vorschau \xc3\xa4</p><a href=\"second.html\">next</a></body></html>");
+    write("preview/second.html", "<p>second page</p>");
+    write("preview/sub/pic.png", "not really");
+    write("outside/secret.html", "<p>secret</p>");
+    QFile::link(myOutside, myFolder + "/escape");
+}
+
+void tst_KpWebPane::offscreenMakesTheTextPane()
+{
+    QWidget parent;
+    std::unique_ptr<KpWebPane> pane(KpWebPane::create(KpWebPane::Settings(), &parent));
+    QCOMPARE(pane->kind(), QStringLiteral("textbrowser"));
+    QCOMPARE(pane->parentWidget(), &parent);
+
+    int made = 0;
+    KpWebPane::setMaker([&made](const KpWebPane::Settings& settings, QWidget* p) {
+        ++made;
+        return new KpTextBrowserPane(settings, p);
+    });
+    std::unique_ptr<KpWebPane> second(KpWebPane::create(KpWebPane::Settings(), nullptr));
+    KpWebPane::setMaker(KpWebPane::Maker());
+    QCOMPARE(made, 1);
+}
+
+void tst_KpWebPane::loadsLocalPage()
+{
+    KpWebPane::Settings settings;
+    settings.localFolder = myFolder;
+    KpTextBrowserPane pane(settings, nullptr);
+    QSignalSpy finished(&pane, &KpWebPane::loadFinished);
+    const QUrl page = QUrl::fromLocalFile(myFolder + "/flashpreview.html");
+    pane.load(page);
+    QCOMPARE(finished.count(), 0); // reported from the event loop, like a browser does
+    QVERIFY(finished.wait(1000));
+    QCOMPARE(finished.first().first().toBool(), true);
+    QCOMPARE(pane.url(), page);
+    QVERIFY(pane.plainText().contains(QString::fromUtf8("Vorschau ä")));
+}
+
+void tst_KpWebPane::linkClicks_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("relative, inside") << "second.html" << true;
+    QTest::newRow("absolute, inside") << "@/second.html" << true;
+    QTest::newRow("web address") << "https://example.com/x" << false;
+    QTest::newRow("file outside") << "../outside/secret.html" << false;
+    QTest::newRow("through a link out") << "escape/secret.html" << false;
+    QTest::newRow("missing file") << "nothing.html" << false;
+    QTest::newRow("mail") << "mailto:a@b.de" << false;
+}
+
+void tst_KpWebPane::linkClicks()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, followed);
+    KpWebPane::Settings settings;
+    settings.localFolder = myFolder;
+    KpTextBrowserPane pane(settings, nullptr);
+    const QUrl page = QUrl::fromLocalFile(myFolder + "/flashpreview.html");
+    pane.load(page);
+    QSignalSpy clicked(&pane, &KpWebPane::linkClicked);
+    if (link.startsWith('@'))
+        link = QUrl::fromLocalFile(myFolder + link.mid(1)).toString();
+    pane.clickLink(QUrl(link));
+    if (followed) {
+        QCOMPARE(clicked.count(), 0);
+        QCOMPARE(pane.url(), QUrl::fromLocalFile(myFolder + "/second.html"));
+        QVERIFY(pane.plainText().contains("second page"));
+    } else {
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(clicked.first().first().toUrl(), page.resolved(QUrl(link)));
+        QCOMPARE(pane.url(), page);
+    }
+}
+
+void tst_KpWebPane::resourcesOnlyFromTheLocalFolder()
+{
+    KpWebPane::Settings settings;
+    settings.localFolder = myFolder;
+    KpTextBrowserPane pane(settings, nullptr);
+    pane.load(QUrl::fromLocalFile(myFolder + "/flashpreview.html"));
+    QTextBrowser* browser = pane.browser();
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("refused"));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("refused"));
+    QCOMPARE(browser->loadResource(QTextDocument::ImageResource, QUrl("sub/pic.png")).toByteArray(),
+             QByteArray("not really"));
+    QVERIFY(!browser->loadResource(QTextDocument::HtmlResource,
+                                   QUrl("../outside/secret.html")).isValid());
+    QVERIFY(!browser->loadResource(QTextDocument::HtmlResource,
+                                   QUrl("escape/secret.html")).isValid());
+}
+
+void tst_KpWebPane::resourcesBesideThePageWithoutFolder()
+{
+    KpTextBrowserPane pane(KpWebPane::Settings(), nullptr);
+    QSignalSpy clicked(&pane, &KpWebPane::linkClicked);
+    pane.load(QUrl::fromLocalFile(myFolder + "/flashpreview.html"));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("refused"));
+    QCOMPARE(pane.browser()->loadResource(QTextDocument::ImageResource, QUrl("sub/pic.png"))
+                 .toByteArray(),
+             QByteArray("not really"));
+    QVERIFY(!pane.browser()->loadResource(QTextDocument::HtmlResource,
+                                          QUrl("../outside/secret.html")).isValid());
+    // Without a local folder every click is reported, also one inside.
+    pane.clickLink(QUrl("second.html"));
+    QCOMPARE(clicked.count(), 1);
+}
+
+void tst_KpWebPane::missingPageFails()
+{
+    KpTextBrowserPane pane(KpWebPane::Settings(), nullptr);
+    QSignalSpy finished(&pane, &KpWebPane::loadFinished);
+    pane.load(QUrl::fromLocalFile(myDir.filePath("none.html")));
+    QVERIFY(finished.wait(1000));
+    QCOMPARE(finished.first().first().toBool(), false);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot show"));
+    pane.load(QUrl("ftp://example.com/x.html"));
+    QVERIFY(finished.wait(1000));
+    QCOMPARE(finished.last().first().toBool(), false);
+}
+
+void tst_KpWebPane::opener_data()
+{
+    QTest::addColumn<QUrl>("url");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("local preview") << QUrl::fromLocalFile("/tmp/x/flashpreview.html") << true;
+    QTest::newRow("https") << QUrl("https://lab.example/help") << true;
+    QTest::newRow("plain http") << QUrl("http://lab.example/help") << false;
+    QTest::newRow("script") << QUrl("javascript:alert(1)") << false;
+    QTest::newRow("custom scheme") << QUrl("x-mac://open") << false;
+    QTest::newRow("empty") << QUrl() << false;
+}
+
+void tst_KpWebPane::opener()
+{
+    QFETCH(QUrl, url);
+    QFETCH(bool, opened);
+    QList<QUrl> seen;
+    KpUrlOpener::setOpener([&seen](const QUrl& u) {
+        seen << u;
+        return true;
+    });
+    if (!opened)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refused to open"));
+    QCOMPARE(KpUrlOpener::open(url), opened);
+    KpUrlOpener::setOpener(KpUrlOpener::Opener());
+    QCOMPARE(seen.size(), opened ? 1 : 0);
+}
+
+QTEST_MAIN(tst_KpWebPane)
+#include "tst_KpWebPane.moc"
