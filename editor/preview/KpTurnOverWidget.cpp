@@ -47,37 +47,26 @@ void KpTurnOverWidget::setCurrentScene(int n)
     }
 
     if (c >= 0 && n == c + 1) {
-        myPreviousPicture = myCurrentPicture;
-        myPreviousPictureRect = myCurrentPictureRect;
-        myPreviousPageGroupRect = myCurrentPageGroupRect;
-        myPreviousReusable = true;
-        if (myNextReusable) {
-            myCurrentPicture = myNextPicture;
-            myCurrentPictureRect = myNextPictureRect;
-            myCurrentPageGroupRect = myNextPageGroupRect;
-        } else {
-            myCurrentPicture = QPixmap();
-        }
-        myNextPicture = QPixmap();
+        shiftCache(myPrevious, myNext);
     } else if (c >= 0 && n == c - 1) {
-        myNextPicture = myCurrentPicture;
-        myNextPictureRect = myCurrentPictureRect;
-        myNextPageGroupRect = myCurrentPageGroupRect;
-        myNextReusable = true;
-        if (myPreviousReusable) {
-            myCurrentPicture = myPreviousPicture;
-            myCurrentPictureRect = myPreviousPictureRect;
-            myCurrentPageGroupRect = myPreviousPageGroupRect;
-        } else {
-            myCurrentPicture = QPixmap();
-        }
-        myPreviousPicture = QPixmap();
+        shiftCache(myNext, myPrevious);
     } else {
-        myCurrentPicture = QPixmap();
-        myPreviousPicture = QPixmap();
-        myNextPicture = QPixmap();
+        myCurrent.picture = QPixmap();
+        myPrevious.picture = QPixmap();
+        myNext.picture = QPixmap();
     }
     myCurrentNumber = n;
+}
+
+void KpTurnOverWidget::shiftCache(Slot& behind, Slot& ahead)
+{
+    behind = myCurrent;
+    behind.reusable = true;
+    if (ahead.reusable)
+        myCurrent = ahead;
+    else
+        myCurrent.picture = QPixmap();
+    ahead.picture = QPixmap();
 }
 
 char KpTurnOverWidget::layoutTypeOf(KpGScene* scene) const
@@ -85,21 +74,21 @@ char KpTurnOverWidget::layoutTypeOf(KpGScene* scene) const
     return scene && scene->pageGroup() ? scene->pageGroup()->layoutType() : char(0);
 }
 
-bool KpTurnOverWidget::makePicture(KpGScene* scene, bool optimize, QPixmap& picture,
-                                   QRectF& pictureRect, QRectF& pageGroupRect)
+bool KpTurnOverWidget::makePicture(KpGScene* scene, bool optimize, Slot& slot)
 {
     QImage* image = scene->asImage(size(), Qt::KeepAspectRatio, optimize, true);
     if (!image)
         return false;
     if (!image->isNull()) {
-        picture = QPixmap::fromImage(*image);
-        pictureRect = QRectF((width() - picture.width()) / 2, (height() - picture.height()) / 2,
-                             picture.width(), picture.height());
-        pageGroupRect =
-            calculateMappedRect(scene->decorationRect(), pictureRect, scene->sceneRect());
+        slot.picture = QPixmap::fromImage(*image);
+        slot.pictureRect =
+            QRectF((width() - slot.picture.width()) / 2, (height() - slot.picture.height()) / 2,
+                   slot.picture.width(), slot.picture.height());
+        slot.pageGroupRect =
+            calculateMappedRect(scene->decorationRect(), slot.pictureRect, scene->sceneRect());
     }
     delete image;
-    return !picture.isNull();
+    return !slot.picture.isNull();
 }
 
 void KpTurnOverWidget::createPreview()
@@ -111,17 +100,15 @@ void KpTurnOverWidget::createPreview()
     KpGScene* previous = myEditorWidget->getPreviousScene();
     if (current && layoutTypeOf(current) != myLayoutType)
         myLayoutType = layoutTypeOf(current);
-    if (current && myCurrentPicture.isNull())
-        makePicture(current, true, myCurrentPicture, myCurrentPictureRect,
-                    myCurrentPageGroupRect);
-    if (previous && myPreviousPicture.isNull()) {
-        myPreviousReusable = false;
-        makePicture(previous, false, myPreviousPicture, myPreviousPictureRect,
-                    myPreviousPageGroupRect);
+    if (current && myCurrent.picture.isNull())
+        makePicture(current, true, myCurrent);
+    if (previous && myPrevious.picture.isNull()) {
+        myPrevious.reusable = false;
+        makePicture(previous, false, myPrevious);
     }
-    if (next && myNextPicture.isNull()) {
-        makePicture(next, false, myNextPicture, myNextPictureRect, myNextPageGroupRect);
-        myNextReusable = false;
+    if (next && myNext.picture.isNull()) {
+        makePicture(next, false, myNext);
+        myNext.reusable = false;
     }
 }
 
@@ -145,9 +132,9 @@ int KpTurnOverWidget::minX() const
 {
     switch (myMode) {
     case TurnBack:
-    case TurnForward: return int(myCurrentPageGroupRect.left());
+    case TurnForward: return int(myCurrent.pageGroupRect.left());
     case FlipBack:
-    case FlipForward: return int(myCurrentPictureRect.left());
+    case FlipForward: return int(myCurrent.pictureRect.left());
     default: return 0;
     }
 }
@@ -156,9 +143,9 @@ int KpTurnOverWidget::maxX() const
 {
     switch (myMode) {
     case TurnBack:
-    case TurnForward: return int(myCurrentPageGroupRect.right());
+    case TurnForward: return int(myCurrent.pageGroupRect.right());
     case FlipBack:
-    case FlipForward: return int(myCurrentPictureRect.right());
+    case FlipForward: return int(myCurrent.pictureRect.right());
     default: return width();
     }
 }
@@ -182,11 +169,11 @@ void KpTurnOverWidget::pageUp()
     KpSound::pageTurn();
     if (layoutTypeOf(next) == myLayoutType) {
         // At least one pixel a frame, so a narrow view ends its turn too.
-        const int step = qMin(-1, -int(myCurrentPageGroupRect.width() / divider));
-        start(TurnForward, step, int(myCurrentPageGroupRect.right()) - step);
+        const int step = qMin(-1, -int(myCurrent.pageGroupRect.width() / divider));
+        start(TurnForward, step, int(myCurrent.pageGroupRect.right()) - step);
     } else {
         const int before = minX();
-        const int step = qMax(1, int(myCurrentPictureRect.width()) / divider);
+        const int step = qMax(1, int(myCurrent.pictureRect.width()) / divider);
         start(FlipForward, step, step + before);
     }
 }
@@ -203,10 +190,10 @@ void KpTurnOverWidget::pageDown()
     int step;
     if (layoutTypeOf(previous) == myLayoutType) {
         mode = TurnBack;
-        step = qMax(1, int(myCurrentPageGroupRect.width() / divider));
+        step = qMax(1, int(myCurrent.pageGroupRect.width() / divider));
     } else {
         mode = FlipBack;
-        step = qMax(1, int(myCurrentPictureRect.width()) / divider);
+        step = qMax(1, int(myCurrent.pictureRect.width()) / divider);
     }
     myMode = mode;
     start(mode, step, minX() + step);
@@ -246,7 +233,7 @@ void KpTurnOverWidget::changeScene(bool forward)
 
 void KpTurnOverWidget::paintEvent(QPaintEvent* event)
 {
-    if (myCurrentPicture.isNull())
+    if (myCurrent.picture.isNull())
         return;
     QPainter painter(this);
     painter.setClipRect(event->rect());
@@ -256,39 +243,39 @@ void KpTurnOverWidget::paintEvent(QPaintEvent* event)
     else if (myMode == TurnBack || myMode == TurnForward)
         paintTurn(painter);
     else
-        painter.drawPixmap(myCurrentPictureRect, myCurrentPicture,
-                           QRectF(myCurrentPicture.rect()));
+        painter.drawPixmap(myCurrent.pictureRect, myCurrent.picture,
+                           QRectF(myCurrent.picture.rect()));
 }
 
 void KpTurnOverWidget::paintTurn(QPainter& painter)
 {
     const double x = myPosition;
-    const double L = myCurrentPageGroupRect.left();
-    const double T = myCurrentPageGroupRect.top();
-    const double R = myCurrentPageGroupRect.right();
-    const double B = myCurrentPageGroupRect.bottom();
+    const double L = myCurrent.pageGroupRect.left();
+    const double T = myCurrent.pageGroupRect.top();
+    const double R = myCurrent.pageGroupRect.right();
+    const double B = myCurrent.pageGroupRect.bottom();
     auto draw = [&painter](const QPixmap& picture, const QRectF& target) {
         if (!picture.isNull())
             painter.drawPixmap(target, picture, QRectF(picture.rect()));
     };
     const bool forward = myMode == TurnForward;
 
-    draw(myCurrentPicture, myCurrentPictureRect);
+    draw(myCurrent.picture, myCurrent.pictureRect);
 
     painter.save();
     painter.setClipRect(QRectF(QPointF(L, T), QPointF(x, B)), Qt::IntersectClip);
     if (forward)
-        draw(myCurrentPicture, myCurrentPictureRect);
+        draw(myCurrent.picture, myCurrent.pictureRect);
     else
-        draw(myPreviousPicture, myPreviousPictureRect);
+        draw(myPrevious.picture, myPrevious.pictureRect);
     painter.restore();
 
     painter.save();
     painter.setClipRect(QRectF(QPointF(x, T), QPointF(R, B)), Qt::IntersectClip);
     if (forward)
-        draw(myNextPicture, myNextPictureRect);
+        draw(myNext.picture, myNext.pictureRect);
     else
-        draw(myCurrentPicture, myCurrentPictureRect);
+        draw(myCurrent.picture, myCurrent.pictureRect);
     painter.restore();
 
     // The flap: the turned part of the page, curled at its top and bottom.
@@ -304,9 +291,9 @@ void KpTurnOverWidget::paintTurn(QPainter& painter)
     painter.save();
     painter.setClipPath(flap, Qt::IntersectClip);
     if (forward)
-        draw(myNextPicture, myNextPictureRect.translated(x - L, 0));
+        draw(myNext.picture, myNext.pictureRect.translated(x - L, 0));
     else
-        draw(myCurrentPicture, myCurrentPictureRect.translated(x - L, 0));
+        draw(myCurrent.picture, myCurrent.pictureRect.translated(x - L, 0));
     painter.restore();
 }
 
@@ -316,8 +303,8 @@ void KpTurnOverWidget::paintFlip(QPainter& painter)
     const int off = x - minX();
     const int half = (maxX() - minX()) / 2;
     const QPixmap& picture =
-        off < half ? myCurrentPicture
-                   : (myMode == FlipBack ? myPreviousPicture : myNextPicture);
+        off < half ? myCurrent.picture
+                   : (myMode == FlipBack ? myPrevious.picture : myNext.picture);
     if (picture.isNull())
         return;
     const QRectF target = off < half ? QRectF(QPointF(x, 0), QPointF(maxX() - off, height()))

@@ -50,11 +50,11 @@ public:
     int frames() const { return myFrames; }
     int frameInterval() const { return myTimer.interval(); }
     bool isRunning() const { return myTimer.isActive(); }
-    const QPixmap& currentPicture() const { return myCurrentPicture; }
-    const QPixmap& previousPicture() const { return myPreviousPicture; }
-    const QPixmap& nextPicture() const { return myNextPicture; }
-    QRectF currentPictureRect() const { return myCurrentPictureRect; }
-    QRectF currentPageGroupRect() const { return myCurrentPageGroupRect; }
+    const QPixmap& currentPicture() const { return myCurrent.picture; }
+    const QPixmap& previousPicture() const { return myPrevious.picture; }
+    const QPixmap& nextPicture() const { return myNext.picture; }
+    QRectF currentPictureRect() const { return myCurrent.pictureRect; }
+    QRectF currentPageGroupRect() const { return myCurrent.pageGroupRect; }
 
     // Frames per animation (one step is this part of the width crossed) and the longest an
     // animation may run, in frames.
@@ -72,9 +72,21 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // One picture of the cache: where it is drawn, where its page group's scene lies (both in
+    // widget coordinates), and whether it was made as a current picture (with the rendering
+    // optimisation) and may become the current one again.
+    struct Slot
+    {
+        QPixmap picture;
+        QRectF pictureRect;
+        QRectF pageGroupRect;
+        bool reusable = false;
+    };
     // Renders a scene into a picture of the widget's size; false when there is none.
-    bool makePicture(KpGScene* scene, bool optimize, QPixmap& picture, QRectF& pictureRect,
-                     QRectF& pageGroupRect);
+    bool makePicture(KpGScene* scene, bool optimize, Slot& slot);
+    // One page group on: the current picture moves behind, the one ahead becomes current
+    // when it may.
+    void shiftCache(Slot& behind, Slot& ahead);
     void start(int mode, int step, int position);
     void advance();
     void paintTurn(QPainter& painter);
@@ -82,18 +94,13 @@ private:
     char layoutTypeOf(KpGScene* scene) const;
 
     int myPosition = 0;
-    bool myPreviousReusable = false;
-    bool myNextReusable = false;
     QTimer myTimer;
     int myStep = 0;
     int myCurrentNumber = -1;
     KpLayoutWidget* myEditorWidget = nullptr;
     int myMode = Idle;
     char myLayoutType = 0;
-    QPixmap myCurrentPicture, myPreviousPicture, myNextPicture;
-    QRectF myCurrentPictureRect, myCurrentPageGroupRect;
-    QRectF myNextPictureRect, myNextPageGroupRect;
-    QRectF myPreviousPictureRect, myPreviousPageGroupRect;
+    Slot myCurrent, myPrevious, myNext;
     int myFrames = 0;
 };
 
