@@ -13,6 +13,7 @@
 #include "KpFunFlashPreviewWidget.h"
 #include "KpFunFlashPreviewXMLBuilder.h"
 #include "KpFunProduct.h"
+#include "KpGIBase.h"
 #include "KpGIPageGroup.h"
 #include "KpGScene.h"
 #include "KpPage.h"
@@ -77,6 +78,7 @@ private slots:
     void funXml_data();
     void funXml();
     void secondPreviewOverwrites();
+    void defaultTextsAreNotInThePicture();
 
 private:
     KpFunProduct* makeFunProduct();
@@ -463,6 +465,32 @@ void tst_KpFlashPreview::secondPreviewOverwrites()
     QVERIFY(preview.createPreviewImages());
     QVERIFY(readFile(working.filePath("flashpreview.xml")).contains("version=\"3\""));
     QVERIFY(!QImage(working.filePath("flash_1.png")).isNull());
+}
+
+void tst_KpFlashPreview::defaultTextsAreNotInThePicture()
+{
+    KpFunProduct* fun = makeFunProduct();
+    KpGIPageGroup* group = fun->pageGroupAt(0);
+    KpFunFlashPreviewWidget preview(fun);
+    const QDir folder = preview.workingDir();
+    auto render = [&]() { return QImage(preview.savePNG(QSize(600, 600), folder)); };
+    const QImage empty = render();
+    QVERIFY(!empty.isNull());
+    QCOMPARE(qMax(empty.width(), empty.height()), 600);
+    auto addBox = [&](const QString& content) {
+        const QString frame = QString(R"(<frame role="textbox" x="20" y="20" width="60" height="40" color="ffffff00" usesBackgroundColor="true">%1</frame>)")
+                                  .arg(content);
+        KpGIBase* item = KpProductPluginFactory::instance()->tryCreateKpGIBase(
+            parseElement(frame), group);
+        QVERIFY(item);
+        item->toGI()->setZValue(100);
+    };
+    // A text box that still shows its default text is left out, background and all.
+    addBox("<textbox>&lt;html&gt;&lt;body&gt;&lt;p&gt;default_text_token&lt;/p&gt;&lt;/body&gt;"
+           "&lt;/html&gt;</textbox>");
+    QVERIFY(render() == empty);
+    addBox("<plaintext>Mine</plaintext>");
+    QVERIFY(render() != empty);
 }
 
 QTEST_MAIN(tst_KpFlashPreview)
