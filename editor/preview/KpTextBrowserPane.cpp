@@ -89,8 +89,10 @@ KpTextBrowserPane::KpTextBrowserPane(const Settings& settings, QWidget* parent)
 
 KpTextBrowserPane::~KpTextBrowserPane()
 {
-    if (myReply)
+    if (myReply) {
+        myReply->disconnect(this); // no page for a pane that is going
         myReply->abort();
+    }
 }
 
 void KpTextBrowserPane::load(const QUrl& url)

@@ -6,6 +6,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QTextDocument>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 #include <QtWidgets/QTextBrowser>
@@ -31,6 +33,8 @@ private slots:
     void resourcesOnlyFromTheLocalFolder();
     void resourcesBesideThePageWithoutFolder();
     void missingPageFails();
+    void pageFromTheNetwork_data();
+    void pageFromTheNetwork();
     void opener_data();
     void opener();
 
@@ -175,6 +179,58 @@ void tst_KpWebPane::missingPageFails()
     pane.load(QUrl("ftp://example.com/x.html"));
     QVERIFY(finished.wait(1000));
     QCOMPARE(finished.last().first().toBool(), false);
+}
+
+void tst_KpWebPane::pageFromTheNetwork_data()
+{
+    QTest::addColumn<QByteArray>("status");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("200") << QByteArray("200 OK") << true;
+    QTest::newRow("404") << QByteArray("404 Not Found") << false;
+}
+
+void tst_KpWebPane::pageFromTheNetwork()
+{
+    QFETCH(QByteArray, status);
+    QFETCH(bool, ok);
+    // A one-page web server on the loopback address.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    connect(&server, &QTcpServer::newConnection, &server, [&server, status]() {
+        QTcpSocket* socket = server.nextPendingConnection();
+        connect(socket, &QTcpSocket::readyRead, socket, [socket, status]() {
+            if (!socket->readAll().contains("\r\n\r\n"))
+                return;
+            const QByteArray body = "<html><body><p>Packages</p>"
+                                    "<a href=\"/files/pack.zip#sha256=ab\">Pack</a></body></html>";
+            socket->write("HTTP/1.1 " + status + "\r\nContent-Type: text/html\r\n"
+                          "Content-Length: " + QByteArray::number(body.size()) +
+                          "\r\nConnection: close\r\n\r\n" + body);
+            socket->disconnectFromHost();
+        });
+    });
+    KpTextBrowserPane pane(KpWebPane::Settings(), nullptr);
+    QSignalSpy finished(&pane, &KpWebPane::loadFinished);
+    QSignalSpy clicked(&pane, &KpWebPane::linkClicked);
+    const QUrl page(QStringLiteral("http://127.0.0.1:%1/resources/backgrounds")
+                        .arg(server.serverPort()));
+    if (!ok)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("KpTextBrowserPane::load"));
+    pane.load(page);
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(finished.first().first().toBool(), ok);
+    if (!ok) {
+        QVERIFY(!pane.plainText().contains("Packages"));
+        return;
+    }
+    QVERIFY(pane.plainText().contains("Packages"));
+    // The download page's links are reported with the page's address, never followed.
+    pane.clickLink(QUrl("/files/pack.zip#sha256=ab"));
+    QCOMPARE(clicked.count(), 1);
+    QCOMPARE(clicked.first().first().toUrl(),
+             QUrl(QStringLiteral("http://127.0.0.1:%1/files/pack.zip#sha256=ab")
+                      .arg(server.serverPort())));
+    QCOMPARE(pane.url(), page);
 }
 
 void tst_KpWebPane::opener_data()
