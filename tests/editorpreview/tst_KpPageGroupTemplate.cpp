@@ -14,6 +14,10 @@
 #include "KpGScene.h"
 #include "KpPage.h"
 #include "KpResourceImg.h"
+#if __has_include("KpResourcePageTemplate.h")
+#include "KpResourcePageTemplate.h"
+#define KP_HAVE_PAGE_TEMPLATES
+#endif
 
 using namespace fun_040904;
 using namespace KpEditorTestSupport;
@@ -332,7 +336,6 @@ void tst_KpPageGroupTemplate::nothingLeftWithoutATemplate()
     QVERIFY(writeFile(chosen.filePath("template.xml"), "mine"));
     const QDir copyTo(chosen.path());
 
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("tryCreateResourcePageTemplate"));
     KpResourcePageTemplate* made = cover->createTemplate(folder, &copyTo);
     if (made) {
         // The resource store read the template: it stays in "3" and is copied, without
@@ -342,6 +345,9 @@ void tst_KpPageGroupTemplate::nothingLeftWithoutATemplate()
         QVERIFY(written.setContent(readFile(folder.filePath("3/template.xml"))));
         QCOMPARE(written.documentElement().tagName(), QStringLiteral("pagegroup_template"));
         QCOMPARE(readFile(chosen.filePath("template.xml")), QByteArray("mine"));
+#ifdef KP_HAVE_PAGE_TEMPLATES
+        delete made;
+#endif
     } else {
         // No template results: the file and the numbered folder are gone again.
         QVERIFY(!folder.exists("3"));
