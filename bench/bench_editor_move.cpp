@@ -1,17 +1,20 @@
 // Moving one item on a page group: the time of a move step (the mouse gesture with its
 // magnets and the repaint it causes) must not grow with the number of items on the page
-// group. Prints the time per step with 20 and with 200 items over the same free area and
-// their ratio (goal: below 1.5).
+// group. Prints the time per step with 20 and with 200 image boxes holding pictures over the
+// same free area and their ratio (goal: below 1.5).
 
 #include "KpComplexProduct.h"
 #include "KpEditorTestSupport.h"
+#include "KpGIImg.h"
+#include "KpGIImgContent.h"
 #include "KpGIPageGroup.h"
 #include "KpGScene.h"
 #include "KpGView.h"
 #include "KpPage.h"
-#include "KpTestRectItem.h"
+#include "KpResourceImg.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QGraphicsSceneMouseEvent>
 
@@ -42,9 +45,36 @@ protected:
 const QRectF kScene(0, 0, 1000, 600);
 const int kSteps = 400;
 
+// The picture folders of the boxes, written once.
+QStringList pictureFolders(const QDir& container, int count)
+{
+    QStringList folders;
+    for (int i = 0; i < count; ++i) {
+        QImage image(120, 80, QImage::Format_RGB32);
+        image.fill(QColor(40 + i % 200, 90, 160));
+        KpResourceImg* resource = KpResourceImg::createNewImg(image, container);
+        if (resource)
+            folders << resource->absolutePath();
+        delete resource;
+    }
+    return folders;
+}
+
+// An image box of the page group at that rectangle holding the picture of the folder.
+KpGIImg* imageBox(KpGIPageGroup* group, const QRectF& rect, const QString& folder)
+{
+    auto* box = new KpGIImg(group);
+    box->setPos(rect.topLeft());
+    box->setRect(QRectF(QPointF(0, 0), rect.size()));
+    KpGIImgContent* content = KpGIImgContent::createNewImg(new KpResourceImg(QDir(folder)));
+    delete box->changeImgContent(content);
+    box->fitImgContent(false, false, true);
+    return box;
+}
+
 // Nanoseconds per step of one item moved back and forth over the free right part of the page
 // group, with `count` items filling the left part.
-double timePerStep(KpComplexProduct& product, int count)
+double timePerStep(KpComplexProduct& product, int count, const QStringList& folders)
 {
     auto* group = new KpGIPageGroup(product, kScene,
                                     {KpPage(QRectF(0, 0, 500, 600), KpPage::inlet_left),
@@ -53,8 +83,9 @@ double timePerStep(KpComplexProduct& product, int count)
     product.addPageGroup(group, 0);
     KpGScene& scene = *group->kpgscene();
     for (int i = 0; i < count; ++i)
-        new KpTestRectItem(QRectF(10 + (i % 20) * 28, 10 + (i / 20) * 20, 20, 14), group);
-    auto* moving = new KpTestRectItem(QRectF(640, 390, 40, 30), group);
+        imageBox(group, QRectF(10 + (i % 20) * 28, 10 + (i / 20) * 20, 20, 14),
+                 folders.at(i % folders.size()));
+    KpGIImg* moving = imageBox(group, QRectF(640, 390, 40, 30), folders.first());
     moving->toGI()->setSelected(true);
 
     KpGView view;
@@ -119,15 +150,22 @@ int main(int argc, char** argv)
     KpComplexProduct product(QDir(env.tree.newContainer(QStringLiteral("bench"))),
                              QStringLiteral("5001"));
 
+    // Building the boxes would save the layout after every step of it; moves save nothing.
+    product.setSaveDisabled(true);
+    const QStringList folders = pictureFolders(product.containerDir(), 200);
+    if (folders.isEmpty()) {
+        std::printf("could not write the pictures\n");
+        return 1;
+    }
     std::vector<double> few, many;
-    timePerStep(product, 20); // warm-up
+    timePerStep(product, 20, folders); // warm-up
     for (int round = 0; round < 5; ++round) {
-        few.push_back(timePerStep(product, 20));
-        many.push_back(timePerStep(product, 200));
+        few.push_back(timePerStep(product, 20, folders));
+        many.push_back(timePerStep(product, 200, folders));
     }
     const double a = median(few), b = median(many);
-    std::printf("move step with  20 items: %10.1f us\n", a / 1000.0);
-    std::printf("move step with 200 items: %10.1f us\n", b / 1000.0);
+    std::printf("move step with  20 image boxes: %10.1f us\n", a / 1000.0);
+    std::printf("move step with 200 image boxes: %10.1f us\n", b / 1000.0);
     std::printf("ratio 200 vs 20: %.2f (goal below 1.5)\n", b / a);
     return b / a < 1.5 ? 0 : 1;
 }

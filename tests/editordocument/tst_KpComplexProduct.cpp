@@ -2,16 +2,19 @@
 // warnings files, the values derived from the properties, the print rectangles and the check
 // against the product's template.
 
+#include <QtGui/QImage>
 #include <QtGui/QUndoStack>
 #include <QtTest/QtTest>
 #include <QtXml/QDomDocument>
 
 #include "KpComplexProduct.h"
 #include "KpEditorTestSupport.h"
+#include "KpGIImgContent.h"
 #include "KpGIPageGroup.h"
 #include "KpGScene.h"
 #include "KpPage.h"
 #include "KpPageNumbering.h"
+#include "KpResourceImg.h"
 #include "KpTestRectItem.h"
 
 using namespace fun_040904;
@@ -145,14 +148,44 @@ void TestComplexProduct::demoProductRoundTrip()
     QCOMPARE(product->pageNumbering()->position(), KpPageNumbering::centeredBottom);
     QVERIFY(product->save());
     const QByteArray saved = readFile(m_container + "/layout.xml");
-    // The boxes join the comparison once image boxes and colour areas are read.
-    const QStringList skip{"frame"};
-    QCOMPARE(canonical(rootOf(saved), skip), canonical(rootOf(original), skip));
+    // Image boxes and colour areas included.
+    // The writer leaves out the default removable="true".
+    QCOMPARE(canonical(rootOf(saved), {}),
+             canonical(rootOf(original), {}).remove(QStringLiteral(" removable=true")));
     QCOMPARE(readFile(m_container + "/productid.txt"), id.toUtf8() + "\n");
     QVERIFY(product->save());
     QCOMPARE(readFile(m_container + "/layout.xml"), saved);
     QVERIFY(!product->checkTextVersionWarning());
     QCOMPARE(product->define("min_inner_pages"), 24.0);
+
+    // A customer's picture in the first free box of the first inner page group comes back
+    // in place after loading again.
+    QTemporaryDir pictures;
+    QImage image(300, 200, QImage::Format_RGB32);
+    image.fill(QColor(30, 60, 90));
+    QVERIFY(image.save(pictures.path() + "/holiday.jpg"));
+    KpGIPageGroup* inner = product->pageGroupAt(1);
+    QVERIFY(inner->dropImagesCommand({pictures.path() + "/holiday.jpg"}, nullptr, true));
+    const QByteArray withPicture = readFile(m_container + "/layout.xml");
+    QVERIFY(withPicture.contains("<img "));
+    KpComplexProduct* again = load(QByteArray(), id);
+    QCOMPARE(again->rowCount(), pageGroups);
+    KpGIImgContent* before = nullptr;
+    KpGIImgContent* after = nullptr;
+    for (QGraphicsItem* item : inner->scene()->items())
+        if (item->type() == KpGIImgContent::Type)
+            before = static_cast<KpGIImgContent*>(item);
+    for (QGraphicsItem* item : again->pageGroupAt(1)->scene()->items())
+        if (item->type() == KpGIImgContent::Type)
+            after = static_cast<KpGIImgContent*>(item);
+    QVERIFY(before && after);
+    QCOMPARE(after->src(), before->src());
+    QCOMPARE(after->resourceImg()->sizeOriginal(), QSizeF(300, 200));
+    QVERIFY(after->matrixGI() == before->matrixGI());
+    QCOMPARE(after->scenePos(), before->scenePos());
+    QVERIFY(again->save());
+    QCOMPARE(canonical(rootOf(readFile(m_container + "/layout.xml")), {}),
+             canonical(rootOf(withPicture), {}));
 }
 
 void TestComplexProduct::layoutWithoutPagesAsksToEnd()
