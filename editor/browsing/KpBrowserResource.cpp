@@ -523,6 +523,11 @@ void KpBrowserResource::setLayoutWidget(KpLayoutWidget* widget)
         myChangeDropActionButton->setEnabled(actions.size() >= 2);
 }
 
+KpLayoutWidget* KpBrowserResource::layoutWidget() const
+{
+    return myLayoutWidget;
+}
+
 void KpBrowserResource::setCurrentDropAction(int action)
 {
     myModel->setCurrentDropAction_(action);

@@ -20,6 +20,7 @@
 #include <QtCore/QItemSelection>
 #include <QtCore/QMap>
 #include <QtCore/QModelIndex>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtWidgets/QFrame>
@@ -86,7 +87,7 @@ public:
     // ---- drop actions ---------------------------------------------------------------------
     // Binds the panel and its model to the editor widget and its product.
     void setLayoutWidget(KpLayoutWidget* widget);
-    KpLayoutWidget* layoutWidget() const { return myLayoutWidget; }
+    KpLayoutWidget* layoutWidget() const;
     void setCurrentDropAction(int action);
     // The user's choice of a drop action; 0 when cancelled.
     static int askDropAction(int browserType, KpGScene* scene, int preselected, bool forDrop,
@@ -149,7 +150,8 @@ protected:
     KpListView* myListView = nullptr;
     KpTemplateModel* myModel = nullptr;
     QMap<QString, QString> myCategoryDirs;
-    KpLayoutWidget* myLayoutWidget = nullptr;
+    // Null again when the editor widget goes before the panel.
+    QPointer<KpLayoutWidget> myLayoutWidget;
     QString myLayoutType = QStringLiteral("none");
     QString myProductLine = QStringLiteral("default");
     int myProductLineRedirects = 0;

@@ -4,6 +4,7 @@
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QComboBox>
 
+#include "KpLayoutWidget.h"
 #include "KpLumoraInterface.h"
 #include "KpProductPluginFacade.h"
 #include "KpResource.h"

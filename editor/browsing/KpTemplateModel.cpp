@@ -213,6 +213,16 @@ QList<int> KpTemplateModel::possibleDropActions(int browserType,
 
 // ---- the model --------------------------------------------------------------------------------
 
+KpComplexProduct* KpTemplateModel::product() const
+{
+    return myProduct;
+}
+
+void KpTemplateModel::setProduct(KpComplexProduct* product)
+{
+    myProduct = product;
+}
+
 QList<int> KpTemplateModel::possibleDropActions() const
 {
     return possibleDropActions(myBrowserType, myProduct);

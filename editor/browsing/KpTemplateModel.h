@@ -19,6 +19,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QHash>
 #include <QtCore/QList>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 
 class QFileInfo;
@@ -83,8 +84,8 @@ public:
     // ---- the model -----------------------------------------------------------------------
     QList<int> possibleDropActions() const;
     int browserType() const { return myBrowserType; }
-    KpComplexProduct* product() const { return myProduct; }
-    void setProduct(KpComplexProduct* product) { myProduct = product; }
+    KpComplexProduct* product() const;
+    void setProduct(KpComplexProduct* product);
     int defaultDropAction() const { return myDefaultDropAction; }
     int currentDropAction() const { return myCurrentDropAction; }
     void setCurrentDropAction_(int action) { myCurrentDropAction = action; }
@@ -114,7 +115,8 @@ private:
     void clearResources();
 
     int myBrowserType = none;
-    KpComplexProduct* myProduct = nullptr;
+    // Null again when the document goes before the model.
+    QPointer<KpComplexProduct> myProduct;
     QString myKindDir;
     QList<KpResource*> myResources;
     int myDefaultDropAction = AskUser;

@@ -36,6 +36,7 @@ private slots:
     void possibleDropActions_data();
     void possibleDropActions();
     void dropActionOfADrag();
+    void productThatWentIsForgotten();
     void rowsOfCategories();
     void kindComesFromTheKindFolder();
     void rolesAndModelTester();
@@ -206,6 +207,18 @@ void tst_KpTemplateModel::dropActionOfADrag()
     KpGSceneDragDropEvent picture(QPointF(), folder, QStringLiteral("pictures"));
     QCOMPARE(KpTemplateModel::browserType(&picture), 0);
     QVERIFY(!KpTemplateModel::isBrowserResourceEvent(&picture));
+}
+
+void tst_KpTemplateModel::productThatWentIsForgotten()
+{
+    auto* product = new KpComplexProduct(QDir(myEnv->tree.newContainer("gone.cpr")), "5001");
+    addGroup(*product, 2);
+    KpTemplateModel model(KpTemplateModel::backgrounds);
+    model.setProduct(product);
+    QCOMPARE(model.possibleDropActions(), (QList<int>{1, 2, 4}));
+    delete product;
+    QVERIFY(!model.product());
+    QCOMPARE(model.possibleDropActions(), QList<int>{0});
 }
 
 void tst_KpTemplateModel::rowsOfCategories()
