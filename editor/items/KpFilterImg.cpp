@@ -7,6 +7,7 @@
 #include "KpFilterImgPainter.h"
 #include "KpLumoraInterface.h"
 #include "KpProductPluginFacade.h"
+#include "KpResourceFilterImg.h"
 #include "KpVarnLayoutElement.h"
 
 namespace fun_040904 {
@@ -103,12 +104,9 @@ KpEditorDataResource* KpFilterImg::createEditor() const
     return new KpEditorFilterImg(*this);
 }
 
-KpResourceData* KpFilterImg::createResource(const QDir&) const
+KpResourceData* KpFilterImg::createResource(const QDir& folder) const
 {
-    // TODO(editor/resources): a new KpResourceFilterImg on the folder.
-    qWarning("KpFilterImg::createResource --- WARNING: filter resources are not available in "
-             "this build.");
-    return nullptr;
+    return new KpResourceFilterImg(folder);
 }
 
 } // namespace fun_040904

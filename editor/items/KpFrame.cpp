@@ -7,6 +7,7 @@
 
 #include "KpEditorFrame.h"
 #include "KpFramePainter.h"
+#include "KpResourceFrame.h"
 #include "KpVarnLayoutElement.h"
 
 namespace fun_040904 {
@@ -98,12 +99,9 @@ KpEditorDataResource* KpFrame::createEditor() const
     return new KpEditorFrame(*this);
 }
 
-KpResourceData* KpFrame::createResource(const QDir&) const
+KpResourceData* KpFrame::createResource(const QDir& folder) const
 {
-    // TODO(editor/resources): a new KpResourceFrame on the folder.
-    qWarning("KpFrame::createResource --- WARNING: frame resources are not available in this "
-             "build.");
-    return nullptr;
+    return new KpResourceFrame(folder);
 }
 
 } // namespace fun_040904

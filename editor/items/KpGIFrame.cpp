@@ -25,6 +25,7 @@
 #include "KpPrinter.h"
 #include "KpProductPluginFacade.h"
 #include "KpProductPluginFactory.h"
+#include "KpResourceFrame.h"
 
 namespace fun_040904 {
 
@@ -303,9 +304,7 @@ void KpGIFrame::pushNewFrame(KpGSceneDragDropEvent* event)
     if (targets.isEmpty())
         return;
 
-    // TODO(editor/resources): KpResourceFrame(folder).docElement().
-    const KpVarnLayoutElement description = KpDataResource::resourceFileElement(
-        folder, QStringLiteral("frame.xml"), QStringLiteral("frame"));
+    const KpVarnLayoutElement description = KpResourceFrame(QDir(folder)).docElement();
     auto* macro = new QUndoCommand(QStringLiteral("newFrame"));
     for (KpGIFrame* target : targets) {
         target->pushCommandsForNewFrame(macro);

@@ -1,5 +1,10 @@
 #include "KpFillPageStrategie.h"
 
+#include "KpComSetTemplate.h"
+#include "KpGScene.h"
+#include "KpPage.h"
+#include "KpResourcePageTemplate.h"
+
 namespace fun_040904 {
 
 QHash<QString, KpFillPageStrategie*>* KpFillPageStrategie::myStrategies = nullptr;
@@ -9,7 +14,7 @@ KpFillPageStrategie::KpFillPageStrategie(const KpResourcePageTemplate* pageTempl
 {
 }
 
-KpFillPageStrategie::~KpFillPageStrategie() = default;
+KpFillPageStrategie::~KpFillPageStrategie() {}
 
 QHash<QString, KpFillPageStrategie*>* KpFillPageStrategie::strategies()
 {
@@ -20,7 +25,7 @@ QHash<QString, KpFillPageStrategie*>* KpFillPageStrategie::strategies()
 
 void KpFillPageStrategie::regist(const QString& name, KpFillPageStrategie* prototype)
 {
-    if (prototype && prototype->myTemplate)
+    if (!prototype || prototype->myTemplate)
         return;
     strategies()->insert(name, prototype);
 }
@@ -29,10 +34,10 @@ void KpFillPageStrategie::unregist(KpFillPageStrategie* prototype)
 {
     if (!prototype || prototype->myTemplate)
         return;
-    QHash<QString, KpFillPageStrategie*>* all = strategies();
-    for (auto it = all->begin(); it != all->end();) {
+    QHash<QString, KpFillPageStrategie*>* registry = strategies();
+    for (auto it = registry->begin(); it != registry->end();) {
         if (it.value() == prototype)
-            it = all->erase(it);
+            it = registry->erase(it);
         else
             ++it;
     }
@@ -40,10 +45,43 @@ void KpFillPageStrategie::unregist(KpFillPageStrategie* prototype)
 
 KpFillPageStrategie* KpFillPageStrategie::strategie(const QString& name)
 {
-    QHash<QString, KpFillPageStrategie*>* all = strategies();
-    if (KpFillPageStrategie* found = all->value(name))
-        return found;
-    return all->value(QString());
+    KpFillPageStrategie* found = strategies()->value(name, nullptr);
+    if (!found)
+        found = strategies()->value(QString(), nullptr);
+    return found;
+}
+
+// ---- fixed layout ------------------------------------------------------------------------------
+
+KpFillPageStrategiePageTemplate KpFillPageStrategiePageTemplate::myInstance(nullptr);
+
+KpFillPageStrategiePageTemplate::KpFillPageStrategiePageTemplate(
+    const KpResourcePageTemplate* pageTemplate)
+    : KpFillPageStrategie(pageTemplate)
+{
+    if (!pageTemplate)
+        regist(QString(), this);
+}
+
+KpFillPageStrategiePageTemplate::~KpFillPageStrategiePageTemplate()
+{
+    unregist(this);
+}
+
+KpFillPageStrategie* KpFillPageStrategiePageTemplate::clone(
+    const KpResourcePageTemplate* pageTemplate) const
+{
+    return new KpFillPageStrategiePageTemplate(pageTemplate);
+}
+
+QList<KpComBase*> KpFillPageStrategiePageTemplate::createCommand(KpGScene* scene,
+                                                                 KpPage* page) const
+{
+    QList<KpComBase*> commands;
+    if (!myTemplate || !scene || !scene->pageGroup() || !page)
+        return commands;
+    commands << new KpComSetTemplate(*myTemplate, scene->pageGroup(), *page, true);
+    return commands;
 }
 
 } // namespace fun_040904

@@ -172,7 +172,10 @@ QString KpResource::relativePath() const
 
 bool KpResource::saveDom(const QString& path, const QDomDocument& document)
 {
-    const QByteArray bytes = document.toByteArray(1);
+    QByteArray bytes = document.toByteArray(1);
+    // Every resource file starts with the declaration, also when the document has none.
+    if (!bytes.startsWith("<?xml"))
+        bytes.prepend("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -259,6 +262,64 @@ bool KpResource::mayRemoveOwnFolder(const QString& path)
     if (openContainers().contains(parent))
         return true;
     return QFileInfo(parent).fileName() == QLatin1String("own");
+}
+
+const QStringList& KpResource::kindNames()
+{
+    static const QStringList names{
+        QStringLiteral("pagetemplates"), QStringLiteral("backgrounds"), QStringLiteral("masks"),
+        QStringLiteral("frames"),        QStringLiteral("colors"),      QStringLiteral("cliparts"),
+        QStringLiteral("filters"),       QStringLiteral("collages"),    QStringLiteral("dicetemplates")};
+    return names;
+}
+
+QString KpResource::kindOfPath(const QString& path)
+{
+    QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    for (;;) {
+        const QFileInfo info(folder);
+        const QString parent = info.absolutePath();
+        if (parent == folder || info.isRoot())
+            return QString();
+        folder = parent;
+        const QString name = QFileInfo(folder).fileName().toLower();
+        if (kindNames().contains(name))
+            return name;
+    }
+}
+
+QImage* KpResource::loadImageThroughHost(const QString& path)
+{
+    KpLumoraInterface* host = KpProductPluginFacade::lumoraInterface();
+    QImage* picture = host ? host->loadImage(path) : new QImage(path);
+    if (picture && picture->isNull()) {
+        delete picture;
+        picture = nullptr;
+    }
+    return picture;
+}
+
+KpResource* KpResource::browserResource(const QModelIndex& index,
+                                        const KpBrowserResource* browser)
+{
+    if (!browser || !index.isValid())
+        return nullptr;
+    // TODO(editor/browsing): the resource of the row of the browser's list model
+    // (browser->model()->resource(index)).
+    qWarning("KpResource::browserResource --- WARNING: the resource browsers are not "
+             "available in this build.");
+    return nullptr;
+}
+
+KpGScene* KpResource::browserScene(const KpBrowserResource* browser)
+{
+    if (!browser)
+        return nullptr;
+    // TODO(editor/browsing): the current scene of the browser's editor widget
+    // (browser->layoutWidget()->getCurrentScene()).
+    qWarning("KpResource::browserScene --- WARNING: the resource browsers are not available "
+             "in this build.");
+    return nullptr;
 }
 
 bool KpResource::isSafeNamePart(const QString& text)

@@ -14,12 +14,15 @@
 #include <QtCore/QDir>
 #include <QtCore/QModelIndex>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtGui/QImage>
 #include <QtGui/QPixmap>
 #include <QtXml/QDomDocument>
 
 namespace fun_040904 {
 
 class KpBrowserResource;
+class KpGScene;
 
 class KpResource : public QDir
 {
@@ -61,11 +64,23 @@ public:
     static bool mayRemoveOwnFolder(const QString& path);
     // IDs and layout names that become parts of file names.
     static bool isSafeNamePart(const QString& text);
+    // The kind of a resource folder: the name of its nearest ancestor folder that is named
+    // like one of the nine kinds ("pagetemplates" … "dicetemplates", letter case ignored),
+    // in lower case; empty when no ancestor is. Never a part of a longer folder name.
+    static QString kindOfPath(const QString& path);
+    static const QStringList& kindNames();
+    // A picture read through the host's loader (Qt's reader without a host); null when it
+    // cannot be read. The caller owns it.
+    static QImage* loadImageThroughHost(const QString& path);
 
     static quint32 myCurrentNumber;
 
 protected:
     void dropThumbCache();
+    // What a double click in a browser works on: the resource of the browser's row and the
+    // current scene of the browser's editor widget (null when there is none).
+    static KpResource* browserResource(const QModelIndex& index, const KpBrowserResource* browser);
+    static KpGScene* browserScene(const KpBrowserResource* browser);
 
     QPixmap* myThumb = nullptr;
     mutable QString* myToolTip = nullptr;

@@ -3,6 +3,8 @@
 #include <QtCore/QDebug>
 #include <QtCore/QFileInfo>
 
+#include "KpResourcePageTemplate.h"
+
 namespace fun_040904 {
 
 KpResourceFactory* KpResourceFactory::myInstance = nullptr;
@@ -21,26 +23,41 @@ KpResourceFactory::~KpResourceFactory()
 }
 
 KpResourcePageTemplate* KpResourceFactory::tryCreateResourcePageTemplate(const QString& path,
-                                                                         KpLayoutWidget*)
+                                                                         KpLayoutWidget* widget)
 {
     if (!QFileInfo::exists(path))
         return nullptr;
-    // TODO(editor/browsing): KpResourcePageTemplate / KpResourcePageGroupTemplate read
-    // "template.xml"; until they exist no template can be made.
-    qWarning().noquote() << "KpResourceFactory::tryCreateResourcePageTemplate --- WARNING: page "
-                            "templates are not available in this build:"
-                         << path;
-    return nullptr;
+    KpResourcePageTemplate* resource = new KpResourcePageTemplate(path);
+    if (resource->getTLX().tagName() == QLatin1String("pagegroup_template")) {
+        auto* pageGroupTemplate = new KpResourcePageGroupTemplate(resource->absolutePath());
+        delete resource;
+        resource = pageGroupTemplate;
+    }
+    if (widget && resource->thumb(true).isNull()) {
+        // TODO(editor/widgets): the editor widget renders the missing thumbnail
+        // (createPageGroupTemplateThumb / createPageTemplateThumb) and a failed rendering
+        // drops the template; until then it is listed without a thumbnail.
+        qDebug().noquote() << "KpResourceFactory::tryCreateResourcePageTemplate --- no thumbnail"
+                           << "rendering in this build:" << path;
+    }
+    return resource;
 }
 
 KpResourcePageTemplate* KpResourceFactory::createPageTemplateFromPageGroupTemplate(
     const KpResourcePageGroupTemplate* pageGroupTemplate, const QString& role)
 {
-    if (!pageGroupTemplate || role.isEmpty())
+    if (!pageGroupTemplate || role.isEmpty() || !pageGroupTemplate->exists())
         return nullptr;
-    // TODO(editor/browsing): the page template holding the part of the page-group template
-    // for the role.
-    return nullptr;
+    const QDomNode part = pageGroupTemplate->getTLX(role);
+    if (part.isNull())
+        return nullptr;
+    auto* resource = new KpResourcePageTemplate(pageGroupTemplate->absolutePath());
+    resource->setTLX(part);
+    if (resource->getTLX().isNull()) {
+        delete resource;
+        return nullptr;
+    }
+    return resource;
 }
 
 } // namespace fun_040904

@@ -21,26 +21,10 @@ namespace {
 
 const char* const kImgInfo = "img_info.xml";
 
-KpLumoraInterface* host()
-{
-    return KpProductPluginFacade::lumoraInterface();
-}
-
 QString tr2(const char* english, const char* german)
 {
     return KpProductPluginFacade::translate(QCoreApplication::translate("KpResourceImg", english),
                                             QCoreApplication::translate("KpResourceImg", german));
-}
-
-QImage* loadThroughHost(const QString& path)
-{
-    KpLumoraInterface* h = host();
-    QImage* picture = h ? h->loadImage(path) : new QImage(path);
-    if (picture && picture->isNull()) {
-        delete picture;
-        picture = nullptr;
-    }
-    return picture;
 }
 
 KpResourceImg::FileCopier& fileCopier()
@@ -98,7 +82,7 @@ KpResourceImg::KpResourceImg(KpResourceImg* other) : KpResource(QDir(*other))
         const QFileInfo source(other->absoluteFilePath(originals.first()));
         const QString target = filePath(QStringLiteral("original.") + source.suffix());
         if (QFile::copy(source.absoluteFilePath(), target)) {
-            if (QImage* picture = loadThroughHost(target)) {
+            if (QImage* picture = loadImageThroughHost(target)) {
                 mySizeOriginal = picture->size();
                 init(*picture, true);
                 delete picture;
@@ -153,7 +137,7 @@ KpResourceImg* KpResourceImg::createNewImg(const QImage& picture, const QDir& fo
 KpResourceImg* KpResourceImg::createNewImg(const QString& file, const QDir& folder,
                                            bool* copyFailed)
 {
-    QImage* picture = loadThroughHost(file);
+    QImage* picture = loadImageThroughHost(file);
     if (!picture)
         return nullptr;
     bool made = false;
@@ -312,7 +296,7 @@ QImage* KpResourceImg::originalImage(bool previewFallback)
     if (files.isEmpty())
         return nullptr;
     const QString path = absoluteFilePath(files.first());
-    QImage* picture = loadThroughHost(path);
+    QImage* picture = loadImageThroughHost(path);
     if (!picture) {
         qWarning().noquote() << "KpResourceImg::originalImage() --- Not able to load " << path
                              << ". This should not happen.";
@@ -364,7 +348,7 @@ QPixmap KpResourceImg::preview()
             }
         }
         if (!myPreview) {
-            if (QImage* picture = loadThroughHost(filePath(QStringLiteral("preview.jpg")))) {
+            if (QImage* picture = loadImageThroughHost(filePath(QStringLiteral("preview.jpg")))) {
                 myPreview = new QPixmap(QPixmap::fromImage(*picture));
                 delete picture;
             }

@@ -22,17 +22,6 @@ KpLumoraInterface* host()
     return KpProductPluginFacade::lumoraInterface();
 }
 
-QImage* loadThroughHost(const QString& path)
-{
-    KpLumoraInterface* h = host();
-    QImage* picture = h ? h->loadImage(path) : new QImage(path);
-    if (picture && picture->isNull()) {
-        delete picture;
-        picture = nullptr;
-    }
-    return picture;
-}
-
 // An 8-bit grey picture of the alpha channel.
 QImage alphaAsGrey(const QImage& picture)
 {
@@ -166,7 +155,7 @@ bool KpResourceMask::createHeuristicForegroundTransparency()
 
 KpResourceMask* KpResourceMask::tryConvert(const QString& path)
 {
-    QImage* picture = loadThroughHost(path + QStringLiteral(".png"));
+    QImage* picture = loadImageThroughHost(path + QStringLiteral(".png"));
     if (!picture)
         return nullptr;
     const QDir target(path);

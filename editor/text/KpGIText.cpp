@@ -34,6 +34,7 @@
 #include "KpPrinter.h"
 #include "KpProductPluginFacade.h"
 #include "KpProductPluginFactory.h"
+#include "KpResourceColor.h"
 
 namespace fun_040904 {
 
@@ -500,10 +501,7 @@ bool KpGIText::trySetTextColor(QGraphicsSceneDragDropEvent* event)
             QMessageBox::Ok, QMessageBox::Ok);
         return true;
     }
-    // TODO(editor/resources): the colour of the resource (KpResourceColor) goes to
-    // pushColorChange.
-    qWarning("KpGIText::trySetTextColor --- WARNING: colour resources are not available in "
-             "this build.");
+    pushColorChange(KpResourceColor(QDir(folder)).color());
     return true;
 }
 
