@@ -15,14 +15,13 @@
 #include "KpPluginConfig.h"
 #include "KpProductPluginFactory.h"
 #include "KpResource.h"
+#include "KpResourceColor.h"
 #include "KpResourceFactory.h"
+#include "KpResourceFilterImg.h"
+#include "KpResourceFrame.h"
 #include "KpResourceImg.h"
 #include "KpResourceMask.h"
-
-#if __has_include("KpResourcePageTemplate.h")
 #include "KpResourcePageTemplate.h"
-#define KP_HAS_PAGE_TEMPLATES 1
-#endif
 
 namespace fun_040904 {
 
@@ -243,16 +242,8 @@ void KpTemplateModel::clearResources()
 KpResource* KpTemplateModel::createResourcePageTemplateWidthThumb(const QFileInfo& folder,
                                                                   KpLayoutWidget* widget)
 {
-#ifdef KP_HAS_PAGE_TEMPLATES
     return KpResourceFactory::instance()->tryCreateResourcePageTemplate(
         folder.absoluteFilePath(), widget);
-#else
-    // TODO(editor/resources): the page-template classes make the row; until then the factory
-    // answers null for every folder.
-    KpResourceFactory::instance()->tryCreateResourcePageTemplate(folder.absoluteFilePath(),
-                                                                 widget);
-    return nullptr;
-#endif
 }
 
 KpResource* KpTemplateModel::createResource(const QFileInfo& folder, KpLayoutWidget* widget) const
@@ -278,11 +269,11 @@ KpResource* KpTemplateModel::createResource(const QFileInfo& folder, KpLayoutWid
         return image;
     }
     case filters:
+        return new KpResourceFilterImg(QDir(path));
     case frames:
+        return new KpResourceFrame(QDir(path));
     case colors:
-        // TODO(editor/resources): the filter, frame and colour resources; until they exist
-        // these rows are plain resources (name, thumbnail, tooltip).
-        return new KpResource(path);
+        return new KpResourceColor(QDir(path));
     default:
         return new KpResource(path);
     }
@@ -333,16 +324,13 @@ QModelIndex KpTemplateModel::indexOf(const KpResource* resource) const
 
 KpResource* KpTemplateModel::createNewResourceFromScratch(const QString& ownFolder)
 {
-    Q_UNUSED(ownFolder);
     switch (myBrowserType) {
     case colors:
+        return KpResourceColor::tryEditAndSaveNew(QDir(ownFolder));
     case filters:
+        return KpResourceFilterImg::tryEditAndSaveNew(QDir(ownFolder));
     case frames:
-        // TODO(editor/resources): tryEditAndSaveNew of the colour, filter and frame resources.
-        qWarning().noquote() << "KpTemplateModel::createNewResourceFromScratch WARNING --- "
-                                "new resources of this kind are not available in this build:"
-                             << name(myBrowserType);
-        return nullptr;
+        return KpResourceFrame::tryEditAndSaveNew(QDir(ownFolder));
     default:
         qDebug().noquote() << "KpTemplateModel::createNewResourceFromScratch WARNING --- "
                               "unsupportet type "

@@ -43,6 +43,7 @@
 #include "KpPluginConfig.h"
 #include "KpProductPluginFacade.h"
 #include "KpProductPluginFactory.h"
+#include "KpResourceFilterImg.h"
 #include "KpResourceImg.h"
 #include "KpResourceMask.h"
 
@@ -296,9 +297,7 @@ void KpGIImg::pushNewFilter(KpGSceneDragDropEvent* event)
     }
     if (targets.isEmpty())
         return;
-    // TODO(editor/resources): KpResourceFilterImg(folder).docElement().
-    const KpVarnLayoutElement description = KpDataResource::resourceFileElement(
-        folder, QStringLiteral("filter.xml"), QStringLiteral("filter"));
+    const KpVarnLayoutElement description = KpResourceFilterImg(QDir(folder)).docElement();
     stack->beginMacro(QStringLiteral("newFilter"));
     for (KpGIImg* target : qAsConst(targets))
         stack->push(new KpComChangeFilter(target, new KpFilterImg(description)));

@@ -28,6 +28,7 @@
 #include "KpPage.h"
 #include "KpProductPluginFacade.h"
 #include "KpProductPluginFactory.h"
+#include "KpResourceColor.h"
 #include "KpResourceImg.h"
 
 namespace fun_040904 {
@@ -203,11 +204,7 @@ bool KpGIPageGroup::trySetBackgroundColor(KpGSceneDragDropEvent* event)
                  "Dienstleister"));
         return true;
     }
-    // TODO(editor/resources): KpResourceColor(folder).color().
-    const QColor color =
-        KpDataResource::resourceFileElement(folder, QStringLiteral("color.xml"),
-                                            QStringLiteral("color"))
-            .color(QColor(0, 0, 0), QStringLiteral("color"));
+    const QColor color = KpResourceColor(QDir(folder)).color();
     const QMultiHash<KpGIPageGroup*, QList<KpPage*>> areas = determineBackgroundDropAreas(event);
     KpComplexProduct* document = product();
     bool any = false;

@@ -36,13 +36,6 @@ public:
 
     // The common thumbnail background: black at the bottom left to white at the top right.
     void paintThumbBackgroundGradient(QPainter& painter) const;
-
-    // The root element of a resource folder's description file ("frame.xml", "filter.xml");
-    // an empty element of that tag when the file is missing or unreadable. The element stays
-    // valid for the rest of the program.
-    // TODO(editor/resources): KpResourceData::docElement of the folder's resource.
-    static KpVarnLayoutElement resourceFileElement(const QString& folder, const QString& fileName,
-                                                   const QString& tag);
 };
 
 } // namespace fun_040904

@@ -7,9 +7,12 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSaveFile>
 
+#include "KpBrowserResource.h"
+#include "KpLayoutWidget.h"
 #include "KpLumoraInterface.h"
 #include "KpProductPluginFacade.h"
 #include "KpProductPluginFactory.h"
+#include "KpTemplateModel.h"
 
 namespace fun_040904 {
 
@@ -302,24 +305,16 @@ QImage* KpResource::loadImageThroughHost(const QString& path)
 KpResource* KpResource::browserResource(const QModelIndex& index,
                                         const KpBrowserResource* browser)
 {
-    if (!browser || !index.isValid())
+    if (!browser || !browser->model() || !index.isValid())
         return nullptr;
-    // TODO(editor/browsing): the resource of the row of the browser's list model
-    // (browser->model()->resource(index)).
-    qWarning("KpResource::browserResource --- WARNING: the resource browsers are not "
-             "available in this build.");
-    return nullptr;
+    return browser->model()->resource(index);
 }
 
 KpGScene* KpResource::browserScene(const KpBrowserResource* browser)
 {
-    if (!browser)
+    if (!browser || !browser->layoutWidget())
         return nullptr;
-    // TODO(editor/browsing): the current scene of the browser's editor widget
-    // (browser->layoutWidget()->getCurrentScene()).
-    qWarning("KpResource::browserScene --- WARNING: the resource browsers are not available "
-             "in this build.");
-    return nullptr;
+    return browser->layoutWidget()->getCurrentScene();
 }
 
 bool KpResource::isSafeNamePart(const QString& text)

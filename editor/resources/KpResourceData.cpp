@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "KpDataResource.h"
+#include "KpDialogs.h"
+#include "KpEditorDataResource.h"
 #include "KpPluginConfig.h"
 
 namespace fun_040904 {
@@ -67,12 +69,10 @@ QPixmap KpResourceData::thumb(bool quiet)
 
 KpDataResource* KpResourceData::editInDialog(const KpDataResource& data)
 {
-    Q_UNUSED(data);
-    // TODO(editor/editors): run data.createEditor() (KpEditorFrame / KpEditorFilterImg)
-    // through KpDialogs::exec and answer the accepted dialog's createData().
-    qWarning("KpResourceData::editInDialog --- WARNING: the frame and filter editors are not "
-             "available in this build.");
-    return nullptr;
+    std::unique_ptr<KpEditorDataResource> dialog(data.createEditor());
+    if (!dialog || KpDialogs::exec(dialog.get()) != QDialog::Accepted)
+        return nullptr;
+    return dialog->createData();
 }
 
 bool KpResourceData::edit()

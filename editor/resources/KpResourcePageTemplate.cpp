@@ -183,17 +183,8 @@ bool KpResourcePageTemplate::applyToScene(KpGScene* scene) const
     // Nothing applied is no success.
     if (!scene || scene->pageList().isEmpty())
         return false;
-    // TODO(editor/layout): KpGScene::setTemplateOnPage(this, first page, true,
-    // SinglePageOrPageGroup) with its cover question; until then the commands run here.
-    const QList<KpComBase*> commands =
-        createCommand(scene, kSinglePageOrPageGroup, scene->pageList().first());
-    if (commands.isEmpty())
-        return false;
-    QList<QUndoCommand*> list;
-    for (KpComBase* command : commands)
-        list << command;
-    return KpComplexProduct::exec(list, true, scene->product(),
-                                  QStringLiteral("multiplePageTemplates"));
+    return scene->setTemplateOnPage(this, scene->pageList().first(), true,
+                                    kSinglePageOrPageGroup);
 }
 
 // ---- KpResourcePageGroupTemplate -------------------------------------------------------------
