@@ -28,6 +28,12 @@ KpResourcePageTemplate* KpResourceFactory::tryCreateResourcePageTemplate(const Q
     if (!QFileInfo::exists(path))
         return nullptr;
     KpResourcePageTemplate* resource = new KpResourcePageTemplate(path);
+    // A folder whose "template.xml" is missing or broken is no template: applied, it would
+    // only clear the page.
+    if (!resource->exists()) {
+        delete resource;
+        return nullptr;
+    }
     if (resource->getTLX().tagName() == QLatin1String("pagegroup_template")) {
         auto* pageGroupTemplate = new KpResourcePageGroupTemplate(resource->absolutePath());
         delete resource;

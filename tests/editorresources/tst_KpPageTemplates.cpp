@@ -269,6 +269,10 @@ void tst_KpPageTemplates::readingTemplates()
         "^KpResourcePageTemplate::init WARNING parse Error line \\d+ col \\d+ Msg: .*file: .*/t4/template.xml$"));
     KpResourcePageTemplate brokenTemplate(broken);
     QVERIFY(!brokenTemplate.exists());
+    // The factory makes no template of either.
+    QVERIFY(!KpResourceFactory::instance()->tryCreateResourcePageTemplate(missing, nullptr));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^KpResourcePageTemplate::init WARNING"));
+    QVERIFY(!KpResourceFactory::instance()->tryCreateResourcePageTemplate(broken, nullptr));
 
     // Nothing on the scene: a double click applies nothing and says so.
     QVERIFY(!rootTemplate.applyToScene(nullptr));
