@@ -11,10 +11,13 @@
 #include <QtTest/QtTest>
 #include <QtWidgets/QGraphicsSceneDragDropEvent>
 
+#include <memory>
+
 #include "KpComplexProduct.h"
 #include "KpCountingProduct.h"
 #include "KpEditorTestSupport.h"
 #include "KpFunGIPageGroup.h"
+#include "KpFunProduct.h"
 #include "KpGIColor.h"
 #include "KpGIImg.h"
 #include "KpGIImgContent.h"
@@ -23,6 +26,7 @@
 #include "KpGSceneDragDropEvent.h"
 #include "KpPage.h"
 #include "KpPluginConfig.h"
+#include "KpProductPluginFactory.h"
 #include "KpResourceImg.h"
 
 using namespace fun_040904;
@@ -111,6 +115,7 @@ private slots:
     void pictureFileAsNewImageBox();
     void unremovableBackgroundUnderTheDrop();
     void funProductTakesTheFirstPictureAsBackground();
+    void orientationRefitsTheBackgroundPicture();
     void acceptsDrags();
 
 private:
@@ -461,6 +466,47 @@ void TestPageGroupDrops::funProductTakesTheFirstPictureAsBackground()
     // Now with a background box: the pictures look for free boxes (there are none here).
     QVERIFY(!fun->dropImagesCommand(pictureFiles(1), nullptr, true));
     QCOMPARE(boxesOf(fun)[0]->imgContent()->resourceImg()->sizeOriginal(), QSizeF(30, 20));
+}
+
+void TestPageGroupDrops::orientationRefitsTheBackgroundPicture()
+{
+    m_env->host.properties["6001"] = {{"main_pluginType", "canvas"},
+                                      {"main_widthCM", "1000"},
+                                      {"main_heightCM", "800"},
+                                      {"main_width", "1748"},
+                                      {"main_height", "1240"},
+                                      {"optimalDPI", "300"}};
+    KpComplexProduct* made = KpProductPluginFactory::instance()->createProduct(
+        QDir(m_env->tree.newContainer("fun.cpr")), "6001", nullptr);
+    std::unique_ptr<KpComplexProduct> owner(made);
+    made->setQuietLoading(true);
+    made->init();
+    auto* fun = qobject_cast<KpFunProduct*>(made);
+    QVERIFY(fun);
+    KpGIPageGroup* group = fun->pageGroupList().first();
+    QVERIFY(group->dropImagesCommand(pictureFiles(1), nullptr, true)); // 30 × 20
+    KpGIImg* box = boxesOf(group).first();
+    KpGIImgContent* content = box->imgContent();
+    QVERIFY(content);
+    const QPointF pos = content->pos();
+    const QTransform matrix = content->matrixGI();
+    auto covers = [box, content] {
+        const QRectF covered = content->mapToParent(content->boundingRect()).boundingRect();
+        return covered.adjusted(-1e-6, -1e-6, 1e-6, 1e-6)
+            .contains(box->visibleImageContentBoundingRect());
+    };
+    QVERIFY(covers());
+    fun->changeOrientation();
+    QVERIFY(box->rect().height() > box->rect().width());
+    QVERIFY(covers()); // filled again after the turn
+    const QPointF turnedPos = content->pos();
+    QUndoStack* stack = made->undoStack();
+    stack->undo();
+    QCOMPARE(content->pos(), pos);
+    QVERIFY(content->matrixGI() == matrix);
+    stack->redo();
+    QCOMPARE(content->pos(), turnedPos);
+    QVERIFY(covers());
 }
 
 void TestPageGroupDrops::acceptsDrags()
