@@ -24,7 +24,6 @@
 #include "KpComChangeImgContent.h"
 #include "KpComChangeMask.h"
 #include "KpComMove.h"
-#include "KpComResizeRect.h"
 #include "KpComSequence.h"
 #include "KpComToggleDoNotOptimize.h"
 #include "KpComplexProduct.h"
@@ -138,22 +137,20 @@ void KpGIImg::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 
 bool KpGIImg::appendCommandResized(bool checkLocation)
 {
-    KpGScene* current = kpgscene();
-    if (checkLocation && current && !current->checkLocation(this, QString())) {
-        restore();
-        return false;
-    }
-    KpComplexProduct* document = product();
-    if (!document)
-        return true;
-    QUndoStack* stack = document->undoStack();
-    stack->beginMacro(QStringLiteral("resizeImgFrame"));
-    stack->push(new KpComResizeRect(myOldPosition, mySavedRect, this));
+    // A refused place puts the picture back with the box.
+    const bool kept = KpGIRect::appendCommandResized(checkLocation);
+    if (!kept && myImgContent)
+        myImgContent->restore();
+    return kept;
+}
+
+void KpGIImg::pushResizeCommands(QUndoStack* stack)
+{
+    KpGIRect::pushResizeCommands(stack);
+    // The picture followed the box during the resize.
     if (myImgContent)
         stack->push(new KpComMove(myImgContent->oldPosition(), myImgContent->oldMatrix(),
                                   myImgContent));
-    stack->endMacro();
-    return true;
 }
 
 // ---- drops ------------------------------------------------------------------------------------------------

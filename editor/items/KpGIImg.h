@@ -138,6 +138,7 @@ public:
     bool pushNewImgContent(const QString& path, bool* copyFailed);
 
 protected:
+    void pushResizeCommands(QUndoStack* stack) override;
     void dropEvent(QGraphicsSceneDragDropEvent* event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;

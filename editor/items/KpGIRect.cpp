@@ -156,9 +156,14 @@ bool KpGIRect::appendCommandResized(bool checkLocation)
         return true;
     QUndoStack* stack = document->undoStack();
     stack->beginMacro(QStringLiteral("resizeImgFrame"));
-    stack->push(new KpComResizeRect(myOldPosition, mySavedRect, this));
+    pushResizeCommands(stack);
     stack->endMacro();
     return true;
+}
+
+void KpGIRect::pushResizeCommands(QUndoStack* stack)
+{
+    stack->push(new KpComResizeRect(myOldPosition, mySavedRect, this));
 }
 
 // ---- events ------------------------------------------------------------------------------------------

@@ -12,6 +12,8 @@
 
 #include "KpGIFrame.h"
 
+class QUndoStack;
+
 namespace fun_040904 {
 
 class KpTouchEventGScene;
@@ -78,6 +80,8 @@ public:
     void appendCommandMouseRelease(QGraphicsSceneMouseEvent* event) override;
 
 protected:
+    // The commands of a finished resize, inside its macro: the rectangle from the press to now.
+    virtual void pushResizeCommands(QUndoStack* stack);
 
     QRectF mySavedRect;
     QSizeF myMaxSize = QSizeF(-1, -1);

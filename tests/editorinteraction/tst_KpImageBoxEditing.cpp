@@ -281,6 +281,21 @@ void TestImageBoxEditing::resizeIsOneStepWithThePicture()
     QCOMPARE(content->matrixGI(), contentMatrix);
     stack->redo();
     QCOMPARE(box->rect(), resized);
+
+    // A resize over the page's edge that the user refuses puts box and picture back.
+    KpEditorTestSupport::answerBoxes(QMessageBox::Cancel);
+    const QPointF pos = content->pos();
+    const QTransform m = content->matrixGI();
+    const QPointF corner = box->mapToScene(box->cornerRect(KpGIBase::bottomRight).center());
+    send(scene, box, QEvent::GraphicsSceneMousePress, corner);
+    send(scene, box, QEvent::GraphicsSceneMouseMove, corner + QPointF(0, 300), corner);
+    QVERIFY(box->rect() != resized);
+    send(scene, box, QEvent::GraphicsSceneMouseRelease, corner + QPointF(0, 300));
+    QCOMPARE(KpEditorTestSupport::boxTexts().size(), 1);
+    QCOMPARE(box->rect(), resized);
+    QCOMPARE(content->pos(), pos);
+    QVERIFY(qFuzzyCompare(content->matrixGI(), m));
+    QCOMPARE(stack->count(), 1);
 }
 
 void TestImageBoxEditing::filterDrops_data()
