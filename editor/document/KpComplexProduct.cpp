@@ -816,7 +816,6 @@ QMultiMap<QString, QString> KpComplexProduct::missingImages(bool checkOriginals,
                                                            QSet<KpGIImg*>* boxes)
 {
     QMultiMap<QString, QString> missing;
-    KpProductPluginFactory* factory = KpProductPluginFactory::instance();
     for (int row = 0; row < myPageGroups.size(); ++row) {
         KpGIPageGroup* pageGroup = myPageGroups.at(row);
         KpGScene* scene = pageGroup ? pageGroup->kpgscene() : nullptr;
@@ -832,11 +831,8 @@ QMultiMap<QString, QString> KpComplexProduct::missingImages(bool checkOriginals,
                 continue;
             if (checkOriginals ? resource->hasOriginal() : resource->hasPreview())
                 continue;
-            const QString original = resource->absoluteFilePath(QStringLiteral("original.jpg"));
-            QString reference = factory ? factory->pathRelativeToMainProgramWorkingDir(original)
-                                        : original;
-            reference.remove(QStringLiteral("mainworkingpath:"));
-            missing.insert(pageGroup->displayRole(row, myPageGroups.size(), myCoverType), reference);
+            missing.insert(pageGroup->displayRole(row, myPageGroups.size(), myCoverType),
+                           resource->originalReference());
             if (boxes && item->parentItem() && item->parentItem()->type() == KpGIImg::Type)
                 boxes->insert(static_cast<KpGIImg*>(item->parentItem()));
         }

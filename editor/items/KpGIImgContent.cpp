@@ -23,6 +23,7 @@
 #include "KpProductPluginFacade.h"
 #include "KpProductPluginFactory.h"
 #include "KpResourceImg.h"
+#include "KpVarnLayoutElement.h"
 
 namespace fun_040904 {
 
@@ -631,15 +632,41 @@ void KpGIImgContent::raiseExceptionIfShouldRender(const QString& text)
     }
 }
 
+double KpGIImgContent::eucleadianDistance(const QPointF& a, const QPointF& b)
+{
+    return std::hypot(b.x() - a.x(), b.y() - a.y());
+}
+
 bool KpGIImgContent::addImgElementToCurrentOrderPageElement()
 {
+    // Only a picture kept on the lab's server is named in the order layout; the others are
+    // printed into the PDF.
     if (!myResourceImg || myResourceImg->hasOriginal(false))
         return true;
-    // TODO(editor/output): the "img" element of a picture kept on the lab's server in the
-    // document's current order page element.
-    qWarning("KpGIImgContent::addImgElementToCurrentOrderPageElement --- WARNING: the order "
-             "layout file is not available in this build.");
-    return false;
+    KpComplexProduct* document = product();
+    KpVarnLayoutElement* page = document ? document->currentOrderPageElement() : nullptr;
+    if (!page)
+        return false;
+    const QSizeF size = myResourceImg->sizeOriginal();
+    const QPointF p0 = mapToScene(myPixmapMatrix.map(QPointF(0, 0)));
+    const QPointF p1 = mapToScene(myPixmapMatrix.map(QPointF(size.width(), 0)));
+    const QPointF p2 = mapToScene(myPixmapMatrix.map(QPointF(0, size.height())));
+    int rotate = 0;
+    if (p1.x() > p0.x())
+        rotate = 0;
+    else if (p1.x() < p0.x())
+        rotate = 180;
+    else if (p1.y() > p0.y())
+        rotate = 90;
+    else if (p1.y() < p0.y())
+        rotate = 270;
+    KpVarnLayoutElement img(page->ownerDocument().createElement(QStringLiteral("img")));
+    img.setPos(p0 - document->printOrigin());
+    img.setSize(QSizeF(eucleadianDistance(p0, p1), eucleadianDistance(p0, p2)));
+    img.setAttribute(QStringLiteral("rotate"), rotate);
+    img.setAttribute(QStringLiteral("src"), myResourceImg->originalReference());
+    page->appendChild(img);
+    return true;
 }
 
 void KpGIImgContent::modifyUsageQuantity(bool added)

@@ -84,6 +84,8 @@ public:
     Quality quality() const { return myQuality; }
     void setQuality(Quality quality, bool keepOld);
     QTransform pixmapMatrix() const { return myPixmapMatrix; }
+    // The Euclidean distance of two points.
+    static double eucleadianDistance(const QPointF& a, const QPointF& b);
     bool doNotOptimize() const { return myDoNotOptimize; }
     void setDoNotOptimize(bool on) { myDoNotOptimize = on; }
     QString src() const { return mySrc; }

@@ -13,6 +13,7 @@
 
 #include "KpException.h"
 #include "KpGIBase.h"
+#include "KpGIImgContent.h"
 #include "KpGIPageGroup.h"
 #include "KpGScene.h"
 #include "KpLumoraInterface.h"
@@ -322,9 +323,15 @@ bool KpComplexProduct::fillOrderVLXPagesElement(QDomElement& pages, const QStrin
             myPrintOrigin = r.topLeft();
             scene->myCurrentPageID = page->ID();
             scene->myIsPrinting = true;
-            // TODO(editor/items): every picture content (KpGIImgContent) on this page adds its
-            // "img" element here when its picture is kept on the order server
-            // (addImgElementToCurrentOrderPageElement).
+            // Pictures kept on the order server are named on their page.
+            const QList<QGraphicsItem*> items = scene->items(Qt::AscendingOrder);
+            for (QGraphicsItem* item : items) {
+                if (item->type() != KpGIImgContent::Type)
+                    continue;
+                auto* content = static_cast<KpGIImgContent*>(item);
+                if (content->pageIDs().contains(page->ID()))
+                    content->addImgElementToCurrentOrderPageElement();
+            }
             scene->myCurrentPageID = 0;
             scene->myIsPrinting = false;
             QDomElement img = document.createElement(QStringLiteral("img"));

@@ -639,4 +639,13 @@ bool KpResourceImg::importExifToImgInfo()
     return true;
 }
 
+QString KpResourceImg::originalReference() const
+{
+    const QString original = absoluteFilePath(QStringLiteral("original.jpg"));
+    KpProductPluginFactory* factory = KpProductPluginFactory::instance();
+    QString reference = factory ? factory->pathRelativeToMainProgramWorkingDir(original) : original;
+    reference.remove(QStringLiteral("mainworkingpath:"));
+    return reference;
+}
+
 } // namespace fun_040904

@@ -86,6 +86,9 @@ public:
     int rotation() const;
     void setOriginAbsolutePath(const QString& path);
     QStringList originAbsolutePath() const;
+    // The folder's "original.jpg" as a path relative to the main program's working folder (the
+    // form in which the order files and the missing-picture lists name pictures).
+    QString originalReference() const;
     bool importExifToImgInfo();
     const QDomDocument& imgInfo() const { return myImgInfo; }
 

@@ -5,11 +5,14 @@
 #include "KpComplexProduct.h"
 #include "KpEditorTestSupport.h"
 #include "KpException.h"
+#include "KpGIImg.h"
+#include "KpGIImgContent.h"
 #include "KpGIPageGroup.h"
 #include "KpGScene.h"
 #include "KpPage.h"
 #include "KpPrinter.h"
 #include "KpProductPluginFactory.h"
+#include "KpResourceImg.h"
 #include "KpTestRectItem.h"
 
 #include <QtCore/QRegularExpression>
@@ -96,6 +99,8 @@ private slots:
     void selfContainedWritesNoLayout();
     void layered();
     void textsCloseFontLayers();
+    void serverPicturesNamedInTheLayout_data();
+    void serverPicturesNamedInTheLayout();
     void pdfCheck_data();
     void pdfCheck();
     void bytesPerPixel();
@@ -319,6 +324,81 @@ void tst_KpOrderOutput::textsCloseFontLayers()
          p = p.nextSiblingElement("page"))
         pages << p.attribute("type") + ":" + p.attribute("pageid");
     QCOMPARE(pages, (QStringList{"font_text:1", "font_text:2", "empty:3"}));
+}
+
+// A picture kept on the lab's server (its folder holds no original) is named on its page of
+// layout.vlx with its place on the printed page, its size and quarter turn; a picture of our own
+// is printed into the PDF only.
+void tst_KpOrderOutput::serverPicturesNamedInTheLayout_data()
+{
+    QTest::addColumn<int>("quarterTurns");
+    QTest::addColumn<int>("rotate");
+    QTest::addColumn<QSizeF>("size");
+    QTest::newRow("upright") << 0 << 0 << QSizeF(80, 40);
+    QTest::newRow("quarter") << 1 << 90 << QSizeF(80, 40);
+    QTest::newRow("half") << 2 << 180 << QSizeF(80, 40);
+    QTest::newRow("three quarters") << 3 << 270 << QSizeF(80, 40);
+}
+
+void tst_KpOrderOutput::serverPicturesNamedInTheLayout()
+{
+    QFETCH(int, quarterTurns);
+    QFETCH(int, rotate);
+    QFETCH(QSizeF, size);
+    myEnv->host.properties["5001"]["export_format"] = "pdf";
+    KpComplexProduct* product = book("srv", 1, 2);
+    KpGIPageGroup* group = product->pageGroupAt(0);
+    KpGScene* scene = group->kpgscene();
+    const int firstPage = scene->pageList().at(0)->ID();
+
+    const QString kept = product->containerDir().filePath("kept.rsc");
+    QVERIFY(QDir().mkpath(kept));
+    QImage preview(300, 150, QImage::Format_RGB32);
+    preview.fill(Qt::darkRed);
+    QVERIFY(preview.save(kept + "/preview.jpg"));
+    KpGIImgContent* server = KpGIImgContent::createNewImg(new KpResourceImg(QDir(kept)));
+    QVERIFY(server);
+    server->setPageIDs({firstPage});
+    auto* box = new KpGIImg(QRectF(10, 20, 80, 40), server, true, false);
+    box->toGI()->setParentItem(group->toGI());
+    // The box turned about its centre by whole quarters.
+    QTransform turn;
+    turn.translate(40, 20).rotate(90 * quarterTurns).translate(-40, -20);
+    box->toGI()->setTransform(turn);
+
+    QImage own(40, 20, QImage::Format_RGB32);
+    own.fill(Qt::green);
+    KpGIImgContent* ownPicture = KpGIImgContent::createNewImg(own, product->containerDir());
+    ownPicture->setPageIDs({firstPage});
+    (new KpGIImg(QRectF(10, 80, 40, 20), ownPicture, true, false))->toGI()->setParentItem(group->toGI());
+
+    const QString target = myEnv->tree.newContainer("transfer");
+    QVERIFY(product->createOrderFiles(target));
+    const QDomElement pages =
+        readXml(target + "/srv_layout.vlx").documentElement().firstChildElement("pages");
+    const QDomElement page = pages.firstChildElement("page");
+    QList<QDomElement> imgs;
+    for (QDomElement e = page.firstChildElement("img"); !e.isNull(); e = e.nextSiblingElement("img"))
+        imgs << e;
+    // The server's picture first, then the page's PDF page.
+    QCOMPARE(imgs.size(), 2);
+    QCOMPARE(imgs.at(1).attribute("src"), QString("srv_all.pdf"));
+    const QDomElement img = imgs.at(0);
+    QCOMPARE(img.attribute("rotate").toInt(), rotate);
+    QVERIFY(img.attribute("src").endsWith("kept.rsc/original.jpg"));
+    QVERIFY(!img.attribute("src").startsWith("mainworkingpath:"));
+    QVERIFY(!QDir::isAbsolutePath(img.attribute("src")));
+    QCOMPARE(QSizeF(img.attribute("width").toDouble(), img.attribute("height").toDouble()), size);
+    // The corner where the picture's first pixel lies (the box's top left, turned with the
+    // box), relative to the printed page.
+    const QRectF print = product->printRect(scene->pageList().at(0), scene, true);
+    const QPointF expected = box->mapToScene(box->rect().topLeft()) - print.topLeft();
+    QVERIFY2(qAbs(img.attribute("x").toDouble() - expected.x()) < 1e-6 &&
+                 qAbs(img.attribute("y").toDouble() - expected.y()) < 1e-6,
+             qPrintable(img.attribute("x") + "," + img.attribute("y") + " expected "
+                        + QString::number(expected.x()) + "," + QString::number(expected.y())));
+    // The second page holds no picture of the server.
+    QCOMPARE(page.nextSiblingElement("page").elementsByTagName("img").size(), 1);
 }
 
 void tst_KpOrderOutput::pdfCheck_data()
