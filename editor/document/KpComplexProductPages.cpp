@@ -12,6 +12,7 @@
 
 #include "KpComChangeNumberOfPages.h"
 #include "KpGIBase.h"
+#include "KpGIImg.h"
 #include "KpGIPageGroup.h"
 #include "KpGIRect.h"
 #include "KpGScene.h"
@@ -422,7 +423,9 @@ bool KpComplexProduct::updateCover()
         if (KpGIRect* rect = KpGIRect::toKpGIRect(item->toGI())) {
             rect->setPos(united.topLeft());
             rect->setRect(QRectF(QPointF(0, 0), united.size()));
-            // TODO(editor/items): an image box refits its picture (fitImgContent).
+            // A background picture fills its new rectangle again (no undo step).
+            if (rect->type() == KpGIImg::Type)
+                static_cast<KpGIImg*>(rect)->fitImgContent(false, false, true);
         }
     }
     if (scene)
@@ -512,11 +515,34 @@ void KpComplexProduct::autofill(const QStringList& pictures)
 {
     if (pictures.isEmpty())
         return;
-    // TODO(editor/items): every item is deleted, picture k of N gets a new image box on
-    // eligible page k·P/N and the first page group's dropImagesCommand fills them; then the
-    // cover templates and rollDiceForAllPages(false). Without image boxes nothing is placed.
-    qWarning().noquote() << "KpComplexProduct::autofill --- WARNING:" << pictures.size()
-                         << "pictures cannot be placed in this build.";
+    for (KpGIPageGroup* pageGroup : qAsConst(myPageGroups))
+        qDeleteAll(pageGroup->toGI()->childItems());
+
+    // Every page but the back, spine and front of a cover takes pictures.
+    QList<QPair<KpGIPageGroup*, KpPage*>> eligible;
+    for (KpGIPageGroup* pageGroup : qAsConst(myPageGroups)) {
+        for (KpPage* page : pageGroup->pages()) {
+            if (page->ID() < 1 || page->ID() > 3)
+                eligible.append({pageGroup, page});
+        }
+    }
+    if (eligible.isEmpty())
+        return;
+    const qsizetype count = pictures.size();
+    for (qsizetype k = 0; k < count; ++k) {
+        const auto& [pageGroup, page] = eligible.at(int(k * eligible.size() / count));
+        auto* box = new KpGIImg(pageGroup);
+        box->moveItemToSaveAreaAt(page->center());
+    }
+    for (KpGIPageGroup* pageGroup : qAsConst(myPageGroups)) {
+        if (KpGScene* scene = pageGroup->kpgscene())
+            scene->contentsChanged();
+    }
+    // The first page group hands the pictures to the empty boxes in order.
+    myPageGroups.first()->dropImagesCommand(pictures, nullptr, false);
+    fillProductWithTemplates(resourcesCoverTemplates(), QList<QDir>());
+    rollDiceForAllPages(false);
+    save();
 }
 
 QString KpComplexProduct::templateForFlashPreviewXML()

@@ -327,8 +327,10 @@ void KpLayoutWidget::loadProduct(const QString& productID, const QDir& container
             product->setTitle(parameter->title);
         if (!parameter->style.isEmpty())
             product->setStyle(parameter->style);
-        // TODO(editor/output): the pictures go to addImages (add to existing) or to the
-        // document's autofill; neither exists yet.
+        if (parameter->addToExisting)
+            addImages(parameter->images);
+        else
+            product->autofill(parameter->images);
     }
     emit styleSet(!product->style().isEmpty());
 }
@@ -1305,9 +1307,13 @@ void KpLayoutWidget::setTabWidget(QWidget* tabWidget)
                 &KpLayoutWidget::currentTabChanged);
 }
 
-void KpLayoutWidget::addImages(const QStringList&)
+void KpLayoutWidget::addImages(const QStringList& paths)
 {
-    notBuilt("addImages");
+    if (!myProduct || paths.isEmpty())
+        return;
+    // The pictures fill the free image boxes of the page group shown.
+    if (KpGIPageGroup* pageGroup = myProduct->pageGroupAt(myCurrentPageGroup - 1))
+        pageGroup->dropImagesCommand(paths, nullptr, true);
 }
 
 } // namespace fun_040904
