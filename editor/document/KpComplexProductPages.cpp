@@ -7,8 +7,10 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
 #include <QtGui/QUndoStack>
+#include <QtWidgets/QProgressDialog>
 
 #include <algorithm>
+#include <memory>
 
 #include "KpComChangeNumberOfPages.h"
 #include "KpGIBase.h"
@@ -23,6 +25,9 @@
 #include "KpProductPluginFacade.h"
 #include "KpProductPluginFactory.h"
 #include "KpResourceFactory.h"
+#include "KpResourceStyle.h"
+
+#include "KpResourcePageTemplate.h"
 
 namespace fun_040904 {
 
@@ -486,10 +491,16 @@ bool KpComplexProduct::fillProductWithTemplates(const QList<QDir>& cover, const 
         for (int i = 0; i < pageGroup->kpgscene()->pageList().size(); ++i) {
             const QDir folder = list.at(counter % list.size());
             ++counter;
-            // TODO(editor/browsing): the scene sets the page template on the page
-            // (setTemplateOnPage, without undo); a page-group template ends this page group.
-            KpResourceFactory::instance()->tryCreateResourcePageTemplate(folder.absolutePath(),
-                                                                        nullptr);
+            std::unique_ptr<KpResourcePageTemplate> pageTemplate(
+                KpResourceFactory::instance()->tryCreateResourcePageTemplate(folder.absolutePath(),
+                                                                            nullptr));
+            if (!pageTemplate)
+                continue;
+            KpGScene* scene = pageGroup->kpgscene();
+            scene->setTemplateOnPage(pageTemplate.get(), scene->pageList().at(i), false, 6);
+            // A page-group template laid out the whole page group.
+            if (!pageTemplate->isForSinglePage())
+                break;
         }
     }
     return true;
@@ -503,12 +514,53 @@ bool KpComplexProduct::fillProductWithRandomTemplates(const QMap<QString, QStrin
 
 void KpComplexProduct::rollDiceForAllPages(bool push)
 {
-    Q_UNUSED(push);
-    // TODO(editor/browsing): the product's style (KpResourceStyle) draws a page template per
-    // page group or page; its commands run through exec inside the macro
-    // "multiplePageTemplates", which is opened only when they are pushed. Without styles no
-    // page changes and no macro is left on the undo stack.
-    qDebug("KpComplexProduct::createRollDiceForAllPagesCommand -- resource not found.");
+    const QString folder =
+        KpProductPluginFactory::exists()
+            ? KpProductPluginFactory::instance()->absolutePathOfMainProgramWorkingDirSubPath(myStyle)
+            : QString();
+    const KpResourceStyle style{QDir(folder)};
+    std::unique_ptr<QProgressDialog> progress(
+        KpProductPluginFactory::exists()
+            ? KpProductPluginFactory::instance()->progressDialog(
+                  KpProductPluginFacade::translate(tr("Randomizing pages..."),
+                                                   tr("@Seiten würfeln...")))
+            : nullptr);
+    if (progress)
+        progress->setRange(0, myPageGroups.size());
+    // The macro is opened with the first commands that go onto the stack: no empty step is
+    // left behind.
+    bool macro = false;
+    const bool onePerPageGroup = style.rangeIsPageGroup();
+    int done = 0;
+    for (KpGIPageGroup* pageGroup : qAsConst(myPageGroups)) {
+        if (progress)
+            progress->setValue(++done);
+        std::unique_ptr<KpResourcePageTemplate> pageTemplate(style.pageTemplate());
+        if (!pageTemplate) {
+            qDebug("KpComplexProduct::createRollDiceForAllPagesCommand -- resource not found.");
+            break;
+        }
+        KpGScene* scene = pageGroup->kpgscene();
+        if (!scene)
+            continue;
+        for (KpPage* page : scene->pageList()) {
+            if (!onePerPageGroup)
+                pageTemplate.reset(style.pageTemplate());
+            if (!pageTemplate)
+                continue;
+            const QList<KpComBase*> commands = pageTemplate->createCommand(scene, page);
+            QList<QUndoCommand*> list;
+            for (KpComBase* command : commands)
+                list << command;
+            if (push && myUndoStack && !list.isEmpty() && !macro) {
+                myUndoStack->beginMacro(QStringLiteral("multiplePageTemplates"));
+                macro = true;
+            }
+            exec(list, push, this, QString());
+        }
+    }
+    if (macro)
+        myUndoStack->endMacro();
 }
 
 void KpComplexProduct::autofill(const QStringList& pictures)

@@ -25,10 +25,7 @@
 #include "KpResourceImg.h"
 #include "KpVarnLayoutElement.h"
 
-#if __has_include("KpResourcePageTemplate.h")
 #include "KpResourcePageTemplate.h"
-#define KP_HAVE_PAGE_TEMPLATES 1
-#endif
 
 namespace fun_040904 {
 
@@ -70,15 +67,8 @@ KpFillPageStrategiePageDice::KpFillPageStrategiePageDice(const KpResourcePageTem
         regist(QStringLiteral("dice"), this);
         return;
     }
-#ifdef KP_HAVE_PAGE_TEMPLATES
     myConfig = pageTemplate->getTLX();
     myConfigPath = pageTemplate->absoluteFilePath(QStringLiteral("template.xml"));
-#else
-    // TODO(editor/resources): the template element (getTLX) and the path of "template.xml" of
-    // the page template.
-    qWarning("KpFillPageStrategiePageDice --- WARNING: page templates are not available in this "
-             "build; the dice layout has no configuration.");
-#endif
     readConfiguration();
 }
 

@@ -27,10 +27,7 @@
 #include "KpResourceMask.h"
 #include "KpResourceStyle.h"
 
-#if __has_include("KpResourcePageTemplate.h")
 #include "KpResourcePageTemplate.h"
-#define KP_HAVE_PAGE_TEMPLATES 1
-#endif
 
 namespace fun_040904 {
 
@@ -134,7 +131,6 @@ bool KpGScene::trySetTemplate(KpGSceneDragDropEvent* event)
         return true;
     }
 
-#ifdef KP_HAVE_PAGE_TEMPLATES
     std::unique_ptr<KpResourcePageTemplate> owned(pageTemplate);
     KpPage* page = pageAt(event->scenePos());
     const int action = KpDropActionSource::dropAction(event, this);
@@ -158,10 +154,6 @@ bool KpGScene::trySetTemplate(KpGSceneDragDropEvent* event)
                            "@Die für das gewählte Layout hinterlegte Vorlage ist fehlerhaft."
                            "Bitte kontaktieren Sie den Dienstleister"));
     }
-#else
-    // TODO(editor/resources): page templates (KpResourcePageTemplate) are made by the factory.
-    Q_UNUSED(pageTemplate);
-#endif
     return true;
 }
 
@@ -180,21 +172,12 @@ bool KpGScene::setTemplateOnPage(const KpResourcePageTemplate* pageTemplate, KpP
                 "@Es wurde eine Umschlag-Vorlage gewählt. Sie wird nur auf den Umschlag "
                 "angewendet."),
             QMessageBox::Ok, QMessageBox::Ok);
-#ifdef KP_HAVE_PAGE_TEMPLATES
     const QList<KpComBase*> commands = pageTemplate->createCommand(this, dropAction, page);
     QList<QUndoCommand*> list;
     for (KpComBase* command : commands)
         list << command;
     return KpComplexProduct::exec(list, useUndoStack, myProduct,
                                   QStringLiteral("multiplePageTemplates"));
-#else
-    // TODO(editor/resources): the template's commands for the drop action.
-    Q_UNUSED(page);
-    Q_UNUSED(useUndoStack);
-    qWarning("KpGScene::setTemplateOnPage --- WARNING: page templates are not available in this "
-             "build.");
-    return false;
-#endif
 }
 
 } // namespace fun_040904

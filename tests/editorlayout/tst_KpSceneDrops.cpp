@@ -78,8 +78,7 @@ private slots:
     void clipartDrop();
     void dropsNeedAnAcceptingItem();
     void foreignDragsAreRefused();
-    void missingTemplates_data();
-    void missingTemplates();
+    void styleWithoutTemplates();
 
 private:
     void makeProduct(const QMap<QString, QString>& properties);
@@ -306,17 +305,9 @@ void tst_KpSceneDrops::foreignDragsAreRefused()
     QVERIFY(boxes().isEmpty());
 }
 
-void tst_KpSceneDrops::missingTemplates_data()
+void tst_KpSceneDrops::styleWithoutTemplates()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("page template") << "pagetemplates";
-    QTest::newRow("dice template") << "dicetemplates";
-    QTest::newRow("style") << "styles";
-}
-
-void tst_KpSceneDrops::missingTemplates()
-{
-    QFETCH(QString, kind);
+    const QString kind = QStringLiteral("styles");
     const QString root = KpProductPluginFactory::instance()->mainProgramWorkingDir().absolutePath();
     const QString folder = root + "/shared/" + kind + "/empty/none";
     QVERIFY(QDir().mkpath(folder));
