@@ -15,6 +15,7 @@
 #include "KpCountingProduct.h"
 #include "KpEditorTestSupport.h"
 #include "KpGIImg.h"
+#include "KpGIImgContent.h"
 #include "KpGIPageGroup.h"
 #include "KpGScene.h"
 #include "KpGSceneDragDropEvent.h"
@@ -73,6 +74,7 @@ private slots:
     void topSelectedOrTopItem();
     void pressReachesTheSelectedItem();
     void pressOnNothingOrBackground();
+    void touchPressSelectsThePicture();
     void doubleClick();
     void clipartDrop_data();
     void clipartDrop();
@@ -191,6 +193,33 @@ void tst_KpSceneDrops::pressOnNothingOrBackground()
     send(m_scene, QEvent::GraphicsSceneMouseRelease, QPointF(390, 190));
     QVERIFY(!m_scene->isInTouchMode());
     QVERIFY(m_scene->selectedItems().isEmpty());
+}
+
+void tst_KpSceneDrops::touchPressSelectsThePicture()
+{
+    KpGIImg* box = KpGIImg::tryNew(KpEditorTestSupport::parseElement(
+                                       R"(<frame role="img" x="10" y="10" width="80" height="80" pageIDs="4"/>)"),
+                                   *m_group);
+    QVERIFY(box);
+    QImage image(100, 100, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    delete box->changeImgContent(KpGIImgContent::createNewImg(image, m_product->containerDir()));
+    auto* other = new KpTestRectItem(QRectF(100, 100, 20, 20), m_group);
+    other->setSelected(true);
+    m_scene->setInTouchMode(true);
+    send(m_scene, QEvent::GraphicsSceneMousePress, QPointF(50, 50));
+    QVERIFY(box->imgContent()->isSelected());
+    QVERIFY(!other->isSelected());
+    QCOMPARE(box->imgContent()->zValue() < 5000, true);
+    send(m_scene, QEvent::GraphicsSceneMouseRelease, QPointF(50, 50));
+
+    // Outside touch mode the press goes to the box itself.
+    m_scene->setInTouchMode(false);
+    m_scene->setInTouchMode(false);
+    m_scene->clearSelection();
+    send(m_scene, QEvent::GraphicsSceneMousePress, QPointF(50, 50));
+    QVERIFY(!box->imgContent()->isSelected());
+    send(m_scene, QEvent::GraphicsSceneMouseRelease, QPointF(50, 50));
 }
 
 void tst_KpSceneDrops::doubleClick()

@@ -84,6 +84,7 @@ private slots:
     void styleRollRepeatsWithOneSeed();
     void styleWithoutTemplatesChangesNothing();
     void fillWithFixedTemplates();
+    void shippedDiceTemplate();
 
 private:
     void makeProduct(const char* pageGroupXml);
@@ -302,6 +303,29 @@ void tst_KpTemplateLayouts::fillWithFixedTemplates()
     // One box on each of the two pages, without undo steps.
     QCOMPARE(boxes, 2);
     QCOMPARE(m_product->undoStack()->count(), 0);
+}
+
+void tst_KpTemplateLayouts::shippedDiceTemplate()
+{
+    addPicture(4, QRectF(10, 10, 40, 40), QSize(300, 200));
+    addPicture(4, QRectF(60, 60, 40, 40), QSize(200, 300));
+    m_dice = m_env->tree.resources("dicetemplates/demo/random");
+    std::unique_ptr<KpResourcePageTemplate> shipped(
+        KpResourceFactory::instance()->tryCreateResourcePageTemplate(m_dice, nullptr));
+    QVERIFY(shipped && shipped->isDice());
+    QCOMPARE(shipped->mimeType(), QStringLiteral("kp-resource/dicetemplates"));
+    QCOMPARE(shipped->thumb(true).size(), QSize(106, 106));
+    m_product->save();
+    const QString before = layoutText();
+    QVERIFY(dropDice(2024) != before);
+    QCOMPARE(m_product->undoStack()->count(), 1);
+    // The pictures lie inside the page, at least 4 units from its edges.
+    for (QGraphicsItem* child : m_group->childItems()) {
+        if (child->type() != KpGIImg::Type)
+            continue;
+        const QRectF placed = child->mapToParent(static_cast<KpGIImg*>(child)->rect()).boundingRect();
+        QVERIFY(QRectF(3.9, 3.9, 192.2, 192.2).contains(placed));
+    }
 }
 
 QTEST_MAIN(tst_KpTemplateLayouts)
