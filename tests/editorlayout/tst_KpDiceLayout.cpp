@@ -18,6 +18,7 @@
 #include "KpGIImgContent.h"
 #include "KpGIPageGroup.h"
 #include "KpGScene.h"
+#include "KpLayoutTestSupport.h"
 #include "KpPage.h"
 #include "KpPageCut.h"
 #include "KpPluginConfig.h"
@@ -108,14 +109,8 @@ void tst_KpDiceLayout::init()
     m_env->host.unitFactor = 2.54;
     m_env->host.properties["5001"] = {{"optimalDPI", "300"}};
     m_product = new KpCountingProduct(QDir(m_env->tree.newContainer("c")), "5001");
-    m_group = KpGIPageGroup::tryNew(
-        *m_product, KpEditorTestSupport::parseElement(
-                        R"(<pagegroup x="0" y="0" width="400" height="200" layout_type="inlet">
-                             <page x="0" y="0" width="200" height="200" ID="4"/>
-                             <page x="200" y="0" width="200" height="200" ID="5"/>
-                           </pagegroup>)"));
+    m_group = KpLayoutTestSupport::addPageGroup(*m_product);
     QVERIFY(m_group);
-    m_product->addPageGroup(m_group, 0);
     m_scene = m_group->kpgscene();
     QVERIFY(m_scene);
     KpEditorTestSupport::answerBoxes(QMessageBox::Ok);
@@ -134,20 +129,7 @@ void tst_KpDiceLayout::cleanup()
 
 KpGIImg* tst_KpDiceLayout::addBox(int w, int h, const QRectF& at)
 {
-    const QString xml = QStringLiteral(R"(<frame role="img" x="%1" y="%2" width="%3" height="%4" pageIDs="4"/>)")
-                            .arg(at.x())
-                            .arg(at.y())
-                            .arg(at.width())
-                            .arg(at.height());
-    KpGIImg* box = KpGIImg::tryNew(KpEditorTestSupport::parseElement(xml), *m_group);
-    if (!box)
-        return nullptr;
-    if (w > 0) {
-        QImage image(w, h, QImage::Format_RGB32);
-        image.fill(Qt::darkGreen);
-        delete box->changeImgContent(KpGIImgContent::createNewImg(image, m_product->containerDir()));
-    }
-    return box;
+    return KpLayoutTestSupport::addPictureBox(*m_product, *m_group, 4, at, QSize(w, h));
 }
 
 KpFillPageStrategiePageDice* tst_KpDiceLayout::dice(const QString& config)

@@ -18,6 +18,7 @@
 #include "KpGIImgContent.h"
 #include "KpGIPageGroup.h"
 #include "KpGScene.h"
+#include "KpLayoutTestSupport.h"
 #include "KpGSceneDragDropEvent.h"
 #include "KpPluginConfig.h"
 #include "KpProductPluginFactory.h"
@@ -118,14 +119,8 @@ void tst_KpSceneDrops::makeProduct(const QMap<QString, QString>& properties)
     delete m_product;
     m_env->host.properties["5001"] = properties;
     m_product = new KpCountingProduct(QDir(m_env->tree.newContainer("c")), "5001");
-    m_group = KpGIPageGroup::tryNew(
-        *m_product, KpEditorTestSupport::parseElement(
-                        R"(<pagegroup x="0" y="0" width="400" height="200" layout_type="inlet">
-                             <page x="0" y="0" width="200" height="200" ID="4"/>
-                             <page x="200" y="0" width="200" height="200" ID="5"/>
-                           </pagegroup>)"));
+    m_group = KpLayoutTestSupport::addPageGroup(*m_product);
     QVERIFY(m_group);
-    m_product->addPageGroup(m_group, 0);
     m_scene = m_group->kpgscene();
 }
 
@@ -197,13 +192,9 @@ void tst_KpSceneDrops::pressOnNothingOrBackground()
 
 void tst_KpSceneDrops::touchPressSelectsThePicture()
 {
-    KpGIImg* box = KpGIImg::tryNew(KpEditorTestSupport::parseElement(
-                                       R"(<frame role="img" x="10" y="10" width="80" height="80" pageIDs="4"/>)"),
-                                   *m_group);
+    KpGIImg* box = KpLayoutTestSupport::addPictureBox(*m_product, *m_group, 4,
+                                                      QRectF(10, 10, 80, 80), QSize(100, 100));
     QVERIFY(box);
-    QImage image(100, 100, QImage::Format_RGB32);
-    image.fill(Qt::gray);
-    delete box->changeImgContent(KpGIImgContent::createNewImg(image, m_product->containerDir()));
     auto* other = new KpTestRectItem(QRectF(100, 100, 20, 20), m_group);
     other->setSelected(true);
     m_scene->setInTouchMode(true);

@@ -16,6 +16,7 @@
 #include "KpGIImgContent.h"
 #include "KpGIPageGroup.h"
 #include "KpGScene.h"
+#include "KpLayoutTestSupport.h"
 #include "KpGSceneDragDropEvent.h"
 #include "KpPage.h"
 #include "KpPluginConfig.h"
@@ -87,7 +88,7 @@ private slots:
     void shippedDiceTemplate();
 
 private:
-    void makeProduct(const char* pageGroupXml);
+    void makeProduct(bool cover);
     void addPicture(int pageID, const QRectF& at, const QSize& pixels);
     QString resource(const QString& relative, const QString& file, const QByteArray& text);
     QString layoutText() const;
@@ -111,10 +112,7 @@ void tst_KpTemplateLayouts::init()
     m_action = std::make_shared<FixedAction>(6);
     KpDropActionSource::install(m_action);
     m_dice = resource("shared/dicetemplates/demo/random", "template.xml", diceTemplate);
-    makeProduct(R"(<pagegroup x="0" y="0" width="400" height="200" layout_type="inlet">
-                     <page x="0" y="0" width="200" height="200" ID="4"/>
-                     <page x="200" y="0" width="200" height="200" ID="5"/>
-                   </pagegroup>)");
+    makeProduct(false);
 }
 
 void tst_KpTemplateLayouts::cleanup()
@@ -128,30 +126,18 @@ void tst_KpTemplateLayouts::cleanup()
     KpPluginConfig::reset();
 }
 
-void tst_KpTemplateLayouts::makeProduct(const char* pageGroupXml)
+void tst_KpTemplateLayouts::makeProduct(bool cover)
 {
     delete m_product;
     m_product = new KpCountingProduct(QDir(m_env->tree.newContainer("c")), "5001");
-    m_group = KpGIPageGroup::tryNew(*m_product, KpEditorTestSupport::parseElement(pageGroupXml));
+    m_group = KpLayoutTestSupport::addPageGroup(*m_product, cover);
     QVERIFY(m_group);
-    m_product->addPageGroup(m_group, 0);
     m_scene = m_group->kpgscene();
 }
 
 void tst_KpTemplateLayouts::addPicture(int pageID, const QRectF& at, const QSize& pixels)
 {
-    const QString xml =
-        QStringLiteral(R"(<frame role="img" x="%1" y="%2" width="%3" height="%4" pageIDs="%5"/>)")
-            .arg(at.x())
-            .arg(at.y())
-            .arg(at.width())
-            .arg(at.height())
-            .arg(pageID);
-    KpGIImg* box = KpGIImg::tryNew(KpEditorTestSupport::parseElement(xml), *m_group);
-    QVERIFY(box);
-    QImage image(pixels, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    delete box->changeImgContent(KpGIImgContent::createNewImg(image, m_product->containerDir()));
+    QVERIFY(KpLayoutTestSupport::addPictureBox(*m_product, *m_group, pageID, at, pixels));
 }
 
 QString tst_KpTemplateLayouts::resource(const QString& relative, const QString& file,
@@ -226,9 +212,7 @@ void tst_KpTemplateLayouts::cancelledChoiceLeavesNothing()
 
 void tst_KpTemplateLayouts::coverNotice()
 {
-    makeProduct(R"(<pagegroup x="0" y="0" width="200" height="200" layout_type="cover">
-                     <page x="0" y="0" width="200" height="200" ID="3"/>
-                   </pagegroup>)");
+    makeProduct(true);
     addPicture(3, QRectF(10, 10, 40, 40), QSize(300, 200));
     m_action = std::make_shared<FixedAction>(7);
     KpDropActionSource::install(m_action);
