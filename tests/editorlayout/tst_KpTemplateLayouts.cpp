@@ -293,7 +293,7 @@ void tst_KpTemplateLayouts::shippedDiceTemplate()
 {
     addPicture(4, QRectF(10, 10, 40, 40), QSize(300, 200));
     addPicture(4, QRectF(60, 60, 40, 40), QSize(200, 300));
-    m_dice = m_env->tree.resources("dicetemplates/demo/random");
+    m_dice = m_env->tree.resources("dicetemplates/inlet/default/demo/random");
     std::unique_ptr<KpResourcePageTemplate> shipped(
         KpResourceFactory::instance()->tryCreateResourcePageTemplate(m_dice, nullptr));
     QVERIFY(shipped && shipped->isDice());
