@@ -81,7 +81,8 @@ private slots:
     void clipartDrop();
     void dropsNeedAnAcceptingItem();
     void foreignDragsAreRefused();
-    void styleWithoutTemplates();
+    void missingTemplates_data();
+    void missingTemplates();
 
 private:
     void makeProduct(const QMap<QString, QString>& properties);
@@ -325,9 +326,17 @@ void tst_KpSceneDrops::foreignDragsAreRefused()
     QVERIFY(boxes().isEmpty());
 }
 
-void tst_KpSceneDrops::styleWithoutTemplates()
+void tst_KpSceneDrops::missingTemplates_data()
 {
-    const QString kind = QStringLiteral("styles");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("page template without its file") << "pagetemplates";
+    QTest::newRow("dice template without its file") << "dicetemplates";
+    QTest::newRow("style without templates") << "styles";
+}
+
+void tst_KpSceneDrops::missingTemplates()
+{
+    QFETCH(QString, kind);
     const QString root = KpProductPluginFactory::instance()->mainProgramWorkingDir().absolutePath();
     const QString folder = root + "/shared/" + kind + "/empty/none";
     QVERIFY(QDir().mkpath(folder));
