@@ -119,6 +119,8 @@ private slots:
     void deleteEmptyBoxWithMask();
     void editingThePictureThroughTheHost();
     void contextMenu();
+    void doNotEnhanceEntry_data();
+    void doNotEnhanceEntry();
     void folderDroppedOnABox();
     void foreignMaskDragChangesNothing();
 
@@ -589,6 +591,46 @@ void TestImageBoxEditing::contextMenu()
     auto dialogs = KpScriptedDialogs::install();
     QVERIFY(box->rightClickAction("frame_icon"));
     QCOMPARE(dialogs->asked.size(), 1);
+}
+
+void TestImageBoxEditing::doNotEnhanceEntry_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("included");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("layered, customer's picture") << "varnpdf" << false << true;
+    QTest::newRow("layered, included picture") << "varnpdf" << true << false;
+    QTest::newRow("plain PDF") << "pdf" << false << false;
+}
+
+void TestImageBoxEditing::doNotEnhanceEntry()
+{
+    QFETCH(QString, format);
+    QFETCH(bool, included);
+    QFETCH(bool, shown);
+    m_env->host.properties["5001"]["export_format"] = format;
+    m_product->updateCachedProperties();
+    KpGIImg* box = boxes()[0];
+    if (included) {
+        const QString folder = m_env->tree.resources("backgrounds/own/sky");
+        QDir().mkpath(folder);
+        picture(40, 30).save(folder + "/original.jpg");
+        delete box->changeImgContent(
+            KpGIImgContent::createNewImg(new KpResourceImg(QDir(folder))));
+    } else {
+        delete box->changeImgContent(newContent());
+        box->imgContent()->setDoNotOptimize(true);
+    }
+    std::unique_ptr<KpMenuGI> menu(box->contextMenu());
+    QAction* entry = nullptr;
+    for (QAction* action : menu->menuActions())
+        if (menu->actionName(action) == QLatin1String("not_image_optimize_icon"))
+            entry = action;
+    QCOMPARE(bool(entry), shown);
+    if (entry) {
+        QVERIFY(entry->isCheckable());
+        QVERIFY(entry->isChecked()); // the picture's flag
+    }
 }
 
 void TestImageBoxEditing::folderDroppedOnABox()
