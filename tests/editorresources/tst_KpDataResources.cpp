@@ -57,6 +57,7 @@ private slots:
     void colourAsBackground();
     void frameGoesToTheFirstFrameableItem();
     void filterSkipsBackgroundsAndLockedBoxes();
+    void shippedResources();
 
 private:
     QString folder(const QString& relative, const QByteArray& file = QByteArray(),
@@ -353,6 +354,25 @@ void tst_KpDataResources::filterSkipsBackgroundsAndLockedBoxes()
     free->setCanEditFrame(false);
     QVERIFY(!resource->applyToScene(scene));
     QCOMPARE(myProduct->undoStack()->index(), 0);
+}
+
+void tst_KpDataResources::shippedResources()
+{
+    // The demo lab's colours, frames and filters are read as written.
+    QCOMPARE(KpResourceColor(QDir(myEnv->tree.resources("colors/demo/red"))).color(),
+             QColor(0xc0, 0x28, 0x2d));
+    QCOMPARE(KpResourceColor(QDir(myEnv->tree.resources("colors/demo/veil"))).color().alpha(),
+             0x80);
+    const KpFrame frame(KpResourceFrame(QDir(myEnv->tree.resources("frames/demo/white-shadow")))
+                            .docElement());
+    QVERIFY(frame.hasShadow);
+    QCOMPARE(frame.width, 3.0);
+    const KpFilterImg sepia(KpResourceFilterImg(QDir(myEnv->tree.resources("filters/demo/sepia")))
+                                .docElement());
+    QVERIFY(sepia.isMonochrome);
+    QVERIFY(!sepia.hasColorTint);
+    QCOMPARE(KpResourceColor(QDir(myEnv->tree.resources("colors/demo/red"))).name(),
+             QString("Red"));
 }
 
 QTEST_MAIN(tst_KpDataResources)

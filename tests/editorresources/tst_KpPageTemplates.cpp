@@ -114,6 +114,7 @@ private slots:
     void sameHeightLeftFirst();
     void surplusPictureAndTiff();
     void disposal();
+    void shippedTemplates();
 
 private:
     QString templateFolder(const QString& relative, const QByteArray& xml);
@@ -556,6 +557,29 @@ void tst_KpPageTemplates::disposal()
     QCOMPARE(myGroup->kpgscene()->itemsToDeleteLaterCount(), later + 3);
     QVERIFY(!QFileInfo::exists(insidePath));
     QVERIFY(QFileInfo::exists(outsidePath));
+}
+
+void tst_KpPageTemplates::shippedTemplates()
+{
+    // Every template the plug-in ships is read and makes an item of each of its elements.
+    QDirIterator it(myEnv->tree.resources("pagetemplates"), {"template.xml"}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    int count = 0;
+    while (it.hasNext()) {
+        const QFileInfo file(it.next());
+        std::unique_ptr<KpResourcePageTemplate> made(
+            KpResourceFactory::instance()->tryCreateResourcePageTemplate(file.absolutePath(),
+                                                                         nullptr));
+        QVERIFY2(made, qPrintable(file.absoluteFilePath()));
+        int elements = 0;
+        for (QDomElement e = made->getTLX().firstChildElement(); !e.isNull();
+             e = e.nextSiblingElement())
+            ++elements;
+        KpComSetTemplate command(*made, myGroup, *myGroup->kpgscene()->page(4), false);
+        QCOMPARE(command.newItems().size(), elements);
+        ++count;
+    }
+    QVERIFY(count >= 2);
 }
 
 QTEST_MAIN(tst_KpPageTemplates)
