@@ -12,6 +12,7 @@
 #include "KpTemplateModel.h"
 
 #include <QtCore/QMimeData>
+#include <QtGui/QIcon>
 #include <QtGui/QUndoStack>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -55,6 +56,7 @@ private slots:
     void productIDsOfTemplateBrowsers();
     void dropActionsOfThePanels();
     void doubleClickApplies();
+    void shippedDemoCategories();
 
 private:
     void open();
@@ -335,6 +337,30 @@ void tst_KpLayoutWidgetBrowsers::doubleClickApplies()
     while (stack->count() > commands && stack->canUndo() && stack->index() > commands)
         stack->undo();
     QCOMPARE(scene->pageGroup()->childItems().size(), before.size());
+}
+
+void tst_KpLayoutWidgetBrowsers::shippedDemoCategories()
+{
+    struct Kind { int type; QStringList names; };
+    for (const Kind& kind : {Kind{KpTemplateModel::backgrounds, {"Dunes", "Evening sky"}},
+                             Kind{KpTemplateModel::colors, {"Blue", "Cream", "Red"}},
+                             Kind{KpTemplateModel::frames, {"White with shadow", "Thin black"}},
+                             Kind{KpTemplateModel::filters, {"Black and white", "Sepia"}}}) {
+        QVERIFY(KpBrowserResource::tryNewWillSucceed(kind.type));
+        KpBrowserResource panel(kind.type);
+        QCOMPARE(panel.categories(), QStringList("Demo"));
+        panel.changeSelectedCategory("Demo");
+        QStringList names;
+        for (int row = 0; row < panel.model()->rowCount(); ++row)
+            names << panel.model()->data(panel.model()->index(row, 0)).toString();
+        QCOMPARE(names, kind.names);
+    }
+    // The backgrounds make their thumbnails from their originals.
+    KpBrowserResource backgrounds(KpTemplateModel::backgrounds);
+    backgrounds.categories();
+    backgrounds.changeSelectedCategory("Demo");
+    const QModelIndex dunes = backgrounds.model()->index(0, 0);
+    QVERIFY(!backgrounds.model()->data(dunes, Qt::DecorationRole).value<QIcon>().isNull());
 }
 
 QTEST_MAIN(tst_KpLayoutWidgetBrowsers)
