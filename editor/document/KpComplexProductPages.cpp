@@ -518,6 +518,11 @@ void KpComplexProduct::rollDiceForAllPages(bool push)
         KpProductPluginFactory::exists()
             ? KpProductPluginFactory::instance()->absolutePathOfMainProgramWorkingDirSubPath(myStyle)
             : QString();
+    if (folder.isEmpty()) {
+        // No style, or a reference outside the data root: nothing to draw from.
+        qDebug("KpComplexProduct::createRollDiceForAllPagesCommand -- resource not found.");
+        return;
+    }
     const KpResourceStyle style{QDir(folder)};
     std::unique_ptr<QProgressDialog> progress(
         KpProductPluginFactory::exists()

@@ -272,6 +272,15 @@ void tst_KpTemplateLayouts::styleWithoutTemplatesChangesNothing()
     m_product->rollDiceForAllPages(true);
     QCOMPARE(m_product->undoStack()->count(), 0);
     QCOMPARE(layoutText(), before);
+
+    // No style, or one outside the data root: nothing is read.
+    for (const char* reference : {"", "/etc", "mainworkingpath:../../etc"}) {
+        m_product->setStyle(QString::fromLatin1(reference));
+        QTest::ignoreMessage(QtDebugMsg, "KpComplexProduct::createRollDiceForAllPagesCommand -- resource not found.");
+        m_product->rollDiceForAllPages(true);
+        QCOMPARE(m_product->undoStack()->count(), 0);
+    }
+    QCOMPARE(layoutText(), before);
 }
 
 void tst_KpTemplateLayouts::fillWithFixedTemplates()
