@@ -1316,8 +1316,9 @@ QStringList KpOrder::disabledValuesForGlobalProperty(const QString& property) co
             continue;
         if (!forced.contains(record->internalName))
             return QStringList();
-        const QMap<QString, QString> offered =
-            catalogue()->getProductIDsForPropertyVariation(product->productID(), record->internalName);
+        // The variants map product IDs to their values of the property.
+        const QList<QString> offered =
+            catalogue()->getProductIDsForPropertyVariation(product->productID(), record->internalName).values();
         for (const QString& value : candidates)
             if (!offered.contains(value) && !disabled.contains(value))
                 disabled << value;

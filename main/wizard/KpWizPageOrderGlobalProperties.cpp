@@ -48,9 +48,15 @@ KpWizPageOrder* KpWizPageOrderGlobalProperties::clone(const KpWizConfigPage& ele
 
 QWidget* KpWizPageOrderGlobalProperties::createContentWidget()
 {
-    KpOrder* cart = order();
     auto* frame = new QFrame;
     frame->setObjectName(QStringLiteral("globalPropertiesScreen"));
+    fillContent(frame, order());
+    return frame;
+}
+
+bool KpWizPageOrderGlobalProperties::fillContent(QWidget* frame, KpOrder* cart)
+{
+    bool offers = false;
 
     QLabel* nameLabel = nullptr;
     KpLineEdit* nameEdit = nullptr;
@@ -65,6 +71,7 @@ QWidget* KpWizPageOrderGlobalProperties::createContentWidget()
             nameEdit->setText(cart->orderName());
             connect(nameEdit, &QLineEdit::textChanged, cart, &KpOrder::setOrderName);
         }
+        offers = true;
     }
 
     auto* grid = new QGridLayout(frame);
@@ -101,6 +108,7 @@ QWidget* KpWizPageOrderGlobalProperties::createContentWidget()
             optimise->setChecked(cart->optimize());
             connect(optimise, &QCheckBox::toggled, cart, &KpOrder::setOptimize);
         }
+        offers = true;
     }
 
     KpProductList* list = KpProductList::instance();
@@ -143,6 +151,7 @@ QWidget* KpWizPageOrderGlobalProperties::createContentWidget()
                 group));
         }
         properties->addWidget(group);
+        offers = true;
     }
-    return frame;
+    return offers;
 }

@@ -92,6 +92,14 @@ private:
         }
     }
 
+    // After a successful burn step: the album page (the pictures may be kept as an album),
+    // whose Next leads to the final page.
+    void passAlbumPage()
+    {
+        QCOMPARE(myWizard->currentPage(), myWizard->albumScreen());
+        myWizard->next();
+    }
+
     QString finalText() const
     {
         return myWizard->finalCDScreen()->findChild<QLabel*>(QStringLiteral("finalCDTextLabel"))->text();
@@ -113,7 +121,7 @@ private slots:
         QStringList titles;
         for (int i = 0; i < w->pageCount(); ++i)
             titles << w->title(w->page(i)).left(2);
-        QCOMPARE(titles, QStringList({"24", "30", "32", "33", "32", "31", "70", "71", "91"}));
+        QCOMPARE(titles, QStringList({"24", "30", "32", "33", "32", "31", "70", "71", "71", "91"}));
         QCOMPARE(w->selectBurnerScreen()->findChild<QComboBox*>(QStringLiteral("selectBurnerCombo"))->currentText(),
                  QStringLiteral("Test writer"));
         QVERIFY(w->burnScreen()->findChild<QProgressBar*>(QStringLiteral("burnProgress")));
@@ -161,6 +169,7 @@ private slots:
         ProbeCDWizard* w = wizard(QStringLiteral("<must_confirm_agb>false</must_confirm_agb>"));
         toBurnerSelection();
         w->next();
+        passAlbumPage();
         QCOMPARE(w->currentPage(), w->finalCDScreen());
         QCOMPARE(boxTitles(), QStringList{QStringLiteral("There is no CD in the disk drive.")});
         QVERIFY(!QFileInfo::exists(myOrder->dayFolder()));
@@ -203,6 +212,7 @@ private slots:
         myOrder->burner->buildSucceeds = true;
         myOrder->burner->burnSucceeds = true;
         w->next();
+        passAlbumPage();
         QCOMPARE(w->currentPage(), w->finalCDScreen());
     }
 
@@ -212,6 +222,7 @@ private slots:
         myOrder->burner->ready = false;
         toBurnerSelection();
         w->next();
+        passAlbumPage();
         QCOMPARE(w->currentPage(), w->finalCDScreen());
         QCOMPARE(boxTitles(), QStringList{QStringLiteral("No CD writer found.")});
         QVERIFY(finalText().startsWith(QStringLiteral("<qt>An ISO-Image was written  ") + myOrder->imagePath()

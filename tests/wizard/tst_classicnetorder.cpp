@@ -153,7 +153,11 @@ private slots:
         QVERIFY(wizard->nextButton()->isEnabled());
         // send and close
         wizard->next();
-        QTRY_COMPARE_WITH_TIMEOUT(wizard->currentPage(), wizard->finalScreen(), 60000);
+        // after closing: the album page (the lab offers albums), then the invoice
+        QTRY_COMPARE_WITH_TIMEOUT(wizard->currentPage(), wizard->albumScreen(), 60000);
+        QVERIFY(!wizard->backButton()->isEnabled());
+        wizard->next();
+        QCOMPARE(wizard->currentPage(), wizard->finalScreen());
         QVERIFY(!cart->invoiceNumber().isEmpty());
         QTextEdit* bon = child<QTextEdit>(wizard->finalScreen(), "BonSpace");
         QVERIFY(bon->toPlainText().contains(cart->invoiceNumber()));

@@ -5,6 +5,12 @@
 
 #include "KpApplicationConfig.h"
 #include "KpCustomer.h"
+#include "KpImage.h"
+#include "KpOrderItem.h"
+#include "KpSaveOrderController.h"
+#include "KpProductList.h"
+#include "KpTestCart.h"
+#include "KpTestSupport.h"
 #include "KpLineEdit.h"
 #include "KpOfflineClientFactory.h"
 #include "KpOrder.h"
@@ -18,6 +24,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextEdit>
 #include <QtTest>
 
 #include <functional>
@@ -101,6 +108,10 @@ private slots:
     void knownDeliveriesFillTheDeliveryGroup();
     void customerNumber_data();
     void customerNumber();
+    void albumScreens();
+    void textScreens();
+    void globalPropertiesMoveOffAnUnavailableValue();
+    void globalPropertiesWithNothingToOffer();
 };
 
 // Every screen, every named widget, its kind, and what reaches the wizard when it is used.
@@ -147,6 +158,45 @@ void TestClassicScreens::screens_data()
     row("createAddressScreen", "deliveryaddressgroup", "QGroupBox", "", none);
     row("createAddressScreen", "saveData", "QCheckBox", "", none);
     row("createAddressScreen", "firstnameEdit", "KpLineEdit", "type", typed);
+    row("firstInfoScreen", "firstInfoScreen", "QFrame", "", none);
+    row("firstInfoScreen", "finalCDTextLabel", "QLabel", "", none);
+    row("resumeScreen", "resumeScreen", "QFrame", "", none);
+    row("saveAsAlbumScreen", "saveAsAlbumScreen", "QFrame", "", none);
+    row("saveAsAlbumScreen", "SaveOrderAsAlbum_SaveIt", "QCheckBox", "click", none);
+    row("saveAsAlbumScreen", "SaveOrderAsAlbum_NameEdit", "KpLineEdit", "", none);
+    row("saveAsWebAlbumScreen", "saveAsWebAlbumScreen", "QFrame", "", none);
+    row("saveAsWebAlbumScreen", "SaveOrderAsWebAlbum_SaveIt", "QCheckBox", "click", none);
+    for (const char* key : {"SaveOrderAsWebAlbum_NameEdit", "SaveOrderAsWebAlbum_LoginEdit",
+                            "SaveOrderAsWebAlbum_PasswordEdit"})
+        row("saveAsWebAlbumScreen", key, "KpLineEdit", "", none);
+    row("storeScreen", "storeScreen", "QFrame", "", none);
+    row("storeScreen", "postalcode", "QLabel", "", none);
+    row("storeScreen", "postalcodeEdit", "KpLineEdit", "", none);
+    row("storeScreen", "city", "QLabel", "", none);
+    row("storeScreen", "cityEdit", "KpLineEdit", "", none);
+    row("storeScreen", "storeBox", "KpStoreComboBox", "", none);
+    row("storeScreen", "dealerLabel", "QLabel", "", none);
+    row("bankAccountScreen", "bankAccountScreen", "QFrame", "", none);
+    for (const char* key : {"accountownerEdit", "accountEdit", "bankleitzahlEdit", "banknameEdit"})
+        row("bankAccountScreen", key, "KpLineEdit", "type", typed);
+    row("bankAccountScreen", "saveBankAccountData", "QCheckBox", "", none);
+    row("creditCardScreen", "creditCardScreen", "QFrame", "", none);
+    for (const char* key : {"cardownerEdit", "cardnumberEdit", "cvnEdit"})
+        row("creditCardScreen", key, "KpLineEdit", "type", typed);
+    row("paypalScreen", "paypalScreen", "QFrame", "", none);
+    row("paypalScreen", "paypal", "QPushButton", "", none);
+    row("voucherScreen", "voucherScreen", "QFrame", "", none);
+    row("finalOrderScreen", "BonSpace", "QTextEdit", "", none);
+    row("finalOrderScreen", "printbon", "QPushButton", "", none);
+    row("finalOrderScreen", "savebon", "QPushButton", "", none);
+    row("finalOrderScreen:terms", "terms", "QCheckBox", "click", integrity);
+    row("finalOrderScreen:terms", "showagb", "QPushButton", "", none);
+    row("sendViaNetScreen", "sendViaNetScreen", "QFrame", "", none);
+    row("sendViaNetScreen", "picture", "QLabel", "", none);
+    row("sendViaNetScreen", "optimizeLabel", "QLabel", "", none);
+    row("sendViaNetScreen", "optimizeProgress", "QProgressBar", "", none);
+    row("sendViaNetScreen", "networkProgress", "QProgressBar", "", none);
+    row("sendViaNetScreen", "cancelSubmitImagesButton", "QPushButton", "", none);
 }
 
 void TestClassicScreens::screens()
@@ -166,10 +216,22 @@ void TestClassicScreens::screens()
         {"globalPropertiesScreen", [&] { return env.wizards->createGlobalPropertiesScreen(nullptr, &wizard); }},
         {"receiveSelectionScreen", [&] { return env.wizards->createReceiveSelectionScreen(nullptr, &wizard); }},
         {"orderProductsScreen", [&] { return env.wizards->createOrderProductsScreen(nullptr, &wizard); }},
-        {"createAddressScreen", [&] { return wizard.addressScreen(); }}};
+        {"createAddressScreen", [&] { return wizard.addressScreen(); }},
+        {"firstInfoScreen", [&] { return env.wizards->createFirstInfoScreen(nullptr, &wizard); }},
+        {"resumeScreen", [&] { return env.wizards->createResumeScreen(nullptr, &wizard); }},
+        {"saveAsAlbumScreen", [&] { return env.wizards->createSaveAsAlbumScreen(nullptr, &wizard); }},
+        {"saveAsWebAlbumScreen", [&] { return env.wizards->createSaveAsWebAlbumScreen(nullptr, &wizard); }},
+        {"storeScreen", [&] { return env.wizards->createStoreScreen(nullptr, &wizard); }},
+        {"bankAccountScreen", [&] { return env.wizards->createBankAccountScreen(nullptr, &wizard, true); }},
+        {"creditCardScreen", [&] { return env.wizards->createCreditCardScreen(nullptr, &wizard); }},
+        {"paypalScreen", [&] { return env.wizards->createPaypalScreen(nullptr, &wizard); }},
+        {"voucherScreen", [&] { return env.wizards->createVoucherScreen(nullptr, &wizard); }},
+        {"finalOrderScreen", [&] { return env.wizards->createFinalOrderScreen(nullptr, &wizard, true, false, false); }},
+        {"finalOrderScreen:terms", [&] { return env.wizards->createFinalOrderScreen(nullptr, &wizard, false, true, false); }},
+        {"sendViaNetScreen", [&] { return env.wizards->createSendViaNetScreen(nullptr, &wizard); }}};
     QWidget* built = builders.value(screen)();
     QVERIFY(built);
-    QCOMPARE(built->objectName(), screen);
+    QCOMPARE(built->objectName(), screen.section(QLatin1Char(':'), 0, 0));
     QCOMPARE(built->parent(), &wizard);
 
     QWidget* widget = child == screen ? built : built->findChild<QWidget*>(child);
@@ -180,7 +242,7 @@ void TestClassicScreens::screens()
     if (action == QLatin1String("click"))
         qobject_cast<QAbstractButton*>(widget)->click();
     else if (action == QLatin1String("type"))
-        QTest::keyClicks(widget, QStringLiteral("x"));
+        QTest::keyClicks(widget, QStringLiteral("1")); // a digit: some fields take only digits
     for (const QString& call : calls)
         QVERIFY2(wizard.calls.contains(call), qPrintable(wizard.calls.join(',')));
     if (calls.isEmpty())
@@ -472,4 +534,138 @@ void TestClassicScreens::customerNumber()
 }
 
 QTEST_MAIN(TestClassicScreens)
+// Ticking the box enables the fields, unticking disables them; the web album's password never
+// shows; before the wizard runs the album's name is a free one and the box is unticked.
+void TestClassicScreens::albumScreens()
+{
+    ClassicEnvironment env;
+    RecordingWizard wizard(env.wizards);
+    QWidget* album = env.wizards->createSaveAsAlbumScreen(nullptr, &wizard);
+    auto* saveIt = album->findChild<QCheckBox*>(QStringLiteral("SaveOrderAsAlbum_SaveIt"));
+    auto* name = album->findChild<QLineEdit*>(QStringLiteral("SaveOrderAsAlbum_NameEdit"));
+    QVERIFY(!saveIt->isChecked());
+    QVERIFY(!name->isEnabled());
+    QCOMPARE(name->maxLength(), 30);
+    saveIt->click();
+    QVERIFY(name->isEnabled());
+    auto* controller = album->findChild<KpSaveOrderController*>(QStringLiteral("SaveOrderAsAlbum_Controller"));
+    QVERIFY(controller);
+    QCOMPARE(controller->saveItBox(), saveIt);
+    QCOMPARE(controller->nameEditor(), name);
+    name->clear();
+    emit wizard.aboutToRun();
+    QVERIFY(!saveIt->isChecked());
+    QVERIFY(!name->isEnabled());
+    QVERIFY(name->text().startsWith(QStringLiteral("Order from ")));
+
+    QWidget* web = env.wizards->createSaveAsWebAlbumScreen(nullptr, &wizard);
+    auto* webSaveIt = web->findChild<QCheckBox*>(QStringLiteral("SaveOrderAsWebAlbum_SaveIt"));
+    const QStringList fields{"SaveOrderAsWebAlbum_NameEdit", "SaveOrderAsWebAlbum_LoginEdit",
+                             "SaveOrderAsWebAlbum_PasswordEdit"};
+    QVERIFY(!webSaveIt->isChecked());
+    for (const QString& field : fields)
+        QVERIFY2(!web->findChild<QLineEdit*>(field)->isEnabled(), qPrintable(field));
+    webSaveIt->click();
+    for (const QString& field : fields)
+        QVERIFY2(web->findChild<QLineEdit*>(field)->isEnabled(), qPrintable(field));
+    webSaveIt->click();
+    QVERIFY(!web->findChild<QLineEdit*>(fields.last())->isEnabled());
+    QCOMPARE(web->findChild<QLineEdit*>(fields.last())->echoMode(), QLineEdit::Password);
+    QCOMPARE(web->findChild<QLineEdit*>(fields.first())->echoMode(), QLineEdit::Normal);
+}
+
+// The screens no classic wizard shows: introduction, resume, waiting, order view; and the
+// order tracking that no edition has.
+void TestClassicScreens::textScreens()
+{
+    ClassicEnvironment env;
+    RecordingWizard wizard(env.wizards);
+    QWidget* info = env.wizards->createFirstInfoScreen(nullptr, &wizard);
+    QVERIFY(info->findChild<QLabel*>(QStringLiteral("finalCDTextLabel"))->text().contains(
+        QStringLiteral("uploaded to our server")));
+    QWidget* resume = env.wizards->createResumeScreen(nullptr, &wizard);
+    QVERIFY(resume->findChild<QLabel*>()->text().contains(QStringLiteral("You can resume your order")));
+    auto* grid = qobject_cast<QGridLayout*>(resume->layout());
+    QCOMPARE(grid->itemAtPosition(1, 1)->widget(), resume->findChild<QLabel*>());
+
+    auto* waiting = qobject_cast<QLabel*>(
+        env.wizards->createWaitingForNetworkScreen(nullptr, &wizard, QStringLiteral("prices")));
+    QVERIFY(waiting);
+    QCOMPARE(waiting->parent(), &wizard);
+    QCOMPARE(waiting->text(), QStringLiteral("<qt>Fetching data from server...<br>prices</qt>"));
+
+    QWidget* order = env.wizards->createOrderScreen(nullptr, &wizard);
+    QCOMPARE(order->parent(), &wizard);
+    auto* view = order->findChild<QTextEdit*>(QStringLiteral("finalOrderView"));
+    QVERIFY(view);
+    QVERIFY(view->isReadOnly());
+
+    QCOMPARE(env.wizards->createOrderTrackingScreen(nullptr, &wizard), nullptr);
+}
+
+// The current value of a global property that a product of the cart cannot take is replaced
+// by the first value every product can take, the cart follows, and the note names the value
+// left out; the content built twice holds one set of choices; a click sets the value.
+void TestClassicScreens::globalPropertiesMoveOffAnUnavailableValue()
+{
+    ClassicEnvironment env(QStringLiteral("<forcedgenuineproperties><forcedgenuineproperty>surface"
+                                          "</forcedgenuineproperty></forcedgenuineproperties>"));
+    // 103: a print only in matt.
+    QString catalogue = KpTestSupport::fixtureText(QStringLiteral("catalogue/catalogue.xml"));
+    QString matt = catalogue.mid(catalogue.indexOf(QStringLiteral(" <product>\n  <productID>102<")));
+    matt = matt.left(matt.indexOf(QStringLiteral("</product>")) + 11);
+    matt.replace(QStringLiteral("<productID>102<"), QStringLiteral("<productID>103<"));
+    matt.replace(QStringLiteral("<description>10x15<"), QStringLiteral("<description>13x18<"));
+    catalogue.replace(QStringLiteral("</content>"), matt + QStringLiteral("</content>"));
+    KpProductList* list = KpTestSupport::readCatalogue(catalogue);
+    list->setGlobalPropertyValue(QStringLiteral("surface"), QStringLiteral("glossy"));
+    KpOrder* cart = KpTestSupport::freshCart();
+    const KpImagePtr picture = KpImage::newImage(
+        QFileInfo(KpTestSupport::picturePath(QStringLiteral("a.jpg"))).absolutePath(), QStringLiteral("a.jpg"));
+    QVERIFY(KpTestSupport::addLine(cart, QStringLiteral("101"), 1, picture));
+    QVERIFY(KpTestSupport::addLine(cart, QStringLiteral("103"), 1, picture));
+    QCOMPARE(cart->disabledValuesForGlobalProperty(QStringLiteral("surface")), QStringList{"glossy"});
+
+    QWidget content;
+    QVERIFY(env.wizards->createGlobalPropertiesScreenContent(&content, cart));
+    QVERIFY(env.wizards->createGlobalPropertiesScreenContent(&content, cart));
+    QCOMPARE(content.findChildren<QGroupBox*>().size(), 1);
+    QCOMPARE(list->globalPropertyValue(QStringLiteral("surface")), QStringLiteral("matt"));
+    QStringList lines;
+    for (const KpOrderItem* item : cart->orderItems())
+        lines << item->productID();
+    QCOMPARE(lines, (QStringList{"102", "103"}));
+    QRadioButton* glossy = nullptr;
+    QRadioButton* mattButton = nullptr;
+    for (QRadioButton* button : content.findChildren<QRadioButton*>()) {
+        if (button->text() == QLatin1String("glossy"))
+            glossy = button;
+        else if (button->text() == QLatin1String("matt"))
+            mattButton = button;
+    }
+    QVERIFY(glossy && mattButton);
+    QVERIFY(!glossy->isEnabled());
+    QVERIFY(mattButton->isChecked());
+    bool noted = false;
+    for (QLabel* label : content.findChildren<QLabel*>())
+        noted = noted || label->text().endsWith(QStringLiteral("not avaliable as  glossy."));
+    QVERIFY(noted);
+
+    auto* name = content.findChild<QLineEdit*>(QStringLiteral("GlobalProperties_OrderNameEdit"));
+    QVERIFY(name);
+    name->setText(QStringLiteral("Holidays"));
+    QCOMPARE(cart->orderName(), QStringLiteral("Holidays"));
+}
+
+void TestClassicScreens::globalPropertiesWithNothingToOffer()
+{
+    ClassicEnvironment env(QStringLiteral("<global_optimize>false</global_optimize>"));
+    KpOrder* cart = KpTestSupport::freshCart();
+    QWidget content;
+    // The standard edition has an order name.
+    QVERIFY(env.wizards->createGlobalPropertiesScreenContent(&content, cart));
+    QVERIFY(!content.findChild<QCheckBox*>());
+    QVERIFY(content.findChild<QLineEdit*>(QStringLiteral("GlobalProperties_OrderNameEdit")));
+}
+
 #include "tst_classicscreens.moc"

@@ -1,4 +1,5 @@
 #include "KpWizardFactory.h"
+#include "KpWizardFactoryScreenKit.h"
 
 #include "KpApplicationConfig.h"
 #include "KpCDBurnRun.h"
@@ -11,7 +12,9 @@
 #include "KpOfflineClientFactory.h"
 #include "KpOrder.h"
 #include "KpOrderWizard.h"
+#include "KpSaveOrderController.h"
 #include "KpTR.h"
+#include "KpWizPageOrderGlobalProperties.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -30,68 +33,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QTextEdit>
 #include <QVBoxLayout>
 #include <QVariantMap>
 
+using namespace KpWizardScreenKit;
+
 namespace {
-
-QString tr2(const char* english, const char* german)
-{
-    return KpTR::TRANSLATE(KpWizardFactory::tr(english), KpWizardFactory::tr(german));
-}
-
-// A screen that another part of the program builds; until then the wizards leave it out.
-QWidget* notBuilt(const char* builder)
-{
-    qWarning().noquote() << QStringLiteral("KpWizardFactory::%1 --- WARNING: this screen is not "
-                                           "available in this build.")
-                                .arg(QLatin1String(builder));
-    return nullptr;
-}
-
-QFrame* plainFrame(QWidget* wizard, const char* name)
-{
-    QFrame* frame = new QFrame(wizard);
-    frame->setObjectName(QString::fromLatin1(name));
-    return frame;
-}
-
-// Base colour white while active, the window colour while disabled.
-void whiteWhileActive(QWidget* widget)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Active, QPalette::Base, Qt::white);
-    palette.setColor(QPalette::Disabled, QPalette::Base, palette.color(QPalette::Window));
-    widget->setPalette(palette);
-}
-
-// Base colour white in every colour group.
-void whiteBase(QWidget* widget)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Base, Qt::white);
-    widget->setPalette(palette);
-}
-
-void styleScreen(QWidget* screen, KpWizardCompat* wizard)
-{
-    if (myFactory)
-        myFactory->configureWizardWidgetColors(screen, wizard);
-}
-
-// Connects a signal to a slot of the wizard by signature when the wizard has that slot (the
-// base shell lacks the online wizard's own slots).
-void connectToWizard(QObject* sender, const char* signal, QObject* wizard, const char* slot)
-{
-    if (!wizard)
-        return;
-    const QByteArray normalized = QMetaObject::normalizedSignature(slot + 1);
-    if (wizard->metaObject()->indexOfSlot(normalized.constData()) < 0) {
-        qDebug().noquote() << "KpWizardFactory: the wizard has no slot" << normalized;
-        return;
-    }
-    QObject::connect(sender, signal, wizard, slot);
-}
 
 // The login screen's and the registration screen's existence: both exist exactly for
 // "must_login" and "may_login" (compared as written).
@@ -168,17 +116,17 @@ void KpWizardFactory::createNamedLineEdit(const QString& labelText, const char* 
 
 QWidget* KpWizardFactory::createGlobalPropertiesScreen(QWidget*, KpWizardCompat* wizard)
 {
-    return plainFrame(wizard, "globalPropertiesScreen");
+    return screenFrame(wizard, "globalPropertiesScreen");
 }
 
 QWidget* KpWizardFactory::createReceiveSelectionScreen(QWidget*, KpWizardCompat* wizard)
 {
-    return plainFrame(wizard, "receiveSelectionScreen");
+    return screenFrame(wizard, "receiveSelectionScreen");
 }
 
 QWidget* KpWizardFactory::createOrderProductsScreen(QWidget*, KpOrderWizard* wizard)
 {
-    return plainFrame(wizard, "orderProductsScreen");
+    return screenFrame(wizard, "orderProductsScreen");
 }
 
 QWidget* KpWizardFactory::createSelectPaymentScreen(QWidget*, KpWizardCompat*)
@@ -192,44 +140,169 @@ QWidget* KpWizardFactory::createAGBScreen(QWidget*, KpOrderWizard*)
 }
 
 // ---------------------------------------------------------------------------------------------
-// screens built elsewhere
-// TODO(main/wizard/classic): the screens of the delivery choice and store, payment and
-// vouchers, order summary, products and global properties, sending, resume and final screens; until they exist every builder refuses with a warning and answers null.
+// introduction, order view, global properties, albums, waiting and resume
 
-QWidget* KpWizardFactory::createFirstInfoScreen(QWidget*, KpWizardCompat*)
+namespace {
+
+// A frame with a 3 × 3 grid whose centre cell holds the text; the outer columns keep a margin.
+QFrame* centredTextScreen(KpWizardCompat* wizard, const char* name, const QString& text,
+                          const char* labelName)
 {
-    return notBuilt("createFirstInfoScreen");
+    QFrame* frame = screenFrame(wizard, name);
+    QGridLayout* grid = new QGridLayout(frame);
+    grid->setContentsMargins(5, 5, 5, 5);
+    grid->setSpacing(5);
+    QLabel* label = new QLabel(text, frame);
+    if (labelName)
+        label->setObjectName(QString::fromLatin1(labelName));
+    label->setWordWrap(true);
+    grid->addWidget(label, 1, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(1, 1);
+    grid->setColumnMinimumWidth(0, 50);
+    grid->setColumnMinimumWidth(2, 50);
+    wizardColours(frame, wizard);
+    return frame;
 }
 
-bool KpWizardFactory::createGlobalPropertiesScreenContent(QWidget*, KpOrder*)
+} // namespace
+
+QWidget* KpWizardFactory::createFirstInfoScreen(QWidget*, KpWizardCompat* wizard)
 {
-    notBuilt("createGlobalPropertiesScreenContent");
-    return false;
+    return centredTextScreen(
+        wizard, "firstInfoScreen",
+        tr2("<qt> This wizard will ask some questions about your order. At the end of the dialog "
+            "your pictures will be uploaded to our server</qt>",
+            "@<qt>Für Ihre Bildbestellung sind weitere Informationen notwendig. Sie werden nun "
+            "Schritt für Schritt durch einen Dialog geführt, an dessen Ende die eigentliche "
+            "Bestellbestätigung sowie das Hochladen der Bilddaten auf unseren Server steht.</qt>"),
+        "finalCDTextLabel");
 }
 
-QWidget* KpWizardFactory::createSaveAsWebAlbumScreen(QWidget*, KpOrderWizard*)
+QWidget* KpWizardFactory::createResumeScreen(QWidget*, KpWizardCompat* wizard)
 {
-    return notBuilt("createSaveAsWebAlbumScreen");
+    return centredTextScreen(
+        wizard, "resumeScreen",
+        tr2("<qt>Your last order was interrupted. You can resume your order or cancel it.</qt>",
+            "@<qt>Ihre letzte Bestellung wurde unterbrochen. Sie können die Übertragung jetzt "
+            "fortsetzen oder endgültig abbrechen.</qt>"),
+        nullptr);
 }
 
-QWidget* KpWizardFactory::createSaveAsAlbumScreen(QWidget*, KpOrderWizard*)
+QWidget* KpWizardFactory::createWaitingForNetworkScreen(QWidget*, KpWizardCompat* wizard,
+                                                        QString detail)
 {
-    return notBuilt("createSaveAsAlbumScreen");
+    QLabel* label = new QLabel(QStringLiteral("<qt>")
+                                   + tr2("Fetching data from server...",
+                                         "@Die Daten werden vom Server geholt ...")
+                                   + QStringLiteral("<br>") + detail + QStringLiteral("</qt>"),
+                               wizard);
+    label->setWordWrap(true);
+    wizardColours(label, wizard);
+    return label;
 }
 
-QWidget* KpWizardFactory::createOrderScreen(QWidget*, KpOrderWizard*)
+QWidget* KpWizardFactory::createOrderScreen(QWidget*, KpOrderWizard* wizard)
 {
-    return notBuilt("createOrderScreen");
+    QWidget* box = new QWidget(wizard);
+    QVBoxLayout* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    QTextEdit* view = new QTextEdit(box);
+    view->setObjectName(QStringLiteral("finalOrderView"));
+    view->setReadOnly(true);
+    column->addWidget(view);
+    wizardColours(box, wizard);
+    wizardColours(view, wizard);
+    return box;
 }
 
-QWidget* KpWizardFactory::createWaitingForNetworkScreen(QWidget*, KpWizardCompat*, QString)
+bool KpWizardFactory::createGlobalPropertiesScreenContent(QWidget* content, KpOrder* order)
 {
-    return notBuilt("createWaitingForNetworkScreen");
+    if (!content)
+        return false;
+    // Built again each time the page is shown: the previous layout and controls go first.
+    delete content->layout();
+    const QList<QObject*> children = content->children();
+    for (QObject* child : children)
+        delete child;
+    return KpWizPageOrderGlobalProperties::fillContent(content, order);
 }
 
-QWidget* KpWizardFactory::createResumeScreen(QWidget*, KpWizardCompat*)
+QWidget* KpWizardFactory::createSaveAsAlbumScreen(QWidget*, KpOrderWizard* wizard)
 {
-    return notBuilt("createResumeScreen");
+    QFrame* frame = screenFrame(wizard, "saveAsAlbumScreen");
+    QCheckBox* saveIt =
+        new QCheckBox(tr2("Save order as new album", "@Die Bestellung als Album sichern"), frame);
+    saveIt->setObjectName(QStringLiteral("SaveOrderAsAlbum_SaveIt"));
+    KpLineEdit* name = new KpLineEdit(frame, "SaveOrderAsAlbum_NameEdit");
+    name->setMaxLength(30);
+    QObject::connect(saveIt, &QCheckBox::toggled, name, &QWidget::setEnabled);
+    saveIt->setChecked(false);
+    name->setEnabled(false);
+
+    KpSaveOrderController* controller =
+        new KpSaveOrderController(frame, "SaveOrderAsAlbum_Controller");
+    if (wizard)
+        QObject::connect(wizard, &KpOrderWizard::aboutToRun, controller,
+                         &KpSaveOrderController::setDefaultState);
+
+    QGridLayout* grid = new QGridLayout(frame);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(5);
+    grid->addWidget(saveIt, 1, 1, 1, 2, Qt::AlignLeft);
+    grid->addWidget(new QLabel(tr2("Album", "@Album"), frame), 2, 1);
+    grid->addWidget(name, 2, 2);
+    for (int column : {0, 2, 3})
+        grid->setColumnStretch(column, 1);
+    return frame;
+}
+
+QWidget* KpWizardFactory::createSaveAsWebAlbumScreen(QWidget*, KpOrderWizard* wizard)
+{
+    QFrame* frame = screenFrame(wizard, "saveAsWebAlbumScreen");
+    QCheckBox* saveIt = new QCheckBox(
+        tr2("Save the pictures of this order in a web album",
+            "@Die Bilder dieser Bestellung in meinem Web Album sichern"),
+        frame);
+    saveIt->setObjectName(QStringLiteral("SaveOrderAsWebAlbum_SaveIt"));
+
+    QGridLayout* grid = new QGridLayout(frame);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(5);
+    grid->addWidget(saveIt, 1, 1, 1, 2, Qt::AlignLeft | Qt::AlignVCenter);
+    struct Field
+    {
+        const char* name;
+        const char* english;
+        const char* german;
+        int row;
+    };
+    const Field fields[] = {
+        {"SaveOrderAsWebAlbum_NameEdit", QT_TRANSLATE_NOOP("KpWizardFactory", "Name of album:"),
+         QT_TRANSLATE_NOOP("KpWizardFactory", "@Albumname: "), 2},
+        {"SaveOrderAsWebAlbum_LoginEdit", QT_TRANSLATE_NOOP("KpWizardFactory", "Login:"),
+         QT_TRANSLATE_NOOP("KpWizardFactory", "@Login: "), 4},
+        {"SaveOrderAsWebAlbum_PasswordEdit", QT_TRANSLATE_NOOP("KpWizardFactory", "Password:"),
+         QT_TRANSLATE_NOOP("KpWizardFactory", "@Passwort: "), 5},
+    };
+    for (const Field& field : fields) {
+        KpLineEdit* edit = new KpLineEdit(frame, field.name);
+        QObject::connect(saveIt, &QCheckBox::toggled, edit, &QWidget::setEnabled);
+        edit->setEnabled(false);
+        grid->addWidget(new QLabel(tr2(field.english, field.german), frame), field.row, 1);
+        grid->addWidget(edit, field.row, 2);
+    }
+    // The web album's password is never shown in clear.
+    frame->findChild<QLineEdit*>(QStringLiteral("SaveOrderAsWebAlbum_PasswordEdit"))
+        ->setEchoMode(QLineEdit::Password);
+    saveIt->setChecked(false);
+    grid->setRowMinimumHeight(3, 10);
+    for (int column : {0, 2, 3})
+        grid->setColumnStretch(column, 1);
+    grid->setRowStretch(0, 10);
+    grid->setRowStretch(6, 20);
+    wizardColours(frame, wizard);
+    return frame;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -241,7 +314,7 @@ QWidget* KpWizardFactory::createNetLoginScreen(QWidget*, KpOrderWizard* wizard)
     if (!hasLoginScreens(&loginType))
         return nullptr;
 
-    QFrame* frame = plainFrame(wizard, "networkLoginScreen");
+    QFrame* frame = screenFrame(wizard, "networkLoginScreen");
 
     QRadioButton* registered =
         new QRadioButton(tr2("I am registered:", "@Ich bin bereits registriert:"), frame);
@@ -324,7 +397,7 @@ QWidget* KpWizardFactory::createNetLoginScreen(QWidget*, KpOrderWizard* wizard)
         column->addWidget(withoutRegistering);
     column->addStretch(20);
 
-    styleScreen(frame, wizard);
+    wizardColours(frame, wizard);
     return frame;
 }
 
@@ -334,7 +407,7 @@ QWidget* KpWizardFactory::createRegistrationScreen(QWidget*, KpOrderWizard* wiza
     if (!hasLoginScreens(&loginType))
         return nullptr;
 
-    QFrame* frame = plainFrame(wizard, "registrationScreen");
+    QFrame* frame = screenFrame(wizard, "registrationScreen");
     QGridLayout* grid = new QGridLayout(frame);
     grid->setContentsMargins(10, 10, 10, 10);
     grid->setSpacing(8);
@@ -375,13 +448,13 @@ QWidget* KpWizardFactory::createRegistrationScreen(QWidget*, KpOrderWizard* wiza
                                         .arg(QLatin1String(field.warningName));
     }
 
-    styleScreen(frame, wizard);
+    wizardColours(frame, wizard);
     return frame;
 }
 
 QWidget* KpWizardFactory::createSecurityQuestionScreen(KpOrderWizard* wizard)
 {
-    QFrame* frame = plainFrame(wizard, "securityQuestionScreen");
+    QFrame* frame = screenFrame(wizard, "securityQuestionScreen");
     QLabel* text = new QLabel(
         tr2("<qt>Please enter your user name or the e-mail address you used to register.<p>We "
             "will mail the reminder to the e-mail address you provided when when you "
@@ -405,7 +478,7 @@ QWidget* KpWizardFactory::createSecurityQuestionScreen(KpOrderWizard* wizard)
     grid->setColumnStretch(3, 10);
     grid->setRowStretch(3, 20);
 
-    styleScreen(frame, wizard);
+    wizardColours(frame, wizard);
     return frame;
 }
 
@@ -489,7 +562,7 @@ QWidget* KpWizardFactory::createAddressScreen(QWidget*, KpOrderWizard* wizard, b
 {
     KpApplicationConfig* config = KpApplicationConfig::instance();
 
-    QFrame* frame = plainFrame(wizard, "createAddressScreen");
+    QFrame* frame = screenFrame(wizard, "createAddressScreen");
     frame->setLineWidth(10);
     QGridLayout* screenGrid = new QGridLayout(frame);
     screenGrid->setContentsMargins(10, 10, 10, 10);
@@ -583,18 +656,18 @@ QWidget* KpWizardFactory::createAddressScreen(QWidget*, KpOrderWizard* wizard, b
 
 QWidget* KpWizardFactory::createSelectBurnerScreen(QWidget*, KpWizardCompat* wizard)
 {
-    QFrame* frame = plainFrame(wizard, "selectBurnerScreen");
+    QFrame* frame = screenFrame(wizard, "selectBurnerScreen");
     const KpCDBurnRun::SelectBurnerScreen screen = KpCDBurnRun::fillSelectBurnerScreen(
         frame, KpApplicationConfig::instance()->mustConfirmAGB(), wizard);
     if (screen.terms)
         connectToWizard(screen.terms, SIGNAL(clicked()), wizard, SLOT(checkIntegrity()));
-    styleScreen(frame, wizard);
+    wizardColours(frame, wizard);
     return frame;
 }
 
 QWidget* KpWizardFactory::createBurnScreen(QWidget*, KpOrderWizard* wizard)
 {
-    QFrame* frame = plainFrame(wizard, "burnScreen");
+    QFrame* frame = screenFrame(wizard, "burnScreen");
     QGridLayout* grid = new QGridLayout(frame);
     grid->setContentsMargins(5, 5, 5, 5);
     grid->setSpacing(5);
@@ -606,14 +679,14 @@ QWidget* KpWizardFactory::createBurnScreen(QWidget*, KpOrderWizard* wizard)
     bar->setObjectName(QStringLiteral("burnProgress"));
     grid->addWidget(bar, 1, 0);
     grid->setRowStretch(2, 1);
-    styleScreen(bar, wizard);
-    styleScreen(frame, wizard);
+    wizardColours(bar, wizard);
+    wizardColours(frame, wizard);
     return frame;
 }
 
 QWidget* KpWizardFactory::createFinalCDScreen(QWidget*, KpWizardCompat* wizard)
 {
-    QFrame* frame = plainFrame(wizard, "finalCDScreen");
+    QFrame* frame = screenFrame(wizard, "finalCDScreen");
     QGridLayout* grid = new QGridLayout(frame);
     grid->setContentsMargins(5, 5, 5, 5);
     grid->setSpacing(5);
@@ -632,15 +705,15 @@ QWidget* KpWizardFactory::createFinalCDScreen(QWidget*, KpWizardCompat* wizard)
     grid->addWidget(label, 1, 1);
     grid->setRowStretch(1, 1);
     grid->setColumnStretch(1, 1);
-    styleScreen(frame, wizard);
+    wizardColours(frame, wizard);
     return frame;
 }
 
 QWidget* KpWizardFactory::createInsertCDScreen(QWidget*, KpWizardCompat* wizard)
 {
-    QFrame* frame = plainFrame(wizard, "insertCDScreen");
+    QFrame* frame = screenFrame(wizard, "insertCDScreen");
     new QLabel(tr2("Please insert an empty CD!", "@Bitte legen Sie eine leere CD ein!"), frame);
-    styleScreen(frame, wizard);
+    wizardColours(frame, wizard);
     return frame;
 }
 

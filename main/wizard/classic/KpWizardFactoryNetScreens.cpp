@@ -1,6 +1,7 @@
 // The screens of the classic online wizard: delivery and payment choice, store, payment
 // details, vouchers, order summary and receipt, sending and order tracking.
 #include "KpWizardFactory.h"
+#include "KpWizardFactoryScreenKit.h"
 
 #include "KpApplicationConfig.h"
 #include "KpCustomer.h"
@@ -30,55 +31,9 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+using namespace KpWizardScreenKit;
+
 namespace {
-
-QString tr2(const char* english, const char* german)
-{
-    return KpTR::TRANSLATE(KpWizardFactory::tr(english), KpWizardFactory::tr(german));
-}
-
-QFrame* screenFrame(QWidget* wizard, const char* name)
-{
-    QFrame* frame = new QFrame(wizard);
-    frame->setObjectName(QString::fromLatin1(name));
-    return frame;
-}
-
-void makeWhite(QWidget* widget)
-{
-    if (myFactory) {
-        myFactory->makeActiveBaseColorWhite(widget);
-        return;
-    }
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Active, QPalette::Base, Qt::white);
-    widget->setPalette(palette);
-}
-
-void colours(QWidget* screen, KpWizardCompat* wizard)
-{
-    if (myFactory && wizard)
-        myFactory->configureWizardWidgetColors(screen, wizard);
-}
-
-QPushButton* factoryButton(const QString& text, QWidget* parent, const char* name)
-{
-    QPushButton* button = myFactory ? myFactory->createButton(text, parent, name)
-                                    : new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    return button;
-}
-
-// Connects to a slot of the wizard when it has one (the shell lacks the online wizard's).
-void toWizard(QObject* sender, const char* signal, QObject* wizard, const char* slot)
-{
-    if (!wizard)
-        return;
-    const QByteArray normalized = QMetaObject::normalizedSignature(slot + 1);
-    if (wizard->metaObject()->indexOfSlot(normalized.constData()) < 0)
-        return;
-    QObject::connect(sender, signal, wizard, slot);
-}
 
 struct PaymentText
 {
@@ -229,7 +184,7 @@ QWidget* KpWizardFactory::createReceiveSelectionScreenContent(QWidget* content, 
                     tr2(paymentTexts[i].english, paymentTexts[i].german), content);
                 button->setObjectName(QLatin1String(block.prefix)
                                       + QLatin1String(paymentTexts[i].code));
-                makeWhite(button);
+                whiteWhileActive(button);
                 group->addButton(button);
                 grid->addWidget(button, ++last, 2);
                 if (!first)
@@ -260,16 +215,16 @@ QWidget* KpWizardFactory::createStoreScreen(QWidget*, KpOrderWizard* wizard)
     QLabel* zipLabel = new QLabel(tr2("ZIP code", "@PLZ"), frame);
     zipLabel->setObjectName(QStringLiteral("postalcode"));
     KpLineEdit* zip = new KpLineEdit(frame, "postalcodeEdit");
-    makeWhite(zip);
+    whiteWhileActive(zip);
     zip->setLineEditCharWidth(7);
     QLabel* cityLabel = new QLabel(tr2("City", "@Ort"), frame);
     cityLabel->setObjectName(QStringLiteral("city"));
     KpLineEdit* city = new KpLineEdit(frame, "cityEdit");
-    makeWhite(city);
+    whiteWhileActive(city);
     city->setLineEditCharWidth(20);
     KpStoreComboBox* stores = new KpStoreComboBox(false, frame, zip, city, "storeBox");
     stores->setObjectName(QStringLiteral("storeBox"));
-    makeWhite(stores);
+    whiteWhileActive(stores);
 
     QGridLayout* grid = new QGridLayout(frame);
     grid->setContentsMargins(15, 15, 15, 15);
@@ -293,7 +248,7 @@ QWidget* KpWizardFactory::createStoreScreen(QWidget*, KpOrderWizard* wizard)
     QObject::connect(zip, &QLineEdit::textChanged, city, &KpLineEdit::specialClear);
     QObject::connect(city, &QLineEdit::textChanged, zip, &KpLineEdit::specialClear);
     if (wizard)
-        toWizard(stores, SIGNAL(itemSelectionChanged()), wizard, SLOT(checkIntegrity()));
+        connectToWizard(stores, SIGNAL(itemSelectionChanged()), wizard, SLOT(checkIntegrity()));
     for (KpLineEdit* edit : {zip, city}) {
         QObject::connect(edit, &QLineEdit::returnPressed, stores,
                          [stores]() { stores->updateStoreList(); });
@@ -301,7 +256,7 @@ QWidget* KpWizardFactory::createStoreScreen(QWidget*, KpOrderWizard* wizard)
                          [stores](const QString& text) { stores->updateStoreList(text); });
     }
     stores->initializeStoreList();
-    colours(frame, wizard);
+    wizardColours(frame, wizard);
     return frame;
 }
 
@@ -337,7 +292,7 @@ QWidget* KpWizardFactory::createBankAccountScreen(QWidget*, KpOrderWizard* wizar
         save->setObjectName(QStringLiteral("saveBankAccountData"));
         grid->addWidget(save, 5, 1, 1, 3, Qt::AlignLeft | Qt::AlignVCenter);
     }
-    colours(frame, wizard);
+    wizardColours(frame, wizard);
     return frame;
 }
 
@@ -368,7 +323,7 @@ QWidget* KpWizardFactory::createCreditCardScreen(QWidget*, KpOrderWizard* wizard
     // The card's security code is never shown in clear.
     if (QLineEdit* cvn = frame->findChild<QLineEdit*>(QStringLiteral("cvnEdit")))
         cvn->setEchoMode(QLineEdit::Password);
-    colours(frame, wizard);
+    wizardColours(frame, wizard);
     return frame;
 }
 
@@ -392,7 +347,7 @@ QWidget* KpWizardFactory::createPaypalScreen(QWidget*, KpOrderWizard* wizard)
     QPushButton* button = factoryButton(
         tr2("Start browser with PayPal", "@Webbrowser mit PayPal starten"), frame, "paypal");
     button->setAutoDefault(false);
-    toWizard(button, SIGNAL(clicked()), wizard, SLOT(startPaypal()));
+    connectToWizard(button, SIGNAL(clicked()), wizard, SLOT(startPaypal()));
     QLabel* after = new QLabel(tr2("<qt>Please click \"continue\" afterwards.</qt>",
                                    "@<qt>Klicken Sie erst danach auf 'Weiter'.</qt>"),
                                frame);
@@ -407,7 +362,7 @@ QWidget* KpWizardFactory::createPaypalScreen(QWidget*, KpOrderWizard* wizard)
     box->addSpacing(10);
     box->addWidget(after);
     box->addStretch(10);
-    colours(frame, wizard);
+    wizardColours(frame, wizard);
     return frame;
 }
 
@@ -438,7 +393,7 @@ QWidget* KpWizardFactory::createVoucherScreen(QWidget*, KpOrderWizard* wizard)
     grid->addLayout(box, 3, 2);
     for (int i = 0; i < count; ++i) {
         KpLineEdit* edit = new KpLineEdit(frame);
-        makeWhite(edit);
+        whiteWhileActive(edit);
         edit->setLineEditCharWidth(20);
         box->addWidget(edit, 4);
         KpSignalHelper* relay = new KpSignalHelper(i);
@@ -447,7 +402,7 @@ QWidget* KpWizardFactory::createVoucherScreen(QWidget*, KpOrderWizard* wizard)
         if (KpOrder* cart = KpOrder::instance())
             QObject::connect(relay, &KpSignalHelper::mapped, cart, &KpOrder::setVoucher);
     }
-    colours(frame, wizard);
+    wizardColours(frame, wizard);
     return frame;
 }
 
@@ -472,10 +427,10 @@ QWidget* KpWizardFactory::createFinalOrderScreen(QWidget*, KpOrderWizard* wizard
     grid->setColumnStretch(3, 1);
     if (withReceipt) {
         QPushButton* print = factoryButton(tr2("Print receipt", "@Bon Drucken"), frame, "printbon");
-        toWizard(print, SIGNAL(clicked()), wizard, SLOT(printBon()));
+        connectToWizard(print, SIGNAL(clicked()), wizard, SLOT(printBon()));
         grid->addWidget(print, 1, 1);
         QPushButton* save = factoryButton(tr2("Save receipt", "@Bon Sichern"), frame, "savebon");
-        toWizard(save, SIGNAL(clicked()), wizard, SLOT(saveBon()));
+        connectToWizard(save, SIGNAL(clicked()), wizard, SLOT(saveBon()));
         grid->addWidget(save, 1, 2);
     }
     if (withTerms) {
@@ -484,8 +439,8 @@ QWidget* KpWizardFactory::createFinalOrderScreen(QWidget*, KpOrderWizard* wizard
                 "@Ich habe die AGB zur Kenntnis genommen und akzeptiere sie."),
             frame);
         terms->setObjectName(QStringLiteral("terms"));
-        makeWhite(terms);
-        toWizard(terms, SIGNAL(clicked()), wizard, SLOT(checkIntegrity()));
+        whiteWhileActive(terms);
+        connectToWizard(terms, SIGNAL(clicked()), wizard, SLOT(checkIntegrity()));
         grid->addWidget(terms, 1, 1);
         QPushButton* show = factoryButton(tr2("Show terms and conditions", "@AGB Anzeigen"),
                                           frame, "showagb");
@@ -514,8 +469,8 @@ QWidget* KpWizardFactory::createFinalOrderScreen(QWidget*, KpOrderWizard* wizard
         grid->addWidget(note, 1, 1, 1, 2);
         grid->setColumnStretch(1, 1000);
     }
-    colours(frame, wizard);
-    colours(text, wizard);
+    wizardColours(frame, wizard);
+    wizardColours(text, wizard);
     return frame;
 }
 
@@ -541,7 +496,7 @@ QWidget* KpWizardFactory::createSendViaNetScreen(QWidget*, KpOrderWizard* wizard
     network->setObjectName(QStringLiteral("networkProgress"));
     QPushButton* stop = factoryButton(tr2("Stop transmission", "@Übertragung abbrechen"), frame,
                                       "cancelSubmitImagesButton");
-    toWizard(stop, SIGNAL(clicked()), wizard, SLOT(cancelUpload()));
+    connectToWizard(stop, SIGNAL(clicked()), wizard, SLOT(cancelUpload()));
 
     QVBoxLayout* box = new QVBoxLayout(frame);
     box->setContentsMargins(10, 10, 10, 10);
@@ -558,7 +513,7 @@ QWidget* KpWizardFactory::createSendViaNetScreen(QWidget*, KpOrderWizard* wizard
     row->addStretch(1);
     box->addLayout(row);
     box->addStretch(1);
-    colours(frame, wizard);
+    wizardColours(frame, wizard);
     return frame;
 }
 
@@ -586,7 +541,7 @@ QWidget* KpWizardFactory::createOrderTrackingScreen(QWidget*, KpOrderWizard* wiz
     box->addStretch(1);
     box->addWidget(text);
     box->addStretch(1);
-    colours(frame, wizard);
+    wizardColours(frame, wizard);
     return frame;
 }
 
