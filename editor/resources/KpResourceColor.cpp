@@ -18,11 +18,6 @@ namespace {
 
 const char* const kColorFile = "color.xml";
 
-QString rgbDigits(const QColor& color)
-{
-    return QStringLiteral("%1").arg(color.rgb() & 0xffffff, 6, 16, QLatin1Char('0')).toUpper();
-}
-
 } // namespace
 
 KpResourceColor::KpResourceColor(const QDir& dir) : KpResource(dir) {}
@@ -84,6 +79,11 @@ KpResourceColor* KpResourceColor::tryEditAndSaveNew(const QDir& folder)
     if (!chosen.isValid())
         return nullptr;
     return trySaveNew(folder, chosen);
+}
+
+QString KpResourceColor::rgbDigits(const QColor& color)
+{
+    return QStringLiteral("%1").arg(color.rgb() & 0xffffff, 6, 16, QLatin1Char('0')).toUpper();
 }
 
 int KpResourceColor::alphaPercent(const QColor& color)

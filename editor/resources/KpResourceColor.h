@@ -36,6 +36,8 @@ public:
     // The tooltip composed from a colour when the info file has none: "RGB-Wert: RRGGBB",
     // and "\nTransparenz-Wert: N%" unless the colour is opaque after rounding.
     static QString composedToolTip(const QColor& color);
+    // Red, green and blue as six upper-case hexadecimal digits.
+    static QString rgbDigits(const QColor& color);
     // The alpha as a rounded percentage.
     static int alphaPercent(const QColor& color);
 

@@ -10,6 +10,9 @@
 #include "KpDataResource.h"
 #include "KpDialogs.h"
 #include "KpEditorDataResource.h"
+#include "KpGIImg.h"
+#include "KpGIPageGroup.h"
+#include "KpGScene.h"
 #include "KpPluginConfig.h"
 
 namespace fun_040904 {
@@ -86,6 +89,21 @@ bool KpResourceData::edit()
     KpVarnLayoutElement element = docElement();
     edited->fitVLXmlElement(element);
     return saveDom();
+}
+
+QList<QGraphicsItem*> KpResourceData::candidatesFromSelection(KpGScene* scene)
+{
+    if (!scene || !scene->pageGroup())
+        return QList<QGraphicsItem*>();
+    const QList<QGraphicsItem*> children = scene->pageGroup()->childItems();
+    const QList<QGraphicsItem*> selected = scene->selectedItems();
+    QGraphicsItem* first = selected.isEmpty() ? nullptr : selected.first();
+    int start = first ? qMax(0, children.indexOf(first)) : 0;
+    if (first && first->type() == KpGIImg::Type && static_cast<KpGIImg*>(first)->isClipArt()) {
+        first->setSelected(false);
+        start = 0;
+    }
+    return children.mid(start);
 }
 
 bool KpResourceData::saveNewData(KpResourceData* resource, const KpDataResource& data)

@@ -5,15 +5,19 @@
 // reads and writes (KpDataResource: the frame, the image filter). A missing file reads as an
 // empty element of the kind's tag, that is a description with all defaults.
 
+#include <QtCore/QList>
 #include <QtGui/QImage>
 #include <QtXml/QDomDocument>
 
 #include "KpResource.h"
 #include "KpVarnLayoutElement.h"
 
+class QGraphicsItem;
+
 namespace fun_040904 {
 
 class KpDataResource;
+class KpGScene;
 
 class KpResourceData : public KpResource
 {
@@ -46,6 +50,25 @@ protected:
     // of a fresh folder, which is saved; on failure the folder goes again. The caller owns
     // the result.
     static bool saveNewData(KpResourceData* resource, const KpDataResource& data);
+    // A new own resource of the class R in a fresh folder of the parent holding the
+    // description, or null; the caller owns it.
+    template <class R>
+    static R* trySaveNewOfKind(const QDir& parent, const KpDataResource& data)
+    {
+        bool made = false;
+        const QDir dir = createNewRecoureDir(parent, false, &made);
+        if (!made)
+            return nullptr;
+        auto* resource = new R(dir);
+        if (saveNewData(resource, data))
+            return resource;
+        delete resource;
+        return nullptr;
+    }
+    // Where a double click starts to look for an item to change: the children of the scene's
+    // page group from the selected one on (from the first when nothing, or a clipart, is
+    // selected; a clipart loses the selection).
+    static QList<QGraphicsItem*> candidatesFromSelection(KpGScene* scene);
     // The description the user makes from the given one in the kind's editor dialog; null
     // when the dialog is cancelled. The caller owns it.
     static KpDataResource* editInDialog(const KpDataResource& data);

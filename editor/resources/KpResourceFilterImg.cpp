@@ -25,15 +25,7 @@ KpDataResource* KpResourceFilterImg::createData(const KpVarnLayoutElement& eleme
 
 KpResourceFilterImg* KpResourceFilterImg::trySaveNew(const QDir& folder, const KpFilterImg& filter)
 {
-    bool made = false;
-    const QDir dir = createNewRecoureDir(folder, false, &made);
-    if (!made)
-        return nullptr;
-    auto* resource = new KpResourceFilterImg(dir);
-    if (saveNewData(resource, filter))
-        return resource;
-    delete resource;
-    return nullptr;
+    return trySaveNewOfKind<KpResourceFilterImg>(folder, filter);
 }
 
 KpResourceFilterImg* KpResourceFilterImg::tryEditAndSaveNew(const QDir& folder)
@@ -60,16 +52,7 @@ bool KpResourceFilterImg::applyToScene(KpGScene* scene) const
 {
     if (!scene || !scene->pageGroup() || !scene->product() || !scene->product()->undoStack())
         return false;
-    const QList<QGraphicsItem*> children = scene->pageGroup()->childItems();
-    const QList<QGraphicsItem*> selected = scene->selectedItems();
-    QGraphicsItem* first = selected.isEmpty() ? nullptr : selected.first();
-    int start = first ? qMax(0, children.indexOf(first)) : 0;
-    if (first && first->type() == KpGIImg::Type && static_cast<KpGIImg*>(first)->isClipArt()) {
-        first->setSelected(false);
-        start = 0;
-    }
-    for (int i = start; i < children.size(); ++i) {
-        QGraphicsItem* child = children.at(i);
+    for (QGraphicsItem* child : candidatesFromSelection(scene)) {
         QGraphicsItem* candidate =
             (child->parentItem() && child->parentItem()->type() == KpGIImg::Type)
                 ? child->parentItem()

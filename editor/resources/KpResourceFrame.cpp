@@ -17,15 +17,6 @@
 
 namespace fun_040904 {
 
-namespace {
-
-QString rgbDigits(const QColor& color)
-{
-    return QStringLiteral("%1").arg(color.rgb() & 0xffffff, 6, 16, QLatin1Char('0')).toUpper();
-}
-
-} // namespace
-
 KpResourceFrame::KpResourceFrame(const QDir& dir) : KpResourceData(dir) {}
 
 KpResourceFrame::~KpResourceFrame() {}
@@ -37,15 +28,7 @@ KpDataResource* KpResourceFrame::createData(const KpVarnLayoutElement& element) 
 
 KpResourceFrame* KpResourceFrame::trySaveNew(const QDir& folder, const KpFrame& frame)
 {
-    bool made = false;
-    const QDir dir = createNewRecoureDir(folder, false, &made);
-    if (!made)
-        return nullptr;
-    auto* resource = new KpResourceFrame(dir);
-    if (saveNewData(resource, frame))
-        return resource;
-    delete resource;
-    return nullptr;
+    return trySaveNewOfKind<KpResourceFrame>(folder, frame);
 }
 
 KpResourceFrame* KpResourceFrame::tryEditAndSaveNew(const QDir& folder)
@@ -65,7 +48,7 @@ QString KpResourceFrame::composedToolTip(const KpFrame& frame)
                        QStringLiteral("Breite: %0 mm\nRGB-Wert: %1"),
                        QStringLiteral("@Breite: %0 mm\nRGB-Wert: %1"))
                        .replace(QLatin1String("%0"), QString::number(frame.width))
-                       .replace(QLatin1String("%1"), rgbDigits(frame.color));
+                       .replace(QLatin1String("%1"), KpResourceColor::rgbDigits(frame.color));
     const int alpha = KpResourceColor::alphaPercent(frame.color);
     if (alpha != 100)
         text += KpProductPluginFacade::translate(QStringLiteral("\nTransparenz-Wert: %0%"),
@@ -98,16 +81,7 @@ bool KpResourceFrame::applyToScene(KpGScene* scene) const
 {
     if (!scene || !scene->pageGroup() || !scene->product() || !scene->product()->undoStack())
         return false;
-    const QList<QGraphicsItem*> children = scene->pageGroup()->childItems();
-    const QList<QGraphicsItem*> selected = scene->selectedItems();
-    QGraphicsItem* first = selected.isEmpty() ? nullptr : selected.first();
-    int start = first ? qMax(0, children.indexOf(first)) : 0;
-    if (first && first->type() == KpGIImg::Type && static_cast<KpGIImg*>(first)->isClipArt()) {
-        first->setSelected(false);
-        start = 0;
-    }
-    for (int i = start; i < children.size(); ++i) {
-        QGraphicsItem* child = children.at(i);
+    for (QGraphicsItem* child : candidatesFromSelection(scene)) {
         KpGIFrame* target = KpGIFrame::toKpGIFrame(child->parentItem());
         if (!target)
             target = KpGIFrame::toKpGIFrame(child);
