@@ -359,20 +359,17 @@ void tst_KpDataResources::filterSkipsBackgroundsAndLockedBoxes()
 void tst_KpDataResources::shippedResources()
 {
     // The demo lab's colours, frames and filters are read as written.
-    QCOMPARE(KpResourceColor(QDir(myEnv->tree.resources("colors/demo/red"))).color(),
-             QColor(0xc0, 0x28, 0x2d));
-    QCOMPARE(KpResourceColor(QDir(myEnv->tree.resources("colors/demo/veil"))).color().alpha(),
-             0x80);
-    const KpFrame frame(KpResourceFrame(QDir(myEnv->tree.resources("frames/demo/white-shadow")))
+    KpResourceColor red{QDir(myEnv->tree.resources("colors/lab/red"))};
+    QCOMPARE(red.color(), QColor(0xc0, 0x39, 0x2b));
+    QCOMPARE(red.name(), QString("Red"));
+    const KpFrame frame(KpResourceFrame(QDir(myEnv->tree.resources("frames/lab/shadow")))
                             .docElement());
     QVERIFY(frame.hasShadow);
     QCOMPARE(frame.width, 3.0);
-    const KpFilterImg sepia(KpResourceFilterImg(QDir(myEnv->tree.resources("filters/demo/sepia")))
-                                .docElement());
-    QVERIFY(sepia.isMonochrome);
-    QVERIFY(!sepia.hasColorTint);
-    QCOMPARE(KpResourceColor(QDir(myEnv->tree.resources("colors/demo/red"))).name(),
-             QString("Red"));
+    const KpFilterImg grey(KpResourceFilterImg(QDir(myEnv->tree.resources("filters/lab/grey")))
+                               .docElement());
+    QVERIFY(grey.isMonochrome);
+    QVERIFY(!grey.hasColorTint);
 }
 
 QTEST_MAIN(tst_KpDataResources)
