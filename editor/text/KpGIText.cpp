@@ -28,6 +28,7 @@
 #include "KpGITextEditor.h"
 #include "KpGScene.h"
 #include "KpGSceneDragDropEvent.h"
+#include "KpLayoutWidget.h"
 #include "KpMenuGI.h"
 #include "KpMessageBox.h"
 #include "KpPluginConfig.h"
@@ -411,9 +412,15 @@ KpMenuGI* KpGIText::contextMenu()
 bool KpGIText::rightClickAction(const QString& action)
 {
     if (action == QLatin1String("font_color_icon")) {
-        // TODO(editor/widgets): in touch mode the editor widget's colour browser tab
-        // (setCurrentTab 5) replaces the colour dialog.
-        chooseTextColor();
+        // On a touch screen the colour browser takes the place of the colour dialog.
+        if (isInTouchMode()) {
+            if (KpProductPluginFactory::exists()) {
+                if (KpLayoutWidget* widget = KpProductPluginFactory::instance()->layoutWidget())
+                    widget->setCurrentTab(5);
+            }
+        } else {
+            chooseTextColor();
+        }
         return true;
     }
     if (action == QLatin1String("font_select_icon")) {

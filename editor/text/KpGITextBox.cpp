@@ -1,5 +1,7 @@
 #include "KpGITextBox.h"
 
+#include <cmath>
+
 #include <QtCore/QDebug>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QFontMetricsF>
@@ -15,6 +17,7 @@
 
 #include "KpComChangeTextBox.h"
 #include "KpComplexProduct.h"
+#include "KpDialogs.h"
 #include "KpFontTools.h"
 #include "KpGIPageGroup.h"
 #include "KpGIText.h"
@@ -24,6 +27,7 @@
 #include "KpPrinter.h"
 #include "KpProductPluginFacade.h"
 #include "KpProductPluginFactory.h"
+#include "KpTextBoxEditor.h"
 
 namespace fun_040904 {
 
@@ -370,8 +374,12 @@ void KpGITextBox::paint(QPainter* painter, const QStyleOptionGraphicsItem* optio
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
     KpGScene* scene = kpgscene();
-    // TODO(editor/widgets): the editor widget's preview mode hides placeholders as well.
-    if (showsDefaultText() && scene && !scene->paintsDecoration())
+    // An untouched placeholder is only a hint for editing: the preview and the print leave
+    // the box out altogether.
+    const KpComplexProduct* document = scene ? scene->product() : product();
+    const bool hidesHints =
+        (scene && scene->myIsPrinting) || (document && document->isInPreviewMode());
+    if (showsDefaultText() && hidesHints)
         return;
     if (myUsesBackgroundColor)
         painter->fillRect(selectionRect(), QBrush(myBackgroundColor, Qt::SolidPattern));
@@ -395,10 +403,23 @@ bool KpGITextBox::editInDialogAndAddSimpleCommand()
 {
     qDebug() << "KpGITextBox::editInDialogAndAddSimpleCommand Version="
              << myElement.documentVersion();
-    // TODO(editor/text): the text box editor dialog (KpTextBoxEditor).
-    qWarning("KpGITextBox::editInDialogAndAddSimpleCommand --- WARNING: the text box editor is "
-             "not available in this build.");
-    return false;
+    KpTextBoxEditor editor(*this);
+    if (KpDialogs::exec(&editor) != QDialog::Accepted)
+        return false;
+    KpComplexProduct* document = product();
+    if (document)
+        document->undoStack()->push(new KpComChangeTextBox(
+            this, editor.toHtml(), editor.backgroundColor(), editor.usesBackgroundColor()));
+    else
+        qWarning("KpGITextBox::editInDialogAndAddSimpleCommand --- WARNING: the text box "
+                 "belongs to no product, the change is not kept.");
+    if (!isInsideSaveArea())
+        KpPLUGIN::KpMessageBox::msgBox(
+            QMessageBox::Warning, tr2("Warning.", "@Warnung."),
+            tr2("Part of the text extends printable area.",
+                "@Der Text ist zum Teil außerhalb des Druckbereichs."),
+            QMessageBox::Ok, QMessageBox::Ok);
+    return true;
 }
 
 // ---- gestures ------------------------------------------------------------------------------------------
@@ -432,7 +453,88 @@ void KpGITextBox::resizeEvent(QGraphicsSceneMouseEvent* event)
                         -(1 - p.y()) * (r1.bottom() - r0.bottom()));
     setPos(myOldPosition);
     setPos(mapToParent(shift) - mapToParent(QPointF(0, 0)) + myOldPosition);
-    // TODO(editor/text): magnets of axis-parallel and quarter-turned boxes.
+    applyResizeMagnets(r0, p);
+}
+
+void KpGITextBox::applyResizeMagnets(const QRectF& r0, const QPointF& p)
+{
+    KpGScene* scene = kpgscene();
+    if (!scene)
+        return;
+    // Snapping along an edge only makes sense while the edges run along the scene's axes.
+    const QTransform m = transform();
+    const auto zero = [](double v) { return std::abs(v) < 1e-9; };
+    const bool axisParallel = zero(m.m12()) && zero(m.m21());
+    const bool quarterTurned = zero(m.m11()) && zero(m.m22());
+    if (!axisParallel && !quarterTurned)
+        return;
+    const QList<QRectF> candidates = scene->magnetRects(this).values(KpGScene::ItemMagnet);
+    const QRectF own = magnetRect();
+    const double range = magnetRange();
+    const QRectF s = selectionRect();
+    const QPointF position = pos();
+
+    const QPointF h = mapToScene(QPointF(r0.x() + p.x() * r0.width(),
+                                         r0.y() + p.y() * r0.height()));
+    const QPointF a = mapToScene(QPointF(r0.x() + (1 - p.x()) * r0.width(),
+                                         r0.y() + (1 - p.y()) * r0.height()));
+    const QPointF b(a.x(), h.y());
+    const QPointF c(h.x(), a.y());
+    // The first candidate whose edge lies within range of the own one.
+    const auto snap = [&](double (QRectF::*edge)() const, double& delta, QRectF& match) {
+        for (const QRectF& r : candidates) {
+            const double d = (r.*edge)() - (own.*edge)();
+            if (-range < d && d < range) {
+                delta = d;
+                match = r;
+                return true;
+            }
+        }
+        return false;
+    };
+
+    double dx = 0.0;
+    double dy = 0.0;
+    bool foundX = false;
+    bool foundY = false;
+    QRectF match;
+    if (quarterTurned) {
+        if (h.y() <= b.y() && h.y() <= c.y() && snap(&QRectF::top, dy, match)) {
+            foundY = true;
+            scene->setYMatchingLine(match.top(), match, own);
+        }
+        if (h.y() >= b.y() && h.y() >= c.y() && snap(&QRectF::bottom, dy, match)) {
+            foundY = true;
+            scene->setYMatchingLine(match.bottom(), match, own);
+        }
+    }
+    if (axisParallel) {
+        if (h.x() <= b.x() && h.x() <= c.x() && snap(&QRectF::left, dx, match)) {
+            foundX = true;
+            scene->setXMatchingLine(match.left(), match, own);
+        }
+        if (h.x() >= b.x() && h.x() >= c.x() && snap(&QRectF::right, dx, match)) {
+            foundX = true;
+            scene->setXMatchingLine(match.right(), match, own);
+        }
+    }
+
+    const QPointF e = mapFromScene(QPointF(dx, dy)) - mapFromScene(QPointF(0, 0));
+    const double k = (1 - 2 * p.x()) * e.x();
+    setTextWidth(s.width() - k);
+    const QPointF shift((1 - p.x()) * k, (1 - p.y()) * (1 - 2 * p.y()) * e.y());
+    setPos(position + mapToParent(shift) - mapToParent(QPointF(0, 0)));
+    if (textWidth() < 10.0) {
+        setTextWidth(s.width());
+        setPos(position);
+        scene->setXMatchingLine(QLineF());
+        scene->setYMatchingLine(QLineF());
+        return;
+    }
+    if (!foundX)
+        scene->setXMatchingLine(QLineF());
+    if (!foundY)
+        scene->setYMatchingLine(QLineF());
 }
 
 void KpGITextBox::appendCommandMouseRelease(QGraphicsSceneMouseEvent* event)

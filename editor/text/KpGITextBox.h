@@ -103,6 +103,9 @@ protected:
 private:
     void setUpDocument();
     bool showsDefaultText() const;
+    // Snaps the dragged edge of a resize to the edges of the other items (axis-parallel or
+    // quarter-turned boxes only); r0 is the rectangle at the press, p the handle's corner.
+    void applyResizeMagnets(const QRectF& r0, const QPointF& p);
 
     QRectF myPressRect;
     QColor myBackgroundColor = QColor(Qt::white);

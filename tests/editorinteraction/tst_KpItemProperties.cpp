@@ -6,6 +6,7 @@
 #include "KpDialogGIProperties.h"
 #include "KpEditorTestSupport.h"
 #include "KpGIPageGroup.h"
+#include "KpGIText.h"
 #include "KpGScene.h"
 #include "KpMenuGI.h"
 #include "KpPage.h"
@@ -193,9 +194,11 @@ void tst_KpItemProperties::menus_data()
     // Touch mode: the edit entry only for texts, image boxes and pictures.
     QTest::newRow("editable item, touch")
         << user + 90 << false << true << true << QStringList{"trashcan_icon", "turnright_icon"};
+    // A real simple text: the base's touch entries, then its colour entry (the font entry is
+    // not for touch screens).
     QTest::newRow("simple text, touch")
-        << user + 2 << false << true << true
-        << QStringList{"image_edit_icon", "trashcan_icon", "turnright_icon"};
+        << int(KpGIText::Type) << false << true << true
+        << QStringList{"image_edit_icon", "trashcan_icon", "turnright_icon", "font_color_icon"};
     QTest::newRow("background")
         << user + 90 << true << false << false
         << QStringList{"trashcan_dialog_icon", "backgroundcolor_icon", "pagenumbering_icon",
@@ -210,7 +213,11 @@ void tst_KpItemProperties::menus()
     QFETCH(bool, editable);
     QFETCH(QStringList, actions);
     KpTestRectItem::canEditItems = editable;
-    auto* item = new PlainItem(QRectF(30, 40, 20, 10), myGroup, type);
+    KpGIBase* item = nullptr;
+    if (type == KpGIText::Type)
+        item = new KpGIText(myGroup);
+    else
+        item = new PlainItem(QRectF(30, 40, 20, 10), myGroup, type);
     item->setBackground(background);
     if (touch)
         myGroup->kpgscene()->setInTouchMode(true);

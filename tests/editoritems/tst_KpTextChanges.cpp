@@ -4,6 +4,7 @@
 #include "KpComplexProduct.h"
 #include "KpEditorTestSupport.h"
 #include "KpGIPageGroup.h"
+#include "KpGIText.h"
 #include "KpGScene.h"
 #include "KpPage.h"
 #include "KpTestRectItem.h"
@@ -16,16 +17,26 @@ using KpEditorTestSupport::boxTexts;
 
 namespace {
 
-class TextItem : public KpTestRectItem
+// A small simple text (its name is its text) whose centre lies at about (x, y).
+KpGIText* addText(KpGIPageGroup* group, double x, double y, const QString& name)
 {
-public:
-    TextItem(const QRectF& rect, KpGIBase* parent, const QString& name)
-        : KpTestRectItem(rect, parent), myName(name)
-    {
-    }
-    int type() const override { return UserType + 2; }
-    QString myName;
-};
+    KpGIText* text = KpGIText::tryNew(
+        KpEditorTestSupport::parseElement(
+            QString(R"(<frame x="%1" y="%2"><text font="DejaVu Sans" size="4">%3</text></frame>)")
+                .arg(x)
+                .arg(y)
+                .arg(name)),
+        *group);
+    if (text && !text->toGI()->parentItem())
+        text->toGI()->setParentItem(group->toGI());
+    return text;
+}
+
+QString nameOf(KpGIBase* item)
+{
+    auto* text = dynamic_cast<KpGIText*>(item);
+    return text ? text->text() : QString("?");
+}
 
 // Records, when run, the name of the text it was made for.
 class RecordingCommand : public QUndoCommand
@@ -93,16 +104,17 @@ void tst_KpTextChanges::answers()
 
     KpGIPageGroup* first = addGroup();
     KpGIPageGroup* second = addGroup();
-    auto* a = new TextItem(QRectF(10, 10, 30, 10), first, "a");
-    new TextItem(QRectF(10, 50, 30, 10), first, "b");
-    new TextItem(QRectF(110, 10, 30, 10), first, "c"); // the right page
-    new TextItem(QRectF(10, 10, 30, 10), second, "d");
+    KpGIText* a = addText(first, 10, 10, "a");
+    QVERIFY(a);
+    QVERIFY(addText(first, 10, 50, "b"));
+    QVERIFY(addText(first, 110, 10, "c")); // the right page
+    QVERIFY(addText(second, 10, 10, "d"));
     new KpTestRectItem(QRectF(20, 20, 30, 30), first); // not a text
 
     KpEditorTestSupport::answerBoxesWithText(button);
     QStringList log;
     first->applyTextChangeToOtherTexts(a, false, [&log](KpGIBase* text) {
-        return new RecordingCommand(log, static_cast<TextItem*>(text)->myName);
+        return new RecordingCommand(log, nameOf(text));
     });
     QCOMPARE(boxTexts().size(), 1);
     log.sort();
@@ -122,7 +134,8 @@ void tst_KpTextChanges::answers()
 void tst_KpTextChanges::colourChangeInTouchModeAsksNothing()
 {
     KpGIPageGroup* group = addGroup();
-    auto* a = new TextItem(QRectF(10, 10, 30, 10), group, "a");
+    KpGIText* a = addText(group, 10, 10, "a");
+    QVERIFY(a);
     group->kpgscene()->setInTouchMode(true);
     KpEditorTestSupport::answerBoxesWithText("For all pages");
     int made = 0;

@@ -6,7 +6,11 @@
 #include "KpComplexProduct.h"
 #include "KpEditorTestSupport.h"
 #include "KpGIColor.h"
+#include "KpGIImg.h"
+#include "KpGIImgContent.h"
 #include "KpGIPageGroup.h"
+#include "KpGIText.h"
+#include "KpGITextBox.h"
 #include "KpGScene.h"
 #include "KpGView.h"
 #include "KpLayoutWidget.h"
@@ -137,15 +141,15 @@ void tst_KpToolActions::selectionSignals_data()
     QTest::addColumn<QString>("expected");
 
     const int user = QGraphicsItem::UserType;
-    // item deletable editable turn text color image
+    // item deletable editable turn text color image; for the real kinds (texts, picture,
+    // colour area) the middle three come from the item itself and only the rest is given.
     QTest::newRow("empty selection") << 0 << false << "0 0 0 0 0 0 0";
     QTest::newRow("item") << user + 90 << false << "1 1 0 1 0 0 0";
     QTest::newRow("background picture") << user + 90 << true << "0 1 0 1 0 0 0";
-    QTest::newRow("simple text") << user + 2 << false << "1 1 0 1 1 0 0";
-    QTest::newRow("text box") << user + 7 << false << "1 1 0 1 0 0 0";
-    // A picture in an image box (image true) needs the real box and picture content: the
-    // factory casts their type numbers to those kinds.
-    QTest::newRow("colour area") << user + 5 << false << "";
+    QTest::newRow("simple text") << int(KpGIText::Type) << false << "1 1 0 0";
+    QTest::newRow("text box") << int(KpGITextBox::Type) << false << "1 0 0 0";
+    QTest::newRow("picture in a box") << int(KpGIImgContent::Type) << false << "1 0 0 1";
+    QTest::newRow("colour area") << user + 5 << false << "1 0 1 0";
 }
 
 void tst_KpToolActions::selectionSignals()
@@ -156,22 +160,43 @@ void tst_KpToolActions::selectionSignals()
 
     KpGIPageGroup* group = addGroup(2);
     KpTestRectItem* selected = nullptr;
-    KpGIBase* colorArea = nullptr;
-    if (type) {
-        if (type == QGraphicsItem::UserType + 5) {
-            // A real colour area: the factory knows the kind by its type.
-            auto* area = new KpGIColor(QRectF(0, 0, 40, 40), Qt::red, background,
-                                       {KpPage::inlet_left});
-            area->toGI()->setParentItem(group->toGI());
-            colorArea = area;
-            expected = QString("1 %1 %2 %3 0 1 0")
-                           .arg(int(area->isRemovable()))
-                           .arg(int(area->allowEdit()))
-                           .arg(int(area->canTurn()));
-        } else {
-            selected = new TypedItem(type, QRectF(10, 10, 40, 40), group);
-            selected->setBackground(background);
-        }
+    KpGIBase* real = nullptr;
+    bool framed = false;
+    bool fullFilter = false;
+    if (type == QGraphicsItem::UserType + 5) {
+        // A real colour area: the factory knows the kind by its type.
+        auto* area = new KpGIColor(QRectF(0, 0, 40, 40), Qt::red, background,
+                                   {KpPage::inlet_left});
+        area->toGI()->setParentItem(group->toGI());
+        real = area;
+        framed = true;
+    } else if (type == KpGIText::Type) {
+        real = new KpGIText(group);
+    } else if (type == KpGITextBox::Type) {
+        real = new KpGITextBox(group);
+    } else if (type == KpGIImgContent::Type) {
+        QImage picture(40, 20, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        auto* box = new KpGIImg(QRectF(10, 10, 40, 40),
+                                KpGIImgContent::createNewImg(picture, myProduct->containerDir()),
+                                false, background);
+        box->setPageIDs({KpPage::inlet_left});
+        box->toGI()->setParentItem(group->toGI());
+        QVERIFY(box->imgContent());
+        real = box->imgContent();
+        fullFilter = box->canApplyFullFilter();
+    } else if (type) {
+        selected = new TypedItem(type, QRectF(10, 10, 40, 40), group);
+        selected->setBackground(background);
+    }
+    if (real) {
+        const QStringList rest = expected.split(' ');
+        expected = QString("%1 %2 %3 %4 %5")
+                       .arg(rest.at(0))
+                       .arg(int(real->isRemovable()))
+                       .arg(int(real->allowEdit()))
+                       .arg(int(real->canTurn()))
+                       .arg(rest.mid(1).join(' '));
     }
     showProduct();
 
@@ -186,8 +211,8 @@ void tst_KpToolActions::selectionSignals()
     QSignalSpy filter(myWidget, &KpLayoutWidget::canApplyFullFilter);
     if (selected)
         selected->toGI()->setSelected(true);
-    else if (colorArea)
-        colorArea->toGI()->setSelected(true);
+    else if (real)
+        real->toGI()->setSelected(true);
     else
         myWidget->sceneSelectionChanged();
 
@@ -198,9 +223,11 @@ void tst_KpToolActions::selectionSignals()
                                     last(text),  last(color),     last(image)}
                             .join(' ');
     QCOMPARE(got, expected);
-    // Only the colour area is a framed item; no filters without image boxes.
-    QCOMPARE(last(frame), QString(colorArea ? "1" : "0"));
-    QCOMPARE(last(filter), QString("0"));
+    // Only the colour area is a framed item whose frame can be edited here (a text box's
+    // frame needs a frame resource); only a picture's box can take a filter on the whole.
+    if (type != KpGITextBox::Type)
+        QCOMPARE(last(frame), QString(framed ? "1" : "0"));
+    QCOMPARE(last(filter), QString(fullFilter ? "1" : "0"));
 }
 
 void tst_KpToolActions::moveSignalsAtTheEnds()

@@ -1,0 +1,416 @@
+// The text box dialog (background colour and its check box, the undo tools, font, colour
+// and alignment on the selection or the whole text), editing a box through the dialog as one
+// undo step (also after converting a simple text), and the magnets of a box resize.
+
+#include <QtGui/QTextCursor>
+#include <QtGui/QTextDocument>
+#include <QtGui/QUndoStack>
+#include <QtTest/QtTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QGraphicsSceneMouseEvent>
+
+#include "KpComplexProduct.h"
+#include "KpCountingProduct.h"
+#include "KpEditorTestSupport.h"
+#include "KpGIPageGroup.h"
+#include "KpGIText.h"
+#include "KpGITextBox.h"
+#include "KpGScene.h"
+#include "KpPage.h"
+#include "KpTestRectItem.h"
+#include "KpTextBoxEditor.h"
+#include "KpTextEdit.h"
+
+using namespace fun_040904;
+using KpEditorTestSupport::boxTexts;
+using KpEditorTestSupport::parseElement;
+
+namespace {
+
+const char* const group =
+    R"(<pagegroup x="0" y="0" width="400" height="200" layout_type="inlet">
+         <page x="0" y="0" width="200" height="200" ID="4"/>
+         <page x="200" y="0" width="200" height="200" ID="5"/>
+       </pagegroup>)";
+
+// A box whose press the test can make.
+class PressableBox : public KpGITextBox
+{
+public:
+    using KpGITextBox::KpGITextBox;
+    using KpGITextBox::mousePressEvent;
+};
+
+QColor viewportBase(const KpTextBoxEditor& editor)
+{
+    return editor.textEdit()->viewport()->palette().color(QPalette::Active, QPalette::Base);
+}
+
+QFont fontAt(KpTextEdit* edit, int position)
+{
+    QTextCursor cursor(edit->document());
+    cursor.setPosition(position);
+    cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+    return cursor.charFormat().font();
+}
+
+QColor colorAt(KpTextEdit* edit, int position)
+{
+    QTextCursor cursor(edit->document());
+    cursor.setPosition(position);
+    cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+    return cursor.charFormat().foreground().color();
+}
+
+} // namespace
+
+class tst_KpTextBoxEditor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void backgroundColourAndCheckBox();
+    void undoToolsFollowTheField();
+    void fontAndColourOnSelectionOrWholeText_data();
+    void fontAndColourOnSelectionOrWholeText();
+    void alignmentTools();
+    void editingIsOneStep_data();
+    void editingIsOneStep();
+    void warnsWhenTextLeavesPrintableArea();
+    void cancelledConversionIsTakenBack();
+    void acceptedConversionBecomesBox();
+    void resizeMagnets_data();
+    void resizeMagnets();
+
+private:
+    KpGITextBox* box(const QString& frame);
+
+    KpEditorHost* m_env = nullptr;
+    KpCountingProduct* m_product = nullptr;
+    KpGIPageGroup* m_group = nullptr;
+    std::shared_ptr<KpScriptedDialogs> m_dialogs;
+};
+
+void tst_KpTextBoxEditor::init()
+{
+    m_env = new KpEditorHost();
+    m_product = new KpCountingProduct(QDir(m_env->tree.newContainer("c")), "5001");
+    m_group = KpGIPageGroup::tryNew(*m_product, parseElement(group));
+    QVERIFY(m_group);
+    m_product->addPageGroup(m_group, 0);
+    m_dialogs = KpScriptedDialogs::install();
+    boxTexts().clear();
+    KpEditorTestSupport::answerBoxes(QMessageBox::Ok);
+}
+
+void tst_KpTextBoxEditor::cleanup()
+{
+    KpEditorTestSupport::stopAnsweringBoxes();
+    KpScriptedDialogs::uninstall();
+    m_dialogs.reset();
+    delete m_product;
+    delete m_env;
+}
+
+KpGITextBox* tst_KpTextBoxEditor::box(const QString& frame)
+{
+    return KpGITextBox::tryNew(parseElement(frame), *m_group);
+}
+
+void tst_KpTextBoxEditor::backgroundColourAndCheckBox()
+{
+    KpGITextBox* item = box(R"(<frame role="textbox" x="10" y="10" width="50" color="ff00ff00"><plaintext>Hi</plaintext></frame>)");
+    QVERIFY(item);
+    QVERIFY(!item->usesBackgroundColor());
+    KpTextBoxEditor editor(*item);
+    QCOMPARE(editor.objectName(), QString("textBoxEditor"));
+    QVERIFY(!editor.backgroundCheckBox()->isChecked());
+    QCOMPARE(viewportBase(editor), QColor(Qt::white));
+
+    // A chosen colour ticks the box and colours the field at once; a cancelled choice
+    // changes nothing.
+    m_dialogs->colors << QColor(Qt::yellow);
+    editor.setBackgroundColor();
+    QVERIFY(editor.backgroundCheckBox()->isChecked());
+    QVERIFY(editor.usesBackgroundColor());
+    QCOMPARE(viewportBase(editor), QColor(Qt::yellow));
+    editor.setBackgroundColor();
+    QCOMPARE(editor.backgroundColor(), QColor(Qt::yellow));
+
+    // Clearing the box shows white again but keeps the colour for the result.
+    editor.backgroundCheckBox()->setChecked(false);
+    QVERIFY(!editor.usesBackgroundColor());
+    QCOMPARE(viewportBase(editor), QColor(Qt::white));
+    QCOMPARE(editor.backgroundColor(), QColor(Qt::yellow));
+}
+
+void tst_KpTextBoxEditor::undoToolsFollowTheField()
+{
+    KpGITextBox* item = box(R"(<frame role="textbox" x="10" y="10" width="50"><plaintext>Hi</plaintext></frame>)");
+    KpTextBoxEditor editor(*item);
+    auto* undo = editor.findChild<QPushButton*>("undo_icon");
+    auto* redo = editor.findChild<QPushButton*>("redo_icon");
+    QVERIFY(undo && redo);
+    QVERIFY(!undo->isEnabled());
+    QVERIFY(!redo->isEnabled());
+    QTextCursor cursor(editor.textEdit()->document());
+    cursor.movePosition(QTextCursor::End);
+    editor.textEdit()->setTextCursor(cursor);
+    editor.textEdit()->insertPlainText("!");
+    QVERIFY(undo->isEnabled());
+    undo->click();
+    QCOMPARE(editor.textEdit()->toPlainText(), QString("Hi"));
+    QVERIFY(redo->isEnabled());
+}
+
+void tst_KpTextBoxEditor::fontAndColourOnSelectionOrWholeText_data()
+{
+    QTest::addColumn<bool>("select");
+    QTest::newRow("nothing selected: whole text") << false;
+    QTest::newRow("selection only") << true;
+}
+
+void tst_KpTextBoxEditor::fontAndColourOnSelectionOrWholeText()
+{
+    QFETCH(bool, select);
+    KpGITextBox* item = box(R"(<frame role="textbox" x="10" y="10" width="50"><plaintext font="DejaVu Sans" size="12">abcdef</plaintext></frame>)");
+    KpTextBoxEditor editor(*item);
+    KpTextEdit* edit = editor.textEdit();
+    QTextCursor cursor(edit->document());
+    cursor.setPosition(0);
+    if (select)
+        cursor.setPosition(3, QTextCursor::KeepAnchor);
+    edit->setTextCursor(cursor);
+
+    QFont chosen("DejaVu Serif");
+    chosen.setPointSizeF(20);
+    m_dialogs->fonts << chosen;
+    editor.setFont();
+    m_dialogs->colors << QColor(Qt::red);
+    editor.setTextColor();
+
+    QCOMPARE(fontAt(edit, 1).family(), QString("DejaVu Serif"));
+    QCOMPARE(fontAt(edit, 1).pointSizeF(), 20.0);
+    QCOMPARE(colorAt(edit, 1), QColor(Qt::red));
+    QCOMPARE(fontAt(edit, 4).family() == QString("DejaVu Serif"), !select);
+    QCOMPARE(colorAt(edit, 4) == QColor(Qt::red), !select);
+
+    // Cancelled choices change nothing.
+    const QString before = editor.toHtml();
+    editor.setFont();
+    editor.setTextColor();
+    QCOMPARE(editor.toHtml(), before);
+}
+
+void tst_KpTextBoxEditor::alignmentTools()
+{
+    KpGITextBox* item = box(R"(<frame role="textbox" x="10" y="10" width="50"><plaintext>One</plaintext></frame>)");
+    item->setHtml(KpGITextBox::createHtml("One", QFont("DejaVu Sans", 12), Qt::black,
+                                          Qt::AlignRight));
+    KpTextBoxEditor editor(*item);
+    KpTextEdit* edit = editor.textEdit();
+    QVERIFY(editor.alignmentButton(Qt::AlignRight)->isChecked());
+    QVERIFY(!editor.alignmentButton(Qt::AlignLeft)->isChecked());
+
+    editor.findChild<QPushButton*>("text_justify")->click();
+    QCOMPARE(edit->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignJustify);
+    QVERIFY(editor.alignmentButton(Qt::AlignJustify)->isChecked());
+    QVERIFY(!editor.alignmentButton(Qt::AlignRight)->isChecked());
+
+    // The second way: a small dialog with one radio button per alignment.
+    m_dialogs->dialogs << [](QDialog* dialog) {
+        const QList<QRadioButton*> radios = dialog->findChildren<QRadioButton*>();
+        if (radios.size() != 4 || !radios.at(3)->isChecked())
+            return int(QDialog::Rejected);
+        radios.at(2)->setChecked(true); // centred
+        return int(QDialog::Accepted);
+    };
+    editor.setTextAlignment();
+    QCOMPARE(edit->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    QVERIFY(editor.alignmentButton(Qt::AlignHCenter)->isChecked());
+    QVERIFY(editor.toHtml().contains("align=\"center\""));
+}
+
+void tst_KpTextBoxEditor::editingIsOneStep_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("OK") << true;
+    QTest::newRow("Cancel") << false;
+}
+
+void tst_KpTextBoxEditor::editingIsOneStep()
+{
+    QFETCH(bool, accept);
+    KpGITextBox* item = box(R"(<frame role="textbox" x="10" y="10" width="50"><plaintext>Old</plaintext></frame>)");
+    QVERIFY(item);
+    const QString oldHtml = item->toHtml();
+    const QString text = QString::fromUtf8("Grüße aus Köln – 😀 ß");
+    m_dialogs->dialogs << [&](QDialog* dialog) {
+        auto* editor = qobject_cast<KpTextBoxEditor*>(dialog);
+        if (!editor)
+            return int(QDialog::Rejected);
+        editor->textEdit()->selectAll();
+        editor->textEdit()->insertPlainText(text);
+        editor->setBackgroundColor(QColor(Qt::cyan));
+        return int(accept ? QDialog::Accepted : QDialog::Rejected);
+    };
+    QUndoStack* stack = m_product->undoStack();
+    QCOMPARE(item->editInDialogAndAddSimpleCommand(), accept);
+    QVERIFY(m_dialogs->dialogs.isEmpty());
+    if (!accept) {
+        QCOMPARE(stack->count(), 0);
+        QCOMPARE(item->toHtml(), oldHtml);
+        QVERIFY(!item->usesBackgroundColor());
+        return;
+    }
+    QCOMPARE(stack->count(), 1);
+    QCOMPARE(item->document()->toPlainText(), text);
+    QVERIFY(item->usesBackgroundColor());
+    QCOMPARE(item->backgroundColor(), QColor(Qt::cyan));
+    QVERIFY(boxTexts().isEmpty()); // inside the printable area: no warning
+
+    // The edited text survives the layout XML whole.
+    QDomDocument document;
+    QDomElement root = document.createElement("pages");
+    document.appendChild(root);
+    item->appendVLXmlElement(root, nullptr);
+    KpGITextBox* reread = KpGITextBox::tryNew(root.firstChildElement(), *m_group);
+    QVERIFY(reread);
+    QCOMPARE(reread->document()->toPlainText(), text);
+
+    stack->undo();
+    QCOMPARE(item->toHtml(), oldHtml);
+    QVERIFY(!item->usesBackgroundColor());
+}
+
+void tst_KpTextBoxEditor::warnsWhenTextLeavesPrintableArea()
+{
+    KpGITextBox* item = box(R"(<frame role="textbox" x="380" y="10" width="60"><plaintext>Far out</plaintext></frame>)");
+    QVERIFY(item);
+    m_dialogs->dialogs << [](QDialog*) { return int(QDialog::Accepted); };
+    QVERIFY(item->editInDialogAndAddSimpleCommand());
+    QCOMPARE(m_product->undoStack()->count(), 1);
+    QCOMPARE(boxTexts(), QStringList("Warning.|Part of the text extends printable area."));
+}
+
+void tst_KpTextBoxEditor::cancelledConversionIsTakenBack()
+{
+    KpGIText* simple = KpGIText::tryNew(
+        parseElement(R"(<frame x="20" y="30"><text font="DejaVu Sans" size="12">Hallo</text></frame>)"),
+        *m_group);
+    QVERIFY(simple);
+    QVERIFY(!simple->convertToTextBox()); // the empty queue cancels
+    QCOMPARE(simple->toGI()->scene(), m_group->toGI()->scene());
+    QCOMPARE(simple->text(), QString("Hallo"));
+    QUndoStack* stack = m_product->undoStack();
+    QCOMPARE(stack->index(), 0);
+}
+
+void tst_KpTextBoxEditor::acceptedConversionBecomesBox()
+{
+    KpGIText* simple = KpGIText::tryNew(
+        parseElement(R"(<frame x="20" y="30"><text font="DejaVu Sans" size="12">&lt;b&gt; &amp; Co</text></frame>)"),
+        *m_group);
+    QVERIFY(simple);
+    QString shown;
+    m_dialogs->dialogs << [&shown](QDialog* dialog) {
+        shown = qobject_cast<KpTextBoxEditor*>(dialog)->textEdit()->toPlainText();
+        return int(QDialog::Accepted);
+    };
+    QVERIFY(simple->convertToTextBox());
+    QCOMPARE(shown, QString("<b> & Co"));
+    QVERIFY(!simple->toGI()->scene());
+    QUndoStack* stack = m_product->undoStack();
+    QCOMPARE(stack->count(), 1); // one macro
+    KpGITextBox* converted = nullptr;
+    for (QGraphicsItem* gi : m_group->toGI()->childItems())
+        if (gi->type() == KpGITextBox::Type)
+            converted = static_cast<KpGITextBox*>(gi);
+    QVERIFY(converted);
+    QCOMPARE(converted->document()->toPlainText(), QString("<b> & Co"));
+    stack->undo();
+    QVERIFY(simple->toGI()->scene());
+}
+
+void tst_KpTextBoxEditor::resizeMagnets_data()
+{
+    QTest::addColumn<double>("angle");
+    QTest::addColumn<int>("handle");
+    QTest::addColumn<double>("drag");   // along the box's width, scene units
+    QTest::addColumn<bool>("snaps");
+
+    const int rightBottom = Qt::AlignRight | Qt::AlignBottom;
+    const int leftTop = Qt::AlignLeft | Qt::AlignTop;
+    QTest::newRow("0°, right edge near") << 0.0 << rightBottom << 19.2 << true;
+    QTest::newRow("0°, right edge far") << 0.0 << rightBottom << 15.0 << false;
+    QTest::newRow("0°, left edge near") << 0.0 << leftTop << -19.2 << true;
+    QTest::newRow("90°, right edge near") << 90.0 << rightBottom << 19.2 << true;
+    QTest::newRow("30°, right edge near") << 30.0 << rightBottom << 19.2 << false;
+}
+
+void tst_KpTextBoxEditor::resizeMagnets()
+{
+    QFETCH(double, angle);
+    QFETCH(int, handle);
+    QFETCH(double, drag);
+    QFETCH(bool, snaps);
+
+    auto* item = new PressableBox(
+        parseElement(R"(<frame role="textbox" x="100" y="100" width="40"><plaintext font="DejaVu Sans" size="6">Hi</plaintext></frame>)"),
+        *m_group);
+    item->setMatrixGI(QTransform().rotate(angle), true);
+    KpGScene* scene = item->kpgscene();
+    QVERIFY(scene);
+    const QRectF own = item->magnetRect();
+    const bool quarter = angle == 90.0;
+    const bool right = handle & Qt::AlignRight;
+    // Another item whose edge lies 20 beyond the dragged edge of the box.
+    const double edge = quarter ? own.bottom() + 20 : right ? own.right() + 20 : own.left() - 20;
+    const QRectF other = quarter ? QRectF(10, edge - 5, 20, 5)
+                         : right ? QRectF(edge - 5, 10, 5, 20)
+                                 : QRectF(edge, 10, 5, 20);
+    new KpTestRectItem(other, m_group);
+
+    const QPointF p = KpGIBase::selectState2Point(handle);
+    const QRectF r0 = item->selectionRect();
+    const QPointF corner(r0.x() + p.x() * r0.width(), r0.y() + p.y() * r0.height());
+    const QPointF cornerScene = item->mapToScene(corner);
+    QGraphicsSceneMouseEvent press(QEvent::GraphicsSceneMousePress);
+    press.setButton(Qt::LeftButton);
+    press.setScenePos(cornerScene);
+    press.setPos(corner);
+    item->mousePressEvent(&press);
+    item->setSelectState(handle);
+
+    // The drag runs along the box's own width.
+    const QPointF along = item->mapToScene(QPointF(1, 0)) - item->mapToScene(QPointF(0, 0));
+    const QPointF unit = along / std::hypot(along.x(), along.y());
+    QGraphicsSceneMouseEvent move(QEvent::GraphicsSceneMouseMove);
+    move.setScenePos(cornerScene + unit * drag);
+    move.setPos(item->mapFromScene(move.scenePos()));
+    item->resizeEvent(&move);
+
+    const QRectF now = item->magnetRect();
+    const double moved = quarter ? now.bottom() : right ? now.right() : now.left();
+    const QLineF line = quarter ? scene->yMatchingLine() : scene->xMatchingLine();
+    if (snaps) {
+        QVERIFY2(std::abs(moved - edge) < 1e-3, qPrintable(QString::number(moved - edge)));
+        QVERIFY(!line.isNull());
+        // The other edge stays where it was.
+        const double kept = quarter ? now.top() : right ? now.left() : now.right();
+        const double before = quarter ? own.top() : right ? own.left() : own.right();
+        QVERIFY2(std::abs(kept - before) < 1e-3, qPrintable(QString::number(kept - before)));
+    } else {
+        QVERIFY(std::abs(moved - edge) > 0.5);
+        QVERIFY(scene->xMatchingLine().isNull());
+        QVERIFY(scene->yMatchingLine().isNull());
+    }
+}
+
+QTEST_MAIN(tst_KpTextBoxEditor)
+#include "tst_KpTextBoxEditor.moc"
