@@ -211,7 +211,8 @@ void KpGIImgContent::fitPixmap()
             KpPluginConfig::instance()->reduceImagesToOptimalResolutionAll()) {
             const double d = dpi();
             const double o = document->optimalDPI();
-            if (d > 0 && o <= 1.1 * d)
+            // A product without a known optimal resolution keeps the picture's own.
+            if (d > 0 && o > 0 && o <= 1.1 * d)
                 pixmap = pixmap.scaled(int(o / d * original.width() + 1),
                                        int(o / d * original.height() + 1), Qt::IgnoreAspectRatio,
                                        Qt::SmoothTransformation);

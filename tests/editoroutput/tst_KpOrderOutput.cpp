@@ -15,6 +15,7 @@
 #include "KpResourceImg.h"
 #include "KpTestRectItem.h"
 
+#include <QtCore/QRandomGenerator>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QThread>
 #include <QtCore/QTimeZone>
@@ -101,6 +102,8 @@ private slots:
     void textsCloseFontLayers();
     void serverPicturesNamedInTheLayout_data();
     void serverPicturesNamedInTheLayout();
+    void printedPictureResolution_data();
+    void printedPictureResolution();
     void pdfCheck_data();
     void pdfCheck();
     void bytesPerPixel();
@@ -329,6 +332,51 @@ void tst_KpOrderOutput::textsCloseFontLayers()
 // A picture kept on the lab's server (its folder holds no original) is named on its page of
 // layout.vlx with its place on the printed page, its size and quarter turn; a picture of our own
 // is printed into the PDF only.
+void tst_KpOrderOutput::printedPictureResolution_data()
+{
+    QTest::addColumn<QString>("optimalDPI");
+    QTest::addColumn<int>("minimum");
+    QTest::addColumn<int>("maximum");
+    // A product whose optimal resolution is unknown (no pixel size) prints the picture as it
+    // is, not shrunk to a single pixel.
+    QTest::newRow("unknown optimal resolution") << "" << 400 << 400;
+    QTest::newRow("lower optimal resolution") << "20" << 2 << 399;
+    QTest::newRow("higher optimal resolution") << "100000" << 400 << 400;
+}
+
+void tst_KpOrderOutput::printedPictureResolution()
+{
+    QFETCH(QString, optimalDPI);
+    QFETCH(int, minimum);
+    QFETCH(int, maximum);
+    if (!optimalDPI.isEmpty())
+        myEnv->host.properties["5001"]["optimalDPI"] = optimalDPI;
+    KpComplexProduct* product = book("res", 1, 2);
+    KpGIPageGroup* group = product->pageGroupAt(0);
+    // Noise, so the PDF holds enough bytes per printed pixel for its check.
+    QImage picture(400, 300, QImage::Format_RGB32);
+    QRandomGenerator noise(7);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, noise.generate() | 0xff000000u);
+    }
+    KpGIImgContent* content = KpGIImgContent::createNewImg(picture, product->containerDir());
+    QVERIFY(content);
+    content->setPageIDs({group->kpgscene()->pageList().at(0)->ID()});
+    (new KpGIImg(QRectF(10, 20, 80, 60), content, true, false))->toGI()->setParentItem(group->toGI());
+
+    const QString target = myEnv->tree.newContainer("transfer");
+    QVERIFY(product->createOrderFiles(target));
+    QFile pdf(target + "/res_all.pdf");
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    const QRegularExpressionMatch image =
+        QRegularExpression(QStringLiteral("/Subtype /Image\\s*/Width (\\d+)"))
+            .match(QString::fromLatin1(pdf.readAll()));
+    QVERIFY(image.hasMatch());
+    const int width = image.captured(1).toInt();
+    QVERIFY2(width >= minimum && width <= maximum, qPrintable(QString::number(width)));
+}
+
 void tst_KpOrderOutput::serverPicturesNamedInTheLayout_data()
 {
     QTest::addColumn<int>("quarterTurns");
