@@ -798,13 +798,15 @@ bool KpNetOrderWizard::nextAtCreditCardScreen()
     QString address, transaction;
     const bool ok = myNetworking->authorizePayment(myOrder, address, transaction);
     dialog.reset();
-    // The card has been checked (or refused): number and code stay nowhere.
-    wipeCardSecrets();
     if (!ok) {
+        // Refused: number and code stay nowhere.
+        wipeCardSecrets();
         ifFailureBacktrace(false);
         return false;
     }
     KpOrderWizard::next();
+    // Checked: number and code stay nowhere (the shell's Next has copied the screen again).
+    wipeCardSecrets();
     return true;
 }
 

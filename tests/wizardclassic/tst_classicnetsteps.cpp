@@ -1,0 +1,287 @@
+// The classic online wizard's steps against a scripted networking object: the delivery choice
+// it rebuilds, vouchers, fees and the offer, failures that keep the customer on the voucher
+// page, PayPal, card data, and closing (changed offer, retry).
+
+#include "KpApplicationConfig.h"
+#include "KpCustomer.h"
+#include "KpFakeNet.h"
+#include "KpMessageBox.h"
+#include "KpNetOrderWizard.h"
+#include "KpOrder.h"
+#include "KpTestCart.h"
+#include "KpTestSupport.h"
+#include "KpTestUiEnvironment.h"
+#include "KpUrlOpener.h"
+#include "KpWizardFactory.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextEdit>
+#include <QtTest>
+
+#include <memory>
+
+class TestClassicNetSteps : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<KpTestUiEnvironment> env;
+    std::unique_ptr<KpNetOrderWizard> wizard;
+    FakeNet* net = nullptr;
+
+    void makeWizard(const QString& elements = QString())
+    {
+        wizard.reset();
+        env = std::make_unique<KpTestUiEnvironment>(
+            QStringLiteral("<shipmentbase>server</shipmentbase><has_album>false</has_album>") + elements);
+        KpTestSupport::freshCart();
+        KpTestSupport::answerBoxes(QMessageBox::Ok);
+        useDeliveries(QStringLiteral("MAIL:INVOICE,PAYPAL,CREDITCARD"));
+        wizard.reset(static_cast<KpNetOrderWizard*>(
+            env->wizards->createNetOrderWizard(nullptr, KpOrder::instance())));
+        net = new FakeNet;
+        net->shipment = 490;
+        net->serverData = QStringLiteral(
+            "<!-- offer<p>Offer</p>offer --><!-- invoice<p>Invoice ###</p>invoice -->");
+        wizard->setNetworking(net);
+        wizard->startRun();
+        wizard->show();
+    }
+
+    QString bonText(QWidget* screen) const
+    {
+        return screen->findChild<QTextEdit*>(QStringLiteral("BonSpace"))->toPlainText();
+    }
+
+private slots:
+    void init() { KpNetOrderWizard::setSendDelay(60000); }
+    void cleanup()
+    {
+        wizard.reset();
+        env.reset();
+        KpPLUGIN::KpMessageBox::setAnswerPolicy({});
+        KpUrlOpener::setOpener({});
+    }
+
+    // The online wizard's own screens and which of them carry receipt buttons or terms.
+    void finalScreensByCaller()
+    {
+        makeWizard(QStringLiteral("<must_confirm_agb>true</must_confirm_agb>"));
+        QVERIFY(wizard->orderScreen()->findChild<QObject*>(QStringLiteral("terms")));
+        QVERIFY(!wizard->orderScreen()->findChild<QObject*>(QStringLiteral("printbon")));
+        QVERIFY(wizard->finalScreen()->findChild<QObject*>(QStringLiteral("printbon")));
+        QVERIFY(wizard->finalScreen()->findChild<QObject*>(QStringLiteral("savebon")));
+        QVERIFY(!wizard->finalScreen()->findChild<QObject*>(QStringLiteral("terms")));
+        QVERIFY(!wizard->changedOfferScreen()->findChild<QObject*>(QStringLiteral("terms")));
+        QCOMPARE(wizard->changedOfferScreen()->findChildren<QLabel*>().size(), 1);
+        QCOMPARE(wizard->trackingScreen(), nullptr);
+        QCOMPARE(wizard->sendScreen()->objectName(), QStringLiteral("sendViaNetScreen"));
+        QCOMPARE(wizard->voucherScreen()->objectName(), QStringLiteral("voucherScreen"));
+    }
+
+    // Rows of the choice: a heading per delivery, its payments below; built twice, one set.
+    void deliveryChoiceRows()
+    {
+        makeWizard();
+        useDeliveries(QStringLiteral("MAIL:INVOICE,DEBIT;OUTLET:PICKUP"));
+        QWidget* content = wizard->receiveSelectionScreen();
+        env->wizards->createReceiveSelectionScreenContent(content, true);
+        env->wizards->createReceiveSelectionScreenContent(content, true);
+        auto* grid = qobject_cast<QGridLayout*>(content->layout());
+        QVERIFY(grid);
+        auto at = [grid](int row) {
+            QLayoutItem* item = grid->itemAtPosition(row, 2);
+            return item && item->widget() ? item->widget()->objectName() : QString();
+        };
+        QCOMPARE(at(3), QStringLiteral("MAIL/INVOICE"));
+        QCOMPARE(at(4), QStringLiteral("MAIL/DEBIT"));
+        QCOMPARE(at(7), QStringLiteral("OUTLET/PICKUP"));
+        QCOMPARE(content->findChildren<QRadioButton*>().size(), 3);
+        QVERIFY(content->findChild<QRadioButton*>(QStringLiteral("MAIL/INVOICE"))->isChecked());
+        wizard->showPage(content);
+        QVERIFY(wizard->nextButton()->isEnabled());
+
+        // Nothing fits: the reason instead of buttons, and no Next.
+        useDeliveries(QStringLiteral("MAIL:INVOICE[100000-200000]"));
+        env->wizards->createReceiveSelectionScreenContent(content, true);
+        QCOMPARE(content->findChildren<QRadioButton*>().size(), 0);
+        wizard->showPage(content);
+        QVERIFY(!wizard->nextButton()->isEnabled());
+    }
+
+    void invalidAmountText_data()
+    {
+        QTest::addColumn<int>("amount");
+        QTest::addColumn<QString>("limits");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("small") << 500 << "[1000-20000]" << "too small. It has to be between";
+        QTest::newRow("large") << 30000 << "[1000-20000]" << "too large. It has to be between";
+        QTest::newRow("no maximum") << 500 << "[1000-0]" << "too small. It has to be at least";
+        QTest::newRow("within") << 5000 << "[1000-20000]" << "No payment method is possible";
+    }
+    void invalidAmountText()
+    {
+        QFETCH(int, amount);
+        QFETCH(QString, limits);
+        QFETCH(QString, expected);
+        KpTestUiEnvironment environment;
+        useDeliveries(QStringLiteral("MAIL:INVOICE") + limits);
+        std::unique_ptr<QLabel> label(
+            KpWizardFactory::createInvalidAmountLabel(amount, QStringLiteral("MAIL"), false, nullptr));
+        QVERIFY2(label->text().contains(expected), qPrintable(label->text()));
+        QVERIFY(!label->text().contains(QStringLiteral(" and 0")));
+        QVERIFY(label->wordWrap());
+    }
+
+    void voucherFields_data()
+    {
+        QTest::addColumn<QString>("element");
+        QTest::addColumn<int>("fields");
+        QTest::newRow("missing") << QString() << 1;
+        QTest::newRow("3") << "<maxvouchers>3</maxvouchers>" << 3;
+        QTest::newRow("25") << "<maxvouchers>25</maxvouchers>" << 10;
+    }
+    void voucherFields()
+    {
+        QFETCH(QString, element);
+        QFETCH(int, fields);
+        makeWizard(element);
+        const QList<QLineEdit*> edits = wizard->voucherScreen()->findChildren<QLineEdit*>();
+        QCOMPARE(edits.size(), fields);
+        edits.last()->setText(QStringLiteral("ABC"));
+        QCOMPARE(KpOrder::instance()->voucher(fields - 1), QStringLiteral("ABC"));
+    }
+
+    // Fees from the server with their VAT unrounded; the offer without its markers; a 1-cent
+    // difference warns with plain numbers.
+    void feesVouchersAndOffer()
+    {
+        makeWizard();
+        net->serverPrice = KpOrder::instance()->totalPrice(false) + 1;
+        wizard->showPage(wizard->voucherScreen());
+        wizard->next();
+        QCOMPARE(wizard->currentPage(), wizard->orderScreen());
+        QCOMPARE(KpOrder::instance()->transferFee(), 490);
+        QCOMPARE(net->calls, QStringList({"getShipmentCost", "verifyVoucher", "verifyPrice", "getOrderInvoice"}));
+        const QStringList boxes = KpTestSupport::boxTexts();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().startsWith(QStringLiteral("Different price.|")), qPrintable(boxes.first()));
+        QVERIFY2(!boxes.first().contains(QStringLiteral("EUR EUR")), qPrintable(boxes.first()));
+        QCOMPARE(bonText(wizard->orderScreen()).trimmed(), QStringLiteral("Offer"));
+    }
+
+    void failedStepsStayOnTheVoucherPage_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("shipping") << "getShipmentCost";
+        QTest::newRow("voucher") << "verifyVoucher";
+        QTest::newRow("price, connection dropped") << "verifyPrice";
+        QTest::newRow("offer") << "getOrderInvoice";
+    }
+    void failedStepsStayOnTheVoucherPage()
+    {
+        QFETCH(QString, operation);
+        makeWizard();
+        net->failures.insert(operation, 906);
+        wizard->showPage(wizard->voucherScreen());
+        wizard->next();
+        QCOMPARE(wizard->currentPage(), wizard->voucherScreen());
+        QCOMPARE(KpTestSupport::boxTexts().size(), 1);
+        QVERIFY(!net->errorOccured());
+        QCOMPARE(net->calls.last(), operation);
+    }
+
+    void paypalOpensOnlySecureAddresses_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("https") << "https://pay.example.com/start?t=1" << true;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("custom scheme") << "paypal://start" << false;
+    }
+    void paypalOpensOnlySecureAddresses()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, opened);
+        makeWizard();
+        net->paymentAddress = address;
+        QList<QUrl> urls;
+        KpUrlOpener::setOpener([&urls](const QUrl& url) {
+            urls << url;
+            return true;
+        });
+        wizard->showPage(wizard->paypalScreen());
+        wizard->startPaypal();
+        QCOMPARE(urls.size(), opened ? 1 : 0);
+        QCOMPARE(KpOrder::instance()->paypalToken, opened ? QStringLiteral("T42") : QString());
+        QCOMPARE(KpTestSupport::boxTexts().size(), opened ? 0 : 1);
+        QCOMPARE(wizard->nextButton()->isEnabled(), opened);
+    }
+
+    // Card number and code reach the payment check, then stay nowhere: not in the customer
+    // record, not in the log.
+    void cardSecretsAreWiped()
+    {
+        makeWizard();
+        KpTestSupport::LogRecorder log;
+        QWidget* card = wizard->creditCardScreen();
+        QCOMPARE(card->findChild<QLineEdit*>(QStringLiteral("cvnEdit"))->echoMode(), QLineEdit::Password);
+        card->findChild<QLineEdit*>(QStringLiteral("cardnumberEdit"))->setText(QStringLiteral("4111111111111111"));
+        card->findChild<QLineEdit*>(QStringLiteral("cvnEdit"))->setText(QStringLiteral("987"));
+        wizard->showPage(card);
+        QVERIFY(wizard->nextAtCreditCardScreen());
+        QCOMPARE(net->calls, QStringList{"authorizePayment"});
+        KpCustomer* customer = KpOrder::instance()->customer();
+        QVERIFY(customer->get(QStringLiteral("cardnumber")).isEmpty());
+        QVERIFY(customer->get(QStringLiteral("cvn")).isEmpty());
+        for (const QString& line : log.lines) {
+            QVERIFY2(!line.contains(QStringLiteral("4111111111111111")), qPrintable(line));
+            QVERIFY2(!line.contains(QStringLiteral("987")), qPrintable(line));
+        }
+    }
+
+    // Error 14050 at closing: the changed offer, whose Next closes again.
+    void changedOfferClosesAgain()
+    {
+        makeWizard();
+        net->closeAnswers = {KpNetworking::OfferChanged, KpNetworking::Success};
+        wizard->closeOrder();
+        QCOMPARE(wizard->currentPage(), wizard->changedOfferScreen());
+        QVERIFY(bonText(wizard->changedOfferScreen()).contains(QStringLiteral("Offer")));
+        QCOMPARE(net->calls, QStringList({"verifyOrder", "getOrderInvoice"}));
+        QVERIFY(!wizard->backButton()->isEnabled());
+        wizard->next();
+        QCOMPARE(wizard->currentPage(), wizard->finalScreen());
+        QCOMPARE(net->calls.count(QStringLiteral("verifyOrder")), 2);
+        QVERIFY(bonText(wizard->finalScreen()).contains(QStringLiteral("Invoice R-2026-17")));
+    }
+
+    // Other closing errors offer Retry (which closes again) and Cancel (which stays).
+    void closingErrorOffersRetry_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("closings");
+        QTest::newRow("retry") << "Retry" << 2;
+        QTest::newRow("cancel") << "Cancel" << 1;
+    }
+    void closingErrorOffersRetry()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, closings);
+        makeWizard();
+        wizard->showPage(wizard->sendScreen());
+        net->closeAnswers = {KpNetworking::ServerError, KpNetworking::Success};
+        KpTestSupport::answerBoxesWithText(button);
+        wizard->closeOrder();
+        QCOMPARE(net->calls.count(QStringLiteral("verifyOrder")), closings);
+        QCOMPARE(KpTestSupport::boxTexts().size(), 1);
+        QCOMPARE(wizard->currentPage(), closings == 2 ? wizard->finalScreen() : wizard->sendScreen());
+        QVERIFY(!net->errorOccured() || closings == 1);
+    }
+};
+
+QTEST_MAIN(TestClassicNetSteps)
+#include "tst_classicnetsteps.moc"
