@@ -178,6 +178,51 @@ private slots:
         QVERIFY(xml.contains(QStringLiteral("DEMO10")));
     }
 
+    // The login page's other roads: the forgotten password (reminder, back to the login page),
+    // a read-only account (1998: the address page, the account kept read-only) and ordering
+    // without an account (no login data kept).
+    void loginRoads()
+    {
+        lab.useConfig(lab_elements);
+        auto wizard = newWizard(false);
+        wizard->startRun();
+        wizard->show();
+        wizard->showPage(wizard->page(0));
+        QWidget* login = wizard->loginScreen();
+        child<QRadioButton>(login, "registered")->setChecked(true);
+        child<QLineEdit>(login, "loginEdit")->setText(QStringLiteral("demo"));
+        child<QCheckBox>(login, "forgotPassword")->setChecked(true);
+        wizard->checkIntegrity();
+        QVERIFY(wizard->nextButton()->isEnabled());
+        wizard->next();
+        QCOMPARE(wizard->currentPage(), wizard->securityScreen());
+        QCOMPARE(child<QLineEdit>(wizard->securityScreen(), "loginEdit")->text(), QStringLiteral("demo"));
+        wizard->next();
+        QCOMPARE(wizard->currentPage(), wizard->loginScreen());
+        QVERIFY2(lab.calls().join(QLatin1Char(' ')).contains(QStringLiteral("sile:")), qPrintable(lab.calls().join(QLatin1Char(' '))));
+        QVERIFY(!KpTestSupport::boxTexts().isEmpty());
+
+        // 1998 when the account is read
+        KpTestSupport::boxTexts().clear();
+        QVERIFY(lab.setAccountScenario("{\"getUserData\": [{\"errors\": [\"DATABASE_ACCESS_READONLY\"]}]}"));
+        child<QCheckBox>(login, "forgotPassword")->setChecked(false);
+        child<QLineEdit>(login, "PasswordEdit")->setText(QStringLiteral("demo"));
+        wizard->checkIntegrity();
+        wizard->next();
+        QVERIFY2(wizard->readOnlyAccount(), qPrintable(KpTestSupport::boxTexts().join(QLatin1Char('\n'))));
+        QCOMPARE(wizard->currentPage(), wizard->addressScreen());
+        QVERIFY(!KpTestSupport::boxTexts().isEmpty());
+
+        // without an account
+        wizard->showPage(wizard->loginScreen());
+        child<QRadioButton>(login, "orderwithoutregistering")->click();
+        wizard->next();
+        QVERIFY(!wizard->readOnlyAccount());
+        QCOMPARE(wizard->currentPage(), wizard->addressScreen());
+        for (const char* key : {"username", "password", "userid"})
+            QVERIFY2(wizard->customer()->get(QLatin1String(key)).isEmpty(), key);
+    }
+
     // The VAT part of a server fee: unrounded.
     void vatOfServerFees()
     {
