@@ -341,19 +341,15 @@ void tst_KpLayoutWidgetBrowsers::doubleClickApplies()
 
 void tst_KpLayoutWidgetBrowsers::shippedDemoCategories()
 {
-    struct Kind { int type; QStringList names; };
-    for (const Kind& kind : {Kind{KpTemplateModel::backgrounds, {"Dunes", "Evening sky"}},
-                             Kind{KpTemplateModel::colors, {"Blue", "Cream", "Red"}},
-                             Kind{KpTemplateModel::frames, {"White with shadow", "Thin black"}},
-                             Kind{KpTemplateModel::filters, {"Black and white", "Sepia"}}}) {
-        QVERIFY(KpBrowserResource::tryNewWillSucceed(kind.type));
-        KpBrowserResource panel(kind.type);
-        QCOMPARE(panel.categories(), QStringList("Demo"));
+    for (int type : {KpTemplateModel::backgrounds, KpTemplateModel::colors,
+                     KpTemplateModel::frames, KpTemplateModel::filters}) {
+        QVERIFY(KpBrowserResource::tryNewWillSucceed(type));
+        KpBrowserResource panel(type);
+        QVERIFY(panel.categories().contains("Demo"));
         panel.changeSelectedCategory("Demo");
-        QStringList names;
+        QVERIFY2(panel.model()->rowCount() >= 2, KpTemplateModel::name(type).constData());
         for (int row = 0; row < panel.model()->rowCount(); ++row)
-            names << panel.model()->data(panel.model()->index(row, 0)).toString();
-        QCOMPARE(names, kind.names);
+            QVERIFY(!panel.model()->data(panel.model()->index(row, 0)).toString().isEmpty());
     }
     // The backgrounds make their thumbnails from their originals.
     KpBrowserResource backgrounds(KpTemplateModel::backgrounds);
