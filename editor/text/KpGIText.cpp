@@ -301,7 +301,8 @@ void KpGIText::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, 
     const bool fine = scene && (scene->pixmapQuality() == 3 || scene->pixmapQuality() == 4);
     painter->setRenderHint(QPainter::Antialiasing, fine);
     painter->setRenderHint(QPainter::SmoothPixmapTransform, fine);
-    const bool hint = !scene || scene->paintsDecoration();
+    // The placeholder is an edit hint: output renderings leave it out.
+    const bool hint = !scene || !scene->myIsPrinting;
     if (text() == defaultText() && !hint)
         return;
     QStyleOptionGraphicsItem plain(*option);

@@ -2,6 +2,7 @@
 // and alignment on the selection or the whole text), editing a box through the dialog as one
 // undo step (also after converting a simple text), and the magnets of a box resize.
 
+#include <QtGui/QPainter>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtGui/QUndoStack>
@@ -86,6 +87,8 @@ private slots:
     void acceptedConversionBecomesBox();
     void resizeMagnets_data();
     void resizeMagnets();
+    void placeholdersAreEditHints_data();
+    void placeholdersAreEditHints();
 
 private:
     KpGITextBox* box(const QString& frame);
@@ -410,6 +413,52 @@ void tst_KpTextBoxEditor::resizeMagnets()
         QVERIFY(scene->xMatchingLine().isNull());
         QVERIFY(scene->yMatchingLine().isNull());
     }
+}
+
+void tst_KpTextBoxEditor::placeholdersAreEditHints_data()
+{
+    QTest::addColumn<bool>("textBox");
+    QTest::addColumn<bool>("printing");
+    QTest::addColumn<bool>("preview");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("simple text, editing") << false << false << false << true;
+    QTest::newRow("simple text, preview") << false << false << true << true;
+    QTest::newRow("simple text, output") << false << true << false << false;
+    QTest::newRow("text box, editing") << true << false << false << true;
+    QTest::newRow("text box, preview") << true << false << true << false;
+    QTest::newRow("text box, output") << true << true << false << false;
+}
+
+void tst_KpTextBoxEditor::placeholdersAreEditHints()
+{
+    QFETCH(bool, textBox);
+    QFETCH(bool, printing);
+    QFETCH(bool, preview);
+    QFETCH(bool, shown);
+    KpGIBase* item = nullptr;
+    if (textBox)
+        item = box(R"(<frame role="textbox" x="20" y="20" width="80"><plaintext font="DejaVu Sans" size="20"></plaintext></frame>)");
+    else
+        item = KpGIText::tryNew(parseElement(R"(<frame x="20" y="20"><text font="DejaVu Sans" size="20"></text></frame>)"),
+                                *m_group);
+    QVERIFY(item);
+    item->setPageIDs({4}); // the left page
+    KpGScene* scene = item->kpgscene();
+    QVERIFY(scene);
+    m_product->setInPreviewMode(preview);
+    scene->myIsPrinting = printing;
+    const QRectF area = item->toGI()->sceneBoundingRect();
+    QImage image(area.size().toSize() * 4, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    scene->render(&painter, QRectF(), area);
+    painter.end();
+    scene->myIsPrinting = false;
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 128;
+    QCOMPARE(dark > 0, shown);
 }
 
 QTEST_MAIN(tst_KpTextBoxEditor)
