@@ -93,6 +93,10 @@ public:
     static int askDropAction(int browserType, KpGScene* scene, int preselected, bool forDrop,
                              bool resourceDrop);
     static void setDropActionDialogTexts(int browserType, QString& title, QString& question);
+    // The actions the dialog offers: the kind's possible actions for the scene's product; for
+    // a drop without asking again, without a double-page action on a single page and without
+    // the all-pages action on a cover.
+    static QList<int> offeredDropActions(int browserType, const KpGScene* scene, bool forDrop);
     // The action to apply for a drop on the scene (asks the user when the drag says so).
     static int concreteDropAction(KpGSceneDragDropEvent* event, KpGScene* scene);
     static QString dropActionCaption(int action);

@@ -20,6 +20,7 @@
 #include "KpProductPluginFactory.h"
 #include "KpTemplateModel.h"
 #include "KpTouchBrowserWidget.h"
+#include "KpTurnOverWidget.h"
 
 #include "KpMessageBox.h"
 #include "KpNewComplexProductParameter.h"
@@ -467,7 +468,8 @@ void KpLayoutWidget::setCurrentScene(int n)
     if (!myInPreviewMode)
         setInitialZoom();
     rescaleView();
-    // TODO(editor/chrome): updatePreview in preview mode.
+    if (myInPreviewMode)
+        updatePreview();
     updateSelectedItemPropertiesWidget();
 }
 
@@ -914,8 +916,11 @@ void KpLayoutWidget::setButtonTurnBack(QPushButton* button)
     myTurnBackButton = button;
     if (!button)
         return;
-    // TODO(editor/widgets): in preview mode with a page-turn widget its pageDown.
-    connect(button, &QPushButton::clicked, this, &KpLayoutWidget::turnBack);
+    // In the preview the page-turn widget turns (and then turns the editor).
+    if (myInPreviewMode && myTurnOverWidget)
+        connect(button, &QPushButton::clicked, myTurnOverWidget, &KpTurnOverWidget::pageDown);
+    else
+        connect(button, &QPushButton::clicked, this, &KpLayoutWidget::turnBack);
     button->setEnabled(false);
 }
 
@@ -924,8 +929,10 @@ void KpLayoutWidget::setButtonTurnForward(QPushButton* button)
     myTurnForwardButton = button;
     if (!button)
         return;
-    // TODO(editor/widgets): in preview mode with a page-turn widget its pageUp.
-    connect(button, &QPushButton::clicked, this, &KpLayoutWidget::turnForward);
+    if (myInPreviewMode && myTurnOverWidget)
+        connect(button, &QPushButton::clicked, myTurnOverWidget, &KpTurnOverWidget::pageUp);
+    else
+        connect(button, &QPushButton::clicked, this, &KpLayoutWidget::turnForward);
     button->setEnabled(false);
 }
 

@@ -92,6 +92,22 @@ public:
     // ".jpg" or ".pdf" for the first order file named so; ".pdf" when none is.
     static QString printSuffix(const QList<QHash<QString, QString>>& orderFiles);
 
+    // ---- preview (KpLayoutWidgetPreview.cpp) ------------------------------------------------
+    void setInPreviewMode(bool on);
+    bool isInPreviewMode() const { return myInPreviewMode; }
+    // In preview mode a new progress dialog "Create page" (deleted by the next call or by
+    // deleteRenderProgressDialog); null otherwise.
+    QProgressDialog* createRenderProgressDialog();
+    void deleteRenderProgressDialog();
+    void setLeftPageLabel(QLabel* label);
+    void setRightPageLabel(QLabel* label);
+    QLabel* leftPageLabel() const { return myLeftPageLabel; }
+    QLabel* rightPageLabel() const { return myRightPageLabel; }
+    KpTurnOverWidget* turnOverWidget() const { return myTurnOverWidget; }
+    // The page captions below a spread of a product with a spine cover: "Page 2+3" gives
+    // "Page 2" and "Page 3"; false when the caption has not two or three parts.
+    static bool splitPreviewCaption(const QString& caption, QString* left, QString* right);
+
     KpComplexProduct* product() const { return myProduct; }
     KpGView* view() const { return myView; }
     int currentPageGroup() const { return myCurrentPageGroup; }
@@ -225,6 +241,9 @@ public slots:
     void changeLayoutMode(const QString& text);
     void printProduct();
     void saveProductTemplate();
+    void previewProduct();
+    void previewProductWithQT();
+    void updatePreview();
     void setTouchMode(bool touchMode);
     void setTouchMode();
     void setMouseMode();

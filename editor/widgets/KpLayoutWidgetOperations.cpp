@@ -9,13 +9,18 @@
 
 #include "KpLayoutWidget.h"
 
+#include "KpBrowserResource.h"
 #include "KpComplexProduct.h"
 #include "KpDownloadRoots.h"
 #include "KpGIPageGroup.h"
 #include "KpGScene.h"
 #include "KpGSceneDragDropEvent.h"
+#include "KpLumoraInterface.h"
 #include "KpPage.h"
+#include "KpProductPluginFacade.h"
 #include "KpProductPluginFactory.h"
+#include "KpResource.h"
+#include "KpTemplateModel.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
@@ -23,6 +28,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtGui/QUndoStack>
+#include <QtWidgets/QComboBox>
 
 namespace fun_040904 {
 
@@ -261,12 +267,51 @@ void KpLayoutWidget::getInfo(QString& productID, int& pageGroups, QString& style
     fourth = QStringLiteral("Noch nicht implementiert");
 }
 
-bool KpLayoutWidget::getResources(const QString& resourceType, const QString&,
-                                  QList<KpPLUGIN::KpResourceDescription>&)
+bool KpLayoutWidget::getResources(const QString& resourceType, const QString& pageGroupType,
+                                  QList<KpPLUGIN::KpResourceDescription>& result)
 {
-    // TODO(editor/browsing): the browser of the kind lists its resources ("All" category).
-    qDebug().noquote() << "KpLayoutWidget::getResources --- no browser of type" << resourceType;
-    return false;
+    KpBrowserResource* browser = browserOfType(KpTemplateModel::browserType(resourceType.toUtf8()));
+    if (!browser) {
+        qDebug().noquote() << "KpLayoutWidget::getResources --- no browser of type" << resourceType;
+        return false;
+    }
+    browser->changeLayoutType(pageGroupType);
+    browser->updateDir();
+    // The category map as it is on disk now (a panel without layout folders keeps its folder).
+    browser->categories();
+    const QString all = KpProductPluginFacade::lumoraInterface()->TRANSLATE(tr("All"), tr("@Alle"));
+    // A kind with a single category has no "All": that category is all there is.
+    QString category = all;
+    const QMap<QString, QString> categories = browser->categoryDirs();
+    if (!categories.contains(all) && categories.size() == 1)
+        category = categories.firstKey();
+    if (browser->myCategoryBox) {
+        const QSignalBlocker blocker(browser->myCategoryBox);
+        browser->myCategoryBox->setCurrentIndex(browser->myCategoryBox->findText(
+            category, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    }
+    browser->changeSelectedCategory(category);
+
+    KpProductPluginFactory* factory = KpProductPluginFactory::instance();
+    KpTemplateModel* model = browser->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        KpResource* resource = model->resource(model->index(row, 0));
+        if (!resource)
+            continue;
+        const QString folder = resource->absolutePath();
+        KpPLUGIN::KpResourceDescription description;
+        description.resourceType = resourceType;
+        description.resourceCategory = QFileInfo(QFileInfo(folder).absolutePath()).fileName();
+        description.resourceName = QFileInfo(folder).fileName();
+        description.resourceMainWorkingPathSubdir = factory->pathRelativeToMainProgramWorkingDir(folder);
+        description.name = resource->name();
+        description.tooltip = resource->toolTip();
+        description.thumbPath =
+            factory->pathRelativeToMainProgramWorkingDir(resource->filePath(QStringLiteral("thumb.jpg")));
+        qDebug().noquote() << "KpLayoutWidget::getResources --- Added " << description.thumbPath;
+        result << description;
+    }
+    return true;
 }
 
 } // namespace fun_040904

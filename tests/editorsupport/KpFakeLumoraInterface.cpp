@@ -229,7 +229,7 @@ bool KpFakeLumoraInterface::soundEffects()
 bool KpFakeLumoraInterface::unzip(const QString& zipFile, const QString& targetFolder)
 {
     record(QStringLiteral("unzip"), {zipFile, targetFolder});
-    return unzipAnswer;
+    return unzipper ? unzipper(zipFile, targetFolder) : unzipAnswer;
 }
 
 QString KpFakeLumoraInterface::language()

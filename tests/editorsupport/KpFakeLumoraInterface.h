@@ -13,6 +13,8 @@
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
 
+#include <functional>
+
 #include "KpLumoraInterface.h"
 
 class KpFakeLumoraInterface : public KpLumoraInterface
@@ -34,6 +36,8 @@ public:
     bool godmode = false;
     bool saveAnswer = true;
     bool unzipAnswer = true;
+    // When set, unzip unpacks through it (and answers what it answers).
+    std::function<bool(const QString& zipFile, const QString& targetFolder)> unzipper;
     bool editImageAnswer = false;
     int design = 1;
     double unitFactor = 2.54;

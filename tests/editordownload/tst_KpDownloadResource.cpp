@@ -1,0 +1,370 @@
+// Resource downloads from the demo order server: the page lists the packages of a kind, the
+// test clicks a link in the text-browser pane, the package is fetched, checked and installed
+// into the kind's root and the panel opens its category. Failed downloads and refused
+// packages install nothing and leave no ".part" file.
+
+#include "KpBrowserResource.h"
+#include "KpDemoServerProcess.h"
+#include "KpDownloadResource.h"
+#include "KpDownloadRoots.h"
+#include "KpEditorTestSupport.h"
+#include "KpHTTPDownload.h"
+#include "KpPluginConfig.h"
+#include "KpTemplateModel.h"
+#include "KpTextBrowserPane.h"
+
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QDirIterator>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
+
+#include <unzip.h>
+#include <zip.h>
+
+using namespace fun_040904;
+using KpEditorTestSupport::boxTexts;
+
+namespace {
+
+struct Entry
+{
+    QByteArray name;
+    QByteArray data;
+    unsigned mode = 0100644;
+};
+
+bool writeZip(const QString& path, const QList<Entry>& entries)
+{
+    zipFile zf = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    if (!zf)
+        return false;
+    for (const Entry& e : entries) {
+        zip_fileinfo info = {};
+        info.external_fa = uLong(e.mode) << 16;
+        if (zipOpenNewFileInZip4_64(zf, e.name.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                    Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
+                                    Z_DEFAULT_STRATEGY, nullptr, 0, 3 << 8 | 20, 0x800, 0)
+            != ZIP_OK) {
+            zipClose(zf, nullptr);
+            return false;
+        }
+        if (!e.data.isEmpty())
+            zipWriteInFileInZip(zf, e.data.constData(), unsigned(e.data.size()));
+        zipCloseFileInZip(zf);
+    }
+    return zipClose(zf, nullptr) == ZIP_OK;
+}
+
+// The host's unpacking as the tests need it: plain entries only, links skipped, names leaving
+// the folder refused.
+bool unpack(const QString& archive, const QString& target)
+{
+    unzFile zip = unzOpen64(QFile::encodeName(archive).constData());
+    if (!zip)
+        return false;
+    bool ok = true;
+    for (int status = unzGoToFirstFile(zip); ok && status == UNZ_OK;
+         status = unzGoToNextFile(zip)) {
+        unz_file_info64 info;
+        char raw[1024];
+        unzGetCurrentFileInfo64(zip, &info, raw, sizeof(raw), nullptr, 0, nullptr, 0);
+        const QString name = QString::fromUtf8(raw);
+        if (name.startsWith('/') || name.split('/').contains(".."))
+            return unzClose(zip), false;
+        if (((info.external_fa >> 16) & 0170000) == 0120000)
+            continue;
+        const QString path = target + '/' + name;
+        if (name.endsWith('/')) {
+            QDir().mkpath(path);
+            continue;
+        }
+        QDir().mkpath(QFileInfo(path).path());
+        QByteArray data(int(info.uncompressed_size), 0);
+        ok = unzOpenCurrentFile(zip) == UNZ_OK
+             && unzReadCurrentFile(zip, data.data(), unsigned(data.size())) == data.size();
+        unzCloseCurrentFile(zip);
+        QFile out(path);
+        ok = ok && out.open(QIODevice::WriteOnly) && out.write(data) == data.size();
+        if (ok && (info.external_fa >> 16) & 0111)
+            out.setPermissions(out.permissions() | QFile::ExeOwner);
+    }
+    unzClose(zip);
+    return ok;
+}
+
+QList<Entry> autumnPackage()
+{
+    return {{"Autumn/", {}, 040755},
+            {"Autumn/info_en.xml", "<info><name>Golden Autumn</name></info>"},
+            {"Autumn/leaf/", {}, 040755},
+            {"Autumn/leaf/original.jpg", QByteArray(300, 'j')},
+            {"Autumn/leaf/thumb.jpg", QByteArray(30, 't')}};
+}
+
+// What the flow asks of the panel, recorded.
+class RecordingPanel : public KpDownloadPanel
+{
+public:
+    void refreshCategories() override { calls << "refresh"; }
+    QString categoryOfFolder(const QString& path) const override
+    {
+        return QFileInfo(path).fileName() == "Autumn" ? QString("Golden Autumn") : QString();
+    }
+    bool openCategory(const QString& name) override
+    {
+        calls << "open " + name;
+        return true;
+    }
+    QStringList calls;
+};
+
+QStringList filesBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Entry>)
+
+class tst_KpDownloadResource : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void installsThePackageAndOpensItsCategory();
+    void throughTheBrowserPanel();
+    void failedDownloads_data();
+    void failedDownloads();
+    void pageThatFailsToLoad();
+    void kindWithoutDownloadEntry();
+    void refusedPackages_data();
+    void refusedPackages();
+    void dataRootTargetTakesOnlyKindFolders();
+
+private:
+    void configure(const QString& url, const QString& target);
+    // Waits for the page, then clicks the link (relative links resolve against the page).
+    std::function<int(QDialog*)> clickLink(const QString& link);
+    QString sharedKindFolder() const;
+
+    QTemporaryDir myServerData;
+    KpDemoServerProcess myServer;
+    std::unique_ptr<KpEditorHost> myEnv;
+    std::shared_ptr<KpScriptedDialogs> myDialogs;
+    QByteArray myAutumnHash;
+};
+
+void tst_KpDownloadResource::initTestCase()
+{
+    const QString folder = myServerData.path() + "/resources/backgrounds";
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(writeZip(folder + "/Autumn.zip", autumnPackage()));
+    QFile archive(folder + "/Autumn.zip");
+    QVERIFY(archive.open(QIODevice::ReadOnly));
+    myAutumnHash = QCryptographicHash::hash(archive.readAll(), QCryptographicHash::Sha256).toHex();
+    QVERIFY(myServer.start(myServerData.path()));
+    KpPLUGIN::KpHTTPDownload::setInactivityTimeout(500);
+}
+
+void tst_KpDownloadResource::init()
+{
+    myEnv = std::make_unique<KpEditorHost>();
+    myEnv->host.unzipper = unpack;
+    myDialogs = KpScriptedDialogs::install();
+    boxTexts().clear();
+    KpEditorTestSupport::answerBoxes(QMessageBox::Ok);
+    myServer.setScenario(QString());
+    configure(QString("http://127.0.0.1:%1/resources/backgrounds").arg(myServer.port), "");
+}
+
+void tst_KpDownloadResource::cleanup()
+{
+    KpScriptedDialogs::uninstall();
+    myDialogs.reset();
+    myEnv.reset();
+}
+
+void tst_KpDownloadResource::configure(const QString& url, const QString& target)
+{
+    const QString path = myEnv->tree.resources("config/default.xml");
+    QString xml = QString::fromUtf8(KpEditorTestSupport::readFile(path));
+    const int from = xml.indexOf("<downloads>");
+    const int to = xml.indexOf("</downloads>");
+    if (from >= 0)
+        xml.remove(from, to + 12 - from);
+    xml.replace("</applicationConfig>",
+                QString("<downloads><backgrounds url=\"%1\" target=\"%2\"/></downloads>\n"
+                        "</applicationConfig>")
+                    .arg(url.toHtmlEscaped(), target));
+    QVERIFY(KpEditorTestSupport::writeFile(path, xml.toUtf8()));
+    KpPluginConfig::reset();
+}
+
+std::function<int(QDialog*)> tst_KpDownloadResource::clickLink(const QString& link)
+{
+    return [link](QDialog* dialog) {
+        auto* download = qobject_cast<KpDownloadResourceDialog*>(dialog);
+        if (!download || !QTest::qWaitFor([download] { return download->pageLoadFinished(); }))
+            return int(QDialog::Rejected);
+        auto* pane = qobject_cast<KpTextBrowserPane*>(download->webView());
+        if (!pane || !pane->plainText().contains(".zip"))
+            return int(QDialog::Rejected);
+        pane->clickLink(QUrl(link));
+        return dialog->result();
+    };
+}
+
+QString tst_KpDownloadResource::sharedKindFolder() const
+{
+    return myEnv->tree.root() + "/Plugins/shared/Resources/backgrounds";
+}
+
+void tst_KpDownloadResource::installsThePackageAndOpensItsCategory()
+{
+    RecordingPanel panel;
+    myDialogs->dialogs << clickLink("/resources/backgrounds/Autumn.zip#sha256=" + myAutumnHash);
+    const QString installed = KpDownloadResource::downloadResources("backgrounds", &panel);
+    QCOMPARE(installed, sharedKindFolder());
+    QCOMPARE(filesBelow(sharedKindFolder()),
+             (QStringList{"Autumn/info_en.xml", "Autumn/leaf/original.jpg",
+                          "Autumn/leaf/thumb.jpg"}));
+    QCOMPARE(panel.calls, (QStringList{"refresh", "open Golden Autumn"}));
+    QVERIFY(boxTexts().isEmpty());
+    const QString downloads = myEnv->tree.root() + "/downloads";
+    QCOMPARE(filesBelow(downloads), QStringList{"resource.zip"});
+}
+
+void tst_KpDownloadResource::throughTheBrowserPanel()
+{
+    configure(QString("http://127.0.0.1:%1/resources/backgrounds").arg(myServer.port), "download");
+    QVERIFY(QDir().mkpath(myEnv->tree.resources("backgrounds")));
+    KpBrowserResource panel(KpTemplateModel::backgrounds);
+    QComboBox box;
+    panel.myCategoryBox = &box;
+    panel.updateDir();
+    myDialogs->dialogs << clickLink("/resources/backgrounds/Autumn.zip#sha256=" + myAutumnHash);
+    panel.downloadResources();
+    QVERIFY(QFileInfo::exists(myEnv->tree.root()
+                              + "/Plugins/download/Resources/backgrounds/Autumn/leaf/original.jpg"));
+    QCOMPARE(box.currentText(), QString("Golden Autumn"));
+    QCOMPARE(panel.model()->rowCount(), 1);
+}
+
+void tst_KpDownloadResource::failedDownloads_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("scenario");
+
+    const QString autumn = "/resources/backgrounds/Autumn.zip#sha256=";
+    QTest::newRow("wrong SHA-256") << autumn + QString(64, 'a') << QString();
+    QTest::newRow("missing archive") << "/resources/backgrounds/Winter.zip" << QString();
+    QTest::newRow("other host") << QString("http://localhost:%1/resources/backgrounds/Autumn.zip")
+                                       .arg(myServer.port)
+                                << QString();
+    QTest::newRow("stalled transfer")
+        << "/resources/backgrounds/Autumn.zip"
+        << "GET /resources/backgrounds/Autumn.zip|stall|3||1";
+}
+
+void tst_KpDownloadResource::failedDownloads()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, scenario);
+    QVERIFY(myServer.setScenario(scenario));
+    RecordingPanel panel;
+    myDialogs->dialogs << clickLink(link);
+    QCOMPARE(KpDownloadResource::downloadResources("backgrounds", &panel), QString());
+    QCOMPARE(boxTexts(),
+             QStringList{"Download failed|Download failed or installation not possible"});
+    // The page is offered again (here cancelled).
+    QCOMPARE(myDialogs->asked.size(), 2);
+    QVERIFY(panel.calls.isEmpty());
+    QVERIFY(filesBelow(sharedKindFolder()).isEmpty());
+    QVERIFY(filesBelow(myEnv->tree.root() + "/downloads").filter(".part").isEmpty());
+}
+
+void tst_KpDownloadResource::pageThatFailsToLoad()
+{
+    configure(QString("http://127.0.0.1:%1/nothing").arg(KpDemoServerProcess::freePort()), "");
+    bool sawBox = false;
+    myDialogs->dialogs << [&sawBox](QDialog* dialog) {
+        auto* download = qobject_cast<KpDownloadResourceDialog*>(dialog);
+        sawBox = QTest::qWaitFor([download] { return download->pageLoadFinished(); });
+        return int(QDialog::Rejected);
+    };
+    QCOMPARE(KpDownloadResource::downloadResources("backgrounds", nullptr), QString());
+    QVERIFY(sawBox);
+    QCOMPARE(boxTexts(), QStringList{"Access to web page failed.|Please check network and proxy "
+                                     "settings."});
+}
+
+void tst_KpDownloadResource::kindWithoutDownloadEntry()
+{
+    QCOMPARE(KpDownloadResource::downloadResources("frames", nullptr), QString());
+    QVERIFY(myDialogs->asked.isEmpty());
+}
+
+void tst_KpDownloadResource::refusedPackages_data()
+{
+    QTest::addColumn<QList<Entry>>("entries");
+    QTest::addColumn<bool>("installed");
+
+    const Entry ok{"Pack/a/original.jpg", "jpeg"};
+    QTest::newRow("plain") << QList<Entry>{ok} << true;
+    QTest::newRow("climbing") << QList<Entry>{ok, {"../x", "x"}} << false;
+    QTest::newRow("climbing inside") << QList<Entry>{ok, {"Pack/../../x", "x"}} << false;
+    QTest::newRow("absolute") << QList<Entry>{ok, {"/tmp/x", "x"}} << false;
+    QTest::newRow("drive") << QList<Entry>{ok, {"C:/x", "x"}} << false;
+    QTest::newRow("link") << QList<Entry>{ok, {"Pack/l", "/etc/passwd", 0120777}} << false;
+    QTest::newRow("library") << QList<Entry>{ok, {"Pack/x.so", "lib"}} << false;
+    QTest::newRow("versioned library") << QList<Entry>{ok, {"Pack/libx.so.1", "lib"}} << false;
+    QTest::newRow("program bit") << QList<Entry>{ok, {"Pack/run", "data", 0100755}} << false;
+    QTest::newRow("program inside") << QList<Entry>{ok, {"Pack/a.jpg", "\x7f" "ELF..."}} << false;
+    QTest::newRow("script inside") << QList<Entry>{ok, {"Pack/b.jpg", "#!/bin/sh"}} << false;
+}
+
+void tst_KpDownloadResource::refusedPackages()
+{
+    QFETCH(QList<Entry>, entries);
+    QFETCH(bool, installed);
+    const QString archive = myEnv->tree.root() + "/pack.zip";
+    QVERIFY(writeZip(archive, entries));
+    const QString target = KpDownloadRoots::targetFolder("backgrounds", "shared", true);
+    QVERIFY(!target.isEmpty());
+    QCOMPARE(KpDownloadResource::install(archive, target, QStringList()), installed);
+    QCOMPARE(filesBelow(target), installed ? QStringList{"Pack/a/original.jpg"} : QStringList());
+    QVERIFY(!QFileInfo::exists(myEnv->tree.root() + "/x"));
+    // The scratch folder is gone again.
+    QCOMPARE(QDir(myEnv->tree.root()).entryList({"unpack-*"}, QDir::Dirs), QStringList());
+}
+
+void tst_KpDownloadResource::dataRootTargetTakesOnlyKindFolders()
+{
+    const QString root = KpDownloadRoots::targetFolder("backgrounds", "mainworkingpath", true);
+    QCOMPARE(QFileInfo(root).canonicalFilePath(), QFileInfo(myEnv->tree.root()).canonicalFilePath());
+    const QStringList allowed = KpDownloadRoots::allowedPackageFolders("mainworkingpath");
+    const QString archive = myEnv->tree.root() + "/pack.zip";
+    QVERIFY(writeZip(archive, {{"Plugins/", {}, 040755},
+                               {"Plugins/download/Resources/masks/M/m/original.png", "png"}}));
+    QVERIFY(KpDownloadResource::install(archive, root, allowed));
+    QVERIFY(QFileInfo::exists(root + "/Plugins/download/Resources/masks/M/m/original.png"));
+    QFile::remove(archive);
+    QVERIFY(writeZip(archive, {{"Plugins/Kpfun/Resources/config/default.xml", "<x/>"}}));
+    const QByteArray config = KpEditorTestSupport::readFile(myEnv->tree.resources("config/default.xml"));
+    QVERIFY(!KpDownloadResource::install(archive, root, allowed));
+    QCOMPARE(KpEditorTestSupport::readFile(myEnv->tree.resources("config/default.xml")), config);
+}
+
+QTEST_MAIN(tst_KpDownloadResource)
+#include "tst_KpDownloadResource.moc"

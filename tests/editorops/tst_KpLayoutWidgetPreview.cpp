@@ -1,0 +1,176 @@
+// The built-in preview: the page captions below a spread, the preview dialog with its own turn
+// buttons and page-turn widget, and the editor as it was afterwards. Also the resources of a
+// kind listed for the core-API peer.
+
+#include "KpBrowserResource.h"
+#include "KpComplexProduct.h"
+#include "KpEditorTestSupport.h"
+#include "KpGIPageGroup.h"
+#include "KpGScene.h"
+#include "KpLayoutWidget.h"
+#include "KpTemplateModel.h"
+#include "KpTurnOverWidget.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+using namespace fun_040904;
+
+class tst_KpLayoutWidgetPreview : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void captions_data();
+    void captions();
+    void previewDialog();
+    void previewModeFlags();
+    void resourcesOfAKind();
+
+private:
+    std::unique_ptr<KpEditorHost> myEnv;
+    std::shared_ptr<KpScriptedDialogs> myDialogs;
+    KpLayoutWidget* myWidget = nullptr;
+    KpComplexProduct* myProduct = nullptr;
+    QPushButton* myBack = nullptr;
+    QPushButton* myForward = nullptr;
+};
+
+void tst_KpLayoutWidgetPreview::init()
+{
+    myEnv = std::make_unique<KpEditorHost>();
+    myEnv->host.properties["5001"] = {{"pages", "24"}};
+    myDialogs = KpScriptedDialogs::install();
+    myWidget = new KpLayoutWidget();
+    myBack = new QPushButton(myWidget);
+    myForward = new QPushButton(myWidget);
+    myWidget->setButtonTurnBack(myBack);
+    myWidget->setButtonTurnForward(myForward);
+    myProduct = new KpComplexProduct(QDir(myEnv->tree.newContainer("preview.cpr")), "5001");
+    for (int i = 0; i < 3; ++i)
+        KpEditorTestSupport::addSpread(*myProduct);
+    myWidget->setProduct(myProduct);
+    myWidget->setCurrentScene(2);
+}
+
+void tst_KpLayoutWidgetPreview::cleanup()
+{
+    delete myWidget;
+    myWidget = nullptr;
+    KpScriptedDialogs::uninstall();
+    myDialogs.reset();
+    myEnv.reset();
+}
+
+void tst_KpLayoutWidgetPreview::captions_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("split");
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("right");
+
+    QTest::newRow("double page") << "Page 2+3" << true << "Page 2" << "Page 3";
+    QTest::newRow("first page") << "Page 1" << true << "" << "Page 1";
+    QTest::newRow("last page") << "Page 24" << true << "Page 24" << "";
+    QTest::newRow("cover") << "Back+Spine+Front" << true << "Back" << "Front";
+    QTest::newRow("German cover") << "Hinten+Rücken+Vorne" << true << "Hinten" << "Vorne";
+    QTest::newRow("long right page") << "Page 10+1000" << true << "Page 1000" << "1000";
+    QTest::newRow("one part") << "Cover" << false << "" << "";
+    QTest::newRow("four parts") << "a b c d" << false << "" << "";
+}
+
+void tst_KpLayoutWidgetPreview::captions()
+{
+    QFETCH(QString, caption);
+    QFETCH(bool, split);
+    QFETCH(QString, left);
+    QFETCH(QString, right);
+    QString l = "old", r = "old";
+    QCOMPARE(KpLayoutWidget::splitPreviewCaption(caption, &l, &r), split);
+    if (split) {
+        QCOMPARE(l, left);
+        QCOMPARE(r, right);
+    }
+}
+
+void tst_KpLayoutWidgetPreview::previewDialog()
+{
+    QVERIFY(myBack->isEnabled());
+    QVERIFY(myForward->isEnabled());
+    bool checked = false;
+    myDialogs->dialogs << [&](QDialog* dialog) {
+        checked = dialog->objectName() == "complexProductPreview" && myWidget->isInPreviewMode()
+                  && myProduct->isInPreviewMode() && myWidget->turnOverWidget()
+                  && myWidget->leftPageLabel() && myWidget->rightPageLabel()
+                  && myWidget->leftPageLabel()->objectName() == "leftPageLabel";
+        auto* back = dialog->findChild<QPushButton*>("prevpage");
+        auto* forward = dialog->findChild<QPushButton*>("nextpage");
+        checked = checked && back && forward && dialog->findChild<QPushButton*>("close")
+                  && back->isEnabled() && forward->isEnabled()
+                  && dialog->findChild<QLabel*>("serverBackgroundLabel");
+        // The editor's own buttons are out of play while the preview is shown.
+        myBack->click();
+        checked = checked && myWidget->currentPageGroup() == 2;
+        forward->setEnabled(false);
+        return int(QDialog::Accepted);
+    };
+    myWidget->previewProductWithQT();
+    QVERIFY(checked);
+    QVERIFY(!myWidget->isInPreviewMode());
+    QVERIFY(!myProduct->isInPreviewMode());
+    QVERIFY(!myWidget->turnOverWidget());
+    QVERIFY(!myWidget->leftPageLabel());
+    QVERIFY(!myWidget->rightPageLabel());
+    // The editor's buttons are back, with the enabled state the preview left.
+    QVERIFY(!myForward->isEnabled());
+    QVERIFY(myBack->isEnabled());
+    myBack->click();
+    QCOMPARE(myWidget->currentPageGroup(), 1);
+}
+
+void tst_KpLayoutWidgetPreview::previewModeFlags()
+{
+    QVERIFY(!myWidget->createRenderProgressDialog());
+    myWidget->setInPreviewMode(true);
+    QVERIFY(myProduct->isInPreviewMode());
+    QVERIFY(myWidget->createRenderProgressDialog());
+    myWidget->deleteRenderProgressDialog();
+    myWidget->setInPreviewMode(false);
+    QVERIFY(!myProduct->isInPreviewMode());
+}
+
+void tst_KpLayoutWidgetPreview::resourcesOfAKind()
+{
+    const QString kind = myEnv->tree.resources("backgrounds");
+    for (const QString& resource : {QString("Sky/blue"), QString("Sea/green")}) {
+        const QString folder = kind + "/" + resource;
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(KpEditorTestSupport::writeFile(folder + "/original.jpg", "jpeg"));
+        QVERIFY(KpEditorTestSupport::writeFile(folder + "/thumb.jpg", "jpeg"));
+    }
+    KpBrowserResource browser(KpTemplateModel::backgrounds);
+    myWidget->setResourceBrowser(&browser);
+
+    QList<KpPLUGIN::KpResourceDescription> found;
+    QVERIFY(!myWidget->getResources("unknown", "inlet", found));
+    QVERIFY(myWidget->getResources("backgrounds", "inlet", found));
+    QCOMPARE(found.size(), 2);
+    QStringList listed;
+    for (const KpPLUGIN::KpResourceDescription& d : found) {
+        QCOMPARE(d.resourceType, QString("backgrounds"));
+        listed << d.resourceCategory + "/" + d.resourceName + " " + d.resourceMainWorkingPathSubdir
+                      + " " + d.thumbPath;
+    }
+    listed.sort();
+    const QString base = "mainworkingpath:Plugins/Kpfun/Resources/backgrounds/";
+    QCOMPARE(listed, (QStringList{"Sea/green " + base + "Sea/green " + base + "Sea/green/thumb.jpg",
+                                  "Sky/blue " + base + "Sky/blue " + base + "Sky/blue/thumb.jpg"}));
+    myWidget->setResourceBrowser(nullptr);
+}
+
+QTEST_MAIN(tst_KpLayoutWidgetPreview)
+#include "tst_KpLayoutWidgetPreview.moc"
