@@ -146,6 +146,8 @@ void tst_KpLayoutWidgetPreview::previewModeFlags()
 void tst_KpLayoutWidgetPreview::resourcesOfAKind()
 {
     const QString kind = myEnv->tree.resources("backgrounds");
+    // Only the backgrounds of this test (not those the demo lab ships).
+    QVERIFY(QDir(kind).removeRecursively());
     for (const QString& resource : {QString("Sky/blue"), QString("Sea/green")}) {
         const QString folder = kind + "/" + resource;
         QVERIFY(QDir().mkpath(folder));
