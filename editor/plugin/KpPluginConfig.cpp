@@ -1,4 +1,5 @@
 #include "KpPluginConfig.h"
+#include "KpTemplateModel.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
@@ -416,13 +417,7 @@ namespace {
 
 QString browserTypeName(int browserType)
 {
-    static const char* const names[] = {"none",   "pagetemplates", "backgrounds",
-                                        "masks",  "frames",        "colors",
-                                        "cliparts", "filters",     "collages",
-                                        "dicetemplates"};
-    if (browserType < 0 || browserType > 9)
-        return QStringLiteral("error");
-    return QLatin1String(names[browserType]);
+    return QString::fromLatin1(KpTemplateModel::name(browserType));
 }
 
 } // namespace
