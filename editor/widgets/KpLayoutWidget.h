@@ -29,6 +29,7 @@ class KpGIPageGroup;
 class KpGScene;
 class KpGView;
 class KpTouchBrowserWidget;
+class KpResourcePageTemplate;
 class KpTurnOverWidget;
 
 // The editor widget: owns the product document being edited, shows one page group at a time
@@ -107,6 +108,12 @@ public:
     // The page captions below a spread of a product with a spine cover: "Page 2+3" gives
     // "Page 2" and "Page 3"; false when the caption has not two or three parts.
     static bool splitPreviewCaption(const QString& caption, QString* left, QString* right);
+
+    // ---- own resources and template thumbnails (KpLayoutWidgetOwnResources.cpp) -------------
+    // Render "thumb.jpg" of a page template on a page (a page-group template on the page
+    // group) shaped like the page group shown; false when nothing could be rendered.
+    bool createPageTemplateThumb(const KpResourcePageTemplate* pageTemplate);
+    bool createPageGroupTemplateThumb(const KpResourcePageTemplate* pageTemplate);
 
     KpComplexProduct* product() const { return myProduct; }
     KpGView* view() const { return myView; }
@@ -243,6 +250,11 @@ public slots:
     void saveProductTemplate();
     void previewProduct();
     void previewProductWithQT();
+    void createTemplate();
+    void createTemplateInSpecifiedDir();
+    void createFrame();
+    void createFilter();
+    void createColor();
     void updatePreview();
     void setTouchMode(bool touchMode);
     void setTouchMode();
@@ -285,6 +297,7 @@ protected:
     void emitSelectionSignals();
     // The existing folder a resource parameter names, when it lies in the resource roots or
     // the product's container; empty (with a warning) otherwise.
+    bool renderTemplateThumb(const KpResourcePageTemplate* pageTemplate, bool wholePageGroup);
     QString applicableResourceFolder(const KpPLUGIN::KpResourceParameter& resource,
                                      const char* operation) const;
 

@@ -5,12 +5,15 @@
 #include "KpBrowserResource.h"
 #include "KpComplexProduct.h"
 #include "KpEditorTestSupport.h"
+#include "KpGIColor.h"
 #include "KpGIPageGroup.h"
+#include "KpResourcePageTemplate.h"
 #include "KpGScene.h"
 #include "KpLayoutWidget.h"
 #include "KpTemplateModel.h"
 #include "KpTurnOverWidget.h"
 
+#include <QtGui/QImageReader>
 #include <QtTest/QTest>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
@@ -30,6 +33,7 @@ private slots:
     void previewDialog();
     void previewModeFlags();
     void resourcesOfAKind();
+    void ownColourAndTemplateThumbnail();
 
 private:
     std::unique_ptr<KpEditorHost> myEnv;
@@ -172,6 +176,40 @@ void tst_KpLayoutWidgetPreview::resourcesOfAKind()
     QCOMPARE(listed, (QStringList{"Sea/green " + base + "Sea/green " + base + "Sea/green/thumb.jpg",
                                   "Sky/blue " + base + "Sky/blue " + base + "Sky/blue/thumb.jpg"}));
     myWidget->setResourceBrowser(nullptr);
+}
+
+void tst_KpLayoutWidgetPreview::ownColourAndTemplateThumbnail()
+{
+    // A colour area of the page becomes an own colour of the colour browser.
+    QVERIFY(QDir().mkpath(myEnv->tree.resources("colors")));
+    KpBrowserResource colors(KpTemplateModel::colors);
+    myWidget->setResourceBrowser(&colors);
+    KpGIPageGroup* shown = myProduct->pageGroupAt(1);
+    auto* area = new KpGIColor(QRectF(10, 10, 20, 20), QColor(0x12, 0xab, 0x34), false, {4});
+    area->setParentItem(shown);
+    myWidget->createColor();   // nothing selected: nothing made
+    QVERIFY(!QFileInfo::exists(myEnv->tree.resources("colors/own")));
+    area->setSelected(true);
+    myWidget->createColor();
+    const QStringList made = QDir(myEnv->tree.resources("colors/own")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(made.size(), 1);
+    QVERIFY(QFileInfo::exists(myEnv->tree.resources("colors/own/") + made.first() + "/color.xml"));
+    myWidget->setResourceBrowser(nullptr);
+
+    // The thumbnail of a page template is rendered on a page of the page group shown.
+    const QString folder = myEnv->tree.resources("pagetemplates/Mine/one");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(KpEditorTestSupport::writeFile(folder + "/template.xml",
+                                           "<page_template><pagegroup/></page_template>"));
+    KpResourcePageTemplate pageTemplate(folder);
+    const QByteArray layout = KpEditorTestSupport::readFile(myProduct->layoutFilePathAndName());
+    QVERIFY(myWidget->createPageTemplateThumb(&pageTemplate));
+    QCOMPARE(QImageReader(folder + "/thumb.jpg").size(), QSize(106, 106));
+    QVERIFY(myWidget->createPageGroupTemplateThumb(&pageTemplate));
+    QCOMPARE(QImageReader(folder + "/thumb.jpg").size(), QSize(150, 75));
+    QCOMPARE(myProduct->pageGroupList().size(), 3);
+    QCOMPARE(KpEditorTestSupport::readFile(myProduct->layoutFilePathAndName()), layout);
+    QVERIFY(!myWidget->createPageTemplateThumb(nullptr));
 }
 
 QTEST_MAIN(tst_KpLayoutWidgetPreview)

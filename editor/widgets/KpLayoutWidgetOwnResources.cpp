@@ -1,0 +1,178 @@
+// Own resources made of what the user built (page templates, frames, filters, colours) and
+// the thumbnails of page templates that come without one.
+
+#include "KpLayoutWidget.h"
+
+#include "KpBrowserResource.h"
+#include "KpComplexProduct.h"
+#include "KpDialogs.h"
+#include "KpFilterImg.h"
+#include "KpFrame.h"
+#include "KpGIColor.h"
+#include "KpGIFrame.h"
+#include "KpGIImg.h"
+#include "KpGIPageGroup.h"
+#include "KpGScene.h"
+#include "KpLumoraInterface.h"
+#include "KpPage.h"
+#include "KpProductPluginFacade.h"
+#include "KpProductPluginFactory.h"
+#include "KpResourceColor.h"
+#include "KpResourceFilterImg.h"
+#include "KpResourceFrame.h"
+#include "KpResourcePageTemplate.h"
+#include "KpTemplateModel.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QFileInfo>
+#include <QtWidgets/QTabWidget>
+
+#include <memory>
+
+namespace fun_040904 {
+
+namespace {
+
+QString tr2(const char* english, const char* german)
+{
+    return KpProductPluginFacade::lumoraInterface()->TRANSLATE(QObject::tr(english),
+                                                               QObject::tr(german));
+}
+
+// The first item of the scene's selection.
+QGraphicsItem* firstSelected(KpGScene* scene)
+{
+    const QList<QGraphicsItem*> selected = scene ? scene->selectedItems() : QList<QGraphicsItem*>();
+    return selected.isEmpty() ? nullptr : selected.first();
+}
+
+// Selects the new resource in its browser and lets it go.
+void selectAndForget(KpBrowserResource* browser, KpResource* resource)
+{
+    std::unique_ptr<KpResource> owned(resource);
+    if (owned)
+        browser->select(owned.get());
+}
+
+} // namespace
+
+void KpLayoutWidget::createTemplate()
+{
+    KpBrowserResource* browser = browserOfType(KpTemplateModel::pagetemplates);
+    KpGIPageGroup* shown = currentPageGroupItem();
+    if (!browser || !shown)
+        return;
+    if (myTabWidget && myTabWidget->indexOf(browser) >= 0)
+        myTabWidget->setCurrentWidget(browser);
+    selectAndForget(browser, shown->createTemplate(browser->ownResourcesDir(true), nullptr));
+}
+
+void KpLayoutWidget::createTemplateInSpecifiedDir()
+{
+    KpBrowserResource* browser = browserOfType(KpTemplateModel::pagetemplates);
+    KpGIPageGroup* shown = currentPageGroupItem();
+    if (!myProduct || !browser || !shown)
+        return;
+    const QString path = KpDialogs::saveFileName(
+        this, tr2("Filename(s) (without extension)", "@Filename(s) (without extension)"),
+        QString(), QString());
+    if (path.isEmpty())
+        return;
+    const QFileInfo target(path);
+    if (!QDir(target.absolutePath()).mkpath(target.fileName())) {
+        qWarning().noquote() << "KpLayoutWidget::createTemplateInSpecifiedDir --- WARNING: cannot "
+                                "make"
+                             << path;
+        return;
+    }
+    const QDir copyTo(target.absoluteFilePath());
+    selectAndForget(browser, shown->createTemplate(browser->ownResourcesDir(true), &copyTo));
+}
+
+void KpLayoutWidget::createFrame()
+{
+    KpBrowserResource* browser = browserOfType(KpTemplateModel::frames);
+    if (!myProduct || !browser)
+        return;
+    const KpGIFrame* framed = KpGIFrame::toKpGIFrame(firstSelected(getCurrentScene()));
+    if (!framed || !framed->frame())
+        return;
+    selectAndForget(browser,
+                    KpResourceFrame::trySaveNew(browser->ownResourcesDir(true), *framed->frame()));
+}
+
+void KpLayoutWidget::createFilter()
+{
+    KpBrowserResource* browser = browserOfType(KpTemplateModel::filters);
+    if (!myProduct || !browser)
+        return;
+    QGraphicsItem* item = firstSelected(getCurrentScene());
+    const auto* box = item && item->type() == QGraphicsItem::UserType + 3
+                          ? dynamic_cast<KpGIImg*>(item)
+                          : nullptr;
+    if (!box || !box->filter())
+        return;
+    selectAndForget(browser,
+                    KpResourceFilterImg::trySaveNew(browser->ownResourcesDir(true), *box->filter()));
+}
+
+void KpLayoutWidget::createColor()
+{
+    KpBrowserResource* browser = browserOfType(KpTemplateModel::colors);
+    if (!myProduct || !browser)
+        return;
+    QGraphicsItem* item = firstSelected(getCurrentScene());
+    const auto* area = item && item->type() == QGraphicsItem::UserType + 5
+                           ? dynamic_cast<KpGIColor*>(item)
+                           : nullptr;
+    if (!area)
+        return;
+    selectAndForget(browser, KpResourceColor::trySaveNew(browser->ownResourcesDir(true),
+                                                         area->color()));
+}
+
+bool KpLayoutWidget::renderTemplateThumb(const KpResourcePageTemplate* pageTemplate,
+                                         bool wholePageGroup)
+{
+    KpGIPageGroup* shown = currentPageGroupItem();
+    if (!myProduct || !shown || !pageTemplate || shown->pages().isEmpty())
+        return false;
+    QList<KpPage> pages;
+    if (wholePageGroup) {
+        for (const KpPage* page : shown->pages())
+            pages << *page;
+    } else {
+        KpPage page(*shown->pages().first());
+        if (page.topLeft() != QPointF(0, 0))
+            page.moveTopLeft(QPointF(0, 0));
+        pages << page;
+    }
+    // The scratch page group is no part of the document: nothing of it is saved.
+    const bool saveDisabled = myProduct->saveDisabled();
+    myProduct->setSaveDisabled(true);
+    std::unique_ptr<KpGIPageGroup> scratch(KpProductPluginFactory::instance()->createGIPageGroup(
+        myProduct, shown->rect(), pages, shown->layoutType()));
+    bool ok = false;
+    if (KpGScene* scene = scratch ? scratch->kpgscene() : nullptr) {
+        KpPage* page = wholePageGroup || scene->pageList().isEmpty() ? nullptr
+                                                                     : scene->pageList().first();
+        scene->setTemplateOnPage(pageTemplate, page, false, 0);
+        ok = createThumbnailImage(scratch.get(), page ? QRectF(*page) : scratch->rect(),
+                                  pageTemplate->filePath(QStringLiteral("thumb.jpg")));
+    }
+    scratch.reset();
+    myProduct->setSaveDisabled(saveDisabled);
+    return ok;
+}
+
+bool KpLayoutWidget::createPageTemplateThumb(const KpResourcePageTemplate* pageTemplate)
+{
+    return renderTemplateThumb(pageTemplate, false);
+}
+
+bool KpLayoutWidget::createPageGroupTemplateThumb(const KpResourcePageTemplate* pageTemplate)
+{
+    return renderTemplateThumb(pageTemplate, true);
+}
+
+} // namespace fun_040904
