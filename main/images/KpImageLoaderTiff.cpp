@@ -5,6 +5,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QMutex>
 #include <QtCore/QMutexLocker>
 #include <QtGui/QImage>
@@ -83,8 +84,15 @@ QImage* KpImageLoaderTiff::load(const QString& path, QByteArray* exif, QByteArra
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
     const quint64 pixels = quint64(width) * quint64(height);
+    uint16_t bitsPerSample = 1;
+    uint16_t samplesPerPixel = 1;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
+    const quint64 dataBytes = (pixels * qMax<quint64>(bitsPerSample, 1)
+                               * qMax<quint64>(samplesPerPixel, 1) + 7) / 8;
+    const quint64 fileBytes = quint64(qMax<qint64>(QFileInfo(path).size(), 1));
     if (width == 0 || height == 0 || pixels > maxPixels || width > 0x7fffffffu
-        || height > 0x7fffffffu) {
+        || height > 0x7fffffffu || dataBytes / fileBytes > maxCompressionRatio) {
         qWarning().noquote()
             << QStringLiteral("KpImageLoaderTiff::load --- WARNING: refusing %1 x %2 pixels in %3")
                    .arg(width).arg(height).arg(path);

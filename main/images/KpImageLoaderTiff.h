@@ -22,6 +22,11 @@ public:
     // Pictures above this number of pixels are refused (a crafted header must not make the
     // reader allocate or overflow).
     static const quint64 maxPixels = quint64(1) << 28;
+    // Pictures whose pixel data would be more than this many times the size of the file are
+    // refused too: no compression of a real picture reaches it (a blank fax page stays far
+    // below), and a small crafted file must not make the reader work through hundreds of
+    // megabytes of pixels that are not there.
+    static const quint64 maxCompressionRatio = 20000;
 
     static QMutex* mutex();
 };

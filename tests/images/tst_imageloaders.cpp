@@ -657,6 +657,26 @@ void TestImageLoaders::tiffLoadsOpaqueTopRowFirstWithProfile()
     }
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refusing 70000 x 70000"));
     QVERIFY(!tiff->load(huge, nullptr, nullptr));
+
+    // Allowed dimensions in a file far too small to hold them: refused without decoding
+    // eighty million pixels that are not there.
+    const QString hollow = store.filePath("hollow.tif");
+    {
+        TIFF* tif = TIFFOpen(QFile::encodeName(hollow).constData(), "w");
+        QVERIFY(tif);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(2056));
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(41990));
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(41990));
+        QByteArray row(2056, '\0');
+        TIFFWriteScanline(tif, row.data(), 0, 0);
+        TIFFClose(tif);
+    }
+    QVERIFY(QFileInfo(hollow).size() < 10000);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refusing 2056 x 41990"));
+    QVERIFY(!tiff->load(hollow, nullptr, nullptr));
 }
 
 void TestImageLoaders::iconsFromTheResources()
