@@ -232,21 +232,9 @@ bool KpComplexProduct::removePageGroups(KpLayoutWidget* widget, int pages, bool 
             ++withContent;
     }
     if (withContent > 0) {
-        // TODO(editor/chrome): the factory's delete-check box (createDeleteCheckErrorBox).
-        const int answer = KpPLUGIN::KpMessageBox::msgBox(
-            QMessageBox::Warning,
-            KpProductPluginFacade::translate(
-                QCoreApplication::translate("KpComplexProduct", "Delete pages"),
-                QCoreApplication::translate("KpComplexProduct", "@Seiten löschen")),
-            KpProductPluginFacade::translate(
-                QCoreApplication::translate("KpComplexProduct",
-                                            "%1 of the pages to delete have content. Delete "
-                                            "them anyway?"),
-                QCoreApplication::translate("KpComplexProduct",
-                                            "@%1 der zu löschenden Seiten haben Inhalt. Trotzdem "
-                                            "löschen?"))
-                .arg(withContent),
-            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
+        std::unique_ptr<QMessageBox> box(
+            KpProductPluginFactory::instance()->createDeleteCheckErrorBox(withContent));
+        const int answer = box->exec();
         if (answer != QMessageBox::Ok)
             return false;
     }

@@ -137,24 +137,6 @@ KpGView* KpProductPluginFactory::createLayoutView()
     return view;
 }
 
-QWidget* KpProductPluginFactory::createScrollWidget()
-{
-    // TODO(editor/chrome): the navigation bar.
-    return nullptr;
-}
-
-QWidget* KpProductPluginFactory::createToolsWidget()
-{
-    // TODO(editor/chrome): the tool grid.
-    return nullptr;
-}
-
-QWidget* KpProductPluginFactory::createTouchToolsWidget(KpLayoutWidget*)
-{
-    // TODO(editor/chrome): the touch tool bar.
-    return nullptr;
-}
-
 QWidget* KpProductPluginFactory::createTouchBrowserWidget(KpLayoutWidget* widget)
 {
     auto* switcher = new KpTouchBrowserWidget(widget);
@@ -344,67 +326,9 @@ void KpProductPluginFactory::insertPopupGUI(QBoxLayout* layout, KpLayoutWidget* 
     insertOrientationGUI(layout, widget);
 }
 
-void KpProductPluginFactory::insertPagesGUI(QBoxLayout*, KpLayoutWidget*)
-{
-    // TODO(editor/chrome): the page-count selector.
-}
-
-void KpProductPluginFactory::insertModeGUI(QBoxLayout*, KpLayoutWidget*)
-{
-    // TODO(editor/chrome): the layout-mode selector.
-}
-
 void KpProductPluginFactory::insertOrientationGUI(QBoxLayout*, KpLayoutWidget*) {}
 
 void KpProductPluginFactory::insertPageSizeGUI(QBoxLayout*, KpLayoutWidget*) {}
-
-QMessageBox* KpProductPluginFactory::createChangeNumberOfPagesBox(int, int change)
-{
-    const QString n = QString::number(change < 0 ? -change : change);
-    const QString text =
-        change < 0 ? KpProductPluginFacade::translate(tr("Deleting %1 pages."),
-                                                      tr("@%1 Seiten werden gelöscht."))
-                   : KpProductPluginFacade::translate(tr("Adding %1 pages."),
-                                                      tr("@%1 Seiten werden hinzugefügt."));
-    const QString question =
-        change < 0
-            ? KpProductPluginFacade::translate(tr("Where do you want to delete  %1 pages?"),
-                                               tr("@Wo möchten Sie die %1 Seiten entfernen?"))
-            : KpProductPluginFacade::translate(tr("Where do you want to add %1 pages?"),
-                                               tr("@Wo möchten Sie %1 Seiten hinzufügen?"));
-    auto* box = new KpPLUGIN::KpMessageBox(
-        QMessageBox::Question, text.arg(n), question.arg(n),
-        QMessageBox::Ok | QMessageBox::Apply | QMessageBox::Cancel, QMessageBox::Ok);
-    box->button(QMessageBox::Ok)->setText(
-        KpProductPluginFacade::translate(tr("At the end"), tr("@Am Ende")));
-    box->button(QMessageBox::Apply)->setText(KpProductPluginFacade::translate(
-        tr("At the current position"), tr("@An aktueller Stelle")));
-    return box;
-}
-
-void KpProductPluginFactory::configureLayoutWidget(KpLayoutWidget* widget)
-{
-    // TODO(editor/chrome): the assembly of the editor widget (tool panels, touch panels,
-    // turn buttons, bottom buttons). Until then: the view, the thumbnails below it and the
-    // zoom slider.
-    if (!widget)
-        return;
-    auto* column = new QVBoxLayout(widget);
-    column->setContentsMargins(0, 0, 0, 0);
-    widget->myView = createLayoutView();
-    if (widget->myView)
-        column->addWidget(widget->myView, 1);
-    if (hasThumbnailPreviews()) {
-        widget->myThumbsView = qobject_cast<QListView*>(createThumbsView());
-        if (widget->myThumbsView)
-            column->addWidget(widget->myThumbsView);
-    }
-    auto* slider = new KpZoomSlider(nullptr);
-    slider->setOrientation(Qt::Horizontal);
-    widget->myZoomSlider = slider;
-    QObject::connect(slider, &QAbstractSlider::valueChanged, widget, &KpLayoutWidget::setZoom);
-    column->addWidget(slider);
-}
 
 QWidget* KpProductPluginFactory::createHorizontalLine()
 {
@@ -609,13 +533,6 @@ KpLayoutWidget* KpFunPluginFactory::createLayoutWidget(QWidget* parent)
     auto* widget = new KpFunLayoutWidget(parent);
     myLayoutWidget = widget;
     configureLayoutWidget(widget);
-    // The fun product's own controls below the editor: direction and sheet size.
-    if (auto* column = qobject_cast<QBoxLayout*>(widget->layout())) {
-        auto* row = new QHBoxLayout();
-        insertOrientationGUI(row, widget);
-        insertPageSizeGUI(row, widget);
-        column->addLayout(row);
-    }
     return widget;
 }
 
@@ -687,49 +604,6 @@ QWidget* KpFunPluginFactory::createFlashPreviewWidget(KpComplexProduct* product)
     qWarning("KpFunPluginFactory::createFlashPreviewWidget ERROR product is not of type "
              "KpFunProduct as expected.");
     return nullptr;
-}
-
-void KpFunPluginFactory::insertOrientationGUI(QBoxLayout* layout, KpLayoutWidget* widget)
-{
-    auto* fun = qobject_cast<KpFunLayoutWidget*>(widget);
-    if (!fun) {
-        qWarning("KpFunPluginFactory::insertOrientationGUI --- WARNING Cannot cast layout widget "
-                 "to KpFunLayoutWidget. Aborting...");
-        return;
-    }
-    auto* label = new QLabel(KpProductPluginFacade::translate(tr("Direction:"), tr("@Richtung:")));
-    auto* box = new QComboBox();
-    box->setObjectName(QStringLiteral("orientationBox"));
-    const QString landscape = KpProductPluginFacade::translate(tr("landscape"), tr("@quer"));
-    const QString portrait = KpProductPluginFacade::translate(tr("portrait"), tr("@hoch"));
-    fun->setOrientationName(Qt::Horizontal, landscape);
-    fun->setOrientationName(Qt::Vertical, portrait);
-    box->addItems({landscape, portrait});
-    fun->setOrientationLabel(label);
-    fun->setOrientationSelector(box);
-    if (layout) {
-        layout->addWidget(label);
-        layout->addWidget(box);
-    }
-}
-
-void KpFunPluginFactory::insertPageSizeGUI(QBoxLayout* layout, KpLayoutWidget* widget)
-{
-    auto* fun = qobject_cast<KpFunLayoutWidget*>(widget);
-    if (!fun) {
-        qWarning("KpFunPluginFactory::insertAspectRatioGUI --- WARNING Cannot cast layout widget "
-                 "to KpFunLayoutWidget. Aborting...");
-        return;
-    }
-    auto* label = new QLabel(KpProductPluginFacade::translate(tr("Size:"), tr("@Größe:")));
-    auto* slider = new QSlider(Qt::Horizontal);
-    slider->setObjectName(QStringLiteral("pageSizeSlider"));
-    slider->setValue(0);
-    fun->setPageSizeSlider(slider, label);
-    if (layout) {
-        layout->addWidget(label);
-        layout->addWidget(slider, 1);
-    }
 }
 
 } // namespace fun_040904

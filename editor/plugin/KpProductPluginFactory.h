@@ -15,12 +15,14 @@
 #include <QtCore/QPointer>
 #include <QtCore/QRectF>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtXml/QDomElement>
 
 #include <memory>
 
 class QBoxLayout;
 class QComboBox;
+class QLayout;
 class QMessageBox;
 class QGraphicsItem;
 class QProgressDialog;
@@ -30,6 +32,7 @@ class QWidget;
 namespace fun_040904 {
 
 class KpComplexProduct;
+class KpDontShowAgainDialog;
 class KpGIBase;
 class KpGIFrame;
 class KpGIPageGroup;
@@ -127,6 +130,34 @@ public:
     virtual void configureLayoutWidget(KpLayoutWidget* widget);
     virtual QWidget* createHorizontalLine();
     virtual bool hasPreview();
+    virtual QWidget* createCustomerPanel(KpLayoutWidget* widget);
+
+    // ---- button bars (editor/chrome) ---------------------------------------------------------
+    // The bars are built from the GUI layout description "config/layout.xml" (one element per
+    // bar: "bottom", "tools", "navigation"), or from the built-in default of a bar when the
+    // file cannot be read. Button names are looked up in one fixed table; nothing read from
+    // the file becomes a slot or signal.
+    // The widget for one button name; an empty placeholder for unknown names and buttons this
+    // product does not offer. Selector names insert their controls into `bar` themselves.
+    virtual QWidget* createButton(const QString& name, QBoxLayout* bar);
+    QWidget* createRollDiceForAllPagesButton(const QString& iconName);
+    // Builds the children of `node` into `layout` (a new horizontal box when null) and
+    // returns it; `parent` is the widget that owns the layout (nothing is added without one).
+    QLayout* createButtons(QWidget* parent, const QDomElement& node, QLayout* layout);
+    void addContentFromLayout(const QString& barName, const QString& defaultText,
+                              QWidget* parent, QLayout* layout);
+    QWidget* createBottomButtons();
+    // The built-in description of a bar ("bottom", "tools", "navigation"); empty for others.
+    static QString defaultBarDescription(const QString& barName);
+
+    // ---- the editor's questions (editor/chrome); the caller runs and deletes them ----------
+    KpDontShowAgainDialog* createBoundaryAlertBox(const QString& text);
+    KpDontShowAgainDialog* createConfirmDeleteResourceDialog();
+    QMessageBox* createCheckContentErrorBox(const QString& title, const QStringList& issues,
+                                            const QStringList& errors,
+                                            const QStringList& warnings);
+    QMessageBox* createCancelPluginQuestionBox(bool freshlyCreated);
+    QMessageBox* createDeleteCheckErrorBox(int pages);
     // Asks where pages are added (change > 0) or removed (change < 0): Ok at the end, Apply
     // at the current position, Cancel not at all. The caller owns the box.
     virtual QMessageBox* createChangeNumberOfPagesBox(int pages, int change);

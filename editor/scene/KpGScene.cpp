@@ -1,6 +1,8 @@
 #include "KpGScene.h"
 
 #include "KpComplexProduct.h"
+#include "KpDialogs.h"
+#include "KpDontShowAgainDialog.h"
 #include "KpGIBase.h"
 #include "KpGIImg.h"
 #include "KpGIImgContent.h"
@@ -10,6 +12,7 @@
 #include "KpPageNumbering.h"
 #include "KpPluginConfig.h"
 #include "KpProductPluginFacade.h"
+#include "KpProductPluginFactory.h"
 #include "KpResourceImg.h"
 #include "KpResourceMask.h"
 #include "KpTouchEvent.h"
@@ -26,17 +29,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace fun_040904 {
-
-namespace {
-
-QString tr2(const char* english, const char* german)
-{
-    return KpPLUGIN::KpMessageBox::translate(QObject::tr(english), QObject::tr(german));
-}
-
-} // namespace
 
 KpGScene::KpGScene(KpComplexProduct& product, KpGIPageGroup* pageGroup, const QRectF& sceneRect)
     : QGraphicsScene(sceneRect, &product),
@@ -738,21 +733,15 @@ bool KpGScene::checkLocation(KpGIBase* item, const QString& text)
         emit touchLocationAlert(item);
         return true;
     }
-    // TODO(editor/chrome): the factory's boundary alert box (KpDontShowAgainDialog with its
-    // check box); until then a plain message box without the do-not-show-again choice.
-    const QString question =
-        text.isEmpty()
-            ? tr2("<qt>A part of the item is outside the printed area<br>Put it there anyway?"
-                  "<p>Hint: To place a background image please drag it<br>to an empty area.</qt>",
-                  "@<qt>Ein Teil des Elements liegt ausserhalb des Druckbereichs<br>Trotzdem "
-                  "dort platzieren?<p>Hinweis: Um ein Hintergrundbild zu platzieren, ziehen Sie "
-                  "es bitte<br>auf eine freie Fläche.</qt>")
-            : text;
-    const int answer = KpPLUGIN::KpMessageBox::msgBox(
-        QMessageBox::Warning,
-        tr2("Item is outside printing area", "@Element ausserhalb des Druckbereichs"), question,
-        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
-    return answer == QMessageBox::Ok;
+    // Nobody can answer in server mode: the item goes back.
+    if (KpPLUGIN::KpMessageBox::inDeamonMode())
+        return false;
+    std::unique_ptr<KpDontShowAgainDialog> box(
+        KpProductPluginFactory::instance()->createBoundaryAlertBox(text));
+    const bool accepted = KpDialogs::exec(box.get()) == QDialog::Accepted;
+    if (box->myCheckBox->isChecked() && myProduct)
+        myProduct->setBoundaryAlertsOff(true);
+    return accepted;
 }
 
 void KpGScene::deleteItemLater(KpGIBase* item) const

@@ -1236,13 +1236,11 @@ bool KpLayoutWidget::endEdit()
         const QStringList completeness = myProduct->checkAndSave(2);
         const QStringList errors = myProduct->checkAndSave(3);
         const QStringList quality = myProduct->checkAndSave(1);
-        // TODO(editor/chrome): the factory's check-content box; a plain question until then.
-        QStringList lines;
-        lines << completeness << errors << quality;
-        KpMessageBox box(QMessageBox::Warning, myProduct->productname(),
-                         lines.join(QStringLiteral("\n")),
-                         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
-        if (box.exec() != QMessageBox::Ok)
+        QMessageBox* box = KpProductPluginFactory::instance()->createCheckContentErrorBox(
+            myProduct->productname(), completeness, errors, quality);
+        const int answer = box->exec();
+        delete box;
+        if (answer != QMessageBox::Ok)
             return false;
     } else {
         myProduct->checkAndSave(1);
@@ -1260,26 +1258,19 @@ bool KpLayoutWidget::cancelEdit()
     if (myProduct)
         myProduct->save();
     if (myProduct && myProduct->undoStack()->canUndo() && !KpMessageBox::inDeamonMode()) {
-        // TODO(editor/chrome): the factory's createCancelPluginQuestionBox.
-        KpMessageBox box(QMessageBox::Question,
-                         translate("Dismiss changes.", "@Änderungen verwerfen."),
-                         translate("Do you really want to dismiss all changes?",
-                                   "@Möchten Sie wirklich alle Änderungen verwerfen?"),
-                         QMessageBox::NoButton, QMessageBox::NoButton);
-        QAbstractButton* dismiss = box.addButton(
-            translate("Dismiss changes", "@Änderungen verwerfen"), QMessageBox::ActionRole);
-        QAbstractButton* saveAs =
-            box.addButton(translate("Save as...", "@Speichern unter..."), QMessageBox::AcceptRole);
-        QAbstractButton* cancel = box.addButton(QMessageBox::Cancel);
-        box.exec();
-        QAbstractButton* pressed = box.clickedButton();
-        if (pressed == dismiss) {
+        std::unique_ptr<QMessageBox> box(
+            KpProductPluginFactory::instance()->createCancelPluginQuestionBox(
+                myIsFreshlyCreated));
+        box->exec();
+        QAbstractButton* pressed = box->clickedButton();
+        const QMessageBox::ButtonRole role =
+            pressed ? box->buttonRole(pressed) : QMessageBox::RejectRole;
+        if (role == QMessageBox::DestructiveRole || role == QMessageBox::ActionRole) {
             rollbackUndoStack();
-        } else if (pressed == saveAs) {
+        } else if (role == QMessageBox::AcceptRole) {
             if (!host->save(myProduct->containerDir(), false))
                 return false;
         } else {
-            Q_UNUSED(cancel);
             return false;
         }
     }

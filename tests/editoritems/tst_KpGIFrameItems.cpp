@@ -227,7 +227,7 @@ void TestFrameItems::refusedSafeAreaLeavesNothing_data()
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("kept");
     QTest::newRow("one item, refused") << 8 << "Cancel" << false;
-    QTest::newRow("one item, accepted") << 8 << "OK" << true;
+    QTest::newRow("one item, accepted") << 8 << "Place item" << true;
     QTest::newRow("all items, refused") << 9 << "Reject" << false;
     QTest::newRow("all items, applied") << 9 << "Apply frames anyway" << true;
 }

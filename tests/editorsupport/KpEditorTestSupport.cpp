@@ -10,14 +10,74 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
 
 #include "KpComplexProduct.h"
+#include "KpDontShowAgainDialog.h"
 #include "KpGIPageGroup.h"
 #include "KpMessageBox.h"
 #include "KpPage.h"
 #include "KpPluginConfig.h"
 #include "KpProductPluginFactory.h"
 #include "KpTestRectItem.h"
+
+namespace {
+
+// While message boxes are answered, the editor's warning dialogs with a "Don't show again"
+// box are answered alike: accepted for Ok (or their OK button's text), else rejected.
+using DialogAnswer = std::function<int(fun_040904::KpDontShowAgainDialog*)>;
+
+DialogAnswer& dialogAnswer()
+{
+    static DialogAnswer answer;
+    return answer;
+}
+
+// Answers those dialogs when no other answerer is installed; everything else is cancelled.
+class KpBoxDialogs : public fun_040904::KpDialogs::Answerer
+{
+public:
+    QColor color(const QColor&, QWidget*, const QString&) override { return QColor(); }
+    QFont font(bool* ok, const QFont& initial, QWidget*, const QString&) override
+    {
+        if (ok)
+            *ok = false;
+        return initial;
+    }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        return QString();
+    }
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        return QString();
+    }
+    QString existingDirectory(QWidget*, const QString&, const QString&) override
+    {
+        return QString();
+    }
+    int exec(QDialog* dialog) override
+    {
+        auto* warning = qobject_cast<fun_040904::KpDontShowAgainDialog*>(dialog);
+        return warning && dialogAnswer() ? dialogAnswer()(warning) : int(QDialog::Rejected);
+    }
+};
+
+void answerDialogs(DialogAnswer answer)
+{
+    dialogAnswer() = std::move(answer);
+    if (!fun_040904::KpDialogs::answerer())
+        fun_040904::KpDialogs::setAnswerer(std::make_shared<KpBoxDialogs>());
+}
+
+void recordDialog(fun_040904::KpDontShowAgainDialog* dialog)
+{
+    KpEditorTestSupport::boxTexts() << dialog->windowTitle() + QLatin1Char('|') +
+                                           dialog->myLabel->text();
+}
+
+} // namespace
 
 namespace KpEditorTestSupport {
 
@@ -85,6 +145,10 @@ void answerBoxes(QMessageBox::StandardButton button)
         boxTexts() << box->text() + QLatin1Char('|') + box->informativeText();
         return box->button(button);
     });
+    answerDialogs([button](fun_040904::KpDontShowAgainDialog* dialog) {
+        recordDialog(dialog);
+        return button == QMessageBox::Ok ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
 }
 
 void answerBoxesWithText(const QString& text)
@@ -97,11 +161,19 @@ void answerBoxesWithText(const QString& text)
         }
         return static_cast<QAbstractButton*>(nullptr);
     });
+    answerDialogs([text](fun_040904::KpDontShowAgainDialog* dialog) {
+        recordDialog(dialog);
+        return dialog->myOkButton->text() == text ? int(QDialog::Accepted)
+                                                  : int(QDialog::Rejected);
+    });
 }
 
 void stopAnsweringBoxes()
 {
     KpPLUGIN::KpMessageBox::setAnswerPolicy(KpPLUGIN::KpMessageBox::AnswerPolicy());
+    dialogAnswer() = DialogAnswer();
+    if (std::dynamic_pointer_cast<KpBoxDialogs>(fun_040904::KpDialogs::answerer()))
+        fun_040904::KpDialogs::setAnswerer(nullptr);
 }
 
 fun_040904::KpGIPageGroup* addSpread(fun_040904::KpComplexProduct& product, char layoutType)
@@ -240,8 +312,10 @@ QString KpScriptedDialogs::existingDirectory(QWidget*, const QString& caption, c
 int KpScriptedDialogs::exec(QDialog* dialog)
 {
     asked << QStringLiteral("exec|") + QLatin1String(dialog->metaObject()->className());
-    if (dialogs.isEmpty())
-        return QDialog::Rejected;
+    if (dialogs.isEmpty()) {
+        auto* warning = qobject_cast<fun_040904::KpDontShowAgainDialog*>(dialog);
+        return warning && dialogAnswer() ? dialogAnswer()(warning) : int(QDialog::Rejected);
+    }
     return dialogs.dequeue()(dialog);
 }
 

@@ -45,7 +45,9 @@ QString bundleSource();
 QDomElement parseElement(const QString& text);
 
 // Every message box of the editor is answered with the button (Escape when the box lacks
-// it) and recorded as "text|informative text" in boxTexts().
+// it) and recorded as "text|informative text" in boxTexts(). The editor's warning dialogs
+// with a "Don't show again" box are answered alike (accepted for Ok, or when their OK button
+// bears the text) and recorded as "window title|message".
 void answerBoxes(QMessageBox::StandardButton button = QMessageBox::Ok);
 void answerBoxesWithText(const QString& text);
 QStringList& boxTexts();

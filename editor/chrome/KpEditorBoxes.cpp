@@ -1,0 +1,149 @@
+// The editor's questions and warnings. The factory only builds them; the caller runs the box,
+// reads the answer and deletes it.
+
+#include "KpProductPluginFactory.h"
+
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+#include "KpDontShowAgainDialog.h"
+#include "KpMessageBox.h"
+#include "KpProductPluginFacade.h"
+
+namespace fun_040904 {
+
+namespace {
+
+QString text(const char* english, const char* german)
+{
+    return KpProductPluginFacade::translate(KpProductPluginFactory::tr(english),
+                                            KpProductPluginFactory::tr(german));
+}
+
+KpDontShowAgainDialog* dontShowAgainDialog(const QString& title, const QString& message,
+                                           const QString& okCaption)
+{
+    auto* dialog = new KpDontShowAgainDialog(QApplication::activeWindow());
+    dialog->setWindowTitle(title);
+    dialog->myLabel->setText(message);
+    dialog->myOkButton->setText(okCaption);
+    return dialog;
+}
+
+} // namespace
+
+KpDontShowAgainDialog* KpProductPluginFactory::createBoundaryAlertBox(const QString& message)
+{
+    const QString shown =
+        message.isEmpty()
+            ? text("<qt>A part of the item is outside the printed area<br>Put it there anyway?"
+                   "<p>Hint: To place a background image please drag it<br>to an empty area."
+                   "</qt>",
+                   "@<qt>Das Element wurde ausserhalb des Druckbereichs platziert<br>Wollen Sie "
+                   "es trotzdem dort platzieren?<p>Hinweis: Um ein Hintergrundbild festzulegen, "
+                   "ziehen Sie<br>ein Bild auf einen freien Teil der Arbeitsfläche</qt>")
+            : message;
+    return dontShowAgainDialog(
+        text("Item is outside printing area", "@Element ausserhalb des Druckbereichs"), shown,
+        text("Place item", "@Element platzieren"));
+}
+
+KpDontShowAgainDialog* KpProductPluginFactory::createConfirmDeleteResourceDialog()
+{
+    return dontShowAgainDialog(
+        text("Delete Resource", "@Resource löschen"),
+        text("<qt>Do you want to delete the  selected resource irrevocably?</b>",
+             "@<qt>Möchten sie die ausgewählte Resource unwiederbringlich löschen?</qt>"),
+        text("Delete", "@Löschen"));
+}
+
+QMessageBox* KpProductPluginFactory::createCheckContentErrorBox(const QString& title,
+                                                                const QStringList& issues,
+                                                                const QStringList& errors,
+                                                                const QStringList& warnings)
+{
+    const QStringList quality = errors + warnings;
+    const bool incomplete = !issues.isEmpty();
+    const QString main =
+        incomplete ? title + text(" is incomplete.", "@ ist unvollständig.")
+                   : text("%0 contains quality warnings.", "@%0 enthält Qualitätswarnungen.")
+                         .replace(QLatin1String("%0"), title);
+    const QStringList shown = (incomplete ? issues : quality).mid(0, 3);
+    const int hidden = issues.size() + quality.size() - shown.size();
+    const QString note =
+        hidden > 0 ? text("%1 fields not shown", "@Nicht angezeigt wurden %1 weitere Fehler")
+                             .arg(hidden) +
+                         QLatin1Char('\n')
+                   : QString();
+    const QString informative =
+        shown.join(QLatin1Char('\n')) + QStringLiteral("\n\n") + note + QLatin1Char('\n');
+    QStringList details;
+    if (incomplete && !quality.isEmpty()) {
+        details << text("<b>Completeness issues</b>", "@Vollständigkeits-Probleme") << QString()
+                << issues << QString()
+                << text("<b>Quality warnings</b>", "@Qualitäts-Warnungen") << QString()
+                << quality;
+    } else {
+        details << issues << quality;
+    }
+    auto* box = new KpPLUGIN::KpMessageBox(incomplete ? QMessageBox::Critical
+                                                      : QMessageBox::Warning,
+                                           main, informative,
+                                           QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+    box->setDetailedText(details.join(QLatin1Char('\n')));
+    box->button(QMessageBox::Ok)->setText(text("Put in Basket", "@In den Warenkorb legen"));
+    return box;
+}
+
+QMessageBox* KpProductPluginFactory::createCancelPluginQuestionBox(bool)
+{
+    auto* box = new KpPLUGIN::KpMessageBox(
+        QMessageBox::Question, text("Dismiss changes.", "@Änderungen verwerfen."),
+        text("Do you really want to dismiss all changes?",
+             "@Wollen Sie wirklich alle Änderungen verwerfen?"),
+        QMessageBox::Cancel, QMessageBox::NoButton);
+    box->addButton(text("Dismiss changes", "@Änderungen verwerfen"),
+                   QMessageBox::DestructiveRole);
+    box->addButton(text("Save as...", "@Änderungen speichern..."), QMessageBox::AcceptRole);
+    return box;
+}
+
+QMessageBox* KpProductPluginFactory::createDeleteCheckErrorBox(int pages)
+{
+    const QString question =
+        pages == 1 ? text("1 page includes content. Delete anyway?",
+                          "@1 Seite wurde bereits mit Inhalt versehen. Soll sie trotzdem "
+                          "gelöscht werden?")
+                   : text("%1 pages are having content. Delete anyway?",
+                          "@%1 Seiten wurden bereits mit Inhalt versehen. Soll sie trotzdem "
+                          "gelöscht werden?")
+                         .arg(pages);
+    auto* box = new KpPLUGIN::KpMessageBox(
+        QMessageBox::Question, text("Content will be deleted.", "@Inhalte werden gelöscht."),
+        question, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
+    box->button(QMessageBox::Ok)->setText(text("Delete", "@Löschen"));
+    return box;
+}
+
+QMessageBox* KpProductPluginFactory::createChangeNumberOfPagesBox(int, int change)
+{
+    const QString n = QString::number(change < 0 ? -change : change);
+    const QString main = change < 0 ? text("Deleting %1 pages.", "@%1 Seiten werden gelöscht.")
+                                    : text("Adding %1 pages.", "@%1 Seiten werden hinzugefügt.");
+    const QString question =
+        change < 0 ? text("Where do you want to delete  %1 pages?",
+                          "@Wo möchten Sie die %1 Seiten entfernen?")
+                   : text("Where do you want to add %1 pages?",
+                          "@Wo möchten Sie %1 Seiten hinzufügen?");
+    auto* box = new KpPLUGIN::KpMessageBox(
+        QMessageBox::Question, main.arg(n), question.arg(n),
+        QMessageBox::Ok | QMessageBox::Apply | QMessageBox::Cancel, QMessageBox::Ok);
+    box->button(QMessageBox::Ok)->setText(text("At the end", "@Am Ende"));
+    box->button(QMessageBox::Apply)->setText(
+        text("At the current position", "@An aktueller Stelle"));
+    return box;
+}
+
+} // namespace fun_040904
