@@ -69,21 +69,6 @@ QString categoryInfoFile()
     return QStringLiteral("info_%1.xml").arg(host ? host->qtlanguage() : QString());
 }
 
-// TODO(editor/chrome): the factory's createConfirmDeleteResourceDialog; this one has the same
-// texts and buttons.
-KpDontShowAgainDialog* confirmDeleteDialog()
-{
-    auto* dialog = new KpDontShowAgainDialog(QApplication::activeWindow());
-    dialog->setWindowTitle(translate("Delete Resource", "@Resource löschen"));
-    if (dialog->myLabel)
-        dialog->myLabel->setText(
-            translate("<qt>Do you want to delete the  selected resource irrevocably?</b>",
-                      "@<qt>Möchten sie die ausgewählte Resource unwiederbringlich löschen?</qt>"));
-    if (dialog->myOkButton)
-        dialog->myOkButton->setText(translate("Delete", "@Löschen"));
-    return dialog;
-}
-
 } // namespace
 
 KpBrowserResource::KpBrowserResource(int browserType, QWidget* parent)
@@ -108,19 +93,12 @@ KpBrowserResource* KpBrowserResource::tryNew(int browserType, QButtonGroup* grou
                                              const QString& title,
                                              KpBrowserResourceSwitcher* switcher)
 {
-    Q_UNUSED(group);
+    // The factory builds the panel's widgets and wires them; the switcher is set by the tab.
     Q_UNUSED(switcher);
-    if (!tryNewWillSucceed(browserType))
+    if (!tryNewWillSucceed(browserType) || !KpProductPluginFactory::exists())
         return nullptr;
-    // TODO(editor/chrome): the factory's tryCreateTemplateBrowser builds the widgets of the
-    // panel; until then the panel is bare (no category box, list or buttons).
-    KpBrowserResource* browser = browserType == KpTemplateModel::pagetemplates ||
-                                         browserType == KpTemplateModel::dicetemplates
-                                     ? new KpBrowserTemplate(browserType)
-                                     : new KpBrowserResource(browserType);
-    browser->myTitle = title;
-    browser->setObjectName(QStringLiteral("templateBrowser"));
-    return browser;
+    return KpProductPluginFactory::instance()->tryCreateTemplateBrowser(browserType, group, title,
+                                                                        nullptr);
 }
 
 QDir KpBrowserResource::pluginBrowserDir(int browserType)
@@ -172,7 +150,8 @@ void KpBrowserResource::setListView(KpListView* listView)
 
 QListView* KpBrowserResource::createTouchListView()
 {
-    // TODO(editor/chrome): the factory's tryCreateResourceTouchView makes the touch list.
+    if (!myTouchListView && KpProductPluginFactory::exists())
+        KpProductPluginFactory::instance()->tryCreateResourceTouchView(this);
     return myTouchListView;
 }
 
@@ -441,7 +420,8 @@ void KpBrowserResource::editOwnSelectedResource(const QModelIndex& index)
 void KpBrowserResource::removeOwnSelectedResources()
 {
     if (myAskBeforeRemoving) {
-        KpDontShowAgainDialog* dialog = confirmDeleteDialog();
+        KpDontShowAgainDialog* dialog =
+            KpProductPluginFactory::instance()->createConfirmDeleteResourceDialog();
         const int answer = KpDialogs::exec(dialog);
         myAskBeforeRemoving = !(dialog->myCheckBox && dialog->myCheckBox->isChecked());
         delete dialog;

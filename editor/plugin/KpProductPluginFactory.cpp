@@ -347,12 +347,6 @@ bool KpProductPluginFactory::hasPreview()
     return true;
 }
 
-QWidget* KpProductPluginFactory::createTabs(QWidget* parent)
-{
-    // TODO(editor/browsing): the resource-browser tabs; without them the host keeps its panel.
-    return parent;
-}
-
 // ---- services ------------------------------------------------------------------------------------
 
 KpLayoutWidget* KpProductPluginFactory::layoutWidget()
@@ -375,6 +369,9 @@ void KpProductPluginFactory::destroyTabs()
         return;
     myTabWidget->disconnect();
     myTabWidget->clear();
+    if (myPictureBrowser && myTabWidget->isAncestorOf(myPictureBrowser))
+        myPictureBrowser->setParent(nullptr);
+    myPictureBrowser = nullptr;
     delete myTabWidget;
     myTabWidget = nullptr;
 }

@@ -10,6 +10,7 @@
 // Made by the plug-in facade, deleted by its destroy(); instance() without one is fatal.
 
 #include <QtCore/QDir>
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -21,6 +22,7 @@
 #include <memory>
 
 class QBoxLayout;
+class QButtonGroup;
 class QComboBox;
 class QLayout;
 class QMessageBox;
@@ -31,6 +33,8 @@ class QWidget;
 
 namespace fun_040904 {
 
+class KpBrowserResource;
+class KpBrowserResourceSwitcher;
 class KpComplexProduct;
 class KpDontShowAgainDialog;
 class KpGIBase;
@@ -161,8 +165,20 @@ public:
     // Asks where pages are added (change > 0) or removed (change < 0): Ok at the end, Apply
     // at the current position, Cancel not at all. The caller owns the box.
     virtual QMessageBox* createChangeNumberOfPagesBox(int pages, int change);
-    // The resource-browser tabs built into the parent; the parent itself when there are none.
-    virtual QWidget* createTabs(QWidget* parent);
+    // ---- resource-browser tabs (editor/chrome) --------------------------------------------
+    // The tab widget beside the editor: the host's picture browser, then the tabs of
+    // templates, backgrounds and effects; every browser is registered with the editor widget.
+    virtual QWidget* createTabs(QWidget* pictureBrowser);
+    // One tab for the kinds (KpTemplateModel::BrowserType) that have a resource folder: one
+    // browser alone, or several in a drawer area. Empty (and no tab) when none has a folder.
+    QList<KpBrowserResource*> addTab(QTabWidget* tabs, const QString& text,
+                                     const QList<int>& kinds, const QHash<int, QString>& titles);
+    // The browser panel of one kind; null when the kind has no resource folder.
+    virtual KpBrowserResource* tryCreateTemplateBrowser(int kind, QButtonGroup* group,
+                                                        const QString& title,
+                                                        KpBrowserResourceSwitcher* switcher);
+    // Gives the browser its touch-mode list, once.
+    virtual void tryCreateResourceTouchView(KpBrowserResource* browser);
 
     // ---- services ----------------------------------------------------------------------------
     KpLayoutWidget* layoutWidget();
@@ -189,6 +205,8 @@ public:
 
 protected:
     QTabWidget* myTabWidget = nullptr;
+    // The host's picture browser shown as the first tab: it is the host's, never deleted here.
+    QPointer<QWidget> myPictureBrowser;
     QPointer<KpLayoutWidget> myLayoutWidget;
 
 private:

@@ -84,9 +84,12 @@ void KpMainSplitter::addTabLeft(QWidget* w)
     if (!w)
         return;
     if (left) {
-        // It stays a child of the splitter, covered by the editor's widget.
+        // It stays a child of the splitter, covered by the editor's widget; a left content
+        // that the given widget took in (the editor's tabs show the picture browser as their
+        // first page) stays visible there.
         box->removeWidget(left);
-        left->hide();
+        if (left->parentWidget() == this)
+            left->hide();
     }
     box->insertWidget(0, w, 0);
     w->show();

@@ -1,6 +1,7 @@
 // The facade's order-time operations on a product loaded for the one call: the refusals with
 // their boxes and error codes, and a layout file that stays as it is.
 
+#include <QtWidgets/QTabWidget>
 #include <QtTest/QtTest>
 
 #include "KpEditorTestSupport.h"
@@ -147,10 +148,16 @@ void TestFacade::operationsWithoutEditorWidget()
     facade->edit("5001", QDir(m_container), nullptr);
     QVERIFY(!QFile::exists(m_container + "/layout.xml"));
     QCOMPARE(facade->endEdit(true), true);
-    QCOMPARE(facade->addTabs(nullptr), nullptr);
+    // Without an editor widget the tabs are built but their browsers are not registered.
+    QTest::ignoreMessage(QtWarningMsg,
+                         "KpProductPluginFactory::createTabs --- WARNING 0==layoutWidget()");
     QWidget panel;
-    QCOMPARE(facade->addTabs(&panel), &panel);
+    auto* tabs = qobject_cast<QTabWidget*>(facade->addTabs(&panel));
+    QVERIFY(tabs);
+    QCOMPARE(tabs->widget(0), &panel);
+    // The host's picture browser outlives the tabs.
     facade->destroyTabs();
+    QCOMPARE(panel.parent(), nullptr);
 }
 
 QTEST_MAIN(TestFacade)

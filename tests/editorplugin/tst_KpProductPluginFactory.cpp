@@ -2,6 +2,7 @@
 // folder removal confined to the data root, the web-preview plug-in probe, the singleton, the
 // product kinds it makes and its capability flags.
 
+#include <QtWidgets/QTabWidget>
 #include <QtTest/QtTest>
 
 #include "KpComplexProduct.h"
@@ -207,7 +208,12 @@ void TestFactory::singletonAndFlags()
     QVERIFY(product);
     QCOMPARE(product->parent(), nullptr);
     QWidget host;
-    QCOMPARE(second->createTabs(&host), &host);
+    QTest::ignoreMessage(QtWarningMsg,
+                         "KpProductPluginFactory::createTabs --- WARNING 0==layoutWidget()");
+    QVERIFY(qobject_cast<QTabWidget*>(second->createTabs(&host)));
+    QCOMPARE(second->tabWidget()->widget(0), &host);
+    second->destroyTabs();
+    QCOMPARE(host.parent(), nullptr);
     {
         KpFatalGuard guard;
         delete second;
