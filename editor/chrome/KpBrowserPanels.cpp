@@ -452,7 +452,9 @@ void KpProductPluginFactory::tryCreateResourceTouchView(KpBrowserResource* brows
 {
     if (!browser || browser->myTouchListView)
         return;
-    auto* list = new KpListView();
+    // Kept by the browser until the touch switcher takes it in.
+    auto* list = new KpListView(browser);
+    list->hide();
     configureWidgetColors(list, QStringLiteral("templatebrowsercontent"));
     list->setViewMode(QListView::IconMode);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

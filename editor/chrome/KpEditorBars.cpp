@@ -16,6 +16,7 @@
 #include <QtXml/QDomDocument>
 
 #include "KpChromeSupport.h"
+#include "KpDrawer.h"
 #include "KpFunLayoutWidget.h"
 #include "KpLayoutWidget.h"
 #include "KpLumoraInterface.h"
@@ -23,13 +24,6 @@
 #include "KpProductPluginFacade.h"
 #include "KpTouchEvent.h"
 #include "KpZoomSlider.h"
-
-#if __has_include("KpDrawer.h")
-#include "KpDrawer.h"
-#define KP_HAS_DRAWER 1
-#else
-#include <QtWidgets/QLabel>
-#endif
 
 namespace fun_040904 {
 
@@ -104,25 +98,6 @@ bool place(QLayout* layout, QWidget* widget)
         return true;
     }
     return false;
-}
-
-QWidget* makeDrawer(QWidget* content, const QString& title, QWidget* parent)
-{
-#ifdef KP_HAS_DRAWER
-    return new KpDrawer(content, title, parent);
-#else
-    // TODO(editor/editors): KpDrawer, the collapsible panel with its animated header; until
-    // it exists the content stands open below its title.
-    auto* drawer = new QWidget(parent);
-    auto* column = new QVBoxLayout(drawer);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* label = new QLabel(QStringLiteral(" ") + title, drawer);
-    label->setObjectName(QStringLiteral("drawerTitle"));
-    column->addWidget(label);
-    column->addWidget(content);
-    return drawer;
-#endif
 }
 
 } // namespace
@@ -393,7 +368,7 @@ QLayout* KpProductPluginFactory::createButtons(QWidget* parent, const QDomElemen
             createButtons(frame, child, grid);
             QWidget* made = frame;
             if (drawer)
-                made = makeDrawer(frame, child.attribute(QStringLiteral("title")), nullptr);
+                made = new KpDrawer(frame, child.attribute(QStringLiteral("title")));
             if (!place(layout, made)) {
                 delete made;
                 continue;

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "KpDrawer.h"
 #include "KpEditorTestSupport.h"
 #include "KpFunLayoutWidget.h"
 #include "KpLayoutWidget.h"
@@ -85,6 +86,7 @@ private slots:
     void descriptionFromFile();
     void gridColumns_data();
     void gridColumns();
+    void drawerInBar();
 
 private:
     KpLayoutWidget* editor();
@@ -398,6 +400,28 @@ void tst_KpEditorBars::gridColumns()
     QWidget* undo = grid->itemAtPosition(0, 0)->widget();
     QCOMPARE(widget->myToolsWidget->maximumWidth(),
              columns * (undo->sizeHint().width() + 5) + 5);
+}
+
+void tst_KpEditorBars::drawerInBar()
+{
+    writeLayout("<gui><tools>"
+                "<drawer objectName=\"d\" size=\"3\" title=\"More\">"
+                "<element type=\"button\" name=\"undo\"/>"
+                "<element type=\"button\" name=\"redo\"/>"
+                "</drawer></tools></gui>");
+    KpLayoutWidget* widget = editor();
+    auto* drawer = widget->myToolsWidget->findChild<KpDrawer*>();
+    QVERIFY(drawer);
+    QCOMPARE(drawer->parentWidget(), widget->myToolsWidget);
+    QVERIFY(!drawer->isOpen());
+    QCOMPARE(drawer->content()->objectName(), QStringLiteral("d"));
+    auto* grid = dynamic_cast<KpGridLayout*>(drawer->content()->layout());
+    QVERIFY(grid);
+    QCOMPARE(grid->columns(), 3);
+    QCOMPARE(grid->contentsMargins(), QMargins());
+    QCOMPARE(describe(grid->itemAtPosition(0, 1)->widget()), QStringLiteral("Redo"));
+    // A drawer leaves the bar's width alone.
+    QCOMPARE(widget->myToolsWidget->maximumWidth(), QWIDGETSIZE_MAX);
 }
 
 QTEST_MAIN(tst_KpEditorBars)
