@@ -174,6 +174,15 @@ QImage* decode(DecodeRequest* req)
     collectMarkers(&cinfo, req->exif, req->icc);
     req->fullWidth = int(cinfo.image_width);
     req->fullHeight = int(cinfo.image_height);
+    const quint64 pixels = quint64(cinfo.image_width) * quint64(cinfo.image_height);
+    if (pixels > KpImageLoaderJPEG::maxPixels
+        || pixels / qMax<quint64>(req->size, 1) > KpImageLoaderJPEG::maxPixelsPerByte) {
+        qWarning().noquote() << QStringLiteral("KpImageLoaderJPEG --- WARNING: refusing %1 x %2 "
+                                               "pixels in %3 bytes")
+                                    .arg(cinfo.image_width).arg(cinfo.image_height).arg(req->size);
+        jpeg_destroy_decompress(&cinfo);
+        return nullptr;
+    }
 
     const bool thumb = req->thumbWidth > 0 && req->thumbHeight > 0;
     if (thumb) {

@@ -28,6 +28,13 @@ public:
     static int thumbScaleDenominator(int fullWidth, int fullHeight, int thumbWidth,
                                      int thumbHeight);
 
+    // Pictures above this number of pixels, or announcing more pixels than their bytes can
+    // describe (a JPEG needs at least a bit or two per 8 x 8 block of each component), are
+    // refused before anything is allocated: a small crafted file must not make the reader
+    // claim gigabytes.
+    static const quint64 maxPixels = quint64(1) << 28;
+    static const quint64 maxPixelsPerByte = 4096;
+
     static QMutex* loadMutex();
     static QMutex* saveMutex();
     static QMutex* loadThumbMutex();

@@ -137,6 +137,8 @@ private slots:
     void mpoDecodesFirstPictureFromMemory();
     void toolkitLoaderReadsBitmapNamedJpg();
     void tiffLoadsOpaqueTopRowFirstWithProfile();
+    void jpegAnnouncingTooManyPixelsIsRefused_data();
+    void jpegAnnouncingTooManyPixelsIsRefused();
     void iconsFromTheResources();
 
 private:
@@ -601,6 +603,36 @@ void TestImageLoaders::toolkitLoaderReadsBitmapNamedJpg()
     QString out = dir.filePath("written.png");
     QVERIFY(qt->save(image.get(), out, 90, nullptr, nullptr));
     QCOMPARE(QImageReader(out).format(), QByteArray("jpeg"));
+}
+
+void TestImageLoaders::jpegAnnouncingTooManyPixelsIsRefused_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("loads");
+    QTest::newRow("as written") << 16 << 16 << true;
+    QTest::newRow("more pixels than allowed") << 65000 << 62000 << false;
+    QTest::newRow("more pixels than the bytes can hold") << 8000 << 8000 << false;
+}
+
+// The frame header of a small JPEG patched to announce other dimensions.
+void TestImageLoaders::jpegAnnouncingTooManyPixelsIsRefused()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(bool, loads);
+    QByteArray bytes = encodeJpeg(solid(16, 16, Qt::red));
+    const int sof = int(bytes.indexOf(QByteArray("\xff\xc0", 2)));
+    QVERIFY(sof > 0);
+    bytes[sof + 5] = char(height >> 8);
+    bytes[sof + 6] = char(height & 0xff);
+    bytes[sof + 7] = char(width >> 8);
+    bytes[sof + 8] = char(width & 0xff);
+    if (!loads)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refusing %1 x %2 pixels").arg(width).arg(height)));
+    KpImageLoaderJPEG loader;
+    std::unique_ptr<QImage> image(loader.loadFromData(bytes, nullptr, nullptr));
+    QCOMPARE(bool(image), loads);
 }
 
 void TestImageLoaders::tiffLoadsOpaqueTopRowFirstWithProfile()
