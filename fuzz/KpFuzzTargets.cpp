@@ -1,6 +1,6 @@
 #include "KpFuzzTargets.h"
+#include "KpFuzzFeeds.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -53,8 +53,6 @@ QString asFile(const QString& name, const QByteArray& bytes)
     KpTestSupport::writeFile(path, bytes);
     return path;
 }
-
-void dropMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 // ---- pictures -------------------------------------------------------------------------------
 
@@ -175,11 +173,9 @@ void feedSavedCart(const QByteArray& bytes)
     KpTestSupport::freshCart(true);
 }
 
-using Feed = std::function<void(const QByteArray&)>;
-
-const QMap<QString, Feed>& table()
+const KpFuzzFeeds::Table& table()
 {
-    static const QMap<QString, Feed> feeds{
+    static const KpFuzzFeeds::Table feeds{
         { QStringLiteral("jpeg"), feedJpeg },
         { QStringLiteral("tiff"), feedTiff },
         { QStringLiteral("mpo"), feedMpo },
@@ -206,13 +202,7 @@ void setUp()
     if (done)
         return;
     done = true;
-    if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "kpfuzz";
-        static char* argv[] = { name, nullptr };
-        new QApplication(argc, argv);
-    }
+    KpFuzzFeeds::ensureApplication();
     static QTemporaryDir base;
     workFolder() = base.path() + QStringLiteral("/work");
     QDir().mkpath(workFolder());
@@ -228,7 +218,7 @@ void setUp()
     KpImageSettings::setUseICC(true);
     // A stop returns to the reader's caller as KpFatalError.
     KpFatal::setHandler([](const QString&) {});
-    qInstallMessageHandler(dropMessages);
+    qInstallMessageHandler(KpFuzzFeeds::dropMessages);
 }
 
 QStringList readers()
@@ -238,22 +228,13 @@ QStringList readers()
 
 bool feed(const QString& reader, const QByteArray& bytes)
 {
-    const auto it = table().constFind(reader);
-    if (it == table().constEnd())
-        return false;
-    try {
-        it.value()(bytes);
-    } catch (const KpFatalError&) {
-        // The reader stopped the program on this input; the fuzzer sees a return.
-    }
-    return true;
+    return KpFuzzFeeds::feed<KpFatalError>(table(), reader, bytes);
 }
 
 int run(const char* reader, const uint8_t* data, size_t size)
 {
     setUp();
-    feed(QString::fromLatin1(reader),
-         QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(size)));
+    feed(QString::fromLatin1(reader), KpFuzzFeeds::bytesOf(data, size));
     return 0;
 }
 

@@ -1,6 +1,6 @@
 #include "KpFuzzEditorTargets.h"
+#include "KpFuzzFeeds.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QMap>
 
@@ -23,8 +23,6 @@ KpEditorHost*& host()
     return env;
 }
 
-void dropMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
-
 // A product's layout.xml in its container, read as the editor opens the product and written
 // back as every change does.
 void feedLayoutXml(const QByteArray& bytes)
@@ -40,11 +38,9 @@ void feedLayoutXml(const QByteArray& bytes)
     QDir(container).removeRecursively();
 }
 
-using Feed = std::function<void(const QByteArray&)>;
-
-const QMap<QString, Feed>& table()
+const KpFuzzFeeds::Table& table()
 {
-    static const QMap<QString, Feed> feeds{
+    static const KpFuzzFeeds::Table feeds{
         { QStringLiteral("layoutxml"), feedLayoutXml },
     };
     return feeds;
@@ -58,13 +54,7 @@ void setUp()
     if (done)
         return;
     done = true;
-    if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "kpfuzzeditor";
-        static char* argv[] = { name, nullptr };
-        new QApplication(argc, argv);
-    }
+    KpFuzzFeeds::ensureApplication();
     host() = new KpEditorHost();
     host()->host.properties[QStringLiteral("5001")] = {
         { QStringLiteral("covertype"), QStringLiteral("1") },
@@ -74,7 +64,7 @@ void setUp()
     };
     KpEditorTestSupport::answerBoxes(QMessageBox::Ok);
     KpPluginFatal::setHandler([](const QString&) {});
-    qInstallMessageHandler(dropMessages);
+    qInstallMessageHandler(KpFuzzFeeds::dropMessages);
 }
 
 QStringList readers()
@@ -84,22 +74,13 @@ QStringList readers()
 
 bool feed(const QString& reader, const QByteArray& bytes)
 {
-    const auto it = table().constFind(reader);
-    if (it == table().constEnd())
-        return false;
-    try {
-        it.value()(bytes);
-    } catch (const KpPluginFatalError&) {
-        // The editor stopped on this input; the fuzzer sees a return.
-    }
-    return true;
+    return KpFuzzFeeds::feed<KpPluginFatalError>(table(), reader, bytes);
 }
 
 int run(const char* reader, const uint8_t* data, size_t size)
 {
     setUp();
-    feed(QString::fromLatin1(reader),
-         QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(size)));
+    feed(QString::fromLatin1(reader), KpFuzzFeeds::bytesOf(data, size));
     return 0;
 }
 
