@@ -73,8 +73,7 @@ bool KpFunProduct::isTransposed()
 void KpFunProduct::createNewProduct(const QDomElement& element)
 {
     createPages(myProperties, element);
-    // TODO(editor/document): fillProductWithRandomTemplates (page templates of the product)
-    // once the page-count operations and page templates exist.
+    fillProductWithRandomTemplates(myProperties, element);
 }
 
 QSizeF KpFunProduct::mmPageSize(const QMap<QString, QString>& p)

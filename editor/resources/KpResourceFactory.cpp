@@ -3,6 +3,7 @@
 #include <QtCore/QDebug>
 #include <QtCore/QFileInfo>
 
+#include "KpLayoutWidget.h"
 #include "KpResourcePageTemplate.h"
 
 namespace fun_040904 {
@@ -40,11 +41,15 @@ KpResourcePageTemplate* KpResourceFactory::tryCreateResourcePageTemplate(const Q
         resource = pageGroupTemplate;
     }
     if (widget && resource->thumb(true).isNull()) {
-        // TODO(editor/widgets): the editor widget renders the missing thumbnail
-        // (createPageGroupTemplateThumb / createPageTemplateThumb) and a failed rendering
-        // drops the template; until then it is listed without a thumbnail.
-        qDebug().noquote() << "KpResourceFactory::tryCreateResourcePageTemplate --- no thumbnail"
-                           << "rendering in this build:" << path;
+        // The editor widget renders the missing thumbnail; a template it cannot render is no
+        // template.
+        const bool rendered = dynamic_cast<KpResourcePageGroupTemplate*>(resource)
+                                  ? widget->createPageGroupTemplateThumb(resource)
+                                  : widget->createPageTemplateThumb(resource);
+        if (!rendered) {
+            delete resource;
+            return nullptr;
+        }
     }
     return resource;
 }
