@@ -222,7 +222,8 @@ void KpLayoutWidget::setProduct(KpComplexProduct* product)
         }
     }
 
-    // TODO(editor/document): the document keeps a pointer back to its editor widget.
+    // Picture contents find the editor widget that shows their document through the factory
+    // (its product is their document), so the document needs no pointer back to this widget.
     checkCurrentProductForMissingResources();
 }
 
