@@ -34,12 +34,7 @@ void setUp(const QString& folder, bool withLibrary)
     base = folder;
     KpTR::setSourceLanguage(QStringLiteral("en"));
     KpTestSupport::useTestHome(base);
-    KpTestSupport::useTestLabConfig(base + QStringLiteral("/install/Resources/config/default.xml"),
-                                    { { QStringLiteral("qtlanguage"), QStringLiteral("en") },
-                                      { QStringLiteral("language"), QStringLiteral("en") },
-                                      { QStringLiteral("country"), QStringLiteral("DE") },
-                                      { QStringLiteral("themesdownloadurl"),
-                                        QStringLiteral("https://themes.example/themes") } });
+    useLabElements({});
     const QString plugins = base + QStringLiteral("/install/Plugins");
     for (const QString& name : { QStringLiteral("testeditor"), QStringLiteral("shared") })
         copyTree(QStringLiteral(KP_TEST_PLUGIN_SRC "/") + name, plugins + QLatin1Char('/') + name);
@@ -53,6 +48,18 @@ void setUp(const QString& folder, bool withLibrary)
     KpConfig::instance();
     clearCalls();
     setEndEditAnswer(true);
+}
+
+void useLabElements(const QMap<QString, QString>& extra)
+{
+    QMap<QString, QString> elements{ { QStringLiteral("qtlanguage"), QStringLiteral("en") },
+                                     { QStringLiteral("language"), QStringLiteral("en") },
+                                     { QStringLiteral("country"), QStringLiteral("DE") },
+                                     { QStringLiteral("themesdownloadurl"),
+                                       QStringLiteral("https://themes.example/themes") } };
+    elements.insert(extra);
+    KpTestSupport::useTestLabConfig(base + QStringLiteral("/install/Resources/config/default.xml"),
+                                    elements);
 }
 
 void tearDown()

@@ -2,6 +2,7 @@
 #define PLUGINTESTSUPPORT_H
 
 #include <QtCore/QByteArray>
+#include <QtCore/QMap>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -13,6 +14,8 @@ namespace PluginTest {
 // home); without the library the program's folder holds only "version.txt" and "Resources".
 // Forgets every plug-in loaded before.
 void setUp(const QString& base, bool withLibrary = true);
+// Rewrites the test lab configuration with these elements added (or replacing its own).
+void useLabElements(const QMap<QString, QString>& extra);
 // Ends every plug-in, empties the must-load set and restores the archive fetcher.
 void tearDown();
 

@@ -1,24 +1,30 @@
 // The product-editor mode with the recording test plug-in: opening a complex line puts the
 // editor's widget into the mode's page and its tabs on the left, pictures reach the editor,
 // leaving removes a fresh line unless it is kept, and the plug-in ends on the destroy event.
-// A missing plug-in offers a download and, with an address, the web browser.
+// A missing plug-in offers a download and, with an address, the web browser. With the program's
+// own editor, the demo lab's canvas is edited, ordered and sent to the demo order server.
 
 #include "PluginTestSupport.h"
 
 #include "KpConfig.h"
 #include "KpAbstractProduct.h"
 #include "KpCPRContainer.h"
+#include "KpDemoServerProcess.h"
 #include "KpImage.h"
 #include "KpLumoraFacade.h"
 #include "KpMainSplitter.h"
 #include "KpMainWindow.h"
 #include "KpMessageBox.h"
 #include "KpModeFactory.h"
+#include "KpNetThread.h"
+#include "KpNetworkingVARN.h"
 #include "KpNewComplexProductParameter.h"
 #include "KpOrder.h"
 #include "KpOrderItem.h"
+#include "KpOrderVARNXMLBuilder.h"
 #include "KpPlatformIndependent.h"
 #include "KpPlugin.h"
+#include "KpProductPluginInterface.h"
 #include "KpProductList.h"
 #include "KpProductPluginMode.h"
 #include "KpProgramMode.h"
@@ -26,7 +32,10 @@
 #include "KpTestSupport.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTextStream>
+#include <QtXml/QDomDocument>
 #include <QtGui/QDesktopServices>
 #include <QtTest/QtTest>
 #include <QtWidgets/QBoxLayout>
@@ -51,9 +60,11 @@ private slots:
     void missingPlugin_data();
     void missingPlugin();
     void realEditorOpensAndLeaves();
+    void demoCanvasIsOrdered();
 
 private:
     KpOrderItem* newLine(const QString& productID, bool fresh, bool* opened);
+    bool installBuiltEditor();
 
     QTemporaryDir* tmp = nullptr;
     KpMainWindow* window = nullptr;
@@ -278,18 +289,27 @@ void TestProductPluginMode::missingPlugin()
     QVERIFY(!mode->editedLine());
 }
 
-// The product editor of the program, as it is built, in place of the test plug-in.
-void TestProductPluginMode::realEditorOpensAndLeaves()
+// The product editor of the program, as it is built, copied into the installation's plug-in
+// folder in place of the test plug-in; false when it is not built.
+bool TestProductPluginMode::installBuiltEditor()
 {
     const QString built = QStringLiteral(KP_APP_DIR "/Plugins/Kpfun");
     if (!QFileInfo::exists(built + QStringLiteral("/version.txt")))
-        QSKIP("the product editor is not built");
+        return false;
     for (const QString& name : { QStringLiteral("Kpfun"), QStringLiteral("shared") }) {
         const QString target = PluginTest::programPlugins() + QLatin1Char('/') + name;
-        QVERIFY(QDir().mkpath(target));
+        if (!QDir().mkpath(target))
+            return false;
         KpPlatformIndependent::copyDirRecursive(QDir(QStringLiteral(KP_APP_DIR "/Plugins/") + name),
                                                 QDir(target), nullptr, nullptr);
     }
+    return true;
+}
+
+void TestProductPluginMode::realEditorOpensAndLeaves()
+{
+    if (!installBuiltEditor())
+        QSKIP("the product editor is not built");
     // The editor opens "604" as the demo photo book. Its own message boxes close themselves,
     // as in server mode: this test cannot answer the plug-in's copy of the box.
     const QString products = PluginTest::programPlugins() + QStringLiteral("/Kpfun/Resources/products");
@@ -311,6 +331,112 @@ void TestProductPluginMode::realEditorOpensAndLeaves()
     QVERIFY(KpPlugin::loadedPlugins().isEmpty());
     QCOMPARE(cart->rowCount(), 0);
     QCOMPARE(stack->currentWidget(), stack->widget(0));
+}
+
+namespace {
+
+// The test catalogue with the demo lab's own entry of the product added.
+QString withDemoProduct(const QString& productID)
+{
+    QDomDocument demo;
+    QFile file(QStringLiteral(KP_SOURCE_DIR "/resources/config/productlist.xml"));
+    if (!file.open(QIODevice::ReadOnly) || !demo.setContent(&file))
+        return QString();
+    const QDomNodeList products = demo.elementsByTagName(QStringLiteral("product"));
+    for (int i = 0; i < products.size(); ++i) {
+        const QDomElement product = products.at(i).toElement();
+        if (product.firstChildElement(QStringLiteral("productID")).text() != productID)
+            continue;
+        QString text;
+        QTextStream out(&text);
+        product.save(out, 1);
+        QString catalogue = PluginTest::catalogue();
+        return catalogue.insert(catalogue.lastIndexOf(QStringLiteral("</content>")), text);
+    }
+    return QString();
+}
+
+QStringList fileNamesOf(const QString& orderXML)
+{
+    QStringList names;
+    static const QRegularExpression re(QStringLiteral("<filename>([^<]+)</filename>"));
+    for (auto it = re.globalMatch(orderXML); it.hasNext();)
+        names << it.next().captured(1);
+    return names;
+}
+
+} // namespace
+
+// The demo lab's canvas through the whole road: a new canvas filled with a picture, the editor
+// left to the cart, the cart's order files, then the order and its upload to the demo server.
+void TestProductPluginMode::demoCanvasIsOrdered()
+{
+    if (!installBuiltEditor())
+        QSKIP("the product editor is not built");
+    const QString catalogue = withDemoProduct(QStringLiteral("6001"));
+    QVERIFY(!catalogue.isEmpty());
+    KpAbstractProduct* canvas = KpTestSupport::readCatalogue(catalogue)->findProductByID(QStringLiteral("6001"));
+    QVERIFY(canvas);
+    QCOMPARE(canvas->pluginType(), QStringLiteral("canvas"));
+    const QSize pixels(canvas->widthPixel(), canvas->heightPixel());
+    const QString picture = tmp->filePath(QStringLiteral("red.jpg"));
+    QVERIFY(KpTestSupport::writeJpeg(picture, QSize(2400, 1600), QColor(220, 20, 30)));
+
+    const KpImagePtr image = KpImage::findOrCreateImage(picture);
+    QVERIFY(image);
+
+    // A new canvas; the picture dropped on it becomes its background. Boxes of the plug-in
+    // close themselves (it has its own copy of the box class).
+    KpConfig::instance()->setInDeamonMode(true);
+    bool opened = false;
+    KpOrderItem* line = newLine(QStringLiteral("6001"), true, &opened);
+    QVERIFY(opened);
+    mode->addFiles({ image->getInternalName() });
+    KpProductPluginInterface* editor = KpPlugin::activePlugin();
+    QVERIFY(editor);
+    const bool ended = editor->endEdit(false);
+    KpConfig::instance()->setInDeamonMode(false);
+    QVERIFY2(ended, qPrintable(KpTestSupport::readText(line->container()->path()
+                                                       + QStringLiteral("/warnings.txt"))));
+    KpConfig::instance()->setInDeamonMode(false);
+    QCoreApplication::sendPostedEvents(window);
+    QVERIFY(!mode->editedLine());
+    QCOMPARE(cart->rowCount(), 1); // the filled canvas stays in the cart
+    QCOMPARE(cart->orderItems().first(), line);
+
+    QString error;
+    QVERIFY2(cart->createOptimizedImages(nullptr, &error), qPrintable(error));
+    KpOrderVARNXMLBuilder builder(cart);
+    const QStringList names = fileNamesOf(builder.buildAll());
+    QCOMPARE(names.size(), 1);
+    QVERIFY2(names.first().endsWith(QLatin1String("_all.jpg")), qPrintable(names.first()));
+    const QString local = KpImage::getFullpathForNetworkOrder(names.first());
+    const QImage written(local);
+    // The canvas' pixels cover its 148 x 105 mm; the picture also takes the wrap-around, 2 mm
+    // border and 3 mm overprint on every side, at the same resolution.
+    QCOMPARE(written.size(), QSize(qRound(pixels.width() * 158.0 / 148.0),
+                                   qRound(pixels.height() * 115.0 / 105.0)));
+    const QColor centre = written.pixelColor(written.rect().center());
+    QVERIFY2(centre.red() > 180 && centre.green() < 70 && centre.blue() < 70,
+             qPrintable(centre.name()));
+
+    KpDemoServerProcess server;
+    QVERIFY(server.start(QString()));
+    const QString url = QString::fromLatin1(server.endpoint());
+    PluginTest::useLabElements({ { QStringLiteral("varnserviceurl_http"), url },
+                                 { QStringLiteral("varnserviceurl_https"), url },
+                                 { QStringLiteral("varnserviceurl_upload"), url },
+                                 { QStringLiteral("sileserviceurl"), url } });
+    KpNetworkingVARN::resetClassState();
+    KpNetworkingVARN net;
+    QVERIFY(net.requestSessionID(nullptr));
+    QVERIFY2(net.verifyPrice(cart), qPrintable(net.getErrorString()));
+    KpNetThread thread(false, &net, cart);
+    QVERIFY2(net.uploadAllPictures(&thread, cart), qPrintable(net.getErrorString()));
+    const QString stored = QStringLiteral("%1/uploads/%2/").arg(server.dataFolder(), cart->VARNID());
+    QCOMPARE(fileNamesOf(KpTestSupport::readText(stored + QStringLiteral("varn_ord.xml"))), names);
+    QCOMPARE(KpTestSupport::readFile(stored + names.first()), KpTestSupport::readFile(local));
+    net.closeSession();
 }
 
 QTEST_MAIN(TestProductPluginMode)

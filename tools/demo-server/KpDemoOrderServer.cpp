@@ -447,13 +447,18 @@ const char historyOrderXML[] =
     " </order>\n"
     "</varn_order_xml>\n";
 
+// The files an order document asks for: the client's documents name them in <filename>
+// elements (an <original_name> such as "all.jpg" is no file to send, a "layout.vlx" is); in a
+// document without them, every word that looks like a picture, PDF, archive or XML file.
 QStringList filesNamedIn(const QString &orderXML)
 {
-    static const QRegularExpression re(QStringLiteral("[A-Za-z0-9_.-]+\\.(?:jpg|jpeg|JPG|JPEG|pdf|zip|xml)\\b"));
+    static const QRegularExpression fileElement(QStringLiteral("<filename>\\s*([^<]+?)\\s*</filename>"));
+    static const QRegularExpression fileWord(QStringLiteral("[A-Za-z0-9_.-]+\\.(?:jpg|jpeg|JPG|JPEG|pdf|zip|xml)\\b"));
+    const bool elements = orderXML.contains(fileElement);
     QStringList names;
-    auto it = re.globalMatch(orderXML);
+    auto it = (elements ? fileElement : fileWord).globalMatch(orderXML);
     while (it.hasNext()) {
-        const QString n = it.next().captured(0);
+        const QString n = it.next().captured(elements ? 1 : 0);
         if (!names.contains(n) && KpDemoOrderServer::isBareFileName(n))
             names << n;
     }
