@@ -31,7 +31,8 @@ build: configure
 test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
 
-# make run [ARGS="-C quit"]: the program with the demo lab (under xvfb-run without a display).
+# make run [ARGS="-C quit"]: the program with the demo lab (under xvfb-run without a display);
+# KP_DEMO_WIZARDS=classic orders through the built-in classic wizards (scripts/run-demo).
 # Only the program's own targets are built (launcher, libKpLumora, the editor plug-in and the
 # demo order server when they exist), so a test that does not compile never stops a run.
 RUN_TARGETS := launcher KpLumora Kpfun demo_order_server

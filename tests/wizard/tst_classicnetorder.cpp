@@ -20,6 +20,7 @@
 #include "KpMessageBox.h"
 #include "KpNetOrderWizard.h"
 #include "KpNetworking.h"
+#include "KpNetworkingVARN.h"
 #include "KpOrder.h"
 #include "KpTestCart.h"
 #include "KpTestSupport.h"
@@ -75,6 +76,40 @@ class TestClassicNetOrder : public QObject
         cart->setNeedsSave(true);
     }
 
+    // From the login page to the offer, ready to send: login demo/demo, the account's address,
+    // MAIL/INVOICE, the voucher "DEMO 10" and the terms.
+    void walkToOffer(KpNetOrderWizard* wizard)
+    {
+        // login demo/demo
+        QWidget* login = wizard->loginScreen();
+        child<QRadioButton>(login, "registered")->setChecked(true);
+        child<QLineEdit>(login, "loginEdit")->setText(QStringLiteral("demo"));
+        child<QLineEdit>(login, "PasswordEdit")->setText(QStringLiteral("demo"));
+        wizard->checkIntegrity();
+        QVERIFY(wizard->nextButton()->isEnabled());
+        wizard->next();
+        QCOMPARE(wizard->currentPage(), wizard->addressScreen());
+        // the account's address; then the choice of delivery and payment
+        wizard->next();
+        QVERIFY2(wizard->currentPage() != wizard->addressScreen(), qPrintable(KpTestSupport::boxTexts().join('\n')));
+        if (wizard->currentPage() == wizard->receiveSelectionScreen()) {
+            auto* invoice = child<QRadioButton>(wizard->receiveSelectionScreen(), "MAIL/INVOICE");
+            QVERIFY(invoice);
+            invoice->setChecked(true);
+            wizard->next();
+        }
+        QCOMPARE(wizard->currentPage(), wizard->voucherScreen());
+        // one voucher the server accepts
+        QList<QLineEdit*> vouchers = wizard->voucherScreen()->findChildren<QLineEdit*>();
+        QCOMPARE(vouchers.size(), 2);
+        vouchers.at(0)->setText(QStringLiteral("DEMO 10"));
+        wizard->next();
+        QCOMPARE(wizard->currentPage(), wizard->orderScreen());
+        if (QCheckBox* terms = child<QCheckBox>(wizard->orderScreen(), "terms"))
+            terms->click();
+        QVERIFY(wizard->nextButton()->isEnabled());
+    }
+
 private slots:
     void initTestCase()
     {
@@ -115,32 +150,10 @@ private slots:
         wizard->show();
         wizard->showPage(wizard->page(0));
 
-        // login demo/demo
-        QWidget* login = wizard->loginScreen();
-        child<QRadioButton>(login, "registered")->setChecked(true);
-        child<QLineEdit>(login, "loginEdit")->setText(QStringLiteral("demo"));
-        child<QLineEdit>(login, "PasswordEdit")->setText(QStringLiteral("demo"));
-        wizard->checkIntegrity();
-        QVERIFY(wizard->nextButton()->isEnabled());
-        wizard->next();
-        QCOMPARE(wizard->currentPage(), wizard->addressScreen());
+        walkToOffer(wizard.get());
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(lab.calls().contains(QStringLiteral("sile:getUserData")));
-        // the account's address; then the choice of delivery and payment
-        wizard->next();
-        QVERIFY2(wizard->currentPage() != wizard->addressScreen(), qPrintable(KpTestSupport::boxTexts().join('\n')));
-        if (wizard->currentPage() == wizard->receiveSelectionScreen()) {
-            auto* invoice = child<QRadioButton>(wizard->receiveSelectionScreen(), "MAIL/INVOICE");
-            QVERIFY(invoice);
-            invoice->setChecked(true);
-            wizard->next();
-        }
-        QCOMPARE(wizard->currentPage(), wizard->voucherScreen());
-        // one voucher the server accepts
-        QList<QLineEdit*> vouchers = wizard->voucherScreen()->findChildren<QLineEdit*>();
-        QCOMPARE(vouchers.size(), 2);
-        vouchers.at(0)->setText(QStringLiteral("DEMO 10"));
-        wizard->next();
-        QCOMPARE(wizard->currentPage(), wizard->orderScreen());
         QCOMPARE(cart->transferFee(), 395);
         QTextEdit* offer = child<QTextEdit>(wizard->orderScreen(), "BonSpace");
         QVERIFY(offer);
@@ -148,9 +161,6 @@ private slots:
         QVERIFY(!offer->toHtml().contains(QStringLiteral("<!-- offer")));
         const QString lastOrder = KpConfig::instance()->addConfigPath(QStringLiteral("lastorder.html"));
         QVERIFY(!QFile::exists(lastOrder));
-        if (QCheckBox* terms = child<QCheckBox>(wizard->orderScreen(), "terms"))
-            terms->click();
-        QVERIFY(wizard->nextButton()->isEnabled());
         // send and close
         wizard->next();
         // after closing: the album page (the lab offers albums), then the invoice
@@ -176,6 +186,81 @@ private slots:
         QVERIFY(!folders.isEmpty());
         const QString xml = KpTestSupport::readText(QDir(orders.filePath(folders.first())).filePath(QStringLiteral("varn_ord.xml")));
         QVERIFY(xml.contains(QStringLiteral("DEMO10")));
+    }
+
+    // The server dies right after storing the order's first picture; the sending fails and the
+    // customer cancels.  Started again on its data, the resume wizard opens on the sending page,
+    // sends only the missing picture and closes the order: each picture stored once.  The
+    // resume comes in the same run (the cart still knows its server order) or after a restart
+    // of the program (it does not).
+    void resumeAfterServerDied_data()
+    {
+        QTest::addColumn<bool>("restarted");
+        QTest::newRow("same run") << false;
+        QTest::newRow("program restarted") << true;
+    }
+    void resumeAfterServerDied()
+    {
+        QFETCH(bool, restarted);
+        lab.useConfig(lab_elements);
+        KpOrder* cart = KpOrder::instance();
+        const QString stored = QDir(lab.server.dataFolder()).filePath(QStringLiteral("stored.log"));
+        QFile::remove(stored);
+        {
+            auto wizard = newWizard(false);
+            wizard->startRun();
+            fillCart(wizard.get());
+            wizard->show();
+            wizard->showPage(wizard->page(0));
+            walkToOffer(wizard.get());
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY(lab.server.setScenario(QStringLiteral("setFileDIME|die|1")));
+            KpTestSupport::boxTexts().clear();
+            wizard->next();
+            QTRY_VERIFY_WITH_TIMEOUT(!KpTestSupport::boxTexts().isEmpty(), 60000);
+            QVERIFY2(KpTestSupport::boxTexts().size() == 1, qPrintable(KpTestSupport::boxTexts().join(QLatin1Char('\n'))));
+            QTRY_VERIFY(wizard->cancelButton()->isEnabled());
+            QCOMPARE(wizard->currentPage(), wizard->sendScreen());
+            QVERIFY(!wizard->nextButton()->isEnabled());
+            QCOMPARE(KpTestSupport::readText(stored).count(QLatin1Char('\n')), 1);
+            QVERIFY(!KpConfig::instance()->sessionID().isEmpty());
+            wizard->reject();
+        }
+        const QString orderID = KpTestSupport::readText(stored).section(QLatin1Char('/'), 0, 0);
+        QVERIFY(lab.server.setScenario(QString()));
+        QVERIFY(lab.server.restart());
+        lab.server.clearCalls();
+        KpTestSupport::boxTexts().clear();
+        if (restarted) {
+            KpNetworkingVARN::resetClassState();
+            cart->setVARNID(QString());
+        }
+
+        auto resume = newWizard(true);
+        resume->startRun();
+        resume->show();
+        QTRY_COMPARE(resume->currentPage(), resume->sendScreen());
+        QTRY_VERIFY_WITH_TIMEOUT(resume->currentPage() != resume->sendScreen(), 60000);
+        QVERIFY2(KpTestSupport::boxTexts().isEmpty(), qPrintable(KpTestSupport::boxTexts().join(QLatin1Char('\n'))));
+        QCOMPARE(lab.count(QStringLiteral("closeOrder")), 1);
+        QCOMPARE(lab.count(QStringLiteral("setFileDIME")), 1);
+        QVERIFY(!lab.calls().contains(QStringLiteral("setVARNOrderXML")));
+        while (resume->currentPage() != resume->finalScreen() && resume->nextButton()->isEnabled())
+            resume->next();
+        QCOMPARE(resume->currentPage(), resume->finalScreen());
+        QCOMPARE(cart->invoiceNumber(), QStringLiteral("R-") + orderID);
+        QVERIFY(KpConfig::instance()->sessionID().isEmpty());
+
+        // Each picture of the order stored once.
+        const QStringList lines = KpTestSupport::readText(stored).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(QSet<QString>(lines.cbegin(), lines.cend()).size(), 2);
+        const QDir folder(QDir(lab.server.dataFolder()).filePath(QStringLiteral("uploads/") + orderID));
+        for (const QString& line : lines) {
+            QVERIFY2(line.startsWith(orderID + QLatin1Char('/')), qPrintable(line));
+            QVERIFY(QFileInfo(folder.filePath(line.section(QLatin1Char('/'), 1))).size() > 0);
+        }
     }
 
     // The login page's other roads: the forgotten password (reminder, back to the login page),

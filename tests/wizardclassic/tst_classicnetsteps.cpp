@@ -24,6 +24,41 @@
 
 #include <memory>
 
+// The double that also starts sessions and keeps accounts: the program's version suits the
+// server, the master data stay as they are (their files are read again), a new account takes
+// what the registration page holds, and the account's address comes back.
+class AccountNet : public FakeNet
+{
+public:
+    QMap<QString, QString> account; // what the new account was made of
+
+    bool checkLatestVersion(QString*, QString*, QString*, QString*, QString*) override { return true; }
+    bool requestSessionID(KpOrder*) override { return !refused("requestSessionID"); }
+    bool updateProductList() override { return true; }
+    bool updateCountryList() override { return true; }
+    bool updateGroupSetList() override { return true; }
+    bool updateDeliveryMethods() override { return true; }
+    bool updateCreditCardList() override { return true; }
+    bool updateResources(QStringList*) override { return true; }
+    bool checkNewLogin(KpCustomer* customer) override
+    {
+        if (refused("checkNewLogin"))
+            return false;
+        for (const char* key : {"username", "password", "email"})
+            account.insert(QLatin1String(key), customer->get(QLatin1String(key)));
+        customer->set(QStringLiteral("userid"), QStringLiteral("U7"));
+        return true;
+    }
+    bool getExistingLogin(KpCustomer* customer) override
+    {
+        if (refused("getExistingLogin"))
+            return false;
+        customer->set(QStringLiteral("lastname"), QStringLiteral("Berg"));
+        return true;
+    }
+    bool changeExistingLogin(KpCustomer*) override { return !refused("changeExistingLogin"); }
+};
+
 class TestClassicNetSteps : public QObject
 {
     Q_OBJECT
@@ -32,7 +67,7 @@ class TestClassicNetSteps : public QObject
     std::unique_ptr<KpNetOrderWizard> wizard;
     FakeNet* net = nullptr;
 
-    void makeWizard(const QString& elements = QString())
+    void makeWizard(const QString& elements = QString(), FakeNet* double_ = nullptr, bool resume = false)
     {
         wizard.reset();
         env = std::make_unique<KpTestUiEnvironment>(
@@ -41,8 +76,9 @@ class TestClassicNetSteps : public QObject
         KpTestSupport::answerBoxes(QMessageBox::Ok);
         useDeliveries(QStringLiteral("MAIL:INVOICE,PAYPAL,CREDITCARD"));
         wizard.reset(static_cast<KpNetOrderWizard*>(
-            env->wizards->createNetOrderWizard(nullptr, KpOrder::instance())));
-        net = new FakeNet;
+            resume ? env->wizards->createResumeWizard(nullptr)
+                   : env->wizards->createNetOrderWizard(nullptr, KpOrder::instance())));
+        net = double_ ? double_ : new FakeNet;
         net->shipment = 490;
         net->serverData = QStringLiteral(
             "<!-- offer<p>Offer</p>offer --><!-- invoice<p>Invoice ###</p>invoice -->");
@@ -80,6 +116,86 @@ private slots:
         QCOMPARE(wizard->trackingScreen(), nullptr);
         QCOMPARE(wizard->sendScreen()->objectName(), QStringLiteral("sendViaNetScreen"));
         QCOMPARE(wizard->voucherScreen()->objectName(), QStringLiteral("voucherScreen"));
+    }
+
+    // The login page's choices without an existing account.  A new account: the registration
+    // page (Next only with user name and password), the account made from it, its address
+    // shown, and that address sent back to the account on Next.  A refused account: the error,
+    // back on the login page.  No account: straight to the address page, no account calls and
+    // no login data kept.
+    void newOrNoAccount_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<QStringList>("loginCalls");
+        QTest::addColumn<bool>("onAddressPage");
+        QTest::addColumn<QStringList>("addressCalls");
+        QTest::newRow("registration") << "notregistered" << QString()
+                                      << QStringList{"requestSessionID", "checkNewLogin", "getExistingLogin"} << true
+                                      << QStringList{"changeExistingLogin", "requestSessionID"};
+        QTest::newRow("registration refused") << "notregistered" << "checkNewLogin"
+                                              << QStringList{"requestSessionID", "checkNewLogin"} << false
+                                              << QStringList();
+        QTest::newRow("no registration") << "orderwithoutregistering" << QString() << QStringList() << true
+                                         << QStringList{"requestSessionID"};
+    }
+    void newOrNoAccount()
+    {
+        QFETCH(QString, choice);
+        QFETCH(QString, refused);
+        QFETCH(QStringList, loginCalls);
+        QFETCH(bool, onAddressPage);
+        QFETCH(QStringList, addressCalls);
+        auto* accounts = new AccountNet;
+        if (!refused.isEmpty())
+            accounts->failures.insert(refused, 1003);
+        makeWizard(QStringLiteral("<logintype>may_login</logintype><invoiceaddress widthcontrol=\"standard\">"
+                                  "<row><element field=\"lastname\" mandatory=\"yes\"/></row></invoiceaddress>"),
+                   accounts);
+        KpTestSupport::readCatalogue(KpTestSupport::fixtureText(QStringLiteral("catalogue/catalogue.xml")));
+        KpCustomer* customer = KpOrder::instance()->customer();
+        customer->set(QStringLiteral("username"), QStringLiteral("old"));
+        customer->set(QStringLiteral("password"), QStringLiteral("old-secret"));
+        QWidget* login = wizard->loginScreen();
+        QWidget* registration = wizard->registrationScreen();
+        QVERIFY(registration);
+        wizard->showPage(login);
+        login->findChild<QRadioButton*>(choice)->click();
+        QVERIFY(wizard->nextButton()->isEnabled());
+        wizard->next();
+        if (choice == QLatin1String("notregistered")) {
+            QCOMPARE(wizard->currentPage(), registration);
+            QVERIFY(!wizard->nextButton()->isEnabled());
+            registration->findChild<QLineEdit*>(QStringLiteral("usernameEdit"))->setText(QStringLiteral("anna"));
+            QVERIFY(!wizard->nextButton()->isEnabled());
+            registration->findChild<QLineEdit*>(QStringLiteral("passwordEdit"))->setText(QStringLiteral("s3cret"));
+            registration->findChild<QLineEdit*>(QStringLiteral("emailEdit"))->setText(QStringLiteral("anna@example.com"));
+            QVERIFY(wizard->nextButton()->isEnabled());
+            wizard->next();
+        }
+        QCOMPARE(net->calls, loginCalls);
+        QCOMPARE(KpTestSupport::boxTexts().size(), onAddressPage ? 0 : 1);
+        if (!onAddressPage) {
+            QCOMPARE(wizard->currentPage(), login);
+            QVERIFY(!net->errorOccured());
+            return;
+        }
+        QCOMPARE(wizard->currentPage(), wizard->addressScreen());
+        if (choice == QLatin1String("notregistered")) {
+            QCOMPARE(accounts->account.value(QStringLiteral("username")), QStringLiteral("anna"));
+            QCOMPARE(accounts->account.value(QStringLiteral("password")), QStringLiteral("s3cret"));
+            QCOMPARE(accounts->account.value(QStringLiteral("email")), QStringLiteral("anna@example.com"));
+            QCOMPARE(wizard->addressScreen()->findChild<QLineEdit*>(QStringLiteral("lastnameEdit"))->text(),
+                     QStringLiteral("Berg"));
+        } else {
+            for (const char* key : {"username", "password", "userid"})
+                QVERIFY2(customer->get(QLatin1String(key)).isEmpty(), key);
+        }
+        net->calls.clear();
+        wizard->next();
+        QCOMPARE(net->calls, addressCalls);
+        QVERIFY(wizard->currentPage() != wizard->addressScreen());
+        QVERIFY2(KpTestSupport::boxTexts().isEmpty(), qPrintable(KpTestSupport::boxTexts().join(QLatin1Char('\n'))));
     }
 
     // Rows of the choice: a heading per delivery, its payments below; built twice, one set.
@@ -241,6 +357,18 @@ private slots:
             QVERIFY2(!line.contains(QStringLiteral("4111111111111111")), qPrintable(line));
             QVERIFY2(!line.contains(QStringLiteral("987")), qPrintable(line));
         }
+    }
+
+    // The resume wizard's first page is shown twice as it opens (by the dialog and by the
+    // wizard itself): one sending, one closing, no error after it.
+    void resumeSendsOnce()
+    {
+        KpNetOrderWizard::setSendDelay(0);
+        makeWizard(QString(), nullptr, true);
+        QTRY_VERIFY(wizard->currentPage() != wizard->sendScreen());
+        QTest::qWait(50);
+        QCOMPARE(net->calls, QStringList({"setResume", "getOrderInvoice", "verifyOrder"}));
+        QVERIFY2(KpTestSupport::boxTexts().isEmpty(), qPrintable(KpTestSupport::boxTexts().join(QLatin1Char('\n'))));
     }
 
     // Error 14050 at closing: the changed offer, whose Next closes again.

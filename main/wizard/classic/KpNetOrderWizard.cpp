@@ -85,6 +85,9 @@ KpNetOrderWizard::KpNetOrderWizard(KpWizardFactory* factory, QWidget* parent, Kp
                     true)
     , myResume(resume)
 {
+    mySendTimer = new QTimer(this);
+    mySendTimer->setSingleShot(true);
+    connect(mySendTimer, &QTimer::timeout, this, &KpNetOrderWizard::transmitImages);
     setWindowTitle(KpTR::TRANSLATE(tr("Assistant for online ordering"),
                                    tr("@Assistent für die Online-Bestellung von Fotos")));
     KpApplicationConfig* config = KpApplicationConfig::instance();
@@ -299,7 +302,7 @@ void KpNetOrderWizard::showPage(QWidget* page)
         cancelButton()->hide();
     }
     if (page && page == mySendScreen)
-        QTimer::singleShot(sendDelay, this, &KpNetOrderWizard::transmitImages);
+        mySendTimer->start(sendDelay);
     // The address page follows the address screen: with one payment only there is no choice
     // page, so its first button is applied as Next there would.
     if (page && myReceiveSelectionScreen && indexOf(myReceiveSelectionScreen) < 0
@@ -990,8 +993,15 @@ QLabel* KpNetOrderWizard::ourUploadLabel() const
 
 void KpNetOrderWizard::transmitImages()
 {
-    if (!myNetworking || !myOrder || myThread || currentPage() != mySendScreen)
+    if (!myNetworking || !myOrder || myThread || mySending || currentPage() != mySendScreen)
         return;
+    // Until the order is closed (or the sending failed), showing the page again sends nothing.
+    mySending = true;
+    struct SendingEnds
+    {
+        bool& sending;
+        ~SendingEnds() { sending = false; }
+    } sendingEnds{mySending};
     cancelButton()->setEnabled(false);
     if (QProgressBar* bar = ourProgressBar())
         bar->setValue(0);

@@ -10,6 +10,7 @@ class KpNetworking;
 class QLabel;
 class QProgressBar;
 class QProgressDialog;
+class QTimer;
 
 // The classic wizard of an online order, and in resume mode the wizard that finishes an
 // interrupted upload.  It adds login, registration, forgotten password, store, vouchers,
@@ -140,6 +141,11 @@ private:
     KpNetworking* myGivenNetworking = nullptr;
     bool myResume;
     KpNetThread* myThread = nullptr;
+    // Starts the sending once the sending page is painted; showing the page again before
+    // then restarts it, so that one sending follows however often the page was shown.
+    QTimer* mySendTimer = nullptr;
+    // From the start of a sending to the end of its closing: no second sending meanwhile.
+    bool mySending = false;
     bool myPriceDataUpdated = false;
     bool myReadOnlyAccount = false;
     bool myStopRequested = false;
