@@ -85,10 +85,8 @@ void TestEditors::init()
 {
     m_env = new KpEditorHost();
     m_product = new KpCountingProduct(QDir(m_env->tree.newContainer("c")), "5001");
-    m_group = KpGIPageGroup::tryNew(*m_product,
-                                    KpEditorTestSupport::parseElement(QString::fromUtf8(spread)));
+    m_group = KpEditorTestSupport::appendPageGroup(*m_product, QString::fromUtf8(spread));
     QVERIFY(m_group);
-    m_product->addPageGroup(m_group, 0);
     m_dialogs = KpScriptedDialogs::install();
     KpEditorTestSupport::answerBoxes(QMessageBox::Ok);
 }

@@ -68,14 +68,14 @@ private slots:
 private:
     KpFunProduct* makeProduct(const QString& container = QStringLiteral("a.b.c"));
 
-    std::unique_ptr<KpEditorHost> myEnv;
-    QList<KpComplexProduct*> myProducts;
+    std::unique_ptr<KpFactoryProducts> myProducts;
+    KpEditorHost* myEnv = nullptr;
 };
 
 void tst_KpFunProduct::init()
 {
-    myEnv = std::make_unique<KpEditorHost>();
-    myEnv->useTestFactory();
+    myProducts = std::make_unique<KpFactoryProducts>();
+    myEnv = &myProducts->env();
     // Biggest sheet 100 x 80; largest aspect 5:3 (100 x 60), smallest 3:4 (60 x 80).
     myEnv->host.properties["6001"] = {{"main_pluginType", "canvas"},
                                       {"main_widthCM", "1000"},
@@ -87,22 +87,17 @@ void tst_KpFunProduct::init()
                                       {"main_width", "1748"},
                                       {"main_height", "1240"},
                                       {"optimalDPI", "300"}};
-    answerBoxes(QMessageBox::Ok);
 }
 
 void tst_KpFunProduct::cleanup()
 {
-    qDeleteAll(myProducts);
-    myProducts.clear();
-    myEnv.reset();
-    stopAnsweringBoxes();
+    myEnv = nullptr;
+    myProducts.reset();
 }
 
 KpFunProduct* tst_KpFunProduct::makeProduct(const QString& container)
 {
-    KpComplexProduct* product = KpProductPluginFactory::instance()->createProduct(
-        QDir(myEnv->tree.newContainer(container)), "6001", nullptr);
-    myProducts << product;
+    KpComplexProduct* product = myProducts->create("6001", container);
     product->setQuietLoading(true);
     product->init();
     return qobject_cast<KpFunProduct*>(product);

@@ -49,21 +49,10 @@ const char* const spread =
          <frame role="img" x="260" y="10" width="40" height="40" pageIDs="5"/>
        </pagegroup>)";
 
-class FixedAction : public KpDropActionSource
-{
-public:
-    explicit FixedAction(int action) : myAction(action) {}
-    int concreteDropAction(KpGSceneDragDropEvent*, KpGScene*) override { return myAction; }
-
-private:
-    int myAction;
-};
-
+// The pictures of this test.
 QImage picture(int w, int h)
 {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(QColor(20, 120, 220));
-    return image;
+    return KpEditorTestSupport::solidPicture(w, h, QColor(20, 120, 220));
 }
 
 // Every box is answered with the next text of the queue (no button when it is empty or the
@@ -125,7 +114,7 @@ private slots:
     void foreignMaskDragChangesNothing();
 
 private:
-    QList<KpGIImg*> boxes() const;
+    QList<KpGIImg*> boxes() const { return KpEditorTestSupport::imageBoxesOf(m_group); }
     KpGIImgContent* newContent(int w = 80, int h = 60);
     KpGIImgContent* serverContent();
     QString maskFolder(const QString& name, bool withTransparency);
@@ -142,10 +131,8 @@ void TestImageBoxEditing::init()
     m_env->host.unitFactor = 2.54;
     m_env->host.properties["5001"] = {{"optimalDPI", "300"}};
     m_product = new KpCountingProduct(QDir(m_env->tree.newContainer("c")), "5001");
-    m_group = KpGIPageGroup::tryNew(*m_product,
-                                    KpEditorTestSupport::parseElement(QString::fromUtf8(spread)));
+    m_group = KpEditorTestSupport::appendPageGroup(*m_product, QString::fromUtf8(spread));
     QVERIFY(m_group);
-    m_product->addPageGroup(m_group, 0);
     KpEditorTestSupport::boxTexts().clear();
     KpEditorTestSupport::answerBoxes(QMessageBox::Ok);
 }
@@ -158,16 +145,6 @@ void TestImageBoxEditing::cleanup()
     delete m_product;
     delete m_env;
     KpPluginConfig::reset();
-}
-
-QList<KpGIImg*> TestImageBoxEditing::boxes() const
-{
-    QList<KpGIImg*> found;
-    for (QGraphicsItem* child : m_group->childItems())
-        if (child->type() == KpGIImg::Type)
-            found << static_cast<KpGIImg*>(child);
-    std::sort(found.begin(), found.end(), [](KpGIImg* a, KpGIImg* b) { return a->x() < b->x(); });
-    return found;
 }
 
 KpGIImgContent* TestImageBoxEditing::newContent(int w, int h)
@@ -316,7 +293,7 @@ void TestImageBoxEditing::filterDrops()
     QFETCH(int, action);
     QFETCH(int, filtered);
     QFETCH(QString, message);
-    KpDropActionSource::install(std::make_shared<FixedAction>(action));
+    KpDropActionSource::install(std::make_shared<KpFixedDropAction>(action));
     const QList<KpGIImg*> all = boxes();
     delete all[3]->changeImgContent(serverContent());
     QVERIFY(!all[3]->canApplyFullFilter());
@@ -346,7 +323,7 @@ void TestImageBoxEditing::filterDrops()
 
 void TestImageBoxEditing::filterNeedsALocalOriginal()
 {
-    KpDropActionSource::install(std::make_shared<FixedAction>(10));
+    KpDropActionSource::install(std::make_shared<KpFixedDropAction>(10));
     KpGIImg* box = boxes()[0];
     delete box->changeImgContent(serverContent());
     KpGSceneDragDropEvent drop(QPointF(20, 20), filterFolder(), "filters");
@@ -360,7 +337,7 @@ void TestImageBoxEditing::filterNeedsALocalOriginal()
 
 void TestImageBoxEditing::maskDropOnAllBoxes()
 {
-    KpDropActionSource::install(std::make_shared<FixedAction>(11));
+    KpDropActionSource::install(std::make_shared<KpFixedDropAction>(11));
     const QList<KpGIImg*> all = boxes();
     QVERIFY(all[1]->changeFrame(new KpFrame(QColor(Qt::black), 1.0)));
     KpGIImgContent* content = newContent(80, 40);
@@ -391,7 +368,7 @@ void TestImageBoxEditing::maskDropOnAllBoxes()
 
 void TestImageBoxEditing::masksOnBackgroundBoxes()
 {
-    KpDropActionSource::install(std::make_shared<FixedAction>(11)); // a background takes 10
+    KpDropActionSource::install(std::make_shared<KpFixedDropAction>(11)); // a background takes 10
     const QList<KpPage*> pages = m_group->pages();
     KpGIImgContent* content = newContent(400, 200);
     m_product->undoStack()->push(new KpComChangeBackgrounds(m_group, content, {pages[1]}));
@@ -424,7 +401,7 @@ void TestImageBoxEditing::frameReplacesMaskAndBack()
     KpGIImgContent* content = newContent(80, 40);
     delete box->changeImgContent(content);
     box->fitImgContent(false, false, true);
-    KpDropActionSource::install(std::make_shared<FixedAction>(10));
+    KpDropActionSource::install(std::make_shared<KpFixedDropAction>(10));
     KpGSceneDragDropEvent drop(QPointF(20, 20), maskFolder("shape", true), "masks");
     box->dropEvent(&drop);
     QVERIFY(box->mask());
@@ -492,7 +469,7 @@ void TestImageBoxEditing::deleteAsksWhatToRemove()
 void TestImageBoxEditing::deleteEmptyBoxWithMask()
 {
     KpGIImg* box = boxes()[0];
-    KpDropActionSource::install(std::make_shared<FixedAction>(10));
+    KpDropActionSource::install(std::make_shared<KpFixedDropAction>(10));
     KpGSceneDragDropEvent drop(QPointF(20, 20), maskFolder("shape", true), "masks");
     box->dropEvent(&drop);
     QVERIFY(box->mask());
@@ -661,7 +638,7 @@ void TestImageBoxEditing::folderDroppedOnABox()
 
 void TestImageBoxEditing::foreignMaskDragChangesNothing()
 {
-    KpDropActionSource::install(std::make_shared<FixedAction>(10));
+    KpDropActionSource::install(std::make_shared<KpFixedDropAction>(10));
     KpGIImg* box = boxes()[0];
     QMimeData data;
     data.setData("kp-resource/masks", maskFolder("shape", true).toUtf8());

@@ -30,6 +30,7 @@
 #include "KpResourceImg.h"
 
 using namespace fun_040904;
+using KpEditorTestSupport::imageBoxesOf;
 
 namespace {
 
@@ -52,33 +53,9 @@ const char* const lockedSpread =
          <frame role="color" color="ff0000ff" x="200" y="0" width="200" height="200" pageIDs="5" background="true" removable="false"/>
        </pagegroup>)";
 
-class FixedAction : public KpDropActionSource
-{
-public:
-    explicit FixedAction(int action) : myAction(action) {}
-    int concreteDropAction(KpGSceneDragDropEvent*, KpGScene*) override { return myAction; }
-
-private:
-    int myAction;
-};
-
 QImage picture(int w, int h)
 {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(QColor(200, 30, 30));
-    return image;
-}
-
-QList<KpGIImg*> boxesOf(KpGIPageGroup* group)
-{
-    QList<KpGIImg*> found;
-    for (QGraphicsItem* child : group->childItems())
-        if (child->type() == KpGIImg::Type)
-            found << static_cast<KpGIImg*>(child);
-    std::sort(found.begin(), found.end(), [](KpGIImg* a, KpGIImg* b) {
-        return a->x() < b->x() || (a->x() == b->x() && a->y() < b->y());
-    });
-    return found;
+    return KpEditorTestSupport::solidPicture(w, h, QColor(200, 30, 30));
 }
 
 // The colour of the background colour area of the page, or an invalid colour.
@@ -154,11 +131,7 @@ void TestPageGroupDrops::cleanup()
 
 KpGIPageGroup* TestPageGroupDrops::addGroup(const char* xml)
 {
-    KpGIPageGroup* group =
-        KpGIPageGroup::tryNew(*m_product, KpEditorTestSupport::parseElement(QString::fromUtf8(xml)));
-    if (group)
-        m_product->addPageGroup(group, int(m_product->pageGroupList().size()));
-    return group;
+    return KpEditorTestSupport::appendPageGroup(*m_product, QString::fromUtf8(xml));
 }
 
 QStringList TestPageGroupDrops::pictureFiles(int count)
@@ -207,7 +180,7 @@ void TestPageGroupDrops::picturesGoToBoxesInNaturalOrder()
     QFETCH(int, files);
     QFETCH(bool, silent);
     QFETCH(QString, message);
-    const QList<KpGIImg*> boxes = boxesOf(m_group); // a, b, c (left), d (right)
+    const QList<KpGIImg*> boxes = imageBoxesOf(m_group); // a, b, c (left), d (right)
     QVERIFY(m_group->dropImagesCommand(pictureFiles(files), boxes[1], silent));
     // The target takes the first picture; only boxes after it are used.
     QVERIFY(!boxes[0]->imgContent());
@@ -229,8 +202,8 @@ void TestPageGroupDrops::picturesGoToBoxesInNaturalOrder()
 void TestPageGroupDrops::picturesGoOnToTheNextPageGroup()
 {
     KpGIPageGroup* second = addGroup(spread);
-    const QList<KpGIImg*> first = boxesOf(m_group);
-    const QList<KpGIImg*> next = boxesOf(second);
+    const QList<KpGIImg*> first = imageBoxesOf(m_group);
+    const QList<KpGIImg*> next = imageBoxesOf(second);
     // Filled boxes are skipped.
     QVERIFY(m_group->dropImagesCommand(pictureFiles(1), first[0], true));
     QVERIFY(m_group->dropImagesCommand(pictureFiles(5), nullptr, true));
@@ -256,7 +229,7 @@ void TestPageGroupDrops::picturesGoOnToTheNextPageGroup()
 
 void TestPageGroupDrops::undeletablePictureInTheTarget()
 {
-    KpGIImg* box = boxesOf(m_group)[0];
+    KpGIImg* box = imageBoxesOf(m_group)[0];
     QVERIFY(m_group->dropImagesCommand(pictureFiles(1), box, false));
     box->imgContent()->setRemovable(false);
     KpGIImgContent* kept = box->imgContent();
@@ -277,7 +250,7 @@ void TestPageGroupDrops::foldersAreExpandedOnceEach()
     QVERIFY(QFile::link(root.filePath("top"), root.filePath("top/sub/loop")));
     const QStringList files = pictureFiles(1); // p0 first, the folder's pictures later
     QVERIFY(m_group->dropImagesCommand(files + QStringList{root.filePath("top")}, nullptr, true));
-    const QList<KpGIImg*> boxes = boxesOf(m_group);
+    const QList<KpGIImg*> boxes = imageBoxesOf(m_group);
     QCOMPARE(boxes[0]->imgContent()->resourceImg()->sizeOriginal(), QSizeF(30, 20));
     QCOMPARE(boxes[1]->imgContent()->resourceImg()->sizeOriginal(), QSizeF(40, 20));
     QCOMPARE(boxes[2]->imgContent()->resourceImg()->sizeOriginal(), QSizeF(41, 20));
@@ -286,7 +259,7 @@ void TestPageGroupDrops::foldersAreExpandedOnceEach()
 
 void TestPageGroupDrops::platformDropOnABoxIsPlacedOnce()
 {
-    const QList<KpGIImg*> boxes = boxesOf(m_group);
+    const QList<KpGIImg*> boxes = imageBoxesOf(m_group);
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(pictureFiles(1).first())});
     QGraphicsSceneDragDropEvent event(QEvent::GraphicsSceneDrop);
@@ -314,7 +287,7 @@ void TestPageGroupDrops::platformDropOnABoxIsPlacedOnce()
 void TestPageGroupDrops::colourForAllInletPages()
 {
     KpGIPageGroup* locked = addGroup(lockedSpread);
-    KpDropActionSource::install(std::make_shared<FixedAction>(3));
+    KpDropActionSource::install(std::make_shared<KpFixedDropAction>(3));
     KpGSceneDragDropEvent drop(QPointF(50, 50), colourFolder("ffff0000"), "colors");
     m_group->dropEvent(&drop);
     QCOMPARE(backgroundColour(m_group, 4), QColor(255, 0, 0));
@@ -335,14 +308,14 @@ void TestPageGroupDrops::colourForAllInletPages()
 void TestPageGroupDrops::colourDropsThatChangeNothing()
 {
     // Action 12 names a new image box: colours skip it.
-    KpDropActionSource::install(std::make_shared<FixedAction>(12));
+    KpDropActionSource::install(std::make_shared<KpFixedDropAction>(12));
     KpGSceneDragDropEvent drop(QPointF(150, 150), colourFolder("ffff0000"), "colors");
     m_group->dropEvent(&drop);
     QCOMPARE(m_product->undoStack()->count(), 0);
     QVERIFY(!backgroundColour(m_group, 4).isValid());
 
     // A folder outside the resources, and a drag of another program.
-    KpDropActionSource::install(std::make_shared<FixedAction>(2));
+    KpDropActionSource::install(std::make_shared<KpFixedDropAction>(2));
     QTemporaryDir outside;
     KpEditorTestSupport::writeFile(outside.path() + "/color.xml", "<color color=\"ffff0000\"/>");
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(".*outside the resources.*"));
@@ -376,12 +349,12 @@ void TestPageGroupDrops::backgroundPictureForPages()
 {
     QFETCH(int, action);
     QFETCH(int, backgrounds);
-    KpDropActionSource::install(std::make_shared<FixedAction>(action));
+    KpDropActionSource::install(std::make_shared<KpFixedDropAction>(action));
     KpGSceneDragDropEvent drop(QPointF(50, 50), backgroundFolder(), "backgrounds");
     m_group->dropEvent(&drop);
     int found = 0;
     QSet<int> covered;
-    for (KpGIImg* box : boxesOf(m_group)) {
+    for (KpGIImg* box : imageBoxesOf(m_group)) {
         if (!box->isBackground())
             continue;
         ++found;
@@ -398,14 +371,14 @@ void TestPageGroupDrops::backgroundPictureForPages()
     QCOMPARE(stack->text(0), QStringLiteral("BackgroundPages"));
     QCOMPARE(covered.contains(5), action != 2);
     stack->undo();
-    for (KpGIImg* box : boxesOf(m_group))
+    for (KpGIImg* box : imageBoxesOf(m_group))
         QVERIFY(!box->isBackground());
 }
 
 void TestPageGroupDrops::pictureFileAsNewImageBox()
 {
-    KpDropActionSource::install(std::make_shared<FixedAction>(12));
-    const int before = int(boxesOf(m_group).size());
+    KpDropActionSource::install(std::make_shared<KpFixedDropAction>(12));
+    const int before = int(imageBoxesOf(m_group).size());
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(pictureFiles(1).first())});
     QGraphicsSceneDragDropEvent event(QEvent::GraphicsSceneDrop);
@@ -413,7 +386,7 @@ void TestPageGroupDrops::pictureFileAsNewImageBox()
     event.setScenePos(QPointF(120, 120)); // an empty spot of the left page
     KpGSceneDragDropEvent drop(&event);
     m_group->dropEvent(&drop);
-    const QList<KpGIImg*> after = boxesOf(m_group);
+    const QList<KpGIImg*> after = imageBoxesOf(m_group);
     QCOMPARE(int(after.size()), before + 1);
     KpGIImg* made = nullptr;
     for (KpGIImg* box : after)
@@ -430,13 +403,13 @@ void TestPageGroupDrops::pictureFileAsNewImageBox()
     QCOMPARE(stack->command(0)->childCount(), 1);
     QCOMPARE(stack->command(0)->child(0)->text(), QStringLiteral("ImageInNewFrame"));
     stack->undo();
-    QCOMPARE(int(boxesOf(m_group).size()), before);
+    QCOMPARE(int(imageBoxesOf(m_group).size()), before);
 }
 
 void TestPageGroupDrops::unremovableBackgroundUnderTheDrop()
 {
     KpGIPageGroup* locked = addGroup(lockedSpread);
-    KpDropActionSource::install(std::make_shared<FixedAction>(4));
+    KpDropActionSource::install(std::make_shared<KpFixedDropAction>(4));
     KpGSceneDragDropEvent drop(QPointF(300, 50), backgroundFolder(), "backgrounds");
     locked->dropEvent(&drop);
     QCOMPARE(KpEditorTestSupport::boxTexts(),
@@ -458,14 +431,14 @@ void TestPageGroupDrops::funProductTakesTheFirstPictureAsBackground()
                                      {KpPage(QRectF(0, 0, 300, 200), 201)}, KpGIPageGroup::none);
     m_product->addPageGroup(fun, int(m_product->pageGroupList().size()));
     QVERIFY(fun->dropImagesCommand(pictureFiles(2), nullptr, true));
-    const QList<KpGIImg*> boxes = boxesOf(fun);
+    const QList<KpGIImg*> boxes = imageBoxesOf(fun);
     QCOMPARE(int(boxes.size()), 1);
     QVERIFY(boxes[0]->isBackground());
     QCOMPARE(boxes[0]->imgContent()->resourceImg()->sizeOriginal(), QSizeF(30, 20));
     QCOMPARE(m_product->undoStack()->count(), 1);
     // Now with a background box: the pictures look for free boxes (there are none here).
     QVERIFY(!fun->dropImagesCommand(pictureFiles(1), nullptr, true));
-    QCOMPARE(boxesOf(fun)[0]->imgContent()->resourceImg()->sizeOriginal(), QSizeF(30, 20));
+    QCOMPARE(imageBoxesOf(fun)[0]->imgContent()->resourceImg()->sizeOriginal(), QSizeF(30, 20));
 }
 
 void TestPageGroupDrops::orientationRefitsTheBackgroundPicture()
@@ -485,7 +458,7 @@ void TestPageGroupDrops::orientationRefitsTheBackgroundPicture()
     QVERIFY(fun);
     KpGIPageGroup* group = fun->pageGroupList().first();
     QVERIFY(group->dropImagesCommand(pictureFiles(1), nullptr, true)); // 30 × 20
-    KpGIImg* box = boxesOf(group).first();
+    KpGIImg* box = imageBoxesOf(group).first();
     KpGIImgContent* content = box->imgContent();
     QVERIFY(content);
     const QPointF pos = content->pos();

@@ -35,9 +35,7 @@ const char* const spread =
 
 QImage picture(int w, int h)
 {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(QColor(10, 200, 10));
-    return image;
+    return KpEditorTestSupport::solidPicture(w, h, QColor(10, 200, 10));
 }
 
 } // namespace
@@ -57,7 +55,7 @@ private slots:
 private:
     // A browser of the kind showing the category folder, bound to the editor widget.
     KpBrowserResource* browser(int type, const QString& category);
-    QList<KpGIImg*> boxes() const;
+    QList<KpGIImg*> boxes() const { return KpEditorTestSupport::imageBoxesOf(m_group); }
 
     KpEditorHost* m_env = nullptr;
     KpLayoutWidget* m_widget = nullptr;
@@ -75,10 +73,8 @@ void TestResourceApplying::init()
     m_widget = new KpLayoutWidget();
     m_widget->myView = new KpGView(m_widget);
     m_product = new KpComplexProduct(QDir(m_env->tree.newContainer("r.cpr")), "5001");
-    m_group = KpGIPageGroup::tryNew(*m_product,
-                                    KpEditorTestSupport::parseElement(QString::fromUtf8(spread)));
+    m_group = KpEditorTestSupport::appendPageGroup(*m_product, QString::fromUtf8(spread));
     QVERIFY(m_group);
-    m_product->addPageGroup(m_group, 0);
     m_widget->setProduct(m_product);
     m_widget->setCurrentScene(1);
     QCOMPARE(m_widget->getCurrentScene(), m_group->kpgscene());
@@ -100,16 +96,6 @@ KpBrowserResource* TestResourceApplying::browser(int type, const QString& catego
     made->setLayoutWidget(m_widget);
     made->model()->changeDir(category, m_widget);
     return made;
-}
-
-QList<KpGIImg*> TestResourceApplying::boxes() const
-{
-    QList<KpGIImg*> found;
-    for (QGraphicsItem* child : m_group->childItems())
-        if (child->type() == KpGIImg::Type)
-            found << static_cast<KpGIImg*>(child);
-    std::sort(found.begin(), found.end(), [](KpGIImg* a, KpGIImg* b) { return a->x() < b->x(); });
-    return found;
 }
 
 void TestResourceApplying::backgroundForAllPages()

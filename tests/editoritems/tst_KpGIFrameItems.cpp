@@ -38,16 +38,6 @@ const char* const spread =
          <frame role="color" color="ff0000ff" x="0" y="0" width="200" height="200" pageIDs="4" background="true"/>
        </pagegroup>)";
 
-class FixedAction : public KpDropActionSource
-{
-public:
-    explicit FixedAction(int action) : myAction(action) {}
-    int concreteDropAction(KpGSceneDragDropEvent*, KpGScene*) override { return myAction; }
-
-private:
-    int myAction;
-};
-
 } // namespace
 
 class TestFrameItems : public QObject
@@ -83,9 +73,8 @@ void TestFrameItems::init()
 {
     m_env = new KpEditorHost();
     m_product = new KpCountingProduct(QDir(m_env->tree.newContainer("c")), "5001");
-    m_group = KpGIPageGroup::tryNew(*m_product, parse(spread));
+    m_group = KpEditorTestSupport::appendPageGroup(*m_product, spread);
     QVERIFY(m_group);
-    m_product->addPageGroup(m_group, 0);
     KpEditorTestSupport::boxTexts().clear();
 }
 
@@ -172,7 +161,7 @@ void TestFrameItems::onlyColourFramesMakeColourAreas()
 
 void TestFrameItems::frameOnOneItem()
 {
-    KpDropActionSource::install(std::make_shared<FixedAction>(8));
+    KpDropActionSource::install(std::make_shared<KpFixedDropAction>(8));
     const QString folder =
         frameFolder(R"(<frame color="ffff0000" width="2" hasShadow="true"/>)");
     KpGIColor* area = areas()[0];
@@ -204,7 +193,7 @@ void TestFrameItems::frameOnOneItem()
 
 void TestFrameItems::frameOnAllSimilarItems()
 {
-    KpDropActionSource::install(std::make_shared<FixedAction>(9));
+    KpDropActionSource::install(std::make_shared<KpFixedDropAction>(9));
     KpEditorTestSupport::answerBoxes(QMessageBox::Ok);
     const QString folder = frameFolder(R"(<frame color="ff000000" width="1"/>)");
     const QList<KpGIColor*> found = areas();
@@ -237,7 +226,7 @@ void TestFrameItems::refusedSafeAreaLeavesNothing()
     QFETCH(int, action);
     QFETCH(QString, answer);
     QFETCH(bool, kept);
-    KpDropActionSource::install(std::make_shared<FixedAction>(action));
+    KpDropActionSource::install(std::make_shared<KpFixedDropAction>(action));
     KpEditorTestSupport::answerBoxesWithText(answer);
     const QString folder = frameFolder(R"(<frame color="ff000000" width="30"/>)");
     KpGIColor* area = areas()[0]; // a 30 mm frame reaches over the page's edge
@@ -253,7 +242,7 @@ void TestFrameItems::refusedSafeAreaLeavesNothing()
 
 void TestFrameItems::foreignOrOutsideDropsChangeNothing()
 {
-    KpDropActionSource::install(std::make_shared<FixedAction>(8));
+    KpDropActionSource::install(std::make_shared<KpFixedDropAction>(8));
     KpEditorTestSupport::answerBoxes(QMessageBox::Ok);
     KpGIColor* area = areas()[0];
     // A folder outside the data root and the resources.
@@ -283,7 +272,7 @@ void TestFrameItems::foreignOrOutsideDropsChangeNothing()
 
 void TestFrameItems::lockedAndBackgroundItems()
 {
-    KpDropActionSource::install(std::make_shared<FixedAction>(8));
+    KpDropActionSource::install(std::make_shared<KpFixedDropAction>(8));
     KpEditorTestSupport::answerBoxes(QMessageBox::Ok);
     const QList<KpGIColor*> found = areas();
     QVERIFY(!found[2]->canEditFrame());

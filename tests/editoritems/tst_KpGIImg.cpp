@@ -110,9 +110,8 @@ void TestImageBox::init()
     m_env->host.unitFactor = 2.54;
     m_env->host.properties["5001"] = {{"optimalDPI", "300"}};
     m_product = new KpCountingProduct(QDir(m_env->tree.newContainer("c")), "5001");
-    m_group = KpGIPageGroup::tryNew(*m_product, parse(spread));
+    m_group = KpEditorTestSupport::appendPageGroup(*m_product, spread);
     QVERIFY(m_group);
-    m_product->addPageGroup(m_group, 0);
     KpEditorTestSupport::answerBoxes(QMessageBox::Ok);
 }
 

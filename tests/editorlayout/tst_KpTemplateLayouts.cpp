@@ -30,21 +30,6 @@ using KpEditorTestSupport::boxTexts;
 
 namespace {
 
-class FixedAction : public KpDropActionSource
-{
-public:
-    explicit FixedAction(int action) : myAction(action) {}
-    int concreteDropAction(KpGSceneDragDropEvent*, KpGScene*) override
-    {
-        ++asked;
-        return myAction;
-    }
-    int asked = 0;
-
-private:
-    int myAction;
-};
-
 // The element as text with sorted attributes, so two documents compare by content.
 QString canonical(const QDomElement& e)
 {
@@ -98,7 +83,7 @@ private:
     KpCountingProduct* m_product = nullptr;
     KpGIPageGroup* m_group = nullptr;
     KpGScene* m_scene = nullptr;
-    std::shared_ptr<FixedAction> m_action;
+    std::shared_ptr<KpFixedDropAction> m_action;
     QString m_dice;
 };
 
@@ -109,7 +94,7 @@ void tst_KpTemplateLayouts::init()
     m_env->host.properties["5001"] = {{"optimalDPI", "300"}};
     KpEditorTestSupport::answerBoxes(QMessageBox::Ok);
     boxTexts().clear();
-    m_action = std::make_shared<FixedAction>(6);
+    m_action = std::make_shared<KpFixedDropAction>(6);
     KpDropActionSource::install(m_action);
     m_dice = resource("shared/dicetemplates/demo/random", "template.xml", diceTemplate);
     makeProduct(false);
@@ -202,7 +187,7 @@ void tst_KpTemplateLayouts::cancelledChoiceLeavesNothing()
     addPicture(4, QRectF(10, 10, 40, 40), QSize(300, 200));
     m_product->save();
     const QString before = layoutText();
-    m_action = std::make_shared<FixedAction>(0);
+    m_action = std::make_shared<KpFixedDropAction>(0);
     KpDropActionSource::install(m_action);
     QCOMPARE(dropDice(5), before);
     QCOMPARE(m_action->asked, 1);
@@ -214,7 +199,7 @@ void tst_KpTemplateLayouts::coverNotice()
 {
     makeProduct(true);
     addPicture(3, QRectF(10, 10, 40, 40), QSize(300, 200));
-    m_action = std::make_shared<FixedAction>(7);
+    m_action = std::make_shared<KpFixedDropAction>(7);
     KpDropActionSource::install(m_action);
     dropDice(3);
     QCOMPARE(boxTexts(), QStringList{"Cover template.|The selected template is a cover template "

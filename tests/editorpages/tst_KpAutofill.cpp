@@ -33,36 +33,27 @@ private slots:
     void coverBackgroundRefitsWithTheSpine();
 
 private:
-    KpComplexProduct* product(const Properties& properties);
     QStringList pictures(int count);
 
-    std::unique_ptr<KpEditorHost> myEnv;
-    QList<KpComplexProduct*> myProducts;
+    KpComplexProduct* product(const Properties& properties)
+    {
+        return myProducts->photoBook(properties);
+    }
+
+    std::unique_ptr<KpFactoryProducts> myProducts;
+    KpEditorHost* myEnv = nullptr;
 };
 
 void tst_KpAutofill::init()
 {
-    myEnv = std::make_unique<KpEditorHost>();
-    myEnv->useTestFactory();
-    answerBoxes(QMessageBox::Ok);
+    myProducts = std::make_unique<KpFactoryProducts>();
+    myEnv = &myProducts->env();
 }
 
 void tst_KpAutofill::cleanup()
 {
-    qDeleteAll(myProducts);
-    myProducts.clear();
-    myEnv.reset();
-    stopAnsweringBoxes();
-}
-
-KpComplexProduct* tst_KpAutofill::product(const Properties& properties)
-{
-    myEnv->host.properties["5001"] = properties;
-    myEnv->host.properties["5001"]["main_pluginType"] = "photobook";
-    auto* p = KpProductPluginFactory::instance()->createProduct(
-        QDir(myEnv->tree.newContainer("book")), "5001", nullptr);
-    myProducts << p;
-    return p;
+    myEnv = nullptr;
+    myProducts.reset();
 }
 
 QStringList tst_KpAutofill::pictures(int count)
@@ -71,8 +62,7 @@ QStringList tst_KpAutofill::pictures(int count)
     const QString folder = myEnv->tree.root() + "/customer";
     QDir().mkpath(folder);
     for (int i = 0; i < count; ++i) {
-        QImage image(120, 80, QImage::Format_RGB32);
-        image.fill(QColor(20 * i, 100, 50));
+        const QImage image = solidPicture(120, 80, QColor(20 * i, 100, 50));
         const QString path = QString("%1/picture%2.jpg").arg(folder).arg(i);
         if (!image.save(path))
             return {};

@@ -34,35 +34,26 @@ private slots:
     void rollDiceWithoutStyleLeavesNoStep();
 
 private:
-    KpComplexProduct* product(const Properties& properties);
 
-    std::unique_ptr<KpEditorHost> myEnv;
-    QList<KpComplexProduct*> myProducts;
+    KpComplexProduct* product(const Properties& properties)
+    {
+        return myProducts->photoBook(properties);
+    }
+
+    std::unique_ptr<KpFactoryProducts> myProducts;
+    KpEditorHost* myEnv = nullptr;
 };
 
 void tst_KpPageCounts::init()
 {
-    myEnv = std::make_unique<KpEditorHost>();
-    myEnv->useTestFactory();
-    answerBoxes(QMessageBox::Ok);
+    myProducts = std::make_unique<KpFactoryProducts>();
+    myEnv = &myProducts->env();
 }
 
 void tst_KpPageCounts::cleanup()
 {
-    qDeleteAll(myProducts);
-    myProducts.clear();
-    myEnv.reset();
-    stopAnsweringBoxes();
-}
-
-KpComplexProduct* tst_KpPageCounts::product(const Properties& properties)
-{
-    myEnv->host.properties["5001"] = properties;
-    myEnv->host.properties["5001"]["main_pluginType"] = "photobook";
-    auto* p = KpProductPluginFactory::instance()->createProduct(
-        QDir(myEnv->tree.newContainer("book")), "5001", nullptr);
-    myProducts << p;
-    return p;
+    myEnv = nullptr;
+    myProducts.reset();
 }
 
 void tst_KpPageCounts::bonusPages_data()

@@ -122,10 +122,7 @@ void tst_KpPageGroupTemplate::cleanup()
 
 KpGIPageGroup* tst_KpPageGroupTemplate::add(const char* xml)
 {
-    KpGIPageGroup* group = KpGIPageGroup::tryNew(*myProduct, parseElement(QString::fromUtf8(xml)));
-    if (group)
-        myProduct->addPageGroup(group, myProduct->rowCount());
-    return group;
+    return KpEditorTestSupport::appendPageGroup(*myProduct, QString::fromUtf8(xml));
 }
 
 QImage tst_KpPageGroupTemplate::picture(int w, int h) const

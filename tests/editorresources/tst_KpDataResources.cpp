@@ -73,9 +73,8 @@ void tst_KpDataResources::init()
 {
     myEnv = std::make_unique<KpEditorHost>();
     myProduct = new KpCountingProduct(QDir(myEnv->tree.newContainer("p.cpr")), "5001");
-    myGroup = KpGIPageGroup::tryNew(*myProduct, parseElement(spread));
+    myGroup = KpEditorTestSupport::appendPageGroup(*myProduct, spread);
     QVERIFY(myGroup);
-    myProduct->addPageGroup(myGroup, 0);
     KpResource::myCurrentNumber = 0;
     answerBoxes(QMessageBox::Ok);
 }

@@ -133,9 +133,8 @@ void tst_KpPageTemplates::init()
     myEnv = std::make_unique<KpEditorHost>();
     myContainer = myEnv->tree.newContainer("p.cpr");
     myProduct = new KpCountingProduct(QDir(myContainer), "5001");
-    myGroup = KpGIPageGroup::tryNew(*myProduct, parseElement(spread));
+    myGroup = KpEditorTestSupport::appendPageGroup(*myProduct, spread);
     QVERIFY(myGroup);
-    myProduct->addPageGroup(myGroup, 0);
     KpResource::myCurrentNumber = 0;
     answerBoxes(QMessageBox::Ok);
 }

@@ -10,11 +10,14 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QGraphicsItem>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
 #include "KpComplexProduct.h"
 #include "KpDontShowAgainDialog.h"
+#include "KpGIBase.h"
+#include "KpGIImg.h"
 #include "KpGIPageGroup.h"
 #include "KpMessageBox.h"
 #include "KpPage.h"
@@ -187,6 +190,52 @@ fun_040904::KpGIPageGroup* addSpread(fun_040904::KpComplexProduct& product, char
     return group;
 }
 
+QString spreadXml(const QString& frames)
+{
+    return QStringLiteral(R"(<pagegroup x="0" y="0" width="400" height="200" layout_type="inlet">
+         <page x="0" y="0" width="200" height="200" ID="4"/>
+         <page x="200" y="0" width="200" height="200" ID="5"/>)") +
+           frames + QStringLiteral("</pagegroup>");
+}
+
+QDomElement writeLayout(fun_040904::KpGIBase* item, QDomDocument& document)
+{
+    QDomElement root = document.createElement(QStringLiteral("pages"));
+    document.appendChild(root);
+    item->appendVLXmlElement(root, nullptr);
+    return root.firstChildElement();
+}
+
+fun_040904::KpGIPageGroup* appendPageGroup(fun_040904::KpComplexProduct& product,
+                                           const QString& xml)
+{
+    using namespace fun_040904;
+    KpGIPageGroup* group = KpGIPageGroup::tryNew(product, parseElement(xml));
+    if (group)
+        product.addPageGroup(group, product.rowCount());
+    return group;
+}
+
+QList<fun_040904::KpGIImg*> imageBoxesOf(const QGraphicsItem* group)
+{
+    using fun_040904::KpGIImg;
+    QList<KpGIImg*> found;
+    for (QGraphicsItem* child : group->childItems())
+        if (child->type() == KpGIImg::Type)
+            found << static_cast<KpGIImg*>(child);
+    std::sort(found.begin(), found.end(), [](KpGIImg* a, KpGIImg* b) {
+        return a->x() < b->x() || (a->x() == b->x() && a->y() < b->y());
+    });
+    return found;
+}
+
+QImage solidPicture(int width, int height, const QColor& colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
 } // namespace KpEditorTestSupport
 
 bool KpPaintRecorder::eventFilter(QObject*, QEvent* event)
@@ -259,6 +308,38 @@ KpEditorHost::~KpEditorHost()
     delete facade;
     fun_040904::KpPluginConfig::reset();
     KpEditorTestSupport::stopAnsweringBoxes();
+}
+
+// ---- products of the plug-in factory ------------------------------------------------------------
+
+KpFactoryProducts::KpFactoryProducts() : myEnv(std::make_unique<KpEditorHost>())
+{
+    myEnv->useTestFactory();
+    KpEditorTestSupport::answerBoxes(QMessageBox::Ok);
+}
+
+KpFactoryProducts::~KpFactoryProducts()
+{
+    qDeleteAll(myProducts);
+    myProducts.clear();
+    myEnv.reset();
+    KpEditorTestSupport::stopAnsweringBoxes();
+}
+
+fun_040904::KpComplexProduct* KpFactoryProducts::photoBook(const QMap<QString, QString>& properties)
+{
+    myEnv->host.properties["5001"] = properties;
+    myEnv->host.properties["5001"]["main_pluginType"] = "photobook";
+    return create(QStringLiteral("5001"), QStringLiteral("book"));
+}
+
+fun_040904::KpComplexProduct* KpFactoryProducts::create(const QString& productID,
+                                                        const QString& container)
+{
+    fun_040904::KpComplexProduct* made = fun_040904::KpProductPluginFactory::instance()->createProduct(
+        QDir(myEnv->tree.newContainer(container)), productID, nullptr);
+    myProducts << made;
+    return made;
 }
 
 // ---- scripted dialogs ---------------------------------------------------------------------------------

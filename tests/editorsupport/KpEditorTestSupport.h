@@ -15,6 +15,7 @@
 #include <QtCore/QQueue>
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
 #include <QtGui/QRegion>
 #include <QtWidgets/QMessageBox>
 #include <QtXml/QDomElement>
@@ -24,11 +25,16 @@
 
 #include "KpDialogs.h"
 #include "KpFakeLumoraInterface.h"
+#include "KpGSceneDragDropEvent.h"
 #include "KpPluginFatal.h"
 #include "KpProductPluginFacade.h"
 
+class QGraphicsItem;
+
 namespace fun_040904 {
 class KpComplexProduct;
+class KpGIBase;
+class KpGIImg;
 class KpGIPageGroup;
 } // namespace fun_040904
 
@@ -57,6 +63,21 @@ void stopAnsweringBoxes();
 // product's last page group.
 fun_040904::KpGIPageGroup* addSpread(fun_040904::KpComplexProduct& product,
                                      char layoutType = 2);
+// The layout XML of a 400 × 200 inlet page group of two 200 × 200 pages (IDs 4 and 5) with
+// the frames inside.
+QString spreadXml(const QString& frames = QString());
+// Writes the item's layout XML into a root element "pages" of the empty document; answers the
+// item's element.
+QDomElement writeLayout(fun_040904::KpGIBase* item, QDomDocument& document);
+// The page group read from its layout XML, added after the product's last page group; null
+// when the XML makes none.
+fun_040904::KpGIPageGroup* appendPageGroup(fun_040904::KpComplexProduct& product,
+                                           const QString& xml);
+// The image boxes among the item's children in natural order: left to right, then top to
+// bottom.
+QList<fun_040904::KpGIImg*> imageBoxesOf(const QGraphicsItem* group);
+// A picture of one colour.
+QImage solidPicture(int width, int height, const QColor& colour);
 
 } // namespace KpEditorTestSupport
 
@@ -106,6 +127,41 @@ public:
     KpPluginTree tree;
     KpFakeLumoraInterface host;
     fun_040904::KpFunPluginFacade* facade = nullptr;
+};
+
+// Products made by the plug-in factory (the test factory) on a fresh editor host, destroyed
+// with the fixture; message boxes are answered with Ok while it lives.
+class KpFactoryProducts
+{
+public:
+    KpFactoryProducts();
+    ~KpFactoryProducts();
+
+    KpEditorHost& env() { return *myEnv; }
+    // A photo book ("5001") of these host properties in the container "book".
+    fun_040904::KpComplexProduct* photoBook(const QMap<QString, QString>& properties);
+    // The factory's product of the ID in a fresh container of that name.
+    fun_040904::KpComplexProduct* create(const QString& productID, const QString& container);
+
+private:
+    std::unique_ptr<KpEditorHost> myEnv;
+    QList<fun_040904::KpComplexProduct*> myProducts;
+};
+
+// A drop-action chooser that always answers the same action and counts the questions.
+class KpFixedDropAction : public fun_040904::KpDropActionSource
+{
+public:
+    explicit KpFixedDropAction(int action) : myAction(action) {}
+    int concreteDropAction(fun_040904::KpGSceneDragDropEvent*, fun_040904::KpGScene*) override
+    {
+        ++asked;
+        return myAction;
+    }
+    int asked = 0;
+
+private:
+    int myAction;
 };
 
 // Scripted answers to the editor's dialogs. Each queue is consumed in order; an empty queue

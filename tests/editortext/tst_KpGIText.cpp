@@ -23,32 +23,10 @@
 #include "KpProductPluginFactory.h"
 
 using namespace fun_040904;
+using KpEditorTestSupport::parseElement;
+using KpEditorTestSupport::writeLayout;
 
 namespace {
-
-QDomElement parse(const QString& text)
-{
-    static QList<QDomDocument> keep;
-    QDomDocument document;
-    if (!document.setContent(text))
-        qFatal("bad fixture");
-    keep << document;
-    return document.documentElement();
-}
-
-const char* const group =
-    R"(<pagegroup x="0" y="0" width="400" height="200" layout_type="inlet">
-         <page x="0" y="0" width="200" height="200" ID="4"/>
-         <page x="200" y="0" width="200" height="200" ID="5"/>
-       </pagegroup>)";
-
-QDomElement write(KpGIBase* item, QDomDocument& document)
-{
-    QDomElement root = document.createElement("pages");
-    document.appendChild(root);
-    item->appendVLXmlElement(root, nullptr);
-    return root.firstChildElement();
-}
 
 QMap<QString, QString> attributes(const QDomElement& e)
 {
@@ -95,9 +73,8 @@ void tst_KpGIText::init()
 {
     m_env = new KpEditorHost();
     m_product = new KpCountingProduct(QDir(m_env->tree.newContainer("c")), "5001");
-    m_group = KpGIPageGroup::tryNew(*m_product, parse(group));
+    m_group = KpEditorTestSupport::appendPageGroup(*m_product, KpEditorTestSupport::spreadXml());
     QVERIFY(m_group);
-    m_product->addPageGroup(m_group, 0);
     KpEditorTestSupport::boxTexts().clear();
     KpEditorTestSupport::answerBoxesWithText("Only this text");
 }
@@ -112,7 +89,7 @@ void tst_KpGIText::cleanup()
 
 KpGIText* tst_KpGIText::read(const QString& frame)
 {
-    KpGIBase* item = KpProductPluginFactory::instance()->tryCreateKpGIBase(parse(frame), m_group);
+    KpGIBase* item = KpProductPluginFactory::instance()->tryCreateKpGIBase(parseElement(frame), m_group);
     if (!item || item->toGI()->type() != KpGIText::Type)
         return nullptr;
     return static_cast<KpGIText*>(item);
@@ -161,12 +138,12 @@ void tst_KpGIText::roundTrip()
 {
     QFETCH(QString, frame);
     QFETCH(QString, expectedColor);
-    const QDomElement source = parse(frame);
+    const QDomElement source = parseElement(frame);
     KpGIText* text = read(frame);
     QVERIFY(text);
 
     QDomDocument first;
-    const QDomElement written = write(text, first);
+    const QDomElement written = writeLayout(text, first);
     QCOMPARE(written.tagName(), QString("frame"));
     QCOMPARE(written.attribute("x").toDouble(), 10.0);
     QCOMPARE(written.attribute("halign"), source.attribute("halign"));
@@ -188,7 +165,7 @@ void tst_KpGIText::roundTrip()
         copy.documentElement().firstChildElement(), m_group);
     QVERIFY(reread);
     QDomDocument second;
-    QCOMPARE(write(reread, second).firstChildElement("text").text(), in.text());
+    QCOMPARE(writeLayout(reread, second).firstChildElement("text").text(), in.text());
     QCOMPARE(second.toString(), first.toString());
 }
 
@@ -206,8 +183,8 @@ void tst_KpGIText::placeholder()
     QVERIFY(!text->hasContent());
 
     // Only a frame whose first child is a text makes a simple text.
-    QVERIFY(!KpGIText::tryNew(parse(R"(<frame><item_frame/><text/></frame>)"), *m_group));
-    QVERIFY(!KpGIText::tryNew(parse(R"(<text/>)"), *m_group));
+    QVERIFY(!KpGIText::tryNew(parseElement(R"(<frame><item_frame/><text/></frame>)"), *m_group));
+    QVERIFY(!KpGIText::tryNew(parseElement(R"(<text/>)"), *m_group));
     QCOMPARE(KpGIBase::toKpGIBase(text, false), static_cast<KpGIBase*>(text));
 }
 

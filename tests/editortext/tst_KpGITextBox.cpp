@@ -20,31 +20,14 @@
 #include "KpProductPluginFactory.h"
 
 using namespace fun_040904;
+using KpEditorTestSupport::parseElement;
 
 namespace {
-
-QDomElement parse(const QString& text)
-{
-    static QList<QDomDocument> keep;
-    QDomDocument document;
-    if (!document.setContent(text))
-        qFatal("bad fixture");
-    keep << document;
-    return document.documentElement();
-}
-
-const char* const group =
-    R"(<pagegroup x="0" y="0" width="400" height="200" layout_type="inlet">
-         <page x="0" y="0" width="200" height="200" ID="4"/>
-         <page x="200" y="0" width="200" height="200" ID="5"/>
-       </pagegroup>)";
 
 QString written(KpGIBase* item)
 {
     QDomDocument document;
-    QDomElement root = document.createElement("pages");
-    document.appendChild(root);
-    item->appendVLXmlElement(root, nullptr);
+    KpEditorTestSupport::writeLayout(item, document);
     return document.toString();
 }
 
@@ -83,9 +66,8 @@ void tst_KpGITextBox::init()
 {
     m_env = new KpEditorHost();
     m_product = new KpCountingProduct(QDir(m_env->tree.newContainer("c")), "5001");
-    m_group = KpGIPageGroup::tryNew(*m_product, parse(group));
+    m_group = KpEditorTestSupport::appendPageGroup(*m_product, KpEditorTestSupport::spreadXml());
     QVERIFY(m_group);
-    m_product->addPageGroup(m_group, 0);
     KpEditorTestSupport::answerBoxes(QMessageBox::Ok);
 }
 
@@ -98,7 +80,7 @@ void tst_KpGITextBox::cleanup()
 
 KpGITextBox* tst_KpGITextBox::read(const QString& frame)
 {
-    KpGIBase* item = KpProductPluginFactory::instance()->tryCreateKpGIBase(parse(frame), m_group);
+    KpGIBase* item = KpProductPluginFactory::instance()->tryCreateKpGIBase(parseElement(frame), m_group);
     if (!item || item->toGI()->type() != KpGITextBox::Type)
         return nullptr;
     return static_cast<KpGITextBox*>(item);
@@ -200,7 +182,7 @@ void tst_KpGITextBox::layoutForms()
     QCOMPARE(box->checkCompletness().isEmpty(), plain != "Your text");
 
     const QString xml = written(box);
-    const QDomElement e = parse(xml).firstChildElement();
+    const QDomElement e = parseElement(xml).firstChildElement();
     QCOMPARE(e.tagName(), QString("frame"));
     QCOMPARE(e.attribute("role"), QString("textbox"));
     QCOMPARE(e.attribute("width").toDouble(), 50.0);
@@ -210,7 +192,7 @@ void tst_KpGITextBox::layoutForms()
 
     // Read back: the same element again.
     KpGIBase* reread = KpProductPluginFactory::instance()->tryCreateKpGIBase(
-        parse(xml).firstChildElement(), m_group);
+        parseElement(xml).firstChildElement(), m_group);
     QVERIFY(reread);
     QCOMPARE(written(reread), xml);
 }
@@ -225,7 +207,7 @@ void tst_KpGITextBox::everyCharacterSurvivesReload()
     QCOMPARE(box->document()->toPlainText(), text);
     const QString first = written(box);
     KpGIBase* reread = KpProductPluginFactory::instance()->tryCreateKpGIBase(
-        parse(first).firstChildElement(), m_group);
+        parseElement(first).firstChildElement(), m_group);
     QVERIFY(reread);
     const QString second = written(reread);
     QCOMPARE(second, first);
@@ -277,7 +259,7 @@ void tst_KpGITextBox::convertedSimpleText()
     QFETCH(QString, text);
     QFETCH(QString, plain);
     auto* simple = static_cast<KpGIText*>(KpProductPluginFactory::instance()->tryCreateKpGIBase(
-        parse(QString(R"(<frame x="20" y="30"><text font="DejaVu Sans" size="20" bold="true" color="ff0000ff">%1</text></frame>)")
+        parseElement(QString(R"(<frame x="20" y="30"><text font="DejaVu Sans" size="20" bold="true" color="ff0000ff">%1</text></frame>)")
                   .arg(text.toHtmlEscaped())),
         m_group));
     QVERIFY(simple);

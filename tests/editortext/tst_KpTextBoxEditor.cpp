@@ -30,12 +30,6 @@ using KpEditorTestSupport::parseElement;
 
 namespace {
 
-const char* const group =
-    R"(<pagegroup x="0" y="0" width="400" height="200" layout_type="inlet">
-         <page x="0" y="0" width="200" height="200" ID="4"/>
-         <page x="200" y="0" width="200" height="200" ID="5"/>
-       </pagegroup>)";
-
 // A box whose press the test can make.
 class PressableBox : public KpGITextBox
 {
@@ -103,9 +97,8 @@ void tst_KpTextBoxEditor::init()
 {
     m_env = new KpEditorHost();
     m_product = new KpCountingProduct(QDir(m_env->tree.newContainer("c")), "5001");
-    m_group = KpGIPageGroup::tryNew(*m_product, parseElement(group));
+    m_group = KpEditorTestSupport::appendPageGroup(*m_product, KpEditorTestSupport::spreadXml());
     QVERIFY(m_group);
-    m_product->addPageGroup(m_group, 0);
     m_dialogs = KpScriptedDialogs::install();
     boxTexts().clear();
     KpEditorTestSupport::answerBoxes(QMessageBox::Ok);
@@ -279,10 +272,8 @@ void tst_KpTextBoxEditor::editingIsOneStep()
 
     // The edited text survives the layout XML whole.
     QDomDocument document;
-    QDomElement root = document.createElement("pages");
-    document.appendChild(root);
-    item->appendVLXmlElement(root, nullptr);
-    KpGITextBox* reread = KpGITextBox::tryNew(root.firstChildElement(), *m_group);
+    KpGITextBox* reread =
+        KpGITextBox::tryNew(KpEditorTestSupport::writeLayout(item, document), *m_group);
     QVERIFY(reread);
     QCOMPARE(reread->document()->toPlainText(), text);
 
