@@ -31,12 +31,7 @@ namespace fun_040904 {
 
 namespace {
 
-QString tr2(const char* english, const char* german)
-{
-    return KpProductPluginFacade::translate(
-        QCoreApplication::translate("KpActionCommand", english),
-        QCoreApplication::translate("KpActionCommand", german));
-}
+const KpEditorTexts tr2("KpActionCommand");
 
 void tell(QMessageBox::Icon icon, const QString& text)
 {

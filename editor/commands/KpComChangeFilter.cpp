@@ -1,33 +1,23 @@
 #include "KpComChangeFilter.h"
 
-#include <QtWidgets/QGraphicsScene>
-
 #include "KpFilterImg.h"
 #include "KpGIImg.h"
 
 namespace fun_040904 {
 
 KpComChangeFilter::KpComChangeFilter(KpGIImg* item, KpFilterImg* filter, QUndoCommand* parent)
-    : KpComBase(QStringLiteral("changeFilter"), parent),
-      myItem(item),
-      myOldFilter(item->filter()),
-      myNewFilter(filter)
+    : KpComChangeImgPart(QStringLiteral("changeFilter"), item, item->filter(), filter, parent)
 {
 }
 
-KpComChangeFilter::~KpComChangeFilter()
+void KpComChangeFilter::putOn(KpFilterImg* filter)
 {
-    delete (myDone ? myOldFilter : myNewFilter);
+    myItem->changeFilter(filter);
 }
 
-void KpComChangeFilter::specialDo(bool redo)
+QRectF KpComChangeFilter::changedArea() const
 {
-    myItem->changeFilter(redo ? myNewFilter : myOldFilter);
-    myDone = redo;
-    if (QGraphicsScene* scene = myItem->scene()) {
-        myItem->contentsChanged();
-        scene->update(myItem->sceneBoundingRect());
-    }
+    return myItem->sceneBoundingRect();
 }
 
 } // namespace fun_040904

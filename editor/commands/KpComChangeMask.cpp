@@ -1,37 +1,30 @@
 #include "KpComChangeMask.h"
 
-#include <QtWidgets/QGraphicsScene>
-
 #include "KpGIImg.h"
 #include "KpResourceMask.h"
 
 namespace fun_040904 {
 
 KpComChangeMask::KpComChangeMask(KpGIImg* item, KpResourceMask* mask, QUndoCommand* parent)
-    : KpComBase(QStringLiteral("changeMask"), parent),
-      myItem(item),
-      myOldMask(item->mask()),
-      myNewMask(mask)
+    : KpComChangeImgPart(QStringLiteral("changeMask"), item, item->mask(), mask, parent)
 {
 }
 
 KpComChangeMask::~KpComChangeMask()
 {
-    KpResourceMask* owned = myDone ? myOldMask : myNewMask;
-    if (owned) {
+    // The base deletes the mask afterwards.
+    if (KpResourceMask* owned = leftOut())
         owned->removeIfAllowed();
-        delete owned;
-    }
 }
 
-void KpComChangeMask::specialDo(bool redo)
+void KpComChangeMask::putOn(KpResourceMask* mask)
 {
-    myItem->changeMask(redo ? myNewMask : myOldMask);
-    myDone = redo;
-    if (QGraphicsScene* scene = myItem->scene()) {
-        myItem->contentsChanged();
-        scene->update(myItem->mapToScene(myItem->rect()).boundingRect());
-    }
+    myItem->changeMask(mask);
+}
+
+QRectF KpComChangeMask::changedArea() const
+{
+    return myItem->mapToScene(myItem->rect()).boundingRect();
 }
 
 } // namespace fun_040904
