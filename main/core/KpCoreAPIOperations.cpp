@@ -28,6 +28,16 @@ void logCall(const char* name)
     std::fprintf(stderr, "%s\n", name);
 }
 
+// Room for the count items of a reply's list in the context's memory (none for no items).
+template <class List>
+void allocateItems(struct soap* soap, List* list, qsizetype count)
+{
+    list->__sizeitem = int(count);
+    list->item = count == 0 ? nullptr
+                            : static_cast<decltype(list->item)>(
+                                  soap_malloc(soap, sizeof(*list->item) * size_t(count)));
+}
+
 } // namespace
 
 char* qStringToCharp(struct soap* soap, const QString& value)
@@ -55,8 +65,7 @@ coreapi__NamedID* createReturnCode(struct soap* soap, const KpReturnCode& rc)
 coreapi__ArrayOfPageGroupID* createPageIDList(struct soap* soap, const QList<int>& groups)
 {
     coreapi__ArrayOfPageGroupID* list = soap_new_coreapi__ArrayOfPageGroupID(soap);
-    list->__sizeitem = int(groups.size());
-    list->item = groups.isEmpty() ? nullptr : static_cast<int*>(soap_malloc(soap, sizeof(int) * groups.size()));
+    allocateItems(soap, list, groups.size());
     for (int i = 0; i < groups.size(); ++i)
         list->item[i] = groups.at(i);
     return list;
@@ -66,10 +75,7 @@ coreapi__ArrayOfPageVariation* createPageVariationList(struct soap* soap,
                                                        const QList<KpPageVariation>& variants)
 {
     coreapi__ArrayOfPageVariation* list = soap_new_coreapi__ArrayOfPageVariation(soap);
-    list->__sizeitem = int(variants.size());
-    list->item = variants.isEmpty() ? nullptr
-                                    : static_cast<coreapi__PageVariation**>(
-                                          soap_malloc(soap, sizeof(coreapi__PageVariation*) * variants.size()));
+    allocateItems(soap, list, variants.size());
     for (int i = 0; i < variants.size(); ++i) {
         coreapi__PageVariation* v = soap_new_coreapi__PageVariation(soap);
         v->numberOfPages = variants.at(i).pageCount;
@@ -85,10 +91,7 @@ coreapi__ArrayOfResource* createResourceList(struct soap* soap,
 {
     qDebug() << "createResourceList --- creating array of size " << found.size();
     coreapi__ArrayOfResource* list = soap_new_coreapi__ArrayOfResource(soap);
-    list->__sizeitem = int(found.size());
-    list->item = found.isEmpty() ? nullptr
-                                 : static_cast<coreapi__Resource**>(
-                                       soap_malloc(soap, sizeof(coreapi__Resource*) * found.size()));
+    allocateItems(soap, list, found.size());
     for (int i = 0; i < found.size(); ++i) {
         const KpPLUGIN::KpResourceDescription& d = found.at(i);
         coreapi__Resource* r = soap_new_coreapi__Resource(soap);
@@ -104,6 +107,24 @@ coreapi__ArrayOfResource* createResourceList(struct soap* soap,
     }
     return list;
 }
+
+namespace {
+
+// Undo and redo: the step of KpCoreAPI, answered with the page groups it changed.
+template <class Response>
+int answerStep(struct soap* soap, const char* name,
+               void (KpCoreAPI::*step)(KpReturnCode&, QList<int>&), Response& response)
+{
+    logCall(name);
+    KpReturnCode rc(0, QStringLiteral("OK"));
+    QList<int> groups;
+    (KpCoreAPI::instance()->*step)(rc, groups);
+    response.modifiedPageGroups = createPageIDList(soap, groups);
+    response.returnCode = createReturnCode(soap, rc);
+    return SOAP_OK;
+}
+
+} // namespace
 
 // ---- the fourteen operations ---------------------------------------------------------------
 
@@ -281,24 +302,12 @@ int coreapi__applyResourceAtPos(struct soap* soap, coreapi__ArrayOfAnswer*, int 
 
 int coreapi__undo(struct soap* soap, struct coreapi__undoResponse& response)
 {
-    logCall("undo");
-    KpReturnCode rc(0, QStringLiteral("OK"));
-    QList<int> groups;
-    KpCoreAPI::instance()->undo(rc, groups);
-    response.modifiedPageGroups = createPageIDList(soap, groups);
-    response.returnCode = createReturnCode(soap, rc);
-    return SOAP_OK;
+    return answerStep(soap, "undo", &KpCoreAPI::undo, response);
 }
 
 int coreapi__redo(struct soap* soap, struct coreapi__redoResponse& response)
 {
-    logCall("redo");
-    KpReturnCode rc(0, QStringLiteral("OK"));
-    QList<int> groups;
-    KpCoreAPI::instance()->redo(rc, groups);
-    response.modifiedPageGroups = createPageIDList(soap, groups);
-    response.returnCode = createReturnCode(soap, rc);
-    return SOAP_OK;
+    return answerStep(soap, "redo", &KpCoreAPI::redo, response);
 }
 
 } // namespace coreapi
