@@ -34,12 +34,7 @@ using KpPLUGIN::KpMessageBox;
 
 namespace {
 
-QString translate(const char* english, const char* german)
-{
-    return KpProductPluginFacade::translate(
-        QCoreApplication::translate("KpBrowserResource", english),
-        QCoreApplication::translate("KpBrowserResource", german));
-}
+const KpEditorTexts translate("KpBrowserResource");
 
 QString canonicalOrAbsolute(const QString& path)
 {

@@ -32,12 +32,7 @@ using KpPLUGIN::KpMessageBox;
 
 namespace {
 
-QString tr2(const char* english, const char* german)
-{
-    KpLumoraInterface* host = KpProductPluginFacade::lumoraInterface();
-    const QString en = QObject::tr(english);
-    return host ? host->TRANSLATE(en, QObject::tr(german)) : en;
-}
+const KpEditorTexts tr2("QObject");
 
 // Suffixes of libraries, programs and scripts, which never come with a resource package.
 bool isProgramName(const QString& fileName)

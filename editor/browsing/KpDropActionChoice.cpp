@@ -37,12 +37,7 @@ QHash<int, QString> KpBrowserResource::myDropActionCaptions;
 
 namespace {
 
-QString translate(const char* english, const char* german)
-{
-    return KpProductPluginFacade::translate(
-        QCoreApplication::translate("KpBrowserResource", english),
-        QCoreApplication::translate("KpBrowserResource", german));
-}
+const KpEditorTexts translate("KpBrowserResource");
 
 } // namespace
 

@@ -29,11 +29,7 @@ namespace fun_040904 {
 
 namespace {
 
-QString text(const char* english, const char* german)
-{
-    return KpProductPluginFacade::translate(KpProductPluginFactory::tr(english),
-                                            KpProductPluginFactory::tr(german));
-}
+const KpEditorTexts text("fun_040904::KpProductPluginFactory");
 
 // A push button of the host, child of `parent`, whose click runs the editor widget's slot.
 QPushButton* hostButton(QWidget* parent, const char* objectName, const QString& caption,

@@ -16,11 +16,7 @@ namespace fun_040904 {
 
 namespace {
 
-QString text(const char* english, const char* german)
-{
-    return KpProductPluginFacade::translate(KpProductPluginFactory::tr(english),
-                                            KpProductPluginFactory::tr(german));
-}
+const KpEditorTexts text("fun_040904::KpProductPluginFactory");
 
 KpDontShowAgainDialog* dontShowAgainDialog(const QString& title, const QString& message,
                                            const QString& okCaption)

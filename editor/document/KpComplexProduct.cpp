@@ -42,12 +42,7 @@ KpLumoraInterface* host()
     return KpProductPluginFacade::lumoraInterface();
 }
 
-QString tr2(const char* english, const char* german)
-{
-    return KpProductPluginFacade::translate(
-        QCoreApplication::translate("KpComplexProduct", english),
-        QCoreApplication::translate("KpComplexProduct", german));
-}
+const KpEditorTexts tr2("KpComplexProduct");
 
 bool copyFolderContents(const QString& from, const QString& to)
 {

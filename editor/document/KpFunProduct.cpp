@@ -27,11 +27,7 @@ KpLumoraInterface* host()
     return KpProductPluginFacade::lumoraInterface();
 }
 
-QString tr2(const char* english, const char* german)
-{
-    return KpProductPluginFacade::translate(QCoreApplication::translate("KpFunProduct", english),
-                                            QCoreApplication::translate("KpFunProduct", german));
-}
+const KpEditorTexts tr2("KpFunProduct");
 
 // The value of the first present key times 0.1 (0 when none is present).
 double cm(const QMap<QString, QString>& properties, std::initializer_list<const char*> keys)

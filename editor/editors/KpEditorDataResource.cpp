@@ -21,7 +21,7 @@ namespace fun_040904 {
 
 QString KpEditorDataResource::tr2(const char* english, const char* german)
 {
-    return KpProductPluginFacade::translate(QString::fromUtf8(english), QString::fromUtf8(german));
+    return KpEditorTexts()(english, german);
 }
 
 KpEditorDataResource::KpEditorDataResource(KpDataResource* data)

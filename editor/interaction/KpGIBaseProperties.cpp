@@ -32,11 +32,7 @@ namespace fun_040904 {
 
 namespace {
 
-QString tr2(const char* english, const char* german)
-{
-    return KpProductPluginFacade::translate(QCoreApplication::translate("KpGIBase", english),
-                                            QCoreApplication::translate("KpGIBase", german));
-}
+const KpEditorTexts tr2("KpGIBase");
 
 // A number as the user typed it: in the user's locale, else in the C form.
 bool readNumber(const QString& text, double* value)

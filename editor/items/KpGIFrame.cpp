@@ -33,10 +33,7 @@ namespace {
 
 const QString framesFormat = QStringLiteral("kp-resource/frames");
 
-QString tr2(const char* english, const char* german)
-{
-    return KpProductPluginFacade::translate(QString::fromUtf8(english), QString::fromUtf8(german));
-}
+const KpEditorTexts tr2;
 
 void warn(const QString& text, const QString& informative)
 {

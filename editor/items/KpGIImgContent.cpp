@@ -29,10 +29,7 @@ namespace fun_040904 {
 
 namespace {
 
-QString tr2(const char* english, const char* german)
-{
-    return KpProductPluginFacade::translate(QString::fromUtf8(english), QString::fromUtf8(german));
-}
+const KpEditorTexts tr2;
 
 double unitFactor()
 {

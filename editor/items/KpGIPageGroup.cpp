@@ -41,11 +41,7 @@ const char* const KpGIPageGroup::myTagName = "pagegroup";
 
 namespace {
 
-QString tr2(const char* english, const char* german)
-{
-    return KpProductPluginFacade::translate(QCoreApplication::translate("KpGIPageGroup", english),
-                                            QCoreApplication::translate("KpGIPageGroup", german));
-}
+const KpEditorTexts tr2("KpGIPageGroup");
 
 QDomElement pageGroupElement()
 {
@@ -654,10 +650,7 @@ bool KpGIPageGroup::rightClickAction(const QString& name)
 
 void KpGIPageGroup::selectBackgroundColor()
 {
-    auto tr2 = [](const char* english, const char* german) {
-        return KpProductPluginFacade::translate(QString::fromUtf8(english),
-                                                QString::fromUtf8(german));
-    };
+    const KpEditorTexts tr2; // these texts have no translation context
     KpComplexProduct* document = product();
     if (!document)
         return;

@@ -30,11 +30,7 @@ namespace {
 
 const char* const templateFile = "template.xml";
 
-QString tr2(const char* english, const char* german)
-{
-    return KpProductPluginFacade::translate(QCoreApplication::translate("KpGIPageGroup", english),
-                                            QCoreApplication::translate("KpGIPageGroup", german));
-}
+const KpEditorTexts tr2("KpGIPageGroup");
 
 // Asks for one page or the double page. Answers false when cancelled; page null stands for
 // the double page.

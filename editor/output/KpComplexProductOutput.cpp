@@ -28,12 +28,7 @@ namespace fun_040904 {
 
 namespace {
 
-QString tr2(const char* english, const char* german)
-{
-    return KpProductPluginFacade::translate(
-        QCoreApplication::translate("KpComplexProduct", english),
-        QCoreApplication::translate("KpComplexProduct", german));
-}
+const KpEditorTexts tr2("KpComplexProduct");
 
 // The path without its last extension.
 QString basePathOf(const QString& path)

@@ -40,6 +40,15 @@ QString KpProductPluginFacade::translate(const QString& english, const QString& 
     return host ? host->TRANSLATE(english, german) : english;
 }
 
+QString KpEditorTexts::operator()(const char* english, const char* german) const
+{
+    if (!myContext)
+        return KpProductPluginFacade::translate(QString::fromUtf8(english),
+                                                QString::fromUtf8(german));
+    return KpProductPluginFacade::translate(QCoreApplication::translate(myContext, english),
+                                            QCoreApplication::translate(myContext, german));
+}
+
 QString KpProductPluginFacade::sharedTranslationPath(const QString& pluginPath)
 {
     QString shared = pluginPath;

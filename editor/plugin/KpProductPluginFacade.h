@@ -94,6 +94,22 @@ public:
     KpFunPluginFacade();
 };
 
+// The bilingual texts of one translation context: an English text and its German twin, each
+// looked up in the context, through KpProductPluginFacade::translate. Without a context the
+// texts stand as written (UTF-8).
+//
+//   const KpEditorTexts tr2("KpGIPageGroup");
+//   box.setText(tr2("Page", "@Seite"));
+class KpEditorTexts
+{
+public:
+    constexpr explicit KpEditorTexts(const char* context = nullptr) : myContext(context) {}
+    QString operator()(const char* english, const char* german) const;
+
+private:
+    const char* myContext;
+};
+
 } // namespace fun_040904
 
 #endif // KPPRODUCTPLUGINFACADE_H

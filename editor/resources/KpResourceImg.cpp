@@ -21,11 +21,7 @@ namespace {
 
 const char* const kImgInfo = "img_info.xml";
 
-QString tr2(const char* english, const char* german)
-{
-    return KpProductPluginFacade::translate(QCoreApplication::translate("KpResourceImg", english),
-                                            QCoreApplication::translate("KpResourceImg", german));
-}
+const KpEditorTexts tr2("KpResourceImg");
 
 KpResourceImg::FileCopier& fileCopier()
 {

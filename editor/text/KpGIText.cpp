@@ -59,10 +59,7 @@ QFont toStoredPoints(const QFont& font)
     return result;
 }
 
-QString tr2(const char* english, const char* german)
-{
-    return KpProductPluginFacade::translate(QObject::tr(english), QObject::tr(german));
-}
+const KpEditorTexts tr2("QObject");
 
 } // namespace
 

@@ -35,10 +35,7 @@ namespace {
 
 const QString defaultToken = QStringLiteral("default_text_token");
 
-QString tr2(const char* english, const char* german)
-{
-    return KpProductPluginFacade::translate(QObject::tr(english), QObject::tr(german));
-}
+const KpEditorTexts tr2("QObject");
 
 // A document that loads nothing: pictures and style sheets named by rich text from a
 // template or a product file never reach local files.

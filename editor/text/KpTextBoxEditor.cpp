@@ -22,12 +22,7 @@ namespace fun_040904 {
 
 namespace {
 
-QString tr2(const char* english, const char* german)
-{
-    return KpProductPluginFacade::translate(
-        QCoreApplication::translate("KpTextBoxEditor", english),
-        QCoreApplication::translate("KpTextBoxEditor", german));
-}
+const KpEditorTexts tr2("KpTextBoxEditor");
 
 // The host makes the buttons in the program's look; without a host plain buttons stand in.
 QPushButton* createHostButton(const QString& text, QDialog* dialog, const char* objectName)

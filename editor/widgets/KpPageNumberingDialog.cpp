@@ -28,12 +28,7 @@ namespace fun_040904 {
 
 namespace {
 
-QString tr2(const char* english, const char* german)
-{
-    return KpProductPluginFacade::translate(
-        QCoreApplication::translate("KpPageNumberingDialog", english),
-        QCoreApplication::translate("KpPageNumberingDialog", german));
-}
+const KpEditorTexts tr2("KpPageNumberingDialog");
 
 } // namespace
 
