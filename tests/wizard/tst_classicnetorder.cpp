@@ -76,6 +76,20 @@ class TestClassicNetOrder : public QObject
         cart->setNeedsSave(true);
     }
 
+    // The order's pictures on the server are the two of the cart, byte for byte.
+    static bool storedAsInCart(const QDir& order)
+    {
+        QList<QByteArray> stored;
+        for (const QString& name : order.entryList({QStringLiteral("*.jpg")}, QDir::Files))
+            stored << KpTestSupport::readFile(order.filePath(name));
+        QList<QByteArray> pictures;
+        for (const QString& name : {QStringLiteral("beach.jpg"), QStringLiteral("hills.jpg")})
+            pictures << KpTestSupport::readFile(KpTestSupport::picturePath(name, 900, 600));
+        std::sort(stored.begin(), stored.end());
+        std::sort(pictures.begin(), pictures.end());
+        return stored == pictures;
+    }
+
     // From the login page to the offer, ready to send: login demo/demo, the account's address,
     // MAIL/INVOICE, the voucher "DEMO 10" and the terms.
     void walkToOffer(KpNetOrderWizard* wizard)
@@ -99,10 +113,19 @@ class TestClassicNetOrder : public QObject
             wizard->next();
         }
         QCOMPARE(wizard->currentPage(), wizard->voucherScreen());
-        // one voucher the server accepts
+        // one voucher the server accepts and one it refuses: the refusal shown, the page kept
         QList<QLineEdit*> vouchers = wizard->voucherScreen()->findChildren<QLineEdit*>();
         QCOMPARE(vouchers.size(), 2);
         vouchers.at(0)->setText(QStringLiteral("DEMO 10"));
+        vouchers.at(1)->setText(QStringLiteral("NOPE 7"));
+        const int boxes = KpTestSupport::boxTexts().size();
+        wizard->next();
+        QCOMPARE(wizard->currentPage(), wizard->voucherScreen());
+        QCOMPARE(KpTestSupport::boxTexts().size(), boxes + 1);
+        QVERIFY2(KpTestSupport::boxTexts().last().contains(QStringLiteral("Voucher not valid")),
+                 qPrintable(KpTestSupport::boxTexts().last()));
+        KpTestSupport::boxTexts().removeLast();
+        vouchers.at(1)->clear();
         wizard->next();
         QCOMPARE(wizard->currentPage(), wizard->orderScreen());
         if (QCheckBox* terms = child<QCheckBox>(wizard->orderScreen(), "terms"))
@@ -184,8 +207,11 @@ private slots:
         const QDir orders(QDir(lab.server.dataFolder()).filePath(QStringLiteral("uploads")));
         const QStringList folders = orders.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Time);
         QVERIFY(!folders.isEmpty());
-        const QString xml = KpTestSupport::readText(QDir(orders.filePath(folders.first())).filePath(QStringLiteral("varn_ord.xml")));
+        const QDir order(orders.filePath(folders.first()));
+        const QString xml = KpTestSupport::readText(order.filePath(QStringLiteral("varn_ord.xml")));
         QVERIFY(xml.contains(QStringLiteral("DEMO10")));
+        QVERIFY(!xml.contains(QStringLiteral("NOPE7")));
+        QVERIFY(storedAsInCart(order));
     }
 
     // The server dies right after storing the order's first picture; the sending fails and the
@@ -252,15 +278,13 @@ private slots:
         QCOMPARE(cart->invoiceNumber(), QStringLiteral("R-") + orderID);
         QVERIFY(KpConfig::instance()->sessionID().isEmpty());
 
-        // Each picture of the order stored once.
+        // Each picture of the order stored once, byte for byte.
         const QStringList lines = KpTestSupport::readText(stored).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2);
         QCOMPARE(QSet<QString>(lines.cbegin(), lines.cend()).size(), 2);
-        const QDir folder(QDir(lab.server.dataFolder()).filePath(QStringLiteral("uploads/") + orderID));
-        for (const QString& line : lines) {
+        for (const QString& line : lines)
             QVERIFY2(line.startsWith(orderID + QLatin1Char('/')), qPrintable(line));
-            QVERIFY(QFileInfo(folder.filePath(line.section(QLatin1Char('/'), 1))).size() > 0);
-        }
+        QVERIFY(storedAsInCart(QDir(lab.server.dataFolder()).filePath(QStringLiteral("uploads/") + orderID)));
     }
 
     // The login page's other roads: the forgotten password (reminder, back to the login page),

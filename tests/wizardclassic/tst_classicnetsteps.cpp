@@ -66,6 +66,7 @@ class TestClassicNetSteps : public QObject
     std::unique_ptr<KpTestUiEnvironment> env;
     std::unique_ptr<KpNetOrderWizard> wizard;
     FakeNet* net = nullptr;
+    QString deliveries; // the delivery methods the next wizard is made with
 
     void makeWizard(const QString& elements = QString(), FakeNet* double_ = nullptr, bool resume = false)
     {
@@ -74,7 +75,7 @@ class TestClassicNetSteps : public QObject
             QStringLiteral("<shipmentbase>server</shipmentbase><has_album>false</has_album>") + elements);
         KpTestSupport::freshCart();
         KpTestSupport::answerBoxes(QMessageBox::Ok);
-        useDeliveries(QStringLiteral("MAIL:INVOICE,PAYPAL,CREDITCARD"));
+        useDeliveries(deliveries);
         wizard.reset(static_cast<KpNetOrderWizard*>(
             resume ? env->wizards->createResumeWizard(nullptr)
                    : env->wizards->createNetOrderWizard(nullptr, KpOrder::instance())));
@@ -93,7 +94,11 @@ class TestClassicNetSteps : public QObject
     }
 
 private slots:
-    void init() { KpNetOrderWizard::setSendDelay(60000); }
+    void init()
+    {
+        KpNetOrderWizard::setSendDelay(60000);
+        deliveries = QStringLiteral("MAIL:INVOICE,PAYPAL,CREDITCARD");
+    }
     void cleanup()
     {
         wizard.reset();
@@ -195,6 +200,35 @@ private slots:
         wizard->next();
         QCOMPARE(net->calls, addressCalls);
         QVERIFY(wizard->currentPage() != wizard->addressScreen());
+        QVERIFY2(KpTestSupport::boxTexts().isEmpty(), qPrintable(KpTestSupport::boxTexts().join(QLatin1Char('\n'))));
+    }
+
+    // One payment method only: the choice page offers it alone and checked, and Next applies
+    // it (a stale payment and store pick-up replaced).
+    void onePaymentMethod()
+    {
+        deliveries = QStringLiteral("MAIL:INVOICE");
+        makeWizard(QString(), new AccountNet);
+        KpTestSupport::readCatalogue(KpTestSupport::fixtureText(QStringLiteral("catalogue/catalogue.xml")));
+        // The master data come once per wizard; the lab's methods stay this one.
+        QVERIFY(wizard->getSessionIDAndUpdatePriceList(nullptr));
+        useDeliveries(deliveries);
+        KpOrder* cart = KpOrder::instance();
+        cart->setPayment(KpOrder::CREDITCARD);
+        cart->setReceiveHow(KpDeliveryMethods::OUTLET);
+        wizard->showPage(wizard->addressScreen());
+        wizard->next();
+        QWidget* choice = wizard->receiveSelectionScreen();
+        QCOMPARE(wizard->currentPage(), choice);
+        const QList<QRadioButton*> buttons = choice->findChildren<QRadioButton*>();
+        QCOMPARE(buttons.size(), 1);
+        QCOMPARE(buttons.first()->objectName(), QStringLiteral("MAIL/INVOICE"));
+        QVERIFY(buttons.first()->isChecked());
+        QVERIFY(wizard->nextButton()->isEnabled());
+        wizard->next();
+        QCOMPARE(wizard->currentPage(), wizard->voucherScreen());
+        QCOMPARE(cart->payment(), KpOrder::INVOICE);
+        QCOMPARE(cart->receiveHow(), KpDeliveryMethods::MAIL);
         QVERIFY2(KpTestSupport::boxTexts().isEmpty(), qPrintable(KpTestSupport::boxTexts().join(QLatin1Char('\n'))));
     }
 
