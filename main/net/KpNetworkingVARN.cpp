@@ -28,12 +28,9 @@ int KpNetworkingVARN::readBytes = 0;
 QString KpNetworkingVARN::dimeWriteFilename;
 int KpNetworkingVARN::liveObjects = 0;
 
-namespace {
+using KpSoapText::utf8;
 
-QString utf8(const char* text)
-{
-    return text ? QString::fromUtf8(text) : QString();
-}
+namespace {
 
 QByteArray latin(const char* text)
 {

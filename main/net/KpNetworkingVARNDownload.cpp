@@ -21,17 +21,10 @@
 
 using namespace varn;
 
+using KpSoapText::utf8;
+using KpSoapText::latin1;
+
 namespace {
-
-QString utf8(const char* text)
-{
-    return text ? QString::fromUtf8(text) : QString();
-}
-
-QString latin1(const char* text)
-{
-    return text ? QString::fromLatin1(text) : QString();
-}
 
 // Builds one master-data document: "content" root with "lastchange", child elements with text.
 class MasterDocument : private KpXMLBuilder

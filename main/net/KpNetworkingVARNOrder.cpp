@@ -23,17 +23,10 @@
 
 using namespace varn;
 
+using KpSoapText::utf8;
+using KpSoapText::latin1;
+
 namespace {
-
-QString utf8(const char* text)
-{
-    return text ? QString::fromUtf8(text) : QString();
-}
-
-QString ascii(const char* text)
-{
-    return text ? QString::fromLatin1(text) : QString();
-}
 
 // Status names of the order history and their texts, chosen once per process.
 QMap<QString, QString>& stateTexts()
@@ -112,7 +105,7 @@ bool KpNetworkingVARN::requestOrderIDIfNeeded(KpOrder* order)
         return handleFault(soap->error);
     if (!checkReturnCode(r.returnCode))
         return false;
-    const QString id = ascii(r.orderID);
+    const QString id = latin1(r.orderID);
     if (id.isEmpty()) {
         qWarning() << "KpNetworkingVARN::requestOrderIDIfNeeded --- WARNING: answer without order ID.";
         myError->raise(KpNetworkErrorVARN::IncompleteAnswer);
@@ -139,7 +132,7 @@ bool KpNetworkingVARN::getCurrentOpenOrder(KpOrder* order)
         return handleFault(soap->error);
     if (!checkReturnCode(r.returnCode))
         return false;
-    const QString id = ascii(r.orderID);
+    const QString id = latin1(r.orderID);
     if (id.isEmpty()) {
         myError->raise(KpNetworkErrorVARN::IncompleteAnswer);
         return false;
@@ -240,8 +233,8 @@ bool KpNetworkingVARN::authorizePayment(KpOrder* order, QString& paymentAddress,
         return handleFault(rc);
     if (!checkReturnCode(r.returnCode))
         return false;
-    paymentAddress = ascii(r.URL);
-    transactionID = ascii(r.transactionID);
+    paymentAddress = latin1(r.URL);
+    transactionID = latin1(r.transactionID);
     return !myError->errorOccured();
 }
 
@@ -427,7 +420,7 @@ KpNetworking::NetworkSuccess KpNetworkingVARN::verifyOrder(KpOrder* order, int t
     if (!checkReturnCode(r.returnCode))
         return myError->errorNumber() == 14050 ? OfferChanged : ServerError;
     if (order)
-        order->setInvoiceNumber(ascii(r.invoiceNumber));
+        order->setInvoiceNumber(latin1(r.invoiceNumber));
     if (KpConfig::hasInstance())
         KpConfig::instance()->clearSessionID(true);
     return myError->errorOccured() ? ServerError : Success;
@@ -531,7 +524,7 @@ bool KpNetworkingVARN::fillModelWithOrderHistoryUsingGivenUrls(QStandardItemMode
     }
     if (!checkReturnCode(r.returnCode)) {
         qDebug() << "KpNetworkingVARN::fillModelWithOrderHistory <-- Varn Error: "
-                 << (r.returnCode ? ascii(r.returnCode->ID) : QString());
+                 << (r.returnCode ? latin1(r.returnCode->ID) : QString());
         closeSession();
         return false;
     }

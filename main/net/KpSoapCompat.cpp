@@ -324,3 +324,17 @@ void KpSoapCompat::removeDownloadHooks(struct soap *soap)
         soap->fdimewriteclose = nullptr;
     }
 }
+
+namespace KpSoapText {
+
+QString utf8(const char *value)
+{
+    return value ? QString::fromUtf8(value) : QString();
+}
+
+QString latin1(const char *value)
+{
+    return value ? QString::fromLatin1(value) : QString();
+}
+
+} // namespace KpSoapText

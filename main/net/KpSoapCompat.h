@@ -68,4 +68,10 @@ public:
     static void removeDownloadHooks(struct soap *soap);
 };
 
+// The text of an answer's member as UTF-8 or Latin-1; a null QString for a null member.
+namespace KpSoapText {
+QString utf8(const char *value);
+QString latin1(const char *value);
+} // namespace KpSoapText
+
 #endif // KPSOAPCOMPAT_H
