@@ -59,11 +59,7 @@ void notBuilt(const char* operation)
                                 .arg(QLatin1String(operation));
 }
 
-QString translate(const char* english, const char* german)
-{
-    return KpProductPluginFacade::lumoraInterface()->TRANSLATE(QObject::tr(english),
-                                                               QObject::tr(german));
-}
+const KpEditorTexts translate("QObject");
 
 // Kinds of layout items by their graphics item type.
 const int simpleTextType = QGraphicsItem::UserType + 2;

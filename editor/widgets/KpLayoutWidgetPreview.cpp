@@ -29,11 +29,7 @@ namespace fun_040904 {
 
 namespace {
 
-QString tr2(const char* english, const char* german)
-{
-    return KpProductPluginFacade::lumoraInterface()->TRANSLATE(QObject::tr(english),
-                                                               QObject::tr(german));
-}
+const KpEditorTexts tr2("QObject");
 
 } // namespace
 
