@@ -38,13 +38,7 @@ void TestHostPaths::init()
     m_tmp = new QTemporaryDir();
     QVERIFY(m_tmp->isValid());
     m_base = QFileInfo(m_tmp->path()).canonicalFilePath();
-    KpTestSupport::useTestHome(m_base);
-    const QString config = m_base + QStringLiteral("/install/Resources/config/default.xml");
-    QVERIFY(writeFile(config, readFile(QStringLiteral(KP_FIXTURE_DIR "/settings/default.xml"))));
-    KpPlatformIndependent::resetResourceFolder();
-    KpApplicationConfig::setInstance(new KpApplicationConfig(config));
-    KpTR::setSourceLanguage(QStringLiteral("en"));
-    KpTestSupport::forgetSettings();
+    QVERIFY(KpTestSupport::useTestInstallation(m_base));
     KpConfig::instance()->setRootDirectory(m_base + QStringLiteral("/root"));
     QVERIFY(QDir().mkpath(m_base + QStringLiteral("/root/albums/inner")));
     QVERIFY(QDir().mkpath(m_base + QStringLiteral("/outside")));

@@ -109,13 +109,7 @@ void TestLoadedPlugin::init()
     m_tmp = new QTemporaryDir();
     QVERIFY(m_tmp->isValid());
     m_base = QFileInfo(m_tmp->path()).canonicalFilePath();
-    KpTestSupport::useTestHome(m_base);
-    const QString config = m_base + QStringLiteral("/install/Resources/config/default.xml");
-    QVERIFY(writeFile(config, readFile(QStringLiteral(KP_FIXTURE_DIR "/settings/default.xml"))));
-    KpPlatformIndependent::resetResourceFolder();
-    KpApplicationConfig::setInstance(new KpApplicationConfig(config));
-    KpTR::setSourceLanguage(QStringLiteral("en"));
-    KpTestSupport::forgetSettings();
+    QVERIFY(KpTestSupport::useTestInstallation(m_base));
     KpConfig::instance()->setRootDirectory(m_base + QStringLiteral("/root"));
     // The plug-in as the plug-in manager installs it into the data root.
     const QString own = KpConfig::instance()->pluginsDirectory(QStringLiteral("Kpfun"));

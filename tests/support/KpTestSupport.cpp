@@ -15,6 +15,7 @@
 #include "KpMessageBox.h"
 #include "KpPlatformIndependent.h"
 #include "KpProductList.h"
+#include "KpTR.h"
 
 #include <zip.h>
 
@@ -185,6 +186,19 @@ void forgetSettings()
     KpConfig::staticCountry.clear();
     KpConfig::staticAppname.clear();
     KpConfig::staticNumCountries = 0;
+}
+
+bool useTestInstallation(const QString& base)
+{
+    useTestHome(base);
+    const QString config = base + QStringLiteral("/install/Resources/config/default.xml");
+    if (!writeFile(config, readFile(fixturePath(QStringLiteral("settings/default.xml")))))
+        return false;
+    KpPlatformIndependent::resetResourceFolder();
+    KpApplicationConfig::setInstance(new KpApplicationConfig(config));
+    KpTR::setSourceLanguage(QStringLiteral("en"));
+    forgetSettings();
+    return true;
 }
 
 // ---- data root and catalogue --------------------------------------------------------------

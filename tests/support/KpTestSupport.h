@@ -72,6 +72,10 @@ void useTestHome(const QString& base);
 // Forgets the user settings object (it is left alive, as the program does) and the country
 // and program name it kept.
 void forgetSettings();
+// A throw-away home below base (useTestHome) whose installation holds the settings fixture as
+// its configuration ("install/Resources/config/default.xml", made current), English as the
+// source language and no settings kept. False when the configuration cannot be written.
+bool useTestInstallation(const QString& base);
 
 // ---- data root and catalogue --------------------------------------------------------------
 // The path of a file in the data root's configuration folder.
