@@ -18,13 +18,9 @@
 #include "KpPage.h"
 
 using namespace fun_040904;
+using KpEditorTestSupport::parseElement;
 
 namespace {
-
-QDomElement parse(const QString& text)
-{
-    return KpEditorTestSupport::parseElement(text);
-}
 
 // Two pages; three colour areas of which the third is locked; one area that sticks out of the
 // left page; a background colour.
@@ -147,12 +143,12 @@ void TestFrameItems::readsAndWritesColourAreas()
 
 void TestFrameItems::onlyColourFramesMakeColourAreas()
 {
-    QVERIFY(!KpGIColor::tryNew(parse(R"(<text role="color"/>)"), *m_group));
-    QVERIFY(!KpGIColor::tryNew(parse(R"(<frame role="img"/>)"), *m_group));
-    KpGIBase* box = KpGIBase::tryNew(parse(R"(<frame role="textbox"/>)"), *m_group);
+    QVERIFY(!KpGIColor::tryNew(parseElement(R"(<text role="color"/>)"), *m_group));
+    QVERIFY(!KpGIColor::tryNew(parseElement(R"(<frame role="img"/>)"), *m_group));
+    KpGIBase* box = KpGIBase::tryNew(parseElement(R"(<frame role="textbox"/>)"), *m_group);
     QVERIFY(!box || box->toGI()->type() != KpGIColor::Type); // a text box, no colour area
     delete box;
-    KpGIBase* item = KpGIBase::tryNew(parse(R"(<frame role="color" width="3" height="4"/>)"),
+    KpGIBase* item = KpGIBase::tryNew(parseElement(R"(<frame role="color" width="3" height="4"/>)"),
                                       *m_group);
     QVERIFY(item);
     QCOMPARE(item->toGI()->type(), 65541);

@@ -33,13 +33,9 @@
 #include "KpResourceMask.h"
 
 using namespace fun_040904;
+using KpEditorTestSupport::parseElement;
 
 namespace {
-
-QDomElement parse(const QString& text)
-{
-    return KpEditorTestSupport::parseElement(text);
-}
 
 const char* const spread =
     R"(<pagegroup x="0" y="0" width="400" height="200" layout_type="inlet">
@@ -50,9 +46,7 @@ const char* const spread =
 
 QImage picture(int w, int h)
 {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(QColor(200, 100, 50));
-    return image;
+    return KpEditorTestSupport::solidPicture(w, h, QColor(200, 100, 50));
 }
 
 bool near(double a, double b)
@@ -369,7 +363,7 @@ void TestImageBox::missingOriginalDropsTheContent()
     QVERIFY(!m_product->documentError());
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(".*has no original.*"));
     KpGIBase* item = KpGIBase::tryNew(
-        parse(R"(<frame role="img" width="50" height="50"><img src="00000099.rsc" width="10" height="10"/></frame>)"),
+        parseElement(R"(<frame role="img" width="50" height="50"><img src="00000099.rsc" width="10" height="10"/></frame>)"),
         *m_group);
     QVERIFY(m_product->documentError());
     QCOMPARE(m_product->documentError()->code(), QStringLiteral("corrupt_document:missing_original"));
@@ -380,7 +374,7 @@ void TestImageBox::missingOriginalDropsTheContent()
     // A background without a picture is dropped.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(".*has no original.*"));
     QVERIFY(!KpGIImg::tryNew(
-        parse(R"(<frame role="img" background="true"><img src="00000099.rsc"/></frame>)"),
+        parseElement(R"(<frame role="img" background="true"><img src="00000099.rsc"/></frame>)"),
         *m_group));
 }
 

@@ -15,18 +15,9 @@
 #include "KpMenuGI.h"
 
 using namespace fun_040904;
+using KpEditorTestSupport::parseElement;
 
 namespace {
-
-QDomElement parse(const QString& text)
-{
-    static QList<QDomDocument> keep;
-    QDomDocument document;
-    if (!document.setContent(text))
-        qFatal("bad fixture");
-    keep << document;
-    return document.documentElement();
-}
 
 const char* const spread =
     R"(<pagegroup x="0" y="0" width="400" height="200" layout_type="inlet" transposed="false">
@@ -83,7 +74,7 @@ void TestPageGroup::cleanup()
 void TestPageGroup::readsItemsPagesAndDepth()
 {
     QTest::ignoreMessage(QtDebugMsg, "KpGIPageGroup::KpGIPageGroup --- Unknown Element.");
-    KpGIPageGroup* group = KpGIPageGroup::tryNew(*m_product, parse(spread));
+    KpGIPageGroup* group = KpGIPageGroup::tryNew(*m_product, parseElement(spread));
     QVERIFY(group);
     m_product->addPageGroup(group, 0);
     QVERIFY(m_product->loaderSkippedElements());
@@ -113,13 +104,13 @@ void TestPageGroup::readsItemsPagesAndDepth()
     QCOMPARE(group->getPage(KpPage::cover_front), nullptr);
     QCOMPARE(group->itemsOnPage(pages[1]).size(), 1);
     QVERIFY(group->isMoveable());
-    QVERIFY(!KpGIPageGroup::tryNew(*m_product, parse("<page/>")));
+    QVERIFY(!KpGIPageGroup::tryNew(*m_product, parseElement("<page/>")));
 }
 
 void TestPageGroup::writesPagesBeforeItems()
 {
     QTest::ignoreMessage(QtDebugMsg, "KpGIPageGroup::KpGIPageGroup --- Unknown Element.");
-    KpGIPageGroup* group = KpGIPageGroup::tryNew(*m_product, parse(spread));
+    KpGIPageGroup* group = KpGIPageGroup::tryNew(*m_product, parseElement(spread));
     m_product->addPageGroup(group, 0);
     QDomDocument document;
     QDomElement pages = document.createElement("pages");
@@ -169,7 +160,7 @@ void TestPageGroup::layoutTypeNames()
     QFETCH(QString, written);
     KpGIPageGroup* group = KpGIPageGroup::tryNew(
         *m_product,
-        parse(QStringLiteral(R"(<pagegroup width="10" height="10" layout_type="%1"/>)").arg(name)));
+        parseElement(QStringLiteral(R"(<pagegroup width="10" height="10" layout_type="%1"/>)").arg(name)));
     m_product->addPageGroup(group, 0);
     QCOMPARE(int(group->layoutType()), type);
     QCOMPARE(group->layoutTypeName(), written);
