@@ -174,9 +174,17 @@ private slots:
 
     void invoices()
     {
+        // The server's price is that of the order document it got; the cart changed since.
+        const int sent = cart->totalPrice(false);
+        QVERIFY(sent > 0);
         QVERIFY(net->verifyPrice(cart));
+        const KpImagePtr picture = KpImage::newImage(
+            KpTestSupport::scratchPath(QStringLiteral("pictures")),
+            QFileInfo(KpTestSupport::picturePath(QStringLiteral("hills.jpg"))).fileName());
+        QVERIFY(KpTestSupport::addLine(cart, QStringLiteral("1001"), 1, picture));
+        QVERIFY(cart->totalPrice(false) != sent);
         QVERIFY2(net->getOrderInvoice(cart), qPrintable(net->getErrorString()));
-        QCOMPARE(cart->verifiedPrice(), 1234 - 395);
+        QCOMPARE(cart->verifiedPrice(), sent);
         QVERIFY(cart->serverOrderData().contains(QStringLiteral("<!-- invoice")));
 
         // An earlier order's invoice opens a session of its own and closes it.

@@ -1700,7 +1700,18 @@ int varn__getOrderInvoice(struct soap *soap, char *sessionID, char *orderID, cha
     if (id.isEmpty())
         id = s->openOrderID;
     KpDemoOrderServer::Order *o = theServer->order(id);
-    const int total = 1234;
+    // The lab agrees with the program: the price is the order document's own (its last
+    // <price><amount>, after the lines' prices) plus the shipping fee; an order without a
+    // document gets the fixed demo figure.
+    int total = 1234;
+    if (o) {
+        static const QRegularExpression amount(QStringLiteral("<price>\\s*<amount>(\\d{1,9})</amount>"));
+        QString last;
+        for (auto it = amount.globalMatch(o->orderXML); it.hasNext();)
+            last = it.next().captured(1);
+        if (!last.isEmpty())
+            total = last.toInt() + 395;
+    }
     // The page carries an offer section (shown before the order is closed) and an invoice
     // section (shown after); "###" stands for the invoice number.
     const QString page = QStringLiteral(
@@ -1709,7 +1720,6 @@ int varn__getOrderInvoice(struct soap *soap, char *sessionID, char *orderID, cha
         "<!-- invoice\n<p>Invoice ### for order %1</p>\ninvoice -->\n"
         "<p>Total: %2.%3 EUR</p></body></html>\n")
         .arg(id.toHtmlEscaped()).arg(total / 100).arg(total % 100, 2, 10, QLatin1Char('0'));
-    Q_UNUSED(o);
     result.returnCode = ok(soap);
     result.invoice = txt(soap, page);
     result.priceTotal = total;
