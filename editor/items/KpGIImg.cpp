@@ -217,6 +217,15 @@ KpGIImgContent* KpGIImg::changeImgContent(KpGIImgContent* content)
     return old;
 }
 
+void KpGIImg::setMoveMode(bool on)
+{
+    // The picture is clipped to the box, unless it is selected (then it shows also where the
+    // box hides it); a background box and a box with other children keep the plain walk.
+    const bool contained = on && myImgContent && !myImgContent->isSelected() && !isBackground() &&
+                           childItems().size() == 1;
+    setFlag(ItemContainsChildrenInShape, contained);
+}
+
 void KpGIImg::changeMask(KpResourceMask* mask)
 {
     myMask = mask;

@@ -60,6 +60,10 @@ public:
     bool canEditFrame() const override;
     void changeSize(const QSizeF& size) override;
     void rectResized(const QRectF& from, const QRectF& to) override;
+    // While an item of the scene is dragged, a box whose picture is not selected tells the
+    // view that the picture draws only inside the box, so a repaint elsewhere does not visit
+    // it; outside a drag, clicks and drops still find the picture's hidden parts.
+    void setMoveMode(bool on) override;
 
     // ---- attachments -----------------------------------------------------------------------
     KpGIImgContent* imgContent() const { return myImgContent; }

@@ -3,11 +3,14 @@
 
 #include "KpComplexProduct.h"
 #include "KpEditorTestSupport.h"
+#include "KpGIImg.h"
+#include "KpGIImgContent.h"
 #include "KpGIPageGroup.h"
 #include "KpGScene.h"
 #include "KpPage.h"
 #include "KpTestRectItem.h"
 
+#include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainterPath>
 #include <QtGui/QUndoStack>
@@ -85,6 +88,7 @@ private slots:
     void releaseIsOneStepOrNone();
     void heldArrowKeyIsOneStep();
     void handles();
+    void dragSparesHiddenPictureParts();
 
 private:
     KpGIPageGroup* myGroup = nullptr;
@@ -354,6 +358,43 @@ void tst_KpGestures::handles()
     item->setFixedOnPage(KpPage::inlet_left);
     QVERIFY(item->cornerRectPath().isEmpty());
     QVERIFY(!item->containsGI(QPointF(22, 12)));
+}
+
+// While an item is dragged, the view may pass over boxes whose pictures show only inside the
+// box; a selected picture shows its hidden parts too, and after the drag clicks and drops
+// find the hidden parts again.
+void tst_KpGestures::dragSparesHiddenPictureParts()
+{
+    QImage wide(60, 30, QImage::Format_RGB32);
+    wide.fill(Qt::darkCyan);
+    const auto pictureBox = [&](const QRectF& rect) {
+        auto* box = new KpGIImg(myGroup);
+        box->setPos(rect.topLeft());
+        box->setRect(QRectF(QPointF(0, 0), rect.size()));
+        delete box->changeImgContent(
+            KpGIImgContent::createNewImg(wide, myProduct->containerDir()));
+        box->fitImgContent(false, false, true);
+        return box;
+    };
+    KpGIImg* plain = pictureBox(QRectF(20, 20, 20, 20));
+    KpGIImg* chosen = pictureBox(QRectF(120, 20, 20, 20));
+    chosen->imgContent()->setSelected(true);
+    auto* item = new KpTestRectItem(QRectF(60, 60, 10, 10), myGroup);
+    QGraphicsScene* scene = myGroup->scene();
+    // The picture fills the square box and reaches out of it on the left and right.
+    const QPointF hidden(17, 30);
+    QVERIFY(!plain->mapRectToScene(plain->rect()).contains(hidden));
+    QVERIFY(scene->items(hidden).contains(plain->imgContent()));
+
+    const auto contained = [](const KpGIImg* box) {
+        return bool(box->flags() & QGraphicsItem::ItemContainsChildrenInShape);
+    };
+    drag(item, QPointF(5, 0));
+    QVERIFY(contained(plain));
+    QVERIFY(!contained(chosen));
+    mouse(item, QEvent::GraphicsSceneMouseRelease, QPointF(66, 61), QPointF(66, 61));
+    QVERIFY(!contained(plain));
+    QVERIFY(scene->items(hidden).contains(plain->imgContent()));
 }
 
 QTEST_MAIN(tst_KpGestures)
