@@ -7,6 +7,7 @@
 #include "KpConfig.h"
 #include "KpCropRect.h"
 #include "KpCustomer.h"
+#include "KpOrder.h"
 #include "KpOrderItem.h"
 #include "KpTestCart.h"
 #include "KpTestSupport.h"
@@ -28,8 +29,14 @@ bool WritingPlugin::createOrderFiles(const QString& productID, const QString&,
     return true;
 }
 
+namespace {
+int liveOrders = 0;
+}
+
 KpCDTestOrder::KpCDTestOrder(const QString& elements)
 {
+    if (liveOrders++ > 0)
+        qFatal("KpCDTestOrder: the previous test order is still installed; reset it first");
     environment = std::make_unique<KpTestUiEnvironment>(elements);
     KpTestSupport::readCatalogue(KpTestSupport::fixtureText(QStringLiteral("catalogue/catalogue.xml")));
     cart = KpTestSupport::freshCart();
@@ -49,8 +56,11 @@ KpCDTestOrder::~KpCDTestOrder()
 {
     KpCDOrderCollector::setPluginLoader({});
     burner.reset();
-    KpTestSupport::freshCart();
+    if (KpOrder::instance() == cart)
+        KpTestSupport::freshCart();
+    cart = nullptr;
     environment.reset();
+    --liveOrders;
 }
 
 void KpCDTestOrder::fillCart()

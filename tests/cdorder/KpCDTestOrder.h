@@ -27,7 +27,9 @@ public:
 
 // The installation of a CD order test: a CD wizard graph (and further elements), the test
 // catalogue, a fresh cart with the customer, the fake burner as the only burner, boxes answered
-// with OK and recorded, plug-ins loaded as the WritingPlugin.
+// with OK and recorded, plug-ins loaded as the WritingPlugin.  The installation is global, so
+// only one lives at a time: reset the previous one before making the next (its destructor
+// takes down the environment and the cart).
 class KpCDTestOrder
 {
 public:

@@ -71,6 +71,7 @@ private:
     ProbeCDWizard* wizard(const QString& elements = QString())
     {
         myWizard.reset();
+        myOrder.reset();
         myOrder = std::make_unique<KpCDTestOrder>(elements);
         myOrder->fillCart();
         KpTestSupport::writeFile(KpConfig::instance()->addTextPath(QStringLiteral("cdsend2.txt")),

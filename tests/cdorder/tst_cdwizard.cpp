@@ -233,6 +233,8 @@ private slots:
 
     void termsGateProgress()
     {
+        myWizard.reset();
+        myOrder.reset();
         myOrder = std::make_unique<KpCDTestOrder>(graph.arg(QStringLiteral("true")));
         QVERIFY(start());
         auto* select = qobject_cast<KpWizPageOrderSelectBurner*>(myWizard->currentPage());

@@ -31,6 +31,7 @@ private:
     KpWizardOrderCD* wizard(const QString& pages)
     {
         myWizard.reset();
+        myOrder.reset();
         myOrder = std::make_unique<KpCDTestOrder>(QStringLiteral("<wizard type=\"cd\">") + pages
                                                   + QStringLiteral("</wizard>"));
         myWizard.reset(KpWizardOrderCD::tryNew(myOrder->cart, nullptr, {}));
