@@ -102,7 +102,9 @@ private slots:
                  possible.contains(4));
         QCOMPARE(page->possibleNextSteps(), QSet<int>(possible.cbegin(), possible.cend()));
         child<QAbstractButton>(page, answer.toLatin1().constData())->click();
-        wizard->loginState = KpWizardOrderNet::LoginState(-1);
+        // A valid state other than the expected one, so the comparison shows that nextStep set it.
+        wizard->loginState = state == KpWizardOrderNet::LoginNew ? KpWizardOrderNet::LoginExisting
+                                                                 : KpWizardOrderNet::LoginNew;
         QCOMPARE(page->nextStep(), step);
         QCOMPARE(int(wizard->loginState), state);
     }
