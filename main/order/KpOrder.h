@@ -30,8 +30,9 @@ class KpOrder : public KpAbstractOrder
 {
     Q_OBJECT
 public:
-    // The payment method of an order.
-    enum Payment {
+    // The payment method of an order.  Backed by int: a number outside the list stays a defined
+    // value, which payment2String and the order document treat as no known method.
+    enum Payment : int {
         PICKUP = 0,
         CREDITCARD = 1,
         DEBIT = 2,
