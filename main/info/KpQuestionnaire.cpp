@@ -27,6 +27,15 @@ QVBoxLayout* frameLayout(QWidget* frame)
     return qobject_cast<QVBoxLayout*>(frame->layout());
 }
 
+// The document the report fragments are made in.  A node must not outlive the document that
+// made it (its nodes create further nodes through it), and the fragments are handed to callers
+// that import them later, so the document lives as long as the program.
+QDomDocument& fragmentDocument()
+{
+    static QDomDocument document;
+    return document;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -90,7 +99,7 @@ void Question::insertInput(QWidget* frame, QLayout* input)
 
 QDomDocumentFragment Question::commonElement(QDomElement* question, QDomElement* answer) const
 {
-    QDomDocument document;
+    QDomDocument& document = fragmentDocument();
     QDomDocumentFragment fragment = document.createDocumentFragment();
     *question = document.createElement(QStringLiteral("question"));
     question->setAttribute(QStringLiteral("name"), objectName());
@@ -181,7 +190,7 @@ QDomNode MultipleChoice::toDOM() const
     QDomDocumentFragment fragment = commonElement(&question, &answer);
     question.setAttribute(QStringLiteral("type"), QStringLiteral("multiplechoice"));
     answer.setAttribute(QStringLiteral("value"), QString::number(selected));
-    answer.appendChild(fragment.ownerDocument().createTextNode(readableAnswer()));
+    answer.appendChild(fragmentDocument().createTextNode(readableAnswer()));
     return fragment;
 }
 
@@ -224,7 +233,7 @@ QDomNode FreeText::toDOM() const
     QDomElement question;
     QDomElement answer;
     QDomDocumentFragment fragment = commonElement(&question, &answer);
-    answer.appendChild(fragment.ownerDocument().createCDATASection(text()));
+    answer.appendChild(fragmentDocument().createCDATASection(text()));
     return fragment;
 }
 
@@ -278,7 +287,7 @@ QDomNode SelectOrEdit::toDOM() const
     QDomElement answerElement;
     QDomDocumentFragment fragment = commonElement(&question, &answerElement);
     question.setAttribute(QStringLiteral("type"), QStringLiteral("select_or_edit"));
-    answerElement.appendChild(fragment.ownerDocument().createTextNode(answer()));
+    answerElement.appendChild(fragmentDocument().createTextNode(answer()));
     return fragment;
 }
 
@@ -308,7 +317,7 @@ QDomNode AutoAnswer::toDOM() const
     QDomElement answerElement;
     QDomDocumentFragment fragment = commonElement(&question, &answerElement);
     question.setAttribute(QStringLiteral("type"), QStringLiteral("autoanswer"));
-    answerElement.appendChild(fragment.ownerDocument().createCDATASection(answer()));
+    answerElement.appendChild(fragmentDocument().createCDATASection(answer()));
     return fragment;
 }
 
@@ -389,7 +398,7 @@ void Contact::fromKpCustomer(KpCustomer& customer)
 
 QDomNode Contact::toDOM() const
 {
-    QDomDocument document;
+    QDomDocument& document = fragmentDocument();
     QDomDocumentFragment fragment = document.createDocumentFragment();
     QDomElement root = document.createElement(QStringLiteral("contact"));
     root.setAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
@@ -442,7 +451,7 @@ bool Contact::load(QFile& file)
 
 QDomNode Contact::htmlTable(const char* cssClass) const
 {
-    QDomDocument document;
+    QDomDocument& document = fragmentDocument();
     QDomDocumentFragment fragment = document.createDocumentFragment();
     QDomElement table = document.createElement(QStringLiteral("table"));
     table.setAttribute(QStringLiteral("class"),
