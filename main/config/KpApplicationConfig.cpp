@@ -29,6 +29,39 @@ QHash<QString, QDomDocument>& portalDocuments()
     return documents;
 }
 
+// How deep the elements below top nest (its children: 1), walked without recursion; counting
+// stops once the depth passes limit.
+int elementNesting(const QDomElement& top, int limit)
+{
+    int depth = 0;
+    int deepest = 0;
+    QDomElement element = top.firstChildElement();
+    if (!element.isNull())
+        depth = 1;
+    while (!element.isNull() && deepest <= limit) {
+        deepest = qMax(deepest, depth);
+        const QDomElement child = element.firstChildElement();
+        if (!child.isNull()) {
+            element = child;
+            ++depth;
+            continue;
+        }
+        // The next sibling of the element or of its nearest ancestor below top.
+        while (depth > 0) {
+            const QDomElement next = element.nextSiblingElement();
+            if (!next.isNull()) {
+                element = next;
+                break;
+            }
+            element = element.parentNode().toElement();
+            --depth;
+        }
+        if (depth == 0)
+            break;
+    }
+    return deepest;
+}
+
 const char* const defaultDeveloperModeSequence = "QUIBBLEFOX";
 const char* const defaultJokeSequence = "JQVW";
 const char* const defaultOrderPasswordPlaceholder = "Vb4Ht8Ln3";
@@ -197,7 +230,15 @@ QDomNode KpApplicationConfig::portalButtons(const QString& name) const
     if (!loadXML(QStringLiteral("portal.xml"), document))
         return QDomNode();
     portalDocuments().insert(QStringLiteral("portal.xml"), document);
-    return document.documentElement().firstChildElement(name);
+    const QDomElement panel = document.documentElement().firstChildElement(name);
+    if (elementNesting(panel, maxPortalNesting) > maxPortalNesting) {
+        qWarning().noquote() << QStringLiteral("KpApplicationConfig::portalButtons --- WARNING: panel \"%1\" "
+                                               "of portal.xml nests deeper than %2 levels and is not built.")
+                                    .arg(name)
+                                    .arg(maxPortalNesting);
+        return QDomNode();
+    }
+    return panel;
 }
 
 int KpApplicationConfig::portalDocumentCount()

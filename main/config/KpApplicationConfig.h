@@ -63,8 +63,10 @@ public:
     QStringList configurationProblems() const;
 
     // Panel description of that name from "portal.xml" (read anew on every call); null
-    // node when the file is missing, damaged or has no such panel.
+    // node when the file is missing, damaged or has no such panel, or when the panel nests
+    // its elements deeper than maxPortalNesting (the panels are built recursively).
     QDomNode portalButtons(const QString& name) const;
+    static constexpr int maxPortalNesting = 64;
     // Number of panel documents held (the latest of each file; for diagnostics).
     static int portalDocumentCount();
 

@@ -4,6 +4,7 @@
 
 #include "PanelsFixture.h"
 
+#include "KpApplicationConfig.h"
 #include "KpConfig.h"
 #include "KpControllerWidget.h"
 #include "KpLumoraController.h"
@@ -91,6 +92,8 @@ private slots:
     void grammar();
     void emptyNameMeansPortal();
     void missingPanelLeavesThePanelAsItIs();
+    void nestingLimit_data();
+    void nestingLimit();
     void rebuildKeepsTheInstalledLayout();
     void commandsRunThroughTheInterpreter();
     void unknownCommandsAreRefused();
@@ -217,6 +220,43 @@ void TestButtonPanels::missingPanelLeavesThePanelAsItIs()
     env->writeResource(QStringLiteral("config/portal.xml"), "<portal><unclosed>");
     QVERIFY(!panel.setContent(QStringLiteral("portal")));
     QCOMPARE(buttonNames(panel), QStringList{"p"});
+}
+
+void TestButtonPanels::nestingLimit_data()
+{
+    QTest::addColumn<int>("levels"); // the depth of the button below the panel
+    QTest::addColumn<bool>("built");
+    QTest::newRow("at the limit") << KpApplicationConfig::maxPortalNesting << true;
+    QTest::newRow("one level deeper") << KpApplicationConfig::maxPortalNesting + 1 << false;
+    QTest::newRow("thousands of levels") << 3000 << false;
+}
+
+void TestButtonPanels::nestingLimit()
+{
+    QFETCH(int, levels);
+    QFETCH(bool, built);
+    // Rows and columns in turn, the button at the bottom, a second branch beside them.
+    QString open;
+    QString close;
+    for (int i = 1; i < levels; ++i) {
+        const QString tag = i % 2 ? QStringLiteral("row") : QStringLiteral("column");
+        open += QLatin1Char('<') + tag + QLatin1Char('>');
+        close.prepend(QStringLiteral("</") + tag + QLatin1Char('>'));
+    }
+    env->writePortal("<portal><element type=\"button\" name=\"p\"/></portal><footer>" + open
+                     + "<element type=\"button\" name=\"deep\"/>" + close
+                     + "<row><element type=\"button\" name=\"beside\"/></row></footer>");
+    KpControllerWidget panel(QStringLiteral("portal"));
+    if (!built) {
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable(QStringLiteral("KpApplicationConfig::portalButtons --- WARNING: panel \"footer\" "
+                                                       "of portal.xml nests deeper than %1 levels and is not built.")
+                                            .arg(KpApplicationConfig::maxPortalNesting)));
+    }
+    QBoxLayout* layout = panel.setContent(QStringLiteral("footer"));
+    QCOMPARE(layout != nullptr, built);
+    // A refused panel leaves the panel as it was.
+    QCOMPARE(buttonNames(panel), built ? (QStringList{"deep", "beside"}) : QStringList{"p"});
 }
 
 void TestButtonPanels::rebuildKeepsTheInstalledLayout()
