@@ -19,12 +19,39 @@ struct Hooks
     std::function<QString(const QString&, const QString&)> translator;
     std::function<void()> bugReport;
     KpMessageBox::AnswerPolicy answerPolicy;
+    bool answerUnshown = false;
 };
 
 Hooks& hooks()
 {
     static Hooks h;
     return h;
+}
+
+// The button Escape presses, found as the box finds it when it is shown: the one set, Cancel,
+// the only button, the only one that rejects, or the only one that says no.
+QAbstractButton* escapeButtonOf(const QMessageBox* box)
+{
+    if (QAbstractButton* set = box->escapeButton())
+        return set;
+    if (QAbstractButton* cancel = box->button(QMessageBox::Cancel))
+        return cancel;
+    const QList<QAbstractButton*> all = box->buttons();
+    if (all.size() == 1)
+        return all.first();
+    for (QMessageBox::ButtonRole role : { QMessageBox::RejectRole, QMessageBox::NoRole }) {
+        QAbstractButton* found = nullptr;
+        int count = 0;
+        for (QAbstractButton* b : all) {
+            if (box->buttonRole(b) == role) {
+                found = b;
+                ++count;
+            }
+        }
+        if (count == 1)
+            return found;
+    }
+    return nullptr;
 }
 
 const int serverModeCloseDelayMs = 50;
@@ -79,6 +106,18 @@ int KpMessageBox::errorBox(const QMessageBox::Icon& icon, const QString& text,
 
 int KpMessageBox::exec()
 {
+    if (hooks().answerUnshown && hooks().answerPolicy && !inDeamonMode()) {
+        // The button is pressed on the hidden box; it ends as if it had been shown.
+        setResult(0);
+        QAbstractButton* choice = hooks().answerPolicy(this);
+        if (!choice || !buttons().contains(choice))
+            choice = escapeButtonOf(this);
+        if (choice)
+            choice->click();
+        else
+            reject();
+        return result();
+    }
     return QDialog::exec();
 }
 
@@ -143,6 +182,11 @@ void KpMessageBox::answerWithText(const QString& text)
         }
         return nullptr;
     });
+}
+
+void KpMessageBox::setAnswerUnshown(bool on)
+{
+    hooks().answerUnshown = on;
 }
 
 void KpMessageBox::resizeEvent(QResizeEvent*)

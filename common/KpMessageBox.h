@@ -66,6 +66,9 @@ public:
     // the first button whose text is `text` (Escape when none).
     static void answerWith(QMessageBox::StandardButton button);
     static void answerWithText(const QString& text);
+    // With a policy set, boxes are answered without being shown (no window, no modal loop):
+    // for the fuzzing harnesses, which meet a box on most inputs.
+    static void setAnswerUnshown(bool on);
 
 public slots:
     virtual int exec() override;

@@ -11,8 +11,6 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include <thread>
-
 #include "KpCoreAPI.h"
 
 namespace KpFuzzTargets {
@@ -26,12 +24,14 @@ int freePort()
     return probe.serverPort();
 }
 
-// Writes the request, closes the sending side and reads the reply to its end.
-void sendRequest(int port, const QByteArray& bytes)
+// A connection to the port with the whole request written and the sending side closed; -1 when
+// none could be made.  The request is small enough for the socket's buffers, so the service
+// finds it complete when it accepts the connection in the same thread.
+int sendRequest(int port, const QByteArray& bytes)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0)
-        return;
+        return -1;
     timeval limit{ 5, 0 };
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
@@ -39,18 +39,26 @@ void sendRequest(int port, const QByteArray& bytes)
     address.sin_family = AF_INET;
     address.sin_port = htons(quint16(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        qsizetype sent = 0;
-        while (sent < bytes.size()) {
-            const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
-            if (n <= 0)
-                break;
-            sent += n;
-        }
-        ::shutdown(fd, SHUT_WR);
-        char reply[4096];
-        while (::recv(fd, reply, sizeof reply, 0) > 0) {
-        }
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        if (n <= 0)
+            break;
+        sent += n;
+    }
+    ::shutdown(fd, SHUT_WR);
+    return fd;
+}
+
+// Reads the reply to its end and closes the connection.
+void readReply(int fd)
+{
+    char reply[4096];
+    while (::recv(fd, reply, sizeof reply, 0) > 0) {
     }
     ::close(fd);
 }
@@ -64,9 +72,11 @@ void feedCoreApiRequest(const QByteArray& bytes)
     KpCoreAPI::setQuitHandler([] {});
     if (!api->servedPort() && !api->serve(freePort()))
         return;
-    std::thread client(sendRequest, api->servedPort(), bytes);
+    const int fd = sendRequest(api->servedPort(), bytes);
+    if (fd < 0)
+        return;
     api->socketReady(0);
-    client.join();
+    readReply(fd);
 }
 
 } // namespace KpFuzzTargets

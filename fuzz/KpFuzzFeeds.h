@@ -44,6 +44,8 @@ bool feed(const Table& table, const QString& reader, const QByteArray& bytes)
     } catch (const Fatal&) {
         // The reader stopped the program on this input; the fuzzer sees a return.
     }
+    // What the reader left for the event loop to delete goes now: no loop runs between inputs.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return true;
 }
 

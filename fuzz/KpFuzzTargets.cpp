@@ -163,9 +163,13 @@ void feedReorder(const QByteArray& bytes)
 }
 
 // A saved cart in the order folder, loaded into an empty cart against the test catalogue.
+// The catalogue is only looked up, so it is read once (again when another reader replaced it).
 void feedSavedCart(const QByteArray& bytes)
 {
-    KpTestSupport::readCatalogue(KpTestSupport::fixtureText(QStringLiteral("cart/productlist.xml")));
+    static KpProductList* catalogue = nullptr;
+    if (!KpProductList::hasInstance() || KpProductList::instance() != catalogue)
+        catalogue = KpTestSupport::readCatalogue(
+            KpTestSupport::fixtureText(QStringLiteral("cart/productlist.xml")));
     KpOrder* cart = KpTestSupport::freshCart(true);
     const QString name = QStringLiteral("saved cart");
     KpTestSupport::writeFile(QDir(KpConfig::instance()->orderDirectory()).filePath(name), bytes);
@@ -213,6 +217,7 @@ void setUp()
     KpConfig::instance();
     QDir().mkpath(QFileInfo(KpTestSupport::configPath(QStringLiteral("productlist.xml"))).absolutePath());
     KpPLUGIN::KpMessageBox::answerWith(QMessageBox::Ok);
+    KpPLUGIN::KpMessageBox::setAnswerUnshown(true);
     // Pictures are read with their EXIF block and ICC profile.
     KpImageSettings::setUseEXIF(true);
     KpImageSettings::setUseICC(true);

@@ -9,6 +9,7 @@
 
 #include "KpComplexProduct.h"
 #include "KpEditorTestSupport.h"
+#include "KpMessageBox.h"
 #include "KpPluginFatal.h"
 
 using namespace fun_040904;
@@ -24,18 +25,34 @@ KpEditorHost*& host()
 }
 
 // A product's layout.xml in its container, read as the editor opens the product and written
-// back as every change does.
+// back as every change does.  The container is emptied after each input, also when a fatal
+// stop ended the read, so the next input starts from a clean one.
 void feedLayoutXml(const QByteArray& bytes)
 {
-    const QString container = host()->tree.newContainer(QStringLiteral("book.cpr"));
-    KpEditorTestSupport::writeFile(container + QStringLiteral("/layout.xml"), bytes);
+    struct Cleanup
     {
-        KpComplexProduct product{ QDir(container), QStringLiteral("5001") };
-        product.setQuietLoading(true);
-        product.init();
-        product.save();
-    }
-    QDir(container).removeRecursively();
+        QString container;
+        ~Cleanup()
+        {
+            QDir(container).removeRecursively();
+            // The answered boxes and the host's calls are recorded for the tests; here the
+            // records would only grow (and each input would look like a leak).
+            KpEditorTestSupport::boxTexts().clear();
+            KpFakeLumoraInterface& recorder = host()->host;
+            recorder.log.clear();
+            recorder.shownMessages.clear();
+            recorder.removedPaths.clear();
+            recorder.usageAdded.clear();
+            recorder.usageRemoved.clear();
+            recorder.aborts.clear();
+        }
+    };
+    const Cleanup cleanup{ host()->tree.newContainer(QStringLiteral("book.cpr")) };
+    KpEditorTestSupport::writeFile(cleanup.container + QStringLiteral("/layout.xml"), bytes);
+    KpComplexProduct product{ QDir(cleanup.container), QStringLiteral("5001") };
+    product.setQuietLoading(true);
+    product.init();
+    product.save();
 }
 
 const KpFuzzFeeds::Table& table()
@@ -63,6 +80,7 @@ void setUp()
         { QStringLiteral("coverturnovercm"), QStringLiteral("150") },
     };
     KpEditorTestSupport::answerBoxes(QMessageBox::Ok);
+    KpPLUGIN::KpMessageBox::setAnswerUnshown(true);
     KpPluginFatal::setHandler([](const QString&) {});
     qInstallMessageHandler(KpFuzzFeeds::dropMessages);
 }

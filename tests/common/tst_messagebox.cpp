@@ -58,6 +58,7 @@ private slots:
 
     void cleanup()
     {
+        KpMessageBox::setAnswerUnshown(false);
         KpMessageBox::setAnswerPolicy({});
         KpMessageBox::setBugReportHandler({});
         KpMessageBox::setDaemonMode(false);
@@ -114,6 +115,47 @@ private slots:
                                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                                       QMessageBox::No),
                  expected);
+    }
+
+    // Answered without being shown (the fuzzing harnesses), a box ends as it does when shown:
+    // the same result and the same clicked button, Escape included.
+    void unshownAnswerEndsAsShown_data()
+    {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<int>("press"); // NoButton: Escape
+        const int ync = int(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        const int yn = int(QMessageBox::Yes | QMessageBox::No);
+        QTest::newRow("yes of yes/no/cancel") << ync << int(QMessageBox::Yes);
+        QTest::newRow("escape: cancel") << ync << int(QMessageBox::NoButton);
+        QTest::newRow("escape: the only button") << int(QMessageBox::Ok) << int(QMessageBox::NoButton);
+        QTest::newRow("escape: the no of yes/no") << yn << int(QMessageBox::NoButton);
+        QTest::newRow("escape: none rejects") << int(QMessageBox::Save | QMessageBox::Apply)
+                                              << int(QMessageBox::NoButton);
+        QTest::newRow("absent button: escape") << yn << int(QMessageBox::Ok);
+    }
+
+    void unshownAnswerEndsAsShown()
+    {
+        QFETCH(int, buttons);
+        QFETCH(int, press);
+        int results[2];
+        QMessageBox::StandardButton clicked[2];
+        bool visible[2];
+        for (const bool unshown : { false, true }) {
+            KpMessageBox::setAnswerUnshown(unshown);
+            KpMessageBox box(QMessageBox::Question, "Go on?", "", QMessageBox::StandardButtons(buttons),
+                             QMessageBox::NoButton);
+            KpMessageBox::setAnswerPolicy([&](KpMessageBox* asked) {
+                visible[unshown] = asked->isVisible();
+                return asked->button(QMessageBox::StandardButton(press));
+            });
+            results[unshown] = box.exec();
+            clicked[unshown] = box.standardButton(box.clickedButton());
+        }
+        QCOMPARE(results[1], results[0]);
+        QCOMPARE(clicked[1], clicked[0]);
+        QVERIFY(visible[0]);
+        QVERIFY(!visible[1]);
     }
 
     // A box built by a caller with a button of its own: the caller reads clickedButton.
