@@ -115,12 +115,8 @@ private slots:
         QVERIFY(KpTestSupport::writeFile(path, config.toUtf8()));
         KpApplicationConfig::setInstance(new KpApplicationConfig(path));
         KpNetworkingVARN::resetClassState();
-        QDir().mkpath(KpConfig::instance()->addConfigPath(QString()));
-        KpNetworkingVARN master;
-        QVERIFY(master.requestSessionID(nullptr));
-        QVERIFY2(master.updateProductList(), qPrintable(master.getErrorString()));
-        master.closeSession();
-        KpProductList::resetInstance();
+        QString error;
+        QVERIFY2(KpTestSupport::downloadMasterData(&error), qPrintable(error));
         QVERIFY(KpProductList::productList());
         QVERIFY(KpTestSupport::writeFile(QDir(server.dataFolder()).filePath("history.txt"),
                                          "800001|Old order|2020-01-05 10:00:00|done|1500|R-800001|0\n"

@@ -54,12 +54,8 @@ private slots:
         QVERIFY(server.start(QString()));
         url = QString::fromLatin1(server.endpoint());
         useLab();
-        QDir().mkpath(KpConfig::instance()->addConfigPath(QString()));
-        KpNetworkingVARN master;
-        QVERIFY(master.requestSessionID(nullptr));
-        QVERIFY2(master.updateProductList(), qPrintable(master.getErrorString()));
-        master.closeSession();
-        KpProductList::resetInstance();
+        QString error;
+        QVERIFY2(KpTestSupport::downloadMasterData(&error), qPrintable(error));
         QVERIFY(KpProductList::productList()->findProductByID(QStringLiteral("1001")));
         KpClock::setSleeper([](int) {});
     }

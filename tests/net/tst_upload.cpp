@@ -97,12 +97,8 @@ private slots:
                                           { QStringLiteral("varnserviceurl_upload"), url },
                                           { QStringLiteral("sileserviceurl"), url } });
         KpNetworkingVARN::resetClassState();
-        QDir().mkpath(KpConfig::instance()->addConfigPath(QString()));
-        KpNetworkingVARN master;
-        QVERIFY(master.requestSessionID(nullptr));
-        QVERIFY2(master.updateProductList(), qPrintable(master.getErrorString()));
-        master.closeSession();
-        KpProductList::resetInstance();
+        QString error;
+        QVERIFY2(KpTestSupport::downloadMasterData(&error), qPrintable(error));
         KpClock::setSleeper([this](int ms) {
             if (ms < 10000)
                 return;

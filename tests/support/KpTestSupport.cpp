@@ -13,6 +13,7 @@
 #include "KpApplicationConfig.h"
 #include "KpConfig.h"
 #include "KpMessageBox.h"
+#include "KpNetworkingVARN.h"
 #include "KpPlatformIndependent.h"
 #include "KpProductList.h"
 #include "KpTR.h"
@@ -226,6 +227,20 @@ KpProductList* readCatalogue(const QString& xml)
     if (!writeFile(path, xml.toUtf8()))
         qFatal("cannot write %s", qPrintable(path));
     return KpProductList::productList();
+}
+
+bool downloadMasterData(QString* error)
+{
+    QDir().mkpath(KpConfig::instance()->addConfigPath(QString()));
+    KpNetworkingVARN master;
+    if (!master.requestSessionID(nullptr) || !master.updateProductList()) {
+        if (error)
+            *error = master.getErrorString();
+        return false;
+    }
+    master.closeSession();
+    KpProductList::resetInstance();
+    return true;
 }
 
 // ---- message boxes ------------------------------------------------------------------------

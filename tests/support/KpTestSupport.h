@@ -84,6 +84,10 @@ QString configPath(const QString& name);
 bool installConfigFile(const QString& source, const QString& asName);
 // Forgets the catalogue, installs the text as "productlist.xml" and reads it.
 KpProductList* readCatalogue(const QString& xml);
+// Downloads the master data (catalogue and the other lists) from the configured order server in
+// a session of its own into the configuration folder, and forgets the catalogue read before.
+// On failure false, with the client's error text in *error.
+bool downloadMasterData(QString* error = nullptr);
 
 // ---- message boxes ------------------------------------------------------------------------
 // Every box shown is recorded as "text|informative text" and answered with the button (or
