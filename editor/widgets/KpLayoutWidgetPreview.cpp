@@ -16,6 +16,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QItemSelectionModel>
+#include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QHBoxLayout>
@@ -245,6 +246,10 @@ void KpLayoutWidget::previewProductWithQT()
     captionRow->addLayout(closePart, 500);
     layout->addLayout(captionRow);
 
+    // Full screen is a request to the window manager; the screen's size keeps the preview large
+    // on a display without one.
+    if (QScreen* screen = this->screen())
+        dialog.setGeometry(screen->geometry());
     dialog.setWindowState(Qt::WindowFullScreen);
     createRenderProgressDialog();
     updatePreview();

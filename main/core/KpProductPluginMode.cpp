@@ -125,6 +125,19 @@ KpProductPluginInterface* KpProductPluginMode::pluginForOrderItem(KpOrderItem* i
 bool KpProductPluginMode::editOrderItem(KpOrderItem* item,
                                         KpPLUGIN::KpNewComplexProductParameter* parameter)
 {
+    // An edition without the product-editor mode has no page for the editor: opening would
+    // leave the plug-in's tabs on the left with no editor beside them.
+    if (!pageWidget) {
+        qWarning() << "KpProductPluginMode::editOrderItem --- WARNING: this edition has no"
+                      " product-editor mode; the line is not opened.";
+        KpPLUGIN::KpMessageBox::msgBox(
+            QMessageBox::Warning,
+            KpTR::TRANSLATE(tr("This product cannot be edited in this version of the program."),
+                            tr("@Dieses Produkt kann in dieser Programmversion nicht bearbeitet "
+                               "werden.")),
+            QString(), QMessageBox::Ok, QMessageBox::Ok);
+        return false;
+    }
     KpProductPluginInterface* loaded = pluginForOrderItem(item);
     if (!loaded)
         return false;

@@ -2,6 +2,7 @@
 // the button table's conditions, enablers and shortcut, and descriptions read from
 // "config/layout.xml" (ill-formed, without the bar, grids, rows, placeholders, names).
 
+#include <QtGui/QImage>
 #include <QtTest/QtTest>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QComboBox>
@@ -87,6 +88,7 @@ private slots:
     void gridColumns_data();
     void gridColumns();
     void drawerInBar();
+    void shippedIconsOfTheTools();
 
 private:
     KpLayoutWidget* editor();
@@ -422,6 +424,39 @@ void tst_KpEditorBars::drawerInBar()
     QCOMPARE(describe(grid->itemAtPosition(0, 1)->widget()), QStringLiteral("Redo"));
     // A drawer leaves the bar's width alone.
     QCOMPARE(widget->myToolsWidget->maximumWidth(), QWIDGETSIZE_MAX);
+}
+
+// Every icon the editor's tools and drawers ask the host for is shipped with the editor: without
+// it the host shows the tooltip as a caption, cut off in the narrow tool bar.
+void tst_KpEditorBars::shippedIconsOfTheTools()
+{
+    editor();
+    const QStringList names = {
+        "prevpage", "nextpage", "rolldice2", "cancelplugin", "back2basket", "preview", "save",
+        "undo", "redo", "to_back", "to_front", "layer_back", "layer_front", "turnleft",
+        "turnright", "fit_img_to_frame", "fit_img_in_frame", "addframe_image", "addframe_text",
+        "font_select", "font_color", "image_edit", "image_optimize", "item_properties",
+        "backgroundcolor", "frame", "filter", "pagenumbering", "rolldice", "move_page_forward",
+        "move_page_backward", "trashcan", "trashcan_dialog", "cal_category"};
+    for (const QString& name : names)
+        delete KpProductPluginFactory::instance()->createButton(name, nullptr);
+    delete new KpDrawer(new QWidget, QStringLiteral("More"));
+
+    QSet<QString> icons;
+    const QString tool = QStringLiteral("createToolWithEnabler|");
+    for (const QString& call : std::as_const(myEnv->host.log))
+        if (call.startsWith(tool))
+            icons << call.mid(tool.size()).section(QLatin1Char('|'), 0, 0);
+    QVERIFY2(icons.size() >= 20, qPrintable(QStringList(icons.values()).join(' ')));
+    const QString folder = QStringLiteral(KP_SOURCE_DIR "/editor/bundle/Kpfun/Resources/icons/");
+    QStringList missing;
+    for (const QString& icon : std::as_const(icons)) {
+        const QImage picture(folder + icon + QStringLiteral(".png"));
+        if (picture.isNull() || picture.width() > 48 || picture.height() > 48)
+            missing << icon;
+    }
+    missing.sort();
+    QCOMPARE(missing, QStringList());
 }
 
 QTEST_MAIN(tst_KpEditorBars)

@@ -14,6 +14,7 @@
 #include "KpTurnOverWidget.h"
 
 #include <QtGui/QImageReader>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
@@ -116,6 +117,8 @@ void tst_KpLayoutWidgetPreview::previewDialog()
         checked = checked && back && forward && dialog->findChild<QPushButton*>("close")
                   && back->isEnabled() && forward->isEnabled()
                   && dialog->findChild<QLabel*>("serverBackgroundLabel");
+        // Full screen also without a window manager to grant it.
+        checked = checked && dialog->size() == myWidget->screen()->geometry().size();
         // The editor's own buttons are out of play while the preview is shown.
         myBack->click();
         checked = checked && myWidget->currentPageGroup() == 2;

@@ -8,6 +8,8 @@
 #include "KpMessageBox.h"
 #include "KpModeFactory.h"
 #include "KpOfflineClientFactory.h"
+#include "KpOrderItem.h"
+#include "KpProductPluginMode.h"
 #include "KpProgramMode.h"
 #include "KpTR.h"
 #include "KpTestSupport.h"
@@ -128,6 +130,8 @@ private slots:
     void modesOfEachEdition();
     void secondCartModeSharesTheSubmenu();
     void namelessModeHasNoEntry();
+    void demoLabHasTheProductEditor();
+    void editorRefusedWithoutItsMode();
 };
 
 using Numbers = QList<int>;
@@ -276,6 +280,48 @@ void TestProgramModes::namelessModeHasNoEntry()
     QCOMPARE(stack->currentWidget(), nameless->mainWidget());
     QCOMPARE(buttons.count(), 1);
     QCOMPARE(buttons.first().first().toBool(), false);
+}
+
+// The demo lab sells products that its product-editor plug-in edits (the photo books and the
+// canvas): the edition it names must build the product-editor mode, or those products never
+// open in the editor.
+void TestProgramModes::demoLabHasTheProductEditor()
+{
+    const QString folder = QStringLiteral(KP_SOURCE_DIR "/resources/config/");
+    QVERIFY(KpTestSupport::readText(folder + QStringLiteral("productlist.xml"))
+                .contains(QStringLiteral("<pluginName>Kpfun</pluginName>")));
+    const KpApplicationConfig shipped(folder + QStringLiteral("default.xml"));
+    QCOMPARE(shipped.loadState(), KpApplicationConfig::Loaded);
+    const auto flag = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };
+    EditionFixture fx({{QStringLiteral("designID"), QString::number(shipped.designID())},
+                       {QStringLiteral("has_album"), flag(shipped.hasAlbum())},
+                       {QStringLiteral("fun_as_mode"), flag(shipped.funAsMode())}},
+                      false);
+    QVERIFY2(numbersOf(fx.window->modeList()).contains(7),
+             qPrintable(QStringLiteral("edition %1").arg(shipped.designID())));
+    QVERIFY(KpProductPluginMode::instance()->page());
+}
+
+// An edition without the product-editor mode refuses to open a plug-in product with a message
+// instead of putting the plug-in's tabs beside an editor that is not there.
+void TestProgramModes::editorRefusedWithoutItsMode()
+{
+    EditionFixture fx({{QStringLiteral("designID"), QStringLiteral("-1")}}, false);
+    QVERIFY(!numbersOf(fx.window->modeList()).contains(7));
+    QStringList boxes;
+    KpPLUGIN::KpMessageBox::setAnswerPolicy([&boxes](KpPLUGIN::KpMessageBox* box) {
+        boxes << box->text();
+        return box->defaultButton();
+    });
+    KpOrderItem line(KpImagePtr(), QStringLiteral("Photo book A4"), KpCropRect(), nullptr, 1, false);
+    line.setProductID(QStringLiteral("5001"));
+    KpProductPluginMode* mode = KpProductPluginMode::instance();
+    QVERIFY(!mode->editOrderItem(&line, nullptr));
+    QCOMPARE(boxes, QStringList{QStringLiteral(
+                        "This product cannot be edited in this version of the program.")});
+    QVERIFY(!mode->activePlugin());
+    QVERIFY(!mode->editedLine());
+    QCOMPARE(fx.window->currentMode()->number(), 1);
 }
 
 QTEST_MAIN(TestProgramModes)

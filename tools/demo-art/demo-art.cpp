@@ -3,8 +3,10 @@
 //   icons/       panel buttons, cart-line icons, quality and warning marks, EXIF/ICC badges,
 //                the order wizards' banners (wizard_top_banner_N.jpg)
 //   Pictures/Demo pictures/  six demonstration photos (JPEG with an EXIF capture date)
+// and, with a second folder, only the product editor's tool icons into that folder's icons/:
 //
 //   demo-art <resource folder>
+//   demo-art <resource folder> editor/bundle/Kpfun/Resources
 //
 // Everything is drawn with fixed random seeds, so a second run gives the same pictures.
 
@@ -1201,6 +1203,404 @@ void photos()
     savePhoto(QStringLiteral("Balloon festival.jpg"), balloons(w, h), "2026:09:27 07:48:55", 6);
 }
 
+// ---- editor tools --------------------------------------------------------------------------
+// The product editor's tool icons (its plug-in's Resources/icons): a light tile with a glyph,
+// drawn in a 24 x 24 design space; "_active" is the hover picture, "_inactive" the disabled one.
+
+using Glyph = std::function<void(QPainter&, const QColor&)>;
+
+void glyphPen(QPainter& p, const QColor& c, qreal width = 2.0)
+{
+    p.setPen(QPen(c, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+}
+
+void arrowHead(QPainter& p, const QColor& c, const QPointF& tip, qreal angleDegrees, qreal size = 5)
+{
+    const qreal a = qDegreesToRadians(angleDegrees);
+    QPainterPath head;
+    head.moveTo(tip);
+    head.lineTo(tip - QPointF(qCos(a - 0.5) * size, qSin(a - 0.5) * size));
+    head.lineTo(tip - QPointF(qCos(a + 0.5) * size, qSin(a + 0.5) * size));
+    head.closeSubpath();
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawPath(head);
+    p.restore();
+}
+
+void miniPicture(QPainter& p, const QColor& c, const QRectF& r)
+{
+    glyphPen(p, c, 1.6);
+    p.drawRect(r);
+    QPainterPath hill;
+    hill.moveTo(r.left(), r.bottom());
+    hill.lineTo(r.left() + r.width() * 0.35, r.top() + r.height() * 0.45);
+    hill.lineTo(r.left() + r.width() * 0.6, r.top() + r.height() * 0.75);
+    hill.lineTo(r.left() + r.width() * 0.75, r.top() + r.height() * 0.6);
+    hill.lineTo(r.right(), r.bottom());
+    hill.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawPath(hill);
+    p.drawEllipse(QPointF(r.right() - r.width() * 0.22, r.top() + r.height() * 0.25), r.width() * 0.08, r.width() * 0.08);
+}
+
+void curvedArrow(QPainter& p, const QColor& c, bool clockwise)
+{
+    glyphPen(p, c, 2.2);
+    const QRectF circle(4, 4, 16, 16);
+    // An open circle; the arrow sits at the open end.
+    p.drawArc(circle, (clockwise ? 110 : 70) * 16, (clockwise ? -290 : 290) * 16);
+    const qreal end = qDegreesToRadians(clockwise ? 110.0 - 290.0 : 70.0 + 290.0);
+    const QPointF tip(12 + 8 * qCos(end), 12 - 8 * qSin(end));
+    // Both ends lie on the circle's horizontal axis, where either turn runs upwards.
+    arrowHead(p, c, tip, -90, 6);
+}
+
+void undoArrow(QPainter& p, const QColor& c, bool redo)
+{
+    p.save();
+    if (redo) {
+        p.translate(24, 0);
+        p.scale(-1, 1);
+    }
+    glyphPen(p, c, 2.2);
+    QPainterPath path;
+    path.moveTo(8, 9);
+    path.lineTo(15, 9);
+    path.cubicTo(21, 9, 21, 19, 15, 19);
+    path.lineTo(9, 19);
+    p.drawPath(path);
+    arrowHead(p, c, QPointF(4, 9), 180, 6);
+    p.restore();
+}
+
+void stacked(QPainter& p, const QColor& c, bool frontFilled, int arrow)
+{
+    glyphPen(p, c, 1.8);
+    const QRectF back(3, 3, 12, 12), front(9, 9, 12, 12);
+    if (frontFilled) {
+        p.drawRect(back);
+        p.setBrush(c);
+        p.drawRect(front);
+    } else {
+        p.setBrush(c);
+        p.drawRect(back);
+        p.setBrush(Qt::white);
+        p.drawRect(front);
+    }
+    if (arrow != 0) {
+        glyphPen(p, c, 2);
+        p.drawLine(QPointF(20, arrow < 0 ? 9 : 2), QPointF(20, arrow < 0 ? 2 : 9));
+        arrowHead(p, c, QPointF(20, arrow < 0 ? 1 : 10), arrow < 0 ? -90 : 90, 4);
+    }
+}
+
+void letterA(QPainter& p, const QColor& c, const QRectF& box)
+{
+    p.save();
+    p.setPen(c);
+    QFont f = font(int(box.height()), true);
+    p.setFont(f);
+    p.drawText(box, Qt::AlignCenter, QStringLiteral("A"));
+    p.restore();
+}
+
+void trashcan(QPainter& p, const QColor& c)
+{
+    glyphPen(p, c, 1.8);
+    p.drawLine(QPointF(4, 6), QPointF(20, 6));
+    p.drawLine(QPointF(9, 6), QPointF(10, 3));
+    p.drawLine(QPointF(10, 3), QPointF(14, 3));
+    p.drawLine(QPointF(14, 3), QPointF(15, 6));
+    QPainterPath can;
+    can.moveTo(6, 6);
+    can.lineTo(7.5, 21);
+    can.lineTo(16.5, 21);
+    can.lineTo(18, 6);
+    p.drawPath(can);
+    p.drawLine(QPointF(10, 9), QPointF(10.5, 18));
+    p.drawLine(QPointF(14, 9), QPointF(13.5, 18));
+}
+
+void page(QPainter& p, const QColor& c, const QRectF& r)
+{
+    glyphPen(p, c, 1.6);
+    p.setBrush(Qt::white);
+    p.drawRect(r);
+}
+
+void toolIcon(const QString& file, int w, int h, bool tile, const Glyph& glyph)
+{
+    const struct
+    {
+        const char* suffix;
+        QColor glyphColour;
+        QColor tileColour;
+        QColor edge;
+    } variants[] = {{"", kIcon, QColor(0xfb, 0xfc, 0xfd), QColor(0xc3, 0xcf, 0xdb)},
+                    {"_active", kAccent, Qt::white, kAccent},
+                    {"_inactive", QColor(0xb4, 0xbe, 0xc8), QColor(0xf1, 0xf3, 0xf5), QColor(0xdd, 0xe2, 0xe7)}};
+    for (const auto& v : variants) {
+        QImage image = canvas(w, h);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        if (tile) {
+            p.setPen(QPen(v.edge, 1));
+            p.setBrush(v.tileColour);
+            p.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 5, 5);
+        }
+        const qreal size = qMin(w, h) - (tile ? 8 : 0);
+        p.translate((w - size) / 2.0, (h - size) / 2.0);
+        p.scale(size / 24.0, size / 24.0);
+        glyph(p, v.glyphColour);
+        p.end();
+        savePng(QStringLiteral("icons/") + file + QLatin1String(v.suffix) + QStringLiteral(".png"), image);
+    }
+}
+
+void editorIcons()
+{
+    const int w = 40, h = 32;
+    const auto tool = [&](const char* name, const Glyph& glyph) {
+        toolIcon(QLatin1String(name), w, h, true, glyph);
+    };
+    tool("undo_icon", [](QPainter& p, const QColor& c) { undoArrow(p, c, false); });
+    tool("redo_icon", [](QPainter& p, const QColor& c) { undoArrow(p, c, true); });
+    tool("to_front_icon", [](QPainter& p, const QColor& c) { stacked(p, c, true, 0); });
+    tool("to_back_icon", [](QPainter& p, const QColor& c) { stacked(p, c, false, 0); });
+    tool("layer_front_icon", [](QPainter& p, const QColor& c) { stacked(p, c, true, -1); });
+    tool("layer_back_icon", [](QPainter& p, const QColor& c) { stacked(p, c, false, 1); });
+    tool("turnleft_icon", [](QPainter& p, const QColor& c) { curvedArrow(p, c, false); });
+    tool("turnright_icon", [](QPainter& p, const QColor& c) { curvedArrow(p, c, true); });
+    tool("fit_img_to_frame_icon", [](QPainter& p, const QColor& c) {
+        miniPicture(p, c, QRectF(3, 5, 18, 14));
+        glyphPen(p, c, 1.4);
+        p.setPen(QPen(c, 1.4, Qt::DashLine));
+        p.drawRect(QRectF(1, 3, 22, 18));
+    });
+    tool("fit_img_in_frame_icon", [](QPainter& p, const QColor& c) {
+        glyphPen(p, c, 1.4);
+        p.drawRect(QRectF(1, 2, 22, 20));
+        miniPicture(p, c, QRectF(5, 7, 14, 10));
+    });
+    tool("addframe_image_icon", [](QPainter& p, const QColor& c) {
+        miniPicture(p, c, QRectF(2, 6, 15, 12));
+        glyphPen(p, c, 2.2);
+        p.drawLine(QPointF(20, 2), QPointF(20, 10));
+        p.drawLine(QPointF(16, 6), QPointF(24, 6));
+    });
+    tool("addframe_text_icon", [](QPainter& p, const QColor& c) {
+        p.save();
+        p.setPen(c);
+        p.setFont(font(17, true));
+        p.drawText(QRectF(0, 5, 17, 18), Qt::AlignCenter, QStringLiteral("T"));
+        p.restore();
+        glyphPen(p, c, 2.2);
+        p.drawLine(QPointF(20, 2), QPointF(20, 10));
+        p.drawLine(QPointF(16, 6), QPointF(24, 6));
+    });
+    tool("font_select_icon", [](QPainter& p, const QColor& c) {
+        p.save();
+        p.setPen(c);
+        p.setFont(font(15, true));
+        p.drawText(QRectF(0, 2, 24, 20), Qt::AlignCenter, QStringLiteral("Aa"));
+        p.restore();
+    });
+    tool("font_color_icon", [](QPainter& p, const QColor& c) {
+        letterA(p, c, QRectF(2, 0, 20, 17));
+        p.fillRect(QRectF(3, 19, 6, 4), QColor(0xd6, 0x3a, 0x3a));
+        p.fillRect(QRectF(9, 19, 6, 4), QColor(0x3a, 0x9a, 0x4a));
+        p.fillRect(QRectF(15, 19, 6, 4), QColor(0x3a, 0x6a, 0xd6));
+    });
+    tool("image_edit_icon", [](QPainter& p, const QColor& c) {
+        p.save();
+        p.translate(12, 12);
+        p.rotate(-45);
+        glyphPen(p, c, 1.8);
+        p.drawRect(QRectF(-8, -3, 13, 6));
+        p.setBrush(c);
+        QPainterPath tip;
+        tip.moveTo(5, -3);
+        tip.lineTo(10, 0);
+        tip.lineTo(5, 3);
+        tip.closeSubpath();
+        p.drawPath(tip);
+        p.restore();
+    });
+    const Glyph star = [](QPainter& p, const QColor& c) {
+        QPainterPath path;
+        for (int i = 0; i < 10; ++i) {
+            const qreal r = i % 2 ? 4 : 10;
+            const qreal a = qDegreesToRadians(-90.0 + i * 36.0);
+            const QPointF point(12 + r * qCos(a), 12 + r * qSin(a));
+            if (i == 0)
+                path.moveTo(point);
+            else
+                path.lineTo(point);
+        }
+        path.closeSubpath();
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawPath(path);
+    };
+    tool("image_optimize_icon", star);
+    tool("not_image_optimize_icon", [star](QPainter& p, const QColor& c) {
+        star(p, c);
+        p.setPen(QPen(QColor(0xc8, 0x32, 0x32), 2.4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(3, 21), QPointF(21, 3));
+    });
+    tool("item_properties_icon", [](QPainter& p, const QColor& c) {
+        glyphPen(p, c, 1.8);
+        for (int i = 0; i < 3; ++i) {
+            const qreal y = 5 + i * 7;
+            p.drawLine(QPointF(3, y), QPointF(21, y));
+            p.setBrush(Qt::white);
+            p.drawEllipse(QPointF(i == 1 ? 15 : 8, y), 2.6, 2.6);
+            p.setBrush(Qt::NoBrush);
+        }
+    });
+    tool("backgroundcolor_icon", [](QPainter& p, const QColor& c) {
+        QLinearGradient g(3, 3, 21, 21);
+        g.setColorAt(0, QColor(0xf2, 0xb1, 0x4c));
+        g.setColorAt(0.5, QColor(0x6c, 0xb8, 0xe6));
+        g.setColorAt(1, QColor(0x7f, 0xc3, 0x6b));
+        p.setPen(QPen(c, 1.6));
+        p.setBrush(g);
+        p.drawRect(QRectF(3, 2, 18, 20));
+    });
+    tool("frame_icon", [](QPainter& p, const QColor& c) {
+        glyphPen(p, c, 3);
+        p.drawRect(QRectF(2.5, 2.5, 19, 19));
+        miniPicture(p, c, QRectF(7, 7, 10, 10));
+    });
+    tool("filter_icon", [](QPainter& p, const QColor& c) {
+        glyphPen(p, c, 1.8);
+        p.drawEllipse(QPointF(12, 12), 9, 9);
+        QPainterPath half;
+        half.moveTo(12, 3);
+        half.arcTo(QRectF(3, 3, 18, 18), 90, 180);
+        half.closeSubpath();
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawPath(half);
+    });
+    tool("pagenumbering_icon", [](QPainter& p, const QColor& c) {
+        page(p, c, QRectF(4, 1, 16, 22));
+        p.setPen(c);
+        p.setFont(font(10, true));
+        p.drawText(QRectF(4, 12, 16, 10), Qt::AlignCenter, QStringLiteral("12"));
+    });
+    const Glyph dice = [](QPainter& p, const QColor& c) {
+        glyphPen(p, c, 1.8);
+        p.drawRoundedRect(QRectF(3, 3, 18, 18), 4, 4);
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        for (const QPointF& pip : {QPointF(8, 8), QPointF(16, 16), QPointF(12, 12), QPointF(16, 8), QPointF(8, 16)})
+            p.drawEllipse(pip, 1.8, 1.8);
+    };
+    tool("rolldice_icon", dice);
+    tool("rolldice2_icon", dice);
+    const auto movePage = [](QPainter& p, const QColor& c, bool forward) {
+        page(p, c, QRectF(forward ? 2 : 10, 3, 12, 18));
+        glyphPen(p, c, 2);
+        const qreal from = forward ? 12 : 12, to = forward ? 22 : 2;
+        p.drawLine(QPointF(from, 12), QPointF(forward ? to - 2 : to + 2, 12));
+        arrowHead(p, c, QPointF(to, 12), forward ? 0 : 180, 5);
+    };
+    tool("move_page_forward", [movePage](QPainter& p, const QColor& c) { movePage(p, c, true); });
+    tool("move_page_backward", [movePage](QPainter& p, const QColor& c) { movePage(p, c, false); });
+    tool("trashcan_icon", trashcan);
+    tool("trashcan_dialog_icon", [](QPainter& p, const QColor& c) {
+        p.save();
+        p.translate(-3, 0);
+        trashcan(p, c);
+        p.restore();
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        for (int i = 0; i < 3; ++i)
+            p.drawEllipse(QPointF(20, 9 + i * 5), 1.6, 1.6);
+    });
+    tool("cal_category_icon", [](QPainter& p, const QColor& c) {
+        glyphPen(p, c, 1.6);
+        p.drawRect(QRectF(3, 5, 18, 16));
+        p.fillRect(QRectF(3, 5, 18, 4), c);
+        p.drawLine(QPointF(8, 2), QPointF(8, 7));
+        p.drawLine(QPointF(16, 2), QPointF(16, 7));
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        for (int row = 0; row < 2; ++row)
+            for (int col = 0; col < 3; ++col)
+                p.drawRect(QRectF(6 + col * 5, 12 + row * 4, 2.5, 2.5));
+    });
+    // The touch browser's previous and next buttons.
+    const auto chevron = [](bool next) {
+        return [next](QPainter& p, const QColor& c) {
+            glyphPen(p, c, 3);
+            const qreal x = next ? 9 : 15, tip = next ? 16 : 8;
+            p.drawLine(QPointF(x, 5), QPointF(tip, 12));
+            p.drawLine(QPointF(tip, 12), QPointF(x, 19));
+        };
+    };
+    tool("touchlastmenu_icon", chevron(false));
+    tool("touchnextmenu_icon", chevron(true));
+    tool("convert_to_textbox_icon", [](QPainter& p, const QColor& c) {
+        glyphPen(p, c, 1.6);
+        p.drawRect(QRectF(2, 3, 20, 18));
+        p.setFont(font(13, true));
+        p.drawText(QRectF(2, 3, 20, 18), Qt::AlignCenter, QStringLiteral("T"));
+    });
+    // The text editor's alignment buttons.
+    const auto lines = [](QPainter& p, const QColor& c, Qt::Alignment alignment) {
+        glyphPen(p, c, 2);
+        const qreal widths[] = {18, 12, 16, 10};
+        for (int i = 0; i < 4; ++i) {
+            const qreal width = alignment == Qt::AlignJustify ? 18 : widths[i];
+            qreal left = 3;
+            if (alignment == Qt::AlignHCenter)
+                left = 12 - width / 2;
+            else if (alignment == Qt::AlignRight)
+                left = 21 - width;
+            p.drawLine(QPointF(left, 5 + i * 5), QPointF(left + width, 5 + i * 5));
+        }
+    };
+    const struct
+    {
+        const char* name;
+        Qt::Alignment alignment;
+    } alignments[] = {{"text_left", Qt::AlignLeft}, {"text_center", Qt::AlignHCenter},
+                      {"text_right", Qt::AlignRight}, {"text_justify", Qt::AlignJustify}};
+    for (const auto& a : alignments)
+        toolIcon(QLatin1String(a.name), 28, 24, true,
+                 [lines, a](QPainter& p, const QColor& c) { lines(p, c, a.alignment); });
+    // The drawers' open and close buttons: a triangle pointing right (closed) or down (open).
+    const auto triangle = [](bool down) {
+        return [down](QPainter& p, const QColor& c) {
+            QPainterPath path;
+            if (down) {
+                path.moveTo(5, 8);
+                path.lineTo(19, 8);
+                path.lineTo(12, 17);
+            } else {
+                path.moveTo(8, 5);
+                path.lineTo(17, 12);
+                path.lineTo(8, 19);
+            }
+            path.closeSubpath();
+            p.setPen(Qt::NoPen);
+            p.setBrush(c);
+            p.drawPath(path);
+        };
+    };
+    for (const char* prefix : {"drawer", "tooldrawer"}) {
+        toolIcon(QLatin1String(prefix) + QStringLiteral("_open_button"), 18, 18, false, triangle(false));
+        toolIcon(QLatin1String(prefix) + QStringLiteral("_close_button"), 18, 18, false, triangle(true));
+    }
+}
+
 } // namespace
 
 // ---- photo fun ------------------------------------------------------------------------------
@@ -1282,9 +1682,16 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: demo-art <resource folder>\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: demo-art <resource folder> [<editor resource folder>]\n");
         return 2;
+    }
+    if (argc == 3) {
+        // Only the product editor's icons, into the editor plug-in's resources.
+        outRoot = QString::fromLocal8Bit(argv[2]);
+        editorIcons();
+        std::printf("%7lld  bytes in all\n", static_cast<long long>(totalBytes));
+        return 0;
     }
     outRoot = QString::fromLocal8Bit(argv[1]);
     keyaccount();
