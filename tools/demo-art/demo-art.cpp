@@ -1576,7 +1576,7 @@ void editorIcons()
     for (const auto& a : alignments)
         toolIcon(QLatin1String(a.name), 28, 24, true,
                  [lines, a](QPainter& p, const QColor& c) { lines(p, c, a.alignment); });
-    // The drawers' open and close buttons: a triangle pointing right (closed) or down (open).
+    // The drawers' buttons: a triangle pointing right or down.
     const auto triangle = [](bool down) {
         return [down](QPainter& p, const QColor& c) {
             QPainterPath path;
@@ -1595,10 +1595,12 @@ void editorIcons()
             p.drawPath(path);
         };
     };
-    for (const char* prefix : {"drawer", "tooldrawer"}) {
-        toolIcon(QLatin1String(prefix) + QStringLiteral("_open_button"), 18, 18, false, triangle(false));
-        toolIcon(QLatin1String(prefix) + QStringLiteral("_close_button"), 18, 18, false, triangle(true));
-    }
+    // A tool-bar drawer shows its open button while it is shut, a resource panel its open
+    // button while it is open: the triangles point the other way.
+    toolIcon(QStringLiteral("tooldrawer_open_button"), 18, 18, false, triangle(false));
+    toolIcon(QStringLiteral("tooldrawer_close_button"), 18, 18, false, triangle(true));
+    toolIcon(QStringLiteral("drawer_open_button"), 18, 18, false, triangle(true));
+    toolIcon(QStringLiteral("drawer_close_button"), 18, 18, false, triangle(false));
 }
 
 } // namespace
