@@ -34,8 +34,6 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
-#include <QtCore/QTextStream>
-#include <QtXml/QDomDocument>
 #include <QtGui/QDesktopServices>
 #include <QtTest/QtTest>
 #include <QtWidgets/QBoxLayout>
@@ -335,27 +333,6 @@ void TestProductPluginMode::realEditorOpensAndLeaves()
 
 namespace {
 
-// The test catalogue with the demo lab's own entry of the product added.
-QString withDemoProduct(const QString& productID)
-{
-    QDomDocument demo;
-    QFile file(QStringLiteral(KP_SOURCE_DIR "/resources/config/productlist.xml"));
-    if (!file.open(QIODevice::ReadOnly) || !demo.setContent(&file))
-        return QString();
-    const QDomNodeList products = demo.elementsByTagName(QStringLiteral("product"));
-    for (int i = 0; i < products.size(); ++i) {
-        const QDomElement product = products.at(i).toElement();
-        if (product.firstChildElement(QStringLiteral("productID")).text() != productID)
-            continue;
-        QString text;
-        QTextStream out(&text);
-        product.save(out, 1);
-        QString catalogue = PluginTest::catalogue();
-        return catalogue.insert(catalogue.lastIndexOf(QStringLiteral("</content>")), text);
-    }
-    return QString();
-}
-
 QStringList fileNamesOf(const QString& orderXML)
 {
     QStringList names;
@@ -367,16 +344,30 @@ QStringList fileNamesOf(const QString& orderXML)
 
 } // namespace
 
-// The demo lab's canvas through the whole road: a new canvas filled with a picture, the editor
-// left to the cart, the cart's order files, then the order and its upload to the demo server.
+// The demo lab's canvas through the whole road: the lab's price list from the demo server, a new
+// canvas filled with a picture, the editor left to the cart, the cart's order files, then the
+// order and its upload to the demo server.
 void TestProductPluginMode::demoCanvasIsOrdered()
 {
     if (!installBuiltEditor())
         QSKIP("the product editor is not built");
-    const QString catalogue = withDemoProduct(QStringLiteral("6001"));
-    QVERIFY(!catalogue.isEmpty());
-    KpAbstractProduct* canvas = KpTestSupport::readCatalogue(catalogue)->findProductByID(QStringLiteral("6001"));
+    // The demo order server with the demo lab's catalogue; the price update brings the canvas.
+    KpDemoServerProcess server;
+    QVERIFY(server.start(QString(), { QStringLiteral("--catalogue"),
+                                      QStringLiteral(KP_SOURCE_DIR "/resources/config/productlist.xml") }));
+    const QString url = QString::fromLatin1(server.endpoint());
+    PluginTest::useLabElements({ { QStringLiteral("varnserviceurl_http"), url },
+                                 { QStringLiteral("varnserviceurl_https"), url },
+                                 { QStringLiteral("varnserviceurl_upload"), url },
+                                 { QStringLiteral("sileserviceurl"), url } });
+    KpNetworkingVARN::resetClassState();
+    KpNetworkingVARN net;
+    QVERIFY(net.requestSessionID(nullptr));
+    QVERIFY2(net.updateProductList(), qPrintable(net.getErrorString()));
+    KpProductList::resetInstance();
+    KpAbstractProduct* canvas = KpProductList::productList()->findProductByID(QStringLiteral("6001"));
     QVERIFY(canvas);
+    QCOMPARE(canvas->pluginName(), QStringLiteral("Kpfun"));
     QCOMPARE(canvas->pluginType(), QStringLiteral("canvas"));
     const QSize pixels(canvas->widthPixel(), canvas->heightPixel());
     const QString picture = tmp->filePath(QStringLiteral("red.jpg"));
@@ -398,7 +389,6 @@ void TestProductPluginMode::demoCanvasIsOrdered()
     KpConfig::instance()->setInDeamonMode(false);
     QVERIFY2(ended, qPrintable(KpTestSupport::readText(line->container()->path()
                                                        + QStringLiteral("/warnings.txt"))));
-    KpConfig::instance()->setInDeamonMode(false);
     QCoreApplication::sendPostedEvents(window);
     QVERIFY(!mode->editedLine());
     QCOMPARE(cart->rowCount(), 1); // the filled canvas stays in the cart
@@ -420,16 +410,6 @@ void TestProductPluginMode::demoCanvasIsOrdered()
     QVERIFY2(centre.red() > 180 && centre.green() < 70 && centre.blue() < 70,
              qPrintable(centre.name()));
 
-    KpDemoServerProcess server;
-    QVERIFY(server.start(QString()));
-    const QString url = QString::fromLatin1(server.endpoint());
-    PluginTest::useLabElements({ { QStringLiteral("varnserviceurl_http"), url },
-                                 { QStringLiteral("varnserviceurl_https"), url },
-                                 { QStringLiteral("varnserviceurl_upload"), url },
-                                 { QStringLiteral("sileserviceurl"), url } });
-    KpNetworkingVARN::resetClassState();
-    KpNetworkingVARN net;
-    QVERIFY(net.requestSessionID(nullptr));
     QVERIFY2(net.verifyPrice(cart), qPrintable(net.getErrorString()));
     KpNetThread thread(false, &net, cart);
     QVERIFY2(net.uploadAllPictures(&thread, cart), qPrintable(net.getErrorString()));

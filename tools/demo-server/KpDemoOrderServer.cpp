@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QTextStream>
 #include <QUrl>
+#include <QDomDocument>
 
 #include <atomic>
 #include <climits>
@@ -198,8 +199,144 @@ varn__Product *testEditorProduct(struct soap *soap)
     return p;
 }
 
+// ---- the lab's catalogue as price list --------------------------------------------------------
+
+QString childText(const QDomElement &element, const char *name)
+{
+    return element.firstChildElement(QLatin1String(name)).text().trimmed();
+}
+
+int childNumber(const QDomElement &element, const char *name)
+{
+    return childText(element, name).toInt();
+}
+
+bool childFlag(const QDomElement &element, const char *name)
+{
+    return childText(element, name) == QLatin1String("1");
+}
+
+// The elements named item below the child list of the element, e.g. "prices"/"price".
+QList<QDomElement> childItems(const QDomElement &element, const char *list, const char *item)
+{
+    QList<QDomElement> items;
+    for (QDomElement e = element.firstChildElement(QLatin1String(list)).firstChildElement(QLatin1String(item));
+         !e.isNull(); e = e.nextSiblingElement(QLatin1String(item)))
+        items << e;
+    return items;
+}
+
+// One product of a catalogue document, field by field as the client writes it back.
+varn__Product *catalogueProduct(struct soap *soap, const QDomElement &e)
+{
+    varn__Product *p = soap_new_varn__Product(soap);
+    p->productID = named(soap, childText(e, "productID"), childText(e, "description"));
+    p->type = txt(soap, childText(e, "type"));
+    p->isPurchasable = childFlag(e, "isPurchasable");
+    p->isPhysical = childFlag(e, "isPhysical");
+    p->sort = childNumber(e, "sort");
+    p->category.ID = txt(soap, childText(e, "categoryID"));
+    p->description = txt(soap, childText(e, "description"));
+    p->heightPixel = childNumber(e, "heightPixel");
+    p->widthPixel = childNumber(e, "widthPixel");
+    p->heightCM = childNumber(e, "heightCM");
+    p->widthCM = childNumber(e, "widthCM");
+    p->heightCropCM = childNumber(e, "heightCropCM");
+    p->widthCropCM = childNumber(e, "widthCropCM");
+    p->rebateType = txt(soap, childText(e, "rebateType"));
+    std::vector<varn__Price *> prices;
+    for (const QDomElement &pe : childItems(e, "prices", "price")) {
+        varn__Price *price = soap_new_varn__Price(soap);
+        price->quantity = childNumber(pe, "quantity");
+        price->amount = childNumber(pe, "amount");
+        price->genuineAmount = childNumber(pe, "genuineAmount");
+        prices.push_back(price);
+    }
+    p->prices = makeArray(soap, soap_new_ArrayOfPrice(soap), prices);
+    p->vatpercent = childNumber(e, "vatpercent");
+    p->numberOfComponents = childNumber(e, "numberOfComponents");
+    p->maximumAspectRatioHeight = childNumber(e, "maximumAspectRatioHeight");
+    p->maximumAspectRatioWidth = childNumber(e, "maximumAspectRatioWidth");
+    p->minimumAspectRatioHeight = childNumber(e, "minimumAspectRatioHeight");
+    p->minimumAspectRatioWidth = childNumber(e, "minimumAspectRatioWidth");
+    p->isFixedOrientation = childFlag(e, "isFixedOrientation");
+    p->priceType = txt(soap, childText(e, "priceType"));
+    p->allowRescale = childFlag(e, "allowRescale");
+    p->defaultAspectRatio = txt(soap, childText(e, "defaultAspectRatio"));
+    std::vector<varn__ProductProperty *> properties;
+    for (const QDomElement &pe : childItems(e, "properties", "property")) {
+        varn__ProductProperty *property = soap_new_varn__ProductProperty(soap);
+        property->property = txt(soap, childText(pe, "name"));
+        property->value = txt(soap, childText(pe, "value"));
+        property->isGlobal = childFlag(pe, "isGlobal");
+        property->isMutable = childFlag(pe, "isMutable");
+        property->internalName = txt(soap, childText(pe, "internalName"));
+        property->sort = childNumber(pe, "sort");
+        properties.push_back(property);
+    }
+    p->properties = makeArray(soap, soap_new_ArrayOfProductProperty(soap), properties);
+    std::vector<varn__ProductGroup *> groups;
+    for (const QDomElement &ge : childItems(e, "productGroups", "productGroup")) {
+        varn__ProductGroup *group = soap_new_varn__ProductGroup(soap);
+        group->name = txt(soap, childText(ge, "name"));
+        groups.push_back(group);
+    }
+    p->productGroups = makeArray(soap, soap_new_ArrayOfProductGroup(soap), groups);
+    std::vector<varn__CropFilter *> filters;
+    for (const QDomElement &fe : childItems(e, "cropFilters", "cropFilter")) {
+        varn__CropFilter *filter = soap_new_varn__CropFilter(soap);
+        filter->name = txt(soap, childText(fe, "name"));
+        filters.push_back(filter);
+    }
+    p->cropFilters = makeArray(soap, soap_new_ArrayOfCropFilter(soap), filters);
+    p->productLine = txt(soap, childText(e, "productLine"));
+    p->genericName = txt(soap, childText(e, "genericName"));
+    p->dpi = childNumber(e, "dpi");
+    p->weight = childNumber(e, "weight");
+    const QDomElement plugin = e.firstChildElement(QStringLiteral("pluginData"));
+    if (!plugin.isNull()) {
+        p->pluginData = soap_new_varn__PluginData(soap);
+        p->pluginData->pluginName = txt(soap, childText(plugin, "pluginName"));
+        p->pluginData->pluginVersion = childNumber(plugin, "pluginVersion");
+        std::vector<varn__PluginProperty *> settings;
+        for (const QDomElement &pe : childItems(plugin, "pluginProperties", "pluginProperty")) {
+            varn__PluginProperty *setting = soap_new_varn__PluginProperty(soap);
+            setting->key = txt(soap, childText(pe, "key"));
+            setting->value = txt(soap, childText(pe, "value"));
+            settings.push_back(setting);
+        }
+        p->pluginData->pluginProperties = makeArray(soap, soap_new_ArrayOfPluginProperty(soap), settings);
+        p->pluginData->pluginUrl = txt(soap, childText(plugin, "pluginUrl"));
+        p->pluginData->pluginType = txt(soap, childText(plugin, "pluginType"));
+    }
+    if (!childText(e, "deliveryTime").isEmpty())
+        p->deliveryTime = named(soap, childText(e, "deliveryTime"), childText(e, "deliveryTimeText"));
+    if (!childText(e, "displayCategory").isEmpty())
+        p->displayCategory = named(soap, childText(e, "displayCategory"));
+    return p;
+}
+
+// The products of the catalogue file; empty when it cannot be read.
+std::vector<varn__Product *> catalogueProducts(struct soap *soap, const QString &file)
+{
+    std::vector<varn__Product *> list;
+    QFile in(file);
+    QDomDocument document;
+    if (!in.open(QIODevice::ReadOnly) || !document.setContent(&in)) {
+        std::fprintf(stderr, "demo_order_server: the catalogue %s cannot be read\n",
+                     QFile::encodeName(file).constData());
+        return list;
+    }
+    for (QDomElement e = document.documentElement().firstChildElement(QStringLiteral("product")); !e.isNull();
+         e = e.nextSiblingElement(QStringLiteral("product")))
+        list.push_back(catalogueProduct(soap, e));
+    return list;
+}
+
 ArrayOfProduct *products(struct soap *soap)
 {
+    if (theServer && !theServer->catalogueFile().isEmpty())
+        return makeArray(soap, soap_new_ArrayOfProduct(soap), catalogueProducts(soap, theServer->catalogueFile()));
     std::vector<varn__Product *> list{
         product(soap, "1001", "print", "Print 10x15 cm", 15, 10,
                 { price(soap, 1, 19), price(soap, 50, 15), price(soap, 200, 12) }),

@@ -110,6 +110,10 @@ public:
     void fileStored(const QString &orderID, const QString &name);
 
     QString dataDir() const { return myDataDir; }
+    // The lab's catalogue ("productlist.xml" of a lab's configuration) whose products the price
+    // list offers, read at every call; empty: the server's own few prints and the poster.
+    void setCatalogueFile(const QString &path) { myCatalogueFile = path; }
+    QString catalogueFile() const { return myCatalogueFile; }
     int port() const { return myPort; }
     // Path below the data folder for a bare file name in a subfolder; empty when the name is
     // not a bare file name.
@@ -149,6 +153,7 @@ private:
     QMap<QString, Order> myOrders;
     QMap<QString, Account> myAccounts;
     QString myScenarioFile;
+    QString myCatalogueFile;
     QByteArray myScenario;
     QHash<QString, int> myScenarioUsed;
     int myCounter = 0;

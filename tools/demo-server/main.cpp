@@ -8,6 +8,8 @@
 //          at exit)
 // --tls-key  PEM file with the server's key and certificate: serve https instead of http
 // --scenario JSON file scripting answers of the account service (KpDemoOrderServer.h)
+// --catalogue  a lab's "productlist.xml": the price list offers its products (default: a few
+//          prints and a poster of the server's own)
 // It prints "DATA <folder>" and then "READY <port> <scheme>" once it listens, and ends on
 // SIGTERM, SIGINT or SIGHUP.
 #include "KpDemoOrderServer.h"
@@ -39,6 +41,7 @@ int main(int argc, char **argv)
     QString data;
     QString tlsKey;
     QString scenario;
+    QString catalogue;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString &a = args.at(i);
@@ -56,8 +59,10 @@ int main(int argc, char **argv)
             tlsKey = args.at(++i);
         } else if (a == QLatin1String("--scenario") && hasValue) {
             scenario = args.at(++i);
+        } else if (a == QLatin1String("--catalogue") && hasValue) {
+            catalogue = args.at(++i);
         } else {
-            std::fprintf(stderr, "usage: demo_order_server [--port N] [--data DIR] [--tls-key PEM] [--scenario JSON]\n");
+            std::fprintf(stderr, "usage: demo_order_server [--port N] [--data DIR] [--tls-key PEM] [--scenario JSON] [--catalogue XML]\n");
             return 2;
         }
     }
@@ -85,6 +90,8 @@ int main(int argc, char **argv)
     KpDemoOrderServer server(QDir(data).absolutePath());
     if (!scenario.isEmpty())
         server.setScenarioFile(QFileInfo(scenario).absoluteFilePath());
+    if (!catalogue.isEmpty())
+        server.setCatalogueFile(QFileInfo(catalogue).absoluteFilePath());
     std::printf("DATA %s\n", QFile::encodeName(server.dataDir()).constData());
     std::fflush(stdout);
     const bool served = server.run(port, tlsKey);
