@@ -475,8 +475,14 @@ void KpOrderWidget::showCatalogueParts()
         return;
     catalogueShown = true;
     KpProductList* products = KpProductList::instance();
-    if (newComplexProductButton)
+    if (newComplexProductButton) {
         newComplexProductButton->setVisible(products->hasComplexProducts());
+        // A price update may bring the first products of an editor, or take the last away.
+        connect(products, &KpProductList::productsReplaced, newComplexProductButton,
+                [button = newComplexProductButton, products] {
+                    button->setVisible(products->hasComplexProducts());
+                });
+    }
     if (lastUpdateLabel) {
         lastUpdateLabel->setText(products->lastChange());
         connect(products, &KpProductList::lastUpdateChanged, lastUpdateLabel, &QLabel::setText);

@@ -7,6 +7,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QUrl>
 
@@ -95,6 +96,7 @@ private slots:
     void narrowCartKeepsAreasApart();
     void filesAreAddedOnlyWhileVisible();
     void mixedOrderNoticeOnce();
+    void addItemFollowsThePriceList();
 };
 
 void TestCartPanel::totalsWithCategoryShipping_data()
@@ -576,3 +578,23 @@ void TestCartPanel::mixedOrderNoticeOnce()
 
 QTEST_MAIN(TestCartPanel)
 #include "tst_cartpanel.moc"
+
+// "Add item" is offered while the price list has a product of an editor, also after a price
+// update brought the first one or took the last away.
+void TestCartPanel::addItemFollowsThePriceList()
+{
+    const QString full = fixtureText(QStringLiteral("productlist.xml"));
+    QString withoutEditor = full;
+    withoutEditor.remove(QRegularExpression(QStringLiteral("<pluginData>.*</pluginData>")));
+    QVERIFY(withoutEditor != full);
+    useCatalogue(withoutEditor);
+    Panel panel;
+    QVERIFY(!panel.isVisible("new_complex_product"));
+
+    for (const QString& text : { full, withoutEditor }) {
+        QVERIFY(KpTestSupport::writeFile(KpTestSupport::configPath(QStringLiteral("productlist.xml")),
+                                         text.toUtf8()));
+        KpProductList::instance()->updateProducts();
+        QCOMPARE(panel.isVisible("new_complex_product"), text == full);
+    }
+}
