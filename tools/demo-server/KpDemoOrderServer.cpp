@@ -226,6 +226,20 @@ QList<QDomElement> childItems(const QDomElement &element, const char *list, cons
     return items;
 }
 
+// The items of the child list as objects that carry only the item's "name".
+template <typename T>
+std::vector<T *> namedItems(struct soap *soap, const QDomElement &element, const char *list, const char *item,
+                            T *(*create)(struct soap *, int))
+{
+    std::vector<T *> items;
+    for (const QDomElement &e : childItems(element, list, item)) {
+        T *named = create(soap, -1);
+        named->name = txt(soap, childText(e, "name"));
+        items.push_back(named);
+    }
+    return items;
+}
+
 // One product of a catalogue document, field by field as the client writes it back.
 varn__Product *catalogueProduct(struct soap *soap, const QDomElement &e)
 {
@@ -275,20 +289,10 @@ varn__Product *catalogueProduct(struct soap *soap, const QDomElement &e)
         properties.push_back(property);
     }
     p->properties = makeArray(soap, soap_new_ArrayOfProductProperty(soap), properties);
-    std::vector<varn__ProductGroup *> groups;
-    for (const QDomElement &ge : childItems(e, "productGroups", "productGroup")) {
-        varn__ProductGroup *group = soap_new_varn__ProductGroup(soap);
-        group->name = txt(soap, childText(ge, "name"));
-        groups.push_back(group);
-    }
-    p->productGroups = makeArray(soap, soap_new_ArrayOfProductGroup(soap), groups);
-    std::vector<varn__CropFilter *> filters;
-    for (const QDomElement &fe : childItems(e, "cropFilters", "cropFilter")) {
-        varn__CropFilter *filter = soap_new_varn__CropFilter(soap);
-        filter->name = txt(soap, childText(fe, "name"));
-        filters.push_back(filter);
-    }
-    p->cropFilters = makeArray(soap, soap_new_ArrayOfCropFilter(soap), filters);
+    p->productGroups = makeArray(soap, soap_new_ArrayOfProductGroup(soap),
+                                 namedItems(soap, e, "productGroups", "productGroup", soap_new_varn__ProductGroup));
+    p->cropFilters = makeArray(soap, soap_new_ArrayOfCropFilter(soap),
+                               namedItems(soap, e, "cropFilters", "cropFilter", soap_new_varn__CropFilter));
     p->productLine = txt(soap, childText(e, "productLine"));
     p->genericName = txt(soap, childText(e, "genericName"));
     p->dpi = childNumber(e, "dpi");
