@@ -34,6 +34,13 @@ namespace {
 
 const KpEditorTexts tr2("QObject");
 
+// The lab's own certificate authority (the host's setting), trusted for its pages.
+QString labCaFile()
+{
+    KpLumoraInterface* host = KpProductPluginFacade::lumoraInterface();
+    return host ? host->preference(QStringLiteral("cafile")).toString() : QString();
+}
+
 // Suffixes of libraries, programs and scripts, which never come with a resource package.
 bool isProgramName(const QString& fileName)
 {
@@ -124,6 +131,7 @@ KpDownloadResourceDialog::KpDownloadResourceDialog(QWidget* parent, Qt::WindowFl
     // Links only: the page runs no scripts, and every click comes to the dialog.
     KpWebPane::Settings settings;
     settings.javaScript = false;
+    settings.caFile = labCaFile();
     myWebView = KpWebPane::create(settings, this);
     connect(myWebView, &KpWebPane::linkClicked, this, &KpDownloadResourceDialog::linkClicked);
     connect(myWebView, &KpWebPane::loadFinished, this, &KpDownloadResourceDialog::loadFinished);
@@ -312,11 +320,7 @@ QString KpDownloadResource::downloadResources(const QString& kind, KpDownloadPan
     QString url, target;
     if (!KpPluginConfig::instance()->downloads(kind, url, target))
         return QString();
-    // The lab's own certificate authority (the host's setting) is trusted for its pages.
-    KpPLUGIN::KpHTTPDownload::setCaFileProvider([] {
-        KpLumoraInterface* host = KpProductPluginFacade::lumoraInterface();
-        return host ? host->preference(QStringLiteral("cafile")).toString() : QString();
-    });
+    KpPLUGIN::KpHTTPDownload::setCaFileProvider(labCaFile);
     std::unique_ptr<KpDownloadResourceDialog> dialog(KpDownloadResourceDialog::tryNew(kind, url));
     QString installed;
     while (KpDialogs::exec(dialog.get()) == QDialog::Accepted) {

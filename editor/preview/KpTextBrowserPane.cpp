@@ -7,6 +7,7 @@
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
+#include <QtNetwork/QSslConfiguration>
 #include <QtWidgets/QTextBrowser>
 #include <QtWidgets/QVBoxLayout>
 
@@ -122,6 +123,11 @@ void KpTextBrowserPane::load(const QUrl& url)
         myNetwork = new QNetworkAccessManager(this);
     QNetworkRequest request(url);
     request.setTransferTimeout(transferTimeoutMs);
+    if (!settings().caFile.isEmpty()) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(QSslCertificate::fromPath(settings().caFile));
+        request.setSslConfiguration(tls);
+    }
     QNetworkReply* reply = myNetwork->get(request);
     myReply = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply]() { fetched(reply); });

@@ -3,6 +3,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #ifdef KP_HAVE_WEBENGINE
+#include <QtWebEngineCore/QWebEngineCertificateError>
 #include <QtWebEngineCore/QWebEnginePage>
 #include <QtWebEngineCore/QWebEngineProfile>
 #include <QtWebEngineCore/QWebEngineSettings>
@@ -92,6 +93,18 @@ KpWebEnginePane::KpWebEnginePane(const Settings& settings, QWidget* parent)
             return true; // the program's own load()
         return allowsRequest(url);
     };
+    // A page of the lab's own server: its certificate is accepted when the lab's authority
+    // issued it; every other certificate error stops the page.
+    connect(page, &QWebEnginePage::certificateError, this,
+            [this](const QWebEngineCertificateError& error) {
+                QWebEngineCertificateError answer = error;
+                if (answer.isOverridable()
+                    && issuedByOwnAuthority(answer.certificateChain(), answer.url().host(),
+                                            this->settings().caFile))
+                    answer.acceptCertificate();
+                else
+                    answer.rejectCertificate();
+            });
     myView->setPage(page);
     connect(myView, &QWebEngineView::loadFinished, this, &KpWebPane::loadFinished);
     auto* layout = new QVBoxLayout(this);

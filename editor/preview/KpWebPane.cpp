@@ -3,6 +3,8 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
+#include <QtNetwork/QSslConfiguration>
+#include <QtNetwork/QSslError>
 
 #include "KpTextBrowserPane.h"
 #include "KpWebEnginePane.h"
@@ -57,6 +59,25 @@ void KpWebPane::handleLinkClick(const QUrl& url)
         load(url);
     else
         emit linkClicked(url);
+}
+
+bool KpWebPane::issuedByOwnAuthority(const QList<QSslCertificate>& chain, const QString& hostName,
+                                     const QString& caFile)
+{
+    if (chain.isEmpty() || hostName.isEmpty() || caFile.isEmpty())
+        return false;
+    const QList<QSslCertificate> authorities = QSslCertificate::fromPath(caFile);
+    if (authorities.isEmpty())
+        return false;
+    // Qt checks chains against the default authorities: for this one check they are the
+    // file's alone, so only a chain that authority issued passes.
+    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration own = saved;
+    own.setCaCertificates(authorities);
+    QSslConfiguration::setDefaultConfiguration(own);
+    const QList<QSslError> errors = QSslCertificate::verify(chain, hostName);
+    QSslConfiguration::setDefaultConfiguration(saved);
+    return errors.isEmpty();
 }
 
 void KpWebPane::finishLoadLater(bool ok)

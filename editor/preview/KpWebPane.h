@@ -14,8 +14,10 @@
 //   KpWebPane* pane = KpWebPane::create(settings, dialog);
 //   pane->load(QUrl::fromLocalFile(previewFolder.filePath("flashpreview.html")));
 
+#include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QUrl>
+#include <QtNetwork/QSslCertificate>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -34,6 +36,9 @@ public:
         // Links to files below this folder are followed; with a folder set, the page may
         // load nothing from outside it. Empty: every link is reported.
         QString localFolder;
+        // A certificate authority (PEM file) trusted for the pages besides the system's: the
+        // lab's own, whose server certificates no browser knows. Empty: the system's only.
+        QString caFile;
     };
     using Maker = std::function<KpWebPane*(const Settings& settings, QWidget* parent)>;
 
@@ -58,6 +63,10 @@ public:
     static Maker setMaker(Maker maker);
     // Whether the editor was built with Qt WebEngine.
     static bool webEngineBuiltIn();
+    // Whether a server's certificate chain (its own certificate first) for that host is
+    // issued by the authority of the PEM file and valid for the host; false without a file.
+    static bool issuedByOwnAuthority(const QList<QSslCertificate>& chain, const QString& hostName,
+                                     const QString& caFile);
 
 signals:
     void linkClicked(const QUrl& url);

@@ -456,9 +456,11 @@ void KpLayoutWidget::setCurrentScene(int n)
     if (scene)
         scene->setLayoutEditable(editable);
 
+    // The panels that list by layout type (the dice and the page templates) follow the page
+    // group shown; the page-template panel has its folder by the layout type alone.
     if (myCurrentTab != 0 && myTabWidget) {
         for (KpBrowserResource* browser : browsersOfTab(myTabWidget->currentIndex()))
-            if (browser->myFollowsProductLine)
+            if (browser->myFollowsProductLine || browser->myIsTemplateBrowser)
                 browser->changeLayoutType(currentPageGroupItem());
     }
 
@@ -1024,12 +1026,15 @@ void KpLayoutWidget::currentTabChanged(int index)
 
 void KpLayoutWidget::notify(KpBrowserResource* browser)
 {
-    if (!myProduct || !browser || !browser->myFollowsProductLine)
+    if (!myProduct || !browser || !(browser->myFollowsProductLine || browser->myIsTemplateBrowser))
         return;
-    const QMap<QString, QString>& properties = myProduct->getProperties();
-    const QString line = properties.value(QStringLiteral("productLine"));
-    browser->setProductLine(!properties.isEmpty() && !line.isEmpty() ? line
-                                                                     : QStringLiteral("default"));
+    if (browser->myFollowsProductLine) {
+        const QMap<QString, QString>& properties = myProduct->getProperties();
+        const QString line = properties.value(QStringLiteral("productLine"));
+        browser->setProductLine(!properties.isEmpty() && !line.isEmpty()
+                                    ? line
+                                    : QStringLiteral("default"));
+    }
     browser->changeLayoutType(currentPageGroupItem());
 }
 

@@ -54,6 +54,7 @@ private slots:
     void bringingAKindToTheFront();
     void touchModeClicksNoDrawer();
     void productIDsOfTemplateBrowsers();
+    void pageTemplatesOfThePageGroupShown();
     void dropActionsOfThePanels();
     void doubleClickApplies();
     void shippedDemoCategories();
@@ -357,6 +358,32 @@ void tst_KpLayoutWidgetBrowsers::shippedDemoCategories()
     backgrounds.changeSelectedCategory("Demo");
     const QModelIndex dunes = backgrounds.model()->index(0, 0);
     QVERIFY(!backgrounds.model()->data(dunes, Qt::DecorationRole).value<QIcon>().isNull());
+}
+
+// The page-template panel lists the templates of the product and of the layout type of the
+// page group shown: the cover's on the cover, the inlet's after turning.
+void tst_KpLayoutWidgetBrowsers::pageTemplatesOfThePageGroupShown()
+{
+    const QString kind = mkdir(myEnv->tree.resources("pagetemplates"));
+    QMap<QString, QString> folders;
+    for (const QString& type : {QStringLiteral("cover"), QStringLiteral("inlet")}) {
+        folders[type] = mkdir(kind + "/5001-" + type);
+        category(folders[type], "demo", "Demo " + type);
+        myEnv->host.standardFiles["5001-" + type] = QStringList{folders[type]};
+    }
+    auto* pages = static_cast<KpBrowserTemplate*>(
+        drawerPanel(new KpBrowserTemplate(KpTemplateModel::pagetemplates), myGroupTab));
+    myWidget->setResourceBrowser(pages);
+    open();
+    myTabs->setCurrentIndex(1);
+    const QList<KpGIPageGroup*> groups = myWidget->product()->pageGroupList();
+    QCOMPARE(pages->layoutType(), groups.first()->layoutTypeName());
+    QCOMPARE(pages->browserDir().absolutePath(), QDir(folders.value(pages->layoutType())).absolutePath());
+
+    myWidget->setCurrentScene(2);
+    QCOMPARE(pages->layoutType(), groups.at(1)->layoutTypeName());
+    QVERIFY(pages->layoutType() != groups.first()->layoutTypeName());
+    QCOMPARE(pages->browserDir().absolutePath(), QDir(folders.value(pages->layoutType())).absolutePath());
 }
 
 QTEST_MAIN(tst_KpLayoutWidgetBrowsers)

@@ -4,8 +4,12 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QTextDocument>
+#include <QtNetwork/QSslConfiguration>
+#include <QtNetwork/QSslKey>
+#include <QtNetwork/QSslServer>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 #include <QtTest/QSignalSpy>
@@ -37,9 +41,16 @@ private slots:
     void pageFromTheNetwork();
     void opener_data();
     void opener();
+    void ownAuthority_data();
+    void ownAuthority();
+    void pageOfTheLabsServer_data();
+    void pageOfTheLabsServer();
 
 private:
     QString write(const QString& relative, const QByteArray& bytes);
+    // A certificate authority and a server certificate for 127.0.0.1 and localhost in the
+    // folder of that name (the demo lab's script).
+    QString certificates(const QString& name);
     QTemporaryDir myDir;
     QString myFolder;
     QString myOutside;
@@ -51,6 +62,14 @@ QString tst_KpWebPane::write(const QString& relative, const QByteArray& bytes)
     QDir().mkpath(QFileInfo(path).absolutePath());
     KpEditorTestSupport::writeFile(path, bytes);
     return path;
+}
+
+QString tst_KpWebPane::certificates(const QString& name)
+{
+    const QString folder = myDir.filePath(name);
+    if (QProcess::execute(QStringLiteral(KP_SOURCE_DIR "/scripts/make-demo-cert"), {folder}) != 0)
+        return QString();
+    return folder;
 }
 
 void tst_KpWebPane::init()
@@ -259,6 +278,96 @@ void tst_KpWebPane::opener()
     QCOMPARE(KpUrlOpener::open(url), opened);
     KpUrlOpener::setOpener(KpUrlOpener::Opener());
     QCOMPARE(seen.size(), opened ? 1 : 0);
+}
+
+void tst_KpWebPane::ownAuthority_data()
+{
+    QTest::addColumn<QString>("authority"); // "lab", "other lab", "none", "no certificate"
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("issued");
+    QTest::newRow("the lab's server") << "lab" << "127.0.0.1" << true;
+    QTest::newRow("by its name") << "lab" << "localhost" << true;
+    QTest::newRow("another host") << "lab" << "example.org" << false;
+    QTest::newRow("another lab's authority") << "other lab" << "127.0.0.1" << false;
+    QTest::newRow("no authority") << "none" << "127.0.0.1" << false;
+    QTest::newRow("file without certificate") << "no certificate" << "127.0.0.1" << false;
+}
+
+void tst_KpWebPane::ownAuthority()
+{
+    QFETCH(QString, authority);
+    QFETCH(QString, host);
+    QFETCH(bool, issued);
+    const QString lab = certificates("lab");
+    QVERIFY(!lab.isEmpty());
+    const QList<QSslCertificate> chain = QSslCertificate::fromPath(lab + "/server.crt");
+    QCOMPARE(chain.size(), 1);
+    QString caFile;
+    if (authority == "lab")
+        caFile = lab + "/ca.pem";
+    else if (authority == "other lab")
+        caFile = certificates("other") + "/ca.pem";
+    else if (authority == "no certificate")
+        caFile = write("empty.pem", "no certificate");
+    const QList<QSslCertificate> before = QSslConfiguration::defaultConfiguration().caCertificates();
+    QCOMPARE(KpWebPane::issuedByOwnAuthority(chain, host, caFile), issued);
+    // The program's own connections trust what they trusted before.
+    QCOMPARE(QSslConfiguration::defaultConfiguration().caCertificates(), before);
+}
+
+void tst_KpWebPane::pageOfTheLabsServer_data()
+{
+    QTest::addColumn<QString>("authority"); // "lab", "other lab", "none"
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("the lab's authority") << "lab" << true;
+    QTest::newRow("another lab's authority") << "other lab" << false;
+    QTest::newRow("the system's only") << "none" << false;
+}
+
+// The download page of the lab's own https server (a certificate of the lab's authority).
+void tst_KpWebPane::pageOfTheLabsServer()
+{
+    QFETCH(QString, authority);
+    QFETCH(bool, shown);
+    const QString lab = certificates("lab");
+    QVERIFY(!lab.isEmpty());
+    QFile keyFile(lab + "/server.key");
+    QVERIFY(keyFile.open(QIODevice::ReadOnly));
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(QSslCertificate::fromPath(lab + "/server.crt").value(0));
+    tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
+    QSslServer server;
+    server.setSslConfiguration(tls);
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    connect(&server, &QTcpServer::pendingConnectionAvailable, &server, [&server]() {
+        QTcpSocket* socket = server.nextPendingConnection();
+        const auto answer = [socket]() {
+            if (!socket->readAll().contains("\r\n\r\n"))
+                return;
+            const QByteArray body = "<html><body><p>Packages</p></body></html>";
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
+                          + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n"
+                          + body);
+            socket->disconnectFromHost();
+        };
+        connect(socket, &QTcpSocket::readyRead, socket, answer);
+        answer();
+    });
+
+    KpWebPane::Settings settings;
+    if (authority == "lab")
+        settings.caFile = lab + "/ca.pem";
+    else if (authority == "other lab")
+        settings.caFile = certificates("other") + "/ca.pem";
+    KpTextBrowserPane pane(settings, nullptr);
+    QSignalSpy finished(&pane, &KpWebPane::loadFinished);
+    if (!shown)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("KpTextBrowserPane::load"));
+    pane.load(QUrl(QStringLiteral("https://127.0.0.1:%1/resources/backgrounds")
+                       .arg(server.serverPort())));
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(finished.first().first().toBool(), shown);
+    QCOMPARE(pane.plainText().contains("Packages"), shown);
 }
 
 QTEST_MAIN(tst_KpWebPane)
