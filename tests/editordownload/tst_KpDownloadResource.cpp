@@ -11,6 +11,7 @@
 #include "KpHTTPDownload.h"
 #include "KpPluginConfig.h"
 #include "KpTemplateModel.h"
+#include "KpTestZipWriter.h"
 #include "KpTextBrowserPane.h"
 
 #include <QtCore/QCryptographicHash>
@@ -21,41 +22,13 @@
 #include <QtWidgets/QComboBox>
 
 #include <unzip.h>
-#include <zip.h>
 
 using namespace fun_040904;
 using KpEditorTestSupport::boxTexts;
 
 namespace {
 
-struct Entry
-{
-    QByteArray name;
-    QByteArray data;
-    unsigned mode = 0100644;
-};
-
-bool writeZip(const QString& path, const QList<Entry>& entries)
-{
-    zipFile zf = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
-    if (!zf)
-        return false;
-    for (const Entry& e : entries) {
-        zip_fileinfo info = {};
-        info.external_fa = uLong(e.mode) << 16;
-        if (zipOpenNewFileInZip4_64(zf, e.name.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                    Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
-                                    Z_DEFAULT_STRATEGY, nullptr, 0, 3 << 8 | 20, 0x800, 0)
-            != ZIP_OK) {
-            zipClose(zf, nullptr);
-            return false;
-        }
-        if (!e.data.isEmpty())
-            zipWriteInFileInZip(zf, e.data.constData(), unsigned(e.data.size()));
-        zipCloseFileInZip(zf);
-    }
-    return zipClose(zf, nullptr) == ZIP_OK;
-}
+using Entry = KpTestZip::Entry;
 
 // The host's unpacking as the tests need it: plain entries only, links skipped, names leaving
 // the folder refused.
@@ -169,7 +142,7 @@ void tst_KpDownloadResource::initTestCase()
 {
     const QString folder = myServerData.path() + "/resources/backgrounds";
     QVERIFY(QDir().mkpath(folder));
-    QVERIFY(writeZip(folder + "/Autumn.zip", autumnPackage()));
+    QVERIFY(KpTestZip::write(folder + "/Autumn.zip", autumnPackage()));
     QFile archive(folder + "/Autumn.zip");
     QVERIFY(archive.open(QIODevice::ReadOnly));
     myAutumnHash = QCryptographicHash::hash(archive.readAll(), QCryptographicHash::Sha256).toHex();
@@ -339,7 +312,7 @@ void tst_KpDownloadResource::refusedPackages()
     QFETCH(QList<Entry>, entries);
     QFETCH(bool, installed);
     const QString archive = myEnv->tree.root() + "/pack.zip";
-    QVERIFY(writeZip(archive, entries));
+    QVERIFY(KpTestZip::write(archive, entries));
     const QString target = KpDownloadRoots::targetFolder("backgrounds", "shared", true);
     QVERIFY(!target.isEmpty());
     QCOMPARE(KpDownloadResource::install(archive, target, QStringList()), installed);
@@ -355,12 +328,12 @@ void tst_KpDownloadResource::dataRootTargetTakesOnlyKindFolders()
     QCOMPARE(QFileInfo(root).canonicalFilePath(), QFileInfo(myEnv->tree.root()).canonicalFilePath());
     const QStringList allowed = KpDownloadRoots::allowedPackageFolders("mainworkingpath");
     const QString archive = myEnv->tree.root() + "/pack.zip";
-    QVERIFY(writeZip(archive, {{"Plugins/", {}, 040755},
+    QVERIFY(KpTestZip::write(archive, {{"Plugins/", {}, 040755},
                                {"Plugins/download/Resources/masks/M/m/original.png", "png"}}));
     QVERIFY(KpDownloadResource::install(archive, root, allowed));
     QVERIFY(QFileInfo::exists(root + "/Plugins/download/Resources/masks/M/m/original.png"));
     QFile::remove(archive);
-    QVERIFY(writeZip(archive, {{"Plugins/Kpfun/Resources/config/default.xml", "<x/>"}}));
+    QVERIFY(KpTestZip::write(archive, {{"Plugins/Kpfun/Resources/config/default.xml", "<x/>"}}));
     const QByteArray config = KpEditorTestSupport::readFile(myEnv->tree.resources("config/default.xml"));
     QVERIFY(!KpDownloadResource::install(archive, root, allowed));
     QCOMPARE(KpEditorTestSupport::readFile(myEnv->tree.resources("config/default.xml")), config);

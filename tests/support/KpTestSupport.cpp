@@ -17,8 +17,7 @@
 #include "KpPlatformIndependent.h"
 #include "KpProductList.h"
 #include "KpTR.h"
-
-#include <zip.h>
+#include "KpTestZipWriter.h"
 
 namespace KpTestSupport {
 
@@ -80,27 +79,10 @@ bool writeJpeg(const QString& path, const QSize& size, const QColor& colour, int
 
 bool writeZip(const QString& path, const QList<ZipEntry>& entries)
 {
-    zipFile zf = zipOpen64(path.toUtf8().constData(), APPEND_STATUS_CREATE);
-    if (!zf)
-        return false;
-    for (const ZipEntry& e : entries) {
-        zip_fileinfo info = {};
-        if (e.link)
-            info.external_fa = (0120777u << 16);
-        else
-            info.external_fa = (0100644u << 16);
-        if (zipOpenNewFileInZip4_64(zf, e.name.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                    Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
-                                    Z_DEFAULT_STRATEGY, nullptr, 0, 3 << 8 | 20, e.utf8 ? 0x800 : 0, 0)
-            != ZIP_OK) {
-            zipClose(zf, nullptr);
-            return false;
-        }
-        if (!e.data.isEmpty())
-            zipWriteInFileInZip(zf, e.data.constData(), unsigned(e.data.size()));
-        zipCloseFileInZip(zf);
-    }
-    return zipClose(zf, nullptr) == ZIP_OK;
+    QList<KpTestZip::Entry> archive;
+    for (const ZipEntry& e : entries)
+        archive.append({e.name, e.data, e.link ? 0120777u : 0100644u, e.utf8});
+    return KpTestZip::write(path, archive);
 }
 
 // ---- configuration ----------------------------------------------------------------------
