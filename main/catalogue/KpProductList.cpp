@@ -338,7 +338,11 @@ KpProductListData* KpProductList::readCatalogue(const QDomElement& root) const
                 childText(p, "name"), childText(p, "value"), childFlag(p, "isMutable"),
                 childText(p, "internalName"), childInt(p, "sort"));
             const QString& name = property->name;
-            delete properties.value(name, nullptr); // a later property of that name wins
+            // A later property of that name wins; the earlier one goes everywhere it was kept.
+            if (KpProductProperty* replaced = properties.value(name, nullptr)) {
+                nonGlobal.removeAll(replaced);
+                delete replaced;
+            }
             properties.insert(name, property);
 
             if (childFlag(p, "isGlobal")) {

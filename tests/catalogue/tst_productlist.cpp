@@ -548,6 +548,22 @@ private slots:
 
     // --- re-reading after a download ------------------------------------------------------
 
+    void repeatedPropertyOfAProduct()
+    {
+        // The later of two properties with one name wins, also among the variant properties.
+        KpProductList* list = readCatalogue(catalogue(
+            { product("1", "image", "Book", 10,
+                      "<properties>" + propertyXml("cover", "hard", false) + propertyXml("pages", "24", false)
+                          + propertyXml("cover", "soft", false) + "</properties>") }));
+        QCOMPARE(ids(list->products()), QStringList({ "1" }));
+        QCOMPARE(list->findProductByID("1")->properties().value("cover")->value, QStringLiteral("soft"));
+        QStringList variants;
+        for (const KpProductProperty* property : list->sortedNonGlobalProperties())
+            variants << property->name + "=" + property->value;
+        variants.sort();
+        QCOMPARE(variants, QStringList({ "cover=soft", "pages=24" }));
+    }
+
     void rereadReplacesTheCatalogue()
     {
         installCatalogueFixture("catalogue.xml");
