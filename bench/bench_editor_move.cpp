@@ -89,6 +89,9 @@ KpGIImg* imageBox(KpGIPageGroup* group, const QRectF& rect, const QString& folde
     box->setPos(rect.topLeft());
     box->setRect(QRectF(QPointF(0, 0), rect.size()));
     KpGIImgContent* content = KpGIImgContent::createNewImg(new KpResourceImg(QDir(folder)));
+    // On the box's pages, as placing a picture through the command does: a picture without
+    // pages is clipped away and never drawn.
+    content->setPageIDs(box->pageIDs());
     delete box->changeImgContent(content);
     box->fitImgContent(false, false, true);
     return box;

@@ -3,6 +3,7 @@
 
 #include <QtCore/QDebug>
 #include <QtCore/QFileInfo>
+#include <QtCore/QVarLengthArray>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QUndoStack>
@@ -23,7 +24,50 @@
 #include "KpProductPluginFactory.h"
 #include "KpResourceImg.h"
 
+#include <cmath>
+
 namespace fun_040904 {
+
+namespace {
+
+// The rectangle a path of one closed axis-parallel rectangle (QPainterPath::addRect) outlines.
+bool rectangleOf(const QPainterPath& path, QRectF* rect)
+{
+    if (path.elementCount() != 5)
+        return false;
+    const QPainterPath::Element a = path.elementAt(0), b = path.elementAt(1),
+                                c = path.elementAt(2), d = path.elementAt(3),
+                                e = path.elementAt(4);
+    if (!a.isMoveTo() || !b.isLineTo() || !c.isLineTo() || !d.isLineTo() || !e.isLineTo())
+        return false;
+    const bool closed = e.x == a.x && e.y == a.y;
+    const bool horizontalFirst = a.y == b.y && b.x == c.x && c.y == d.y && d.x == a.x;
+    const bool verticalFirst = a.x == b.x && b.y == c.y && c.x == d.x && d.y == a.y;
+    if (!closed || !(horizontalFirst || verticalFirst))
+        return false;
+    *rect = QRectF(QPointF(a.x, a.y), QPointF(c.x, c.y)).normalized();
+    return !rect->isEmpty();
+}
+
+// Whether rectangles that do not overlap fill their bounding rectangle exactly (the pages of
+// a spread), which they then are as one.
+bool tileOneRectangle(const QVarLengthArray<QRectF, 4>& rects, QRectF* united)
+{
+    double area = 0.0;
+    QRectF bounds;
+    for (int i = 0; i < rects.size(); ++i) {
+        for (int j = i + 1; j < rects.size(); ++j)
+            if (rects[i].intersects(rects[j]))
+                return false;
+        area += rects[i].width() * rects[i].height();
+        bounds |= rects[i];
+    }
+    *united = bounds;
+    const double full = bounds.width() * bounds.height();
+    return full > 0 && std::abs(full - area) <= 1e-9 * full;
+}
+
+} // namespace
 
 KpGIBase::KpGIBase(const QDomElement& element)
     : myElement(element), myPageIDs(myElement.pageIDs()),
@@ -366,7 +410,15 @@ QString KpGIBase::absoluteImgResourcePath(const QString& reference, const QDir& 
 KpGScene* KpGIBase::kpgscene() const
 {
     const QGraphicsItem* gi = toGI();
-    return gi ? qobject_cast<KpGScene*>(gi->scene()) : nullptr;
+    QGraphicsScene* scene = gi ? gi->scene() : nullptr;
+    if (!scene)
+        return nullptr;
+    const QMetaObject* sceneClass = scene->metaObject();
+    if (sceneClass != mySceneClass) {
+        mySceneClass = sceneClass;
+        mySceneClassIsEditorScene = sceneClass->inherits(&KpGScene::staticMetaObject);
+    }
+    return mySceneClassIsEditorScene ? static_cast<KpGScene*>(scene) : nullptr;
 }
 
 KpComplexProduct* KpGIBase::product() const
@@ -526,12 +578,46 @@ bool KpGIBase::preparePaint(QPainter* painter, const QStyleOptionGraphicsItem*, 
     KpComplexProduct* document = scene->product();
     if (!document || !painter)
         return true;
+    // The item shows only on its pages. Pages are rectangles and the pages of a spread meet
+    // edge to edge, so the clip is mostly one rectangle: an item inside it needs no clip, and
+    // an item that is not turned clips to a rectangle. Both spare the painter a mask of the
+    // whole item (built for every other clip), which costs more than painting a picture.
+    const QList<KpPage*>& pages = scene->pageList();
+    QVarLengthArray<QRectF, 4> rects;
+    bool allRects = true;
+    for (const KpPage* page : pages) {
+        if (!myPageIDs.contains(page->ID()))
+            continue;
+        QRectF rect;
+        if (!rectangleOf(document->clipPathOfView(page, scene), &rect)) {
+            allRects = false;
+            break;
+        }
+        rects.append(rect);
+    }
+    const QGraphicsItem* gi = toGI();
+    QRectF united;
+    if (allRects && rects.isEmpty()) {
+        painter->setClipRect(QRectF(), Qt::IntersectClip); // on no page: nothing shows
+        return true;
+    }
+    if (allRects && tileOneRectangle(rects, &united)) {
+        if (united.contains(gi->sceneBoundingRect()))
+            return true;
+        const QTransform t = gi->sceneTransform();
+        if (t.type() <= QTransform::TxScale && t.isInvertible()) {
+            painter->setClipRect(t.inverted().mapRect(united), Qt::IntersectClip);
+            return true;
+        }
+    }
     QPainterPath clip;
-    for (const KpPage* page : scene->pageList()) {
+    for (const KpPage* page : pages) {
         if (myPageIDs.contains(page->ID()))
             clip.addPath(document->clipPathOfView(page, scene));
     }
-    painter->setClipPath(toGI()->mapFromScene(clip), Qt::IntersectClip);
+    if (!clip.isEmpty() && clip.contains(gi->sceneBoundingRect()))
+        return true;
+    painter->setClipPath(gi->mapFromScene(clip), Qt::IntersectClip);
     return true;
 }
 

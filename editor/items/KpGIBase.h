@@ -12,6 +12,7 @@
 // appendToAllPages(nullptr); a copy calls standardGIAssigns(source, parent).
 
 #include <QtCore/QDir>
+#include <QtCore/QMetaObject>
 #include <QtCore/QPointF>
 #include <QtCore/QRectF>
 #include <QtCore/QSet>
@@ -224,6 +225,12 @@ protected:
     bool myKeyboardMoving = false;
     QDialog* myPropertiesDialog = nullptr;
     bool myPreparedForDeletion = false;
+
+private:
+    // The class of the scene last asked for (kpgscene runs for every paint and bounding
+    // rectangle of the item): whether it is an editor scene is decided once per class.
+    mutable const QMetaObject* mySceneClass = nullptr;
+    mutable bool mySceneClassIsEditorScene = false;
 };
 
 } // namespace fun_040904

@@ -39,8 +39,6 @@ double unitFactor()
 
 QString filterKey(const KpFilterImg* filter)
 {
-    if (!filter)
-        return QStringLiteral("-");
     return QStringLiteral("%1/%2/%3/%4/%5/%6/%7")
         .arg(filter->hasOpacity)
         .arg(int(filter->opacity))
@@ -252,7 +250,7 @@ void KpGIImgContent::fitPixmap()
     }
     setPixmap(pixmap);
     myProcessed = QPixmap();
-    myProcessedKey.clear();
+    myProcessedSource.reset();
 }
 
 // ---- transformation -------------------------------------------------------------------------------
@@ -463,33 +461,31 @@ void KpGIImgContent::applyMaskTransparency(QPixmap& pixmap) const
     pixmap = QPixmap::fromImage(image);
 }
 
+bool KpGIImgContent::ProcessedSource::operator==(const ProcessedSource& other) const
+{
+    return pixmap == other.pixmap && transparency == other.transparency &&
+           filter == other.filter && transform == other.transform && boxRect == other.boxRect;
+}
+
 QPixmap KpGIImgContent::processedPixmap()
 {
     KpGIImg* parentBox = box();
     if (!parentBox)
         return pixmap();
-    const QTransform t = itemTransform(parentBox);
-    const QString key = QStringLiteral("%1|%2|%3|%4 %5 %6 %7 %8 %9|%10")
-                            .arg(pixmap().cacheKey())
-                            .arg(filterKey(parentBox->filter()))
-                            .arg(parentBox->transparencyPixmap().cacheKey())
-                            .arg(t.m11())
-                            .arg(t.m12())
-                            .arg(t.m21())
-                            .arg(t.m22())
-                            .arg(t.dx())
-                            .arg(t.dy())
-                            .arg(QStringLiteral("%1 %2 %3 %4")
-                                     .arg(parentBox->rect().x())
-                                     .arg(parentBox->rect().y())
-                                     .arg(parentBox->rect().width())
-                                     .arg(parentBox->rect().height()));
-    if (key != myProcessedKey) {
+    // Compared field by field: a paint of an unchanged picture does no formatting.
+    ProcessedSource source;
+    source.pixmap = pixmap().cacheKey();
+    source.transparency = parentBox->transparencyPixmap().cacheKey();
+    if (const KpFilterImg* filter = parentBox->filter())
+        source.filter = filterKey(filter);
+    source.transform = itemTransform(parentBox);
+    source.boxRect = parentBox->rect();
+    if (!myProcessedSource || !(*myProcessedSource == source)) {
         QPixmap result = pixmap();
         KpFilterImgPainter().applyFilterOnPixmap(result, parentBox->filter());
         applyMaskTransparency(result);
         myProcessed = result;
-        myProcessedKey = key;
+        myProcessedSource = std::move(source);
     }
     return myProcessed;
 }
@@ -497,8 +493,7 @@ QPixmap KpGIImgContent::processedPixmap()
 void KpGIImgContent::paintPixmap(QPainter* painter, const QStyleOptionGraphicsItem* option,
                                  const QPixmap& pixmap, bool smooth)
 {
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-    painter->setRenderHint(QPainter::Antialiasing, smooth);
+    painter->setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing, smooth);
     const QRectF area(offset(), QSizeF(pixmap.size()));
     QRectF target = area;
     if (option)
@@ -511,6 +506,10 @@ void KpGIImgContent::paintPixmap(QPainter* painter, const QStyleOptionGraphicsIt
 void KpGIImgContent::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
                            QWidget* widget)
 {
+    // The smoothing the picture is drawn with, set before any clip: a change of antialiasing
+    // makes the painter build every clip of the item again.
+    painter->setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing,
+                            !isSelected());
     if (!preparePaint(painter, option, widget))
         return;
     KpGScene* scene = kpgscene();
@@ -536,9 +535,16 @@ void KpGIImgContent::paint(QPainter* painter, const QStyleOptionGraphicsItem* op
     painter->save();
     QPixmap shown = pixmap();
     if (parentBox) {
-        QPainterPath clip;
-        clip.addPolygon(mapFromItem(parentBox, parentBox->rect()));
-        painter->setClipPath(clip, Qt::IntersectClip);
+        // A box that is not turned against its picture clips as a rectangle, which the painter
+        // intersects with its clip directly instead of building a mask.
+        const QTransform toPicture = parentBox->itemTransform(this);
+        if (toPicture.type() <= QTransform::TxScale) {
+            painter->setClipRect(toPicture.mapRect(parentBox->rect()), Qt::IntersectClip);
+        } else {
+            QPainterPath clip;
+            clip.addPolygon(toPicture.map(QPolygonF(parentBox->rect())));
+            painter->setClipPath(clip, Qt::IntersectClip);
+        }
         shown = processedPixmap();
     }
     if (!shown.isNull()) {

@@ -16,9 +16,12 @@
 // repaints without computing the mask again.
 
 #include <QtGui/QPixmap>
+#include <QtGui/QTransform>
 #include <QtWidgets/QGraphicsPixmapItem>
 
 #include "KpGIBase.h"
+
+#include <optional>
 
 namespace fun_040904 {
 
@@ -130,8 +133,17 @@ private:
     bool myDoNotOptimize = false;
 
     // The filtered and masked pixmap of the last paint and what it was made from.
+    struct ProcessedSource
+    {
+        qint64 pixmap = 0;
+        qint64 transparency = 0;
+        QString filter; // empty without a filter
+        QTransform transform;
+        QRectF boxRect;
+        bool operator==(const ProcessedSource& other) const;
+    };
     QPixmap myProcessed;
-    QString myProcessedKey;
+    std::optional<ProcessedSource> myProcessedSource;
 };
 
 } // namespace fun_040904

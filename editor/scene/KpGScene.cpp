@@ -760,11 +760,6 @@ bool KpGScene::reactOnRightClick(KpGIBase* item, QGraphicsSceneMouseEvent* event
 
 // --- touch and events ----------------------------------------------------------------------
 
-bool KpGScene::isInTouchMode() const
-{
-    return myTouchCounter < 2;
-}
-
 void KpGScene::setInTouchMode(bool on)
 {
     if (on)

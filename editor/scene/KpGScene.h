@@ -128,7 +128,7 @@ public:
 
     // Touch mode: entered only by setInTouchMode(true); every mouse press and every
     // setInTouchMode(false) counts up to 10, and two of them leave it.
-    bool isInTouchMode() const;
+    bool isInTouchMode() const { return myTouchCounter < 2; }
     void setInTouchMode(bool on);
     void setLastTouchEvent(KpTouchEventGScene* event);
     int countCurrentTouches() const;

@@ -1,7 +1,9 @@
 // The layout item base: resource references, restrictions, the printable area and the common
 // part of the item's element.
 
+#include <QtGui/QPainter>
 #include <QtTest/QtTest>
+#include <QtWidgets/QGraphicsScene>
 #include <QtXml/QDomDocument>
 
 #include "KpComplexProduct.h"
@@ -28,6 +30,9 @@ private slots:
     void saveArea();
     void moveToSaveArea();
     void commonElement();
+    void pagesClipPainting_data();
+    void pagesClipPainting();
+    void sceneOfAnotherKind();
 
 private:
     KpEditorHost* m_env = nullptr;
@@ -179,6 +184,85 @@ void TestItemBase::commonElement()
     item->appendVLXmlElement(forPage, m_group->pages().at(1));
     QVERIFY(!forPage.firstChildElement().hasAttribute("pageIDs"));
     QCOMPARE(forPage.firstChildElement().attribute("x").toDouble(), -90.0);
+}
+
+void TestItemBase::pagesClipPainting_data()
+{
+    // Pages 4 (0..100) and 5 (100..200); the item paints its rectangle dark cyan. The scene is
+    // rendered with 20 units around it.
+    QTest::addColumn<QRectF>("rect");
+    QTest::addColumn<QTransform>("transform");
+    QTest::addColumn<QVector<int>>("pages");
+    QTest::addColumn<QPointF>("shown");
+    QTest::addColumn<QPointF>("hidden"); // (999, 999): nothing to check
+    const QPointF none(999, 999);
+    const QTransform plain;
+    QTest::newRow("inside its page") << QRectF(20, 20, 30, 30) << plain << QVector<int>{4}
+                                     << QPointF(35, 35) << none;
+    QTest::newRow("over the scene's edge")
+        << QRectF(-10, 30, 30, 30) << plain << QVector<int>{4, 5} << QPointF(8, 45)
+        << QPointF(-6, 45);
+    QTest::newRow("over the middle, on both pages")
+        << QRectF(80, 30, 40, 30) << plain << QVector<int>{4, 5} << QPointF(110, 45) << none;
+    QTest::newRow("over the middle, on the left page")
+        << QRectF(80, 30, 40, 30) << plain << QVector<int>{4} << QPointF(92, 45)
+        << QPointF(108, 45);
+    QTest::newRow("scaled over the edge")
+        << QRectF(-5, 30, 10, 30) << QTransform::fromScale(2, 1) << QVector<int>{4}
+        << QPointF(8, 45) << QPointF(-6, 45);
+    QTransform turned;
+    turned.translate(5, 45).rotate(30).translate(-5, -45);
+    QTest::newRow("turned over the edge")
+        << QRectF(-10, 30, 30, 30) << turned << QVector<int>{4} << QPointF(8, 45)
+        << QPointF(-6, 45);
+    QTest::newRow("on no page") << QRectF(20, 20, 30, 30) << plain << QVector<int>{} << none
+                                << QPointF(35, 35);
+}
+
+void TestItemBase::pagesClipPainting()
+{
+    QFETCH(QRectF, rect);
+    QFETCH(QTransform, transform);
+    QFETCH(QVector<int>, pages);
+    QFETCH(QPointF, shown);
+    QFETCH(QPointF, hidden);
+
+    auto* item = new KpTestRectItem(rect, m_group);
+    item->setTransform(transform);
+    item->setPageIDs(pages);
+    QImage image(240, 140, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        m_group->kpgscene()->render(&painter, QRectF(image.rect()), QRectF(-20, -20, 240, 140));
+    }
+    const auto painted = [&](const QPointF& p) {
+        const QColor c = image.pixelColor((p + QPointF(20, 20)).toPoint());
+        return c.red() < 60 && c.green() > 90 && c.blue() > 90;
+    };
+    const auto untouched = [&](const QPointF& p) {
+        return image.pixelColor((p + QPointF(20, 20)).toPoint()) == QColor(Qt::white);
+    };
+    if (shown.x() != 999)
+        QVERIFY(painted(shown));
+    if (hidden.x() != 999)
+        QVERIFY(untouched(hidden));
+}
+
+void TestItemBase::sceneOfAnotherKind()
+{
+    // An item taken into a scene that is not an editor scene has no editor scene, and finds
+    // its own again when it comes back.
+    auto* item = new KpTestRectItem(QRectF(20, 20, 30, 30), m_group);
+    KpGScene* own = m_group->kpgscene();
+    QCOMPARE(item->kpgscene(), own);
+    QGraphicsScene other;
+    other.addItem(item);
+    QCOMPARE(item->kpgscene(), nullptr);
+    QVERIFY(!item->product());
+    other.removeItem(item);
+    item->setParentItem(m_group);
+    QCOMPARE(item->kpgscene(), own);
 }
 
 QTEST_MAIN(TestItemBase)
