@@ -9,6 +9,9 @@
 #include <QtGui/QUndoStack>
 #include <QtTest/QTest>
 
+#include <algorithm>
+#include <limits>
+
 #include "KpComSetTemplate.h"
 #include "KpComplexProduct.h"
 #include "KpCountingProduct.h"
@@ -560,7 +563,10 @@ void tst_KpPageTemplates::disposal()
 
 void tst_KpPageTemplates::shippedTemplates()
 {
-    // Every template the plug-in ships is read and makes an item of each of its elements.
+    // Every template the plug-in ships is read and makes an item of each of its elements; the
+    // picture of the page goes into its first image box, and no colour area of the template
+    // lies above an image box (items stack in the order of the template's elements).
+    QVERIFY(addPicture(QRectF(10, 10, 40, 30), picture(Qt::red)));
     QDirIterator it(myEnv->tree.resources("pagetemplates"), {"template.xml"}, QDir::Files,
                     QDirIterator::Subdirectories);
     int count = 0;
@@ -576,6 +582,22 @@ void tst_KpPageTemplates::shippedTemplates()
             ++elements;
         KpComSetTemplate command(*made, myGroup, *myGroup->kpgscene()->page(4), false);
         QCOMPARE(command.newItems().size(), elements);
+        double lowestBox = std::numeric_limits<double>::max();
+        double highestColour = std::numeric_limits<double>::lowest();
+        KpGIImg* firstBox = nullptr;
+        for (KpGIBase* item : command.newItems()) {
+            const double z = item->toGI()->zValue();
+            if (auto* box = dynamic_cast<KpGIImg*>(item)) {
+                firstBox = firstBox ? firstBox : box;
+                lowestBox = std::min(lowestBox, z);
+            } else if (dynamic_cast<KpGIColor*>(item)) {
+                highestColour = std::max(highestColour, z);
+            }
+        }
+        QVERIFY2(firstBox && firstBox->imgContent(), qPrintable(file.absoluteFilePath()));
+        QVERIFY(near(firstBox->imgContent()->resourceImg()->original().toImage().pixelColor(5, 5),
+                     Qt::red));
+        QVERIFY2(highestColour < lowestBox, qPrintable(file.absoluteFilePath()));
         ++count;
     }
     QVERIFY(count >= 2);
