@@ -4,6 +4,7 @@
 
 #ifdef KP_HAVE_WEBENGINE
 #include <QtWebEngineCore/QWebEngineCertificateError>
+#include <QtWebEngineCore/QWebEngineLoadingInfo>
 #include <QtWebEngineCore/QWebEnginePage>
 #include <QtWebEngineCore/QWebEngineProfile>
 #include <QtWebEngineCore/QWebEngineSettings>
@@ -85,13 +86,17 @@ KpWebEnginePane::KpWebEnginePane(const Settings& settings, QWidget* parent)
         if (type == QWebEnginePage::NavigationTypeLinkClicked) {
             if (followsLink(url))
                 return true;
+            myRefusedUrls.append(url);
             QMetaObject::invokeMethod(
                 this, [this, url]() { emit linkClicked(url); }, Qt::QueuedConnection);
             return false;
         }
         if (type == QWebEnginePage::NavigationTypeTyped)
             return true; // the program's own load()
-        return allowsRequest(url);
+        if (allowsRequest(url))
+            return true;
+        myRefusedUrls.append(url);
+        return false;
     };
     // A page of the lab's own server: its certificate is accepted when the lab's authority
     // issued it; every other certificate error stops the page.
@@ -106,7 +111,24 @@ KpWebEnginePane::KpWebEnginePane(const Settings& settings, QWidget* parent)
                     answer.rejectCertificate();
             });
     myView->setPage(page);
-    connect(myView, &QWebEngineView::loadFinished, this, &KpWebPane::loadFinished);
+    // A navigation the pane refused (a reported link) stops without touching the page shown:
+    // no failed load of the page.
+    connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        switch (info.status()) {
+        case QWebEngineLoadingInfo::LoadStartedStatus:
+            return;
+        case QWebEngineLoadingInfo::LoadSucceededStatus:
+            emit loadFinished(true);
+            return;
+        case QWebEngineLoadingInfo::LoadStoppedStatus:
+            if (myRefusedUrls.removeOne(info.url()))
+                return;
+            break;
+        case QWebEngineLoadingInfo::LoadFailedStatus:
+            break;
+        }
+        emit loadFinished(false);
+    });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(myView);

@@ -35,6 +35,8 @@ private:
     KpWebEnginePane(const Settings& settings, QWidget* parent);
 
     QWebEngineView* myView = nullptr;
+    // Navigations the pane refused whose stop is still to come.
+    QList<QUrl> myRefusedUrls;
     QWebEngineProfile* myProfile = nullptr;
 };
 

@@ -26,6 +26,7 @@
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGraphicsSceneMouseEvent>
+#include <QtWidgets/QGraphicsView>
 
 #include <algorithm>
 #include <cmath>
@@ -50,6 +51,16 @@ KpGScene::KpGScene(KpComplexProduct& product, KpGIPageGroup* pageGroup, const QR
     // Views update through the regions announced with changed(); a connection makes the
     // scene announce them instead of asking every view to repaint all.
     connect(this, &QGraphicsScene::changed, this, &KpGScene::dummySlot);
+    // An update of the whole scene (an item taken out of it) announces the scene rectangle
+    // only, but selection frames, drawn over the items, reach out of it where an item
+    // overhangs the page group: the views then repaint all they show, so that no frame stays
+    // behind or stays half drawn.
+    connect(this, &QGraphicsScene::changed, this, [this](const QList<QRectF>& rects) {
+        if (!rects.contains(this->sceneRect()))
+            return;
+        for (QGraphicsView* view : views())
+            view->viewport()->update();
+    });
 }
 
 KpGScene::~KpGScene()

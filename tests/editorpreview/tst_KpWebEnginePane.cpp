@@ -1,6 +1,7 @@
 // The web pane on Qt WebEngine, where the editor has it and a display is there (skipped
 // offscreen): a local page loads, a link inside the preview folder is followed, one outside is
-// reported and the page stays, and the page reads nothing from outside its folder.
+// reported and the page stays (no failed load), and the page reads nothing from outside its
+// folder.
 //
 //   QTWEBENGINE_DISABLE_SANDBOX=1 xvfb-run -a build/tests/editorpreview_tst_KpWebEnginePane
 
@@ -101,6 +102,9 @@ void tst_KpWebEnginePane::linksAndFiles()
     runScript(pane.get(), "document.getElementById('in').click(); 1");
     QTRY_COMPARE_WITH_TIMEOUT(pane->url(), QUrl::fromLocalFile(folder + "/second.html"), 10000);
     QCOMPARE(clicked.count(), 1);
+    // Two pages loaded; the reported link, whose navigation the pane stopped, is no failure.
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 10000);
+    QCOMPARE(finished.at(1).first().toBool(), true);
 #endif
 }
 

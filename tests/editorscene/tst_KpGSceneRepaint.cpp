@@ -1,4 +1,6 @@
-// One move step of an item repaints only its old and its new place in the view.
+// One move step of an item repaints only its old and its new place in the view; selection
+// frames reaching out of the scene rectangle are repainted also when the scene updates as a
+// whole (an item taken out of it).
 
 #include "KpComplexProduct.h"
 #include "KpEditorTestSupport.h"
@@ -18,6 +20,8 @@ class tst_KpGSceneRepaint : public QObject
 private slots:
     void moveRepaintsOldAndNewPlace_data();
     void moveRepaintsOldAndNewPlace();
+    void framesOutsideTheScene_data();
+    void framesOutsideTheScene();
 };
 
 void tst_KpGSceneRepaint::moveRepaintsOldAndNewPlace_data()
@@ -75,6 +79,57 @@ void tst_KpGSceneRepaint::moveRepaintsOldAndNewPlace()
                             .arg(recorder.painted.boundingRect().height())));
     QVERIFY(recorder.painted.contains(before.center()));
     QVERIFY(recorder.painted.contains(after.center()));
+}
+
+void tst_KpGSceneRepaint::framesOutsideTheScene_data()
+{
+    QTest::addColumn<bool>("removeFramed");
+    QTest::newRow("frame of the removed item goes") << true;
+    QTest::newRow("frame selected beside a removal comes") << false;
+}
+
+void tst_KpGSceneRepaint::framesOutsideTheScene()
+{
+    QFETCH(bool, removeFramed);
+    KpEditorHost env;
+    KpComplexProduct product(QDir(env.tree.newContainer(QStringLiteral("frames"))),
+                             QStringLiteral("5001"));
+    KpGScene scene(product, nullptr, QRectF(0, 0, 400, 300));
+    // Overhanging the scene's right edge, as a picture dropped over the page group's edge.
+    auto* framed = new KpTestRectItem(QRectF(0, 0, 100, 60));
+    framed->toGI()->setPos(350, 100);
+    scene.addItem(framed->toGI());
+    auto* other = new KpTestRectItem(QRectF(0, 0, 40, 30));
+    other->toGI()->setPos(50, 50);
+    scene.addItem(other->toGI());
+    framed->toGI()->setSelected(removeFramed);
+
+    KpGView view;
+    view.resize(820, 620);
+    view.setKpgscene(&scene);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    // A point of the frame's top edge outside the scene rectangle, inside the viewport.
+    const QPoint outside = view.mapFromScene(QPointF(430, 100));
+    QVERIFY(view.viewport()->rect().contains(outside));
+    QVERIFY(!view.mapFromScene(scene.sceneRect()).boundingRect().contains(outside));
+
+    KpPaintRecorder recorder;
+    view.viewport()->installEventFilter(&recorder);
+    if (removeFramed) {
+        scene.removeItem(framed->toGI());
+    } else {
+        scene.removeItem(other->toGI());
+        framed->toGI()->setSelected(true);
+    }
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    view.viewport()->removeEventFilter(&recorder);
+    QVERIFY(recorder.paints > 0);
+    QVERIFY(recorder.painted.contains(outside));
+    delete (removeFramed ? framed : other);
 }
 
 QTEST_MAIN(tst_KpGSceneRepaint)
