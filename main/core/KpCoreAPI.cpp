@@ -69,9 +69,18 @@ KpCoreAPI::KpCoreAPI() : QObject(nullptr)
     soap_init(&mySoap);
 }
 
+// Ends the context: the objects of a request that failed before its answer (a fault of a
+// refused connection, say) go with it.
+static void releaseSoap(struct soap* soap)
+{
+    soap_destroy(soap);
+    soap_end(soap);
+    soap_done(soap);
+}
+
 KpCoreAPI::~KpCoreAPI()
 {
-    soap_done(&mySoap);
+    releaseSoap(&mySoap);
 }
 
 void KpCoreAPI::setQuitHandler(std::function<void()> handler)
@@ -86,7 +95,7 @@ bool KpCoreAPI::serve(int port)
         myNotifier->deleteLater();
         myNotifier = nullptr;
     }
-    soap_done(&mySoap);
+    releaseSoap(&mySoap);
     soap_init(&mySoap);
     // Text travels as UTF-8 both ways; one request per connection, with time-outs so that a
     // silent client cannot hold the program.
@@ -178,7 +187,7 @@ void KpCoreAPI::finishQuit()
         myNotifier->deleteLater();
         myNotifier = nullptr;
     }
-    soap_done(&mySoap);
+    releaseSoap(&mySoap);
     myPort = 0;
     if (quitHandler()) {
         quitHandler()();
