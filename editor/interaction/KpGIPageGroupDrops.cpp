@@ -158,8 +158,7 @@ void KpGIPageGroup::dropEvent(KpGSceneDragDropEvent* event)
     if (trySetBackgroundColor(event) || trySetBackgroundImage(event))
         return;
     if (current) {
-        const QList<QGraphicsItem*> under =
-            current->items(event->scenePos(), Qt::IntersectsItemShape, Qt::DescendingOrder);
+        const QList<QGraphicsItem*> under = current->itemsAt(event->scenePos());
         for (QGraphicsItem* item : under) {
             KpGIImg* box = toImageBox(item);
             if (!box || box->isBackground())

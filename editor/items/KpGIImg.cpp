@@ -139,14 +139,17 @@ void KpGIImg::finishConstruction()
 {
     setAcceptDrops(shouldAcceptDrops());
     updateToolTip();
+    updatePictureContainment();
 }
 
 void KpGIImg::prepareDelete()
 {
     if (myPreparedForDeletion)
         return;
-    delete myImgContent;
+    // The box hears of the picture's removal while it is destroyed: the member is empty by then.
+    KpGIImgContent* content = myImgContent;
     myImgContent = nullptr;
+    delete content;
     delete myMask;
     myMask = nullptr;
     delete myFilter;
@@ -212,18 +215,48 @@ KpGIImgContent* KpGIImg::changeImgContent(KpGIImgContent* content)
             content->setQuality(KpGIImgContent::Quality(scene->pixmapQuality()), false);
     }
     myAllowEdit = content ? content->allowEdit() : true;
+    updatePictureContainment();
     contentsChanged();
     updateToolTip();
     return old;
 }
 
-void KpGIImg::setMoveMode(bool on)
+void KpGIImg::setBackground(bool on)
 {
-    // The picture is clipped to the box, unless it is selected (then it shows also where the
-    // box hides it); a background box and a box with other children keep the plain walk.
-    const bool contained = on && myImgContent && !myImgContent->isSelected() && !isBackground() &&
-                           childItems().size() == 1;
+    KpGIRect::setBackground(on);
+    updatePictureContainment();
+}
+
+void KpGIImg::updatePictureContainment(const QGraphicsItem* leaving)
+{
+    // `leaving` is a child on its way out (Qt tells the parent before it goes), possibly the
+    // picture in its destructor: it is compared, never used.
+    const QGraphicsItem* picture = myImgContent;
+    bool contained = picture && picture != leaving && picture->parentItem() == this &&
+                     !picture->isSelected() && !isBackground();
+    if (contained) {
+        const QList<QGraphicsItem*> children = childItems();
+        for (const QGraphicsItem* child : children)
+            if (child != picture && child != leaving)
+                contained = false;
+    }
+    if (bool(flags() & ItemContainsChildrenInShape) == contained)
+        return;
+    // Qt repaints the box and its children on the flag change, but clipped to the box once the
+    // flag is on: the faint part of a picture that was selected until now goes explicitly.
+    if (contained)
+        if (QGraphicsScene* current = scene())
+            current->update(myImgContent->sceneBoundingRect());
     setFlag(ItemContainsChildrenInShape, contained);
+}
+
+QVariant KpGIImg::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    if (change == ItemChildAddedChange)
+        updatePictureContainment();
+    else if (change == ItemChildRemovedChange)
+        updatePictureContainment(value.value<QGraphicsItem*>());
+    return QGraphicsRectItem::itemChange(change, value);
 }
 
 void KpGIImg::changeMask(KpResourceMask* mask)

@@ -60,10 +60,15 @@ public:
     bool canEditFrame() const override;
     void changeSize(const QSizeF& size) override;
     void rectResized(const QRectF& from, const QRectF& to) override;
-    // While an item of the scene is dragged, a box whose picture is not selected tells the
-    // view that the picture draws only inside the box, so a repaint elsewhere does not visit
-    // it; outside a drag, clicks and drops still find the picture's hidden parts.
-    void setMoveMode(bool on) override;
+    void setBackground(bool on) override;
+    // A box whose picture is not selected tells the scene that the picture draws only inside
+    // the box (QGraphicsItem::ItemContainsChildrenInShape), so a repaint elsewhere - every step
+    // of a drag - does not visit it; a selected picture also shows faintly where the box hides
+    // it, a background box and a box with other children keep the plain walk. The flag is kept
+    // up to date where its condition changes (picture in or out, its selection, background,
+    // children), never at a drag's start: a flag change repaints the box. The scene's lookups
+    // of what lies at a point still find the hidden parts (KpGScene::itemsAt).
+    void updatePictureContainment(const QGraphicsItem* leaving = nullptr);
 
     // ---- attachments -----------------------------------------------------------------------
     KpGIImgContent* imgContent() const { return myImgContent; }
@@ -146,6 +151,7 @@ protected:
     void dropEvent(QGraphicsSceneDragDropEvent* event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
 
 private:
     void finishConstruction();

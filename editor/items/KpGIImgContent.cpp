@@ -701,6 +701,10 @@ QVariant KpGIImgContent::itemChange(GraphicsItemChange change, const QVariant& v
             if (widget && widget->product() && widget->product() == involved->product())
                 modifyUsageQuantity(next != nullptr);
         }
+    } else if (change == ItemSelectedHasChanged) {
+        // Selected, the picture shows also where its box hides it.
+        if (KpGIImg* parentBox = box())
+            parentBox->updatePictureContainment();
     }
     return QGraphicsPixmapItem::itemChange(change, value);
 }

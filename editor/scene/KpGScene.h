@@ -137,6 +137,10 @@ public:
     void setDragEnteredItem(KpGIBase* item) { myDragEnteredItem = item; }
 
     // ---- input and drops --------------------------------------------------------------------
+    // The items at the point, topmost first (QGraphicsScene::items with the items' shapes),
+    // with the pictures whose parts outside their box lie there: an image box with an
+    // unselected picture keeps it out of Qt's own lookups (KpGIImg::updatePictureContainment).
+    QList<QGraphicsItem*> itemsAt(const QPointF& point) const;
     // Among the items at the point (topmost first) the first selected one, else the topmost.
     QGraphicsItem* topSelectedOrTopItem(const QPointF& point);
     // The scene-level drop: cliparts become new image boxes, page templates, dice templates

@@ -32,11 +32,57 @@ KpGIImg* imageBoxWithPicture(QGraphicsItem* item)
     return box && box->imgContent() ? box : nullptr;
 }
 
+// Whether Qt's lookup at the point would find the item if no ancestor held its children in
+// its shape: the same tests (visible, not transparent, bounding rectangle, shape, ancestors
+// that clip their children).
+bool foundWithoutContainment(const QGraphicsItem* item, const QPointF& point)
+{
+    if (!item->isVisible() || item->effectiveOpacity() < 0.001)
+        return false;
+    if (!item->sceneBoundingRect().intersects(QRectF(point, QSizeF(1, 1))) ||
+        !item->contains(item->mapFromScene(point)))
+        return false;
+    for (const QGraphicsItem* up = item->parentItem(); up; up = up->parentItem())
+        if ((up->flags() & QGraphicsItem::ItemClipsChildrenToShape) &&
+            !up->contains(up->mapFromScene(point)))
+            return false;
+    return true;
+}
+
+bool insideContainingAncestor(const QGraphicsItem* item)
+{
+    for (const QGraphicsItem* up = item->parentItem(); up; up = up->parentItem())
+        if (up->flags() & QGraphicsItem::ItemContainsChildrenInShape)
+            return true;
+    return false;
+}
+
 } // namespace
+
+QList<QGraphicsItem*> KpGScene::itemsAt(const QPointF& point) const
+{
+    const QList<QGraphicsItem*> found =
+        items(point, Qt::IntersectsItemShape, Qt::DescendingOrder);
+    // Qt skips the children of a box that holds them in its shape where the box is not: those
+    // found here join in the stacking order of all items.
+    const QList<QGraphicsItem*> all = items(Qt::DescendingOrder);
+    const QSet<QGraphicsItem*> foundSet(found.cbegin(), found.cend());
+    QList<QGraphicsItem*> result;
+    bool added = false;
+    for (QGraphicsItem* item : all) {
+        if (foundSet.contains(item)) {
+            result << item;
+        } else if (insideContainingAncestor(item) && foundWithoutContainment(item, point)) {
+            result << item;
+            added = true;
+        }
+    }
+    return added ? result : found;
+}
 
 QGraphicsItem* KpGScene::topSelectedOrTopItem(const QPointF& point)
 {
-    const QList<QGraphicsItem*> under = items(point, Qt::IntersectsItemShape, Qt::DescendingOrder);
+    const QList<QGraphicsItem*> under = itemsAt(point);
     for (QGraphicsItem* item : under)
         if (item->isSelected())
             return item;
@@ -46,7 +92,7 @@ QGraphicsItem* KpGScene::topSelectedOrTopItem(const QPointF& point)
 void KpGScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
     const QPointF point = event->scenePos();
-    const QList<QGraphicsItem*> under = items(point, Qt::IntersectsItemShape, Qt::DescendingOrder);
+    const QList<QGraphicsItem*> under = itemsAt(point);
     QList<QGraphicsItem*> candidates;
     for (QGraphicsItem* item : under)
         if (item->isSelected())

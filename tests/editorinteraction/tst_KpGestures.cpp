@@ -7,6 +7,7 @@
 #include "KpGIImgContent.h"
 #include "KpGIPageGroup.h"
 #include "KpGScene.h"
+#include "KpGSceneDragDropEvent.h"
 #include "KpPage.h"
 #include "KpTestRectItem.h"
 
@@ -15,7 +16,12 @@
 #include <QtGui/QPainterPath>
 #include <QtGui/QUndoStack>
 #include <QtTest/QTest>
+#include <QtCore/QMimeData>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QUrl>
+#include <QtWidgets/QGraphicsSceneDragDropEvent>
 #include <QtWidgets/QGraphicsSceneMouseEvent>
+#include <QtWidgets/QGraphicsView>
 
 #include <cmath>
 
@@ -88,7 +94,7 @@ private slots:
     void releaseIsOneStepOrNone();
     void heldArrowKeyIsOneStep();
     void handles();
-    void dragSparesHiddenPictureParts();
+    void boxesHoldUnselectedPictures();
 
 private:
     KpGIPageGroup* myGroup = nullptr;
@@ -360,15 +366,16 @@ void tst_KpGestures::handles()
     QVERIFY(!item->containsGI(QPointF(22, 12)));
 }
 
-// While an item is dragged, the view may pass over boxes whose pictures show only inside the
-// box; a selected picture shows its hidden parts too, and after the drag clicks and drops
-// find the hidden parts again.
-void tst_KpGestures::dragSparesHiddenPictureParts()
+// A box whose picture is not selected holds it in its shape all the time, so the view's walk
+// passes over pictures away from a repaint: a selected picture shows its hidden parts (the
+// flag is off), a drag's start changes no flag and repaints no other box, and the scene's
+// lookups at a point (press, touch tap, double click, drop) still find the hidden parts in the
+// order Qt gives without the flag.
+void tst_KpGestures::boxesHoldUnselectedPictures()
 {
     QImage wide(60, 30, QImage::Format_RGB32);
     wide.fill(Qt::darkCyan);
-    const auto pictureBox = [&](const QRectF& rect) {
-        auto* box = new KpGIImg(myGroup);
+    const auto pictureBox = [&](const QRectF& rect, KpGIImg* box) {
         box->setPos(rect.topLeft());
         box->setRect(QRectF(QPointF(0, 0), rect.size()));
         delete box->changeImgContent(
@@ -376,25 +383,134 @@ void tst_KpGestures::dragSparesHiddenPictureParts()
         box->fitImgContent(false, false, true);
         return box;
     };
-    KpGIImg* plain = pictureBox(QRectF(20, 20, 20, 20));
-    KpGIImg* chosen = pictureBox(QRectF(120, 20, 20, 20));
-    chosen->imgContent()->setSelected(true);
-    auto* item = new KpTestRectItem(QRectF(60, 60, 10, 10), myGroup);
-    QGraphicsScene* scene = myGroup->scene();
-    // The picture fills the square box and reaches out of it on the left and right.
-    const QPointF hidden(17, 30);
-    QVERIFY(!plain->mapRectToScene(plain->rect()).contains(hidden));
-    QVERIFY(scene->items(hidden).contains(plain->imgContent()));
-
     const auto contained = [](const KpGIImg* box) {
         return bool(box->flags() & QGraphicsItem::ItemContainsChildrenInShape);
     };
-    drag(item, QPointF(5, 0));
+    // Counts its paints.
+    class CountingBox : public KpGIImg
+    {
+    public:
+        using KpGIImg::KpGIImg;
+        void paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
+                   QWidget* widget) override
+        {
+            ++paints;
+            KpGIImg::paint(painter, option, widget);
+        }
+        int paints = 0;
+    };
+    KpGIImg* plain = pictureBox(QRectF(20, 20, 20, 20), new KpGIImg(myGroup));
+    KpGIImg* chosen = pictureBox(QRectF(120, 20, 20, 20), new KpGIImg(myGroup));
+    auto* untouched = static_cast<CountingBox*>(
+        pictureBox(QRectF(170, 5, 10, 10), new CountingBox(myGroup)));
+    auto* empty = new KpGIImg(myGroup);
+    empty->setPos(160, 60);
+    auto* item = new KpTestRectItem(QRectF(60, 60, 10, 10), myGroup);
+    auto* scene = qobject_cast<KpGScene*>(myGroup->scene());
+    QVERIFY(scene);
+
+    // Outside any drag: on with an unselected picture, off with a selected one, none, or
+    // another child; a background box keeps the plain walk.
     QVERIFY(contained(plain));
+    QVERIFY(contained(untouched));
+    QVERIFY(!contained(empty));
+    chosen->imgContent()->setSelected(true);
     QVERIFY(!contained(chosen));
-    mouse(item, QEvent::GraphicsSceneMouseRelease, QPointF(66, 61), QPointF(66, 61));
+    chosen->imgContent()->setSelected(false);
+    QVERIFY(contained(chosen));
+    chosen->imgContent()->setSelected(true);
+    auto* extra = new QGraphicsRectItem(QRectF(0, 0, 2, 2), plain);
     QVERIFY(!contained(plain));
-    QVERIFY(scene->items(hidden).contains(plain->imgContent()));
+    delete extra;
+    QVERIFY(contained(plain));
+    KpGIImgContent* taken = plain->changeImgContent(nullptr);
+    QVERIFY(!contained(plain));
+    QVERIFY(!plain->changeImgContent(taken));
+    QVERIFY(contained(plain));
+    untouched->setBackground(true);
+    QVERIFY(!contained(untouched));
+    untouched->setBackground(false);
+    QVERIFY(contained(untouched));
+
+    // A drag's start and its steps change no flag and repaint no box away from the item.
+    QGraphicsView view(scene);
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    // The items changed before the view showed are repainted with the first change after.
+    item->update();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    untouched->paints = 0;
+    drag(item, QPointF(5, 0));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    QVERIFY(contained(plain));
+    QVERIFY(contained(untouched));
+    QVERIFY(!contained(chosen));
+    QCOMPARE(untouched->paints, 0);
+    mouse(item, QEvent::GraphicsSceneMouseRelease, QPointF(66, 61), QPointF(66, 61));
+    QVERIFY(contained(plain));
+    // The count sees repaints.
+    untouched->update();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    QVERIFY(untouched->paints > 0);
+
+    // The picture fills the square box and reaches out of it on the left and right.
+    const QPointF hidden(17, 30);
+    QVERIFY(!plain->mapRectToScene(plain->rect()).contains(hidden));
+    QVERIFY(!scene->items(hidden).contains(plain->imgContent()));
+    // An item above and one below the hidden part; the lookup keeps Qt's order without the flag.
+    auto* above = new KpTestRectItem(QRectF(14, 27, 4, 4), myGroup);
+    auto* below = new KpTestRectItem(QRectF(14, 27, 4, 4), myGroup);
+    above->setZValue(plain->zValue() + 1);
+    below->setZValue(plain->zValue() - 1);
+    plain->setFlag(QGraphicsItem::ItemContainsChildrenInShape, false);
+    const QList<QGraphicsItem*> plainLookup =
+        scene->items(hidden, Qt::IntersectsItemShape, Qt::DescendingOrder);
+    plain->setFlag(QGraphicsItem::ItemContainsChildrenInShape, true);
+    QVERIFY(plainLookup.contains(plain->imgContent()));
+    QVERIFY(plainLookup.indexOf(above) < plainLookup.indexOf(plain->imgContent()));
+    QVERIFY(plainLookup.indexOf(plain->imgContent()) < plainLookup.indexOf(below));
+    QCOMPARE(scene->itemsAt(hidden), plainLookup);
+    delete above;
+    QCOMPARE(scene->topSelectedOrTopItem(hidden), plain->imgContent());
+
+    // A drop there goes past the picture (it takes no drops, its box is elsewhere) to the box
+    // below, which the platform gave it to: the page group places nothing itself.
+    delete below;
+    auto* under = new KpGIImg(myGroup);
+    under->setPos(12, 26);
+    under->setRect(0, 0, 8, 8);
+    under->setZValue(plain->zValue() - 1);
+    QTemporaryDir files;
+    const QString file = files.filePath(QStringLiteral("dropped.jpg"));
+    QVERIFY(wide.save(file));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    QGraphicsSceneDragDropEvent platform(QEvent::GraphicsSceneDrop);
+    platform.setMimeData(&data);
+    platform.setScenePos(hidden);
+    KpGSceneDragDropEvent drop(&platform);
+    const int steps = myProduct->undoStack()->count();
+    myGroup->dropEvent(&drop);
+    QCOMPARE(myProduct->undoStack()->count(), steps);
+    QVERIFY(!under->imgContent());
+    delete under;
+
+    // In touch mode a tap on the hidden part selects the picture, as without the flag.
+    scene->clearSelection();
+    scene->setInTouchMode(true);
+    QGraphicsSceneMouseEvent tap(QEvent::GraphicsSceneMousePress);
+    tap.setScenePos(hidden);
+    tap.setButton(Qt::LeftButton);
+    tap.setButtons(Qt::LeftButton);
+    QCoreApplication::sendEvent(scene, &tap);
+    QVERIFY(plain->imgContent()->isSelected());
+    QVERIFY(!contained(plain));
+    plain->imgContent()->setSelected(false);
+    QVERIFY(contained(plain));
 }
 
 QTEST_MAIN(tst_KpGestures)
