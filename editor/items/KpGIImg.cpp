@@ -240,14 +240,9 @@ void KpGIImg::updatePictureContainment(const QGraphicsItem* leaving)
             if (child != picture && child != leaving)
                 contained = false;
     }
-    if (bool(flags() & ItemContainsChildrenInShape) == contained)
-        return;
-    // Qt repaints the box and its children on the flag change, but clipped to the box once the
-    // flag is on: the faint part of a picture that was selected until now goes explicitly.
-    if (contained)
-        if (QGraphicsScene* current = scene())
-            current->update(myImgContent->sceneBoundingRect());
-    setFlag(ItemContainsChildrenInShape, contained);
+    // Qt repaints the box and its children (all of the picture) on every change of the flag.
+    if (bool(flags() & ItemContainsChildrenInShape) != contained)
+        setFlag(ItemContainsChildrenInShape, contained);
 }
 
 QVariant KpGIImg::itemChange(GraphicsItemChange change, const QVariant& value)

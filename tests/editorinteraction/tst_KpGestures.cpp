@@ -13,6 +13,8 @@
 
 #include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QPaintEvent>
+#include <QtGui/QRegion>
 #include <QtGui/QPainterPath>
 #include <QtGui/QUndoStack>
 #include <QtTest/QTest>
@@ -509,8 +511,26 @@ void tst_KpGestures::boxesHoldUnselectedPictures()
     QCoreApplication::sendEvent(scene, &tap);
     QVERIFY(plain->imgContent()->isSelected());
     QVERIFY(!contained(plain));
+    // Deselected, its faint parts outside the box are repainted away.
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    struct PaintedRegion : QObject
+    {
+        QRegion region;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                region += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    } painted;
+    view.viewport()->installEventFilter(&painted);
     plain->imgContent()->setSelected(false);
     QVERIFY(contained(plain));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    const QRect whole = view.mapFromScene(plain->imgContent()->sceneBoundingRect()).boundingRect();
+    QCOMPARE(painted.region.intersected(whole), QRegion(whole));
 }
 
 QTEST_MAIN(tst_KpGestures)
