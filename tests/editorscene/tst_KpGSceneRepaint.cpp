@@ -13,6 +13,23 @@
 
 using namespace fun_040904;
 
+namespace {
+
+// Shows the scene in a view and lets the first paints through.
+bool showSettled(KpGView& view, KpGScene& scene)
+{
+    view.resize(820, 620);
+    view.setKpgscene(&scene);
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view))
+        return false;
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    return true;
+}
+
+} // namespace
+
 class tst_KpGSceneRepaint : public QObject
 {
     Q_OBJECT
@@ -51,12 +68,7 @@ void tst_KpGSceneRepaint::moveRepaintsOldAndNewPlace()
     moving->toGI()->setSelected(selected);
 
     KpGView view;
-    view.resize(820, 620);
-    view.setKpgscene(&scene);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
+    QVERIFY(showSettled(view, scene));
 
     KpPaintRecorder recorder;
     view.viewport()->installEventFilter(&recorder);
@@ -105,12 +117,7 @@ void tst_KpGSceneRepaint::framesOutsideTheScene()
     framed->toGI()->setSelected(removeFramed);
 
     KpGView view;
-    view.resize(820, 620);
-    view.setKpgscene(&scene);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
+    QVERIFY(showSettled(view, scene));
     // A point of the frame's top edge outside the scene rectangle, inside the viewport.
     const QPoint outside = view.mapFromScene(QPointF(430, 100));
     QVERIFY(view.viewport()->rect().contains(outside));
