@@ -240,9 +240,15 @@ void KpGIImg::updatePictureContainment(const QGraphicsItem* leaving)
             if (child != picture && child != leaving)
                 contained = false;
     }
-    // Qt repaints the box and its children (all of the picture) on every change of the flag.
-    if (bool(flags() & ItemContainsChildrenInShape) != contained)
-        setFlag(ItemContainsChildrenInShape, contained);
+    if (bool(flags() & ItemContainsChildrenInShape) == contained)
+        return;
+    // Qt repaints the box and its children on the flag change, but once the flag is on it
+    // takes the box's update for the children's: a picture that was selected until now would
+    // leave its faint parts outside the box, its frame and its handles on the screen.
+    if (contained)
+        if (QGraphicsScene* current = scene())
+            current->update(myImgContent->mapRectToScene(myImgContent->boundingRectGI()));
+    setFlag(ItemContainsChildrenInShape, contained);
 }
 
 QVariant KpGIImg::itemChange(GraphicsItemChange change, const QVariant& value)

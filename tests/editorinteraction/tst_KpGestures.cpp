@@ -13,7 +13,6 @@
 
 #include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
-#include <QtGui/QPaintEvent>
 #include <QtGui/QRegion>
 #include <QtGui/QPainterPath>
 #include <QtGui/QUndoStack>
@@ -26,6 +25,7 @@
 #include <QtWidgets/QGraphicsView>
 
 #include <cmath>
+#include <functional>
 
 using namespace fun_040904;
 
@@ -97,6 +97,7 @@ private slots:
     void heldArrowKeyIsOneStep();
     void handles();
     void boxesHoldUnselectedPictures();
+    void pictureSelectionRepaintsAllOfIt();
 
 private:
     KpGIPageGroup* myGroup = nullptr;
@@ -514,23 +515,65 @@ void tst_KpGestures::boxesHoldUnselectedPictures()
     // Deselected, its faint parts outside the box are repainted away.
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
-    struct PaintedRegion : QObject
-    {
-        QRegion region;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            if (event->type() == QEvent::Paint)
-                region += static_cast<QPaintEvent*>(event)->region();
-            return false;
-        }
-    } painted;
+    KpPaintRecorder painted;
     view.viewport()->installEventFilter(&painted);
     plain->imgContent()->setSelected(false);
     QVERIFY(contained(plain));
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     const QRect whole = view.mapFromScene(plain->imgContent()->sceneBoundingRect()).boundingRect();
-    QCOMPARE(painted.region.intersected(whole), QRegion(whole));
+    QCOMPARE(painted.painted.intersected(whole), QRegion(whole));
+}
+
+void tst_KpGestures::pictureSelectionRepaintsAllOfIt()
+{
+    // A small box near the middle of the spread whose picture reaches far out of it: over the
+    // other page and out of the page group on the left, well beyond the box's handle margin.
+    QImage wide(120, 20, QImage::Format_RGB32);
+    wide.fill(Qt::darkCyan);
+    auto* box = new KpGIImg(myGroup);
+    box->setPos(40, 40);
+    box->setRect(0, 0, 20, 20);
+    delete box->changeImgContent(KpGIImgContent::createNewImg(wide, myProduct->containerDir()));
+    box->fitImgContent(false, false, true);
+    KpGIImgContent* picture = box->imgContent();
+    const QRectF pictureArea = picture->sceneBoundingRect();
+    QVERIFY(pictureArea.left() < -5 && pictureArea.right() > 105);
+    QVERIFY(!box->sceneBoundingRect().contains(pictureArea));
+
+    auto* scene = qobject_cast<KpGScene*>(myGroup->scene());
+    QVERIFY(scene);
+    QGraphicsView view(scene);
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    KpPaintRecorder recorder;
+    view.viewport()->installEventFilter(&recorder);
+    // With the margin of its handles.
+    const QRegion whole(
+        view.mapFromScene(picture->mapRectToScene(picture->boundingRectGI())).boundingRect());
+
+    // Selected, it shows faintly all over its area with its frame; deselected (a click beside
+    // it, or the click that passes the selection to its box), all of that goes again.
+    const auto repainted = [&](const std::function<void()>& change) {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        recorder.painted = QRegion();
+        change();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        return recorder.painted.intersected(whole);
+    };
+    QCOMPARE(repainted([&] { picture->setSelected(true); }), whole);
+    QCOMPARE(repainted([&] { scene->clearSelection(); }), whole);
+    picture->setSelected(true);
+    QCOMPARE(repainted([&] {
+                 picture->setSelected(false);
+                 box->setSelected(true);
+             }),
+             whole);
 }
 
 QTEST_MAIN(tst_KpGestures)
