@@ -243,11 +243,19 @@ void KpGIImg::updatePictureContainment(const QGraphicsItem* leaving)
     if (bool(flags() & ItemContainsChildrenInShape) == contained)
         return;
     // Qt repaints the box and its children on the flag change, but once the flag is on it
-    // takes the box's update for the children's: a picture that was selected until now would
-    // leave its faint parts outside the box, its frame and its handles on the screen.
-    if (contained)
-        if (QGraphicsScene* current = scene())
-            current->update(myImgContent->mapRectToScene(myImgContent->boundingRectGI()));
+    // takes the box's update for the children's (a picture selected until now would leave its
+    // faint parts outside the box on the screen), and it never repaints the picture's frame
+    // and handles where they reach out of the picture, by a marker's width on the screen.
+    if (picture && picture != leaving)
+        if (QGraphicsScene* current = scene()) {
+            const KpGScene* editorScene = kpgscene();
+            const double screenScale =
+                editorScene && editorScene->viewScale() > 0 ? editorScene->viewScale() : 1.0;
+            const double margin =
+                widthMarker() * viewScale() * (isInTouchMode() ? 2.0 : 1.0) / screenScale;
+            current->update(
+                picture->sceneBoundingRect().adjusted(-margin, -margin, margin, margin));
+        }
     setFlag(ItemContainsChildrenInShape, contained);
 }
 

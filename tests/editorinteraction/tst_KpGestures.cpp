@@ -437,9 +437,7 @@ void tst_KpGestures::boxesHoldUnselectedPictures()
 
     // A drag's start and its steps change no flag and repaint no box away from the item.
     QGraphicsView view(scene);
-    view.resize(400, 300);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(KpEditorTestSupport::showSettled(view, QSize(400, 300)));
     // The items changed before the view showed are repainted with the first change after.
     item->update();
     for (int i = 0; i < 5; ++i)
@@ -529,8 +527,7 @@ void tst_KpGestures::pictureSelectionRepaintsAllOfIt()
 {
     // A small box near the middle of the spread whose picture reaches far out of it: over the
     // other page and out of the page group on the left, well beyond the box's handle margin.
-    QImage wide(120, 20, QImage::Format_RGB32);
-    wide.fill(Qt::darkCyan);
+    const QImage wide = KpEditorTestSupport::solidPicture(120, 20, Qt::darkCyan);
     auto* box = new KpGIImg(myGroup);
     box->setPos(40, 40);
     box->setRect(0, 0, 20, 20);
@@ -544,11 +541,7 @@ void tst_KpGestures::pictureSelectionRepaintsAllOfIt()
     auto* scene = qobject_cast<KpGScene*>(myGroup->scene());
     QVERIFY(scene);
     QGraphicsView view(scene);
-    view.resize(400, 300);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
+    QVERIFY(KpEditorTestSupport::showSettled(view, QSize(400, 300)));
     KpPaintRecorder recorder;
     view.viewport()->installEventFilter(&recorder);
     // With the margin of its handles.
@@ -566,6 +559,9 @@ void tst_KpGestures::pictureSelectionRepaintsAllOfIt()
             QCoreApplication::processEvents();
         return recorder.painted.intersected(whole);
     };
+    // (The first change after the view showed repaints all of it.)
+    repainted([&] { picture->setSelected(true); });
+    repainted([&] { scene->clearSelection(); });
     QCOMPARE(repainted([&] { picture->setSelected(true); }), whole);
     QCOMPARE(repainted([&] { scene->clearSelection(); }), whole);
     picture->setSelected(true);

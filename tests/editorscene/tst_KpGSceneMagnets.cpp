@@ -202,13 +202,9 @@ void tst_KpGSceneMagnets::viewsRepaintAVerticalMatchingLine()
 {
     KpGScene* scene = makeGroup()->kpgscene();
     KpGView view;
-    view.resize(440, 240);
     view.setKpgscene(scene);
     view.setTransform(QTransform::fromScale(2, 2));
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
+    QVERIFY(KpEditorTestSupport::showSettled(view, QSize(440, 240)));
 
     KpPaintRecorder recorder;
     view.viewport()->installEventFilter(&recorder);

@@ -18,14 +18,8 @@ namespace {
 // Shows the scene in a view and lets the first paints through.
 bool showSettled(KpGView& view, KpGScene& scene)
 {
-    view.resize(820, 620);
     view.setKpgscene(&scene);
-    view.show();
-    if (!QTest::qWaitForWindowExposed(&view))
-        return false;
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-    return true;
+    return KpEditorTestSupport::showSettled(view, QSize(820, 620));
 }
 
 } // namespace

@@ -236,6 +236,17 @@ QImage solidPicture(int width, int height, const QColor& colour)
     return image;
 }
 
+bool showSettled(QGraphicsView& view, const QSize& size)
+{
+    view.resize(size);
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view))
+        return false;
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    return true;
+}
+
 } // namespace KpEditorTestSupport
 
 bool KpPaintRecorder::eventFilter(QObject*, QEvent* event)

@@ -17,6 +17,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtGui/QRegion>
+#include <QtWidgets/QGraphicsView>
 #include <QtWidgets/QMessageBox>
 #include <QtXml/QDomElement>
 
@@ -78,6 +79,8 @@ fun_040904::KpGIPageGroup* appendPageGroup(fun_040904::KpComplexProduct& product
 QList<fun_040904::KpGIImg*> imageBoxesOf(const QGraphicsItem* group);
 // A picture of one colour.
 QImage solidPicture(int width, int height, const QColor& colour);
+// Shows the view at the size and lets its first paints through; false when it never showed.
+bool showSettled(QGraphicsView& view, const QSize& size);
 
 } // namespace KpEditorTestSupport
 
