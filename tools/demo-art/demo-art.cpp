@@ -1230,6 +1230,14 @@ void arrowHead(QPainter& p, const QColor& c, const QPointF& tip, qreal angleDegr
     p.restore();
 }
 
+// The "+" in the top right corner of the tools that add a box.
+void addMark(QPainter& p, const QColor& c)
+{
+    glyphPen(p, c, 2.2);
+    p.drawLine(QPointF(20, 2), QPointF(20, 10));
+    p.drawLine(QPointF(16, 6), QPointF(24, 6));
+}
+
 void miniPicture(QPainter& p, const QColor& c, const QRectF& r)
 {
     glyphPen(p, c, 1.6);
@@ -1389,9 +1397,7 @@ void editorIcons()
     });
     tool("addframe_image_icon", [](QPainter& p, const QColor& c) {
         miniPicture(p, c, QRectF(2, 6, 15, 12));
-        glyphPen(p, c, 2.2);
-        p.drawLine(QPointF(20, 2), QPointF(20, 10));
-        p.drawLine(QPointF(16, 6), QPointF(24, 6));
+        addMark(p, c);
     });
     tool("addframe_text_icon", [](QPainter& p, const QColor& c) {
         p.save();
@@ -1399,9 +1405,7 @@ void editorIcons()
         p.setFont(font(17, true));
         p.drawText(QRectF(0, 5, 17, 18), Qt::AlignCenter, QStringLiteral("T"));
         p.restore();
-        glyphPen(p, c, 2.2);
-        p.drawLine(QPointF(20, 2), QPointF(20, 10));
-        p.drawLine(QPointF(16, 6), QPointF(24, 6));
+        addMark(p, c);
     });
     tool("font_select_icon", [](QPainter& p, const QColor& c) {
         p.save();
