@@ -320,13 +320,8 @@ KpProductListData* KpProductList::readCatalogue(const QDomElement& root) const
             price->addPriceAmount(
                 KpPriceAmount(0, e.integer("price"), e.integer("priceGenuine")));
         }
-        if (price->isEmpty()) {
-            // Nothing could be charged for it: leave the product out.
-            qWarning() << "KpProductList::updateProducts --- WARNING: product" << productID
-                       << description << "has an empty price list and is left out.";
-            delete price;
-            continue;
-        }
+        // A product without tiers (an empty "prices" element) stays in the catalogue: shipment
+        // and voucher products are looked up by ID; its price answers 0 with a warning.
 
         // Properties.
         KpProductPropertyMap properties;

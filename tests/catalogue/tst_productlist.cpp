@@ -85,11 +85,10 @@ private slots:
     {
         installCatalogueFixture("catalogue.xml");
         QTest::ignoreMessage(QtDebugMsg, "Warning: unknown product type Image");
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("empty price list"));
         KpProductList* list = KpProductList::productList();
 
         // equal sort numbers: the product read later comes first
-        QCOMPARE(ids(list->products()), QStringList({ "201", "102", "101", "99", "301", "401" }));
+        QCOMPARE(ids(list->products()), QStringList({ "201", "102", "101", "99", "301", "401", "601" }));
         QCOMPARE(list->productNames(), QStringList({ "Poster", "10x15" }));
         QCOMPARE(list->complexProductNames(), QStringList({ "Photo book" }));
         QCOMPARE(list->complexProductDescriptions(), QStringList({ "Photo book 24" }));
@@ -123,7 +122,10 @@ private slots:
         QCOMPARE(list->priceByID("201", true), 999); // genuine 0 takes the amount
         QCOMPARE(list->priceByID("301", false), 1995); // price without tiers
         QCOMPARE(list->priceByID("99", true), 2495);
-        QCOMPARE(list->priceByID("601", false), -1); // left out: empty price list
+        // An empty "prices" element keeps the product (found by its ID), priced 0.
+        QVERIFY(list->findProductByID("601"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("price without quantity tiers"));
+        QCOMPARE(list->priceByID("601", false), 0);
 
         // global properties, also from a record the factory refused
         QVERIFY(list->isGlobalProperty("surface"));
