@@ -2,14 +2,20 @@
 
 #include "KpConfig.h"
 
+#include <QRegularExpression>
+
 KpDateItem::KpDateItem(const QString& text) : QStandardItem(text)
 {
     if (text.contains(QLatin1Char('-'))) {
         myDate = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
     } else {
-        myDate = QDate::fromString(text, QStringLiteral("dd.MM.yy"));
-        if (myDate.isValid() && myDate.year() < 2000)
-            myDate = myDate.addYears(100);
+        // "dd.MM.yy" with the year in 2000 to 2099, read directly in that century: going
+        // through 1900 first would lose 29 February of leap years such as 2000.
+        static const QRegularExpression pattern(QStringLiteral("^(\\d{2})\\.(\\d{2})\\.(\\d{2})$"));
+        const QRegularExpressionMatch match = pattern.match(text);
+        if (match.hasMatch())
+            myDate = QDate(2000 + match.captured(3).toInt(), match.captured(2).toInt(),
+                           match.captured(1).toInt());
     }
 }
 

@@ -623,6 +623,8 @@ void TestCustomer::dateItem_data()
     QTest::newRow("short German form") << "03.04.09" << QDate(2009, 4, 3);
     QTest::newRow("ISO form") << "2009-04-03" << QDate(2009, 4, 3);
     QTest::newRow("year 99 is 2099") << "31.12.99" << QDate(2099, 12, 31);
+    QTest::newRow("leap day of 2000") << "29.02.00" << QDate(2000, 2, 29);
+    QTest::newRow("leap day of 2024") << "29.02.24" << QDate(2024, 2, 29);
     QTest::newRow("not a date") << "soon" << QDate();
 }
 
@@ -634,7 +636,7 @@ void TestCustomer::dateItem()
     QCOMPARE(item.date(), date);
     QCOMPARE(item.data(Qt::DisplayRole).toString(), KpConfig::formatDate(date));
 
-    KpDateItem earlier(QStringLiteral("2001-01-01"));
+    KpDateItem earlier(QStringLiteral("1999-12-31"));
     if (date.isValid()) {
         QVERIFY(earlier < item);
         QVERIFY(!(item < earlier));
