@@ -471,6 +471,44 @@ private slots:
                  debugLine);
     }
 
+    // Pasted texts with characters XML 1.0 cannot carry: the document still parses and keeps
+    // everything else of the text.
+    void charactersXmlCannotCarry_data()
+    {
+        QTest::addColumn<QString>("field"); // note:<name> or a customer field
+        QTest::addColumn<QString>("path");
+        const QString noteName = QStringLiteral("note:general");
+        QTest::newRow("note") << noteName << "notes/general";
+        QTest::newRow("first name") << "firstname" << "buyer/firstname";
+        QTest::newRow("last name") << "lastname" << "buyer/lastname";
+        QTest::newRow("street") << "street" << "buyer/street";
+        QTest::newRow("city") << "city" << "buyer/city";
+        QTest::newRow("e-mail") << "email" << "buyer/email";
+    }
+
+    void charactersXmlCannotCarry()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, path);
+        const QString typed = QStringLiteral("A") + QChar(0x000B) + QStringLiteral("b")
+                              + QChar(0x0001) + QStringLiteral("c") + QChar(0xFFFE)
+                              + QChar(0xD800) + QStringLiteral("d\tKöln ")
+                              + QString::fromUtf8("\xF0\x9F\x98\x80"); // an emoji stays
+        const QString kept = QStringLiteral("Abcd\tKöln ") + QString::fromUtf8("\xF0\x9F\x98\x80");
+        TestCart cart;
+        if (field.startsWith(QLatin1String("note:")))
+            cart.setNoteText(field.mid(5), typed);
+        else
+            cart.customer()->set(field, typed);
+        const QString text = build(&cart);
+        QVERIFY(!text.isEmpty());
+        QDomDocument document;
+        const auto parsed = document.setContent(text);
+        QVERIFY2(bool(parsed), "the order document does not parse");
+        QCOMPARE(textAt(document.documentElement().firstChildElement(QStringLiteral("order")), path),
+                 kept);
+    }
+
     // --- buyer and address records ----------------------------------------------------------
 
     void addressRecord_data()
