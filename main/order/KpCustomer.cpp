@@ -596,3 +596,74 @@ bool KpCustomer::mustFieldsOnScreenAreFilled(const QWidget* form)
     }
     return allFilled;
 }
+
+bool KpCustomer::registrationFormIsComplete(const QWidget* form, QString* problem)
+{
+    if (problem)
+        problem->clear();
+    if (!form)
+        return true;
+    bool complete = mustFieldsOnScreenAreFilled(form);
+    QString first;
+    // An empty field is only marked; texts that do not agree are also named.
+    auto refuse = [&](KpLineEdit* edit, const QString& english, const QString& german) {
+        if (edit)
+            edit->setLegal(false);
+        complete = false;
+        if (first.isEmpty() && !english.isEmpty())
+            first = KpTR::TRANSLATE(english, german);
+    };
+
+    static const QRegularExpression emailPattern(
+        QRegularExpression::anchoredPattern(QStringLiteral(".+@..+")));
+    KpLineEdit* username = lineEditOf(form, QStringLiteral("username"));
+    KpLineEdit* password = lineEditOf(form, QStringLiteral("password"));
+    KpLineEdit* passwordCheck = lineEditOf(form, QStringLiteral("passwordCheck"));
+    KpLineEdit* email = lineEditOf(form, QStringLiteral("email"));
+    KpLineEdit* emailCheck = lineEditOf(form, QStringLiteral("emailCheck"));
+    if (username && username->text().trimmed().isEmpty())
+        refuse(username, QString(), QString());
+    if (password && password->text().isEmpty())
+        refuse(password, QString(), QString());
+    if (password && passwordCheck) {
+        if (password->text() != passwordCheck->text())
+            refuse(passwordCheck, QStringLiteral("The two passwords are not the same."),
+                   QStringLiteral("@Die beiden Kennwörter stimmen nicht überein."));
+    }
+    if (email) {
+        if (email->text().trimmed().isEmpty())
+            refuse(email, QString(), QString());
+        else if (!emailPattern.match(email->text()).hasMatch())
+            refuse(email, QStringLiteral("The e-mail address is not valid."),
+                   QStringLiteral("@Die E-Mail-Adresse ist ungültig."));
+    }
+    if (email && emailCheck && email->text() != emailCheck->text())
+        refuse(emailCheck, QStringLiteral("The two e-mail addresses are not the same."),
+               QStringLiteral("@Die beiden E-Mail-Adressen stimmen nicht überein."));
+    if (problem)
+        *problem = first;
+    return complete;
+}
+
+void KpCustomer::showRegistrationProblem(QWidget* form, const QString& problem)
+{
+    if (!form)
+        return;
+    QLabel* label = form->findChild<QLabel*>(QStringLiteral("registrationProblem"));
+    if (!label) {
+        if (problem.isEmpty())
+            return;
+        auto* grid = qobject_cast<QGridLayout*>(form->layout());
+        if (!grid)
+            return;
+        label = new QLabel(form);
+        label->setObjectName(QStringLiteral("registrationProblem"));
+        label->setWordWrap(true);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, QColor(0xb0, 0, 0));
+        label->setPalette(palette);
+        grid->addWidget(label, 5, 1, 1, 5);
+    }
+    label->setText(problem);
+    label->setVisible(!problem.isEmpty());
+}

@@ -105,6 +105,15 @@ public:
     // True when every mandatory field with an editor on the form is filled and every editor
     // with a validator holds an acceptable text; marks the line edits legal or illegal.
     static bool mustFieldsOnScreenAreFilled(const QWidget* form);
+    // The registration forms: the configured mandatory fields as above, and in any case what
+    // the account service needs for a new account (user name, password, e-mail), the password
+    // equal to its repeat and the e-mail equal to its repeat where the form has one. Marks the
+    // offending editors illegal; *problem gets a translated sentence for the first problem
+    // (empty when the form is complete).
+    static bool registrationFormIsComplete(const QWidget* form, QString* problem = nullptr);
+    // Shows the sentence in the form's label "registrationProblem" (made on first use below
+    // the fields of the grid); an empty sentence hides it.
+    static void showRegistrationProblem(QWidget* form, const QString& problem);
 
     // key -> translated label; rebuilt by every construction of a record.
     static QMap<QString, QString> description;

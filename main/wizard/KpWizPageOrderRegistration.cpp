@@ -71,7 +71,12 @@ QWidget* KpWizPageOrderRegistration::createContentWidget()
 
 bool KpWizPageOrderRegistration::isComplete() const
 {
-    return !myForm || KpCustomer::mustFieldsOnScreenAreFilled(myForm);
+    if (!myForm)
+        return true;
+    QString problem;
+    const bool complete = KpCustomer::registrationFormIsComplete(myForm, &problem);
+    KpCustomer::showRegistrationProblem(myForm, problem);
+    return complete;
 }
 
 qint8 KpWizPageOrderRegistration::validate()

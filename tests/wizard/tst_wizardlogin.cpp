@@ -6,6 +6,7 @@
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 
@@ -16,6 +17,7 @@
 #include "KpMessageBox.h"
 #include "KpNetworkingVARN.h"
 #include "KpOrder.h"
+#include "KpTR.h"
 #include "KpTestSupport.h"
 #include "KpWizPageOrderGetLoginPassword.h"
 #include "KpWizPageOrderLogin.h"
@@ -308,6 +310,73 @@ private slots:
         QCOMPARE(child<KpLineEdit>(page, "passwordCheckEdit")->echoMode(), QLineEdit::Password);
         QCOMPARE(child<KpLineEdit>(page, "emailEdit")->maxLength(), 32767);
         QVERIFY(child<KpLineEdit>(page, "securityQEdit"));
+    }
+
+    // Whatever the lab lists as mandatory (here nothing): an account needs a user name, a
+    // password typed the same twice and an e-mail address; a repeat that differs is named.
+    void registrationFormWithoutMandatoryFields_data()
+    {
+        QTest::addColumn<QStringList>("texts"); // user name, password, repeat, e-mail, repeat
+        QTest::addColumn<bool>("complete");
+        QTest::addColumn<QString>("illegal");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("empty form") << QStringList{ "", "", "", "", "" } << false << "usernameEdit" << "";
+        QTest::newRow("no password") << QStringList{ "anna", "", "", "a@bc", "a@bc" } << false << "passwordEdit"
+                                     << "";
+        QTest::newRow("no e-mail") << QStringList{ "anna", "abc", "abc", "", "" } << false << "emailEdit" << "";
+        QTest::newRow("passwords differ") << QStringList{ "anna", "abc", "xyz", "a@bc", "a@bc" } << false
+                                          << "passwordCheckEdit" << "The two passwords are not the same.";
+        QTest::newRow("e-mails differ") << QStringList{ "anna", "abc", "abc", "a@bc", "a@bd" } << false
+                                        << "emailCheckEdit" << "The two e-mail addresses are not the same.";
+        QTest::newRow("all well") << QStringList{ "anna", "abc", "abc", "a@bc", "a@bc" } << true << "" << "";
+    }
+    void registrationFormWithoutMandatoryFields()
+    {
+        QFETCH(QStringList, texts);
+        QFETCH(bool, complete);
+        QFETCH(QString, illegal);
+        QFETCH(QString, problem);
+        auto wizard = lab.netWizard(QStringLiteral("<page type=\"registration\" step=\"1\"/>"),
+                                    QStringLiteral("<logintype>may_login</logintype><customer/>"));
+        KpWizPageOwn* page = wizard->currentPage();
+        page->initialize();
+        const char* names[] = { "usernameEdit", "passwordEdit", "passwordCheckEdit", "emailEdit", "emailCheckEdit" };
+        for (int i = 0; i < 5; ++i) {
+            child<KpLineEdit>(page, names[i])->setText(QStringLiteral("x")); // typed, then replaced
+            child<KpLineEdit>(page, names[i])->setText(texts.at(i));
+        }
+        QCOMPARE(page->isComplete(), complete);
+        QCOMPARE(wizard->button(KpWizardOwn::Progress)->isEnabled(), complete);
+        if (!illegal.isEmpty())
+            QVERIFY(!child<KpLineEdit>(page, illegal.toLatin1().constData())->isLegal());
+        const QLabel* label = page->findChild<QLabel*>(QStringLiteral("registrationProblem"));
+        if (problem.isEmpty()) {
+            QVERIFY(!label || label->isHidden());
+        } else {
+            QVERIFY(label);
+            QCOMPARE(label->text(), problem);
+            QVERIFY(!label->isHidden());
+        }
+    }
+
+    void registrationPasswordsDifferInGerman()
+    {
+        auto wizard = lab.netWizard(QStringLiteral("<page type=\"registration\" step=\"1\"/>"),
+                                    QStringLiteral("<logintype>may_login</logintype><customer/>"));
+        KpTR::setSourceLanguage(QStringLiteral("de"));
+        KpWizPageOwn* page = wizard->currentPage();
+        page->initialize();
+        child<KpLineEdit>(page, "usernameEdit")->setText(QStringLiteral("anna"));
+        child<KpLineEdit>(page, "passwordEdit")->setText(QStringLiteral("abc"));
+        child<KpLineEdit>(page, "passwordCheckEdit")->setText(QStringLiteral("xyz"));
+        child<KpLineEdit>(page, "emailEdit")->setText(QStringLiteral("a@bc"));
+        child<KpLineEdit>(page, "emailCheckEdit")->setText(QStringLiteral("a@bc"));
+        const bool complete = page->isComplete();
+        const QLabel* label = page->findChild<QLabel*>(QStringLiteral("registrationProblem"));
+        const QString text = label ? label->text() : QString();
+        KpTR::resetSourceLanguage();
+        QVERIFY(!complete);
+        QCOMPARE(text, QStringLiteral("Die beiden Kennwörter stimmen nicht überein."));
     }
 
     // A new customer: the account is made on the registration page, completed once by the

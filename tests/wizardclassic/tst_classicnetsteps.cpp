@@ -175,6 +175,15 @@ private slots:
             QVERIFY(!wizard->nextButton()->isEnabled());
             registration->findChild<QLineEdit*>(QStringLiteral("passwordEdit"))->setText(QStringLiteral("s3cret"));
             registration->findChild<QLineEdit*>(QStringLiteral("emailEdit"))->setText(QStringLiteral("anna@example.com"));
+            registration->findChild<QLineEdit*>(QStringLiteral("emailCheckEdit"))->setText(QStringLiteral("anna@example.com"));
+            // The repeat of the password must be the same.
+            registration->findChild<QLineEdit*>(QStringLiteral("passwordCheckEdit"))->setText(QStringLiteral("s3cre"));
+            QVERIFY(!wizard->nextButton()->isEnabled());
+            QLabel* problem = registration->findChild<QLabel*>(QStringLiteral("registrationProblem"));
+            QVERIFY(problem && !problem->isHidden());
+            QCOMPARE(problem->text(), QStringLiteral("The two passwords are not the same."));
+            registration->findChild<QLineEdit*>(QStringLiteral("passwordCheckEdit"))->setText(QStringLiteral("s3cret"));
+            QVERIFY(problem->isHidden());
             QVERIFY(wizard->nextButton()->isEnabled());
             wizard->next();
         }

@@ -471,9 +471,12 @@ void KpNetOrderWizard::enableRegisteredRadioButton(const QString& text)
 
 void KpNetOrderWizard::checkRegistrationScreen(const QString&)
 {
-    if (myRegistrationScreen)
-        setNextEnabled(myRegistrationScreen,
-                       KpCustomer::mustFieldsOnScreenAreFilled(myRegistrationScreen));
+    if (!myRegistrationScreen)
+        return;
+    QString problem;
+    const bool complete = KpCustomer::registrationFormIsComplete(myRegistrationScreen, &problem);
+    KpCustomer::showRegistrationProblem(myRegistrationScreen, problem);
+    setNextEnabled(myRegistrationScreen, complete);
 }
 
 void KpNetOrderWizard::checkSecurityQuestionScreen(const QString&)
