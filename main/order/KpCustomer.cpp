@@ -579,10 +579,12 @@ bool KpCustomer::mustFieldsOnScreenAreFilled(const QWidget* form)
                     passed = false;
             }
         }
-        // A mandatory choice must hold something (an empty country list offers nothing).
+        // A mandatory choice must hold something. A box with nothing to choose (no country
+        // list yet, before the first master-data download) cannot be answered and so does
+        // not hold the form back.
         if (mandatory) {
             if (QComboBox* box = qobject_cast<QComboBox*>(editor)) {
-                const bool chosen = !box->currentText().isEmpty();
+                const bool chosen = box->count() == 0 || !box->currentText().isEmpty();
                 setChoiceLegal(box, chosen);
                 if (!chosen)
                     passed = false;

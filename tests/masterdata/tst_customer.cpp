@@ -518,12 +518,22 @@ void TestCustomer::mandatoryChoiceMustHoldSomething()
         Form form({QStringLiteral("country"), QStringLiteral("validuntil")});
         QVERIFY(KpCustomer::mustFieldsOnScreenAreFilled(form.widget));
     }
-    // Without a country list the mandatory country cannot be chosen.
+    // A list with nothing chosen holds the form back.
+    {
+        Form form({QStringLiteral("country")});
+        QComboBox* country = form.widget->findChild<QComboBox*>(QStringLiteral("countryEdit"));
+        QVERIFY(country && country->count() > 0);
+        country->setCurrentIndex(-1);
+        QVERIFY(!KpCustomer::mustFieldsOnScreenAreFilled(form.widget));
+    }
+    // Without a country list (first start, before the master data) there is nothing to
+    // choose: the mandatory country does not keep the form from passing.
     removeConfigFile(QStringLiteral("countrylist.xml"));
     KpCountryList::resetInstance();
     {
         Form form({QStringLiteral("country")});
-        QVERIFY(!KpCustomer::mustFieldsOnScreenAreFilled(form.widget));
+        QCOMPARE(form.widget->findChild<QComboBox*>(QStringLiteral("countryEdit"))->count(), 0);
+        QVERIFY(KpCustomer::mustFieldsOnScreenAreFilled(form.widget));
     }
     // An optional empty choice is fine.
     setMustfields(QStringList());
