@@ -392,6 +392,10 @@ QWidget* KpCustomer::createInputLine(QWidget* form, const QString& key, QObject*
     }
 
     editor->setToolTip(toolTip);
+    // A field shown as mandatory is checked as mandatory, also when the lab's list of
+    // mandatory fields does not name it (mustFieldsOnScreenAreFilled).
+    if (mandatory)
+        editor->setProperty("kpMandatory", true);
     if (layout) {
         if (wide)
             layout->addWidget(editor, row, column + 1, 1, 2);
@@ -544,7 +548,8 @@ bool KpCustomer::mustFieldsOnScreenAreFilled(const QWidget* form)
     bool allFilled = true;
     const QStringList keys = myKeys();
     for (const QString& key : keys) {
-        const bool mandatory = isMustField(key);
+        const QWidget* shown = editorOf(form, key);
+        const bool mandatory = isMustField(key) || (shown && shown->property("kpMandatory").toBool());
         bool passed = true;
 
         KpLineEdit* edit = lineEditOf(form, key);

@@ -102,6 +102,7 @@ private slots:
     void addressSize_data();
     void addressSize();
     void addressLayout();
+    void fieldShownMandatoryIsChecked();
     void addressWithoutDeliveryFormat();
     void addressWithoutDelivery();
     void deliveryCheckBox();
@@ -415,6 +416,33 @@ void TestClassicScreens::addressLayout()
     QVERIFY(city->validator()->validate(empty, position) != QValidator::Acceptable);
     QVERIFY(group->findChild<QCheckBox*>("saveData"));
     QVERIFY(!group->findChild<QCheckBox*>("saveData")->isChecked());
+}
+
+// A field marked " *" by its format is mandatory even when the lab's list of mandatory
+// customer fields does not name it.
+void TestClassicScreens::fieldShownMandatoryIsChecked()
+{
+    ClassicEnvironment env(R"(
+  <invoiceaddress widthcontrol="pixelpercent" fieldwidth="250">
+    <row><element field="firstname" width="50" mandatory="yes"/><element field="lastname" width="50"/></row>
+    <row><element field="city" width="100" mandatory="yes"/></row>
+  </invoiceaddress>)");
+    QVERIFY(!KpCustomer::isMustField(QStringLiteral("firstname")));
+    QVERIFY(!KpCustomer::isMustField(QStringLiteral("city")));
+    RecordingWizard wizard(env.wizards);
+    auto* group = wizard.addressScreen()->findChild<QGroupBox*>("paymentaddressgroup");
+    auto edit = [group](const char* name) { return group->findChild<KpLineEdit*>(name); };
+    QCOMPARE(rowLabel(group, 0)->text(), QStringLiteral("First name, Last name: *"));
+    edit("firstnameEdit")->setText(QString());
+    edit("cityEdit")->setText(QStringLiteral("Ulm"));
+    QVERIFY(!KpCustomer::mustFieldsOnScreenAreFilled(group));
+    QVERIFY(!edit("firstnameEdit")->isLegal());
+    QVERIFY(edit("lastnameEdit")->isLegal()); // not marked: may stay empty
+    edit("firstnameEdit")->setText(QStringLiteral("Anna"));
+    QVERIFY(KpCustomer::mustFieldsOnScreenAreFilled(group));
+    edit("cityEdit")->setText(QString());
+    QVERIFY(!KpCustomer::mustFieldsOnScreenAreFilled(group));
+    QVERIFY(!edit("cityEdit")->isLegal());
 }
 
 void TestClassicScreens::addressWithoutDeliveryFormat()
