@@ -1,5 +1,7 @@
 #include "KpDeliveryMethods.h"
 
+#include <QSet>
+
 #include <QDebug>
 #include <QtXml/QDomDocument>
 #include <QtXml/QDomElement>
@@ -165,7 +167,21 @@ bool KpDeliveryMethods::hasThisReceive(const QString& way, const QString&)
 
 bool KpDeliveryMethods::hasMoreThanOnePayment(const QString& deliveryType)
 {
-    return deliveryType != QLatin1String("CD");
+    if (deliveryType == QLatin1String("CD"))
+        return false;
+    // "net" stands for the online ways, mail and pick-up: the choice page offers one button
+    // per way and payment, so more than one of those makes a choice.
+    const QStringList ways = deliveryType == QLatin1String("net")
+                                 ? QStringList{ QStringLiteral("MAIL"), QStringLiteral("OUTLET") }
+                                 : QStringList{ deliveryType };
+    QSet<QString> choices;
+    for (const KpDeliveryMethod& method : qAsConst(deliveries)) {
+        if (!ways.contains(method.type))
+            continue;
+        for (const KpPaymentMethod& payment : method.payments)
+            choices.insert(method.type + QLatin1Char('/') + payment.type);
+    }
+    return choices.size() > 1;
 }
 
 QStringList KpDeliveryMethods::relatedProducts(TransferType type)

@@ -66,7 +66,8 @@ public:
     // True when a delivery method of that way exists ("outlet", "mail", "cd"; any other text
     // is compared unchanged).  The channel is not used.
     bool hasThisReceive(const QString& way, const QString& unused);
-    // False for "CD" only.
+    // Whether the customer has a choice of ways and payments: for "net" more than one pair
+    // of an online way (mail, pick-up) and a payment of it; false for "CD".
     bool hasMoreThanOnePayment(const QString& deliveryType);
     // Related product IDs of the last delivery method of that type.
     QStringList relatedProducts(TransferType type);

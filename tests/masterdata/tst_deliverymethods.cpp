@@ -52,6 +52,8 @@ private slots:
 
     void receiveWays_data();
     void receiveWays();
+    void moreThanOnePayment_data();
+    void moreThanOnePayment();
     void relatedProductsAndPrice();
     void refresh();
 };
@@ -286,7 +288,33 @@ void TestDeliveryMethods::receiveWays()
     KpDeliveryMethods* list = KpDeliveryMethods::instance();
     QCOMPARE(list->hasThisReceive(way, QStringLiteral("any channel")), exists);
     QVERIFY(!list->hasMoreThanOnePayment(QStringLiteral("CD")));
-    QVERIFY(list->hasMoreThanOnePayment(QStringLiteral("cd")));
+}
+
+// The online wizard offers its choice page only when there is something to choose: more than
+// one pair of an online way and a payment.
+void TestDeliveryMethods::moreThanOnePayment_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<bool>("net");
+    QTest::newRow("one way, one payment") << methods({{"MAIL", {"INVOICE:0:0"}}}) << false;
+    QTest::newRow("outlet only, one payment") << methods({{"OUTLET", {"PICKUP:0:0"}}}) << false;
+    QTest::newRow("one way, two payments") << methods({{"MAIL", {"INVOICE:0:0", "DEBIT:0:0"}}}) << true;
+    QTest::newRow("two ways, one payment each")
+        << methods({{"MAIL", {"INVOICE:0:0"}}, {"OUTLET", {"PICKUP:0:0"}}}) << true;
+    QTest::newRow("CD payments do not count for online orders")
+        << methods({{"MAIL", {"INVOICE:0:0"}}, {"CD", {"CHEQUE:0:0", "INVOICE:0:0"}}}) << false;
+    QTest::newRow("no payment at all") << methods({{"MAIL", {}}}) << false;
+}
+
+void TestDeliveryMethods::moreThanOnePayment()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(bool, net);
+    writeConfigFile(QStringLiteral("deliverymethods.xml"), document);
+    removeConfigFile(QStringLiteral("deliverymethods_cd.xml"));
+    KpDeliveryMethods* list = KpDeliveryMethods::instance();
+    QCOMPARE(list->hasMoreThanOnePayment(QStringLiteral("net")), net);
+    QVERIFY(!list->hasMoreThanOnePayment(QStringLiteral("CD")));
 }
 
 void TestDeliveryMethods::relatedProductsAndPrice()

@@ -57,6 +57,7 @@ public:
         return true;
     }
     bool changeExistingLogin(KpCustomer*) override { return !refused("changeExistingLogin"); }
+    bool getCreditCardInfo(KpCustomer*) override { return !refused("getCreditCardInfo"); }
 };
 
 class TestClassicNetSteps : public QObject
@@ -212,32 +213,49 @@ private slots:
         QVERIFY2(KpTestSupport::boxTexts().isEmpty(), qPrintable(KpTestSupport::boxTexts().join(QLatin1Char('\n'))));
     }
 
-    // One payment method only: the choice page offers it alone and checked, and Next applies
-    // it (a stale payment and store pick-up replaced).
+    // One delivery and payment only: the choice page is passed over; Next on the address page sets
+    // them (a stale payment and way of receiving replaced) before the next page is chosen, so
+    // the payment's detail page or the store page follows.
+    void onePaymentMethod_data()
+    {
+        QTest::addColumn<QString>("deliveries");
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<int>("payment");
+        QTest::addColumn<int>("receiveHow");
+        QTest::newRow("invoice by mail") << "MAIL:INVOICE" << "voucher" << int(KpOrder::INVOICE)
+                                         << int(KpDeliveryMethods::MAIL);
+        QTest::newRow("card by mail") << "MAIL:CREDITCARD" << "creditcard" << int(KpOrder::CREDITCARD)
+                                      << int(KpDeliveryMethods::MAIL);
+        QTest::newRow("outlet-only lab") << "OUTLET:PICKUP" << "store" << int(KpOrder::Payment(0))
+                                         << int(KpDeliveryMethods::OUTLET);
+    }
     void onePaymentMethod()
     {
-        deliveries = QStringLiteral("MAIL:INVOICE");
+        QFETCH(QString, deliveries);
+        QFETCH(QString, next);
+        QFETCH(int, payment);
+        QFETCH(int, receiveHow);
+        this->deliveries = deliveries;
         makeWizard(QString(), new AccountNet);
         KpTestSupport::readCatalogue(KpTestSupport::fixtureText(QStringLiteral("catalogue/catalogue.xml")));
         // The master data come once per wizard; the lab's methods stay this one.
         QVERIFY(wizard->getSessionIDAndUpdatePriceList(nullptr));
         useDeliveries(deliveries);
+        QWidget* choice = wizard->receiveSelectionScreen();
         KpOrder* cart = KpOrder::instance();
-        cart->setPayment(KpOrder::CREDITCARD);
-        cart->setReceiveHow(KpDeliveryMethods::OUTLET);
+        cart->setPayment(receiveHow == int(KpDeliveryMethods::OUTLET) ? KpOrder::CREDITCARD : KpOrder::DEBIT);
+        cart->setReceiveHow(receiveHow == int(KpDeliveryMethods::OUTLET) ? KpDeliveryMethods::MAIL
+                                                                         : KpDeliveryMethods::OUTLET);
         wizard->showPage(wizard->addressScreen());
         wizard->next();
-        QWidget* choice = wizard->receiveSelectionScreen();
-        QCOMPARE(wizard->currentPage(), choice);
-        const QList<QRadioButton*> buttons = choice->findChildren<QRadioButton*>();
-        QCOMPARE(buttons.size(), 1);
-        QCOMPARE(buttons.first()->objectName(), QStringLiteral("MAIL/INVOICE"));
-        QVERIFY(buttons.first()->isChecked());
-        QVERIFY(wizard->nextButton()->isEnabled());
-        wizard->next();
-        QCOMPARE(wizard->currentPage(), wizard->voucherScreen());
-        QCOMPARE(cart->payment(), KpOrder::INVOICE);
-        QCOMPARE(cart->receiveHow(), KpDeliveryMethods::MAIL);
+        const QMap<QString, QWidget*> pages = { { "voucher", wizard->voucherScreen() },
+                                                { "creditcard", wizard->creditCardScreen() },
+                                                { "store", wizard->storeScreen() } };
+        QVERIFY(pages.value(next));
+        QCOMPARE(wizard->currentPage(), pages.value(next));
+        QVERIFY(!wizard->appropriate(choice)); // nothing to choose: the page is passed over
+        QCOMPARE(int(cart->payment()), payment);
+        QCOMPARE(int(cart->receiveHow()), receiveHow);
         QVERIFY2(KpTestSupport::boxTexts().isEmpty(), qPrintable(KpTestSupport::boxTexts().join(QLatin1Char('\n'))));
     }
 

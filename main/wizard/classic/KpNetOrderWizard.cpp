@@ -133,13 +133,14 @@ KpNetOrderWizard::KpNetOrderWizard(KpWizardFactory* factory, QWidget* parent, Kp
                     "@24<qt><b>Persönliche Daten</b><br>Geben Sie bitte Ihre persönlichen Daten "
                     "ein bzw. überprüfen Sie diese.</qt>"));
         colours(myAddressScreen);
-        if (config->hasMoreThanOnePayment(QStringLiteral("net"))) {
-            colours(myReceiveSelectionScreen);
-            addPage(myReceiveSelectionScreen,
-                    tr2("30<qt><b>Payment method</b><br>Please select your payment method.</qt>",
-                        "@30<qt><b>Bezahlart auswählen</b><br>Wählen Sie bitte eine Bezahlart "
-                        "aus.</qt>"));
-        }
+        // The choice page is always there: the lab's delivery methods may change with the
+        // master data of the login. With one way and payment only it is passed over
+        // (appropriate) and its only choice applied (nextAtAddressScreen).
+        colours(myReceiveSelectionScreen);
+        addPage(myReceiveSelectionScreen,
+                tr2("30<qt><b>Payment method</b><br>Please select your payment method.</qt>",
+                    "@30<qt><b>Bezahlart auswählen</b><br>Wählen Sie bitte eine Bezahlart "
+                    "aus.</qt>"));
         addPaymentScreens(QStringLiteral("net"));
         if (myStoreScreen) {
             addPage(myStoreScreen,
@@ -265,6 +266,8 @@ bool KpNetOrderWizard::appropriate(QWidget* page) const
         return true;
     if (page == myStoreScreen && !isStorePickupOrder())
         return false;
+    if (page == myReceiveSelectionScreen && hasNothingToChoose())
+        return false;
     if (page == myPaypalScreen || page == myCreditCardScreen || page == myBankAccountScreen) {
         const QString payment = const_cast<KpNetOrderWizard*>(this)->getSelectedPayment();
         const char* wanted = page == myPaypalScreen       ? "PAYPAL"
@@ -303,11 +306,6 @@ void KpNetOrderWizard::showPage(QWidget* page)
     }
     if (page && page == mySendScreen)
         mySendTimer->start(sendDelay);
-    // The address page follows the address screen: with one payment only there is no choice
-    // page, so its first button is applied as Next there would.
-    if (page && myReceiveSelectionScreen && indexOf(myReceiveSelectionScreen) < 0
-        && currentPage() == myAddressScreen && page != myAddressScreen)
-        applyFirstReceiveChoice();
     KpOrderWizard::showPage(page);
     if (page && (page == myOrderScreen || page == myFinalScreen || page == myChangedOfferScreen)) {
         printServerOrderData();
@@ -320,6 +318,15 @@ void KpNetOrderWizard::showPage(QWidget* page)
         backButton()->setEnabled(false);
 }
 
+bool KpNetOrderWizard::hasNothingToChoose() const
+{
+    // One way and payment only. Without any (nothing fits the amount) the page stays, as it
+    // says why.
+    return myReceiveSelectionScreen
+           && !KpApplicationConfig::instance()->hasMoreThanOnePayment(QStringLiteral("net"))
+           && !myReceiveSelectionScreen->findChildren<QRadioButton*>().isEmpty();
+}
+
 void KpNetOrderWizard::applyFirstReceiveChoice()
 {
     if (!myReceiveSelectionScreen || !myOrder)
@@ -327,9 +334,9 @@ void KpNetOrderWizard::applyFirstReceiveChoice()
     const QList<QRadioButton*> buttons = myReceiveSelectionScreen->findChildren<QRadioButton*>();
     if (buttons.isEmpty())
         return;
-    if (!getSelectedReceiveHowButtonName().isNull())
-        return;
-    buttons.first()->setChecked(true);
+    if (getSelectedReceiveHowButtonName().isNull())
+        buttons.first()->setChecked(true);
+    applyReceiveChoice();
 }
 
 void KpNetOrderWizard::back()
@@ -788,6 +795,10 @@ bool KpNetOrderWizard::nextAtAddressScreen()
     if (!getSessionIDAndUpdatePriceList(dialog.get()))
         return false;
     dialog.reset();
+    // The delivery and payment decide the page after this one: with no choice page they are
+    // set here, before it is chosen.
+    if (hasNothingToChoose())
+        applyFirstReceiveChoice();
     KpOrderWizard::next();
     return true;
 }

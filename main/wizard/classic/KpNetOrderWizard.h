@@ -120,7 +120,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // The choice page's first button applied as Next there would (one payment only).
+    // One delivery and payment only: the choice page is passed over.
+    bool hasNothingToChoose() const;
+    // Its only button is then checked and applied as Next there would.
     void applyFirstReceiveChoice();
     // Card number and security code out of the customer record.
     void wipeCardSecrets();

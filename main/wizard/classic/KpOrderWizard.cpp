@@ -248,6 +248,48 @@ QStringList KpOrderWizard::receiveButtonNames()
     return names;
 }
 
+bool KpOrderWizard::applyReceiveChoice()
+{
+    const QString delivery = getSelectedDelivery();
+    if (delivery.isNull()) {
+        // No choice is no store pick-up: nothing changes until the customer chooses.
+        qDebug() << "KpOrderWizard::next --- WARNING: no delivery and payment chosen.";
+        if (myReceiveSelectionScreen)
+            setNextEnabled(myReceiveSelectionScreen, false);
+        return false;
+    }
+    if (myOrder) {
+        myOrder->setStore(QString());
+        myOrder->setReceiveHow(delivery == QLatin1String("MAIL") ? KpDeliveryMethods::MAIL
+                                                                 : KpDeliveryMethods::OUTLET);
+        const QString payment = getSelectedPayment();
+        static const QMap<QString, KpOrder::Payment> payments = {
+            {QStringLiteral("PAYPAL"), KpOrder::Payment(5)},
+            {QStringLiteral("CREDITCARD"), KpOrder::Payment(1)},
+            {QStringLiteral("DEBIT"), KpOrder::Payment(2)},
+            {QStringLiteral("INVOICE"), KpOrder::Payment(3)},
+            {QStringLiteral("COD"), KpOrder::Payment(4)},
+            {QStringLiteral("PICKUP"), KpOrder::Payment(0)},
+            {QStringLiteral("CHEQUE"), KpOrder::Payment(6)},
+            {QStringLiteral("CASHINADVANCE"), KpOrder::Payment(7)}};
+        if (payments.contains(payment)) {
+            myOrder->setPayment(payments.value(payment));
+            if (payment == QLatin1String("PAYPAL")) {
+                myOrder->paypalToken.clear();
+                preparePaypalScreen();
+            } else if (payment == QLatin1String("CREDITCARD")) {
+                prepareCreditCardScreen();
+            } else if (payment == QLatin1String("DEBIT")) {
+                prepareBankAccountScreen();
+            }
+        } else {
+            qDebug() << "WARNING: NO PAYMENT SET";
+            checkReceiveScreen();
+        }
+    }
+    return true;
+}
+
 void KpOrderWizard::next()
 {
     QWidget* current = currentPage();
@@ -259,44 +301,8 @@ void KpOrderWizard::next()
     if (current == myBankAccountScreen && myCustomer)
         myCustomer->copyFromScreen(myBankAccountScreen);
 
-    if (current == myReceiveSelectionScreen) {
-        const QString delivery = getSelectedDelivery();
-        if (delivery.isNull()) {
-            // No choice is no store pick-up: nothing changes until the customer chooses.
-            qDebug() << "KpOrderWizard::next --- WARNING: no delivery and payment chosen.";
-            setNextEnabled(current, false);
-            return;
-        }
-        if (myOrder) {
-            myOrder->setStore(QString());
-            myOrder->setReceiveHow(delivery == QLatin1String("MAIL") ? KpDeliveryMethods::MAIL
-                                                                     : KpDeliveryMethods::OUTLET);
-            const QString payment = getSelectedPayment();
-            static const QMap<QString, KpOrder::Payment> payments = {
-                {QStringLiteral("PAYPAL"), KpOrder::Payment(5)},
-                {QStringLiteral("CREDITCARD"), KpOrder::Payment(1)},
-                {QStringLiteral("DEBIT"), KpOrder::Payment(2)},
-                {QStringLiteral("INVOICE"), KpOrder::Payment(3)},
-                {QStringLiteral("COD"), KpOrder::Payment(4)},
-                {QStringLiteral("PICKUP"), KpOrder::Payment(0)},
-                {QStringLiteral("CHEQUE"), KpOrder::Payment(6)},
-                {QStringLiteral("CASHINADVANCE"), KpOrder::Payment(7)}};
-            if (payments.contains(payment)) {
-                myOrder->setPayment(payments.value(payment));
-                if (payment == QLatin1String("PAYPAL")) {
-                    myOrder->paypalToken.clear();
-                    preparePaypalScreen();
-                } else if (payment == QLatin1String("CREDITCARD")) {
-                    prepareCreditCardScreen();
-                } else if (payment == QLatin1String("DEBIT")) {
-                    prepareBankAccountScreen();
-                }
-            } else {
-                qDebug() << "WARNING: NO PAYMENT SET";
-                checkReceiveScreen();
-            }
-        }
-    }
+    if (current == myReceiveSelectionScreen && !applyReceiveChoice())
+        return;
 
     if (current == myAddressScreen && myAddressScreen) {
         KpCustomer* customer = copyAddressData();

@@ -106,6 +106,10 @@ protected:
     void restoreNextButton();
     // Gives Next the look of sending the order.
     void relabelNextForOrder();
+    // Applies the delivery and payment checked on the choice screen to the cart (store, way
+    // of receiving, payment) and prepares the payment's detail screen; false when nothing is
+    // chosen.
+    bool applyReceiveChoice();
 
     QWidget* myAddressScreen = nullptr;
     QWidget* myAdditionalProductsScreen = nullptr;
