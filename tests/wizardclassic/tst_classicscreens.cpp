@@ -12,6 +12,8 @@
 #include "KpTestCart.h"
 #include "KpTestSupport.h"
 #include "KpLineEdit.h"
+#include "KpLumoraFactory.h"
+#include "KpCDOrderWizard.h"
 #include "KpOfflineClientFactory.h"
 #include "KpOrder.h"
 #include "KpTR.h"
@@ -87,6 +89,17 @@ QStringList editNames(QWidget* group)
 
 } // namespace
 
+namespace {
+// The standard UI factory, recording which wizards it was asked to style.
+class StyleRecordingFactory : public KpLumoraFactory
+{
+public:
+    using KpLumoraFactory::KpLumoraFactory;
+    QStringList styled;
+    void configureWizard(KpWizardCompat* wizard) override { styled << wizard->objectName(); }
+};
+} // namespace
+
 class TestClassicScreens : public QObject
 {
     Q_OBJECT
@@ -99,6 +112,7 @@ private slots:
     void loginFields();
     void registrationNeedsNameAndPassword();
     void factoryBasics();
+    void wizardCreatorsLetTheUiFactoryStyle();
     void addressSize_data();
     void addressSize();
     void addressLayout();
@@ -344,6 +358,22 @@ void TestClassicScreens::registrationNeedsNameAndPassword()
     for (QLabel* label : labels)
         marked += label->text().endsWith(QLatin1String(" *"));
     QCOMPARE(marked, 2);
+}
+
+// Each of the three wizard creators names its wizard and hands it to the UI factory to style.
+void TestClassicScreens::wizardCreatorsLetTheUiFactoryStyle()
+{
+    ClassicEnvironment env;
+    KpOfflineClientFactory* standard = myFactory;
+    StyleRecordingFactory recording(qApp);
+    myFactory = &recording;
+    std::unique_ptr<QDialog> net(env.wizards->createNetOrderWizard(nullptr, KpOrder::instance()));
+    std::unique_ptr<QDialog> resume(env.wizards->createResumeWizard(nullptr));
+    std::unique_ptr<KpCDOrderWizard> cd(env.wizards->createCDOrderWizard(nullptr, KpOrder::instance()));
+    myFactory = standard;
+    QCOMPARE(recording.styled,
+             QStringList({ "netOrderWizard", "resumeOrderWizard", "cdOrderWizard" }));
+    QCOMPARE(cd->objectName(), QStringLiteral("cdOrderWizard"));
 }
 
 void TestClassicScreens::factoryBasics()

@@ -74,7 +74,18 @@ KpWizardFactory::~KpWizardFactory() = default;
 
 KpCDOrderWizard* KpWizardFactory::createCDOrderWizard(QWidget* parent, KpOrder* cart)
 {
-    return new KpCDOrderWizard(this, parent, cart);
+    KpCDOrderWizard* wizard = new KpCDOrderWizard(this, parent, cart);
+    wizard->setObjectName(QStringLiteral("cdOrderWizard"));
+    styleWizard(wizard);
+    return wizard;
+}
+
+void KpWizardFactory::styleWizard(KpWizardCompat* wizard)
+{
+    // The edition's look of a wizard (frame colour, button icons), as for the configurable
+    // wizards.
+    if (myFactory && wizard)
+        myFactory->configureWizard(wizard);
 }
 
 // ---------------------------------------------------------------------------------------------

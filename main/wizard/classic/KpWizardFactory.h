@@ -30,8 +30,11 @@ public:
     // KpOrder::instance()) are KpNetOrderWizards (owned by the caller).
     virtual QDialog* createNetOrderWizard(QWidget* parent, KpOrder* cart);
     virtual QDialog* createResumeWizard(QWidget* parent);
-    // The classic CD order wizard (owned by the caller).
+    // The classic CD order wizard ("cdOrderWizard", owned by the caller).
     virtual KpCDOrderWizard* createCDOrderWizard(QWidget* parent, KpOrder* cart);
+    // The UI factory styles each wizard these creators make (KpOfflineClientFactory::
+    // configureWizard).
+    static void styleWizard(KpWizardCompat* wizard);
 
     // ---- screens ---------------------------------------------------------------------------
     virtual QWidget* createFirstInfoScreen(QWidget* parent, KpWizardCompat* wizard);

@@ -552,6 +552,7 @@ QDialog* KpWizardFactory::createNetOrderWizard(QWidget* parent, KpOrder* cart)
 {
     KpNetOrderWizard* wizard = new KpNetOrderWizard(this, parent, cart, false);
     wizard->setObjectName(QStringLiteral("netOrderWizard"));
+    styleWizard(wizard);
     return wizard;
 }
 
@@ -559,5 +560,6 @@ QDialog* KpWizardFactory::createResumeWizard(QWidget* parent)
 {
     KpNetOrderWizard* wizard = new KpNetOrderWizard(this, parent, KpOrder::instance(), true);
     wizard->setObjectName(QStringLiteral("resumeOrderWizard"));
+    styleWizard(wizard);
     return wizard;
 }
