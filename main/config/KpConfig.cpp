@@ -960,6 +960,18 @@ bool KpConfig::isSafePluginName(const QString& name)
     return pattern.match(name).hasMatch() && !name.contains(QLatin1String(".."));
 }
 
+bool KpConfig::isSafePathSegment(const QString& name)
+{
+    if (name.isEmpty() || name.size() > 255 || name == QLatin1String(".")
+        || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
 QString KpConfig::pluginsDirectory(const QString& name) const
 {
     if (!isSafePluginName(name)) {

@@ -43,9 +43,10 @@ void readInto(const QString& path, QMap<QString, QString>& entries)
         entries.insert(e.tagName(), e.text());
 }
 
+// A theme's or category's folder name: any name that is one path segment.
 bool isComponent(const QString& name)
 {
-    return KpConfig::isSafePluginName(name);
+    return KpConfig::isSafePathSegment(name);
 }
 
 } // namespace
@@ -55,7 +56,7 @@ KpTheme::KpTheme() : QObject(nullptr) {}
 KpTheme::KpTheme(const QString& plugin, const QString& name, const QString& category)
     : QObject(nullptr), myPlugin(plugin), myName(name), myCategory(category)
 {
-    if (!isComponent(plugin) || !isComponent(name) ||
+    if (!KpConfig::isSafePluginName(plugin) || !isComponent(name) ||
         (!category.isEmpty() && !isComponent(category))) {
         qWarning().noquote() << QStringLiteral("KpTheme --- WARNING: refused theme '%1' (category "
                                                "'%2') of plug-in '%3'.")
@@ -91,7 +92,7 @@ bool KpTheme::updateFromContainer(KpCPRContainer* container)
     const QString plugin = entries.value(QStringLiteral("plugin"));
     const QString name = entries.value(QStringLiteral("name"));
     const QString category = entries.value(QStringLiteral("category"));
-    if (!isComponent(plugin) || !isComponent(name) ||
+    if (!KpConfig::isSafePluginName(plugin) || !isComponent(name) ||
         (!category.isEmpty() && !isComponent(category))) {
         qWarning().noquote() << "KpTheme::updateFromContainer --- WARNING: no usable theme in"
                              << folder;
@@ -217,8 +218,14 @@ QList<KpTheme*>* KpTheme::themesForPlugin(const QString& plugin, const QString& 
     if (!category.isEmpty() && !dir.cd(category))
         return themes;
     const QStringList names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& name : names)
-        themes->append(new KpTheme(plugin, name, category));
+    for (const QString& name : names) {
+        // A folder whose name is refused is not offered (it would be a row without title).
+        auto* theme = new KpTheme(plugin, name, category);
+        if (theme->isValid())
+            themes->append(theme);
+        else
+            delete theme;
+    }
     return themes;
 }
 

@@ -132,7 +132,7 @@ bool holdsOnlyThemes(const QDir& unpacked)
     if (top.isEmpty())
         return false;
     for (const QFileInfo& entry : top) {
-        if (!entry.isDir() || entry.isSymLink() || !KpConfig::isSafePluginName(entry.fileName()))
+        if (!entry.isDir() || entry.isSymLink() || !KpConfig::isSafePathSegment(entry.fileName()))
             return false;
         const QDir folder(entry.absoluteFilePath());
         if (isTheme(folder))
@@ -143,7 +143,7 @@ bool holdsOnlyThemes(const QDir& unpacked)
             return false;
         for (const QFileInfo& theme : themes) {
             if (!theme.isDir() || theme.isSymLink() ||
-                !KpConfig::isSafePluginName(theme.fileName()) ||
+                !KpConfig::isSafePathSegment(theme.fileName()) ||
                 !isTheme(QDir(theme.absoluteFilePath())))
                 return false;
         }

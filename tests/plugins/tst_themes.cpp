@@ -183,6 +183,25 @@ void TestThemes::themesOfPlugin()
     QCOMPARE(names(QStringLiteral("holidays")), (QStringList{ "alps", "beach" }));
     QCOMPARE(names(QStringLiteral("../holidays")), QStringList());
 
+    // Folder names as labs write them (blanks, umlauts) are themes and categories; a name that
+    // is no single path segment is neither offered nor opened.
+    addTheme(QStringLiteral("Summer Holiday"), info({ { "title", "Summer Holiday" } }));
+    addTheme(QString::fromUtf8("Hochzeit-Gr\xC3\xBCn"), info({ { "title", "Wedding" } }));
+    addTheme(QStringLiteral("Weihnachten 2026/Fest"), info({ { "title", "Feast" } }));
+    addTheme(QStringLiteral("bad") + QChar(0x01) + QStringLiteral("name"), info({ { "title", "Bad" } }));
+    QCOMPARE(names(QString()),
+             (QStringList{ QString::fromUtf8("Hochzeit-Gr\xC3\xBCn"), "Summer Holiday", "Weihnachten 2026",
+                           "holidays", "winter" }));
+    QCOMPARE(names(QStringLiteral("Weihnachten 2026")), QStringList{ "Fest" });
+    KpTheme summer(QStringLiteral("testeditor"), QStringLiteral("Summer Holiday"), QString());
+    QVERIFY(summer.isValid());
+    QCOMPARE(summer.title(), QStringLiteral("Summer Holiday"));
+    QVERIFY(!KpTheme(QStringLiteral("testeditor"), QStringLiteral(".."), QString()).isValid());
+    QVERIFY(!KpTheme(QStringLiteral("testeditor"), QStringLiteral("a/b"), QString()).isValid());
+    QVERIFY(!KpTheme(QStringLiteral("testeditor"), QStringLiteral("winter"), QStringLiteral("..")).isValid());
+    QDir(themes()).removeRecursively(); // the folders below do not take these names into account
+    addTheme(QStringLiteral("winter"), info({ { "title", "Winter" } }));
+
     QVERIFY(KpTheme::iconForPlugin(QStringLiteral("testeditor")).isNull());
     QImage picture(8, 8, QImage::Format_RGB32);
     picture.fill(Qt::red);
