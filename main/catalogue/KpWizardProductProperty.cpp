@@ -236,7 +236,8 @@ int KpWizardProductProperty::firstNonEmptyPageId(int id) const
         auto* product = qobject_cast<KpWizPageProductProperty*>(current);
         if (!product)
             return id;
-        if (themeChosen())
+        // A theme that names its product passes the product pages over.
+        if (themeChosen() && !productID.isEmpty())
             return summary ? summary->pageId : -1;
         if (product->values().size() > 1)
             return id;
@@ -277,7 +278,8 @@ QMap<QString, QString> KpWizardProductProperty::collectProperties(int upToPageId
 
 QStringList KpWizardProductProperty::collectProductIDs(int upToPageId) const
 {
-    if (themeChosen())
+    // A theme names its product; one that names none leaves the choice to the pages.
+    if (themeChosen() && !productID.isEmpty())
         return QStringList{ productID };
     KpProductList* catalogue = KpProductList::instance();
     QString name;
@@ -300,9 +302,10 @@ QStringList KpWizardProductProperty::finalProductIDs()
 
 void KpWizardProductProperty::accept()
 {
+    const bool productOfTheTheme = themeChosen() && !productID.isEmpty();
     QStringList ids = finalProductIDs();
     ids.removeAll(QString());
-    if (!themeChosen()) {
+    if (!productOfTheTheme) {
         if (ids.size() > 1)
             qWarning().noquote() << QStringLiteral("Several Products (%1) found matching, using "
                                                    "only first.")

@@ -56,6 +56,30 @@ void addTheme(const QString& path, const QByteArray& infoText)
                       "<layout/>"));
 }
 
+
+// Two variants of one book of the test plug-in (601 hard cover, 602 soft cover) and a print.
+bool readBookCatalogue()
+{
+    return KpTestSupport::readCatalogue(QStringLiteral(
+        "<content lastchange=\"2024-05-02\">"
+        "<product><productID>101</productID><type>image</type><isPurchasable>1</isPurchasable>"
+        "<sort>10</sort><description>9x13</description>"
+        "<prices><price><quantity>0</quantity><amount>30</amount></price></prices></product>"
+        "<product><productID>601</productID><type>image</type><isPurchasable>1</isPurchasable>"
+        "<sort>20</sort><description>Test book</description><genericName>Books</genericName>"
+        "<prices><price><quantity>0</quantity><amount>995</amount></price></prices>"
+        "<properties><property><name>cover</name><value>hard</value><isGlobal>0</isGlobal>"
+        "<isMutable>0</isMutable><internalName>cover</internalName><sort>1</sort></property>"
+        "</properties><pluginData><pluginName>testeditor</pluginName>"
+        "<pluginVersion>10000</pluginVersion></pluginData></product>"
+        "<product><productID>602</productID><type>image</type><isPurchasable>1</isPurchasable>"
+        "<sort>20</sort><description>Test book</description><genericName>Books</genericName>"
+        "<prices><price><quantity>0</quantity><amount>1495</amount></price></prices>"
+        "<properties><property><name>cover</name><value>soft</value><isGlobal>0</isGlobal>"
+        "<isMutable>0</isMutable><internalName>cover</internalName><sort>1</sort></property>"
+        "</properties><pluginData><pluginName>testeditor</pluginName>"
+        "<pluginVersion>10000</pluginVersion></pluginData></product></content>"));
+}
 } // namespace
 
 class TestThemes : public QObject
@@ -76,6 +100,7 @@ private slots:
     void derivedEntriesGoIntoNewProduct();
     void pluginResource();
     void themePageOfTheProductWizard();
+    void themeWithoutProductLeavesTheChoiceToThePages();
 
     void downloadAddress_data();
     void downloadAddress();
@@ -339,25 +364,7 @@ void TestThemes::pluginResource()
 // the product and leads straight to the summary; a download rebuilds the list.
 void TestThemes::themePageOfTheProductWizard()
 {
-    QVERIFY(KpTestSupport::readCatalogue(QStringLiteral(
-        "<content lastchange=\"2024-05-02\">"
-        "<product><productID>101</productID><type>image</type><isPurchasable>1</isPurchasable>"
-        "<sort>10</sort><description>9x13</description>"
-        "<prices><price><quantity>0</quantity><amount>30</amount></price></prices></product>"
-        "<product><productID>601</productID><type>image</type><isPurchasable>1</isPurchasable>"
-        "<sort>20</sort><description>Test book</description><genericName>Books</genericName>"
-        "<prices><price><quantity>0</quantity><amount>995</amount></price></prices>"
-        "<properties><property><name>cover</name><value>hard</value><isGlobal>0</isGlobal>"
-        "<isMutable>0</isMutable><internalName>cover</internalName><sort>1</sort></property>"
-        "</properties><pluginData><pluginName>testeditor</pluginName>"
-        "<pluginVersion>10000</pluginVersion></pluginData></product>"
-        "<product><productID>602</productID><type>image</type><isPurchasable>1</isPurchasable>"
-        "<sort>20</sort><description>Test book</description><genericName>Books</genericName>"
-        "<prices><price><quantity>0</quantity><amount>1495</amount></price></prices>"
-        "<properties><property><name>cover</name><value>soft</value><isGlobal>0</isGlobal>"
-        "<isMutable>0</isMutable><internalName>cover</internalName><sort>1</sort></property>"
-        "</properties><pluginData><pluginName>testeditor</pluginName>"
-        "<pluginVersion>10000</pluginVersion></pluginData></product></content>")));
+    QVERIFY(readBookCatalogue());
     addTheme(QStringLiteral("winter"), info({ { "title", "Winter" }, { "productid", "602" } }));
 
     std::unique_ptr<KpWizardProductProperty> wizard(
@@ -412,6 +419,38 @@ void TestThemes::themePageOfTheProductWizard()
     KpWizPageThemeSelection::setDownloadRunner({});
     QCOMPARE(wizard->productID, QStringLiteral("602"));
     QCOMPARE(wizard->selectedTheme(), QStringLiteral("winter"));
+}
+
+// A theme whose description names no product: the product pages are not passed over and
+// their choice makes the product.
+void TestThemes::themeWithoutProductLeavesTheChoiceToThePages()
+{
+    QVERIFY(readBookCatalogue());
+    addTheme(QStringLiteral("autumn"), info({ { "title", "Autumn" } }));
+    std::unique_ptr<KpWizardProductProperty> wizard(
+        KpWizardProductProperty::createFromPlugin(QStringLiteral("testeditor"), false));
+    QVERIFY(wizard);
+    KpWizPageThemeSelection* page = wizard->themeSelectionPage();
+    QVERIFY(page);
+    QTimer::singleShot(0, wizard.get(), [&] {
+        [&] {
+            for (QRadioButton* b : page->findChildren<QRadioButton*>())
+                if (b->objectName() == QLatin1String("testeditor/autumn/"))
+                    b->click();
+            QCOMPARE(wizard->selectedTheme(), QStringLiteral("autumn"));
+            wizard->next();
+            QVERIFY(wizard->currentPage() != wizard->summaryPage()); // the product pages come
+            while (wizard->currentPage() != wizard->summaryPage() && wizard->nextId() != -1)
+                wizard->next();
+            wizard->accept();
+        }();
+        if (wizard->isVisible())
+            wizard->reject();
+    });
+    QCOMPARE(wizard->exec(), 1);
+    QVERIFY2(wizard->productID == QLatin1String("601") || wizard->productID == QLatin1String("602"),
+             qPrintable(wizard->productID));
+    QCOMPARE(wizard->selectedTheme(), QStringLiteral("autumn"));
 }
 
 void TestThemes::downloadAddress_data()
