@@ -113,6 +113,8 @@ KpWizPageAutoFillFiles::KpWizPageAutoFillFiles(const QString& pluginName, bool s
         radios.first()->setChecked(true);
     for (QRadioButton* r : radios)
         group->addButton(r);
+    // Only a click by the customer emits this.
+    connect(group, &QButtonGroup::buttonClicked, this, [this] { chosenByCustomer = true; });
     setLayout(main);
 }
 
@@ -127,14 +129,17 @@ void KpWizPageAutoFillFiles::chooseAutoFillDirectory()
     if (chosen.isEmpty())
         return;
     useDirectory->setChecked(true);
+    chosenByCustomer = true;
     autoFillDirectory = chosen;
     directoryLabel->setText(autoFillDirectory);
 }
 
 void KpWizPageAutoFillFiles::setSystemAlbumButtonToChecked()
 {
-    if (useAlbum)
+    if (useAlbum) {
         useAlbum->setChecked(true);
+        chosenByCustomer = true;
+    }
 }
 
 void KpWizPageAutoFillFiles::selectionChanged(bool sorted)

@@ -34,6 +34,10 @@ public:
     // The pictures of the current choice.
     QStringList autoFillFiles(bool sorted);
 
+    // True once the customer chose where the pictures come from (a button of the page
+    // clicked, a folder or an album chosen); the page's start folder alone is no choice.
+    bool picturesChosen() const { return chosenByCustomer; }
+
     QString directory() const { return autoFillDirectory; }
     QRadioButton* doNotUseButton() const { return doNotUse; }
     QRadioButton* directoryButton() const { return useDirectory; }
@@ -64,6 +68,7 @@ private:
     QRadioButton* useAlbum = nullptr;
     QComboBox* albums = nullptr;
     QPushButton* changeDirectory = nullptr;
+    bool chosenByCustomer = false;
     KpiPhoto* iPhoto = nullptr;
 };
 

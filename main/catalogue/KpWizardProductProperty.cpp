@@ -334,7 +334,13 @@ QString KpWizardProductProperty::selectedTheme() const
 
 QStringList KpWizardProductProperty::autoFillFiles(bool sorted) const
 {
-    return filesPage ? filesPage->autoFillFiles(sorted) : QStringList();
+    if (!filesPage)
+        return QStringList();
+    // With a theme the product is filled only with pictures the customer chose, never with
+    // those of the page's start folder.
+    if (themeChosen() && !filesPage->picturesChosen())
+        return QStringList();
+    return filesPage->autoFillFiles(sorted);
 }
 
 bool KpWizardProductProperty::updateAll() const

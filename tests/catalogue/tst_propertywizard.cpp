@@ -8,6 +8,7 @@
 #include "KpPlatformIndependent.h"
 #include "KpProductList.h"
 #include "KpTR.h"
+#include "KpTheme.h"
 #include "KpWizPageAutoFill.h"
 #include "KpWizPageProductProperty.h"
 #include "KpWizPageSummary.h"
@@ -276,6 +277,37 @@ private slots:
     }
 
     // ---- automatic filling ----
+
+    // With a theme chosen, the new product is filled only with pictures the customer chose:
+    // the pictures of the files page's start folder are no choice.
+    void themeFillsOnlyWithChosenPictures()
+    {
+        QTemporaryDir pictures;
+        for (int i = 0; i < 3; ++i) {
+            QImage image(8, 8, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            QVERIFY(image.save(QDir::home().filePath(QStringLiteral("start%1.jpg").arg(i))));
+            QVERIFY(image.save(pictures.filePath(QStringLiteral("p%1.jpg").arg(i))));
+        }
+        KpWizPageAutoFillFiles::setFolderChooser(
+            [&pictures](QWidget*, const QString&, const QString&) { return pictures.path(); });
+        std::unique_ptr<KpWizardProductProperty> w(
+            KpWizardProductProperty::createFromProductID("900", true,
+                                                         KpWizardProductProperty::NewProduct));
+        KpWizPageAutoFillFiles* files = w->autoFillFilesPage();
+        QVERIFY(files);
+        QCOMPARE(files->autoFillFiles(false).size(), 3); // the start folder holds pictures
+        w->setSelectedTheme(new KpTheme(QStringLiteral("testeditor"), QStringLiteral("winter"), QString()));
+        const QStringList unchosen = w->autoFillFiles(false);
+        files->chooseAutoFillDirectory();
+        const QStringList chosen = w->autoFillFiles(false);
+        KpWizPageAutoFillFiles::setFolderChooser({});
+        for (int i = 0; i < 3; ++i)
+            QFile::remove(QDir::home().filePath(QStringLiteral("start%1.jpg").arg(i)));
+        QVERIFY2(unchosen.isEmpty(), qPrintable(unchosen.join(QLatin1Char(','))));
+        QCOMPARE(chosen.size(), 3);
+        QVERIFY(chosen.first().startsWith(pictures.path()));
+    }
 
     void autoFillPagesStandForThePageCount()
     {
