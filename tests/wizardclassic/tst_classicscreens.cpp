@@ -100,6 +100,16 @@ public:
 };
 } // namespace
 
+namespace {
+// The standard UI factory of an edition without an order name.
+class NoOrderNameFactory : public KpLumoraFactory
+{
+public:
+    using KpLumoraFactory::KpLumoraFactory;
+    bool hasOrderName() override { return false; }
+};
+} // namespace
+
 class TestClassicScreens : public QObject
 {
     Q_OBJECT
@@ -127,6 +137,9 @@ private slots:
     void textScreens();
     void globalPropertiesMoveOffAnUnavailableValue();
     void globalPropertiesWithNothingToOffer();
+    void globalPropertiesScreenDroppedWhenEmpty();
+    void globalPropertiesOtherValueClicked();
+    void globalPropertiesOptimisation();
 };
 
 // Every screen, every named widget, its kind, and what reaches the wizard when it is used.
@@ -724,6 +737,77 @@ void TestClassicScreens::globalPropertiesWithNothingToOffer()
     QVERIFY(env.wizards->createGlobalPropertiesScreenContent(&content, cart));
     QVERIFY(!content.findChild<QCheckBox*>());
     QVERIFY(content.findChild<QLineEdit*>(QStringLiteral("GlobalProperties_OrderNameEdit")));
+}
+
+// No global property in the cart, no optimisation and an edition without order name: the
+// builder has nothing to offer, and the wizard drops the screen.
+void TestClassicScreens::globalPropertiesScreenDroppedWhenEmpty()
+{
+    ClassicEnvironment env(QStringLiteral("<global_optimize>false</global_optimize>"
+                                          "<placeofglobalattributes>order_wizard</placeofglobalattributes>"));
+    KpOrder* cart = KpTestSupport::freshCart();
+    KpOfflineClientFactory* standard = myFactory;
+    NoOrderNameFactory edition(qApp);
+    myFactory = &edition;
+    QWidget content;
+    const bool offered = env.wizards->createGlobalPropertiesScreenContent(&content, cart);
+    RecordingWizard wizard(env.wizards);
+    QWidget* screen = wizard.globalPropertiesScreen();
+    myFactory = standard;
+    QVERIFY(!offered);
+    QVERIFY(content.findChildren<QWidget*>().isEmpty());
+    QVERIFY(!screen);
+
+    // With an order name the same wizard keeps the screen.
+    RecordingWizard named(env.wizards);
+    QVERIFY(named.globalPropertiesScreen());
+}
+
+// Clicking another value: the catalogue takes it and the cart lines follow to its variants.
+void TestClassicScreens::globalPropertiesOtherValueClicked()
+{
+    ClassicEnvironment env;
+    KpProductList* list =
+        KpTestSupport::readCatalogue(KpTestSupport::fixtureText(QStringLiteral("catalogue/catalogue.xml")));
+    list->setGlobalPropertyValue(QStringLiteral("surface"), QStringLiteral("matt"));
+    KpOrder* cart = KpTestSupport::freshCart();
+    const KpImagePtr picture = KpImage::newImage(
+        QFileInfo(KpTestSupport::picturePath(QStringLiteral("a.jpg"))).absolutePath(), QStringLiteral("a.jpg"));
+    QVERIFY(KpTestSupport::addLine(cart, QStringLiteral("102"), 1, picture));
+    QCOMPARE(cart->orderItems().first()->productID(), QStringLiteral("102"));
+
+    QWidget content;
+    QVERIFY(env.wizards->createGlobalPropertiesScreenContent(&content, cart));
+    QRadioButton* glossy = nullptr;
+    for (QRadioButton* button : content.findChildren<QRadioButton*>())
+        if (button->text() == QLatin1String("glossy"))
+            glossy = button;
+    QVERIFY(glossy && glossy->isEnabled() && !glossy->isChecked());
+    glossy->click();
+    QCOMPARE(list->globalPropertyValue(QStringLiteral("surface")), QStringLiteral("glossy"));
+    QCOMPARE(cart->orderItems().first()->productID(), QStringLiteral("101")); // the glossy 10x15
+}
+
+// The optimisation check box starts as the cart's flag and sets it.
+void TestClassicScreens::globalPropertiesOptimisation()
+{
+    ClassicEnvironment env;
+    KpOrder* cart = KpTestSupport::freshCart();
+    cart->setOptimize(false);
+    QWidget content;
+    QVERIFY(env.wizards->createGlobalPropertiesScreenContent(&content, cart));
+    QCheckBox* box = content.findChild<QCheckBox*>();
+    QVERIFY(box);
+    QCOMPARE(box->text(), QStringLiteral("Automatic picture optimization"));
+    QVERIFY(!box->isChecked());
+    box->click();
+    QVERIFY(cart->optimize());
+    box->click();
+    QVERIFY(!cart->optimize());
+    cart->setOptimize(true);
+    QWidget again;
+    QVERIFY(env.wizards->createGlobalPropertiesScreenContent(&again, cart));
+    QVERIFY(again.findChild<QCheckBox*>()->isChecked());
 }
 
 #include "tst_classicscreens.moc"
