@@ -742,8 +742,11 @@ QWidget* KpOrderListViewDelegate::createEditor(QWidget* parent, const QStyleOpti
         spinBox = new QSpinBox(row);
         spinBox->setObjectName(QStringLiteral("amountSpinBox"));
         spinBox->setMinimum(1);
-        spinBox->setMaximum(cfg->maxNumberOfItemsShoppingCart());
-        spinBox->setValue(index.data(KpOrderItem::AmountRole).toInt());
+        // A line may hold more than the configured maximum (a saved cart, an order of another
+        // program version): the box shows it and does not lower it when written back.
+        const int amount = index.data(KpOrderItem::AmountRole).toInt();
+        spinBox->setMaximum(qMax(cfg->maxNumberOfItemsShoppingCart(), amount));
+        spinBox->setValue(amount);
         QPalette white = spinBox->palette();
         white.setColor(QPalette::Base, Qt::white);
         spinBox->setPalette(white);

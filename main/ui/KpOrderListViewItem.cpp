@@ -142,6 +142,15 @@ void KpOrderListViewItem::productNameChanged(QString name)
         const QString product = order->orderItems().at(r)->product();
         productNameBox->setCurrentIndex(
             productNameBox->findText(product, Qt::MatchExactly | Qt::MatchCaseSensitive));
+        // The ratio box was refilled for the refused product: it gets the line's ratios and
+        // ratio back, so that a later write keeps the line's crop ratio.
+        if (auto* ratios = findChild<KpAspectRatioComboBox*>(QStringLiteral("aspectRatioComboBox"))) {
+            ratios->productChanged(product);
+            const QString ratio = order->index(r, 0).data(KpOrderItem::AspectRatioRole).toString();
+            const int at = ratios->findText(ratio, Qt::MatchExactly | Qt::MatchCaseSensitive);
+            if (at >= 0)
+                ratios->setCurrentIndex(at);
+        }
     }
     order->showInvalidProductDialog(name);
 }

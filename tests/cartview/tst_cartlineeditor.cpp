@@ -96,13 +96,17 @@ void installGroupSets(bool on)
 
 // The fixture catalogue with 9x13 in group g1 and 10x15 in group g2, and group sets that keep
 // the two groups apart.
-void useGroupedCatalogue()
+// With onlyThreeTwo, 10x15 offers the 3:2 ratio only (its crop filters leave out the others).
+void useGroupedCatalogue(bool onlyThreeTwo = false)
 {
     QString xml = fixtureText(QStringLiteral("productlist.xml"));
     xml.replace(QStringLiteral("<productID>101</productID>"),
                 QStringLiteral("<productID>101</productID><productGroups><productGroup><name>g1</name></productGroup></productGroups>"));
     xml.replace(QStringLiteral("<productID>102</productID>"),
-                QStringLiteral("<productID>102</productID><productGroups><productGroup><name>g2</name></productGroup></productGroups>"));
+                QStringLiteral("<productID>102</productID><productGroups><productGroup><name>g2</name></productGroup></productGroups>")
+                    + (onlyThreeTwo ? QStringLiteral("<cropFilters><cropFilter><name>ratio43</name></cropFilter>"
+                                                     "<cropFilter><name>free</name></cropFilter></cropFilters>")
+                                    : QString()));
     useCatalogue(xml);
     installGroupSets(true);
 }
@@ -133,6 +137,7 @@ private slots:
     void clicksOutsideActiveAreasOpenNothing();
     void productChangeRefillsRatiosAndWrites();
     void productRefusedByGroupSets();
+    void amountAboveTheMaximumIsKept();
     void propertyWizardResultPassesTheSameCheck();
     void actionsFollowTheClickedLine();
     void actionsOnAVanishedLineDoNothing();
@@ -230,9 +235,11 @@ void TestCartLineEditor::productRefusedByGroupSets()
 {
     // 9x13 belongs to group g1, 10x15 to g2; sets may not be mixed.
     Panel panel(QStringLiteral("<prohibitusersfrommixinggroupsets>true</prohibitusersfrommixinggroupsets>"));
-    useGroupedCatalogue();
+    useGroupedCatalogue(true);
     QVERIFY(addLine(panel.cart, QStringLiteral("101")));
     QVERIFY(addLine(panel.cart, QStringLiteral("103")));
+    QVERIFY(panel.cart->setData(panel.cart->index(1, 0), QStringLiteral("4:3"), KpOrderItem::AspectRatioRole));
+    QCOMPARE(panel.cart->index(1, 0).data(KpOrderItem::AspectRatioRole).toString(), QStringLiteral("4:3"));
 
     KpOrderListViewItem* row = openEditor(panel, 1);
     QVERIFY(row && row->productNameBox);
@@ -244,6 +251,36 @@ void TestCartLineEditor::productRefusedByGroupSets()
     QVERIFY(boxTexts().first().startsWith(QStringLiteral("Invalid Product.")));
     QCOMPARE(panel.cart->index(1, 0).data(KpOrderItem::ProductNameRole).toString(), QStringLiteral("13x18"));
     QCOMPARE(row->productNameBox->currentText(), QStringLiteral("13x18"));
+    // The ratio box is back with the line's product: its ratios and the line's ratio, so that
+    // a later write of the row keeps the line's crop ratio.
+    auto* ratios = row->findChild<KpAspectRatioComboBox*>(QStringLiteral("aspectRatioComboBox"));
+    QVERIFY(ratios);
+    QStringList offered;
+    for (int i = 0; i < ratios->count(); ++i)
+        offered << ratios->itemText(i);
+    QStringList expected;
+    for (KpAspectRatio* ratio : KpProductList::instance()->findProductByID(QStringLiteral("103"))->getAspectRatioList())
+        expected << ratio->caption();
+    QCOMPARE(offered, expected);
+    QCOMPARE(ratios->currentText(), QStringLiteral("4:3"));
+    QCOMPARE(panel.cart->index(1, 0).data(KpOrderItem::AspectRatioRole).toString(), QStringLiteral("4:3"));
+}
+
+// A line may hold more than the amount box's maximum (a saved cart): its row shows the amount
+// and writing the row back keeps it.
+void TestCartLineEditor::amountAboveTheMaximumIsKept()
+{
+    Panel panel;
+    QVERIFY(addLine(panel.cart, QStringLiteral("101"), 150));
+    QVERIFY(addLine(panel.cart, QStringLiteral("102")));
+    QCOMPARE(panel.cart->index(0, 0).data(KpOrderItem::AmountRole).toInt(), 150);
+    KpOrderListViewItem* row = openEditor(panel, 0);
+    QVERIFY(row);
+    auto* amount = row->findChild<QSpinBox*>(QStringLiteral("amountSpinBox"));
+    QVERIFY(amount);
+    QCOMPARE(amount->value(), 150);
+    panel.view->itemDelegate()->setModelData(row, panel.cart, panel.cart->index(0, 0));
+    QCOMPARE(panel.cart->index(0, 0).data(KpOrderItem::AmountRole).toInt(), 150);
 }
 
 void TestCartLineEditor::propertyWizardResultPassesTheSameCheck()
