@@ -45,6 +45,7 @@ struct Loaded
     QPluginLoader* loader = nullptr;
     KpProductPluginInterface* plugin = nullptr;
     KpLumoraFacade* facade = nullptr;
+    int version = 0; // of the folder it was loaded from
 };
 
 struct State
@@ -373,7 +374,17 @@ KpProductPluginInterface* KpPlugin::load(const QString& name, int minVersion)
         return nullptr;
     }
     if (s.loaded.contains(name)) {
-        s.lastPlugin = s.loaded.value(name).plugin;
+        // One instance per plug-in, but a product that needs a newer version than the loaded
+        // one does not get the old one: the caller offers the download.
+        const Loaded& loaded = s.loaded[name];
+        if (loaded.version < minVersion) {
+            qWarning().noquote() << QStringLiteral("KpPlugin::load: plugin is too old (required %1, "
+                                                   "installed %2)")
+                                        .arg(minVersion)
+                                        .arg(loaded.version);
+            return nullptr;
+        }
+        s.lastPlugin = loaded.plugin;
         return s.lastPlugin;
     }
     KpPluginLoader::instance()->setMustLoad(name);
@@ -440,10 +451,17 @@ KpProductPluginInterface* KpPlugin::loadFromPath(QString folder, QString name, i
         }
         auto* facade = new KpLumoraFacade(name);
         plugin->setLumoraInterfaceReference(facade);
-        s.fresh = Loaded{ loader, plugin, facade };
+        s.fresh = Loaded{ loader, plugin, facade, installed };
         return plugin;
     }
     return nullptr;
+}
+
+bool KpPlugin::loadedOlderThan(const QString& name, int minVersion)
+{
+    const State& s = state();
+    const auto it = s.loaded.constFind(name);
+    return it != s.loaded.constEnd() && it.value().version < minVersion;
 }
 
 void KpPlugin::unload()

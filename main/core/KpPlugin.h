@@ -36,12 +36,16 @@ public:
     static void startup(const QString& source, const QString& dest);
     // Installs and loads the named plug-in (data root first, then the program's folder) and
     // makes it the active one; null when it cannot be loaded. A plug-in that is loaded
-    // already is answered as it is.
+    // already is answered as it is, unless its version is below minVersion (then null).
     static KpProductPluginInterface* load(const QString& name, int minVersion);
     // Loads the plug-in from one folder; null when it is too old or no library answers.
     static KpProductPluginInterface* loadFromPath(QString folder, QString name, int minVersion);
     // Ends the active plug-in: destroy, delete its root object and its facade.
     static void unload();
+    // True when the plug-in of that name is loaded in a version below minVersion: a newer copy
+    // installed now (a download) is used only after the program was started again, since the
+    // loaded library stays in memory.
+    static bool loadedOlderThan(const QString& name, int minVersion);
     // Ends every loaded plug-in (at quit).
     static void unloadAll();
     // Asks the active plug-in to end editing; true when it agrees or none is active.

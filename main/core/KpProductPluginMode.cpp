@@ -113,7 +113,21 @@ KpProductPluginInterface* KpProductPluginMode::pluginForOrderItem(KpOrderItem* i
         box.exec();
         QAbstractButton* clicked = box.clickedButton();
         if (clicked && clicked == download) {
-            KpPlugin::download(name, minimum);
+            if (KpPlugin::download(name, minimum) && KpPlugin::loadedOlderThan(name, minimum)) {
+                // The old version is still in use in this run: the new one is installed and
+                // takes over at the next start.
+                KpPLUGIN::KpMessageBox::msgBox(
+                    QMessageBox::Information,
+                    KpTR::TRANSLATE(tr("Plugin updated."), tr("@Plugin aktualisiert.")),
+                    KpTR::TRANSLATE(
+                        tr("The new version of the plugin '%1' has been installed. Please start "
+                           "the program again to edit this product."),
+                        tr("@Die neue Version des Plugins '%1' wurde installiert. Bitte starten "
+                           "Sie das Programm neu, um dieses Produkt zu bearbeiten."))
+                        .arg(name),
+                    QMessageBox::Ok, QMessageBox::Ok);
+                return nullptr;
+            }
             continue;
         }
         if (clicked && browser && clicked == browser)

@@ -44,6 +44,7 @@ private slots:
     void minimumVersion_data();
     void minimumVersion();
     void oneInstancePerPlugin();
+    void loadedInstanceTooOld();
     void endEditAsksActivePlugin();
     void dataRootLibraries_data();
     void dataRootLibraries();
@@ -245,6 +246,22 @@ void TestPluginManager::oneInstancePerPlugin()
     QCOMPARE(PluginTest::calls().count(QStringLiteral("created")), 2);
     KpPlugin::unloadAll();
     QCOMPARE(PluginTest::calls().count(QStringLiteral("deleted")), 2);
+}
+
+// The one loaded instance is not handed to a product that needs a newer version.
+void TestPluginManager::loadedInstanceTooOld()
+{
+    KpProductPluginInterface* first = KpPlugin::load(QStringLiteral("testeditor"), 10002);
+    QVERIFY(first);
+    QVERIFY(!KpPlugin::loadedOlderThan(QStringLiteral("testeditor"), 10002));
+    QTest::ignoreMessage(QtWarningMsg, "KpPlugin::load: plugin is too old (required 10003, installed 10002)");
+    QCOMPARE(KpPlugin::load(QStringLiteral("testeditor"), 10003), nullptr);
+    QVERIFY(KpPlugin::loadedOlderThan(QStringLiteral("testeditor"), 10003));
+    QVERIFY(!KpPlugin::loadedOlderThan(QStringLiteral("other"), 10003));
+    // A product content with the loaded version still gets it, and no second instance.
+    QCOMPARE(KpPlugin::load(QStringLiteral("testeditor"), 10001), first);
+    QCOMPARE(PluginTest::calls().count(QStringLiteral("created")), 1);
+    KpPlugin::unloadAll();
 }
 
 void TestPluginManager::endEditAsksActivePlugin()
