@@ -44,19 +44,161 @@ function(kp_core_library name)
   set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden)
 endfunction()
 
+# Test programs.  Every test keeps its CTest entry and its program path
+# (build/tests/<area>_<tst file name>), started in its own temporary home, offscreen.
+#
 # kp_add_test(<name> SOURCES <file>... LIBS <target>...)
-# One Qt Test executable run by CTest in its own temporary home, offscreen.
+# One Qt Test executable of its own.  Its QTEST_MAIN line registers the test as in a grouped
+# program, and the shared main() runs it; a test with a main() of its own keeps that one.
 function(kp_add_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} Qt6::Test)
-  target_compile_definitions(${name} PRIVATE
+  _kp_test_target(${name} ${A_LIBS})
+  set(registers FALSE)
+  foreach(f ${A_SOURCES})
+    if(f MATCHES "(^|/)tst_[^/]*\\.cpp$")
+      if(NOT IS_ABSOLUTE "${f}")
+        set(f "${CMAKE_CURRENT_SOURCE_DIR}/${f}")
+      endif()
+      _kp_has_test_main("${f}" has)
+      if(has)
+        set(registers TRUE)
+      endif()
+    endif()
+  endforeach()
+  if(registers)
+    target_link_libraries(${name} PRIVATE kp_test_main)
+  endif()
+  _kp_register_test(${name} "$<TARGET_FILE:${name}>")
+endfunction()
+
+# Whether the test source <file> ends with a QTEST_MAIN / QTEST_GUILESS_MAIN /
+# QTEST_APPLESS_MAIN line (read when CMake configures).
+function(_kp_has_test_main file var)
+  file(STRINGS "${file}" lines REGEX "^[ \t]*QTEST_(GUILESS_|APPLESS_)?MAIN[ \t]*\\(")
+  if(lines)
+    set(${var} TRUE PARENT_SCOPE)
+  else()
+    set(${var} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+set(KP_TEST_MAIN_DIR "${CMAKE_CURRENT_LIST_DIR}/testmain")
+
+# kp_add_test_group(<program> PREFIX <prefix> TESTS <tst file>... [SOURCES <file>...]
+#                   LIBS <target>... [TARGETS_VAR <var>])
+# All tests of one area linked into one program, so that the area's helpers are compiled once
+# and the area has one moc step and one link.  Each QTEST_MAIN(...) line registers its test
+# (testmain/KpTestRegistry.h, included before every source through the shared precompiled
+# header); build/tests/<prefix><tst file name> is a hard link to the program and runs that one
+# test, with the same arguments as a program of its own, and is its own CTest entry.  The name
+# <prefix><tst file name> is also a build target (it builds the program).
+# A tst file with a main() of its own (no QTEST_*MAIN line) stays a program of its own.
+# TARGETS_VAR receives every executable made, for the caller's include folders and definitions.
+function(kp_add_test_group program)
+  cmake_parse_arguments(A "" "PREFIX;TARGETS_VAR" "TESTS;SOURCES;LIBS" ${ARGN})
+  set(grouped)
+  set(names)
+  set(targets)
+  foreach(t ${A_TESTS})
+    get_filename_component(tname "${t}" NAME_WE)
+    _kp_has_test_main("${t}" _has_main)
+    if(_has_main)
+      list(APPEND grouped "${t}")
+      list(APPEND names "${A_PREFIX}${tname}")
+    else()
+      kp_add_test(${A_PREFIX}${tname} SOURCES "${t}" ${A_SOURCES} LIBS ${A_LIBS})
+      list(APPEND targets ${A_PREFIX}${tname})
+    endif()
+  endforeach()
+  if(grouped)
+    add_executable(${program} ${grouped} ${A_SOURCES})
+    _kp_test_target(${program} ${A_LIBS})
+    target_link_libraries(${program} PRIVATE kp_test_main)
+    list(APPEND targets ${program})
+    set(links)
+    foreach(name ${names})
+      list(APPEND links COMMAND ln -f "$<TARGET_FILE:${program}>" "$<TARGET_FILE_DIR:${program}>/${name}")
+      _kp_register_test(${name} "$<TARGET_FILE_DIR:${program}>/${name}")
+      add_custom_target(${name})
+      add_dependencies(${name} ${program})
+    endforeach()
+    # Tests with the same helper class in the global namespace would share one of the two
+    # definitions silently: the check names them and stops the build.
+    add_custom_command(TARGET ${program} POST_BUILD ${links}
+      COMMAND sh "${KP_TEST_MAIN_DIR}/check-test-odr.sh" "$<TARGET_OBJECTS:${program}>"
+      COMMAND_EXPAND_LISTS VERBATIM)
+  endif()
+  if(A_TARGETS_VAR)
+    set(${A_TARGETS_VAR} ${targets} PARENT_SCOPE)
+  endif()
+endfunction()
+
+# What every test executable has: Qt Test, the source, fixture and application folders, the
+# shared precompiled header and the output folder build/tests.
+function(_kp_test_target target)
+  target_link_libraries(${target} PRIVATE ${ARGN} Qt6::Test)
+  target_compile_definitions(${target} PRIVATE
     KP_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     KP_FIXTURE_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
     KP_APP_DIR="${KP_APP_DIR}")
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
-  add_test(NAME ${name} COMMAND "${CMAKE_SOURCE_DIR}/cmake/run-test.sh" "$<TARGET_FILE:${name}>")
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  # Qt Test names each target's build and source folders for QFINDTESTDATA (which no test uses);
+  # left out, tests in every folder share the precompiled headers.
+  target_compile_options(${target} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+  _kp_test_pch(${target} ${ARGN})
+endfunction()
+
+# Tests on the editor library share one precompiled header, tests on the host library another,
+# each built once (a header is only used with the same Qt modules it was built with); tests on
+# less (the SOAP bindings alone, the launcher) get one of their own.
+function(_kp_test_pch target)
+  set(libs ${ARGN})
+  set(pch "")
+  if("kpfun_core" IN_LIST libs OR "kpfun_testsupport" IN_LIST libs)
+    set(pch kp_test_pch_editor)
+  elseif("kplumora_core" IN_LIST libs OR "kp_testsupport" IN_LIST libs)
+    set(pch kp_test_pch_host)
+  endif()
+  if(pch AND TARGET ${pch})
+    target_precompile_headers(${target} REUSE_FROM ${pch})
+  else()
+    target_precompile_headers(${target} PRIVATE "${KP_TEST_MAIN_DIR}/KpTestRegistry.h")
+  endif()
+endfunction()
+
+function(_kp_register_test name program)
+  add_test(NAME ${name} COMMAND "${CMAKE_SOURCE_DIR}/cmake/run-test.sh" "${program}")
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+endfunction()
+
+# The shared part of the test programs: main() of the grouped programs and the precompiled
+# header of the tests on the host and editor libraries (Qt, Qt Test, the test registry).
+function(kp_test_common)
+  add_library(kp_test_main OBJECT "${KP_TEST_MAIN_DIR}/KpTestMain.cpp")
+  set_target_properties(kp_test_main PROPERTIES AUTOMOC OFF)
+  set(pch_src "${CMAKE_BINARY_DIR}/kp_test_pch.cpp")
+  if(NOT EXISTS "${pch_src}")
+    file(WRITE "${pch_src}" "// the precompiled headers of the tests are built with this file\n")
+  endif()
+  # The same libraries (and so the same definitions) as the tests that use each header.
+  foreach(kind host editor)
+    if(kind STREQUAL "host")
+      set(libs kplumora_core kp_testsupport)
+    else()
+      set(libs kpfun_core kpfun_testsupport)
+    endif()
+    add_library(kp_test_pch_${kind} OBJECT "${pch_src}")
+    target_link_libraries(kp_test_pch_${kind} PRIVATE ${libs} Qt6::Test)
+    target_compile_definitions(kp_test_pch_${kind} PRIVATE
+      KP_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      KP_FIXTURE_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
+      KP_APP_DIR="${KP_APP_DIR}")
+    target_compile_options(kp_test_pch_${kind} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+    set_target_properties(kp_test_pch_${kind} PROPERTIES AUTOMOC OFF)
+    target_precompile_headers(kp_test_pch_${kind} PRIVATE ${KP_PCH_HEADERS} <QtTest/QtTest>
+      <QtWidgets/QtWidgets> "${KP_TEST_MAIN_DIR}/KpTestRegistry.h")
+  endforeach()
 endfunction()
 
 # kp_soap_binding(<name> DEFINITION <header> PATCH <script> COMMENT <text>)

@@ -10,6 +10,7 @@
 #include "KpTR.h"
 #include "KpZIP.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -23,9 +24,9 @@
 #include <memory>
 
 #ifdef KP_HAVE_WEBENGINE
-#include <QtWebEngineCore/QWebEnginePage>
-#include <QtWebEngineCore/QWebEngineSettings>
-#include <QtWebEngineWidgets/QWebEngineView>
+#include <QtCore/QLibrary>
+
+#include <dlfcn.h>
 #endif
 
 namespace {
@@ -51,42 +52,40 @@ bool httpDownload(const QUrl& link, const QString& targetFile)
 }
 
 #ifdef KP_HAVE_WEBENGINE
-// Hands every clicked link to the dialog instead of following it.
-class KpThemeWebPage : public QWebEnginePage
+// The web view lives in Plugins/main/themeview/libKpThemeWebView.so beside this library, so
+// that Qt WebEngine is loaded when the theme page is first shown, not at every start.
+using WebViewFunction = QWidget* (*)(QWidget* dialog, const QUrl& address);
+
+WebViewFunction webViewFunction()
 {
-public:
-    KpThemeWebPage(KpThemeDownloader* dialog, QObject* parent)
-        : QWebEnginePage(parent), dialog(dialog)
-    {
-        settings()->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-        settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-        settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    }
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
-    {
-        if (type == NavigationTypeLinkClicked) {
-            QMetaObject::invokeMethod(dialog, "linkChanged", Qt::QueuedConnection,
-                                      Q_ARG(QUrl, url));
-            return false;
+    static WebViewFunction function = [] {
+        QStringList folders;
+        Dl_info info;
+        if (dladdr(reinterpret_cast<void*>(&fetcherCell), &info) && info.dli_fname)
+            folders << QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+        folders << QCoreApplication::applicationDirPath() + QStringLiteral("/../Plugins/main");
+        QStringList errors;
+        for (const QString& folder : folders) {
+            QLibrary library(folder + QStringLiteral("/themeview/KpThemeWebView"));
+            auto resolved = reinterpret_cast<WebViewFunction>(library.resolve("kpCreateThemeWebView"));
+            if (resolved)
+                return resolved;
+            errors << library.errorString();
         }
-        return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
-    }
-
-private:
-    KpThemeDownloader* dialog;
-};
+        qWarning().noquote() << "KpThemeDownloader --- WARNING: no web view for the theme page:"
+                             << errors.join(QStringLiteral("; "));
+        return WebViewFunction(nullptr);
+    }();
+    return function;
+}
 #endif
 
 QWidget* createWebView(KpThemeDownloader* dialog, const QUrl& address)
 {
 #ifdef KP_HAVE_WEBENGINE
-    auto* view = new QWebEngineView(dialog);
-    view->setPage(new KpThemeWebPage(dialog, view));
-    view->load(address);
-    return view;
-#else
+    if (WebViewFunction function = webViewFunction())
+        return function(dialog, address);
+#endif
     auto* label = new QLabel(dialog);
     label->setWordWrap(true);
     label->setText(KpTR::TRANSLATE(
@@ -98,7 +97,6 @@ QWidget* createWebView(KpThemeDownloader* dialog, const QUrl& address)
                                                    "%1 nicht anzeigen.</qt>"))
                        .arg(address.toString().toHtmlEscaped()));
     return label;
-#endif
 }
 
 QString encoded(const QString& value)
