@@ -1460,7 +1460,8 @@ int varn__getPluginDIME(struct soap *soap, char *, char *, char *, char *, char 
     result.data = soap_new_varn__base64Data(soap);
     result.data->__ptr = reinterpret_cast<unsigned char *>(soap_strdup(soap, QFile::encodeName(path).constData()));
     result.data->__size = int(info.size());
-    result.data->type = soap_strdup(soap, "");
+    // The attachment's type names its size, so that the client can show the download's progress.
+    result.data->type = soap_strdup(soap, QByteArray::number(info.size()).constData());
     return SOAP_OK;
 }
 
