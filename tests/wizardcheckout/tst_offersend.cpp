@@ -289,6 +289,37 @@ private slots:
         QCOMPARE(send->findChild<QProgressBar*>(QStringLiteral("optimizeProgress"))->value(), 0); // reset afterwards
     }
 
+    // The picture label shows the thumbnail of the picture being sent; a later file without a
+    // thumbnail (an order PDF) or a status text leaves no earlier picture on the screen.
+    void thumbnailGoesWithTheNextFile()
+    {
+        online(sendGraph.arg(QStringLiteral("send_net")));
+        auto* send = qobject_cast<KpWizPageOrderSendNet*>(wizard->pageOrder(2));
+        QVERIFY(send);
+        std::unique_ptr<QWidget> content(send->createEmbeddedContent());
+        auto* label = content->findChild<QLabel*>(QStringLiteral("pictureLabel"));
+        QVERIFY(label);
+        const QString picture = KpTestSupport::picturePath(QStringLiteral("sent.jpg"), 800, 600);
+        const QString pdf = KpTestSupport::scratchPath(QStringLiteral("order/book.pdf"));
+        QVERIFY(KpTestSupport::writeFile(pdf, "%PDF-1.4\n"));
+
+        send->showUploadImage(picture);
+        QVERIFY(!label->pixmap().isNull());
+        QVERIFY(label->pixmap().width() <= 200 && label->pixmap().height() <= 150);
+        send->showUploadImage(pdf);
+        QVERIFY(label->pixmap().isNull());
+        QVERIFY(label->text().isEmpty());
+
+        send->showUploadImage(picture);
+        QVERIFY(!label->pixmap().isNull());
+        send->showUploadText(QString());
+        QVERIFY(label->pixmap().isNull());
+        send->showUploadImage(picture);
+        send->showUploadText(QStringLiteral("Sending"));
+        QVERIFY(label->pixmap().isNull());
+        QCOMPARE(label->text(), QStringLiteral("Sending"));
+    }
+
     // A stop while the cart prepares the pictures starts no upload: error 906, Back and
     // Cancel enabled, and a new entry starts over.
     void stopDuringPreparation()
