@@ -59,6 +59,19 @@ QString shown(QString value)
     return value.toHtmlEscaped();
 }
 
+// A proxy address without the user name and password it may carry, in any of its forms
+// ("user:secret@host", "http://user:secret@host:8080/"): everything between the scheme and the
+// last "@" goes.  The address itself is kept as typed.
+QString proxyWithoutCredentials(const QString& value)
+{
+    const int scheme = value.indexOf(QLatin1String("://"));
+    const int start = scheme < 0 ? 0 : scheme + 3;
+    const int at = value.lastIndexOf(QLatin1Char('@'));
+    if (at < start)
+        return value;
+    return value.left(start) + value.mid(at + 1);
+}
+
 QString setOrNot(const QString& value)
 {
     return value.isEmpty() ? QStringLiteral("(not set)") : QStringLiteral("(set)");
@@ -461,7 +474,7 @@ QString KpBugReportAssistant::proxyTip() const
         setting = tr2("Choose system proxy", "@System Proxy benutzen");
     else if (choice == QLatin1String("my"))
         setting = tr2("Use own proxy: %1 on port %2", "@Eigenen Proxy benutzen: %1 Port %2")
-                      .arg(settings->httpProxy().toHtmlEscaped(),
+                      .arg(proxyWithoutCredentials(settings->httpProxy()).toHtmlEscaped(),
                            settings->httpProxyPort().toHtmlEscaped());
     else
         setting = tr2("Oops: the configuration just broke!", "@Oops: KpConfig kaputt!");
@@ -611,8 +624,8 @@ QString KpBugReportAssistant::configAnswer()
         {QStringLiteral("currentLeftAlbum: "), shown(s->currentLeftAlbum())},
         {QStringLiteral("lastDirectory: "), shown(s->lastDirectory())},
         {QStringLiteral("currentAlbum: "), shown(s->currentAlbum())},
-        {QStringLiteral("httpProxy: "), shown(s->httpProxy())},
-        {QStringLiteral("httpCompleteProxy: "), shown(s->httpCompleteProxy())},
+        {QStringLiteral("httpProxy: "), shown(proxyWithoutCredentials(s->httpProxy()))},
+        {QStringLiteral("httpCompleteProxy: "), shown(proxyWithoutCredentials(s->httpCompleteProxy()))},
         {QStringLiteral("httpProxyPort: "), shown(s->httpProxyPort())},
         {QStringLiteral("httpProxyChoice: "), shown(s->httpProxyChoice())},
         {QStringLiteral("proxyUserID: "), setOrNot(s->proxyUserID())},

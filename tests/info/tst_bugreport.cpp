@@ -87,6 +87,8 @@ private slots:
     void pagesByClass();
     void contactPage();
     void reportHtml();
+    void proxyCredentialsNeverShown_data();
+    void proxyCredentialsNeverShown();
     void printAndSave();
 };
 
@@ -449,6 +451,41 @@ void TestBugReport::reportHtml()
     QList<QRadioButton*> buttons = assistant.page(1)->findChildren<QRadioButton*>();
     buttons.at(0)->click();
     QVERIFY(assistant.html().contains("<b>yes</b>"));
+}
+
+// A proxy typed with its user name and password, in any form, shows neither in the hint of the
+// proxy question nor in the report.
+void TestBugReport::proxyCredentialsNeverShown_data()
+{
+    QTest::addColumn<QString>("proxy");
+    QTest::addColumn<QString>("host");
+    QTest::newRow("without scheme") << "alice:Sekr3t@proxy.example" << "proxy.example";
+    QTest::newRow("with scheme") << "http://alice:Sekr3t@proxy.example" << "http://proxy.example";
+    QTest::newRow("with port and path") << "https://alice:Sekr3t@proxy.example:3128/" << "https://proxy.example:3128/";
+    QTest::newRow("at sign in the password") << "alice:Se@kr3t@proxy.example" << "proxy.example";
+    QTest::newRow("user only") << "alice@proxy.example" << "proxy.example";
+}
+
+void TestBugReport::proxyCredentialsNeverShown()
+{
+    QFETCH(QString, proxy);
+    QFETCH(QString, host);
+    KpTestUiEnvironment env;
+    KpConfig* settings = KpConfig::instance();
+    settings->setHttpProxy(proxy);
+    settings->setHttpProxyPort("8080");
+    settings->setHttpProxyChoice("my");
+    KpBugReportAssistant assistant;
+    const QString tip = assistant.proxyTip();
+    QVERIFY2(tip.contains("Use own proxy: " + host.toHtmlEscaped() + " on port 8080"), qPrintable(tip));
+    const QString html = assistant.html();
+    QVERIFY2(html.contains("httpProxy: " + host.toHtmlEscaped() + "\n"), qPrintable(html));
+    QVERIFY2(html.contains("httpCompleteProxy: " + host.toHtmlEscaped() + ":8080"), qPrintable(html));
+    for (const QString& text : { tip, html, assistant.shownReport() }) {
+        QVERIFY(!text.contains("Sekr3t"));
+        QVERIFY(!text.contains("kr3t"));
+        QVERIFY(!text.contains("alice"));
+    }
 }
 
 void TestBugReport::printAndSave()
