@@ -4,6 +4,7 @@
 #include "KpBugReportAssistant.h"
 #include "KpClock.h"
 #include "KpConfig.h"
+#include "KpInstallLayout.h"
 #include "KpCustomer.h"
 #include "KpOrder.h"
 #include "KpQuestionnaire.h"
@@ -24,6 +25,9 @@
 #include <QRadioButton>
 #include <QTextEdit>
 #include <QtTest>
+#include <QSysInfo>
+#include <QNetworkInterface>
+#include <QHostAddress>
 
 namespace {
 
@@ -89,6 +93,7 @@ private slots:
     void reportHtml();
     void proxyCredentialsNeverShown_data();
     void proxyCredentialsNeverShown();
+    void answersFromThisComputer();
     void printAndSave();
 };
 
@@ -486,6 +491,52 @@ void TestBugReport::proxyCredentialsNeverShown()
         QVERIFY(!text.contains("kr3t"));
         QVERIFY(!text.contains("alice"));
     }
+}
+
+// The system and network questions offer what this computer says about itself, the report
+// names the chosen problem classes and lists the product plug-ins with their versions only.
+void TestBugReport::answersFromThisComputer()
+{
+    KpTestUiEnvironment env;
+    // An editor plug-in and the plug-ins' shared resources beside the program.
+    QVERIFY(KpTestSupport::writeFile(KpInstallLayout::pluginsDir() + "/Kpfun/version.txt", "40900"));
+    QVERIFY(QDir().mkpath(KpInstallLayout::pluginsDir() + "/shared/Resources"));
+    KpBugReportAssistant assistant;
+    const QList<QComboBox*> systemBoxes = assistant.systemPage()->findChildren<QComboBox*>();
+    QCOMPARE(systemBoxes.size(), 2);
+    QStringList systems;
+    for (int i = 0; i < systemBoxes.at(1)->count(); ++i)
+        systems << systemBoxes.at(1)->itemText(i);
+    QVERIFY2(systems.size() >= 2, qPrintable(systems.join('|')));
+    QCOMPARE(systems.first(), QStringLiteral("- Please choose or type - "));
+    QVERIFY(!systems.join('|').contains("MacOS"));
+    QVERIFY(systems.contains(QSysInfo::kernelType() + ' ' + QSysInfo::kernelVersion()));
+    if (QSysInfo::prettyProductName() != QLatin1String("unknown"))
+        QVERIFY(systems.contains(QSysInfo::prettyProductName()));
+
+    QWidget* network = assistant.findChild<QWidget*>("_Network");
+    QVERIFY(network);
+    QComboBox* ip = network->findChildren<QComboBox*>().last();
+    QCOMPARE(ip->itemText(0), QString());
+    QStringList expected;
+    for (const QHostAddress& address : QNetworkInterface::allAddresses())
+        if (!address.isLoopback() && !address.isLinkLocal())
+            expected << QHostAddress(address.toString().section('%', 0, 0)).toString();
+    expected.removeDuplicates();
+    QStringList offered;
+    for (int i = 1; i < ip->count(); ++i) {
+        offered << ip->itemText(i);
+        QVERIFY(!QHostAddress(ip->itemText(i)).isNull());
+    }
+    QCOMPARE(offered, expected);
+
+    QString html = assistant.html();
+    QVERIFY(!html.contains("Classes of the problem:"));
+    QVERIFY2(html.contains("plugins: Kpfun 4.9.0\n"), qPrintable(html));
+    classBox(assistant, "CDBurning")->setChecked(true);
+    classBox(assistant, "ProgramCrash")->setChecked(true);
+    html = assistant.html();
+    QVERIFY2(html.contains(QRegularExpression("<p>Classes of the problem:<br/>\\s*<b>burn CD, program crashed</b>")), qPrintable(html));
 }
 
 void TestBugReport::printAndSave()
