@@ -1,5 +1,9 @@
 #include "KpBugReportAssistant.h"
 
+#include <QHostAddress>
+#include <QNetworkInterface>
+#include <QSysInfo>
+
 #include "KpApplicationConfig.h"
 #include "KpClock.h"
 #include "KpConfig.h"
@@ -57,6 +61,52 @@ QString shown(QString value)
         value = clean.toString();
     }
     return value.toHtmlEscaped();
+}
+
+// A proxy address without the user name and password it may carry, in any of its forms
+// ("user:secret@host", "http://user:secret@host:8080/"): everything between the scheme and the
+// last "@" goes.  The address itself is kept as typed.
+QString proxyWithoutCredentials(const QString& value)
+{
+    const int scheme = value.indexOf(QLatin1String("://"));
+    const int start = scheme < 0 ? 0 : scheme + 3;
+    const int at = value.lastIndexOf(QLatin1Char('@'));
+    if (at < start)
+        return value;
+    return value.left(start) + value.mid(at + 1);
+}
+
+// This computer's operating system as it names itself: its product name and version, and its
+// kernel.
+QStringList operatingSystemChoices()
+{
+    QStringList choices;
+    const QString pretty = QSysInfo::prettyProductName().trimmed();
+    if (!pretty.isEmpty() && pretty != QLatin1String("unknown"))
+        choices << pretty;
+    const QString product = (QSysInfo::productType() + QLatin1Char(' ') + QSysInfo::productVersion()).trimmed();
+    if (!product.isEmpty() && !product.startsWith(QLatin1String("unknown")) && !choices.contains(product))
+        choices << product;
+    const QString kernel = (QSysInfo::kernelType() + QLatin1Char(' ') + QSysInfo::kernelVersion()).trimmed();
+    if (!kernel.isEmpty())
+        choices << kernel;
+    return choices;
+}
+
+// The addresses this computer has on its networks (not the loopback), to choose from.
+QStringList ipAddressChoices()
+{
+    QStringList choices;
+    for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
+        if (address.isLoopback() || address.isLinkLocal() || address.isNull())
+            continue;
+        QHostAddress plain = address;
+        plain.setScopeId(QString());
+        const QString text = plain.toString();
+        if (!choices.contains(text))
+            choices << text;
+    }
+    return choices;
 }
 
 QString setOrNot(const QString& value)
@@ -461,7 +511,7 @@ QString KpBugReportAssistant::proxyTip() const
         setting = tr2("Choose system proxy", "@System Proxy benutzen");
     else if (choice == QLatin1String("my"))
         setting = tr2("Use own proxy: %1 on port %2", "@Eigenen Proxy benutzen: %1 Port %2")
-                      .arg(settings->httpProxy().toHtmlEscaped(),
+                      .arg(proxyWithoutCredentials(settings->httpProxy()).toHtmlEscaped(),
                            settings->httpProxyPort().toHtmlEscaped());
     else
         setting = tr2("Oops: the configuration just broke!", "@Oops: KpConfig kaputt!");
@@ -525,7 +575,7 @@ void KpBugReportAssistant::addNetworkPage()
     placeItem(this, page, layout,
               new SelectOrEdit("ip_number",
                                tr2("Which IP-number do you have?", "@Welche IP-Nummer haben Sie?"),
-                               QStringList{QString()}, page));
+                               QStringList{QString()} + ipAddressChoices(), page));
     layout->addStretch();
     addPage(page, pageTitle(tr("Questions about your network</h3>"),
                             tr("Fragen zum Netzwerk</h3>")));
@@ -611,8 +661,8 @@ QString KpBugReportAssistant::configAnswer()
         {QStringLiteral("currentLeftAlbum: "), shown(s->currentLeftAlbum())},
         {QStringLiteral("lastDirectory: "), shown(s->lastDirectory())},
         {QStringLiteral("currentAlbum: "), shown(s->currentAlbum())},
-        {QStringLiteral("httpProxy: "), shown(s->httpProxy())},
-        {QStringLiteral("httpCompleteProxy: "), shown(s->httpCompleteProxy())},
+        {QStringLiteral("httpProxy: "), shown(proxyWithoutCredentials(s->httpProxy()))},
+        {QStringLiteral("httpCompleteProxy: "), shown(proxyWithoutCredentials(s->httpCompleteProxy()))},
         {QStringLiteral("httpProxyPort: "), shown(s->httpProxyPort())},
         {QStringLiteral("httpProxyChoice: "), shown(s->httpProxyChoice())},
         {QStringLiteral("proxyUserID: "), setOrNot(s->proxyUserID())},
@@ -640,21 +690,16 @@ void KpBugReportAssistant::addSystemPage()
                                           "Desktop Computer"),
                                page),
               hint.arg(tr2("Your", "@Ihr"), tr2("system", "@Rechner")));
-    const char* const versions =
-        "#SEP#MacOS X 10.6.4#SEP#MacOS X 10.6.3#SEP#MacOS X 10.6.2#SEP#MacOS X 10.6.1#SEP#MacOS X "
-        "10.6.0#SEP#MacOS X 10.5.8#SEP#MacOS X 10.5.7#SEP#MacOS X 10.5.6#SEP#MacOS X 10.5.5#SEP#"
-        "MacOS X 10.5.4#SEP#MacOS X 10.5.3#SEP#MacOS X 10.5.2#SEP#MacOS X 10.5.1#SEP#MacOS X "
-        "10.5#SEP#MacOS X 10.4.11#SEP#MacOS X 10.4.10#SEP#MacOS X 10.4.9#SEP#MacOS X 10.4.8#SEP#"
-        "MacOS X 10.4.7#SEP#MacOS X 10.4.6#SEP#MacOS X 10.4.5#SEP#MacOS X 10.4.4#SEP#MacOS X "
-        "10.4.3#SEP#MacOS X 10.4.2#SEP#MacOS X 10.4.1#SEP#MacOS X 10.4#SEP#MacOS X 10.3";
-    const QString systems =
-        KpTR::TRANSLATE(tr("- Please choose or type - ") + QString::fromLatin1(versions),
-                        tr("- Bitte auswählen oder eingeben -") + QString::fromLatin1(versions));
+    // The choices name this computer's system as it reports itself; the customer may type another.
+    QStringList systems{tr2("- Please choose or type - ", "- Bitte auswählen oder eingeben -")};
+    for (const QString& system : operatingSystemChoices())
+        if (!systems.contains(system))
+            systems << system;
     placeItem(this, page, layout,
               new SelectOrEdit("system",
                                tr2("Which version of operating system do you use?",
                                    "@Welche Betriebssystemvariante benutzen Sie?"),
-                               systems.split(QStringLiteral("#SEP#"), Qt::SkipEmptyParts), page),
+                               systems, page),
               hint.arg(tr2("Your", "@Ihre"), tr2("version of system", "@Systemversion")));
     placeItem(this, page, layout,
               new AutoAnswer("versions",
@@ -925,6 +970,22 @@ QString KpBugReportAssistant::html()
             "@Diesen Bericht bitte per E-Mail an %1 oder per Fax an %2 schicken.")
             .arg(config->emailReportTo(), config->faxReportTo())));
     body.appendChild(send);
+
+    // The problem classes ticked on the classification page, by their labels.
+    QStringList chosen;
+    for (QCheckBox* box : std::as_const(classificationBoxes)) {
+        if (box->isChecked())
+            chosen << box->text().remove(QLatin1Char('&'));
+    }
+    if (!chosen.isEmpty()) {
+        QDomElement classes = document.createElement(QStringLiteral("p"));
+        classes.appendChild(document.createTextNode(tr2("Classes of the problem:", "@Problemklassen:")));
+        classes.appendChild(document.createElement(QStringLiteral("br")));
+        QDomElement bold = document.createElement(QStringLiteral("b"));
+        bold.appendChild(document.createTextNode(chosen.join(QStringLiteral(", "))));
+        classes.appendChild(bold);
+        body.appendChild(classes);
+    }
 
     for (QDomElement question = report.documentElement().firstChildElement(QStringLiteral("question"));
          !question.isNull(); question = question.nextSiblingElement(QStringLiteral("question"))) {

@@ -91,6 +91,10 @@ QWidget* KpInfoDialogUpdateOrderLines::createContent(QWidget* parent)
 
     connect(myProduct, &QComboBox::textActivated, myAspectRatio,
             qOverload<const QString&>(&KpAspectRatioComboBox::productChanged));
+    // Qt reports the new index before the activation that refills the ratio box: the summary
+    // is written again once the box holds the new product's ratios, so that it names the crop
+    // OK applies.
+    connect(myProduct, &QComboBox::textActivated, this, &KpInfoDialogUpdateOrderLines::refreshText);
     connect(myAmount, qOverload<int>(&QSpinBox::valueChanged), this,
             &KpInfoDialogUpdateOrderLines::enableAmountCheck);
     connect(myProduct, qOverload<int>(&QComboBox::currentIndexChanged), this,

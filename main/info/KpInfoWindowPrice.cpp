@@ -1,5 +1,7 @@
 #include "KpInfoWindowPrice.h"
 
+#include "KpAbstractProduct.h"
+
 #include "KpApplicationConfig.h"
 #include "KpConfig.h"
 #include "KpLumoraController.h"
@@ -16,6 +18,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QTextStream>
@@ -39,6 +43,17 @@ KpInfoWindowPrice::KpInfoWindowPrice(QWidget* parent, const char* name)
     setObjectName(QStringLiteral("infowindow_price"));
     setContent(QStringLiteral("price"));
 }
+
+namespace {
+
+// Names and headings of the table never break inside a cell: the rich-text layout ignores the
+// cells' <nobr> when it shares out the width and broke names and headings mid-word.
+void keepCellsWhole(QTextBrowser* browser)
+{
+    browser->document()->setDefaultStyleSheet(QStringLiteral("td { white-space: nowrap; }"));
+}
+
+} // namespace
 
 QWidget* KpInfoWindowPrice::createContent(QWidget* parent)
 {
@@ -71,6 +86,7 @@ QWidget* KpInfoWindowPrice::createContent(QWidget* parent)
 
     if (!KpApplicationConfig::instance()->tabbedPricelist()) {
         myPriceBrowser = makeTextBrowser(content, "KpInfoWindowBrowser", true);
+        keepCellsWhole(myPriceBrowser);
         // The configured colour as it stands; an empty one names no colour and changes nothing.
         const QColor configured(colour("pricewindowbackgroundcolor"));
         if (configured.isValid()) {
@@ -96,6 +112,7 @@ void KpInfoWindowPrice::createPricelistTabs()
     myTabBrowsers.clear();
     for (const QString& category : KpProductList::instance()->priceListCategories()) {
         QTextBrowser* browser = makeTextBrowser(myTabWidget, "KpInfoWindowBrowser", false);
+        keepCellsWhole(browser);
         myTabWidget->addTab(browser, category);
         myTabBrowsers.insert(category, browser);
     }
@@ -104,8 +121,19 @@ void KpInfoWindowPrice::createPricelistTabs()
 void KpInfoWindowPrice::fillTabs()
 {
     KpProductList* products = KpProductList::instance();
-    for (auto it = myTabBrowsers.constBegin(); it != myTabBrowsers.constEnd(); ++it)
-        it.value()->setHtml(createBrowserContentString(products->getProductFromPlugin(it.key())));
+    for (auto it = myTabBrowsers.constBegin(); it != myTabBrowsers.constEnd(); ++it) {
+        QStringList names = products->getProductFromPlugin(it.key());
+        // A category none of whose products the cart offers (the gift vouchers) lists its
+        // purchasable products, so that its tab is not empty.
+        if (names.isEmpty()) {
+            for (const KpAbstractProduct* product : products->products()) {
+                if (product->displayCategory() == it.key() && product->isPurchasable()
+                    && !names.contains(product->name()))
+                    names << product->name();
+            }
+        }
+        it.value()->setHtml(createBrowserContentString(names));
+    }
 }
 
 void KpInfoWindowPrice::lastUpdateSetText(QString text)

@@ -13,7 +13,9 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QImageReader>
 #include <QShowEvent>
+#include <QTextBrowser>
 
 KpInfoWindowProduct::KpInfoWindowProduct(QString productName, QWidget* parent, const char* name)
     : KpInfoWindow(parent, name), myProductName(productName)
@@ -22,6 +24,14 @@ KpInfoWindowProduct::KpInfoWindowProduct(QString productName, QWidget* parent, c
     setObjectName(QStringLiteral("infowindow_product"));
     if (KpAbstractProduct* product = KpProductList::instance()->findProduct(myProductName))
         myProductText = product->productText();
+}
+
+int KpInfoWindowProduct::maximumPictureWidth(int viewportWidth)
+{
+    // The window is at most 450 pixels wide; its page leaves room for the frame, the
+    // document's margins and a scroll bar.
+    const int page = viewportWidth > 100 ? viewportWidth : 450 - 40;
+    return qMax(50, page - 2 * 4 - 20);
 }
 
 int KpInfoWindowProduct::defaultHeight()
@@ -100,12 +110,27 @@ QString KpInfoWindowProduct::createProductScreen()
     QStringList parts;
     parts << QStringLiteral("<qt>") << QStringLiteral("<p>");
     myProductID = catalogue->productID(myProductName, false);
+    // The prices are those of the cart line's own product; without one, those of the name's
+    // product in this catalogue when its CD mapping names a product the catalogue lacks.
+    if (!myLineProductID.isEmpty() && catalogue->findProductByID(myLineProductID))
+        myProductID = myLineProductID;
+    else if (!catalogue->findProductByID(myProductID))
+        myProductID = catalogue->productID(myProductName, true);
     KpAbstractProduct* product = catalogue->findProduct(myProductName);
     if (product) {
+        const QString picture = product->productImage(false);
+        // A picture wider than the window is shown at the window's width.
+        QString size;
+        const QSize natural = picture.isEmpty() ? QSize() : QImageReader(picture).size();
+        const int widest = maximumPictureWidth(myBrowser ? myBrowser->viewport()->width() : 0);
+        if (natural.isValid() && natural.width() > widest)
+            size = QStringLiteral("\" width=\"%1\" height=\"%2")
+                       .arg(widest)
+                       .arg(qMax(1, int(qint64(natural.height()) * widest / natural.width())));
         parts << QStringLiteral("<center><big><big>") << product->name().toHtmlEscaped()
               << QStringLiteral("</big></big></center>") << QStringLiteral("<br>")
               << QStringLiteral("<center>") << QStringLiteral("<img src=\"")
-              << product->productImage(false).toHtmlEscaped() << QStringLiteral("\">")
+              << picture.toHtmlEscaped() + size << QStringLiteral("\">")
               << QStringLiteral("</center>") << QStringLiteral("<br>");
     }
 

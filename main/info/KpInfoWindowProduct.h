@@ -27,6 +27,10 @@ public:
 
     // Whether the page shows prices; an opener may set it before exec().
     bool showPrices = true;
+    // The product of the cart line that opens the window: its prices are the ones shown.
+    void setLineProductID(const QString& productID) { myLineProductID = productID; }
+    // The widest picture the page shows at its own size; a wider one is scaled down to it.
+    static int maximumPictureWidth(int viewportWidth);
 
     // The web address of a description that begins with "http": the description followed by
     // the percent-encoded product name, as https (plain http only to this computer).  An
@@ -47,6 +51,7 @@ private:
     QString myProductName;
     QString myProductText;
     QString myProductID;
+    QString myLineProductID;
     QTextBrowser* myBrowser = nullptr;
 };
 

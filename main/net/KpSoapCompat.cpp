@@ -28,6 +28,7 @@ struct KpDimeDownload
     qint64 written = 0;
     int attachments = 0;
     bool failed = false;
+    KpSoapCompat::DownloadProgress progress{ nullptr, nullptr };
 };
 
 void *uploadOpen(struct soap *soap, void *handle, const char *, const char *, const char *)
@@ -80,12 +81,21 @@ void uploadClose(struct soap *, void *handle)
         std::fclose(static_cast<FILE *>(handle));
 }
 
-void *downloadOpen(struct soap *soap, const char *, const char *, const char *)
+void *downloadOpen(struct soap *soap, const char *, const char *type, const char *)
 {
     auto *d = static_cast<KpDimeDownload *>(soap->user);
     if (!d) {
         soap->error = SOAP_DIME_ERROR;
         return nullptr;
+    }
+    // The download names its size in the attachment's type.
+    if (type && d->progress.announced) {
+        qint64 bytes = 0;
+        int digits = 0;
+        for (const char *c = type; *c >= '0' && *c <= '9' && digits < 18; ++c, ++digits)
+            bytes = bytes * 10 + (*c - '0');
+        if (digits > 0)
+            d->progress.announced(bytes);
     }
     if (++d->attachments > 1 || d->file) {
         // One file per answer: a second attachment would overwrite the first.
@@ -108,6 +118,8 @@ void *downloadOpen(struct soap *soap, const char *, const char *, const char *)
 int downloadWrite(struct soap *soap, void *handle, const char *buf, size_t len)
 {
     auto *d = static_cast<KpDimeDownload *>(handle);
+    if (d && d->file && d->progress.block)
+        d->progress.block(len);
     if (!d || !d->file || std::fwrite(buf, 1, len, d->file) != len) {
         if (d)
             d->failed = true;
@@ -255,10 +267,11 @@ void KpSoapCompat::installUploadHooks(struct soap *soap, UploadProgress progress
     soap->fdimereadclose = uploadClose;
 }
 
-void KpSoapCompat::installDownloadHooks(struct soap *soap, const QString &targetPath)
+void KpSoapCompat::installDownloadHooks(struct soap *soap, const QString &targetPath, DownloadProgress progress)
 {
     removeDownloadHooks(soap);
     auto *d = new KpDimeDownload;
+    d->progress = progress;
     d->target = QFile::encodeName(targetPath);
     d->part = d->target + ".part";
     std::remove(d->part.constData());

@@ -61,7 +61,16 @@ public:
     // part file to targetPath; on any failure the part file is removed.  Uses soap->user.
     // With check sums (lower-case hex SHA-256), the file must match one of them as well;
     // *checksumMismatch tells a file refused for its check sum alone.
-    static void installDownloadHooks(struct soap *soap, const QString &targetPath);
+    // With progress functions, announced is called when an attachment opens with the size its
+    // DIME type names (the leading decimal number, when there is one), and block with the size
+    // of every block before it is written.
+    struct DownloadProgress
+    {
+        void (*announced)(qint64 bytes);
+        void (*block)(size_t bytes);
+    };
+    static void installDownloadHooks(struct soap *soap, const QString &targetPath,
+                                     DownloadProgress progress = { nullptr, nullptr });
     static bool finishDownload(struct soap *soap, qint64 expectedBytes,
                                const QList<QByteArray> &sha256Hex = QList<QByteArray>(),
                                bool *checksumMismatch = nullptr);

@@ -328,6 +328,7 @@ void KpOrderListViewItem::productInfo()
     QPointer<KpOrderListViewItem> self(this);
     const QString name = line.data(KpOrderItem::ProductNameRole).toString();
     QPointer<KpInfoWindowProduct> window = new KpInfoWindowProduct(name, this, nullptr);
+    window->setLineProductID(line.data(KpOrderItem::ProductIDRole).toString());
     if (KpApplicationConfig* cfg = KpApplicationConfig::instance())
         window->showPrices = cfg->showPricesInfoWindow(online);
     window->exec();

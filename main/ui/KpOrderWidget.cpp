@@ -610,6 +610,8 @@ void KpOrderWidget::isGenuineChanged(bool isGenuine)
 {
     if (isGenuine || genuineWarningShown || !KpProductList::instance()->genuineHasDifferentPrice())
         return;
+    // The total behind the notice is already the mixed order's.
+    refresh();
     QCoreApplication::processEvents();
     KpPLUGIN::KpMessageBox::msgBox(
         QMessageBox::Information,

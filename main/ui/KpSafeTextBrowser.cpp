@@ -6,13 +6,61 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QPixmap>
 #include <QStringDecoder>
 #include <QTextDocument>
 #include <QUrl>
 
+namespace {
+
+// The browser's document: every resource it needs goes through the browser's check.  Qt's own
+// document would otherwise read a local file by itself whenever the browser refused it (a
+// picture given as a plain absolute path, for example), and its picture drawing would load the
+// named file directly when it got no picture; a refused picture therefore becomes an empty
+// one.  Inline "data:" pictures carry their bytes in the text and reach no file.
+class KpSafeTextDocument : public QTextDocument
+{
+public:
+    explicit KpSafeTextDocument(KpSafeTextBrowser* browser) : QTextDocument(browser), myBrowser(browser) {}
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override
+    {
+        QVariant resource;
+        if (name.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0)
+            resource = QTextDocument::loadResource(type, name);
+        else if (myBrowser)
+            resource = myBrowser->loadResource(type, name);
+        if (type == QTextDocument::ImageResource && !isPicture(resource)) {
+            QImage nothing(1, 1, QImage::Format_ARGB32);
+            nothing.fill(Qt::transparent);
+            return nothing;
+        }
+        return resource;
+    }
+
+    static bool isPicture(const QVariant& resource)
+    {
+        if (resource.userType() == QMetaType::QImage)
+            return !resource.value<QImage>().isNull();
+        if (resource.userType() == QMetaType::QPixmap)
+            return !resource.value<QPixmap>().isNull();
+        if (resource.userType() == QMetaType::QByteArray)
+            return !QImage::fromData(resource.toByteArray()).isNull();
+        return false;
+    }
+
+private:
+    KpSafeTextBrowser* myBrowser;
+};
+
+} // namespace
+
 KpSafeTextBrowser::KpSafeTextBrowser(QWidget* parent)
     : QTextBrowser(parent)
 {
+    setDocument(new KpSafeTextDocument(this));
     setOpenExternalLinks(false);
     setOpenLinks(false);
     setReadOnly(true);
@@ -38,18 +86,33 @@ void KpSafeTextBrowser::setAllowedFolders(const QStringList& folders)
     }
 }
 
+QString KpSafeTextBrowser::localPathOf(const QUrl& name) const
+{
+    // Every form a local file can take: a file URL, a plain absolute path, and a relative
+    // name, which counts only against a document shown from a local file.
+    QUrl url = name;
+    if (url.scheme().isEmpty() && !url.path().startsWith(QLatin1Char('/'))) {
+        if (!source().isLocalFile())
+            return QString();
+        url = source().resolved(name);
+    }
+    if (url.scheme().isEmpty())
+        return url.path();
+    if (url.isLocalFile())
+        return url.toLocalFile();
+    return QString();
+}
+
 bool KpSafeTextBrowser::allowsResource(const QUrl& name) const
 {
     if (isAllowedResource(name))
         return true;
     if (myAllowedFolders.isEmpty())
         return false;
-    QUrl url = name;
-    if (url.isRelative() && source().isLocalFile())
-        url = source().resolved(name);
-    if (!url.isLocalFile())
+    const QString local = localPathOf(name);
+    if (local.isEmpty())
         return false;
-    const QString path = QFileInfo(url.toLocalFile()).canonicalFilePath();
+    const QString path = QFileInfo(local).canonicalFilePath();
     if (path.isEmpty())
         return false;
     for (const QString& folder : myAllowedFolders) {
@@ -76,14 +139,16 @@ QVariant KpSafeTextBrowser::loadResource(int type, const QUrl& name)
                                   .arg(name.toString());
         return QVariant();
     }
-    if (type == QTextDocument::HtmlResource && !isAllowedResource(name)) {
-        const QUrl url = name.isRelative() ? source().resolved(name) : name;
-        QFile file(url.toLocalFile());
-        if (!file.open(QIODevice::ReadOnly))
-            return QVariant();
-        return decodeText(file.readAll());
-    }
-    return QTextBrowser::loadResource(type, name);
+    if (isAllowedResource(name))
+        return QTextBrowser::loadResource(type, name);
+    // The file that was checked, and no other.
+    QFile file(QFileInfo(localPathOf(name)).canonicalFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return QVariant();
+    const QByteArray bytes = file.readAll();
+    if (type == QTextDocument::HtmlResource)
+        return decodeText(bytes);
+    return bytes;
 }
 
 void KpSafeTextBrowser::openLinksThroughController()

@@ -38,6 +38,9 @@ public:
     static QString decodeText(const QByteArray& bytes);
 
 private:
+    // The local file a resource name stands for (empty when it is none or cannot be placed).
+    QString localPathOf(const QUrl& name) const;
+
     QStringList myAllowedFolders;
 };
 

@@ -64,7 +64,7 @@ KpCDOrderCollector::~KpCDOrderCollector() = default;
 
 QString KpCDOrderCollector::imageName()
 {
-    return tr2("pictureorder.dmg", "@Bildbestellung.dmg");
+    return tr2("pictureorder.iso", "@Bildbestellung.iso");
 }
 
 QString KpCDOrderCollector::cdImageDirectory()

@@ -354,21 +354,34 @@ QWidget* KpWizPageOrderInvoiceConfirm::createContentWidget()
 void KpWizPageOrderInvoiceConfirm::saveInvoice()
 {
     const QString caption = KpTR::TRANSLATE(tr("Save receipt "), tr("@Speichern der Quittung"));
-    const QString start = QDir::home().filePath(QStringLiteral("Bildbestellung.html"));
+    const QString start =
+        QDir::home().filePath(KpTR::TRANSLATE(tr("pictureorder.html"), tr("@Bildbestellung.html")));
     const QString filter = QStringLiteral("*.html");
     const QString path = fileChooser() ? fileChooser()(this, caption, start, filter)
                                        : QFileDialog::getSaveFileName(this, caption, start, filter);
     if (path.isEmpty())
         return;
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qWarning().noquote() << QStringLiteral("KpWizPageOrderInvoiceConfirm::saveInvoice --- WARNING: '%1' cannot "
-                                               "be written.")
-                                    .arg(path);
-        return;
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (written) {
+        QTextStream stream(&file);
+        stream << invoice();
+        stream.flush();
+        written = stream.status() == QTextStream::Ok && file.error() == QFileDevice::NoError;
+        file.close();
+        written = written && file.error() == QFileDevice::NoError;
     }
-    QTextStream stream(&file);
-    stream << invoice();
+    if (!written) {
+        // The customer must not believe the receipt was kept.
+        qWarning().noquote() << QStringLiteral("KpWizPageOrderInvoiceConfirm::saveInvoice --- WARNING: '%1' cannot "
+                                               "be written: %2")
+                                    .arg(path, file.errorString());
+        KpPLUGIN::KpMessageBox::msgBox(
+            QMessageBox::Warning, KpTR::TRANSLATE(tr("Receipt not saved."), tr("@Quittung nicht gespeichert.")),
+            KpTR::TRANSLATE(tr("The file %1 cannot be written."), tr("@Die Datei %1 kann nicht geschrieben werden."))
+                .arg(QDir::toNativeSeparators(path)),
+            QMessageBox::Ok, QMessageBox::Ok);
+    }
 }
 
 void KpWizPageOrderInvoiceConfirm::printInvoice()

@@ -1,8 +1,11 @@
 #include "KpWizPageOrderNotes.h"
 
 #include "KpOrder.h"
+#include "KpTR.h"
 
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QTextEdit>
+#include <QtWidgets/QVBoxLayout>
 
 KpWizPageOrderNotes::KpWizPageOrderNotes(const KpWizConfigPage& element, QWidget* parent)
     : KpWizPageOrder(element, parent),
@@ -19,11 +22,33 @@ KpWizPageOrder* KpWizPageOrderNotes::clone(const KpWizConfigPage& element, QWidg
     return new KpWizPageOrderNotes(element, parent);
 }
 
+QString KpWizPageOrderNotes::caption() const
+{
+    if (myNoteName == QLatin1String("production"))
+        return KpTR::TRANSLATE(tr("Notes for the production of your order (at most 500 characters):"),
+                               tr("@Hinweise für die Herstellung Ihres Auftrags (höchstens 500 Zeichen):"));
+    if (myNoteName == QLatin1String("shipment"))
+        return KpTR::TRANSLATE(tr("Notes for the shipment of your order (at most 500 characters):"),
+                               tr("@Hinweise für den Versand Ihres Auftrags (höchstens 500 Zeichen):"));
+    return KpTR::TRANSLATE(tr("Notes on your order (at most 500 characters):"),
+                           tr("@Anmerkungen zu Ihrem Auftrag (höchstens 500 Zeichen):"));
+}
+
 QWidget* KpWizPageOrderNotes::createContentWidget()
 {
-    myEditor = new QTextEdit;
+    // The editor under a caption that says what the box is for.
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* label = new QLabel(caption(), content);
+    label->setObjectName(QStringLiteral("notesCaption"));
+    label->setWordWrap(true);
+    column->addWidget(label);
+    myEditor = new QTextEdit(content);
+    label->setBuddy(myEditor);
     connect(myEditor, &QTextEdit::textChanged, this, &KpWizPageOrderNotes::checkTextLength);
-    return myEditor;
+    column->addWidget(myEditor, 1);
+    return content;
 }
 
 void KpWizPageOrderNotes::checkTextLength()

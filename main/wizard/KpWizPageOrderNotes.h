@@ -24,6 +24,8 @@ public:
 
     QTextEdit* editor() const { return myEditor; }
     QString noteName() const { return myNoteName; }
+    // The caption above the editor: what the note is for, in the program's language.
+    QString caption() const;
 
 public slots:
     void checkTextLength();

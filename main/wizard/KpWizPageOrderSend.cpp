@@ -165,6 +165,8 @@ void KpWizPageOrderSendNet::showUploadText(QString text)
 {
     if (!myPictureLabel)
         return;
+    // An empty text equal to the one a thumbnail left behind would keep the thumbnail.
+    myPictureLabel->clear();
     myPictureLabel->setText(text);
     myPictureLabel->repaint();
 }
@@ -178,7 +180,9 @@ void KpWizPageOrderSendNet::showUploadImage(QString fileName)
     std::unique_ptr<QImage> thumb(loader ? loader->loadThumb(fileName, 200, 150, nullptr, nullptr, nullptr, nullptr)
                                          : nullptr);
     if (!thumb || thumb->isNull()) {
-        myPictureLabel->setText(QString());
+        // No thumbnail (an order PDF): the picture sent before does not stay on the screen.
+        myPictureLabel->clear();
+        myPictureLabel->repaint();
         return;
     }
     myPictureLabel->setPixmap(QPixmap::fromImage(*thumb));
@@ -253,7 +257,7 @@ bool KpWizPageOrderSendNet::transmitImages()
         return true;
     }
     if (myPictureLabel)
-        myPictureLabel->setText(QString());
+        myPictureLabel->clear();
     myTransferBar->setValue(myTransferBar->maximum());
     myNetworkBar->setValue(myNetworkBar->maximum());
     QCoreApplication::processEvents();

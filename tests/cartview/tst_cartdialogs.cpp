@@ -114,6 +114,7 @@ private slots:
     void boxesCheckThemselves();
     void productTheCartDoesNotAllow();
     void changeAllLines();
+    void summaryNamesTheRatioApplied();
     void changeSelectedLinesAndCancel();
     void globalProperties();
     void noOptimisationSwitch();
@@ -253,6 +254,42 @@ void TestCartDialogs::changeAllLines()
     QCOMPARE(KpTestSupport::boxTexts(),
              QStringList{ "Incomplete change.|3 items of 5 items in the shopping cart changed. The other items "
                           "could not be changed (completely)." });
+}
+
+// A product picked as a user picks it (the box's own signals, in Qt's order: the index changes
+// before the activation refills the ratio box): the summary names the crop ratio that OK then
+// applies.
+void TestCartDialogs::summaryNamesTheRatioApplied()
+{
+    KpOrder* cart = freshCart();
+    for (const char* id : { "101", "101" })
+        QVERIFY(addLine(cart, id, 1));
+    KpInfoDialogUpdateOrderLines dialog(nullptr, "dummy", nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // The keyboard walks a closed box as a user does, each step a real activation.
+    auto pick = [](QComboBox* box, const QString& text) {
+        const int target = box->findText(text);
+        QVERIFY2(target >= 0, qPrintable(text));
+        box->setFocus();
+        const Qt::Key key = target > box->currentIndex() ? Qt::Key_Down : Qt::Key_Up;
+        for (int guard = 0; box->currentIndex() != target && guard < 50; ++guard)
+            QTest::keyClick(box, key);
+        QCOMPARE(box->currentText(), text);
+    };
+    // 10x15 cut 4:3, then 9x13, which has no 4:3.
+    pick(dialog.productBox(), QStringLiteral("10x15"));
+    pick(dialog.aspectRatioBox(), QStringLiteral("4:3"));
+    pick(dialog.productBox(), QStringLiteral("9x13"));
+    const QString ratio = dialog.aspectRatioBox()->currentText();
+    QCOMPARE(dialog.aspectRatioBox()->findText(QStringLiteral("4:3")), -1);
+    QCOMPARE(ratio, QStringLiteral("3:2"));
+    QVERIFY(dialog.cropCheck()->isChecked());
+    QVERIFY2(dialog.summary()->text().contains(QStringLiteral("Crop of products will be changed to '3:2'. ")),
+             qPrintable(dialog.summary()->text()));
+    dialog.accept();
+    for (int row = 0; row < 2; ++row)
+        QCOMPARE(cart->data(cart->index(row, 0), KpOrderItem::AspectRatioRole).toString(), ratio);
 }
 
 void TestCartDialogs::changeSelectedLinesAndCancel()

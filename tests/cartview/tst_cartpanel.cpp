@@ -96,6 +96,7 @@ private slots:
     void narrowCartKeepsAreasApart();
     void filesAreAddedOnlyWhileVisible();
     void mixedOrderNoticeOnce();
+    void mixedOrderNoticeAfterTheTotal();
     void addItemFollowsThePriceList();
 };
 
@@ -574,6 +575,30 @@ void TestCartPanel::mixedOrderNoticeOnce()
     panel.widget->isGenuineChanged(false);
     QCOMPARE(boxTexts().size(), 1);
     QVERIFY(boxTexts().first().startsWith(QStringLiteral("If you order items with different products")));
+}
+
+// The notice that the order is no longer unmixed comes over a cart panel that already shows
+// the mixed order's total.
+void TestCartPanel::mixedOrderNoticeAfterTheTotal()
+{
+    QString xml = fixtureText(QStringLiteral("productlist.xml"));
+    xml.replace(QStringLiteral("<amount>50</amount><genuineAmount>50</genuineAmount>"),
+                QStringLiteral("<amount>50</amount><genuineAmount>45</genuineAmount>"));
+    useCatalogue(xml);
+    Panel panel;
+    fill(panel.cart, {QStringLiteral("102:2")});
+    QVERIFY(panel.cart->isGenuine());
+    QString shownWithTheNotice;
+    KpPLUGIN::KpMessageBox::setAnswerPolicy([&](KpPLUGIN::KpMessageBox* box) -> QAbstractButton* {
+        shownWithTheNotice = panel.labelText("totalValueLabel");
+        return box->button(QMessageBox::Ok);
+    });
+    fill(panel.cart, {QStringLiteral("101:1")});
+    KpPLUGIN::KpMessageBox::setAnswerPolicy({});
+    QVERIFY(!panel.cart->isGenuine());
+    const QString mixed = money(panel.cart->totalPrice(true) + panel.cart->transferFee());
+    QCOMPARE(panel.labelText("totalValueLabel"), mixed);
+    QCOMPARE(shownWithTheNotice, mixed);
 }
 
 QTEST_MAIN(TestCartPanel)

@@ -84,5 +84,5 @@ QString KpCDTestOrder::dayFolder() const
 
 QString KpCDTestOrder::imagePath() const
 {
-    return KpConfig::cdImageDirectory() + QStringLiteral("/pictureorder.dmg");
+    return KpConfig::cdImageDirectory() + QStringLiteral("/pictureorder.iso");
 }

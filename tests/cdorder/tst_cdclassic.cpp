@@ -127,7 +127,7 @@ private slots:
                  QStringLiteral("Test writer"));
         QVERIFY(w->burnScreen()->findChild<QProgressBar*>(QStringLiteral("burnProgress")));
         QVERIFY(w->ourLabel());
-        QCOMPARE(w->imageFileName(), QStringLiteral("pictureorder.dmg"));
+        QCOMPARE(w->imageFileName(), QStringLiteral("pictureorder.iso"));
     }
 
     void debitSkipsCardAndPayPal()

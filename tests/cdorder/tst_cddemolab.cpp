@@ -77,7 +77,7 @@ private slots:
         QVERIFY(burn);
         QVERIFY(QTest::qWaitFor([&] { return burn->isComplete() || !wizard->isVisible(); }, 60000));
         QVERIFY(burn->isComplete());
-        const QString image = KpConfig::cdImageDirectory() + QStringLiteral("/pictureorder.dmg");
+        const QString image = KpConfig::cdImageDirectory() + QStringLiteral("/pictureorder.iso");
         QVERIFY(QFileInfo(image).size() > 0);
         QCOMPARE(KpTestSupport::boxTexts().size(), 1);
         QVERIFY(KpTestSupport::boxTexts().first().startsWith(QStringLiteral("No CD writer found.|")));

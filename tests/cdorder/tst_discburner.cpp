@@ -113,7 +113,7 @@ private slots:
     void registryFindsByNameAndExternalName()
     {
         const QStringList before = KpCDBurner::list();
-        const QString external = QStringLiteral("CD writer supported by 'Disk Copy' or 'Finder'");
+        const QString external = QStringLiteral("CD writer of this computer (written with xorriso)");
         QCOMPARE(before, QStringList{external});
         QCOMPARE(KpCDBurner::burner(QStringLiteral("hdiutil")), KpCDBurner::burner(external));
         QVERIFY(KpCDBurner::burner(QStringLiteral("hdiutil")));

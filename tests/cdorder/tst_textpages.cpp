@@ -8,6 +8,7 @@
 #include "KpWizPageOrderDisplayText.h"
 #include "KpWizPageOrderGlobalProperties.h"
 #include "KpWizPageOrderNotes.h"
+#include "KpTR.h"
 #include "KpWizPageOrderTextOnPrintBack.h"
 #include "KpWizardOrderCD.h"
 
@@ -86,6 +87,35 @@ private slots:
         unnamed->editor()->setPlainText(QStringLiteral("lost"));
         QCOMPARE(int(unnamed->validate()), 2);
         QVERIFY(myOrder->cart->getNoteNames().isEmpty());
+    }
+
+    // The notes box has a caption above it that says what the note is for, in both languages.
+    void notesBoxHasACaption_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("general") << "general" << "en" << "Notes on your order (at most 500 characters):";
+        QTest::newRow("general de") << "general" << "de" << "Anmerkungen zu Ihrem Auftrag (höchstens 500 Zeichen):";
+        QTest::newRow("shipment") << "shipment" << "en" << "Notes for the shipment of your order (at most 500 characters):";
+        QTest::newRow("production de") << "production" << "de"
+                                        << "Hinweise für die Herstellung Ihres Auftrags (höchstens 500 Zeichen):";
+    }
+    void notesBoxHasACaption()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, language);
+        QFETCH(QString, caption);
+        KpWizardOrderCD* w = wizard(QStringLiteral("<page type=\"notes\" step=\"1\" name=\"%1\"/>").arg(name));
+        KpTR::setSourceLanguage(language);
+        auto* notes = qobject_cast<KpWizPageOrderNotes*>(w->page(1));
+        std::unique_ptr<QWidget> content(notes->createEmbeddedContent());
+        KpTR::setSourceLanguage(QStringLiteral("en"));
+        auto* label = content->findChild<QLabel*>(QStringLiteral("notesCaption"));
+        QVERIFY(label);
+        QCOMPARE(label->text(), caption);
+        QCOMPARE(label->buddy(), notes->editor());
+        QVERIFY(label->isVisibleTo(content.get()));
     }
 
     void backPrintTextIsTheOrderName()

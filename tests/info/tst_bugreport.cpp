@@ -4,6 +4,7 @@
 #include "KpBugReportAssistant.h"
 #include "KpClock.h"
 #include "KpConfig.h"
+#include "KpInstallLayout.h"
 #include "KpCustomer.h"
 #include "KpOrder.h"
 #include "KpQuestionnaire.h"
@@ -24,6 +25,9 @@
 #include <QRadioButton>
 #include <QTextEdit>
 #include <QtTest>
+#include <QSysInfo>
+#include <QNetworkInterface>
+#include <QHostAddress>
 
 namespace {
 
@@ -87,6 +91,9 @@ private slots:
     void pagesByClass();
     void contactPage();
     void reportHtml();
+    void proxyCredentialsNeverShown_data();
+    void proxyCredentialsNeverShown();
+    void answersFromThisComputer();
     void printAndSave();
 };
 
@@ -449,6 +456,87 @@ void TestBugReport::reportHtml()
     QList<QRadioButton*> buttons = assistant.page(1)->findChildren<QRadioButton*>();
     buttons.at(0)->click();
     QVERIFY(assistant.html().contains("<b>yes</b>"));
+}
+
+// A proxy typed with its user name and password, in any form, shows neither in the hint of the
+// proxy question nor in the report.
+void TestBugReport::proxyCredentialsNeverShown_data()
+{
+    QTest::addColumn<QString>("proxy");
+    QTest::addColumn<QString>("host");
+    QTest::newRow("without scheme") << "alice:Sekr3t@proxy.example" << "proxy.example";
+    QTest::newRow("with scheme") << "http://alice:Sekr3t@proxy.example" << "http://proxy.example";
+    QTest::newRow("with port and path") << "https://alice:Sekr3t@proxy.example:3128/" << "https://proxy.example:3128/";
+    QTest::newRow("at sign in the password") << "alice:Se@kr3t@proxy.example" << "proxy.example";
+    QTest::newRow("user only") << "alice@proxy.example" << "proxy.example";
+}
+
+void TestBugReport::proxyCredentialsNeverShown()
+{
+    QFETCH(QString, proxy);
+    QFETCH(QString, host);
+    KpTestUiEnvironment env;
+    KpConfig* settings = KpConfig::instance();
+    settings->setHttpProxy(proxy);
+    settings->setHttpProxyPort("8080");
+    settings->setHttpProxyChoice("my");
+    KpBugReportAssistant assistant;
+    const QString tip = assistant.proxyTip();
+    QVERIFY2(tip.contains("Use own proxy: " + host.toHtmlEscaped() + " on port 8080"), qPrintable(tip));
+    const QString html = assistant.html();
+    QVERIFY2(html.contains("httpProxy: " + host.toHtmlEscaped() + "\n"), qPrintable(html));
+    QVERIFY2(html.contains("httpCompleteProxy: " + host.toHtmlEscaped() + ":8080"), qPrintable(html));
+    for (const QString& text : { tip, html, assistant.shownReport() }) {
+        QVERIFY(!text.contains("Sekr3t"));
+        QVERIFY(!text.contains("kr3t"));
+        QVERIFY(!text.contains("alice"));
+    }
+}
+
+// The system and network questions offer what this computer says about itself, the report
+// names the chosen problem classes and lists the product plug-ins with their versions only.
+void TestBugReport::answersFromThisComputer()
+{
+    KpTestUiEnvironment env;
+    // An editor plug-in and the plug-ins' shared resources beside the program.
+    QVERIFY(KpTestSupport::writeFile(KpInstallLayout::pluginsDir() + "/Kpfun/version.txt", "40900"));
+    QVERIFY(QDir().mkpath(KpInstallLayout::pluginsDir() + "/shared/Resources"));
+    KpBugReportAssistant assistant;
+    const QList<QComboBox*> systemBoxes = assistant.systemPage()->findChildren<QComboBox*>();
+    QCOMPARE(systemBoxes.size(), 2);
+    QStringList systems;
+    for (int i = 0; i < systemBoxes.at(1)->count(); ++i)
+        systems << systemBoxes.at(1)->itemText(i);
+    QVERIFY2(systems.size() >= 2, qPrintable(systems.join('|')));
+    QCOMPARE(systems.first(), QStringLiteral("- Please choose or type - "));
+    QVERIFY(!systems.join('|').contains("MacOS"));
+    QVERIFY(systems.contains(QSysInfo::kernelType() + ' ' + QSysInfo::kernelVersion()));
+    if (QSysInfo::prettyProductName() != QLatin1String("unknown"))
+        QVERIFY(systems.contains(QSysInfo::prettyProductName()));
+
+    QWidget* network = assistant.findChild<QWidget*>("_Network");
+    QVERIFY(network);
+    QComboBox* ip = network->findChildren<QComboBox*>().last();
+    QCOMPARE(ip->itemText(0), QString());
+    QStringList expected;
+    for (const QHostAddress& address : QNetworkInterface::allAddresses())
+        if (!address.isLoopback() && !address.isLinkLocal())
+            expected << QHostAddress(address.toString().section('%', 0, 0)).toString();
+    expected.removeDuplicates();
+    QStringList offered;
+    for (int i = 1; i < ip->count(); ++i) {
+        offered << ip->itemText(i);
+        QVERIFY(!QHostAddress(ip->itemText(i)).isNull());
+    }
+    QCOMPARE(offered, expected);
+
+    QString html = assistant.html();
+    QVERIFY(!html.contains("Classes of the problem:"));
+    QVERIFY2(html.contains("plugins: Kpfun 4.9.0\n"), qPrintable(html));
+    classBox(assistant, "CDBurning")->setChecked(true);
+    classBox(assistant, "ProgramCrash")->setChecked(true);
+    html = assistant.html();
+    QVERIFY2(html.contains(QRegularExpression("<p>Classes of the problem:<br/>\\s*<b>burn CD, program crashed</b>")), qPrintable(html));
 }
 
 void TestBugReport::printAndSave()

@@ -6,6 +6,11 @@
 #include "KpInfoDialog.h"
 #include "KpInfoWindow.h"
 #include "KpSafeTextBrowser.h"
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QPainter>
+#include <QPixmap>
 #include "KpTestSupport.h"
 #include "KpTestUiEnvironment.h"
 
@@ -55,6 +60,8 @@ private slots:
     void createTextBeforeTheFirstShow();
     void dialogHasCancelAndFreeHeight();
     void picturesOnlyFromTheTextAndResourceFolders();
+    void documentLoadsOnlyWhatTheBrowserAllows_data();
+    void documentLoadsOnlyWhatTheBrowserAllows();
 };
 
 void TestInfoWindow::plainWindowWithoutBanners()
@@ -202,6 +209,78 @@ void TestInfoWindow::picturesOnlyFromTheTextAndResourceFolders()
     QVERIFY(QFile::link(outside, link));
     QVERIFY(!browser->loadResource(image, QUrl("link.jpg")).isValid());
     QVERIFY(!listener.hasPendingConnections());
+}
+
+// The shown document itself asks the browser for every picture and every page: a picture
+// outside the allowed folders stays out in every form of address, one inside comes in.
+void TestInfoWindow::documentLoadsOnlyWhatTheBrowserAllows_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<bool>("inside");
+    QTest::addColumn<bool>("fromFile"); // false: a page of the server, shown from its text
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("server page, plain absolute path, outside") << "plain" << false << false << false;
+    QTest::newRow("server page, file address, outside") << "file" << false << false << false;
+    QTest::newRow("server page, plain absolute path, inside") << "plain" << true << false << true;
+    QTest::newRow("plain absolute path, outside") << "plain" << false << true << false;
+    QTest::newRow("file address, outside") << "file" << false << true << false;
+    QTest::newRow("relative name, outside") << "relative" << false << true << false;
+    QTest::newRow("plain absolute path, inside") << "plain" << true << true << true;
+    QTest::newRow("file address, inside") << "file" << true << true << true;
+    QTest::newRow("relative name, inside") << "relative" << true << true << true;
+}
+
+void TestInfoWindow::documentLoadsOnlyWhatTheBrowserAllows()
+{
+    QFETCH(QString, form);
+    QFETCH(bool, inside);
+    QFETCH(bool, fromFile);
+    QFETCH(bool, loaded);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir().mkpath(dir.filePath("allowed")));
+    const QString picture = dir.filePath(inside ? "allowed/shown.png" : "private.png");
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QVERIFY(image.save(picture, "PNG"));
+    // A page shown from the allowed folder, whose relative names count against it.
+    const QString page = dir.filePath("allowed/page.html");
+    QVERIFY(KpTestSupport::writeFile(page, "<html><body><p>Invoice</p></body></html>"));
+
+    KpSafeTextBrowser browser;
+    browser.setAllowedFolders({ dir.filePath("allowed") });
+    if (fromFile)
+        browser.setSource(QUrl::fromLocalFile(page));
+    QUrl address;
+    if (form == QLatin1String("plain"))
+        address = QUrl(picture);
+    else if (form == QLatin1String("file"))
+        address = QUrl::fromLocalFile(picture);
+    else
+        address = QUrl(inside ? QStringLiteral("shown.png") : QStringLiteral("../private.png"));
+    browser.setHtml(QStringLiteral("<p>Invoice</p><img src=\"%1\">").arg(address.toString()));
+    // The document's resource is the picture only when it may be loaded (else an empty one).
+    const QVariant resource = browser.document()->resource(QTextDocument::ImageResource, address);
+    QImage got;
+    if (resource.userType() == QMetaType::QImage)
+        got = resource.value<QImage>();
+    else if (resource.userType() == QMetaType::QPixmap)
+        got = resource.value<QPixmap>().toImage();
+    else
+        got = QImage::fromData(resource.toByteArray());
+    QCOMPARE(got.size() == QSize(16, 16), loaded);
+    // What is painted: the picture's red only when it may be loaded.
+    QImage shown(300, 200, QImage::Format_RGB32);
+    shown.fill(Qt::white);
+    {
+        QPainter painter(&shown);
+        browser.document()->drawContents(&painter);
+    }
+    bool red = false;
+    for (int y = 0; y < shown.height() && !red; ++y)
+        for (int x = 0; x < shown.width() && !red; ++x)
+            red = shown.pixelColor(x, y) == QColor(Qt::red);
+    QCOMPARE(red, loaded);
 }
 
 QTEST_MAIN(TestInfoWindow)

@@ -13,7 +13,11 @@
 #include <QLabel>
 #include <QTabWidget>
 #include <QTcpServer>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QtTest>
 
 namespace {
@@ -71,6 +75,8 @@ private slots:
     void onlineAndCDPrices();
     void headerAndUpdates();
     void tabsFollowUpdates();
+    void voucherTabListsTheVouchers();
+    void namesAndHeadingsStayWhole();
     void nothingRemote();
 };
 
@@ -286,6 +292,60 @@ void TestPriceWindow::tabsFollowUpdates()
     window.hide();
     window.show();
     QCOMPARE(tabs->count(), 2);
+}
+
+// The gift voucher is offered by no product selector of the cart; its category's tab lists it
+// with its price all the same, and leaves the other tabs as they are.
+void TestPriceWindow::voucherTabListsTheVouchers()
+{
+    KpTestUiEnvironment env(colours("#EEEEEE", "#DDDDDD") + "<pricelist_tabbed_layout>true</pricelist_tabbed_layout>");
+    KpTestSupport::freshCart();
+    KpTestSupport::readCatalogue(catalogue({ product("101", "9x13", 30, 30, "Prints"),
+                                             product("3001", "Gift voucher 25 EUR", 2500, 2500, "Vouchers", "voucher"),
+                                             product("9001", "Shipping", 395, 395, "", "shipment") }));
+    KpInfoWindowPrice window;
+    window.show();
+    QTabWidget* tabs = window.tabWidget();
+    QVERIFY(tabs);
+    QCOMPARE(tabs->count(), 2);
+    QCOMPARE(tabs->tabText(1), QStringLiteral("Vouchers"));
+    const QString vouchers = qobject_cast<QTextBrowser*>(tabs->widget(1))->toPlainText();
+    QVERIFY2(vouchers.contains("Gift voucher 25 EUR") && vouchers.contains("25,00"), qPrintable(vouchers));
+    const QString prints = qobject_cast<QTextBrowser*>(tabs->widget(0))->toPlainText();
+    QVERIFY(prints.contains("9x13"));
+    QVERIFY(!prints.contains("Gift voucher"));
+    QVERIFY(!prints.contains("Shipping") && !vouchers.contains("Shipping"));
+}
+
+// In the window's own size every product name and every heading stays on one line, with one
+// and with two price columns.
+void TestPriceWindow::namesAndHeadingsStayWhole()
+{
+    for (int genuine : { 2995, 2895 }) {
+        KpTestUiEnvironment env(colours("#EEEEEE", "#DDDDDD"));
+        KpTestSupport::freshCart();
+        KpTestSupport::readCatalogue(catalogue({ product("5001", "Photo book A4 portrait", 2995, genuine),
+                                                 product("5002", "Photo book A4 landscape", 3995, 3995) }));
+        KpInfoWindowPrice window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.width() <= 450);
+        QTextDocument* page = window.priceBrowser()->document();
+        page->setTextWidth(window.priceBrowser()->viewport()->width());
+        for (const QString& text : { QStringLiteral("Photo book A4 portrait"), QStringLiteral("Photo book A4 landscape"),
+                                     QStringLiteral("Format / Product"), QStringLiteral("Unmixed order") }) {
+            if (genuine == 2995 && text == QLatin1String("Unmixed order"))
+                continue;
+            const QTextCursor found = page->find(text);
+            QVERIFY2(!found.isNull(), qPrintable(text));
+            QTextLayout* layout = found.block().layout();
+            QVERIFY(layout);
+            // "Unit price<br>Unmixed order" is two lines by its own line break, never more.
+            const int lines = text == QLatin1String("Unmixed order") ? 2 : 1;
+            QVERIFY2(layout->lineCount() == lines,
+                     qPrintable(text + QStringLiteral(": %1 lines in a page %2 wide").arg(layout->lineCount()).arg(page->textWidth())));
+        }
+    }
 }
 
 void TestPriceWindow::nothingRemote()

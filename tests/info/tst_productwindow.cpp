@@ -113,6 +113,8 @@ private slots:
     void orientation();
     void prices();
     void descriptionIsEscaped();
+    void lineOwnProductPrices();
+    void widePictureFitsTheWindow();
     void webAddress_data();
     void webAddress();
     void nothingRemote();
@@ -250,6 +252,64 @@ void TestProductWindow::prices()
     QVERIFY(!unknown.createProductScreen().contains("Price:"));
     KpInfoWindowProduct empty("");
     QVERIFY(empty.createProductScreen().isEmpty());
+}
+
+// The lab maps its online products to CD products the catalogue does not hold: the window of a
+// cart line still shows the line's own product and its price.
+void TestProductWindow::lineOwnProductPrices()
+{
+    KpTestUiEnvironment env;
+    KpTestSupport::freshCart();
+    QVERIFY(KpTestSupport::writeFile(KpConfig::instance()->addConfigPath("cdproduktmapping.xml"),
+                                     "<cdproduktmapping><product net=\"301\" cd=\"8301\"/>"
+                                     "<product net=\"302\" cd=\"8302\"/></cdproduktmapping>"));
+    KpTestSupport::readCatalogue(catalogue("Canvas", { { "301", 1800, 1200, false, 990, "" } })
+                                     .replace("</content>", catalogue("Poster", { { "302", 1800, 1200, false, 1290, "" } })
+                                                                .section("<content lastchange=\"2024-05-02\">", 1)));
+    QCOMPARE(KpProductList::instance()->productID("Canvas", false), QStringLiteral("8301"));
+    {
+        KpInfoWindowProduct window("Canvas");
+        const QString page = window.createProductScreen();
+        QCOMPARE(window.productID(), QStringLiteral("301"));
+        QVERIFY2(page.contains("<br>Price:9.90 EUR*"), qPrintable(page));
+    }
+    {
+        KpInfoWindowProduct window("Poster");
+        window.setLineProductID("302");
+        const QString page = window.createProductScreen();
+        QCOMPARE(window.productID(), QStringLiteral("302"));
+        QVERIFY2(page.contains("<br>Price:12.90 EUR*"), qPrintable(page));
+    }
+}
+
+// A product picture wider than the window is scaled to the window's width, keeping its
+// proportions; a small one keeps its size.
+void TestProductWindow::widePictureFitsTheWindow()
+{
+    KpTestUiEnvironment env;
+    KpTestSupport::freshCart();
+    KpTestSupport::readCatalogue(catalogue("Canvas", { { "301", 1800, 1200, false, 990, "" } }));
+    QImage wide(1600, 400, QImage::Format_RGB32);
+    wide.fill(Qt::darkBlue);
+    const QString picture = KpConfig::instance()->specialinfosDirectory() + "/301.jpg";
+    QVERIFY(wide.save(picture, "JPG"));
+    KpInfoWindowProduct window("Canvas");
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(window.width() <= 450);
+    const QString html = window.createProductScreen();
+    const QRegularExpressionMatch m = QRegularExpression("<img src=\"[^\"]*301\\.jpg\" width=\"(\\d+)\" height=\"(\\d+)\">").match(html);
+    QVERIFY2(m.hasMatch(), qPrintable(html));
+    const int width = m.captured(1).toInt();
+    QVERIFY2(width <= window.pageBrowser()->viewport()->width() && width >= 200, qPrintable(m.captured(0)));
+    QCOMPARE(m.captured(2).toInt(), width / 4);
+    window.hide();
+
+    QImage small(120, 80, QImage::Format_RGB32);
+    small.fill(Qt::darkRed);
+    QVERIFY(small.save(picture, "JPG"));
+    KpInfoWindowProduct other("Canvas");
+    QVERIFY(other.createProductScreen().contains("301.jpg\"></center>"));
 }
 
 void TestProductWindow::descriptionIsEscaped()

@@ -134,6 +134,36 @@ private slots:
         QVERIFY(!QFile::exists(other));
     }
 
+    // A plug-in download reports its size when the attachment opens and its progress with
+    // every block, as the upload does: the dialog shows a growing bar, not a busy one.
+    void pluginProgressPerBlock()
+    {
+        const QByteArray bytes(1000000, 'b');
+        QVERIFY(KpTestSupport::writeFile(dataFile(QStringLiteral("plugins/Album")), bytes));
+        const QString target = KpTestSupport::scratchPath(QStringLiteral("plugins/libAlbum.so"));
+        QList<int> sizes;
+        QList<int> progress;
+        QList<QPair<int, int>> both; // (size, progress) in the order they came
+        connect(net.get(), &KpNetworking::imageSize, this, [&](int size) { sizes << size; both << qMakePair(size, -1); });
+        connect(net.get(), &KpNetworking::imageProgress, this, [&](int value) { progress << value; both << qMakePair(-1, value); });
+        QVERIFY2(net->downloadPlugin(QStringLiteral("Album"), 1, target), qPrintable(net->getErrorString()));
+        QCOMPARE(KpTestSupport::readFile(target), bytes);
+        // 0 before the call, 1000 (thousand bytes) when the attachment opens, 1000 at the end.
+        QCOMPARE(sizes, QList<int>({ 0, 1000, 1000 }));
+        // Values between the start and the end, rising, and all after the size was known.
+        QList<int> between;
+        for (int value : progress)
+            if (value > 0 && value < 1000)
+                between << value;
+        QVERIFY2(between.size() >= 5, qPrintable(QString::number(between.size())));
+        QVERIFY(std::is_sorted(progress.cbegin(), progress.cend()));
+        const int announced = int(both.indexOf(qMakePair(1000, -1)));
+        const int firstBetween = int(both.indexOf(qMakePair(-1, between.first())));
+        QVERIFY(announced >= 0 && announced < firstBetween);
+        QCOMPARE(progress.last(), 1000);
+        QFile::remove(dataFile(QStringLiteral("plugins/Album")));
+    }
+
     // A plug-in the catalogue names with a check sum is taken only when it matches; an empty
     // answer is refused.  A failed download keeps the plug-in that was there.
     void pluginChecksum()

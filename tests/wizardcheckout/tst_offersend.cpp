@@ -13,6 +13,7 @@
 #include "KpClock.h"
 #include "KpMessageBox.h"
 #include "KpSafeTextBrowser.h"
+#include "KpTR.h"
 #include "KpTestCart.h"
 #include "KpTestSupport.h"
 #include "KpWizPageOrderInvoice.h"
@@ -204,7 +205,7 @@ private slots:
         KpWizPageOrderInvoiceConfirm::setFileChooser(
             [&](QWidget*, const QString& c, const QString& start, const QString& filter) {
                 caption = c;
-                return start.endsWith(QStringLiteral("/Bildbestellung.html")) && filter == QStringLiteral("*.html")
+                return start.endsWith(QStringLiteral("/pictureorder.html")) && filter == QStringLiteral("*.html")
                     ? target
                     : QString();
             });
@@ -225,6 +226,49 @@ private slots:
         accept = true;
         confirm->findChild<QPushButton*>(QStringLiteral("printbon"))->click();
         QVERIFY(KpTestSupport::readFile(pdf).startsWith("%PDF"));
+    }
+
+    // A receipt that cannot be saved says so, in the program's language: a folder that does
+    // not exist, a full disc.
+    void receiptThatCannotBeSaved_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("box");
+        const QString missing = KpTestSupport::scratchPath(QStringLiteral("no such folder")) + QStringLiteral("/receipt.html");
+        QTest::newRow("no folder") << missing << "en"
+                                   << QStringLiteral("Receipt not saved.|The file %1 cannot be written.").arg(missing);
+        QTest::newRow("no folder, German") << missing << "de"
+                                           << QStringLiteral("Quittung nicht gespeichert.|Die Datei %1 kann nicht geschrieben werden.")
+                                                  .arg(missing);
+        if (QFileInfo::exists(QStringLiteral("/dev/full")))
+            QTest::newRow("full disc") << "/dev/full" << "en"
+                                       << QStringLiteral("Receipt not saved.|The file /dev/full cannot be written.");
+    }
+    void receiptThatCannotBeSaved()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, language);
+        QFETCH(QString, box);
+        online(QStringLiteral("<page type=\"debug\" step=\"1\"/><page type=\"invoice_confirm\" step=\"2\"/>"
+                              "<page type=\"debug\" step=\"3\"/>"));
+        KpOrder::instance()->setServerOrderData(serverDocument);
+        progress();
+        auto* confirm = qobject_cast<KpWizPageOrderInvoiceConfirm*>(page());
+        QVERIFY(confirm);
+        QString start;
+        KpWizPageOrderInvoiceConfirm::setFileChooser([&](QWidget*, const QString&, const QString& s, const QString&) {
+            start = s;
+            return target;
+        });
+        KpTR::setSourceLanguage(language);
+        KpTestSupport::boxTexts().clear();
+        KpTestSupport::answerBoxes(QMessageBox::Ok);
+        confirm->saveInvoice();
+        KpTR::setSourceLanguage(QStringLiteral("en"));
+        QCOMPARE(KpTestSupport::boxTexts(), QStringList{ box });
+        QCOMPARE(QFileInfo(start).fileName(), language == QLatin1String("de") ? QStringLiteral("Bildbestellung.html")
+                                                                             : QStringLiteral("pictureorder.html"));
     }
 
     // Outside the online wizard: the cart's overview, no server, the confirm page stays an
@@ -287,6 +331,37 @@ private slots:
         auto* send = qobject_cast<KpWizPageOrderSendNet*>(wizard->pageOrder(2));
         QVERIFY(send->transmitted());
         QCOMPARE(send->findChild<QProgressBar*>(QStringLiteral("optimizeProgress"))->value(), 0); // reset afterwards
+    }
+
+    // The picture label shows the thumbnail of the picture being sent; a later file without a
+    // thumbnail (an order PDF) or a status text leaves no earlier picture on the screen.
+    void thumbnailGoesWithTheNextFile()
+    {
+        online(sendGraph.arg(QStringLiteral("send_net")));
+        auto* send = qobject_cast<KpWizPageOrderSendNet*>(wizard->pageOrder(2));
+        QVERIFY(send);
+        std::unique_ptr<QWidget> content(send->createEmbeddedContent());
+        auto* label = content->findChild<QLabel*>(QStringLiteral("pictureLabel"));
+        QVERIFY(label);
+        const QString picture = KpTestSupport::picturePath(QStringLiteral("sent.jpg"), 800, 600);
+        const QString pdf = KpTestSupport::scratchPath(QStringLiteral("order/book.pdf"));
+        QVERIFY(KpTestSupport::writeFile(pdf, "%PDF-1.4\n"));
+
+        send->showUploadImage(picture);
+        QVERIFY(!label->pixmap().isNull());
+        QVERIFY(label->pixmap().width() <= 200 && label->pixmap().height() <= 150);
+        send->showUploadImage(pdf);
+        QVERIFY(label->pixmap().isNull());
+        QVERIFY(label->text().isEmpty());
+
+        send->showUploadImage(picture);
+        QVERIFY(!label->pixmap().isNull());
+        send->showUploadText(QString());
+        QVERIFY(label->pixmap().isNull());
+        send->showUploadImage(picture);
+        send->showUploadText(QStringLiteral("Sending"));
+        QVERIFY(label->pixmap().isNull());
+        QCOMPARE(label->text(), QStringLiteral("Sending"));
     }
 
     // A stop while the cart prepares the pictures starts no upload: error 906, Back and

@@ -1657,15 +1657,13 @@ void photoFun()
                 {QRect(QPoint(60, 60), QPoint(739, 639)), QRect(QPoint(60, 680), QPoint(739, 1059))});
 }
 
-// The order wizards' banners, one per stage of an order; the wizard graphs of default.xml
-// choose them with the pages' "bannerstep".
+// The order wizards' banners, one per step: the logo and the step's number.  Each wizard graph
+// of default.xml numbers its pages with "bannerstep" from 1 on, in the order a customer meets
+// them; the classic wizards show step id / 10.  A number, not a stage name, so that one set of
+// banners serves every wizard and both languages.
 void wizardBanners()
 {
-    const QStringList stages = {QStringLiteral("Login"),          QStringLiteral("Your address"),
-                                QStringLiteral("Delivery and payment"), QStringLiteral("Your order"),
-                                QStringLiteral("Sending the order"), QStringLiteral("Thank you"),
-                                QStringLiteral("Resuming the transfer"), QStringLiteral("Burning the CD")};
-    for (int i = 0; i < stages.size(); ++i) {
+    for (int i = 0; i < 8; ++i) {
         QImage banner = canvas(750, 72);
         QPainter p(&banner);
         p.setRenderHint(QPainter::Antialiasing);
@@ -1675,9 +1673,14 @@ void wizardBanners()
         p.setPen(Qt::white);
         p.setFont(font(20, true));
         p.drawText(QRectF(66, 0, 300, 69), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Demo Photo Lab"));
-        p.setFont(font(17, false));
-        p.drawText(QRectF(360, 0, 366, 69), Qt::AlignRight | Qt::AlignVCenter,
-                   QString::number(i + 1) + QStringLiteral("  \u00b7  ") + stages.at(i));
+        // The step in an accent-coloured disc at the right.
+        const QRectF disc(750 - 24 - 44, 34 - 22, 44, 44);
+        p.setPen(QPen(Qt::white, 2));
+        p.setBrush(kAccent);
+        p.drawEllipse(disc);
+        p.setPen(Qt::white);
+        p.setFont(font(24, true));
+        p.drawText(disc, Qt::AlignCenter, QString::number(i + 1));
         p.end();
         saveJpeg(QStringLiteral("icons/wizard_top_banner_%1.jpg").arg(i + 1), banner, 88);
     }

@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <QDomDocument>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <csignal>
@@ -587,6 +588,48 @@ const char historyOrderXML[] =
     "  <price><amount>433</amount><vatpercent>1900</vatpercent><vatamount>69</vatamount><currency>EUR</currency></price>\n"
     " </order>\n"
     "</varn_order_xml>\n";
+
+// ---- prices of an order ---------------------------------------------------------------------
+
+// The price of a product of the price list this server offers (its first tier); 0 when the list
+// has no such product (the server's own short list has no postage product).
+int listPrice(const QString &productID)
+{
+    if (!theServer || theServer->catalogueFile().isEmpty())
+        return 0;
+    QFile in(theServer->catalogueFile());
+    QDomDocument document;
+    if (!in.open(QIODevice::ReadOnly) || !document.setContent(&in))
+        return 0;
+    for (QDomElement e = document.documentElement().firstChildElement(QStringLiteral("product")); !e.isNull();
+         e = e.nextSiblingElement(QStringLiteral("product"))) {
+        if (childText(e, "productID") != productID)
+            continue;
+        const QList<QDomElement> prices = childItems(e, "prices", "price");
+        return prices.isEmpty() ? 0 : childNumber(prices.first(), "amount");
+    }
+    return 0;
+}
+
+// The shipping an order document holds: a delivery by mail carries the postage product of the
+// delivery methods this server names (9001), as the program adds it to the document's price; a
+// pick-up carries none.
+int shippingOf(const QString &orderXML)
+{
+    static const QRegularExpression mail(QStringLiteral("<delivery>\\s*<mail>"));
+    return orderXML.contains(mail) ? listPrice(QStringLiteral("9001")) : 0;
+}
+
+// The total of an order document as the program priced it: its order price (the last
+// <price><amount>, after the lines' prices), which already holds the shipping; -1 without one.
+int documentTotal(const QString &orderXML)
+{
+    static const QRegularExpression amount(QStringLiteral("<price>\\s*<amount>(\\d{1,9})</amount>"));
+    QString last;
+    for (auto it = amount.globalMatch(orderXML); it.hasNext();)
+        last = it.next().captured(1);
+    return last.isEmpty() ? -1 : last.toInt();
+}
 
 // The files an order document asks for: the client's documents name them in <filename>
 // elements (an <original_name> such as "all.jpg" is no file to send, a "layout.vlx" is); in a
@@ -1417,7 +1460,8 @@ int varn__getPluginDIME(struct soap *soap, char *, char *, char *, char *, char 
     result.data = soap_new_varn__base64Data(soap);
     result.data->__ptr = reinterpret_cast<unsigned char *>(soap_strdup(soap, QFile::encodeName(path).constData()));
     result.data->__size = int(info.size());
-    result.data->type = soap_strdup(soap, "");
+    // The attachment's type names its size, so that the client can show the download's progress.
+    result.data->type = soap_strdup(soap, QByteArray::number(info.size()).constData());
     return SOAP_OK;
 }
 
@@ -1784,7 +1828,7 @@ int varn__getOrderHistoryList(struct soap *soap, char *sessionID, struct varn__g
     h->dateTime = soap_strdup(soap, "2024-07-01 10:15:00");
     h->status.ID = soap_strdup(soap, "5");
     h->status.name = soap_strdup(soap, "finished");
-    h->priceTotal = 1234;
+    h->priceTotal = documentTotal(QString::fromUtf8(historyOrderXML));
     h->invoiceNumber = soap_strdup(soap, "R-699001");
     h->canReorder = true;
     varn__OrderDeliveryHistory *d = soap_new_varn__OrderDeliveryHistory(soap);
@@ -1805,7 +1849,8 @@ int varn__getOrderHistoryList(struct soap *soap, char *sessionID, struct varn__g
         e->dateTime = txt(soap, o.closedAt);
         e->status.ID = soap_strdup(soap, "1");
         e->status.name = soap_strdup(soap, "new");
-        e->priceTotal = 1234;
+        // What its invoice says: the total of its order document.
+        e->priceTotal = std::max(0, documentTotal(o.orderXML));
         e->invoiceNumber = txt(soap, o.invoiceNumber);
         e->canReorder = true;
         list.push_back(e);
@@ -1841,18 +1886,15 @@ int varn__getOrderInvoice(struct soap *soap, char *sessionID, char *orderID, cha
     if (id.isEmpty())
         id = s->openOrderID;
     KpDemoOrderServer::Order *o = theServer->order(id);
-    // The lab agrees with the program: the price is the order document's own (its last
-    // <price><amount>, after the lines' prices) plus the shipping fee; an order without a
-    // document gets the fixed demo figure.
-    int total = 1234;
-    if (o) {
-        static const QRegularExpression amount(QStringLiteral("<price>\\s*<amount>(\\d{1,9})</amount>"));
-        QString last;
-        for (auto it = amount.globalMatch(o->orderXML); it.hasNext();)
-            last = it.next().captured(1);
-        if (!last.isEmpty())
-            total = last.toInt() + 395;
-    }
+    // The lab agrees with the program: the price is the order document's own, shipping included
+    // (the history's order has its document here); an order without a document gets the fixed
+    // demo figure.
+    const QString xml = id == QLatin1String("699001") ? QString::fromUtf8(historyOrderXML)
+                                                        : o ? o->orderXML : QString();
+    int total = documentTotal(xml);
+    const int shipping = total < 0 ? 0 : shippingOf(xml);
+    if (total < 0)
+        total = 1234;
     // The page carries an offer section (shown before the order is closed) and an invoice
     // section (shown after); "###" stands for the invoice number.
     const QString page = QStringLiteral(
@@ -1864,7 +1906,7 @@ int varn__getOrderInvoice(struct soap *soap, char *sessionID, char *orderID, cha
     result.returnCode = ok(soap);
     result.invoice = txt(soap, page);
     result.priceTotal = total;
-    result.priceWithoutShipping = total - 395;
+    result.priceWithoutShipping = total - shipping;
     return SOAP_OK;
 }
 

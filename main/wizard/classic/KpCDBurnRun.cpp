@@ -201,14 +201,15 @@ KpCDBurnRun::SelectBurnerScreen KpCDBurnRun::fillSelectBurnerScreen(QFrame* fram
     auto* grid = new QGridLayout(frame);
     int row = 0;
     auto* explanation = new QLabel(
-        tr2("<qt>You'll find the file 'pictureorder.dmg' on your desktop. It can only be written on a "
-            "CD if your writer is recognized by 'Disk Copy' or 'Finder'. Otherwise please write the "
-            "file to a CD with a different program.</qt>",
-            "@<qt>Es wird auf ihrem Schreibtisch eine DiskImage-Datei 'Bildbestellung.dmg' angelegt. "
-            "Danach wird diese mit einem CD-Brenner auf eine CD gebrannt. Dies ist nur möglich, wenn "
-            "ihr Brenner vom Programm 'Disk Copy' bzw. 'Finder' als Brenner erkannt wird. Ist dies "
-            "nicht der Fall oder tritt beim Brennen ein Fehler auf, können Sie diese DiskImage-Datei "
-            "selber brennen, z.B. mit dem Programm 'Toast', falls sie dieses besitzen.<qt>"),
+        tr2("<qt>You'll find the file 'pictureorder.iso' on your desktop, a CD image of your order. "
+            "The program writes it on a CD when it recognizes your CD writer. Otherwise, or when "
+            "writing fails, please write the file to a CD with the disc-writing program of your "
+            "system (for example Brasero or K3b, 'Write image to disc').</qt>",
+            "@<qt>Es wird auf ihrem Schreibtisch eine CD-Image-Datei 'Bildbestellung.iso' mit Ihrem "
+            "Auftrag angelegt. Danach wird diese mit Ihrem CD-Brenner auf eine CD gebrannt, wenn das "
+            "Programm den Brenner erkennt. Ist dies nicht der Fall oder tritt beim Brennen ein Fehler "
+            "auf, können Sie diese Datei mit dem Brennprogramm Ihres Systems selber brennen (z.B. "
+            "Brasero oder K3b, 'Abbild auf CD brennen').</qt>"),
         frame);
     explanation->setWordWrap(true);
     grid->addWidget(explanation, row++, 1);
@@ -269,12 +270,12 @@ void KpCDBurnRun::showStep(KpProgressDisplay* display, Step step, bool classic)
         return;
     switch (step) {
     case IsoBegin:
-        display->setProgressText(classic ? tr2("Writing DMG-Image", "@DMG-Image wird geschrieben")
-                                         : tr2("Writing DMG", "@DMG-Datei wird geschrieben"));
+        display->setProgressText(classic ? tr2("Writing ISO image", "@ISO-Image wird geschrieben")
+                                         : tr2("Writing ISO file", "@ISO-Datei wird geschrieben"));
         display->setProgress(0);
         break;
     case IsoEnd:
-        display->setProgressText(tr2("DMG-Image written", "@DMG-Image wurde geschrieben"));
+        display->setProgressText(tr2("ISO image written", "@ISO-Image wurde geschrieben"));
         display->setProgress(100);
         break;
     case Indeterminate:

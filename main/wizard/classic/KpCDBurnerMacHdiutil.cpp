@@ -44,8 +44,8 @@ QString KpCDBurnerMacHdiutil::name() const
 
 QString KpCDBurnerMacHdiutil::externalName() const
 {
-    return tr2("CD writer supported by 'Disk Copy' or 'Finder'",
-               "@Ein von 'Disk Copy' oder 'Finder' unterstützter Brenner");
+    return tr2("CD writer of this computer (written with xorriso)",
+               "@Brenner dieses Computers (gebrannt mit xorriso)");
 }
 
 bool KpCDBurnerMacHdiutil::setWriteSpeed(int speed)

@@ -1197,7 +1197,7 @@ void KpNetOrderWizard::printServerOrderData()
 void KpNetOrderWizard::saveBon()
 {
     const QString caption = tr2("Save receipt ", "@Speichern der Quittung");
-    const QString start = QDir::home().filePath(QStringLiteral("Bildbestellung.html"));
+    const QString start = QDir::home().filePath(tr2("pictureorder.html", "@Bildbestellung.html"));
     const QString filter = QStringLiteral("*.html");
     const QString path = fileChooser() ? fileChooser()(this, caption, start, filter)
                                        : QFileDialog::getSaveFileName(this, caption, start, filter);

@@ -1,0 +1,167 @@
+// An online order with the demo lab's own configuration and catalogue against the demo order
+// server that offers that catalogue: the customer meets one total everywhere, in the cart, at
+// the price check (no "Different price." box), in the offer, in the invoice and in the order
+// history.
+#include <QtTest/QtTest>
+
+#include <QtGui/QStandardItemModel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+
+#include <memory>
+
+#include "KpCheckBox.h"
+#include "KpClock.h"
+#include "KpImage.h"
+#include "KpLineEdit.h"
+#include "KpMessageBox.h"
+#include "KpNetworkingVARN.h"
+#include "KpOrder.h"
+#include "KpTestCart.h"
+#include "KpTestSupport.h"
+#include "KpWizPageOrderInvoice.h"
+#include "KpWizPageOrderSend.h"
+#include "KpWizardLab.h"
+#include "KpWizardOrderNet.h"
+
+namespace {
+
+const QString labFolder = QStringLiteral(KP_SOURCE_DIR "/resources/config");
+
+// The pages of the lab's online wizard a customer with an account passes on an order by mail
+// paid by invoice.
+const QString demoGraph = QStringLiteral(
+    "<wizard type=\"net\">"
+    "<page type=\"login\" step=\"1\" next_login=\"2\"/>"
+    "<page type=\"address\" step=\"2\" next=\"3\"/>"
+    "<page type=\"receiveselection\" step=\"3\" next=\"4\"/>"
+    "<page type=\"invoice_offer\" step=\"4\" next=\"5\"/>"
+    "<page type=\"send_net\" step=\"5\" next=\"6\"/>"
+    "<page type=\"order_closing\" step=\"6\" next=\"8\" next_offer_changed=\"7\"/>"
+    "<page type=\"invoice_changed\" step=\"7\" next=\"6\"/>"
+    "<page type=\"invoice_confirm\" step=\"8\" is_final=\"true\"/>"
+    "</wizard>");
+
+// The demo lab's configuration without its own wizards and its certificate authority (the test
+// server speaks plain http).
+QString demoLabConfig()
+{
+    QString config = KpTestSupport::readText(labFolder + QStringLiteral("/default.xml"));
+    config.remove(QRegularExpression(QStringLiteral("<wizard\\s[^>]*>.*?</wizard>"),
+                                     QRegularExpression::DotMatchesEverythingOption));
+    config.remove(QRegularExpression(QStringLiteral("<cafile>[^<]*</cafile>")));
+    return config;
+}
+
+// "Total: 17.70 EUR" of the server's offer and invoice pages, in cents; -1 without one.
+int pageTotal(const QString& page)
+{
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Total: (\\d+)\\.(\\d\\d) EUR")).match(page);
+    return m.hasMatch() ? m.captured(1).toInt() * 100 + m.captured(2).toInt() : -1;
+}
+
+int step(KpWizardOrderNet* wizard)
+{
+    KpWizPageOrder* page = wizard->pageOrder(wizard->currentId());
+    return page ? page->step() : 0;
+}
+
+void progress(KpWizardOrderNet* wizard)
+{
+    wizard->onButtonClicked(KpWizardOwn::Progress);
+}
+
+} // namespace
+
+class TestDemoLabTotals : public QObject
+{
+    Q_OBJECT
+
+    KpWizardLab lab;
+
+private slots:
+    void initTestCase()
+    {
+        // The server offers the lab's own catalogue, as scripts/run-demo starts it.
+        QVERIFY(lab.server.start(QString(), { QStringLiteral("--catalogue"), labFolder + QStringLiteral("/productlist.xml"),
+                                              QStringLiteral("--scenario"),
+                                              lab.scenarioFolder.filePath(QStringLiteral("accounts.json")) }));
+        QVERIFY(lab.start());
+        KpClock::setSleeper([](int) { QThread::msleep(5); });
+        KpWizPageOrderSendNet::setStartDelay(0);
+        KpWizPageOrderSendClose::setStartDelay(0);
+    }
+    void cleanup() { KpPLUGIN::KpMessageBox::setAnswerPolicy({}); }
+
+    void oneTotalEverywhere()
+    {
+        lab.useConfig(demoGraph, demoLabConfig());
+        std::unique_ptr<KpWizardOrderNet> wizard(KpWizardOrderNet::tryNew(KpOrder::instance(), nullptr, {}));
+        QVERIFY(wizard);
+        wizard->setResult(-1);
+        QVERIFY(wizard->getSessionIDAndUpdatePriceList(nullptr));
+        KpOrder* cart = KpOrder::instance();
+        // Four 9x13 prints and a poster 40x60: a mixed order at the prices of the lab's list.
+        for (const QString& name : { QStringLiteral("beach.jpg"), QStringLiteral("hills.jpg") }) {
+            const QFileInfo file(KpTestSupport::picturePath(name, 900, 600));
+            QVERIFY(KpTestSupport::addLine(cart, QStringLiteral("1001"), 2,
+                                           KpImage::newImage(file.absolutePath(), file.fileName())));
+        }
+        const QFileInfo poster(KpTestSupport::picturePath(QStringLiteral("dunes.jpg"), 1500, 1000));
+        QVERIFY(KpTestSupport::addLine(cart, QStringLiteral("2001"), 1,
+                                       KpImage::newImage(poster.absolutePath(), poster.fileName())));
+        cart->setNeedsSave(true);
+
+        // The cart: 4 x 0.19 + 12.99, and the postage of 3.95 the delivery by mail costs.
+        QCOMPARE(cart->totalPrice(true), 1375);
+        QCOMPARE(cart->transferFee(), 395);
+        const int cartTotal = cart->totalPrice(true) + cart->transferFee();
+        QCOMPARE(cartTotal, 1770);
+
+        wizard->currentPage()->initialize();
+        wizard->currentPage()->findChild<KpLineEdit*>(QStringLiteral("loginEdit"))->setText(QStringLiteral("demo"));
+        wizard->currentPage()->findChild<KpLineEdit*>(QStringLiteral("PasswordEdit"))->setText(QStringLiteral("demo"));
+        progress(wizard.get());
+        QCOMPARE(step(wizard.get()), 2);
+        QVERIFY(wizard->button(KpWizardOwn::Progress)->isEnabled());
+        progress(wizard.get());
+        QCOMPARE(step(wizard.get()), 3);
+        auto* mail = wizard->currentPage()->findChild<QRadioButton*>(QStringLiteral("MAIL/INVOICE"));
+        QVERIFY(mail);
+        mail->setChecked(true);
+        progress(wizard.get());
+        QCOMPARE(step(wizard.get()), 4);
+
+        // The price check found the program's price; the offer names the cart's total.
+        const QStringList boxes = KpTestSupport::boxTexts();
+        QVERIFY2(boxes.filter(QRegularExpression(QStringLiteral("^Different price"))).isEmpty(),
+                 qPrintable(boxes.join(QLatin1Char('\n'))));
+        QCOMPARE(cart->verifiedPrice(), cart->totalPrice(false));
+        auto* offer = qobject_cast<KpWizPageOrderInvoiceOffer*>(wizard->currentPage());
+        QVERIFY(offer);
+        QCOMPARE(pageTotal(offer->invoice()), cartTotal);
+
+        offer->termsBox()->click();
+        progress(wizard.get());
+        QTRY_COMPARE_WITH_TIMEOUT(step(wizard.get()), 8, 60000);
+        auto* confirm = qobject_cast<KpWizPageOrderInvoiceConfirm*>(wizard->currentPage());
+        QVERIFY(confirm);
+        QVERIFY(!cart->invoiceNumber().isEmpty());
+        QCOMPARE(pageTotal(confirm->invoice()), cartTotal);
+        QVERIFY2(KpTestSupport::boxTexts().isEmpty(), qPrintable(KpTestSupport::boxTexts().join(QLatin1Char('\n'))));
+
+        // The order history lists the order at its invoice's total.
+        QStandardItemModel history;
+        auto* networking = dynamic_cast<KpNetworkingVARN*>(wizard->networking());
+        QVERIFY(networking);
+        QVERIFY(networking->fillModelWithOrderHistory(history));
+        const QList<QStandardItem*> rows = history.findItems(cart->invoiceNumber(), Qt::MatchExactly, 6);
+        QCOMPARE(rows.size(), 1);
+        const QString listed = history.item(rows.first()->row(), 8)->text();
+        QVERIFY2(listed.contains(QStringLiteral("17.70")) || listed.contains(QStringLiteral("17,70")), qPrintable(listed));
+    }
+};
+
+QTEST_MAIN(TestDemoLabTotals)
+#include "tst_demolabtotals.moc"
