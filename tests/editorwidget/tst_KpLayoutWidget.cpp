@@ -15,6 +15,7 @@
 #include "KpMessageBox.h"
 
 #include <QtCore/QFileInfo>
+#include <QtXml/QDomDocument>
 #include <QtGui/QUndoStack>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -55,6 +56,7 @@ private slots:
     void productWithoutPageGroupsRefused();
     void damagedProductKeptUntilChanged_data();
     void damagedProductKeptUntilChanged();
+    void pageCountChangesAreSaved();
 
 private:
     void open(bool fresh = false);
@@ -439,6 +441,41 @@ void tst_KpLayoutWidget::damagedProductKeptUntilChanged()
     product()->undoStack()->push(new KpComMove(item, item->pos() + QPointF(5, 0), QTransform()));
     QVERIFY(read(layout).contains("</varn_layout_xml>"));
     QCOMPARE(read(backup), damaged);
+}
+
+void tst_KpLayoutWidget::pageCountChangesAreSaved()
+{
+    // The host offers no product of another page count: the page groups change all the same,
+    // and the layout file on disc follows each step, undo and redo included.
+    open();
+    const auto groupsOnDisc = [this]() {
+        QFile file(product()->layoutFilePathAndName());
+        if (!file.open(QIODevice::ReadOnly))
+            return -1;
+        QDomDocument document;
+        if (!document.setContent(&file))
+            return -2;
+        return document.documentElement()
+            .firstChildElement("pages")
+            .elementsByTagName("pagegroup")
+            .size();
+    };
+    const int groups = product()->rowCount();
+    QCOMPARE(groupsOnDisc(), groups);
+    const int pagesPerGroup = product()->pageGroupAt(groups - 1)->pages().size();
+
+    QVERIFY(product()->addPageGroups(myWidget, 2 * pagesPerGroup, true));
+    QCOMPARE(product()->rowCount(), groups + 2);
+    QCOMPARE(groupsOnDisc(), groups + 2);
+    product()->undoStack()->undo();
+    QCOMPARE(groupsOnDisc(), groups);
+    product()->undoStack()->redo();
+    QCOMPARE(groupsOnDisc(), groups + 2);
+
+    QVERIFY(product()->removePageGroups(myWidget, pagesPerGroup, true));
+    QCOMPARE(groupsOnDisc(), groups + 1);
+    product()->undoStack()->undo();
+    QCOMPARE(groupsOnDisc(), groups + 2);
 }
 
 QTEST_MAIN(tst_KpLayoutWidget)
