@@ -353,10 +353,10 @@ bool KpComplexProduct::updateCover()
         KpGIBase* item = KpGIBase::toKpGIBase(child, false);
         if (!item)
             continue;
-        if (item->isBackground()) {
+        // Backgrounds belong to a page like every other item (one of the front moves with the
+        // front); those that reach over the spine are fitted to their pages afterwards.
+        if (item->isBackground())
             backgrounds << item;
-            continue;
-        }
         KpPage* owner = nullptr;
         for (KpPage* page : {back, spinePage, front}) {
             if (page && item->fixedOnPage() == page->ID()) {
