@@ -587,6 +587,10 @@ void KpComplexProduct::autofill(const QStringList& pictures)
     myPageGroups.first()->dropImagesCommand(pictures, nullptr, false);
     fillProductWithTemplates(resourcesCoverTemplates(), QList<QDir>());
     rollDiceForAllPages(false);
+    // The filling is how the new product starts, not a step the customer can take back (one
+    // undo would empty every box); the stack also held nothing that still fits the product
+    // once its items were deleted above.
+    myUndoStack->clear();
     save();
 }
 

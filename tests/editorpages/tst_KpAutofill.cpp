@@ -15,6 +15,7 @@
 
 #include <QtCore/QFile>
 #include <QtGui/QImage>
+#include <QtGui/QUndoStack>
 #include <QtTest/QTest>
 
 using namespace fun_040904;
@@ -101,6 +102,9 @@ void tst_KpAutofill::picturesSpreadOverEligiblePages()
     QCOMPARE(files.size(), count);
 
     p->autofill(files);
+    // The filling is the new product's start: nothing to undo.
+    QCOMPARE(p->undoStack()->count(), 0);
+    QVERIFY(!p->undoStack()->canUndo());
 
     QList<int> counted;
     QStringList placed;
