@@ -515,7 +515,11 @@ bool KpGIPageGroup::dropImagesBackgroundCommand(const QStringList& files, KpGIBa
     if (!content)
         return false;
     if (current->pageList().isEmpty()) {
+        const QString copyFolder =
+            content->resourceImg() ? content->resourceImg()->absolutePath() : QString();
         delete content;
+        if (!copyFolder.isEmpty())
+            QDir(copyFolder).removeRecursively();
         return false;
     }
     document->undoStack()->push(new KpComChangeBackgrounds(this, content, current->pageList()));
