@@ -242,6 +242,13 @@ bool KpComplexProduct::print(const QString& pdfPath, const QString& layoutPath)
         }
     }
     KpPrinter* printer = createPrinter(basePath, pdfPath);
+    for (KpGIPageGroup* pageGroup : qAsConst(myPageGroups)) {
+        KpGScene* scene = pageGroup->kpgscene();
+        if (scene && !scene->pageList().isEmpty()) {
+            printer->setFirstPageSize(printRect(scene->pageList().first(), scene, true).size());
+            break;
+        }
+    }
     QPainter painter;
     if (!painter.begin(printer)) {
         painter.end();

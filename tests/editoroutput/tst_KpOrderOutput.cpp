@@ -134,6 +134,7 @@ private slots:
     void soundPicturesPass();
     void lostOrShrunkPicturesFail_data();
     void lostOrShrunkPicturesFail();
+    void pagesKeepTheirProportions();
     void oldFileInTheWay();
     void targetIsAFile();
     void timestampInUtc();
@@ -628,6 +629,45 @@ void tst_KpOrderOutput::lostOrShrunkPicturesFail()
     QCOMPARE(product->documentError() ? product->documentError()->code() : QString(),
              passes ? QString() : QString("restart:small_PDF"));
     QVERIFY(myEnv->host.shownMessages.isEmpty());
+}
+
+// Each PDF page has the printed size of its page: a cover's back, 10 mm spine and front are
+// not stretched onto A4 pages.
+void tst_KpOrderOutput::pagesKeepTheirProportions()
+{
+    auto* product = KpProductPluginFactory::instance()->createProduct(
+        QDir(myEnv->tree.newContainer("cover")), "5001", nullptr);
+    myProducts << product;
+    const QList<KpPage> cover{KpPage(QRectF(0, 0, 210, 297), KpPage::cover_back),
+                              KpPage(QRectF(210, 0, 10, 297), KpPage::cover_spine),
+                              KpPage(QRectF(220, 0, 210, 297), KpPage::cover_front)};
+    KpGIPageGroup* group = KpProductPluginFactory::instance()->createGIPageGroup(
+        product, QRectF(0, 0, 430, 297), cover, char(KpGIPageGroup::cover));
+    product->addPageGroup(group, 0);
+    auto* item = new KpTestRectItem(QRectF(10, 10, 400, 270), group);
+    item->appendToAllPages(nullptr);
+
+    const QString target = myEnv->tree.newContainer("transfer");
+    QVERIFY(product->createOrderFiles(target));
+    const QByteArray pdf = readFile(target + "/cover_all.pdf");
+    QList<QSizeF> boxes;
+    auto it = QRegularExpression(QStringLiteral("/MediaBox \\[\\s*0 0 ([\\d.]+) ([\\d.]+)\\s*\\]"))
+                  .globalMatch(QString::fromLatin1(pdf));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        boxes << QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
+    }
+    QCOMPARE(boxes.size(), 3);
+    KpGScene* scene = group->kpgscene();
+    for (int i = 0; i < 3; ++i) {
+        const QSizeF printed = product->printRect(scene->pageList().at(i), scene, true).size();
+        const QSizeF points = printed * 72.0 / 25.4;
+        QVERIFY2(qAbs(boxes.at(i).width() - points.width()) <= 1.0
+                     && qAbs(boxes.at(i).height() - points.height()) <= 1.0,
+                 qPrintable(QString("page %1: %2 x %3 points for %4 x %5 mm")
+                                .arg(i + 1).arg(boxes.at(i).width()).arg(boxes.at(i).height())
+                                .arg(printed.width()).arg(printed.height())));
+    }
 }
 
 void tst_KpOrderOutput::oldFileInTheWay()
