@@ -24,6 +24,9 @@ KpComChangeNumberOfPages::KpComChangeNumberOfPages(KpLayoutWidget* widget, int o
         if (!myProduct)
             myProduct = pageGroup->product();
     }
+    // Without page groups the command still tells the editor widget the page count.
+    if (!myProduct && widget)
+        myProduct = widget->product();
     if (add) {
         myAdded = pageGroups;
         myNewNumberOfPages = oldNumberOfPages + pages;
@@ -64,6 +67,9 @@ void KpComChangeNumberOfPages::doAction(bool redo)
     myDone = redo;
     if (myWidget)
         myWidget->changedNumberOfPages(redo ? myNewNumberOfPages : myOldNumberOfPages);
+    // The product's file follows every change of its pages, as after any other command,
+    // whether or not the host offers a product of the new page count.
+    myProduct->save();
 }
 
 } // namespace fun_040904

@@ -181,8 +181,29 @@ void KpComplexProduct::init()
     delete myLayoutDocument;
     myLayoutDocument = new QDomDocument();
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
-        myLayoutDocument->setContent(&file);
+    if (file.open(QIODevice::ReadOnly)) {
+        QString errorMessage;
+        int errorLine = 0;
+        int errorColumn = 0;
+        const bool parsed =
+            myLayoutDocument->setContent(&file, &errorMessage, &errorLine, &errorColumn);
+        if (!parsed && myLoadedFromFile) {
+            // A layout file that cannot be read is a damaged product, not a missing one: the
+            // product is built afresh in memory, but the file must stay as it is (nothing of
+            // it was understood, so a save would replace all of it).
+            noteSkippedElement();
+            setDocumentError(KpException(
+                QStringLiteral("corrupt_document:parse_error"),
+                QStringLiteral("%1 (line %2, column %3)")
+                    .arg(errorMessage)
+                    .arg(errorLine)
+                    .arg(errorColumn)));
+        }
+    } else if (myLoadedFromFile) {
+        noteSkippedElement();
+        setDocumentError(KpException(QStringLiteral("corrupt_document:unreadable"),
+                                     file.errorString()));
+    }
     file.close();
 
     const QDomElement root = myLayoutDocument->documentElement();

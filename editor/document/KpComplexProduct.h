@@ -202,6 +202,11 @@ public:
     QString containerPath(const QString& fileName) const;
     QDir containerDir() const { return myContainer; }
     virtual int minimalOrderPDFSize() { return 512000; }
+    // The share of the drawn picture pixels the order PDF must hold: a picture the PDF lost
+    // or keeps at half the resolution or less (a quarter of the pixels) fails the check.
+    static constexpr double minimumPicturePixelShare() { return 0.5; }
+    // The pixels of the pictures in a PDF (soft masks not counted).
+    static qint64 picturePixelsInPdf(const QByteArray& pdf);
 
     // ---- order output ------------------------------------------------------------------------------
     // Transfer name: the container folder's name with every "." replaced by "_", then "_",

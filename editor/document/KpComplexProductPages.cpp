@@ -353,10 +353,10 @@ bool KpComplexProduct::updateCover()
         KpGIBase* item = KpGIBase::toKpGIBase(child, false);
         if (!item)
             continue;
-        if (item->isBackground()) {
+        // Backgrounds belong to a page like every other item (one of the front moves with the
+        // front); those that reach over the spine are fitted to their pages afterwards.
+        if (item->isBackground())
             backgrounds << item;
-            continue;
-        }
         KpPage* owner = nullptr;
         for (KpPage* page : {back, spinePage, front}) {
             if (page && item->fixedOnPage() == page->ID()) {
@@ -587,6 +587,10 @@ void KpComplexProduct::autofill(const QStringList& pictures)
     myPageGroups.first()->dropImagesCommand(pictures, nullptr, false);
     fillProductWithTemplates(resourcesCoverTemplates(), QList<QDir>());
     rollDiceForAllPages(false);
+    // The filling is how the new product starts, not a step the customer can take back (one
+    // undo would empty every box); the stack also held nothing that still fits the product
+    // once its items were deleted above.
+    myUndoStack->clear();
     save();
 }
 

@@ -310,12 +310,18 @@ void KpGIPageGroup::pushNewOwnImgBackground(KpGSceneDragDropEvent* event, const 
     if (!document)
         return;
     bool copyFailed = false;
-    if (KpGIImgContent* content =
-            KpGIImgContent::createNewImg(path, document->containerDir(), &copyFailed))
-        NewImgBackground(event, content);
+    KpGIImgContent* content =
+        KpGIImgContent::createNewImg(path, document->containerDir(), &copyFailed);
+    KpResourceImg* copy = content ? content->resourceImg() : nullptr;
+    const QString copyFolder = copy ? copy->absolutePath() : QString();
+    if (content && !NewImgBackground(event, content) && !copyFolder.isEmpty()) {
+        // Refused (a page whose background stays, a cancelled question): the copy made for
+        // this drop was never used and must not stay in the product.
+        QDir(copyFolder).removeRecursively();
+    }
 }
 
-void KpGIPageGroup::NewImgBackground(KpGSceneDragDropEvent* event, KpGIImgContent* content)
+bool KpGIPageGroup::NewImgBackground(KpGSceneDragDropEvent* event, KpGIImgContent* content)
 {
     KpComplexProduct* document = product();
     KpGScene* current = kpgscene();
@@ -324,7 +330,7 @@ void KpGIPageGroup::NewImgBackground(KpGSceneDragDropEvent* event, KpGIImgConten
                             : QMultiHash<KpGIPageGroup*, QList<KpPage*>>();
     if (areas.isEmpty()) {
         delete content;
-        return;
+        return false;
     }
     QUndoStack* stack = document->undoStack();
     stack->beginMacro(QStringLiteral("BackgroundPages"));
@@ -361,6 +367,7 @@ void KpGIPageGroup::NewImgBackground(KpGSceneDragDropEvent* event, KpGIImgConten
         stack->endMacro();
     }
     stack->endMacro();
+    return true;
 }
 
 // ---- pictures into image boxes ----------------------------------------------------------------------
@@ -508,7 +515,11 @@ bool KpGIPageGroup::dropImagesBackgroundCommand(const QStringList& files, KpGIBa
     if (!content)
         return false;
     if (current->pageList().isEmpty()) {
+        const QString copyFolder =
+            content->resourceImg() ? content->resourceImg()->absolutePath() : QString();
         delete content;
+        if (!copyFolder.isEmpty())
+            QDir(copyFolder).removeRecursively();
         return false;
     }
     document->undoStack()->push(new KpComChangeBackgrounds(this, content, current->pageList()));

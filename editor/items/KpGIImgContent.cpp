@@ -711,6 +711,13 @@ QVariant KpGIImgContent::itemChange(GraphicsItemChange change, const QVariant& v
 
 // ---- mouse -----------------------------------------------------------------------------------------------
 
+QPainterPath KpGIImgContent::shape() const
+{
+    QPainterPath path = QGraphicsPixmapItem::shape();
+    path.addPath(cornerRectPath());
+    return path;
+}
+
 void KpGIImgContent::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
     if (!myBackground && !isSelected()) {

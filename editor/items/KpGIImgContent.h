@@ -76,6 +76,11 @@ public:
     QString toolTipText() const override;
 
     // ---- Qt item -------------------------------------------------------------------------
+    // The picture with a margin for its frame and handles; a selected picture is hit also on
+    // its handles, which lie outside it (and outside its box).
+    QRectF boundingRect() const override { return boundingRectGI(); }
+    QPainterPath shape() const override;
+    bool contains(const QPointF& point) const override { return containsGI(point); }
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
                QWidget* widget) override;
     virtual void paintPixmap(QPainter* painter, const QStyleOptionGraphicsItem* option,

@@ -111,7 +111,8 @@ public:
     // a null page group: a new image box at the drop point).
     QMultiHash<KpGIPageGroup*, QList<KpPage*>> determineBackgroundDropAreas(
         KpGSceneDragDropEvent* event);
-    void NewImgBackground(KpGSceneDragDropEvent* event, KpGIImgContent* content);
+    // Whether the content was placed (otherwise it is deleted).
+    bool NewImgBackground(KpGSceneDragDropEvent* event, KpGIImgContent* content);
     void pushNewOwnImgBackground(KpGSceneDragDropEvent* event, const QString& path);
 
     // ---- templates -------------------------------------------------------------------------

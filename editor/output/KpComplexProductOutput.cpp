@@ -7,9 +7,12 @@
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QSet>
 #include <QtGui/QPainter>
 #include <QtSvg/QSvgGenerator>
 #include <QtWidgets/QProgressDialog>
+
+#include <cctype>
 
 #include "KpException.h"
 #include "KpGIBase.h"
@@ -41,7 +44,69 @@ QString basePathOf(const QString& path)
     return info.dir().filePath(name.left(dot));
 }
 
+// The whole number after "key" in a PDF dictionary text, or -1.
+qint64 pdfNumberAfter(const QByteArray& dictionary, const QByteArray& key)
+{
+    qsizetype at = dictionary.indexOf(key);
+    while (at >= 0) {
+        qsizetype i = at + key.size();
+        // "/Width" must not match the start of a longer name.
+        if (i < dictionary.size() && (std::isalnum(uchar(dictionary.at(i))) != 0)) {
+            at = dictionary.indexOf(key, i);
+            continue;
+        }
+        while (i < dictionary.size() && std::isspace(uchar(dictionary.at(i))) != 0)
+            ++i;
+        qsizetype end = i;
+        while (end < dictionary.size() && std::isdigit(uchar(dictionary.at(end))) != 0)
+            ++end;
+        bool ok = false;
+        const qint64 value = dictionary.mid(i, end - i).toLongLong(&ok);
+        return ok ? value : -1;
+    }
+    return -1;
+}
+
 } // namespace
+
+qint64 KpComplexProduct::picturePixelsInPdf(const QByteArray& pdf)
+{
+    // The soft masks (alpha channels) of pictures are pictures of their own in a PDF; they
+    // carry no picture content and are not counted.
+    QSet<qint64> softMasks;
+    static const QByteArray softMaskKey("/SMask");
+    for (qsizetype at = pdf.indexOf(softMaskKey); at >= 0;
+         at = pdf.indexOf(softMaskKey, at + softMaskKey.size())) {
+        const qint64 object = pdfNumberAfter(pdf.mid(at, 32), softMaskKey);
+        if (object > 0)
+            softMasks.insert(object);
+    }
+    qint64 pixels = 0;
+    static const QByteArray imageKey("/Subtype /Image");
+    for (qsizetype at = pdf.indexOf(imageKey); at >= 0;
+         at = pdf.indexOf(imageKey, at + imageKey.size())) {
+        const qsizetype start = pdf.lastIndexOf(" obj", at);
+        const qsizetype streamAt = pdf.indexOf("stream", at);
+        if (start < 0 || streamAt < 0)
+            continue;
+        // The object number stands before " 0 obj".
+        qsizetype numberEnd = start;
+        while (numberEnd > 0 && pdf.at(numberEnd - 1) != ' ')
+            --numberEnd; // the generation
+        qsizetype numberStart = numberEnd - 1;
+        while (numberStart > 0 && std::isdigit(uchar(pdf.at(numberStart - 1))) != 0)
+            --numberStart;
+        const qint64 object = pdf.mid(numberStart, numberEnd - 1 - numberStart).toLongLong();
+        if (softMasks.contains(object))
+            continue;
+        const QByteArray dictionary = pdf.mid(start, streamAt - start);
+        const qint64 width = pdfNumberAfter(dictionary, "/Width");
+        const qint64 height = pdfNumberAfter(dictionary, "/Height");
+        if (width > 0 && height > 0)
+            pixels += width * height;
+    }
+    return pixels;
+}
 
 QString KpComplexProduct::transferFileName(const QDir& container, const QString& name)
 {
@@ -177,6 +242,13 @@ bool KpComplexProduct::print(const QString& pdfPath, const QString& layoutPath)
         }
     }
     KpPrinter* printer = createPrinter(basePath, pdfPath);
+    for (KpGIPageGroup* pageGroup : qAsConst(myPageGroups)) {
+        KpGScene* scene = pageGroup->kpgscene();
+        if (scene && !scene->pageList().isEmpty()) {
+            printer->setFirstPageSize(printRect(scene->pageList().first(), scene, true).size());
+            break;
+        }
+    }
     QPainter painter;
     if (!painter.begin(printer)) {
         painter.end();
@@ -269,13 +341,24 @@ bool KpComplexProduct::checkOrderPDFFile(const QString& pdfPath)
         setDocumentError(KpException(QStringLiteral("small_PDF_absolute")));
         passed = false;
     }
-    if (passed) {
+    if (passed && myPrintedPixels != 0) {
+        // The check is for pictures that the PDF lost or holds at a lower resolution than they
+        // were drawn with. The bytes of the file cannot tell that: the PDF writer compresses
+        // smooth pictures (sky, a studio backdrop) far below any fixed number of bytes per
+        // pixel. So the pixels of the pictures the PDF holds are counted and compared with the
+        // pixels drawn; the configured bytes per pixel are reported only.
         const double minimum = KpPluginConfig::instance()->minimumBytesPerPixelInOrderPdf();
-        if (debug && myPrintedPixels != 0)
+        file.seek(0);
+        const qint64 held = picturePixelsInPdf(file.readAll());
+        if (debug)
             qDebug().noquote() << "KpComplexProduct::checkOrderPDFFile --- size" << size
                                << "pixels" << myPrintedPixels << "minimum" << minimum
-                               << "bytes per pixel" << double(size) / double(myPrintedPixels);
-        if (myPrintedPixels != 0 && double(size) < minimum * double(myPrintedPixels)) {
+                               << "bytes per pixel" << double(size) / double(myPrintedPixels)
+                               << "picture pixels in the PDF" << held;
+        if (double(held) < minimumPicturePixelShare() * double(myPrintedPixels)) {
+            qWarning().noquote() << "KpComplexProduct::checkOrderPDFFile --- WARNING:" << pdfPath
+                                 << "holds" << held << "picture pixels for" << myPrintedPixels
+                                 << "printed ones.";
             setDocumentError(KpException(QStringLiteral("restart:small_PDF")));
             passed = false;
         }

@@ -71,18 +71,45 @@ bool KpPrinter::finishLayer(KpGIBase*, const KpLayerOptimizeData&)
     return true;
 }
 
+namespace {
+
+// A PDF page of the printed size of a page (layout units are millimetres), without margins.
+QPageLayout pageLayoutFor(const QSizeF& printSize)
+{
+    return QPageLayout(QPageSize(printSize, QPageSize::Millimeter, QString(),
+                                 QPageSize::ExactMatch),
+                       QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+}
+
+} // namespace
+
+void KpPrinter::setFirstPageSize(const QSizeF& printSize)
+{
+    if (printSize.width() > 0 && printSize.height() > 0)
+        setPageLayout(pageLayoutFor(printSize));
+}
+
 bool KpPrinter::renderScene(QPainter& painter, KpGScene* scene)
 {
     bool result = true;
     if (!scene)
         return false;
     for (KpPage* page : scene->pageList()) {
-        if (!myFirstPage)
+        const QRectF printed = myProduct.printRect(page, scene, true);
+        if (!myFirstPage) {
+            // Every PDF page has its page's printed size, so that a cover's back, spine and
+            // front keep their proportions (an A4 page would stretch each of them unevenly).
+            if (printed.width() > 0 && printed.height() > 0)
+                setPageLayout(pageLayoutFor(printed.size()));
             result = newPage() && result;
+        }
+        // The whole PDF page, whatever its size.
+        const QRect device(0, 0, width(), height());
+        painter.setViewport(device);
+        painter.setWindow(device);
         scene->myCurrentPageID = page->ID();
         scene->myIsPrinting = true;
-        scene->render(&painter, QRectF(painter.window()),
-                      myProduct.printRect(page, scene, true), Qt::IgnoreAspectRatio);
+        scene->render(&painter, QRectF(device), printed, Qt::IgnoreAspectRatio);
         scene->myCurrentPageID = 0;
         scene->myIsPrinting = false;
         myFirstPage = false;

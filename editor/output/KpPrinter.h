@@ -54,6 +54,10 @@ public:
     virtual bool needsFinishLayer() const { return false; }
     virtual bool finishLayer(KpGIBase* item, const KpLayerOptimizeData& data);
     virtual bool renderScene(QPainter& painter, KpGScene* scene);
+    // The size of the first PDF page, given before painting starts: the printed size of the
+    // first page (each later page takes its own when it is started). The layered printer
+    // keeps A4 pages; its layer layout tells the lab each page's size.
+    virtual void setFirstPageSize(const QSizeF& printSize);
     virtual bool createAdditionalFiles() { return true; }
 
     QDomDocument createVLXHull() const;
@@ -84,6 +88,7 @@ public:
     bool needsFinishLayer() const override { return true; }
     bool finishLayer(KpGIBase* item, const KpLayerOptimizeData& data) override;
     bool renderScene(QPainter& painter, KpGScene* scene) override;
+    void setFirstPageSize(const QSizeF&) override {}
     bool createAdditionalFiles() override;
 
     QDomDocument createVoxHull() const;

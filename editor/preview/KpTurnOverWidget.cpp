@@ -80,6 +80,7 @@ bool KpTurnOverWidget::makePicture(KpGScene* scene, bool optimize, Slot& slot)
     if (!image)
         return false;
     if (!image->isNull()) {
+        slot.madeFor = size();
         slot.picture = QPixmap::fromImage(*image);
         slot.pictureRect =
             QRectF((width() - slot.picture.width()) / 2, (height() - slot.picture.height()) / 2,
@@ -100,6 +101,12 @@ void KpTurnOverWidget::createPreview()
     KpGScene* previous = myEditorWidget->getPreviousScene();
     if (current && layoutTypeOf(current) != myLayoutType)
         myLayoutType = layoutTypeOf(current);
+    // Pictures made while the widget had another size (before its dialog was laid out, or
+    // before a resize) are made again at the present size.
+    for (Slot* slot : {&myCurrent, &myPrevious, &myNext}) {
+        if (!slot->picture.isNull() && slot->madeFor != size())
+            slot->picture = QPixmap();
+    }
     if (current && myCurrent.picture.isNull())
         makePicture(current, true, myCurrent);
     if (previous && myPrevious.picture.isNull()) {

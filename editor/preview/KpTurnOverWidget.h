@@ -81,6 +81,7 @@ private:
         QRectF pictureRect;
         QRectF pageGroupRect;
         bool reusable = false;
+        QSize madeFor; // the widget's size when the picture was made
     };
     // Renders a scene into a picture of the widget's size; false when there is none.
     bool makePicture(KpGScene* scene, bool optimize, Slot& slot);

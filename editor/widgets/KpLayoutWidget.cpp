@@ -260,13 +260,13 @@ void KpLayoutWidget::loadProduct(const QString& productID, const QDir& container
                                       : QString();
     if (corrupt) {
         // The layout file that could not be read stays as it was, and a copy of it is kept
-        // beside it: it is rewritten only when the user changes the product.
+        // beside it: it is rewritten only when the user changes the product. A backup that is
+        // already there is the older, more complete state (a later damaged load may be of a
+        // file that was saved from a partial product), so it is never replaced.
         const QString layout = container.absoluteFilePath(QStringLiteral("layout.xml"));
         const QString backup = layout + QStringLiteral(".bak");
-        if (QFile::exists(layout)) {
-            QFile::remove(backup);
+        if (QFile::exists(layout) && !QFile::exists(backup))
             QFile::copy(layout, backup);
-        }
         KpMessageBox::msgBox(
             QMessageBox::Critical,
             translate("Corrupt product document.", "@Beschädigtes Produkt-Dokument."),
@@ -1232,7 +1232,10 @@ bool KpLayoutWidget::endEdit()
         host->abort(false);
         return true;
     }
-    myProduct->save();
+    // Every change saved itself already; leaving an untouched product writes no layout file
+    // (a damaged product loaded only partly must not replace its file).
+    if (myChangedSinceLoad)
+        myProduct->save();
     const QStringList contents = myProduct->checkAndSave(0);
     if (!contents.isEmpty()) {
         const QStringList completeness = myProduct->checkAndSave(2);
@@ -1257,7 +1260,7 @@ bool KpLayoutWidget::endEdit()
 bool KpLayoutWidget::cancelEdit()
 {
     KpLumoraInterface* host = KpProductPluginFacade::lumoraInterface();
-    if (myProduct)
+    if (myProduct && myChangedSinceLoad)
         myProduct->save();
     if (myProduct && myProduct->undoStack()->canUndo() && !KpMessageBox::inDeamonMode()) {
         std::unique_ptr<QMessageBox> box(

@@ -251,6 +251,13 @@ void KpLayoutWidget::previewProductWithQT()
     if (QScreen* screen = this->screen())
         dialog.setGeometry(screen->geometry());
     dialog.setWindowState(Qt::WindowFullScreen);
+    // Shown before the first spread is built, so that the page-turn widget has its real size
+    // and draws the spread at it (not at the size of a widget never laid out).
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    if (QLayout* dialogLayout = dialog.layout())
+        dialogLayout->activate();
+    QCoreApplication::processEvents();
     createRenderProgressDialog();
     updatePreview();
     deleteRenderProgressDialog();

@@ -10,6 +10,7 @@
 #include <QtGui/QUndoStack>
 #include <QtTest/QtTest>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QGraphicsSceneDragDropEvent>
 #include <QtWidgets/QGraphicsSceneMouseEvent>
 
@@ -26,6 +27,7 @@
 #include "KpGIImgContent.h"
 #include "KpGIPageGroup.h"
 #include "KpGScene.h"
+#include "KpGView.h"
 #include "KpGSceneDragDropEvent.h"
 #include "KpMenuGI.h"
 #include "KpMessageBox.h"
@@ -85,6 +87,34 @@ void send(QGraphicsScene* scene, QGraphicsItem* item, QEvent::Type type, const Q
     scene->sendEvent(item, &event);
 }
 
+// A mouse event of the platform on the view's viewport, at a scene point.
+void mouse(KpGView& view, QEvent::Type type, const QPointF& scenePoint)
+{
+    const QPoint at = view.mapFromScene(scenePoint);
+    const Qt::MouseButton button =
+        type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons buttons =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+    QMouseEvent event(type, QPointF(at), QPointF(view.viewport()->mapToGlobal(at)), button,
+                      buttons, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &event);
+}
+
+// A press at one scene point, moves in steps to another, and the release there.
+void drag(KpGView& view, const QPointF& from, const QPointF& to)
+{
+    mouse(view, QEvent::MouseButtonPress, from);
+    for (int step = 1; step <= 5; ++step)
+        mouse(view, QEvent::MouseMove, from + (to - from) * step / 5.0);
+    mouse(view, QEvent::MouseButtonRelease, to);
+}
+
+void click(KpGView& view, const QPointF& at)
+{
+    mouse(view, QEvent::MouseButtonPress, at);
+    mouse(view, QEvent::MouseButtonRelease, at);
+}
+
 } // namespace
 
 class TestImageBoxEditing : public QObject
@@ -112,6 +142,7 @@ private slots:
     void doNotEnhanceEntry();
     void folderDroppedOnABox();
     void foreignMaskDragChangesNothing();
+    void pictureZoomedAndMovedWithTheMouse();
 
 private:
     QList<KpGIImg*> boxes() const { return KpEditorTestSupport::imageBoxesOf(m_group); }
@@ -650,6 +681,68 @@ void TestImageBoxEditing::foreignMaskDragChangesNothing()
     box->dropEvent(&foreign);
     QVERIFY(!box->mask());
     QCOMPARE(m_product->undoStack()->count(), 0);
+}
+
+// With the picture selected (second click), its corner handle scales the picture inside the
+// box and a drag on it moves the picture; the box stays as it was, each gesture is one step
+// to undo.
+void TestImageBoxEditing::pictureZoomedAndMovedWithTheMouse()
+{
+    KpGIImg* box = boxes()[0];
+    KpGIImgContent* content = newContent(80, 60);
+    delete box->changeImgContent(content);
+    m_group->kpgscene()->setPixmapQuality(1);
+    KpGView view;
+    view.setKpgscene(m_group->kpgscene());
+    QVERIFY(KpEditorTestSupport::showSettled(view, QSize(820, 620)));
+    view.setTransform(QTransform::fromScale(4, 4));
+    view.centerOn(box->toGI()->sceneBoundingRect().center());
+    QCoreApplication::processEvents();
+
+    const QPointF centre = box->toGI()->mapToScene(box->rect().center());
+    click(view, centre);
+    QVERIFY(box->toGI()->isSelected());
+    click(view, centre);
+    QVERIFY(content->toGI()->isSelected());
+    QVERIFY(!box->toGI()->isSelected());
+
+    QUndoStack* stack = m_product->undoStack();
+    const int steps = stack->count();
+    const QPointF boxPos = box->toGI()->pos();
+    const QRectF boxRect = box->rect();
+    const QRectF shownBefore = content->toGI()->mapRectToScene(content->selectionRect());
+
+    // The bottom-right handle, dragged outward: the picture grows about its other corner.
+    const QPointF handle =
+        content->toGI()->mapToScene(content->cornerRect(66).center());
+    drag(view, handle, handle + QPointF(8, 6));
+    const QRectF grown = content->toGI()->mapRectToScene(content->selectionRect());
+    QVERIFY2(grown.width() > shownBefore.width() + 4,
+             qPrintable(QString("width %1 -> %2").arg(shownBefore.width()).arg(grown.width())));
+    QVERIFY(qAbs(grown.width() / grown.height() - shownBefore.width() / shownBefore.height())
+            < 1e-6);
+    QCOMPARE(box->toGI()->pos(), boxPos);
+    QCOMPARE(box->rect(), boxRect);
+    QVERIFY(content->toGI()->isSelected());
+    QCOMPARE(stack->count(), steps + 1);
+
+    // A drag on the picture moves it inside the box.
+    const QPointF inside = box->toGI()->mapToScene(box->rect().center());
+    drag(view, inside, inside + QPointF(-4, -3));
+    const QRectF moved = content->toGI()->mapRectToScene(content->selectionRect());
+    QVERIFY2(qAbs(moved.left() - (grown.left() - 4)) < 0.5 && qAbs(moved.top() - (grown.top() - 3)) < 0.5,
+             qPrintable(QString("moved to %1,%2 from %3,%4")
+                            .arg(moved.left()).arg(moved.top()).arg(grown.left()).arg(grown.top())));
+    QCOMPARE(moved.size(), grown.size());
+    QCOMPARE(box->toGI()->pos(), boxPos);
+    QCOMPARE(stack->count(), steps + 2);
+
+    stack->undo();
+    QVERIFY(content->toGI()->mapRectToScene(content->selectionRect()) == grown);
+    stack->undo();
+    const QRectF undone = content->toGI()->mapRectToScene(content->selectionRect());
+    QVERIFY(qAbs(undone.width() - shownBefore.width()) < 1e-6);
+    QVERIFY(qAbs(undone.left() - shownBefore.left()) < 1e-6);
 }
 
 QTEST_MAIN(TestImageBoxEditing)

@@ -91,6 +91,8 @@ private slots:
     void backgroundPictureForPages();
     void pictureFileAsNewImageBox();
     void unremovableBackgroundUnderTheDrop();
+    void refusedPictureDropsLeaveNoCopy_data();
+    void refusedPictureDropsLeaveNoCopy();
     void funProductTakesTheFirstPictureAsBackground();
     void orientationRefitsTheBackgroundPicture();
     void acceptsDrags();
@@ -423,6 +425,46 @@ void TestPageGroupDrops::unremovableBackgroundUnderTheDrop()
              QStringList("Background could not be deleted.|The new background could not be set "
                          "because the old background may not be deleted."));
     QCOMPARE(m_product->undoStack()->count(), 0);
+}
+
+// A picture file dropped where it cannot go leaves nothing in the product's folder; one that
+// is placed leaves its one copy.
+void TestPageGroupDrops::refusedPictureDropsLeaveNoCopy_data()
+{
+    QTest::addColumn<bool>("locked");   // the page under the drop keeps its background
+    QTest::addColumn<int>("action");    // the drop action (0: the question was cancelled)
+    QTest::addColumn<int>("copies");    // copies in the product's folder after three drops
+    QTest::newRow("page with an undeletable background") << true << 4 << 0;
+    QTest::newRow("drop-action question cancelled") << false << 0 << 0;
+    // The first drop makes a new image box; the later ones land on that box, which takes
+    // platform drops itself.
+    QTest::newRow("placed as a new image box") << false << 12 << 1;
+}
+
+void TestPageGroupDrops::refusedPictureDropsLeaveNoCopy()
+{
+    QFETCH(bool, locked);
+    QFETCH(int, action);
+    QFETCH(int, copies);
+    KpGIPageGroup* target = locked ? addGroup(lockedSpread) : m_group;
+    KpDropActionSource::install(std::make_shared<KpFixedDropAction>(action));
+    const QDir container = m_product->containerDir();
+    const auto copiesNow = [&container]() {
+        return int(container.entryList({"*.rsc"}, QDir::Dirs | QDir::NoDotAndDotDot).size());
+    };
+    const int before = copiesNow();
+    const QString file = pictureFiles(1).first();
+    for (int i = 0; i < 3; ++i) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file)});
+        QGraphicsSceneDragDropEvent event(QEvent::GraphicsSceneDrop);
+        event.setMimeData(&data);
+        event.setScenePos(locked ? QPointF(300, 50) : QPointF(120, 120));
+        KpGSceneDragDropEvent drop(&event);
+        target->dropEvent(&drop);
+    }
+    QCOMPARE(copiesNow() - before, copies);
+    QCOMPARE(m_product->undoStack()->count(), copies);
 }
 
 void TestPageGroupDrops::funProductTakesTheFirstPictureAsBackground()

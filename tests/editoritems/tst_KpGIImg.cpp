@@ -87,6 +87,7 @@ private slots:
     void backgroundColoursUndoAndDisposal();
     void pageGroupBackgroundColour();
     void contentMaskFilterAndToggleCommands();
+    void droppedMaskCommandsKeepUsedFolders();
 
 private:
     KpGIImg* box() const;
@@ -614,6 +615,53 @@ void TestImageBox::contentMaskFilterAndToggleCommands()
     QVERIFY(!b->mask());
     stack->clear(); // disposes of the second content, the filter and the mask
     QCOMPARE(b->imgContent(), first);
+}
+
+void TestImageBox::droppedMaskCommandsKeepUsedFolders()
+{
+    KpGIImg* first = box();
+    QVERIFY(first);
+    auto* second = new KpGIImg(m_group);
+    QUndoStack* stack = m_product->undoStack();
+    const auto makeMask = [](const QString& folder) {
+        QDir().mkpath(folder + "/foreground_transparency");
+        QImage shape(20, 20, QImage::Format_RGB32);
+        shape.fill(Qt::white);
+        QVERIFY(shape.save(folder + "/foreground_transparency/original.jpg"));
+    };
+    const auto dropUndone = [&]() {
+        // A new command drops the undone one from the stack.
+        stack->push(new KpComChangeFilter(first, new KpFilterImg));
+        stack->undo();
+        stack->clear();
+    };
+
+    // A customer's own mask given to every box at once and undone: the library keeps it.
+    const QString own = m_env->tree.resources("masks/own/00000001.rsc");
+    makeMask(own);
+    stack->beginMacro("newFrame");
+    for (KpGIImg* target : {first, second})
+        stack->push(new KpComChangeMask(target, new KpResourceMask(own, false)));
+    stack->endMacro();
+    stack->undo();
+    dropUndone();
+    QVERIFY(!first->mask());
+    QVERIFY(QFileInfo::exists(own + "/foreground_transparency/original.jpg"));
+
+    // A mask folder of the product that one box still wears stays; unused, it goes.
+    const QString copy = m_product->containerDir().absoluteFilePath("m1.rsc");
+    makeMask(copy);
+    stack->push(new KpComChangeMask(first, new KpResourceMask(copy, false)));
+    stack->push(new KpComChangeMask(second, new KpResourceMask(copy, false)));
+    stack->undo();
+    dropUndone();
+    QVERIFY(first->mask());
+    QVERIFY(!second->mask());
+    QVERIFY(QFileInfo::exists(copy + "/foreground_transparency/original.jpg"));
+    stack->push(new KpComChangeMask(first, nullptr));
+    stack->clear();
+    QVERIFY(!first->mask());
+    QVERIFY(!QFileInfo::exists(copy));
 }
 
 QTEST_MAIN(TestImageBox)

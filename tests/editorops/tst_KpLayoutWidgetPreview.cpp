@@ -32,6 +32,7 @@ private slots:
     void captions_data();
     void captions();
     void previewDialog();
+    void firstSpreadFillsThePreview();
     void previewModeFlags();
     void resourcesOfAKind();
     void ownColourAndTemplateThumbnail();
@@ -137,6 +138,37 @@ void tst_KpLayoutWidgetPreview::previewDialog()
     QVERIFY(myBack->isEnabled());
     myBack->click();
     QCOMPARE(myWidget->currentPageGroup(), 1);
+}
+
+// The spread shown when the preview opens is drawn at the size the page-turn widget has in the
+// shown dialog, and so is it again after turning away and back.
+void tst_KpLayoutWidgetPreview::firstSpreadFillsThePreview()
+{
+    QStringList seen;
+    const auto fits = [this](const char* when) {
+        KpTurnOverWidget* turn = myWidget->turnOverWidget();
+        const QSize area = turn ? turn->size() : QSize();
+        const QSize picture = turn ? turn->currentPicture().size() : QSize();
+        const bool ok = area.width() > 200 && area.height() > 100 && !picture.isEmpty()
+                        && picture.width() <= area.width() && picture.height() <= area.height()
+                        && (picture.width() == area.width() || picture.height() == area.height());
+        return ok ? QString() : QString("%1: picture %2x%3 in %4x%5")
+                                    .arg(when)
+                                    .arg(picture.width()).arg(picture.height())
+                                    .arg(area.width()).arg(area.height());
+    };
+    myDialogs->dialogs << [&](QDialog* dialog) {
+        seen << (dialog->isVisible() ? QString() : QString("the dialog is not shown"));
+        seen << fits("opened");
+        myWidget->setCurrentScene(3);
+        seen << fits("turned forward");
+        myWidget->setCurrentScene(2);
+        seen << fits("turned back");
+        return int(QDialog::Accepted);
+    };
+    myWidget->previewProductWithQT();
+    seen.removeAll(QString());
+    QVERIFY2(seen.isEmpty(), qPrintable(seen.join("; ")));
 }
 
 void tst_KpLayoutWidgetPreview::previewModeFlags()

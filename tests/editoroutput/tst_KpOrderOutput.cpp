@@ -20,6 +20,7 @@
 #include <QtCore/QThread>
 #include <QtCore/QTimeZone>
 #include <QtGui/QPainter>
+#include <QtGui/QPdfWriter>
 #include <QtTest/QTest>
 
 #include <ctime>
@@ -84,6 +85,28 @@ public:
     }
 };
 
+// A photo-like picture: "smooth" is a light-blue sky with a little grain, "noisy" is random
+// colours, "white" is plain white.
+QImage photo(const QString& kind, int width, int height)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    QRandomGenerator grain(11);
+    for (int y = 0; y < height; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            if (kind == "noisy") {
+                line[x] = grain.generate() | 0xff000000u;
+            } else if (kind == "white") {
+                line[x] = qRgb(255, 255, 255);
+            } else {
+                const int d = int(grain.bounded(7)) - 3;
+                line[x] = qRgb(150 + 60 * y / height + d, 190 + 40 * y / height + d, 250 - d);
+            }
+        }
+    }
+    return picture;
+}
+
 } // namespace
 
 class tst_KpOrderOutput : public QObject
@@ -107,6 +130,11 @@ private slots:
     void pdfCheck_data();
     void pdfCheck();
     void bytesPerPixel();
+    void soundPicturesPass_data();
+    void soundPicturesPass();
+    void lostOrShrunkPicturesFail_data();
+    void lostOrShrunkPicturesFail();
+    void pagesKeepTheirProportions();
     void oldFileInTheWay();
     void targetIsAFile();
     void timestampInUtc();
@@ -516,6 +544,130 @@ void tst_KpOrderOutput::bytesPerPixel()
     QVERIFY(writeFile(path, bytes));
     KpComplexProduct* other = book("pixels2", 1, 1);
     QVERIFY(other->checkOrderPDFFile(path));
+}
+
+// A sound book passes the check whatever its pictures look like: the PDF writer compresses a
+// smooth sky far below 0.12 bytes per printed pixel.
+void tst_KpOrderOutput::soundPicturesPass_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("production"); // off: debug mode, no absolute size check
+    QTest::newRow("smooth") << "smooth" << true;
+    QTest::newRow("noisy") << "noisy" << true;
+    // White pages make a PDF below the absolute minimum, which only debug mode lets pass.
+    QTest::newRow("white") << "white" << false;
+}
+
+void tst_KpOrderOutput::soundPicturesPass()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, production);
+    myEnv->host.godmode = !production;
+    myEnv->host.properties["5001"]["optimalDPI"] = "300";
+    KpComplexProduct* product = book("sound", 4, 2);
+    for (KpGIPageGroup* group : product->pageGroupList()) {
+        const QList<KpPage*> pages = group->kpgscene()->pageList();
+        for (int p = 0; p < pages.size(); ++p) {
+            KpPage* page = pages.at(p);
+            KpGIImgContent* content = KpGIImgContent::createNewImg(photo(kind, 1600, 1200),
+                                                                   product->containerDir());
+            QVERIFY(content);
+            content->setPageIDs({page->ID()});
+            const QRectF box(100 * p + 5, 5, 90, 130); // pages lie side by side, 100 wide
+            (new KpGIImg(box, content, true, false))->toGI()->setParentItem(group->toGI());
+        }
+    }
+    const QString target = myEnv->tree.newContainer("transfer");
+    const bool written = product->createOrderFiles(target);
+    const QByteArray pdf = readFile(target + "/sound_all.pdf");
+    QVERIFY2(written, qPrintable(QString("%1, %2 bytes")
+                                     .arg(product->documentError()
+                                              ? product->documentError()->code()
+                                              : QString("no error"))
+                                     .arg(pdf.size())));
+    QVERIFY(!product->documentError());
+    QCOMPARE(pdfPages(pdf), 8);
+    QVERIFY(KpComplexProduct::picturePixelsInPdf(pdf) > 0);
+}
+
+// A PDF that lost a picture, or holds it at half its resolution, fails with the restartable
+// code, in debug mode as well.
+void tst_KpOrderOutput::lostOrShrunkPicturesFail_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("drawnWidth"); // 0: the picture is missing from the PDF
+    QTest::addColumn<bool>("passes");
+    QTest::newRow("smooth, whole") << "smooth" << 800 << true;
+    QTest::newRow("noisy, whole") << "noisy" << 800 << true;
+    QTest::newRow("smooth, missing") << "smooth" << 0 << false;
+    QTest::newRow("noisy, missing") << "noisy" << 0 << false;
+    QTest::newRow("white, missing") << "white" << 0 << false;
+    QTest::newRow("smooth, half the resolution") << "smooth" << 400 << false;
+    QTest::newRow("noisy, half the resolution") << "noisy" << 400 << false;
+}
+
+void tst_KpOrderOutput::lostOrShrunkPicturesFail()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, drawnWidth);
+    QFETCH(bool, passes);
+    KpComplexProduct* product = book("lost", 1, 1);
+    const QString path = myEnv->tree.root() + "/lost.pdf";
+    {
+        QPdfWriter writer(path);
+        QPainter painter(&writer);
+        painter.drawText(100, 100, "A page with a picture");
+        if (drawnWidth > 0) {
+            const QImage picture = photo(kind, 800, 600);
+            painter.drawImage(QRect(0, 200, 4000, 3000),
+                              picture.scaled(drawnWidth, drawnWidth * 3 / 4));
+        }
+    }
+    QVERIFY(QFileInfo::exists(path));
+    product->addPrintedPixels(800 * 600);
+    QCOMPARE(product->checkOrderPDFFile(path), passes);
+    QCOMPARE(product->documentError() ? product->documentError()->code() : QString(),
+             passes ? QString() : QString("restart:small_PDF"));
+    QVERIFY(myEnv->host.shownMessages.isEmpty());
+}
+
+// Each PDF page has the printed size of its page: a cover's back, 10 mm spine and front are
+// not stretched onto A4 pages.
+void tst_KpOrderOutput::pagesKeepTheirProportions()
+{
+    auto* product = KpProductPluginFactory::instance()->createProduct(
+        QDir(myEnv->tree.newContainer("cover")), "5001", nullptr);
+    myProducts << product;
+    const QList<KpPage> cover{KpPage(QRectF(0, 0, 210, 297), KpPage::cover_back),
+                              KpPage(QRectF(210, 0, 10, 297), KpPage::cover_spine),
+                              KpPage(QRectF(220, 0, 210, 297), KpPage::cover_front)};
+    KpGIPageGroup* group = KpProductPluginFactory::instance()->createGIPageGroup(
+        product, QRectF(0, 0, 430, 297), cover, char(KpGIPageGroup::cover));
+    product->addPageGroup(group, 0);
+    auto* item = new KpTestRectItem(QRectF(10, 10, 400, 270), group);
+    item->appendToAllPages(nullptr);
+
+    const QString target = myEnv->tree.newContainer("transfer");
+    QVERIFY(product->createOrderFiles(target));
+    const QByteArray pdf = readFile(target + "/cover_all.pdf");
+    QList<QSizeF> boxes;
+    auto it = QRegularExpression(QStringLiteral("/MediaBox \\[\\s*0 0 ([\\d.]+) ([\\d.]+)\\s*\\]"))
+                  .globalMatch(QString::fromLatin1(pdf));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        boxes << QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
+    }
+    QCOMPARE(boxes.size(), 3);
+    KpGScene* scene = group->kpgscene();
+    for (int i = 0; i < 3; ++i) {
+        const QSizeF printed = product->printRect(scene->pageList().at(i), scene, true).size();
+        const QSizeF points = printed * 72.0 / 25.4;
+        QVERIFY2(qAbs(boxes.at(i).width() - points.width()) <= 1.0
+                     && qAbs(boxes.at(i).height() - points.height()) <= 1.0,
+                 qPrintable(QString("page %1: %2 x %3 points for %4 x %5 mm")
+                                .arg(i + 1).arg(boxes.at(i).width()).arg(boxes.at(i).height())
+                                .arg(printed.width()).arg(printed.height())));
+    }
 }
 
 void tst_KpOrderOutput::oldFileInTheWay()

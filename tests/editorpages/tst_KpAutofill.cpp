@@ -4,6 +4,7 @@
 
 #include "KpComplexProduct.h"
 #include "KpEditorTestSupport.h"
+#include "KpGIColor.h"
 #include "KpGIImg.h"
 #include "KpGIImgContent.h"
 #include "KpGIPageGroup.h"
@@ -14,6 +15,7 @@
 
 #include <QtCore/QFile>
 #include <QtGui/QImage>
+#include <QtGui/QUndoStack>
 #include <QtTest/QTest>
 
 using namespace fun_040904;
@@ -31,6 +33,8 @@ private slots:
     void picturesSpreadOverEligiblePages();
     void noPicturesChangeNothing();
     void coverBackgroundRefitsWithTheSpine();
+    void coverBackgroundsFollowTheirPages_data();
+    void coverBackgroundsFollowTheirPages();
 
 private:
     QStringList pictures(int count);
@@ -98,6 +102,9 @@ void tst_KpAutofill::picturesSpreadOverEligiblePages()
     QCOMPARE(files.size(), count);
 
     p->autofill(files);
+    // The filling is the new product's start: nothing to undo.
+    QCOMPARE(p->undoStack()->count(), 0);
+    QVERIFY(!p->undoStack()->canUndo());
 
     QList<int> counted;
     QStringList placed;
@@ -166,6 +173,55 @@ void tst_KpAutofill::coverBackgroundRefitsWithTheSpine()
     QVERIFY2(picture.contains(box->rect().adjusted(0.01, 0.01, -0.01, -0.01)),
              qPrintable(QString("%1 %2 %3 %4").arg(picture.x()).arg(picture.y())
                             .arg(picture.width()).arg(picture.height())));
+}
+
+// A page-count change that widens the spine by 1 mm: each cover background stays on the pages
+// it lists, one that lists the front only moves with the front.
+void tst_KpAutofill::coverBackgroundsFollowTheirPages_data()
+{
+    QTest::addColumn<QVector<int>>("pageIDs");
+    QTest::addColumn<double>("moved"); // how far the background's left edge moves
+    QTest::newRow("front only") << QVector<int>{3} << 1.0;
+    QTest::newRow("back only") << QVector<int>{1} << 0.0;
+    QTest::newRow("spine only") << QVector<int>{2} << 0.0;
+    QTest::newRow("all pages") << QVector<int>{1, 2, 3} << 0.0;
+}
+
+void tst_KpAutofill::coverBackgroundsFollowTheirPages()
+{
+    QFETCH(QVector<int>, pageIDs);
+    QFETCH(double, moved);
+    KpComplexProduct* p = product({{"covertype", "2"}, {"pages", "40"}, {"spineformula", "100"},
+                                   {"coverwidthcm", "2100"}, {"coverheightcm", "2970"}});
+    QVERIFY(p->createCover(p->getProperties(), QDomElement()));
+    KpGIPageGroup* cover = p->pageGroupAt(0);
+    KpGScene* scene = cover->kpgscene();
+    const auto printed = [&]() {
+        QRectF united;
+        for (KpPage* page : cover->pages())
+            if (pageIDs.contains(page->ID()))
+                united = united.isNull() ? p->printRect(page, scene, true)
+                                         : united.united(p->printRect(page, scene, true));
+        return united;
+    };
+    const QRectF before = printed();
+    auto* colour = new KpGIColor(QRectF(QPointF(0, 0), before.size()), Qt::darkGreen, true,
+                                 pageIDs);
+    colour->toGI()->setParentItem(cover->toGI());
+    colour->toGI()->setPos(before.topLeft());
+    QCOMPARE(colour->toGI()->mapRectToScene(colour->rect()), before);
+
+    myEnv->host.properties["5001"]["spineformula"] = "110";
+    p->updateCachedProperties();
+    QVERIFY(p->updateCover());
+    const QRectF after = printed();
+    const QRectF placed = colour->toGI()->mapRectToScene(colour->rect());
+    QVERIFY2(qAbs(placed.left() - before.left() - moved) < 1e-9
+                 && qAbs(placed.left() - after.left()) < 1e-9
+                 && qAbs(placed.width() - after.width()) < 1e-9,
+             qPrintable(QString("placed %1+%2, pages now %3+%4")
+                            .arg(placed.left()).arg(placed.width())
+                            .arg(after.left()).arg(after.width())));
 }
 
 QTEST_MAIN(tst_KpAutofill)

@@ -51,6 +51,7 @@ private slots:
     void mappedRect_data();
     void mappedRect();
     void paintsTheFlip();
+    void picturesFollowTheWidgetSize();
 
 private:
     // Runs frames until the animation ends; answers the positions of every frame.
@@ -346,6 +347,24 @@ void tst_KpTurnOverWidget::paintsTheFlip()
     for (int i = 0; i < 10; ++i)
         myTurn->timerElapsed();
     QVERIFY(!myTurn->grab().toImage().isNull());
+}
+
+// Pictures made while the widget was small (not yet laid out) are made again at its new size,
+// the current one and the kept neighbours alike.
+void tst_KpTurnOverWidget::picturesFollowTheWidgetSize()
+{
+    myTurn->resize(60, 30);
+    showGroup(3);
+    QVERIFY(!myTurn->currentPicture().isNull());
+    QVERIFY(myTurn->currentPicture().width() <= 60);
+    myTurn->resize(800, 560);
+    myTurn->createPreview();
+    for (const QPixmap* picture :
+         {&myTurn->currentPicture(), &myTurn->previousPicture(), &myTurn->nextPicture()}) {
+        QVERIFY(!picture->isNull());
+        QVERIFY2(picture->width() >= 790 || picture->height() >= 550,
+                 qPrintable(QString("%1x%2").arg(picture->width()).arg(picture->height())));
+    }
 }
 
 QTEST_MAIN(tst_KpTurnOverWidget)

@@ -15,6 +15,7 @@
 #include "KpMessageBox.h"
 
 #include <QtCore/QFileInfo>
+#include <QtXml/QDomDocument>
 #include <QtGui/QUndoStack>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -53,6 +54,9 @@ private slots:
     void endAndCancel();
     void contentCheckKeepsEditorOpen();
     void productWithoutPageGroupsRefused();
+    void damagedProductKeptUntilChanged_data();
+    void damagedProductKeptUntilChanged();
+    void pageCountChangesAreSaved();
 
 private:
     void open(bool fresh = false);
@@ -370,6 +374,108 @@ void tst_KpLayoutWidget::productWithoutPageGroupsRefused()
     myWidget->setProduct(empty);
     QCOMPARE(myWidget->product(), book);
     delete empty;
+}
+
+void tst_KpLayoutWidget::damagedProductKeptUntilChanged_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("cancel");
+    for (const char* damage : {"cut in half", "stray byte"}) {
+        QTest::newRow(qPrintable(QString("%1, end").arg(damage))) << QString(damage) << false;
+        QTest::newRow(qPrintable(QString("%1, cancel").arg(damage))) << QString(damage) << true;
+    }
+}
+
+void tst_KpLayoutWidget::damagedProductKeptUntilChanged()
+{
+    QFETCH(QString, damage);
+    QFETCH(bool, cancel);
+
+    open();
+    const QString layout = product()->layoutFilePathAndName();
+    const QString backup = layout + ".bak";
+    const auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), bytes.size());
+    };
+    const QByteArray sound = read(layout);
+    QVERIFY(sound.contains("</varn_layout_xml>"));
+    QVERIFY(!QFile::exists(backup));
+
+    QByteArray damaged = sound;
+    if (damage == "cut in half")
+        damaged.truncate(sound.size() / 2);
+    else
+        damaged.insert(sound.indexOf("<pages") + 1, '\x01');
+    write(layout, damaged);
+
+    // Opening the damaged product says so, keeps a copy and writes nothing.
+    KpEditorTestSupport::boxTexts().clear();
+    myEnv->facade->edit("5001", QDir(myContainer), nullptr);
+    QVERIFY(myWidget->product());
+    QVERIFY2(KpEditorTestSupport::boxTexts().join(" ").contains("The product document is corrupt"),
+             qPrintable(KpEditorTestSupport::boxTexts().join(" | ")));
+    QCOMPARE(read(layout), damaged);
+    QCOMPARE(read(backup), damaged);
+
+    // Leaving at once, by ending or by cancelling, writes nothing either.
+    QVERIFY(myEnv->facade->endEdit(cancel));
+    QCOMPARE(read(layout), damaged);
+
+    // A later damaged load keeps the first copy.
+    QByteArray other = sound;
+    other.truncate(sound.size() / 3);
+    write(layout, other);
+    myEnv->facade->edit("5001", QDir(myContainer), nullptr);
+    QCOMPARE(read(layout), other);
+    QCOMPARE(read(backup), damaged);
+
+    // The customer's first change writes a sound file; the copy stays.
+    auto* item = new KpTestRectItem(QRectF(20, 20, 60, 40),
+                                    myWidget->getCurrentScene()->pageGroup());
+    product()->undoStack()->push(new KpComMove(item, item->pos() + QPointF(5, 0), QTransform()));
+    QVERIFY(read(layout).contains("</varn_layout_xml>"));
+    QCOMPARE(read(backup), damaged);
+}
+
+void tst_KpLayoutWidget::pageCountChangesAreSaved()
+{
+    // The host offers no product of another page count: the page groups change all the same,
+    // and the layout file on disc follows each step, undo and redo included.
+    open();
+    const auto groupsOnDisc = [this]() {
+        QFile file(product()->layoutFilePathAndName());
+        if (!file.open(QIODevice::ReadOnly))
+            return -1;
+        QDomDocument document;
+        if (!document.setContent(&file))
+            return -2;
+        return document.documentElement()
+            .firstChildElement("pages")
+            .elementsByTagName("pagegroup")
+            .size();
+    };
+    const int groups = product()->rowCount();
+    QCOMPARE(groupsOnDisc(), groups);
+    const int pagesPerGroup = product()->pageGroupAt(groups - 1)->pages().size();
+
+    QVERIFY(product()->addPageGroups(myWidget, 2 * pagesPerGroup, true));
+    QCOMPARE(product()->rowCount(), groups + 2);
+    QCOMPARE(groupsOnDisc(), groups + 2);
+    product()->undoStack()->undo();
+    QCOMPARE(groupsOnDisc(), groups);
+    product()->undoStack()->redo();
+    QCOMPARE(groupsOnDisc(), groups + 2);
+
+    QVERIFY(product()->removePageGroups(myWidget, pagesPerGroup, true));
+    QCOMPARE(groupsOnDisc(), groups + 1);
+    product()->undoStack()->undo();
+    QCOMPARE(groupsOnDisc(), groups + 2);
 }
 
 QTEST_MAIN(tst_KpLayoutWidget)

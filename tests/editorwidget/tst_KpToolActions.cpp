@@ -89,6 +89,7 @@ private slots:
     void pageCountSelector_data();
     void pageCountSelector();
     void pageCountCommandTellsTheWidget();
+    void pageCountCommandWithoutPageGroups();
     void layoutMode();
     void themeHidesTheSelectors();
     void mouseAndTouchMode();
@@ -402,6 +403,23 @@ void tst_KpToolActions::pageCountCommandTellsTheWidget()
     QCOMPARE(myProduct->rowCount(), 2);
     QCOMPARE(myProduct->switched, (QList<int>{26, 24}));
     QCOMPARE(box->currentText(), QString("24"));
+}
+
+void tst_KpToolActions::pageCountCommandWithoutPageGroups()
+{
+    addGroup(1);
+    addGroup(2);
+    showProduct();
+    myProduct->switched.clear();
+
+    // An empty list changes nothing, but the editor is still told the count (old plus 0).
+    myProduct->undoStack()->push(new KpComChangeNumberOfPages(myWidget, 24, {}, 1, true));
+    QCOMPARE(myProduct->rowCount(), 2);
+    QCOMPARE(myProduct->switched, QList<int>{24});
+    myProduct->undoStack()->undo();
+    QCOMPARE(myProduct->switched, (QList<int>{24, 24}));
+    myProduct->undoStack()->push(new KpComChangeNumberOfPages(myWidget, 24, {}, 1, false));
+    QCOMPARE(myProduct->switched, (QList<int>{24, 24, 24}));
 }
 
 void tst_KpToolActions::layoutMode()
