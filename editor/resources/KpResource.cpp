@@ -124,6 +124,20 @@ bool KpResource::removeIfAllowed()
     return KpProductPluginFactory::instance()->removeDirWithContent(path);
 }
 
+bool KpResource::removeOwnCategoryResource()
+{
+    const QString path = absolutePath();
+    if (!mayRemoveFromOwnCategory(path)) {
+        qWarning().noquote() << "KpResource::removeOwnCategoryResource --- WARNING: refused to "
+                                "remove"
+                             << path << "(not an own resource of an own category)";
+        return false;
+    }
+    if (KpProductPluginFactory::exists())
+        KpProductPluginFactory::instance()->removeDirWithContent(path);
+    return !QFileInfo::exists(path) && !QFileInfo(path).isSymLink();
+}
+
 bool KpResource::addResourceToScene(const QModelIndex&, const KpBrowserResource*)
 {
     return false;
@@ -265,6 +279,18 @@ bool KpResource::mayRemoveOwnFolder(const QString& path)
     if (openContainers().contains(parent))
         return true;
     return QFileInfo(parent).fileName() == QLatin1String("own");
+}
+
+bool KpResource::mayRemoveFromOwnCategory(const QString& path)
+{
+    // The names createNewRecoureDir gives (eight digits, ".rsc" or not) and the numbers of
+    // saved page templates.
+    static const QRegularExpression ownName(QStringLiteral("^[0-9]+(\\.rsc)?$"));
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isDir() || !ownName.match(info.fileName()).hasMatch())
+        return false;
+    const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return !parent.isEmpty() && QFileInfo(parent).fileName() == QLatin1String("own");
 }
 
 const QStringList& KpResource::kindNames()
