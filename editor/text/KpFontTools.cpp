@@ -4,6 +4,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFontDialog>
 
 #include "KpDialogs.h"
 #include "KpLumoraInterface.h"
@@ -65,7 +66,9 @@ bool KpFontTools::isOutline(const QFont& font)
 
 QFont KpFontTools::selectFont(bool& ok, const QFont& initial)
 {
-    const QFont chosen = KpDialogs::font(&ok, initial, QApplication::activeWindow(), QString());
+    // Qt's own dialog on every desktop: its list is the one the grainy-font check knows.
+    const QFont chosen = KpDialogs::font(&ok, initial, QApplication::activeWindow(), QString(),
+                                         QFontDialog::DontUseNativeDialog);
     // Only an accepted choice is worth a warning.
     if (ok && !isOutline(chosen)) {
         QStringList usable;
