@@ -104,9 +104,12 @@ QString KpResource::toolTip() const
 
 QString KpResource::mimeType()
 {
-    // The kind folder two levels up, whether or not the folders exist.
+    // The kind folder two levels up, whether or not the folders exist; a kind folder spelt
+    // in other letter case ("Masks") gives the kind's own name, as the list model reads it.
     const QFileInfo category(absolutePath());
-    return QStringLiteral("kp-resource/") + QFileInfo(category.absolutePath()).dir().dirName();
+    const QString kind = QFileInfo(category.absolutePath()).dir().dirName();
+    const QString lower = kind.toLower();
+    return QStringLiteral("kp-resource/") + (kindNames().contains(lower) ? lower : kind);
 }
 
 bool KpResource::removeIfAllowed()
