@@ -511,8 +511,6 @@ void KpGIBase::startMovementKeyboard(QKeyEvent* event)
 {
     if (isFixed() || !event)
         return;
-    if (!event->isAutoRepeat())
-        saveOldPositionAndMatrixGI();
     QGraphicsItem* gi = toGI();
     QPointF position = gi->pos();
     switch (event->key()) {
@@ -529,9 +527,14 @@ void KpGIBase::startMovementKeyboard(QKeyEvent* event)
         position.rx() += 1.0;
         break;
     default:
-        myKeyboardMoving = false;
+        // Another key (Shift, say) pressed in between leaves a running key move as it is:
+        // the next release ends it with its undo step.
         return;
     }
+    // A key move starts from where the item stands when its first arrow press comes (held
+    // keys repeat their presses: the place is saved only once).
+    if (!myKeyboardMoving)
+        saveOldPositionAndMatrixGI();
     if (position != gi->pos()) {
         myKeyboardMoving = true;
         gi->setPos(position);

@@ -95,6 +95,8 @@ private slots:
     void uniformResizeKeepsTheAnchor();
     void releaseIsOneStepOrNone();
     void heldArrowKeyIsOneStep();
+    void keyMoveEndsInOneStepWhateverKeysComeBetween_data();
+    void keyMoveEndsInOneStepWhateverKeysComeBetween();
     void handles();
     void boxesHoldUnselectedPictures();
     void pictureSelectionRepaintsAllOfIt();
@@ -331,18 +333,69 @@ void tst_KpGestures::heldArrowKeyIsOneStep()
     stack->undo();
     QCOMPARE(item->toGI()->pos(), QPointF(30, 30));
 
-    // Up and Down, and other keys change nothing.
+    // Up with a modifier, and other keys move nothing; the next release ends the move.
     QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::ShiftModifier);
     item->startMovementKeyboard(&up);
     QCOMPARE(item->toGI()->pos(), QPointF(30, 29));
     QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
     item->startMovementKeyboard(&other);
+    QCOMPARE(item->toGI()->pos(), QPointF(30, 29));
+    QKeyEvent otherRelease(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier);
+    item->endMovementKeyboard(&otherRelease);
     QVERIFY(!item->keyboardMoving());
+    QCOMPARE(stack->count(), 1);
+    QCOMPARE(stack->index(), 1);
 
     item->setFixedOnPage(KpPage::inlet_left);
     item->startMovementKeyboard(&press);
     item->endMovementKeyboard(&release);
     QCOMPARE(item->toGI()->pos(), QPointF(30, 29));
+}
+
+void tst_KpGestures::keyMoveEndsInOneStepWhateverKeysComeBetween_data()
+{
+    QTest::addColumn<int>("between");
+    QTest::addColumn<bool>("releasedBeforeTheArrow");
+    QTest::newRow("Shift held over the release") << int(Qt::Key_Shift) << false;
+    QTest::newRow("Shift released first") << int(Qt::Key_Shift) << true;
+    QTest::newRow("another arrow") << int(Qt::Key_Down) << false;
+}
+
+// Right pressed, another key pressed in between, keys released: the item's move is on the
+// undo stack (the product is changed), and undo takes all of it back.
+void tst_KpGestures::keyMoveEndsInOneStepWhateverKeysComeBetween()
+{
+    QFETCH(int, between);
+    QFETCH(bool, releasedBeforeTheArrow);
+    auto* item = new KpTestRectItem(QRectF(30, 30, 20, 10), myGroup);
+    QUndoStack* stack = myProduct->undoStack();
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QKeyEvent rightRepeat(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), true);
+    QKeyEvent rightRelease(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
+    QKeyEvent other(QEvent::KeyPress, between, Qt::NoModifier);
+    QKeyEvent otherRelease(QEvent::KeyRelease, between, Qt::NoModifier);
+
+    item->startMovementKeyboard(&right);
+    item->startMovementKeyboard(&other);
+    if (releasedBeforeTheArrow) {
+        item->endMovementKeyboard(&otherRelease);
+        item->startMovementKeyboard(&rightRepeat); // Right still held
+        item->endMovementKeyboard(&rightRelease);
+    } else {
+        item->endMovementKeyboard(&rightRelease);
+        item->endMovementKeyboard(&otherRelease);
+    }
+    const QPointF moved = item->toGI()->pos();
+    QVERIFY(moved != QPointF(30, 30));
+    QVERIFY(!item->keyboardMoving());
+    QVERIFY(stack->count() >= 1);
+    QVERIFY(!stack->isClean());
+    while (stack->canUndo())
+        stack->undo();
+    QCOMPARE(item->toGI()->pos(), QPointF(30, 30));
+    while (stack->canRedo())
+        stack->redo();
+    QCOMPARE(item->toGI()->pos(), moved);
 }
 
 void tst_KpGestures::handles()
