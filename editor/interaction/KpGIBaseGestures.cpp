@@ -461,8 +461,12 @@ void KpGIBase::turn(bool clockwise)
     const QTransform M = matrixGI();
     // The scale of a mirrored matrix too.
     const double s = std::sqrt(std::abs(M.m11() * M.m22() - M.m12() * M.m21()));
-    const double a = M.m11();
-    const double b = M.m12();
+    // A mirrored item is its mirror image (x flipped) turned and scaled: that turn goes to the
+    // next axis, the mirroring stays.
+    const QTransform flip = M.determinant() < 0 ? QTransform(-1, 0, 0, 1, 0, 0) : QTransform();
+    const QTransform turned = flip * M;
+    const double a = turned.m11();
+    const double b = turned.m12();
     double c = 1.0;
     double n = 0.0;
     if (a == 0.0 && b == 0.0) {
@@ -488,7 +492,7 @@ void KpGIBase::turn(bool clockwise)
             c = 0.0, n = -1.0;
         }
     }
-    const QTransform N(s * c, s * n, -s * n, s * c, M.dx(), M.dy());
+    const QTransform N = flip * QTransform(s * c, s * n, -s * n, s * c, M.dx(), M.dy());
     const QPointF oldPosition = gi->pos();
     // The centre of the bounding rectangle keeps its place in the parent.
     const QPointF centre = gi->boundingRect().center();

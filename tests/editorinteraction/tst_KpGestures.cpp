@@ -91,6 +91,8 @@ private slots:
     void printBandMagnets();
     void turnedItemFollowsTheMouse();
     void quarterTurns();
+    void quarterTurnsKeepTheMirroring_data();
+    void quarterTurnsKeepTheMirroring();
     void smallRotationsStayOrthonormal();
     void uniformResizeKeepsTheAnchor();
     void releaseIsOneStepOrNone();
@@ -241,6 +243,48 @@ void tst_KpGestures::quarterTurns()
     m = item->matrixGI();
     QVERIFY(std::isfinite(m.m11()) && std::isfinite(m.m12()));
     QCOMPARE(qAbs(m.m11()) + qAbs(m.m12()), 1.0);
+}
+
+void tst_KpGestures::quarterTurnsKeepTheMirroring_data()
+{
+    QTest::addColumn<QTransform>("start");
+    QTest::addColumn<bool>("clockwise");
+    QTest::addColumn<QTransform>("expected");
+    // Mirrored left to right: its x axis points left; a clockwise turn points it up, the
+    // y axis keeps pointing the other way round (determinant -1).
+    QTest::newRow("mirrored, clockwise")
+        << QTransform(-1, 0, 0, 1, 0, 0) << true << QTransform(0, -1, -1, 0, 0, 0);
+    QTest::newRow("mirrored, counter-clockwise")
+        << QTransform(-1, 0, 0, 1, 0, 0) << false << QTransform(0, 1, 1, 0, 0, 0);
+    // Mirrored top to bottom, twice as large.
+    QTest::newRow("upside down, 2x, clockwise")
+        << QTransform(2, 0, 0, -2, 0, 0) << true << QTransform(0, 2, 2, 0, 0, 0);
+}
+
+void tst_KpGestures::quarterTurnsKeepTheMirroring()
+{
+    QFETCH(QTransform, start);
+    QFETCH(bool, clockwise);
+    QFETCH(QTransform, expected);
+    auto* item = new KpTestRectItem(QRectF(30, 30, 20, 10), myGroup);
+    QGraphicsItem* gi = item->toGI();
+    gi->setTransform(start);
+    const QPointF centre = gi->mapToParent(gi->boundingRect().center());
+    item->turn(clockwise);
+    const QTransform m = item->matrixGI();
+    const auto same = [](const QTransform& a, const QTransform& b) {
+        return qAbs(a.m11() - b.m11()) < 1e-12 && qAbs(a.m12() - b.m12()) < 1e-12 &&
+               qAbs(a.m21() - b.m21()) < 1e-12 && qAbs(a.m22() - b.m22()) < 1e-12;
+    };
+    QVERIFY2(same(m, expected), qPrintable(QString("%1 %2 %3 %4")
+                                               .arg(m.m11()).arg(m.m12()).arg(m.m21())
+                                               .arg(m.m22())));
+    QVERIFY(m.determinant() < 0);
+    QVERIFY(QLineF(gi->mapToParent(gi->boundingRect().center()), centre).length() < 1e-9);
+    // Four turns the same way bring the mirrored item back as it was.
+    for (int i = 0; i < 3; ++i)
+        item->turn(clockwise);
+    QVERIFY(same(item->matrixGI(), start));
 }
 
 void tst_KpGestures::smallRotationsStayOrthonormal()
