@@ -346,6 +346,19 @@ KpGScene* KpResource::browserScene(const KpBrowserResource* browser)
     return browser->layoutWidget()->getCurrentScene();
 }
 
+bool KpResource::isSafePathSegment(const QString& text)
+{
+    if (text.isEmpty() || text == QLatin1String(".") || text == QLatin1String(".."))
+        return false;
+    for (const QChar c : text) {
+        // No folder separators (nor a drive's colon), no control characters.
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':')
+            || c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
 bool KpResource::isSafeNamePart(const QString& text)
 {
     static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9_.-]+$"));

@@ -72,6 +72,10 @@ public:
     static bool mayRemoveFromOwnCategory(const QString& path);
     // IDs and layout names that become parts of file names.
     static bool isSafeNamePart(const QString& text);
+    // Product IDs that name folders and files: any text that stays one path segment (not
+    // empty, not "." or "..", no "/", "\\" or ":", no control characters), blanks and
+    // umlauts included.
+    static bool isSafePathSegment(const QString& text);
     // The kind of a resource folder: the name of its nearest ancestor folder that is named
     // like one of the nine kinds ("pagetemplates" … "dicetemplates", letter case ignored),
     // in lower case; empty when no ancestor is. Never a part of a longer folder name.
