@@ -61,6 +61,7 @@ private slots:
     void followingTheTab();
     void bringingAKindToTheFront();
     void touchModeClicksNoDrawer();
+    void touchModeBackgroundColourOpensTheColourBrowser();
     void productIDsOfTemplateBrowsers();
     void pageTemplatesOfThePageGroupShown();
     void dropActionsOfThePanels();
@@ -225,6 +226,26 @@ void tst_KpLayoutWidgetBrowsers::touchModeClicksNoDrawer()
     myWidget->setCurrentTab(KpTemplateModel::backgrounds);
     QCOMPARE(myTabs->currentIndex(), 1);
     QVERIFY(!myBackgroundB->myDrawerButton->isDown());
+}
+
+// In touch mode the page group's "Background Color" brings the colour browser to the front
+// instead of a colour dialog (and a page choice).
+void tst_KpLayoutWidgetBrowsers::touchModeBackgroundColourOpensTheColourBrowser()
+{
+    myWidget->setResourceBrowser(myColors);
+    open();
+    myWidget->setTouchMode(true);
+    KpGScene* scene = myWidget->getCurrentScene();
+    QVERIFY(scene);
+    scene->setInTouchMode(true);
+    auto dialogs = KpScriptedDialogs::install();
+    const int steps = myWidget->product()->undoStack()->count();
+    myTabs->setCurrentIndex(0);
+    QVERIFY(scene->pageGroup()->rightClickAction("backgroundcolor_icon"));
+    QCOMPARE(myTabs->currentIndex(), 2);
+    QVERIFY(dialogs->asked.isEmpty());
+    QCOMPARE(myWidget->product()->undoStack()->count(), steps);
+    KpScriptedDialogs::uninstall();
 }
 
 void tst_KpLayoutWidgetBrowsers::productIDsOfTemplateBrowsers()
