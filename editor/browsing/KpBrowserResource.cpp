@@ -440,11 +440,10 @@ void KpBrowserResource::removeOwnSelectedResources()
             continue;
         }
         // Removes the folder with everything in it, only inside "own".
-        resource->removeIfAllowed();
-        if (QFileInfo::exists(path))
-            failed << QDir::toNativeSeparators(path);
-        else
+        if (resource->removeOwnCategoryResource())
             ++removed;
+        else
+            failed << QDir::toNativeSeparators(path);
     }
     if (!failed.isEmpty()) {
         qWarning().noquote() << "KpBrowserResource::removeOwnSelectedResources --- WARNING "

@@ -46,7 +46,7 @@ void KpBrowserTemplate::updateDir()
     bool found = false;
     KpLumoraInterface* host = KpProductPluginFacade::lumoraInterface();
     // Product IDs become parts of folder names.
-    if (host && KpResource::isSafeNamePart(myProductID)) {
+    if (host && KpResource::isSafePathSegment(myProductID)) {
         const QStringList candidates = host->pathsOfStandardProductFileResearch(
             myProductID, QList<QDir>{folder}, QStringLiteral("-") + myLayoutType, true,
             QStringList());

@@ -45,17 +45,11 @@ QString kindFormat(int type)
 }
 
 // The kind of a resource folder: the nearest folder above it named exactly like a kind.
+// The resources' own kind rule: the nearest ancestor named like a kind, letter case ignored.
 int kindOfFolder(const QFileInfo& folder)
 {
-    QDir dir(folder.absoluteFilePath());
-    while (dir.cdUp()) {
-        const int type = KpTemplateModel::browserType(dir.dirName().toUtf8());
-        if (type != KpTemplateModel::none)
-            return type;
-        if (dir.isRoot())
-            break;
-    }
-    return KpTemplateModel::none;
+    return KpTemplateModel::browserType(
+        KpResource::kindOfPath(folder.absoluteFilePath()).toUtf8());
 }
 
 int pagesOf(const KpGIPageGroup* pageGroup)

@@ -69,14 +69,16 @@ void KpEditorFrame::fillControl(QVBoxLayout* layout)
     myWidthBox = new QDoubleSpinBox;
     myWidthBox->setAlignment(Qt::AlignRight);
     myWidthBox->setMaximumWidth(90);
-    // The value before the range: a narrower frame shows the smallest width but keeps its
-    // own until the box is changed.
     myWidthBox->setDecimals(2);
     myWidthBox->setValue(frame->width);
     myWidthBox->setDecimals(1);
     myWidthBox->setSingleStep(0.1);
     myWidthBox->setRange(0.1, 10.0);
     myWidthBox->setSuffix(tr2(" mm", "@ mm"));
+    // The width shown is the width the frame gets: a narrower main frame takes the smallest
+    // width the box offers.
+    if (frame->mainFrameSwitch())
+        frame->width = myWidthBox->value();
     connect(myWidthBox, qOverload<double>(&QDoubleSpinBox::valueChanged), this,
             &KpEditorFrame::setFrameWidth);
     main->addWidget(createLabeledControl(myWidthBox, tr2("Width", "@Breite"), Qt::Vertical));
@@ -122,6 +124,9 @@ void KpEditorFrame::setMainFrame(bool on)
 {
     if (KpFrame* frame = currentFrame()) {
         frame->setMainFrame(on);
+        // Ticked, the main frame has the width its box shows (also a frame that had none).
+        if (on && myWidthBox)
+            frame->width = myWidthBox->value();
         updateThumb();
     }
 }

@@ -1,7 +1,9 @@
 #include "KpDialogGIProperties.h"
 
+#include "KpComplexProduct.h"
 #include "KpGIBase.h"
 
+#include <QtGui/QUndoStack>
 #include <QtWidgets/QTabWidget>
 
 namespace fun_040904 {
@@ -10,6 +12,11 @@ KpDialogGIProperties::KpDialogGIProperties(KpGIBase& item, QWidget* parent,
                                            Qt::WindowFlags flags)
     : QDialog(parent, flags), myItem(item), myTabWidget(new QTabWidget(this))
 {
+    // Every change of the item ends in a step on the undo stack (a drag, a turn, a key
+    // move) or moves along it (undo, redo): the panel shows the item as it is then.
+    if (KpComplexProduct* document = item.product())
+        connect(document->undoStack(), &QUndoStack::indexChanged, this,
+                &KpDialogGIProperties::refresh);
 }
 
 KpDialogGIProperties::~KpDialogGIProperties() {}
@@ -22,6 +29,11 @@ void KpDialogGIProperties::registerControl(const QString& name, QObject* control
 void KpDialogGIProperties::commitData()
 {
     myItem.commitPropertiesDialog();
+}
+
+void KpDialogGIProperties::refresh()
+{
+    myItem.updatePropertiesDialog();
 }
 
 } // namespace fun_040904

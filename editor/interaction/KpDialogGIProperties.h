@@ -35,6 +35,8 @@ public:
 
 public slots:
     void commitData();
+    // Shows the item's present position and restrictions.
+    void refresh();
 
 private:
     KpGIBase& myItem;

@@ -461,8 +461,12 @@ void KpGIBase::turn(bool clockwise)
     const QTransform M = matrixGI();
     // The scale of a mirrored matrix too.
     const double s = std::sqrt(std::abs(M.m11() * M.m22() - M.m12() * M.m21()));
-    const double a = M.m11();
-    const double b = M.m12();
+    // A mirrored item is its mirror image (x flipped) turned and scaled: that turn goes to the
+    // next axis, the mirroring stays.
+    const QTransform flip = M.determinant() < 0 ? QTransform(-1, 0, 0, 1, 0, 0) : QTransform();
+    const QTransform turned = flip * M;
+    const double a = turned.m11();
+    const double b = turned.m12();
     double c = 1.0;
     double n = 0.0;
     if (a == 0.0 && b == 0.0) {
@@ -488,7 +492,7 @@ void KpGIBase::turn(bool clockwise)
             c = 0.0, n = -1.0;
         }
     }
-    const QTransform N(s * c, s * n, -s * n, s * c, M.dx(), M.dy());
+    const QTransform N = flip * QTransform(s * c, s * n, -s * n, s * c, M.dx(), M.dy());
     const QPointF oldPosition = gi->pos();
     // The centre of the bounding rectangle keeps its place in the parent.
     const QPointF centre = gi->boundingRect().center();
@@ -511,8 +515,6 @@ void KpGIBase::startMovementKeyboard(QKeyEvent* event)
 {
     if (isFixed() || !event)
         return;
-    if (!event->isAutoRepeat())
-        saveOldPositionAndMatrixGI();
     QGraphicsItem* gi = toGI();
     QPointF position = gi->pos();
     switch (event->key()) {
@@ -529,9 +531,14 @@ void KpGIBase::startMovementKeyboard(QKeyEvent* event)
         position.rx() += 1.0;
         break;
     default:
-        myKeyboardMoving = false;
+        // Another key (Shift, say) pressed in between leaves a running key move as it is:
+        // the next release ends it with its undo step.
         return;
     }
+    // A key move starts from where the item stands when its first arrow press comes (held
+    // keys repeat their presses: the place is saved only once).
+    if (!myKeyboardMoving)
+        saveOldPositionAndMatrixGI();
     if (position != gi->pos()) {
         myKeyboardMoving = true;
         gi->setPos(position);

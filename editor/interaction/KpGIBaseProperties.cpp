@@ -234,6 +234,36 @@ bool KpGIBase::commitPropertiesDialog()
     return editX && editY;
 }
 
+void KpGIBase::updatePropertiesDialog()
+{
+    auto* dialog = qobject_cast<KpDialogGIProperties*>(myPropertiesDialog);
+    if (!dialog)
+        return;
+    const QPointF position = toGI()->pos();
+    const QPair<const char*, double> fields[] = {{"posX", position.x()}, {"posY", position.y()}};
+    for (const auto& field : fields) {
+        auto* edit = dialog->control<QLineEdit>(QLatin1String(field.first));
+        if (!edit || (edit->hasFocus() && edit->isModified()))
+            continue;
+        const QString text = QLocale().toString(field.second, 'g', 6);
+        if (edit->text() != text) {
+            edit->setText(text);
+            edit->setModified(false);
+        }
+    }
+    const QPair<const char*, bool> boxes[] = {{"fixedOnPageButton", myFixedOnPage != 0},
+                                              {"allowEditButton", allowEdit()},
+                                              {"isRemovableButton", isRemovable()}};
+    for (const auto& state : boxes) {
+        auto* box = dialog->control<QCheckBox>(QLatin1String(state.first));
+        if (!box)
+            continue;
+        const QSignalBlocker quiet(box);
+        box->setChecked(state.second);
+        box->setProperty(shownState, state.second);
+    }
+}
+
 // ---- context menu ---------------------------------------------------------------------------
 
 KpMenuGI* KpGIBase::newContextMenu()

@@ -105,9 +105,10 @@ bool KpResourceMask::addResourceToScene(const QModelIndex& index,
             stack->push(new KpComChangeFrame(box, nullptr));
             stack->push(new KpComChangeMask(box, new KpResourceMask(folder, false)));
             stack->endMacro();
-            break;
+            return true;
         }
-        return true;
+        // No image box may take it (none there, or all locked): nothing was applied.
+        return false;
     }
     if (kind == QLatin1String("kp-resource/cliparts")) {
         auto* mask = new KpResourceMask(folder, true);

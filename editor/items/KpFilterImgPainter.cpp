@@ -17,6 +17,20 @@ void KpFilterImgPainter::applyFilterOnPixmap(QPixmap& pixmap, const KpFilterImg*
     applyTransparenceOnPixmap(pixmap, filter);
 }
 
+namespace {
+
+// a × b / 255, rounded: the product of two alpha values.
+inline int alphaProduct(int a, int b)
+{
+    const int t = a * b + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+} // namespace
+
+// Every step keeps the picture's own alpha (a cut-out's transparent parts stay transparent):
+// what a step makes transparent is combined with it, never put in its place.
+
 void KpFilterImgPainter::applyMonochromeOnPixmap(QPixmap& pixmap, const KpFilterImg* filter) const
 {
     if (!filter || !filter->isMonochrome || pixmap.isNull())
@@ -24,31 +38,23 @@ void KpFilterImgPainter::applyMonochromeOnPixmap(QPixmap& pixmap, const KpFilter
     const QRgb bright = filter->colorBright.rgba();
     const QRgb dark = filter->colorDark.rgba();
     const bool needsAlpha = qAlpha(bright) < 255 || qAlpha(dark) < 255;
-    QImage image = pixmap.toImage().convertToFormat(QImage::Format_RGB32);
-    QImage alpha;
-    if (needsAlpha)
-        alpha = QImage(image.size(), QImage::Format_RGB32);
+    const bool ownAlpha = pixmap.hasAlphaChannel();
+    QImage image = pixmap.toImage().convertToFormat(
+        needsAlpha || ownAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        QRgb* alphaLine = needsAlpha ? reinterpret_cast<QRgb*>(alpha.scanLine(y)) : nullptr;
         for (int x = 0; x < image.width(); ++x) {
             const int g = qGray(line[x]);
             const int h = 255 - g;
+            int alpha = ownAlpha ? qAlpha(line[x]) : 255;
+            if (needsAlpha)
+                alpha = alphaProduct(alpha, (g * qAlpha(bright) + h * qAlpha(dark)) / 256);
             line[x] = qRgba((g * qRed(bright) + h * qRed(dark)) / 256,
                             (g * qGreen(bright) + h * qGreen(dark)) / 256,
-                            (g * qBlue(bright) + h * qBlue(dark)) / 256, 255);
-            if (alphaLine) {
-                const int a = (g * qAlpha(bright) + h * qAlpha(dark)) / 256;
-                alphaLine[x] = qRgb(a, a, a);
-            }
+                            (g * qBlue(bright) + h * qBlue(dark)) / 256, alpha);
         }
     }
-    if (needsAlpha) {
-        image.setAlphaChannel(alpha.convertToFormat(QImage::Format_Grayscale8));
-        pixmap = QPixmap::fromImage(image);
-    } else {
-        pixmap = QPixmap::fromImage(image);
-    }
+    pixmap = QPixmap::fromImage(image);
 }
 
 void KpFilterImgPainter::applyColorTintOnPixmap(QPixmap& pixmap, const KpFilterImg* filter) const
@@ -57,6 +63,8 @@ void KpFilterImgPainter::applyColorTintOnPixmap(QPixmap& pixmap, const KpFilterI
         filter->colorTint.alpha() <= 0 || pixmap.isNull())
         return;
     QPainter painter(&pixmap);
+    // Over the picture only: its transparent parts take no colour.
+    painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
     painter.fillRect(pixmap.rect(), filter->colorTint);
 }
 
@@ -65,11 +73,14 @@ void KpFilterImgPainter::applyTransparenceOnPixmap(QPixmap& pixmap,
 {
     if (!filter || !filter->hasOpacity || filter->opacity >= 255 || pixmap.isNull())
         return;
-    // Without its old alpha, so that the one opacity replaces what earlier steps produced.
-    QImage image = pixmap.toImage().convertToFormat(QImage::Format_RGB32);
-    QImage alpha(image.size(), QImage::Format_Grayscale8);
-    alpha.fill(filter->opacity);
-    image.setAlphaChannel(alpha);
+    QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    const int opacity = filter->opacity;
+    for (int y = 0; y < image.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = (line[x] & 0x00ffffffu) |
+                      (QRgb(alphaProduct(qAlpha(line[x]), opacity)) << 24);
+    }
     pixmap = QPixmap::fromImage(image);
 }
 

@@ -157,6 +157,9 @@ public:
     // Takes the panel's position over (one move command) and the restriction boxes the user
     // toggled (one restriction command); answers whether the position fields exist.
     virtual bool commitPropertiesDialog();
+    // Shows the item's present position and restrictions in its panel (after a drag, a
+    // turn, a key move, undo or redo); a field the user is typing in is left alone.
+    void updatePropertiesDialog();
 
     // ---- statics -------------------------------------------------------------------------
     static KpGIBase* tryNew(const QDomElement& element, KpGIPageGroup& pageGroup);

@@ -27,6 +27,7 @@
 #include "KpGIText.h"
 #include "KpGITextBox.h"
 #include "KpGScene.h"
+#include "KpLayoutWidget.h"
 #include "KpMenuGI.h"
 #include "KpMessageBox.h"
 #include "KpPage.h"
@@ -635,7 +636,14 @@ bool KpGIPageGroup::rightClickAction(const QString& name)
         return true;
     }
     if (name == QLatin1String("backgroundcolor_icon")) {
-        selectBackgroundColor();
+        // On a touch screen the colour browser takes the place of the colour dialog.
+        KpLayoutWidget* widget = isInTouchMode() && KpProductPluginFactory::exists()
+                                     ? KpProductPluginFactory::instance()->layoutWidget()
+                                     : nullptr;
+        if (widget)
+            widget->setCurrentTab(5);
+        else
+            selectBackgroundColor();
         return true;
     }
     if (name == QLatin1String("pagenumbering_icon")) {

@@ -24,11 +24,12 @@ QColor KpDialogs::color(const QColor& initial, QWidget* parent, const QString& t
     return QColorDialog::getColor(initial, parent, title, QColorDialog::ShowAlphaChannel);
 }
 
-QFont KpDialogs::font(bool* ok, const QFont& initial, QWidget* parent, const QString& title)
+QFont KpDialogs::font(bool* ok, const QFont& initial, QWidget* parent, const QString& title,
+                      QFontDialog::FontDialogOptions options)
 {
     if (auto a = current())
         return a->font(ok, initial, parent, title);
-    return QFontDialog::getFont(ok, initial, parent, title);
+    return QFontDialog::getFont(ok, initial, parent, title, options);
 }
 
 QString KpDialogs::saveFileName(QWidget* parent, const QString& caption, const QString& folder,

@@ -11,6 +11,7 @@
 #include <QtCore/QString>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
+#include <QtWidgets/QFontDialog>
 
 #include <memory>
 
@@ -44,7 +45,8 @@ public:
     };
 
     static QColor color(const QColor& initial, QWidget* parent, const QString& title);
-    static QFont font(bool* ok, const QFont& initial, QWidget* parent, const QString& title);
+    static QFont font(bool* ok, const QFont& initial, QWidget* parent, const QString& title,
+                      QFontDialog::FontDialogOptions options = {});
     static QString saveFileName(QWidget* parent, const QString& caption, const QString& folder,
                                 const QString& filter);
     static QString openFileName(QWidget* parent, const QString& caption, const QString& folder,

@@ -163,6 +163,7 @@ void KpTurnOverWidget::start(int mode, int step, int position)
     myStep = step;
     myPosition = position;
     myFrames = 0;
+    myClock.start();
     myTimer.start();
 }
 
@@ -217,8 +218,13 @@ void KpTurnOverWidget::timerElapsed()
     advance();
     repaint();
     const bool goesOn = myMode == TurnForward ? myPosition > minX() : myPosition < maxX();
-    if (goesOn && myFrames < maxFrames)
+    if (goesOn && myClock.elapsed() < maxDuration)
         return;
+    if (goesOn) {
+        // Out of time: the end of the turn is drawn before the next page group shows.
+        myPosition = myMode == TurnForward ? minX() : qMax(minX(), maxX());
+        repaint();
+    }
     myTimer.stop();
     const bool forward = myMode == TurnForward || myMode == FlipForward;
     changeScene(forward);

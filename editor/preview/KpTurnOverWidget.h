@@ -11,6 +11,7 @@
 // change of the current page group; the pictures of the neighbours are kept, so one turn
 // renders only the new neighbour.
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QRectF>
 #include <QtCore/QTimer>
 #include <QtGui/QPixmap>
@@ -56,10 +57,12 @@ public:
     QRectF currentPictureRect() const { return myCurrent.pictureRect; }
     QRectF currentPageGroupRect() const { return myCurrent.pageGroupRect; }
 
-    // Frames per animation (one step is this part of the width crossed) and the longest an
-    // animation may run, in frames.
+    // Frames per animation (one step is this part of the width crossed; a narrow view needs
+    // up to twice as many, at least one pixel a frame) and the longest an animation may run,
+    // in milliseconds (four times the usual half second): a turn whose frames come late is
+    // then drawn at its end at once.
     static const int divider = 30;
-    static const int maxFrames = divider + 2;
+    static const int maxDuration = 2000;
 
 public slots:
     void changeScene(bool forward = true);
@@ -96,6 +99,7 @@ private:
 
     int myPosition = 0;
     QTimer myTimer;
+    QElapsedTimer myClock;
     int myStep = 0;
     int myCurrentNumber = -1;
     KpLayoutWidget* myEditorWidget = nullptr;

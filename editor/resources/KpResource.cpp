@@ -104,9 +104,12 @@ QString KpResource::toolTip() const
 
 QString KpResource::mimeType()
 {
-    // The kind folder two levels up, whether or not the folders exist.
+    // The kind folder two levels up, whether or not the folders exist; a kind folder spelt
+    // in other letter case ("Masks") gives the kind's own name, as the list model reads it.
     const QFileInfo category(absolutePath());
-    return QStringLiteral("kp-resource/") + QFileInfo(category.absolutePath()).dir().dirName();
+    const QString kind = QFileInfo(category.absolutePath()).dir().dirName();
+    const QString lower = kind.toLower();
+    return QStringLiteral("kp-resource/") + (kindNames().contains(lower) ? lower : kind);
 }
 
 bool KpResource::removeIfAllowed()
@@ -122,6 +125,20 @@ bool KpResource::removeIfAllowed()
     if (!KpProductPluginFactory::exists())
         return false;
     return KpProductPluginFactory::instance()->removeDirWithContent(path);
+}
+
+bool KpResource::removeOwnCategoryResource()
+{
+    const QString path = absolutePath();
+    if (!mayRemoveFromOwnCategory(path)) {
+        qWarning().noquote() << "KpResource::removeOwnCategoryResource --- WARNING: refused to "
+                                "remove"
+                             << path << "(not an own resource of an own category)";
+        return false;
+    }
+    if (KpProductPluginFactory::exists())
+        KpProductPluginFactory::instance()->removeDirWithContent(path);
+    return !QFileInfo::exists(path) && !QFileInfo(path).isSymLink();
 }
 
 bool KpResource::addResourceToScene(const QModelIndex&, const KpBrowserResource*)
@@ -267,6 +284,18 @@ bool KpResource::mayRemoveOwnFolder(const QString& path)
     return QFileInfo(parent).fileName() == QLatin1String("own");
 }
 
+bool KpResource::mayRemoveFromOwnCategory(const QString& path)
+{
+    // The names createNewRecoureDir gives (eight digits, ".rsc" or not) and the numbers of
+    // saved page templates.
+    static const QRegularExpression ownName(QStringLiteral("^[0-9]+(\\.rsc)?$"));
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isDir() || !ownName.match(info.fileName()).hasMatch())
+        return false;
+    const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return !parent.isEmpty() && QFileInfo(parent).fileName() == QLatin1String("own");
+}
+
 const QStringList& KpResource::kindNames()
 {
     static const QStringList names{
@@ -315,6 +344,19 @@ KpGScene* KpResource::browserScene(const KpBrowserResource* browser)
     if (!browser || !browser->layoutWidget())
         return nullptr;
     return browser->layoutWidget()->getCurrentScene();
+}
+
+bool KpResource::isSafePathSegment(const QString& text)
+{
+    if (text.isEmpty() || text == QLatin1String(".") || text == QLatin1String(".."))
+        return false;
+    for (const QChar c : text) {
+        // No folder separators (nor a drive's colon), no control characters.
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':')
+            || c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
 }
 
 bool KpResource::isSafeNamePart(const QString& text)

@@ -9,7 +9,8 @@
 // resources.
 //
 // Own folders are removed only when they lie directly in a product container that is open in
-// this process or in an "own" category folder; anything else is refused and logged.
+// this process or in an "own" category folder, and carry a name the program gives its own
+// resources; anything else is refused and logged.
 
 #include <QtCore/QDir>
 #include <QtCore/QModelIndex>
@@ -37,6 +38,9 @@ public:
     virtual QString toolTip() const;
     virtual QString mimeType();
     virtual bool removeIfAllowed();
+    // Removes an own resource of a browser's "own" category with everything in it (the
+    // remove button of the resource browsers). True only when the folder is gone afterwards.
+    bool removeOwnCategoryResource();
     virtual bool addResourceToScene(const QModelIndex& index, const KpBrowserResource* browser);
     virtual bool edit() { return false; }
 
@@ -62,8 +66,16 @@ public:
     // Whether an own folder may be removed: not a link, lying directly in an open product
     // container or in an "own" category folder.
     static bool mayRemoveOwnFolder(const QString& path);
+    // Whether a folder may be removed from an "own" category folder: not a link, lying
+    // directly in a folder named "own", and named as the program names new own resources
+    // (colours, frames, filters "00000001" or "00000001.rsc", page templates "1", "2", ...).
+    static bool mayRemoveFromOwnCategory(const QString& path);
     // IDs and layout names that become parts of file names.
     static bool isSafeNamePart(const QString& text);
+    // Product IDs that name folders and files: any text that stays one path segment (not
+    // empty, not "." or "..", no "/", "\\" or ":", no control characters), blanks and
+    // umlauts included.
+    static bool isSafePathSegment(const QString& text);
     // The kind of a resource folder: the name of its nearest ancestor folder that is named
     // like one of the nine kinds ("pagetemplates" … "dicetemplates", letter case ignored),
     // in lower case; empty when no ancestor is. Never a part of a longer folder name.

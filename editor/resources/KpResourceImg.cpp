@@ -235,17 +235,23 @@ void KpResourceImg::initReference()
     if (!document.setContent(&file))
         return;
     const QString text = document.documentElement().text().trimmed();
-    // Only a reference inside the data root counts; anything else is treated as missing.
+    // Only a reference inside the data root is followed; one that leads out of it is not.
     const QString path = KpProductPluginFactory::exists()
                              ? KpProductPluginFactory::instance()
                                    ->absolutePathOfMainProgramWorkingDirSubPath(text)
                              : QString();
-    if (path.isEmpty() || !QFileInfo(path).isDir()) {
+    if (path.isEmpty()) {
         qWarning().noquote() << "KpResourceImg::initReference --- WARNING Resource "
                              << absolutePath() << "references to" << text
-                             << "which does not exist.";
+                             << "which lies outside the data folder; not followed.";
         return;
     }
+    // A referenced folder that is gone is still the picture: it answers nothing, so the
+    // picture shows as missing.
+    if (!QFileInfo(path).isDir())
+        qWarning().noquote() << "KpResourceImg::initReference --- WARNING Resource "
+                             << absolutePath() << "references to" << path
+                             << "which does not exist.";
     myReference->reset(new KpResourceImg(QDir(path)));
 }
 
@@ -637,7 +643,15 @@ bool KpResourceImg::importExifToImgInfo()
 
 QString KpResourceImg::originalReference() const
 {
-    const QString original = absoluteFilePath(QStringLiteral("original.jpg"));
+    // The original that is there (a customer's picture keeps its own suffix); a folder that
+    // stands for another names the other's; without any, the name an edited picture gets.
+    const QStringList own = originalFiles(false);
+    if (own.isEmpty()) {
+        if (const KpResourceImg* other = const_cast<KpResourceImg*>(this)->reference())
+            return other->originalReference();
+    }
+    const QString original =
+        absoluteFilePath(own.isEmpty() ? QStringLiteral("original.jpg") : own.first());
     KpProductPluginFactory* factory = KpProductPluginFactory::instance();
     QString reference = factory ? factory->pathRelativeToMainProgramWorkingDir(original) : original;
     reference.remove(QStringLiteral("mainworkingpath:"));

@@ -86,8 +86,10 @@ public:
     int rotation() const;
     void setOriginAbsolutePath(const QString& path);
     QStringList originAbsolutePath() const;
-    // The folder's "original.jpg" as a path relative to the main program's working folder (the
-    // form in which the order files and the missing-picture lists name pictures).
+    // The folder's original file ("original.png", "original.JPG", ...; the referenced folder's
+    // for a folder that stands for another; "original.jpg" when there is none) as a path
+    // relative to the main program's working folder (the form in which the order files and
+    // the missing-picture lists name pictures).
     QString originalReference() const;
     bool importExifToImgInfo();
     const QDomDocument& imgInfo() const { return myImgInfo; }

@@ -247,7 +247,7 @@ KpResourceMask* KpResourceMask::tryCreateDecoration(const QList<QDir>& folders,
     if (!h)
         return nullptr;
     // Product IDs and layout names become parts of file names.
-    if (!isSafeNamePart(productID) || !isSafeNamePart(layoutTypeName)) {
+    if (!isSafePathSegment(productID) || !isSafeNamePart(layoutTypeName)) {
         qWarning().noquote() << "KpResourceMask::tryCreateDecoration --- WARNING: refused name"
                              << productID << layoutTypeName;
         return nullptr;

@@ -1,7 +1,10 @@
 #include "KpFontTools.h"
 
 #include <QtGui/QFontDatabase>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFontDialog>
 
 #include "KpDialogs.h"
 #include "KpLumoraInterface.h"
@@ -28,11 +31,31 @@ double KpFontTools::pointsPerUnit()
     return scale;
 }
 
+namespace {
+
+// The font's whole point size; a font set in pixels is converted at the screen's logical
+// resolution (96 dots per inch without a screen).
+int wholePointSize(const QFont& font)
+{
+    if (font.pointSize() > 0 || font.pixelSize() <= 0)
+        return font.pointSize();
+    const QScreen* screen =
+        qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+            ? QGuiApplication::primaryScreen()
+            : nullptr;
+    const double dpi = screen && screen->logicalDotsPerInchY() > 0
+                           ? screen->logicalDotsPerInchY()
+                           : 96.0;
+    return qRound(font.pixelSize() * 72.0 / dpi);
+}
+
+} // namespace
+
 QFont KpFontTools::convertFont(const QFont& font, bool toUserPoints)
 {
     QFont result(font);
     const double factor = toUserPoints ? 0.1 : 10.0;
-    result.setPointSize(qMax(1, int(font.pointSize() * factor)));
+    result.setPointSize(qMax(1, int(wholePointSize(font) * factor)));
     return result;
 }
 
@@ -43,7 +66,9 @@ bool KpFontTools::isOutline(const QFont& font)
 
 QFont KpFontTools::selectFont(bool& ok, const QFont& initial)
 {
-    const QFont chosen = KpDialogs::font(&ok, initial, QApplication::activeWindow(), QString());
+    // Qt's own dialog on every desktop: its list is the one the grainy-font check knows.
+    const QFont chosen = KpDialogs::font(&ok, initial, QApplication::activeWindow(), QString(),
+                                         QFontDialog::DontUseNativeDialog);
     // Only an accepted choice is worth a warning.
     if (ok && !isOutline(chosen)) {
         QStringList usable;

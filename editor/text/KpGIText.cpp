@@ -49,14 +49,10 @@ double storedPointsPerUnit()
     return factor;
 }
 
-// The Qt item holds ten times the user's size; fractional sizes (10.5) stay whole.
+// The Qt item holds ten times the user's size, in whole points.
 QFont toStoredPoints(const QFont& font)
 {
-    if (font.pointSizeF() <= 0)
-        return KpFontTools::convertFont(font, false);
-    QFont result(font);
-    result.setPointSizeF(font.pointSizeF() * KpFontTools::convertPointsPerPoints());
-    return result;
+    return KpFontTools::convertFont(font, false);
 }
 
 const KpEditorTexts tr2("QObject");
@@ -161,12 +157,7 @@ KpGIBase* KpGIText::tryCopy(KpGIBase& parent) const
 
 QFont KpGIText::font() const
 {
-    const QFont stored = QGraphicsSimpleTextItem::font();
-    if (stored.pointSizeF() <= 0)
-        return KpFontTools::convertFont(stored, true);
-    QFont result(stored);
-    result.setPointSizeF(stored.pointSizeF() / KpFontTools::convertPointsPerPoints());
-    return result;
+    return KpFontTools::convertFont(QGraphicsSimpleTextItem::font(), true);
 }
 
 void KpGIText::applyFontAndColor(const QFont& font, const QColor& color)
@@ -574,7 +565,7 @@ void KpGIText::appendCommandMouseRelease(QGraphicsSceneMouseEvent* event)
     const double s = std::sqrt(std::abs(present.determinant()));
     if (s > 0 && std::isfinite(s) && std::abs(s - 1.0) > 1e-9) {
         QFont f = font();
-        f.setPointSizeF(f.pointSizeF() * s);
+        f.setPointSize(qMax(1, qRound(f.pointSize() * s)));
         stack->push(new KpComChangeTextFont(this, f));
         stack->push(new KpComMove(this, pos(), present * QTransform::fromScale(1.0 / s, 1.0 / s)));
     }

@@ -52,6 +52,33 @@ void appendDirtyPages(const KpComplexProduct* product, QList<int>& modified)
     modified += product->dirtyPages();
 }
 
+// Applies a resource at a scene point of the page group as a drop from a browser does: a
+// clipart becomes a new box (the scene's drop), everything else goes to the page group's drop.
+// Answers whether the product changed (a step on the undo stack); when nothing could take the
+// resource (a mask with no image box there, a locked box) the caller is told so.
+bool dropResource(KpComplexProduct* product, KpGIPageGroup* group, const QPointF& point,
+                  const QString& folder, const QString& type, const char* operation)
+{
+    QUndoStack* stack = product->undoStack();
+    const int before = stack->index();
+    const int count = stack->count();
+    KpGSceneDragDropEvent event(point, folder, type);
+    KpGScene* scene = group->kpgscene();
+    if (type == QLatin1String("cliparts")) {
+        if (scene)
+            scene->tryAddClipart(&event);
+    } else {
+        group->dropEvent(&event);
+    }
+    const bool applied = stack->index() != before || stack->count() != count;
+    if (!applied)
+        qWarning().noquote() << QStringLiteral("KpLayoutWidget::%1 --- WARNING: nothing took the "
+                                               "resource at")
+                                    .arg(QLatin1String(operation))
+                             << point << folder;
+    return applied;
+}
+
 } // namespace
 
 QString KpLayoutWidget::renderTargetFolder()
@@ -188,10 +215,10 @@ bool KpLayoutWidget::applyResourceToPage(int pageGroup, int page,
     const QString folder = applicableResourceFolder(resource, "applyResourceToPage");
     if (folder.isEmpty())
         return false;
-    KpGSceneDragDropEvent event(target->center(), folder, resource.resourceType);
-    group->dropEvent(&event);
+    const bool applied = dropResource(myProduct, group, target->center(), folder,
+                                      resource.resourceType, "applyResourceToPage");
     appendDirtyPages(myProduct, modified);
-    return true;
+    return applied;
 }
 
 QPointF KpLayoutWidget::scenePointOfImagePixel(const QRectF& pageGroupRect, const QPoint& position,
@@ -230,11 +257,11 @@ bool KpLayoutWidget::applyResourceAtPos(int pageGroup, const QPoint& position,
     qDebug().noquote() << "KpLayoutWidget::applyResourceAtPos <-- dropping resource of type "
                        << resource.resourceType << " at " << point << " on " << r
                        << " with path " << folder;
-    KpGSceneDragDropEvent event(point, folder, resource.resourceType);
-    group->dropEvent(&event);
+    const bool applied =
+        dropResource(myProduct, group, point, folder, resource.resourceType, "applyResourceAtPos");
     appendDirtyPages(myProduct, modified);
     qDebug() << "KpLayoutWidget::applyResourceAtPos <-- modifiedPageGroups=" << modified;
-    return true;
+    return applied;
 }
 
 bool KpLayoutWidget::undo(QList<int>& modified)

@@ -62,12 +62,18 @@ KpPageNumberingDialog::KpPageNumberingDialog(QWidget* parent, KpComplexProduct& 
     auto* positionLayout = new QVBoxLayout(positionBox);
     myPositions = new QButtonGroup(this);
     myPositions->setExclusive(true);
-    const QList<QPair<int, QString>> choices = {
+    QList<QPair<int, QString>> choices = {
         {0, tr2("No page numbers", "@Keine Seitennummern")},
         {1, tr2("Outer bottom", "@Außen Unten")},
         {2, tr2("Centered bottom", "@Mitte Unten")},
         {4, tr2("Outer top", "@Außen Oben")},
         {5, tr2("Center top", "@Mitte Oben")}};
+    // The inner positions are not offered for a new choice, but a product stored with one
+    // shows it, and keeps it unless the user picks another.
+    if (current == 3)
+        choices.insert(3, {3, tr2("Inner bottom", "@Innen Unten")});
+    else if (current == 6)
+        choices.append({6, tr2("Inner top", "@Innen Oben")});
     for (const auto& choice : choices) {
         auto* button = new QRadioButton(choice.second, positionBox);
         myPositions->addButton(button, choice.first);
@@ -204,7 +210,8 @@ void KpPageNumberingDialog::updateMarginEdits()
 {
     const int p = position();
     myVertical->setEnabled(p != 0);
-    myHorizontal->setEnabled(p == 1 || p == 4);
+    // The side margin places the number at the outer or inner edge.
+    myHorizontal->setEnabled(p == 1 || p == 3 || p == 4 || p == 6);
 }
 
 void KpPageNumberingDialog::updateLabel()

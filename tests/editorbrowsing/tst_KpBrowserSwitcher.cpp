@@ -111,6 +111,8 @@ private slots:
     void clickOnActiveTitleChangesNothing();
     void tabChangeReappliesSizes();
     void templateFolderOfTheProduct();
+    void productIDsThatAreOnePathSegment_data();
+    void productIDsThatAreOnePathSegment();
 
 private:
     std::unique_ptr<KpEditorHost> myEnv;
@@ -264,6 +266,54 @@ void tst_KpBrowserSwitcher::templateFolderOfTheProduct()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refused the product ID"));
     panel.setProductID("../5001");
     QCOMPARE(myEnv->host.calls("pathsOfStandardProductFileResearch"), asked);
+}
+
+void tst_KpBrowserSwitcher::productIDsThatAreOnePathSegment_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("productID");
+    QTest::addColumn<bool>("asked");
+    const int pages = KpTemplateModel::pagetemplates;
+    const int dice = KpTemplateModel::dicetemplates;
+    QTest::newRow("blanks") << pages << "Photo book A4" << true;
+    QTest::newRow("umlauts and brackets") << pages << QString::fromUtf8("Fotobuch Grün (A4)") << true;
+    QTest::newRow("dice, blanks") << dice << "Photo book A4" << true;
+    QTest::newRow("dots inside") << pages << "a..b" << true;
+    QTest::newRow("slash") << pages << "a/b" << false;
+    QTest::newRow("backslash") << pages << "a\\b" << false;
+    QTest::newRow("colon") << pages << "C:x" << false;
+    QTest::newRow("dot dot") << dice << ".." << false;
+    QTest::newRow("dot") << pages << "." << false;
+    QTest::newRow("control character") << pages << QString("a") + QChar(0x0b) + "b" << false;
+}
+
+// The template panels list the templates of any product ID that stays one path segment.
+void tst_KpBrowserSwitcher::productIDsThatAreOnePathSegment()
+{
+    QFETCH(int, type);
+    QFETCH(QString, productID);
+    QFETCH(bool, asked);
+    const QString kind = mkdir(myEnv->tree.resources(KpTemplateModel::name(type)));
+    const QString inlet = mkdir(kind + "/inlet");
+    QString product;
+    if (asked) {
+        product = mkdir(inlet + "/" + productID + "-inlet");
+        resource(category(product, "classic", "Classic"), "t1", "T1", false);
+        myEnv->host.standardFiles[productID + "-inlet"] = QStringList{product};
+    }
+    KpBrowserTemplate panel(type);
+    panel.myCategoryBox = new QComboBox(&panel);
+    panel.changeLayoutType(QStringLiteral("inlet"));
+    if (!asked)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refused the product ID"));
+    panel.setProductID(productID);
+    QCOMPARE(myEnv->host.calls("pathsOfStandardProductFileResearch"), asked ? 1 : 0);
+    if (asked) {
+        QCOMPARE(panel.browserDir().absolutePath(), QDir(product).absolutePath());
+        QCOMPARE(panel.myCategoryBox->count(), 1);
+    } else {
+        QCOMPARE(panel.myCategoryBox->count(), 0);
+    }
 }
 
 QTEST_MAIN(tst_KpBrowserSwitcher)

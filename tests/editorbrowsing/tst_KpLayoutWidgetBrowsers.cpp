@@ -8,7 +8,13 @@
 #include "KpGIPageGroup.h"
 #include "KpGScene.h"
 #include "KpGSceneDragDropEvent.h"
+#include "KpFilterImg.h"
+#include "KpFrame.h"
+#include "KpFunLayoutWidget.h"
 #include "KpLayoutWidget.h"
+#include "KpResourceColor.h"
+#include "KpResourceFilterImg.h"
+#include "KpResourceFrame.h"
 #include "KpTemplateModel.h"
 
 #include <QtCore/QMimeData>
@@ -18,6 +24,8 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
@@ -53,11 +61,14 @@ private slots:
     void followingTheTab();
     void bringingAKindToTheFront();
     void touchModeClicksNoDrawer();
+    void touchModeBackgroundColourOpensTheColourBrowser();
     void productIDsOfTemplateBrowsers();
     void pageTemplatesOfThePageGroupShown();
     void dropActionsOfThePanels();
     void doubleClickApplies();
     void shippedDemoCategories();
+    void removingOwnResourcesTheEditorSaved_data();
+    void removingOwnResourcesTheEditorSaved();
 
 private:
     void open();
@@ -215,6 +226,26 @@ void tst_KpLayoutWidgetBrowsers::touchModeClicksNoDrawer()
     myWidget->setCurrentTab(KpTemplateModel::backgrounds);
     QCOMPARE(myTabs->currentIndex(), 1);
     QVERIFY(!myBackgroundB->myDrawerButton->isDown());
+}
+
+// In touch mode the page group's "Background Color" brings the colour browser to the front
+// instead of a colour dialog (and a page choice).
+void tst_KpLayoutWidgetBrowsers::touchModeBackgroundColourOpensTheColourBrowser()
+{
+    myWidget->setResourceBrowser(myColors);
+    open();
+    myWidget->setTouchMode(true);
+    KpGScene* scene = myWidget->getCurrentScene();
+    QVERIFY(scene);
+    scene->setInTouchMode(true);
+    auto dialogs = KpScriptedDialogs::install();
+    const int steps = myWidget->product()->undoStack()->count();
+    myTabs->setCurrentIndex(0);
+    QVERIFY(scene->pageGroup()->rightClickAction("backgroundcolor_icon"));
+    QCOMPARE(myTabs->currentIndex(), 2);
+    QVERIFY(dialogs->asked.isEmpty());
+    QCOMPARE(myWidget->product()->undoStack()->count(), steps);
+    KpScriptedDialogs::uninstall();
 }
 
 void tst_KpLayoutWidgetBrowsers::productIDsOfTemplateBrowsers()
@@ -384,6 +415,93 @@ void tst_KpLayoutWidgetBrowsers::pageTemplatesOfThePageGroupShown()
     QCOMPARE(pages->layoutType(), groups.at(1)->layoutTypeName());
     QVERIFY(pages->layoutType() != groups.first()->layoutTypeName());
     QCOMPARE(pages->browserDir().absolutePath(), QDir(folders.value(pages->layoutType())).absolutePath());
+}
+
+void tst_KpLayoutWidgetBrowsers::removingOwnResourcesTheEditorSaved_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("colour") << int(KpTemplateModel::colors);
+    QTest::newRow("frame") << int(KpTemplateModel::frames);
+    QTest::newRow("filter") << int(KpTemplateModel::filters);
+    QTest::newRow("page template") << int(KpTemplateModel::pagetemplates);
+}
+
+// An own resource saved the way the editor saves it can be removed from its panel; a folder
+// in "own" with a name the program never gives (or a link) stays, and the user is told.
+void tst_KpLayoutWidgetBrowsers::removingOwnResourcesTheEditorSaved()
+{
+    QFETCH(int, kind);
+    mkdir(myEnv->tree.resources(QString::fromLatin1(KpTemplateModel::name(kind))));
+    open();
+    auto dialogs = KpScriptedDialogs::install();
+    KpBrowserResource panel(kind);
+    panel.myCategoryBox = new QComboBox(&panel);
+    QObject::connect(panel.myCategoryBox, &QComboBox::currentTextChanged, &panel,
+                     &KpBrowserResource::changeSelectedCategory);
+    auto* list = new KpListView(&panel);
+    list->setSelectionMode(QAbstractItemView::MultiSelection);
+    list->setModel(panel.model());
+    panel.setListView(list);
+    myWidget->setResourceBrowser(&panel);
+
+    const QDir own = panel.ownResourcesDir(true);
+    // Saves one own resource the way the editor does; answers its folder.
+    const auto save = [&]() -> QString {
+        const QStringList before = own.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        KpResource* saved = nullptr;
+        switch (kind) {
+        case KpTemplateModel::colors:
+            saved = KpResourceColor::trySaveNew(own, QColor(200, 30, 40));
+            break;
+        case KpTemplateModel::frames:
+            saved = KpResourceFrame::trySaveNew(own, KpFrame(QColor(0, 0, 0), 2.0));
+            break;
+        case KpTemplateModel::filters:
+            saved = KpResourceFilterImg::trySaveNew(own, KpFilterImg());
+            break;
+        default:
+            myWidget->createTemplate();
+            break;
+        }
+        delete saved;
+        QStringList made = own.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString& name : before)
+            made.removeAll(name);
+        return made.size() == 1 ? own.absoluteFilePath(made.first()) : QString();
+    };
+    const auto removeAll = [&] {
+        panel.myCategoryBox->clear();
+        panel.myCategoryBox->addItems(panel.categories());
+        panel.myCategoryBox->setCurrentText("My templates");
+        for (int row = 0; row < panel.model()->rowCount(); ++row)
+            list->selectionModel()->select(panel.model()->index(row, 0),
+                                           QItemSelectionModel::Select);
+        dialogs->dialogs << [](QDialog*) { return int(QDialog::Accepted); };
+        KpEditorTestSupport::boxTexts().clear();
+        panel.removeOwnSelectedResources();
+    };
+
+    const QString path = save();
+    QVERIFY(!path.isEmpty());
+    removeAll();
+    QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+    QVERIFY(!KpEditorTestSupport::boxTexts().join(' ').contains("could not be deleted"));
+    QCOMPARE(panel.model()->rowCount(), 0);
+
+    // A name the program never gives, and a link to a folder elsewhere, are not removed: the
+    // panel says so instead of pretending.
+    const QString foreign = own.absoluteFilePath("Holiday");
+    QVERIFY(QDir().rename(save(), foreign));
+    const QString outside = mkdir(myEnv->tree.root() + "/elsewhere/keep");
+    KpEditorTestSupport::writeFile(outside + "/keep.txt", "x");
+    QVERIFY(QFile::link(outside, own.absoluteFilePath("00000007")));
+    QVERIFY(!KpResource(own.absoluteFilePath("00000007")).removeOwnCategoryResource());
+    removeAll();
+    QVERIFY(QFileInfo::exists(foreign));
+    QVERIFY(QFileInfo::exists(outside + "/keep.txt"));
+    QCOMPARE(KpEditorTestSupport::boxTexts().filter("The resource could not be deleted.|").size(),
+             1);
+    KpScriptedDialogs::uninstall();
 }
 
 QTEST_MAIN(tst_KpLayoutWidgetBrowsers)

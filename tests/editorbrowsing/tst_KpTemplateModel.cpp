@@ -39,6 +39,8 @@ private slots:
     void productThatWentIsForgotten();
     void rowsOfCategories();
     void kindComesFromTheKindFolder();
+    void kindFolderInAnyLetterCase_data();
+    void kindFolderInAnyLetterCase();
     void rolesAndModelTester();
     void dragCarriesOneRow();
     void defaultDropActionIsStored();
@@ -293,6 +295,37 @@ void tst_KpTemplateModel::kindComesFromTheKindFolder()
     KpTemplateModel others(KpTemplateModel::none, plain);
     QCOMPARE(others.rowCount(), 1);
     QVERIFY(!dynamic_cast<KpResourceImg*>(others.resource(others.index(0, 0))));
+}
+
+void tst_KpTemplateModel::kindFolderInAnyLetterCase_data()
+{
+    QTest::addColumn<QString>("kindFolderName");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("clipart");
+    QTest::newRow("Masks") << "Masks" << int(KpTemplateModel::masks) << false;
+    QTest::newRow("CLIPARTS") << "CLIPARTS" << int(KpTemplateModel::cliparts) << true;
+    QTest::newRow("Collages") << "Collages" << int(KpTemplateModel::collages) << false;
+}
+
+// A kind folder spelt in another letter case is the same kind for the list and the resource:
+// a mask under "Masks/" is a mask resource that drags and applies as a mask.
+void tst_KpTemplateModel::kindFolderInAnyLetterCase()
+{
+    QFETCH(QString, kindFolderName);
+    QFETCH(int, type);
+    QFETCH(bool, clipart);
+    const QString cat = category(mkdir(myEnv->tree.root() + "/mixed/" + kindFolderName), "m");
+    resource(cat, "oval", QString(), false);
+    KpTemplateModel model(type, cat);
+    QCOMPARE(model.rowCount(), 1);
+    auto* mask = dynamic_cast<KpResourceMask*>(model.resource(model.index(0, 0)));
+    QVERIFY(mask);
+    QCOMPARE(mask->isClipArt(), clipart);
+    const QString lower = QString::fromLatin1(KpTemplateModel::name(type));
+    QCOMPARE(mask->mimeType(), "kp-resource/" + lower);
+    QCOMPARE(KpResource::kindOfPath(mask->absolutePath()), lower);
+    std::unique_ptr<QMimeData> drag(model.mimeData({model.index(0, 0)}));
+    QVERIFY(drag && drag->hasFormat("kp-resource/" + lower));
 }
 
 void tst_KpTemplateModel::rolesAndModelTester()

@@ -74,6 +74,8 @@ private slots:
     void drawsOnlyExistingPages();
     void writesItsElement();
     void dialogChangesThroughOneUndoStep();
+    void dialogKeepsTheStoredPosition_data();
+    void dialogKeepsTheStoredPosition();
 
 private:
     KpComplexProduct* load(int innerSpreads, const QString& numbering);
@@ -257,6 +259,43 @@ void TestPageNumbering::dialogChangesThroughOneUndoStep()
     QCOMPARE(numbering->color(), QColor(Qt::black));
     QCOMPARE(numbering->margins(), QPoint(12, 7));
     QCOMPARE(numbering->font(), oldFont);
+}
+
+void TestPageNumbering::dialogKeepsTheStoredPosition_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("outer bottom") << 1 << "Outer bottom";
+    QTest::newRow("inner bottom") << 3 << "Inner bottom";
+    QTest::newRow("outer top") << 4 << "Outer top";
+    QTest::newRow("inner top") << 6 << "Inner top";
+}
+
+// A product stored with any position shows it checked; changing only the colour keeps it.
+void TestPageNumbering::dialogKeepsTheStoredPosition()
+{
+    QFETCH(int, stored);
+    QFETCH(QString, caption);
+    m_env->host.properties["5001"].insert("inletheightcm", "2970");
+    m_env->host.properties["5001"].insert("inletwidthcm", "2100");
+    KpComplexProduct* product = load(
+        3, QString(R"(<page_numbering position="%1" x="12" y="7"/>)").arg(stored));
+    KpPageNumbering* numbering = product->pageNumbering();
+    KpPageNumberingDialog dialog(nullptr, *product);
+    QCOMPARE(dialog.position(), stored);
+    QAbstractButton* checked = dialog.positionGroup()->checkedButton();
+    QVERIFY(checked);
+    QCOMPARE(checked->text(), caption);
+    QVERIFY(dialog.verticalMarginBox()->isEnabled());
+    QVERIFY(dialog.horizontalMarginBox()->isEnabled());
+    auto answers = KpScriptedDialogs::install();
+    answers->colors << QColor(Qt::blue);
+    dialog.changeColor();
+    dialog.accept();
+    KpScriptedDialogs::uninstall();
+    QCOMPARE(int(numbering->position()), stored);
+    QCOMPARE(numbering->color(), QColor(Qt::blue));
+    QCOMPARE(numbering->margins(), QPoint(12, 7));
 }
 
 QTEST_MAIN(TestPageNumbering)

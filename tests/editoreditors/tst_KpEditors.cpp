@@ -166,10 +166,11 @@ void TestEditors::frameDialogControlsWriteTheCopy()
 
 void TestEditors::narrowFrameKeepsItsWidth()
 {
+    // The width shown is the width applied: a 0.04 mm frame shows and gets 0.1 mm.
     KpFrame narrow(QColor(Qt::black), 0.04);
     KpEditorFrame dialog(narrow);
     QCOMPARE(dialog.widthBox()->value(), 0.1);
-    QCOMPARE(dialog.currentFrame()->width, 0.04);
+    QCOMPARE(dialog.currentFrame()->width, 0.1);
     dialog.widthBox()->setValue(2.5);
     QCOMPARE(dialog.currentFrame()->width, 2.5);
 
@@ -178,6 +179,14 @@ void TestEditors::narrowFrameKeepsItsWidth()
     KpEditorFrame second(empty);
     QVERIFY(!second.currentFrame()->mainFrameSwitch());
     QVERIFY(!groupSwitch(second, "Main Frame")->isChecked());
+    // Ticking "Main Frame" gives the frame the 0.1 mm the box shows: OK returns a frame.
+    groupSwitch(second, "Main Frame")->setChecked(true);
+    QCOMPARE(second.widthBox()->value(), 0.1);
+    std::unique_ptr<KpFrame> made(second.createFrame());
+    QVERIFY(made);
+    QVERIFY(made->hasMainFrame());
+    QCOMPARE(made->width, 0.1);
+    QVERIFY(!made->isNull());
 }
 
 void TestEditors::directionDial()

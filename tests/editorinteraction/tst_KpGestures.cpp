@@ -91,10 +91,14 @@ private slots:
     void printBandMagnets();
     void turnedItemFollowsTheMouse();
     void quarterTurns();
+    void quarterTurnsKeepTheMirroring_data();
+    void quarterTurnsKeepTheMirroring();
     void smallRotationsStayOrthonormal();
     void uniformResizeKeepsTheAnchor();
     void releaseIsOneStepOrNone();
     void heldArrowKeyIsOneStep();
+    void keyMoveEndsInOneStepWhateverKeysComeBetween_data();
+    void keyMoveEndsInOneStepWhateverKeysComeBetween();
     void handles();
     void boxesHoldUnselectedPictures();
     void pictureSelectionRepaintsAllOfIt();
@@ -241,6 +245,48 @@ void tst_KpGestures::quarterTurns()
     QCOMPARE(qAbs(m.m11()) + qAbs(m.m12()), 1.0);
 }
 
+void tst_KpGestures::quarterTurnsKeepTheMirroring_data()
+{
+    QTest::addColumn<QTransform>("start");
+    QTest::addColumn<bool>("clockwise");
+    QTest::addColumn<QTransform>("expected");
+    // Mirrored left to right: its x axis points left; a clockwise turn points it up, the
+    // y axis keeps pointing the other way round (determinant -1).
+    QTest::newRow("mirrored, clockwise")
+        << QTransform(-1, 0, 0, 1, 0, 0) << true << QTransform(0, -1, -1, 0, 0, 0);
+    QTest::newRow("mirrored, counter-clockwise")
+        << QTransform(-1, 0, 0, 1, 0, 0) << false << QTransform(0, 1, 1, 0, 0, 0);
+    // Mirrored top to bottom, twice as large.
+    QTest::newRow("upside down, 2x, clockwise")
+        << QTransform(2, 0, 0, -2, 0, 0) << true << QTransform(0, 2, 2, 0, 0, 0);
+}
+
+void tst_KpGestures::quarterTurnsKeepTheMirroring()
+{
+    QFETCH(QTransform, start);
+    QFETCH(bool, clockwise);
+    QFETCH(QTransform, expected);
+    auto* item = new KpTestRectItem(QRectF(30, 30, 20, 10), myGroup);
+    QGraphicsItem* gi = item->toGI();
+    gi->setTransform(start);
+    const QPointF centre = gi->mapToParent(gi->boundingRect().center());
+    item->turn(clockwise);
+    const QTransform m = item->matrixGI();
+    const auto same = [](const QTransform& a, const QTransform& b) {
+        return qAbs(a.m11() - b.m11()) < 1e-12 && qAbs(a.m12() - b.m12()) < 1e-12 &&
+               qAbs(a.m21() - b.m21()) < 1e-12 && qAbs(a.m22() - b.m22()) < 1e-12;
+    };
+    QVERIFY2(same(m, expected), qPrintable(QString("%1 %2 %3 %4")
+                                               .arg(m.m11()).arg(m.m12()).arg(m.m21())
+                                               .arg(m.m22())));
+    QVERIFY(m.determinant() < 0);
+    QVERIFY(QLineF(gi->mapToParent(gi->boundingRect().center()), centre).length() < 1e-9);
+    // Four turns the same way bring the mirrored item back as it was.
+    for (int i = 0; i < 3; ++i)
+        item->turn(clockwise);
+    QVERIFY(same(item->matrixGI(), start));
+}
+
 void tst_KpGestures::smallRotationsStayOrthonormal()
 {
     auto* item = new KpTestRectItem(QRectF(40, 40, 20, 20), myGroup);
@@ -331,18 +377,69 @@ void tst_KpGestures::heldArrowKeyIsOneStep()
     stack->undo();
     QCOMPARE(item->toGI()->pos(), QPointF(30, 30));
 
-    // Up and Down, and other keys change nothing.
+    // Up with a modifier, and other keys move nothing; the next release ends the move.
     QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::ShiftModifier);
     item->startMovementKeyboard(&up);
     QCOMPARE(item->toGI()->pos(), QPointF(30, 29));
     QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
     item->startMovementKeyboard(&other);
+    QCOMPARE(item->toGI()->pos(), QPointF(30, 29));
+    QKeyEvent otherRelease(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier);
+    item->endMovementKeyboard(&otherRelease);
     QVERIFY(!item->keyboardMoving());
+    QCOMPARE(stack->count(), 1);
+    QCOMPARE(stack->index(), 1);
 
     item->setFixedOnPage(KpPage::inlet_left);
     item->startMovementKeyboard(&press);
     item->endMovementKeyboard(&release);
     QCOMPARE(item->toGI()->pos(), QPointF(30, 29));
+}
+
+void tst_KpGestures::keyMoveEndsInOneStepWhateverKeysComeBetween_data()
+{
+    QTest::addColumn<int>("between");
+    QTest::addColumn<bool>("releasedBeforeTheArrow");
+    QTest::newRow("Shift held over the release") << int(Qt::Key_Shift) << false;
+    QTest::newRow("Shift released first") << int(Qt::Key_Shift) << true;
+    QTest::newRow("another arrow") << int(Qt::Key_Down) << false;
+}
+
+// Right pressed, another key pressed in between, keys released: the item's move is on the
+// undo stack (the product is changed), and undo takes all of it back.
+void tst_KpGestures::keyMoveEndsInOneStepWhateverKeysComeBetween()
+{
+    QFETCH(int, between);
+    QFETCH(bool, releasedBeforeTheArrow);
+    auto* item = new KpTestRectItem(QRectF(30, 30, 20, 10), myGroup);
+    QUndoStack* stack = myProduct->undoStack();
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QKeyEvent rightRepeat(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), true);
+    QKeyEvent rightRelease(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
+    QKeyEvent other(QEvent::KeyPress, between, Qt::NoModifier);
+    QKeyEvent otherRelease(QEvent::KeyRelease, between, Qt::NoModifier);
+
+    item->startMovementKeyboard(&right);
+    item->startMovementKeyboard(&other);
+    if (releasedBeforeTheArrow) {
+        item->endMovementKeyboard(&otherRelease);
+        item->startMovementKeyboard(&rightRepeat); // Right still held
+        item->endMovementKeyboard(&rightRelease);
+    } else {
+        item->endMovementKeyboard(&rightRelease);
+        item->endMovementKeyboard(&otherRelease);
+    }
+    const QPointF moved = item->toGI()->pos();
+    QVERIFY(moved != QPointF(30, 30));
+    QVERIFY(!item->keyboardMoving());
+    QVERIFY(stack->count() >= 1);
+    QVERIFY(!stack->isClean());
+    while (stack->canUndo())
+        stack->undo();
+    QCOMPARE(item->toGI()->pos(), QPointF(30, 30));
+    while (stack->canRedo())
+        stack->redo();
+    QCOMPARE(item->toGI()->pos(), moved);
 }
 
 void tst_KpGestures::handles()

@@ -1,6 +1,7 @@
 // What every layout item offers beside its gestures: the properties panel with position and
 // restrictions as undo steps, the context menu and its actions, and the cursors.
 
+#include "KpComMove.h"
 #include "KpComplexProduct.h"
 #include "KpCursor.h"
 #include "KpDialogGIProperties.h"
@@ -68,6 +69,7 @@ private slots:
     void positionFields_data();
     void positionFields();
     void restrictionsAreOneUndoStep();
+    void panelFollowsTheItem();
     void menus_data();
     void menus();
     void menuActions();
@@ -174,6 +176,56 @@ void tst_KpItemProperties::restrictionsAreOneUndoStep()
     stack->undo();
     QCOMPARE(item->fixedOnPage(), 0);
     QVERIFY(!item->isFixed());
+}
+
+// The panel shows the item as it is after a drag, a turn, undo and redo; a field edited
+// afterwards moves only its own coordinate.
+void tst_KpItemProperties::panelFollowsTheItem()
+{
+    auto* item = new PlainItem(QRectF(30, 40, 20, 10), myGroup);
+    item->createPropertiesDialog();
+    auto* panel = qobject_cast<KpDialogGIProperties*>(item->propertiesDialog());
+    QLineEdit* x = panel->control<QLineEdit>("posX");
+    QLineEdit* y = panel->control<QLineEdit>("posY");
+    QUndoStack* stack = myProduct->undoStack();
+    const auto shows = [&](const QPointF& p) {
+        return x->text() == QLocale().toString(p.x(), 'g', 6) &&
+               y->text() == QLocale().toString(p.y(), 'g', 6);
+    };
+
+    // Dragged to (60, 40): the release leaves one move step.
+    stack->push(new KpComMove(item, QPointF(60, 40), item->matrixGI()));
+    QCOMPARE(x->text(), QString("60"));
+    QCOMPARE(y->text(), QString("40"));
+    y->setText("45");
+    QVERIFY(item->commitPropertiesDialog());
+    QCOMPARE(item->toGI()->pos(), QPointF(60, 45));
+
+    // Turned: the fields follow the item.
+    item->turn(true);
+    QVERIFY(shows(item->toGI()->pos()));
+    // Undo and redo.
+    stack->undo();
+    QCOMPARE(item->toGI()->pos(), QPointF(60, 45));
+    QVERIFY(shows(QPointF(60, 45)));
+    stack->undo();
+    QVERIFY(shows(QPointF(60, 40)));
+    stack->undo();
+    QVERIFY(shows(QPointF(30, 40)));
+    stack->redo();
+    QVERIFY(shows(QPointF(60, 40)));
+
+    // A restriction taken back by undo is shown unticked again.
+    QCheckBox* removable = panel->control<QCheckBox>("isRemovableButton");
+    removable->setChecked(false);
+    QVERIFY(!item->isRemovable());
+    stack->undo();
+    QVERIFY(item->isRemovable());
+    QVERIFY(removable->isChecked());
+    // Unchanged fields commit nothing.
+    const int steps = stack->count();
+    QVERIFY(item->commitPropertiesDialog());
+    QCOMPARE(stack->count(), steps);
 }
 
 void tst_KpItemProperties::menus_data()

@@ -50,6 +50,7 @@ private slots:
 
     void backgroundForAllPages();
     void maskOnTheFirstBoxThatTakesIt();
+    void maskWithoutABoxThatTakesItIsNotApplied();
     void clipartAsANewBox();
 
 private:
@@ -157,6 +158,27 @@ void TestResourceApplying::maskOnTheFirstBoxThatTakesIt()
     m_product->undoStack()->undo();
     m_product->undoStack()->undo();
     QVERIFY(!all[1]->mask() && all[1]->frame());
+}
+
+// Every image box locked: the double click applies nothing and says so.
+void TestResourceApplying::maskWithoutABoxThatTakesItIsNotApplied()
+{
+    const QString folder = m_env->tree.resources("masks/own/shape");
+    QDir().mkpath(folder);
+    KpResourceImg* sub = KpResourceImg::createNewImg(picture(20, 20), QDir(folder));
+    QDir(folder).rename(sub->dirName(), "transparency");
+    delete sub;
+    KpBrowserResource* panel = browser(KpTemplateModel::masks, m_env->tree.resources("masks/own"));
+    QCOMPARE(panel->model()->rowCount(), 1);
+    const QModelIndex index = panel->model()->index(0);
+    for (KpGIImg* box : boxes())
+        box->setCanEditFrame(false);
+    m_product->undoStack()->clear();
+    QVERIFY(!panel->model()->resource(index)->addResourceToScene(index, panel));
+    QVERIFY(!panel->listViewDoubleClicked(index));
+    QCOMPARE(m_product->undoStack()->count(), 0);
+    for (KpGIImg* box : boxes())
+        QVERIFY(!box->mask());
 }
 
 void TestResourceApplying::clipartAsANewBox()

@@ -31,6 +31,16 @@ QPixmap sample()
     return QPixmap::fromImage(image);
 }
 
+// 3 × 1 cut-out: opaque red, fully transparent, half-transparent white.
+QPixmap cutOut()
+{
+    QImage image(3, 1, QImage::Format_ARGB32);
+    image.setPixel(0, 0, qRgba(255, 0, 0, 255));
+    image.setPixel(1, 0, qRgba(0, 0, 0, 0));
+    image.setPixel(2, 0, qRgba(255, 255, 255, 128));
+    return QPixmap::fromImage(image);
+}
+
 QRgb pixel(const QPixmap& pixmap, int x, int y)
 {
     return pixmap.toImage().convertToFormat(QImage::Format_ARGB32).pixel(x, y);
@@ -51,6 +61,8 @@ private slots:
     void transparency_data();
     void transparency();
     void nothingForNullPixmapOrFilter();
+    void picturesOwnAlphaIsKept_data();
+    void picturesOwnAlphaIsKept();
 };
 
 void TestFilterImg::readsWithDefaults()
@@ -133,12 +145,13 @@ void TestFilterImg::monochromeWithTransparentDark()
     KpFilterImgPainter().applyFilterOnPixmap(pixmap, &filter);
     QCOMPARE(qAlpha(pixel(pixmap, 1, 0)), 0);   // black becomes transparent
     QCOMPARE(qAlpha(pixel(pixmap, 0, 0)), 254); // white stays
-    // A later transparency step replaces that alpha by its one value.
+    // A later transparency step combines its value with that alpha: what the duotone made
+    // transparent stays so, white gets 254 × 100 / 255.
     filter.hasOpacity = true;
     filter.opacity = 100;
     pixmap = sample();
     KpFilterImgPainter().applyFilterOnPixmap(pixmap, &filter);
-    QCOMPARE(qAlpha(pixel(pixmap, 1, 0)), 100);
+    QCOMPARE(qAlpha(pixel(pixmap, 1, 0)), 0);
     QCOMPARE(qAlpha(pixel(pixmap, 0, 0)), 100);
 }
 
@@ -191,6 +204,42 @@ void TestFilterImg::nothingForNullPixmapOrFilter()
     QPixmap pixmap = sample();
     KpFilterImgPainter().applyFilterOnPixmap(pixmap, nullptr);
     QCOMPARE(pixel(pixmap, 0, 1), qRgb(255, 0, 0));
+}
+
+void TestFilterImg::picturesOwnAlphaIsKept_data()
+{
+    QTest::addColumn<bool>("monochrome");
+    QTest::addColumn<bool>("tint");
+    QTest::addColumn<int>("opacity");
+    QTest::addColumn<int>("red");   // alpha of the opaque red pixel
+    QTest::addColumn<int>("half");  // alpha of the half-transparent white pixel
+    QTest::newRow("transparency 200") << false << false << 200 << 200 << 100;
+    QTest::newRow("duotone") << true << false << 255 << 255 << 128;
+    QTest::newRow("tint") << false << true << 255 << 255 << 128;
+    QTest::newRow("all three, 100") << true << true << 100 << 100 << 50;
+}
+
+// A cut-out's transparent pixel stays fully transparent under every step; a half-transparent
+// one keeps its share.
+void TestFilterImg::picturesOwnAlphaIsKept()
+{
+    QFETCH(bool, monochrome);
+    QFETCH(bool, tint);
+    QFETCH(int, opacity);
+    QFETCH(int, red);
+    QFETCH(int, half);
+    KpFilterImg filter;
+    filter.isMonochrome = monochrome;
+    filter.colorDark = QColor(40, 20, 0);
+    filter.hasColorTint = tint;
+    filter.colorTint = QColor(0, 0, 255, 100);
+    filter.hasOpacity = opacity < 255;
+    filter.opacity = static_cast<unsigned char>(opacity);
+    QPixmap pixmap = cutOut();
+    KpFilterImgPainter().applyFilterOnPixmap(pixmap, &filter);
+    QCOMPARE(qAlpha(pixel(pixmap, 0, 0)), red);
+    QCOMPARE(qAlpha(pixel(pixmap, 1, 0)), 0);
+    QCOMPARE(qAlpha(pixel(pixmap, 2, 0)), half);
 }
 
 QTEST_MAIN(TestFilterImg)

@@ -29,7 +29,24 @@ struct Drop
     QString path;
 };
 
-// A page group that records the drops it gets and marks itself changed.
+// A step that changes one page group.
+class TouchCommand : public QUndoCommand
+{
+public:
+    TouchCommand(KpComplexProduct* product, KpGIPageGroup* group)
+        : myProduct(product), myGroup(group)
+    {
+    }
+    void redo() override { myProduct->contentsChanged(myGroup); }
+    void undo() override { myProduct->contentsChanged(myGroup); }
+
+private:
+    KpComplexProduct* myProduct;
+    KpGIPageGroup* myGroup;
+};
+
+// A page group that records the drops it gets and takes each in one step that marks it
+// changed (what really happens on a drop is tested on a real product elsewhere).
 class RecordingGroup : public KpGIPageGroup
 {
 public:
@@ -46,25 +63,9 @@ public:
             if (format != QLatin1String("kp-resource/dropaction"))
                 drop.path = QString::fromUtf8(event->mimeData()->data(format));
         drops << drop;
-        product()->contentsChanged(this);
+        product()->undoStack()->push(new TouchCommand(product(), this));
     }
     QList<Drop> drops;
-};
-
-// A step that changes one page group.
-class TouchCommand : public QUndoCommand
-{
-public:
-    TouchCommand(KpComplexProduct* product, KpGIPageGroup* group)
-        : myProduct(product), myGroup(group)
-    {
-    }
-    void redo() override { myProduct->contentsChanged(myGroup); }
-    void undo() override { myProduct->contentsChanged(myGroup); }
-
-private:
-    KpComplexProduct* myProduct;
-    KpGIPageGroup* myGroup;
 };
 
 } // namespace
@@ -333,22 +334,22 @@ void tst_KpLayoutWidgetOperations::imagePixelToScenePoint()
 
 void tst_KpLayoutWidgetOperations::applyResourceAtPos()
 {
-    const QString clipart = "Plugins/Kpfun/Resources/cliparts/Fun/star";
+    const QString clipart = "Plugins/Kpfun/Resources/masks/Fun/star";
     const QString path = resourceFolder(clipart);
     QList<int> modified;
-    const KpPLUGIN::KpResourceParameter resource("cliparts", "Fun", "star",
+    const KpPLUGIN::KpResourceParameter resource("masks", "Fun", "star",
                                                  "mainworkingpath:" + clipart);
     QVERIFY(myWidget->applyResourceAtPos(0, QPoint(200, 100), QSize(800, 600), resource,
                                          modified));
     QCOMPARE(myGroup->drops.size(), 1);
     QCOMPARE(myGroup->drops.at(0).point, QPointF(100, 50));
-    QVERIFY(myGroup->drops.at(0).formats.contains("kp-resource/cliparts"));
+    QVERIFY(myGroup->drops.at(0).formats.contains("kp-resource/masks"));
     QCOMPARE(myGroup->drops.at(0).path, path);
     QCOMPARE(modified, QList<int>{0});
 
     QVERIFY(!myWidget->applyResourceAtPos(1, QPoint(1, 1), QSize(800, 600), resource, modified));
     QVERIFY(!myWidget->applyResourceAtPos(0, QPoint(1, 1), QSize(0, 600), resource, modified));
-    const KpPLUGIN::KpResourceParameter missing("cliparts", "Fun", "none",
+    const KpPLUGIN::KpResourceParameter missing("masks", "Fun", "none",
                                                 "mainworkingpath:" + clipart + "/none");
     QVERIFY(!myWidget->applyResourceAtPos(0, QPoint(1, 1), QSize(800, 600), missing, modified));
     QCOMPARE(myGroup->drops.size(), 1);

@@ -46,6 +46,8 @@ private slots:
     void turnsWithinInnerPages();
     void narrowViewEndsToo_data();
     void narrowViewEndsToo();
+    void smallPageGroupTurnsToItsEnd();
+    void lateFramesEndAtTheEndInTime();
     void nothingToTurnTo();
     void changeSceneTurnsForwardByDefault();
     void mappedRect_data();
@@ -213,7 +215,7 @@ void tst_KpTurnOverWidget::flipFromCoverToInnerPages()
     myTurn->pageDown();
     QCOMPARE(myTurn->mode(), int(KpTurnOverWidget::FlipBack));
     QCOMPARE(myTurn->position(), myTurn->minX() + myTurn->step());
-    QVERIFY(runAnimation().size() <= KpTurnOverWidget::maxFrames);
+    QVERIFY(runAnimation().size() <= 2 * KpTurnOverWidget::divider);
     QCOMPARE(myWidget->currentPageGroup(), 1);
     QCOMPARE(myPlays, 2);
 }
@@ -262,7 +264,7 @@ void tst_KpTurnOverWidget::narrowViewEndsToo()
     QCOMPARE(qAbs(myTurn->step()), 1);
     const QList<int> positions = runAnimation();
     QVERIFY(!positions.isEmpty());
-    QVERIFY(positions.size() <= KpTurnOverWidget::maxFrames);
+    QVERIFY(positions.size() <= 2 * KpTurnOverWidget::divider);
     QCOMPARE(myTurn->mode(), int(KpTurnOverWidget::Idle));
     QCOMPARE(myWidget->currentPageGroup(), group + 1);
 
@@ -271,8 +273,41 @@ void tst_KpTurnOverWidget::narrowViewEndsToo()
     showGroup(group);
     myTurn->pageUp();
     QVERIFY(qAbs(myTurn->step()) >= 1);
-    QVERIFY(runAnimation().size() <= KpTurnOverWidget::maxFrames);
+    QVERIFY(runAnimation().size() <= 2 * KpTurnOverWidget::divider);
     QCOMPARE(myWidget->currentPageGroup(), group + 1);
+}
+
+// A 119-pixel page group moves 3 pixels a frame: its 41 frames are all drawn, the last at
+// the left edge, and no frame jumps.
+void tst_KpTurnOverWidget::smallPageGroupTurnsToItsEnd()
+{
+    fitPictureWidth(3, 119, 100);
+    QCOMPARE(myTurn->currentPageGroupRect().width(), 119.0);
+    myTurn->pageUp();
+    QCOMPARE(myTurn->mode(), int(KpTurnOverWidget::TurnForward));
+    QCOMPARE(myTurn->step(), -3);
+    const QList<int> positions = runAnimation();
+    QCOMPARE(positions.size(), 41);
+    QCOMPARE(positions.last(), 0);
+    for (int i = 1; i < positions.size(); ++i)
+        QVERIFY(positions.at(i - 1) - positions.at(i) <= 3);
+    QCOMPARE(myWidget->currentPageGroup(), 4);
+}
+
+// Frames that come too late (a busy machine): once the time is up, the turn is drawn at its
+// end and the next page group shows.
+void tst_KpTurnOverWidget::lateFramesEndAtTheEndInTime()
+{
+    fitPictureWidth(3, 840, 700);
+    myTurn->pageUp();
+    myTurn->timerElapsed();
+    QCOMPARE(myTurn->mode(), int(KpTurnOverWidget::TurnForward));
+    QTest::qSleep(KpTurnOverWidget::maxDuration + 50);
+    myTurn->timerElapsed();
+    QCOMPARE(myTurn->position(), myTurn->minX());
+    QCOMPARE(myTurn->mode(), int(KpTurnOverWidget::Idle));
+    QVERIFY(!myTurn->isRunning());
+    QCOMPARE(myWidget->currentPageGroup(), 4);
 }
 
 void tst_KpTurnOverWidget::nothingToTurnTo()

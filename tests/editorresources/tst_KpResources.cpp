@@ -5,6 +5,7 @@
 #include "KpEditorTestSupport.h"
 #include "KpResource.h"
 #include "KpResourceImg.h"
+#include "KpProductPluginFactory.h"
 
 #include <QtCore/QFile>
 #include <QtGui/QImage>
@@ -73,6 +74,8 @@ private slots:
     void references();
     void cloneIfNotReadOnly();
     void copyKeepsOriginalBytes();
+    void referenceNamesTheOriginalThatIsThere_data();
+    void referenceNamesTheOriginalThatIsThere();
     void pictureInMemory();
 
 private:
@@ -354,6 +357,24 @@ void tst_KpResources::references()
     QVERIFY(picture.hasOriginal());
     QVERIFY(!picture.hasOriginal(true)); // the folder itself has none
     QCOMPARE(picture.preview().size(), QSize(100, 50));
+    // The order names the referenced folder's original.
+    QCOMPARE(picture.originalReference(), QString("albums/shared.rsc/original.png"));
+
+    // The referenced folder gone: the dead reference is kept and answers nothing, so the
+    // picture shows as missing (and is not taken from the folder's own files).
+    const QString deadFolder = myContainer + "/00000007.rsc";
+    QVERIFY(QDir().mkpath(deadFolder));
+    QVERIFY(writeFile(deadFolder + "/reference.xml",
+                      "<reference>mainworkingpath:albums/gone.rsc</reference>"));
+    QVERIFY(gradient(30, 20).save(deadFolder + "/preview.jpg"));
+    KpResourceImg dead{QDir(deadFolder)};
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("which does not exist"));
+    QVERIFY(dead.reference());
+    QVERIFY(!dead.hasOriginal());
+    QVERIFY(!dead.hasPreview());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(".*"));
+    QVERIFY(dead.preview().isNull());
+    QVERIFY(!QFileInfo::exists(myEnv->tree.root() + "/albums/gone.rsc"));
     // A reference that climbs out of the data root is treated as missing.
     const QString hostile = myContainer + "/00000006.rsc";
     QVERIFY(QDir().mkpath(hostile));
@@ -400,6 +421,37 @@ void tst_KpResources::copyKeepsOriginalBytes()
     QVERIFY(!QFileInfo::exists(copy.filePath("original.jpg")));
     QCOMPARE(copy.editInfos(), QStringList("grey"));
     QCOMPARE(copy.originAbsolutePath(), QStringList(source));
+}
+
+void tst_KpResources::referenceNamesTheOriginalThatIsThere_data()
+{
+    QTest::addColumn<QString>("sourceName");
+    QTest::addColumn<QString>("original");
+    QTest::newRow("PNG") << "pic.png" << "original.png";
+    QTest::newRow("upper-case JPEG") << "IMG.JPG" << "original.JPG";
+    QTest::newRow("jpeg") << "photo.jpg" << "original.jpg";
+}
+
+// A customer's picture and its copy are named in the order under the file that is there.
+void tst_KpResources::referenceNamesTheOriginalThatIsThere()
+{
+    QFETCH(QString, sourceName);
+    QFETCH(QString, original);
+    const QString source = myEnv->tree.root() + "/" + sourceName;
+    QVERIFY(gradient(40, 30).save(source, sourceName.endsWith("png") ? "PNG" : "JPG"));
+    std::unique_ptr<KpResourceImg> own(KpResourceImg::createNewImg(source, QDir(myContainer)));
+    QVERIFY(own);
+    KpResourceImg copy(own.get());
+    KpProductPluginFactory* factory = KpProductPluginFactory::instance();
+    for (const KpResourceImg* picture : {static_cast<const KpResourceImg*>(own.get()),
+                                         static_cast<const KpResourceImg*>(&copy)}) {
+        const QString reference = picture->originalReference();
+        QVERIFY2(reference.endsWith(QDir(picture->absolutePath()).dirName() + "/" + original),
+                 qPrintable(reference));
+        const QString file =
+            factory->absolutePathOfMainProgramWorkingDirSubPath("mainworkingpath:" + reference);
+        QVERIFY2(QFileInfo(file).isFile(), qPrintable(file));
+    }
 }
 
 void tst_KpResources::pictureInMemory()

@@ -3,6 +3,8 @@
 // grows, scaling with the handles as one font step, the editor's closing, copies, and the
 // undo and redo of the three text commands.
 
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtGui/QUndoStack>
 #include <QtTest/QtTest>
 #include <QtXml/QDomDocument>
@@ -114,30 +116,48 @@ void tst_KpGIText::fontScales()
     QCOMPARE(text->font().pointSize(), 32);
     QVERIFY(text->matrixGI().isIdentity());
     QVERIFY(std::abs(text->transform().m11() * 26.617323132011837 - 1.0) < 1e-9);
+
+    // The item's own rule: 325 stored points are 32 user points, not 32.5.
+    QFont stored("DejaVu Sans");
+    stored.setPointSize(325);
+    text->QGraphicsSimpleTextItem::setFont(stored);
+    QCOMPARE(text->font().pointSizeF(), 32.0);
+    // A font set in pixels becomes points at the screen's resolution, not 1 point.
+    QFont pixels("DejaVu Sans");
+    pixels.setPixelSize(32);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+    text->setFont(pixels);
+    QCOMPARE(text->font().pointSize(), qRound(32 * 72.0 / dpi));
+    QVERIFY(text->font().pointSize() > 1);
+    QCOMPARE(KpFontTools::convertFont(pixels, false).pointSize(), 10 * qRound(32 * 72.0 / dpi));
 }
 
 void tst_KpGIText::roundTrip_data()
 {
     QTest::addColumn<QString>("frame");
     QTest::addColumn<QString>("expectedColor");
+    QTest::addColumn<QString>("expectedSize");
     QTest::newRow("left top")
         << R"(<frame x="10" y="20" halign="left" valign="top"><text font="DejaVu Sans" bold="false" italic="false" size="12" color="ff102030" halign="left" valign="top">Hallo</text></frame>)"
-        << "ff102030";
+        << "ff102030" << "12";
+    // Sizes are whole points: 10.5 is held (and written) as 11.
     QTest::newRow("centre, 10.5, six digits")
         << R"(<frame x="10" y="20" halign="center" valign="center"><text font="DejaVu Serif" bold="true" italic="false" size="10.5" color="a0b0c0" halign="center" valign="center">Grüße aus Köln – 😀 ß</text></frame>)"
-        << "ffa0b0c0";
+        << "ffa0b0c0" << "11";
     QTest::newRow("right bottom, bold italic, alpha")
         << R"(<frame x="10" y="20" halign="right" valign="bottom"><text font="Liberation Sans" bold="true" italic="true" size="18" color="80ff0000" halign="right" valign="bottom">&lt;b&gt; &amp; Co</text></frame>)"
-        << "80ff0000";
+        << "80ff0000" << "18";
     QTest::newRow("no alignment, empty content")
         << R"(<frame x="10" y="20"><text font="Times" bold="false" italic="false" size="32" color="ff000000"></text></frame>)"
-        << "ff000000";
+        << "ff000000" << "32";
 }
 
 void tst_KpGIText::roundTrip()
 {
     QFETCH(QString, frame);
     QFETCH(QString, expectedColor);
+    QFETCH(QString, expectedSize);
     const QDomElement source = parseElement(frame);
     KpGIText* text = read(frame);
     QVERIFY(text);
@@ -153,6 +173,7 @@ void tst_KpGIText::roundTrip()
     QCOMPARE(written.firstChildElement().tagName(), QString("text"));
     QMap<QString, QString> expected = attributes(in);
     expected["color"] = expectedColor;
+    expected["size"] = expectedSize;
     QCOMPARE(attributes(out), expected);
     QCOMPARE(out.text(), in.text());
     QVERIFY(!written.hasAttribute("matrix") || written.attribute("matrix").isEmpty() ||
@@ -225,6 +246,7 @@ void tst_KpGIText::scalingBecomesOneFontStep_data()
     QTest::addColumn<double>("sy");
     QTest::newRow("1.5") << 1.5 << 1.5;
     QTest::newRow("mirrored") << -1.5 << 1.5;
+    QTest::newRow("1.37 gives whole points") << 1.37 << 1.37;
 }
 
 void tst_KpGIText::scalingBecomesOneFontStep()
@@ -241,7 +263,8 @@ void tst_KpGIText::scalingBecomesOneFontStep()
     QCOMPARE(stack->count(), before + 1);
     QCOMPARE(stack->text(stack->count() - 1), QString("setFont"));
     QVERIFY(std::isfinite(text->font().pointSizeF()));
-    QCOMPARE(text->font().pointSize(), 48);
+    // 32 × 1.5 = 48; 32 × 1.37 = 43.84, held as the whole 44.
+    QCOMPARE(text->font().pointSizeF(), std::abs(sx) == 1.5 ? 48.0 : 44.0);
     QVERIFY(std::abs(std::abs(text->matrixGI().determinant()) - 1.0) < 1e-9);
 
     stack->undo();
@@ -338,7 +361,7 @@ void tst_KpGIText::commandsUndoAndRedo()
     big.setPointSizeF(24.5);
     big.setBold(true);
     stack->push(new KpComChangeTextFont(text, big));
-    QCOMPARE(text->font().pointSizeF(), 24.5);
+    QCOMPARE(text->font().pointSizeF(), 25.0); // whole points
     QVERIFY(text->font().bold());
     QCOMPARE(stack->text(stack->count() - 1), QString("changeTextFont"));
 
@@ -359,7 +382,7 @@ void tst_KpGIText::commandsUndoAndRedo()
     stack->redo();
     stack->redo();
     QCOMPARE(text->text(), QString("New"));
-    QCOMPARE(text->font().pointSizeF(), 24.5);
+    QCOMPARE(text->font().pointSizeF(), 25.0);
     QCOMPARE(text->color(), QColor(Qt::red));
 }
 

@@ -1,0 +1,147 @@
+// The font chooser: Qt's own dialog (never the desktop's), the warning for a font that would
+// print grainy, and the choice kept in spite of it.
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtGui/QFontDatabase>
+#include <QtTest/QtTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QFontDialog>
+
+#include "KpDialogs.h"
+#include "KpEditorTestSupport.h"
+#include "KpFontTools.h"
+
+using namespace fun_040904;
+
+namespace {
+
+// A bitmap-only font of one glyph, in the text form FreeType reads.
+const char grainyFont[] = "STARTFONT 2.1\n"
+                          "FONT -misc-kpgrainy-medium-r-normal--8-80-75-75-c-80-iso10646-1\n"
+                          "SIZE 8 75 75\n"
+                          "FONTBOUNDINGBOX 8 8 0 0\n"
+                          "STARTPROPERTIES 5\n"
+                          "FAMILY_NAME \"KpGrainy\"\n"
+                          "WEIGHT_NAME \"Medium\"\n"
+                          "SLANT \"R\"\n"
+                          "FONT_ASCENT 8\n"
+                          "FONT_DESCENT 0\n"
+                          "ENDPROPERTIES\n"
+                          "CHARS 1\n"
+                          "STARTCHAR A\n"
+                          "ENCODING 65\n"
+                          "SWIDTH 1000 0\n"
+                          "DWIDTH 8 0\n"
+                          "BBX 8 8 0 0\n"
+                          "BITMAP\n18\n24\n42\n7E\n42\n42\n42\n00\n"
+                          "ENDCHAR\n"
+                          "ENDFONT\n";
+
+} // namespace
+
+class TestKpFontToolsChooser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void chooserIsQtsDialogAndWarnsOfGrainyFonts_data();
+    void chooserIsQtsDialogAndWarnsOfGrainyFonts();
+
+private:
+    std::unique_ptr<KpEditorHost> myEnv;
+    QTemporaryDir myFonts;
+    QString myGrainyFamily;
+};
+
+void TestKpFontToolsChooser::initTestCase()
+{
+    const QString path = myFonts.filePath("kpgrainy.bdf");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(grainyFont);
+    file.close();
+    const int id = QFontDatabase::addApplicationFont(path);
+    if (id >= 0 && !QFontDatabase::applicationFontFamilies(id).isEmpty())
+        myGrainyFamily = QFontDatabase::applicationFontFamilies(id).first();
+}
+
+void TestKpFontToolsChooser::init()
+{
+    myEnv = std::make_unique<KpEditorHost>();
+    KpEditorTestSupport::boxTexts().clear();
+    KpEditorTestSupport::answerBoxes(QMessageBox::Ok);
+    // No stand-in answers the font question: Qt's dialog itself comes up.
+    KpDialogs::setAnswerer(nullptr);
+}
+
+void TestKpFontToolsChooser::cleanup()
+{
+    KpEditorTestSupport::stopAnsweringBoxes();
+    myEnv.reset();
+}
+
+void TestKpFontToolsChooser::chooserIsQtsDialogAndWarnsOfGrainyFonts_data()
+{
+    QTest::addColumn<bool>("grainy");
+    QTest::newRow("outline font") << false;
+    QTest::newRow("bitmap font") << true;
+}
+
+void TestKpFontToolsChooser::chooserIsQtsDialogAndWarnsOfGrainyFonts()
+{
+    QFETCH(bool, grainy);
+    if (grainy && myGrainyFamily.isEmpty())
+        QSKIP("The font system cannot load the bitmap test font.");
+    const QString family = grainy ? myGrainyFamily : QStringLiteral("DejaVu Sans");
+    QVERIFY(KpFontTools::isOutline(QFont(family)) != grainy);
+
+    // The real dialog runs: it is checked and answered once it is up.
+    bool sawDialog = false;
+    bool ownDialog = false;
+    QTimer timer;
+    timer.setInterval(20);
+    connect(&timer, &QTimer::timeout, this, [&] {
+        auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer.stop();
+        sawDialog = true;
+        ownDialog = dialog->testOption(QFontDialog::DontUseNativeDialog);
+        QFont choice(family);
+        choice.setPointSize(8);
+        dialog->setCurrentFont(choice);
+        dialog->accept();
+    });
+    timer.start();
+    QTimer::singleShot(10000, QApplication::instance(), [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+
+    bool ok = false;
+    QFont initial("DejaVu Sans");
+    initial.setPointSize(12);
+    const QFont chosen = KpFontTools::selectFont(ok, initial);
+    QVERIFY(sawDialog);
+    QVERIFY(ownDialog);
+    QVERIFY(ok);
+    QCOMPARE(chosen.family(), family);
+    const QStringList warnings = KpEditorTestSupport::boxTexts().filter("grainy");
+    if (grainy) {
+        // The warning advises; the grainy font is still the answer.
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY(warnings.first().contains(
+            QStringLiteral("This Font '%1' will look very grainy in print.").arg(family)));
+    } else {
+        QVERIFY(warnings.isEmpty());
+    }
+}
+
+QTEST_MAIN(TestKpFontToolsChooser)
+#include "tst_KpFontTools.moc"
