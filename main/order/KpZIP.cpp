@@ -276,8 +276,10 @@ public:
         if ((entry.flag & encryptedFlag) || (entry.method != storedMethod && entry.method != deflatedMethod))
             return false;
         QByteArray local;
+        if (entry.localOffset > quint64(m_file.size()))
+            return false;
         const qint64 localPos = m_shift + qint64(entry.localOffset);
-        if (qint64(entry.localOffset) < 0 || !readAt(localPos, 30, local)
+        if (!readAt(localPos, 30, local)
             || littleEndian(local.constData(), 4) != 0x04034b50u)
             return false;
         qint64 dataPos = localPos + 30 + qint64(littleEndian(local.constData() + 26, 2))
@@ -413,7 +415,7 @@ bool unpackInto(ArchiveReader& archive, const QString& root, const QString& arch
         }
         total += entry.uncompressedSize;
         if (entry.uncompressedSize > quint64(ratioFreeBytes)
-            && entry.uncompressedSize > quint64(maximumRatio) * qMax<quint64>(1, entry.compressedSize)) {
+            && entry.uncompressedSize / quint64(maximumRatio) >= qMax<quint64>(1, entry.compressedSize)) {
             if (denseEntry || entry.uncompressedSize > quint64(largestDenseEntry)) {
                 warn(QStringLiteral("entry '%1' of %2 unpacks to more than %3 times its packed "
                                     "size; archive refused.").arg(name, archiveName).arg(maximumRatio));
