@@ -11,6 +11,8 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QThread>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtNetwork/QTcpServer>
@@ -40,18 +42,23 @@ struct Server
         probe.close();
         process.setProgram(program);
         process.setArguments({ QStringLiteral("--port"), QString::number(port), QStringLiteral("--data"), data });
+        // The server logs every call on its standard output: into a file, so that it never
+        // waits for a reader.
+        const QString log = data + QStringLiteral("/output.txt");
+        QFile::remove(log);
+        process.setStandardOutputFile(log);
         process.start();
         if (!process.waitForStarted(10000))
             return false;
-        QByteArray output;
-        while (!output.contains("READY")) {
-            if (!process.waitForReadyRead(60000))
-                return false;
-            output += process.readAllStandardOutput();
+        QElapsedTimer waiting;
+        waiting.start();
+        while (waiting.elapsed() < 60000) {
+            QFile output(log);
+            if (output.open(QIODevice::ReadOnly) && output.readAll().contains("READY"))
+                return true;
+            QThread::msleep(20);
         }
-        // The call log goes to standard output: read it away so that the server never waits.
-        QObject::connect(&process, &QProcess::readyReadStandardOutput, [this] { process.readAllStandardOutput(); });
-        return true;
+        return false;
     }
     void stop()
     {
