@@ -144,6 +144,7 @@ private slots:
     void userDataHoldsNoSecurityAnswer();
     void brokenTextIsRefused_data();
     void brokenTextIsRefused();
+    void binaryUploadsAreNotText();
 };
 
 // First step (no "ZS_IsFinal") then the final registration with the same login and password;
@@ -455,6 +456,24 @@ void TestDemoAccount::brokenTextIsRefused()
     QVERIFY2(answer.contains("Fault") && answer.contains("not valid UTF-8"), answer.constData());
     QVERIFY2(!answer.contains("ZS_UserID"), answer.constData());
     QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+}
+
+// Uploads are bytes, not text: a PUT with NUL and bytes that are no UTF-8 is stored as sent.
+void TestDemoAccount::binaryUploadsAreNotText()
+{
+    const QByteArray bytes("\x00\xff\xfe\xe4<\x00\x80", 7);
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(server.port));
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write("PUT /sink/bytes.bin HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\nContent-Length: "
+                 + QByteArray::number(bytes.size()) + "\r\n\r\n" + bytes);
+    QByteArray answer;
+    while (!answer.contains("\r\n\r\n") && socket.waitForReadyRead(3000))
+        answer += socket.readAll();
+    QVERIFY2(answer.startsWith("HTTP/1.1 201"), answer.constData());
+    QFile stored(QDir(server.dataFolder()).filePath(QStringLiteral("sink/bytes.bin")));
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    QCOMPARE(stored.readAll(), bytes);
 }
 
 QTEST_APPLESS_MAIN(TestDemoAccount)

@@ -318,8 +318,13 @@ private:
             if (myHeader.size() < 65536)
                 myHeader.append(char(c));
             if (myHeader.endsWith("\r\n\r\n")) {
+                // Only the SOAP text of a POST is checked; uploads (PUT, DIME, MIME) are binary.
                 const QByteArray h = myHeader.toLower();
-                myPart = h.contains("content-type: multipart") || h.contains("application/dime") ? Binary : Body;
+                const int type = int(h.indexOf("\r\ncontent-type:"));
+                const QByteArray contentType = type < 0 ? QByteArray() : h.mid(type, h.indexOf("\r\n", type + 2) - type);
+                myPart = h.startsWith("post ") && contentType.contains("xml") && !contentType.contains("multipart")
+                        ? Body
+                        : Binary;
             }
             return true;
         }
