@@ -13,6 +13,11 @@
 
 #include "KpCoreAPI.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+
+#include <poll.h>
+
 namespace KpFuzzTargets {
 
 namespace {
@@ -54,13 +59,27 @@ int sendRequest(int port, const QByteArray& bytes)
     return fd;
 }
 
-// Reads the reply to its end and closes the connection.
+// Reads the reply to its end and closes the connection.  The request is read in a thread of
+// the service and its operation runs in this (the GUI) thread: events are handled meanwhile.
 void readReply(int fd)
 {
     char reply[4096];
-    while (::recv(fd, reply, sizeof reply, 0) > 0) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 10000) {
+        pollfd wait{ fd, POLLIN, 0 };
+        const int ready = ::poll(&wait, 1, 5);
+        if (ready > 0) {
+            if (::recv(fd, reply, sizeof reply, 0) <= 0)
+                break;
+            continue;
+        }
+        if (ready < 0)
+            break;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     ::close(fd);
+    QCoreApplication::processEvents();
 }
 
 } // namespace

@@ -18,10 +18,12 @@
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QMetaObject>
 #include <QtCore/QSocketNotifier>
 
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 extern SOAP_NMAC struct Namespace coreapi_namespaces[];
 
@@ -31,6 +33,20 @@ namespace {
 
 constexpr int kProtocolVersion = 1000000; // "01000000"
 constexpr ULONG64 kMaxRequest = 1024 * 1024;
+// Connections read at the same time; more are closed at once.
+constexpr int kMaxConnections = 64;
+// The resource types a page accepts (the kinds the editor's resource browsers offer).
+const char* const kResourceTypes[] = { "pagetemplates", "backgrounds", "masks", "frames", "colors",
+                                       "cliparts", "filters", "collages", "dicetemplates" };
+
+bool isKnownResourceType(const QString& type)
+{
+    for (const char* known : kResourceTypes) {
+        if (type == QLatin1String(known))
+            return true;
+    }
+    return false;
+}
 
 std::function<void()>& quitHandler()
 {
@@ -143,12 +159,12 @@ int KpCoreAPI::parseHeader(struct soap* soap, const char* key, const char* value
     const QString name = QString::fromLatin1(key);
     const QString text = QString::fromLatin1(value ? value : "");
     if (name.compare(QLatin1String("Origin"), Qt::CaseInsensitive) == 0)
-        return self->myHeaderError = 403;
+        return 403;
     if (name.compare(QLatin1String("Host"), Qt::CaseInsensitive) == 0 && !sameHost(text, self->myPort))
-        return self->myHeaderError = 403;
+        return 403;
     if (name.compare(QLatin1String("Content-Encoding"), Qt::CaseInsensitive) == 0
         && text.compare(QLatin1String("identity"), Qt::CaseInsensitive) != 0)
-        return self->myHeaderError = 415;
+        return 415;
     return SOAP_OK;
 }
 
@@ -156,7 +172,6 @@ void KpCoreAPI::socketReady(int)
 {
     static int count = 0;
     ++count;
-    myHeaderError = 0;
     const SOAP_SOCKET client = soap_accept(&mySoap);
     if (!soap_valid_socket(client)) {
         soap_print_fault(&mySoap, stderr);
@@ -169,13 +184,39 @@ void KpCoreAPI::socketReady(int)
                               .arg((ip >> 16) & 0xFF)
                               .arg((ip >> 8) & 0xFF)
                               .arg(ip & 0xFF);
-    if (coreapi::coreapi_serve(&mySoap) != SOAP_OK)
-        soap_print_fault(&mySoap, stderr);
-    qDebug().noquote() << QStringLiteral("%1: request served").arg(count);
-    soap_destroy(&mySoap);
-    soap_end(&mySoap);
-    if (myQuit)
-        finishQuit();
+    // The request is read, parsed and answered in a thread of its own, so that a slow or
+    // silent client holds neither the window nor other clients; only the operation itself
+    // runs in this thread (see the operation bodies).  Beyond a bound of open connections a
+    // new one is closed at once.
+    if (myConnections->load() >= kMaxConnections) {
+        qWarning().noquote() << QStringLiteral("%1: too many open connections; closed.").arg(count);
+        soap_closesock(&mySoap);
+        return;
+    }
+    struct soap* connection = soap_copy(&mySoap);
+    mySoap.socket = SOAP_INVALID_SOCKET;   // the copy owns the connection now
+    if (!connection) {
+        soap_closesock(&mySoap);
+        return;
+    }
+    connection->socket = client;
+    ++*myConnections;
+    const std::shared_ptr<std::atomic<int>> connections = myConnections;
+    const int number = count;
+    std::thread([this, connection, connections, number] {
+        if (coreapi::coreapi_serve(connection) != SOAP_OK)
+            soap_print_fault(connection, stderr);
+        qDebug().noquote() << QStringLiteral("%1: request served").arg(number);
+        soap_destroy(connection);
+        soap_end(connection);
+        soap_free(connection);
+        --*connections;
+        if (myQuit)
+            QMetaObject::invokeMethod(this, [this] {
+                if (myNotifier)
+                    finishQuit();
+            }, Qt::QueuedConnection);
+    }).detach();
 }
 
 void KpCoreAPI::finishQuit()
@@ -357,6 +398,15 @@ void KpCoreAPI::newCPR(const QString& pathAndName, int productID, const QString&
     KpAutoFillDirAbstract* sorter =
         KpAutoFillDirFactory::instance()->createAutoFillDir(QStringLiteral("anything"));
     parameter.images = sorter ? sorter->sort(folder) : QStringList();
+    // A picture of the folder may be a link: what it leads to must lie in the work folder too.
+    for (QString& image : parameter.images) {
+        const QString resolved = confinedPath(image);
+        if (resolved.isEmpty()) {
+            rc = pathNotAllowed();
+            return;
+        }
+        image = resolved;
+    }
     parameter.coverFile = cover;
     parameter.backFile = back;
     parameter.style = style;
@@ -481,6 +531,11 @@ void KpCoreAPI::applyResourceToPage(int pageGroup, int page, const QString& type
     if (!plugin)
         return;
     const KpPLUGIN::KpResourceParameter resource(type, category, name, subdir);
+    // A type no page knows would change nothing: that is no success.
+    if (!isKnownResourceType(type)) {
+        rc = KpReturnCode(20400, QStringLiteral("applying failed"));
+        return;
+    }
     if (!plugin->applyResourceToPage(pageGroup, page, resource, pageGroups))
         rc = KpReturnCode(20400, QStringLiteral("applying failed"));
 }
@@ -496,6 +551,10 @@ void KpCoreAPI::applyResourceAtPos(int pageGroup, const QPoint& position, const 
     KpProductPluginInterface* plugin = pluginOrRefuse(rc);
     if (!plugin)
         return;
+    if (!isKnownResourceType(resource.resourceType)) {
+        rc = KpReturnCode(20400, QStringLiteral("applying failed"));
+        return;
+    }
     if (!plugin->applyResourceAtPos(pageGroup, position, size, resource, pageGroups))
         rc = KpReturnCode(20400, QStringLiteral("applying failed"));
 }

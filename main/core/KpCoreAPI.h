@@ -2,8 +2,9 @@
 #define KPCOREAPI_H
 
 // The core-API server through which another program on this computer drives the product
-// editor: a SOAP service on 127.0.0.1, one request per connection, served in the GUI thread
-// whenever the event loop reports a pending connection.
+// editor: a SOAP service on 127.0.0.1, one request per connection.  The GUI thread accepts a
+// connection whenever the event loop reports one; the request is read and answered in a thread
+// of its own, and only the operation itself runs in the GUI thread.
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
@@ -12,7 +13,9 @@
 #include <QtCore/QSize>
 #include <QtCore/QString>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 #include "stdsoap2.h"
 
@@ -96,7 +99,8 @@ private:
     int myPort = 0;
     struct soap mySoap;
     int (*myParseHeader)(struct soap*, const char*, const char*) = nullptr;
-    int myHeaderError = 0;
+    // Connections being read or answered in their own threads (shared with those threads).
+    std::shared_ptr<std::atomic<int>> myConnections = std::make_shared<std::atomic<int>>(0);
     QSocketNotifier* myNotifier = nullptr;
 };
 

@@ -10,6 +10,10 @@
 #include "coreapiH.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QMetaObject>
+#include <QtCore/QThread>
+
+#include <climits>
 
 #include <cstdio>
 
@@ -26,6 +30,18 @@ QString text(const char* value)
 void logCall(const char* name)
 {
     std::fprintf(stderr, "%s\n", name);
+}
+
+// Requests are read and answered in a thread of their own; the operation itself (which edits
+// the open product and shows windows) runs in the GUI thread, while the reading thread waits.
+template <class F>
+void inGuiThread(F&& operation)
+{
+    KpCoreAPI* api = KpCoreAPI::instance();
+    if (QThread::currentThread() == api->thread())
+        operation();
+    else
+        QMetaObject::invokeMethod(api, std::forward<F>(operation), Qt::BlockingQueuedConnection);
 }
 
 // Room for the count items of a reply's list in the context's memory (none for no items).
@@ -118,7 +134,9 @@ int answerStep(struct soap* soap, const char* name,
     logCall(name);
     KpReturnCode rc(0, QStringLiteral("OK"));
     QList<int> groups;
-    (KpCoreAPI::instance()->*step)(rc, groups);
+    inGuiThread([&] {
+        (KpCoreAPI::instance()->*step)(rc, groups);
+    });
     response.modifiedPageGroups = createPageIDList(soap, groups);
     response.returnCode = createReturnCode(soap, rc);
     return SOAP_OK;
@@ -128,9 +146,12 @@ int answerStep(struct soap* soap, const char* name,
 
 // ---- the fourteen operations ---------------------------------------------------------------
 
-int coreapi__ping(struct soap*, int number, struct coreapi__pingResponse& response)
+int coreapi__ping(struct soap* soap, int number, struct coreapi__pingResponse& response)
 {
     logCall("ping");
+    // The largest int has no successor: a fault, not an overflow.
+    if (number == INT_MAX)
+        return soap_sender_fault(soap, "number too large", "ping: the number has no successor in xsd:int");
     response.numberPlusOne = number + 1;
     return SOAP_OK;
 }
@@ -141,7 +162,9 @@ int coreapi__openSession(struct soap* soap, int protocolVersion, char* keyaccoun
     logCall("openSession");
     KpReturnCode rc(0, QStringLiteral("OK"));
     int port = 0;
-    KpCoreAPI::instance()->openSession(protocolVersion, text(keyaccount), text(language), rc, port);
+    inGuiThread([&] {
+        KpCoreAPI::instance()->openSession(protocolVersion, text(keyaccount), text(language), rc, port);
+    });
     response.port = port;
     response.returnCode = createReturnCode(soap, rc);
     return SOAP_OK;
@@ -151,7 +174,9 @@ int coreapi__closeSession(struct soap* soap, char* mode, struct coreapi__closeSe
 {
     logCall("closeSession");
     KpReturnCode rc(0, QStringLiteral("OK"));
-    KpCoreAPI::instance()->closeSession(text(mode), rc);
+    inGuiThread([&] {
+        KpCoreAPI::instance()->closeSession(text(mode), rc);
+    });
     response.returnCode = createReturnCode(soap, rc);
     return SOAP_OK;
 }
@@ -162,7 +187,9 @@ int coreapi__getProductIDsForPagesVariation(
     logCall("getProductIDsForPagesVariation");
     KpReturnCode rc(0, QStringLiteral("OK"));
     QList<KpPageVariation> variants;
-    KpCoreAPI::instance()->getProductIDsForPagesVariation(productID, rc, variants);
+    inGuiThread([&] {
+        KpCoreAPI::instance()->getProductIDsForPagesVariation(productID, rc, variants);
+    });
     response.products = createPageVariationList(soap, variants);
     response.returnCode = createReturnCode(soap, rc);
     return SOAP_OK;
@@ -174,7 +201,9 @@ int coreapi__getResources(struct soap* soap, char* type, char* pagegrouptype,
     logCall("getResources");
     KpReturnCode rc(0, QStringLiteral("OK"));
     QList<KpPLUGIN::KpResourceDescription> found;
-    KpCoreAPI::instance()->getResources(text(type), text(pagegrouptype), rc, found);
+    inGuiThread([&] {
+        KpCoreAPI::instance()->getResources(text(type), text(pagegrouptype), rc, found);
+    });
     response.resources = createResourceList(soap, found);
     response.returnCode = createReturnCode(soap, rc);
     return SOAP_OK;
@@ -188,9 +217,11 @@ int coreapi__newCPR(struct soap* soap, coreapi__ArrayOfAnswer*, char* pathAndNam
     logCall("newCPR");
     KpReturnCode rc(0, QStringLiteral("OK"));
     QList<int> groups;
-    KpCoreAPI::instance()->newCPR(text(pathAndName), productID, text(title), text(pathToFiles),
-                                  text(coverFile), text(backFile), text(sortStrategy),
-                                  text(coverText), text(style), rc, groups);
+    inGuiThread([&] {
+        KpCoreAPI::instance()->newCPR(text(pathAndName), productID, text(title), text(pathToFiles),
+                                      text(coverFile), text(backFile), text(sortStrategy),
+                                      text(coverText), text(style), rc, groups);
+    });
     response.queryHash = nullptr;
     response.modifiedPageGroups = createPageIDList(soap, groups);
     response.returnCode = createReturnCode(soap, rc);
@@ -203,7 +234,9 @@ int coreapi__loadCPR(struct soap* soap, coreapi__ArrayOfAnswer*, char* pathAndNa
     logCall("loadCPR");
     KpReturnCode rc(0, QStringLiteral("OK"));
     QList<int> groups;
-    KpCoreAPI::instance()->loadCPR(text(pathAndName), rc, groups);
+    inGuiThread([&] {
+        KpCoreAPI::instance()->loadCPR(text(pathAndName), rc, groups);
+    });
     response.queryHash = nullptr;
     response.modifiedPageGroups = createPageIDList(soap, groups);
     response.returnCode = createReturnCode(soap, rc);
@@ -215,7 +248,9 @@ int coreapi__saveCPR(struct soap* soap, coreapi__ArrayOfAnswer*, char* pathAndNa
 {
     logCall("saveCPR");
     KpReturnCode rc(0, QStringLiteral("OK"));
-    KpCoreAPI::instance()->saveCPR(text(pathAndName), rc);
+    inGuiThread([&] {
+        KpCoreAPI::instance()->saveCPR(text(pathAndName), rc);
+    });
     response.queryHash = nullptr;
     response.returnCode = createReturnCode(soap, rc);
     return SOAP_OK;
@@ -227,8 +262,10 @@ int coreapi__getCPRInfo(struct soap* soap, struct coreapi__getCPRInfoResponse& r
     KpReturnCode rc(0, QStringLiteral("OK"));
     QString productID, productName, style, fourth, currency;
     int pages = 0, pageGroups = 0, coverType = 0, price = 0;
-    KpCoreAPI::instance()->getCPRInfo(rc, productID, productName, pages, pageGroups, coverType,
-                                      style, fourth, price, currency);
+    inGuiThread([&] {
+        KpCoreAPI::instance()->getCPRInfo(rc, productID, productName, pages, pageGroups, coverType,
+                                          style, fourth, price, currency);
+    });
     response.product = createNamedID(soap, productID, productName);
     response.numberOfPages = pages;
     response.numberOfPageGroups = pageGroups;
@@ -249,9 +286,11 @@ int coreapi__renderPageGroup(struct soap* soap, coreapi__ArrayOfAnswer*, int pag
     KpReturnCode rc(0, QStringLiteral("OK"));
     QString caption;
     int pages = 0;
-    KpCoreAPI::instance()->renderPageGroup(pageGroupID, pageOnPageGroupID, jpegQuality, maxWidth,
-                                           maxHeight, type, showEditHints,
-                                           text(targetFilePathAndName), rc, caption, pages);
+    inGuiThread([&] {
+        KpCoreAPI::instance()->renderPageGroup(pageGroupID, pageOnPageGroupID, jpegQuality, maxWidth,
+                                               maxHeight, type, showEditHints,
+                                               text(targetFilePathAndName), rc, caption, pages);
+    });
     response.queryHash = nullptr;
     response.caption = qStringToCharp(soap, caption);
     response.numberOfPages = pages;
@@ -267,9 +306,11 @@ int coreapi__applyResourceToPage(struct soap* soap, coreapi__ArrayOfAnswer*, int
     logCall("applyResourceToPage");
     KpReturnCode rc(0, QStringLiteral("OK"));
     QList<int> groups;
-    KpCoreAPI::instance()->applyResourceToPage(pageGroupID, pageOnPageGroupID, text(resourceType),
-                                               text(resourceCategory), text(resourceName),
-                                               text(resourceMainWorkingPathSubdir), rc, groups);
+    inGuiThread([&] {
+        KpCoreAPI::instance()->applyResourceToPage(pageGroupID, pageOnPageGroupID, text(resourceType),
+                                                   text(resourceCategory), text(resourceName),
+                                                   text(resourceMainWorkingPathSubdir), rc, groups);
+    });
     response.queryHash = nullptr;
     response.modifiedPageGroups = createPageIDList(soap, groups);
     response.returnCode = createReturnCode(soap, rc);
@@ -290,9 +331,11 @@ int coreapi__applyResourceAtPos(struct soap* soap, coreapi__ArrayOfAnswer*, int 
         const KpPLUGIN::KpResourceParameter resource(text(resourceID->type), text(resourceID->category),
                                                      text(resourceID->name),
                                                      text(resourceID->mainworkingpathsubdir));
-        KpCoreAPI::instance()->applyResourceAtPos(
-            pageGroupID, QPoint(pixelPosition->x, pixelPosition->y),
-            QSize(pixelPosition->maxWidth, pixelPosition->maxHeight), resource, rc, groups);
+        inGuiThread([&] {
+            KpCoreAPI::instance()->applyResourceAtPos(
+                pageGroupID, QPoint(pixelPosition->x, pixelPosition->y),
+                QSize(pixelPosition->maxWidth, pixelPosition->maxHeight), resource, rc, groups);
+        });
     }
     response.queryHash = nullptr;
     response.modifiedPageGroups = createPageIDList(soap, groups);

@@ -12,11 +12,12 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 #include <QtCore/QStorageInfo>
+#include <QtCore/QStringDecoder>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QProgressDialog>
 
-#include <unzip.h>
+#include <zlib.h>
 
 #include <functional>
 #include <limits>
@@ -27,15 +28,26 @@ namespace {
 qint64 byteLimit = -1;   // negative: the user setting
 int entryLimit = 100000;
 const qint64 defaultByteLimit = Q_INT64_C(2) * 1024 * 1024 * 1024;
-// An entry may unpack to at most 200 times its compressed size once it is past 1 MiB.
-const qint64 ratioFreeBytes = 1024 * 1024;
+const qint64 mebibyte = 1024 * 1024;
+// An entry past 1 MiB may unpack to at most 200 times its packed size; one entry of an archive
+// may pack better (a white background, an archive in the archive) when it stays below 256 MiB.
+const qint64 ratioFreeBytes = mebibyte;
 const qint64 maximumRatio = 200;
+const qint64 largestDenseEntry = 256 * mebibyte;
+// The archive as a whole (without that one entry) unpacks to at most 200 times its own size,
+// or 16 MiB when that is more.
+const qint64 archiveRatioFreeBytes = 16 * mebibyte;
 // Unpacking stops this far before the target's file system is full.
-const qint64 spaceReserve = 1024 * 1024;
+const qint64 spaceReserve = mebibyte;
+// The central directory of an archive is read whole; more than this is not a real archive.
+const qint64 largestDirectory = 256 * mebibyte;
 std::function<qint64(const QString&)> freeSpaceQuery;
 
-const unsigned long utf8NameFlag = 0x800;
-const quint32 sizeInZip64Field = 0xffffffffu;
+const quint16 utf8NameFlag = 0x800;
+const quint16 encryptedFlag = 0x1;
+const quint32 inZip64Field = 0xffffffffu;
+const quint16 storedMethod = 0;
+const quint16 deflatedMethod = 8;
 
 // The upper half of code page 437, the code page of entry names without the UTF-8 flag.
 const char16_t codePage437[128] = {
@@ -51,10 +63,18 @@ const char16_t codePage437[128] = {
     0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
-QString decodeEntryName(const QByteArray& raw, unsigned long flag)
+// Names with the UTF-8 flag are UTF-8.  Archivers that leave the flag out (macOS, many Unix
+// tools) still write UTF-8, so a name whose bytes are valid UTF-8 is read so; anything else is
+// code page 437, the old default of the format (a byte sequence of code page 437 letters is
+// hardly ever valid UTF-8).
+QString decodeEntryName(const QByteArray& raw, quint16 flag)
 {
     if (flag & utf8NameFlag)
         return QString::fromUtf8(raw);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString asUtf8 = utf8.decode(raw);
+    if (!utf8.hasError())
+        return asUtf8;
     QString name;
     name.reserve(raw.size());
     for (const char c : raw) {
@@ -64,37 +84,12 @@ QString decodeEntryName(const QByteArray& raw, unsigned long flag)
     return name;
 }
 
-quint64 littleEndian(const QByteArray& bytes, int pos, int length)
+quint64 littleEndian(const char* bytes, int length)
 {
     quint64 value = 0;
     for (int i = length - 1; i >= 0; --i)
-        value = (value << 8) | uchar(bytes.at(pos + i));
+        value = (value << 8) | uchar(bytes[i]);
     return value;
-}
-
-// Sizes of 4 GiB and more, and sizes that an archiver moved there anyway, stand in the ZIP64
-// extra field of the central directory; the 32-bit fields then hold 0xFFFFFFFF.
-void takeZip64Sizes(unz_file_info64& info, const QByteArray& extra)
-{
-    int pos = 0;
-    while (pos + 4 <= extra.size()) {
-        const int id = int(littleEndian(extra, pos, 2));
-        const int length = int(littleEndian(extra, pos + 2, 2));
-        pos += 4;
-        if (pos + length > extra.size())
-            return;
-        if (id == 0x0001) {
-            int field = pos;
-            if (info.uncompressed_size == sizeInZip64Field && field + 8 <= pos + length) {
-                info.uncompressed_size = littleEndian(extra, field, 8);
-                field += 8;
-            }
-            if (info.compressed_size == sizeInZip64Field && field + 8 <= pos + length)
-                info.compressed_size = littleEndian(extra, field, 8);
-            return;
-        }
-        pos += length;
-    }
 }
 
 qint64 freeSpace(const QString& folder)
@@ -105,77 +100,363 @@ qint64 freeSpace(const QString& folder)
     return storage.isValid() && storage.isReady() ? storage.bytesAvailable() : -1;
 }
 
-const unsigned long unixHost = 3;
-const unsigned long typeMask = 0170000;
-const unsigned long linkType = 0120000;
+const unsigned unixHost = 3;
+const quint32 typeMask = 0170000;
+const quint32 linkType = 0120000;
 
 void warn(const QString& text)
 {
     qWarning().noquote() << QStringLiteral("KpZIP::unzip --- WARNING: ") + text;
 }
 
-struct ZipCloser
+// One entry of the central directory, with the sizes and offset of its ZIP64 field applied.
+struct ZipEntry
 {
-    void operator()(void* file) const
+    QByteArray rawName;
+    quint16 madeBy = 0;
+    quint16 flag = 0;
+    quint16 method = 0;
+    quint32 crc = 0;
+    quint32 externalAttributes = 0;
+    quint64 compressedSize = 0;
+    quint64 uncompressedSize = 0;
+    quint64 localOffset = 0;
+
+    bool isLink() const
     {
-        if (file)
-            unzClose(file);
+        return (madeBy >> 8) == unixHost && ((externalAttributes >> 16) & typeMask) == linkType;
     }
 };
 
+// The ZIP64 extended information field (0x0001) holds 64-bit values for the size and offset
+// fields that do not fit; their order is fixed (uncompressed size, compressed size, local header
+// offset).  Writers differ in which of them they put there: a field marked 0xFFFFFFFF must be
+// there, and when the field holds more values than marked fields, the values stand for all
+// fields in the fixed order (some writers always write them).  False when a marked field has
+// no value.
+bool applyZip64Field(ZipEntry& entry, const QByteArray& extra)
+{
+    bool needUncompressed = entry.uncompressedSize == inZip64Field;
+    bool needCompressed = entry.compressedSize == inZip64Field;
+    bool needOffset = entry.localOffset == inZip64Field;
+    int pos = 0;
+    while (pos + 4 <= extra.size()) {
+        const int id = int(littleEndian(extra.constData() + pos, 2));
+        const int length = int(littleEndian(extra.constData() + pos + 2, 2));
+        pos += 4;
+        if (pos + length > extra.size())
+            break;
+        if (id == 0x0001) {
+            const int values = length / 8;
+            const int marked = int(needUncompressed) + int(needCompressed) + int(needOffset);
+            const bool all = values > marked;
+            quint64* const fields[3] = { &entry.uncompressedSize, &entry.compressedSize, &entry.localOffset };
+            bool* const wanted[3] = { &needUncompressed, &needCompressed, &needOffset };
+            int next = 0;
+            for (int i = 0; i < 3 && next < values; ++i) {
+                if (all || *wanted[i]) {
+                    *fields[i] = littleEndian(extra.constData() + pos + 8 * next, 8);
+                    *wanted[i] = false;
+                    ++next;
+                }
+            }
+            break;
+        }
+        pos += length;
+    }
+    return !needUncompressed && !needCompressed && !needOffset;
+}
+
+// Reads the archive's own structures: the end record (and its ZIP64 form), the central
+// directory, and for each entry its local header and data.  Data that precedes the archive
+// (self-extracting archives) is allowed.  Sizes come from the central directory, so entries
+// written with a data descriptor (sizes after the data) read as any other.
+class ArchiveReader
+{
+public:
+    explicit ArchiveReader(const QString& path) : m_file(path) {}
+
+    bool open() { return m_file.open(QIODevice::ReadOnly); }
+    qint64 size() const { return m_file.size(); }
+
+    // The entries of the central directory; false when the archive is damaged or has more
+    // entries than allowed (tooMany set).
+    bool readDirectory(QList<ZipEntry>& entries, bool& tooMany, quint64& count)
+    {
+        tooMany = false;
+        const qint64 fileSize = m_file.size();
+        if (fileSize < 22)
+            return false;
+        const qint64 tailSize = qMin<qint64>(fileSize, 22 + 65535);
+        QByteArray tail;
+        if (!readAt(fileSize - tailSize, tailSize, tail))
+            return false;
+        qint64 endPos = -1;
+        for (qint64 i = tailSize - 22; i >= 0; --i) {
+            if (littleEndian(tail.constData() + i, 4) == 0x06054b50u) {
+                endPos = fileSize - tailSize + i;
+                break;
+            }
+        }
+        if (endPos < 0)
+            return false;
+        const char* end = tail.constData() + (endPos - (fileSize - tailSize));
+        count = littleEndian(end + 10, 2);
+        quint64 directorySize = littleEndian(end + 12, 4);
+        quint64 directoryOffset = littleEndian(end + 16, 4);
+        qint64 directoryEnd = endPos;
+        // A ZIP64 end record, when its locator stands before the end record, holds the true
+        // values, whatever the 16- and 32-bit fields say.
+        QByteArray locator;
+        if (endPos >= 20 && readAt(endPos - 20, 20, locator)
+            && littleEndian(locator.constData(), 4) == 0x07064b50u) {
+            const quint64 recordOffset = littleEndian(locator.constData() + 8, 8);
+            QByteArray record;
+            qint64 recordPos = -1;
+            // At its stated place, or (data before the archive) right before the locator.
+            for (const quint64 candidate : { recordOffset, quint64(endPos - 20 - 56) }) {
+                if (candidate <= quint64(endPos - 20 - 56) && readAt(qint64(candidate), 56, record)
+                    && littleEndian(record.constData(), 4) == 0x06064b50u) {
+                    recordPos = qint64(candidate);
+                    break;
+                }
+            }
+            if (recordPos < 0)
+                return false;
+            count = littleEndian(record.constData() + 32, 8);
+            directorySize = littleEndian(record.constData() + 40, 8);
+            directoryOffset = littleEndian(record.constData() + 48, 8);
+            directoryEnd = recordPos;
+        }
+        if (count > quint64(entryLimit)) {
+            tooMany = true;
+            return false;
+        }
+        if (directorySize > quint64(directoryEnd) || directoryOffset > quint64(directoryEnd) - directorySize
+            || qint64(directorySize) > largestDirectory)
+            return false;
+        m_shift = directoryEnd - qint64(directoryOffset + directorySize);
+        QByteArray directory;
+        if (!readAt(qint64(directoryOffset) + m_shift, qint64(directorySize), directory))
+            return false;
+        int pos = 0;
+        for (quint64 n = 0; n < count; ++n) {
+            if (pos + 46 > directory.size() || littleEndian(directory.constData() + pos, 4) != 0x02014b50u)
+                return false;
+            const char* h = directory.constData() + pos;
+            ZipEntry entry;
+            entry.madeBy = quint16(littleEndian(h + 4, 2));
+            entry.flag = quint16(littleEndian(h + 8, 2));
+            entry.method = quint16(littleEndian(h + 10, 2));
+            entry.crc = quint32(littleEndian(h + 16, 4));
+            entry.compressedSize = littleEndian(h + 20, 4);
+            entry.uncompressedSize = littleEndian(h + 24, 4);
+            const int nameLength = int(littleEndian(h + 28, 2));
+            const int extraLength = int(littleEndian(h + 30, 2));
+            const int commentLength = int(littleEndian(h + 32, 2));
+            entry.externalAttributes = quint32(littleEndian(h + 38, 4));
+            entry.localOffset = littleEndian(h + 42, 4);
+            if (pos + 46 + nameLength + extraLength + commentLength > directory.size())
+                return false;
+            entry.rawName = directory.mid(pos + 46, nameLength);
+            if (!applyZip64Field(entry, directory.mid(pos + 46 + nameLength, extraLength)))
+                return false;
+            entries.append(entry);
+            pos += 46 + nameLength + extraLength + commentLength;
+        }
+        return true;
+    }
+
+    // Unpacks one entry into the device; the problem when it fails: "read" (cannot be read),
+    // "damaged", "checksum" or "write".
+    bool extract(const ZipEntry& entry, QIODevice& out, const std::function<bool(qint64)>& mayWrite,
+                 QString& problem)
+    {
+        problem = QStringLiteral("read");
+        if ((entry.flag & encryptedFlag) || (entry.method != storedMethod && entry.method != deflatedMethod))
+            return false;
+        QByteArray local;
+        if (entry.localOffset > quint64(m_file.size()))
+            return false;
+        const qint64 localPos = m_shift + qint64(entry.localOffset);
+        if (!readAt(localPos, 30, local)
+            || littleEndian(local.constData(), 4) != 0x04034b50u)
+            return false;
+        qint64 dataPos = localPos + 30 + qint64(littleEndian(local.constData() + 26, 2))
+                         + qint64(littleEndian(local.constData() + 28, 2));
+        if (entry.compressedSize > quint64(m_file.size()) || dataPos > m_file.size() - qint64(entry.compressedSize))
+            return false;
+        problem = QStringLiteral("damaged");
+        if (!m_file.seek(dataPos))
+            return false;
+        if (entry.method == storedMethod && entry.compressedSize != entry.uncompressedSize)
+            return false;
+        z_stream stream = {};
+        if (entry.method == deflatedMethod && inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+            return false;
+        struct StreamEnd
+        {
+            z_stream* stream;
+            bool active;
+            ~StreamEnd()
+            {
+                if (active)
+                    inflateEnd(stream);
+            }
+        } streamEnd{ &stream, entry.method == deflatedMethod };
+        QByteArray in(65536, Qt::Uninitialized);
+        QByteArray outBuffer(65536, Qt::Uninitialized);
+        quint64 left = entry.compressedSize;
+        quint64 produced = 0;
+        uLong crc = crc32(0, nullptr, 0);
+        bool finished = entry.method == storedMethod && left == 0;
+        auto deliver = [&](const char* data, qint64 length) {
+            // The sizes in the directory were checked against the limits: no entry writes more.
+            produced += quint64(length);
+            if (produced > entry.uncompressedSize) {
+                problem = QStringLiteral("damaged");
+                return false;
+            }
+            if (!mayWrite(length)) {
+                problem = QString();
+                return false;
+            }
+            crc = crc32(crc, reinterpret_cast<const Bytef*>(data), uInt(length));
+            if (out.write(data, length) != length) {
+                problem = QStringLiteral("write");
+                return false;
+            }
+            return true;
+        };
+        while (!finished) {
+            if (left == 0)
+                return false;   // the deflated data ends before its end mark
+            const qint64 chunk = qint64(qMin<quint64>(left, quint64(in.size())));
+            if (m_file.read(in.data(), chunk) != chunk)
+                return false;
+            left -= quint64(chunk);
+            if (entry.method == storedMethod) {
+                if (!deliver(in.constData(), chunk))
+                    return false;
+                finished = left == 0;
+                continue;
+            }
+            stream.next_in = reinterpret_cast<Bytef*>(in.data());
+            stream.avail_in = uInt(chunk);
+            do {
+                stream.next_out = reinterpret_cast<Bytef*>(outBuffer.data());
+                stream.avail_out = uInt(outBuffer.size());
+                const int status = inflate(&stream, Z_NO_FLUSH);
+                if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
+                    return false;
+                const qint64 got = outBuffer.size() - qint64(stream.avail_out);
+                if (got > 0 && !deliver(outBuffer.constData(), got))
+                    return false;
+                if (status == Z_STREAM_END) {
+                    finished = true;
+                    break;
+                }
+                if (status == Z_BUF_ERROR && got == 0)
+                    break;
+            } while (stream.avail_in > 0 || stream.avail_out == 0);
+        }
+        if (produced != entry.uncompressedSize)
+            return false;
+        if (crc != entry.crc) {
+            problem = QStringLiteral("checksum");
+            return false;
+        }
+        return true;
+    }
+
+private:
+    bool readAt(qint64 pos, qint64 length, QByteArray& bytes)
+    {
+        if (pos < 0 || length < 0 || pos > m_file.size() || length > m_file.size() - pos || !m_file.seek(pos))
+            return false;
+        bytes = m_file.read(length);
+        return bytes.size() == length;
+    }
+
+    QFile m_file;
+    qint64 m_shift = 0;   // bytes before the archive
+};
+
 // Reads every entry of the archive into the folder; false with a warning on the first entry
-// that is refused or cannot be read.  The unpacked total stays within the limit and within
-// the free space of the target (known: at least 0).
-bool unpackInto(unzFile archive, const QString& root, const QString& archiveName, qint64 available)
+// that is refused or cannot be read.  Before anything is written the sizes the directory
+// declares are checked: the total within the user's limit and the free space of the target
+// (known: at least 0), the packing ratio of each entry and of the archive as a whole.  While
+// writing, no entry may unpack to more than it declares.
+bool unpackInto(ArchiveReader& archive, const QString& root, const QString& archiveName, qint64 available)
 {
     const qint64 limit = KpZIP::maximumBytes();
     const qint64 room = available < 0 ? std::numeric_limits<qint64>::max() : available - spaceReserve;
-    auto tooBig = [&](qint64 bytes) {
-        if (bytes > limit) {
-            warn(QStringLiteral("%1 unpacks to more than %2 bytes; archive refused.")
-                     .arg(archiveName).arg(limit));
-            return true;
-        }
-        if (bytes > room) {
-            warn(QStringLiteral("%1 does not fit into the free space of the target folder (%2 bytes); "
-                                "archive refused.").arg(archiveName).arg(available));
-            return true;
-        }
-        return false;
-    };
-    QHash<QString, bool> seen;   // decoded names so far, and whether each is a folder
-    unz_global_info64 global;
-    if (unzGetGlobalInfo64(archive, &global) != UNZ_OK) {
-        warn(QStringLiteral("%1 is damaged.").arg(archiveName));
-        return false;
-    }
-    if (global.number_entry > quint64(entryLimit)) {
-        warn(QStringLiteral("%1 has too many entries (%2).").arg(archiveName).arg(global.number_entry));
-        return false;
-    }
-    qint64 total = 0;
-    QByteArray buffer(65536, Qt::Uninitialized);
-    int status = unzGoToFirstFile(archive);
-    while (status == UNZ_OK) {
-        unz_file_info64 info;
-        char nameBuffer[4096];
-        QByteArray extra(65535, Qt::Uninitialized);
-        if (unzGetCurrentFileInfo64(archive, &info, nameBuffer, sizeof(nameBuffer), extra.data(),
-                                    uLong(extra.size()), nullptr, 0)
-                != UNZ_OK
-            || info.size_filename >= sizeof(nameBuffer)) {
+    QList<ZipEntry> entries;
+    bool tooMany = false;
+    quint64 count = 0;
+    if (!archive.readDirectory(entries, tooMany, count)) {
+        if (tooMany)
+            warn(QStringLiteral("%1 has too many entries (%2).").arg(archiveName).arg(count));
+        else
             warn(QStringLiteral("%1 is damaged.").arg(archiveName));
+        return false;
+    }
+
+    // The bounds, from the sizes the directory declares.
+    quint64 total = 0;
+    quint64 denseEntry = 0;   // the one entry that may pack better than 1:200
+    for (const ZipEntry& entry : entries) {
+        if (entry.isLink())
+            continue;
+        const QString name = decodeEntryName(entry.rawName, entry.flag);
+        if (entry.uncompressedSize > quint64(limit)) {
+            warn(QStringLiteral("%1 unpacks to more than %2 bytes; archive refused.").arg(archiveName).arg(limit));
             return false;
         }
-        extra.truncate(int(qMin<uLong>(info.size_file_extra, uLong(extra.size()))));
-        takeZip64Sizes(info, extra);
-        const QByteArray rawName(nameBuffer, int(info.size_filename));
-        QString name = decodeEntryName(rawName, info.flag);
+        total += entry.uncompressedSize;
+        if (entry.uncompressedSize > quint64(ratioFreeBytes)
+            && entry.uncompressedSize / quint64(maximumRatio) >= qMax<quint64>(1, entry.compressedSize)) {
+            if (denseEntry || entry.uncompressedSize > quint64(largestDenseEntry)) {
+                warn(QStringLiteral("entry '%1' of %2 unpacks to more than %3 times its packed "
+                                    "size; archive refused.").arg(name, archiveName).arg(maximumRatio));
+                return false;
+            }
+            denseEntry = entry.uncompressedSize;
+        }
+    }
+    if (total > quint64(limit)) {
+        warn(QStringLiteral("%1 unpacks to more than %2 bytes; archive refused.").arg(archiveName).arg(limit));
+        return false;
+    }
+    if (qint64(total) > room) {
+        warn(QStringLiteral("%1 does not fit into the free space of the target folder (%2 bytes); "
+                            "archive refused.").arg(archiveName).arg(available));
+        return false;
+    }
+    const qint64 archiveAllowance = qMax(archiveRatioFreeBytes, maximumRatio * archive.size());
+    if (qint64(total - denseEntry) > archiveAllowance) {
+        warn(QStringLiteral("%1 unpacks to more than %2 times its own size; archive refused.")
+                 .arg(archiveName).arg(maximumRatio));
+        return false;
+    }
+
+    QHash<QString, bool> seen;   // decoded names so far, and whether each is a folder
+    qint64 written = 0;
+    auto mayWrite = [&](qint64 bytes) {
+        written += bytes;
+        if (written > limit || written > room) {
+            warn(QStringLiteral("%1 unpacks to more than %2 bytes; archive refused.").arg(archiveName).arg(limit));
+            return false;
+        }
+        return true;
+    };
+    for (const ZipEntry& entry : entries) {
+        QString name = decodeEntryName(entry.rawName, entry.flag);
         const bool isFolder = name.endsWith(QLatin1Char('/'));
         if (isFolder)
             name.chop(1);
         const QString cleaned = QDir::cleanPath(root + QLatin1Char('/') + name);
-        if (rawName.contains('\0') || !KpCPRContainer::isSafeRelativePath(name)
+        if (entry.rawName.contains('\0') || !KpCPRContainer::isSafeRelativePath(name)
             || !cleaned.startsWith(root + QLatin1Char('/'))) {
             warn(QStringLiteral("entry '%1' of %2 leads out of the target folder; archive "
                                 "refused.").arg(name, archiveName));
@@ -195,79 +476,41 @@ bool unpackInto(unzFile archive, const QString& root, const QString& archiveName
                                 "file; archive refused.").arg(name, archiveName, folder));
             return false;
         };
-        const unsigned long host = (info.version >> 8) & 0xff;
-        const bool isLink = host == unixHost && ((info.external_fa >> 16) & typeMask) == linkType;
-        if (isLink) {
+        if (entry.isLink()) {
             warn(QStringLiteral("link '%1' of %2 skipped.").arg(name, archiveName));
-        } else if (isFolder) {
+            continue;
+        }
+        if (isFolder) {
             if (!QDir(root).mkpath(name))
                 return folderBlocked(name);
-        } else {
-            if (qint64(info.uncompressed_size) < 0 || tooBig(total + qint64(info.uncompressed_size)))
-                return false;
-            const int slash = int(name.lastIndexOf(QLatin1Char('/')));
-            if (slash > 0 && !QDir(root).mkpath(name.left(slash)))
-                return folderBlocked(name.left(slash));
-            const QFileInfo existing(cleaned);
-            if (existing.isDir() || existing.isSymLink()) {
-                warn(QStringLiteral("entry '%1' of %2 is a file where the archive holds a folder of "
-                                    "that name; archive refused.").arg(name, archiveName));
-                return false;
-            }
-            if (unzOpenCurrentFile(archive) != UNZ_OK) {
-                warn(QStringLiteral("entry '%1' of %2 cannot be read.").arg(name, archiveName));
-                return false;
-            }
-            QFile out(cleaned);
-            if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-                unzCloseCurrentFile(archive);
-                warn(QStringLiteral("could not write %1.").arg(cleaned));
-                return false;
-            }
-            bool ok = true;
-            qint64 written = 0;
-            const qint64 compressed = qMax<qint64>(1, qint64(info.compressed_size));
-            for (;;) {
-                const int got = unzReadCurrentFile(archive, buffer.data(), unsigned(buffer.size()));
-                if (got < 0) {
-                    warn(QStringLiteral("entry '%1' of %2 is damaged.").arg(name, archiveName));
-                    ok = false;
-                    break;
-                }
-                if (got == 0)
-                    break;
-                // The sizes in the archive may lie: the bytes really written count.
-                total += got;
-                written += got;
-                if (tooBig(total)) {
-                    ok = false;
-                    break;
-                }
-                if (written > ratioFreeBytes && written > maximumRatio * compressed) {
-                    warn(QStringLiteral("entry '%1' of %2 unpacks to more than %3 times its packed "
-                                        "size; archive refused.").arg(name, archiveName).arg(maximumRatio));
-                    ok = false;
-                    break;
-                }
-                if (out.write(buffer.constData(), got) != got) {
-                    warn(QStringLiteral("could not write %1.").arg(cleaned));
-                    ok = false;
-                    break;
-                }
-            }
-            out.close();
-            if (unzCloseCurrentFile(archive) != UNZ_OK && ok) {
-                warn(QStringLiteral("entry '%1' of %2 is damaged (checksum).").arg(name, archiveName));
-                ok = false;
-            }
-            if (!ok)
-                return false;
+            continue;
         }
-        status = unzGoToNextFile(archive);
-    }
-    if (status != UNZ_END_OF_LIST_OF_FILE) {
-        warn(QStringLiteral("%1 is damaged.").arg(archiveName));
-        return false;
+        const int slash = int(name.lastIndexOf(QLatin1Char('/')));
+        if (slash > 0 && !QDir(root).mkpath(name.left(slash)))
+            return folderBlocked(name.left(slash));
+        const QFileInfo existing(cleaned);
+        if (existing.isDir() || existing.isSymLink()) {
+            warn(QStringLiteral("entry '%1' of %2 is a file where the archive holds a folder of "
+                                "that name; archive refused.").arg(name, archiveName));
+            return false;
+        }
+        QFile out(cleaned);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            warn(QStringLiteral("could not write %1.").arg(cleaned));
+            return false;
+        }
+        QString problem;
+        if (!archive.extract(entry, out, mayWrite, problem)) {
+            if (problem == QLatin1String("read"))
+                warn(QStringLiteral("entry '%1' of %2 cannot be read.").arg(name, archiveName));
+            else if (problem == QLatin1String("checksum"))
+                warn(QStringLiteral("entry '%1' of %2 is damaged (checksum).").arg(name, archiveName));
+            else if (problem == QLatin1String("write"))
+                warn(QStringLiteral("could not write %1.").arg(cleaned));
+            else if (!problem.isEmpty())
+                warn(QStringLiteral("entry '%1' of %2 is damaged.").arg(name, archiveName));
+            return false;
+        }
     }
     return true;
 }
@@ -362,15 +605,15 @@ bool KpZIP::unzip(const QString& zipFile, const QString& targetFolder, bool show
         QCoreApplication::processEvents();
     }
 
-    std::unique_ptr<void, ZipCloser> archive(unzOpen64(zipFile.toUtf8().constData()));
     QString archiveName = zipFile;
-    if (!archive) {
+    auto archive = std::make_unique<ArchiveReader>(zipFile);
+    if (!archive->open()) {
         archiveName = zipFile + QStringLiteral(".zip");
-        archive.reset(unzOpen64(archiveName.toUtf8().constData()));
-    }
-    if (!archive) {
-        warn(QStringLiteral("%1 cannot be opened.").arg(zipFile));
-        return false;
+        archive = std::make_unique<ArchiveReader>(archiveName);
+        if (!archive->open()) {
+            warn(QStringLiteral("%1 cannot be opened.").arg(zipFile));
+            return false;
+        }
     }
 
     if (!QDir().mkpath(targetFolder)) {
@@ -384,7 +627,7 @@ bool KpZIP::unzip(const QString& zipFile, const QString& targetFolder, bool show
         return false;
     }
     const QString workRoot = QDir::cleanPath(work.path());
-    bool ok = unpackInto(archive.get(), workRoot, archiveName, freeSpace(root));
+    bool ok = unpackInto(*archive, workRoot, archiveName, freeSpace(root));
     archive.reset();
     QCoreApplication::processEvents();
     if (ok)

@@ -9,12 +9,14 @@
 //
 // Every entry name is checked before anything is written: no absolute path, no drive, no
 // "..", no empty part, no backslash, no two entries of one name.  Names without the UTF-8
-// flag are read in code page 437; sizes may stand in the ZIP64 extra field.  Links are skipped.
-// The unpacked total is bounded by the user's limit (default 2 GiB) and by the free space of
-// the target, counted while writing; an entry past 1 MiB may unpack to at most 200 times its
-// packed size.  The archive is unpacked into a fresh
-// hidden folder inside the target first and moved into place only when every entry was read;
-// an archive that is refused or damaged leaves the target as it was.
+// flag are read as UTF-8 when they are valid UTF-8, else in code page 437.  ZIP64 archives and
+// entries with data descriptors are read; links are skipped.  Before anything is written, the
+// sizes the archive declares are bounded: the total by the user's limit (default 2 GiB) and
+// the free space of the target; an entry past 1 MiB by 200 times its packed size, except one
+// entry of up to 256 MiB; the total without that entry by 200 times the archive's size (at
+// least 16 MiB).  No entry may unpack to more than it declares.  The archive is unpacked into
+// a fresh hidden folder inside the target first and moved into place only when every entry
+// was read; an archive that is refused or damaged leaves the target as it was.
 class KpZIP
 {
 public:

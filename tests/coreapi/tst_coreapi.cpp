@@ -14,6 +14,8 @@
 
 #include <QtConcurrent/QtConcurrent>
 #include <QTcpSocket>
+#include <QImage>
+#include <QElapsedTimer>
 
 #include <functional>
 
@@ -274,6 +276,79 @@ private slots:
         QCOMPARE(got, answer);
         QCOMPARE(KpTestSupport::readFile(work + QStringLiteral("/existing.cpr")), QByteArray("keep"));
         QVERIFY(QDir(outside).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    }
+
+    // A picture of the named folder that is a link leading out of the work folder refuses the
+    // whole request; nothing outside is read.
+    void picturesLinkedFromOutsideAreRefused()
+    {
+        const QString outside = KpTestSupport::scratchPath(QStringLiteral("outsidepictures"));
+        QDir().mkpath(outside);
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(outside + QStringLiteral("/secret.jpg")));
+        const QString linked = work + QStringLiteral("/linkedpictures");
+        QDir().mkpath(linked);
+        QFile::remove(linked + QStringLiteral("/holiday.jpg"));
+        QVERIFY(QFile::link(outside + QStringLiteral("/secret.jpg"), linked + QStringLiteral("/holiday.jpg")));
+        const QByteArray ep = endpoint.toLatin1();
+        QCOMPARE(call([ep](struct soap* s) {
+                     coreapi::coreapi__newCPRResponse r;
+                     if (coreapi::soap_call_coreapi__newCPR(s, ep.constData(), nullptr, nullptr, (char*)"linked.cpr", 301,
+                                                            nullptr, (char*)"linkedpictures", nullptr, nullptr, nullptr,
+                                                            nullptr, nullptr, r))
+                         return QStringLiteral("fault");
+                     return code(r.returnCode);
+                 }),
+                 QStringLiteral("20900 path not allowed"));
+    }
+
+    // The largest int has no successor: a fault instead of an overflow.
+    void pingOfTheLargestNumber()
+    {
+        QCOMPARE(post(envelope("<c:ping><number>2147483646</number></c:ping>")).contains("<numberPlusOne>2147483647</numberPlusOne>"),
+                 true);
+        const QByteArray reply = post(envelope("<c:ping><number>2147483647</number></c:ping>"));
+        QVERIFY2(reply.contains("SOAP-ENV:Fault") && !reply.contains("numberPlusOne"), reply.constData());
+    }
+
+    // Connections that send nothing are read in threads of their own: with twenty of them
+    // open a ping is answered at once and the event loop keeps running.
+    void silentConnectionsHoldNothing()
+    {
+        QList<QTcpSocket*> silent;
+        for (int i = 0; i < 20; ++i) {
+            auto* socket = new QTcpSocket(this);
+            socket->connectToHost(QHostAddress::LocalHost, quint16(port));
+            QVERIFY(socket->waitForConnected(2000));
+            silent << socket;
+        }
+        QTest::qWait(100);
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start(50);
+        const QByteArray ep = endpoint.toLatin1();
+        QElapsedTimer timer;
+        timer.start();
+        QFuture<int> future = QtConcurrent::run([ep]() {
+            struct soap* soap = soap_new1(SOAP_C_UTFSTRING);
+            soap_set_namespaces(soap, coreapi_namespaces_for_tests());
+            coreapi::coreapi__pingResponse r;
+            const int answer = coreapi::soap_call_coreapi__ping(soap, ep.constData(), nullptr, 41, r) == SOAP_OK
+                                   ? r.numberPlusOne : -1;
+            soap_destroy(soap);
+            soap_end(soap);
+            soap_free(soap);
+            return answer;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(future.isFinished(), 3000);
+        // Served in the GUI thread one after the other, twenty silent connections held the
+        // program (and this ping) for five seconds each.
+        QVERIFY2(timer.elapsed() < 3000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
+        QCOMPARE(future.result(), 42);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 3, 1000);
+        qDeleteAll(silent);
     }
 
     void climbingArchiveIsRefused()

@@ -8,6 +8,7 @@
 #include "KpDemoServerProcess.h"
 #include "KpDownloadCheck.h"
 #include "KpNetworkError.h"
+#include "KpNetworkErrorVARN.h"
 #include "KpNetworkingVARN.h"
 #include "KpProductList.h"
 #include "KpTR.h"
@@ -88,6 +89,38 @@ private slots:
         QVERIFY(!net->updateProductList());
         QCOMPARE(net->getNetworkErrorObject()->errorNumber(), number);
         QCOMPARE(KpTestSupport::readFile(configFile(QStringLiteral("productlist.xml"))), QByteArray("OLD"));
+    }
+
+    // The six files are replaced together: when a later one cannot be replaced (here the
+    // delivery methods, which stand as a folder), none is, and no temporary file is left.
+    void masterDataAreReplacedTogether()
+    {
+        const QStringList names = { "productlist.xml", "countrylist.xml", "dealerlist.xml", "deliverymethods.xml",
+                                    "groupsets.xml", "creditcardtypes.xml" };
+        for (const QString& n : names) {
+            QFile::remove(configFile(n));
+            if (n != QLatin1String("deliverymethods.xml"))
+                QVERIFY(KpTestSupport::writeFile(configFile(n), "OLD " + n.toLatin1()));
+        }
+        QVERIFY(QDir().mkpath(configFile(QStringLiteral("deliverymethods.xml"))));
+        QVERIFY(KpTestSupport::writeFile(configFile(QStringLiteral("deliverymethods.xml/keep")), "x"));
+        const QStringList before = QDir(configFile(QString())).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+
+        QVERIFY(!net->updateProductList());
+        QCOMPARE(net->getNetworkErrorObject()->errorNumber(), int(KpNetworkErrorVARN::MasterDataNotSaved));
+        for (const QString& n : names) {
+            if (n != QLatin1String("deliverymethods.xml"))
+                QCOMPARE(KpTestSupport::readFile(configFile(n)), "OLD " + n.toLatin1());
+        }
+        QCOMPARE(QDir(configFile(QString())).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), before);
+
+        // With the obstacle gone all six are replaced.
+        QVERIFY(QDir(configFile(QStringLiteral("deliverymethods.xml"))).removeRecursively());
+        net->clearError();
+        QVERIFY2(net->updateProductList(), qPrintable(net->getErrorString()));
+        for (const QString& n : names)
+            QVERIFY2(KpTestSupport::readFile(configFile(n)).startsWith("<content"), qPrintable(n));
+        QVERIFY(QDir(configFile(QString())).entryList({ "*.new", "*.old" }, QDir::Files).isEmpty());
     }
 
     void resources()

@@ -188,15 +188,26 @@ private slots:
 
         QCOMPARE(call([](struct soap* s, const char* e) {
                      coreapi::coreapi__applyResourceToPageResponse r;
-                     if (coreapi::soap_call_coreapi__applyResourceToPage(s, e, nullptr, nullptr, 2, 0, (char*)"background",
+                     if (coreapi::soap_call_coreapi__applyResourceToPage(s, e, nullptr, nullptr, 2, 0, (char*)"backgrounds",
                                                                          (char*)"nature", (char*)"sky", (char*)"backgrounds", r))
                          return QStringLiteral("fault");
                      return code(r.returnCode) + QLatin1Char(' ') + groups(r.modifiedPageGroups);
                  }),
                  QStringLiteral("0 OK [2]"));
+        // A resource type that no page knows changes nothing, and says so.
+        const int applied = PluginTest::calls().filter(QStringLiteral("applyResourceToPage")).size();
         QCOMPARE(call([](struct soap* s, const char* e) {
                      coreapi::coreapi__applyResourceToPageResponse r;
-                     if (coreapi::soap_call_coreapi__applyResourceToPage(s, e, nullptr, nullptr, 2, 0, (char*)"background",
+                     if (coreapi::soap_call_coreapi__applyResourceToPage(s, e, nullptr, nullptr, 2, 0, (char*)"wallpaper",
+                                                                         (char*)"nature", (char*)"sky", (char*)"backgrounds", r))
+                         return QStringLiteral("fault");
+                     return code(r.returnCode) + QLatin1Char(' ') + groups(r.modifiedPageGroups);
+                 }),
+                 QStringLiteral("20400 applying failed []"));
+        QCOMPARE(PluginTest::calls().filter(QStringLiteral("applyResourceToPage")).size(), applied);
+        QCOMPARE(call([](struct soap* s, const char* e) {
+                     coreapi::coreapi__applyResourceToPageResponse r;
+                     if (coreapi::soap_call_coreapi__applyResourceToPage(s, e, nullptr, nullptr, 2, 0, (char*)"backgrounds",
                                                                          nullptr, (char*)"sky", (char*)"../outside", r))
                          return QStringLiteral("fault");
                      return code(r.returnCode);

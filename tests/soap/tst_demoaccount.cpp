@@ -1,6 +1,8 @@
 // The account-service call stubs against the demo account server (served by the demo order
 // server program on the same port) on a free loopback port.
 #include <QtTest>
+#include <QElapsedTimer>
+#include <QTcpSocket>
 
 #include "KpDemoServerProcess.h"
 #include "KpSoapCompat.h"
@@ -135,6 +137,14 @@ private slots:
     void scriptedAnswers();
     void registeredAccountAuthorisesOrderSession();
     void ping();
+    void pingAnswersOnlyWhatFits_data();
+    void pingAnswersOnlyWhatFits();
+    void oversizedFieldsAreRefused();
+    void sessionsAreTrackedAndEnded();
+    void userDataHoldsNoSecurityAnswer();
+    void brokenTextIsRefused_data();
+    void brokenTextIsRefused();
+    void binaryUploadsAreNotText();
 };
 
 // First step (no "ZS_IsFinal") then the final registration with the same login and password;
@@ -307,6 +317,163 @@ void TestDemoAccount::ping()
     sile::zeffsile__pingResponse r;
     QCOMPARE(sile::soap_call_zeffsile__ping(soap, url.constData(), "", 41, r), int(SOAP_OK));
     QCOMPARE(r.numerPlusOne, 42);
+}
+
+// The sum must fit an int: the largest int and negative numbers are answered with a fault.
+void TestDemoAccount::pingAnswersOnlyWhatFits_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<int>("answer");   // -1: a fault
+    QTest::newRow("one below the largest") << 2147483646 << 2147483647;
+    QTest::newRow("largest int") << 2147483647 << -1;
+    QTest::newRow("negative") << -3 << -1;
+}
+
+void TestDemoAccount::pingAnswersOnlyWhatFits()
+{
+    QFETCH(int, number);
+    QFETCH(int, answer);
+    sile::zeffsile__pingResponse r;
+    const int err = sile::soap_call_zeffsile__ping(soap, url.constData(), "", number, r);
+    if (answer < 0) {
+        QCOMPARE(err, int(SOAP_CLI_FAULT));
+        QVERIFY(KpSoapCompat::faultText(soap).contains(QLatin1String("out of range")));
+    } else {
+        QCOMPARE(err, int(SOAP_OK));
+        QCOMPARE(r.numerPlusOne, answer);
+    }
+}
+
+// A registration with a field past its bound is refused with a fault and stores nothing; so
+// is a login text past its bound.
+void TestDemoAccount::oversizedFieldsAreRefused()
+{
+    Params p = registration("bigfields", true);
+    p.insert("Ecom_ShipTo_Postal_City", QByteArray(5000, 'x'));
+    sile::zeffsile__insertUserResponse r;
+    QCOMPARE(insert(p, r), int(SOAP_CLI_FAULT));
+    QVERIFY2(KpSoapCompat::faultText(soap).contains(QLatin1String("too long")), qPrintable(KpSoapCompat::faultText(soap)));
+    sile::zeffsile__getUserDataResponse data;
+    QCOMPARE(userData("bigfields", "Geheim-42", data), int(SOAP_OK));
+    QCOMPARE(tokens(data.errors), QByteArrayList({ "DENIED" }));
+    QCOMPARE(userData(QByteArray(5000, 'd'), "demo", data), int(SOAP_CLI_FAULT));
+
+    p = registration("bigfields", true);
+    QCOMPARE(insert(p, r), int(SOAP_OK));
+    QCOMPARE(tokens(r.errors), QByteArrayList());
+}
+
+// Sessions are issued by openSession and known until closeSession; a session never issued or
+// already closed is unknown.
+void TestDemoAccount::sessionsAreTrackedAndEnded()
+{
+    auto status = [&](const QByteArray &sid) {
+        sile::zeffsile__getSessionStatusResponse r;
+        if (sile::soap_call_zeffsile__getSessionStatus(soap, url.constData(), "", callInfo(),
+                                                       params(Params{ { "ZS_SessionID", sid } }), nullptr, r) != SOAP_OK)
+            return QByteArrayList({ "fault" });
+        return tokens(r.errors);
+    };
+    sile::zeffsile__openSessionResponse opened;
+    QCOMPARE(sile::soap_call_zeffsile__openSession(soap, url.constData(), "", callInfo(), params(Params()), nullptr, opened),
+             int(SOAP_OK));
+    const QByteArray sid = toMap(opened.outParameters).value("ZS_SessionID");
+    QVERIFY(!sid.isEmpty());
+    QCOMPARE(status(sid), QByteArrayList());
+    QCOMPARE(status("SILE4711"), QByteArrayList({ "SESSION_UNKNOWN" }));
+    sile::zeffsile__closeSessionResponse closed;
+    QCOMPARE(sile::soap_call_zeffsile__closeSession(soap, url.constData(), "", callInfo(),
+                                                    params(Params{ { "ZS_SessionID", sid } }), nullptr, closed),
+             int(SOAP_OK));
+    QCOMPARE(tokens(closed.errors), QByteArrayList());
+    QCOMPARE(status(sid), QByteArrayList({ "SESSION_UNKNOWN" }));
+    QCOMPARE(sile::soap_call_zeffsile__closeSession(soap, url.constData(), "", callInfo(),
+                                                    params(Params{ { "ZS_SessionID", sid } }), nullptr, closed),
+             int(SOAP_OK));
+    QCOMPARE(tokens(closed.errors), QByteArrayList({ "SESSION_UNKNOWN" }));
+}
+
+// The customer's data do not carry the answer to the security question; the answer still
+// lets the password be set anew.
+void TestDemoAccount::userDataHoldsNoSecurityAnswer()
+{
+    Params p = registration("asker", true);
+    p.insert("ZS_MnemonicAnswer", "Rex");
+    sile::zeffsile__insertUserResponse r;
+    QCOMPARE(insert(p, r), int(SOAP_OK));
+    QCOMPARE(tokens(r.errors), QByteArrayList());
+    sile::zeffsile__getUserDataResponse data;
+    QCOMPARE(userData("asker", "Geheim-42", data), int(SOAP_OK));
+    const Params answer = toMap(data.outParameters);
+    QCOMPARE(answer.value("ZS_Mnemonic"), QByteArray("Pet?"));
+    QVERIFY(!answer.contains("ZS_MnemonicAnswer"));
+    sile::zeffsile__setPasswordResponse set;
+    QCOMPARE(sile::soap_call_zeffsile__setPassword(soap, url.constData(), "", callInfo(), s("asker"),
+                                                   params(Params{ { "ZS_MnemonicAnswer", "Rex" },
+                                                                  { "ZS_Password1", "Neu-4711" },
+                                                                  { "ZS_Password2", "Neu-4711" } }),
+                                                   set),
+             int(SOAP_OK));
+    QCOMPARE(tokens(set.errors), QByteArrayList());
+}
+
+// Text that is not UTF-8 or holds a NUL (as a byte or a character reference) is answered at
+// once with a fault, by the account service and by the order server alike.
+void TestDemoAccount::brokenTextIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("body");
+    const QByteArray sile = "<zeffsile:getUserData xmlns:zeffsile=\"http://localhost/ZEFFSILEServer\"><login>";
+    const QByteArray sileEnd = "</login><password>demo</password></zeffsile:getUserData>";
+    QTest::newRow("account: NUL reference in the login") << QByteArray("/SILEServer") << sile + "demo&#0;x" + sileEnd;
+    QTest::newRow("account: NUL reference in hex") << QByteArray("/SILEServer") << sile + "demo&#x00;x" + sileEnd;
+    QTest::newRow("account: NUL byte in the login") << QByteArray("/SILEServer") << sile + QByteArray("demo\0x", 6) + sileEnd;
+    QTest::newRow("account: cut UTF-8 sequence") << QByteArray("/SILEServer") << sile + "demo\xe4" + sileEnd;
+    QTest::newRow("account: Latin-1 byte") << QByteArray("/SILEServer") << sile + "D\xfc" "sseldorf" + sileEnd;
+    const QByteArray varn = "<varn:validateSession xmlns:varn=\"http://localhost/VARNServer\"><sessionID>";
+    const QByteArray varnEnd = "</sessionID></varn:validateSession>";
+    QTest::newRow("order server: cut UTF-8 sequence") << QByteArray("/cgi-bin/SOAPqlm") << varn + "DEMO\xe2\x82" + varnEnd;
+    QTest::newRow("order server: NUL reference") << QByteArray("/cgi-bin/SOAPqlm") << varn + "DEMO&#0;1" + varnEnd;
+}
+
+void TestDemoAccount::brokenTextIsRefused()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, body);
+    const QByteArray envelope = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SOAP-ENV:Envelope "
+                                "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"><SOAP-ENV:Body>"
+                                + body + "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(server.port));
+    QVERIFY(socket.waitForConnected(5000));
+    QElapsedTimer timer;
+    timer.start();
+    socket.write("POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml; charset=utf-8\r\n"
+                 "Content-Length: " + QByteArray::number(envelope.size()) + "\r\nConnection: close\r\n\r\n" + envelope);
+    QByteArray answer;
+    while (!answer.contains("</SOAP-ENV:Envelope>") && socket.waitForReadyRead(3000))
+        answer += socket.readAll();
+    QVERIFY2(answer.contains("Fault") && answer.contains("not valid UTF-8"), answer.constData());
+    QVERIFY2(!answer.contains("ZS_UserID"), answer.constData());
+    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+}
+
+// Uploads are bytes, not text: a PUT with NUL and bytes that are no UTF-8 is stored as sent.
+void TestDemoAccount::binaryUploadsAreNotText()
+{
+    const QByteArray bytes("\x00\xff\xfe\xe4<\x00\x80", 7);
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(server.port));
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write("PUT /sink/bytes.bin HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\nContent-Length: "
+                 + QByteArray::number(bytes.size()) + "\r\n\r\n" + bytes);
+    QByteArray answer;
+    while (!answer.contains("\r\n\r\n") && socket.waitForReadyRead(3000))
+        answer += socket.readAll();
+    QVERIFY2(answer.startsWith("HTTP/1.1 201"), answer.constData());
+    QFile stored(QDir(server.dataFolder()).filePath(QStringLiteral("sink/bytes.bin")));
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    QCOMPARE(stored.readAll(), bytes);
 }
 
 QTEST_APPLESS_MAIN(TestDemoAccount)

@@ -1,10 +1,12 @@
 // The order-server call stubs against the demo order server on a free loopback port.
 #include <QtTest>
 #include <QProcess>
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include <memory>
+#include <vector>
 #include <zlib.h>
 
 #include "KpDemoServerProcess.h"
@@ -159,6 +161,8 @@ private slots:
     void hostileClientDelaysNoOne_data();
     void hostileClientDelaysNoOne();
     void ownDataFolderRemovedAtExit();
+    void idleSessionsExpire();
+    void manySlowClientsDelayNoOne();
 };
 
 QByteArray TestDemoServer::openSession()
@@ -722,6 +726,78 @@ void TestDemoServer::ownDataFolderRemovedAtExit()
     QVERIFY(kept.terminate());
     QVERIFY(QFileInfo(given.filePath(QStringLiteral("uploads"))).isDir());
     QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+
+// A session not used for longer than the time-out (here one second) has ended: it is not
+// valid any more, and a server started again on the folder does not know it either.  A
+// session in use stays; calls that change nothing leave the saved state as it was.
+void TestDemoServer::idleSessionsExpire()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KP_DEMO_SESSION_SECONDS"), QStringLiteral("1"));
+    KpDemoServerProcess shortLived;
+    QVERIFY(shortLived.start(folder.path(), QStringList(), environment));
+    const QByteArray saved = url;
+    url = shortLived.endpoint();
+    const QByteArray idle = openSession();
+    const QByteArray busy = openSession();
+    QVERIFY(!idle.isEmpty() && !busy.isEmpty());
+    auto valid = [&](const QByteArray &sid) {
+        varn__validateSessionResponse r;
+        return soap_call_varn__validateSession(soap, url.constData(), "", s(sid), r) == SOAP_OK && r.valid;
+    };
+    QVERIFY(valid(idle));
+    const QByteArray state = readFile(folder.filePath(QStringLiteral("state.json")));
+    const QByteArray journal = readFile(folder.filePath(QStringLiteral("sessions.log")));
+    for (int i = 0; i < 3; ++i) {
+        varn__pingResponse r;
+        QCOMPARE(soap_call_varn__ping(soap, url.constData(), "", 1, r), int(SOAP_OK));
+    }
+    QCOMPARE(readFile(folder.filePath(QStringLiteral("state.json"))), state);
+    QCOMPARE(readFile(folder.filePath(QStringLiteral("sessions.log"))), journal);
+    for (int i = 0; i < 4; ++i) {
+        QTest::qWait(400);
+        QVERIFY(valid(busy));
+    }
+    QVERIFY(!valid(idle));
+    QVERIFY(shortLived.restart());
+    url = shortLived.endpoint();
+    QVERIFY(!valid(idle));
+    QVERIFY(valid(busy));
+    url = saved;
+}
+
+// Two hundred clients that send half a request and then one byte a second do not hold the
+// server: another client's call is answered within a second.
+void TestDemoServer::manySlowClientsDelayNoOne()
+{
+    std::vector<std::unique_ptr<QTcpSocket>> slow;
+    for (int i = 0; i < 200; ++i) {
+        slow.push_back(std::make_unique<QTcpSocket>());
+        slow.back()->connectToHost(QHostAddress::LocalHost, quint16(server.port));
+        QVERIFY(slow.back()->waitForConnected(5000));
+        slow.back()->write("POST /cgi-bin/SOAPqlm HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\n"
+                           "Content-Length: 4000\r\n\r\n<?xml");
+        slow.back()->flush();
+    }
+    QTest::qWait(300);
+    for (auto &client : slow) {
+        client->write(" ");
+        client->flush();
+    }
+    soap->connect_timeout = 1;
+    soap->recv_timeout = 1;
+    soap->send_timeout = 1;
+    QElapsedTimer timer;
+    timer.start();
+    varn__pingResponse r;
+    QCOMPARE(soap_call_varn__ping(soap, url.constData(), "", 41, r), int(SOAP_OK));
+    QCOMPARE(r.numerPlusOne, 42);
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(server.process.state(), QProcess::Running);
 }
 
 QTEST_GUILESS_MAIN(TestDemoServer)

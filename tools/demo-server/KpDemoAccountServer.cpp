@@ -8,7 +8,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QFile>
+#include <QHash>
 
+#include <climits>
+#include <cstring>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -135,6 +139,7 @@ bool scripted(struct soap *soap, const char *operation, Response &result, const 
 Params userData(const KpDemoOrderServer::Account &acc, const QString &login)
 {
     Params out = acc.data;
+    out.remove(QStringLiteral("ZS_MnemonicAnswer"));   // the answer to the security question stays here
     out.insert(QString::fromLatin1(kLogin), login);
     out.insert(QStringLiteral("ZS_UserID"), acc.userID);
     return out;
@@ -189,6 +194,69 @@ QStringList registrationErrors(const Params &in, KpDemoOrderServer::Account *exi
     return errors;
 }
 
+// Bounds of what a request may store: a parameter's key and value, their number, and the
+// login and password texts.  A request beyond them is refused with a fault.
+constexpr int MaxKeyLength = 128;
+constexpr int MaxValueLength = 1024;
+constexpr int MaxParameters = 200;
+constexpr size_t MaxTextLength = 1024;
+
+bool oversized(const ArrayOfParameters *a)
+{
+    if (!a || !a->__ptr)
+        return false;
+    if (a->__size > MaxParameters)
+        return true;
+    for (int i = 0; i < a->__size; ++i) {
+        const zeffsile__Parameter *item = a->__ptr[i];
+        if (item && ((item->key && strlen(item->key) > size_t(MaxKeyLength))
+                     || (item->value && strlen(item->value) > size_t(MaxValueLength))))
+            return true;
+    }
+    return false;
+}
+
+bool oversized(const char *text)
+{
+    return text && strlen(text) > MaxTextLength;
+}
+
+int tooLong(struct soap *soap)
+{
+    return soap_sender_fault(soap, "Parameter too long or too many parameters",
+                             "Parameter zu lang oder zu viele Parameter");
+}
+
+#define KP_BOUNDED(...)                            \
+    for (const bool tooBig : { __VA_ARGS__ })      \
+        if (tooBig)                                \
+            return tooLong(soap)
+
+// The sessions of the account service: issued by openSession, ended by closeSession or after
+// an hour without use.  Used under the server's lock.
+QHash<QString, qint64> &accountSessions()
+{
+    static QHash<QString, qint64> sessions;
+    return sessions;
+}
+constexpr qint64 AccountSessionMSecs = 3600 * 1000;
+
+// The error token for a session identifier that is not a live session; empty for a live one
+// (its time of use is renewed).
+QString sessionProblem(const QString &sid)
+{
+    auto it = accountSessions().find(sid);
+    if (sid.isEmpty() || it == accountSessions().end())
+        return QStringLiteral("SESSION_UNKNOWN");
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - it.value() > AccountSessionMSecs) {
+        accountSessions().erase(it);
+        return QStringLiteral("SESSION_EXPIRED");
+    }
+    it.value() = now;
+    return QString();
+}
+
 // Every operation holds the server's lock while it runs (the accounts are shared with the
 // order-server operations, served by other threads).
 #define KP_ACCOUNT_CALL(op)                                                         \
@@ -218,26 +286,177 @@ struct Namespace *KpDemoAccountServer::namespaces()
     return table.data();
 }
 
+namespace {
+
+// The text of a request must be UTF-8 without NUL characters (neither as a byte nor as a
+// character reference): the runtime would cut a text at a NUL ("demo\0x" would log in as
+// "demo") and would wait for the rest of a cut multi-byte sequence.  The check reads the bytes
+// of each request body as they arrive (attachments, which are binary, excepted); at the first
+// byte that breaks the rule the request ends there and is answered with a fault.
+class TextCheck
+{
+public:
+    void reset() { *this = TextCheck(); }
+    bool refused() const { return myRefused; }
+
+    // How many of the bytes may be read.
+    size_t accept(const char *data, size_t size)
+    {
+        for (size_t i = 0; i < size; ++i) {
+            if (!take(uchar(data[i]))) {
+                myRefused = true;
+                return i;
+            }
+        }
+        return size;
+    }
+
+private:
+    bool take(uchar c)
+    {
+        if (myPart == Headers) {
+            if (myHeader.size() < 65536)
+                myHeader.append(char(c));
+            if (myHeader.endsWith("\r\n\r\n")) {
+                // Only the SOAP text of a POST is checked; uploads (PUT, DIME, MIME) are binary.
+                const QByteArray h = myHeader.toLower();
+                const int type = int(h.indexOf("\r\ncontent-type:"));
+                const QByteArray contentType = type < 0 ? QByteArray() : h.mid(type, h.indexOf("\r\n", type + 2) - type);
+                myPart = h.startsWith("post ") && contentType.contains("xml") && !contentType.contains("multipart")
+                        ? Body
+                        : Binary;
+            }
+            return true;
+        }
+        if (myPart == Binary)
+            return true;
+        if (c == 0)
+            return false;
+        // Character references: "&#0;", "&#x00;" and the like stand for NUL.
+        if (myReference >= 0) {
+            if (c == ';') {
+                const bool nul = myReference > 0 && myReferenceValue == 0;
+                myReference = -1;
+                if (nul)
+                    return false;
+            } else if (myReference == 0 && (c == 'x' || c == 'X')) {
+                myReference = 1;
+                myHex = true;
+            } else if ((c >= '0' && c <= '9') || (myHex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))) {
+                const int digit = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+                myReferenceValue = qMin<qint64>(myReferenceValue * (myHex ? 16 : 10) + digit, 0x7fffffff);
+                myReference = 2;
+            } else {
+                myReference = -1;
+            }
+        } else if (myAmpersand && c == '#') {
+            myReference = 0;
+            myReferenceValue = 0;
+            myHex = false;
+        }
+        myAmpersand = c == '&';
+        // UTF-8: no stray or missing continuation bytes, no overlong forms, no surrogates,
+        // nothing above U+10FFFF.
+        if (myNeed > 0) {
+            if ((c & 0xc0) != 0x80)
+                return false;
+            myCode = (myCode << 6) | (c & 0x3f);
+            if (--myNeed == 0) {
+                static const quint32 smallest[] = { 0, 0x80, 0x800, 0x10000 };
+                if (myCode < smallest[myLength - 1] || myCode > 0x10ffff || (myCode >= 0xd800 && myCode <= 0xdfff))
+                    return false;
+            }
+            return true;
+        }
+        if (c < 0x80)
+            return true;
+        if ((c & 0xe0) == 0xc0) {
+            myNeed = 1;
+            myCode = c & 0x1f;
+        } else if ((c & 0xf0) == 0xe0) {
+            myNeed = 2;
+            myCode = c & 0x0f;
+        } else if ((c & 0xf8) == 0xf0) {
+            myNeed = 3;
+            myCode = c & 0x07;
+        } else {
+            return false;
+        }
+        myLength = myNeed + 1;
+        return true;
+    }
+
+    enum Part { Headers, Body, Binary };
+    Part myPart = Headers;
+    QByteArray myHeader;
+    int myNeed = 0;
+    int myLength = 0;
+    quint32 myCode = 0;
+    bool myAmpersand = false;
+    int myReference = -1;   // -1: none; 0: after "&#"; 1: after "&#x"; 2: digits
+    bool myHex = false;
+    qint64 myReferenceValue = 0;
+    bool myRefused = false;
+};
+
+thread_local TextCheck *currentCheck = nullptr;
+thread_local size_t (*plainRecv)(struct soap *, char *, size_t) = nullptr;
+
+size_t checkedRecv(struct soap *soap, char *buffer, size_t length)
+{
+    if (currentCheck && currentCheck->refused())
+        return 0;
+    const size_t got = plainRecv(soap, buffer, length);
+    return currentCheck ? currentCheck->accept(buffer, got) : got;
+}
+
+} // namespace
+
 int KpDemoAccountServer::serve(struct soap *soap)
 {
+    TextCheck check;
+    currentCheck = &check;
+    plainRecv = soap->frecv;
+    soap->frecv = checkedRecv;
+    struct Restore
+    {
+        struct soap *soap;
+        ~Restore()
+        {
+            soap->frecv = plainRecv;
+            currentCheck = nullptr;
+        }
+    } restore{ soap };
     soap->keep_alive = soap->max_keep_alive + 1;
     do {
         if (soap->keep_alive > 0 && soap->max_keep_alive > 0)
             soap->keep_alive--;
+        check.reset();
         if (soap_begin_serve(soap)) {
+            if (check.refused())
+                break;
             if (soap->error >= SOAP_STOP)
                 continue;
             return soap->error;
         }
+        if (check.refused())
+            break;
         int rc = varn::varn_serve_request(soap);
-        if (rc == SOAP_NO_METHOD) {
+        if (rc == SOAP_NO_METHOD && !check.refused()) {
             soap->error = SOAP_OK;
             rc = sile::sile_serve_request(soap);
         }
+        if (check.refused())
+            break;
         if (rc && soap->error && soap->error < SOAP_STOP)
             return soap_send_fault(soap);
     } while (soap->keep_alive);
-    return SOAP_OK;
+    if (!check.refused())
+        return SOAP_OK;
+    soap->keep_alive = 0;
+    soap_sender_fault(soap, "Text is not valid UTF-8 or holds a NUL character",
+                      "Der Text ist kein gültiges UTF-8 oder enthält ein NUL-Zeichen");
+    return soap_send_fault(soap);
 }
 
 // ---- accounts and scenario -------------------------------------------------------------------
@@ -340,6 +559,7 @@ int zeffsile__authenticateUser(struct soap *soap, zeffsile__CallInfo *, char *lo
                                struct ArrayOfParameters *, struct zeffsile__authenticateUserResponse &result)
 {
     KP_ACCOUNT_CALL("sile:authenticateUser");
+    KP_BOUNDED(oversized(login), oversized(password));
     KpDemoOrderServer *server = KpDemoOrderServer::instance();
     result.loginExists = server->account(str(login)) != nullptr;
     result.passwordCorrect = server->account(str(login), str(password)) != nullptr;
@@ -352,64 +572,85 @@ int zeffsile__getLoginFromUserData(struct soap *soap, zeffsile__CallInfo *, char
                                    struct zeffsile__getLoginFromUserDataResponse &result)
 {
     KP_ACCOUNT_CALL("sile:getLoginFromUserData");
+    KP_BOUNDED(oversized(userData));
     const QString login = KpDemoOrderServer::instance()->loginOfEmail(str(userData));
     result.login = login.isEmpty() ? nullptr : txt(soap, login);
     return SOAP_OK;
 }
 
-// The session operations of the account service: the demo answers a session identifier;
-// authorising one needs the login and password of an account.
+// The session operations of the account service: openSession issues a session identifier,
+// the others need one that is live; closeSession ends it, authorising needs the login and
+// password of an account.
+enum class SessionStep { Open, Close, Refresh, Authorise, Status };
+
 template <class Response>
-static int sessionCall(struct soap *soap, const char *op, ArrayOfParameters *in, Response &result, bool authorise = false)
+static int sessionCall(struct soap *soap, const char *op, ArrayOfParameters *in, Response &result, SessionStep step)
 {
     KP_ACCOUNT_CALL(op);
+    KP_BOUNDED(oversized(in));
     const Params p = readParams(in);
     int rc = SOAP_OK;
     if (scripted(soap, op + 5, result, Params(), &rc))
         return rc;
-    if (authorise
+    if (step == SessionStep::Open) {
+        static int counter = 0;
+        const QString sid = QStringLiteral("SILE%1-%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(++counter);
+        // Now and then the sessions idle past the time-out are dropped.
+        if (counter % 1024 == 0) {
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            for (auto it = accountSessions().begin(); it != accountSessions().end();)
+                it = now - it.value() > AccountSessionMSecs ? accountSessions().erase(it) : std::next(it);
+        }
+        accountSessions().insert(sid, QDateTime::currentMSecsSinceEpoch());
+        return reply(soap, result, QStringList(), Params{ { QStringLiteral("ZS_SessionID"), sid } });
+    }
+    const QString sid = p.value(QStringLiteral("ZS_SessionID"));
+    const QString problem = sessionProblem(sid);
+    if (!problem.isEmpty())
+        return reply(soap, result, QStringList{ problem });
+    if (step == SessionStep::Authorise
         && !KpDemoOrderServer::instance()->account(p.value(QString::fromLatin1(kLogin)), p.value(QString::fromLatin1(kPassword1))))
         return reply(soap, result, QStringList{ QStringLiteral("DENIED") });
-    QString sid = p.value(QStringLiteral("ZS_SessionID"));
-    if (sid.isEmpty())
-        sid = QStringLiteral("SILE%1").arg(QDateTime::currentMSecsSinceEpoch());
+    if (step == SessionStep::Close)
+        accountSessions().remove(sid);
     return reply(soap, result, QStringList(), Params{ { QStringLiteral("ZS_SessionID"), sid } });
 }
 
 int zeffsile__openSession(struct soap *soap, zeffsile__CallInfo *, struct ArrayOfParameters *in, zeffsile__ClientIdent *,
                           struct zeffsile__openSessionResponse &result)
 {
-    return sessionCall(soap, "sile:openSession", in, result);
+    return sessionCall(soap, "sile:openSession", in, result, SessionStep::Open);
 }
 
 int zeffsile__closeSession(struct soap *soap, zeffsile__CallInfo *, struct ArrayOfParameters *in, zeffsile__ClientIdent *,
                            struct zeffsile__closeSessionResponse &result)
 {
-    return sessionCall(soap, "sile:closeSession", in, result);
+    return sessionCall(soap, "sile:closeSession", in, result, SessionStep::Close);
 }
 
 int zeffsile__refreshSession(struct soap *soap, zeffsile__CallInfo *, struct ArrayOfParameters *in,
                              zeffsile__ClientIdent *, struct zeffsile__refreshSessionResponse &result)
 {
-    return sessionCall(soap, "sile:refreshSession", in, result);
+    return sessionCall(soap, "sile:refreshSession", in, result, SessionStep::Refresh);
 }
 
 int zeffsile__authorizeSession(struct soap *soap, zeffsile__CallInfo *, struct ArrayOfParameters *in,
                                zeffsile__ClientIdent *, struct zeffsile__authorizeSessionResponse &result)
 {
-    return sessionCall(soap, "sile:authorizeSession", in, result, true);
+    return sessionCall(soap, "sile:authorizeSession", in, result, SessionStep::Authorise);
 }
 
 int zeffsile__getSessionStatus(struct soap *soap, zeffsile__CallInfo *, struct ArrayOfParameters *in,
                                zeffsile__ClientIdent *, struct zeffsile__getSessionStatusResponse &result)
 {
-    return sessionCall(soap, "sile:getSessionStatus", in, result);
+    return sessionCall(soap, "sile:getSessionStatus", in, result, SessionStep::Status);
 }
 
 int zeffsile__prepareInsertUser(struct soap *soap, zeffsile__CallInfo *, struct ArrayOfParameters *in,
                                 struct zeffsile__prepareInsertUserResponse &result)
 {
     KP_ACCOUNT_CALL("sile:prepareInsertUser");
+    KP_BOUNDED(oversized(in));
     const Params p = readParams(in);
     int rc = SOAP_OK;
     if (scripted(soap, "prepareInsertUser", result, Params(), &rc))
@@ -421,6 +662,7 @@ int zeffsile__insertUser(struct soap *soap, zeffsile__CallInfo *, struct ArrayOf
                          struct zeffsile__insertUserResponse &result)
 {
     KP_ACCOUNT_CALL("sile:insertUser");
+    KP_BOUNDED(oversized(in));
     KpDemoOrderServer *server = KpDemoOrderServer::instance();
     const Params p = readParams(in);
     int rc = SOAP_OK;
@@ -453,6 +695,7 @@ int zeffsile__prepareUpdateUser(struct soap *soap, zeffsile__CallInfo *, char *l
                                 struct zeffsile__prepareUpdateUserResponse &result)
 {
     KP_ACCOUNT_CALL("sile:prepareUpdateUser");
+    KP_BOUNDED(oversized(login), oversized(password));
     int rc = SOAP_OK;
     if (scripted(soap, "prepareUpdateUser", result, Params(), &rc))
         return rc;
@@ -465,6 +708,7 @@ int zeffsile__updateUser(struct soap *soap, zeffsile__CallInfo *, char *login, c
                          struct ArrayOfParameters *in, zeffsile__ClientIdent *, struct zeffsile__updateUserResponse &result)
 {
     KP_ACCOUNT_CALL("sile:updateUser");
+    KP_BOUNDED(oversized(login), oversized(password), oversized(in));
     const Params p = readParams(in);
     int rc = SOAP_OK;
     if (scripted(soap, "updateUser", result, p, &rc))
@@ -482,6 +726,7 @@ int zeffsile__prepareDeleteUser(struct soap *soap, zeffsile__CallInfo *, char *l
                                 struct zeffsile__prepareDeleteUserResponse &result)
 {
     KP_ACCOUNT_CALL("sile:prepareDeleteUser");
+    KP_BOUNDED(oversized(login), oversized(password));
     if (authorised(soap, login, password, result))
         reply(soap, result, QStringList());
     return SOAP_OK;
@@ -491,6 +736,7 @@ int zeffsile__deleteUser(struct soap *soap, zeffsile__CallInfo *, char *login, c
                          struct ArrayOfParameters *, zeffsile__ClientIdent *, struct zeffsile__deleteUserResponse &result)
 {
     KP_ACCOUNT_CALL("sile:deleteUser");
+    KP_BOUNDED(oversized(login), oversized(password));
     if (authorised(soap, login, password, result)) {
         KpDemoOrderServer::instance()->removeAccount(str(login));
         reply(soap, result, QStringList());
@@ -509,6 +755,7 @@ int zeffsile__prepareForgotPassword(struct soap *soap, zeffsile__CallInfo *, cha
                                     struct ArrayOfParameters *, struct zeffsile__prepareForgotPasswordResponse &result)
 {
     KP_ACCOUNT_CALL("sile:prepareForgotPassword");
+    KP_BOUNDED(oversized(loginOrEmail));
     const QString login = loginOf(str(loginOrEmail));
     if (login.isEmpty())
         return reply(soap, result, QStringList{ QStringLiteral("USER_NOT_FOUND") });
@@ -520,6 +767,7 @@ int zeffsile__forgotPassword(struct soap *soap, zeffsile__CallInfo *, char *logi
                              struct zeffsile__forgotPasswordResponse &result)
 {
     KP_ACCOUNT_CALL("sile:forgotPassword");
+    KP_BOUNDED(oversized(loginOrEmail));
     int rc = SOAP_OK;
     if (scripted(soap, "forgotPassword", result, Params(), &rc))
         return rc;
@@ -535,6 +783,7 @@ int zeffsile__setPassword(struct soap *soap, zeffsile__CallInfo *, char *loginOr
                           struct zeffsile__setPasswordResponse &result)
 {
     KP_ACCOUNT_CALL("sile:setPassword");
+    KP_BOUNDED(oversized(loginOrEmail), oversized(in));
     const Params p = readParams(in);
     KpDemoOrderServer::Account *acc = KpDemoOrderServer::instance()->account(loginOf(str(loginOrEmail)));
     // Only with the answer to the security question.
@@ -552,6 +801,7 @@ int zeffsile__getUserData(struct soap *soap, zeffsile__CallInfo *, char *login, 
                           struct ArrayOfParameters *, zeffsile__ClientIdent *, struct zeffsile__getUserDataResponse &result)
 {
     KP_ACCOUNT_CALL("sile:getUserData");
+    KP_BOUNDED(oversized(login), oversized(password));
     int rc = SOAP_OK;
     if (scripted(soap, "getUserData", result, Params(), &rc))
         return rc;
@@ -566,6 +816,7 @@ int zeffsile__getAddressbookList(struct soap *soap, zeffsile__CallInfo *, char *
                                  struct zeffsile__getAddressbookListResponse &result)
 {
     KP_ACCOUNT_CALL("sile:getAddressbookList");
+    KP_BOUNDED(oversized(login), oversized(password));
     const KpDemoOrderServer::Account *acc = KpDemoOrderServer::instance()->account(str(login), str(password));
     result.errors = makeErrors(soap, acc ? QStringList() : QStringList{ QStringLiteral("DENIED") });
     if (!acc)
@@ -586,14 +837,18 @@ int zeffsile__useService(struct soap *soap, zeffsile__CallInfo *, char *login, c
                          struct ArrayOfParameters *, zeffsile__ClientIdent *, struct zeffsile__useServiceResponse &result)
 {
     KP_ACCOUNT_CALL("sile:useService");
+    KP_BOUNDED(oversized(login), oversized(password));
     if (authorised(soap, login, password, result))
         reply(soap, result, QStringList());
     return SOAP_OK;
 }
 
-int zeffsile__ping(struct soap *, int number, struct zeffsile__pingResponse &result)
+int zeffsile__ping(struct soap *soap, int number, struct zeffsile__pingResponse &result)
 {
     KP_ACCOUNT_CALL("sile:ping");
+    // As the order server's ping: the sum must fit an int.
+    if (number < 0 || number == INT_MAX)
+        return soap_sender_fault(soap, "number out of range", nullptr);
     result.numerPlusOne = number + 1;
     return SOAP_OK;
 }

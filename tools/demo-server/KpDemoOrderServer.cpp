@@ -724,26 +724,117 @@ KpDemoOrderServer::Session *KpDemoOrderServer::session(const char *sessionID)
 {
     if (!sessionID)
         return nullptr;
-    auto it = mySessions.find(QString::fromUtf8(sessionID));
-    return it == mySessions.end() ? nullptr : &it.value();
+    const QString id = QString::fromUtf8(sessionID);
+    auto it = mySessions.find(id);
+    if (it == mySessions.end())
+        return nullptr;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - it->lastUsed > sessionLifetimeMSecs()) {   // idle past the time-out: ended
+        mySessions.erase(it);
+        journalSession(id, nullptr);
+        return nullptr;
+    }
+    it->lastUsed = now;
+    myTouchedSession = id;
+    return &it.value();
 }
 
 void KpDemoOrderServer::endSession(const char *sessionID)
 {
-    if (sessionID)
-        mySessions.remove(QString::fromUtf8(sessionID));
+    if (sessionID && mySessions.remove(QString::fromUtf8(sessionID)))
+        journalSession(QString::fromUtf8(sessionID), nullptr);
 }
 
 QString KpDemoOrderServer::newSession()
 {
     const QString id = QStringLiteral("DEMO%1%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(++myCounter);
-    mySessions.insert(id, Session());
+    Session session;
+    session.lastUsed = QDateTime::currentMSecsSinceEpoch();
+    auto it = mySessions.insert(id, session);
+    journalSession(id, &it.value());
+    // Now and then the sessions idle past the time-out are dropped (each is also dropped when
+    // it is asked for).
+    if (++myNewSessions % 1024 == 0)
+        dropIdleSessions();
     return id;
+}
+
+qint64 KpDemoOrderServer::sessionLifetimeMSecs()
+{
+    static const qint64 lifetime = [] {
+        bool ok = false;
+        const qint64 seconds = qEnvironmentVariable("KP_DEMO_SESSION_SECONDS").toLongLong(&ok);
+        return (ok && seconds > 0 ? seconds : SessionLifetimeSeconds) * 1000;
+    }();
+    return lifetime;
+}
+
+void KpDemoOrderServer::dropIdleSessions()
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (auto it = mySessions.begin(); it != mySessions.end();) {
+        if (now - it->lastUsed > sessionLifetimeMSecs()) {
+            journalSession(it.key(), nullptr);
+            it = mySessions.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+// The sessions live in a journal of their own ("<data>/sessions.log"): one line per session
+// that began or changed ({"id", "login", "openOrderID", "counter"}) or ended ({"id", "end"}),
+// appended as it happens, so that opening a session costs the same with ten or ten thousand
+// sessions.  The journal is written anew from the live sessions once it has grown to more
+// than twice their number.
+void KpDemoOrderServer::journalSession(const QString &id, Session *session)
+{
+    QJsonObject line{ { QStringLiteral("id"), id } };
+    if (session) {
+        line.insert(QStringLiteral("login"), session->login);
+        line.insert(QStringLiteral("openOrderID"), session->openOrderID);
+        line.insert(QStringLiteral("counter"), myCounter);
+        session->savedLogin = session->login;
+        session->savedOrderID = session->openOrderID;
+    } else {
+        line.insert(QStringLiteral("end"), true);
+    }
+    const QString path = QDir(myDataDir).filePath(QStringLiteral("sessions.log"));
+    if (++myJournalLines > 2 * mySessions.size() + 1024) {
+        QByteArray all;
+        for (auto it = mySessions.cbegin(); it != mySessions.cend(); ++it)
+            all += QJsonDocument(QJsonObject{ { QStringLiteral("id"), it.key() },
+                                              { QStringLiteral("login"), it->login },
+                                              { QStringLiteral("openOrderID"), it->openOrderID },
+                                              { QStringLiteral("counter"), myCounter } })
+                       .toJson(QJsonDocument::Compact)
+                   + '\n';
+        myJournal.close();
+        if (!writeAtomically(path, all))
+            std::fprintf(stderr, "demo_order_server: the sessions cannot be saved\n");
+        myJournalLines = int(mySessions.size());
+        for (Session &s : mySessions) {
+            s.savedLogin = s.login;
+            s.savedOrderID = s.openOrderID;
+        }
+        return;
+    }
+    if (!myJournal.isOpen()) {
+        myJournal.setFileName(path);
+        if (!myJournal.open(QIODevice::Append)) {
+            std::fprintf(stderr, "demo_order_server: the sessions cannot be saved\n");
+            return;
+        }
+    }
+    myJournal.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+    myJournal.flush();
 }
 
 KpDemoOrderServer::Order *KpDemoOrderServer::order(const QString &orderID)
 {
     auto it = myOrders.find(orderID);
+    if (it != myOrders.end())
+        myOrdersChanged = true;   // the caller may change it: compared when the call ends
     return it == myOrders.end() ? nullptr : &it.value();
 }
 
@@ -751,12 +842,14 @@ KpDemoOrderServer::Order &KpDemoOrderServer::openOrder(Session &s)
 {
     if (s.openOrderID.isEmpty() || !myOrders.contains(s.openOrderID) || myOrders[s.openOrderID].closed)
         return newOrder(s);
+    myOrdersChanged = true;
     return myOrders[s.openOrderID];
 }
 
 KpDemoOrderServer::Order &KpDemoOrderServer::newOrder(Session &s)
 {
     Order o;
+    myOrdersChanged = true;
     o.orderID = QStringLiteral("%1").arg(700000 + ++myCounter);
     myOrders.insert(o.orderID, o);
     s.openOrderID = o.orderID;
@@ -773,10 +866,16 @@ void KpDemoOrderServer::fileStored(const QString &orderID, const QString &name)
 
 void KpDemoOrderServer::saveState()
 {
-    QJsonObject sessions;
-    for (auto it = mySessions.cbegin(); it != mySessions.cend(); ++it)
-        sessions.insert(it.key(), QJsonObject{ { QStringLiteral("login"), it->login },
-                                               { QStringLiteral("openOrderID"), it->openOrderID } });
+    // A session the call used and changed goes into the journal.
+    if (!myTouchedSession.isEmpty()) {
+        auto it = mySessions.find(myTouchedSession);
+        if (it != mySessions.end() && (it->login != it->savedLogin || it->openOrderID != it->savedOrderID))
+            journalSession(it.key(), &it.value());
+        myTouchedSession.clear();
+    }
+    // The orders and the counter: written only when they changed.
+    if (!myOrdersChanged && myCounter == mySavedCounter)
+        return;
     QJsonObject orders;
     for (const Order &o : std::as_const(myOrders))
         orders.insert(o.orderID, QJsonObject{ { QStringLiteral("orderXML"), o.orderXML },
@@ -785,9 +884,10 @@ void KpDemoOrderServer::saveState()
                                               { QStringLiteral("closedAt"), o.closedAt },
                                               { QStringLiteral("closed"), o.closed } });
     const QByteArray bytes = QJsonDocument(QJsonObject{ { QStringLiteral("counter"), myCounter },
-                                                        { QStringLiteral("sessions"), sessions },
                                                         { QStringLiteral("orders"), orders } })
                                  .toJson(QJsonDocument::Compact);
+    myOrdersChanged = false;
+    mySavedCounter = myCounter;
     if (bytes == mySavedState)
         return;
     if (writeAtomically(QDir(myDataDir).filePath(QStringLiteral("state.json")), bytes))
@@ -798,19 +898,18 @@ void KpDemoOrderServer::saveState()
 
 bool KpDemoOrderServer::loadState()
 {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
     QFile file(QDir(myDataDir).filePath(QStringLiteral("state.json")));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     const QJsonObject state = QJsonDocument::fromJson(bytes).object();
-    if (state.isEmpty())
-        return false;
     myCounter = qMax(myCounter, state.value(QStringLiteral("counter")).toInt());
+    // Sessions of a state written by an earlier version of the server.
     const QJsonObject sessions = state.value(QStringLiteral("sessions")).toObject();
     for (auto it = sessions.constBegin(); it != sessions.constEnd(); ++it) {
         Session s;
         s.login = it.value().toObject().value(QStringLiteral("login")).toString();
         s.openOrderID = it.value().toObject().value(QStringLiteral("openOrderID")).toString();
+        s.lastUsed = now;
         mySessions.insert(it.key(), s);
     }
     const QJsonObject orders = state.value(QStringLiteral("orders")).toObject();
@@ -826,8 +925,30 @@ bool KpDemoOrderServer::loadState()
         o.closed = v.value(QStringLiteral("closed")).toBool();
         myOrders.insert(o.orderID, o);
     }
+    // The session journal.
+    QFile journal(QDir(myDataDir).filePath(QStringLiteral("sessions.log")));
+    if (journal.open(QIODevice::ReadOnly)) {
+        while (!journal.atEnd()) {
+            const QJsonObject line = QJsonDocument::fromJson(journal.readLine()).object();
+            const QString id = line.value(QStringLiteral("id")).toString();
+            if (id.isEmpty())
+                continue;
+            ++myJournalLines;
+            if (line.value(QStringLiteral("end")).toBool()) {
+                mySessions.remove(id);
+                continue;
+            }
+            Session s;
+            s.login = s.savedLogin = line.value(QStringLiteral("login")).toString();
+            s.openOrderID = s.savedOrderID = line.value(QStringLiteral("openOrderID")).toString();
+            s.lastUsed = now;
+            mySessions.insert(id, s);
+            myCounter = qMax(myCounter, line.value(QStringLiteral("counter")).toInt());
+        }
+    }
     mySavedState = bytes;
-    return true;
+    mySavedCounter = state.isEmpty() ? -1 : state.value(QStringLiteral("counter")).toInt();
+    return !state.isEmpty() || !mySessions.isEmpty();
 }
 
 void KpDemoOrderServer::stop()
@@ -835,27 +956,20 @@ void KpDemoOrderServer::stop()
     stopRequested = 1;
 }
 
-// A worker of the pool: serves one accepted connection after another.
-void KpDemoOrderServer::work()
+// Serves one accepted connection in a thread of its own, so that slow or silent clients hold
+// only their own thread; the whole request has a deadline (TransferTimeoutSeconds).
+void KpDemoOrderServer::serveConnection(struct soap *soap)
 {
-    for (;;) {
-        struct soap *soap = nullptr;
-        {
-            std::unique_lock<std::mutex> queued(myQueueLock);
-            myQueueReady.wait(queued, [this] { return !myQueue.empty(); });
-            soap = myQueue.front();
-            myQueue.pop_front();
-        }
-        Connection connection;
-        soap->user = &connection;
-        if (!myTls || soap_ssl_accept(soap) == SOAP_OK)
-            KpDemoAccountServer::serve(soap);
-        removeIncoming(soap);
-        soap->user = nullptr;
-        soap_destroy(soap);
-        soap_end(soap);
-        soap_free(soap);
-    }
+    Connection connection;
+    soap->user = &connection;
+    if (!myTls || soap_ssl_accept(soap) == SOAP_OK)
+        KpDemoAccountServer::serve(soap);
+    removeIncoming(soap);
+    soap->user = nullptr;
+    soap_destroy(soap);
+    soap_end(soap);
+    soap_free(soap);
+    --myConnections;
 }
 
 int serveFile(struct soap *soap);
@@ -901,8 +1015,6 @@ bool KpDemoOrderServer::run(int port, const QString &tlsKeyFile)
         soap_free(soap);
         return false;
     }
-    for (int i = 0; i < Workers; ++i)
-        std::thread(&KpDemoOrderServer::work, this).detach();
     std::printf("READY %d %s\n", port, tls ? "https" : "http");
     std::fflush(stdout);
     while (!stopRequested) {
@@ -911,18 +1023,16 @@ bool KpDemoOrderServer::run(int port, const QString &tlsKeyFile)
                 soap_print_fault(soap, stderr);
             continue;
         }
+        if (myConnections.load() >= MaxConnections) {   // far more clients than a lab has
+            soap_force_closesock(soap);
+            continue;
+        }
         struct soap *connection = soap_copy(soap);
         soap->socket = SOAP_INVALID_SOCKET;   // the copy owns the accepted socket
         if (!connection)
             continue;
-        std::lock_guard<std::mutex> queued(myQueueLock);
-        if (myQueue.size() >= size_t(Backlog)) {   // every worker stalled and many waiting
-            soap_force_closesock(connection);
-            soap_free(connection);
-            continue;
-        }
-        myQueue.push_back(connection);
-        myQueueReady.notify_one();
+        ++myConnections;
+        std::thread(&KpDemoOrderServer::serveConnection, this, connection).detach();
     }
     soap_free(soap);
     return true;

@@ -2,6 +2,7 @@
 #define KPDEMOORDERSERVER_H
 
 #include <QByteArray>
+#include <QFile>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -23,8 +24,8 @@ struct soap;
 // operations of the order-server definition (free functions varn::varn__<operation>) and of the
 // account-service definition (sile::zeffsile__<operation>, KpDemoAccountServer.cpp) work on the
 // one instance; both are served on the same port.
-// Each connection is served by a thread of a small pool; the operations take the server's
-// lock, so they see the state one at a time.
+// Each connection is served by a thread of its own (up to MaxConnections at once); the
+// operations take the server's lock, so they see the state one at a time.
 class KpDemoOrderServer
 {
 public:
@@ -41,6 +42,9 @@ public:
     {
         QString login;          // empty until authorised
         QString openOrderID;
+        qint64 lastUsed = 0;    // milliseconds since the epoch of the last call in it
+        QString savedLogin;     // as last written to the session journal
+        QString savedOrderID;
     };
 
     // A customer account of the demo lab: registered through the account service, and the
@@ -77,8 +81,12 @@ public:
     static constexpr int TransferTimeoutSeconds = 60;
     static constexpr long long MaxRequestBytes = 256LL * 1024 * 1024;
     static constexpr long MaxTextBytes = 32L * 1024 * 1024;
-    static constexpr int Workers = 16;
+    static constexpr int MaxConnections = 1000;
     static constexpr int Backlog = 100;
+    // A session ends when it is closed or when it has not been used for an hour (the
+    // environment variable KP_DEMO_SESSION_SECONDS sets another time-out).
+    static constexpr qint64 SessionLifetimeSeconds = 3600;
+    static qint64 sessionLifetimeMSecs();
 
     std::mutex &lock() { return myLock; }
 
@@ -99,9 +107,11 @@ public:
     Order &newOrder(Session &s);
     const QMap<QString, Order> &orders() const { return myOrders; }
 
-    // The state (sessions, orders with the files they still expect, the counter) lives in
-    // "<data>/state.json", replaced as a whole after every call that changed it and read at
-    // start, so a server restarted on its folder goes on where it stopped.  Used under lock().
+    // The state lives in "<data>/state.json" (orders with the files they still expect, the
+    // counter; replaced as a whole after a call that changed them) and "<data>/sessions.log"
+    // (the session journal, appended to); both are read at start, so a server restarted on
+    // its folder goes on where it stopped.  Calls that change nothing write nothing.  Used
+    // under lock().
     void saveState();
     bool loadState();
 
@@ -141,12 +151,12 @@ private:
     void addDemoAccount();
     // Copies the resource packages built beside the program into "<data>/resources/".
     void addDemoResources();
-    void work();
+    void serveConnection(struct soap *soap);
+    void journalSession(const QString &id, Session *session);   // null: the session ended
+    void dropIdleSessions();
 
     std::mutex myLock;   // the state below
-    std::mutex myQueueLock;
-    std::condition_variable myQueueReady;
-    std::deque<struct soap *> myQueue;   // accepted connections not yet served
+    std::atomic<int> myConnections{ 0 };   // connections being served
     QString myDataDir;
     KpDemoScenario myOrderScenario;   // "<data>/scenario.txt" of the order server and file downloads
     QHash<QString, Session> mySessions;
@@ -159,6 +169,12 @@ private:
     int myCounter = 0;
     std::atomic<int> myStoredFiles{ 0 };
     QByteArray mySavedState;   // the state as last written
+    int mySavedCounter = -1;
+    bool myOrdersChanged = false;   // an order was handed out for change during the call
+    QString myTouchedSession;       // the session the call used
+    QFile myJournal;
+    int myJournalLines = 0;
+    int myNewSessions = 0;
     int myPort = 0;
     bool myTls = false;
 };
