@@ -12,6 +12,7 @@
 #include "KpMessageBox.h"
 #include "KpNetworkingVARN.h"
 #include "KpOrder.h"
+#include "KpOrderVARNXMLDecoder.h"
 #include "KpProductList.h"
 #include "KpSafeTextBrowser.h"
 #include "KpTestCart.h"
@@ -275,6 +276,7 @@ void TestOrderHistory::reorder()
     script.then(loginDialog, [](QWidget* login) { typeLogin(login, "demo", "demo"); });
     bool reordered = false, buttonEnabled = false;
     KpOrder* during = nullptr;
+    bool duringIsReorder = false;
     script.then([&dialog]() -> QWidget* { return &dialog; }, [&](QWidget*) {
         QStandardItemModel* model = dialog.historyOrderModel();
         dialog.getInvoice(model->index(row(model, "699001"), 4));
@@ -287,6 +289,7 @@ void TestOrderHistory::reorder()
             if (auto* d = qobject_cast<QDialog*>(modal); d && d != &dialog && !qobject_cast<QMessageBox*>(d)
                                                              && !qobject_cast<QProgressDialog*>(d)) {
                 during = KpOrder::instance();
+                duringIsReorder = qobject_cast<KpOrderVARNXMLDecoder*>(during) != nullptr;
                 d->reject();
             }
         });
@@ -301,7 +304,12 @@ void TestOrderHistory::reorder()
     QVERIFY(buttonEnabled);
     QVERIFY(reordered);
     QCOMPARE(KpOrder::instance(), cart);
-    QVERIFY(during == nullptr || during != cart);
+    // The order wizard ran, on the cart the server prepared from the earlier order (not on the
+    // customer's own cart, and not refused as an empty cart).
+    QVERIFY(during != nullptr);
+    QVERIFY(during != cart);
+    QVERIFY(duringIsReorder);
+    QVERIFY(!KpTestSupport::boxTexts().join("\n").contains("Your shopping cart is empty."));
     QVERIFY(KpTestSupport::boxTexts().join("\n").contains("You are about to repeat your previous order with order "
                                                           "number 'R-699001'"));
     QCOMPARE(count("prepareReorder"), 1);
