@@ -24,6 +24,8 @@
 #include "KpTR.h"
 #include "KpValidUntilEdit.h"
 
+#include <QtCore/QDate>
+
 QMap<QString, QString> KpCustomer::description;
 
 namespace {
@@ -463,7 +465,9 @@ QComboBox* KpCustomer::createCreditCardTypeEdit(QWidget* form)
 
 KpValidUntilEdit* KpCustomer::createValidUntilEdit(QWidget* form)
 {
-    return new KpValidUntilEdit(form, "validuntilEdit", 0, 0);
+    // Without a stored date the editor shows the current month, never a month already past.
+    const QDate today = QDate::currentDate();
+    return new KpValidUntilEdit(form, "validuntilEdit", today.month(), today.year());
 }
 
 KpBirthdayEdit* KpCustomer::createBirthdayEdit(QWidget* form, const QString& pattern)

@@ -549,6 +549,10 @@ int KpNetOrderWizard::exec()
     startRun();
     const int answer = KpOrderWizard::exec();
     wipeCardSecrets();
+    // Vouchers belong to the order they were typed for: the next order starts without them.
+    if (myOrder)
+        for (int slot = 0; slot < 10; ++slot)
+            myOrder->setVoucher(slot, QString());
     return answer;
 }
 
