@@ -120,6 +120,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    bool fetchChangedOffer();
     // The choice page's first button applied as Next there would (one payment only).
     void applyFirstReceiveChoice();
     // Card number and security code out of the customer record.
