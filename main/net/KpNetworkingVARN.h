@@ -229,6 +229,9 @@ protected:
     sile::ArrayOfParameters* createInputParameters(KpCustomer* customer, bool forceInsert);
     // Writes an answer's 13 customer fields into the customer.
     void copyResponseToCustomer(QMap<QString, QString> answer, KpCustomer* customer);
+    // Copies only the fields the answer carries (an address proposal may hold just the
+    // corrected ones).
+    void copyCarriedFields(const QMap<QString, QString>& answer, KpCustomer* customer);
 
     bool myAuthorised = false;
     struct soap* soap = nullptr;

@@ -400,16 +400,24 @@ private slots:
         QVERIFY(!wizard->registrationFailed);
     }
 
-    // The service proposes a corrected address; "Use proposed Address" takes it.
+    // The service proposes a corrected address that carries the corrected field only; "Use
+    // proposed Address" takes that field and keeps the rest.
     void correctedAddress()
     {
         auto wizard = loggedInWizard(QStringLiteral("has_different_delivery_address=\"false\""));
-        QVERIFY(lab.setAccountScenario("{\"updateUser\": [{\"errors\": [\"ADDRESS_CORRECTED\"], \"parameters\": "
+        QVERIFY(lab.setAccountScenario("{\"updateUser\": [{\"errors\": [\"ADDRESS_CORRECTED\"], \"only\": true, \"parameters\": "
                                        "{\"Ecom_ShipTo_Postal_Street_Line1\": \"Heidestr. 17\"}}]}"));
         KpTestSupport::answerBoxesWithText(QStringLiteral("Use proposed Address"));
         progress(wizard.get());
         QCOMPARE(wizard->currentId(), 3);
         QCOMPARE(customer()->get(QStringLiteral("street")), QStringLiteral("Heidestr. 17"));
+        // The proposal carried the street only: login, e-mail and names stay.
+        QCOMPARE(customer()->get(QStringLiteral("username")), QStringLiteral("demo"));
+        QCOMPARE(customer()->get(QStringLiteral("email")), QStringLiteral("demo@example.test"));
+        QCOMPARE(customer()->get(QStringLiteral("firstname")), QStringLiteral("Erika"));
+        QCOMPARE(customer()->get(QStringLiteral("lastname")), QStringLiteral("Mustermann"));
+        QCOMPARE(customer()->get(QStringLiteral("city")), QStringLiteral("Köln"));
+        QVERIFY(KpTestSupport::boxTexts().join(QLatin1Char('\n')).contains(QStringLiteral("Mustermann")));
         wizard->onButtonClicked(KpWizardOwn::Back);
         QCOMPARE(edit(wizard->currentPage(), "street")->text(), QStringLiteral("Heidestr. 17"));
         QCOMPARE(lab.count(QStringLiteral("sile:updateUser")), 2); // once more with the choice
