@@ -47,6 +47,9 @@ public:
     KpCDOrderCollector& collector() { return myCollector; }
 
 private:
+    // Delivery by mail and the lab's CD payment, unless a page of this wizard asks for them.
+    void useOwnDeliveryAndPayment();
+
     QString myCDWriterName;
     QString myImageName;
     QString myFinalImagePath;

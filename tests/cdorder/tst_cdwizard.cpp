@@ -13,6 +13,9 @@
 #include "KpClock.h"
 #include "KpConfig.h"
 #include "KpCustomer.h"
+#include "KpDeliveryMethods.h"
+#include "KpFakeNet.h"
+#include "KpOrder.h"
 #include "KpDiscTools.h"
 #include "KpRestarter.h"
 #include "KpTestSupport.h"
@@ -177,6 +180,31 @@ private slots:
                                 " to the following address:<p>Photo Lab<br>Postfach 1\nD-12345 Stadt \u00e4<p>"
                                 "Please note that prices could have changed. To see the current price please use "
                                 "the \"Update prices\" button or use <i>update</i>-&gt;<i>prices&products</i><p></qt>"));
+    }
+
+    // An online wizard closed halfway left pick-up at a store and a PayPal transaction in the
+    // cart; this CD wizard asks for neither, so its order goes by mail and is paid as the lab's
+    // CD delivery offers.
+    void nothingFromAnAbandonedOnlineWizard()
+    {
+        useDeliveries(QStringLiteral("MAIL:INVOICE,PAYPAL;OUTLET:PICKUP;CD:CHEQUE,INVOICE"));
+        KpOrder* cart = myOrder->cart;
+        cart->setReceiveHow(KpDeliveryMethods::OUTLET);
+        cart->setPayment(KpOrder::PICKUP);
+        cart->paypalToken = QStringLiteral("T-abandoned");
+        QVERIFY(start());
+        QCOMPARE(int(cart->receiveHow()), int(KpDeliveryMethods::MAIL));
+        QCOMPARE(int(cart->payment()), int(KpOrder::CHEQUE));
+        QVERIFY(cart->paypalToken.isEmpty());
+        KpCDOrderCollector collector(cart);
+        const QStringList files = collector.prepareCDBurn(nullptr);
+        QVERIFY(!files.isEmpty());
+        const QString xml = KpTestSupport::readText(collector.sourceDir() + QStringLiteral("/varn_ord.xml"));
+        QVERIFY2(xml.contains(QStringLiteral("<method>cheque</method>")), qPrintable(xml));
+        QVERIFY(xml.contains(QStringLiteral("<mail>")));
+        QVERIFY(!xml.contains(QStringLiteral("<outlet>")));
+        QVERIFY(!xml.contains(QStringLiteral("T-abandoned")));
+        collector.cleanupAfterBurn(files, false);
     }
 
     void withoutDriveTheImageIsNamed()
