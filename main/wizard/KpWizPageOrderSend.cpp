@@ -205,10 +205,8 @@ void KpWizPageOrderSendNet::showUploadError(KpNetworking& net)
         box->setObjectName(QStringLiteral("networkErrorBox"));
         if (KpConfig::hasInstance() && !KpConfig::instance()->sessionID().isEmpty()) {
             QString details = box->informativeText();
-            if (details.startsWith(QLatin1String("<qt>")))
-                details = details.mid(4);
-            if (details.endsWith(QLatin1String("</qt>")))
-                details.chop(5);
+            details.remove(QStringLiteral("<qt>"));
+            details.remove(QStringLiteral("</qt>"));
             box->setInformativeText(
                 QStringLiteral("<qt>") + details + QStringLiteral("<p>")
                 + KpTR::TRANSLATE(tr("Your order is on the lab's server and can be continued: start the order again "
