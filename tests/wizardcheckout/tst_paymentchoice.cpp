@@ -11,6 +11,7 @@
 
 #include "CheckoutFixture.h"
 #include "KpCustomer.h"
+#include "KpInvalidAmountCases.h"
 #include "KpMessageBox.h"
 #include "KpOutletWidget.h"
 #include "KpTestCart.h"
@@ -221,39 +222,20 @@ private slots:
         QCOMPARE(int(page->validate()), 0);
     }
 
-    void invalidAmountText_data()
-    {
-        QTest::addColumn<QString>("deliveries");
-        QTest::addColumn<int>("amount");
-        QTest::addColumn<bool>("different");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("small, bounded")
-            << "MAIL:INVOICE[500-2000],COD[800-3000]" << 100 << false
-            << "Your order of 1.00 EUR ist too small. It has to be between 5.00 EUR and 30.00 EUR. Therefore, your "
-               "order can not be processed.";
-        QTest::newRow("large") << "MAIL:INVOICE[500-2000],COD[800-3000]" << 4000 << false
-                               << "Your order of 40.00 EUR ist too large. It has to be between 5.00 EUR and 30.00 "
-                                  "EUR. Therefore, your order can not be processed.";
-        QTest::newRow("small, no upper bound")
-            << "MAIL:INVOICE[500-0]" << 100 << false
-            << "Your order of 1.00 EUR ist too small. It has to be at least 5.00 EUR. Therefore, your order can not "
-               "be processed.";
-        QTest::newRow("different address") << "MAIL:INVOICE" << 100 << true
-                                           << "No payment method is possible for this order with a different delivery "
-                                              "address.";
-    }
+    // The explanation shown in place of a delivery's buttons names the real reason; the same
+    // cases hold for the classic wizard.
+    void invalidAmountText_data() { KpInvalidAmountCases::addRows(); }
     void invalidAmountText()
     {
         QFETCH(QString, deliveries);
+        QFETCH(QString, delivery);
         QFETCH(int, amount);
         QFETCH(bool, different);
         QFETCH(QString, text);
-        online(QStringLiteral("<page type=\"debug\" step=\"1\"/>"),
-               QStringLiteral("<forbidden_payment_methods_for_different_delivery_address>INVOICE"
-                              "</forbidden_payment_methods_for_different_delivery_address>"));
+        online(QStringLiteral("<page type=\"debug\" step=\"1\"/>"), KpInvalidAmountCases::forbiddenForDifferentAddress());
         useDeliveries(deliveries);
         QLocale::setDefault(QLocale::c());
-        QCOMPARE(KpWizPageOrderReceiveSelection::invalidAmountText(amount, QStringLiteral("MAIL"), different), text);
+        QCOMPARE(KpWizPageOrderReceiveSelection::invalidAmountText(amount, delivery, different), text);
     }
 
     // ---- card, debit and PayPal --------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "KpApplicationConfig.h"
 #include "KpCustomer.h"
 #include "KpFakeNet.h"
+#include "KpInvalidAmountCases.h"
 #include "KpMessageBox.h"
 #include "KpNetOrderWizard.h"
 #include "KpOrder.h"
@@ -262,26 +263,21 @@ private slots:
         QVERIFY(!wizard->nextButton()->isEnabled());
     }
 
-    void invalidAmountText_data()
-    {
-        QTest::addColumn<int>("amount");
-        QTest::addColumn<QString>("limits");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("small") << 500 << "[1000-20000]" << "too small. It has to be between";
-        QTest::newRow("large") << 30000 << "[1000-20000]" << "too large. It has to be between";
-        QTest::newRow("no maximum") << 500 << "[1000-0]" << "too small. It has to be at least";
-        QTest::newRow("within") << 5000 << "[1000-20000]" << "No payment method is possible";
-    }
+    // The classic screen explains a delivery without payment with the same rule and texts as
+    // the configurable wizard.
+    void invalidAmountText_data() { KpInvalidAmountCases::addRows(); }
     void invalidAmountText()
     {
+        QFETCH(QString, deliveries);
+        QFETCH(QString, delivery);
         QFETCH(int, amount);
-        QFETCH(QString, limits);
-        QFETCH(QString, expected);
-        KpTestUiEnvironment environment;
-        useDeliveries(QStringLiteral("MAIL:INVOICE") + limits);
-        std::unique_ptr<QLabel> label(
-            KpWizardFactory::createInvalidAmountLabel(amount, QStringLiteral("MAIL"), false, nullptr));
-        QVERIFY2(label->text().contains(expected), qPrintable(label->text()));
+        QFETCH(bool, different);
+        QFETCH(QString, text);
+        KpTestUiEnvironment environment(KpInvalidAmountCases::forbiddenForDifferentAddress());
+        useDeliveries(deliveries);
+        QLocale::setDefault(QLocale::c());
+        std::unique_ptr<QLabel> label(KpWizardFactory::createInvalidAmountLabel(amount, delivery, different, nullptr));
+        QCOMPARE(label->text(), text);
         QVERIFY(!label->text().contains(QStringLiteral(" and 0")));
         QVERIFY(label->wordWrap());
     }
