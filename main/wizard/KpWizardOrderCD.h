@@ -22,6 +22,8 @@ public:
 
     // The registered writer of that name (kept); an empty name keeps the one found before.
     KpCDBurner* createCDWriter(const QString& name);
+    // Whether the cart's order document can be built; otherwise the reason is shown.
+    bool checkOrderDocument() { return myCollector.checkOrderDocument(); }
     // Collects the order into a new order folder (see KpCDOrderCollector::prepareCDBurn); after
     // refused order files the wizard's reaction has run.
     QStringList prepareCDBurn();

@@ -316,6 +316,37 @@ private slots:
         QCOMPARE(started, QStringList({QCoreApplication::applicationFilePath(), "-C", "ordercd", QDir::currentPath()}));
         QVERIFY(!myWizard->isVisible());
         QVERIFY(myOrder->burner->calls.isEmpty());
+        // The failed attempt's folder (its order document holds the payment) is gone.
+        QVERIFY(!QFileInfo::exists(myOrder->dayFolder()));
+    }
+
+    // The order document cannot be built (a product plug-in is missing): the box names the
+    // reason, not a disc error; the customer stays on the burner page, nothing is written, and
+    // a later try (the plug-in back) burns from one folder.
+    void orderThatCannotBeWrittenStaysOnTheBurnerPage()
+    {
+        KpCDOrderCollector::setPluginLoader([](const QString&, int) { return static_cast<KpProductPluginInterface*>(nullptr); });
+        QVERIFY(start());
+        KpTestSupport::boxTexts().clear();
+        progress(myWizard.get());
+        QVERIFY(myWizard->isVisible());
+        QVERIFY(qobject_cast<KpWizPageOrderSelectBurner*>(myWizard->currentPage()));
+        // The order writer's own "Plugin missing" box, then the reason the order is not written.
+        const QString boxes = KpTestSupport::boxTexts().join(QLatin1Char('\n'));
+        QCOMPARE(KpTestSupport::boxTexts().size(), 2);
+        const QString box = KpTestSupport::boxTexts().last();
+        QVERIFY2(box.startsWith(QStringLiteral("The order cannot be written.|")), qPrintable(boxes));
+        QVERIFY2(box.contains(QStringLiteral("the plug-in 'Kpfun' is missing")), qPrintable(box));
+        QVERIFY(!boxes.contains(QStringLiteral("can't be written")));
+        QVERIFY(!boxes.contains(QStringLiteral("Write Error")));
+        QVERIFY(!QFileInfo::exists(myOrder->dayFolder()));
+        QVERIFY(myOrder->burner->calls.isEmpty());
+
+        KpCDOrderCollector::setPluginLoader([this](const QString&, int) { return &myOrder->plugin; });
+        QVERIFY(runBurnPage());
+        QVERIFY(myWizard->isVisible());
+        QCOMPARE(myOrder->burner->calls.size(), 4);
+        QVERIFY(myOrder->burner->calls.at(0).startsWith(QStringLiteral("build|") + myOrder->dayFolder() + QLatin1Char('|')));
     }
 
     void realBuilderReadsBackTheCollectedOrder()
