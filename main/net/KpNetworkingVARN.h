@@ -141,6 +141,9 @@ public:
     // Class-wide state, for the order history, the resume and tests.
     static QString currentSessionID();
     static QStringList serviceAddresses(); // plain, secure, upload, account service
+    // Points the class-wide addresses back at those serviceAddresses() gave, with the
+    // relocated flag as it was (after the order history used an earlier order's server).
+    static void restoreServiceAddresses(const QStringList& addresses, bool relocated);
     static bool relocated();
     // Forgets the class-wide state as at program start (tests).
     static void resetClassState();
