@@ -915,7 +915,7 @@ QList<KpPageVariation> KpProductList::getProductIDsForPagesVariation(
     const QMap<QString, QString> variants =
         getProductIDsForPropertyVariation(productID, QStringLiteral("pages"));
     for (auto it = variants.constBegin(); it != variants.constEnd(); ++it)
-        list.append(KpPageVariation(it.value().toInt(), it.key().toInt(),
+        list.append(KpPageVariation(it.value().trimmed().toInt(), it.key().toInt(),
                                     priceByID(it.key(), true)));
     return list;
 }

@@ -274,6 +274,16 @@ void KpWizPageAutoFillStrategy::initializeSlider()
     sliderMoved(count / 2);
 }
 
+namespace {
+
+// A "pages" value as a number of pages (leading zeros and blanks allowed); 0 when it is none.
+int pageNumber(const QString& value)
+{
+    return value.trimmed().toInt();
+}
+
+} // namespace
+
 void KpWizPageAutoFillStrategy::sliderMoved(int position)
 {
     const QMap<QString, QString> found = variants();
@@ -281,7 +291,7 @@ void KpWizPageAutoFillStrategy::sliderMoved(int position)
         return;
     QList<int> pages;
     for (const QString& value : found)
-        pages << value.toInt();
+        pages << pageNumber(value);
     std::sort(pages.begin(), pages.end());
     myPageCount = pages.value(qBound(0, position, int(pages.size()) - 1));
 
@@ -315,10 +325,10 @@ void KpWizPageAutoFillStrategy::sliderReleased()
 
 QString KpWizPageAutoFillStrategy::productID() const
 {
+    // Page counts are compared as numbers: "024", " 48" and "96" are 24, 48 and 96 pages.
     const QMap<QString, QString> found = variants();
-    const QString wanted = QString::number(myPageCount);
     for (auto it = found.cbegin(); it != found.cend(); ++it) {
-        if (it.value() == wanted)
+        if (pageNumber(it.value()) == myPageCount)
             return it.key();
     }
     return QString();

@@ -14,6 +14,7 @@
 #include "KpOrder.h"
 #include "KpOrderController.h"
 #include "KpOrderItem.h"
+#include "KpOrderVARNXMLDecoder.h"
 #include "KpOrderWidget.h"
 #include "KpPlatformIndependent.h"
 #include "KpPlugin.h"
@@ -557,10 +558,13 @@ bool confirm(QMessageBox::Icon icon, const QString& title, const QString& text,
 
 // An order needs lines, and every line's product must still be in the catalogue (a line of
 // a product the price list no longer offers has no price).  Otherwise the user is told why
-// and false is answered.
+// and false is answered.  A re-order's cart has no lines of its own (the earlier order's
+// lines go into the new order document), so it is never refused as empty.
 bool cartCanBeOrdered()
 {
     const KpOrder* order = KpOrder::instance();
+    if (qobject_cast<const KpOrderVARNXMLDecoder*>(order))
+        return true;
     if (order->isEmpty()) {
         qDebug() << "KpLumoraController::startWizard --- INFO: the shopping cart is empty.";
         KpMessageBox::msgBox(

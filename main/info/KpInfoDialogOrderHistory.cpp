@@ -61,9 +61,15 @@ KpInfoDialogOrderHistory::KpInfoDialogOrderHistory(QWidget* parent, const char* 
     if (QScreen* screen = QGuiApplication::primaryScreen())
         screenHeight = screen->geometry().height();
     resize(screenHeight >= 1200 ? 1100 : screenHeight - 50, 600);
+    myRunAddresses = KpNetworkingVARN::serviceAddresses();
+    myRunRelocated = KpNetworkingVARN::relocated();
 }
 
-KpInfoDialogOrderHistory::~KpInfoDialogOrderHistory() = default;
+KpInfoDialogOrderHistory::~KpInfoDialogOrderHistory()
+{
+    // Later orders of the run go where they went before the history was opened.
+    KpNetworkingVARN::restoreServiceAddresses(myRunAddresses, myRunRelocated);
+}
 
 QString KpInfoDialogOrderHistory::pixmapTopName() { return QString(); }
 QString KpInfoDialogOrderHistory::pixmapBottomName() { return QString(); }
@@ -451,5 +457,6 @@ bool KpInfoDialogOrderHistory::startReorder()
     }
     KpLumoraController::instance()->startWizard();
     networking()->finishReorder();
+    KpNetworkingVARN::restoreServiceAddresses(myRunAddresses, myRunRelocated);
     return true;
 }

@@ -76,6 +76,10 @@ private:
     int sortColumn = 7;
     Qt::SortOrder sortOrder = Qt::AscendingOrder;
     QHash<QString, QString> loadedInvoices;
+    // The order-server addresses of the run before this dialog pointed them at an earlier
+    // order's server; given back when the dialog closes and after a re-order.
+    QStringList myRunAddresses;
+    bool myRunRelocated = false;
 };
 
 #endif

@@ -110,6 +110,17 @@ QStringList KpNetworkingVARN::serviceAddresses()
              QString::fromLatin1(varnServiceUrlUpload), QString::fromLatin1(sileServiceUrl) };
 }
 
+void KpNetworkingVARN::restoreServiceAddresses(const QStringList& addresses, bool relocated)
+{
+    if (addresses.size() != 4)
+        return;
+    varnServiceUrlHttp = addresses.at(0).toLatin1();
+    varnServiceUrlHttps = addresses.at(1).toLatin1();
+    varnServiceUrlUpload = addresses.at(2).toLatin1();
+    sileServiceUrl = addresses.at(3).toLatin1();
+    hasBeenRelocated = relocated;
+}
+
 bool KpNetworkingVARN::relocated()
 {
     return hasBeenRelocated;

@@ -141,6 +141,9 @@ public:
     // Class-wide state, for the order history, the resume and tests.
     static QString currentSessionID();
     static QStringList serviceAddresses(); // plain, secure, upload, account service
+    // Points the class-wide addresses back at those serviceAddresses() gave, with the
+    // relocated flag as it was (after the order history used an earlier order's server).
+    static void restoreServiceAddresses(const QStringList& addresses, bool relocated);
     static bool relocated();
     // Forgets the class-wide state as at program start (tests).
     static void resetClassState();
@@ -233,6 +236,9 @@ protected:
     sile::ArrayOfParameters* createInputParameters(KpCustomer* customer, bool forceInsert);
     // Writes an answer's 13 customer fields into the customer.
     void copyResponseToCustomer(QMap<QString, QString> answer, KpCustomer* customer);
+    // Copies only the fields the answer carries (an address proposal may hold just the
+    // corrected ones).
+    void copyCarriedFields(const QMap<QString, QString>& answer, KpCustomer* customer);
 
     bool myAuthorised = false;
     struct soap* soap = nullptr;

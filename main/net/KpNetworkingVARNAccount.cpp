@@ -289,13 +289,29 @@ void KpNetworkingVARN::copyResponseToCustomer(QMap<QString, QString> answer, KpC
     }
 }
 
+void KpNetworkingVARN::copyCarriedFields(const QMap<QString, QString>& answer, KpCustomer* customer)
+{
+    for (const auto& f : copiedFields()) {
+        if (!answer.contains(f.second))
+            continue;
+        const QString value = answer.value(f.second);
+        customer->set(f.first, f.first == QLatin1String("country") ? countryName(value) : value);
+    }
+}
+
 bool KpNetworkingVARN::handleSileAddressCorrectedError(ArrayOfErrors* errors, QMap<QString, QString> answer,
                                                        KpCustomer* customer)
 {
     if (!tokensOf(errors).contains(addressCorrectedToken))
         return false;
-    KpCustomer proposal;
-    copyResponseToCustomer(answer, &proposal);
+    // A proposal may carry only the corrected fields: it stands on the customer's own data,
+    // and only the fields it carries are taken over.
+    SileMap carried;
+    for (const auto& f : copiedFields())
+        if (answer.contains(f.second))
+            carried.insert(f.second, answer.value(f.second));
+    KpCustomer proposal(customer->fields());
+    copyCarriedFields(carried, &proposal);
     auto* box = new KpPLUGIN::KpMessageBox(
         QMessageBox::Question, KpTR::TRANSLATE(tr("Which address to use?"), tr("@Welche Adresse verwenden?")),
         KpTR::TRANSLATE(tr("You meant the following address:"), tr("@Meinten Sie folgende Adresse:"))
@@ -310,7 +326,7 @@ bool KpNetworkingVARN::handleSileAddressCorrectedError(ArrayOfErrors* errors, QM
     QAbstractButton* clicked = box->clickedButton();
     delete box;
     if (clicked == proposed && proposed) {
-        copyResponseToCustomer(answer, customer);
+        copyCarriedFields(carried, customer);
         return true;
     }
     return clicked == mine && mine;

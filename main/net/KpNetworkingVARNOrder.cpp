@@ -423,6 +423,12 @@ KpNetworking::NetworkSuccess KpNetworkingVARN::verifyOrder(KpOrder* order, int t
         order->setInvoiceNumber(latin1(r.invoiceNumber));
     if (KpConfig::hasInstance())
         KpConfig::instance()->clearSessionID(true);
+    // The server confirmed the closing: an error left from an earlier call (a failed fetch of
+    // a changed offer) does not make a closed order look open.
+    if (r.invoiceNumber && *r.invoiceNumber) {
+        myError->clear();
+        return Success;
+    }
     return myError->errorOccured() ? ServerError : Success;
 }
 

@@ -175,6 +175,9 @@ bool KpNetworkingVARN::uploadAllPictures(KpNetThread* thread, KpOrder* order)
             const bool askAgain = myLastUploadTransportFailure;
             clearError();
             KpClock::sleep(retryPauses[retry]);
+            // A stop pressed during the pause ends the upload now, without another try.
+            if (thread && thread->cancelled())
+                break;
             if (askAgain) {
                 // The file may have arrived although its answer did not.
                 bool another = false;

@@ -24,6 +24,8 @@
 #include "KpTR.h"
 #include "KpValidUntilEdit.h"
 
+#include <QtCore/QDate>
+
 QMap<QString, QString> KpCustomer::description;
 
 namespace {
@@ -467,7 +469,9 @@ QComboBox* KpCustomer::createCreditCardTypeEdit(QWidget* form)
 
 KpValidUntilEdit* KpCustomer::createValidUntilEdit(QWidget* form)
 {
-    return new KpValidUntilEdit(form, "validuntilEdit", 0, 0);
+    // Without a stored date the editor shows the current month, never a month already past.
+    const QDate today = QDate::currentDate();
+    return new KpValidUntilEdit(form, "validuntilEdit", today.month(), today.year());
 }
 
 KpBirthdayEdit* KpCustomer::createBirthdayEdit(QWidget* form, const QString& pattern)
@@ -509,7 +513,15 @@ void KpCustomer::copyToWidget(const QString& key, QWidget* form) const
     if (QLineEdit* edit = qobject_cast<QLineEdit*>(editor)) {
         edit->setText(key == QLatin1String("emailCheck") ? get(QStringLiteral("email")) : get(key));
     } else if (QComboBox* box = qobject_cast<QComboBox*>(editor)) {
-        const int index = box->findText(get(key), Qt::MatchExactly | Qt::MatchCaseSensitive);
+        const QString value = get(key);
+        int index = box->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (index < 0 && !value.isEmpty()) {
+            // A stored value the list does not offer (a salutation of the other language, a
+            // country no longer listed) is kept as it is: it is added to the box, so that
+            // passing the form unchanged never replaces it by the first item.
+            box->addItem(value);
+            index = box->count() - 1;
+        }
         if (index >= 0)
             box->setCurrentIndex(index);
     } else if (KpValidUntilEdit* validUntil = qobject_cast<KpValidUntilEdit*>(editor)) {

@@ -989,10 +989,16 @@ bool KpOrder::createOptimizedImages(KpThread* thread, QString* errorText)
                 written = picture->makeJPEGforTransfer(calcOptimalDimension(picture))
                           != KpImage::TransferResult::Failed;
             } else {
+                // The size the product needs is computed from the cut, not from the whole
+                // picture: a cut that has the pixels keeps at least the product's print size.
                 QSize size(-1, -1);
-                if (const KpAbstractProduct* p = catalogue()->findProduct(item->product()))
-                    p->calcOptimalSize(size, picture, false);
                 const KpCropRect area = item->productRect();
+                if (const KpAbstractProduct* p = catalogue()->findProduct(item->product())) {
+                    if (area.isSet() && !area.rect.isEmpty())
+                        size = p->scale(area.rect.normalized().size(), false);
+                    else
+                        p->calcOptimalSize(size, picture, false);
+                }
                 written = picture->cropJPEGforTransfer(size, &area);
             }
             if (!written) {

@@ -113,7 +113,17 @@ QStringList KpCDOrderCollector::prepareCDBurn(KpProgressDisplay* display)
     else
         KpImageReaper::instance()->removeOptimizedImages();
 
+    // The order document first: a cart that cannot be ordered as it is writes nothing, and the
+    // customer is told why (not a disc error).
     CDOrderDocument document(myOrder);
+    const QString text = document.buildAll();
+    if (text.isNull()) {
+        qWarning().noquote() << "KpCDOrderCollector::prepareCDBurn --- WARNING: the order "
+                                "document cannot be written:" << document.errorText();
+        myFailure = OrderDocumentRefused;
+        orderDocumentRefused(document.errorText());
+        return {};
+    }
     if (!makeSourceDir()) {
         myFailure = FolderFailed;
         writeFileFailed(QString());
@@ -121,14 +131,11 @@ QStringList KpCDOrderCollector::prepareCDBurn(KpProgressDisplay* display)
     }
 
     const QString orderFile = QStringLiteral("varn_ord.xml");
-    const QString text = document.buildAll();
     QFile xml(mySourceDir + QLatin1Char('/') + orderFile);
-    if (text.isNull() || !xml.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        if (text.isNull())
-            qWarning().noquote() << "KpCDOrderCollector::prepareCDBurn --- WARNING: the order "
-                                    "document cannot be written:" << document.errorText();
+    if (!xml.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         myFailure = OrderFileFailed;
         writeFileFailed(QLatin1Char('/') + orderFile);
+        discardFolder(files);
         return {};
     }
     xml.write(text.toUtf8());
@@ -166,6 +173,8 @@ QStringList KpCDOrderCollector::prepareCDBurn(KpProgressDisplay* display)
                                   "complex product could not be made.";
                     myFailure = OrderFilesRefused;
                     myPluginMessage = error;
+                    // Nothing of the failed attempt stays on the desktop.
+                    discardFolder(files);
                     return {QStringLiteral("abord_on_error")};
                 }
                 const QDir folder(lineFolder->path());
@@ -211,6 +220,39 @@ QStringList KpCDOrderCollector::prepareCDBurn(KpProgressDisplay* display)
     if (display)
         display->setProgressText(tr2("Data collected.", "@Daten zusammengestellt."));
     return files;
+}
+
+bool KpCDOrderCollector::checkOrderDocument()
+{
+    CDOrderDocument document(myOrder);
+    if (!document.buildAll().isNull())
+        return true;
+    orderDocumentRefused(document.errorText());
+    return false;
+}
+
+void KpCDOrderCollector::orderDocumentRefused(const QString& reasons)
+{
+    KpPLUGIN::KpMessageBox::msgBox(
+        QMessageBox::Warning, tr2("The order cannot be written.", "@Der Auftrag kann nicht geschrieben werden."),
+        QStringLiteral("<qt>") + reasons.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))
+            + QStringLiteral("<p>")
+            + tr2("Please correct your shopping cart (or install the missing product module) and try again.",
+                  "@Bitte korrigieren Sie Ihren Warenkorb (oder installieren Sie das fehlende Produktmodul) und "
+                  "versuchen Sie es erneut.")
+            + QStringLiteral("</qt>"),
+        QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void KpCDOrderCollector::discardFolder(const QStringList& files)
+{
+    if (mySourceDir.isEmpty())
+        return;
+    QDir folder(mySourceDir);
+    for (const QString& name : files)
+        if (KpImage::isPlainFileName(name))
+            folder.remove(name);
+    QDir().rmdir(mySourceDir);
 }
 
 bool KpCDOrderCollector::copyIntoFolder(const QString& source, QStringList& files)

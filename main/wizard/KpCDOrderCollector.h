@@ -33,7 +33,9 @@ class KpCDOrderCollector
 {
     Q_DECLARE_TR_FUNCTIONS(KpCDOrderCollector)
 public:
-    enum Failure { NoFailure, FolderFailed, OrderFileFailed, CopyFailed, OrderFilesRefused };
+    // OrderDocumentRefused: the order document cannot be built for this cart (a product or its
+    // plug-in is missing, a negative amount); nothing was written.
+    enum Failure { NoFailure, FolderFailed, OrderFileFailed, CopyFailed, OrderFilesRefused, OrderDocumentRefused };
 
     explicit KpCDOrderCollector(KpOrder* order);
     ~KpCDOrderCollector();
@@ -63,6 +65,9 @@ public:
     void setSourceDir(const QString& folder) { mySourceDir = folder; }
 
     Failure failure() const { return myFailure; }
+    // Builds the order document without writing anything; on refusal shows the reason
+    // (bilingual, in one box) and answers false.
+    bool checkOrderDocument();
     QString pluginMessage() const { return myPluginMessage; }
 
     // How a product plug-in is loaded (tests); an empty loader restores the plug-in manager.
@@ -72,6 +77,10 @@ public:
 
 private:
     bool copyIntoFolder(const QString& source, QStringList& files);
+    // The box that names why the order document cannot be built.
+    void orderDocumentRefused(const QString& reasons);
+    // Removes what a failed attempt wrote (the order document holds payment data) and its folder.
+    void discardFolder(const QStringList& files);
     void writingFailed();
 
     KpOrder* myOrder;

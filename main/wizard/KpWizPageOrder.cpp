@@ -1,5 +1,7 @@
 #include "KpWizPageOrder.h"
 
+#include <QtWidgets/QComboBox>
+
 #include <QtCore/QDebug>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressDialog>
@@ -278,6 +280,8 @@ QWidget* KpWizPageOrder::createInputLineByCustomer(QWidget* parent, QString fiel
                                                   mandatory, toolTip, regExp, withLabel);
     if (auto* line = qobject_cast<QLineEdit*>(editor))
         connect(line, &QLineEdit::textChanged, this, &KpWizPageOwn::completeChanged);
+    else if (auto* box = qobject_cast<QComboBox*>(editor))
+        connect(box, &QComboBox::currentIndexChanged, this, &KpWizPageOwn::completeChanged); // a choice is an edit too
     else if (editor && editor->metaObject()->indexOfSignal("textChanged(QString)") >= 0)
         connect(editor, SIGNAL(textChanged(QString)), this, SIGNAL(completeChanged()));
     return editor;

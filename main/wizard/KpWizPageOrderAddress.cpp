@@ -209,7 +209,11 @@ qint8 KpWizPageOrderAddress::confirmReady()
     knownAddresses.clear();
     KpWizardOrderNet* wizard = wizardOrderNet();
     if (!wizard || wizard->loginState != KpWizardOrderNet::LoginExisting) {
-        if (customer)
+        // The data stored on this computer fill a record only once: never over what the
+        // customer typed in this wizard, and never over a newly registered customer's data
+        // (the registration page took them; stored data may be an earlier customer's).
+        const bool newCustomer = wizard && wizard->loginState == KpWizardOrderNet::LoginNew;
+        if (customer && !newCustomer && !customer->isLoaded())
             customer->load();
         return 2;
     }

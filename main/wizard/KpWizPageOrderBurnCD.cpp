@@ -62,8 +62,11 @@ qint8 KpWizPageOrderBurnCD::confirmReady()
     if (!customer->isLoaded())
         customer->load();
     KpWizardOrderCD* cd = wizardOrderCD();
-    if (cd && !cd->cdWriterName().isEmpty())
-        return 2;
+    if (cd && !cd->cdWriterName().isEmpty()) {
+        // An order that cannot be written keeps the customer on the page before, with the
+        // reason, to mend the cart and try again.
+        return cd->checkOrderDocument() ? 2 : 1;
+    }
     noWriterChosen();
     return 1;
 }

@@ -238,7 +238,9 @@ qint8 KpWizPageOrderInvoiceOffer::confirmReady()
     progress.reset();
     if (!ok)
         return 1;
-    if (cart->totalPrice(false) != cart->verifiedPrice()) {
+    // A re-order has no lines of its own to price (its total here is 0): only the server's
+    // price counts, and nothing differs.
+    if (cart->warnOnPriceDifference() && cart->totalPrice(false) != cart->verifiedPrice()) {
         // Plain numbers: the text carries the currency itself.
         KpPLUGIN::KpMessageBox::msgBox(
             QMessageBox::Warning, KpTR::TRANSLATE(tr("Different price."), tr("@Abweichender Preis")),

@@ -32,6 +32,12 @@ KpWizPageOrder* KpWizPageOrderPaymentPaypal::clone(const KpWizConfigPage& elemen
     return new KpWizPageOrderPaymentPaypal(element, parent);
 }
 
+bool KpWizPageOrderPaymentPaypal::isComplete() const
+{
+    const KpOrder* cart = order();
+    return myPaypalStarted && cart && !cart->paypalToken.isEmpty();
+}
+
 QWidget* KpWizPageOrderPaymentPaypal::createContentWidget()
 {
     auto* frame = new QFrame;
@@ -87,6 +93,7 @@ void KpWizPageOrderPaymentPaypal::startPaypal()
             return;
     }
     cart->paypalToken.clear();
+    emit completeChanged();
     std::unique_ptr<QProgressDialog> progress(createProgressDialog(2));
     progress->setLabelText(KpTR::TRANSLATE(tr("Communicating with PayPal ..."), tr("@Kommunikation mit Paypal ...")));
     progress->setValue(1);

@@ -14,7 +14,9 @@ public:
     KpWizPageOrderPaymentPaypal();
     ~KpWizPageOrderPaymentPaypal() override;
 
-    bool isComplete() const override { return myPaypalStarted; }
+    // Complete once the browser was opened for an authorisation whose transaction ID the cart
+    // still holds (going back to the delivery page, or a new start, empties it).
+    bool isComplete() const override;
     qint8 validate() override { return 2; }
     QWidget* createContentWidget() override;
     KpWizPageOrder* clone(const KpWizConfigPage& element, QWidget* parent) override;

@@ -8,6 +8,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QRadioButton>
 
+#include "KpApplicationConfig.h"
 #include "KpDeliveryMethods.h"
 #include "KpOfflineClientFactory.h"
 #include "KpOrder.h"
@@ -221,30 +222,87 @@ QRadioButton* KpWizPageOrderReceiveSelection::createPayments(const QString& kind
 QString KpWizPageOrderReceiveSelection::invalidAmountText(int amount, const QString& delivery,
                                                           bool differentDeliveryAddress)
 {
-    KpDeliveryMethods* methods = KpDeliveryMethods::instance();
-    // Payments exist for the amount but none of them with a different delivery address.
-    if (differentDeliveryAddress && !methods->getPaymentsForDelivery(delivery, amount, false, false).isEmpty())
-        return tr2(QT_TR_NOOP("No payment method is possible for this order with a different delivery address."),
-                   QT_TR_NOOP("@Für diese Bestellung mit abweichender Lieferadresse ist keine Zahlungsart möglich."));
-    const int lowest = methods->getPaymentsForDeliveryExtremalPriceLimit(delivery, differentDeliveryAddress, true);
-    const int highest = methods->getPaymentsForDeliveryExtremalPriceLimit(delivery, differentDeliveryAddress, false);
-    // A maximum of 0 is no upper bound.
-    if (amount < lowest && highest == 0)
+    // The payments this delivery can offer at all: known payment codes, never a credit card
+    // for a CD order.
+    KpDeliveryMethods::instance();
+    QList<KpPaymentMethod> offered;
+    for (const KpDeliveryMethod& method : std::as_const(KpDeliveryMethods::deliveries)) {
+        if (method.type != delivery)
+            continue;
+        for (const KpPaymentMethod& payment : method.payments) {
+            if (KpOrder::string2Payment(payment.type) == KpOrder::INVALID_PAYMENT)
+                continue;
+            if (delivery == QLatin1String("CD") && payment.type == QLatin1String("CREDITCARD"))
+                continue;
+            offered << payment;
+        }
+    }
+    if (offered.isEmpty())
+        return tr2(QT_TR_NOOP("No payment method is offered for this kind of delivery."),
+                   QT_TR_NOOP("@Für diese Versandart wird keine Zahlungsart angeboten."));
+
+    const QStringList forbidden =
+        differentDeliveryAddress && KpApplicationConfig::instance()
+            ? KpApplicationConfig::instance()->forbiddenPaymentMethodsForDifferentDeliveryAddress()
+            : QStringList();
+    bool amountFits = false;
+    QList<KpPaymentMethod> usable; // those the delivery address allows
+    for (const KpPaymentMethod& payment : std::as_const(offered)) {
+        amountFits = amountFits || payment.allows(amount);
+        if (!forbidden.contains(payment.type))
+            usable << payment;
+    }
+    // The amount suits a payment that is only left out for the different delivery address.
+    if (amountFits)
+        return differentDeliveryAddress
+                   ? tr2(QT_TR_NOOP("No payment method is possible for this order with a different delivery "
+                                    "address."),
+                         QT_TR_NOOP("@Für diese Bestellung mit abweichender Lieferadresse ist keine Zahlungsart "
+                                    "möglich."))
+                   : tr2(QT_TR_NOOP("No payment method is offered for this kind of delivery."),
+                         QT_TR_NOOP("@Für diese Versandart wird keine Zahlungsart angeboten."));
+
+    // The amount is the reason: the limits named are those of the payments that apply (all
+    // offered ones when the address rules out every payment anyway).
+    if (usable.isEmpty())
+        usable = offered;
+    int lowest = -1;           // smallest minimum
+    int highest = 0;           // largest maximum; stays unbounded once one payment has none
+    bool unbounded = false;
+    int gapBelow = -1;         // largest maximum below the amount
+    int gapAbove = -1;         // smallest minimum above the amount
+    for (const KpPaymentMethod& payment : std::as_const(usable)) {
+        lowest = lowest < 0 ? payment.minimumAmount : qMin(lowest, payment.minimumAmount);
+        if (payment.maximumAmount == 0)
+            unbounded = true;
+        else
+            highest = qMax(highest, payment.maximumAmount);
+        if (payment.maximumAmount > 0 && payment.maximumAmount < amount)
+            gapBelow = qMax(gapBelow, payment.maximumAmount);
+        if (payment.minimumAmount > amount)
+            gapAbove = gapAbove < 0 ? payment.minimumAmount : qMin(gapAbove, payment.minimumAmount);
+    }
+    const QString small = tr2(QT_TR_NOOP("small"), QT_TR_NOOP("@klein"));
+    const QString large = tr2(QT_TR_NOOP("large"), QT_TR_NOOP("@groß"));
+    if (amount < lowest && unbounded)
         return tr2(QT_TR_NOOP("Your order of %1 ist too %2. It has to be at least %3. Therefore, your order can not be "
                               "processed."),
                    QT_TR_NOOP("@Ihr Bestellumfang von %1 ist zu %2. Er muss mindestens %3 betragen. Deshalb kann Ihre "
                               "Bestellung nicht ausgeführt werden."))
-            .arg(price(amount), tr2(QT_TR_NOOP("small"), QT_TR_NOOP("@klein")), price(lowest));
-    if (amount < lowest || (highest > 0 && amount > highest))
+            .arg(price(amount), small, price(lowest));
+    if (amount < lowest || (!unbounded && amount > highest))
         return tr2(QT_TR_NOOP("Your order of %1 ist too %2. It has to be between %3 and %4. Therefore, your order can "
                               "not be processed."),
                    QT_TR_NOOP("@Ihr Bestellumfang von %1 ist zu %2. Er muss zwischen %3 und %4 liegen. Deshalb kann "
                               "Ihre Bestellung nicht ausgeführt werden."))
-            .arg(price(amount),
-                 amount < lowest ? tr2(QT_TR_NOOP("small"), QT_TR_NOOP("@klein")) : tr2(QT_TR_NOOP("large"), QT_TR_NOOP("@groß")),
-                 price(lowest), price(highest));
-    return tr2(QT_TR_NOOP("No payment method is possible for this order with a different delivery address."),
-               QT_TR_NOOP("@Für diese Bestellung mit abweichender Lieferadresse ist keine Zahlungsart möglich."));
+            .arg(price(amount), amount < lowest ? small : large, price(lowest), price(highest));
+    // Between two ranges: no payment covers the amounts from the one to the other.
+    return tr2(QT_TR_NOOP("Your order of %1 lies between %2 and %3, where no payment method is offered. It has to be "
+                          "at most %2 or at least %3. Therefore, your order can not be processed."),
+               QT_TR_NOOP("@Ihr Bestellumfang von %1 liegt zwischen %2 und %3; dafür wird keine Zahlungsart "
+                          "angeboten. Er darf höchstens %2 oder muss mindestens %3 betragen. Deshalb kann Ihre "
+                          "Bestellung nicht ausgeführt werden."))
+        .arg(price(amount), price(qMax(gapBelow, 0)), price(qMax(gapAbove, 0)));
 }
 
 QLabel* KpWizPageOrderReceiveSelection::createInvalidAmountLabel(int amount, const QString& delivery,

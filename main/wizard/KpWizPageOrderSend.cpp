@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "KpConfig.h"
 #include "KpImageLoader.h"
 #include "KpImageReaper.h"
 #include "KpMessageBox.h"
@@ -199,6 +200,33 @@ void KpWizPageOrderSendNet::cancelUpload()
                                    tr("@Übertragung wird abgebrochen ... bitte etwas Geduld")));
 }
 
+void KpWizPageOrderSendNet::showUploadError(KpNetworking& net)
+{
+    // One box: the error, and when the order is on the server with its resume data stored,
+    // how the customer continues it.
+    std::unique_ptr<KpPLUGIN::KpMessageBox> box(net.getErrorMessageBox(this));
+    if (box) {
+        box->setObjectName(QStringLiteral("networkErrorBox"));
+        if (KpConfig::hasInstance() && !KpConfig::instance()->sessionID().isEmpty()) {
+            QString details = box->informativeText();
+            details.remove(QStringLiteral("<qt>"));
+            details.remove(QStringLiteral("</qt>"));
+            box->setInformativeText(
+                QStringLiteral("<qt>") + details + QStringLiteral("<p>")
+                + KpTR::TRANSLATE(tr("Your order is on the lab's server and can be continued: start the order again "
+                                     "when the connection works and choose \"Continue transfer\". The pictures "
+                                     "already sent are not sent again."),
+                                  tr("@Ihr Auftrag liegt auf dem Server des Labors und kann fortgesetzt werden: "
+                                     "Starten Sie die Bestellung erneut, sobald die Verbindung wieder besteht, und "
+                                     "wählen Sie \"Übertragung fortsetzen\". Bereits gesendete Bilder werden nicht "
+                                     "noch einmal gesendet."))
+                + QStringLiteral("</qt>"));
+        }
+        box->exec();
+    }
+    net.clearError();
+}
+
 bool KpWizPageOrderSendNet::transmitImages()
 {
     KpWizardOrderNet* w = wizardOrderNet();
@@ -253,7 +281,7 @@ bool KpWizPageOrderSendNet::transmitImages()
     myThread = nullptr;
     if (failed) {
         enableButtons(true);
-        showNetworkError(*net, KpNetworking::ServerError);
+        showUploadError(*net);
         return true;
     }
     if (myPictureLabel)

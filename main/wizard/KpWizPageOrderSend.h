@@ -53,6 +53,8 @@ public slots:
     void cancelUpload();
 
 private:
+    // The upload's error in one box, saying how an order stored on the server is continued.
+    void showUploadError(KpNetworking& net);
     QProgressBar* myOptimizeBar = nullptr;
     QProgressBar* myTransferBar = nullptr;
     QProgressBar* myNetworkBar = nullptr;

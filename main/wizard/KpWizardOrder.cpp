@@ -33,6 +33,17 @@ KpWizardOrder::KpWizardOrder(KpOrder& cart, const KpWizConfig& graph, QWidget* p
 
 KpWizardOrder::~KpWizardOrder() = default;
 
+void KpWizardOrder::done(int result)
+{
+    if (KpCustomer* c = customer()) {
+        c->set(QStringLiteral("cardnumber"), QString());
+        c->set(QStringLiteral("cvn"), QString());
+    }
+    for (int slot = 0; slot < 10; ++slot)
+        myCart.setVoucher(slot, QString());
+    KpWizardOwn::done(result);
+}
+
 KpCustomer* KpWizardOrder::customer() const
 {
     return myCart.customer();

@@ -20,6 +20,9 @@ class KpWizardOrder : public KpWizardOwn, public KpWizPageOrderAggregate
 public:
     KpWizardOrder(KpOrder& cart, const KpWizConfig& graph, QWidget* parent, Qt::WindowFlags flags);
     ~KpWizardOrder() override;
+    // Ends the wizard; the card number, the card check number and the vouchers of this order
+    // are wiped so that the next order of the run starts without them.
+    void done(int result) override;
 
     KpCustomer* customer() const;
     KpOrder& cart() const { return myCart; }

@@ -1,6 +1,9 @@
 #include "KpWizardOrderCD.h"
 
 #include "KpCDBurner.h"
+#include "KpDeliveryMethods.h"
+#include "KpOrder.h"
+#include "KpWizPageOrderReceiveSelection.h"
 #include "KpRestarter.h"
 #include "KpTR.h"
 
@@ -21,6 +24,45 @@ KpWizardOrderCD::KpWizardOrderCD(KpOrder& cart, const KpWizConfig& graph, QWidge
       myImageName(KpCDOrderCollector::imageName()),
       myCollector(&cart)
 {
+    useOwnDeliveryAndPayment();
+}
+
+void KpWizardOrderCD::useOwnDeliveryAndPayment()
+{
+    // A wizard with a delivery and payment page asks for them itself.
+    for (int id = 1; id <= pageCount(); ++id)
+        if (qobject_cast<KpWizPageOrderReceiveSelection*>(page(id)))
+            return;
+    // Otherwise the disc is sent by mail and paid as the lab's CD delivery offers (its first
+    // payment that allows this amount); nothing of an online wizard left open before (a store
+    // for pick-up, a PayPal transaction) goes into this order.
+    KpOrder& cart = this->cart();
+    cart.setReceiveHow(KpDeliveryMethods::MAIL);
+    cart.paypalToken.clear();
+    KpOrder::Payment first = KpOrder::INVALID_PAYMENT;
+    KpOrder::Payment allowed = KpOrder::INVALID_PAYMENT;
+    KpDeliveryMethods::instance();
+    const int amount = cart.totalPrice(false);
+    for (const KpDeliveryMethod& method : std::as_const(KpDeliveryMethods::deliveries)) {
+        if (method.type != QLatin1String("CD"))
+            continue;
+        for (const KpPaymentMethod& candidate : method.payments) {
+            const KpOrder::Payment known = KpOrder::string2Payment(candidate.type);
+            if (known == KpOrder::INVALID_PAYMENT)
+                continue;
+            if (first == KpOrder::INVALID_PAYMENT)
+                first = known;
+            if (candidate.allows(amount)) {
+                allowed = known;
+                break;
+            }
+        }
+        break;
+    }
+    const KpOrder::Payment payment = allowed != KpOrder::INVALID_PAYMENT ? allowed
+                                   : first != KpOrder::INVALID_PAYMENT   ? first
+                                                                         : KpOrder::INVOICE;
+    cart.setPayment(payment);
 }
 
 KpWizardOrderCD::~KpWizardOrderCD() = default;

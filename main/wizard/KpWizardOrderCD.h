@@ -22,6 +22,8 @@ public:
 
     // The registered writer of that name (kept); an empty name keeps the one found before.
     KpCDBurner* createCDWriter(const QString& name);
+    // Whether the cart's order document can be built; otherwise the reason is shown.
+    bool checkOrderDocument() { return myCollector.checkOrderDocument(); }
     // Collects the order into a new order folder (see KpCDOrderCollector::prepareCDBurn); after
     // refused order files the wizard's reaction has run.
     QStringList prepareCDBurn();
@@ -47,6 +49,9 @@ public:
     KpCDOrderCollector& collector() { return myCollector; }
 
 private:
+    // Delivery by mail and the lab's CD payment, unless a page of this wizard asks for them.
+    void useOwnDeliveryAndPayment();
+
     QString myCDWriterName;
     QString myImageName;
     QString myFinalImagePath;

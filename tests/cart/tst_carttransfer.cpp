@@ -3,6 +3,7 @@
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -158,6 +159,39 @@ private slots:
         cart->removeImageWrapper(poster, true);
         cart->setCropRect(0, KpCropRect(0, 0, 60, 40));
         QCOMPARE(cart->calcOptimalDimension(shared), QSize(0, 0));
+    }
+
+    // The copy sent for a line keeps the product's print size (10x15: 1800 x 1200 pixels)
+    // wherever the picture or its cut has the pixels; a smaller cut is sent as it is.
+    void copySizeOfCutAndUncutLines_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QRect>("cut"); // empty: the line is not cut
+        QTest::addColumn<QSize>("sent");
+        QTest::newRow("square picture cut to 3:2") << QSize(2400, 2400) << QRect(0, 400, 2400, 1600) << QSize(1800, 1200);
+        QTest::newRow("cut a little narrower") << QSize(3000, 2000) << QRect(100, 0, 2769, 2000) << QSize(1661, 1200);
+        QTest::newRow("cut below the print size") << QSize(1000, 1000) << QRect(0, 0, 900, 600) << QSize(900, 600);
+        QTest::newRow("uncut") << QSize(2400, 1600) << QRect() << QSize(1800, 1200);
+    }
+    void copySizeOfCutAndUncutLines()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(QRect, cut);
+        QFETCH(QSize, sent);
+        static int serial = 0;
+        KpImagePtr image = CartTest::picture(QStringLiteral("sized%1.jpg").arg(++serial), picture.width(),
+                                             picture.height());
+        QVERIFY(cart->addImage(true, image, "10x15", KpCropRect(), nullptr, 1, false, -1));
+        const KpCropRect crop = cut.isEmpty() ? KpCropRect() : KpCropRect(cut.x(), cut.y(), cut.width(), cut.height());
+        if (!cut.isEmpty()) {
+            cart->setCropRect(0, crop);
+            QVERIFY(cart->orderItems().first()->needsCrop());
+        }
+        IdleThread thread;
+        QVERIFY(cart->createOptimizedImages(&thread, nullptr));
+        const QString copy = cut.isEmpty() ? image->getFullpathOptimized() : image->getFullpathOptimized(&crop);
+        QImageReader reader(copy);
+        QCOMPARE(reader.size(), sent);
     }
 
 private:

@@ -397,6 +397,42 @@ private slots:
         KpWizPageAutoFillFiles::setFolderChooser({});
     }
 
+    // Page counts are numbers: values written "024", " 48" and "096" give 24, 48 and 96 pages,
+    // each slider position names its product and its price.
+    void pageCountsWithLeadingZerosOrBlanks()
+    {
+        readCatalogue(catalogue({ book("610", "hard", "024", 1900), book("620", "hard", " 48", 2900),
+                                  book("630", "hard", "096", 4900) }));
+        QTemporaryDir folder;
+        KpWizPageAutoFillFiles::setFolderChooser(
+            [&folder](QWidget*, const QString&, const QString&) { return folder.path(); });
+        std::unique_ptr<KpWizardProductProperty> w(KpWizardProductProperty::createEasyForID("610"));
+        QStringList ids, counts, labels;
+        runWizard(w.get(), [&] {
+            w->autoFillFilesPage()->chooseAutoFillDirectory();
+            w->next();
+            KpWizPageAutoFillStrategy* strategy = w->autoFillStrategyPage();
+            QCOMPARE(strategy->slider()->maximum(), 2);
+            for (int position = 0; position <= 2; ++position) {
+                strategy->slider()->setValue(position);
+                if (position == 1)
+                    strategy->sliderMoved(1); // the start position: no change signal
+                counts << QString::number(strategy->pageCount());
+                ids << strategy->productID();
+                labels << strategy->upperLabel()->text();
+            }
+            w->reject();
+        });
+        KpWizPageAutoFillFiles::setFolderChooser({});
+        readCatalogue(fixtureCatalogue());
+        QCOMPARE(counts, (QStringList{ "24", "48", "96" }));
+        QCOMPARE(ids, (QStringList{ "610", "620", "630" }));
+        for (const QString& label : labels)
+            QVERIFY2(!label.contains(QStringLiteral("-0.01")), qPrintable(label));
+        QVERIFY2(labels.value(0).startsWith(QStringLiteral("24 pages: 19.00")), qPrintable(labels.value(0)));
+        QVERIFY2(labels.value(2).startsWith(QStringLiteral("96 pages: 49.00")), qPrintable(labels.value(2)));
+    }
+
     void noMatchingProductKeepsTheWizardOpen()
     {
         // The poster has no page count: the strategy page finds no product.

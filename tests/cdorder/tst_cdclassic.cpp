@@ -7,6 +7,7 @@
 #include "KpCDBurner.h"
 #include "KpCDBurnerFake.h"
 #include "KpCDOrderWizard.h"
+#include "KpCDOrderCollector.h"
 #include "KpCDTestOrder.h"
 #include "KpClock.h"
 #include "KpConfig.h"
@@ -215,6 +216,43 @@ private slots:
         w->next();
         passAlbumPage();
         QCOMPARE(w->currentPage(), w->finalCDScreen());
+    }
+
+    // The order document cannot be built (a product plug-in is missing): the reason, not a
+    // disc error; the wizard stays on the burner selection and writes nothing; with the
+    // plug-in back the next try burns.
+    void orderThatCannotBeWrittenStaysOnTheBurnerSelection()
+    {
+        ProbeCDWizard* w = wizard(QStringLiteral("<must_confirm_agb>false</must_confirm_agb>"));
+        toBurnerSelection();
+        KpCDOrderCollector::setPluginLoader([](const QString&, int) { return static_cast<KpProductPluginInterface*>(nullptr); });
+        KpTestSupport::boxTexts().clear();
+        w->next();
+        QCOMPARE(w->currentPage(), w->selectBurnerScreen());
+        QVERIFY(w->isVisible());
+        QCOMPARE(boxTitles().last(), QStringLiteral("The order cannot be written."));
+        QVERIFY(!boxTitles().contains(QStringLiteral("Write Error")));
+        QVERIFY(KpTestSupport::boxTexts().last().contains(QStringLiteral("the plug-in 'Kpfun' is missing")));
+        QVERIFY(!QFileInfo::exists(myOrder->dayFolder()));
+        QVERIFY(myOrder->burner->calls.isEmpty());
+        KpCDOrderCollector::setPluginLoader([this](const QString&, int) { return &myOrder->plugin; });
+        w->next();
+        passAlbumPage();
+        QCOMPARE(w->currentPage(), w->finalCDScreen());
+    }
+
+    // A product plug-in that refuses its order files: the attempt's folder, with the order
+    // document and its payment data, does not stay on the desktop.
+    void refusedOrderFilesLeaveNoFolder()
+    {
+        ProbeCDWizard* w = wizard(QStringLiteral("<must_confirm_agb>false</must_confirm_agb>"));
+        toBurnerSelection();
+        myOrder->plugin.refuse = true;
+        myOrder->plugin.refusal = QStringLiteral("the book could not be written");
+        w->next();
+        QCOMPARE(w->currentPage(), w->selectBurnerScreen());
+        QVERIFY(!QFileInfo::exists(myOrder->dayFolder()));
+        QVERIFY(myOrder->burner->calls.isEmpty());
     }
 
     void withoutDriveTheClosingTextNamesTheImage()

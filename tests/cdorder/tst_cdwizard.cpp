@@ -13,6 +13,9 @@
 #include "KpClock.h"
 #include "KpConfig.h"
 #include "KpCustomer.h"
+#include "KpDeliveryMethods.h"
+#include "KpFakeNet.h"
+#include "KpOrder.h"
 #include "KpDiscTools.h"
 #include "KpRestarter.h"
 #include "KpTestSupport.h"
@@ -179,6 +182,31 @@ private slots:
                                 "the \"Update prices\" button or use <i>update</i>-&gt;<i>prices&products</i><p></qt>"));
     }
 
+    // An online wizard closed halfway left pick-up at a store and a PayPal transaction in the
+    // cart; this CD wizard asks for neither, so its order goes by mail and is paid as the lab's
+    // CD delivery offers.
+    void nothingFromAnAbandonedOnlineWizard()
+    {
+        useDeliveries(QStringLiteral("MAIL:INVOICE,PAYPAL;OUTLET:PICKUP;CD:CHEQUE,INVOICE"));
+        KpOrder* cart = myOrder->cart;
+        cart->setReceiveHow(KpDeliveryMethods::OUTLET);
+        cart->setPayment(KpOrder::PICKUP);
+        cart->paypalToken = QStringLiteral("T-abandoned");
+        QVERIFY(start());
+        QCOMPARE(int(cart->receiveHow()), int(KpDeliveryMethods::MAIL));
+        QCOMPARE(int(cart->payment()), int(KpOrder::CHEQUE));
+        QVERIFY(cart->paypalToken.isEmpty());
+        KpCDOrderCollector collector(cart);
+        const QStringList files = collector.prepareCDBurn(nullptr);
+        QVERIFY(!files.isEmpty());
+        const QString xml = KpTestSupport::readText(collector.sourceDir() + QStringLiteral("/varn_ord.xml"));
+        QVERIFY2(xml.contains(QStringLiteral("<method>cheque</method>")), qPrintable(xml));
+        QVERIFY(xml.contains(QStringLiteral("<mail>")));
+        QVERIFY(!xml.contains(QStringLiteral("<outlet>")));
+        QVERIFY(!xml.contains(QStringLiteral("T-abandoned")));
+        collector.cleanupAfterBurn(files, false);
+    }
+
     void withoutDriveTheImageIsNamed()
     {
         myOrder->burner->ready = false;
@@ -288,6 +316,37 @@ private slots:
         QCOMPARE(started, QStringList({QCoreApplication::applicationFilePath(), "-C", "ordercd", QDir::currentPath()}));
         QVERIFY(!myWizard->isVisible());
         QVERIFY(myOrder->burner->calls.isEmpty());
+        // The failed attempt's folder (its order document holds the payment) is gone.
+        QVERIFY(!QFileInfo::exists(myOrder->dayFolder()));
+    }
+
+    // The order document cannot be built (a product plug-in is missing): the box names the
+    // reason, not a disc error; the customer stays on the burner page, nothing is written, and
+    // a later try (the plug-in back) burns from one folder.
+    void orderThatCannotBeWrittenStaysOnTheBurnerPage()
+    {
+        KpCDOrderCollector::setPluginLoader([](const QString&, int) { return static_cast<KpProductPluginInterface*>(nullptr); });
+        QVERIFY(start());
+        KpTestSupport::boxTexts().clear();
+        progress(myWizard.get());
+        QVERIFY(myWizard->isVisible());
+        QVERIFY(qobject_cast<KpWizPageOrderSelectBurner*>(myWizard->currentPage()));
+        // The order writer's own "Plugin missing" box, then the reason the order is not written.
+        const QString boxes = KpTestSupport::boxTexts().join(QLatin1Char('\n'));
+        QCOMPARE(KpTestSupport::boxTexts().size(), 2);
+        const QString box = KpTestSupport::boxTexts().last();
+        QVERIFY2(box.startsWith(QStringLiteral("The order cannot be written.|")), qPrintable(boxes));
+        QVERIFY2(box.contains(QStringLiteral("the plug-in 'Kpfun' is missing")), qPrintable(box));
+        QVERIFY(!boxes.contains(QStringLiteral("can't be written")));
+        QVERIFY(!boxes.contains(QStringLiteral("Write Error")));
+        QVERIFY(!QFileInfo::exists(myOrder->dayFolder()));
+        QVERIFY(myOrder->burner->calls.isEmpty());
+
+        KpCDOrderCollector::setPluginLoader([this](const QString&, int) { return &myOrder->plugin; });
+        QVERIFY(runBurnPage());
+        QVERIFY(myWizard->isVisible());
+        QCOMPARE(myOrder->burner->calls.size(), 4);
+        QVERIFY(myOrder->burner->calls.at(0).startsWith(QStringLiteral("build|") + myOrder->dayFolder() + QLatin1Char('|')));
     }
 
     void realBuilderReadsBackTheCollectedOrder()

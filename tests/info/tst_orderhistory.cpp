@@ -12,6 +12,7 @@
 #include "KpMessageBox.h"
 #include "KpNetworkingVARN.h"
 #include "KpOrder.h"
+#include "KpOrderVARNXMLDecoder.h"
 #include "KpProductList.h"
 #include "KpSafeTextBrowser.h"
 #include "KpTestCart.h"
@@ -136,6 +137,7 @@ private slots:
     void wrongPasswordThenList();
     void addressesNotAllowed();
     void reorder();
+    void addressesGivenBack();
     void invoiceLoadsNothingRemote();
 };
 
@@ -275,6 +277,7 @@ void TestOrderHistory::reorder()
     script.then(loginDialog, [](QWidget* login) { typeLogin(login, "demo", "demo"); });
     bool reordered = false, buttonEnabled = false;
     KpOrder* during = nullptr;
+    bool duringIsReorder = false;
     script.then([&dialog]() -> QWidget* { return &dialog; }, [&](QWidget*) {
         QStandardItemModel* model = dialog.historyOrderModel();
         dialog.getInvoice(model->index(row(model, "699001"), 4));
@@ -287,6 +290,7 @@ void TestOrderHistory::reorder()
             if (auto* d = qobject_cast<QDialog*>(modal); d && d != &dialog && !qobject_cast<QMessageBox*>(d)
                                                              && !qobject_cast<QProgressDialog*>(d)) {
                 during = KpOrder::instance();
+                duringIsReorder = qobject_cast<KpOrderVARNXMLDecoder*>(during) != nullptr;
                 d->reject();
             }
         });
@@ -301,11 +305,91 @@ void TestOrderHistory::reorder()
     QVERIFY(buttonEnabled);
     QVERIFY(reordered);
     QCOMPARE(KpOrder::instance(), cart);
-    QVERIFY(during == nullptr || during != cart);
+    // The order wizard ran, on the cart the server prepared from the earlier order (not on the
+    // customer's own cart, and not refused as an empty cart).
+    QVERIFY(during != nullptr);
+    QVERIFY(during != cart);
+    QVERIFY(duringIsReorder);
+    QVERIFY(!KpTestSupport::boxTexts().join("\n").contains("Your shopping cart is empty."));
     QVERIFY(KpTestSupport::boxTexts().join("\n").contains("You are about to repeat your previous order with order "
                                                           "number 'R-699001'"));
     QCOMPARE(count("prepareReorder"), 1);
     QCOMPARE(cart->customer()->get("password"), QString());
+}
+
+// The history points the order-server addresses at each clicked order's server (a lab with a
+// relocator: here the same server under the name "localhost"); after a re-order and when the
+// window closes, later orders of the run go where they went before.
+void TestOrderHistory::addressesGivenBack()
+{
+    const QString path = env->resources() + "/config/default.xml";
+    const QString original = KpTestSupport::readText(path);
+    QString config = original;
+    config.replace("</applicationConfig>", "<relocatorserviceurl>" + url + "</relocatorserviceurl></applicationConfig>");
+    QVERIFY(KpTestSupport::writeFile(path, config.toUtf8()));
+    KpApplicationConfig::setInstance(new KpApplicationConfig(path));
+    const QString local = QString(url).replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
+    QVERIFY(local != url);
+    QVERIFY(server.setScenario(QStringLiteral("getServerList|addresses||%1 %1 %1 %1").arg(local)));
+
+    KpOrder::setOrder(nullptr);
+    const QStringList before = KpNetworkingVARN::serviceAddresses();
+    QVERIFY(!before.contains(local));
+    QStringList duringWizard;
+    bool reordered = false;
+    QStringList afterReorder;
+    {
+        KpInfoDialogOrderHistory dialog(nullptr);
+        Script script;
+        script.then(loginDialog, [](QWidget* login) { typeLogin(login, "demo", "demo"); });
+        script.then([&dialog]() -> QWidget* { return &dialog; }, [&](QWidget*) {
+            QStandardItemModel* model = dialog.historyOrderModel();
+            dialog.getInvoice(model->index(row(model, "699001"), 4));
+            auto* wizards = new QTimer(&dialog);
+            connect(wizards, &QTimer::timeout, &dialog, [&] {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (auto* d = qobject_cast<QDialog*>(modal); d && d != &dialog && !qobject_cast<QMessageBox*>(d)
+                                                                 && !qobject_cast<QProgressDialog*>(d)) {
+                    duringWizard = KpNetworkingVARN::serviceAddresses();
+                    d->reject();
+                }
+            });
+            wizards->start(5);
+            reordered = dialog.startReorder();
+            wizards->stop();
+            afterReorder = KpNetworkingVARN::serviceAddresses();
+            if (!reordered)
+                dialog.reject();
+        });
+        script.start();
+        dialog.exec();
+    }
+    QVERIFY(reordered);
+    QCOMPARE(duringWizard.value(0), local); // the re-order goes to the earlier order's server
+    QCOMPARE(afterReorder, before);
+
+    // Only an invoice shown, then the window closed.
+    QStringList whileShown;
+    {
+        KpInfoDialogOrderHistory dialog(nullptr);
+        Script script;
+        script.then(loginDialog, [](QWidget* login) { typeLogin(login, "demo", "demo"); });
+        script.then([&dialog]() -> QWidget* { return &dialog; }, [&](QWidget*) {
+            QStandardItemModel* model = dialog.historyOrderModel();
+            dialog.getInvoice(model->index(row(model, "699001"), 4));
+            whileShown = KpNetworkingVARN::serviceAddresses();
+            dialog.accept();
+        });
+        script.start();
+        dialog.exec();
+    }
+    QCOMPARE(whileShown.value(0), local);
+    QCOMPARE(KpNetworkingVARN::serviceAddresses(), before);
+    QVERIFY(!KpNetworkingVARN::relocated());
+
+    server.setScenario(QString());
+    QVERIFY(KpTestSupport::writeFile(path, original.toUtf8()));
+    KpApplicationConfig::setInstance(new KpApplicationConfig(path));
 }
 
 void TestOrderHistory::invoiceLoadsNothingRemote()

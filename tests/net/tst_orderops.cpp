@@ -238,6 +238,21 @@ private slots:
         QCOMPARE(cart->invoiceNumber(), QStringLiteral("R-") + id);
     }
 
+    // A fetch of the changed offer that got no answer leaves an error behind; the closing the
+    // server then confirms with its invoice number is a success all the same.
+    void closingConfirmedAfterAFailedCall()
+    {
+        cart = KpTestSupport::freshCart();   // no lines: the server expects no files
+        QVERIFY(net->verifyPrice(cart));
+        const QString id = cart->VARNID();
+        QVERIFY(server.setScenario(QStringLiteral("getOrderInvoice|drop|||1")));
+        QVERIFY(!net->getOrderInvoice(cart));
+        QVERIFY(net->errorOccured());
+        QCOMPARE(net->verifyOrder(cart, 2), KpNetworking::Success);
+        QCOMPARE(cart->invoiceNumber(), QStringLiteral("R-") + id);
+        QVERIFY(!net->errorOccured());
+    }
+
     void history()
     {
         KpClock::setNow([] { return QDateTime(QDate(2026, 6, 30), QTime(12, 0)); });

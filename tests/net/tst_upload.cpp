@@ -218,6 +218,20 @@ private slots:
         disconnect(net.get(), &KpNetworking::uploadImage, this, nullptr);
     }
 
+    // A stop pressed during the pause between tries: no further try after the pause, and the
+    // upload ends as stopped (906).
+    void cancelDuringThePause()
+    {
+        makeOrder(2);
+        QVERIFY(server.setScenario(QStringLiteral("setFileDIME|drop|||3")));
+        KpNetThread thread(false, net.get(), cart);
+        onPause = [&thread](int) { thread.cancel(); };
+        QVERIFY(!net->uploadAllPictures(&thread, cart));
+        QCOMPARE(sleeps, QList<int>{ 10000 });
+        QCOMPARE(count("setFileDIME"), 1);
+        QCOMPARE(errorNumber(), 906);
+    }
+
     void refusedNames_data()
     {
         QTest::addColumn<QString>("names");

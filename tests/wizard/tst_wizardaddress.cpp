@@ -89,13 +89,14 @@ private:
         return wizard;
     }
     // Logs demo/demo in on a login page before the address page.
-    std::unique_ptr<KpWizardOrderNet> loggedInWizard(const QString& attributes)
+    std::unique_ptr<KpWizardOrderNet> loggedInWizard(const QString& attributes,
+                                                     const QString& elements = addressFormats)
     {
         auto wizard = lab.netWizard(QStringLiteral("<page type=\"login\" step=\"1\" next_login=\"2\"/>"
                                                    "<page type=\"address\" step=\"2\" %1/>"
                                                    "<page type=\"debug\" step=\"3\" is_final=\"true\"/>")
                                         .arg(attributes),
-                                    addressFormats);
+                                    elements);
         wizard->currentPage()->initialize();
         edit(wizard->currentPage(), "login")->setText(QStringLiteral("demo"));
         wizard->currentPage()->findChild<KpLineEdit*>(QStringLiteral("PasswordEdit"))->setText(QStringLiteral("demo"));
@@ -271,6 +272,106 @@ private slots:
         QCOMPARE(lab.count(QStringLiteral("sile:getAddressbookList")), 1);
     }
 
+    // A newly registered customer: the address page keeps what the registration page took,
+    // even when another customer's data are stored on this computer and the form has no
+    // e-mail row; the new account is made with the customer's own e-mail.
+    void newCustomerKeepsRegistration()
+    {
+        auto wizard = lab.netWizard(QStringLiteral("<page type=\"address\" step=\"1\" "
+                                                   "has_different_delivery_address=\"false\"/>"
+                                                   "<page type=\"debug\" step=\"2\" is_final=\"true\"/>"),
+                                    addressFormats);
+        KpCustomer earlier(QMap<QString, QString>{ { QStringLiteral("email"), QStringLiteral("frueher@example.test") },
+                                                   { QStringLiteral("lastname"), QStringLiteral("Frueher") },
+                                                   { QStringLiteral("city"), QStringLiteral("Essen") } });
+        earlier.save(5);
+        wizard->loginState = KpWizardOrderNet::LoginNew;
+        customer()->set(QStringLiteral("username"), QStringLiteral("neukunde7"));
+        customer()->set(QStringLiteral("password"), QStringLiteral("geheim77"));
+        customer()->set(QStringLiteral("email"), QStringLiteral("neu@example.test"));
+        QCOMPARE(int(wizard->currentPage()->confirmReady()), 2);
+        wizard->currentPage()->initialize();
+        QWidget* invoice = group(wizard->currentPage(), "paymentaddressgroup");
+        QCOMPARE(edit(invoice, "lastname")->text(), QString());
+        edit(invoice, "lastname")->setText(QStringLiteral("Neu"));
+        edit(invoice, "city")->setText(QStringLiteral("Bonn"));
+        progress(wizard.get());
+        QCOMPARE(wizard->currentId(), 2);
+        QVERIFY2(KpTestSupport::boxTexts().isEmpty(), qPrintable(KpTestSupport::boxTexts().join("\n")));
+        QCOMPARE(customer()->get(QStringLiteral("email")), QStringLiteral("neu@example.test"));
+        QCOMPARE(lab.count(QStringLiteral("sile:insertUser")), 1);
+        QCOMPARE(wizard->loginState, KpWizardOrderNet::LoginExisting);
+    }
+
+    // A stored salutation and country the form's lists do not offer ("Frau" under English
+    // texts, a country not in the list) pass the page unchanged.
+    void valuesTheFormCannotShowAreKept()
+    {
+        const QString formats = addressFormats;
+        auto wizard = loggedInWizard(QStringLiteral("has_different_delivery_address=\"false\" "
+                                                    "invoiceaddress=\"withchoices\""),
+                                     formats + QStringLiteral(
+                                         "<withchoices><row><element field=\"salutation\"/></row>"
+                                         "<row><element field=\"lastname\" mandatory=\"yes\"/></row>"
+                                         "<row><element field=\"city\" mandatory=\"yes\"/></row>"
+                                         "<row><element field=\"country\"/></row></withchoices>"));
+        QCOMPARE(wizard->currentId(), 2);
+        QCOMPARE(customer()->get(QStringLiteral("salutation")), QStringLiteral("Frau"));
+        auto* salutation = child<QComboBox>(wizard->currentPage(), QStringLiteral("salutationEdit"));
+        QVERIFY(salutation);
+        QCOMPARE(salutation->currentText(), QStringLiteral("Frau"));
+        progress(wizard.get());
+        QCOMPARE(wizard->currentId(), 3);
+        QCOMPARE(customer()->get(QStringLiteral("salutation")), QStringLiteral("Frau"));
+
+        // Data stored on this computer with a country the list does not hold.
+        wizard.reset();
+        auto stored = lab.netWizard(QStringLiteral("<page type=\"address\" step=\"1\" "
+                                                   "has_different_delivery_address=\"false\" invoiceaddress=\"withchoices\"/>"
+                                                   "<page type=\"debug\" step=\"2\" is_final=\"true\"/>"),
+                                    formats + QStringLiteral(
+                                        "<withchoices><row><element field=\"salutation\"/></row>"
+                                        "<row><element field=\"lastname\" mandatory=\"yes\"/></row>"
+                                        "<row><element field=\"city\" mandatory=\"yes\"/></row>"
+                                        "<row><element field=\"country\"/></row></withchoices>"));
+        KpCustomer earlier(QMap<QString, QString>{ { QStringLiteral("salutation"), QStringLiteral("Frau") },
+                                                   { QStringLiteral("lastname"), QStringLiteral("Weit") },
+                                                   { QStringLiteral("city"), QStringLiteral("Poseidonis") },
+                                                   { QStringLiteral("country"), QStringLiteral("Atlantis") } });
+        earlier.save(5);
+        QCOMPARE(int(stored->currentPage()->confirmReady()), 2);
+        stored->currentPage()->initialize();
+        QCOMPARE(child<QComboBox>(stored->currentPage(), QStringLiteral("countryEdit"))->currentText(),
+                 QStringLiteral("Atlantis"));
+        progress(stored.get());
+        QCOMPARE(stored->currentId(), 2);
+        QCOMPARE(customer()->get(QStringLiteral("salutation")), QStringLiteral("Frau"));
+        QCOMPARE(customer()->get(QStringLiteral("country")), QStringLiteral("Atlantis"));
+    }
+
+    // Changing only a choice (the salutation) is an edit: the account is updated again.
+    void choiceOnlyChangeUpdatesTheAccount()
+    {
+        auto wizard = loggedInWizard(QStringLiteral("has_different_delivery_address=\"false\" "
+                                                    "invoiceaddress=\"withchoices\""),
+                                     addressFormats + QStringLiteral(
+                                         "<withchoices><row><element field=\"salutation\"/></row>"
+                                         "<row><element field=\"lastname\" mandatory=\"yes\"/></row>"
+                                         "<row><element field=\"city\" mandatory=\"yes\"/></row></withchoices>"));
+        progress(wizard.get());
+        QCOMPARE(wizard->currentId(), 3);
+        QCOMPARE(lab.count(QStringLiteral("sile:updateUser")), 1);
+        wizard->onButtonClicked(KpWizardOwn::Back);
+        progress(wizard.get());
+        QCOMPARE(lab.count(QStringLiteral("sile:updateUser")), 1); // nothing changed
+        wizard->onButtonClicked(KpWizardOwn::Back);
+        child<QComboBox>(wizard->currentPage(), QStringLiteral("salutationEdit"))->setCurrentText(QStringLiteral("Ms"));
+        progress(wizard.get());
+        QCOMPARE(wizard->currentId(), 3);
+        QCOMPARE(customer()->get(QStringLiteral("salutation")), QStringLiteral("Ms"));
+        QCOMPARE(lab.count(QStringLiteral("sile:updateUser")), 2);
+    }
+
     // The account service cannot register at the moment (1998): the page goes on without a
     // box, and no further update is tried in this run.
     void readOnlyAccountService()
@@ -299,16 +400,24 @@ private slots:
         QVERIFY(!wizard->registrationFailed);
     }
 
-    // The service proposes a corrected address; "Use proposed Address" takes it.
+    // The service proposes a corrected address that carries the corrected field only; "Use
+    // proposed Address" takes that field and keeps the rest.
     void correctedAddress()
     {
         auto wizard = loggedInWizard(QStringLiteral("has_different_delivery_address=\"false\""));
-        QVERIFY(lab.setAccountScenario("{\"updateUser\": [{\"errors\": [\"ADDRESS_CORRECTED\"], \"parameters\": "
+        QVERIFY(lab.setAccountScenario("{\"updateUser\": [{\"errors\": [\"ADDRESS_CORRECTED\"], \"only\": true, \"parameters\": "
                                        "{\"Ecom_ShipTo_Postal_Street_Line1\": \"Heidestr. 17\"}}]}"));
         KpTestSupport::answerBoxesWithText(QStringLiteral("Use proposed Address"));
         progress(wizard.get());
         QCOMPARE(wizard->currentId(), 3);
         QCOMPARE(customer()->get(QStringLiteral("street")), QStringLiteral("Heidestr. 17"));
+        // The proposal carried the street only: login, e-mail and names stay.
+        QCOMPARE(customer()->get(QStringLiteral("username")), QStringLiteral("demo"));
+        QCOMPARE(customer()->get(QStringLiteral("email")), QStringLiteral("demo@example.test"));
+        QCOMPARE(customer()->get(QStringLiteral("firstname")), QStringLiteral("Erika"));
+        QCOMPARE(customer()->get(QStringLiteral("lastname")), QStringLiteral("Mustermann"));
+        QCOMPARE(customer()->get(QStringLiteral("city")), QStringLiteral("Köln"));
+        QVERIFY(KpTestSupport::boxTexts().join(QLatin1Char('\n')).contains(QStringLiteral("Mustermann")));
         wizard->onButtonClicked(KpWizardOwn::Back);
         QCOMPARE(edit(wizard->currentPage(), "street")->text(), QStringLiteral("Heidestr. 17"));
         QCOMPARE(lab.count(QStringLiteral("sile:updateUser")), 2); // once more with the choice

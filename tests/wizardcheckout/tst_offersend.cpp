@@ -11,6 +11,7 @@
 #include "CheckoutFixture.h"
 #include "KpCheckBox.h"
 #include "KpClock.h"
+#include "KpConfig.h"
 #include "KpMessageBox.h"
 #include "KpSafeTextBrowser.h"
 #include "KpTR.h"
@@ -422,6 +423,35 @@ private slots:
         QVERIFY(!send->isComplete());
         QCOMPARE(step(), 2);
         QVERIFY(wizard->button(KpWizardOwn::Back)->isEnabled());
+    }
+
+    // A connection lost during the upload, with the order on the server and its resume data
+    // stored: one box, with the error and how the order is continued.
+    void interruptedUploadSaysHowToContinue()
+    {
+        online(sendGraph.arg(QStringLiteral("send_net")));
+        KpWizPageOrderSendNet::setThreadMaker([](bool, KpNetworking* networking, KpOrder*) {
+            auto* thread = new FakeThread;
+            auto* fake = static_cast<FakeNet*>(networking);
+            thread->body = [fake](FakeThread*) {
+                KpConfig::instance()->setSessionID("S1", "2099-01-01T00:00:00", "http://127.0.0.1:1/",
+                                                   "http://127.0.0.1:1/", "http://127.0.0.1:1/", true);
+                fake->error.raise(1020);
+            };
+            return thread;
+        });
+        KpTestSupport::boxTexts().clear();
+        KpTestSupport::answerBoxes(QMessageBox::Ok);
+        progress();
+        QTRY_COMPARE(KpTestSupport::boxTexts().size(), 1);
+        QTest::qWait(50);
+        QCOMPARE(KpTestSupport::boxTexts().size(), 1);
+        const QString text = KpTestSupport::boxTexts().first();
+        QVERIFY2(text.contains(QStringLiteral("[1020]")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("can be continued")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("\"Continue transfer\"")));
+        QCOMPARE(step(), 2);
+        KpConfig::instance()->clearSessionID(true);
     }
 
     void resumeSkipsPreparation()

@@ -11,6 +11,7 @@
 
 #include "CheckoutFixture.h"
 #include "KpCustomer.h"
+#include "KpInvalidAmountCases.h"
 #include "KpMessageBox.h"
 #include "KpOutletWidget.h"
 #include "KpTestCart.h"
@@ -20,6 +21,7 @@
 #include "KpWizPageOrderPaymentCreditCard.h"
 #include "KpWizPageOrderPaymentDebit.h"
 #include "KpWizPageOrderPaymentPaypal.h"
+#include "KpValidUntilEdit.h"
 #include "KpWizPageOrderReceiveSelection.h"
 #include "KpWizPageOrderVoucher.h"
 
@@ -220,39 +222,20 @@ private slots:
         QCOMPARE(int(page->validate()), 0);
     }
 
-    void invalidAmountText_data()
-    {
-        QTest::addColumn<QString>("deliveries");
-        QTest::addColumn<int>("amount");
-        QTest::addColumn<bool>("different");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("small, bounded")
-            << "MAIL:INVOICE[500-2000],COD[800-3000]" << 100 << false
-            << "Your order of 1.00 EUR ist too small. It has to be between 5.00 EUR and 30.00 EUR. Therefore, your "
-               "order can not be processed.";
-        QTest::newRow("large") << "MAIL:INVOICE[500-2000],COD[800-3000]" << 4000 << false
-                               << "Your order of 40.00 EUR ist too large. It has to be between 5.00 EUR and 30.00 "
-                                  "EUR. Therefore, your order can not be processed.";
-        QTest::newRow("small, no upper bound")
-            << "MAIL:INVOICE[500-0]" << 100 << false
-            << "Your order of 1.00 EUR ist too small. It has to be at least 5.00 EUR. Therefore, your order can not "
-               "be processed.";
-        QTest::newRow("different address") << "MAIL:INVOICE" << 100 << true
-                                           << "No payment method is possible for this order with a different delivery "
-                                              "address.";
-    }
+    // The explanation shown in place of a delivery's buttons names the real reason; the same
+    // cases hold for the classic wizard.
+    void invalidAmountText_data() { KpInvalidAmountCases::addRows(); }
     void invalidAmountText()
     {
         QFETCH(QString, deliveries);
+        QFETCH(QString, delivery);
         QFETCH(int, amount);
         QFETCH(bool, different);
         QFETCH(QString, text);
-        online(QStringLiteral("<page type=\"debug\" step=\"1\"/>"),
-               QStringLiteral("<forbidden_payment_methods_for_different_delivery_address>INVOICE"
-                              "</forbidden_payment_methods_for_different_delivery_address>"));
+        online(QStringLiteral("<page type=\"debug\" step=\"1\"/>"), KpInvalidAmountCases::forbiddenForDifferentAddress());
         useDeliveries(deliveries);
         QLocale::setDefault(QLocale::c());
-        QCOMPARE(KpWizPageOrderReceiveSelection::invalidAmountText(amount, QStringLiteral("MAIL"), different), text);
+        QCOMPARE(KpWizPageOrderReceiveSelection::invalidAmountText(amount, delivery, different), text);
     }
 
     // ---- card, debit and PayPal --------------------------------------------------------------
@@ -280,6 +263,44 @@ private slots:
         net->failures.clear();
         progress();
         QCOMPARE(wizard->currentId(), 2);
+    }
+
+    // Card number, check number and vouchers belong to one order: when the wizard ends they are
+    // gone, and the next order's card page shows neither them nor an expired month.
+    void cardAndVouchersWipedAtTheEnd()
+    {
+        online(QStringLiteral("<page type=\"voucher\" step=\"1\" next=\"2\"/>"
+                              "<page type=\"paymentcreditcard\" step=\"2\" next=\"3\"/><page type=\"debug\" step=\"3\"/>"),
+               mandatoryCard);
+        KpOrder* cart = KpOrder::instance();
+        shown<KpWizPageOrderVoucher>()->findChild<QLineEdit*>()->setText(QStringLiteral("GIFT-2026"));
+        QCOMPARE(cart->voucher(0), QStringLiteral("GIFT-2026"));
+        progress();
+        auto* page = shown<KpWizPageOrderPaymentCreditCard>();
+        QVERIFY(page);
+        auto* validUntil = page->findChild<KpValidUntilEdit*>(QStringLiteral("validuntilEdit"));
+        QVERIFY(validUntil);
+        QCOMPARE(validUntil->month(), QDate::currentDate().month());
+        QCOMPARE(validUntil->year(), QDate::currentDate().year());
+        page->findChild<QLineEdit*>(QStringLiteral("cardnumberEdit"))->setText(QStringLiteral("12345678901234"));
+        page->findChild<QLineEdit*>(QStringLiteral("cvnEdit"))->setText(QStringLiteral("321"));
+        progress();
+        QCOMPARE(cart->customer()->get(QStringLiteral("cardnumber")), QStringLiteral("12345678901234"));
+        wizard->accept();
+        QCOMPARE(cart->customer()->get(QStringLiteral("cardnumber")), QString());
+        QCOMPARE(cart->customer()->get(QStringLiteral("cvn")), QString());
+        QCOMPARE(cart->voucher(0), QString());
+
+        // The next order of the run, on the same cart.
+        auto* again = KpWizardOrderNet::tryNew(cart, nullptr, {});
+        again->setNetworking(net = new FakeNet);
+        again->priceListUpdated = true;
+        wizard.reset(again);
+        QCOMPARE(shown<KpWizPageOrderVoucher>()->findChild<QLineEdit*>()->text(), QString());
+        progress();
+        auto* next = shown<KpWizPageOrderPaymentCreditCard>();
+        QCOMPARE(next->findChild<QLineEdit*>(QStringLiteral("cardnumberEdit"))->text(), QString());
+        QCOMPARE(next->findChild<QLineEdit*>(QStringLiteral("cvnEdit"))->text(), QString());
     }
 
     void debitSavesOnlyWithConsent_data()
@@ -335,6 +356,45 @@ private slots:
         page->startPaypal();
         QCOMPARE(KpOrder::instance()->paypalToken, QStringLiteral("T43"));
         QCOMPARE(opened.size(), 2);
+    }
+
+    // The order may not go on without a transaction ID: Back to the delivery page and forward
+    // again empties it, and so does a second start whose authorisation fails.
+    void paypalCompleteOnlyWithToken()
+    {
+        online(QStringLiteral("<page type=\"receiveselection\" step=\"1\" next=\"3\" next_paypal=\"2\"/>"
+                              "<page type=\"paymentpaypal\" step=\"2\" next=\"3\"/><page type=\"debug\" step=\"3\"/>"));
+        useDeliveries(QStringLiteral("MAIL:PAYPAL,INVOICE"));
+        KpUrlOpener::setOpener([](const QUrl&) { return true; });
+        KpOrder* cart = KpOrder::instance();
+        auto* choice = shown<KpWizPageOrderReceiveSelection>();
+        choice->findChild<QRadioButton*>(QStringLiteral("MAIL/PAYPAL"))->setChecked(true);
+        progress();
+        auto* page = shown<KpWizPageOrderPaymentPaypal>();
+        QVERIFY(page);
+        QVERIFY(!wizard->button(KpWizardOwn::Progress)->isEnabled());
+        page->findChild<QPushButton*>(QStringLiteral("paypal"))->click();
+        QCOMPARE(cart->paypalToken, QStringLiteral("T42"));
+        QVERIFY(wizard->button(KpWizardOwn::Progress)->isEnabled());
+
+        // Back and forward: the delivery page empties the token.
+        wizard->onButtonClicked(KpWizardOwn::Back);
+        QVERIFY(qobject_cast<KpWizPageOrderReceiveSelection*>(wizard->currentPage()));
+        progress();
+        QCOMPARE(wizard->currentPage(), static_cast<KpWizPageOrder*>(page));
+        QVERIFY(cart->paypalToken.isEmpty());
+        QVERIFY(!page->isComplete());
+        QVERIFY(!wizard->button(KpWizardOwn::Progress)->isEnabled());
+
+        // Started again, then a second start answered Ok whose authorisation fails.
+        page->startPaypal();
+        QVERIFY(page->isComplete());
+        KpTestSupport::answerBoxes(QMessageBox::Ok);
+        net->failures.insert(QStringLiteral("authorizePayment"), 17000);
+        page->startPaypal();
+        QVERIFY(cart->paypalToken.isEmpty());
+        QVERIFY(!page->isComplete());
+        QVERIFY(!wizard->button(KpWizardOwn::Progress)->isEnabled());
     }
 
     // Only a secure web address opens; a browser that does not open leaves the page as it was.

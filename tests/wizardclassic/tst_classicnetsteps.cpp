@@ -5,6 +5,7 @@
 #include "KpApplicationConfig.h"
 #include "KpCustomer.h"
 #include "KpFakeNet.h"
+#include "KpInvalidAmountCases.h"
 #include "KpMessageBox.h"
 #include "KpNetOrderWizard.h"
 #include "KpOrder.h"
@@ -289,26 +290,21 @@ private slots:
         QVERIFY(!wizard->nextButton()->isEnabled());
     }
 
-    void invalidAmountText_data()
-    {
-        QTest::addColumn<int>("amount");
-        QTest::addColumn<QString>("limits");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("small") << 500 << "[1000-20000]" << "too small. It has to be between";
-        QTest::newRow("large") << 30000 << "[1000-20000]" << "too large. It has to be between";
-        QTest::newRow("no maximum") << 500 << "[1000-0]" << "too small. It has to be at least";
-        QTest::newRow("within") << 5000 << "[1000-20000]" << "No payment method is possible";
-    }
+    // The classic screen explains a delivery without payment with the same rule and texts as
+    // the configurable wizard.
+    void invalidAmountText_data() { KpInvalidAmountCases::addRows(); }
     void invalidAmountText()
     {
+        QFETCH(QString, deliveries);
+        QFETCH(QString, delivery);
         QFETCH(int, amount);
-        QFETCH(QString, limits);
-        QFETCH(QString, expected);
-        KpTestUiEnvironment environment;
-        useDeliveries(QStringLiteral("MAIL:INVOICE") + limits);
-        std::unique_ptr<QLabel> label(
-            KpWizardFactory::createInvalidAmountLabel(amount, QStringLiteral("MAIL"), false, nullptr));
-        QVERIFY2(label->text().contains(expected), qPrintable(label->text()));
+        QFETCH(bool, different);
+        QFETCH(QString, text);
+        KpTestUiEnvironment environment(KpInvalidAmountCases::forbiddenForDifferentAddress());
+        useDeliveries(deliveries);
+        QLocale::setDefault(QLocale::c());
+        std::unique_ptr<QLabel> label(KpWizardFactory::createInvalidAmountLabel(amount, delivery, different, nullptr));
+        QCOMPARE(label->text(), text);
         QVERIFY(!label->text().contains(QStringLiteral(" and 0")));
         QVERIFY(label->wordWrap());
     }
@@ -436,10 +432,14 @@ private slots:
     void changedOfferClosesAgain()
     {
         makeWizard();
+        KpOrder::instance()->setServerOrderData(QStringLiteral("<!-- offer<p>First offer 11.62</p>offer -->"));
+        net->serverData = QStringLiteral("<!-- offer<p>Changed offer 7.67</p>offer -->"
+                                         "<!-- invoice<p>Invoice ###</p>invoice -->");
         net->closeAnswers = {KpNetworking::OfferChanged, KpNetworking::Success};
         wizard->closeOrder();
         QCOMPARE(wizard->currentPage(), wizard->changedOfferScreen());
-        QVERIFY(bonText(wizard->changedOfferScreen()).contains(QStringLiteral("Offer")));
+        QVERIFY(bonText(wizard->changedOfferScreen()).contains(QStringLiteral("Changed offer 7.67")));
+        QVERIFY(!bonText(wizard->changedOfferScreen()).contains(QStringLiteral("First offer")));
         QCOMPARE(net->calls, QStringList({"verifyOrder", "getOrderInvoice"}));
         QVERIFY(!wizard->backButton()->isEnabled());
         wizard->next();
@@ -462,13 +462,75 @@ private slots:
         QFETCH(int, closings);
         makeWizard();
         wizard->showPage(wizard->sendScreen());
+        KpOrder::instance()->setServerOrderData(net->serverData); // the offer step fetched it
         net->closeAnswers = {KpNetworking::ServerError, KpNetworking::Success};
         KpTestSupport::answerBoxesWithText(button);
         wizard->closeOrder();
         QCOMPARE(net->calls.count(QStringLiteral("verifyOrder")), closings);
         QCOMPARE(KpTestSupport::boxTexts().size(), 1);
         QCOMPARE(wizard->currentPage(), closings == 2 ? wizard->finalScreen() : wizard->sendScreen());
-        QVERIFY(!net->errorOccured() || closings == 1);
+        if (closings == 2) {
+            // closed on the second try: the invoice, no error left
+            QVERIFY(!net->errorOccured());
+            QVERIFY(bonText(wizard->finalScreen()).contains(QStringLiteral("Invoice R-2026-17")));
+        } else {
+            // cancelled: the order stays open, nothing claims it was closed
+            QVERIFY(KpOrder::instance()->invoiceNumber().isEmpty());
+            QVERIFY(!bonText(wizard->finalScreen()).contains(QStringLiteral("R-2026-17")));
+        }
+    }
+
+    // Error 14050, and the changed offer cannot be fetched: an error with Retry (which fetches
+    // again) and Cancel, never the first offer shown as the changed one; the error left by the
+    // failed fetch does not spoil the next closing.
+    void changedOfferFetchFails_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("retry") << "Retry";
+        QTest::newRow("cancel") << "Cancel";
+    }
+    void changedOfferFetchFails()
+    {
+        QFETCH(QString, button);
+        makeWizard();
+        wizard->showPage(wizard->sendScreen());
+        KpOrder::instance()->setServerOrderData(QStringLiteral("<!-- offer<p>First offer 11.62</p>offer -->"
+                                                               "<!-- invoice<p>Invoice ###</p>invoice -->"));
+        net->serverData = QStringLiteral("<!-- offer<p>Changed offer 7.67</p>offer -->"
+                                         "<!-- invoice<p>Invoice ###</p>invoice -->");
+        net->closeAnswers = {KpNetworking::OfferChanged, KpNetworking::Success};
+        net->failures.insert(QStringLiteral("getOrderInvoice"), 1020);
+        QStringList boxes;
+        KpPLUGIN::KpMessageBox::setAnswerPolicy([&](KpPLUGIN::KpMessageBox* box) -> QAbstractButton* {
+            boxes << box->objectName();
+            const QString wanted = box->objectName() == QLatin1String("changedOfferErrorBox") ? button
+                                                                                              : QStringLiteral("OK");
+            if (box->objectName() == QLatin1String("changedOfferErrorBox"))
+                net->failures.clear(); // the next fetch works
+            for (QAbstractButton* b : box->buttons())
+                if (b->text().remove(QLatin1Char('&')) == wanted)
+                    return b;
+            return box->buttons().value(0);
+        });
+        wizard->closeOrder();
+        QVERIFY(wizard->currentPage() != wizard->finalScreen());
+        QCOMPARE(boxes.count(QStringLiteral("changedOfferErrorBox")), 1);
+        if (button == QLatin1String("Retry")) {
+            QCOMPARE(net->calls.count(QStringLiteral("getOrderInvoice")), 2);
+            QCOMPARE(wizard->currentPage(), wizard->changedOfferScreen());
+            QVERIFY(bonText(wizard->changedOfferScreen()).contains(QStringLiteral("Changed offer 7.67")));
+            wizard->next();
+        } else {
+            QCOMPARE(net->calls.count(QStringLiteral("getOrderInvoice")), 1);
+            QCOMPARE(wizard->currentPage(), wizard->sendScreen());
+            QVERIFY(!bonText(wizard->changedOfferScreen()).contains(QStringLiteral("First offer")));
+            QVERIFY(KpOrder::instance()->invoiceNumber().isEmpty());
+            wizard->closeOrder(); // the customer's next try
+        }
+        QCOMPARE(wizard->currentPage(), wizard->finalScreen());
+        QCOMPARE(net->calls.count(QStringLiteral("verifyOrder")), 2);
+        QVERIFY(!net->errorOccured());
+        QVERIFY(bonText(wizard->finalScreen()).contains(QStringLiteral("Invoice R-2026-17")));
     }
 };
 

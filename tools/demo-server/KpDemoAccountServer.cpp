@@ -128,7 +128,7 @@ bool scripted(struct soap *soap, const char *operation, Response &result, const 
         *rc = soap_receiver_fault(soap, txt(soap, a.fault), nullptr);
         return true;
     }
-    Params out = base;
+    Params out = a.only ? Params() : base;
     for (auto it = a.parameters.begin(); it != a.parameters.end(); ++it)
         out.insert(it.key(), it.value());
     *rc = reply(soap, result, a.errors, out);
@@ -548,6 +548,7 @@ bool KpDemoOrderServer::scriptedAnswer(const char *operation, ScriptedAnswer *an
     for (auto it = params.begin(); it != params.end(); ++it)
         answer->parameters.insert(it.key(), it.value().toString());
     answer->fault = entry.value(QLatin1String("fault")).toString();
+    answer->only = entry.value(QLatin1String("only")).toBool();
     return true;
 }
 

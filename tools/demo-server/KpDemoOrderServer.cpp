@@ -634,11 +634,17 @@ int documentTotal(const QString &orderXML)
 // The files an order document asks for: the client's documents name them in <filename>
 // elements (an <original_name> such as "all.jpg" is no file to send, a "layout.vlx" is); in a
 // document without them, every word that looks like a picture, PDF, archive or XML file.
-QStringList filesNamedIn(const QString &orderXML)
+// Files marked with a <server_origin> (those of an earlier order, in a re-order) are here
+// already and are not asked for.
+QStringList filesNamedIn(const QString &documentText)
 {
+    static const QRegularExpression onServer(QStringLiteral("<file>(?:(?!</file>).)*<server_origin>.*?</file>"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+    QString orderXML = documentText;
+    orderXML.remove(onServer);
     static const QRegularExpression fileElement(QStringLiteral("<filename>\\s*([^<]+?)\\s*</filename>"));
     static const QRegularExpression fileWord(QStringLiteral("[A-Za-z0-9_.-]+\\.(?:jpg|jpeg|JPG|JPEG|pdf|zip|xml)\\b"));
-    const bool elements = orderXML.contains(fileElement);
+    const bool elements = documentText.contains(fileElement);
     QStringList names;
     auto it = (elements ? fileElement : fileWord).globalMatch(orderXML);
     while (it.hasNext()) {

@@ -63,6 +63,7 @@ public:
         QStringList errors;
         QMap<QString, QString> parameters;
         QString fault;
+        bool only = false; // answer the scripted parameters alone, without the request's
     };
 
     explicit KpDemoOrderServer(const QString &dataDir);
@@ -140,7 +141,9 @@ public:
     void removeAccount(const QString &login) { myAccounts.remove(login); }
 
     // Scenario file of the account service: a JSON object that maps an operation name to a list
-    // of answers, each {"errors": [tokens], "parameters": {key: value}} or {"fault": text}.
+    // of answers, each {"errors": [tokens], "parameters": {key: value}} or {"fault": text};
+    // with "only": true the answer holds just the scripted parameters (else they are laid over
+    // what the request sent).
     // Each call of the operation takes the next answer; once the list is used up the operation
     // works normally.  The file is read again whenever its content changes, which starts the
     // lists from the beginning.

@@ -559,6 +559,10 @@ int KpNetOrderWizard::exec()
     startRun();
     const int answer = KpOrderWizard::exec();
     wipeCardSecrets();
+    // Vouchers belong to the order they were typed for: the next order starts without them.
+    if (myOrder)
+        for (int slot = 0; slot < 10; ++slot)
+            myOrder->setVoucher(slot, QString());
     return answer;
 }
 
@@ -1112,8 +1116,14 @@ void KpNetOrderWizard::closeOrder()
     for (;;) {
         std::unique_ptr<QProgressDialog> dialog(createProgressDialog(3));
         progress(dialog.get(), "Finishing order ...", "@Abschliessen des Auftrages ...", 1);
+        // An error left from an earlier step never decides this closing; an invoice number
+        // means the server closed the order.
+        myNetworking->clearError();
+        myOrder->setInvoiceNumber(QString());
         const KpNetworking::NetworkSuccess answer = myNetworking->verifyOrder(myOrder, 2);
-        if (answer == KpNetworking::Success) {
+        if (answer == KpNetworking::Success
+            || (answer != KpNetworking::OfferChanged && !myOrder->invoiceNumber().isEmpty())) {
+            myNetworking->clearError();
             dialog.reset();
             showPage(myFinalScreen);
             const bool loggedIn =
@@ -1129,8 +1139,14 @@ void KpNetOrderWizard::closeOrder()
             showCurrentError();
             progress(dialog.get(), "Getting updated offer ...", "@Aktualisiertes Angebot holen ...", 2);
             myNetworking->clearError();
-            myNetworking->getOrderInvoice(myOrder);
+            const QString previousOffer = myOrder->serverOrderData();
             dialog.reset();
+            if (!fetchChangedOffer()) {
+                // The changed offer could not be fetched: the previous one is never shown in
+                // its place, and the order is not closed on an offer the customer has not seen.
+                myOrder->setServerOrderData(previousOffer);
+                return;
+            }
             showPage(myChangedOfferScreen);
             return;
         }
@@ -1148,6 +1164,34 @@ void KpNetOrderWizard::closeOrder()
         if (box->clickedButton() != box->button(QMessageBox::Retry))
             return;
         myNetworking->clearError();
+    }
+}
+
+// Fetches the offer the server changed at closing; a failure is shown with Retry, which
+// fetches again, and Cancel; true once the new offer is in the cart.
+bool KpNetOrderWizard::fetchChangedOffer()
+{
+    for (;;) {
+        std::unique_ptr<QProgressDialog> dialog(createProgressDialog(3));
+        progress(dialog.get(), "Getting updated offer ...", "@Aktualisiertes Angebot holen ...", 2);
+        const bool ok = myNetworking->getOrderInvoice(myOrder) && !myNetworking->errorOccured();
+        dialog.reset();
+        if (ok)
+            return true;
+        std::unique_ptr<KpPLUGIN::KpMessageBox> box(myNetworking->getErrorMessageBox(this));
+        if (!box) {
+            myNetworking->clearError();
+            return false;
+        }
+        box->setObjectName(QStringLiteral("changedOfferErrorBox"));
+        box->setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
+        box->setDefaultButton(QMessageBox::Retry);
+        box->button(QMessageBox::Retry)->setText(tr2("Retry", "@Wiederholen"));
+        box->button(QMessageBox::Cancel)->setText(tr2("Cancel", "@Abbrechen"));
+        box->exec();
+        myNetworking->clearError();
+        if (box->clickedButton() != box->button(QMessageBox::Retry))
+            return false;
     }
 }
 

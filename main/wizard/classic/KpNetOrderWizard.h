@@ -120,6 +120,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    bool fetchChangedOffer();
     // One delivery and payment only: the choice page is passed over.
     bool hasNothingToChoose() const;
     // Its only button is then checked and applied as Next there would.

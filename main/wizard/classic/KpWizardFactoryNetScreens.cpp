@@ -1,6 +1,7 @@
 // The screens of the classic online wizard: delivery and payment choice, store, payment
 // details, vouchers, order summary and receipt, sending and order tracking.
 #include "KpWizardFactory.h"
+#include "KpWizPageOrderReceiveSelection.h"
 #include "KpWizardFactoryScreenKit.h"
 
 #include "KpApplicationConfig.h"
@@ -61,12 +62,6 @@ const PaymentText paymentTexts[] = {
      QT_TRANSLATE_NOOP("KpWizardFactory", "@Vorkasse")},
 };
 
-QString priceText(int cents)
-{
-    return myFactory ? myFactory->priceDisplay(cents)
-                     : QString::number(cents / 100.0, 'f', 2) + QStringLiteral(" EUR");
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -75,34 +70,10 @@ QString priceText(int cents)
 QLabel* KpWizardFactory::createInvalidAmountLabel(int amount, const QString& method,
                                                   bool differentDeliveryAddress, QWidget* parent)
 {
-    KpDeliveryMethods* methods = KpDeliveryMethods::instance();
-    const int min =
-        methods->getPaymentsForDeliveryExtremalPriceLimit(method, differentDeliveryAddress, true);
-    const int max =
-        methods->getPaymentsForDeliveryExtremalPriceLimit(method, differentDeliveryAddress, false);
-    QString text;
-    if (amount < min || (max > 0 && amount > max)) {
-        const QString which = amount < min ? tr2("small", "@klein") : tr2("large", "@groß");
-        // Without an upper limit there is no upper figure to name.
-        if (max > 0)
-            text = tr2("Your order of %1 ist too %2. It has to be between %3 and %4. Therefore, "
-                       "your order can not be processed.",
-                       "@Ihr Bestellumfang von %1 ist zu %2. Er muss zwischen %3 und %4 liegen. "
-                       "Deshalb kann Ihre Bestellung nicht ausgeführt werden.")
-                       .arg(priceText(amount), which, priceText(min), priceText(max));
-        else
-            text = tr2("Your order of %1 ist too %2. It has to be at least %3. Therefore, your "
-                       "order can not be processed.",
-                       "@Ihr Bestellumfang von %1 ist zu %2. Er muss mindestens %3 betragen. "
-                       "Deshalb kann Ihre Bestellung nicht ausgeführt werden.")
-                       .arg(priceText(amount), which, priceText(min));
-    } else {
-        // Within the limits: the payments left out are those forbidden for another address.
-        text = tr2("No payment method is possible for this order with a different delivery "
-                   "address.",
-                   "@Für diese Bestellung ist mit abweichender Lieferadresse keine Bezahlart "
-                   "möglich.");
-    }
+    // One rule for both wizards: the text names the real reason (the amount below, above or
+    // between the payments' ranges, no payment offered, or the different delivery address).
+    const QString text =
+        KpWizPageOrderReceiveSelection::invalidAmountText(amount, method, differentDeliveryAddress);
     QLabel* label = new QLabel(text, parent);
     label->setWordWrap(true);
     return label;
