@@ -27,6 +27,7 @@
 #include "KpPrinter.h"
 #include "KpProductPluginFacade.h"
 #include "KpProductPluginFactory.h"
+#include "KpSealedTextDocument.h"
 #include "KpTextBoxEditor.h"
 
 namespace fun_040904 {
@@ -36,17 +37,6 @@ namespace {
 const QString defaultToken = QStringLiteral("default_text_token");
 
 const KpEditorTexts tr2("QObject");
-
-// A document that loads nothing: pictures and style sheets named by rich text from a
-// template or a product file never reach local files.
-class KpSealedTextDocument : public QTextDocument
-{
-public:
-    explicit KpSealedTextDocument(QObject* parent) : QTextDocument(parent) {}
-
-protected:
-    QVariant loadResource(int, const QUrl&) override { return QVariant(); }
-};
 
 } // namespace
 

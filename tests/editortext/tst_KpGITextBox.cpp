@@ -229,8 +229,11 @@ void tst_KpGITextBox::picturesStayOut()
     box->setHtml(html);
     QCOMPARE(box->toHtml(), html); // kept as written
     QVERIFY(!box->document()->toHtml().contains("img"));
-    QVERIFY(box->document()->resource(QTextDocument::ImageResource, QUrl::fromLocalFile(picture))
-                .isNull());
+    // At most a placeholder stands in: the named file is never read.
+    const QVariant resource =
+        box->document()->resource(QTextDocument::ImageResource, QUrl::fromLocalFile(picture));
+    QVERIFY(resource.value<QImage>() != image);
+    QVERIFY(resource.toByteArray().isEmpty());
 }
 
 void tst_KpGITextBox::copyShowsPlaceholder()

@@ -17,6 +17,7 @@
 #include "KpEditorTestSupport.h"
 #include "KpGIPageGroup.h"
 #include "KpGIText.h"
+#include "KpGITextEditor.h"
 #include "KpGITextBox.h"
 #include "KpGScene.h"
 #include "KpPage.h"
@@ -59,6 +60,13 @@ QColor colorAt(KpTextEdit* edit, int position)
     return cursor.charFormat().foreground().color();
 }
 
+// The 400 x 300 picture a test names, when a document has read it.
+bool isPicture(const QVariant& resource)
+{
+    return resource.value<QImage>().size() == QSize(400, 300) ||
+           QImage::fromData(resource.toByteArray()).size() == QSize(400, 300);
+}
+
 } // namespace
 
 class tst_KpTextBoxEditor : public QObject
@@ -83,6 +91,8 @@ private slots:
     void resizeMagnets();
     void placeholdersAreEditHints_data();
     void placeholdersAreEditHints();
+    void namedPicturesAreNeverLoaded_data();
+    void namedPicturesAreNeverLoaded();
 
 private:
     KpGITextBox* box(const QString& frame);
@@ -450,6 +460,60 @@ void tst_KpTextBoxEditor::placeholdersAreEditHints()
         for (int x = 0; x < image.width(); ++x)
             dark += qGray(image.pixel(x, y)) < 128;
     QCOMPARE(dark > 0, shown);
+}
+
+void tst_KpTextBoxEditor::namedPicturesAreNeverLoaded_data()
+{
+    QTest::addColumn<bool>("device");
+    QTest::newRow("picture file") << false;
+    QTest::newRow("endless device") << true;
+}
+
+// Rich text from a foreign template or product names a local file or a device: neither the
+// dialog's field nor the in-place editor of a simple text reads it.
+void tst_KpTextBoxEditor::namedPicturesAreNeverLoaded()
+{
+    QFETCH(bool, device);
+    QTemporaryDir outside;
+    QString source = QStringLiteral("/dev/zero");
+    if (!device) {
+        source = outside.filePath("private.png");
+        QImage picture(400, 300, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(source));
+    }
+    const QString img = QString("<img src=\"%1\"/>").arg(source);
+    KpGITextBox* item = new KpGITextBox(m_group);
+    item->setHtml(QString("<html><body><p>Hi%1</p></body></html>").arg(img));
+
+    KpTextBoxEditor editor(*item);
+    editor.resize(800, 600);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    editor.textEdit()->grab();
+    QTextDocument* field = editor.textEdit()->document();
+    QVERIFY(field->toHtml().contains(source)); // the text itself is kept as written
+    QVERIFY(!isPicture(field->resource(QTextDocument::ImageResource, QUrl(source))));
+    QVERIFY(!isPicture(field->resource(QTextDocument::ImageResource, QUrl::fromLocalFile(source))));
+    QVERIFY2(field->idealWidth() < 300, qPrintable(QString::number(field->idealWidth())));
+    editor.reject();
+
+    // Rich text pasted into the in-place editor of a simple text.
+    KpGIText* text = KpGIText::tryNew(
+        parseElement(R"(<frame x="50" y="60"><text size="20">Hi</text></frame>)"), *m_group);
+    QVERIFY(text);
+    text->editItem();
+    KpGITextEditor* inPlace = text->editor();
+    QVERIFY(inPlace);
+    QTextCursor cursor(inPlace->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertHtml(img);
+    QVERIFY(inPlace->document()->toHtml().contains(source));
+    QVERIFY(!isPicture(inPlace->document()->resource(QTextDocument::ImageResource, QUrl(source))));
+    QVERIFY(inPlace->document()->idealWidth() < 300);
+    QFocusEvent out(QEvent::FocusOut);
+    QVERIFY(inPlace->scene());
+    inPlace->scene()->sendEvent(inPlace, &out);
 }
 
 QTEST_MAIN(tst_KpTextBoxEditor)
