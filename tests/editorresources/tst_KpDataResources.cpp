@@ -11,6 +11,7 @@
 #include "KpCountingProduct.h"
 #include "KpEditorTestSupport.h"
 #include "KpFilterImg.h"
+#include "KpFilterImgPainter.h"
 #include "KpFrame.h"
 #include "KpGIColor.h"
 #include "KpGIImg.h"
@@ -58,6 +59,7 @@ private slots:
     void frameGoesToTheFirstFrameableItem();
     void filterSkipsBackgroundsAndLockedBoxes();
     void shippedResources();
+    void shippedSepiaAndFilterSample();
 
 private:
     QString folder(const QString& relative, const QByteArray& file = QByteArray(),
@@ -369,6 +371,37 @@ void tst_KpDataResources::shippedResources()
                                .docElement());
     QVERIFY(grey.isMonochrome);
     QVERIFY(!grey.hasColorTint);
+}
+
+// The demo lab's Sepia keeps the picture: dark stays dark brown, bright becomes cream, and
+// the filter thumbnails have a real sample picture to show it on.
+void tst_KpDataResources::shippedSepiaAndFilterSample()
+{
+    const KpFilterImg sepia(
+        KpResourceFilterImg(QDir(myEnv->tree.resources("filters/lab/sepia"))).docElement());
+    QImage ramp(256, 1, QImage::Format_RGB32);
+    for (int x = 0; x < 256; ++x)
+        ramp.setPixel(x, 0, qRgb(x, x, x));
+    QPixmap pixmap = QPixmap::fromImage(ramp);
+    KpFilterImgPainter().applyFilterOnPixmap(pixmap, &sepia);
+    const QImage out = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    const QRgb dark = out.pixel(0, 0), middle = out.pixel(128, 0), bright = out.pixel(255, 0);
+    QCOMPARE(qAlpha(dark), 255);
+    QCOMPARE(qAlpha(bright), 255);
+    QVERIFY2(qGray(bright) - qGray(dark) > 180,
+             qPrintable(QString("%1 .. %2").arg(qGray(dark)).arg(qGray(bright))));
+    QVERIFY(qGray(dark) < qGray(middle) && qGray(middle) < qGray(bright));
+    // Brown: red above green above blue in the middle tones.
+    QVERIFY(qRed(middle) > qGreen(middle) && qGreen(middle) > qBlue(middle));
+
+    const QImage sample(KpEditorTestSupport::bundleSource() +
+                        "/Kpfun/Resources/icons/filter_thumb_img.png");
+    QCOMPARE(sample.size(), QSize(150, 150));
+    QSet<QRgb> colours;
+    for (int y = 0; y < sample.height(); y += 3)
+        for (int x = 0; x < sample.width(); x += 3)
+            colours.insert(sample.pixel(x, y));
+    QVERIFY(colours.size() > 200);
 }
 
 QTEST_MAIN(tst_KpDataResources)

@@ -3,7 +3,8 @@
 //   icons/       panel buttons, cart-line icons, quality and warning marks, EXIF/ICC badges,
 //                the order wizards' banners (wizard_top_banner_N.jpg)
 //   Pictures/Demo pictures/  six demonstration photos (JPEG with an EXIF capture date)
-// and, with a second folder, only the product editor's tool icons into that folder's icons/:
+// and, with a second folder, only the product editor's tool icons into that folder's icons/,
+// the filter thumbnails' sample picture and the demo oval mask:
 //
 //   demo-art <resource folder>
 //   demo-art <resource folder> editor/bundle/Kpfun/Resources
@@ -1607,6 +1608,32 @@ void editorIcons()
     toolIcon(QStringLiteral("drawer_close_button"), 18, 18, false, triangle(false));
 }
 
+// Pictures of the product editor's demo resources: the sample picture on which the filter
+// thumbnails show their effect (the host's "filter_thumb_img", 150 x 150), and the oval mask
+// as a grey picture whose soft edge falls from white to black over a few pixels.
+void editorPictures()
+{
+    savePng(QStringLiteral("icons/filter_thumb_img.png"),
+            balloons(300, 300).scaled(150, 150, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+
+    const int w = 800, h = 600;
+    const qreal feather = 6.0;
+    QImage oval(w, h, QImage::Format_Grayscale8);
+    const qreal cx = w / 2.0, cy = h / 2.0, rx = w / 2.0 - 2 * feather, ry = h / 2.0 - 2 * feather;
+    for (int y = 0; y < h; ++y) {
+        uchar* line = oval.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const qreal dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
+            const qreal r = qSqrt(dx * dx + dy * dy);
+            // Distance to the ellipse in pixels, roughly: positive outside.
+            const qreal outside = (r - 1.0) * qMin(rx, ry);
+            const qreal t = qBound(0.0, 0.5 - outside / feather, 1.0);
+            line[x] = uchar(qRound(255 * t));
+        }
+    }
+    savePng(QStringLiteral("masks/demo/oval/transparency/original.png"), oval);
+}
+
 } // namespace
 
 // ---- photo fun ------------------------------------------------------------------------------
@@ -1696,6 +1723,7 @@ int main(int argc, char** argv)
         // Only the product editor's icons, into the editor plug-in's resources.
         outRoot = QString::fromLocal8Bit(argv[2]);
         editorIcons();
+        editorPictures();
         std::printf("%7lld  bytes in all\n", static_cast<long long>(totalBytes));
         return 0;
     }
