@@ -10,8 +10,15 @@
 #include "KpFunGScene.h"
 #include "KpFunLayoutWidget.h"
 #include "KpFunProduct.h"
+#include "KpComChangeBackgrounds.h"
 #include "KpGIColor.h"
+#include "KpGIImg.h"
+#include "KpGIImgContent.h"
 #include "KpGIPageGroup.h"
+#include "KpGScene.h"
+#include "KpResourceImg.h"
+#include <QtCore/QTemporaryDir>
+#include <cmath>
 #include "KpPage.h"
 #include "KpTestRectItem.h"
 
@@ -34,6 +41,33 @@ bool fuzzyRect(const QRectF& a, const QRectF& b)
     const double e = 1e-6;
     return qAbs(a.x() - b.x()) < e && qAbs(a.y() - b.y()) < e && qAbs(a.width() - b.width()) < e
            && qAbs(a.height() - b.height()) < e;
+}
+
+// A 32 x 24 JPEG whose EXIF data names the orientation; written into the folder.
+QString exifPicture(const QString& folder, int orientation)
+{
+    QFile fixture(QStringLiteral(KP_FIXTURE_DIR "/images/exif_intel.jpg"));
+    if (!fixture.open(QIODevice::ReadOnly))
+        return QString();
+    QByteArray bytes = fixture.readAll();
+    // The orientation entry (tag 0x0112, type short, one value) of the Intel-ordered EXIF data.
+    const int entry = bytes.indexOf(QByteArray::fromHex("1201030001000000"));
+    if (entry < 0)
+        return QString();
+    bytes[entry + 8] = char(orientation);
+    const QString path = folder + QStringLiteral("/exif%1.jpg").arg(orientation);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        return QString();
+    return path;
+}
+
+// The turn of a placed picture in degrees (0, 90, 180 or 270).
+int turnOf(const KpGIImgContent* content)
+{
+    const QTransform m = content->matrixGI();
+    const int degrees = qRound(qRadiansToDegrees(std::atan2(m.m12(), m.m11())));
+    return (degrees + 360) % 360;
 }
 
 } // namespace
@@ -64,6 +98,8 @@ private slots:
     void orderFile();
     void emptyProductIsNotOrdered();
     void widgetControls();
+    void exifOrientationAsInBookBoxes_data();
+    void exifOrientationAsInBookBoxes();
 
 private:
     KpFunProduct* makeProduct(const QString& container = QStringLiteral("a.b.c"));
@@ -485,4 +521,58 @@ void tst_KpFunProduct::widgetControls()
 }
 
 QTEST_MAIN(tst_KpFunProduct)
+void tst_KpFunProduct::exifOrientationAsInBookBoxes_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<int>("degrees");
+    QTest::newRow("1 upright") << 1 << 0;
+    QTest::newRow("3 upside down") << 3 << 180;
+    QTest::newRow("6 turned right") << 6 << 90;
+    QTest::newRow("8 turned left") << 8 << 270;
+}
+
+// A phone picture's EXIF orientation turns it the same way on the canvas (its box and as a
+// page background) as in a photo book's box.
+void tst_KpFunProduct::exifOrientationAsInBookBoxes()
+{
+    QFETCH(int, orientation);
+    QFETCH(int, degrees);
+    QTemporaryDir files;
+    const QString path = exifPicture(files.path(), orientation);
+    QVERIFY(!path.isEmpty());
+
+    KpComplexProduct* book = myProducts->photoBook({{"optimalDPI", "300"}});
+    QVERIFY(book);
+    KpGIPageGroup* spread = appendPageGroup(
+        *book, spreadXml(R"(<frame role="img" x="10" y="10" width="80" height="80" pageIDs="4"/>)"));
+    QVERIFY(spread);
+    QVERIFY(spread->dropImagesCommand({path}, nullptr, true));
+    KpGIImgContent* inBook = imageBoxesOf(spread).first()->imgContent();
+    QVERIFY(inBook);
+    QCOMPARE(inBook->resourceImg()->orientationInfo(), QString::number(orientation));
+    QCOMPARE(turnOf(inBook), degrees);
+
+    KpFunProduct* canvas = makeProduct();
+    QVERIFY(canvas);
+    KpGIPageGroup* sheet = canvas->pageGroupList().first();
+    QVERIFY(sheet->dropImagesCommand({path}, nullptr, true));
+    KpGIImgContent* onCanvas = imageBoxesOf(sheet).first()->imgContent();
+    QVERIFY(onCanvas);
+    QCOMPARE(turnOf(onCanvas), degrees);
+
+    // The picture as the canvas page's background.
+    KpGIImgContent* background =
+        KpGIImgContent::createNewImg(path, canvas->containerDir(), nullptr);
+    QVERIFY(background);
+    const QList<KpPage*> pages = sheet->kpgscene()->pageList();
+    canvas->undoStack()->push(new KpComChangeBackgrounds(sheet, background, pages));
+    QVERIFY(background->parentItem());
+    QCOMPARE(turnOf(background), degrees);
+    // Turned, the picture still covers the whole page.
+    auto* box = static_cast<KpGIImg*>(KpGIFrame::toKpGIFrame(background->parentItem()));
+    QVERIFY(box);
+    const QRectF covered = background->mapToParent(background->boundingRect()).boundingRect();
+    QVERIFY(covered.adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(box->visibleImageContentBoundingRect()));
+}
+
 #include "tst_KpFunProduct.moc"
