@@ -2,6 +2,8 @@
 // and alignment on the selection or the whole text), editing a box through the dialog as one
 // undo step (also after converting a simple text), and the magnets of a box resize.
 
+#include <QtGui/QFontDatabase>
+#include <QtGui/QFontInfo>
 #include <QtGui/QPainter>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
@@ -13,6 +15,7 @@
 #include <QtWidgets/QGraphicsSceneMouseEvent>
 
 #include "KpComplexProduct.h"
+#include "KpDialogs.h"
 #include "KpCountingProduct.h"
 #include "KpEditorTestSupport.h"
 #include "KpGIPageGroup.h"
@@ -60,6 +63,18 @@ QColor colorAt(KpTextEdit* edit, int position)
     return cursor.charFormat().foreground().color();
 }
 
+// Scripted dialogs that also note the font each font dialog starts from.
+class KpFontNotingDialogs : public KpScriptedDialogs
+{
+public:
+    QList<QFont> initialFonts;
+    QFont font(bool* ok, const QFont& initial, QWidget* parent, const QString& title) override
+    {
+        initialFonts << initial;
+        return KpScriptedDialogs::font(ok, initial, parent, title);
+    }
+};
+
 // The 400 x 300 picture a test names, when a document has read it.
 bool isPicture(const QVariant& resource)
 {
@@ -91,6 +106,8 @@ private slots:
     void resizeMagnets();
     void placeholdersAreEditHints_data();
     void placeholdersAreEditHints();
+    void fontDialogStartsFromTheText_data();
+    void fontDialogStartsFromTheText();
     void namedPicturesAreNeverLoaded_data();
     void namedPicturesAreNeverLoaded();
 
@@ -460,6 +477,54 @@ void tst_KpTextBoxEditor::placeholdersAreEditHints()
         for (int x = 0; x < image.width(); ++x)
             dark += qGray(image.pixel(x, y)) < 128;
     QCOMPARE(dark > 0, shown);
+}
+
+void tst_KpTextBoxEditor::fontDialogStartsFromTheText_data()
+{
+    QTest::addColumn<bool>("select");
+    QTest::addColumn<QString>("family");
+    QTest::newRow("nothing selected") << false << "DejaVu Serif";
+    QTest::newRow("a word selected") << true << "DejaVu Serif";
+    // A family this computer lacks: the dialog shows the one the text is drawn with.
+    QTest::newRow("Times, nothing selected") << false << "Times";
+    QTest::newRow("Times, a word selected") << true << "Times";
+}
+
+// The font dialog opens at the text's own font; choosing only another size keeps the family.
+void tst_KpTextBoxEditor::fontDialogStartsFromTheText()
+{
+    QFETCH(bool, select);
+    QFETCH(QString, family);
+    KpGITextBox* item = box(QString(R"(<frame role="textbox" x="10" y="10" width="50"><plaintext font="%1" size="14" bold="true">Hello world</plaintext></frame>)").arg(family));
+    QVERIFY(item);
+    auto dialogs = std::make_shared<KpFontNotingDialogs>();
+    KpDialogs::setAnswerer(dialogs);
+    KpTextBoxEditor editor(*item);
+    KpTextEdit* edit = editor.textEdit();
+    QTextCursor cursor(edit->document());
+    cursor.setPosition(select ? 6 : 2);
+    if (select)
+        cursor.setPosition(11, QTextCursor::KeepAnchor);
+    edit->setTextCursor(cursor);
+
+    // What the font dialog answers when only the size was changed in it.
+    const QString drawn = QFontInfo(QFont(family)).family();
+    QVERIFY(QFontDatabase::families().contains(drawn));
+    QFont bigger(drawn);
+    bigger.setPointSize(36);
+    bigger.setBold(true);
+    dialogs->fonts << bigger;
+    editor.setFont();
+    QCOMPARE(dialogs->initialFonts.size(), 1);
+    const QFont initial = dialogs->initialFonts.first();
+    QCOMPARE(initial.family(), drawn);
+    QCOMPARE(initial.pointSize(), 14);
+    QVERIFY(initial.bold());
+    QCOMPARE(fontAt(edit, 7).family(), family);
+    QCOMPARE(fontAt(edit, 7).pointSize(), 36);
+    QCOMPARE(fontAt(edit, 1).pointSize(), select ? 14 : 36);
+    QCOMPARE(fontAt(edit, 1).family(), family);
+    KpDialogs::setAnswerer(m_dialogs);
 }
 
 void tst_KpTextBoxEditor::namedPicturesAreNeverLoaded_data()
