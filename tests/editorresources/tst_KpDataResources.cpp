@@ -60,6 +60,7 @@ private slots:
     void filterSkipsBackgroundsAndLockedBoxes();
     void shippedResources();
     void shippedSepiaAndFilterSample();
+    void shippedStarAndOvalAreLargeAndSmooth();
 
 private:
     QString folder(const QString& relative, const QByteArray& file = QByteArray(),
@@ -402,6 +403,33 @@ void tst_KpDataResources::shippedSepiaAndFilterSample()
         for (int x = 0; x < sample.width(); x += 3)
             colours.insert(sample.pixel(x, y));
     QVERIFY(colours.size() > 200);
+}
+
+// The demo clipart "Star" is about 10 cm at 300 dpi (its natural size is its maximum size,
+// so it can be drawn to a useful size), and the demo oval mask has a soft edge of grey steps
+// instead of one-bit stairs.
+void tst_KpDataResources::shippedStarAndOvalAreLargeAndSmooth()
+{
+    const QString star = myEnv->tree.resources("cliparts/demo/star");
+    const QImage foreground(star + "/foreground_img/original.png");
+    const QImage shape(star + "/foreground_transparency/original.png");
+    QCOMPARE(foreground.size(), shape.size());
+    // Natural size at 300 dpi with 2.54 (pixels per layout unit 300 x 0.1 / 2.54).
+    const double natural = foreground.width() / (300 * 0.1 / 2.54);
+    QVERIFY2(natural >= 80.0, qPrintable(QString::number(natural)));
+
+    for (const QString& picture : {star + "/foreground_transparency/original.png",
+                                   myEnv->tree.resources("masks/demo/oval/transparency/original.png")}) {
+        const QImage grey = QImage(picture).convertToFormat(QImage::Format_Grayscale8);
+        QVERIFY(grey.width() >= 800);
+        // Along the middle row: black outside, white inside, and several steps between.
+        QSet<int> levels;
+        const uchar* row = grey.constScanLine(grey.height() / 2);
+        for (int x = 0; x < grey.width(); ++x)
+            levels.insert(row[x]);
+        QVERIFY(levels.contains(0) && levels.contains(255));
+        QVERIFY2(levels.size() >= 4, qPrintable(picture));
+    }
 }
 
 QTEST_MAIN(tst_KpDataResources)

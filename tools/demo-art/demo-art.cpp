@@ -4,7 +4,7 @@
 //                the order wizards' banners (wizard_top_banner_N.jpg)
 //   Pictures/Demo pictures/  six demonstration photos (JPEG with an EXIF capture date)
 // and, with a second folder, only the product editor's tool icons into that folder's icons/,
-// the filter thumbnails' sample picture and the demo oval mask:
+// the filter thumbnails' sample picture, the demo oval mask and the clipart star:
 //
 //   demo-art <resource folder>
 //   demo-art <resource folder> editor/bundle/Kpfun/Resources
@@ -1632,6 +1632,45 @@ void editorPictures()
         }
     }
     savePng(QStringLiteral("masks/demo/oval/transparency/original.png"), oval);
+
+    // The clipart "Star": 1200 x 1200 pixels, about 10 cm at 300 dpi, so it may be placed and
+    // drawn to a useful size. Its picture is the gold star on white, its transparency the
+    // star's shape with a smooth edge.
+    const int side = 1200;
+    QPainterPath star;
+    for (int i = 0; i < 10; ++i) {
+        const qreal r = (i % 2 ? 0.40 : 1.0) * (side / 2.0 - 24);
+        const qreal a = qDegreesToRadians(-90.0 + 36.0 * i);
+        const QPointF corner(side / 2.0 + r * qCos(a), side / 2.0 + 30 + r * qSin(a));
+        if (i == 0)
+            star.moveTo(corner);
+        else
+            star.lineTo(corner);
+    }
+    star.closeSubpath();
+    QImage picture = canvas(side, side, Qt::white);
+    {
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        QRadialGradient gold(QPointF(side / 2.0, side / 2.0 + 30), side / 2.0);
+        gold.setColorAt(0, QColor(255, 226, 90));
+        gold.setColorAt(1, QColor(240, 176, 10));
+        p.setBrush(gold);
+        p.setPen(QPen(QColor(200, 140, 10), 14, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPath(star);
+    }
+    savePng(QStringLiteral("cliparts/demo/star/foreground_img/original.png"),
+            picture.convertToFormat(QImage::Format_RGB32));
+    QImage shape = canvas(side, side, Qt::black);
+    {
+        QPainter p(&shape);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(Qt::white);
+        p.setPen(QPen(Qt::white, 14, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPath(star);
+    }
+    savePng(QStringLiteral("cliparts/demo/star/foreground_transparency/original.png"),
+            shape.convertToFormat(QImage::Format_Grayscale8));
 }
 
 } // namespace
