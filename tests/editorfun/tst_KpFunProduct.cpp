@@ -20,12 +20,14 @@
 #include <QtCore/QTemporaryDir>
 #include <cmath>
 #include "KpPage.h"
+#include "KpProductPluginFactory.h"
 #include "KpTestRectItem.h"
 
 #include <QtGui/QImage>
 #include <QtGui/QUndoStack>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QSlider>
 
@@ -98,6 +100,8 @@ private slots:
     void orderFile();
     void emptyProductIsNotOrdered();
     void widgetControls();
+    void sheetControlsOnlyForFunProducts_data();
+    void sheetControlsOnlyForFunProducts();
     void exifOrientationAsInBookBoxes_data();
     void exifOrientationAsInBookBoxes();
 
@@ -521,6 +525,37 @@ void tst_KpFunProduct::widgetControls()
 }
 
 QTEST_MAIN(tst_KpFunProduct)
+void tst_KpFunProduct::sheetControlsOnlyForFunProducts_data()
+{
+    QTest::addColumn<QString>("productID");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("photo book") << "5001" << false;
+    QTest::newRow("canvas") << "6001" << true;
+}
+
+// "Size" and "Direction" act on a fun product's sheet: a photo book opened in the same
+// editor shows neither.
+void tst_KpFunProduct::sheetControlsOnlyForFunProducts()
+{
+    QFETCH(QString, productID);
+    QFETCH(bool, shown);
+    myEnv->host.properties["5001"] = {{"main_pluginType", "photobook"}, {"optimalDPI", "300"}};
+    auto* fun = qobject_cast<KpFunLayoutWidget*>(myEnv->facade->layoutWidget(nullptr));
+    QVERIFY(fun);
+    QWidget bar;
+    auto* row = new QHBoxLayout(&bar);
+    KpProductPluginFactory::instance()->insertOrientationGUI(row, fun);
+    KpProductPluginFactory::instance()->insertPageSizeGUI(row, fun);
+    QVERIFY(fun->orientationBox() && fun->orientationLabel());
+    QVERIFY(fun->pageSizeSlider() && fun->pageSizeLabel());
+    fun->loadProduct(productID, QDir(myEnv->tree.newContainer("w")), nullptr);
+    QVERIFY(fun->product());
+    QCOMPARE(fun->funProduct() != nullptr, shown);
+    for (QWidget* control : std::initializer_list<QWidget*>{fun->orientationBox(), fun->orientationLabel(),
+                                                   fun->pageSizeSlider(), fun->pageSizeLabel()})
+        QCOMPARE(!control->isHidden(), shown);
+}
+
 void tst_KpFunProduct::exifOrientationAsInBookBoxes_data()
 {
     QTest::addColumn<int>("orientation");
