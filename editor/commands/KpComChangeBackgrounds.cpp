@@ -44,6 +44,12 @@ KpComChangeBackgrounds::KpComChangeBackgrounds(KpGIPageGroup* pageGroup, KpGIImg
         printed.addRect(document ? document->printRect(page, myScene, true) : QRectF(*page));
     const QRectF bounds = printed.boundingRect();
     content->setPageIDs(idsOf(pages));
+    // A new picture turns by its EXIF orientation, as in an image box; the box then fits it.
+    if (KpResourceImg* resource = content->resourceImg()) {
+        QTransform turned;
+        turned.rotate(resource->rotation());
+        content->setMatrixGI(turned, false);
+    }
     auto* box = new KpGIImg(QRectF(QPointF(0, 0), bounds.size()), content, false, true);
     box->setPos(bounds.topLeft());
     box->setBackgroundZValue();

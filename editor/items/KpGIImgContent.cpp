@@ -444,16 +444,32 @@ void KpGIImgContent::applyMaskTransparency(QPixmap& pixmap) const
                          QTransform::fromTranslate(-boxRect.x(), -boxRect.y()) *
                          QTransform::fromScale(transparency.width() / boxRect.width(),
                                                transparency.height() / boxRect.height());
-    QImage alpha(pixmap.size(), QImage::Format_RGB32);
+    // Each pixel's alpha is read between the four nearest mask pixels (bilinear), so a mask
+    // that is enlarged onto a large picture keeps a smooth edge instead of stair steps.
+    const QImage grey = transparency.convertToFormat(QImage::Format_Grayscale8);
+    const int w = grey.width();
+    const int h = grey.height();
+    QImage alpha(pixmap.size(), QImage::Format_Grayscale8);
     alpha.fill(0);
     for (int y = 0; y < alpha.height(); ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(alpha.scanLine(y));
+        uchar* line = alpha.scanLine(y);
         for (int x = 0; x < alpha.width(); ++x) {
-            const QPointF q = p.map(QPointF(x, y));
-            const int qx = qRound(q.x());
-            const int qy = qRound(q.y());
-            if (qx >= 0 && qy >= 0 && qx < transparency.width() && qy < transparency.height())
-                line[x] = transparency.pixel(qx, qy);
+            const QPointF q = p.map(QPointF(x + 0.5, y + 0.5));
+            if (q.x() < 0 || q.y() < 0 || q.x() >= w || q.y() >= h)
+                continue;
+            const double fx = qBound(0.0, q.x() - 0.5, double(w - 1));
+            const double fy = qBound(0.0, q.y() - 0.5, double(h - 1));
+            const int x0 = int(fx);
+            const int y0 = int(fy);
+            const int x1 = qMin(x0 + 1, w - 1);
+            const int y1 = qMin(y0 + 1, h - 1);
+            const double ax = fx - x0;
+            const double ay = fy - y0;
+            const uchar* top = grey.constScanLine(y0);
+            const uchar* bottom = grey.constScanLine(y1);
+            const double value = (1 - ay) * ((1 - ax) * top[x0] + ax * top[x1]) +
+                                 ay * ((1 - ax) * bottom[x0] + ax * bottom[x1]);
+            line[x] = uchar(qBound(0, qRound(value), 255));
         }
     }
     QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);

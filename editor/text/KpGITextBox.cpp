@@ -7,6 +7,8 @@
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QTextBlock>
+#include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextOption>
 #include <QtGui/QUndoStack>
@@ -27,6 +29,7 @@
 #include "KpPrinter.h"
 #include "KpProductPluginFacade.h"
 #include "KpProductPluginFactory.h"
+#include "KpSealedTextDocument.h"
 #include "KpTextBoxEditor.h"
 
 namespace fun_040904 {
@@ -37,16 +40,51 @@ const QString defaultToken = QStringLiteral("default_text_token");
 
 const KpEditorTexts tr2("QObject");
 
-// A document that loads nothing: pictures and style sheets named by rich text from a
-// template or a product file never reach local files.
-class KpSealedTextDocument : public QTextDocument
+// Multiplies every point size the document read from its HTML by the factor. The document's
+// own parsing has found them, whichever way the style attributes were quoted; sizes in other
+// units stay as they are.
+void scaleFontSizes(QTextDocument* document, double factor)
 {
-public:
-    explicit KpSealedTextDocument(QObject* parent) : QTextDocument(parent) {}
-
-protected:
-    QVariant loadResource(int, const QUrl&) override { return QVariant(); }
-};
+    struct Span
+    {
+        int from;
+        int length;
+        double size;
+    };
+    QList<Span> spans;
+    QList<Span> blocks;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const QTextCharFormat own = block.charFormat();
+        if (own.hasProperty(QTextFormat::FontPointSize))
+            blocks.append({block.position(), 0, own.fontPointSize()});
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.hasProperty(QTextFormat::FontPointSize))
+                spans.append({fragment.position(), fragment.length(), format.fontPointSize()});
+        }
+    }
+    if (spans.isEmpty() && blocks.isEmpty())
+        return;
+    // Scaling is part of reading the text, not a step the user could undo.
+    const bool undo = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);
+    QTextCursor cursor(document);
+    for (const Span& block : blocks) {
+        cursor.setPosition(block.from);
+        QTextCharFormat format;
+        format.setFontPointSize(block.size * factor);
+        cursor.mergeBlockCharFormat(format);
+    }
+    for (const Span& span : spans) {
+        cursor.setPosition(span.from);
+        cursor.setPosition(span.from + span.length, QTextCursor::KeepAnchor);
+        QTextCharFormat format;
+        format.setFontPointSize(span.size * factor);
+        cursor.mergeCharFormat(format);
+    }
+    document->setUndoRedoEnabled(undo);
+}
 
 } // namespace
 
@@ -197,8 +235,9 @@ QString KpGITextBox::createHtml(const QString& text, const QFont& font, const QC
 QString KpGITextBox::convertHtml(const QString& html, bool inverse)
 {
     // Works on the style attributes as they stand (no XML parse), so entities and markup that
-    // are no XML survive.
-    static const QRegularExpression style(QStringLiteral("style\\s*=\\s*\"([^\"]*)\""));
+    // are no XML survive; both quote forms are read.
+    static const QRegularExpression style(
+        QStringLiteral("style\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"));
     static const QString key = QStringLiteral("font-size:");
     const double factor = inverse ? 1.0 / KpFontTools::convertPointsPerPoints()
                                   : KpFontTools::convertPointsPerPoints();
@@ -207,7 +246,8 @@ QString KpGITextBox::convertHtml(const QString& html, bool inverse)
     QRegularExpressionMatchIterator it = style.globalMatch(html);
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
-        QString value = m.captured(1);
+        const int group = m.capturedStart(1) >= 0 ? 1 : 2;
+        QString value = m.captured(group);
         const int at = value.indexOf(key);
         if (at >= 0) {
             const int start = at + key.size();
@@ -219,8 +259,8 @@ QString KpGITextBox::convertHtml(const QString& html, bool inverse)
                     value.replace(start, end - start, QString::number(size * factor, 'g', 6));
             }
         }
-        result += html.mid(last, m.capturedStart(1) - last) + value;
-        last = m.capturedEnd(1);
+        result += html.mid(last, m.capturedStart(group) - last) + value;
+        last = m.capturedEnd(group);
     }
     result += html.mid(last);
     return result;
@@ -238,7 +278,8 @@ QString KpGITextBox::withoutPictures(const QString& html)
 void KpGITextBox::setHtml(const QString& html)
 {
     myHtml = html;
-    QGraphicsTextItem::setHtml(withoutPictures(convertHtml(html, false)));
+    QGraphicsTextItem::setHtml(withoutPictures(html));
+    scaleFontSizes(document(), KpFontTools::convertPointsPerPoints());
     updateToolTip();
 }
 

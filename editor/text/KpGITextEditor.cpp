@@ -5,6 +5,7 @@
 
 #include "KpFontTools.h"
 #include "KpGIText.h"
+#include "KpSealedTextDocument.h"
 
 namespace fun_040904 {
 
@@ -12,6 +13,8 @@ KpGITextEditor::KpGITextEditor(KpGIText* text)
     : QGraphicsTextItem(text->parentItem()), myText(text), myOriginalText(text->text())
 {
     static const double factor = KpFontTools::convertPointsPerPoints();
+    // Rich text pasted while typing loads no pictures.
+    setDocument(new KpSealedTextDocument(this));
     setPos(text->pos());
     setZValue(text->zValue());
     setFont(text->font());

@@ -2,9 +2,16 @@
 
 #include <QtWidgets/QScrollBar>
 
+#include "KpSealedTextDocument.h"
+
 namespace fun_040904 {
 
-KpTextEdit::KpTextEdit(const QString& html) : QTextEdit(html, nullptr) {}
+KpTextEdit::KpTextEdit(const QString& html) : QTextEdit(nullptr)
+{
+    // The document is sealed before the text arrives: its pictures are never loaded.
+    setDocument(new KpSealedTextDocument(this));
+    setHtml(html);
+}
 
 KpTextEdit::~KpTextEdit() = default;
 

@@ -74,6 +74,12 @@ void KpFunLayoutWidget::setProduct(KpComplexProduct* product)
 {
     KpLayoutWidget::setProduct(product);
     KpFunGScene* scene = currentFunGScene();
+    // A product without a sheet of variable size (a photo book) has no use for the slider.
+    if (myPageSizeSlider && product && (!funProduct() || !scene)) {
+        myPageSizeSlider->setVisible(false);
+        if (myPageSizeLabel)
+            myPageSizeLabel->setVisible(false);
+    }
     if (!myPageSizeSlider || !funProduct() || !scene)
         return;
     const QSizeF biggest = scene->biggestPageSize();
@@ -102,6 +108,13 @@ void KpFunLayoutWidget::updateOrientationAPI()
     }
     if (myOrientationLabel && fun)
         myOrientationLabel->setVisible(!fun->isFixedOriented());
+    // Nor has it a sheet to turn.
+    if (!fun && myProduct) {
+        if (myOrientationBox)
+            myOrientationBox->setVisible(false);
+        if (myOrientationLabel)
+            myOrientationLabel->setVisible(false);
+    }
     rescaleView();
 }
 

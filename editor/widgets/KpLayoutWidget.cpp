@@ -18,6 +18,7 @@
 #include "KpPageNumberingDialog.h"
 #include "KpProductPluginFacade.h"
 #include "KpProductPluginFactory.h"
+#include "KpResourceImg.h"
 #include "KpTemplateModel.h"
 #include "KpTouchBrowserWidget.h"
 #include "KpTurnOverWidget.h"
@@ -28,6 +29,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSet>
 #include <QtCore/QItemSelectionModel>
 #include <QtGui/QPainter>
 #include <QtGui/QUndoStack>
@@ -1314,9 +1317,31 @@ void KpLayoutWidget::addImages(const QStringList& paths)
 {
     if (!myProduct || paths.isEmpty())
         return;
+    // Pictures that are already in the product (in a box or as a background) are not added a
+    // second time: "Add all" of the picture panel hands over every picture it shows.
+    QSet<QString> used;
+    for (KpGIPageGroup* group : myProduct->pageGroupList()) {
+        const QList<QGraphicsItem*> children = group ? group->childItems() : QList<QGraphicsItem*>();
+        for (QGraphicsItem* child : children) {
+            if (child->type() != KpGIImg::Type)
+                continue;
+            const KpGIImg* box = dynamic_cast<KpGIImg*>(child);
+            const KpGIImgContent* content = box ? box->imgContent() : nullptr;
+            if (!content || !content->resourceImg())
+                continue;
+            for (const QString& origin : content->resourceImg()->originAbsolutePath())
+                used.insert(QFileInfo(origin).absoluteFilePath());
+        }
+    }
+    QStringList unused;
+    for (const QString& path : paths)
+        if (!used.contains(QFileInfo(path).absoluteFilePath()))
+            unused << path;
+    if (unused.isEmpty())
+        return;
     // The pictures fill the free image boxes of the page group shown.
     if (KpGIPageGroup* pageGroup = myProduct->pageGroupAt(myCurrentPageGroup - 1))
-        pageGroup->dropImagesCommand(paths, nullptr, true);
+        pageGroup->dropImagesCommand(unused, nullptr, true);
 }
 
 } // namespace fun_040904

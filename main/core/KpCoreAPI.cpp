@@ -4,6 +4,8 @@
 #include "KpConfig.h"
 #include "KpLumoraController.h"
 #include "KpLumoraFacade.h"
+#include "KpOrder.h"
+#include "KpOrderItem.h"
 #include "KpNewComplexProductParameter.h"
 #include "KpProductList.h"
 #include "KpProductPluginInterface.h"
@@ -243,6 +245,70 @@ void KpCoreAPI::finishQuit()
 
 // ---- paths ---------------------------------------------------------------------------------
 
+namespace {
+
+// The product folder of a core-API session is left for the default one when the program ends.
+void keepCartProductsAtQuit()
+{
+    static bool connected = false;
+    if (connected || !QCoreApplication::instance())
+        return;
+    connected = true;
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                     &KpCoreAPI::keepCartProductsForNextStart);
+}
+
+} // namespace
+
+void KpCoreAPI::keepCartProductsForNextStart()
+{
+    if (KpConfig::cprDirIsDefault())
+        return;
+    const QString home = QDir::cleanPath(KpConfig::instance()->rootDirectory() +
+                                         QStringLiteral("/cpr"));
+    if (!QDir().mkpath(home))
+        return;
+    const QString session = QDir::cleanPath(KpConfig::cprDir().absolutePath());
+    if (QFileInfo(session).canonicalFilePath() == QFileInfo(home).canonicalFilePath()) {
+        KpConfig::setCprDir(QDir(home));
+        return;
+    }
+    const QDir target(home);
+    auto taken = [&target](const QString& name) {
+        return QFileInfo::exists(target.filePath(name)) || QFileInfo(target.filePath(name)).isSymLink();
+    };
+    KpOrder* cart = KpOrder::instance();
+    QList<QPair<KpOrderItem*, QString>> lines;
+    for (KpOrderItem* item : cart->orderItems()) {
+        KpCPRContainer* container = item->container();
+        if (!container || !container->isValid() || !QFileInfo(container->path()).isDir())
+            continue;
+        // A name that the default folder already holds is first changed where the product is.
+        if (taken(container->filename())) {
+            QString name;
+            do
+                name = KpCPRContainer::findFreeFile();
+            while (taken(name));
+            if (!container->rename(name))
+                continue;
+        }
+        lines.append({ item, container->path() });
+    }
+    KpConfig::setCprDir(target);
+    for (const auto& line : lines) {
+        const QString name = QFileInfo(line.second).fileName();
+        if (!QDir().rename(line.second, target.filePath(name))) {
+            qWarning().noquote() << QStringLiteral("KpCoreAPI: could not move %1 into %2; its cart "
+                                                   "line will miss it at the next start.")
+                                        .arg(line.second, home);
+            continue;
+        }
+        // The same name: only the line's view of the folder changes, nothing is removed.
+        line.first->setContainer(name);
+    }
+    cart->save(QString());
+}
+
 QString KpCoreAPI::workFolder()
 {
     return QDir::cleanPath(KpConfig::instance()->rootDirectory() + QStringLiteral("/coreapi"));
@@ -381,6 +447,7 @@ void KpCoreAPI::newCPR(const QString& pathAndName, int productID, const QString&
     }
     const QFileInfo targetInfo(target);
     KpConfig::setCprDir(targetInfo.dir());
+    keepCartProductsAtQuit();
 
     QDir folder(pictures);
     folder.setNameFilters(KpImageLoader::supportedImageFormats().split(QLatin1Char(' '),
@@ -413,6 +480,8 @@ void KpCoreAPI::newCPR(const QString& pathAndName, int productID, const QString&
 
     KpLumoraController* controller = KpLumoraController::instance();
     if (controller->addComplexProductWithAutofill(QString::number(productID), parameter)) {
+        // The cart renamed the new line's container after it was saved last.
+        KpOrder::instance()->save(QString());
         pageGroups = allPageGroups();
         controller->changeToMainWindow();
     } else {
@@ -439,6 +508,7 @@ void KpCoreAPI::loadCPR(const QString& pathAndName, KpReturnCode& rc, QList<int>
     }
     const QFileInfo info(path);
     KpConfig::setCprDir(info.dir());
+    keepCartProductsAtQuit();
     KpCPRContainer* container = nullptr;
     if (info.isDir()) {
         container = new KpCPRContainer(QDir(path));

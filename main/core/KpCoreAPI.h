@@ -52,6 +52,12 @@ public:
     // symbolic link leads out); empty when it is empty or lies outside.
     static QString confinedPath(const QString& path);
 
+    // Products made or opened through the core API live in the folder of the request's path for
+    // the rest of the process, but a new start reads the cart against the default product
+    // folder: the containers of all cart lines move there and the cart is saved with their
+    // names. Runs when the program ends after such a session; nothing to do otherwise.
+    static void keepCartProductsForNextStart();
+
     // ---- operations ----
     void openSession(int protocolVersion, const QString& keyaccount, const QString& language,
                      KpReturnCode& rc, int& port);

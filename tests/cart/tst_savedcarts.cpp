@@ -14,6 +14,8 @@
 #include "KpAbstractOrder.h"
 #include "KpAspectRatio.h"
 #include "KpCPRContainer.h"
+#include "KpConfig.h"
+#include "KpCoreAPI.h"
 #include "KpNewComplexProductParameter.h"
 #include "KpProductList.h"
 #include "KpOrder.h"
@@ -107,6 +109,43 @@ private slots:
         QVERIFY(cart->orderItems().first()->container());
         QCOMPARE(cart->orderItems().first()->container()->filename(), name);
         QCOMPARE(cart->cprNames(), QStringList{ name });
+    }
+
+    // A product made through the core API lives in the folder of the request's path; after the
+    // program ended and started again, its cart line still opens that product.
+    void coreApiProductSurvivesARestart()
+    {
+        const QDir home = KpConfig::cprDir();
+        const QString session =
+            QDir::cleanPath(KpConfig::instance()->rootDirectory() + "/coreapi/books");
+        QVERIFY(QDir().mkpath(session));
+        // A product of the same name already waits in the default folder.
+        QVERIFY(QDir(home).mkpath("book.cpr"));
+        KpConfig::setCprDir(QDir(session));
+
+        KpPLUGIN::KpNewComplexProductParameter parameter;
+        parameter.archiveName = "book.cpr";
+        KpOrderItem* book = cart->addComplexProduct(
+            KpProductList::productList()->findProductByID("501"), nullptr, true, parameter, false);
+        QVERIFY(book && book->container());
+        QCOMPARE(book->container()->path(), QDir(session).filePath("book.cpr"));
+        writeFile(book->container()->path() + "/layout.xml", "<product pages=\"24\"/>");
+
+        // The program ends; the next start reads the current cart against the default folder.
+        KpCoreAPI::keepCartProductsForNextStart();
+        KpConfig::setCprDir(home);
+        tester.reset();
+        cart = KpTestSupport::freshCart(false);
+        QVERIFY(cart->load(QString(), false));
+        QCOMPARE(cart->rowCount(), 1);
+        KpCPRContainer* found = cart->orderItems().first()->container();
+        QVERIFY(found);
+        QVERIFY(found->filename() != "book.cpr");
+        QCOMPARE(fileLines(found->path() + "/layout.xml"), QStringList{ "<product pages=\"24\"/>" });
+        QVERIFY(QFileInfo(QDir(home).filePath("book.cpr")).isDir());
+        QVERIFY(!QFileInfo::exists(QDir(session).filePath("book.cpr")));
+        cart->removeAllOrderItems(true);
+        QDir(QDir(home).filePath("book.cpr")).removeRecursively();
     }
 
     void textsWithSeparatorsKeepTheLineWhole()

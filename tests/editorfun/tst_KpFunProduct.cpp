@@ -10,15 +10,24 @@
 #include "KpFunGScene.h"
 #include "KpFunLayoutWidget.h"
 #include "KpFunProduct.h"
+#include "KpComChangeBackgrounds.h"
 #include "KpGIColor.h"
+#include "KpGIImg.h"
+#include "KpGIImgContent.h"
 #include "KpGIPageGroup.h"
+#include "KpGScene.h"
+#include "KpResourceImg.h"
+#include <QtCore/QTemporaryDir>
+#include <cmath>
 #include "KpPage.h"
+#include "KpProductPluginFactory.h"
 #include "KpTestRectItem.h"
 
 #include <QtGui/QImage>
 #include <QtGui/QUndoStack>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QSlider>
 
@@ -34,6 +43,33 @@ bool fuzzyRect(const QRectF& a, const QRectF& b)
     const double e = 1e-6;
     return qAbs(a.x() - b.x()) < e && qAbs(a.y() - b.y()) < e && qAbs(a.width() - b.width()) < e
            && qAbs(a.height() - b.height()) < e;
+}
+
+// A 32 x 24 JPEG whose EXIF data names the orientation; written into the folder.
+QString exifPicture(const QString& folder, int orientation)
+{
+    QFile fixture(QStringLiteral(KP_FIXTURE_DIR "/images/exif_intel.jpg"));
+    if (!fixture.open(QIODevice::ReadOnly))
+        return QString();
+    QByteArray bytes = fixture.readAll();
+    // The orientation entry (tag 0x0112, type short, one value) of the Intel-ordered EXIF data.
+    const int entry = bytes.indexOf(QByteArray::fromHex("1201030001000000"));
+    if (entry < 0)
+        return QString();
+    bytes[entry + 8] = char(orientation);
+    const QString path = folder + QStringLiteral("/exif%1.jpg").arg(orientation);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        return QString();
+    return path;
+}
+
+// The turn of a placed picture in degrees (0, 90, 180 or 270).
+int turnOf(const KpGIImgContent* content)
+{
+    const QTransform m = content->matrixGI();
+    const int degrees = qRound(qRadiansToDegrees(std::atan2(m.m12(), m.m11())));
+    return (degrees + 360) % 360;
 }
 
 } // namespace
@@ -64,6 +100,10 @@ private slots:
     void orderFile();
     void emptyProductIsNotOrdered();
     void widgetControls();
+    void sheetControlsOnlyForFunProducts_data();
+    void sheetControlsOnlyForFunProducts();
+    void exifOrientationAsInBookBoxes_data();
+    void exifOrientationAsInBookBoxes();
 
 private:
     KpFunProduct* makeProduct(const QString& container = QStringLiteral("a.b.c"));
@@ -485,4 +525,89 @@ void tst_KpFunProduct::widgetControls()
 }
 
 QTEST_MAIN(tst_KpFunProduct)
+void tst_KpFunProduct::sheetControlsOnlyForFunProducts_data()
+{
+    QTest::addColumn<QString>("productID");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("photo book") << "5001" << false;
+    QTest::newRow("canvas") << "6001" << true;
+}
+
+// "Size" and "Direction" act on a fun product's sheet: a photo book opened in the same
+// editor shows neither.
+void tst_KpFunProduct::sheetControlsOnlyForFunProducts()
+{
+    QFETCH(QString, productID);
+    QFETCH(bool, shown);
+    myEnv->host.properties["5001"] = {{"main_pluginType", "photobook"}, {"optimalDPI", "300"}};
+    auto* fun = qobject_cast<KpFunLayoutWidget*>(myEnv->facade->layoutWidget(nullptr));
+    QVERIFY(fun);
+    QWidget bar;
+    auto* row = new QHBoxLayout(&bar);
+    KpProductPluginFactory::instance()->insertOrientationGUI(row, fun);
+    KpProductPluginFactory::instance()->insertPageSizeGUI(row, fun);
+    QVERIFY(fun->orientationBox() && fun->orientationLabel());
+    QVERIFY(fun->pageSizeSlider() && fun->pageSizeLabel());
+    fun->loadProduct(productID, QDir(myEnv->tree.newContainer("w")), nullptr);
+    QVERIFY(fun->product());
+    QCOMPARE(fun->funProduct() != nullptr, shown);
+    for (QWidget* control : std::initializer_list<QWidget*>{fun->orientationBox(), fun->orientationLabel(),
+                                                   fun->pageSizeSlider(), fun->pageSizeLabel()})
+        QCOMPARE(!control->isHidden(), shown);
+}
+
+void tst_KpFunProduct::exifOrientationAsInBookBoxes_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<int>("degrees");
+    QTest::newRow("1 upright") << 1 << 0;
+    QTest::newRow("3 upside down") << 3 << 180;
+    QTest::newRow("6 turned right") << 6 << 90;
+    QTest::newRow("8 turned left") << 8 << 270;
+}
+
+// A phone picture's EXIF orientation turns it the same way on the canvas (its box and as a
+// page background) as in a photo book's box.
+void tst_KpFunProduct::exifOrientationAsInBookBoxes()
+{
+    QFETCH(int, orientation);
+    QFETCH(int, degrees);
+    QTemporaryDir files;
+    const QString path = exifPicture(files.path(), orientation);
+    QVERIFY(!path.isEmpty());
+
+    KpComplexProduct* book = myProducts->photoBook({{"optimalDPI", "300"}});
+    QVERIFY(book);
+    KpGIPageGroup* spread = appendPageGroup(
+        *book, spreadXml(R"(<frame role="img" x="10" y="10" width="80" height="80" pageIDs="4"/>)"));
+    QVERIFY(spread);
+    QVERIFY(spread->dropImagesCommand({path}, nullptr, true));
+    KpGIImgContent* inBook = imageBoxesOf(spread).first()->imgContent();
+    QVERIFY(inBook);
+    QCOMPARE(inBook->resourceImg()->orientationInfo(), QString::number(orientation));
+    QCOMPARE(turnOf(inBook), degrees);
+
+    KpFunProduct* canvas = makeProduct();
+    QVERIFY(canvas);
+    KpGIPageGroup* sheet = canvas->pageGroupList().first();
+    QVERIFY(sheet->dropImagesCommand({path}, nullptr, true));
+    KpGIImgContent* onCanvas = imageBoxesOf(sheet).first()->imgContent();
+    QVERIFY(onCanvas);
+    QCOMPARE(turnOf(onCanvas), degrees);
+
+    // The picture as the canvas page's background.
+    KpGIImgContent* background =
+        KpGIImgContent::createNewImg(path, canvas->containerDir(), nullptr);
+    QVERIFY(background);
+    const QList<KpPage*> pages = sheet->kpgscene()->pageList();
+    canvas->undoStack()->push(new KpComChangeBackgrounds(sheet, background, pages));
+    QVERIFY(background->parentItem());
+    QCOMPARE(turnOf(background), degrees);
+    // Turned, the picture still covers the whole page.
+    auto* box = static_cast<KpGIImg*>(KpGIFrame::toKpGIFrame(background->parentItem()));
+    QVERIFY(box);
+    const QRectF covered = background->mapToParent(background->boundingRect()).boundingRect();
+    QVERIFY(covered.adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(box->visibleImageContentBoundingRect()));
+}
+
 #include "tst_KpFunProduct.moc"

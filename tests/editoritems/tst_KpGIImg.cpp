@@ -489,6 +489,19 @@ void TestImageBox::maskPicturesAndTransparency()
     const int h = masked.height();
     QCOMPARE(qAlpha(masked.pixel(w / 5, h / 2)), 0);
     QCOMPARE(qAlpha(masked.pixel(w * 4 / 5, h / 2)), 255);
+    // The enlarged mask keeps a smooth edge: the alpha rises over several pixels in steps
+    // between 0 and 255, never falling back, instead of jumping at once.
+    QSet<int> between;
+    int last = 0;
+    for (int x = w / 5; x <= w * 4 / 5; ++x) {
+        const int a = qAlpha(masked.pixel(x, h / 2));
+        // (the mask picture is stored as JPEG: a few levels of noise)
+        QVERIFY2(a >= last - 4, qPrintable(QString("%1: %2 after %3").arg(x).arg(a).arg(last)));
+        last = qMax(last, a);
+        if (a > 10 && a < 245)
+            between.insert(a);
+    }
+    QVERIFY2(between.size() >= 2, qPrintable(QString::number(between.size())));
 }
 
 void TestImageBox::backgroundPictureOverTwoPages()

@@ -11,6 +11,7 @@
 #include "KpCountingProduct.h"
 #include "KpEditorTestSupport.h"
 #include "KpFilterImg.h"
+#include "KpFilterImgPainter.h"
 #include "KpFrame.h"
 #include "KpGIColor.h"
 #include "KpGIImg.h"
@@ -58,6 +59,8 @@ private slots:
     void frameGoesToTheFirstFrameableItem();
     void filterSkipsBackgroundsAndLockedBoxes();
     void shippedResources();
+    void shippedSepiaAndFilterSample();
+    void shippedStarAndOvalAreLargeAndSmooth();
 
 private:
     QString folder(const QString& relative, const QByteArray& file = QByteArray(),
@@ -369,6 +372,64 @@ void tst_KpDataResources::shippedResources()
                                .docElement());
     QVERIFY(grey.isMonochrome);
     QVERIFY(!grey.hasColorTint);
+}
+
+// The demo lab's Sepia keeps the picture: dark stays dark brown, bright becomes cream, and
+// the filter thumbnails have a real sample picture to show it on.
+void tst_KpDataResources::shippedSepiaAndFilterSample()
+{
+    const KpFilterImg sepia(
+        KpResourceFilterImg(QDir(myEnv->tree.resources("filters/lab/sepia"))).docElement());
+    QImage ramp(256, 1, QImage::Format_RGB32);
+    for (int x = 0; x < 256; ++x)
+        ramp.setPixel(x, 0, qRgb(x, x, x));
+    QPixmap pixmap = QPixmap::fromImage(ramp);
+    KpFilterImgPainter().applyFilterOnPixmap(pixmap, &sepia);
+    const QImage out = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    const QRgb dark = out.pixel(0, 0), middle = out.pixel(128, 0), bright = out.pixel(255, 0);
+    QCOMPARE(qAlpha(dark), 255);
+    QCOMPARE(qAlpha(bright), 255);
+    QVERIFY2(qGray(bright) - qGray(dark) > 180,
+             qPrintable(QString("%1 .. %2").arg(qGray(dark)).arg(qGray(bright))));
+    QVERIFY(qGray(dark) < qGray(middle) && qGray(middle) < qGray(bright));
+    // Brown: red above green above blue in the middle tones.
+    QVERIFY(qRed(middle) > qGreen(middle) && qGreen(middle) > qBlue(middle));
+
+    const QImage sample(KpEditorTestSupport::bundleSource() +
+                        "/Kpfun/Resources/icons/filter_thumb_img.png");
+    QCOMPARE(sample.size(), QSize(150, 150));
+    QSet<QRgb> colours;
+    for (int y = 0; y < sample.height(); y += 3)
+        for (int x = 0; x < sample.width(); x += 3)
+            colours.insert(sample.pixel(x, y));
+    QVERIFY(colours.size() > 200);
+}
+
+// The demo clipart "Star" is about 10 cm at 300 dpi (its natural size is its maximum size,
+// so it can be drawn to a useful size), and the demo oval mask has a soft edge of grey steps
+// instead of one-bit stairs.
+void tst_KpDataResources::shippedStarAndOvalAreLargeAndSmooth()
+{
+    const QString star = myEnv->tree.resources("cliparts/demo/star");
+    const QImage foreground(star + "/foreground_img/original.png");
+    const QImage shape(star + "/foreground_transparency/original.png");
+    QCOMPARE(foreground.size(), shape.size());
+    // Natural size at 300 dpi with 2.54 (pixels per layout unit 300 x 0.1 / 2.54).
+    const double natural = foreground.width() / (300 * 0.1 / 2.54);
+    QVERIFY2(natural >= 80.0, qPrintable(QString::number(natural)));
+
+    for (const QString& picture : {star + "/foreground_transparency/original.png",
+                                   myEnv->tree.resources("masks/demo/oval/transparency/original.png")}) {
+        const QImage grey = QImage(picture).convertToFormat(QImage::Format_Grayscale8);
+        QVERIFY(grey.width() >= 800);
+        // Along the middle row: black outside, white inside, and several steps between.
+        QSet<int> levels;
+        const uchar* row = grey.constScanLine(grey.height() / 2);
+        for (int x = 0; x < grey.width(); ++x)
+            levels.insert(row[x]);
+        QVERIFY(levels.contains(0) && levels.contains(255));
+        QVERIFY2(levels.size() >= 4, qPrintable(picture));
+    }
 }
 
 QTEST_MAIN(tst_KpDataResources)

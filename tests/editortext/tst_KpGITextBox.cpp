@@ -3,6 +3,7 @@
 // character surviving a save and reload, pictures kept out, copies, the conversion from a
 // simple text, and the undo and redo of the text box command.
 
+#include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtGui/QUndoStack>
 #include <QtTest/QtTest>
@@ -45,6 +46,8 @@ private slots:
     void paragraphHtml();
     void fontSizesBetweenHtmlAndDocument_data();
     void fontSizesBetweenHtmlAndDocument();
+    void sizesInEitherQuoteForm_data();
+    void sizesInEitherQuoteForm();
     void layoutForms_data();
     void layoutForms();
     void everyCharacterSurvivesReload();
@@ -152,6 +155,36 @@ void tst_KpGITextBox::fontSizesBetweenHtmlAndDocument()
              QString("<p style=\"font-size:2em; x\">"));
 }
 
+void tst_KpGITextBox::sizesInEitherQuoteForm_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::newRow("double quotes")
+        << "<html><body><p><span style=\"font-size:24pt\">Big</span></p></body></html>";
+    QTest::newRow("single quotes")
+        << "<html><body><p><span style='font-size:24pt'>Big</span></p></body></html>";
+    QTest::newRow("single quotes on the paragraph")
+        << "<html><body><p style='margin-top:0px; font-size:24pt;'>Big</p></body></html>";
+    QTest::newRow("single quotes on the body")
+        << "<html><body style=' font-family:Sans; font-size:24pt;'><p>Big</p></body></html>";
+}
+
+// A text of 24 points shows at 240 document points, however its style attribute is quoted.
+void tst_KpGITextBox::sizesInEitherQuoteForm()
+{
+    QFETCH(QString, html);
+    KpGITextBox* box = new KpGITextBox(m_group);
+    box->setHtml(html);
+    QCOMPARE(box->toHtml(), html);
+    QTextCursor cursor(box->document());
+    cursor.setPosition(1);
+    QCOMPARE(cursor.charFormat().fontPointSize(), 240.0);
+    QCOMPARE(box->document()->toPlainText(), QString("Big"));
+    // Reading the text is no step of the document's own undo.
+    QVERIFY(!box->document()->isUndoAvailable());
+    // The string conversion reads both quote forms too.
+    QVERIFY(KpGITextBox::convertHtml(html, false).contains("font-size:240pt"));
+}
+
 void tst_KpGITextBox::layoutForms_data()
 {
     QTest::addColumn<QString>("frame");
@@ -229,8 +262,11 @@ void tst_KpGITextBox::picturesStayOut()
     box->setHtml(html);
     QCOMPARE(box->toHtml(), html); // kept as written
     QVERIFY(!box->document()->toHtml().contains("img"));
-    QVERIFY(box->document()->resource(QTextDocument::ImageResource, QUrl::fromLocalFile(picture))
-                .isNull());
+    // At most a placeholder stands in: the named file is never read.
+    const QVariant resource =
+        box->document()->resource(QTextDocument::ImageResource, QUrl::fromLocalFile(picture));
+    QVERIFY(resource.value<QImage>() != image);
+    QVERIFY(resource.toByteArray().isEmpty());
 }
 
 void tst_KpGITextBox::copyShowsPlaceholder()

@@ -2,6 +2,8 @@
 // and alignment on the selection or the whole text), editing a box through the dialog as one
 // undo step (also after converting a simple text), and the magnets of a box resize.
 
+#include <QtGui/QFontDatabase>
+#include <QtGui/QFontInfo>
 #include <QtGui/QPainter>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
@@ -13,10 +15,12 @@
 #include <QtWidgets/QGraphicsSceneMouseEvent>
 
 #include "KpComplexProduct.h"
+#include "KpDialogs.h"
 #include "KpCountingProduct.h"
 #include "KpEditorTestSupport.h"
 #include "KpGIPageGroup.h"
 #include "KpGIText.h"
+#include "KpGITextEditor.h"
 #include "KpGITextBox.h"
 #include "KpGScene.h"
 #include "KpPage.h"
@@ -59,6 +63,25 @@ QColor colorAt(KpTextEdit* edit, int position)
     return cursor.charFormat().foreground().color();
 }
 
+// Scripted dialogs that also note the font each font dialog starts from.
+class KpFontNotingDialogs : public KpScriptedDialogs
+{
+public:
+    QList<QFont> initialFonts;
+    QFont font(bool* ok, const QFont& initial, QWidget* parent, const QString& title) override
+    {
+        initialFonts << initial;
+        return KpScriptedDialogs::font(ok, initial, parent, title);
+    }
+};
+
+// The 400 x 300 picture a test names, when a document has read it.
+bool isPicture(const QVariant& resource)
+{
+    return resource.value<QImage>().size() == QSize(400, 300) ||
+           QImage::fromData(resource.toByteArray()).size() == QSize(400, 300);
+}
+
 } // namespace
 
 class tst_KpTextBoxEditor : public QObject
@@ -83,6 +106,10 @@ private slots:
     void resizeMagnets();
     void placeholdersAreEditHints_data();
     void placeholdersAreEditHints();
+    void fontDialogStartsFromTheText_data();
+    void fontDialogStartsFromTheText();
+    void namedPicturesAreNeverLoaded_data();
+    void namedPicturesAreNeverLoaded();
 
 private:
     KpGITextBox* box(const QString& frame);
@@ -450,6 +477,108 @@ void tst_KpTextBoxEditor::placeholdersAreEditHints()
         for (int x = 0; x < image.width(); ++x)
             dark += qGray(image.pixel(x, y)) < 128;
     QCOMPARE(dark > 0, shown);
+}
+
+void tst_KpTextBoxEditor::fontDialogStartsFromTheText_data()
+{
+    QTest::addColumn<bool>("select");
+    QTest::addColumn<QString>("family");
+    QTest::newRow("nothing selected") << false << "DejaVu Serif";
+    QTest::newRow("a word selected") << true << "DejaVu Serif";
+    // A family this computer lacks: the dialog shows the one the text is drawn with.
+    QTest::newRow("Times, nothing selected") << false << "Times";
+    QTest::newRow("Times, a word selected") << true << "Times";
+}
+
+// The font dialog opens at the text's own font; choosing only another size keeps the family.
+void tst_KpTextBoxEditor::fontDialogStartsFromTheText()
+{
+    QFETCH(bool, select);
+    QFETCH(QString, family);
+    KpGITextBox* item = box(QString(R"(<frame role="textbox" x="10" y="10" width="50"><plaintext font="%1" size="14" bold="true">Hello world</plaintext></frame>)").arg(family));
+    QVERIFY(item);
+    auto dialogs = std::make_shared<KpFontNotingDialogs>();
+    KpDialogs::setAnswerer(dialogs);
+    KpTextBoxEditor editor(*item);
+    KpTextEdit* edit = editor.textEdit();
+    QTextCursor cursor(edit->document());
+    cursor.setPosition(select ? 6 : 2);
+    if (select)
+        cursor.setPosition(11, QTextCursor::KeepAnchor);
+    edit->setTextCursor(cursor);
+
+    // What the font dialog answers when only the size was changed in it.
+    const QString drawn = QFontInfo(QFont(family)).family();
+    QVERIFY(QFontDatabase::families().contains(drawn));
+    QFont bigger(drawn);
+    bigger.setPointSize(36);
+    bigger.setBold(true);
+    dialogs->fonts << bigger;
+    editor.setFont();
+    QCOMPARE(dialogs->initialFonts.size(), 1);
+    const QFont initial = dialogs->initialFonts.first();
+    QCOMPARE(initial.family(), drawn);
+    QCOMPARE(initial.pointSize(), 14);
+    QVERIFY(initial.bold());
+    QCOMPARE(fontAt(edit, 7).family(), family);
+    QCOMPARE(fontAt(edit, 7).pointSize(), 36);
+    QCOMPARE(fontAt(edit, 1).pointSize(), select ? 14 : 36);
+    QCOMPARE(fontAt(edit, 1).family(), family);
+    KpDialogs::setAnswerer(m_dialogs);
+}
+
+void tst_KpTextBoxEditor::namedPicturesAreNeverLoaded_data()
+{
+    QTest::addColumn<bool>("device");
+    QTest::newRow("picture file") << false;
+    QTest::newRow("endless device") << true;
+}
+
+// Rich text from a foreign template or product names a local file or a device: neither the
+// dialog's field nor the in-place editor of a simple text reads it.
+void tst_KpTextBoxEditor::namedPicturesAreNeverLoaded()
+{
+    QFETCH(bool, device);
+    QTemporaryDir outside;
+    QString source = QStringLiteral("/dev/zero");
+    if (!device) {
+        source = outside.filePath("private.png");
+        QImage picture(400, 300, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(source));
+    }
+    const QString img = QString("<img src=\"%1\"/>").arg(source);
+    KpGITextBox* item = new KpGITextBox(m_group);
+    item->setHtml(QString("<html><body><p>Hi%1</p></body></html>").arg(img));
+
+    KpTextBoxEditor editor(*item);
+    editor.resize(800, 600);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    editor.textEdit()->grab();
+    QTextDocument* field = editor.textEdit()->document();
+    QVERIFY(field->toHtml().contains(source)); // the text itself is kept as written
+    QVERIFY(!isPicture(field->resource(QTextDocument::ImageResource, QUrl(source))));
+    QVERIFY(!isPicture(field->resource(QTextDocument::ImageResource, QUrl::fromLocalFile(source))));
+    QVERIFY2(field->idealWidth() < 300, qPrintable(QString::number(field->idealWidth())));
+    editor.reject();
+
+    // Rich text pasted into the in-place editor of a simple text.
+    KpGIText* text = KpGIText::tryNew(
+        parseElement(R"(<frame x="50" y="60"><text size="20">Hi</text></frame>)"), *m_group);
+    QVERIFY(text);
+    text->editItem();
+    KpGITextEditor* inPlace = text->editor();
+    QVERIFY(inPlace);
+    QTextCursor cursor(inPlace->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertHtml(img);
+    QVERIFY(inPlace->document()->toHtml().contains(source));
+    QVERIFY(!isPicture(inPlace->document()->resource(QTextDocument::ImageResource, QUrl(source))));
+    QVERIFY(inPlace->document()->idealWidth() < 300);
+    QFocusEvent out(QEvent::FocusOut);
+    QVERIFY(inPlace->scene());
+    inPlace->scene()->sendEvent(inPlace, &out);
 }
 
 QTEST_MAIN(tst_KpTextBoxEditor)

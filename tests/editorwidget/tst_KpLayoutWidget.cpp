@@ -5,7 +5,10 @@
 #include "KpComplexProduct.h"
 #include "KpCountingProduct.h"
 #include "KpEditorTestSupport.h"
+#include "KpGIImg.h"
+#include "KpGIImgContent.h"
 #include "KpGIPageGroup.h"
+#include "KpResourceImg.h"
 #include "KpGScene.h"
 #include "KpGView.h"
 #include "KpLayoutWidget.h"
@@ -16,6 +19,7 @@
 
 #include <QtCore/QFileInfo>
 #include <QtXml/QDomDocument>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QUndoStack>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -57,6 +61,7 @@ private slots:
     void damagedProductKeptUntilChanged_data();
     void damagedProductKeptUntilChanged();
     void pageCountChangesAreSaved();
+    void addingPicturesLeavesOutPlacedOnes();
 
 private:
     void open(bool fresh = false);
@@ -476,6 +481,43 @@ void tst_KpLayoutWidget::pageCountChangesAreSaved()
     QCOMPARE(groupsOnDisc(), groups + 1);
     product()->undoStack()->undo();
     QCOMPARE(groupsOnDisc(), groups + 2);
+// "Add all" of the picture panel hands over every picture it shows: those already in the
+// product are not placed a second time.
+void tst_KpLayoutWidget::addingPicturesLeavesOutPlacedOnes()
+{
+    open();
+    QTemporaryDir folder;
+    QStringList files;
+    for (int i = 0; i < 3; ++i) {
+        files << folder.filePath(QStringLiteral("p%1.jpg").arg(i));
+        QVERIFY(KpEditorTestSupport::solidPicture(60 + i, 40, QColor(20 * i, 90, 160))
+                    .save(files.last()));
+    }
+    auto placements = [this](const QString& file) {
+        int count = 0;
+        for (KpGIPageGroup* group : myWidget->product()->pageGroupList())
+            for (KpGIImg* box : KpEditorTestSupport::imageBoxesOf(group))
+                if (box->imgContent() && box->imgContent()->resourceImg() &&
+                    box->imgContent()->resourceImg()->originAbsolutePath().contains(file))
+                    ++count;
+        return count;
+    };
+    myEnv->facade->addImages(files.mid(0, 2));
+    QCOMPARE(placements(files[0]), 1);
+    QCOMPARE(placements(files[1]), 1);
+    QUndoStack* stack = myWidget->product()->undoStack();
+    const int steps = stack->count();
+
+    myEnv->facade->addImages(files); // "Add all"
+    QCOMPARE(placements(files[0]), 1);
+    QCOMPARE(placements(files[1]), 1);
+    QCOMPARE(placements(files[2]), 1);
+    QCOMPARE(stack->count(), steps + 1);
+
+    // Nothing new: nothing happens, no empty step.
+    myEnv->facade->addImages(files);
+    QCOMPARE(stack->count(), steps + 1);
+    QCOMPARE(placements(files[2]), 1);
 }
 
 QTEST_MAIN(tst_KpLayoutWidget)

@@ -3,7 +3,8 @@
 //   icons/       panel buttons, cart-line icons, quality and warning marks, EXIF/ICC badges,
 //                the order wizards' banners (wizard_top_banner_N.jpg)
 //   Pictures/Demo pictures/  six demonstration photos (JPEG with an EXIF capture date)
-// and, with a second folder, only the product editor's tool icons into that folder's icons/:
+// and, with a second folder, only the product editor's tool icons into that folder's icons/,
+// the filter thumbnails' sample picture, the demo oval mask and the clipart star:
 //
 //   demo-art <resource folder>
 //   demo-art <resource folder> editor/bundle/Kpfun/Resources
@@ -1607,6 +1608,71 @@ void editorIcons()
     toolIcon(QStringLiteral("drawer_close_button"), 18, 18, false, triangle(false));
 }
 
+// Pictures of the product editor's demo resources: the sample picture on which the filter
+// thumbnails show their effect (the host's "filter_thumb_img", 150 x 150), and the oval mask
+// as a grey picture whose soft edge falls from white to black over a few pixels.
+void editorPictures()
+{
+    savePng(QStringLiteral("icons/filter_thumb_img.png"),
+            balloons(300, 300).scaled(150, 150, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+
+    const int w = 800, h = 600;
+    const qreal feather = 6.0;
+    QImage oval(w, h, QImage::Format_Grayscale8);
+    const qreal cx = w / 2.0, cy = h / 2.0, rx = w / 2.0 - 2 * feather, ry = h / 2.0 - 2 * feather;
+    for (int y = 0; y < h; ++y) {
+        uchar* line = oval.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const qreal dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
+            const qreal r = qSqrt(dx * dx + dy * dy);
+            // Distance to the ellipse in pixels, roughly: positive outside.
+            const qreal outside = (r - 1.0) * qMin(rx, ry);
+            const qreal t = qBound(0.0, 0.5 - outside / feather, 1.0);
+            line[x] = uchar(qRound(255 * t));
+        }
+    }
+    savePng(QStringLiteral("masks/demo/oval/transparency/original.png"), oval);
+
+    // The clipart "Star": 1200 x 1200 pixels, about 10 cm at 300 dpi, so it may be placed and
+    // drawn to a useful size. Its picture is the gold star on white, its transparency the
+    // star's shape with a smooth edge.
+    const int side = 1200;
+    QPainterPath star;
+    for (int i = 0; i < 10; ++i) {
+        const qreal r = (i % 2 ? 0.40 : 1.0) * (side / 2.0 - 24);
+        const qreal a = qDegreesToRadians(-90.0 + 36.0 * i);
+        const QPointF corner(side / 2.0 + r * qCos(a), side / 2.0 + 30 + r * qSin(a));
+        if (i == 0)
+            star.moveTo(corner);
+        else
+            star.lineTo(corner);
+    }
+    star.closeSubpath();
+    QImage picture = canvas(side, side, Qt::white);
+    {
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        QRadialGradient gold(QPointF(side / 2.0, side / 2.0 + 30), side / 2.0);
+        gold.setColorAt(0, QColor(255, 226, 90));
+        gold.setColorAt(1, QColor(240, 176, 10));
+        p.setBrush(gold);
+        p.setPen(QPen(QColor(200, 140, 10), 14, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPath(star);
+    }
+    savePng(QStringLiteral("cliparts/demo/star/foreground_img/original.png"),
+            picture.convertToFormat(QImage::Format_RGB32));
+    QImage shape = canvas(side, side, Qt::black);
+    {
+        QPainter p(&shape);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(Qt::white);
+        p.setPen(QPen(Qt::white, 14, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPath(star);
+    }
+    savePng(QStringLiteral("cliparts/demo/star/foreground_transparency/original.png"),
+            shape.convertToFormat(QImage::Format_Grayscale8));
+}
+
 } // namespace
 
 // ---- photo fun ------------------------------------------------------------------------------
@@ -1699,6 +1765,7 @@ int main(int argc, char** argv)
         // Only the product editor's icons, into the editor plug-in's resources.
         outRoot = QString::fromLocal8Bit(argv[2]);
         editorIcons();
+        editorPictures();
         std::printf("%7lld  bytes in all\n", static_cast<long long>(totalBytes));
         return 0;
     }
