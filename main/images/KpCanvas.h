@@ -191,8 +191,9 @@ public:
     // size: centred (integer offset) where it is smaller than the viewport, then scaled.
     static QTransform worldMatrix(int contentWidth, int contentHeight, double zoom,
                                   int visibleWidth, int visibleHeight);
-    // 20,000,000 / (width x height) in integer arithmetic.
-    static double maxZoomFactorFor(int contentWidth, int contentHeight);
+    // 20,000,000 / (width x height) of the zoomed contents the view shows, in integer
+    // arithmetic.
+    static double maxZoomFactorFor(qint64 contentsWidth, qint64 contentsHeight);
     // The factor a zoom change applies: capped by the largest factor (nothing is enlarged
     // when that is below 1) and, unless unbounded, never below the smallest zoom.
     static double limitedFactor(double f, bool unbounded, double zoom, double smallestZoom,
