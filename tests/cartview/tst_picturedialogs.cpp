@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "CartViewSupport.h"
 #include "KpAbstractProduct.h"
@@ -22,6 +23,7 @@
 #include "KpMessageBox.h"
 #include "KpOrderItem.h"
 #include "KpProductList.h"
+#include "KpTR.h"
 
 using namespace CartView;
 
@@ -105,6 +107,8 @@ private slots:
 
     void editorToolRows_data();
     void editorToolRows();
+    void editorToolLabelsFit_data();
+    void editorToolLabelsFit();
     void editorSaveReplacesTheLinePicture();
     void editorSaveWithoutEditsReportsNothing();
     void editorAsksAboutAnActiveSelection_data();
@@ -314,6 +318,64 @@ void TestPictureDialogs::editorToolRows()
     QCOMPARE(shown, captions);
     QCOMPARE(editor->canvas()->aspectRatio()->caption(), captions.first());
     useConfig();
+}
+
+void TestPictureDialogs::editorToolLabelsFit_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("memoryPicture");
+    QTest::newRow("English") << "en" << false;
+    QTest::newRow("German") << "de" << false;
+    QTest::newRow("German, in-memory picture") << "de" << true;
+}
+
+void TestPictureDialogs::editorToolLabelsFit()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, memoryPicture);
+    KpTR::setSourceLanguage(language);
+    QWidget host;
+    host.setObjectName(QStringLiteral("host"));
+    auto* layout = new QVBoxLayout(&host);
+    KpImageEditor* editor = KpImageEditorFactory().createWidget(&host, nullptr);
+    layout->addWidget(editor);
+    QImage picture = pattern(40, 30);
+    if (memoryPicture) {
+        editor->canvas()->workOnImage(&picture);
+        for (const char* name : {"backtooriginalworkbutton", "undoworkbutton", "redoworkbutton"})
+            editor->findChild<QWidget*>(QString::fromLatin1(name))->hide();
+    }
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    KpTR::setSourceLanguage(QStringLiteral("en"));
+    QCOMPARE(editor->size(), QSize(700, 500));
+
+    // Every tool is shown whole, at least at the size its label asks for, inside the editor and
+    // beside (never over) the others; the picture keeps most of the editor.
+    QWidget* row = editor->findChild<QWidget*>(QStringLiteral("worktoolspace"));
+    QList<QWidget*> tools;
+    for (QWidget* w : row->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (w->isVisible())
+            tools << w;
+    QVERIFY(tools.size() >= 12);
+    const QRect inside = editor->rect();
+    for (QWidget* tool : tools) {
+        const QRect r(tool->mapTo(editor, QPoint(0, 0)), tool->size());
+        const QString label = tool->objectName() + QLatin1Char(' ')
+            + (qobject_cast<QPushButton*>(tool) ? qobject_cast<QPushButton*>(tool)->text() : QString());
+        QVERIFY2(inside.contains(r), qPrintable(label));
+        QVERIFY2(tool->width() >= tool->sizeHint().width(), qPrintable(label));
+        if (auto* button = qobject_cast<QPushButton*>(tool); button && !button->text().isEmpty())
+            QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) < button->width(), qPrintable(label));
+        for (QWidget* other : tools) {
+            if (other == tool)
+                continue;
+            const QRect o(other->mapTo(editor, QPoint(0, 0)), other->size());
+            QVERIFY2(!r.intersects(o), qPrintable(label + QStringLiteral(" / ") + other->objectName()));
+        }
+    }
+    QVERIFY(editor->canvasView()->height() > 250);
+    QVERIFY(!row->geometry().intersects(editor->canvasView()->geometry()));
 }
 
 void TestPictureDialogs::editorSaveReplacesTheLinePicture()
