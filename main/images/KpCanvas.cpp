@@ -232,6 +232,7 @@ void KpCanvas::aboutToHide()
 
 KpImagePtr KpCanvas::syncKpImage(bool store)
 {
+    storeFailed = false;
     if (store && image && !memoryMode) {
         const QString title = shownPicture ? shownPicture->getImageTitle() : QString();
         const QString path = shownPicture ? shownPicture->getOriginalFileSystemFullpath() : QString();
@@ -239,10 +240,12 @@ KpImagePtr KpCanvas::syncKpImage(bool store)
         if (made) {
             current = made;
             shownPicture = made;
+            setEdited(false);
         } else {
+            // The edits stay on the canvas, marked unsaved; the current picture is the old one.
             qWarning("KpCanvas::syncKpImage --- WARNING: the edited picture could not be stored.");
+            storeFailed = true;
         }
-        setEdited(false);
     }
     return current;
 }

@@ -79,6 +79,8 @@ public:
     // With true, stores the picture as a new store picture and makes it the current one;
     // answers the current picture.
     virtual KpImagePtr syncKpImage(bool store);
+    // True when the last syncKpImage(true) could not write the picture into the store.
+    bool lastStoreFailed() const { return storeFailed; }
     void onQuit() override;
 
     // Memory mode: forget the caller's image (it is left as it is).
@@ -171,6 +173,7 @@ private:
     KpCanvasPixmap* pixmapItem = nullptr;
     KpImageManipulator manipulator;
     bool edited = false;
+    bool storeFailed = false;
     bool cropped = false;
     bool rotated = false;
     bool memoryMode = false;

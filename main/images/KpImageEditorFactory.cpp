@@ -4,12 +4,14 @@
 #include "KpAspectRatio.h"
 #include "KpCanvas.h"
 #include "KpFatal.h"
+#include "KpImageSettings.h"
 #include "KpMainWindow.h"
 #include "KpMessageBox.h"
 #include "KpOfflineClientFactory.h"
 #include "KpPhotoFunFactory.h"
 #include "KpTR.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QEvent>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
@@ -233,15 +235,32 @@ int KpImageEditorDialog::exec()
     return result;
 }
 
-void KpImageEditorDialog::storeEdits(bool wasEdited)
+bool KpImageEditorDialog::storeEdits(bool wasEdited)
 {
     if (memoryPicture)
-        return;
+        return true;
     KpImagePtr stored = canvas()->syncKpImage(true);
-    if (wasEdited && stored) {
+    if (canvas()->lastStoreFailed() && wasEdited) {
+        // Nothing is reported: the cart line keeps its picture, the edits stay in the dialog.
+        KpPLUGIN::KpMessageBox::msgBox(
+            QMessageBox::Critical,
+            KpTR::TRANSLATE(tr("The edited picture could not be saved."),
+                            tr("@Das bearbeitete Bild konnte nicht gespeichert werden.")),
+            KpTR::TRANSLATE(tr("<qt>The picture could not be written into the folder<br><b>%1</b><br>Check if "
+                               "there is enough space left on your device and if the folder may be written. "
+                               "The picture keeps its former state.</qt>"),
+                            tr("@<qt>Das Bild konnte nicht in den Ordner<br><b>%1</b><br>geschrieben werden. "
+                               "Überprüfen Sie, ob Ihre Festplatte voll ist und ob der Ordner beschrieben "
+                               "werden darf. Das Bild behält seinen bisherigen Stand.</qt>"))
+                .arg(QDir::toNativeSeparators(KpImageSettings::imageDirectory()).toHtmlEscaped()),
+            QMessageBox::Ok, QMessageBox::Ok);
+        return false;
+    }
+    if (wasEdited && stored && !canvas()->lastStoreFailed()) {
         emit imageChanged(stored);
         emit imageChanged(row, stored);
     }
+    return true;
 }
 
 void KpImageEditorDialog::accept()
@@ -273,7 +292,10 @@ void KpImageEditorDialog::accept()
             wasEdited = true;
         }
     }
-    storeEdits(wasEdited);
+    // A picture that cannot be written leaves the dialog open: the customer may try again
+    // or dismiss the edits.
+    if (!storeEdits(wasEdited))
+        return;
     c->resetRubberBand();
     done(1);
 }

@@ -2,6 +2,7 @@
 // single-picture display over an album.
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -18,6 +19,7 @@
 #include "KpImageCropFactory.h"
 #include "KpImageDisplay.h"
 #include "KpImageEditorFactory.h"
+#include "KpImageSettings.h"
 #include "KpLumoraFacade.h"
 #include "KpMainWindow.h"
 #include "KpMessageBox.h"
@@ -89,6 +91,29 @@ public:
     }
 };
 
+// While it lives, the store's picture folder cannot be written: a plain file stands in its
+// place (a folder without write permission would not stop a test run as root).
+struct BlockedFolder
+{
+    QString path;
+    explicit BlockedFolder(const QString& folder) : path(folder)
+    {
+        QDir().rename(path, path + QStringLiteral(".aside"));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("blocked");
+    }
+    ~BlockedFolder() { release(); }
+    void release()
+    {
+        if (path.isEmpty())
+            return;
+        QFile::remove(path);
+        QDir().rename(path + QStringLiteral(".aside"), path);
+        path.clear();
+    }
+};
+
 } // namespace
 
 class TestPictureDialogs : public QObject
@@ -111,6 +136,7 @@ private slots:
     void editorToolLabelsFit();
     void editorSaveReplacesTheLinePicture();
     void editorSaveWithoutEditsReportsNothing();
+    void editorSaveThatCannotBeWrittenKeepsTheLinePicture();
     void editorAsksAboutAnActiveSelection_data();
     void editorAsksAboutAnActiveSelection();
     void editorInMemory();
@@ -417,6 +443,59 @@ void TestPictureDialogs::editorSaveWithoutEditsReportsNothing()
         QVERIFY(cart->image(0) == old);
     }
     QCOMPARE(changed.size(), 0);
+}
+
+void TestPictureDialogs::editorSaveThatCannotBeWrittenKeepsTheLinePicture()
+{
+    KpOrder* cart = freshCart();
+    QVERIFY(addLine(cart, QStringLiteral("102"), 1, 300, 200));
+    const KpImagePtr old = cart->image(0);
+    KpImageEditorDialog* dialog = editorDialog();
+    QSignalSpy changed(dialog, qOverload<int, KpImagePtr>(&KpImageEditorDialog::imageChanged));
+    bool stillOpen = false;
+    QStringList boxes;
+    onNextModal([&](QWidget* d) {
+        dialog->canvas()->rotateRight();
+        {
+            BlockedFolder blocked(KpImageSettings::imageDirectory());
+            boxTexts().clear();
+            click(d, "saveworkbutton");
+            boxes = boxTexts();
+            stillOpen = d->isVisible();
+        }
+        // The edit is still there; once the folder can be written again, Save stores it.
+        QCOMPARE(dialog->canvas()->workImage()->size(), QSize(200, 300));
+        QVERIFY(dialog->canvas()->isEdited());
+        QVERIFY(cart->image(0) == old);
+        QCOMPARE(changed.size(), 0);
+        if (stillOpen)
+            click(d, "saveworkbutton");
+    });
+    cart->editItem(0);
+    QVERIFY(stillOpen);
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().startsWith(QStringLiteral("The edited picture could not be saved.|<qt>The picture could "
+                                                     "not be written into the folder")),
+             qPrintable(boxes.first()));
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(!(cart->image(0) == old));
+    QVERIFY(QFile::exists(cart->image(0)->getFullpath()));
+    QCOMPARE(cart->image(0)->width(), 200);
+
+    // Dismissed after the failure: the line keeps its picture, whose file is there.
+    KpOrder* second = freshCart();
+    QVERIFY(addLine(second, QStringLiteral("102"), 1, 300, 200));
+    const KpImagePtr kept = second->image(0);
+    onNextModal([&](QWidget* d) {
+        dialog->canvas()->mirror();
+        BlockedFolder blocked(KpImageSettings::imageDirectory());
+        click(d, "saveworkbutton");
+        if (d->isVisible())
+            click(d, "rejectbtn");
+    });
+    second->editItem(0);
+    QVERIFY(second->image(0) == kept);
+    QVERIFY(QFile::exists(second->image(0)->getFullpath()));
 }
 
 void TestPictureDialogs::editorAsksAboutAnActiveSelection_data()
