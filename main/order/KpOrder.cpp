@@ -1506,7 +1506,8 @@ void KpOrder::addFiles(QStringList files, bool fromFileSystem, KpAbstractProduct
             if (item) {
                 item->setProductID(product->productID());
                 item->resetCropRect(false);
-            } else if (!fromFileSystem) {
+            } else {
+                // The picture could not be copied into the store (or is no store picture).
                 albums->showWriteFailedDialog(entry);
             }
         }

@@ -16,6 +16,7 @@
 #include "KpAlbumController.h"
 #include "KpConfig.h"
 #include "KpImageConflictDialog.h"
+#include "KpImageSettings.h"
 #include "KpOrder.h"
 #include "KpOrderController.h"
 #include "KpOrderItem.h"
@@ -374,6 +375,31 @@ private slots:
         cart->addFiles(files, true, nullptr);
         QVERIFY(answers.offered.isEmpty());
         QCOMPARE(cart->rowCount(), 4);
+    }
+
+    // A picture from the file system that cannot be copied into the store (the store folder
+    // cannot be written) gets the same write-failed box as a store picture; the batch goes on.
+    void filePictureThatCannotBeCopiedIsReported()
+    {
+        const QStringList files = { picturePath("w1.jpg"), picturePath("w2.jpg") };
+        const QString store = KpImageSettings::imageDirectory();
+        QVERIFY(QDir().rename(store, store + ".aside"));
+        writeFile(store, "blocked");
+        boxTexts().clear();
+        answerBoxes(QMessageBox::Yes);
+        cart->addFiles(files, true, nullptr);
+        QFile::remove(store);
+        QVERIFY(QDir().rename(store + ".aside", store));
+        QCOMPARE(cart->rowCount(), 0);
+        QCOMPARE(boxTexts().size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY2(boxTexts().at(i).startsWith("Copying failed.|<qt>The file<br><b>" + files.at(i) + "</b><br>could "
+                                                 "not be read or copied."),
+                     qPrintable(boxTexts().at(i)));
+        }
+        // With the folder back the same pictures are added.
+        cart->addFiles(files, true, nullptr);
+        QCOMPARE(cart->rowCount(), 2);
     }
 
     void brokenPictureIsReportedAndSkipped()
