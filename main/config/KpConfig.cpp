@@ -764,9 +764,14 @@ bool KpConfig::enterOrCreate(QDir& dir, const QString& parentPath, const QString
     QFileInfo info(path);
     if (info.isDir() && !info.isSymLink())
         return true;
+    // A link in the data root (a folder moved to another disc, a link left in its place) is
+    // used when it leads to an existing folder that can be written.
+    if (info.isSymLink() && info.isDir() && QFileInfo(info.canonicalFilePath()).isWritable())
+        return true;
     if (info.exists() || info.isSymLink()) {
         qWarning().noquote() << "KpConfig::installDirs --- ERROR:" << path
-                             << "exists but is no folder.";
+                             << (info.isSymLink() ? "is a link to no folder that can be written."
+                                                  : "exists but is no folder.");
         return false;
     }
     if (!QDir().mkdir(path)) {

@@ -139,6 +139,8 @@ private slots:
     void rootSettlement();
     void demoPicturesNeverReplaceAndComeOnce();
     void storeFolderThatCannotBeCreatedStopsTheStart();
+    void linkToAFolderElsewhereIsUsed();
+    void linkToNoFolderStopsTheStart();
     void resetRemovesOnlyTheProgramsFolders();
     void resetKeepsTheRootWithUserFiles();
     void resetOfAnUnmarkedRootRemovesNothing();
@@ -733,6 +735,49 @@ void TestUserSettings::storeFolderThatCannotBeCreatedStopsTheStart()
     QVERIFY(broken);
     QCOMPARE(broken->imageDirectory(), QDir(root).canonicalPath() + "/image");
     QVERIFY(!broken->dataRootError().isEmpty());
+}
+
+void TestUserSettings::linkToAFolderElsewhereIsUsed()
+{
+    // After a first start the store moved to another disc, a link left in its place.
+    const QString root = KpConfig::instance()->rootDirectory();
+    const QString disc = inst->base() + "/other disc/image";
+    QVERIFY(QDir(root + "image").removeRecursively());
+    KpTestInstallation::writeFile(disc + "/00000001.jpg", "store picture on the other disc");
+    QVERIFY(QFile::link(disc, root + "image"));
+    KpTestInstallation::forgetSettings();
+
+    KpConfig* config = KpConfig::instance();
+    QVERIFY2(config->dataRootError().isEmpty(), qPrintable(config->dataRootError()));
+    QCOMPARE(config->imageDirectory(), QDir(root).canonicalPath() + "/image");
+    QCOMPARE(KpTestInstallation::readFile(config->imageDirectory() + "/00000001.jpg"),
+             QByteArray("store picture on the other disc"));
+    // The store's own subfolder is made on the other disc.
+    QVERIFY(QFileInfo(disc + "/optimized").isDir());
+    QVERIFY(QFileInfo(root + "image").isSymLink());
+
+    // A reset removes the link, never the folder it leads to.
+    config->cleanUpEverything();
+    QVERIFY(!QFileInfo(root + "image").isSymLink());
+    QCOMPARE(KpTestInstallation::readFile(disc + "/00000001.jpg"), QByteArray("store picture on the other disc"));
+}
+
+void TestUserSettings::linkToNoFolderStopsTheStart()
+{
+    // A link whose folder is gone (the other disc is not mounted) still stops the start.
+    const QString root = inst->defaultRoot();
+    QDir().mkpath(root);
+    QVERIFY(QFile::link(inst->base() + "/unmounted disc/image", root + "image"));
+    KpPLUGIN::KpMessageBox::answerWith(QMessageBox::Ok);
+    KpFatal::Guard guard;
+    bool stopped = false;
+    try {
+        KpConfig::instance();
+    } catch (const KpFatalError& error) {
+        stopped = true;
+        QVERIFY(error.message().contains(root + "image"));
+    }
+    QVERIFY(stopped);
 }
 
 void TestUserSettings::resetRemovesOnlyTheProgramsFolders()
