@@ -143,7 +143,7 @@ private slots:
     void linkToNoFolderStopsTheStart();
     void resetRemovesOnlyTheProgramsFolders();
     void resetKeepsTheRootWithUserFiles();
-    void resetOfAnUnmarkedRootRemovesNothing();
+    void resetOfAnUnmarkedRootRemovesOnlyWhatTheProgramMade();
     void cprDirCanBeReplaced();
     void pluginPaths_data();
     void pluginPaths();
@@ -814,12 +814,14 @@ void TestUserSettings::resetKeepsTheRootWithUserFiles()
     QVERIFY(!QFileInfo::exists(root + KpConfig::dataRootMarkerName()));
 }
 
-void TestUserSettings::resetOfAnUnmarkedRootRemovesNothing()
+void TestUserSettings::resetOfAnUnmarkedRootRemovesOnlyWhatTheProgramMade()
 {
     // A folder the user already had, with content, chosen as data root: the program uses it
-    // but never claims it, so a reset removes nothing from it.
+    // but never claims it; a reset removes the folders the program made there and tells what
+    // stays.
     const QString root = inst->base() + "/Documents/";
     KpTestInstallation::writeFile(root + "text/letter.txt", "the user's letter");
+    KpTestInstallation::writeFile(root + "my notes.txt", "the user's notes");
     {
         QScopedPointer<QSettings> store(programStore());
         store->setValue(QStringLiteral("/DirectoryRoot"), root);
@@ -827,9 +829,27 @@ void TestUserSettings::resetOfAnUnmarkedRootRemovesNothing()
     KpConfig* config = KpConfig::instance();
     QCOMPARE(config->rootDirectory(), root);
     QVERIFY(!QFileInfo::exists(root + KpConfig::dataRootMarkerName()));
+    KpTestInstallation::writeFile(root + "image/00000001.jpg", "store picture");
+    KpTestInstallation::writeFile(root + "order/Holiday", "saved cart");
+
+    QStringList boxes;
+    KpPLUGIN::KpMessageBox::setAnswerPolicy([&boxes](KpPLUGIN::KpMessageBox* box) {
+        boxes << box->text() + QLatin1Char('|') + box->informativeText();
+        return box->button(QMessageBox::Ok);
+    });
     config->cleanUpEverything();
+    KpPLUGIN::KpMessageBox::setAnswerPolicy({});
+
+    for (const char* name : {"album", "order", "image", "imageinfo", "thumbsbig", "config", "specialinfos",
+                             "Plugins", "cpr", "downloads"})
+        QVERIFY2(!QFileInfo::exists(root + name), name);
     QVERIFY(QFileInfo::exists(root + "text/letter.txt"));
-    QVERIFY(QFileInfo(root + "album").isDir());
+    QVERIFY(QFileInfo::exists(root + "my notes.txt"));
+    // What stays is named.
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().startsWith("Not everything was deleted.|<qt>These folders were not deleted:<br><b>"
+                                      + root + "text</b>"),
+             qPrintable(boxes.first()));
     QVERIFY(!KpConfig::hasInstance());
 }
 
