@@ -27,6 +27,7 @@
 #include "KpThread.h"
 #include "KpImageSettings.h"
 
+#include <QtCore/QSet>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDate>
 #include <QtCore/QDebug>
@@ -968,12 +969,41 @@ bool KpOrder::createOrderFilesOfLine(KpOrderItem* item, const QString& targetFol
     return false;
 }
 
+QSize KpOrder::calcOptimalCropDimension(const KpImagePtr& picture, const KpCropRect& area) const
+{
+    QSize best(-1, -1);
+    qint64 bestPixels = -1;
+    if (!picture)
+        return best;
+    const QString copy = picture->getFullpathOptimized(&area);
+    for (const KpOrderItem* line : myOrderItems) {
+        const KpImagePtr shown = line->image();
+        if (!shown || !line->needsCrop() || shown->getInternalName() != picture->getInternalName())
+            continue;
+        const KpCropRect lineArea = line->productRect();
+        if (shown->getFullpathOptimized(&lineArea) != copy)
+            continue;
+        QSize size(-1, -1);
+        if (const KpAbstractProduct* p = catalogue()->findProduct(line->product()))
+            p->calcOptimalSize(size, shown, false);
+        if (!size.isValid())
+            continue;
+        const qint64 pixels = qint64(size.width()) * size.height();
+        if (pixels > bestPixels) {
+            bestPixels = pixels;
+            best = size;
+        }
+    }
+    return best;
+}
+
 bool KpOrder::createOptimizedImages(KpThread* thread, QString* errorText)
 {
     KpImageReaper::instance()->removeOptimizedImages();
     const QString folder = QDir(KpImageSettings::optimizedImageDirectory()).absolutePath();
     const int n = myOrderItems.size();
     const QList<KpOrderItem*> items = myOrderItems;
+    QSet<QString> cutCopies;
     for (int k = 0; k < n; ++k) {
         KpOrderItem* item = items.at(k);
         const KpAbstractProduct* product = item->productObject();
@@ -989,11 +1019,15 @@ bool KpOrder::createOptimizedImages(KpThread* thread, QString* errorText)
                 written = picture->makeJPEGforTransfer(calcOptimalDimension(picture))
                           != KpImage::TransferResult::Failed;
             } else {
-                QSize size(-1, -1);
-                if (const KpAbstractProduct* p = catalogue()->findProduct(item->product()))
-                    p->calcOptimalSize(size, picture, false);
+                // Lines of one picture with the same cut share one copy (its name is the
+                // picture and the rectangle): it is written once, at the largest size any of
+                // them needs, so that a poster is never sent at the size of a small print.
                 const KpCropRect area = item->productRect();
-                written = picture->cropJPEGforTransfer(size, &area);
+                const QString copy = picture->getFullpathOptimized(&area);
+                if (!cutCopies.contains(copy)) {
+                    cutCopies.insert(copy);
+                    written = picture->cropJPEGforTransfer(calcOptimalCropDimension(picture, area), &area);
+                }
             }
             if (!written) {
                 const QString text =
