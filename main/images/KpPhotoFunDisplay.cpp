@@ -409,6 +409,9 @@ QString KpPhotoFunDisplay::calendarHtml(int month, int year, const QFont& f, con
     // The point size goes in as a style: the rich-text engine reads a font tag's size
     // attribute as an HTML size step, not as points.
     const QString size = QStringLiteral("font-size:") + QString::number(f.pointSize()) + QStringLiteral("pt");
+    // Right-aligned numbers in neighbouring cells would touch ("1415"): each cell keeps a
+    // margin of a quarter of the point size.
+    const int padding = qMax(1, (f.pointSize() + 3) / 4);
     auto cell = [&](int column, const QString& content) {
         const QString& c = column == 5 ? saturday : (column == 6 ? sunday : weekday);
         return QStringLiteral("<td align=right><font face=\"") + face + QStringLiteral("\" style=\"") + size
@@ -416,7 +419,8 @@ QString KpPhotoFunDisplay::calendarHtml(int month, int year, const QFont& f, con
     };
     const int m = qBound(1, month, 12);
     QString html = QStringLiteral("<qt>") + QStringLiteral("<div align=\"center\">")
-        + QStringLiteral("<table><tr><td colspan=7><font face=\"") + face + QStringLiteral("\" style=\"") + size
+        + QStringLiteral("<table cellpadding=") + QString::number(padding)
+        + QStringLiteral("><tr><td colspan=7><font face=\"") + face + QStringLiteral("\" style=\"") + size
         + QStringLiteral("\">") + tr2(monthNames[m - 1][0], monthNames[m - 1][1]) + QStringLiteral(" ")
         + QString::number(year) + QStringLiteral("</font></td></tr>");
     html += QStringLiteral("<tr>");

@@ -9,6 +9,8 @@
 #include <QAbstractTextDocumentLayout>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextTable>
+#include <QFontMetricsF>
 #include <QTextDocument>
 #include <QTextEdit>
 
@@ -322,7 +324,7 @@ void TestPhotoFun::calendarText()
     QFETCH(QString, title);
     QFont font(QStringLiteral("Helvetica"), 12);
     const QString html = KpPhotoFunDisplay::calendarHtml(month, year, font, "#000000", "#0000ff", "#ff0000");
-    QVERIFY(html.startsWith(QStringLiteral("<qt><div align=\"center\"><table><tr><td colspan=7><font face=\"Helvetica\" "
+    QVERIFY(html.startsWith(QStringLiteral("<qt><div align=\"center\"><table cellpadding=3><tr><td colspan=7><font face=\"Helvetica\" "
                                            "style=\"font-size:12pt\">")
                             + title + QStringLiteral("</font></td></tr><tr>")));
     QVERIFY(html.endsWith(QStringLiteral("</tr></table></div></qt>")));
@@ -409,6 +411,40 @@ void TestPhotoFun::calendarFitsItsArea()
         }
         // The title, seven headings and every day.
         QVERIFY2(texts >= 1 + 7 + 28, qPrintable(label));
+
+        // Numbers of neighbouring days never run together ("1415"): between the end of one
+        // and the start of the next there is at least the width of a blank.
+        QTextFrame* tableFrame = nullptr;
+        for (QTextFrame* frame : document.rootFrame()->childFrames())
+            if (qobject_cast<QTextTable*>(frame))
+                tableFrame = frame;
+        for (QTextFrame* frame : document.rootFrame()->childFrames()) {
+            for (QTextFrame* inner : frame->childFrames())
+                if (qobject_cast<QTextTable*>(inner))
+                    tableFrame = inner;
+        }
+        auto* table = qobject_cast<QTextTable*>(tableFrame);
+        QVERIFY(table);
+        QCOMPARE(table->columns(), 7);
+        const QFontMetricsF metrics(font, &target);
+        const double blank = metrics.horizontalAdvance(QLatin1Char(' '));
+        for (int row = 2; row < table->rows(); ++row) {
+            for (int column = 0; column + 1 < 7; ++column) {
+                const QTextBlock left = table->cellAt(row, column).firstCursorPosition().block();
+                const QTextBlock right = table->cellAt(row, column + 1).firstCursorPosition().block();
+                if (left.text().trimmed().isEmpty() || right.text().trimmed().isEmpty()
+                    || left.text() == QStringLiteral("\u00a0") || right.text() == QStringLiteral("\u00a0"))
+                    continue;
+                // Right-aligned numbers: each ends at its cell's right edge.
+                const QRectF l = document.documentLayout()->blockBoundingRect(left);
+                const QRectF r = document.documentLayout()->blockBoundingRect(right);
+                const double gap = (r.right() - metrics.horizontalAdvance(right.text())) - l.right();
+                QVERIFY2(gap >= blank, qPrintable(label + QStringLiteral(": %1 and %2 only %3 apart (a blank: %4)")
+                                                      .arg(left.text(), right.text())
+                                                      .arg(gap)
+                                                      .arg(blank)));
+            }
+        }
     }
 }
 
