@@ -500,7 +500,13 @@ bool KpComplexProduct::copyToTemplate(const QDir& target)
     if (!h)
         return false;
     h->createCPRTemplate(myContainer.dirName(), target);
-    return QFileInfo::exists(target.filePath(QStringLiteral("layout.xml")));
+    // Success only when this copy put the product's layout there: a layout.xml left from an
+    // earlier template in the same folder does not count.
+    QFile copied(target.filePath(QStringLiteral("layout.xml")));
+    QFile own(myContainer.filePath(QStringLiteral("layout.xml")));
+    if (!copied.open(QIODevice::ReadOnly) || !own.open(QIODevice::ReadOnly))
+        return false;
+    return copied.readAll() == own.readAll();
 }
 
 // ---- page groups ------------------------------------------------------------------------------------

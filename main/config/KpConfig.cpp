@@ -755,8 +755,10 @@ void KpConfig::settleRootDirectory(const QString& stored)
         KpDataRoot::markRoot(myRootDirectory);
 }
 
-bool KpConfig::enterOrCreate(QDir& dir, const QString& parentPath, const QString& name)
+bool KpConfig::enterOrCreate(QDir& dir, const QString& parentPath, const QString& name, bool* created)
 {
+    if (created)
+        *created = false;
     const QString path = parentPath + QLatin1Char('/') + name;
     // Never let a folder accessor fall back to the root: on failure it names the folder that
     // should exist, so writes fail instead of landing in the root.
@@ -764,16 +766,31 @@ bool KpConfig::enterOrCreate(QDir& dir, const QString& parentPath, const QString
     QFileInfo info(path);
     if (info.isDir() && !info.isSymLink())
         return true;
+    // A link in the data root (a folder moved to another disc, a link left in its place) is
+    // used when it leads to an existing folder that can be written.
+    if (info.isSymLink() && info.isDir() && QFileInfo(info.canonicalFilePath()).isWritable())
+        return true;
     if (info.exists() || info.isSymLink()) {
         qWarning().noquote() << "KpConfig::installDirs --- ERROR:" << path
-                             << "exists but is no folder.";
+                             << (info.isSymLink() ? "is a link to no folder that can be written."
+                                                  : "exists but is no folder.");
         return false;
     }
     if (!QDir().mkdir(path)) {
         qWarning().noquote() << "KpConfig::installDirs --- ERROR: cannot create" << path;
         return false;
     }
+    if (created)
+        *created = true;
     return true;
+}
+
+void KpConfig::noteCreatedFolder(const QString& name)
+{
+    // In a folder that held files before the program used it (no marker), the program
+    // remembers which folders it made there itself: a reset removes those and no others.
+    if (!KpDataRoot::isMarkedRoot(myRootDirectory))
+        KpDataRoot::noteOwnFolder(myRootDirectory, name);
 }
 
 void KpConfig::initDefaultDirectories()
@@ -785,8 +802,11 @@ void KpConfig::initDefaultDirectories()
     // The installation's photo-fun templates join the data root's photo-fun folder; files
     // already there are kept.
     const QString fun = KpPlatformIndependent::addResourcePath(QStringLiteral("photofun/"));
+    const bool hadFun = QFileInfo::exists(photoFunDirectory());
     if (QFileInfo(fun).isDir())
         KpDataRoot::copyTreeMerge(fun, photoFunDirectory(), false);
+    if (!hadFun && QFileInfo::exists(photoFunDirectory()))
+        noteCreatedFolder(QStringLiteral("photofun"));
 }
 
 bool KpConfig::installDirs()
@@ -801,8 +821,11 @@ bool KpConfig::installDirs()
 
     QStringList failed;
     auto need = [&](QDir& dir, const QString& parent, const QString& name) {
-        if (!enterOrCreate(dir, parent, name))
+        bool created = false;
+        if (!enterOrCreate(dir, parent, name, &created))
             failed << parent + QLatin1Char('/') + name;
+        else if (created && parent == root)
+            noteCreatedFolder(name);
     };
     need(myAlbumDir, root, QStringLiteral("album"));
     need(myOrderDir, root, QStringLiteral("order"));
@@ -845,8 +868,11 @@ bool KpConfig::installDirs()
                                       myRootDirectory + QStringLiteral("Plugins"));
 
     const QFileInfo photofun(resources + QStringLiteral("/../photofun"));
+    const bool hadFun = QFileInfo::exists(photoFunDirectory());
     if (photofun.isDir())
         KpPlatformIndependent::copyDir(photofun.absoluteFilePath(), myRootDirectory, true);
+    if (!hadFun && QFileInfo::exists(photoFunDirectory()))
+        noteCreatedFolder(QStringLiteral("photofun"));
     return true;
 }
 
@@ -863,18 +889,50 @@ void KpConfig::cleanUpEverything()
 
     KpAlbumAbstract::cancelAllFutures();
 
-    if (KpDataRoot::isMarkedRoot(myRootDirectory)) {
-        int handled = 0;
-        for (const QString& name : myDirNames) {
-            KpDataRoot::removeBelow(myRootDirectory, name);
-            if (progress)
-                progress->setValue(handled);
-            ++handled;
+    // A root that is the program's own loses the whole tree; in a folder that held files
+    // before, only the folders the program made there itself go.
+    const bool marked = KpDataRoot::isMarkedRoot(myRootDirectory);
+    const QStringList own = marked ? QStringList() : KpDataRoot::ownFolders(myRootDirectory);
+    QStringList kept;
+    int handled = 0;
+    for (const QString& name : myDirNames) {
+        const QFileInfo entry(myRootDirectory + name);
+        if (entry.exists() || entry.isSymLink()) {
+            const bool removed =
+                (marked || own.contains(name)) && KpDataRoot::removeBelow(myRootDirectory, name);
+            if (!removed)
+                kept << name;
         }
+        if (progress)
+            progress->setValue(handled);
+        ++handled;
+    }
+    if (marked) {
         KpDataRoot::releaseRoot(myRootDirectory);
     } else {
+        KpDataRoot::forgetOwnFolders(myRootDirectory);
         qWarning().noquote() << "KpConfig::cleanUpEverything --- WARNING:" << myRootDirectory
-                             << "does not carry the program's marker; no folder is removed.";
+                             << "does not carry the program's marker; only the folders the program "
+                                "made there are removed.";
+    }
+    delete progress;
+    progress = nullptr;
+    if (!kept.isEmpty()) {
+        // The customer learns what stays, so that a reset never looks done when it is not.
+        QStringList paths;
+        for (const QString& name : kept)
+            paths << QDir::toNativeSeparators(myRootDirectory + name).toHtmlEscaped();
+        KpPLUGIN::KpMessageBox::msgBox(
+            QMessageBox::Information,
+            KpTR::TRANSLATE(tr("Not everything was deleted."), tr("@Es wurde nicht alles gelöscht.")),
+            KpTR::TRANSLATE(tr("<qt>These folders were not deleted:<br><b>%1</b><br>They were in the data "
+                               "folder before the program used it, or they could not be removed. Delete "
+                               "them yourself if you no longer need them.</qt>"),
+                            tr("@<qt>Diese Ordner wurden nicht gelöscht:<br><b>%1</b><br>Sie waren schon vor "
+                               "dem Programm im Datenordner, oder sie konnten nicht entfernt werden. Löschen "
+                               "Sie sie selbst, wenn Sie sie nicht mehr brauchen.</qt>"))
+                .arg(paths.join(QStringLiteral("<br>"))),
+            QMessageBox::Ok, QMessageBox::Ok);
     }
     delete progress;
 

@@ -276,7 +276,8 @@ private:
     void loadSettings();
     void settleRootDirectory(const QString& stored);
     static QString defaultRootDirectory();
-    bool enterOrCreate(QDir& dir, const QString& parentPath, const QString& name);
+    bool enterOrCreate(QDir& dir, const QString& parentPath, const QString& name, bool* created = nullptr);
+    void noteCreatedFolder(const QString& name);
 
     QString myRootDirectory;
     QString myStartingDirectory;

@@ -198,6 +198,40 @@ void KpDataRoot::releaseRoot(const QString& root)
     parent.rmdir(QFileInfo(clean).fileName()); // only when empty
 }
 
+QString KpDataRoot::ownFoldersFileName()
+{
+    return QStringLiteral(".kplumora-own-folders");
+}
+
+QStringList KpDataRoot::ownFolders(const QString& root)
+{
+    QFile file(withSlash(root) + ownFoldersFileName());
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringList();
+    QStringList names;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QString name = QString::fromUtf8(line).trimmed();
+        if (!name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String(".") &&
+            name != QLatin1String("..") && !names.contains(name))
+            names << name;
+    }
+    return names;
+}
+
+void KpDataRoot::noteOwnFolder(const QString& root, const QString& name)
+{
+    if (ownFolders(root).contains(name))
+        return;
+    QFile file(withSlash(root) + ownFoldersFileName());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+        file.write(name.toUtf8() + '\n');
+}
+
+void KpDataRoot::forgetOwnFolders(const QString& root)
+{
+    QFile::remove(withSlash(root) + ownFoldersFileName());
+}
+
 bool KpDataRoot::removeBelow(const QString& root, const QString& name)
 {
     if (root.isEmpty() || name.isEmpty() || name.contains(QLatin1Char('/')) ||

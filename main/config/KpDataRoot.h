@@ -2,6 +2,7 @@
 #define KPDATAROOT_H
 
 #include <QString>
+#include <QStringList>
 
 // File-system helpers of the data root and the settings files: where the root lies, the
 // marker that identifies a folder as the program's data root, the guarded removal of the
@@ -35,6 +36,12 @@ public:
     static bool isMarkedRoot(const QString& root);
     // Removes the marker and the folder itself when it is empty then.
     static void releaseRoot(const QString& root);
+    // The folders directly below a root that is not the program's own (it held files before)
+    // which the program created there itself: a reset removes only these.
+    static QString ownFoldersFileName();
+    static void noteOwnFolder(const QString& root, const QString& name);
+    static QStringList ownFolders(const QString& root);
+    static void forgetOwnFolders(const QString& root);
     // Removes root/name with all its contents; refuses anything that does not lie directly
     // below the root.  True when nothing of that name is left.
     static bool removeBelow(const QString& root, const QString& name);

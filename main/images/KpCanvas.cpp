@@ -20,6 +20,7 @@
 #include <QtWidgets/QScrollBar>
 
 #include <cmath>
+#include <limits>
 
 #include "KpWaitCursor.h"
 
@@ -110,7 +111,8 @@ void KpCanvas::newUndoImage(QImage* img, bool copy)
 {
     delete undoImage;
     undoImage = (img && copy) ? new QImage(img->copy()) : img;
-    emit canBackToOriginal(original != nullptr);
+    // In store mode the store picture itself is the original, so there always is one.
+    emit canBackToOriginal(original != nullptr || (!memoryMode && current));
     emit canUndo(undoImage != nullptr);
 }
 
@@ -230,6 +232,7 @@ void KpCanvas::aboutToHide()
 
 KpImagePtr KpCanvas::syncKpImage(bool store)
 {
+    storeFailed = false;
     if (store && image && !memoryMode) {
         const QString title = shownPicture ? shownPicture->getImageTitle() : QString();
         const QString path = shownPicture ? shownPicture->getOriginalFileSystemFullpath() : QString();
@@ -237,10 +240,12 @@ KpImagePtr KpCanvas::syncKpImage(bool store)
         if (made) {
             current = made;
             shownPicture = made;
+            setEdited(false);
         } else {
+            // The edits stay on the canvas, marked unsaved; the current picture is the old one.
             qWarning("KpCanvas::syncKpImage --- WARNING: the edited picture could not be stored.");
+            storeFailed = true;
         }
-        setEdited(false);
     }
     return current;
 }
@@ -715,22 +720,36 @@ KpCanvas* KpImageCanvasView::canvas() const
     return qobject_cast<KpCanvas*>(scene());
 }
 
+namespace {
+
+// The size of content at a zoom, in whole screen pixels; computed in 64 bits and kept within
+// what an int holds, so that no zoom can make it wrap.
+qint64 zoomedExtent(int content, double zoom)
+{
+    const double v = double(content) * zoom;
+    if (!(v > 0.0))
+        return 0;
+    return qint64(qMin(v, double(std::numeric_limits<int>::max())));
+}
+
+} // namespace
+
 QTransform KpImageCanvasView::worldMatrix(int contentWidth, int contentHeight, double zoom,
                                           int visibleWidth, int visibleHeight)
 {
     QTransform m;
-    const int w = int(contentWidth * zoom);
-    const int h = int(contentHeight * zoom);
-    const int dx = w < visibleWidth ? (visibleWidth - w) / 2 : 0;
-    const int dy = h < visibleHeight ? (visibleHeight - h) / 2 : 0;
-    m.translate(dx, dy);
+    const qint64 w = zoomedExtent(contentWidth, zoom);
+    const qint64 h = zoomedExtent(contentHeight, zoom);
+    const qint64 dx = w < visibleWidth ? (visibleWidth - w) / 2 : 0;
+    const qint64 dy = h < visibleHeight ? (visibleHeight - h) / 2 : 0;
+    m.translate(double(dx), double(dy));
     m.scale(zoom, zoom);
     return m;
 }
 
-double KpImageCanvasView::maxZoomFactorFor(int contentWidth, int contentHeight)
+double KpImageCanvasView::maxZoomFactorFor(qint64 contentsWidth, qint64 contentsHeight)
 {
-    const long long pixels = qMax(1LL, (long long)contentWidth * (long long)contentHeight);
+    const qint64 pixels = qMax<qint64>(1, qMax<qint64>(0, contentsWidth) * qMax<qint64>(0, contentsHeight));
     return double(20000000LL / pixels);
 }
 
@@ -753,8 +772,11 @@ double KpImageCanvasView::limitedFactor(double f, bool unbounded, double zoom, d
 
 double KpImageCanvasView::maxZoomFactor()
 {
+    // The limit is on what the view shows: the contents at the current zoom.
     KpCanvas* c = canvas();
-    return c ? maxZoomFactorFor(c->contentWidth(), c->contentHeight()) : 1.0;
+    if (!c)
+        return 1.0;
+    return maxZoomFactorFor(zoomedExtent(c->contentWidth(), zoom), zoomedExtent(c->contentHeight(), zoom));
 }
 
 void KpImageCanvasView::changeZoomFactor(double f, bool unbounded)

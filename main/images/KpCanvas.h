@@ -79,6 +79,8 @@ public:
     // With true, stores the picture as a new store picture and makes it the current one;
     // answers the current picture.
     virtual KpImagePtr syncKpImage(bool store);
+    // True when the last syncKpImage(true) could not write the picture into the store.
+    bool lastStoreFailed() const { return storeFailed; }
     void onQuit() override;
 
     // Memory mode: forget the caller's image (it is left as it is).
@@ -171,6 +173,7 @@ private:
     KpCanvasPixmap* pixmapItem = nullptr;
     KpImageManipulator manipulator;
     bool edited = false;
+    bool storeFailed = false;
     bool cropped = false;
     bool rotated = false;
     bool memoryMode = false;
@@ -191,8 +194,9 @@ public:
     // size: centred (integer offset) where it is smaller than the viewport, then scaled.
     static QTransform worldMatrix(int contentWidth, int contentHeight, double zoom,
                                   int visibleWidth, int visibleHeight);
-    // 20,000,000 / (width x height) in integer arithmetic.
-    static double maxZoomFactorFor(int contentWidth, int contentHeight);
+    // 20,000,000 / (width x height) of the zoomed contents the view shows, in integer
+    // arithmetic.
+    static double maxZoomFactorFor(qint64 contentsWidth, qint64 contentsHeight);
     // The factor a zoom change applies: capped by the largest factor (nothing is enlarged
     // when that is below 1) and, unless unbounded, never below the smallest zoom.
     static double limitedFactor(double f, bool unbounded, double zoom, double smallestZoom,

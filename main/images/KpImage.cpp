@@ -376,8 +376,10 @@ KpImagePtr KpImage::newMemoryImage(const QImage& image, const QString& title,
 
     QImage copy = image;
     if (!saveQImageAsJPEG(&copy, path, nullptr, nullptr)) {
+        // No picture that names a file which is not there: the caller keeps what it had.
         qWarning().noquote() << QStringLiteral(
             "KpImage::newMemoryImage --- WARNING: could not write %1").arg(path);
+        return KpImagePtr();
     }
 
     KpImage* created = new KpImage(folder, name, name);

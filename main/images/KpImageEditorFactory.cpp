@@ -4,18 +4,131 @@
 #include "KpAspectRatio.h"
 #include "KpCanvas.h"
 #include "KpFatal.h"
+#include "KpImageSettings.h"
 #include "KpMainWindow.h"
 #include "KpMessageBox.h"
 #include "KpOfflineClientFactory.h"
 #include "KpPhotoFunFactory.h"
 #include "KpTR.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QEvent>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+// The tool row: the tools side by side with the row's gaps, each line centred; tools that do
+// not fit into the row's width go on to the next line, so that no tool and no label is cut
+// (text tools are far wider than icons, and German texts wider than English ones).
+class KpToolRowLayout : public QLayout
+{
+public:
+    explicit KpToolRowLayout(QWidget* parent) : QLayout(parent) {}
+    ~KpToolRowLayout() override
+    {
+        while (QLayoutItem* item = takeAt(0))
+            delete item;
+    }
+
+    void addGap(int width) { addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum)); }
+
+    void addItem(QLayoutItem* item) override { items.append(item); }
+    int count() const override { return int(items.size()); }
+    QLayoutItem* itemAt(int index) const override { return items.value(index); }
+    QLayoutItem* takeAt(int index) override
+    {
+        return index >= 0 && index < items.size() ? items.takeAt(index) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    void setGeometry(const QRect& rect) override
+    {
+        QLayout::setGeometry(rect);
+        arrange(rect, true);
+    }
+    QSize sizeHint() const override
+    {
+        // One line as wide as all tools together.
+        const QMargins m = contentsMargins();
+        int w = 0;
+        int h = 0;
+        for (QLayoutItem* item : items) {
+            if (item->isEmpty() && !item->spacerItem())
+                continue;
+            w += item->sizeHint().width() + spacing();
+            h = qMax(h, item->sizeHint().height());
+        }
+        return QSize(w + m.left() + m.right(), h + m.top() + m.bottom());
+    }
+    QSize minimumSize() const override
+    {
+        const QMargins m = contentsMargins();
+        QSize size;
+        for (QLayoutItem* item : items)
+            if (!item->isEmpty())
+                size = size.expandedTo(item->sizeHint());
+        return size + QSize(m.left() + m.right(), m.top() + m.bottom());
+    }
+
+private:
+    // Lays the items out in lines inside the rectangle; answers the height they need.
+    int arrange(const QRect& rect, bool place) const
+    {
+        const QMargins m = contentsMargins();
+        const QRect area = rect.adjusted(m.left(), m.top(), -m.right(), -m.bottom());
+        QList<QList<QLayoutItem*>> lines(1);
+        int lineWidth = 0;
+        for (QLayoutItem* item : items) {
+            const bool gap = item->spacerItem() != nullptr;
+            if (item->isEmpty() && !gap)
+                continue;
+            const int w = item->sizeHint().width();
+            if (!lines.last().isEmpty() && lineWidth + w > area.width()) {
+                // A gap that would start a new line is dropped.
+                if (gap)
+                    continue;
+                lines.append(QList<QLayoutItem*>());
+                lineWidth = 0;
+            }
+            if (gap && lines.last().isEmpty())
+                continue;
+            lines.last().append(item);
+            lineWidth += w + spacing();
+        }
+        int y = area.top();
+        for (QList<QLayoutItem*>& line : lines) {
+            while (!line.isEmpty() && line.last()->spacerItem())
+                line.removeLast();
+            int width = 0;
+            int height = 0;
+            for (QLayoutItem* item : line) {
+                width += item->sizeHint().width();
+                height = qMax(height, item->sizeHint().height());
+            }
+            width += spacing() * qMax(0, int(line.size()) - 1);
+            int x = area.left() + qMax(0, (area.width() - width) / 2);
+            if (place) {
+                for (QLayoutItem* item : line) {
+                    const QSize hint = item->sizeHint();
+                    item->setGeometry(QRect(QPoint(x, y + (height - hint.height()) / 2), hint));
+                    x += hint.width() + spacing();
+                }
+            }
+            y += height + spacing();
+        }
+        return y - spacing() - area.top() + m.top() + m.bottom();
+    }
+
+    QList<QLayoutItem*> items;
+};
+
+} // namespace
 
 // ---- editor widget -------------------------------------------------------------------------
 
@@ -122,15 +235,32 @@ int KpImageEditorDialog::exec()
     return result;
 }
 
-void KpImageEditorDialog::storeEdits(bool wasEdited)
+bool KpImageEditorDialog::storeEdits(bool wasEdited)
 {
     if (memoryPicture)
-        return;
+        return true;
     KpImagePtr stored = canvas()->syncKpImage(true);
-    if (wasEdited && stored) {
+    if (canvas()->lastStoreFailed() && wasEdited) {
+        // Nothing is reported: the cart line keeps its picture, the edits stay in the dialog.
+        KpPLUGIN::KpMessageBox::msgBox(
+            QMessageBox::Critical,
+            KpTR::TRANSLATE(tr("The edited picture could not be saved."),
+                            tr("@Das bearbeitete Bild konnte nicht gespeichert werden.")),
+            KpTR::TRANSLATE(tr("<qt>The picture could not be written into the folder<br><b>%1</b><br>Check if "
+                               "there is enough space left on your device and if the folder may be written. "
+                               "The picture keeps its former state.</qt>"),
+                            tr("@<qt>Das Bild konnte nicht in den Ordner<br><b>%1</b><br>geschrieben werden. "
+                               "Überprüfen Sie, ob Ihre Festplatte voll ist und ob der Ordner beschrieben "
+                               "werden darf. Das Bild behält seinen bisherigen Stand.</qt>"))
+                .arg(QDir::toNativeSeparators(KpImageSettings::imageDirectory()).toHtmlEscaped()),
+            QMessageBox::Ok, QMessageBox::Ok);
+        return false;
+    }
+    if (wasEdited && stored && !canvas()->lastStoreFailed()) {
         emit imageChanged(stored);
         emit imageChanged(row, stored);
     }
+    return true;
 }
 
 void KpImageEditorDialog::accept()
@@ -162,7 +292,10 @@ void KpImageEditorDialog::accept()
             wasEdited = true;
         }
     }
-    storeEdits(wasEdited);
+    // A picture that cannot be written leaves the dialog open: the customer may try again
+    // or dismiss the edits.
+    if (!storeEdits(wasEdited))
+        return;
     c->resetRubberBand();
     done(1);
 }
@@ -301,10 +434,9 @@ QWidget* KpImageEditorFactory::createTools(QWidget* parent)
 
     auto* row = new QWidget(editor);
     row->setObjectName(QStringLiteral("worktoolspace"));
-    auto* layout = new QHBoxLayout(row);
+    auto* layout = new KpToolRowLayout(row);
     layout->setContentsMargins(5, 5, 5, 5);
     layout->setSpacing(4);
-    layout->addStretch(7);
 
     auto tool = [&](const char* icon, const QString& tip, QObject* receiver, const char* slot,
                     const char* name) {
@@ -331,12 +463,12 @@ QWidget* KpImageEditorFactory::createTools(QWidget* parent)
                 KpTR::TRANSLATE(tr("Redo one step"),
                                 tr("@Zurückgenommene Letzte Aktion wiederherstellen")),
                 SLOT(redo()), SIGNAL(canRedo(bool)), "redoworkbutton");
-    layout->addSpacing(20);
+    layout->addGap(20);
     tool("lupe_plus", KpTR::TRANSLATE(tr("Zoom in"), tr("@Vergrössern")), view, SLOT(zoomIn()),
          "zoominworkbutton");
     tool("lupe_minus", KpTR::TRANSLATE(tr("Zoom out"), tr("@Verkleinern")), view, SLOT(zoomOut()),
          "zoomoutworkbutton");
-    layout->addSpacing(10);
+    layout->addGap(10);
     tool("brightness_icon",
          KpTR::TRANSLATE(tr("Change brightness and contrast"), tr("@Bildhelligkeit und Kontrast ändern")),
          canvas, SLOT(adjustBrightnessAndContrast()), "brightnessworkbutton");
@@ -349,7 +481,7 @@ QWidget* KpImageEditorFactory::createTools(QWidget* parent)
              canvas, SLOT(removeRedEyes()), "redeyesworkbutton");
     tool("grey_icon", KpTR::TRANSLATE(tr("Change to greyscale"), tr("@in Graustufen wandeln")), canvas,
          SLOT(turnGray()), "grayworkbutton");
-    layout->addSpacing(10);
+    layout->addGap(10);
     tool("turnleft_icon", KpTR::TRANSLATE(tr("Rotate counterclockwise"), tr("@Drehen Links")), canvas,
          SLOT(rotateLeft()), "turnleftworkbutton");
     tool("turnright_icon", KpTR::TRANSLATE(tr("Rotate clockwise"), tr("@Drehen Rechts")), canvas,
@@ -358,7 +490,7 @@ QWidget* KpImageEditorFactory::createTools(QWidget* parent)
          "mirrorworkbutton");
     tool("invert_icon", KpTR::TRANSLATE(tr("Reverse"), tr("@Invertieren")), canvas, SLOT(invert()),
          "invertworkbutton");
-    layout->addSpacing(20);
+    layout->addGap(20);
     tool("crop_icon", KpTR::TRANSLATE(tr("Crop"), tr("@Ausschnitt")), canvas, SLOT(crop()),
          "cropworkbutton");
 
@@ -366,7 +498,7 @@ QWidget* KpImageEditorFactory::createTools(QWidget* parent)
     ratioBox->setObjectName(QStringLiteral("aspectRatioComboBox"));
     layout->addWidget(ratioBox);
     connect(ratioBox, SIGNAL(activated(int)), canvas, SLOT(setRubberAspectRatio(int)));
-    layout->addStretch(10);
+    layout->addGap(20);
 
     if (myFactory && myFactory->useFunDialog()) {
         KpPhotoFunFactory::instance()->addDialog();

@@ -52,7 +52,9 @@ public:
     bool worksInMemory() const { return memoryPicture; }
     // The Save path without the selection question: stores the canvas's picture as a new
     // store picture and reports it when it was edited (store mode only).
-    void storeEdits(bool wasEdited = true);
+    // Stores the canvas's picture as a new store picture and reports it when edited; false
+    // when it could not be written (the error box has been shown).
+    bool storeEdits(bool wasEdited = true);
 
 signals:
     void imageChanged(KpImagePtr img);

@@ -12,6 +12,16 @@ KpImageSourceModel::KpImageSourceModel(QObject* parent)
     , library(KpiPhoto::instance())
 {
     setSourceModel(fsModel);
+    // A layout change (a re-sort, a folder loaded) would drop the library's entries, which
+    // have no counterpart in the file-system model: this model moves its persistent indexes
+    // itself.
+    disconnect(fsModel, SIGNAL(layoutAboutToBeChanged(QList<QPersistentModelIndex>,QAbstractItemModel::LayoutChangeHint)),
+               this, nullptr);
+    disconnect(fsModel, SIGNAL(layoutChanged(QList<QPersistentModelIndex>,QAbstractItemModel::LayoutChangeHint)), this,
+               nullptr);
+    connect(fsModel, &QAbstractItemModel::layoutAboutToBeChanged, this,
+            &KpImageSourceModel::sourceLayoutAboutToBeChanged);
+    connect(fsModel, &QAbstractItemModel::layoutChanged, this, &KpImageSourceModel::sourceLayoutChanged);
     const QString volumes = KpConfig::volumesDirectory();
     if (library && !volumes.isEmpty())
         volumesSource = fsModel->index(volumes);
@@ -64,6 +74,58 @@ bool KpImageSourceModel::resolveSymlinks() const
 QModelIndex KpImageSourceModel::setRootPath(const QString& path)
 {
     return mapFromSource(fsModel->setRootPath(path));
+}
+
+// ---- layout changes of the file-system model ---------------------------------------------------
+
+namespace {
+
+QList<QPersistentModelIndex> mappedParents(const KpImageSourceModel* model,
+                                           const QList<QPersistentModelIndex>& sourceParents)
+{
+    QList<QPersistentModelIndex> parents;
+    parents.reserve(sourceParents.size());
+    for (const QPersistentModelIndex& parent : sourceParents)
+        parents << (parent.isValid() ? QPersistentModelIndex(model->mapFromSource(parent)) : QPersistentModelIndex());
+    return parents;
+}
+
+} // namespace
+
+void KpImageSourceModel::sourceLayoutAboutToBeChanged(const QList<QPersistentModelIndex>& sourceParents,
+                                                      QAbstractItemModel::LayoutChangeHint hint)
+{
+    emit layoutAboutToBeChanged(mappedParents(this, sourceParents), hint);
+    layoutProxyIndexes.clear();
+    layoutSourceIndexes.clear();
+    for (const QModelIndex& index : persistentIndexList()) {
+        layoutProxyIndexes << index;
+        layoutSourceIndexes << QPersistentModelIndex(mapToSource(index)); // invalid for the library's
+    }
+}
+
+void KpImageSourceModel::sourceLayoutChanged(const QList<QPersistentModelIndex>& sourceParents,
+                                             QAbstractItemModel::LayoutChangeHint hint)
+{
+    for (qsizetype i = 0; i < layoutProxyIndexes.size(); ++i) {
+        const QModelIndex from = layoutProxyIndexes.at(i);
+        QModelIndex to;
+        if (isAlbumEntry(from)) {
+            continue; // an album keeps its row below the library entry
+        } else if (isLibraryEntry(from)) {
+            // Still the row after the volumes folder's own entries.
+            const QModelIndex volumes = volumesIndex();
+            if (volumes.isValid())
+                to = createIndex(ownRows(volumes), from.column(), const_cast<char*>(&marker));
+        } else {
+            to = mapFromSource(layoutSourceIndexes.at(i));
+        }
+        if (to != from)
+            changePersistentIndex(from, to);
+    }
+    layoutProxyIndexes.clear();
+    layoutSourceIndexes.clear();
+    emit layoutChanged(mappedParents(this, sourceParents), hint);
 }
 
 // ---- the library's entries -------------------------------------------------------------------

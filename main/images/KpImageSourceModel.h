@@ -55,6 +55,12 @@ public:
 
     QFileSystemModel* fileSystemModel() const { return fsModel; }
 
+private slots:
+    void sourceLayoutAboutToBeChanged(const QList<QPersistentModelIndex>& sourceParents,
+                                      QAbstractItemModel::LayoutChangeHint hint);
+    void sourceLayoutChanged(const QList<QPersistentModelIndex>& sourceParents,
+                             QAbstractItemModel::LayoutChangeHint hint);
+
 private:
     bool isLibraryEntry(const QModelIndex& index) const;
     bool isAlbumEntry(const QModelIndex& index) const;
@@ -72,6 +78,10 @@ private:
     QPersistentModelIndex volumesSource;
     // Its address tags the "iPhoto" entry.
     char marker = 0;
+    // Persistent indexes across a layout change of the file-system model: the proxy's own and,
+    // for folders, the file-system model's; the library's entries have none there.
+    QModelIndexList layoutProxyIndexes;
+    QList<QPersistentModelIndex> layoutSourceIndexes;
 };
 
 #endif

@@ -1,7 +1,9 @@
 #include "KpPhotoFunController.h"
 
 #include "KpConfig.h"
+#include "KpMessageBox.h"
 #include "KpPhotoFunDisplay.h"
+#include "KpTR.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
@@ -51,7 +53,19 @@ QImage* KpPhotoFunController::execDialog(KpImagePtr& picture)
     if (myDialog->exec() != 1)
         return nullptr;
     QImage* composed = display->createFinalProduct();
-    return composed ? new QImage(*composed) : nullptr;
+    if (!composed) {
+        // Saved, but without a readable template and picture there is nothing to compose.
+        KpPLUGIN::KpMessageBox::msgBox(
+            QMessageBox::Warning,
+            KpTR::TRANSLATE(tr("The picture could not be made."), tr("@Das Bild konnte nicht erstellt werden.")),
+            KpTR::TRANSLATE(tr("The template or the picture cannot be read. Please choose another template or "
+                               "picture."),
+                            tr("@Die Vorlage oder das Bild kann nicht gelesen werden. Bitte wählen Sie eine "
+                               "andere Vorlage oder ein anderes Bild.")),
+            QMessageBox::Ok, QMessageBox::Ok);
+        return nullptr;
+    }
+    return new QImage(*composed);
 }
 
 void KpPhotoFunController::setOrientButtons(QPushButton* portrait, QPushButton* landscape)

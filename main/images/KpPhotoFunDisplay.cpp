@@ -112,6 +112,8 @@ void KpPhotoFunDisplay::changeTemplate(QListWidgetItem* item)
     myTemplate = shown->sharedTemplate();
     delete templImage;
     templImage = nullptr;
+    // Nothing of the template before stays on screen, also when this one cannot be read.
+    dropTemplatePixmaps();
     // The large picture decides an orientation the package left open.
     prepareTemplate();
     myOrientation = myTemplate->getOrientation();
@@ -123,6 +125,19 @@ void KpPhotoFunDisplay::changeTemplate(QListWidgetItem* item)
     prepareFreeText();
     prepareCalendarium();
     update();
+}
+
+void KpPhotoFunDisplay::dropTemplatePixmaps()
+{
+    delete templPixmap;
+    templPixmap = nullptr;
+    replace(pictureRect, nullptr);
+    replace(freeTextRect, nullptr);
+    replace(calendarRect, nullptr);
+    delete freeTextPixmap;
+    freeTextPixmap = nullptr;
+    delete calendarPixmap;
+    calendarPixmap = nullptr;
 }
 
 void KpPhotoFunDisplay::prepareTemplate()
@@ -174,8 +189,11 @@ void KpPhotoFunDisplay::preparePicture(bool reload)
         delete fullPicture;
         fullPicture = picture->loadImage(nullptr, nullptr);
         if (!fullPicture || fullPicture->isNull() || fullPicture->width() == 0 || fullPicture->height() == 0) {
+            // The picture area asks for a picture again ("Bild?") instead of showing the last one.
             delete fullPicture;
             fullPicture = nullptr;
+            delete displayPicture;
+            displayPicture = nullptr;
             return;
         }
         zoomValue = qMin(double(a->width()) / fullPicture->width(), double(a->height()) / fullPicture->height());
@@ -201,6 +219,12 @@ void KpPhotoFunDisplay::zoom()
 void KpPhotoFunDisplay::changePicture(KpImagePtr& newPicture)
 {
     picture = newPicture;
+    if (!picture) {
+        delete fullPicture;
+        fullPicture = nullptr;
+        delete displayPicture;
+        displayPicture = nullptr;
+    }
     preparePicture(true);
     if (isVisible())
         repaintPictureArea();
@@ -382,15 +406,21 @@ QString KpPhotoFunDisplay::calendarHtml(int month, int year, const QFont& f, con
                                QCoreApplication::translate("KpPhotoFunDisplay", german));
     };
     const QString face = f.family().toHtmlEscaped();
-    const QString size = QString::number(f.pointSize());
+    // The point size goes in as a style: the rich-text engine reads a font tag's size
+    // attribute as an HTML size step, not as points.
+    const QString size = QStringLiteral("font-size:") + QString::number(f.pointSize()) + QStringLiteral("pt");
+    // Right-aligned numbers in neighbouring cells would touch ("1415"): each cell keeps a
+    // margin of a quarter of the point size.
+    const int padding = qMax(1, (f.pointSize() + 3) / 4);
     auto cell = [&](int column, const QString& content) {
         const QString& c = column == 5 ? saturday : (column == 6 ? sunday : weekday);
-        return QStringLiteral("<td align=right><font face=\"") + face + QStringLiteral("\" size=\"") + size
+        return QStringLiteral("<td align=right><font face=\"") + face + QStringLiteral("\" style=\"") + size
             + QStringLiteral("\" color=") + c + QStringLiteral(">") + content + QStringLiteral("</font></td>");
     };
     const int m = qBound(1, month, 12);
     QString html = QStringLiteral("<qt>") + QStringLiteral("<div align=\"center\">")
-        + QStringLiteral("<table><tr><td colspan=7><font face=\"") + face + QStringLiteral("\" size=\"") + size
+        + QStringLiteral("<table cellpadding=") + QString::number(padding)
+        + QStringLiteral("><tr><td colspan=7><font face=\"") + face + QStringLiteral("\" style=\"") + size
         + QStringLiteral("\">") + tr2(monthNames[m - 1][0], monthNames[m - 1][1]) + QStringLiteral(" ")
         + QString::number(year) + QStringLiteral("</font></td></tr>");
     html += QStringLiteral("<tr>");
@@ -472,6 +502,9 @@ void KpPhotoFunDisplay::prepareFreeText()
 {
     delete freeTextPixmap;
     freeTextPixmap = nullptr;
+    // An empty text area shows the hint that invites a click.
+    if (text.isEmpty())
+        return;
     const QPixmap rendered = renderFreeText();
     if (rendered.isNull() || !freeTextRect || freeTextRect->isEmpty())
         return;
@@ -562,7 +595,7 @@ QImage* KpPhotoFunDisplay::createFinalProduct()
             p.drawPixmap(c->topLeft(), renderCalendarium());
         }
         std::unique_ptr<QRect> f(myTemplate->freeTextArea(myOrientation));
-        if (f) {
+        if (f && !text.isEmpty()) {
             p.setClipRect(*f, Qt::ReplaceClip);
             p.drawPixmap(f->topLeft(), renderFreeText());
         }

@@ -86,6 +86,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
+    void dropTemplatePixmaps();
     void prepareTemplate();
     void scaleTemplate();
     void preparePicture(bool reload);

@@ -27,6 +27,7 @@
 #include "KpThread.h"
 #include "KpImageSettings.h"
 
+#include <QtCore/QSet>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDate>
 #include <QtCore/QDebug>
@@ -968,12 +969,47 @@ bool KpOrder::createOrderFilesOfLine(KpOrderItem* item, const QString& targetFol
     return false;
 }
 
+QSize KpOrder::calcOptimalCropDimension(const KpImagePtr& picture, const KpCropRect& area) const
+{
+    QSize best(-1, -1);
+    qint64 bestPixels = -1;
+    if (!picture)
+        return best;
+    const QString copy = picture->getFullpathOptimized(&area);
+    for (const KpOrderItem* line : myOrderItems) {
+        const KpImagePtr shown = line->image();
+        if (!shown || !line->needsCrop() || shown->getInternalName() != picture->getInternalName())
+            continue;
+        const KpCropRect lineArea = line->productRect();
+        if (shown->getFullpathOptimized(&lineArea) != copy)
+            continue;
+        // The size a line needs is computed from its cut, not from the whole picture: a cut
+        // that has the pixels keeps at least the product's print size.
+        QSize size(-1, -1);
+        if (const KpAbstractProduct* p = catalogue()->findProduct(line->product())) {
+            if (lineArea.isSet() && !lineArea.rect.isEmpty())
+                size = p->scale(lineArea.rect.normalized().size(), false);
+            else
+                p->calcOptimalSize(size, shown, false);
+        }
+        if (!size.isValid())
+            continue;
+        const qint64 pixels = qint64(size.width()) * size.height();
+        if (pixels > bestPixels) {
+            bestPixels = pixels;
+            best = size;
+        }
+    }
+    return best;
+}
+
 bool KpOrder::createOptimizedImages(KpThread* thread, QString* errorText)
 {
     KpImageReaper::instance()->removeOptimizedImages();
     const QString folder = QDir(KpImageSettings::optimizedImageDirectory()).absolutePath();
     const int n = myOrderItems.size();
     const QList<KpOrderItem*> items = myOrderItems;
+    QSet<QString> cutCopies;
     for (int k = 0; k < n; ++k) {
         KpOrderItem* item = items.at(k);
         const KpAbstractProduct* product = item->productObject();
@@ -989,17 +1025,15 @@ bool KpOrder::createOptimizedImages(KpThread* thread, QString* errorText)
                 written = picture->makeJPEGforTransfer(calcOptimalDimension(picture))
                           != KpImage::TransferResult::Failed;
             } else {
-                // The size the product needs is computed from the cut, not from the whole
-                // picture: a cut that has the pixels keeps at least the product's print size.
-                QSize size(-1, -1);
+                // Lines of one picture with the same cut share one copy (its name is the
+                // picture and the rectangle): it is written once, at the largest size any of
+                // them needs, so that a poster is never sent at the size of a small print.
                 const KpCropRect area = item->productRect();
-                if (const KpAbstractProduct* p = catalogue()->findProduct(item->product())) {
-                    if (area.isSet() && !area.rect.isEmpty())
-                        size = p->scale(area.rect.normalized().size(), false);
-                    else
-                        p->calcOptimalSize(size, picture, false);
+                const QString copy = picture->getFullpathOptimized(&area);
+                if (!cutCopies.contains(copy)) {
+                    cutCopies.insert(copy);
+                    written = picture->cropJPEGforTransfer(calcOptimalCropDimension(picture, area), &area);
                 }
-                written = picture->cropJPEGforTransfer(size, &area);
             }
             if (!written) {
                 const QString text =
@@ -1512,7 +1546,8 @@ void KpOrder::addFiles(QStringList files, bool fromFileSystem, KpAbstractProduct
             if (item) {
                 item->setProductID(product->productID());
                 item->resetCropRect(false);
-            } else if (!fromFileSystem) {
+            } else {
+                // The picture could not be copied into the store (or is no store picture).
                 albums->showWriteFailedDialog(entry);
             }
         }

@@ -147,6 +147,9 @@ public:
     // ---- transfer copies -----------------------------------------------------------------
     bool createOptimizedImages(KpThread* thread, QString* errorText);
     QSize calcOptimalDimension(const KpImagePtr& image) const;
+    // The size of the cut copy that lines of this picture with this cut share: the largest
+    // any of them needs (-1 x -1 when no product says).
+    QSize calcOptimalCropDimension(const KpImagePtr& picture, const KpCropRect& area) const;
     QMultiHash<QString, QString> serverBasedImages() const;
     // Free and total bytes of the volume of a path; false when it cannot be queried. Replaced
     // by tests; empty: the platform's answer.

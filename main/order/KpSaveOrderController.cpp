@@ -6,6 +6,7 @@
 #include "KpOrder.h"
 #include "KpTR.h"
 
+#include <QtCore/QDate>
 #include <QtCore/QDebug>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLineEdit>
@@ -28,8 +29,13 @@ void KpSaveOrderController::setDefaultName()
     if (!nameEdit)
         return;
     const QStringList albums = KpAlbum::getAlbums();
-    const QString numbered = KpTR::TRANSLATE(tr("Order %d from %X"), tr("@Bestellung %d vom %X"));
-    const QString single = KpTR::TRANSLATE(tr("Order from %X"), tr("@Bestellung vom %X"));
+    // The date goes in as an ISO date: short dates of many locales hold "/", which an album
+    // name (a file name) cannot.
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const QString numbered = KpTR::TRANSLATE(tr("Order %d from %X"), tr("@Bestellung %d vom %X"))
+                                 .replace(QLatin1String("%X"), today);
+    const QString single =
+        KpTR::TRANSLATE(tr("Order from %X"), tr("@Bestellung vom %X")).replace(QLatin1String("%X"), today);
     for (int n = 1; n < 100000; ++n) {
         const QString name = KpConfig::formatNumberAndDate(n, numbered, single);
         if (!albums.contains(name)) {

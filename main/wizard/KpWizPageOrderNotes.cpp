@@ -53,9 +53,19 @@ QWidget* KpWizPageOrderNotes::createContentWidget()
 
 void KpWizPageOrderNotes::checkTextLength()
 {
+    // The limit counts characters (code points), not UTF-16 units, and never cuts one in half:
+    // an emoji counts once and is kept whole or left out whole.
     const QString text = myEditor->toPlainText();
-    if (text.length() > maximumLength)
-        myEditor->setPlainText(text.left(maximumLength));
+    if (text.size() <= maximumLength)
+        return;
+    qsizetype end = 0;
+    int characters = 0;
+    while (end < text.size() && characters < maximumLength) {
+        end += (text.at(end).isHighSurrogate() && end + 1 < text.size() && text.at(end + 1).isLowSurrogate()) ? 2 : 1;
+        ++characters;
+    }
+    if (end < text.size())
+        myEditor->setPlainText(text.left(end));
 }
 
 qint8 KpWizPageOrderNotes::validate()

@@ -13,13 +13,16 @@
 
 #include "CartTestSupport.h"
 #include "KpAbstractOrder.h"
+#include "KpAlbum.h"
 #include "KpAlbumController.h"
 #include "KpConfig.h"
 #include "KpImageConflictDialog.h"
+#include "KpImageSettings.h"
 #include "KpOrder.h"
 #include "KpOrderController.h"
 #include "KpOrderItem.h"
 #include "KpSaveOrderController.h"
+#include "KpTR.h"
 
 using namespace CartTest;
 
@@ -223,9 +226,11 @@ private slots:
             new KpSaveOrderController(&screen, "SaveOrderAsAlbum_Controller");
         QCOMPARE(screen.findChild<KpSaveOrderController*>("SaveOrderAsAlbum_Controller"), controller);
 
-        const QString first = KpConfig::formatNumberAndDate(1, "Order %d from %X", "Order from %X");
-        const QString second = KpConfig::formatNumberAndDate(2, "Order %d from %X", "Order from %X");
-        const QString third = KpConfig::formatNumberAndDate(3, "Order %d from %X", "Order from %X");
+        const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+        const QString first = "Order from " + today;
+        const QString second = "Order 2 from " + today;
+        const QString third = "Order 3 from " + today;
+        KpAlbum::remove(first); // left by an earlier run
         box->setChecked(true);
         controller->setDefaultState();
         QCOMPARE(edit->text(), first);
@@ -239,6 +244,57 @@ private slots:
         QCOMPARE(edit->text(), third);
         QFile::remove(QDir(albums).filePath(first));
         QFile::remove(QDir(albums).filePath(second));
+    }
+
+    // The proposal is an album name the album rules take, whatever the locale writes dates
+    // like; kept as an album, the album is made under that name.
+    void albumProposalPassesTheAlbumRules_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("proposal");
+        const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+        QTest::newRow("C") << "C" << "en" << "Order from " + today;
+        QTest::newRow("en_US") << "en_US" << "en" << "Order from " + today;
+        QTest::newRow("en_GB") << "en_GB" << "en" << "Order from " + today;
+        QTest::newRow("fr_FR") << "fr_FR" << "en" << "Order from " + today;
+        QTest::newRow("de_DE, German") << "de_DE" << "de" << "Bestellung vom " + today;
+        QTest::newRow("ja_JP") << "ja_JP" << "en" << "Order from " + today;
+    }
+
+    void albumProposalPassesTheAlbumRules()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, language);
+        QFETCH(QString, proposal);
+        KpAlbum::remove(proposal); // left by an earlier run
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        KpTR::setSourceLanguage(language);
+        QWidget screen;
+        QCheckBox* box = new QCheckBox(&screen);
+        box->setObjectName("SaveOrderAsAlbum_SaveIt");
+        QLineEdit* edit = new QLineEdit(&screen);
+        edit->setObjectName("SaveOrderAsAlbum_NameEdit");
+        KpSaveOrderController controller(&screen, "SaveOrderAsAlbum_Controller");
+        controller.setDefaultState();
+        const QString name = edit->text();
+        KpTR::setSourceLanguage("en");
+        QLocale::setDefault(before);
+
+        addLine(cart, "101", 1, "proposal.jpg");
+        box->setChecked(true);
+        boxTexts().clear();
+        controller.handleNext();
+        QVERIFY2(boxTexts().isEmpty(), qPrintable(boxTexts().join("\n")));
+        const QDir albums(KpConfig::instance()->albumDirectory());
+        QVERIFY(QFile::exists(albums.filePath(name)));
+        const QStringList lines = fileLines(albums.filePath(name));
+        KpAlbum::remove(name);
+        QVERIFY(!lines.isEmpty());
+        QCOMPARE(lines.last().left(8), cart->orderItems().at(0)->image()->getInternalName().left(8));
+        // The date in the ISO form, the same in every locale.
+        QCOMPARE(name, proposal);
     }
 
     void albumOfTheOrderPictures()
@@ -374,6 +430,31 @@ private slots:
         cart->addFiles(files, true, nullptr);
         QVERIFY(answers.offered.isEmpty());
         QCOMPARE(cart->rowCount(), 4);
+    }
+
+    // A picture from the file system that cannot be copied into the store (the store folder
+    // cannot be written) gets the same write-failed box as a store picture; the batch goes on.
+    void filePictureThatCannotBeCopiedIsReported()
+    {
+        const QStringList files = { picturePath("w1.jpg"), picturePath("w2.jpg") };
+        const QString store = KpImageSettings::imageDirectory();
+        QVERIFY(QDir().rename(store, store + ".aside"));
+        writeFile(store, "blocked");
+        boxTexts().clear();
+        answerBoxes(QMessageBox::Yes);
+        cart->addFiles(files, true, nullptr);
+        QFile::remove(store);
+        QVERIFY(QDir().rename(store + ".aside", store));
+        QCOMPARE(cart->rowCount(), 0);
+        QCOMPARE(boxTexts().size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY2(boxTexts().at(i).startsWith("Copying failed.|<qt>The file<br><b>" + files.at(i) + "</b><br>could "
+                                                 "not be read or copied."),
+                     qPrintable(boxTexts().at(i)));
+        }
+        // With the folder back the same pictures are added.
+        cart->addFiles(files, true, nullptr);
+        QCOMPARE(cart->rowCount(), 2);
     }
 
     void brokenPictureIsReportedAndSkipped()

@@ -194,6 +194,49 @@ private slots:
         QCOMPARE(reader.size(), sent);
     }
 
+    // Two lines of one picture with the same cut, a poster above a small print: the copy both
+    // lines name is as large as the poster needs, whatever the order of the lines.
+    void sharedCutCopyHasTheLargestSize_data()
+    {
+        QTest::addColumn<bool>("posterFirst");
+        QTest::newRow("poster above the print") << true;
+        QTest::newRow("print above the poster") << false;
+    }
+
+    void sharedCutCopyHasTheLargestSize()
+    {
+        QFETCH(bool, posterFirst);
+        KpImagePtr shared = picture(posterFirst ? "cut-shared-a.jpg" : "cut-shared-b.jpg", 3000, 2000);
+        const QStringList products = posterFirst ? QStringList{ "Poster", "9x13" } : QStringList{ "9x13", "Poster" };
+        for (const QString& product : products)
+            QVERIFY(cart->addImage(true, shared, product, KpCropRect(), nullptr, 1, false, -1));
+        // A third line of the same picture cut elsewhere has a copy of its own.
+        QVERIFY(cart->addImage(true, shared, "9x13", KpCropRect(), nullptr, 1, false, -1));
+        const KpCropRect cut(150, 100, 2700, 1800);
+        cart->setCropRect(0, cut);
+        cart->setCropRect(1, cut);
+        cart->setCropRect(2, KpCropRect(0, 0, 1500, 1000));
+        for (int row = 0; row < 3; ++row)
+            QVERIFY(cart->orderItems().at(row)->needsCrop());
+        const KpCropRect area0 = cart->orderItems().at(0)->productRect();
+        const KpCropRect area1 = cart->orderItems().at(1)->productRect();
+        const KpCropRect area2 = cart->orderItems().at(2)->productRect();
+        QCOMPARE(shared->getFullpathOptimized(&area0), shared->getFullpathOptimized(&area1));
+
+        IdleThread thread;
+        QVERIFY(cart->createOptimizedImages(&thread, nullptr));
+        QVERIFY(!thread.cancelled());
+
+        // The poster needs 6000 x 4000: the cut (2700 x 1800) is sent whole, not at the
+        // 1800 x 1200 of the small print.
+        QImageReader shared01(shared->getFullpathOptimized(&area0));
+        QCOMPARE(shared01.size(), QSize(2700, 1800));
+        QVERIFY(!shared01.read().isNull());
+        // The other cut is sized for its own small print (1800 x 1200 fits 1500 x 1000 whole).
+        QImageReader own(shared->getFullpathOptimized(&area2));
+        QCOMPARE(own.size(), QSize(1500, 1000));
+    }
+
 private:
     void touch()
     {

@@ -6,12 +6,18 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
+#include <QAbstractTextDocumentLayout>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextTable>
+#include <QFontMetricsF>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include <memory>
 
 #include "CartViewSupport.h"
+#include "KpApplicationConfig.h"
 #include "KpConfig.h"
 #include "KpImageEditorFactory.h"
 #include "KpImageManipulator.h"
@@ -101,6 +107,31 @@ QStringList cellsOf(const QString& html)
     return cells;
 }
 
+// Dark pixels (text) inside a rectangle of a grabbed widget.
+int darkPixels(const QImage& shot, const QRect& area)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(shot.pixel(x, y)) < 110)
+                ++n;
+    return n;
+}
+
+// Pixels close to the colour inside a rectangle of a grabbed widget.
+int pixelsOf(const QImage& shot, const QRect& area, QColor colour)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = shot.pixel(x, y);
+            if (qAbs(qRed(p) - colour.red()) < 40 && qAbs(qGreen(p) - colour.green()) < 40
+                && qAbs(qBlue(p) - colour.blue()) < 40)
+                ++n;
+        }
+    return n;
+}
+
 } // namespace
 
 class TestPhotoFun : public QObject
@@ -117,11 +148,16 @@ private slots:
     void areasTurnWithThePicture();
     void calendarText_data();
     void calendarText();
+    void calendarFitsItsArea_data();
+    void calendarFitsItsArea();
     void freeTextIsEscaped();
     void composer();
+    void emptyTextAreaShowsTheHint();
+    void unreadableTemplateOrPictureFallsBack();
     void textDialogTakesFontAndColourOnlyOnOk();
     void calendarDialogLimitsTheFont();
     void funDialogOnACartLine();
+    void saveWithoutAComposedPictureSaysSo();
 };
 
 void TestPhotoFun::initTestCase()
@@ -288,12 +324,12 @@ void TestPhotoFun::calendarText()
     QFETCH(QString, title);
     QFont font(QStringLiteral("Helvetica"), 12);
     const QString html = KpPhotoFunDisplay::calendarHtml(month, year, font, "#000000", "#0000ff", "#ff0000");
-    QVERIFY(html.startsWith(QStringLiteral("<qt><div align=\"center\"><table><tr><td colspan=7><font face=\"Helvetica\" "
-                                           "size=\"12\">")
+    QVERIFY(html.startsWith(QStringLiteral("<qt><div align=\"center\"><table cellpadding=3><tr><td colspan=7><font face=\"Helvetica\" "
+                                           "style=\"font-size:12pt\">")
                             + title + QStringLiteral("</font></td></tr><tr>")));
     QVERIFY(html.endsWith(QStringLiteral("</tr></table></div></qt>")));
-    QVERIFY(html.contains(QStringLiteral("<td align=right><font face=\"Helvetica\" size=\"12\" color=#000000>Mo</font></td>")));
-    QVERIFY(html.contains(QStringLiteral("<td align=right><font face=\"Helvetica\" size=\"12\" color=#ff0000>Su</font></td>")));
+    QVERIFY(html.contains(QStringLiteral("<td align=right><font face=\"Helvetica\" style=\"font-size:12pt\" color=#000000>Mo</font></td>")));
+    QVERIFY(html.contains(QStringLiteral("<td align=right><font face=\"Helvetica\" style=\"font-size:12pt\" color=#ff0000>Su</font></td>")));
     const QStringList cells = cellsOf(html);
     QCOMPARE(cells.size(), 42);
     for (int i = 0; i < 42; ++i) {
@@ -304,7 +340,7 @@ void TestPhotoFun::calendarText()
         }
         const int column = i % 7;
         const QString colour = column == 5 ? "#0000ff" : (column == 6 ? "#ff0000" : "#000000");
-        QCOMPARE(cells[i], QStringLiteral("<td align=right><font face=\"Helvetica\" size=\"12\" color=%1>%2</font></td>")
+        QCOMPARE(cells[i], QStringLiteral("<td align=right><font face=\"Helvetica\" style=\"font-size:12pt\" color=%1>%2</font></td>")
                                .arg(colour)
                                .arg(day));
     }
@@ -316,6 +352,100 @@ void TestPhotoFun::calendarText()
     QVERIFY(german.contains(QStringLiteral(">März 2024<")));
     QVERIFY(german.contains(QStringLiteral(">Di</font>")));
     QVERIFY(german.contains(QStringLiteral(">So</font>")));
+}
+
+void TestPhotoFun::calendarFitsItsArea_data()
+{
+    QTest::addColumn<int>("pointSize");
+    // The shipped calendar font and the shipped calendar sheet's largest size.
+    QTest::newRow("shipped font") << 0;
+    QTest::newRow("largest size of the sheet") << 16;
+}
+
+void TestPhotoFun::calendarFitsItsArea()
+{
+    QFETCH(int, pointSize);
+    // The shipped configuration's calendar font and the shipped calendar sheet.
+    QFile shipped(QStringLiteral(KP_SOURCE_DIR "/resources/config/default.xml"));
+    if (!shipped.open(QIODevice::ReadOnly))
+        QSKIP("no shipped configuration");
+    const QString config = QString::fromUtf8(shipped.readAll());
+    const QRegularExpression calendarFont(QStringLiteral("<calendarfont font=\"([^\"]+)\" size=\"(\\d+)\""));
+    const QRegularExpressionMatch m = calendarFont.match(config);
+    QVERIFY(m.hasMatch());
+    QFont font(m.captured(1), pointSize > 0 ? pointSize : m.captured(2).toInt());
+    QFile sheets(QStringLiteral(KP_SOURCE_DIR "/resources/photofun/categories/demo.xml"));
+    QVERIFY(sheets.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(sheets.readAll());
+    const QRegularExpression areaOf(
+        QStringLiteral("<calendararea top=\"(\\d+)\" bottom=\"(\\d+)\" left=\"(\\d+)\" right=\"(\\d+)\""));
+    const QRegularExpressionMatch a = areaOf.match(xml);
+    QVERIFY(a.hasMatch());
+    const QSize area(a.captured(4).toInt() - a.captured(3).toInt(), a.captured(2).toInt() - a.captured(1).toInt());
+    QCOMPARE(area, QSize(680, 380));
+
+    // Every month of a year, with five and six week rows: the laid-out calendar fits the area,
+    // and its texts are drawn at the calendar font's point size.
+    QPixmap target(area);
+    for (int month = 1; month <= 12; ++month) {
+        QTextDocument document;
+        document.documentLayout()->setPaintDevice(&target);
+        document.setDefaultFont(font);
+        document.setTextWidth(area.width());
+        document.setHtml(KpPhotoFunDisplay::calendarHtml(month, 2026, font, "#000000", "#0000ff", "#ff0000"));
+        const QString label = QStringLiteral("month %1: %2 x %3")
+                                  .arg(month)
+                                  .arg(document.idealWidth())
+                                  .arg(document.size().height());
+        QVERIFY2(document.size().height() <= area.height(), qPrintable(label));
+        QVERIFY2(document.idealWidth() <= area.width(), qPrintable(label));
+        int texts = 0;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                if (fragment.text().trimmed().isEmpty() || fragment.text() == QStringLiteral("\u00a0"))
+                    continue;
+                QCOMPARE(fragment.charFormat().font().pointSizeF(), double(font.pointSize()));
+                ++texts;
+            }
+        }
+        // The title, seven headings and every day.
+        QVERIFY2(texts >= 1 + 7 + 28, qPrintable(label));
+
+        // Numbers of neighbouring days never run together ("1415"): between the end of one
+        // and the start of the next there is at least the width of a blank.
+        QTextFrame* tableFrame = nullptr;
+        for (QTextFrame* frame : document.rootFrame()->childFrames())
+            if (qobject_cast<QTextTable*>(frame))
+                tableFrame = frame;
+        for (QTextFrame* frame : document.rootFrame()->childFrames()) {
+            for (QTextFrame* inner : frame->childFrames())
+                if (qobject_cast<QTextTable*>(inner))
+                    tableFrame = inner;
+        }
+        auto* table = qobject_cast<QTextTable*>(tableFrame);
+        QVERIFY(table);
+        QCOMPARE(table->columns(), 7);
+        const QFontMetricsF metrics(font, &target);
+        const double blank = metrics.horizontalAdvance(QLatin1Char(' '));
+        for (int row = 2; row < table->rows(); ++row) {
+            for (int column = 0; column + 1 < 7; ++column) {
+                const QTextBlock left = table->cellAt(row, column).firstCursorPosition().block();
+                const QTextBlock right = table->cellAt(row, column + 1).firstCursorPosition().block();
+                if (left.text().trimmed().isEmpty() || right.text().trimmed().isEmpty()
+                    || left.text() == QStringLiteral("\u00a0") || right.text() == QStringLiteral("\u00a0"))
+                    continue;
+                // Right-aligned numbers: each ends at its cell's right edge.
+                const QRectF l = document.documentLayout()->blockBoundingRect(left);
+                const QRectF r = document.documentLayout()->blockBoundingRect(right);
+                const double gap = (r.right() - metrics.horizontalAdvance(right.text())) - l.right();
+                QVERIFY2(gap >= blank, qPrintable(label + QStringLiteral(": %1 and %2 only %3 apart (a blank: %4)")
+                                                      .arg(left.text(), right.text())
+                                                      .arg(gap)
+                                                      .arg(blank)));
+            }
+        }
+    }
 }
 
 void TestPhotoFun::freeTextIsEscaped()
@@ -393,6 +523,112 @@ void TestPhotoFun::composer()
     display.toLandscape();
     QCOMPARE(*display.templateImage(), before);
     QCOMPARE(display.pictureOffset(), QPoint(10, 17));
+}
+
+void TestPhotoFun::emptyTextAreaShowsTheHint()
+{
+    writeDemoSet();
+    std::unique_ptr<QListWidget> view(new QListWidget);
+    KpPhotoFunDisplay display(nullptr, QStringLiteral("display"), true);
+    display.resize(200, 120);
+    display.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&display));
+    KpPhotoFunController::instance(nullptr, nullptr, nullptr)->loadTemplates();
+    std::unique_ptr<QList<KpPhotoFunTemplate::Ptr>> cards(
+        KpPhotoFunTemplate::getGroup(QStringLiteral("Birthday"), KpPhotoFunTemplate::greetingCard));
+    QCOMPARE(cards->size(), 1);
+    auto* item = new KpPhotoFunIconViewItem(view.get(), cards->first());
+    display.changeTemplate(item);
+    QVERIFY(display.displayFreeTextArea());
+    const QRect area = display.displayFreeTextArea()->translated(display.displayOffset());
+
+    // The template is white there: only the hint draws dark pixels into the empty area.
+    QVERIFY2(darkPixels(display.grab().toImage(), area) > 10, "no hint in the empty text area");
+
+    // With a text the text shows, without the hint; emptied again, the hint is back.
+    display.changeFreeText(QStringLiteral("Happy Easter"), nullptr);
+    QImage* product = display.createFinalProduct();
+    QVERIFY(!product); // no picture yet
+    KpOrder* cart = freshCart();
+    QVERIFY(addLine(cart, QStringLiteral("102"), 1, 100, 50));
+    KpImagePtr picture = cart->image(0);
+    display.changePicture(picture);
+    display.changeFreeText(QString(), nullptr);
+    display.changeTemplate(item);
+    product = display.createFinalProduct();
+    QVERIFY(product);
+    // The hint never goes into the composed picture.
+    const QRect templateArea(55, 5, 40, 50);
+    QCOMPARE(darkPixels(product->convertToFormat(QImage::Format_RGB32), templateArea), 0);
+}
+
+void TestPhotoFun::unreadableTemplateOrPictureFallsBack()
+{
+    writeDemoSet();
+    // A second frame whose template picture is not a picture.
+    QVERIFY(KpTestSupport::writeFile(KpConfig::instance()->photoFunTemplatesDirectory() + QStringLiteral("/broken.jpg"),
+                                     QByteArray("no picture")));
+    writeTemplatePictures(QStringLiteral("frame2.jpg"), QSize(100, 60));
+    QFile::remove(KpConfig::instance()->photoFunThumbnailsDirectory() + QStringLiteral("/broken.jpg"));
+    QFile::copy(KpConfig::instance()->photoFunThumbnailsDirectory() + QStringLiteral("/frame2.jpg"),
+                KpConfig::instance()->photoFunThumbnailsDirectory() + QStringLiteral("/broken.jpg"));
+    writePackage(QStringLiteral("broken.xml"), QStringLiteral(R"(<photofun package="Broken">
+ <template name="Broken" category="Frames" filename="broken.jpg" orientation="landscape">
+  <imagearea top="10" bottom="50" left="10" right="60"/>
+ </template>
+</photofun>)"));
+    KpPhotoFunController::instance(nullptr, nullptr, nullptr)->loadTemplates();
+    std::unique_ptr<QList<KpPhotoFunTemplate::Ptr>> frames(
+        KpPhotoFunTemplate::getGroup(QStringLiteral("Frames"), KpPhotoFunTemplate::frame));
+    QCOMPARE(frames->size(), 2);
+    std::unique_ptr<QListWidget> view(new QListWidget);
+    KpPhotoFunIconViewItem* good = nullptr;
+    KpPhotoFunIconViewItem* broken = nullptr;
+    for (const KpPhotoFunTemplate::Ptr& t : *frames)
+        (t->text() == QStringLiteral("Broken") ? broken : good) = new KpPhotoFunIconViewItem(view.get(), t);
+    QVERIFY(good && broken);
+
+    const QColor red(220, 30, 30);
+    const QString file = scratchPath(QStringLiteral("pictures/fun-gone.png"));
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QVERIFY(solid(100, 50, red).save(file));
+    KpImagePtr picture = KpImage::newImage(QFileInfo(file).absolutePath(), QFileInfo(file).fileName());
+    QVERIFY(picture);
+
+    KpPhotoFunDisplay display(nullptr, QStringLiteral("display"), true);
+    display.resize(200, 120);
+    display.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&display));
+    display.changeTemplate(good);
+    display.changePicture(picture);
+    QRect area = display.displayPictureArea()->translated(display.displayOffset());
+    QVERIFY(pixelsOf(display.grab().toImage(), area, red) > 100);
+
+    // The picture's file is gone: the area asks for a picture ("Bild?") instead of showing
+    // the one before, and nothing can be composed.
+    QVERIFY(QFile::remove(picture->getFullpath()));
+    display.changePicture(picture);
+    QImage shot = display.grab().toImage();
+    QCOMPARE(pixelsOf(shot, area, red), 0);
+    QVERIFY2(darkPixels(shot, area) > 10, "no \"Bild?\" in the picture area");
+    QVERIFY(!display.createFinalProduct());
+
+    // A template whose picture cannot be read: nothing of the template before stays.
+    QVERIFY(solid(100, 50, red).save(file));
+    KpImagePtr again = KpImage::newImage(QFileInfo(file).absolutePath(), QFileInfo(file).fileName());
+    display.changePicture(again);
+    QVERIFY(pixelsOf(display.grab().toImage(), area, red) > 100);
+    display.changeTemplate(broken);
+    QVERIFY(!display.templateImage());
+    QVERIFY(!display.displayPictureArea());
+    shot = display.grab().toImage();
+    QCOMPARE(pixelsOf(shot, shot.rect(), red), 0);
+    KpPhotoFunDisplay empty(nullptr, QStringLiteral("empty"), true);
+    empty.resize(200, 120);
+    empty.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&empty));
+    QCOMPARE(shot, empty.grab().toImage());
+    QVERIFY(!display.createFinalProduct());
 }
 
 void TestPhotoFun::textDialogTakesFontAndColourOnlyOnOk()
@@ -528,6 +764,35 @@ void TestPhotoFun::funDialogOnACartLine()
     QVERIFY(!(panel.cart->image(0) == old));
     QCOMPARE(panel.cart->image(0)->width(), 100);
     QCOMPARE(panel.cart->image(0)->height(), 60);
+}
+
+void TestPhotoFun::saveWithoutAComposedPictureSaysSo()
+{
+    writeDemoSet();
+    KpPhotoFunFactory* factory = KpPhotoFunFactory::instance();
+    QVERIFY(factory->addDialog());
+    KpPhotoFunController* controller = KpPhotoFunController::instance(nullptr, nullptr, nullptr);
+    controller->loadTemplates();
+    controller->setTypeFrame();
+    const QString file = scratchPath(QStringLiteral("pictures/fun-save-gone.png"));
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QVERIFY(solid(100, 50, Qt::red).save(file));
+    KpImagePtr picture = KpImage::newImage(QFileInfo(file).absolutePath(), QFileInfo(file).fileName());
+    QVERIFY(picture);
+    QVERIFY(QFile::remove(picture->getFullpath()));
+
+    boxTexts().clear();
+    onNextModal([&](QWidget* d) { d->findChild<QPushButton*>(QStringLiteral("save"))->click(); });
+    QImage* composed = controller->execDialog(picture);
+    QVERIFY(!composed);
+    QCOMPARE(boxTexts(), QStringList{QStringLiteral("The picture could not be made.|The template or the picture cannot "
+                                                    "be read. Please choose another template or picture.")});
+
+    // Dismissed: nothing to say.
+    boxTexts().clear();
+    onNextModal([&](QWidget* d) { d->findChild<QPushButton*>(QStringLiteral("rejectbtn"))->click(); });
+    QVERIFY(!controller->execDialog(picture));
+    QVERIFY(boxTexts().isEmpty());
 }
 
 QTEST_MAIN(TestPhotoFun)

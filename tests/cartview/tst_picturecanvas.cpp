@@ -1,6 +1,7 @@
 // The picture-editor canvas: picture operations with one step of undo, the caller's image in
 // memory mode, the crop frame's selection rules and the view's zoom and mapping.
 
+#include <QFileInfo>
 #include <QGraphicsView>
 #include <QSignalSpy>
 #include <QTest>
@@ -8,6 +9,7 @@
 #include "CartViewSupport.h"
 #include "KpBrightnessDialog.h"
 #include "KpCanvas.h"
+#include "KpImage.h"
 #include "KpImageManipulator.h"
 #include "KpRubberband.h"
 
@@ -67,6 +69,10 @@ private slots:
     void pointsAreClampedToThePicture();
     void zoomLimits_data();
     void zoomLimits();
+    void zoomInStopsAtTheLimitOfWhatTheViewShows_data();
+    void zoomInStopsAtTheLimitOfWhatTheViewShows();
+    void storeModeKeepsTheWayBackToTheOriginal();
+    void storeModeAsksBeforeOptimisingAgain();
     void narrowPictureIsCentred();
     void viewFitsAndMapsMouseToPicturePixels();
 };
@@ -276,36 +282,175 @@ void TestPictureCanvas::zoomLimits_data()
 {
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
+    QTest::addColumn<double>("largest");
     QTest::addColumn<double>("factor");
     QTest::addColumn<bool>("unbounded");
     QTest::addColumn<double>("zoom");
     QTest::addColumn<double>("smallest");
     QTest::addColumn<double>("applied");
-    // 4.5 Mpx may be doubled (largest factor 4); 15 Mpx is not enlarged at all.
-    QTest::newRow("4.5 Mpx doubled") << 3000 << 1500 << 2.0 << true << 1.0 << 1.0 << 2.0;
-    QTest::newRow("15 Mpx not enlarged") << 5000 << 3000 << 2.0 << true << 1.0 << 1.0 << 1.0;
+    // The size is that of the zoomed contents the view shows.  4.5 Mpx may be doubled
+    // (largest factor 4); 15 Mpx is not enlarged at all (largest factor 1).
+    QTest::newRow("4.5 Mpx doubled") << 3000 << 1500 << 4.0 << 2.0 << true << 1.0 << 1.0 << 2.0;
+    QTest::newRow("15 Mpx not enlarged") << 5000 << 3000 << 1.0 << 2.0 << true << 1.0 << 1.0 << 1.0;
+    QTest::newRow("a 640 x 480 view") << 640 << 480 << 65.0 << 2.0 << true << 0.16 << 0.16 << 2.0;
     // Above 20 Mpx the integer limit is 0: still nothing is enlarged, and nothing shrinks to 0.
-    QTest::newRow("25 Mpx never 0") << 5000 << 5000 << 2.0 << true << 1.0 << 1.0 << 1.0;
-    QTest::newRow("25 Mpx zoom out") << 5000 << 5000 << 0.5 << false << 1.0 << 0.1 << 0.5;
+    QTest::newRow("25 Mpx never 0") << 5000 << 5000 << 0.0 << 2.0 << true << 1.0 << 1.0 << 1.0;
+    QTest::newRow("25 Mpx zoom out") << 5000 << 5000 << 0.0 << 0.5 << false << 1.0 << 0.1 << 0.5;
     // Zoom out stops at the smallest zoom.
-    QTest::newRow("smallest zoom") << 400 << 300 << 0.5 << false << 0.6 << 0.5 << 0.5 / 0.6;
-    QTest::newRow("picture below the viewport") << 100 << 100 << 0.5 << false << 1.0 << 1.0 << 1.0;
+    QTest::newRow("smallest zoom") << 400 << 300 << 166.0 << 0.5 << false << 0.6 << 0.5 << 0.5 / 0.6;
+    QTest::newRow("picture below the viewport") << 100 << 100 << 2000.0 << 0.5 << false << 1.0 << 1.0 << 1.0;
 }
 
 void TestPictureCanvas::zoomLimits()
 {
     QFETCH(int, width);
     QFETCH(int, height);
+    QFETCH(double, largest);
     QFETCH(double, factor);
     QFETCH(bool, unbounded);
     QFETCH(double, zoom);
     QFETCH(double, smallest);
     QFETCH(double, applied);
     const double m = KpImageCanvasView::maxZoomFactorFor(width, height);
-    QCOMPARE(m, double(20000000LL / (qint64(width) * height)));
+    QCOMPARE(m, largest);
     const double f = KpImageCanvasView::limitedFactor(factor, unbounded, zoom, smallest, m);
     QCOMPARE(f, applied);
     QVERIFY(f > 0.0);
+}
+
+void TestPictureCanvas::zoomInStopsAtTheLimitOfWhatTheViewShows_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::newRow("12 Mpx camera picture") << QSize(4000, 3000);
+    QTest::newRow("1 Mpx") << QSize(1000, 1000);
+    QTest::newRow("small picture") << QSize(60, 40);
+}
+
+void TestPictureCanvas::zoomInStopsAtTheLimitOfWhatTheViewShows()
+{
+    QFETCH(QSize, picture);
+    QImage caller(picture, QImage::Format_RGB32);
+    caller.fill(qRgb(90, 140, 200));
+    KpCanvas canvas(nullptr, "canvas");
+    KpImageCanvasView view(&canvas, nullptr, "view");
+    connect(&canvas, &KpCanvas::newContent, &view, qOverload<bool>(&KpImageCanvasView::initZoom));
+    view.resize(660, 500);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    canvas.workOnImage(&caller);
+    canvas.aboutToShow();
+
+    const QSize port = view.viewport()->size();
+    const double fit = qMin(double(port.width()) / picture.width(), double(port.height()) / picture.height());
+    QCOMPARE(view.zoomFactor(), fit);
+    const auto shownPixels = [&] {
+        return double(qint64(picture.width() * view.zoomFactor())) * double(qint64(picture.height() * view.zoomFactor()));
+    };
+
+    // The first click zooms in from the fit, whatever the picture's own size.
+    view.zoomIn();
+    QCOMPARE(view.zoomFactor(), 2 * fit);
+
+    double before = view.zoomFactor();
+    int doublings = 1;
+    for (int click = 2; click <= 30; ++click) {
+        const double shown = shownPixels();
+        view.zoomIn();
+        if (view.zoomFactor() != before) {
+            // Doubled only while the view shows at most 10 Mpx (largest factor 2 or more).
+            QCOMPARE(view.zoomFactor(), 2 * before);
+            QVERIFY2(shown <= 10000000.0, qPrintable(QString::number(shown)));
+            ++doublings;
+        }
+        before = view.zoomFactor();
+    }
+    // It stopped: the view shows more than 10 Mpx and at most four times that.
+    QVERIFY2(shownPixels() > 10000000.0 && shownPixels() <= 40000000.0, qPrintable(QString::number(shownPixels())));
+    QVERIFY(doublings < 30);
+    view.zoomIn();
+    QCOMPARE(view.zoomFactor(), before);
+
+    // No offset wraps: the picture starts at the viewport's left and top edge or is centred
+    // inside it, and the centre of the viewport lies on the picture.
+    const QTransform world = view.worldTransform();
+    QVERIFY(world.dx() >= 0 && world.dx() <= port.width());
+    QVERIFY(world.dy() >= 0 && world.dy() <= port.height());
+    QCOMPARE(world.m11(), view.zoomFactor());
+    const QPoint centre = view.canvasPoint(QPoint(port.width() / 2, port.height() / 2));
+    QVERIFY2(QRect(QPoint(0, 0), picture).contains(centre),
+             qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
+
+    // Zooming out again goes back to the fit.
+    for (int i = 0; i < 40; ++i)
+        view.zoomOut();
+    QCOMPARE(view.zoomFactor(), qMin(fit, 1.0));
+}
+
+void TestPictureCanvas::storeModeKeepsTheWayBackToTheOriginal()
+{
+    const QFileInfo file(picturePath(QStringLiteral("canvas-store.jpg"), 40, 30));
+    KpImagePtr picture = KpImage::newImage(file.absolutePath(), file.fileName());
+    QVERIFY(picture);
+    KpCanvas canvas(nullptr, "canvas");
+    QSignalSpy original(&canvas, &KpCanvas::canBackToOriginal);
+    QSignalSpy undo(&canvas, &KpCanvas::canUndo);
+    canvas.workOnImage(picture);
+    canvas.aboutToShow();
+    QCOMPARE(original.last().at(0).toBool(), true);
+    QCOMPARE(canvas.workImage()->size(), QSize(40, 30));
+
+    // The store picture is the original: every operation leaves the way back open.
+    for (const char* operation : {"rotateRight", "turnGray", "mirror", "invert"}) {
+        QVERIFY(QMetaObject::invokeMethod(&canvas, operation));
+        QCOMPARE(original.last().at(0).toBool(), true);
+        QCOMPARE(undo.last().at(0).toBool(), true);
+    }
+    QCOMPARE(canvas.workImage()->size(), QSize(30, 40));
+
+    // Back to original loads the store picture again and closes the way back and undo.
+    canvas.backToOriginal();
+    QCOMPARE(canvas.workImage()->size(), QSize(40, 30));
+    QImage* stored = picture->loadImage(nullptr, nullptr);
+    QVERIFY(stored);
+    QCOMPARE(*canvas.workImage(), *stored);
+    delete stored;
+    QCOMPARE(original.last().at(0).toBool(), false);
+    QCOMPARE(undo.last().at(0).toBool(), false);
+
+    // The next operation opens it again.
+    canvas.rotateLeft();
+    QCOMPARE(original.last().at(0).toBool(), true);
+    canvas.undo();
+    QCOMPARE(original.last().at(0).toBool(), true);
+}
+
+void TestPictureCanvas::storeModeAsksBeforeOptimisingAgain()
+{
+    const QFileInfo file(picturePath(QStringLiteral("canvas-optimised.jpg"), 40, 30));
+    KpImagePtr picture = KpImage::newImage(file.absolutePath(), file.fileName());
+    QVERIFY(picture);
+    KpCanvas canvas(nullptr, "canvas");
+    QSignalSpy original(&canvas, &KpCanvas::canBackToOriginal);
+    canvas.workOnImage(picture);
+    canvas.aboutToShow();
+    picture->setOptimized(true);
+
+    boxTexts().clear();
+    answerBoxesWithText(QStringLiteral("Cancel"));
+    canvas.optimizeImage();
+    QCOMPARE(boxTexts().size(), 1);
+    QCOMPARE(boxTexts().first(), QStringLiteral("Already optimized.|Optimizing again will not improve picture "
+                                                "quality. Optimize anyway ?"));
+    QVERIFY(!canvas.hasUndo());
+    QVERIFY(!canvas.isEdited());
+
+    answerBoxesWithText(QStringLiteral("Optimize again"));
+    canvas.optimizeImage();
+    QCOMPARE(boxTexts().size(), 2);
+    QVERIFY(canvas.hasUndo());
+    QVERIFY(canvas.isEdited());
+    QCOMPARE(original.last().at(0).toBool(), true);
+    answerBoxes(QMessageBox::Ok);
 }
 
 void TestPictureCanvas::narrowPictureIsCentred()

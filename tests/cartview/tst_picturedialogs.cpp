@@ -2,10 +2,12 @@
 // single-picture display over an album.
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "CartViewSupport.h"
 #include "KpAbstractProduct.h"
@@ -17,11 +19,13 @@
 #include "KpImageCropFactory.h"
 #include "KpImageDisplay.h"
 #include "KpImageEditorFactory.h"
+#include "KpImageSettings.h"
 #include "KpLumoraFacade.h"
 #include "KpMainWindow.h"
 #include "KpMessageBox.h"
 #include "KpOrderItem.h"
 #include "KpProductList.h"
+#include "KpTR.h"
 
 using namespace CartView;
 
@@ -87,6 +91,29 @@ public:
     }
 };
 
+// While it lives, the store's picture folder cannot be written: a plain file stands in its
+// place (a folder without write permission would not stop a test run as root).
+struct BlockedFolder
+{
+    QString path;
+    explicit BlockedFolder(const QString& folder) : path(folder)
+    {
+        QDir().rename(path, path + QStringLiteral(".aside"));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("blocked");
+    }
+    ~BlockedFolder() { release(); }
+    void release()
+    {
+        if (path.isEmpty())
+            return;
+        QFile::remove(path);
+        QDir().rename(path + QStringLiteral(".aside"), path);
+        path.clear();
+    }
+};
+
 } // namespace
 
 class TestPictureDialogs : public QObject
@@ -105,8 +132,11 @@ private slots:
 
     void editorToolRows_data();
     void editorToolRows();
+    void editorToolLabelsFit_data();
+    void editorToolLabelsFit();
     void editorSaveReplacesTheLinePicture();
     void editorSaveWithoutEditsReportsNothing();
+    void editorSaveThatCannotBeWrittenKeepsTheLinePicture();
     void editorAsksAboutAnActiveSelection_data();
     void editorAsksAboutAnActiveSelection();
     void editorInMemory();
@@ -316,6 +346,64 @@ void TestPictureDialogs::editorToolRows()
     useConfig();
 }
 
+void TestPictureDialogs::editorToolLabelsFit_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("memoryPicture");
+    QTest::newRow("English") << "en" << false;
+    QTest::newRow("German") << "de" << false;
+    QTest::newRow("German, in-memory picture") << "de" << true;
+}
+
+void TestPictureDialogs::editorToolLabelsFit()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, memoryPicture);
+    KpTR::setSourceLanguage(language);
+    QWidget host;
+    host.setObjectName(QStringLiteral("host"));
+    auto* layout = new QVBoxLayout(&host);
+    KpImageEditor* editor = KpImageEditorFactory().createWidget(&host, nullptr);
+    layout->addWidget(editor);
+    QImage picture = pattern(40, 30);
+    if (memoryPicture) {
+        editor->canvas()->workOnImage(&picture);
+        for (const char* name : {"backtooriginalworkbutton", "undoworkbutton", "redoworkbutton"})
+            editor->findChild<QWidget*>(QString::fromLatin1(name))->hide();
+    }
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    KpTR::setSourceLanguage(QStringLiteral("en"));
+    QCOMPARE(editor->size(), QSize(700, 500));
+
+    // Every tool is shown whole, at least at the size its label asks for, inside the editor and
+    // beside (never over) the others; the picture keeps most of the editor.
+    QWidget* row = editor->findChild<QWidget*>(QStringLiteral("worktoolspace"));
+    QList<QWidget*> tools;
+    for (QWidget* w : row->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (w->isVisible())
+            tools << w;
+    QVERIFY(tools.size() >= 12);
+    const QRect inside = editor->rect();
+    for (QWidget* tool : tools) {
+        const QRect r(tool->mapTo(editor, QPoint(0, 0)), tool->size());
+        const QString label = tool->objectName() + QLatin1Char(' ')
+            + (qobject_cast<QPushButton*>(tool) ? qobject_cast<QPushButton*>(tool)->text() : QString());
+        QVERIFY2(inside.contains(r), qPrintable(label));
+        QVERIFY2(tool->width() >= tool->sizeHint().width(), qPrintable(label));
+        if (auto* button = qobject_cast<QPushButton*>(tool); button && !button->text().isEmpty())
+            QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) < button->width(), qPrintable(label));
+        for (QWidget* other : tools) {
+            if (other == tool)
+                continue;
+            const QRect o(other->mapTo(editor, QPoint(0, 0)), other->size());
+            QVERIFY2(!r.intersects(o), qPrintable(label + QStringLiteral(" / ") + other->objectName()));
+        }
+    }
+    QVERIFY(editor->canvasView()->height() > 250);
+    QVERIFY(!row->geometry().intersects(editor->canvasView()->geometry()));
+}
+
 void TestPictureDialogs::editorSaveReplacesTheLinePicture()
 {
     KpOrder* cart = freshCart();
@@ -355,6 +443,59 @@ void TestPictureDialogs::editorSaveWithoutEditsReportsNothing()
         QVERIFY(cart->image(0) == old);
     }
     QCOMPARE(changed.size(), 0);
+}
+
+void TestPictureDialogs::editorSaveThatCannotBeWrittenKeepsTheLinePicture()
+{
+    KpOrder* cart = freshCart();
+    QVERIFY(addLine(cart, QStringLiteral("102"), 1, 300, 200));
+    const KpImagePtr old = cart->image(0);
+    KpImageEditorDialog* dialog = editorDialog();
+    QSignalSpy changed(dialog, qOverload<int, KpImagePtr>(&KpImageEditorDialog::imageChanged));
+    bool stillOpen = false;
+    QStringList boxes;
+    onNextModal([&](QWidget* d) {
+        dialog->canvas()->rotateRight();
+        {
+            BlockedFolder blocked(KpImageSettings::imageDirectory());
+            boxTexts().clear();
+            click(d, "saveworkbutton");
+            boxes = boxTexts();
+            stillOpen = d->isVisible();
+        }
+        // The edit is still there; once the folder can be written again, Save stores it.
+        QCOMPARE(dialog->canvas()->workImage()->size(), QSize(200, 300));
+        QVERIFY(dialog->canvas()->isEdited());
+        QVERIFY(cart->image(0) == old);
+        QCOMPARE(changed.size(), 0);
+        if (stillOpen)
+            click(d, "saveworkbutton");
+    });
+    cart->editItem(0);
+    QVERIFY(stillOpen);
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().startsWith(QStringLiteral("The edited picture could not be saved.|<qt>The picture could "
+                                                     "not be written into the folder")),
+             qPrintable(boxes.first()));
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(!(cart->image(0) == old));
+    QVERIFY(QFile::exists(cart->image(0)->getFullpath()));
+    QCOMPARE(cart->image(0)->width(), 200);
+
+    // Dismissed after the failure: the line keeps its picture, whose file is there.
+    KpOrder* second = freshCart();
+    QVERIFY(addLine(second, QStringLiteral("102"), 1, 300, 200));
+    const KpImagePtr kept = second->image(0);
+    onNextModal([&](QWidget* d) {
+        dialog->canvas()->mirror();
+        BlockedFolder blocked(KpImageSettings::imageDirectory());
+        click(d, "saveworkbutton");
+        if (d->isVisible())
+            click(d, "rejectbtn");
+    });
+    second->editItem(0);
+    QVERIFY(second->image(0) == kept);
+    QVERIFY(QFile::exists(second->image(0)->getFullpath()));
 }
 
 void TestPictureDialogs::editorAsksAboutAnActiveSelection_data()

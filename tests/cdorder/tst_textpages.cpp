@@ -118,6 +118,41 @@ private slots:
         QVERIFY(label->isVisibleTo(content.get()));
     }
 
+    void notesCountCharactersNotUnits_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        const QString letters499(499, QLatin1Char('a'));
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // U+1F600, two UTF-16 units
+        QTest::newRow("499 letters and an emoji") << letters499 + emoji << letters499 + emoji;
+        QTest::newRow("500 letters and an emoji") << letters499 + "a" + emoji << letters499 + "a";
+        QTest::newRow("499 letters, two emoji") << letters499 + emoji + emoji << letters499 + emoji;
+        QString emoji500;
+        for (int i = 0; i < 500; ++i)
+            emoji500 += emoji;
+        QTest::newRow("500 emoji") << emoji500 << emoji500;
+        QTest::newRow("501 emoji") << emoji500 + emoji << emoji500;
+        QTest::newRow("umlauts") << QString(500, QChar(0xfc)) + "x" << QString(500, QChar(0xfc));
+    }
+
+    void notesCountCharactersNotUnits()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        KpWizardOrderCD* w = wizard(QStringLiteral("<page type=\"notes\" step=\"1\" name=\"general\"/>"));
+        auto* notes = qobject_cast<KpWizPageOrderNotes*>(w->page(1));
+        notes->editor()->setPlainText(typed);
+        const QString shown = notes->editor()->toPlainText();
+        QCOMPARE(shown, kept);
+        QVERIFY(shown.toUcs4().size() <= 500);
+        notes->validate();
+        // Nothing broken reaches the order: the note is valid UTF-16 and goes out as UTF-8 whole.
+        const QString stored = myOrder->cart->noteText(QStringLiteral("general"));
+        QCOMPARE(stored, kept);
+        QCOMPARE(QString::fromUtf8(stored.toUtf8()), kept);
+        QVERIFY(!stored.contains(QChar(QChar::ReplacementCharacter)));
+    }
+
     void backPrintTextIsTheOrderName()
     {
         wizard(QStringLiteral("<page type=\"debug\" step=\"1\"/>"));

@@ -459,6 +459,13 @@ void TestComplexProduct::copyToTemplateTellsTheTruth()
     QVERIFY(QFile::exists(target + "/layout.xml"));
     m_env->host.containerRoot = m_env->tree.root() + "/nowhere";
     QVERIFY(!product->copyToTemplate(QDir(m_env->tree.root() + "/templates/other")));
+    // A failed copy into a folder that holds the layout of an earlier template.
+    QVERIFY(writeFile(m_env->tree.root() + "/templates/older/layout.xml", "<varn_product_xml/>"));
+    QVERIFY(!product->copyToTemplate(QDir(m_env->tree.root() + "/templates/older")));
+    QCOMPARE(readFile(m_env->tree.root() + "/templates/older/layout.xml"), QByteArray("<varn_product_xml/>"));
+    // The same folder, copied again with success.
+    m_env->host.containerRoot = QFileInfo(m_container).absolutePath();
+    QVERIFY(product->copyToTemplate(QDir(m_env->tree.root() + "/templates/older")));
 }
 
 void TestComplexProduct::execRunsListsOfCommands()

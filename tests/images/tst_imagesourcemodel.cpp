@@ -13,6 +13,7 @@
 #include <QtTest/QtTest>
 #include <QtGui/QAbstractFileIconProvider>
 #include <QtGui/QFileSystemModel>
+#include <QtWidgets/QTreeView>
 
 #include <memory>
 
@@ -51,6 +52,7 @@ private slots:
     void init();
     void cleanup();
     void tree();
+    void libraryEntriesSurviveReSortsAndNewVolumes();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -133,6 +135,72 @@ void TestImageSourceModel::tree()
     const QModelIndex plainRoot = plain.setRootPath(volumes);
     QVERIFY(!plain.systemAlbumIndex().isValid());
     QCOMPARE(plain.rowCount(plainRoot), plain.fileSystemModel()->rowCount(plain.mapToSource(plainRoot)));
+}
+
+void TestImageSourceModel::libraryEntriesSurviveReSortsAndNewVolumes()
+{
+    QVERIFY(KpTestSupport::writeFile(QDir::homePath() + QStringLiteral("/Pictures/iPhoto Library/AlbumData.xml"),
+                                     libraryText));
+    PlainIcons icons;
+    KpImageSourceModel model;
+    model.fileSystemModel()->setIconProvider(&icons);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    const QString volumes = KpConfig::volumesDirectory();
+    const QModelIndex root = model.setRootPath(volumes);
+    if (model.canFetchMore(root))
+        model.fetchMore(root);
+    QTRY_VERIFY_WITH_TIMEOUT(model.fileSystemModel()->rowCount(model.mapToSource(root)) == 3, 5000);
+
+    // The customer has opened the library and chosen an album.
+    QTreeView view;
+    view.setModel(&model);
+    view.setRootIndex(model.parent(root));
+    view.expand(root);
+    view.expand(model.systemAlbumIndex());
+    const QModelIndex chosen = model.index(1, 0, model.systemAlbumIndex());
+    view.setCurrentIndex(chosen);
+    const QPersistentModelIndex photos(model.systemAlbumIndex());
+    const QPersistentModelIndex family(chosen);
+    const QPersistentModelIndex disk(model.index(volumes + QStringLiteral("/disk1")));
+
+    auto check = [&](int photosRow) {
+        QVERIFY(photos.isValid());
+        QCOMPARE(QModelIndex(photos), model.systemAlbumIndex());
+        QCOMPARE(photos.row(), photosRow);
+        QCOMPARE(photos.data().toString(), QStringLiteral("iPhoto"));
+        QCOMPARE(model.index(photosRow, 0, root), QModelIndex(photos));
+        QVERIFY(family.isValid());
+        QCOMPARE(family.data().toString(), QStringLiteral("Family"));
+        QCOMPARE(model.parent(family), QModelIndex(photos));
+        QVERIFY(view.isExpanded(photos));
+        QCOMPARE(view.currentIndex(), QModelIndex(family));
+        QVERIFY(disk.isValid());
+        QCOMPARE(model.filePath(disk), volumes + QStringLiteral("/disk1"));
+    };
+    check(3);
+    if (QTest::currentTestFailed())
+        return;
+
+    // The file-system model sorts its folders again.
+    model.fileSystemModel()->sort(0, Qt::DescendingOrder);
+    check(3);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(model.filePath(model.index(0, 0, root)), volumes + QStringLiteral("/stick"));
+    model.fileSystemModel()->sort(0, Qt::AscendingOrder);
+    check(3);
+    if (QTest::currentTestFailed())
+        return;
+
+    // A volume is mounted: the library entry moves down one row and keeps its albums.
+    QVERIFY(model.fileSystemModel()->mkdir(model.mapToSource(root), QStringLiteral("camera")).isValid());
+    QCOMPARE(model.fileSystemModel()->rowCount(model.mapToSource(root)), 4);
+    QCOMPARE(model.rowCount(root), 5);
+    check(4);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(model.filePath(model.index(4, 0, root)), QString());
 }
 
 QTEST_MAIN(TestImageSourceModel)

@@ -139,9 +139,11 @@ private slots:
     void rootSettlement();
     void demoPicturesNeverReplaceAndComeOnce();
     void storeFolderThatCannotBeCreatedStopsTheStart();
+    void linkToAFolderElsewhereIsUsed();
+    void linkToNoFolderStopsTheStart();
     void resetRemovesOnlyTheProgramsFolders();
     void resetKeepsTheRootWithUserFiles();
-    void resetOfAnUnmarkedRootRemovesNothing();
+    void resetOfAnUnmarkedRootRemovesOnlyWhatTheProgramMade();
     void cprDirCanBeReplaced();
     void pluginPaths_data();
     void pluginPaths();
@@ -735,6 +737,49 @@ void TestUserSettings::storeFolderThatCannotBeCreatedStopsTheStart()
     QVERIFY(!broken->dataRootError().isEmpty());
 }
 
+void TestUserSettings::linkToAFolderElsewhereIsUsed()
+{
+    // After a first start the store moved to another disc, a link left in its place.
+    const QString root = KpConfig::instance()->rootDirectory();
+    const QString disc = inst->base() + "/other disc/image";
+    QVERIFY(QDir(root + "image").removeRecursively());
+    KpTestInstallation::writeFile(disc + "/00000001.jpg", "store picture on the other disc");
+    QVERIFY(QFile::link(disc, root + "image"));
+    KpTestInstallation::forgetSettings();
+
+    KpConfig* config = KpConfig::instance();
+    QVERIFY2(config->dataRootError().isEmpty(), qPrintable(config->dataRootError()));
+    QCOMPARE(config->imageDirectory(), QDir(root).canonicalPath() + "/image");
+    QCOMPARE(KpTestInstallation::readFile(config->imageDirectory() + "/00000001.jpg"),
+             QByteArray("store picture on the other disc"));
+    // The store's own subfolder is made on the other disc.
+    QVERIFY(QFileInfo(disc + "/optimized").isDir());
+    QVERIFY(QFileInfo(root + "image").isSymLink());
+
+    // A reset removes the link, never the folder it leads to.
+    config->cleanUpEverything();
+    QVERIFY(!QFileInfo(root + "image").isSymLink());
+    QCOMPARE(KpTestInstallation::readFile(disc + "/00000001.jpg"), QByteArray("store picture on the other disc"));
+}
+
+void TestUserSettings::linkToNoFolderStopsTheStart()
+{
+    // A link whose folder is gone (the other disc is not mounted) still stops the start.
+    const QString root = inst->defaultRoot();
+    QDir().mkpath(root);
+    QVERIFY(QFile::link(inst->base() + "/unmounted disc/image", root + "image"));
+    KpPLUGIN::KpMessageBox::answerWith(QMessageBox::Ok);
+    KpFatal::Guard guard;
+    bool stopped = false;
+    try {
+        KpConfig::instance();
+    } catch (const KpFatalError& error) {
+        stopped = true;
+        QVERIFY(error.message().contains(root + "image"));
+    }
+    QVERIFY(stopped);
+}
+
 void TestUserSettings::resetRemovesOnlyTheProgramsFolders()
 {
     // No demonstration pictures: the root holds only the program's tree.
@@ -769,12 +814,14 @@ void TestUserSettings::resetKeepsTheRootWithUserFiles()
     QVERIFY(!QFileInfo::exists(root + KpConfig::dataRootMarkerName()));
 }
 
-void TestUserSettings::resetOfAnUnmarkedRootRemovesNothing()
+void TestUserSettings::resetOfAnUnmarkedRootRemovesOnlyWhatTheProgramMade()
 {
     // A folder the user already had, with content, chosen as data root: the program uses it
-    // but never claims it, so a reset removes nothing from it.
+    // but never claims it; a reset removes the folders the program made there and tells what
+    // stays.
     const QString root = inst->base() + "/Documents/";
     KpTestInstallation::writeFile(root + "text/letter.txt", "the user's letter");
+    KpTestInstallation::writeFile(root + "my notes.txt", "the user's notes");
     {
         QScopedPointer<QSettings> store(programStore());
         store->setValue(QStringLiteral("/DirectoryRoot"), root);
@@ -782,9 +829,27 @@ void TestUserSettings::resetOfAnUnmarkedRootRemovesNothing()
     KpConfig* config = KpConfig::instance();
     QCOMPARE(config->rootDirectory(), root);
     QVERIFY(!QFileInfo::exists(root + KpConfig::dataRootMarkerName()));
+    KpTestInstallation::writeFile(root + "image/00000001.jpg", "store picture");
+    KpTestInstallation::writeFile(root + "order/Holiday", "saved cart");
+
+    QStringList boxes;
+    KpPLUGIN::KpMessageBox::setAnswerPolicy([&boxes](KpPLUGIN::KpMessageBox* box) {
+        boxes << box->text() + QLatin1Char('|') + box->informativeText();
+        return box->button(QMessageBox::Ok);
+    });
     config->cleanUpEverything();
+    KpPLUGIN::KpMessageBox::setAnswerPolicy({});
+
+    for (const char* name : {"album", "order", "image", "imageinfo", "thumbsbig", "config", "specialinfos",
+                             "Plugins", "cpr", "downloads"})
+        QVERIFY2(!QFileInfo::exists(root + name), name);
     QVERIFY(QFileInfo::exists(root + "text/letter.txt"));
-    QVERIFY(QFileInfo(root + "album").isDir());
+    QVERIFY(QFileInfo::exists(root + "my notes.txt"));
+    // What stays is named.
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().startsWith("Not everything was deleted.|<qt>These folders were not deleted:<br><b>"
+                                      + root + "text</b>"),
+             qPrintable(boxes.first()));
     QVERIFY(!KpConfig::hasInstance());
 }
 
