@@ -481,6 +481,8 @@ void tst_KpLayoutWidget::pageCountChangesAreSaved()
     QCOMPARE(groupsOnDisc(), groups + 1);
     product()->undoStack()->undo();
     QCOMPARE(groupsOnDisc(), groups + 2);
+}
+
 // "Add all" of the picture panel hands over every picture it shows: those already in the
 // product are not placed a second time.
 void tst_KpLayoutWidget::addingPicturesLeavesOutPlacedOnes()
