@@ -35,6 +35,7 @@ private slots:
     void versions_data();
     void versions();
     void nameListShowsProgramPlugins();
+    void nameListOfTheShippedPlugins();
 
     void firstUseInstallsSharedAndPlugin();
     void reinstall_data();
@@ -114,6 +115,20 @@ void TestPluginManager::nameListShowsProgramPlugins()
 {
     QVERIFY(QDir().mkpath(PluginTest::programPlugins() + QStringLiteral("/imageformats")));
     QCOMPARE(KpPlugin::nameList(), (QStringList{ "shared 1.0.0", "testeditor 1.0.2" }));
+}
+
+// The program's own plug-in folder: every folder shows its version (the problem report's
+// system page lists them), none a "?".
+void TestPluginManager::nameListOfTheShippedPlugins()
+{
+    if (!QFileInfo::exists(QStringLiteral(KP_APP_DIR "/Plugins/Kpfun/version.txt")))
+        QSKIP("the editor plug-in is not built");
+    KpPlugin::startup(QStringLiteral(KP_APP_DIR "/Plugins"), tmp->filePath(QStringLiteral("installed")));
+    const QStringList names = KpPlugin::nameList();
+    QVERIFY2(names.contains(QStringLiteral("Kpfun 4.9.0")), qPrintable(names.join(QLatin1Char(','))));
+    QVERIFY2(names.contains(QStringLiteral("shared 4.9.0")), qPrintable(names.join(QLatin1Char(','))));
+    for (const QString& name : names)
+        QVERIFY2(!name.endsWith(QLatin1String(" ?")), qPrintable(name));
 }
 
 void TestPluginManager::firstUseInstallsSharedAndPlugin()
