@@ -151,7 +151,7 @@ endfunction()
 
 # Tests on the editor library share one precompiled header, tests on the host library another,
 # each built once (a header is only used with the same Qt modules it was built with); tests on
-# less (the SOAP bindings alone, the launcher) get one of their own.
+# less (the SOAP bindings alone, the launcher) include the test registry without one.
 function(_kp_test_pch target)
   set(libs ${ARGN})
   set(pch "")
@@ -163,7 +163,9 @@ function(_kp_test_pch target)
   if(pch AND TARGET ${pch})
     target_precompile_headers(${target} REUSE_FROM ${pch})
   else()
-    target_precompile_headers(${target} PRIVATE "${KP_TEST_MAIN_DIR}/KpTestRegistry.h")
+    # A header of their own would cost more than it saves for these few sources.
+    target_compile_options(${target} PRIVATE
+      "SHELL:-include ${KP_TEST_MAIN_DIR}/KpTestRegistry.h")
   endif()
 endfunction()
 
