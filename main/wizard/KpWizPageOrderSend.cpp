@@ -200,6 +200,25 @@ void KpWizPageOrderSendNet::cancelUpload()
                                    tr("@Übertragung wird abgebrochen ... bitte etwas Geduld")));
 }
 
+void KpWizPageOrderSendNet::addResumeNote(KpPLUGIN::KpMessageBox* box)
+{
+    if (!box || !KpConfig::hasInstance() || KpConfig::instance()->sessionID().isEmpty())
+        return;
+    QString details = box->informativeText();
+    details.remove(QStringLiteral("<qt>"));
+    details.remove(QStringLiteral("</qt>"));
+    box->setInformativeText(
+        QStringLiteral("<qt>") + details + QStringLiteral("<p>")
+        + KpTR::TRANSLATE(tr("Your order is on the lab's server and can be continued: start the order again "
+                             "when the connection works and choose \"Continue transfer\". The pictures "
+                             "already sent are not sent again."),
+                          tr("@Ihr Auftrag liegt auf dem Server des Labors und kann fortgesetzt werden: "
+                             "Starten Sie die Bestellung erneut, sobald die Verbindung wieder besteht, und "
+                             "wählen Sie \"Übertragung fortsetzen\". Bereits gesendete Bilder werden nicht "
+                             "noch einmal gesendet."))
+        + QStringLiteral("</qt>"));
+}
+
 void KpWizPageOrderSendNet::showUploadError(KpNetworking& net)
 {
     // One box: the error, and when the order is on the server with its resume data stored,
@@ -207,21 +226,7 @@ void KpWizPageOrderSendNet::showUploadError(KpNetworking& net)
     std::unique_ptr<KpPLUGIN::KpMessageBox> box(net.getErrorMessageBox(this));
     if (box) {
         box->setObjectName(QStringLiteral("networkErrorBox"));
-        if (KpConfig::hasInstance() && !KpConfig::instance()->sessionID().isEmpty()) {
-            QString details = box->informativeText();
-            details.remove(QStringLiteral("<qt>"));
-            details.remove(QStringLiteral("</qt>"));
-            box->setInformativeText(
-                QStringLiteral("<qt>") + details + QStringLiteral("<p>")
-                + KpTR::TRANSLATE(tr("Your order is on the lab's server and can be continued: start the order again "
-                                     "when the connection works and choose \"Continue transfer\". The pictures "
-                                     "already sent are not sent again."),
-                                  tr("@Ihr Auftrag liegt auf dem Server des Labors und kann fortgesetzt werden: "
-                                     "Starten Sie die Bestellung erneut, sobald die Verbindung wieder besteht, und "
-                                     "wählen Sie \"Übertragung fortsetzen\". Bereits gesendete Bilder werden nicht "
-                                     "noch einmal gesendet."))
-                + QStringLiteral("</qt>"));
-        }
+        addResumeNote(box.get());
         box->exec();
     }
     net.clearError();

@@ -6,6 +6,7 @@
 #include <functional>
 
 class KpThread;
+namespace KpPLUGIN { class KpMessageBox; }
 class QLabel;
 class QProgressBar;
 class QProgressDialog;
@@ -18,6 +19,9 @@ class KpWizPageOrderSendNet : public KpWizPageOrder
 {
     Q_OBJECT
 public:
+    // When the interrupted order is on the server (its resume data stored), adds to the
+    // error box how the customer continues it; both order wizards use it.
+    static void addResumeNote(KpPLUGIN::KpMessageBox* box);
     // The upload thread of a run (resume flag, networking object, cart); owned by the page.
     using ThreadMaker = std::function<KpThread*(bool resume, KpNetworking* networking, KpOrder* order)>;
     // Replaces the upload thread (tests); empty: the order-server upload.

@@ -595,15 +595,20 @@ void TestCustomer::copyBetweenRecordAndForm()
     QCOMPARE(back.get(QStringLiteral("emailCheck")), QStringLiteral("a@bc.de"));
     QCOMPARE(back.get(QStringLiteral("city")), QString()); // no editor: left alone
 
-    // A value the choice does not offer keeps the current item.
+    // A stored value the choice does not offer is kept as it is (added to the box), so that a
+    // form passed unchanged never replaces it by another item.
     KpCustomer unknown;
     unknown.set(QStringLiteral("country"), QStringLiteral("Atlantis"));
     unknown.set(QStringLiteral("salutation"), QStringLiteral("ms"));
     unknown.copyToScreen(form.widget);
     QComboBox* country = form.widget->findChild<QComboBox*>(QStringLiteral("countryEdit"));
-    QCOMPARE(country->currentText(), QStringLiteral("Schweiz"));
+    QCOMPARE(country->currentText(), QStringLiteral("Atlantis"));
     QComboBox* salutation = form.widget->findChild<QComboBox*>(QStringLiteral("salutationEdit"));
-    QCOMPARE(salutation->currentText(), QStringLiteral("Ms"));
+    QCOMPARE(salutation->currentText(), QStringLiteral("ms"));
+    KpCustomer kept;
+    kept.copyFromScreen(form.widget);
+    QCOMPARE(kept.get(QStringLiteral("country")), QStringLiteral("Atlantis"));
+    QCOMPARE(kept.get(QStringLiteral("salutation")), QStringLiteral("ms"));
 
     // One-part texts change nothing; a part that is no number leaves its box.
     KpValidUntilEdit* validUntil = form.widget->findChild<KpValidUntilEdit*>(QStringLiteral("validuntilEdit"));

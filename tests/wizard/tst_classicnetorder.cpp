@@ -246,6 +246,10 @@ private slots:
             wizard->next();
             QTRY_VERIFY_WITH_TIMEOUT(!KpTestSupport::boxTexts().isEmpty(), 60000);
             QVERIFY2(KpTestSupport::boxTexts().size() == 1, qPrintable(KpTestSupport::boxTexts().join(QLatin1Char('\n'))));
+            // The one box says that the order can be continued, and how.
+            QVERIFY2(KpTestSupport::boxTexts().first().contains(QStringLiteral("can be continued")),
+                     qPrintable(KpTestSupport::boxTexts().first()));
+            QVERIFY(KpTestSupport::boxTexts().first().contains(QStringLiteral("\"Continue transfer\"")));
             QTRY_VERIFY(wizard->cancelButton()->isEnabled());
             QCOMPARE(wizard->currentPage(), wizard->sendScreen());
             QVERIFY(!wizard->nextButton()->isEnabled());

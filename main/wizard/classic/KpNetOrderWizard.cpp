@@ -1,4 +1,5 @@
 #include "KpNetOrderWizard.h"
+#include "KpWizPageOrderSend.h"
 
 #include "KpApplicationConfig.h"
 #include "KpConfig.h"
@@ -1054,7 +1055,11 @@ void KpNetOrderWizard::transmitImages()
             errorText, QMessageBox::Ok, QMessageBox::Ok);
         return;
     }
-    showCurrentError();
+    // One box: the error and, when the order is on the server, how it is continued.
+    if (std::unique_ptr<KpPLUGIN::KpMessageBox> box{myNetworking->getErrorMessageBox(this)}) {
+        KpWizPageOrderSendNet::addResumeNote(box.get());
+        box->exec();
+    }
 }
 
 void KpNetOrderWizard::cancelUpload()
