@@ -1,5 +1,8 @@
 #include "KpPreferencesScreen.h"
 
+#include <QStyle>
+#include <QTabBar>
+
 #include "KpApplicationConfig.h"
 #include "KpAspectRatio.h"
 #include "KpAspectRatioComboBox.h"
@@ -69,6 +72,14 @@ KpPreferencesScreen::KpPreferencesScreen(QWidget* parent, const char* name) : QD
     billingAddressPage = createBillingAddressPage();
     tabs->addTab(billingAddressPage, tr2("Billing address", "@ Rechnungsadresse "));
     tabs->addTab(createDirectoryPage(), tr2("Directory", "@ Verzeichnis "));
+    // Every tab shows its whole caption: the dialog grows to the tab row instead of scrolling
+    // it and cutting the last caption ("Dire...").
+    tabs->setUsesScrollButtons(false);
+    tabs->setElideMode(Qt::ElideNone);
+    // The pages' width limits must not squeeze the tab row either.
+    tabs->ensurePolished();
+    tabs->tabBar()->ensurePolished();
+    tabs->setMinimumWidth(tabs->tabBar()->sizeHint().width() + 2 * tabs->style()->pixelMetric(QStyle::PM_TabBarBaseOverlap, nullptr, tabs) + 8);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setContentsMargins(5, 5, 5, 5);

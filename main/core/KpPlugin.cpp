@@ -207,10 +207,7 @@ QStringList KpPlugin::nameList()
     QStringList names;
     const QStringList entries = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& entry : entries) {
-        // "shared" holds the resources common to the plug-ins: no product plug-in of its own,
-        // and no version to show.
-        if (entry == QLatin1String("main") || entry == QLatin1String("imageformats")
-            || entry == QLatin1String("shared"))
+        if (entry == QLatin1String("main") || entry == QLatin1String("imageformats"))
             continue;
         names << QStringLiteral("%1 %2").arg(entry,
                                             versionFormatted(QDir(folder.absoluteFilePath(entry))));

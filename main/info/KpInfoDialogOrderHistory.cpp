@@ -1,5 +1,7 @@
 #include "KpInfoDialogOrderHistory.h"
 
+#include <QFontMetrics>
+
 #include "KpConfig.h"
 #include "KpCustomer.h"
 #include "KpLineEdit.h"
@@ -325,8 +327,15 @@ void KpInfoDialogOrderHistory::fitHistoryOrderTable()
                          Qt::ToolTipRole);
     const int widths[ColumnCount] = { 0, 0, 0, 0, 0, 0, 160, 100, 90, 180, 40, 0 };
     QTableView* view = historyOrderView();
-    for (int column = 0; column < ColumnCount; ++column)
-        view->setColumnWidth(column, widths[column]);
+    // A shown column is at least as wide as its heading, in either language ("Available for
+    // order" does not fit into 40 pixels).
+    const QFontMetrics heading(view->horizontalHeader()->font());
+    for (int column = 0; column < ColumnCount; ++column) {
+        int width = widths[column];
+        if (width > 0)
+            width = qMax(width, heading.horizontalAdvance(headers.at(column)) + 24);
+        view->setColumnWidth(column, width);
+    }
     for (int row = 0; row < model->rowCount(); ++row)
         if (QStandardItem* price = model->item(row, PriceColumn))
             price->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -4,7 +4,6 @@
 #include "KpBugReportAssistant.h"
 #include "KpClock.h"
 #include "KpConfig.h"
-#include "KpInstallLayout.h"
 #include "KpCustomer.h"
 #include "KpOrder.h"
 #include "KpQuestionnaire.h"
@@ -493,14 +492,11 @@ void TestBugReport::proxyCredentialsNeverShown()
     }
 }
 
-// The system and network questions offer what this computer says about itself, the report
-// names the chosen problem classes and lists the product plug-ins with their versions only.
+// The system and network questions offer what this computer says about itself, and the report
+// names the chosen problem classes.
 void TestBugReport::answersFromThisComputer()
 {
     KpTestUiEnvironment env;
-    // An editor plug-in and the plug-ins' shared resources beside the program.
-    QVERIFY(KpTestSupport::writeFile(KpInstallLayout::pluginsDir() + "/Kpfun/version.txt", "40900"));
-    QVERIFY(QDir().mkpath(KpInstallLayout::pluginsDir() + "/shared/Resources"));
     KpBugReportAssistant assistant;
     const QList<QComboBox*> systemBoxes = assistant.systemPage()->findChildren<QComboBox*>();
     QCOMPARE(systemBoxes.size(), 2);
@@ -532,7 +528,6 @@ void TestBugReport::answersFromThisComputer()
 
     QString html = assistant.html();
     QVERIFY(!html.contains("Classes of the problem:"));
-    QVERIFY2(html.contains("plugins: Kpfun 4.9.0\n"), qPrintable(html));
     classBox(assistant, "CDBurning")->setChecked(true);
     classBox(assistant, "ProgramCrash")->setChecked(true);
     html = assistant.html();

@@ -28,6 +28,7 @@
 #include <QTcpServer>
 #include <QTimer>
 #include <QtTest>
+#include <QFontMetrics>
 
 #include <functional>
 #include <memory>
@@ -181,6 +182,7 @@ void TestOrderHistory::wrongPasswordThenList()
     int columns = 0;
     QString invoiceHeader, passwordDuring;
     QList<int> widths;
+    QStringList cutHeadings;
     QString invoiceText;
     bool cachedWithoutCall = false;
     bool buttonRules = false;
@@ -193,6 +195,12 @@ void TestOrderHistory::wrongPasswordThenList()
         columns = model->columnCount();
         invoiceHeader = model->headerData(6, Qt::Horizontal).toString();
         widths = { dialog.historyOrderView()->columnWidth(4), dialog.historyOrderView()->columnWidth(6) };
+        // Every shown heading fits its column ("Available for order" was cut to "Avai").
+        const QFontMetrics heading(dialog.historyOrderView()->horizontalHeader()->font());
+        for (int column = 6; column <= 10; ++column)
+            if (dialog.historyOrderView()->columnWidth(column)
+                < heading.horizontalAdvance(model->headerData(column, Qt::Horizontal).toString()))
+                cutHeadings << model->headerData(column, Qt::Horizontal).toString();
         const int known = row(model, "699001");
         server.clearCalls();
         dialog.getInvoice(model->index(known, 4));
@@ -223,6 +231,7 @@ void TestOrderHistory::wrongPasswordThenList()
     QCOMPARE(columns, 12);
     QCOMPARE(invoiceHeader, QStringLiteral("Invoice"));
     QCOMPARE(widths, (QList<int>{ 0, 160 }));
+    QCOMPARE(cutHeadings, QStringList());
     QCOMPARE(passwordDuring, QStringLiteral("demo"));
     QVERIFY(cachedWithoutCall);
     QVERIFY(buttonRules);

@@ -4,11 +4,15 @@
 // folder change.
 
 #include <QtTest>
+#include <QFontMetrics>
+#include <QTabBar>
+#include <QTabWidget>
 
 #include "KpConfig.h"
 #include "KpMessageBox.h"
 #include "KpOfflineClientFactory.h"
 #include "KpPreferencesScreen.h"
+#include "KpTR.h"
 #include "KpSettingsTestSupport.h"
 #include "KpTestSupport.h"
 
@@ -134,6 +138,8 @@ private slots:
     void connectionTestRestoresProxy_data();
     void connectionTestRestoresProxy();
     void billingAddressLayout();
+    void tabCaptionsWhole_data();
+    void tabCaptionsWhole();
     void dataFolderChange_data();
     void dataFolderChange();
 
@@ -230,6 +236,33 @@ void TestPreferences::fieldsShownAndWritten()
         QCOMPARE(shown(&again, input), written);
     } else {
         QCOMPARE(stored(key).toString(), written);
+    }
+}
+
+void TestPreferences::tabCaptionsWhole_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("en") << "en";
+    QTest::newRow("de") << "de";
+}
+
+// At the dialog's own size every tab shows its whole caption, in English and German.
+void TestPreferences::tabCaptionsWhole()
+{
+    QFETCH(QString, language);
+    KpTR::setSourceLanguage(language);
+    KpPreferencesScreen dialog(nullptr, "PreferencesScreen");
+    KpTR::setSourceLanguage(QStringLiteral("en"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* tabs = dialog.findChild<QTabWidget*>();
+    QVERIFY(tabs);
+    QTabBar* bar = tabs->tabBar();
+    QCOMPARE(bar->count(), 5);
+    const QFontMetrics metrics(bar->font());
+    for (int i = 0; i < bar->count(); ++i) {
+        QTRY_VERIFY2(bar->tabRect(i).right() <= bar->width(), qPrintable(bar->tabText(i)));
+        QVERIFY2(bar->tabRect(i).width() >= metrics.horizontalAdvance(bar->tabText(i)), qPrintable(bar->tabText(i)));
     }
 }
 

@@ -5,6 +5,8 @@
 #include <QtTest/QtTest>
 
 #include <QtGui/QStandardItemModel>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
@@ -18,6 +20,7 @@
 #include "KpMessageBox.h"
 #include "KpNetworkingVARN.h"
 #include "KpOrder.h"
+#include "KpTR.h"
 #include "KpTestCart.h"
 #include "KpTestSupport.h"
 #include "KpWizPageOrderInvoice.h"
@@ -160,6 +163,43 @@ private slots:
         QCOMPARE(rows.size(), 1);
         const QString listed = history.item(rows.first()->row(), 8)->text();
         QVERIFY2(listed.contains(QStringLiteral("17.70")) || listed.contains(QStringLiteral("17,70")), qPrintable(listed));
+    }
+
+    // The demo lab's address page at the wizard's own size: every caption whole, every box
+    // wide enough for what it shows, in English and German.
+    void addressFormFits_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << "en";
+        QTest::newRow("de") << "de";
+    }
+    void addressFormFits()
+    {
+        QFETCH(QString, language);
+        lab.useConfig(QStringLiteral("<wizard type=\"net\"><page type=\"address\" step=\"1\" is_final=\"true\"/></wizard>"),
+                      demoLabConfig());
+        KpTR::setSourceLanguage(language);
+        std::unique_ptr<KpWizardOrderNet> wizard(KpWizardOrderNet::tryNew(KpOrder::instance(), nullptr, {}));
+        QVERIFY(wizard);
+        wizard->currentPage()->initialize();
+        wizard->show();
+        QVERIFY(QTest::qWaitForWindowExposed(wizard.get()));
+        KpTR::setSourceLanguage(QStringLiteral("en"));
+        QWidget* page = wizard->currentPage();
+        QStringList cut;
+        for (QLabel* label : page->findChildren<QLabel*>()) {
+            if (!label->isVisibleTo(page) || label->text().isEmpty() || label->wordWrap() || label->text().startsWith('<'))
+                continue;
+            if (label->width() < label->fontMetrics().horizontalAdvance(label->text()))
+                cut << label->text();
+        }
+        for (QComboBox* box : page->findChildren<QComboBox*>()) {
+            if (!box->isVisibleTo(page) || box->currentText().isEmpty())
+                continue;
+            if (box->width() < box->minimumSizeHint().width() && box->width() < box->fontMetrics().horizontalAdvance(box->currentText()) + 30)
+                cut << box->currentText();
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
     }
 };
 
