@@ -101,6 +101,7 @@ private slots:
     void emptyProductIsNotOrdered();
     void widgetControls();
     void decorationFollowsTheSheet();
+    void bottomBarFitsTheDefaultWindow();
     void sheetControlsOnlyForFunProducts_data();
     void sheetControlsOnlyForFunProducts();
     void exifOrientationAsInBookBoxes_data();
@@ -558,6 +559,20 @@ void tst_KpFunProduct::decorationFollowsTheSheet()
     // Undone, it is where it was.
     product->undoStack()->undo();
     QVERIFY(fuzzyRect(scene->decorationRect(), frame));
+}
+
+// At the program's default window size (1024 x 725) the editor's bottom bar gets about 580
+// pixels: the demo lab's bar, with its selectors, needs no more.
+void tst_KpFunProduct::bottomBarFitsTheDefaultWindow()
+{
+    auto* fun = qobject_cast<KpFunLayoutWidget*>(myEnv->facade->layoutWidget(nullptr));
+    QVERIFY(fun);
+    std::unique_ptr<QWidget> bar(KpProductPluginFactory::instance()->createBottomButtons());
+    QVERIFY(fun->orientationBox());
+    QVERIFY(bar->isAncestorOf(fun->orientationBox()));
+    bar->adjustSize();
+    QVERIFY2(bar->minimumSizeHint().width() <= 580,
+             qPrintable(QString::number(bar->minimumSizeHint().width())));
 }
 
 void tst_KpFunProduct::sheetControlsOnlyForFunProducts_data()
