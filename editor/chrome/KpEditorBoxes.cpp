@@ -7,6 +7,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QTextEdit>
+#include <QtCore/QEvent>
 
 #include "KpDontShowAgainDialog.h"
 #include "KpMessageBox.h"
@@ -27,6 +29,32 @@ KpDontShowAgainDialog* dontShowAgainDialog(const QString& title, const QString& 
     dialog->myOkButton->setText(okCaption);
     return dialog;
 }
+
+// Shows a box's detailed text with its headers in bold when the box appears: the text keeps
+// its markup ("<b>Completeness issues</b>"), which the details field would show raw.
+class KpRichDetails : public QObject
+{
+public:
+    explicit KpRichDetails(QMessageBox* box) : QObject(box) { box->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show)
+            return false;
+        for (QTextEdit* field : watched->findChildren<QTextEdit*>()) {
+            const QString plain = field->toPlainText();
+            if (!plain.contains(QLatin1String("<b>")))
+                continue;
+            QString html = plain.toHtmlEscaped();
+            html.replace(QLatin1String("&lt;b&gt;"), QLatin1String("<b>"))
+                .replace(QLatin1String("&lt;/b&gt;"), QLatin1String("</b>"))
+                .replace(QLatin1Char('\n'), QLatin1String("<br>"));
+            field->setHtml(html);
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -89,6 +117,7 @@ QMessageBox* KpProductPluginFactory::createCheckContentErrorBox(const QString& t
                                            main, informative,
                                            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
     box->setDetailedText(details.join(QLatin1Char('\n')));
+    new KpRichDetails(box);
     box->button(QMessageBox::Ok)->setText(text("Put in Basket", "@In den Warenkorb legen"));
     return box;
 }

@@ -172,13 +172,27 @@ void KpGIPageGroup::dropEvent(KpGSceneDragDropEvent* event)
     const QMimeData* data = event->mimeData();
     if (!data->hasUrls())
         return;
+    QStringList pictures;
     for (const QUrl& url : data->urls()) {
         const QString path = url.toLocalFile();
-        if (!path.isEmpty() && !QFileInfo(path).isDir()) {
-            pushNewOwnImgBackground(event, path);
-            return;
-        }
+        if (!path.isEmpty() && !QFileInfo(path).isDir())
+            pictures << path;
     }
+    if (pictures.isEmpty())
+        return;
+    // An empty area takes the first picture only; the user is told about the others.
+    KpComplexProduct* document = product();
+    const int before = document ? document->undoStack()->count() : 0;
+    pushNewOwnImgBackground(event, pictures.first());
+    const int left = int(pictures.size()) - 1;
+    if (left > 0 && document && document->undoStack()->count() > before)
+        warn(tr2("Too many pictures.", "@Zu viele Bilder."),
+             tr2("There is no free image frame left for %1 %2. These images were not added.",
+                 "@Für %1 %2 konnte keine freie Bildbox mehr gefunden werden. Diese Bilder wurden "
+                 "nicht eingefügt.")
+                 .replace(QLatin1String("%1"), QString::number(left))
+                 .replace(QLatin1String("%2"), left == 1 ? tr2("Picture", "@Bild")
+                                                         : tr2("Pictures", "@Bilder")));
 }
 
 // ---- backgrounds ------------------------------------------------------------------------------------

@@ -109,6 +109,11 @@ QRectF KpFunGScene::originalImageRectInSceneCoordinates()
                            decorationTurns(), alignmentPoint());
 }
 
+QRectF KpFunGScene::decorationPageRect()
+{
+    return sceneRect();
+}
+
 QTransform KpFunGScene::sceneRectPlacement()
 {
     return placement(sceneRect(), biggestPageSize(), myProduct->isTransposed(), decorationTurns(),

@@ -31,6 +31,9 @@ public:
 
     bool paintsDecoration() override;
     QRectF originalImageRectInSceneCoordinates() override;
+    // The decoration (a canvas frame), made for the biggest sheet, is stretched onto the sheet
+    // as it is now: a smaller size leaves no empty band between the sheet and the frame.
+    QRectF decorationPageRect() override;
     virtual QTransform sceneRectPlacement();
     virtual void startPageSizeChange();
     virtual void setPageSize(bool towardsMaximal, double amount);

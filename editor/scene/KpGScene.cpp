@@ -249,7 +249,7 @@ QRectF KpGScene::decorationRect()
     QRectF D = sceneRect();
     if (mask && picture) {
         bool widened = false;
-        D = decorationGeometry(originalImageRectInSceneCoordinates(),
+        D = decorationGeometry(decorationPageRect(),
                                decorationRectInImgCoordinates(), picture->sizeOriginal(),
                                myProduct->isTransposed(), mask->tursWithOrientation(),
                                KpGIBase::selectState2Point(int(mask->alignment())), sceneRect(),
@@ -271,6 +271,11 @@ void KpGScene::resetDecorationRect()
 QRectF KpGScene::originalImageRectInSceneCoordinates()
 {
     return sceneRect();
+}
+
+QRectF KpGScene::decorationPageRect()
+{
+    return originalImageRectInSceneCoordinates();
 }
 
 bool KpGScene::paintsDecoration()

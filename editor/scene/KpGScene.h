@@ -73,6 +73,9 @@ public:
     virtual void resetDecorationRect();
     virtual bool paintsDecoration();
     virtual QRectF originalImageRectInSceneCoordinates();
+    // The page area the decoration picture's page rectangle is mapped onto; the biggest-page
+    // area unless a scene says otherwise.
+    virtual QRectF decorationPageRect();
     virtual bool hasServerBasedImages() const;
     virtual bool reactOnRightClick(KpGIBase* item, QGraphicsSceneMouseEvent* event);
     virtual QRectF decorationRectInImgCoordinates();

@@ -1,6 +1,7 @@
 // The assembled editor widget: the fun editor's widget tree with both thumbnail layouts, the
 // thumbnail row, hidden touch bars, the debug panel, the touch tool bar and the selectors.
 
+#include <QtCore/QFile>
 #include <QtTest/QtTest>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QCheckBox>
@@ -45,6 +46,8 @@ private:
 void tst_KpEditorAssembly::init()
 {
     myEnv = std::make_unique<KpEditorHost>();
+    // The built-in bars: the demo lab's own bar layout is left out of the scratch tree.
+    QFile::remove(myEnv->tree.resources("config/layout.xml"));
 }
 
 void tst_KpEditorAssembly::cleanup()

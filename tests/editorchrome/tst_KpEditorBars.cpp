@@ -3,6 +3,7 @@
 // "config/layout.xml" (ill-formed, without the bar, grids, rows, placeholders, names).
 
 #include <QtGui/QImage>
+#include <QtCore/QFile>
 #include <QtTest/QtTest>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QComboBox>
@@ -101,6 +102,8 @@ private:
 void tst_KpEditorBars::init()
 {
     myEnv = std::make_unique<KpEditorHost>();
+    // The built-in bars: the demo lab's own bar layout is left out of the scratch tree.
+    QFile::remove(myEnv->tree.resources("config/layout.xml"));
     myWidget = nullptr;
 }
 

@@ -2,6 +2,8 @@
 // page-count questions, leaving without saving, and the two warnings with "Don't show again";
 // and what their callers do with the answers.
 
+#include <QtGui/QTextCursor>
+#include <QtWidgets/QTextEdit>
 #include <QtTest/QtTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
@@ -105,6 +107,20 @@ void tst_KpEditorBoxes::contentCheck()
     QCOMPARE(box->defaultButton(), box->button(QMessageBox::Ok));
     QCOMPARE(box->button(QMessageBox::Ok)->text(), QStringLiteral("Put in Basket"));
     QVERIFY(box->windowTitle().isEmpty());
+
+    // Shown, the details read as text: the headers are bold, no markup is visible.
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    QTextEdit* field = box->findChild<QTextEdit*>();
+    QVERIFY(field);
+    QVERIFY(!field->toPlainText().contains("<b>"));
+    QTextCursor cursor(field->document());
+    if (detailed.startsWith("<b>")) {
+        QVERIFY(field->toPlainText().startsWith("Completeness issues\n"));
+        cursor.setPosition(3);
+        QVERIFY(cursor.charFormat().fontWeight() > QFont::Normal);
+    }
+    box->hide();
 }
 
 void tst_KpEditorBoxes::contentCheckGermanHeaders()

@@ -100,6 +100,8 @@ private slots:
     void orderFile();
     void emptyProductIsNotOrdered();
     void widgetControls();
+    void decorationFollowsTheSheet();
+    void bottomBarFitsTheDefaultWindow();
     void sheetControlsOnlyForFunProducts_data();
     void sheetControlsOnlyForFunProducts();
     void exifOrientationAsInBookBoxes_data();
@@ -525,6 +527,54 @@ void tst_KpFunProduct::widgetControls()
 }
 
 QTEST_MAIN(tst_KpFunProduct)
+// The canvas frame is drawn around the sheet as it is now: a smaller "Size" leaves no white
+// band between the sheet and the frame.
+void tst_KpFunProduct::decorationFollowsTheSheet()
+{
+    // The demo canvas frame: its layout rectangle has a fixed width, so the sheet's height
+    // follows "Size".
+    myEnv->host.standardFiles["6001-inlet"] =
+        QStringList{myEnv->tree.resources("decoration/6001-inlet")};
+    KpFunProduct* product = makeProduct();
+    KpFunGScene* scene = product->funScene();
+    QVERIFY(scene->decorationMask());
+    const QRectF page = scene->sceneRect();
+    const QRectF frame = scene->decorationRect();
+    QVERIFY(frame.contains(page) && frame != page);
+    scene->setPageSize(false, 20);
+    scene->endPageSizeChange();
+    const QRectF smaller = scene->sceneRect();
+    QVERIFY(smaller.width() < page.width() - 10 || smaller.height() < page.height() - 10);
+    const QRectF around = scene->decorationRect();
+    // The frame keeps its proportion to the sheet and its place around it.
+    QVERIFY(qAbs(around.width() / smaller.width() - frame.width() / page.width()) < 1e-6);
+    QVERIFY(qAbs(around.height() / smaller.height() - frame.height() / page.height()) < 1e-6);
+    // The bands of frame around the sheet scale with it: no empty band opens.
+    const double kx = smaller.width() / page.width();
+    const double ky = smaller.height() / page.height();
+    QVERIFY(qAbs((smaller.left() - around.left()) - kx * (page.left() - frame.left())) < 1e-6);
+    QVERIFY(qAbs((around.right() - smaller.right()) - kx * (frame.right() - page.right())) < 1e-6);
+    QVERIFY(qAbs((smaller.top() - around.top()) - ky * (page.top() - frame.top())) < 1e-6);
+    QVERIFY(qAbs((around.bottom() - smaller.bottom()) - ky * (frame.bottom() - page.bottom())) < 1e-6);
+    // Undone, it is where it was.
+    product->undoStack()->undo();
+    QVERIFY(fuzzyRect(scene->decorationRect(), frame));
+}
+
+// At the program's default window size (1024 x 725) the editor's bottom bar gets about 580
+// pixels: the demo lab's bar, with its selectors, needs no more.
+void tst_KpFunProduct::bottomBarFitsTheDefaultWindow()
+{
+    auto* fun = qobject_cast<KpFunLayoutWidget*>(myEnv->facade->layoutWidget(nullptr));
+    QVERIFY(fun);
+    std::unique_ptr<QWidget> bar(KpProductPluginFactory::instance()->createBottomButtons());
+    QVERIFY(fun->orientationBox());
+    QVERIFY(bar->isAncestorOf(fun->orientationBox()));
+    bar->adjustSize();
+    QVERIFY2(bar->minimumSizeHint().width() <= 580,
+             qPrintable(QString::number(bar->minimumSizeHint().width())));
+}
+
 void tst_KpFunProduct::sheetControlsOnlyForFunProducts_data()
 {
     QTest::addColumn<QString>("productID");

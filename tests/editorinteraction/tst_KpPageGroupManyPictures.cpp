@@ -1,0 +1,115 @@
+// Several pictures dropped on an empty area of a page: the first becomes a new image box at
+// the drop point, and the user is told that the others were not placed.
+
+#include <QtCore/QMimeData>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QUrl>
+#include <QtGui/QImage>
+#include <QtGui/QUndoStack>
+#include <QtTest/QtTest>
+#include <QtWidgets/QGraphicsSceneDragDropEvent>
+
+#include <memory>
+
+#include "KpCountingProduct.h"
+#include "KpEditorTestSupport.h"
+#include "KpGIImg.h"
+#include "KpGIImgContent.h"
+#include "KpGIPageGroup.h"
+#include "KpGSceneDragDropEvent.h"
+#include "KpPluginConfig.h"
+#include "KpResourceImg.h"
+
+using namespace fun_040904;
+
+namespace {
+
+const char* const emptySpread =
+    R"(<pagegroup x="0" y="0" width="400" height="200" layout_type="inlet">
+         <page x="0" y="0" width="200" height="200" ID="4"/>
+         <page x="200" y="0" width="200" height="200" ID="5"/>
+       </pagegroup>)";
+
+} // namespace
+
+class TestPageGroupManyPictures : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void restOfTheDropIsNamed_data();
+    void restOfTheDropIsNamed();
+
+private:
+    KpEditorHost* m_env = nullptr;
+    KpCountingProduct* m_product = nullptr;
+    KpGIPageGroup* m_group = nullptr;
+};
+
+void TestPageGroupManyPictures::init()
+{
+    m_env = new KpEditorHost();
+    m_env->host.unitFactor = 2.54;
+    m_env->host.properties["5001"] = {{"optimalDPI", "300"}};
+    m_product = new KpCountingProduct(QDir(m_env->tree.newContainer("c")), "5001");
+    m_group = KpEditorTestSupport::appendPageGroup(*m_product, QString::fromUtf8(emptySpread));
+    KpEditorTestSupport::boxTexts().clear();
+    KpEditorTestSupport::answerBoxes(QMessageBox::Ok);
+}
+
+void TestPageGroupManyPictures::cleanup()
+{
+    KpDropActionSource::install(nullptr);
+    KpEditorTestSupport::stopAnsweringBoxes();
+    delete m_product;
+    delete m_env;
+    KpPluginConfig::reset();
+}
+
+void TestPageGroupManyPictures::restOfTheDropIsNamed_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("one picture") << 1 << QString();
+    QTest::newRow("two pictures")
+        << 2 << "Too many pictures.|There is no free image frame left for 1 Picture. These images "
+                "were not added.";
+    QTest::newRow("41 pictures")
+        << 41 << "Too many pictures.|There is no free image frame left for 40 Pictures. These "
+                 "images were not added.";
+}
+
+void TestPageGroupManyPictures::restOfTheDropIsNamed()
+{
+    QFETCH(int, count);
+    QFETCH(QString, message);
+    QVERIFY(m_group);
+    // Action 12: a new image box at the drop point.
+    KpDropActionSource::install(std::make_shared<KpFixedDropAction>(12));
+    QTemporaryDir folder;
+    QList<QUrl> urls;
+    for (int i = 0; i < count; ++i) {
+        const QString path = folder.filePath(QStringLiteral("p%1.jpg").arg(i));
+        QVERIFY(KpEditorTestSupport::solidPicture(30 + i, 20, QColor(200, 30, 30)).save(path));
+        urls << QUrl::fromLocalFile(path);
+    }
+    QMimeData data;
+    data.setUrls(urls);
+    QGraphicsSceneDragDropEvent event(QEvent::GraphicsSceneDrop);
+    event.setMimeData(&data);
+    event.setScenePos(QPointF(120, 120));
+    KpGSceneDragDropEvent wrapped(&event);
+    m_group->dropEvent(&wrapped);
+
+    const QList<KpGIImg*> boxes = KpEditorTestSupport::imageBoxesOf(m_group);
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(boxes.first()->imgContent());
+    QCOMPARE(boxes.first()->imgContent()->resourceImg()->sizeOriginal(), QSizeF(30, 20));
+    QCOMPARE(KpEditorTestSupport::boxTexts(),
+             message.isEmpty() ? QStringList() : QStringList(message));
+}
+
+QTEST_MAIN(TestPageGroupManyPictures)
+#include "tst_KpPageGroupManyPictures.moc"
