@@ -113,12 +113,12 @@ double meanMs(int n, Call call)
     return timer.nsecsElapsed() / 1e6 / n;
 }
 
-// The best of three such means: a figure that other load on the machine disturbs less.
+// The best of five such means: a figure that other load on the machine disturbs less.
 template <class Call>
 double bestMs(int n, Call call)
 {
     double best = 1e30;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
         const double ms = meanMs(n, call);
         if (ms < 0)
             return -1;
@@ -142,13 +142,13 @@ int main(int argc, char **argv)
         return 1;
     }
     Client client;
-    const int n = 300;
+    const int n = 200;
     const QByteArray url = server.url();
     const double ping0 = bestMs(n, [&] { return client.ping(url); });
     const double open0 = bestMs(n, [&] { return client.openSession(url); });
     QElapsedTimer filling;
     filling.start();
-    const double fill = meanMs(sessions - 5 * n, [&] { return client.openSession(url); });
+    const double fill = meanMs(sessions - 10 * n, [&] { return client.openSession(url); });
     const double pingN = bestMs(n, [&] { return client.ping(url); });
     const double openN = bestMs(n, [&] { return client.openSession(url); });
     server.stop();
@@ -186,10 +186,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "a call failed\n");
         return 1;
     }
-    std::printf("demo order server %s, best of 3 means of %d calls each:\n", qPrintable(server.program), n);
+    std::printf("demo order server %s, best of 5 means of %d calls each:\n", qPrintable(server.program), n);
     std::printf("  ping,        no sessions:          %8.3f ms\n", ping0);
     std::printf("  openSession, no sessions:          %8.3f ms\n", open0);
-    std::printf("  openSession while filling:         %8.3f ms (mean over %d)\n", fill, sessions - 5 * n);
+    std::printf("  openSession while filling:         %8.3f ms (mean over %d)\n", fill, sessions - 10 * n);
     std::printf("  ping,        %5d sessions:       %8.3f ms  ratio %.2f\n", sessions, pingN, pingN / ping0);
     std::printf("  openSession, %5d sessions:       %8.3f ms  ratio %.2f\n", sessions, openN, openN / open0);
     std::printf("  ping,        after a restart:      %8.3f ms  ratio %.2f\n", pingR, pingR / ping0);
