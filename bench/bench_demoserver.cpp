@@ -113,12 +113,26 @@ double meanMs(int n, Call call)
     return timer.nsecsElapsed() / 1e6 / n;
 }
 
+// The best of five such means: a figure that other load on the machine disturbs less.
+template <class Call>
+double bestMs(int n, Call call)
+{
+    double best = 1e30;
+    for (int round = 0; round < 5; ++round) {
+        const double ms = meanMs(n, call);
+        if (ms < 0)
+            return -1;
+        best = qMin(best, ms);
+    }
+    return best;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int sessions = argc > 1 ? qMax(100, atoi(argv[1])) : 10000;
+    const int sessions = argc > 1 ? qMax(2000, atoi(argv[1])) : 10000;
     QTemporaryDir data;
     Server server;
     server.program = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(KP_DEMO_SERVER);
@@ -128,23 +142,23 @@ int main(int argc, char **argv)
         return 1;
     }
     Client client;
-    const int n = 300;
+    const int n = 200;
     const QByteArray url = server.url();
-    const double ping0 = meanMs(n, [&] { return client.ping(url); });
-    const double open0 = meanMs(n, [&] { return client.openSession(url); });
+    const double ping0 = bestMs(n, [&] { return client.ping(url); });
+    const double open0 = bestMs(n, [&] { return client.openSession(url); });
     QElapsedTimer filling;
     filling.start();
-    const double fill = meanMs(sessions - n, [&] { return client.openSession(url); });
-    const double pingN = meanMs(n, [&] { return client.ping(url); });
-    const double openN = meanMs(n, [&] { return client.openSession(url); });
+    const double fill = meanMs(sessions - 10 * n, [&] { return client.openSession(url); });
+    const double pingN = bestMs(n, [&] { return client.ping(url); });
+    const double openN = bestMs(n, [&] { return client.openSession(url); });
     server.stop();
     if (!server.start()) {
         std::fprintf(stderr, "the demo order server does not start again\n");
         return 1;
     }
     const QByteArray again = server.url();
-    const double pingR = meanMs(n, [&] { return client.ping(again); });
-    const double openR = meanMs(n, [&] { return client.openSession(again); });
+    const double pingR = bestMs(n, [&] { return client.ping(again); });
+    const double openR = bestMs(n, [&] { return client.openSession(again); });
 
     // 200 slow clients: half a request each, then a byte now and then.
     std::vector<std::unique_ptr<QTcpSocket>> slow;
@@ -172,10 +186,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "a call failed\n");
         return 1;
     }
-    std::printf("demo order server %s, mean of %d calls each:\n", qPrintable(server.program), n);
+    std::printf("demo order server %s, best of 5 means of %d calls each:\n", qPrintable(server.program), n);
     std::printf("  ping,        no sessions:          %8.3f ms\n", ping0);
     std::printf("  openSession, no sessions:          %8.3f ms\n", open0);
-    std::printf("  openSession while filling:         %8.3f ms (mean over %d)\n", fill, sessions - n);
+    std::printf("  openSession while filling:         %8.3f ms (mean over %d)\n", fill, sessions - 10 * n);
     std::printf("  ping,        %5d sessions:       %8.3f ms  ratio %.2f\n", sessions, pingN, pingN / ping0);
     std::printf("  openSession, %5d sessions:       %8.3f ms  ratio %.2f\n", sessions, openN, openN / open0);
     std::printf("  ping,        after a restart:      %8.3f ms  ratio %.2f\n", pingR, pingR / ping0);

@@ -753,7 +753,12 @@ void KpDemoOrderServer::endSession(const char *sessionID)
 
 QString KpDemoOrderServer::newSession()
 {
+    // The counter goes into the session journal with the new session: the state file need not
+    // be written for it.
+    const bool counterSaved = myCounter == mySavedCounter;
     const QString id = QStringLiteral("DEMO%1%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(++myCounter);
+    if (counterSaved)
+        mySavedCounter = myCounter;
     Session session;
     session.lastUsed = QDateTime::currentMSecsSinceEpoch();
     auto it = mySessions.insert(id, session);
