@@ -91,29 +91,6 @@ public:
     }
 };
 
-// While it lives, the store's picture folder cannot be written: a plain file stands in its
-// place (a folder without write permission would not stop a test run as root).
-struct BlockedFolder
-{
-    QString path;
-    explicit BlockedFolder(const QString& folder) : path(folder)
-    {
-        QDir().rename(path, path + QStringLiteral(".aside"));
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write("blocked");
-    }
-    ~BlockedFolder() { release(); }
-    void release()
-    {
-        if (path.isEmpty())
-            return;
-        QFile::remove(path);
-        QDir().rename(path + QStringLiteral(".aside"), path);
-        path.clear();
-    }
-};
-
 } // namespace
 
 class TestPictureDialogs : public QObject
