@@ -22,7 +22,16 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+// The smallest area the crop dialog gives the picture.
+const QSize minimumPictureArea(400, 300);
+
+} // namespace
 
 // ---- page ----------------------------------------------------------------------------------
 
@@ -327,6 +336,19 @@ QDialog* KpImageCropFactory::addDialog()
     auto* dialog = new KpImageCropDialog(window, "OrderImageCrop");
     dialog->setObjectName(QStringLiteral("cropDialog"));
     KpImageCrop* page = createWidget(dialog, nullptr);
+    // The picture area is at least 400 x 300 pixels, besides the view's frame and scroll bars,
+    // so that the customer sees the picture while cutting it.
+    if (QGraphicsView* view = page->canvasView()) {
+        view->ensurePolished();
+        int chromeWidth = 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width();
+        int chromeHeight = 2 * view->frameWidth() + view->horizontalScrollBar()->sizeHint().height();
+        if (view->style()->styleHint(QStyle::SH_ScrollView_FrameOnlyAroundContents, nullptr, view)) {
+            const int spacing = view->style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarSpacing, nullptr, view);
+            chromeWidth += spacing;
+            chromeHeight += spacing;
+        }
+        view->setMinimumSize(minimumPictureArea + QSize(chromeWidth, chromeHeight));
+    }
 
     auto makeButton = [&](const QString& text, const char* name) {
         QPushButton* button = myFactory ? myFactory->createButton(text, dialog, name) : nullptr;

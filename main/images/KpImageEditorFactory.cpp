@@ -235,6 +235,22 @@ int KpImageEditorDialog::exec()
     return result;
 }
 
+void KpImageEditorDialog::pictureNotStored()
+{
+    KpPLUGIN::KpMessageBox::msgBox(
+        QMessageBox::Critical,
+        KpTR::TRANSLATE(tr("The edited picture could not be saved."),
+                        tr("@Das bearbeitete Bild konnte nicht gespeichert werden.")),
+        KpTR::TRANSLATE(tr("<qt>The picture could not be written into the folder<br><b>%1</b><br>Check if "
+                           "there is enough space left on your device and if the folder may be written. "
+                           "The picture keeps its former state.</qt>"),
+                        tr("@<qt>Das Bild konnte nicht in den Ordner<br><b>%1</b><br>geschrieben werden. "
+                           "Überprüfen Sie, ob Ihre Festplatte voll ist und ob der Ordner beschrieben "
+                           "werden darf. Das Bild behält seinen bisherigen Stand.</qt>"))
+            .arg(QDir::toNativeSeparators(KpImageSettings::imageDirectory()).toHtmlEscaped()),
+        QMessageBox::Ok, QMessageBox::Ok);
+}
+
 bool KpImageEditorDialog::storeEdits(bool wasEdited)
 {
     if (memoryPicture)
@@ -242,18 +258,7 @@ bool KpImageEditorDialog::storeEdits(bool wasEdited)
     KpImagePtr stored = canvas()->syncKpImage(true);
     if (canvas()->lastStoreFailed() && wasEdited) {
         // Nothing is reported: the cart line keeps its picture, the edits stay in the dialog.
-        KpPLUGIN::KpMessageBox::msgBox(
-            QMessageBox::Critical,
-            KpTR::TRANSLATE(tr("The edited picture could not be saved."),
-                            tr("@Das bearbeitete Bild konnte nicht gespeichert werden.")),
-            KpTR::TRANSLATE(tr("<qt>The picture could not be written into the folder<br><b>%1</b><br>Check if "
-                               "there is enough space left on your device and if the folder may be written. "
-                               "The picture keeps its former state.</qt>"),
-                            tr("@<qt>Das Bild konnte nicht in den Ordner<br><b>%1</b><br>geschrieben werden. "
-                               "Überprüfen Sie, ob Ihre Festplatte voll ist und ob der Ordner beschrieben "
-                               "werden darf. Das Bild behält seinen bisherigen Stand.</qt>"))
-                .arg(QDir::toNativeSeparators(KpImageSettings::imageDirectory()).toHtmlEscaped()),
-            QMessageBox::Ok, QMessageBox::Ok);
+        pictureNotStored();
         return false;
     }
     if (wasEdited && stored && !canvas()->lastStoreFailed()) {

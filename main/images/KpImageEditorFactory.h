@@ -55,6 +55,9 @@ public:
     // Stores the canvas's picture as a new store picture and reports it when edited; false
     // when it could not be written (the error box has been shown).
     bool storeEdits(bool wasEdited = true);
+    // The error box for an edited picture that could not be written into the store: it names
+    // the store's folder and says that the picture keeps its former state.
+    static void pictureNotStored();
 
 signals:
     void imageChanged(KpImagePtr img);

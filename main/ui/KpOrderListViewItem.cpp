@@ -7,6 +7,7 @@
 #include "KpConfig.h"
 #include "KpImage.h"
 #include "KpImageCropFactory.h"
+#include "KpImageEditorFactory.h"
 #include "KpPhotoFunController.h"
 #include "KpPhotoFunFactory.h"
 #include "KpInfoWindowProduct.h"
@@ -206,6 +207,8 @@ void KpOrderListViewItem::funImage()
                                                   picture->getOriginalFileSystemFullpath());
         if (made)
             order->setImageResetCropRect(target.row(), made);
+        else
+            KpImageEditorDialog::pictureNotStored(); // the line keeps its picture
     }
     if (self)
         endAction();

@@ -14,7 +14,6 @@
 #include "KpOrderVARNXMLBuilder.h"
 #include "KpPlatformIndependent.h"
 #include "KpPlugin.h"
-#include "KpProductList.h"
 #include "KpProductPluginInterface.h"
 #include "KpTR.h"
 
@@ -22,6 +21,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 
 namespace {
@@ -152,6 +152,7 @@ QStringList KpCDOrderCollector::prepareCDBurn(KpProgressDisplay* display)
     }
 
     const bool optimise = KpApplicationConfig::instance()->optimizePicsCDOrder();
+    QSet<QString> cutCopies;
     int counter = 0;
     for (KpOrderItem* item : items) {
         QStringList sources;
@@ -184,24 +185,34 @@ QStringList KpCDOrderCollector::prepareCDBurn(KpProgressDisplay* display)
         } else {
             QString name;
             bool made = true;
+            bool shared = false;
             if (!item->needsCrop()) {
                 const QSize size = optimise ? myOrder->calcOptimalDimension(picture)
                                             : QSize(picture->width(), picture->height());
                 made = picture->makeJPEGforTransfer(size) != KpImage::TransferResult::Failed;
                 name = picture->getInternalNameOptimized();
             } else {
-                const QRect rect = item->productRect();
-                QSize size(rect.width(), rect.height());
-                if (optimise) {
-                    if (const KpAbstractProduct* p = KpProductList::instance()->findProduct(item->product()))
-                        p->calcOptimalSize(size, picture, false);
-                }
-                const KpCropRect crop(rect);
-                made = picture->cropJPEGforTransfer(size, &crop);
+                // Lines of one picture with the same cut share one copy (its name is the picture
+                // and the rectangle): it is written and collected once, at the largest size any
+                // of them needs, so that a poster never goes on the disc at the size of a small
+                // print of the same cut.
+                const KpCropRect crop(item->productRect());
                 name = picture->getInternalNameOptimized(&crop);
+                if (cutCopies.contains(name)) {
+                    shared = true;
+                } else {
+                    cutCopies.insert(name);
+                    QSize size = crop.rect.size();
+                    if (optimise) {
+                        const QSize needed = myOrder->calcOptimalCropDimension(picture, crop);
+                        if (needed.isValid())
+                            size = needed;
+                    }
+                    made = picture->cropJPEGforTransfer(size, &crop);
+                }
             }
-            const QString path = made ? KpImage::getFullpathForNetworkOrder(name) : QString();
-            sources.append(path);
+            if (!shared)
+                sources.append(made ? KpImage::getFullpathForNetworkOrder(name) : QString());
         }
 
         for (const QString& source : sources) {

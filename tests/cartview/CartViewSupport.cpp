@@ -170,4 +170,27 @@ void onNextModal(std::function<void(QWidget* dialog)> handler)
     timer->start();
 }
 
+
+BlockedFolder::BlockedFolder(const QString& folder) : path(folder)
+{
+    QDir().rename(path, path + QStringLiteral(".aside"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write("blocked");
+}
+
+BlockedFolder::~BlockedFolder()
+{
+    release();
+}
+
+void BlockedFolder::release()
+{
+    if (path.isEmpty())
+        return;
+    QFile::remove(path);
+    QDir().rename(path + QStringLiteral(".aside"), path);
+    path.clear();
+}
+
 } // namespace CartView

@@ -110,6 +110,16 @@ using KpTestSupport::boxTexts;
 // seconds) to the handler, which closes it.
 void onNextModal(std::function<void(QWidget* dialog)> handler);
 
+// While it lives, the folder cannot be written: a plain file stands in its place (a folder
+// without write permission would not stop a test run as root). release() puts it back early.
+struct BlockedFolder
+{
+    explicit BlockedFolder(const QString& folder);
+    ~BlockedFolder();
+    void release();
+    QString path;
+};
+
 } // namespace CartView
 
 #endif // CARTVIEWSUPPORT_H

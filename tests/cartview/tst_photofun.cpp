@@ -20,6 +20,7 @@
 #include "KpApplicationConfig.h"
 #include "KpConfig.h"
 #include "KpImageEditorFactory.h"
+#include "KpImageSettings.h"
 #include "KpImageManipulator.h"
 #include "KpMainWindow.h"
 #include "KpOrderListViewItem.h"
@@ -158,6 +159,7 @@ private slots:
     void calendarDialogLimitsTheFont();
     void funDialogOnACartLine();
     void saveWithoutAComposedPictureSaysSo();
+    void composedPictureThatCannotBeWrittenSaysSo();
 };
 
 void TestPhotoFun::initTestCase()
@@ -793,6 +795,43 @@ void TestPhotoFun::saveWithoutAComposedPictureSaysSo()
     onNextModal([&](QWidget* d) { d->findChild<QPushButton*>(QStringLiteral("rejectbtn"))->click(); });
     QVERIFY(!controller->execDialog(picture));
     QVERIFY(boxTexts().isEmpty());
+}
+
+// The composed picture cannot be written into the store: the customer is told so, with the
+// picture editor's box, and the line keeps its picture.
+void TestPhotoFun::composedPictureThatCannotBeWrittenSaysSo()
+{
+    writeDemoSet();
+    QVERIFY(KpPhotoFunFactory::instance()->addDialog());
+    Panel panel;
+    QVERIFY(addLine(panel.cart, QStringLiteral("102"), 1, 100, 50));
+    const KpImagePtr old = panel.cart->image(0);
+    panel.view->edit(panel.cart->index(0, 0));
+    QPointer<KpOrderListViewItem> row;
+    for (KpOrderListViewItem* item : panel.view->viewport()->findChildren<KpOrderListViewItem*>())
+        if (item->row() == 0 && !item->isHidden())
+            row = item;
+    QVERIFY(row);
+
+    const QString store = KpImageSettings::imageDirectory();
+    std::unique_ptr<BlockedFolder> blocked;
+    boxTexts().clear();
+    onNextModal([&](QWidget* d) {
+        blocked = std::make_unique<BlockedFolder>(store);
+        d->findChild<QPushButton*>(QStringLiteral("save"))->click();
+    });
+    row->funImage();
+    blocked.reset();
+    QVERIFY(QFileInfo(store).isDir());
+
+    QVERIFY(panel.cart->image(0) == old);
+    QVERIFY(QFile::exists(old->getFullpath()));
+    QCOMPARE(boxTexts().size(), 1);
+    QVERIFY2(boxTexts().first().startsWith(QStringLiteral("The edited picture could not be saved.|<qt>The picture "
+                                                          "could not be written into the folder<br><b>")
+                                           + QDir::toNativeSeparators(store).toHtmlEscaped() + QStringLiteral("</b>")),
+             qPrintable(boxTexts().join(QLatin1Char('\n'))));
+    QVERIFY(boxTexts().first().contains(QStringLiteral("The picture keeps its former state.")));
 }
 
 QTEST_MAIN(TestPhotoFun)

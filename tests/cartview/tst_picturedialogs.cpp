@@ -91,29 +91,6 @@ public:
     }
 };
 
-// While it lives, the store's picture folder cannot be written: a plain file stands in its
-// place (a folder without write permission would not stop a test run as root).
-struct BlockedFolder
-{
-    QString path;
-    explicit BlockedFolder(const QString& folder) : path(folder)
-    {
-        QDir().rename(path, path + QStringLiteral(".aside"));
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write("blocked");
-    }
-    ~BlockedFolder() { release(); }
-    void release()
-    {
-        if (path.isEmpty())
-            return;
-        QFile::remove(path);
-        QDir().rename(path + QStringLiteral(".aside"), path);
-        path.clear();
-    }
-};
-
 } // namespace
 
 class TestPictureDialogs : public QObject
@@ -129,6 +106,7 @@ private slots:
     void cropCancelChangesNothing();
     void cropSteppingSkipsLinesWithoutRatios();
     void singleLineDisablesBothSteps();
+    void cropDialogShowsThePictureLargeEnough();
 
     void editorToolRows_data();
     void editorToolRows();
@@ -293,6 +271,33 @@ void TestPictureDialogs::singleLineDisablesBothSteps()
     dialog->exec();
     QVERIFY(!states[0]);
     QVERIFY(!states[1]);
+}
+
+// The dialog opened from a cart line gives the picture an area of at least 400 x 300 pixels,
+// and the picture is fitted into it.
+void TestPictureDialogs::cropDialogShowsThePictureLargeEnough()
+{
+    Panel panel;
+    QVERIFY(addLine(panel.cart, QStringLiteral("102"), 1, 3000, 2000));
+    KpImageCropDialog* dialog = cropDialog();
+    QSize dialogSize;
+    QSize area;
+    QRectF shown;
+    onNextModal([&](QWidget*) {
+        auto* view = dialog->findChild<KpImageCanvasView*>();
+        dialogSize = dialog->size();
+        area = view->viewport()->size();
+        shown = view->worldTransform().mapRect(QRectF(0, 0, 3000, 2000));
+        click(dialog, "rejectbtn");
+    });
+    dialog->openRow(0, true);
+    dialog->exec();
+    QVERIFY2(area.width() >= 400 && area.height() >= 300,
+             qPrintable(QStringLiteral("picture area %1 x %2, dialog %3 x %4")
+                            .arg(area.width()).arg(area.height()).arg(dialogSize.width()).arg(dialogSize.height())));
+    // 3000 x 2000 fitted into at least 400 x 300: at least 400 x 266 on screen.
+    QVERIFY2(shown.width() >= 399.0 && shown.height() >= 265.0,
+             qPrintable(QStringLiteral("picture shown at %1 x %2").arg(shown.width()).arg(shown.height())));
 }
 
 // ---- picture editor ------------------------------------------------------------------------------

@@ -12,12 +12,15 @@
 #include "KpCheckBox.h"
 #include "KpClock.h"
 #include "KpConfig.h"
+#include "KpCropRect.h"
 #include "KpCustomer.h"
 #include "KpDeliveryMethods.h"
 #include "KpFakeNet.h"
 #include "KpOrder.h"
+#include "KpOrderItem.h"
 #include "KpDiscTools.h"
 #include "KpRestarter.h"
+#include "KpTestCart.h"
 #include "KpTestSupport.h"
 #include "KpWizPageOrderBurnCD.h"
 #include "KpWizPageOrderFinalCD.h"
@@ -25,6 +28,7 @@
 #include "KpWizardOrderCD.h"
 
 #include <QtCore/QProcess>
+#include <QtGui/QImageReader>
 #include <QtCore/QStandardPaths>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -347,6 +351,71 @@ private slots:
         QVERIFY(myWizard->isVisible());
         QCOMPARE(myOrder->burner->calls.size(), 4);
         QVERIFY(myOrder->burner->calls.at(0).startsWith(QStringLiteral("build|") + myOrder->dayFolder() + QLatin1Char('|')));
+    }
+
+    // A poster and a small print of one picture with the same cut share one copy on the disc:
+    // it has the size the poster needs, whichever line is lower in the cart; a third line cut
+    // elsewhere has a copy of its own at its own size.
+    void sharedCutCopyHasThePostersSize_data()
+    {
+        QTest::addColumn<bool>("optimise");
+        QTest::addColumn<bool>("posterFirst");
+        QTest::newRow("optimised, poster above the print") << true << true;
+        QTest::newRow("optimised, print above the poster") << true << false;
+        QTest::newRow("whole cut, print above the poster") << false << false;
+    }
+
+    void sharedCutCopyHasThePostersSize()
+    {
+        QFETCH(bool, optimise);
+        QFETCH(bool, posterFirst);
+        myOrder.reset();
+        myOrder = std::make_unique<KpCDTestOrder>(
+            graph.arg(QStringLiteral("false"))
+            + QStringLiteral("<optimize_pics_cdorder>%1</optimize_pics_cdorder>").arg(optimise ? "true" : "false"));
+        const QFileInfo source(KpTestSupport::picturePath(
+            QStringLiteral("cut-%1-%2.jpg").arg(int(optimise)).arg(int(posterFirst)), 3000, 2000));
+        const KpImagePtr picture = KpImage::newImage(source.absolutePath(), source.fileName());
+        QCOMPARE(QSize(picture->width(), picture->height()), QSize(3000, 2000));
+        // 201 is the poster (6000 x 4000 pixels), 101 a 10x15 print (1800 x 1200).
+        const QStringList products = posterFirst ? QStringList{"201", "101"} : QStringList{"101", "201"};
+        const KpCropRect cut(150, 100, 2700, 1800);
+        QList<KpOrderItem*> lines;
+        for (const QString& product : products) {
+            lines << KpTestSupport::addLine(myOrder->cart, product, 1, picture);
+            QVERIFY(lines.last());
+            lines.last()->setCropRect(cut);
+        }
+        lines << KpTestSupport::addLine(myOrder->cart, QStringLiteral("101"), 1, picture);
+        QVERIFY(lines.last());
+        lines.last()->setCropRect(KpCropRect(0, 0, 1500, 1000));
+        for (KpOrderItem* line : lines)
+            QVERIFY(line->needsCrop());
+        const KpCropRect area0(lines.at(0)->productRect());
+        const KpCropRect area1(lines.at(1)->productRect());
+        const KpCropRect area2(lines.at(2)->productRect());
+        const QString sharedName = picture->getInternalNameOptimized(&area0);
+        const QString ownName = picture->getInternalNameOptimized(&area2);
+        QCOMPARE(picture->getInternalNameOptimized(&area1), sharedName);
+        QVERIFY(ownName != sharedName);
+
+        KpCDOrderCollector collector(myOrder->cart);
+        const QStringList files = collector.prepareCDBurn(nullptr);
+        const QDir folder(collector.sourceDir());
+
+        // The poster needs 6000 x 4000: the cut goes on the disc whole (2700 x 1800), not at
+        // the 1800 x 1200 of the print.
+        QImageReader shared(folder.filePath(sharedName));
+        QCOMPARE(shared.size(), QSize(2700, 1800));
+        QVERIFY(!shared.read().isNull());
+        // The print's own cut fits its 1800 x 1200 whole.
+        QImageReader own(folder.filePath(ownName));
+        QCOMPARE(own.size(), QSize(1500, 1000));
+        QVERIFY(!own.read().isNull());
+        // The shared copy is on the disc once.
+        QCOMPARE(files, QStringList({QStringLiteral("varn_ord.xml"), sharedName, ownName}));
+        QCOMPARE(folder.entryList(QDir::Files).size(), 3);
+        collector.cleanupAfterBurn(files, false);
     }
 
     void realBuilderReadsBackTheCollectedOrder()
