@@ -3,6 +3,9 @@
 #include "KpCDBurner.h"
 #include "KpDeliveryMethods.h"
 #include "KpOrder.h"
+#include "KpWizPageOrderPaymentCreditCard.h"
+#include "KpWizPageOrderPaymentDebit.h"
+#include "KpWizPageOrderPaymentPaypal.h"
 #include "KpWizPageOrderReceiveSelection.h"
 #include "KpRestarter.h"
 #include "KpTR.h"
@@ -39,8 +42,25 @@ void KpWizardOrderCD::useOwnDeliveryAndPayment()
     KpOrder& cart = this->cart();
     cart.setReceiveHow(KpDeliveryMethods::MAIL);
     cart.paypalToken.clear();
+    // A payment whose details (bank account, card, PayPal) no page of this wizard takes is
+    // chosen only when the lab offers nothing else: the order would go out without them.
+    bool bankPage = false, cardPage = false, paypalPage = false;
+    for (int id = 1; id <= pageCount(); ++id) {
+        bankPage = bankPage || qobject_cast<KpWizPageOrderPaymentDebit*>(page(id));
+        cardPage = cardPage || qobject_cast<KpWizPageOrderPaymentCreditCard*>(page(id));
+        paypalPage = paypalPage || qobject_cast<KpWizPageOrderPaymentPaypal*>(page(id));
+    }
+    auto detailsTaken = [&](KpOrder::Payment payment) {
+        switch (payment) {
+        case KpOrder::DEBIT: return bankPage;
+        case KpOrder::CREDITCARD: return cardPage;
+        case KpOrder::PAYPAL: return paypalPage;
+        default: return true;
+        }
+    };
     KpOrder::Payment first = KpOrder::INVALID_PAYMENT;
     KpOrder::Payment allowed = KpOrder::INVALID_PAYMENT;
+    KpOrder::Payment allowedWithoutDetails = KpOrder::INVALID_PAYMENT;
     KpDeliveryMethods::instance();
     const int amount = cart.totalPrice(false);
     for (const KpDeliveryMethod& method : std::as_const(KpDeliveryMethods::deliveries)) {
@@ -52,16 +72,21 @@ void KpWizardOrderCD::useOwnDeliveryAndPayment()
                 continue;
             if (first == KpOrder::INVALID_PAYMENT)
                 first = known;
-            if (candidate.allows(amount)) {
+            if (!candidate.allows(amount))
+                continue;
+            if (allowed == KpOrder::INVALID_PAYMENT)
                 allowed = known;
+            if (detailsTaken(known)) {
+                allowedWithoutDetails = known;
                 break;
             }
         }
         break;
     }
-    const KpOrder::Payment payment = allowed != KpOrder::INVALID_PAYMENT ? allowed
-                                   : first != KpOrder::INVALID_PAYMENT   ? first
-                                                                         : KpOrder::INVOICE;
+    const KpOrder::Payment payment = allowedWithoutDetails != KpOrder::INVALID_PAYMENT ? allowedWithoutDetails
+                                   : allowed != KpOrder::INVALID_PAYMENT               ? allowed
+                                   : first != KpOrder::INVALID_PAYMENT                 ? first
+                                                                                       : KpOrder::INVOICE;
     cart.setPayment(payment);
 }
 

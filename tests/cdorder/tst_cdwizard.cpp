@@ -211,6 +211,19 @@ private slots:
         collector.cleanupAfterBurn(files, false);
     }
 
+    // The lab's first CD payment is a debit, but this wizard has no page for the bank account:
+    // the next payment that needs no details is taken, so no debit order goes out without them.
+    void cdPaymentWhoseDetailsNoPageTakes()
+    {
+        useDeliveries(QStringLiteral("MAIL:INVOICE;CD:DEBIT,CASHINADVANCE"));
+        QVERIFY(start());
+        QCOMPARE(int(myOrder->cart->payment()), int(KpOrder::CASHINADVANCE));
+        // Debit alone: it stays the lab's payment.
+        useDeliveries(QStringLiteral("MAIL:INVOICE;CD:DEBIT"));
+        QVERIFY(start());
+        QCOMPARE(int(myOrder->cart->payment()), int(KpOrder::DEBIT));
+    }
+
     void withoutDriveTheImageIsNamed()
     {
         myOrder->burner->ready = false;
