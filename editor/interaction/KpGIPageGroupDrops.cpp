@@ -49,6 +49,18 @@ void warn(const QString& text, const QString& informative)
                                    QMessageBox::Ok);
 }
 
+// Pictures that found no free image box: how many were left out.
+void warnNotPlaced(int left)
+{
+    warn(tr2("Too many pictures.", "@Zu viele Bilder."),
+         tr2("There is no free image frame left for %1 %2. These images were not added.",
+             "@Für %1 %2 konnte keine freie Bildbox mehr gefunden werden. Diese Bilder wurden "
+             "nicht eingefügt.")
+             .replace(QLatin1String("%1"), QString::number(left))
+             .replace(QLatin1String("%2"),
+                      left == 1 ? tr2("Picture", "@Bild") : tr2("Pictures", "@Bilder")));
+}
+
 const char* const resourceKinds[] = {"cliparts", "colors", "pagetemplates", "dicetemplates",
                                      "backgrounds"};
 
@@ -186,13 +198,7 @@ void KpGIPageGroup::dropEvent(KpGSceneDragDropEvent* event)
     pushNewOwnImgBackground(event, pictures.first());
     const int left = int(pictures.size()) - 1;
     if (left > 0 && document && document->undoStack()->count() > before)
-        warn(tr2("Too many pictures.", "@Zu viele Bilder."),
-             tr2("There is no free image frame left for %1 %2. These images were not added.",
-                 "@Für %1 %2 konnte keine freie Bildbox mehr gefunden werden. Diese Bilder wurden "
-                 "nicht eingefügt.")
-                 .replace(QLatin1String("%1"), QString::number(left))
-                 .replace(QLatin1String("%2"), left == 1 ? tr2("Picture", "@Bild")
-                                                         : tr2("Pictures", "@Bilder")));
+        warnNotPlaced(left);
 }
 
 // ---- backgrounds ------------------------------------------------------------------------------------
@@ -456,13 +462,7 @@ KpGIImg* KpGIPageGroup::dropImages(QProgressDialog* progress, QStringList files,
     }
     if (!silent) {
         const int left = int(files.size());
-        warn(tr2("Too many pictures.", "@Zu viele Bilder."),
-             tr2("There is no free image frame left for %1 %2. These images were not added.",
-                 "@Für %1 %2 konnte keine freie Bildbox mehr gefunden werden. Diese Bilder wurden "
-                 "nicht eingefügt.")
-                 .replace(QLatin1String("%1"), QString::number(left))
-                 .replace(QLatin1String("%2"), left == 1 ? tr2("Picture", "@Bild")
-                                                         : tr2("Pictures", "@Bilder")));
+        warnNotPlaced(left);
     }
     return first;
 }
