@@ -1,5 +1,7 @@
 #include "KpResource.h"
 
+#include "KpPathRules.h"
+
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -348,15 +350,7 @@ KpGScene* KpResource::browserScene(const KpBrowserResource* browser)
 
 bool KpResource::isSafePathSegment(const QString& text)
 {
-    if (text.isEmpty() || text == QLatin1String(".") || text == QLatin1String(".."))
-        return false;
-    for (const QChar c : text) {
-        // No folder separators (nor a drive's colon), no control characters.
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':')
-            || c.category() == QChar::Other_Control)
-            return false;
-    }
-    return true;
+    return KpPLUGIN::KpPathRules::isSafePathSegment(text);
 }
 
 bool KpResource::isSafeNamePart(const QString& text)

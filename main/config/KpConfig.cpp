@@ -1,5 +1,7 @@
 #include "KpConfig.h"
 
+#include "KpPathRules.h"
+
 #include "KpApplicationConfig.h"
 #include "KpAlbum.h"
 #include "KpAlbumAbstract.h"
@@ -1020,14 +1022,7 @@ bool KpConfig::isSafePluginName(const QString& name)
 
 bool KpConfig::isSafePathSegment(const QString& name)
 {
-    if (name.isEmpty() || name.size() > 255 || name == QLatin1String(".")
-        || name == QLatin1String(".."))
-        return false;
-    for (const QChar c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
-            return false;
-    }
-    return true;
+    return KpPLUGIN::KpPathRules::isSafePathSegment(name);
 }
 
 QString KpConfig::pluginsDirectory(const QString& name) const

@@ -205,9 +205,9 @@ public:
     QString addPluginsResourcePath(const QString& file, const QString& plugin) const;
     // A plug-in name that may be used as one path component.
     static bool isSafePluginName(const QString& name);
-    // A name that is safe as one segment of a path below a folder of ours: not empty, not "."
-    // or "..", no separator ("/", "\\"), no control character, at most 255 characters. Theme
-    // and category folders ("Summer Holiday", "Hochzeit-Grün") are named so.
+    // A name that is safe as one segment of a path below a folder of ours
+    // (KpPLUGIN::KpPathRules). Theme and category folders ("Summer Holiday", "Hochzeit-Grün")
+    // are named so.
     static bool isSafePathSegment(const QString& name);
 
     // Where CD orders are collected (the user's desktop folder).
