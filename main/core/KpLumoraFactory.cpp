@@ -48,6 +48,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -907,6 +908,7 @@ void KpLumoraFactory::updateDirAlbumDirView(bool loadImages)
     KpImageSourceModel* oldModel = dirModel;
     dirModel = new KpImageSourceModel(nullptr);
     dirModel->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
+    dirModel->fileSystemModel()->setIconProvider(KpImageSourceModel::folderIconProvider());
     dirModel->setLazyChildCount(true);
     dirModel->setResolveSymlinks(false);
     dirView->setModel(dirModel);
