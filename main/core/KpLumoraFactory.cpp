@@ -48,6 +48,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -55,6 +56,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -648,12 +650,17 @@ QWidget* KpLumoraFactory::createMainScreen(KpMainWindow* mw)
                 SLOT(renameEntry(QString&,QString&)), Qt::UniqueConnection);
     }
 
-    // 20: problem report.
-    KpBugReportAssistant* report = createBugReportScreen(nullptr);
-    if (report) {
-        connect(mw, SIGNAL(createBugReport()), report, SLOT(exec()));
-        connect(mw, &QObject::destroyed, report, &QObject::deleteLater);
-    }
+    // 20: problem report, built when it is first asked for and kept for later reports.
+    auto report = std::make_shared<QPointer<KpBugReportAssistant>>();
+    connect(mw, &KpMainWindow::createBugReport, mw, [this, mw, report]() {
+        if (!*report) {
+            *report = createBugReportScreen(nullptr);
+            if (!*report)
+                return;
+            connect(mw, &QObject::destroyed, report->data(), &QObject::deleteLater);
+        }
+        (*report)->exec();
+    });
 
     // 21: the first mode.
     if (firstMode)
@@ -901,6 +908,7 @@ void KpLumoraFactory::updateDirAlbumDirView(bool loadImages)
     KpImageSourceModel* oldModel = dirModel;
     dirModel = new KpImageSourceModel(nullptr);
     dirModel->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
+    dirModel->fileSystemModel()->setIconProvider(KpImageSourceModel::folderIconProvider());
     dirModel->setLazyChildCount(true);
     dirModel->setResolveSymlinks(false);
     dirView->setModel(dirModel);

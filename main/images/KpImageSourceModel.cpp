@@ -3,7 +3,10 @@
 #include "KpConfig.h"
 #include "KpiPhoto.h"
 
+#include <QAbstractFileIconProvider>
+#include <QFileInfo>
 #include <QFileSystemModel>
+#include <QIcon>
 #include <QMimeData>
 
 KpImageSourceModel::KpImageSourceModel(QObject* parent)
@@ -28,6 +31,29 @@ KpImageSourceModel::KpImageSourceModel(QObject* parent)
 }
 
 KpImageSourceModel::~KpImageSourceModel() = default;
+
+namespace {
+class FolderIconProvider : public QAbstractFileIconProvider
+{
+public:
+    using QAbstractFileIconProvider::icon;
+    QIcon icon(const QFileInfo& info) const override
+    {
+        return info.isDir() ? QAbstractFileIconProvider::icon(info) : QIcon();
+    }
+    QString type(const QFileInfo& info) const override
+    {
+        return info.isDir() ? QAbstractFileIconProvider::type(info) : QString();
+    }
+};
+} // namespace
+
+QAbstractFileIconProvider* KpImageSourceModel::folderIconProvider()
+{
+    // The file-system model's reader thread uses it while the model lives.
+    static FolderIconProvider* const provider = new FolderIconProvider;
+    return provider;
+}
 
 QString KpImageSourceModel::filePath(const QModelIndex& index) const
 {

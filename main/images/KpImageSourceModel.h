@@ -5,6 +5,7 @@
 #include <QIdentityProxyModel>
 #include <QPersistentModelIndex>
 
+class QAbstractFileIconProvider;
 class QFileSystemModel;
 class QMimeData;
 class KpiPhoto;
@@ -54,6 +55,10 @@ public:
     QModelIndex mapToSource(const QModelIndex& proxyIndex) const override;
 
     QFileSystemModel* fileSystemModel() const { return fsModel; }
+    // An icon provider for a model that shows folders only: folders get their usual icon and
+    // type, files (never shown there) none, which spares looking up the kind of every file of
+    // each folder read. Shared by the whole program; never deleted.
+    static QAbstractFileIconProvider* folderIconProvider();
 
 private slots:
     void sourceLayoutAboutToBeChanged(const QList<QPersistentModelIndex>& sourceParents,

@@ -313,7 +313,6 @@ void KpMainWindow::createMenubar()
     bar->addSeparator();
 
     // Help
-    helpWindow = factory ? factory->helpWindow() : nullptr;
     QMenu* helpMenu = new QMenu(tr2("&Help", "@&Hilfe", "X11/MAC"), this);
     addEntry(helpMenu, QStringLiteral("help.priceList"), tr2("Price List", "@Preisübersicht"), this,
              SLOT(showPrice()));
@@ -322,8 +321,17 @@ void KpMainWindow::createMenubar()
     addEntry(helpMenu, QStringLiteral("help.terms"), tr2("Terms and conditions", "@AGB"), this,
              SLOT(showAGB()));
     helpMenu->addSeparator();
-    addEntry(helpMenu, QStringLiteral("help.help"), tr2("Help", "@Hilfe"), helpWindow,
-             helpWindow ? SLOT(setContextSensitiveContent()) : nullptr, Qt::Key_H);
+    // The help window is built when it is first shown.
+    QAction* help = addEntry(helpMenu, QStringLiteral("help.help"), tr2("Help", "@Hilfe"), nullptr,
+                             nullptr, Qt::Key_H);
+    if (factory) {
+        connect(help, &QAction::triggered, this, [this, factory]() {
+            if (!helpWindow)
+                helpWindow = factory->helpWindow();
+            if (helpWindow)
+                helpWindow->setContextSensitiveContent();
+        });
+    }
     addEntry(helpMenu, QStringLiteral("help.configuration"), tr2("Configuration", "@Konfiguration"),
              this, SLOT(config()));
     if (config && !config->onlineSupportURL().isEmpty()) {
