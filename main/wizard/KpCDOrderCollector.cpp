@@ -88,6 +88,17 @@ KpProductPluginInterface* KpCDOrderCollector::loadPlugin(const QString& name, in
 
 bool KpCDOrderCollector::makeSourceDir()
 {
+    // A retry after a failed attempt (the disc image could not be written) reuses the folder
+    // of that attempt, emptied: no second folder with the order's payment details stays on
+    // the desktop.
+    if (!mySourceDir.isEmpty() && QFileInfo(mySourceDir).isDir()
+        && QFileInfo(mySourceDir).fileName().startsWith(QLatin1String("CD_"))) {
+        QDir old(mySourceDir);
+        if (old.removeRecursively() && QDir().mkpath(mySourceDir)) {
+            QFile::setPermissions(mySourceDir, ownerOnlyFolder);
+            return true;
+        }
+    }
     // A folder of its own for every run: files of an earlier run or of another order of the
     // same day never reach this disc.
     const QString base = cdImageDirectory() + QStringLiteral("/CD_")

@@ -224,6 +224,25 @@ private slots:
         QCOMPARE(int(myOrder->cart->payment()), int(KpOrder::DEBIT));
     }
 
+    // The disc image could not be written and the customer tries again: the same folder is
+    // used again, so no second folder with the order's details stays on the desktop.
+    void retryReusesTheFailedAttemptsFolder()
+    {
+        QVERIFY(start());
+        KpCDOrderCollector collector(myOrder->cart);
+        QStringList files = collector.prepareCDBurn(nullptr);
+        QVERIFY(!files.isEmpty());
+        const QString first = collector.sourceDir();
+        QVERIFY(QFileInfo(first + QStringLiteral("/varn_ord.xml")).isFile());
+        files = collector.prepareCDBurn(nullptr); // the retry, nothing cleaned up before
+        QCOMPARE(collector.sourceDir(), first);
+        QVERIFY(QFileInfo(first + QStringLiteral("/varn_ord.xml")).isFile());
+        const QDir desktop(KpCDOrderCollector::cdImageDirectory());
+        QCOMPARE(desktop.entryList({ QStringLiteral("CD_*") }, QDir::Dirs).size(), 1);
+        collector.cleanupAfterBurn(files, false);
+        QVERIFY(desktop.entryList({ QStringLiteral("CD_*") }, QDir::Dirs).isEmpty());
+    }
+
     void withoutDriveTheImageIsNamed()
     {
         myOrder->burner->ready = false;
