@@ -144,6 +144,12 @@ void KpCustomer::clearLoginInfo()
     set(QStringLiteral("userid"), QString());
 }
 
+void KpCustomer::startNewAccount()
+{
+    for (const QString& key : myKeys())
+        set(key, QString());
+}
+
 QStringList KpCustomer::myPersonalDataKeys()
 {
     static const QStringList keys = {

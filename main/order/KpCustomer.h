@@ -45,6 +45,9 @@ public:
 
     // Empties username, password and userid.
     void clearLoginInfo();
+    // A new account is a new person: every field of the record is emptied (nothing of a
+    // customer who ordered before in this run goes into it).
+    void startNewAccount();
 
     // Reads every stored field of myKeys() from the user settings (the user name and the
     // password are left alone; the never-stored secrets read as empty).

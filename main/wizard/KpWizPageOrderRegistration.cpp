@@ -95,6 +95,7 @@ qint8 KpWizPageOrderRegistration::validate()
             qWarning() << "KpWizPageOrderRegistration::validatePage --- WARN No customer.";
             result = 0;
         } else {
+            customer->startNewAccount();
             customer->copyFromScreen(myForm);
             result = wizard->networking()->checkNewLogin(customer) ? 2 : 1;
             qDebug() << "KpWizPageOrderRegistration::validatePage --- checkNewLogin: " << result;

@@ -412,12 +412,22 @@ private slots:
         child<KpLineEdit>(form, "emailEdit")->setText(login + QStringLiteral("@example.test"));
         child<KpLineEdit>(form, "emailCheckEdit")->setText(login + QStringLiteral("@example.test"));
         QVERIFY(form->isComplete());
+        // Someone else ordered before in this run: none of it goes into the new account.
+        customer()->set(QStringLiteral("firstname"), QStringLiteral("Erika"));
+        customer()->set(QStringLiteral("lastname"), QStringLiteral("Mustermann"));
+        customer()->set(QStringLiteral("street"), QStringLiteral("Heidestraße 17"));
+        customer()->set(QStringLiteral("userid"), QStringLiteral("10042"));
         progress(wizard.get());
         QCOMPARE(wizard->currentId(), 3);
         QCOMPARE(lab.count(QStringLiteral("sile:insertUser")), 1);
         QVERIFY(customer()->isNew());
+        QCOMPARE(customer()->get(QStringLiteral("username")), login);
+        QCOMPARE(customer()->get(QStringLiteral("firstname")), QString());
+        QCOMPARE(customer()->get(QStringLiteral("street")), QString());
 
         KpWizPageOwn* address = wizard->currentPage();
+        QCOMPARE(child<KpLineEdit>(address, "firstnameEdit")->text(), QString());
+        QCOMPARE(child<KpLineEdit>(address, "streetEdit")->text(), QString());
         QVERIFY(!address->isComplete());
         child<KpLineEdit>(address, "lastnameEdit")->setText(QStringLiteral("Neumann"));
         child<KpLineEdit>(address, "cityEdit")->setText(QStringLiteral("Bonn"));

@@ -714,8 +714,10 @@ bool KpNetOrderWizard::startSessionWithNewLogin()
     progress(dialog.get(), "Creating user name  ...", "@Anlegen des Benutzernamens  ...", 7);
     if (!started)
         return false;
-    if (myCustomer)
+    if (myCustomer) {
+        myCustomer->startNewAccount();
         myCustomer->copyFromScreen(myRegistrationScreen);
+    }
     const bool ok = myNetworking->checkNewLogin(myCustomer);
     progress(dialog.get(), nullptr, nullptr, 8);
     dialog.reset();
