@@ -163,6 +163,7 @@ private slots:
         KpCustomer* customer = KpOrder::instance()->customer();
         customer->set(QStringLiteral("username"), QStringLiteral("old"));
         customer->set(QStringLiteral("password"), QStringLiteral("old-secret"));
+        customer->set(QStringLiteral("firstname"), QStringLiteral("Erika")); // of an earlier order
         QWidget* login = wizard->loginScreen();
         QWidget* registration = wizard->registrationScreen();
         QVERIFY(registration);
@@ -188,6 +189,8 @@ private slots:
             QVERIFY(problem->isHidden());
             QVERIFY(wizard->nextButton()->isEnabled());
             wizard->next();
+            // The new account starts empty: nothing of the earlier customer goes into it.
+            QCOMPARE(customer->get(QStringLiteral("firstname")), QString());
         }
         QCOMPARE(net->calls, loginCalls);
         QCOMPARE(KpTestSupport::boxTexts().size(), onAddressPage ? 0 : 1);
