@@ -15,8 +15,12 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QSocketNotifier>
+#include <QtCore/QTimer>
 
-#include <poll.h>
+#include <cerrno>
+#include <thread>
 
 namespace KpFuzzTargets {
 
@@ -60,26 +64,52 @@ int sendRequest(int port, const QByteArray& bytes)
 }
 
 // Reads the reply to its end and closes the connection.  The request is read in a thread of
-// the service and its operation runs in this (the GUI) thread: events are handled meanwhile.
+// the service and its operation runs in this (the GUI) thread: the wait is the event loop's, so
+// it ends as soon as the operation is posted here or the reply arrives (no fixed time slices).
 void readReply(int fd)
 {
-    char reply[4096];
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 10000) {
-        pollfd wait{ fd, POLLIN, 0 };
-        const int ready = ::poll(&wait, 1, 5);
-        if (ready > 0) {
-            if (::recv(fd, reply, sizeof reply, 0) <= 0)
-                break;
-            continue;
-        }
-        if (ready < 0)
-            break;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
+    bool done = false;
+    QSocketNotifier notifier(qintptr(fd), QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, [&done, fd] {
+        char reply[4096];
+        const ssize_t n = ::recv(fd, reply, sizeof reply, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            done = true;
+    });
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [&done] { done = true; });
+    limit.start(10000);
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    notifier.setEnabled(false);
     ::close(fd);
     QCoreApplication::processEvents();
+}
+
+// The number of threads of this process (0 when it cannot be read).
+int threadCount()
+{
+    QFile status(QStringLiteral("/proc/self/stat"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    // The fields after the command's closing parenthesis; the number of threads is the 18th.
+    const QByteArray line = status.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 17 ? fields.at(17).toInt() : 0;
+}
+
+// Waits (at most a second) until the service's thread of this connection has ended.  It frees
+// the request after the reply has gone out; an input that returned before that would look to
+// libFuzzer like a possible leak, and every such input costs a scan of the whole heap.
+void waitForServiceThread(int threadsBefore)
+{
+    if (threadsBefore <= 0)
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    while (threadCount() > threadsBefore && timer.elapsed() < 1000)
+        std::this_thread::yield();
 }
 
 } // namespace
@@ -91,11 +121,15 @@ void feedCoreApiRequest(const QByteArray& bytes)
     KpCoreAPI::setQuitHandler([] {});
     if (!api->servedPort() && !api->serve(freePort()))
         return;
+    const int threads = threadCount();
     const int fd = sendRequest(api->servedPort(), bytes);
     if (fd < 0)
         return;
     api->socketReady(0);
     readReply(fd);
+    waitForServiceThread(threads);
+    // The end of a closing request, posted by that thread, belongs to this input.
+    QCoreApplication::processEvents();
 }
 
 } // namespace KpFuzzTargets
