@@ -10,13 +10,17 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOptionFrame>
 
 #include <memory>
 
 #include "KpCheckBox.h"
 #include "KpClock.h"
+#include "KpCustomer.h"
 #include "KpImage.h"
 #include "KpLineEdit.h"
+#include "KpLumoraExec.h"
 #include "KpMessageBox.h"
 #include "KpNetworkingVARN.h"
 #include "KpOrder.h"
@@ -64,6 +68,21 @@ int pageTotal(const QString& page)
     return m.hasMatch() ? m.captured(1).toInt() * 100 + m.captured(2).toInt() : -1;
 }
 
+// Whether the line edit shows its whole text without scrolling it: the text and the cursor
+// within the contents rectangle less the text margins and two pixels on either side.
+bool showsWholeText(QLineEdit* edit)
+{
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->rect();
+    option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit)
+                               .marginsRemoved(edit->textMargins());
+    return edit->fontMetrics().horizontalAdvance(edit->text()) + 1 <= contents.width() - 2 * 2;
+}
+
 int step(KpWizardOrderNet* wizard)
 {
     KpWizPageOrder* page = wizard->pageOrder(wizard->currentId());
@@ -95,7 +114,11 @@ private slots:
         KpWizPageOrderSendNet::setStartDelay(0);
         KpWizPageOrderSendClose::setStartDelay(0);
     }
-    void cleanup() { KpPLUGIN::KpMessageBox::setAnswerPolicy({}); }
+    void cleanup()
+    {
+        KpPLUGIN::KpMessageBox::setAnswerPolicy({});
+        qApp->setStyleSheet(QString());
+    }
 
     void oneTotalEverywhere()
     {
@@ -166,7 +189,8 @@ private slots:
     }
 
     // The demo lab's address page at the wizard's own size: every caption whole, every box
-    // wide enough for what it shows, in English and German.
+    // and every field of the demo account's address wide enough for what it shows, in English
+    // and German.
     void addressFormFits_data()
     {
         QTest::addColumn<QString>("language");
@@ -178,15 +202,40 @@ private slots:
         QFETCH(QString, language);
         lab.useConfig(QStringLiteral("<wizard type=\"net\"><page type=\"address\" step=\"1\" is_final=\"true\"/></wizard>"),
                       demoLabConfig());
+        // With the lab's style sheets, as the program shows its windows (framed, padded fields).
+        for (const QString& sheet : QDir(labFolder).entryList({ QStringLiteral("style*.css") }))
+            lab.environment->writeResource(QStringLiteral("config/") + sheet,
+                                           KpTestSupport::readText(labFolder + QLatin1Char('/') + sheet).toUtf8());
+        KpLumoraExec::applyStyleSheets();
+        QVERIFY(!qApp->styleSheet().isEmpty());
         KpTR::setSourceLanguage(language);
         std::unique_ptr<KpWizardOrderNet> wizard(KpWizardOrderNet::tryNew(KpOrder::instance(), nullptr, {}));
         QVERIFY(wizard);
+        // The demo account's address, as the account service gives it.
+        KpCustomer* customer = KpOrder::instance()->customer();
+        const QList<QPair<QString, QString>> address = {
+            { QStringLiteral("firstname"), QStringLiteral("Erika") },
+            { QStringLiteral("lastname"), QStringLiteral("Mustermann") },
+            { QStringLiteral("street"), QStringLiteral("Heidestraße 17") },
+            { QStringLiteral("zip"), QStringLiteral("51147") },
+            { QStringLiteral("city"), QStringLiteral("Köln") },
+            { QStringLiteral("email"), QStringLiteral("demo@example.test") },
+            { QStringLiteral("phone"), QStringLiteral("+49 221 000000") } };
+        for (const auto& field : address)
+            customer->set(field.first, field.second);
         wizard->currentPage()->initialize();
         wizard->show();
         QVERIFY(QTest::qWaitForWindowExposed(wizard.get()));
         KpTR::setSourceLanguage(QStringLiteral("en"));
         QWidget* page = wizard->currentPage();
         QStringList cut;
+        for (const auto& field : address) {
+            auto* edit = page->findChild<QLineEdit*>(field.first + QStringLiteral("Edit"));
+            QVERIFY2(edit, qPrintable(field.first));
+            QCOMPARE(edit->text(), field.second);
+            if (!showsWholeText(edit))
+                cut << QStringLiteral("%1 (%2 pixels wide)").arg(edit->text()).arg(edit->width());
+        }
         for (QLabel* label : page->findChildren<QLabel*>()) {
             if (!label->isVisibleTo(page) || label->text().isEmpty() || label->wordWrap() || label->text().startsWith('<'))
                 continue;
