@@ -1,7 +1,5 @@
 #include "KpInfoDialogOrderHistory.h"
 
-#include <QFontMetrics>
-
 #include "KpConfig.h"
 #include "KpCustomer.h"
 #include "KpLineEdit.h"
@@ -198,8 +196,25 @@ QWidget* KpInfoDialogOrderHistory::createContent(QWidget* parent)
     grid->addLayout(history, 1, 0);
     invoiceWidget()->setParent(content);
     grid->addWidget(invoiceWidget(), 1, 1);
+    // Width beyond the minimums goes to the list first, so that its columns stay in view.
+    grid->setColumnStretch(0, 1);
     content->resize(content->width(), 470);
     return content;
+}
+
+void KpInfoDialogOrderHistory::showEvent(QShowEvent* event)
+{
+    KpInfoDialog::showEvent(event);
+    // The columns before the stretching last one, up to "Available for order", are all seen
+    // without scrolling sideways (the table has no horizontal scroll bar): the dialog grows by
+    // what the list lacks.
+    QTableView* view = historyOrderView();
+    int columns = 0;
+    for (int column = 0; column < OrderableColumn; ++column)
+        columns += view->columnWidth(column);
+    const int missing = columns - view->viewport()->width();
+    if (missing > 0)
+        resize(width() + missing, height());
 }
 
 QDialog* KpInfoDialogOrderHistory::loginWidget()
@@ -328,12 +343,14 @@ void KpInfoDialogOrderHistory::fitHistoryOrderTable()
     const int widths[ColumnCount] = { 0, 0, 0, 0, 0, 0, 160, 100, 90, 180, 40, 0 };
     QTableView* view = historyOrderView();
     // A shown column is at least as wide as its heading, in either language ("Available for
-    // order" does not fit into 40 pixels).
-    const QFontMetrics heading(view->horizontalHeader()->font());
+    // order" does not fit into 40 pixels), measured as the header draws it (with the style
+    // sheet's font, padding and the room of the sort indicator).
+    QHeaderView* heading = view->horizontalHeader();
+    heading->ensurePolished();
     for (int column = 0; column < ColumnCount; ++column) {
         int width = widths[column];
         if (width > 0)
-            width = qMax(width, heading.horizontalAdvance(headers.at(column)) + 24);
+            width = qMax(width, heading->sectionSizeHint(column));
         view->setColumnWidth(column, width);
     }
     for (int row = 0; row < model->rowCount(); ++row)

@@ -54,6 +54,8 @@ public slots:
 
 protected:
     QWidget* createContent(QWidget* parent) override;
+    // Opens wide enough for the list to show all its columns side by side.
+    void showEvent(QShowEvent* event) override;
     // The order-server client of the dialog (a child of it).
     virtual KpNetworkingVARN* createNetworking();
 

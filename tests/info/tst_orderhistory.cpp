@@ -9,12 +9,14 @@
 #include "KpDemoServerProcess.h"
 #include "KpInfoDialogOrderHistory.h"
 #include "KpLineEdit.h"
+#include "KpLumoraExec.h"
 #include "KpMessageBox.h"
 #include "KpNetworkingVARN.h"
 #include "KpOrder.h"
 #include "KpOrderVARNXMLDecoder.h"
 #include "KpProductList.h"
 #include "KpSafeTextBrowser.h"
+#include "KpTR.h"
 #include "KpTestCart.h"
 #include "KpTestSupport.h"
 #include "KpTestUiEnvironment.h"
@@ -134,6 +136,8 @@ private slots:
     void cleanupTestCase() { env.reset(); }
 
     void sizeOnTheScreen();
+    void columnsInViewAtFirstSight_data();
+    void columnsInViewAtFirstSight();
     void cancelSendsNothing();
     void wrongPasswordThenList();
     void addressesNotAllowed();
@@ -151,6 +155,73 @@ void TestOrderHistory::sizeOnTheScreen()
     QVERIFY(!dialog.findChild<QAbstractButton*>("dialog_cancel"));
     QVERIFY(!dialog.reorderButton()->isEnabled());
     QCOMPARE(dialog.historyOrderView()->horizontalHeader()->sortIndicatorSection(), 7);
+}
+
+void TestOrderHistory::columnsInViewAtFirstSight_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("headings");
+    QTest::newRow("en") << "en" << QStringList{ "Invoice", "Date", "Price", "Status", "Available for order" };
+    QTest::newRow("de") << "de" << QStringList{ "Rechnung", "Datum", "Preis", "Status", "Bestellbar" };
+}
+
+// The list as it opens, with the program's style sheets: every shown column lies inside the
+// table's visible width, its whole heading readable, without scrolling sideways.
+void TestOrderHistory::columnsInViewAtFirstSight()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, headings);
+    const QString labFolder = QStringLiteral(KP_SOURCE_DIR "/resources/config");
+    for (const QString& sheet : QDir(labFolder).entryList({ QStringLiteral("style*.css") }))
+        env->writeResource("config/" + sheet, KpTestSupport::readText(labFolder + '/' + sheet).toUtf8());
+    KpLumoraExec::applyStyleSheets();
+    QVERIFY(!qApp->styleSheet().isEmpty());
+    KpTR::setSourceLanguage(language);
+    KpInfoDialogOrderHistory dialog(nullptr);
+    Script script;
+    script.then(loginDialog, [](QWidget* login) { typeLogin(login, "demo", "demo"); });
+    QStringList shown, outOfView, cut;
+    QList<int> widths;
+    QSize size;
+    int invoiceWidth = 0;
+    script.then([&dialog]() -> QWidget* { return &dialog; }, [&](QWidget*) {
+        QTableView* view = dialog.historyOrderView();
+        QHeaderView* header = view->horizontalHeader();
+        const int visible = view->viewport()->width();
+        for (int column = 6; column <= 10; ++column) {
+            const QString heading = dialog.historyOrderModel()->headerData(column, Qt::Horizontal).toString();
+            shown << heading;
+            widths << header->sectionSize(column);
+            if (header->sectionViewportPosition(column) < 0
+                || header->sectionViewportPosition(column) + header->sectionSize(column) > visible)
+                outOfView << QStringLiteral("%1 (%2 to %3 of %4 pixels)")
+                                 .arg(heading)
+                                 .arg(header->sectionViewportPosition(column))
+                                 .arg(header->sectionViewportPosition(column) + header->sectionSize(column))
+                                 .arg(visible);
+            // The lab's headings are bold, with 6 pixels of padding either side and a line.
+            QFont bold = header->font();
+            bold.setBold(true);
+            if (QFontMetrics(bold).horizontalAdvance(heading) + 2 * 6 + 1 > header->sectionSize(column))
+                cut << QStringLiteral("%1 (%2 pixels wide)").arg(heading).arg(header->sectionSize(column));
+        }
+        size = dialog.size();
+        invoiceWidth = dialog.invoiceBrowser()->width();
+        dialog.accept();
+    });
+    script.start();
+    const int result = dialog.exec();
+    KpTR::setSourceLanguage(QStringLiteral("en"));
+    qApp->setStyleSheet(QString());
+    QCOMPARE(result, 1);
+    QCOMPARE(shown, headings);
+    // The widths the invoice number, date, price and state columns have.
+    QCOMPARE(widths.mid(0, 4), (QList<int>{ 160, 100, 90, 180 }));
+    QVERIFY(widths.at(4) >= 40);
+    QVERIFY2(outOfView.isEmpty(), qPrintable(outOfView.join(" | ")));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(" | ")));
+    QCOMPARE(size.height(), 600);
+    QVERIFY(invoiceWidth >= 380);
 }
 
 void TestOrderHistory::cancelSendsNothing()
