@@ -11,6 +11,8 @@
 #include <QtCore/QDebug>
 #include <QtCore/QFileInfo>
 #include <QtGui/QIcon>
+#include <QtGui/QIconEngine>
+#include <QtGui/QImageReader>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
@@ -195,20 +197,140 @@ QPixmap* KpImageLoader::loadIcon(const QString& name, QPixmap* pixmap, const QSt
     return new QPixmap(converted);
 }
 
+namespace {
+
+// The picture variants of an icon: the normal picture, the one under the mouse and the one of
+// a disabled button, each in a file of its own.
+struct IconVariant
+{
+    const char* suffix;
+    QIcon::Mode mode;
+};
+const IconVariant iconVariants[] = {{"", QIcon::Normal},
+                                    {"_active", QIcon::Active},
+                                    {"_inactive", QIcon::Disabled}};
+
+int variantIndex(QIcon::Mode mode)
+{
+    switch (mode) {
+    case QIcon::Active:
+        return 1;
+    case QIcon::Disabled:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+// An icon whose pictures are decoded when they are first drawn or asked for: until then it
+// knows their sizes from the files' headers.  Once a variant is loaded it answers exactly as an
+// icon built from the same pictures up front.
+class KpLazyIconEngine : public QIconEngine
+{
+public:
+    KpLazyIconEngine(const QString& name, const QString& pluginName, const QPixmap& overlay)
+        : myName(name), myPluginName(pluginName), myOverlay(overlay)
+    {
+    }
+
+    // Files and sizes of the variants; false when the normal picture's size is unknown.
+    bool locate()
+    {
+        const QString type = KpImageLoader::iconFileType(myName);
+        for (int i = 0; i < 3; ++i) {
+            const QString file = KpImageLoader::iconToFileName(
+                myName + QString::fromLatin1(iconVariants[i].suffix), type, myPluginName);
+            if (!QFileInfo::exists(file))
+                continue;
+            present[i] = true;
+            sizes[i] = QImageReader(file).size();
+        }
+        return present[0] && sizes[0].isValid();
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        ensure(mode);
+        return loaded.pixmap(size, mode, state);
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        ensure(mode);
+        loaded.paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        const int i = variantIndex(mode);
+        if (done[0] && (done[i] || !present[i]))
+            return loaded.actualSize(size, mode, state);
+        QSize actual = present[i] && sizes[i].isValid() ? sizes[i] : sizes[0];
+        if (actual.width() > size.width() || actual.height() > size.height())
+            actual.scale(size, Qt::KeepAspectRatio);
+        return actual;
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        ensure(mode);
+        return loaded.availableSizes(mode, state);
+    }
+
+    bool isNull() override { return false; }
+    QString key() const override { return QStringLiteral("KpLazyIconEngine"); }
+    QIconEngine* clone() const override { return new KpLazyIconEngine(*this); }
+
+private:
+    // The normal picture and the asked mode's own picture, decoded once.
+    void ensure(QIcon::Mode mode)
+    {
+        load(0);
+        load(variantIndex(mode));
+    }
+
+    void load(int i)
+    {
+        if (done[i] || !present[i])
+            return;
+        done[i] = true;
+        QPixmap* pixmap = KpImageLoader::loadIcon(myName + QString::fromLatin1(iconVariants[i].suffix),
+                                                  nullptr, myPluginName);
+        if (!pixmap)
+            return;
+        if (!myOverlay.isNull()) {
+            QPainter painter(pixmap);
+            painter.drawPixmap(0, 0, myOverlay);
+        }
+        loaded.addPixmap(*pixmap, iconVariants[i].mode);
+        delete pixmap;
+    }
+
+    QString myName;
+    QString myPluginName;
+    QPixmap myOverlay;
+    bool present[3] = {false, false, false};
+    bool done[3] = {false, false, false};
+    QSize sizes[3];
+    QIcon loaded;
+};
+
+} // namespace
+
 QIcon* KpImageLoader::loadIconSet2(const QString& name, const QString& pluginName,
                                    QPixmap* overlay)
 {
-    struct Variant
+    // Usually the pictures are decoded when first drawn; a normal picture whose size the file
+    // does not tell is decoded now, with the others, as it always was.
     {
-        const char* suffix;
-        QIcon::Mode mode;
-    };
-    const Variant variants[] = {{"", QIcon::Normal},
-                                {"_active", QIcon::Active},
-                                {"_inactive", QIcon::Disabled}};
+        auto* engine = new KpLazyIconEngine(name, pluginName, overlay ? *overlay : QPixmap());
+        if (engine->locate())
+            return new QIcon(engine);
+        delete engine;
+    }
 
     QIcon* icon = nullptr;
-    for (const Variant& v : variants) {
+    for (const IconVariant& v : iconVariants) {
         const QString variantName = name + QString::fromLatin1(v.suffix);
         const QString type = iconFileType(name);
         if (!QFileInfo::exists(iconToFileName(variantName, type, pluginName)))

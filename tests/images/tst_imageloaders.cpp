@@ -140,6 +140,7 @@ private slots:
     void jpegAnnouncingTooManyPixelsIsRefused_data();
     void jpegAnnouncingTooManyPixelsIsRefused();
     void iconsFromTheResources();
+    void iconPicturesAreDecodedWhenFirstDrawn();
 
 private:
     QTemporaryDir store;
@@ -755,6 +756,41 @@ void TestImageLoaders::iconsFromTheResources()
     QCOMPARE(normal.pixel(5, 3), qRgb(255, 0, 0));
     QCOMPARE(icon->pixmap(QSize(6, 4), QIcon::Active).toImage().pixel(5, 3), qRgb(0, 255, 0));
     QVERIFY(!KpImageLoader::loadIconSet2("missing"));
+
+    KpApplicationConfig::setInstance(nullptr);
+    KpTestSupport::useInstallRoot(QString());
+}
+
+void TestImageLoaders::iconPicturesAreDecodedWhenFirstDrawn()
+{
+    QTemporaryDir install;
+    QVERIFY(QDir().mkpath(install.filePath("Resources/icons")));
+    QVERIFY(QDir().mkpath(install.filePath("Resources/config")));
+    const QString icons = install.filePath("Resources/icons/");
+    QVERIFY(solid(8, 5, Qt::red).save(icons + "lazy.png", "PNG"));
+    QVERIFY(solid(8, 5, Qt::blue).save(icons + "lazy_inactive.png", "PNG"));
+    QVERIFY(writeFile(install.filePath("Resources/config/default.xml"),
+                      "<config><icon_type>png</icon_type></config>"));
+    KpTestSupport::useInstallRoot(install.path());
+    KpApplicationConfig::setInstance(
+        new KpApplicationConfig(install.filePath("Resources/config/default.xml")));
+
+    std::unique_ptr<QIcon> icon(KpImageLoader::loadIconSet2("lazy"));
+    QVERIFY(icon);
+    QVERIFY(!icon->isNull());
+    // The size is known before any picture is decoded (a button takes its size from it).
+    QCOMPARE(icon->actualSize(QSize(1000, 1000)), QSize(8, 5));
+    QCOMPARE(icon->actualSize(QSize(1000, 1000), QIcon::Disabled), QSize(8, 5));
+
+    // Nothing was decoded yet: the pictures drawn are the files as they are at that moment.
+    QVERIFY(solid(8, 5, Qt::green).save(icons + "lazy.png", "PNG"));
+    QCOMPARE(icon->pixmap(QSize(8, 5), QIcon::Normal).toImage().pixel(4, 2), qRgb(0, 255, 0));
+    // No picture of its own under the mouse: the normal one.
+    QCOMPARE(icon->pixmap(QSize(8, 5), QIcon::Active).toImage().pixel(4, 2), qRgb(0, 255, 0));
+    QCOMPARE(icon->pixmap(QSize(8, 5), QIcon::Disabled).toImage().pixel(4, 2), qRgb(0, 0, 255));
+    // Once decoded a picture stays as it was read.
+    QVERIFY(solid(8, 5, Qt::red).save(icons + "lazy.png", "PNG"));
+    QCOMPARE(QIcon(*icon).pixmap(QSize(8, 5)).toImage().pixel(4, 2), qRgb(0, 255, 0));
 
     KpApplicationConfig::setInstance(nullptr);
     KpTestSupport::useInstallRoot(QString());
