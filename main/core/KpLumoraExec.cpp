@@ -10,6 +10,7 @@
 #include "KpMessageBox.h"
 #include "KpSoapContext.h"
 #include "KpOfflineClientFactory.h"
+#include "KpOnFirstShow.h"
 #include "KpPlatformIndependent.h"
 #include "KpTR.h"
 
@@ -29,6 +30,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSplashScreen>
+
 
 using KpPLUGIN::KpMessageBox;
 
@@ -88,14 +90,15 @@ QSplashScreen* showSplashScreen()
     if (picture.isNull())
         return nullptr;
     QPixmap pixmap = QPixmap::fromImage(picture);
-    if (pixmap.mask().isNull()) {
-        const QImage mask = picture.hasAlphaChannel() ? picture.createAlphaMask()
-                                                      : picture.createHeuristicMask();
-        pixmap.setMask(QBitmap::fromImage(mask));
-    }
+    // The window takes the picture's shape: its transparent parts, or else the colour of its
+    // corners.  The mask is worked out once.
+    QBitmap mask = QBitmap::fromImage(picture.hasAlphaChannel() ? picture.createAlphaMask()
+                                                                : picture.createHeuristicMask());
+    if (!picture.hasAlphaChannel())
+        pixmap.setMask(mask);
     QSplashScreen* splash = new QSplashScreen(pixmap, Qt::WindowStaysOnTopHint);
-    if (!pixmap.mask().isNull())
-        splash->setMask(pixmap.mask());
+    if (!mask.isNull())
+        splash->setMask(mask);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
         splash->move(area.x() + (area.width() - pixmap.width()) / 2,
@@ -253,6 +256,7 @@ void KpLumoraExec::applyStyleSheets()
 
 int KpLumoraExec::exec(int, char**, char**)
 {
+   
     mainApplicationWindow = nullptr;
     QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app) {
@@ -288,7 +292,12 @@ int KpLumoraExec::exec(int, char**, char**)
     KpOfflineClientFactory::setFactory(app);
     myFactory->createEverything(app, line.importFile, splash);
     delete splash;
-    myFactory->updateDirAlbumDirView(false);
+    // The folder tree and the pictures of the start folder fill when the main page is first
+    // shown: behind the start page nobody sees them.
+    KpOnFirstShow::run(KpLumoraController::instance()->mainPage, [] {
+        if (myFactory)
+            myFactory->updateDirAlbumDirView(false);
+    });
 
     KpPlatformIndependent::removeStartupCrash();
 
