@@ -10,7 +10,9 @@
 #include "KpTR.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QDateTime>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 
 namespace {
@@ -226,10 +228,31 @@ void KpApplicationConfig::checkConfiguration()
 
 QDomNode KpApplicationConfig::portalButtons(const QString& name) const
 {
-    QDomDocument document;
-    if (!loadXML(QStringLiteral("portal.xml"), document))
-        return QDomNode();
-    portalDocuments().insert(QStringLiteral("portal.xml"), document);
+    // The panels of one start are read from one parse of the file; a file changed since (a
+    // new theme, another lab) is read again.
+    struct Stamp
+    {
+        QString path;
+        QDateTime modified;
+        qint64 size = -1;
+        bool operator==(const Stamp& other) const
+        {
+            return path == other.path && modified == other.modified && size == other.size;
+        }
+    };
+    static Stamp parsed;
+    const QString path = KpPlatformIndependent::addConfigPath(QStringLiteral("portal.xml"));
+    const QFileInfo file(path);
+    const Stamp current{path, file.lastModified(), file.exists() ? file.size() : -1};
+    QDomDocument document = portalDocuments().value(QStringLiteral("portal.xml"));
+    if (document.isNull() || !(current == parsed)) {
+        document = QDomDocument();
+        parsed = Stamp();
+        if (!loadXMLFile(path, document))
+            return QDomNode();
+        portalDocuments().insert(QStringLiteral("portal.xml"), document);
+        parsed = current;
+    }
     const QDomElement panel = document.documentElement().firstChildElement(name);
     if (elementNesting(panel, maxPortalNesting) > maxPortalNesting) {
         qWarning().noquote() << QStringLiteral("KpApplicationConfig::portalButtons --- WARNING: panel \"%1\" "

@@ -571,6 +571,16 @@ private slots:
             config->portalButtons(i % 2 ? "footer" : "portal");
         QCOMPARE(portal.toElement().attribute("id"), QString("p"));
         QCOMPARE(KpApplicationConfig::portalDocumentCount(), 1);
+        // The panels of one start come from one reading of the file ...
+        QVERIFY(config->portalButtons("footer").ownerDocument() == portal.ownerDocument());
+        // ... and a file changed since is read again.
+        QVERIFY(QFile::remove(install.filePath("Resources/config/portal.xml")));
+        QFile::copy(writeConfig("<portal id='p2'/><footer id='second footer'/>"),
+                    install.filePath("Resources/config/portal.xml"));
+        QCOMPARE(config->portalButtons("footer").toElement().attribute("id"), QString("second footer"));
+        QCOMPARE(portal.toElement().attribute("id"), QString("p"));
+        QVERIFY(QFile::remove(install.filePath("Resources/config/portal.xml")));
+        QVERIFY(config->portalButtons("footer").isNull());
 
         KpApplicationConfig::setInstance(nullptr);
         KpTestSupport::useInstallRoot(QString());
