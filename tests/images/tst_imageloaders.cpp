@@ -96,6 +96,22 @@ private:
 
 QByteArray fileBytes(const QString& path) { return readFile(path); }
 
+// An installation whose resources hold an icon folder and a configuration that names png as
+// the icons' type; the program's resource lookup uses it until the test resets it.  Returns
+// the icon folder with a trailing slash (empty when it could not be made).
+QString iconInstallation(const QTemporaryDir& install)
+{
+    if (!QDir().mkpath(install.filePath("Resources/icons"))
+        || !QDir().mkpath(install.filePath("Resources/config"))
+        || !writeFile(install.filePath("Resources/config/default.xml"),
+                      "<config><icon_type>png</icon_type></config>"))
+        return QString();
+    KpTestSupport::useInstallRoot(install.path());
+    KpApplicationConfig::setInstance(
+        new KpApplicationConfig(install.filePath("Resources/config/default.xml")));
+    return install.filePath("Resources/icons/");
+}
+
 } // namespace
 
 class TestImageLoaders : public QObject
@@ -715,17 +731,11 @@ void TestImageLoaders::tiffLoadsOpaqueTopRowFirstWithProfile()
 void TestImageLoaders::iconsFromTheResources()
 {
     QTemporaryDir install;
-    QVERIFY(QDir().mkpath(install.filePath("Resources/icons")));
-    QVERIFY(QDir().mkpath(install.filePath("Resources/config")));
-    const QString icons = install.filePath("Resources/icons/");
+    const QString icons = iconInstallation(install);
+    QVERIFY(!icons.isEmpty());
     QVERIFY(solid(6, 4, Qt::red).save(icons + "ok.png", "PNG"));
     QVERIFY(solid(6, 4, Qt::green).save(icons + "ok_active.png", "PNG"));
     QVERIFY(solid(3, 3, Qt::blue).save(icons + "fallback.png", "PNG"));
-    QVERIFY(writeFile(install.filePath("Resources/config/default.xml"),
-                      "<config><icon_type>png</icon_type></config>"));
-    KpTestSupport::useInstallRoot(install.path());
-    KpApplicationConfig::setInstance(
-        new KpApplicationConfig(install.filePath("Resources/config/default.xml")));
 
     QCOMPARE(KpImageLoader::iconFileType("ok"), QStringLiteral("png"));
     QCOMPARE(KpImageLoader::iconFileType("ok.xpm"), QStringLiteral("xpm"));
@@ -764,16 +774,10 @@ void TestImageLoaders::iconsFromTheResources()
 void TestImageLoaders::iconPicturesAreDecodedWhenFirstDrawn()
 {
     QTemporaryDir install;
-    QVERIFY(QDir().mkpath(install.filePath("Resources/icons")));
-    QVERIFY(QDir().mkpath(install.filePath("Resources/config")));
-    const QString icons = install.filePath("Resources/icons/");
+    const QString icons = iconInstallation(install);
+    QVERIFY(!icons.isEmpty());
     QVERIFY(solid(8, 5, Qt::red).save(icons + "lazy.png", "PNG"));
     QVERIFY(solid(8, 5, Qt::blue).save(icons + "lazy_inactive.png", "PNG"));
-    QVERIFY(writeFile(install.filePath("Resources/config/default.xml"),
-                      "<config><icon_type>png</icon_type></config>"));
-    KpTestSupport::useInstallRoot(install.path());
-    KpApplicationConfig::setInstance(
-        new KpApplicationConfig(install.filePath("Resources/config/default.xml")));
 
     std::unique_ptr<QIcon> icon(KpImageLoader::loadIconSet2("lazy"));
     QVERIFY(icon);
