@@ -31,7 +31,6 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSplashScreen>
 
-
 using KpPLUGIN::KpMessageBox;
 
 namespace {
@@ -256,7 +255,6 @@ void KpLumoraExec::applyStyleSheets()
 
 int KpLumoraExec::exec(int, char**, char**)
 {
-   
     mainApplicationWindow = nullptr;
     QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app) {
