@@ -251,7 +251,8 @@ public:
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
         ensure(mode);
-        return loaded.pixmap(size, mode, state);
+        // The size asked for is in device pixels already.
+        return loaded.pixmap(size, 1.0, mode, state);
     }
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
