@@ -117,6 +117,8 @@ KpApplicationConfig::~KpApplicationConfig()
 
 void KpApplicationConfig::init()
 {
+    myTopElements.clear();
+    myTopElementsIndexed = false;
     myLoadState = readInto(myFilePath, myDocument);
     if (myLoadState == Missing)
         qDebug().noquote() << "KpApplicationConfig::init --- WARNING: no configuration at"
@@ -151,14 +153,30 @@ bool KpApplicationConfig::loadXMLFile(const QString& path, QDomDocument& documen
     return readInto(path, document) == Loaded;
 }
 
+const QDomElement& KpApplicationConfig::topElement(const QString& name) const
+{
+    if (!myTopElementsIndexed) {
+        myTopElementsIndexed = true;
+        for (QDomElement e = myDocument.documentElement().firstChildElement(); !e.isNull();
+             e = e.nextSiblingElement()) {
+            const QString tag = e.tagName();
+            if (!myTopElements.contains(tag))
+                myTopElements.insert(tag, e);
+        }
+    }
+    static const QDomElement none;
+    const auto found = myTopElements.constFind(name);
+    return found == myTopElements.constEnd() ? none : found.value();
+}
+
 QDomNode KpApplicationConfig::findDomNode(const QString& name) const
 {
-    return myDocument.documentElement().firstChildElement(name);
+    return topElement(name);
 }
 
 QString KpApplicationConfig::findNode(const QString& name) const
 {
-    const QDomElement element = myDocument.documentElement().firstChildElement(name);
+    const QDomElement& element = topElement(name);
     if (element.isNull())
         return QString();
     return element.text();

@@ -7,6 +7,7 @@
 #include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QHash>
 #include <QtXml/QDomDocument>
 
 #include <memory>
@@ -241,6 +242,12 @@ private:
     QString lowered(const QString& name) const { return findNode(name).toLower(); }
     QString trimLower(const QString& name) const { return findNode(name).trimmed().toLower(); }
     static int toInt(const QString& text);
+
+    // The first element of each name below the root, found in one pass over the document the
+    // first time a value is asked for (the document is not changed after it is read).
+    const QDomElement& topElement(const QString& name) const;
+    mutable QHash<QString, QDomElement> myTopElements;
+    mutable bool myTopElementsIndexed = false;
 
     QDomDocument myDocument;
     QString myFilePath;

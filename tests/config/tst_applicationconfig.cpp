@@ -423,6 +423,11 @@ private slots:
         row("ratio by name", "getAspectRatioForName(b)", ratios, "b");
         row("ratio by caption", "getAspectRatioForName(Caption C)", ratios, "c");
         row("unknown ratio gives the first", "getAspectRatioForName(unknown)", ratios, "a");
+        row("a repeated element: the first counts", "programName",
+            "<programname>First Lab</programname><programname>Second Lab</programname>",
+            "First Lab");
+        row("an element below another is no setting", "programName",
+            "<texts><programname>Inner Lab</programname></texts>", "UNKNOWN");
         row("ratio caption before a later name",
             "getAspectRatioForName(b)",
             "<aspectratios><aspectratio name='x' caption='b'/><aspectratio name='b'/></aspectratios>", "x");
