@@ -278,6 +278,14 @@ public:
         return loaded.availableSizes(mode, state);
     }
 
+    // Decodes every variant now; false when none of them gives a picture.
+    bool loadAll()
+    {
+        for (int i = 0; i < 3; ++i)
+            load(i);
+        return !loaded.isNull();
+    }
+
     bool isNull() override { return false; }
     QString key() const override { return QStringLiteral("KpLazyIconEngine"); }
     QIconEngine* clone() const override { return new KpLazyIconEngine(*this); }
@@ -322,33 +330,12 @@ QIcon* KpImageLoader::loadIconSet2(const QString& name, const QString& pluginNam
                                    QPixmap* overlay)
 {
     // Usually the pictures are decoded when first drawn; a normal picture whose size the file
-    // does not tell is decoded now, with the others, as it always was.
-    {
-        auto* engine = new KpLazyIconEngine(name, pluginName, overlay ? *overlay : QPixmap());
-        if (engine->locate())
-            return new QIcon(engine);
-        delete engine;
-    }
-
-    QIcon* icon = nullptr;
-    for (const IconVariant& v : iconVariants) {
-        const QString variantName = name + QString::fromLatin1(v.suffix);
-        const QString type = iconFileType(name);
-        if (!QFileInfo::exists(iconToFileName(variantName, type, pluginName)))
-            continue;
-        QPixmap* pixmap = loadIcon(variantName, nullptr, pluginName);
-        if (!pixmap)
-            continue;
-        if (overlay && !overlay->isNull()) {
-            QPainter painter(pixmap);
-            painter.drawPixmap(0, 0, *overlay);
-        }
-        if (!icon)
-            icon = new QIcon;
-        icon->addPixmap(*pixmap, v.mode);
-        delete pixmap;
-    }
-    return icon;
+    // does not tell is decoded now, with the others.
+    auto* engine = new KpLazyIconEngine(name, pluginName, overlay ? *overlay : QPixmap());
+    if (engine->locate() || engine->loadAll())
+        return new QIcon(engine);
+    delete engine;
+    return nullptr;
 }
 
 bool KpImageLoader::iconExists(const QString& name)
