@@ -31,6 +31,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSplashScreen>
 
+#include <utility>
+
 using KpPLUGIN::KpMessageBox;
 
 namespace {
@@ -84,16 +86,18 @@ void connectMessageBoxes()
 
 QSplashScreen* showSplashScreen()
 {
-    const QImage picture(KpPlatformIndependent::addResourcePath(
+    QImage picture(KpPlatformIndependent::addResourcePath(
         QStringLiteral("keyaccount/splashscreen.png")));
     if (picture.isNull())
         return nullptr;
-    QPixmap pixmap = QPixmap::fromImage(picture);
     // The window takes the picture's shape: its transparent parts, or else the colour of its
     // corners.  The mask is worked out once.
-    QBitmap mask = QBitmap::fromImage(picture.hasAlphaChannel() ? picture.createAlphaMask()
-                                                                : picture.createHeuristicMask());
-    if (!picture.hasAlphaChannel())
+    const bool alpha = picture.hasAlphaChannel();
+    QBitmap mask = QBitmap::fromImage(alpha ? picture.createAlphaMask()
+                                            : picture.createHeuristicMask());
+    // The picture is converted in place for the screen instead of being copied.
+    QPixmap pixmap = QPixmap::fromImage(std::move(picture));
+    if (!alpha)
         pixmap.setMask(mask);
     QSplashScreen* splash = new QSplashScreen(pixmap, Qt::WindowStaysOnTopHint);
     if (!mask.isNull())

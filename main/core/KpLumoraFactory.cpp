@@ -595,8 +595,11 @@ QWidget* KpLumoraFactory::createMainScreen(KpMainWindow* mw)
             if (display && display->metaObject()->indexOfSlot("showDiashow()") >= 0)
                 KpProgramMode::addToMenu(display, SLOT(showDiashow()), tr2("Slideshow", "@Diashow"), 9);
         } else if (id == QLatin1String("order_edit")) {
-            KpImageEditorFactory(nullptr, nullptr, nullptr, nullptr, nullptr).addDialog();
-            KpImageCropFactory(nullptr, nullptr, nullptr, nullptr, nullptr).addDialog();
+            // The picture editor and the crop dialog are built when a cart line first asks
+            // for them.
+            mw->addImageDialogBuilders(
+                [] { KpImageEditorFactory(nullptr, nullptr, nullptr, nullptr, nullptr).addDialog(); },
+                [] { KpImageCropFactory(nullptr, nullptr, nullptr, nullptr, nullptr).addDialog(); });
         } else if (id == QLatin1String("admin")) {
             if (hasAlbum())
                 KpAdminModeFactory().addMode();

@@ -46,6 +46,8 @@
 #include <QProcess>
 #include <QUrl>
 
+#include <utility>
+
 KpMainWindow* mainApplicationWindow = nullptr;
 
 namespace {
@@ -530,8 +532,15 @@ void KpMainWindow::addImageCropDialog(QDialog* dialog)
 
 QDialog* KpMainWindow::imageCropDialog()
 {
-    if (!registeredCropDialog)
+    if (!imageCropDialogIfAny())
         KpFatal::stop(QStringLiteral("*** No ImageCropDialog registered."));
+    return registeredCropDialog;
+}
+
+QDialog* KpMainWindow::imageCropDialogIfAny()
+{
+    if (!registeredCropDialog && cropDialogBuilder)
+        std::exchange(cropDialogBuilder, nullptr)();
     return registeredCropDialog;
 }
 
@@ -544,9 +553,22 @@ void KpMainWindow::addDialog(QDialog* dialog)
 
 QDialog* KpMainWindow::imageEditorDialog()
 {
-    if (!registeredEditorDialog)
+    if (!imageEditorDialogIfAny())
         KpFatal::stop(QStringLiteral("*** No ImageEditorDialog registered."));
     return registeredEditorDialog;
+}
+
+QDialog* KpMainWindow::imageEditorDialogIfAny()
+{
+    if (!registeredEditorDialog && editorDialogBuilder)
+        std::exchange(editorDialogBuilder, nullptr)();
+    return registeredEditorDialog;
+}
+
+void KpMainWindow::addImageDialogBuilders(std::function<void()> editor, std::function<void()> crop)
+{
+    editorDialogBuilder = std::move(editor);
+    cropDialogBuilder = std::move(crop);
 }
 
 // ---------------------------------------------------------------------------------------------

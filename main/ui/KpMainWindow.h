@@ -60,6 +60,12 @@ public:
     QDialog* imageCropDialog();
     void addDialog(QDialog* dialog);
     QDialog* imageEditorDialog();
+    // Builders that register the two dialogs when they are first asked for: the program
+    // starts without building dialogs nobody may open.
+    void addImageDialogBuilders(std::function<void()> editor, std::function<void()> crop);
+    // The dialogs, built if their builders are waiting; null when there is none.
+    QDialog* imageCropDialogIfAny();
+    QDialog* imageEditorDialogIfAny();
 
     KpInfoWindow* addFooterWindow(const QString& name, const QString& title);
 
@@ -170,8 +176,10 @@ private:
     KpInfoWindow* imprintWindow;
     QList<KpProgramMode*> modes;
     KpProgramMode* activeMode;
-    QDialog* registeredEditorDialog;
-    QDialog* registeredCropDialog;
+    QPointer<QDialog> registeredEditorDialog;
+    QPointer<QDialog> registeredCropDialog;
+    std::function<void()> editorDialogBuilder;
+    std::function<void()> cropDialogBuilder;
 
     // The menu-bar items by id, and every entry by its key.
     QMap<int, QAction*> menuBarItems;

@@ -236,8 +236,8 @@ void KpOrderListViewItem::cropImage()
     const int r = target.row();
 
     KpImageCropDialog* dialog = nullptr;
-    if (mainApplicationWindow && mainApplicationWindow->findChild<QDialog*>(QStringLiteral("cropDialog")))
-        dialog = qobject_cast<KpImageCropDialog*>(mainApplicationWindow->imageCropDialog());
+    if (mainApplicationWindow)
+        dialog = qobject_cast<KpImageCropDialog*>(mainApplicationWindow->imageCropDialogIfAny());
     if (!dialog) {
         qWarning() << "KpOrderListViewItem::cropImage --- WARNING: no crop dialog available.";
         endAction();

@@ -3,6 +3,8 @@
 // the page switching of the right-hand page stack.
 
 #include "KpApplicationConfig.h"
+#include "KpImageCropFactory.h"
+#include "KpImageEditorFactory.h"
 #include "KpLumoraController.h"
 #include "KpMainWindow.h"
 #include "KpMessageBox.h"
@@ -132,6 +134,7 @@ private slots:
     void namelessModeHasNoEntry();
     void demoLabHasTheProductEditor();
     void editorRefusedWithoutItsMode();
+    void pictureDialogsBuiltWhenFirstAskedFor();
 };
 
 using Numbers = QList<int>;
@@ -322,6 +325,29 @@ void TestProgramModes::editorRefusedWithoutItsMode()
     QVERIFY(!mode->activePlugin());
     QVERIFY(!mode->editedLine());
     QCOMPARE(fx.window->currentMode()->number(), 1);
+}
+
+// The cart's picture editor and crop dialog are built when a line first asks for them, each
+// once and under its name; building the main screen builds neither.
+void TestProgramModes::pictureDialogsBuiltWhenFirstAskedFor()
+{
+    EditionFixture fx({{QStringLiteral("designID"), QStringLiteral("10003")}}, false);
+    KpMainWindow* mw = fx.window;
+    QVERIFY(!mw->findChild<KpImageEditorDialog*>());
+    QVERIFY(!mw->findChild<KpImageCropDialog*>());
+
+    QDialog* crop = mw->imageCropDialogIfAny();
+    QVERIFY(qobject_cast<KpImageCropDialog*>(crop));
+    QCOMPARE(crop->objectName(), QStringLiteral("cropDialog"));
+    QVERIFY(!mw->findChild<KpImageEditorDialog*>());
+
+    QDialog* editor = mw->imageEditorDialog();
+    QVERIFY(qobject_cast<KpImageEditorDialog*>(editor));
+    QCOMPARE(mw->findChild<QDialog*>(QStringLiteral("OrderImageEditor")), editor);
+    QCOMPARE(mw->imageEditorDialog(), editor);
+    QCOMPARE(mw->imageCropDialog(), crop);
+    QCOMPARE(mw->findChildren<KpImageEditorDialog*>().size(), 1);
+    QCOMPARE(mw->findChildren<KpImageCropDialog*>().size(), 1);
 }
 
 QTEST_MAIN(TestProgramModes)
