@@ -92,12 +92,7 @@ QDialog* KpPhotoFunFactory::addDialog()
 {
     if (dialog)
         return dialog;
-    QWidget* parent = nullptr;
-    if (mainApplicationWindow) {
-        parent = mainApplicationWindow->imageEditorDialogIfAny();
-        if (!parent)
-            parent = mainApplicationWindow->findChild<QWidget*>(QStringLiteral("OrderImageEditor"));
-    }
+    QWidget* parent = mainApplicationWindow ? mainApplicationWindow->imageEditorDialogIfAny() : nullptr;
     if (!parent)
         qWarning("KpPhotoFunFactory::addDialog --- WARNING: parent not found.");
     auto* d = new QDialog(parent);
