@@ -138,15 +138,21 @@ endfunction()
 # shared precompiled header and the output folder build/tests.
 function(_kp_test_target target)
   target_link_libraries(${target} PRIVATE ${ARGN} Qt6::Test)
+  _kp_test_flags(${target})
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  _kp_test_pch(${target} ${ARGN})
+endfunction()
+
+# The definitions and options of every test source, and so of the precompiled headers the tests
+# reuse (a header is only used with the definitions it was built with).
+function(_kp_test_flags target)
   target_compile_definitions(${target} PRIVATE
     KP_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     KP_FIXTURE_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
     KP_APP_DIR="${KP_APP_DIR}")
-  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
   # Qt Test names each target's build and source folders for QFINDTESTDATA (which no test uses);
   # left out, tests in every folder share the precompiled headers.
   target_compile_options(${target} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
-  _kp_test_pch(${target} ${ARGN})
 endfunction()
 
 # Tests on the editor library share one precompiled header, tests on the host library another,
@@ -192,11 +198,7 @@ function(kp_test_common)
     endif()
     add_library(kp_test_pch_${kind} OBJECT "${pch_src}")
     target_link_libraries(kp_test_pch_${kind} PRIVATE ${libs} Qt6::Test)
-    target_compile_definitions(kp_test_pch_${kind} PRIVATE
-      KP_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-      KP_FIXTURE_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
-      KP_APP_DIR="${KP_APP_DIR}")
-    target_compile_options(kp_test_pch_${kind} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+    _kp_test_flags(kp_test_pch_${kind})
     set_target_properties(kp_test_pch_${kind} PROPERTIES AUTOMOC OFF)
     target_precompile_headers(kp_test_pch_${kind} PRIVATE ${KP_PCH_HEADERS} <QtTest/QtTest>
       <QtWidgets/QtWidgets> "${KP_TEST_MAIN_DIR}/KpTestRegistry.h")
