@@ -233,13 +233,13 @@ int tooLong(struct soap *soap)
             return tooLong(soap)
 
 // The sessions of the account service: issued by openSession, ended by closeSession or after
-// an hour without use.  Used under the server's lock.
+// the order server's session lifetime (an hour) without use.  Used under the server's lock.
 QHash<QString, qint64> &accountSessions()
 {
     static QHash<QString, qint64> sessions;
     return sessions;
 }
-constexpr qint64 AccountSessionMSecs = 3600 * 1000;
+constexpr qint64 AccountSessionMSecs = KpDemoOrderServer::SessionLifetimeSeconds * 1000;
 
 // The error token for a session identifier that is not a live session; empty for a live one
 // (its time of use is renewed).
