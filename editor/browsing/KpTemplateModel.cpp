@@ -44,8 +44,8 @@ QString kindFormat(int type)
     return QStringLiteral("kp-resource/") + QLatin1String(kindNames[type]);
 }
 
-// The kind of a resource folder: the nearest folder above it named exactly like a kind.
-// The resources' own kind rule: the nearest ancestor named like a kind, letter case ignored.
+// The kind of a resource folder by the resources' own rule: the nearest folder above it named
+// like a kind, letter case ignored.
 int kindOfFolder(const QFileInfo& folder)
 {
     return KpTemplateModel::browserType(
