@@ -793,6 +793,19 @@ void KpDemoOrderServer::dropIdleSessions()
     }
 }
 
+namespace {
+
+// The journal's line of a live session.
+QJsonObject journalEntry(const QString &id, const KpDemoOrderServer::Session &session, int counter)
+{
+    return QJsonObject{ { QStringLiteral("id"), id },
+                        { QStringLiteral("login"), session.login },
+                        { QStringLiteral("openOrderID"), session.openOrderID },
+                        { QStringLiteral("counter"), counter } };
+}
+
+} // namespace
+
 // The sessions live in a journal of their own ("<data>/sessions.log"): one line per session
 // that began or changed ({"id", "login", "openOrderID", "counter"}) or ended ({"id", "end"}),
 // appended as it happens, so that opening a session costs the same with ten or ten thousand
@@ -800,26 +813,19 @@ void KpDemoOrderServer::dropIdleSessions()
 // than twice their number.
 void KpDemoOrderServer::journalSession(const QString &id, Session *session)
 {
-    QJsonObject line{ { QStringLiteral("id"), id } };
+    QJsonObject line;
     if (session) {
-        line.insert(QStringLiteral("login"), session->login);
-        line.insert(QStringLiteral("openOrderID"), session->openOrderID);
-        line.insert(QStringLiteral("counter"), myCounter);
+        line = journalEntry(id, *session, myCounter);
         session->savedLogin = session->login;
         session->savedOrderID = session->openOrderID;
     } else {
-        line.insert(QStringLiteral("end"), true);
+        line = QJsonObject{ { QStringLiteral("id"), id }, { QStringLiteral("end"), true } };
     }
     const QString path = QDir(myDataDir).filePath(QStringLiteral("sessions.log"));
     if (++myJournalLines > 2 * mySessions.size() + 1024) {
         QByteArray all;
         for (auto it = mySessions.cbegin(); it != mySessions.cend(); ++it)
-            all += QJsonDocument(QJsonObject{ { QStringLiteral("id"), it.key() },
-                                              { QStringLiteral("login"), it->login },
-                                              { QStringLiteral("openOrderID"), it->openOrderID },
-                                              { QStringLiteral("counter"), myCounter } })
-                       .toJson(QJsonDocument::Compact)
-                   + '\n';
+            all += QJsonDocument(journalEntry(it.key(), it.value(), myCounter)).toJson(QJsonDocument::Compact) + '\n';
         myJournal.close();
         if (!writeAtomically(path, all))
             std::fprintf(stderr, "demo_order_server: the sessions cannot be saved\n");
