@@ -92,7 +92,12 @@ QDialog* KpPhotoFunFactory::addDialog()
 {
     if (dialog)
         return dialog;
-    QWidget* parent = mainApplicationWindow ? mainApplicationWindow->imageEditorDialogIfAny() : nullptr;
+    QWidget* parent = nullptr;
+    if (mainApplicationWindow) {
+        parent = mainApplicationWindow->imageEditorDialogIfAny();
+        if (!parent)
+            parent = mainApplicationWindow->findChild<QWidget*>(QStringLiteral("OrderImageEditor"));
+    }
     if (!parent)
         qWarning("KpPhotoFunFactory::addDialog --- WARNING: parent not found.");
     auto* d = new QDialog(parent);
