@@ -11,6 +11,7 @@
 #include "KpModeFactory.h"
 #include "KpOfflineClientFactory.h"
 #include "KpOrderItem.h"
+#include "KpPhotoFunFactory.h"
 #include "KpProductPluginMode.h"
 #include "KpProgramMode.h"
 #include "KpTR.h"
@@ -331,7 +332,10 @@ void TestProgramModes::editorRefusedWithoutItsMode()
 // once and under its name; building the main screen builds neither.
 void TestProgramModes::pictureDialogsBuiltWhenFirstAskedFor()
 {
-    EditionFixture fx({{QStringLiteral("designID"), QStringLiteral("10003")}}, false);
+    // This edition offers the photo fun as a button of the picture editor.
+    EditionFixture fx({{QStringLiteral("designID"), QStringLiteral("10003")},
+                       {QStringLiteral("fun_as_mode"), QStringLiteral("false")}},
+                      false);
     KpMainWindow* mw = fx.window;
     QVERIFY(!mw->findChild<KpImageEditorDialog*>());
     QVERIFY(!mw->findChild<KpImageCropDialog*>());
@@ -348,6 +352,12 @@ void TestProgramModes::pictureDialogsBuiltWhenFirstAskedFor()
     QCOMPARE(mw->imageCropDialog(), crop);
     QCOMPARE(mw->findChildren<KpImageEditorDialog*>().size(), 1);
     QCOMPARE(mw->findChildren<KpImageCropDialog*>().size(), 1);
+
+    // The editor's tools build the photo-fun dialog while the editor itself is being built;
+    // it lies on the editor all the same.
+    QDialog* fun = KpPhotoFunFactory::instance()->addDialog();
+    QVERIFY(fun);
+    QCOMPARE(fun->parentWidget(), editor);
 }
 
 QTEST_MAIN(TestProgramModes)
