@@ -203,12 +203,11 @@ protected:
     // imageSize with bytes / 1000; imageProgress with readBytes / 1000.
     void emitImageSize(int bytes);
     void emitImageProgress();
-    // Called by the upload's read hook with every block: counts and reports on `me`.
+    // Called with every block the upload reads and every block the download writes: counts
+    // and reports on `me`.
     static void dimeReadProgress(size_t bytes);
-    // Called by the download's write hooks: the size the attachment announces, and every
-    // block before it is written; both report on `me`.
+    // Called by the download's hook with the size the attachment announces; reports on `me`.
     static void dimeWriteSize(qint64 bytes);
-    static void dimeWriteProgress(size_t bytes);
 
     // --- account service (KpNetworkingVARNAccount.cpp) ---------------------------------------------
     // Frees the data of the last call, sets the account service's namespace table and checks its

@@ -448,10 +448,8 @@ bool KpNetworkingVARN::downloadPlugin(const QString& pluginName, int minimumVers
         myError->raiseAddressRefused(QString::fromLatin1(varnServiceUrlUpload));
     } else {
         QDir().mkpath(QFileInfo(targetFile).absolutePath());
-        KpSoapCompat::DownloadProgress progress{ nullptr, nullptr };
-        progress.announced = &KpNetworkingVARN::dimeWriteSize;
-        progress.block = &KpNetworkingVARN::dimeWriteProgress;
-        KpSoapCompat::installDownloadHooks(own, targetFile, progress);
+        KpSoapCompat::installDownloadHooks(own, targetFile,
+                                           { &KpNetworkingVARN::dimeWriteSize, &KpNetworkingVARN::dimeReadProgress });
         const KpApplicationConfig* config = KpApplicationConfig::instance();
         const QString country = KpConfig::hasInstance() ? KpConfig::instance()->country() : QString();
         varn__getPluginDIMEResponse r;

@@ -50,13 +50,6 @@ void KpNetworkingVARN::dimeWriteSize(qint64 bytes)
         me->emitImageSize(int(qBound(qint64(0), bytes, qint64(INT_MAX))));
 }
 
-void KpNetworkingVARN::dimeWriteProgress(size_t bytes)
-{
-    readBytes += int(bytes);
-    if (me)
-        me->emitImageProgress();
-}
-
 void KpNetworkingVARN::emitImageSize(int bytes)
 {
     emit imageSize(bytes / 1000);
