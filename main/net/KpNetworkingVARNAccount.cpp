@@ -306,12 +306,8 @@ bool KpNetworkingVARN::handleSileAddressCorrectedError(ArrayOfErrors* errors, QM
         return false;
     // A proposal may carry only the corrected fields: it stands on the customer's own data,
     // and only the fields it carries are taken over.
-    SileMap carried;
-    for (const auto& f : copiedFields())
-        if (answer.contains(f.second))
-            carried.insert(f.second, answer.value(f.second));
     KpCustomer proposal(customer->fields());
-    copyCarriedFields(carried, &proposal);
+    copyCarriedFields(answer, &proposal);
     auto* box = new KpPLUGIN::KpMessageBox(
         QMessageBox::Question, KpTR::TRANSLATE(tr("Which address to use?"), tr("@Welche Adresse verwenden?")),
         KpTR::TRANSLATE(tr("You meant the following address:"), tr("@Meinten Sie folgende Adresse:"))
@@ -326,7 +322,7 @@ bool KpNetworkingVARN::handleSileAddressCorrectedError(ArrayOfErrors* errors, QM
     QAbstractButton* clicked = box->clickedButton();
     delete box;
     if (clicked == proposed && proposed) {
-        copyCarriedFields(carried, customer);
+        copyCarriedFields(answer, customer);
         return true;
     }
     return clicked == mine && mine;
