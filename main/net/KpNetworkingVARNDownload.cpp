@@ -146,63 +146,58 @@ void buildProduct(MasterDocument& d, const varn__Product* p)
         d.text(e, QStringLiteral("displayCategory"), utf8(p->displayCategory->ID));
 }
 
-// Writes each document into a temporary file beside its target, then moves the targets aside
-// and the new files into place.  On any failure the temporary files are removed and the
-// targets already replaced get their old contents back; false then.
-bool writeTogether(const QList<QPair<MasterDocument*, QString>>& files, QList<QPair<QString, QString>>& paths)
+// Writes each document into a temporary file beside its target (a file of the configuration
+// folder), then moves the targets aside and the new files into place.  On any failure the
+// temporary files are removed and the targets already replaced get their old contents back;
+// false then.
+bool writeTogether(const QList<QPair<const MasterDocument*, QString>>& files)
 {
-    auto removeAll = [&paths](int part) {
-        for (const auto& path : std::as_const(paths)) {
-            const QString file = part == 0 ? path.first : path.second + QStringLiteral(".old");
-            if (!file.isEmpty())
-                QFile::remove(file);
-        }
+    QStringList targets;
+    for (const auto& file : files)
+        targets << KpConfig::instance()->addConfigPath(file.second);
+    QStringList temporaries;   // written (or begun) so far, one for each target
+    auto removeTemporaries = [&temporaries] {
+        for (const QString& temporary : std::as_const(temporaries))
+            QFile::remove(temporary);
     };
     for (int i = 0; i < files.size(); ++i) {
-        const QString target = paths[i].second;
+        const QString& target = targets.at(i);
         if (QFileInfo(target).isDir() || (QFileInfo::exists(target) && !QFileInfo(target).isWritable())) {
             qWarning().noquote() << "KpNetworkingVARN::updateProductList --- WARNING: cannot replace" << target;
-            removeAll(0);
+            removeTemporaries();
             return false;
         }
         const QString temporary = target + QStringLiteral(".new");
         QFile::remove(temporary);
-        if (!KpXMLBuilder::writeNodeToPath(files[i].first->doc, temporary)) {
+        temporaries << temporary;
+        if (!KpXMLBuilder::writeNodeToPath(files.at(i).first->doc, temporary)) {
             qWarning().noquote() << "KpNetworkingVARN::updateProductList --- WARNING: cannot write" << temporary;
-            QFile::remove(temporary);
-            removeAll(0);
+            removeTemporaries();
             return false;
         }
-        paths[i].first = temporary;
     }
-    int replaced = 0;
-    bool ok = true;
-    for (; replaced < paths.size(); ++replaced) {
-        const QString& target = paths[replaced].second;
+    for (int replaced = 0; replaced < targets.size(); ++replaced) {
+        const QString& target = targets.at(replaced);
         const QString backup = target + QStringLiteral(".old");
         QFile::remove(backup);
-        if (QFileInfo::exists(target) && !QFile::rename(target, backup)) {
-            ok = false;
-            break;
-        }
-        if (!QFile::rename(paths[replaced].first, target)) {
+        bool ok = !QFileInfo::exists(target) || QFile::rename(target, backup);
+        if (ok && !QFile::rename(temporaries.at(replaced), target)) {
             QFile::rename(backup, target);
             ok = false;
-            break;
+        }
+        if (!ok) {
+            qWarning().noquote() << "KpNetworkingVARN::updateProductList --- WARNING: cannot replace" << target
+                                 << "; the master data stay as they were";
+            for (int i = replaced - 1; i >= 0; --i) {
+                QFile::remove(targets.at(i));
+                QFile::rename(targets.at(i) + QStringLiteral(".old"), targets.at(i));
+            }
+            removeTemporaries();
+            return false;
         }
     }
-    if (!ok) {
-        qWarning().noquote() << "KpNetworkingVARN::updateProductList --- WARNING: cannot replace"
-                             << paths[replaced].second << "; the master data stay as they were";
-        for (int i = replaced - 1; i >= 0; --i) {
-            const QString& target = paths[i].second;
-            QFile::remove(target);
-            QFile::rename(target + QStringLiteral(".old"), target);
-        }
-        removeAll(0);
-        return false;
-    }
-    removeAll(1);
+    for (const QString& target : std::as_const(targets))
+        QFile::remove(target + QStringLiteral(".old"));
     return true;
 }
 
@@ -312,17 +307,14 @@ bool KpNetworkingVARN::updateProductList()
     // The files belong together (a product list names the delivery methods it is sold with):
     // all are written to temporary files first and then replace the old ones together; when
     // one cannot be written or replaced, none is replaced.
-    QList<QPair<MasterDocument*, QString>> files = { { &products, QStringLiteral("productlist.xml") },
-                                                     { &countries, QStringLiteral("countrylist.xml") } };
+    QList<QPair<const MasterDocument*, QString>> files = { { &products, QStringLiteral("productlist.xml") },
+                                                           { &countries, QStringLiteral("countrylist.xml") } };
     if (hasOutlets)
         files.append({ &dealers, QStringLiteral("dealerlist.xml") });
     files.append({ &methods, QStringLiteral("deliverymethods.xml") });
     files.append({ &groupSets, QStringLiteral("groupsets.xml") });
     files.append({ &cards, QStringLiteral("creditcardtypes.xml") });
-    QList<QPair<QString, QString>> paths;   // new contents, target
-    for (const auto& file : std::as_const(files))
-        paths.append({ QString(), KpConfig::instance()->addConfigPath(file.second) });
-    if (!writeTogether(files, paths)) {
+    if (!writeTogether(files)) {
         myError->raise(KpNetworkErrorVARN::MasterDataNotSaved);
         return false;
     }
