@@ -46,7 +46,6 @@ public:
     {
         buildInnermostElement(doc, parent, name, value ? QStringLiteral("1") : QStringLiteral("0"));
     }
-    bool write(const QString& fileName) { return writeXML(doc, fileName); }
 
     QDomDocument doc;
     QDomElement root;
