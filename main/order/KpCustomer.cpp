@@ -566,11 +566,11 @@ bool KpCustomer::mustFieldsOnScreenAreFilled(const QWidget* form)
     bool allFilled = true;
     const QStringList keys = myKeys();
     for (const QString& key : keys) {
-        const QWidget* shown = editorOf(form, key);
-        const bool mandatory = isMustField(key) || (shown && shown->property("kpMandatory").toBool());
+        QWidget* editor = editorOf(form, key);
+        const bool mandatory = isMustField(key) || (editor && editor->property("kpMandatory").toBool());
         bool passed = true;
 
-        KpLineEdit* edit = lineEditOf(form, key);
+        KpLineEdit* edit = qobject_cast<KpLineEdit*>(editor);
         if (edit) {
             const QString text = edit->text();
             if (mandatory) {
@@ -593,7 +593,6 @@ bool KpCustomer::mustFieldsOnScreenAreFilled(const QWidget* form)
                 passed = false;
         }
 
-        QWidget* editor = editorOf(form, key);
         if (KpBirthdayEdit* birthday = qobject_cast<KpBirthdayEdit*>(editor)) {
             if (const QValidator* validator = birthday->validator()) {
                 const bool ok = acceptable(validator, birthday->text());
