@@ -83,6 +83,13 @@ void setChoiceLegal(QComboBox* box, bool legal)
     KpLineEdit::applyLegalStyle(box);
 }
 
+// What an e-mail address must look like to be taken: something, "@", at least two characters.
+bool looksLikeEmail(const QString& text)
+{
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral(".+@..+")));
+    return pattern.match(text).hasMatch();
+}
+
 bool acceptable(const QValidator* validator, const QString& text)
 {
     if (!validator)
@@ -561,8 +568,6 @@ bool KpCustomer::mustFieldsOnScreenAreFilled(const QWidget* form)
     if (!form)
         return true;
 
-    static const QRegularExpression emailPattern(
-        QRegularExpression::anchoredPattern(QStringLiteral(".+@..+")));
     bool allFilled = true;
     const QStringList keys = myKeys();
     for (const QString& key : keys) {
@@ -581,7 +586,7 @@ bool KpCustomer::mustFieldsOnScreenAreFilled(const QWidget* form)
                     }
                 } else if (key == QLatin1String("email")) {
                     if (lineEditOf(form, QStringLiteral("emailCheck")))
-                        passed = emailPattern.match(text).hasMatch();
+                        passed = looksLikeEmail(text);
                 } else if (key == QLatin1String("emailCheck")) {
                     if (KpLineEdit* email = lineEditOf(form, QStringLiteral("email")))
                         passed = text == email->text();
@@ -638,8 +643,6 @@ bool KpCustomer::registrationFormIsComplete(const QWidget* form, QString* proble
             first = KpTR::TRANSLATE(english, german);
     };
 
-    static const QRegularExpression emailPattern(
-        QRegularExpression::anchoredPattern(QStringLiteral(".+@..+")));
     KpLineEdit* username = lineEditOf(form, QStringLiteral("username"));
     KpLineEdit* password = lineEditOf(form, QStringLiteral("password"));
     KpLineEdit* passwordCheck = lineEditOf(form, QStringLiteral("passwordCheck"));
@@ -657,7 +660,7 @@ bool KpCustomer::registrationFormIsComplete(const QWidget* form, QString* proble
     if (email) {
         if (email->text().trimmed().isEmpty())
             refuse(email, QString(), QString());
-        else if (!emailPattern.match(email->text()).hasMatch())
+        else if (!looksLikeEmail(email->text()))
             refuse(email, QStringLiteral("The e-mail address is not valid."),
                    QStringLiteral("@Die E-Mail-Adresse ist ungültig."));
     }
