@@ -151,6 +151,12 @@ void KpCustomer::clearLoginInfo()
     set(QStringLiteral("userid"), QString());
 }
 
+void KpCustomer::clearCardSecrets()
+{
+    set(QStringLiteral("cardnumber"), QString());
+    set(QStringLiteral("cvn"), QString());
+}
+
 void KpCustomer::startNewAccount()
 {
     for (const QString& key : myKeys())

@@ -45,6 +45,8 @@ public:
 
     // Empties username, password and userid.
     void clearLoginInfo();
+    // Empties the card number and the card check number (never kept past an order).
+    void clearCardSecrets();
     // A new account is a new person: every field of the record is emptied (nothing of a
     // customer who ordered before in this run goes into it).
     void startNewAccount();

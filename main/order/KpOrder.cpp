@@ -1182,6 +1182,12 @@ void KpOrder::setVoucher(int slot, QString code)
     myVouchers[slot] = code.remove(whitespace);
 }
 
+void KpOrder::clearVouchers()
+{
+    for (QString& code : myVouchers)
+        code.clear();
+}
+
 QStringList KpOrder::vouchers() const
 {
     QStringList codes;

@@ -197,6 +197,8 @@ public:
     QStringList vouchers() const;
     // The code in a voucher slot (0 to 9); empty for an empty or unknown slot.
     QString voucher(int slot) const { return slot >= 0 && slot < 10 ? myVouchers[slot] : QString(); }
+    // Empties every voucher slot: vouchers belong to the order they were typed for.
+    void clearVouchers();
     void cleanUp();
     void setNoteText(const QString& noteName, const QString& text);
     QString noteText(const QString& noteName) const { return myNotes.value(noteName); }

@@ -35,12 +35,9 @@ KpWizardOrder::~KpWizardOrder() = default;
 
 void KpWizardOrder::done(int result)
 {
-    if (KpCustomer* c = customer()) {
-        c->set(QStringLiteral("cardnumber"), QString());
-        c->set(QStringLiteral("cvn"), QString());
-    }
-    for (int slot = 0; slot < 10; ++slot)
-        myCart.setVoucher(slot, QString());
+    if (KpCustomer* c = customer())
+        c->clearCardSecrets();
+    myCart.clearVouchers();
     KpWizardOwn::done(result);
 }
 

@@ -562,8 +562,7 @@ int KpNetOrderWizard::exec()
     wipeCardSecrets();
     // Vouchers belong to the order they were typed for: the next order starts without them.
     if (myOrder)
-        for (int slot = 0; slot < 10; ++slot)
-            myOrder->setVoucher(slot, QString());
+        myOrder->clearVouchers();
     return answer;
 }
 
@@ -620,10 +619,8 @@ void KpNetOrderWizard::closeEvent(QCloseEvent* event)
 
 void KpNetOrderWizard::wipeCardSecrets()
 {
-    if (!myCustomer)
-        return;
-    myCustomer->set(QStringLiteral("cardnumber"), QString());
-    myCustomer->set(QStringLiteral("cvn"), QString());
+    if (myCustomer)
+        myCustomer->clearCardSecrets();
 }
 
 QProgressDialog* KpNetOrderWizard::createProgressDialog(int steps)
