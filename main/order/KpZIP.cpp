@@ -408,7 +408,6 @@ bool unpackInto(ArchiveReader& archive, const QString& root, const QString& arch
     for (const ZipEntry& entry : entries) {
         if (entry.isLink())
             continue;
-        const QString name = decodeEntryName(entry.rawName, entry.flag);
         if (entry.uncompressedSize > quint64(limit)) {
             warn(QStringLiteral("%1 unpacks to more than %2 bytes; archive refused.").arg(archiveName).arg(limit));
             return false;
@@ -418,7 +417,9 @@ bool unpackInto(ArchiveReader& archive, const QString& root, const QString& arch
             && entry.uncompressedSize / quint64(maximumRatio) >= qMax<quint64>(1, entry.compressedSize)) {
             if (denseEntry || entry.uncompressedSize > quint64(largestDenseEntry)) {
                 warn(QStringLiteral("entry '%1' of %2 unpacks to more than %3 times its packed "
-                                    "size; archive refused.").arg(name, archiveName).arg(maximumRatio));
+                                    "size; archive refused.")
+                         .arg(decodeEntryName(entry.rawName, entry.flag), archiveName)
+                         .arg(maximumRatio));
                 return false;
             }
             denseEntry = entry.uncompressedSize;
