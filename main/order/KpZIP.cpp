@@ -109,6 +109,9 @@ void warn(const QString& text)
     qWarning().noquote() << QStringLiteral("KpZIP::unzip --- WARNING: ") + text;
 }
 
+// Why an entry could not be unpacked.  Refused: the write bound said no (and warned itself).
+enum class ExtractFailure { Unreadable, Damaged, Checksum, Write, Refused };
+
 // One entry of the central directory, with the sizes and offset of its ZIP64 field applied.
 struct ZipEntry
 {
@@ -267,12 +270,11 @@ public:
         return true;
     }
 
-    // Unpacks one entry into the device; the problem when it fails: "read" (cannot be read),
-    // "damaged", "checksum" or "write".
+    // Unpacks one entry into the device; when it fails, failure tells why.
     bool extract(const ZipEntry& entry, QIODevice& out, const std::function<bool(qint64)>& mayWrite,
-                 QString& problem)
+                 ExtractFailure& failure)
     {
-        problem = QStringLiteral("read");
+        failure = ExtractFailure::Unreadable;
         if ((entry.flag & encryptedFlag) || (entry.method != storedMethod && entry.method != deflatedMethod))
             return false;
         QByteArray local;
@@ -286,7 +288,7 @@ public:
                          + qint64(littleEndian(local.constData() + 28, 2));
         if (entry.compressedSize > quint64(m_file.size()) || dataPos > m_file.size() - qint64(entry.compressedSize))
             return false;
-        problem = QStringLiteral("damaged");
+        failure = ExtractFailure::Damaged;
         if (!m_file.seek(dataPos))
             return false;
         if (entry.method == storedMethod && entry.compressedSize != entry.uncompressedSize)
@@ -314,16 +316,16 @@ public:
             // The sizes in the directory were checked against the limits: no entry writes more.
             produced += quint64(length);
             if (produced > entry.uncompressedSize) {
-                problem = QStringLiteral("damaged");
+                failure = ExtractFailure::Damaged;
                 return false;
             }
             if (!mayWrite(length)) {
-                problem = QString();
+                failure = ExtractFailure::Refused;
                 return false;
             }
             crc = crc32(crc, reinterpret_cast<const Bytef*>(data), uInt(length));
             if (out.write(data, length) != length) {
-                problem = QStringLiteral("write");
+                failure = ExtractFailure::Write;
                 return false;
             }
             return true;
@@ -363,7 +365,7 @@ public:
         if (produced != entry.uncompressedSize)
             return false;
         if (crc != entry.crc) {
-            problem = QStringLiteral("checksum");
+            failure = ExtractFailure::Checksum;
             return false;
         }
         return true;
@@ -500,16 +502,24 @@ bool unpackInto(ArchiveReader& archive, const QString& root, const QString& arch
             warn(QStringLiteral("could not write %1.").arg(cleaned));
             return false;
         }
-        QString problem;
-        if (!archive.extract(entry, out, mayWrite, problem)) {
-            if (problem == QLatin1String("read"))
+        ExtractFailure failure = ExtractFailure::Unreadable;
+        if (!archive.extract(entry, out, mayWrite, failure)) {
+            switch (failure) {
+            case ExtractFailure::Unreadable:
                 warn(QStringLiteral("entry '%1' of %2 cannot be read.").arg(name, archiveName));
-            else if (problem == QLatin1String("checksum"))
-                warn(QStringLiteral("entry '%1' of %2 is damaged (checksum).").arg(name, archiveName));
-            else if (problem == QLatin1String("write"))
-                warn(QStringLiteral("could not write %1.").arg(cleaned));
-            else if (!problem.isEmpty())
+                break;
+            case ExtractFailure::Damaged:
                 warn(QStringLiteral("entry '%1' of %2 is damaged.").arg(name, archiveName));
+                break;
+            case ExtractFailure::Checksum:
+                warn(QStringLiteral("entry '%1' of %2 is damaged (checksum).").arg(name, archiveName));
+                break;
+            case ExtractFailure::Write:
+                warn(QStringLiteral("could not write %1.").arg(cleaned));
+                break;
+            case ExtractFailure::Refused:
+                break;
+            }
             return false;
         }
     }
