@@ -59,6 +59,18 @@ KpNetOrderWizard::FileChooser& fileChooser()
 
 int sendDelay = 100;
 
+// Gives the error box Retry and Cancel and shows it; true when Retry was chosen.
+bool askRetry(KpPLUGIN::KpMessageBox& box, const QString& objectName)
+{
+    box.setObjectName(objectName);
+    box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Retry);
+    box.button(QMessageBox::Retry)->setText(tr2("Retry", "@Wiederholen"));
+    box.button(QMessageBox::Cancel)->setText(tr2("Cancel", "@Abbrechen"));
+    box.exec();
+    return box.clickedButton() == box.button(QMessageBox::Retry);
+}
+
 } // namespace
 
 void KpNetOrderWizard::setFileChooser(FileChooser chooser)
@@ -1157,15 +1169,7 @@ void KpNetOrderWizard::closeOrder()
         dialog.reset();
         // The uploaded order can still be closed: the customer may try again.
         std::unique_ptr<KpPLUGIN::KpMessageBox> box(myNetworking->getErrorMessageBox(this));
-        if (!box)
-            return;
-        box->setObjectName(QStringLiteral("closeErrorBox"));
-        box->setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
-        box->setDefaultButton(QMessageBox::Retry);
-        box->button(QMessageBox::Retry)->setText(tr2("Retry", "@Wiederholen"));
-        box->button(QMessageBox::Cancel)->setText(tr2("Cancel", "@Abbrechen"));
-        box->exec();
-        if (box->clickedButton() != box->button(QMessageBox::Retry))
+        if (!box || !askRetry(*box, QStringLiteral("closeErrorBox")))
             return;
         myNetworking->clearError();
     }
@@ -1183,18 +1187,9 @@ bool KpNetOrderWizard::fetchChangedOffer()
         if (ok)
             return true;
         std::unique_ptr<KpPLUGIN::KpMessageBox> box(myNetworking->getErrorMessageBox(this));
-        if (!box) {
-            myNetworking->clearError();
-            return false;
-        }
-        box->setObjectName(QStringLiteral("changedOfferErrorBox"));
-        box->setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
-        box->setDefaultButton(QMessageBox::Retry);
-        box->button(QMessageBox::Retry)->setText(tr2("Retry", "@Wiederholen"));
-        box->button(QMessageBox::Cancel)->setText(tr2("Cancel", "@Abbrechen"));
-        box->exec();
+        const bool retry = box && askRetry(*box, QStringLiteral("changedOfferErrorBox"));
         myNetworking->clearError();
-        if (box->clickedButton() != box->button(QMessageBox::Retry))
+        if (!retry)
             return false;
     }
 }
