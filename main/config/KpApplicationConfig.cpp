@@ -117,9 +117,14 @@ KpApplicationConfig::~KpApplicationConfig()
 
 void KpApplicationConfig::init()
 {
-    myTopElements.clear();
-    myTopElementsIndexed = false;
     myLoadState = readInto(myFilePath, myDocument);
+    myTopElements.clear();
+    for (QDomElement e = myDocument.documentElement().firstChildElement(); !e.isNull();
+         e = e.nextSiblingElement()) {
+        const QString tag = e.tagName();
+        if (!myTopElements.contains(tag))
+            myTopElements.insert(tag, e);
+    }
     if (myLoadState == Missing)
         qDebug().noquote() << "KpApplicationConfig::init --- WARNING: no configuration at"
                            << myFilePath;
@@ -155,15 +160,6 @@ bool KpApplicationConfig::loadXMLFile(const QString& path, QDomDocument& documen
 
 const QDomElement& KpApplicationConfig::topElement(const QString& name) const
 {
-    if (!myTopElementsIndexed) {
-        myTopElementsIndexed = true;
-        for (QDomElement e = myDocument.documentElement().firstChildElement(); !e.isNull();
-             e = e.nextSiblingElement()) {
-            const QString tag = e.tagName();
-            if (!myTopElements.contains(tag))
-                myTopElements.insert(tag, e);
-        }
-    }
     static const QDomElement none;
     const auto found = myTopElements.constFind(name);
     return found == myTopElements.constEnd() ? none : found.value();

@@ -243,11 +243,10 @@ private:
     QString trimLower(const QString& name) const { return findNode(name).trimmed().toLower(); }
     static int toInt(const QString& text);
 
-    // The first element of each name below the root, found in one pass over the document the
-    // first time a value is asked for (the document is not changed after it is read).
+    // The first element of each name below the root, found in one pass over the document when
+    // it is read (the document is not changed after that).
     const QDomElement& topElement(const QString& name) const;
-    mutable QHash<QString, QDomElement> myTopElements;
-    mutable bool myTopElementsIndexed = false;
+    QHash<QString, QDomElement> myTopElements;
 
     QDomDocument myDocument;
     QString myFilePath;
