@@ -123,7 +123,6 @@ KpMainWindow::KpMainWindow(QWidget* parent, const char* name)
     , renameAlbumItemId(-1)
     , saveImageItemId(-1)
     , saveImageAsItemId(-1)
-    , helpWindow(nullptr)
     , fileMenu(nullptr)
     , albumMenu(nullptr)
     , priceWindow(nullptr)
@@ -323,15 +322,13 @@ void KpMainWindow::createMenubar()
     addEntry(helpMenu, QStringLiteral("help.terms"), tr2("Terms and conditions", "@AGB"), this,
              SLOT(showAGB()));
     helpMenu->addSeparator();
-    // The help window is built when it is first shown.
+    // The help window is built when it is first shown (the factory keeps it).
     QAction* help = addEntry(helpMenu, QStringLiteral("help.help"), tr2("Help", "@Hilfe"), nullptr,
                              nullptr, Qt::Key_H);
     if (factory) {
-        connect(help, &QAction::triggered, this, [this, factory]() {
-            if (!helpWindow)
-                helpWindow = factory->helpWindow();
-            if (helpWindow)
-                helpWindow->setContextSensitiveContent();
+        connect(help, &QAction::triggered, this, [factory]() {
+            if (HelpWindow* window = factory->helpWindow())
+                window->setContextSensitiveContent();
         });
     }
     addEntry(helpMenu, QStringLiteral("help.configuration"), tr2("Configuration", "@Konfiguration"),

@@ -13,7 +13,6 @@ class QCloseEvent;
 class QDialog;
 class QEvent;
 class QMenu;
-class HelpWindow;
 class KpEE;
 class KpInfoWindow;
 class KpInfoWindowPrice;
@@ -163,7 +162,6 @@ private:
     int renameAlbumItemId;
     int saveImageItemId;
     int saveImageAsItemId;
-    HelpWindow* helpWindow;
     QMenu* fileMenu;
     QMenu* albumMenu;
     KpInfoWindowPrice* priceWindow;
