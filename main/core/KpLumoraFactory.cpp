@@ -654,16 +654,16 @@ QWidget* KpLumoraFactory::createMainScreen(KpMainWindow* mw)
     }
 
     // 20: problem report, built when it is first asked for and kept for later reports.
-    auto report = std::make_shared<QPointer<KpBugReportAssistant>>();
-    connect(mw, &KpMainWindow::createBugReport, mw, [this, mw, report]() {
-        if (!*report) {
-            *report = createBugReportScreen(nullptr);
-            if (!*report)
-                return;
-            connect(mw, &QObject::destroyed, report->data(), &QObject::deleteLater);
-        }
-        (*report)->exec();
-    });
+    connect(mw, &KpMainWindow::createBugReport, mw,
+            [this, mw, report = QPointer<KpBugReportAssistant>()]() mutable {
+                if (!report) {
+                    report = createBugReportScreen(nullptr);
+                    if (!report)
+                        return;
+                    connect(mw, &QObject::destroyed, report.data(), &QObject::deleteLater);
+                }
+                report->exec();
+            });
 
     // 21: the first mode.
     if (firstMode)
