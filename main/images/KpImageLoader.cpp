@@ -233,7 +233,8 @@ public:
     {
     }
 
-    // Files and sizes of the variants; false when the normal picture's size is unknown.
+    // The files of the variants and the normal picture's size; false when that size is
+    // unknown.  The other variants' sizes are read when they are first asked for.
     bool locate()
     {
         const QString type = KpImageLoader::iconFileType(myName);
@@ -243,9 +244,9 @@ public:
             if (!QFileInfo::exists(file))
                 continue;
             present[i] = true;
-            sizes[i] = QImageReader(file).size();
+            files[i] = file;
         }
-        return present[0] && sizes[0].isValid();
+        return present[0] && variantSize(0).isValid();
     }
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
@@ -266,7 +267,7 @@ public:
         const int i = variantIndex(mode);
         if (done[0] && (done[i] || !present[i]))
             return loaded.actualSize(size, mode, state);
-        QSize actual = present[i] && sizes[i].isValid() ? sizes[i] : sizes[0];
+        QSize actual = present[i] && variantSize(i).isValid() ? variantSize(i) : variantSize(0);
         if (actual.width() > size.width() || actual.height() > size.height())
             actual.scale(size, Qt::KeepAspectRatio);
         return actual;
@@ -291,6 +292,17 @@ public:
     QIconEngine* clone() const override { return new KpLazyIconEngine(*this); }
 
 private:
+    // The size a variant's file header gives, read once.
+    QSize variantSize(int i)
+    {
+        if (!sized[i]) {
+            sized[i] = true;
+            if (present[i])
+                sizes[i] = QImageReader(files[i]).size();
+        }
+        return sizes[i];
+    }
+
     // The normal picture and the asked mode's own picture, decoded once.
     void ensure(QIcon::Mode mode)
     {
@@ -320,6 +332,8 @@ private:
     QPixmap myOverlay;
     bool present[3] = {false, false, false};
     bool done[3] = {false, false, false};
+    bool sized[3] = {false, false, false};
+    QString files[3];
     QSize sizes[3];
     QIcon loaded;
 };
