@@ -918,7 +918,6 @@ void KpConfig::cleanUpEverything()
                                 "made there are removed.";
     }
     delete progress;
-    progress = nullptr;
     if (!kept.isEmpty()) {
         // The customer learns what stays, so that a reset never looks done when it is not.
         QStringList paths;
@@ -936,7 +935,6 @@ void KpConfig::cleanUpEverything()
                 .arg(paths.join(QStringLiteral("<br>"))),
             QMessageBox::Ok, QMessageBox::Ok);
     }
-    delete progress;
 
     cleanUpSettings();
 }
