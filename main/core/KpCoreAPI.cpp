@@ -602,11 +602,7 @@ void KpCoreAPI::applyResourceToPage(int pageGroup, int page, const QString& type
         return;
     const KpPLUGIN::KpResourceParameter resource(type, category, name, subdir);
     // A type no page knows would change nothing: that is no success.
-    if (!isKnownResourceType(type)) {
-        rc = KpReturnCode(20400, QStringLiteral("applying failed"));
-        return;
-    }
-    if (!plugin->applyResourceToPage(pageGroup, page, resource, pageGroups))
+    if (!isKnownResourceType(type) || !plugin->applyResourceToPage(pageGroup, page, resource, pageGroups))
         rc = KpReturnCode(20400, QStringLiteral("applying failed"));
 }
 
@@ -621,11 +617,8 @@ void KpCoreAPI::applyResourceAtPos(int pageGroup, const QPoint& position, const 
     KpProductPluginInterface* plugin = pluginOrRefuse(rc);
     if (!plugin)
         return;
-    if (!isKnownResourceType(resource.resourceType)) {
-        rc = KpReturnCode(20400, QStringLiteral("applying failed"));
-        return;
-    }
-    if (!plugin->applyResourceAtPos(pageGroup, position, size, resource, pageGroups))
+    if (!isKnownResourceType(resource.resourceType)
+        || !plugin->applyResourceAtPos(pageGroup, position, size, resource, pageGroups))
         rc = KpReturnCode(20400, QStringLiteral("applying failed"));
 }
 
