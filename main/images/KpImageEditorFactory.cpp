@@ -261,7 +261,7 @@ bool KpImageEditorDialog::storeEdits(bool wasEdited)
         pictureNotStored();
         return false;
     }
-    if (wasEdited && stored && !canvas()->lastStoreFailed()) {
+    if (wasEdited && stored) {
         emit imageChanged(stored);
         emit imageChanged(row, stored);
     }

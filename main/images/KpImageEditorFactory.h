@@ -51,9 +51,8 @@ public:
     int referingRow() const { return row; }
     bool worksInMemory() const { return memoryPicture; }
     // The Save path without the selection question: stores the canvas's picture as a new
-    // store picture and reports it when it was edited (store mode only).
-    // Stores the canvas's picture as a new store picture and reports it when edited; false
-    // when it could not be written (the error box has been shown).
+    // store picture and reports it when it was edited (store mode only); false when an edited
+    // picture could not be written (the error box has been shown).
     bool storeEdits(bool wasEdited = true);
     // The error box for an edited picture that could not be written into the store: it names
     // the store's folder and says that the picture keeps its former state.
