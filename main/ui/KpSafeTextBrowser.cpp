@@ -32,6 +32,9 @@ protected:
             resource = QTextDocument::loadResource(type, name);
         else if (myBrowser)
             resource = myBrowser->loadResource(type, name);
+        // A picture's bytes are decoded here, once, and the document draws that picture.
+        if (type == QTextDocument::ImageResource && resource.userType() == QMetaType::QByteArray)
+            resource = QImage::fromData(resource.toByteArray());
         if (type == QTextDocument::ImageResource && !isPicture(resource)) {
             QImage nothing(1, 1, QImage::Format_ARGB32);
             nothing.fill(Qt::transparent);
@@ -46,8 +49,6 @@ protected:
             return !resource.value<QImage>().isNull();
         if (resource.userType() == QMetaType::QPixmap)
             return !resource.value<QPixmap>().isNull();
-        if (resource.userType() == QMetaType::QByteArray)
-            return !QImage::fromData(resource.toByteArray()).isNull();
         return false;
     }
 
