@@ -104,23 +104,26 @@ QString KpSafeTextBrowser::localPathOf(const QUrl& name) const
     return QString();
 }
 
-bool KpSafeTextBrowser::allowsResource(const QUrl& name) const
+QString KpSafeTextBrowser::allowedLocalFile(const QUrl& name) const
 {
-    if (isAllowedResource(name))
-        return true;
     if (myAllowedFolders.isEmpty())
-        return false;
+        return QString();
     const QString local = localPathOf(name);
     if (local.isEmpty())
-        return false;
+        return QString();
     const QString path = QFileInfo(local).canonicalFilePath();
     if (path.isEmpty())
-        return false;
+        return QString();
     for (const QString& folder : myAllowedFolders) {
         if (path.startsWith(folder + QLatin1Char('/')))
-            return true;
+            return path;
     }
-    return false;
+    return QString();
+}
+
+bool KpSafeTextBrowser::allowsResource(const QUrl& name) const
+{
+    return isAllowedResource(name) || !allowedLocalFile(name).isEmpty();
 }
 
 QString KpSafeTextBrowser::decodeText(const QByteArray& bytes)
@@ -134,16 +137,17 @@ QString KpSafeTextBrowser::decodeText(const QByteArray& bytes)
 
 QVariant KpSafeTextBrowser::loadResource(int type, const QUrl& name)
 {
-    if (!allowsResource(name)) {
+    if (isAllowedResource(name))
+        return QTextBrowser::loadResource(type, name);
+    // The file that was checked, and no other.
+    const QString path = allowedLocalFile(name);
+    if (path.isEmpty()) {
         qDebug().noquote() << QStringLiteral("KpSafeTextBrowser::loadResource --- INFO: refused "
                                              "resource \"%1\".")
                                   .arg(name.toString());
         return QVariant();
     }
-    if (isAllowedResource(name))
-        return QTextBrowser::loadResource(type, name);
-    // The file that was checked, and no other.
-    QFile file(QFileInfo(localPathOf(name)).canonicalFilePath());
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QVariant();
     const QByteArray bytes = file.readAll();

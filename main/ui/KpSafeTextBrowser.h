@@ -40,6 +40,9 @@ public:
 private:
     // The local file a resource name stands for (empty when it is none or cannot be placed).
     QString localPathOf(const QUrl& name) const;
+    // The resolved path of the local file a resource name stands for when it lies below one of
+    // the allowed folders; empty otherwise.
+    QString allowedLocalFile(const QUrl& name) const;
 
     QStringList myAllowedFolders;
 };
