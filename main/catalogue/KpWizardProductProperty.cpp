@@ -236,8 +236,7 @@ int KpWizardProductProperty::firstNonEmptyPageId(int id) const
         auto* product = qobject_cast<KpWizPageProductProperty*>(current);
         if (!product)
             return id;
-        // A theme that names its product passes the product pages over.
-        if (themeChosen() && !productID.isEmpty())
+        if (themeNamesProduct())
             return summary ? summary->pageId : -1;
         if (product->values().size() > 1)
             return id;
@@ -278,8 +277,9 @@ QMap<QString, QString> KpWizardProductProperty::collectProperties(int upToPageId
 
 QStringList KpWizardProductProperty::collectProductIDs(int upToPageId) const
 {
-    // A theme names its product; one that names none leaves the choice to the pages.
-    if (themeChosen() && !productID.isEmpty())
+    // A theme that names its product decides it; one that names none leaves the choice to the
+    // pages.
+    if (themeNamesProduct())
         return QStringList{ productID };
     KpProductList* catalogue = KpProductList::instance();
     QString name;
@@ -302,7 +302,7 @@ QStringList KpWizardProductProperty::finalProductIDs()
 
 void KpWizardProductProperty::accept()
 {
-    const bool productOfTheTheme = themeChosen() && !productID.isEmpty();
+    const bool productOfTheTheme = themeNamesProduct();
     QStringList ids = finalProductIDs();
     ids.removeAll(QString());
     if (!productOfTheTheme) {

@@ -68,6 +68,8 @@ public:
     void deleteSelectionsAfterPageID(int id);
     void debugWizard() const;
     bool themeChosen() const { return !themeName.isEmpty(); }
+    // A theme is chosen and names its product: the product pages are passed over.
+    bool themeNamesProduct() const { return themeChosen() && !productID.isEmpty(); }
 
     int nextId() const override;
 
