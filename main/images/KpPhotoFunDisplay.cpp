@@ -190,10 +190,7 @@ void KpPhotoFunDisplay::preparePicture(bool reload)
         fullPicture = picture->loadImage(nullptr, nullptr);
         if (!fullPicture || fullPicture->isNull() || fullPicture->width() == 0 || fullPicture->height() == 0) {
             // The picture area asks for a picture again ("Bild?") instead of showing the last one.
-            delete fullPicture;
-            fullPicture = nullptr;
-            delete displayPicture;
-            displayPicture = nullptr;
+            dropPicture();
             return;
         }
         zoomValue = qMin(double(a->width()) / fullPicture->width(), double(a->height()) / fullPicture->height());
@@ -203,6 +200,14 @@ void KpPhotoFunDisplay::preparePicture(bool reload)
     if (loaded)
         picOffset = QPoint(a->left() + (a->width() - picSize.width()) / 2,
                            a->top() + (a->height() - picSize.height()) / 2);
+}
+
+void KpPhotoFunDisplay::dropPicture()
+{
+    delete fullPicture;
+    fullPicture = nullptr;
+    delete displayPicture;
+    displayPicture = nullptr;
 }
 
 void KpPhotoFunDisplay::zoom()
@@ -219,12 +224,8 @@ void KpPhotoFunDisplay::zoom()
 void KpPhotoFunDisplay::changePicture(KpImagePtr& newPicture)
 {
     picture = newPicture;
-    if (!picture) {
-        delete fullPicture;
-        fullPicture = nullptr;
-        delete displayPicture;
-        displayPicture = nullptr;
-    }
+    if (!picture)
+        dropPicture();
     preparePicture(true);
     if (isVisible())
         repaintPictureArea();

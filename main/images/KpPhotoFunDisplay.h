@@ -90,6 +90,8 @@ private:
     void prepareTemplate();
     void scaleTemplate();
     void preparePicture(bool reload);
+    // Forgets the loaded picture and its shown copy: the picture area asks for one again.
+    void dropPicture();
     void zoom();
     void prepareFreeText();
     void prepareCalendarium();
