@@ -20,6 +20,13 @@ QString withSlash(QString path)
     return path;
 }
 
+// A name of one entry directly below a folder: not empty, no separator, not "." or "..".
+bool isEntryName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String(".") &&
+           name != QLatin1String("..");
+}
+
 QString comparable(const QString& path)
 {
     const QString canonical = QFileInfo(path).canonicalFilePath();
@@ -211,8 +218,7 @@ QStringList KpDataRoot::ownFolders(const QString& root)
     QStringList names;
     for (const QByteArray& line : file.readAll().split('\n')) {
         const QString name = QString::fromUtf8(line).trimmed();
-        if (!name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String(".") &&
-            name != QLatin1String("..") && !names.contains(name))
+        if (isEntryName(name) && !names.contains(name))
             names << name;
     }
     return names;
@@ -234,8 +240,7 @@ void KpDataRoot::forgetOwnFolders(const QString& root)
 
 bool KpDataRoot::removeBelow(const QString& root, const QString& name)
 {
-    if (root.isEmpty() || name.isEmpty() || name.contains(QLatin1Char('/')) ||
-        name == QLatin1String(".") || name == QLatin1String("..") || isForbiddenRoot(root)) {
+    if (root.isEmpty() || !isEntryName(name) || isForbiddenRoot(root)) {
         qWarning().noquote() << "KpDataRoot::removeBelow --- WARNING: refused to remove" << name
                              << "below" << root;
         return false;
