@@ -162,6 +162,7 @@ private slots:
     void hostileClientDelaysNoOne();
     void ownDataFolderRemovedAtExit();
     void idleSessionsExpire();
+    void sessionsDroppedTogetherStayEnded();
     void manySlowClientsDelayNoOne();
 };
 
@@ -767,6 +768,41 @@ void TestDemoServer::idleSessionsExpire()
     url = shortLived.endpoint();
     QVERIFY(!valid(idle));
     QVERIFY(valid(busy));
+    url = saved;
+}
+
+// Every 1024th new session drops all idle ones at once.  Their "end" lines make the session
+// journal long enough to be rewritten in the middle of that sweep; a server started again on
+// the folder knows none of the dropped sessions, only the one still in use.
+void TestDemoServer::sessionsDroppedTogetherStayEnded()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KP_DEMO_SESSION_SECONDS"), QStringLiteral("1"));
+    KpDemoServerProcess sweeping;
+    QVERIFY(sweeping.start(folder.path(), QStringList(), environment));
+    const QByteArray saved = url;
+    url = sweeping.endpoint();
+    QByteArrayList idle;
+    for (int i = 0; i < 1023; ++i) {
+        idle << openSession();
+        QVERIFY(!idle.last().isEmpty());
+    }
+    QTest::qWait(1200);
+    const QByteArray busy = openSession();   // the 1024th: the idle ones are dropped
+    QVERIFY(!busy.isEmpty());
+    auto valid = [&](const QByteArray &sid) {
+        varn__validateSessionResponse r;
+        return soap_call_varn__validateSession(soap, url.constData(), "", s(sid), r) == SOAP_OK && r.valid;
+    };
+    QVERIFY(sweeping.restart());
+    url = sweeping.endpoint();
+    QVERIFY(valid(busy));
+    int known = 0;
+    for (const QByteArray &sid : idle)
+        known += valid(sid) ? 1 : 0;
+    QCOMPARE(known, 0);
     url = saved;
 }
 

@@ -785,8 +785,10 @@ void KpDemoOrderServer::dropIdleSessions()
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     for (auto it = mySessions.begin(); it != mySessions.end();) {
         if (now - it->lastUsed > sessionLifetimeMSecs()) {
-            journalSession(it.key(), nullptr);
+            // Gone before its end is written: a journal rewritten by that line must not keep it.
+            const QString id = it.key();
             it = mySessions.erase(it);
+            journalSession(id, nullptr);
         } else {
             ++it;
         }
