@@ -126,6 +126,9 @@ private:
         return n;
     }
     QByteArray openSession();
+    bool sessionValid(const QByteArray &sid);
+    // A second server on the folder whose sessions end after one idle second.
+    bool startWithOneSecondSessions(KpDemoServerProcess &server, const QString &folder);
     varn__base64Data *fileAttachment(const QString &path);
 
 private slots:
@@ -176,6 +179,19 @@ QByteArray TestDemoServer::openSession()
         || code(r.returnCode) != "0" || !r.sessionID)
         return QByteArray();
     return QByteArray(r.sessionID);
+}
+
+bool TestDemoServer::sessionValid(const QByteArray &sid)
+{
+    varn__validateSessionResponse r;
+    return soap_call_varn__validateSession(soap, url.constData(), "", s(sid), r) == SOAP_OK && r.valid;
+}
+
+bool TestDemoServer::startWithOneSecondSessions(KpDemoServerProcess &server, const QString &folder)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KP_DEMO_SESSION_SECONDS"), QStringLiteral("1"));
+    return server.start(folder, QStringList(), environment);
 }
 
 varn__base64Data *TestDemoServer::fileAttachment(const QString &path)
@@ -737,20 +753,14 @@ void TestDemoServer::idleSessionsExpire()
 {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("KP_DEMO_SESSION_SECONDS"), QStringLiteral("1"));
     KpDemoServerProcess shortLived;
-    QVERIFY(shortLived.start(folder.path(), QStringList(), environment));
+    QVERIFY(startWithOneSecondSessions(shortLived, folder.path()));
     const QByteArray saved = url;
     url = shortLived.endpoint();
     const QByteArray idle = openSession();
     const QByteArray busy = openSession();
     QVERIFY(!idle.isEmpty() && !busy.isEmpty());
-    auto valid = [&](const QByteArray &sid) {
-        varn__validateSessionResponse r;
-        return soap_call_varn__validateSession(soap, url.constData(), "", s(sid), r) == SOAP_OK && r.valid;
-    };
-    QVERIFY(valid(idle));
+    QVERIFY(sessionValid(idle));
     const QByteArray state = readFile(folder.filePath(QStringLiteral("state.json")));
     const QByteArray journal = readFile(folder.filePath(QStringLiteral("sessions.log")));
     for (int i = 0; i < 3; ++i) {
@@ -761,13 +771,13 @@ void TestDemoServer::idleSessionsExpire()
     QCOMPARE(readFile(folder.filePath(QStringLiteral("sessions.log"))), journal);
     for (int i = 0; i < 4; ++i) {
         QTest::qWait(400);
-        QVERIFY(valid(busy));
+        QVERIFY(sessionValid(busy));
     }
-    QVERIFY(!valid(idle));
+    QVERIFY(!sessionValid(idle));
     QVERIFY(shortLived.restart());
     url = shortLived.endpoint();
-    QVERIFY(!valid(idle));
-    QVERIFY(valid(busy));
+    QVERIFY(!sessionValid(idle));
+    QVERIFY(sessionValid(busy));
     url = saved;
 }
 
@@ -778,10 +788,8 @@ void TestDemoServer::sessionsDroppedTogetherStayEnded()
 {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("KP_DEMO_SESSION_SECONDS"), QStringLiteral("1"));
     KpDemoServerProcess sweeping;
-    QVERIFY(sweeping.start(folder.path(), QStringList(), environment));
+    QVERIFY(startWithOneSecondSessions(sweeping, folder.path()));
     const QByteArray saved = url;
     url = sweeping.endpoint();
     QByteArrayList idle;
@@ -792,16 +800,12 @@ void TestDemoServer::sessionsDroppedTogetherStayEnded()
     QTest::qWait(1200);
     const QByteArray busy = openSession();   // the 1024th: the idle ones are dropped
     QVERIFY(!busy.isEmpty());
-    auto valid = [&](const QByteArray &sid) {
-        varn__validateSessionResponse r;
-        return soap_call_varn__validateSession(soap, url.constData(), "", s(sid), r) == SOAP_OK && r.valid;
-    };
     QVERIFY(sweeping.restart());
     url = sweeping.endpoint();
-    QVERIFY(valid(busy));
+    QVERIFY(sessionValid(busy));
     int known = 0;
     for (const QByteArray &sid : idle)
-        known += valid(sid) ? 1 : 0;
+        known += sessionValid(sid) ? 1 : 0;
     QCOMPARE(known, 0);
     url = saved;
 }
