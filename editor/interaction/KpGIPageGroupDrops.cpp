@@ -193,11 +193,9 @@ void KpGIPageGroup::dropEvent(KpGSceneDragDropEvent* event)
     if (pictures.isEmpty())
         return;
     // An empty area takes the first picture only; the user is told about the others.
-    KpComplexProduct* document = product();
-    const int before = document ? document->undoStack()->count() : 0;
-    pushNewOwnImgBackground(event, pictures.first());
+    const bool placed = pushNewOwnImgBackground(event, pictures.first());
     const int left = int(pictures.size()) - 1;
-    if (left > 0 && document && document->undoStack()->count() > before)
+    if (left > 0 && placed)
         warnNotPlaced(left);
 }
 
@@ -324,21 +322,25 @@ KpGIPageGroup::determineBackgroundDropAreas(KpGSceneDragDropEvent* event)
     return areas;
 }
 
-void KpGIPageGroup::pushNewOwnImgBackground(KpGSceneDragDropEvent* event, const QString& path)
+bool KpGIPageGroup::pushNewOwnImgBackground(KpGSceneDragDropEvent* event, const QString& path)
 {
     KpComplexProduct* document = product();
     if (!document)
-        return;
+        return false;
     bool copyFailed = false;
     KpGIImgContent* content =
         KpGIImgContent::createNewImg(path, document->containerDir(), &copyFailed);
-    KpResourceImg* copy = content ? content->resourceImg() : nullptr;
+    if (!content)
+        return false;
+    KpResourceImg* copy = content->resourceImg();
     const QString copyFolder = copy ? copy->absolutePath() : QString();
-    if (content && !NewImgBackground(event, content) && !copyFolder.isEmpty()) {
-        // Refused (a page whose background stays, a cancelled question): the copy made for
-        // this drop was never used and must not stay in the product.
+    if (NewImgBackground(event, content))
+        return true;
+    // Refused (a page whose background stays, a cancelled question): the copy made for this
+    // drop was never used and must not stay in the product.
+    if (!copyFolder.isEmpty())
         QDir(copyFolder).removeRecursively();
-    }
+    return false;
 }
 
 bool KpGIPageGroup::NewImgBackground(KpGSceneDragDropEvent* event, KpGIImgContent* content)

@@ -113,7 +113,8 @@ public:
         KpGSceneDragDropEvent* event);
     // Whether the content was placed (otherwise it is deleted).
     bool NewImgBackground(KpGSceneDragDropEvent* event, KpGIImgContent* content);
-    void pushNewOwnImgBackground(KpGSceneDragDropEvent* event, const QString& path);
+    // Whether the picture was placed.
+    bool pushNewOwnImgBackground(KpGSceneDragDropEvent* event, const QString& path);
 
     // ---- templates -------------------------------------------------------------------------
     // Saves one page (an inlet asks which, or the double page) or the whole page group as

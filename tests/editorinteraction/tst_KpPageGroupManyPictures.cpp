@@ -41,8 +41,12 @@ private slots:
     void cleanup();
     void restOfTheDropIsNamed_data();
     void restOfTheDropIsNamed();
+    void restOfTheDropIsNamedAfterAnUndo();
 
 private:
+    // Drops `count` new pictures of 30+i x 20 pixels on the empty area of the spread.
+    bool dropPictures(QTemporaryDir& folder, int count, const QString& prefix);
+
     KpEditorHost* m_env = nullptr;
     KpCountingProduct* m_product = nullptr;
     KpGIPageGroup* m_group = nullptr;
@@ -81,18 +85,16 @@ void TestPageGroupManyPictures::restOfTheDropIsNamed_data()
                  "images were not added.";
 }
 
-void TestPageGroupManyPictures::restOfTheDropIsNamed()
+bool TestPageGroupManyPictures::dropPictures(QTemporaryDir& folder, int count,
+                                             const QString& prefix)
 {
-    QFETCH(int, count);
-    QFETCH(QString, message);
-    QVERIFY(m_group);
     // Action 12: a new image box at the drop point.
     KpDropActionSource::install(std::make_shared<KpFixedDropAction>(12));
-    QTemporaryDir folder;
     QList<QUrl> urls;
     for (int i = 0; i < count; ++i) {
-        const QString path = folder.filePath(QStringLiteral("p%1.jpg").arg(i));
-        QVERIFY(KpEditorTestSupport::solidPicture(30 + i, 20, QColor(200, 30, 30)).save(path));
+        const QString path = folder.filePath(QStringLiteral("%1%2.jpg").arg(prefix).arg(i));
+        if (!KpEditorTestSupport::solidPicture(30 + i, 20, QColor(200, 30, 30)).save(path))
+            return false;
         urls << QUrl::fromLocalFile(path);
     }
     QMimeData data;
@@ -102,6 +104,16 @@ void TestPageGroupManyPictures::restOfTheDropIsNamed()
     event.setScenePos(QPointF(120, 120));
     KpGSceneDragDropEvent wrapped(&event);
     m_group->dropEvent(&wrapped);
+    return true;
+}
+
+void TestPageGroupManyPictures::restOfTheDropIsNamed()
+{
+    QFETCH(int, count);
+    QFETCH(QString, message);
+    QVERIFY(m_group);
+    QTemporaryDir folder;
+    QVERIFY(dropPictures(folder, count, QStringLiteral("p")));
 
     const QList<KpGIImg*> boxes = KpEditorTestSupport::imageBoxesOf(m_group);
     QCOMPARE(boxes.size(), 1);
@@ -109,6 +121,24 @@ void TestPageGroupManyPictures::restOfTheDropIsNamed()
     QCOMPARE(boxes.first()->imgContent()->resourceImg()->sizeOriginal(), QSizeF(30, 20));
     QCOMPARE(KpEditorTestSupport::boxTexts(),
              message.isEmpty() ? QStringList() : QStringList(message));
+}
+
+void TestPageGroupManyPictures::restOfTheDropIsNamedAfterAnUndo()
+{
+    // An undone placement stays on the undo stack until the next drop replaces it: the stack
+    // then holds as many steps as before, and the user must still be told about the rest.
+    QVERIFY(m_group);
+    QTemporaryDir folder;
+    QVERIFY(dropPictures(folder, 1, QStringLiteral("first")));
+    QCOMPARE(KpEditorTestSupport::imageBoxesOf(m_group).size(), 1);
+    m_product->undoStack()->undo();
+    QCOMPARE(KpEditorTestSupport::imageBoxesOf(m_group).size(), 0);
+
+    QVERIFY(dropPictures(folder, 2, QStringLiteral("second")));
+    QCOMPARE(KpEditorTestSupport::imageBoxesOf(m_group).size(), 1);
+    QCOMPARE(KpEditorTestSupport::boxTexts(),
+             QStringList(QStringLiteral("Too many pictures.|There is no free image frame left "
+                                        "for 1 Picture. These images were not added.")));
 }
 
 QTEST_MAIN(TestPageGroupManyPictures)
