@@ -817,6 +817,11 @@ void TestPhotoFun::composedPictureThatCannotBeWrittenSaysSo()
     std::unique_ptr<BlockedFolder> blocked;
     boxTexts().clear();
     onNextModal([&](QWidget* d) {
+        // The dialog settles first (shown, laid out, its template chosen, the picture read):
+        // on a busy machine that can still be under way when the dialog becomes modal, and
+        // only the saving may meet the blocked folder.
+        QVERIFY(QTest::qWaitForWindowExposed(d));
+        QTest::qWait(50);
         blocked = std::make_unique<BlockedFolder>(store);
         d->findChild<QPushButton*>(QStringLiteral("save"))->click();
     });
