@@ -101,7 +101,8 @@ private:
     void finishQuit();
 
     static KpCoreAPI* myInstance;
-    int myQuit = 0;
+    // Set by the operation that ends the session; read by the connection threads as well.
+    std::atomic<int> myQuit{0};
     int myPort = 0;
     struct soap mySoap;
     int (*myParseHeader)(struct soap*, const char*, const char*) = nullptr;
