@@ -127,8 +127,17 @@ private:
     }
     QByteArray openSession();
     bool sessionValid(const QByteArray &sid);
-    // A second server on the folder whose sessions end after one idle second.
+    // A second server on the folder whose sessions end after one idle second; the calls go
+    // to it from then on.
     bool startWithOneSecondSessions(KpDemoServerProcess &server, const QString &folder);
+    // Gives the calls back to the test's own server when the test ends, also when it fails.
+    struct EndpointRestore
+    {
+        QByteArray &url;
+        const QByteArray saved;
+        explicit EndpointRestore(QByteArray &current) : url(current), saved(current) {}
+        ~EndpointRestore() { url = saved; }
+    };
     varn__base64Data *fileAttachment(const QString &path);
 
 private slots:
@@ -191,7 +200,10 @@ bool TestDemoServer::startWithOneSecondSessions(KpDemoServerProcess &server, con
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("KP_DEMO_SESSION_SECONDS"), QStringLiteral("1"));
-    return server.start(folder, QStringList(), environment);
+    if (!server.start(folder, QStringList(), environment))
+        return false;
+    url = server.endpoint();
+    return true;
 }
 
 varn__base64Data *TestDemoServer::fileAttachment(const QString &path)
@@ -754,9 +766,8 @@ void TestDemoServer::idleSessionsExpire()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     KpDemoServerProcess shortLived;
+    const EndpointRestore back(url);
     QVERIFY(startWithOneSecondSessions(shortLived, folder.path()));
-    const QByteArray saved = url;
-    url = shortLived.endpoint();
     const QByteArray idle = openSession();
     const QByteArray busy = openSession();
     QVERIFY(!idle.isEmpty() && !busy.isEmpty());
@@ -778,7 +789,6 @@ void TestDemoServer::idleSessionsExpire()
     url = shortLived.endpoint();
     QVERIFY(!sessionValid(idle));
     QVERIFY(sessionValid(busy));
-    url = saved;
 }
 
 // Every 1024th new session drops all idle ones at once.  Their "end" lines make the session
@@ -789,9 +799,8 @@ void TestDemoServer::sessionsDroppedTogetherStayEnded()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     KpDemoServerProcess sweeping;
+    const EndpointRestore back(url);
     QVERIFY(startWithOneSecondSessions(sweeping, folder.path()));
-    const QByteArray saved = url;
-    url = sweeping.endpoint();
     QByteArrayList idle;
     for (int i = 0; i < 1023; ++i) {
         idle << openSession();
@@ -807,7 +816,6 @@ void TestDemoServer::sessionsDroppedTogetherStayEnded()
     for (const QByteArray &sid : idle)
         known += sessionValid(sid) ? 1 : 0;
     QCOMPARE(known, 0);
-    url = saved;
 }
 
 // Two hundred clients that send half a request and then one byte a second do not hold the
