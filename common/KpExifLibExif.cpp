@@ -1,5 +1,7 @@
 #include "KpExifLibExif.h"
 
+#include "KpOnDemandLibraries.h"
+
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
@@ -54,6 +56,8 @@ void KpExifLibExif::clear()
 bool KpExifLibExif::setContent(const QString& path)
 {
     clear();
+    if (!KpOnDemandLibraries::ensure(KpOnDemandLibraries::Exif))
+        return false;
     exifData = exif_data_new_from_file(QFile::encodeName(path).constData());
     return exifData != nullptr;
 }
@@ -192,7 +196,10 @@ bool KpExifLibExif::matches(unsigned long tag, const QString& expression)
 
 bool KpExifLibExif::matches(const QString& tagName, const QString& expression)
 {
-    const ExifTag tag = exif_tag_from_name(tagName.toLatin1().constData());
+    // Without the library there is no picture data either: the tag is then none.
+    const ExifTag tag = KpOnDemandLibraries::ensure(KpOnDemandLibraries::Exif)
+                            ? exif_tag_from_name(tagName.toLatin1().constData())
+                            : ExifTag(0);
     return matches(static_cast<unsigned long>(tag), expression);
 }
 

@@ -7,6 +7,7 @@
 #include "KpOrder.h"
 #include "KpOrderItem.h"
 #include "KpNewComplexProductParameter.h"
+#include "KpOnDemandLibraries.h"
 #include "KpProductList.h"
 #include "KpProductPluginInterface.h"
 #include "KpProductPluginMode.h"
@@ -77,8 +78,14 @@ bool sameHost(const QString& host, int port)
 
 KpCoreAPI* KpCoreAPI::instance()
 {
-    if (!myInstance)
+    if (!myInstance) {
+        // The server's SOAP context is a member: the runtime must be there before it.
+        QString error;
+        if (!KpOnDemandLibraries::ensure(KpOnDemandLibraries::Soap, &error))
+            qFatal("KpCoreAPI::instance --- FATAL: the SOAP runtime cannot be loaded: %s",
+                   qPrintable(error));
         myInstance = new KpCoreAPI();
+    }
     return myInstance;
 }
 

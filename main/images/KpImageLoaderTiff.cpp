@@ -1,6 +1,7 @@
 #include "KpImageLoaderTiff.h"
 
 #include "KpImageSettings.h"
+#include "KpOnDemandLibraries.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDebug>
@@ -67,6 +68,8 @@ QImage* KpImageLoaderTiff::load(const QString& path, QByteArray* exif, QByteArra
 {
     Q_UNUSED(exif);
     QMutexLocker lock(mutex());
+    if (!KpOnDemandLibraries::ensure(KpOnDemandLibraries::Tiff))
+        return nullptr;
 
     static const bool handlersSet = [] {
         TIFFSetErrorHandler(tiffError);

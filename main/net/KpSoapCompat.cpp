@@ -9,7 +9,6 @@
 #include <cstring>
 #include <mutex>
 
-#include <openssl/crypto.h>
 #include <sys/socket.h>
 
 #include "stdsoap2.h"
@@ -191,7 +190,7 @@ char *KpSoapCompat::text(struct soap *soap, const char *value)
 void KpSoapCompat::wipe(char *secret)
 {
     if (secret)
-        OPENSSL_cleanse(secret, std::strlen(secret));
+        explicit_bzero(secret, std::strlen(secret));
 }
 
 QString KpSoapCompat::faultText(struct soap *soap)

@@ -8,6 +8,7 @@
 
 #include "KpApplicationConfig.h"
 #include "KpConfig.h"
+#include "KpOnDemandLibraries.h"
 #include "KpPlatformIndependent.h"
 #include "KpSoapCompat.h"
 #include "stdsoap2.h"
@@ -25,6 +26,11 @@ QString templateCaFile;
 
 struct soap* KpSoapContext::create(const Timeouts& timeouts)
 {
+    QString error;
+    if (!KpOnDemandLibraries::ensure(KpOnDemandLibraries::Soap, &error)) {
+        qWarning() << "fatal: couldn't initialize soap:" << error;
+        return nullptr;
+    }
     const QString ca = caFile();
     struct soap* soap = nullptr;
     {

@@ -1,5 +1,9 @@
 #include "KpTextPrinting.h"
 
+#include "KpMessageBox.h"
+#include "KpOnDemandLibraries.h"
+#include "KpTR.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDebug>
@@ -28,8 +32,27 @@ bool KpTextPrinting::choosePrinter(QPrinter& printer)
     return dialog.exec() == QDialog::Accepted;
 }
 
+bool KpTextPrinting::printingAvailable()
+{
+    QString error;
+    if (KpOnDemandLibraries::ensure(KpOnDemandLibraries::Printing, &error))
+        return true;
+    KpPLUGIN::KpMessageBox::msgBox(
+        QMessageBox::Warning, KpTR::TRANSLATE(QObject::tr("Printing"), QObject::tr("@Drucken")),
+        KpTR::TRANSLATE(QObject::tr("Printing is not possible: a part of the program cannot be "
+                                    "loaded.\n%1\nPlease reinstall the program."),
+                        QObject::tr("@Drucken ist nicht möglich: ein Teil des Programms kann "
+                                    "nicht geladen werden.\n%1\nBitte installieren Sie das "
+                                    "Programm neu."))
+            .arg(error),
+        QMessageBox::Ok, QMessageBox::Ok);
+    return false;
+}
+
 void KpTextPrinting::print(QString)
 {
+    if (!printingAvailable())
+        return;
     QPrinter printer(QPrinter::ScreenResolution);
     printer.setFullPage(true);
     if (!choosePrinter(printer))

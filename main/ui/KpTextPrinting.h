@@ -23,6 +23,9 @@ public:
     // Prints onto a printer that is set up already; the number of pages printed, 0 when the
     // printer could not be opened.
     int printTo(QPrinter& printer);
+    // Loads the printing library when it is first needed; false, after telling the user,
+    // when it cannot be loaded.
+    static bool printingAvailable();
 
 protected:
     // The printer dialog over the parent widget; false when the user cancels.

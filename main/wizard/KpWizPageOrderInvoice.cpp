@@ -19,6 +19,7 @@
 #include "KpCheckBox.h"
 #include "KpInfoWindow.h"
 #include "KpMessageBox.h"
+#include "KpTextPrinting.h"
 #include "KpNetworking.h"
 #include "KpOfflineClientFactory.h"
 #include "KpOrder.h"
@@ -388,6 +389,8 @@ void KpWizPageOrderInvoiceConfirm::saveInvoice()
 
 void KpWizPageOrderInvoiceConfirm::printInvoice()
 {
+    if (!KpTextPrinting::printingAvailable())
+        return;
     QPrinter printer(QPrinter::HighResolution);
     const QString title = KpTR::TRANSLATE(tr("Print receipt"), tr("@Bon Drucken"));
     bool accepted = false;

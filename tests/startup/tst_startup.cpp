@@ -10,7 +10,10 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
+#include <QtNetwork/QTcpServer>
 #include <QtTest/QtTest>
 
 using KpPLUGIN::KpMessageBox;
@@ -123,6 +126,55 @@ private slots:
         QVERIFY2(ended, program.readAll().constData());
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
+    }
+
+    // The whole program in server mode ("-d port"): the loaded plug-in answers a core-API
+    // call, so the SOAP runtime is there when the server starts.
+    void serverModeAnswersTheCoreApi()
+    {
+        const QString launcher = QStringLiteral(KP_APP_DIR "/bin/launcher");
+        const QString client = QStringLiteral(KP_APP_DIR "/bin/coreapi_client");
+        if (!QFileInfo::exists(launcher) || !QFileInfo::exists(client)
+            || !QFileInfo::exists(QStringLiteral(KP_APP_DIR "/Plugins/main/libKpLumora.so")))
+            QSKIP("the program is not built");
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const QString port = QString::number(probe.serverPort());
+        probe.close();
+
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("KP_SCRIPTED_RUN"), QStringLiteral("1"));
+        env.remove(QStringLiteral("KP_INSTALL_ROOT"));
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(launcher, { QStringLiteral("-d"), port });
+        QVERIFY(program.waitForStarted());
+        auto stop = qScopeGuard([&program] {
+            program.kill();
+            program.waitForFinished(10000);
+        });
+
+        QByteArray answer;
+        QDeadlineTimer deadline(120000);
+        while (!deadline.hasExpired() && program.state() == QProcess::Running) {
+            QProcess call;
+            call.start(client, { QStringLiteral("--port"), port, QStringLiteral("ping"),
+                                 QStringLiteral("41") });
+            QVERIFY(call.waitForFinished(30000));
+            if (call.exitCode() == 0) {
+                answer = call.readAllStandardOutput();
+                break;
+            }
+            QTest::qWait(200);
+        }
+        QVERIFY2(program.state() == QProcess::Running, program.readAll().constData());
+        QCOMPARE(answer.trimmed(), QByteArray("42"));
     }
 };
 

@@ -1,0 +1,76 @@
+#include "KpOnDemandLibraries.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QFile>
+#include <QtCore/QStringList>
+
+#include <dlfcn.h>
+
+#include <mutex>
+
+#ifndef KP_ONDEMAND_SOAP
+#define KP_ONDEMAND_SOAP ""
+#endif
+#ifndef KP_ONDEMAND_TIFF
+#define KP_ONDEMAND_TIFF ""
+#endif
+#ifndef KP_ONDEMAND_EXIF
+#define KP_ONDEMAND_EXIF ""
+#endif
+#ifndef KP_ONDEMAND_PRINTING
+#define KP_ONDEMAND_PRINTING ""
+#endif
+
+namespace KpOnDemandLibraries {
+
+namespace {
+
+std::mutex loadLock;
+bool loaded[Printing + 1] = {};
+
+// The module this code is part of (the host plug-in, or a program that links it).
+void anchor() {}
+
+} // namespace
+
+QStringList libraries(Group group)
+{
+    const char* names = "";
+    switch (group) {
+    case Soap: names = KP_ONDEMAND_SOAP; break;
+    case Tiff: names = KP_ONDEMAND_TIFF; break;
+    case Exif: names = KP_ONDEMAND_EXIF; break;
+    case Printing: names = KP_ONDEMAND_PRINTING; break;
+    }
+    return QString::fromLatin1(names).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+}
+
+bool ensure(Group group, QString* error)
+{
+    std::lock_guard<std::mutex> locked(loadLock);
+    if (loaded[group])
+        return true;
+    if (group == Soap) {
+        // The SOAP runtime calls back into the program that uses it (its namespace table and
+        // the header and fault serializers): the plug-in's exported symbols must be visible
+        // to it.  A program that links this code directly already shows them.
+        Dl_info self;
+        if (dladdr(reinterpret_cast<void*>(&anchor), &self) && self.dli_fname)
+            dlopen(self.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_GLOBAL);
+    }
+    for (const QString& name : libraries(group)) {
+        if (!dlopen(QFile::encodeName(name).constData(), RTLD_NOW | RTLD_GLOBAL)) {
+            const char* reason = dlerror();
+            const QString text = reason ? QString::fromLocal8Bit(reason) : name;
+            qWarning().noquote() << "KpOnDemandLibraries::ensure --- WARNING: cannot load" << name
+                                 << ":" << text;
+            if (error)
+                *error = text;
+            return false;
+        }
+    }
+    loaded[group] = true;
+    return true;
+}
+
+} // namespace KpOnDemandLibraries
