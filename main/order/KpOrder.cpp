@@ -849,6 +849,10 @@ KpAbstractProduct* KpOrder::shipmentProductUsedToCalculateTransferFeeByWeightOfC
         if (product)
             weight += product->weight() * item->amount();
     }
+    // Thresholds above 0 only: a cart without weight (an empty one above all) has no fee,
+    // and the catalogue need not be read for it.
+    if (weight <= 0)
+        return nullptr;
     KpAbstractProduct* chosen = nullptr;
     for (KpAbstractProduct* shipment : catalogue()->productListByType(QStringLiteral("shipment"))) {
         const int threshold = shipment->weight();
