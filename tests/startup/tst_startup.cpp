@@ -34,6 +34,26 @@ class TestStartup : public QObject
     }
     int boxesWith(const QString& part) const { return boxes.filter(part).size(); }
 
+    // The whole program of the build: the launcher and the host plug-in.
+    const QString launcher = QStringLiteral(KP_APP_DIR "/bin/launcher");
+    bool programBuilt() const
+    {
+        return QFileInfo::exists(launcher)
+            && QFileInfo::exists(QStringLiteral(KP_APP_DIR "/Plugins/main/libKpLumora.so"));
+    }
+    // The program with the demo lab, a home of its own, no display and no user to answer.
+    static void prepareProgram(QProcess& program, const QTemporaryDir& home)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("KP_SCRIPTED_RUN"), QStringLiteral("1"));
+        env.remove(QStringLiteral("KP_INSTALL_ROOT"));
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::MergedChannels);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -103,21 +123,12 @@ private slots:
     // The whole program: start with the demo lab, run "-C quit", quit gracefully, status 0.
     void scriptedStartQuitsWithStatus0()
     {
-        const QString launcher = QStringLiteral(KP_APP_DIR "/bin/launcher");
-        if (!QFileInfo::exists(launcher)
-            || !QFileInfo::exists(QStringLiteral(KP_APP_DIR "/Plugins/main/libKpLumora.so")))
+        if (!programBuilt())
             QSKIP("the program is not built");
         QTemporaryDir home;
         QVERIFY(home.isValid());
         QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("KP_SCRIPTED_RUN"), QStringLiteral("1"));
-        env.remove(QStringLiteral("KP_INSTALL_ROOT"));
-        program.setProcessEnvironment(env);
-        program.setProcessChannelMode(QProcess::MergedChannels);
+        prepareProgram(program, home);
         program.start(launcher, { QStringLiteral("-C"), QStringLiteral("quit") });
         QVERIFY(program.waitForStarted());
         const bool ended = program.waitForFinished(120000);
@@ -132,10 +143,8 @@ private slots:
     // call, so the SOAP runtime is there when the server starts.
     void serverModeAnswersTheCoreApi()
     {
-        const QString launcher = QStringLiteral(KP_APP_DIR "/bin/launcher");
         const QString client = QStringLiteral(KP_APP_DIR "/bin/coreapi_client");
-        if (!QFileInfo::exists(launcher) || !QFileInfo::exists(client)
-            || !QFileInfo::exists(QStringLiteral(KP_APP_DIR "/Plugins/main/libKpLumora.so")))
+        if (!programBuilt() || !QFileInfo::exists(client))
             QSKIP("the program is not built");
         QTcpServer probe;
         QVERIFY(probe.listen(QHostAddress::LocalHost));
@@ -145,14 +154,7 @@ private slots:
         QTemporaryDir home;
         QVERIFY(home.isValid());
         QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("KP_SCRIPTED_RUN"), QStringLiteral("1"));
-        env.remove(QStringLiteral("KP_INSTALL_ROOT"));
-        program.setProcessEnvironment(env);
-        program.setProcessChannelMode(QProcess::MergedChannels);
+        prepareProgram(program, home);
         program.start(launcher, { QStringLiteral("-d"), port });
         QVERIFY(program.waitForStarted());
         auto stop = qScopeGuard([&program] {
