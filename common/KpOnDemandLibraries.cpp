@@ -31,8 +31,7 @@ bool loaded[Printing + 1] = {};
 // The module this code is part of (the host plug-in, or a program that links it).
 void anchor() {}
 
-} // namespace
-
+// The file names the group loads: the libraries' sonames found when the program was built.
 QStringList libraries(Group group)
 {
     const char* names = "";
@@ -44,6 +43,8 @@ QStringList libraries(Group group)
     }
     return QString::fromLatin1(names).split(QLatin1Char(':'), Qt::SkipEmptyParts);
 }
+
+} // namespace
 
 bool ensure(Group group, QString* error)
 {

@@ -16,7 +16,4 @@ enum Group { Soap, Tiff, Exif, Printing };
 // from any thread.  False, with the loader's reason in *error, when one cannot be loaded.
 bool ensure(Group group, QString* error = nullptr);
 
-// The file names the group loads (the libraries' sonames found when the program was built).
-QStringList libraries(Group group);
-
 } // namespace KpOnDemandLibraries
