@@ -2,11 +2,14 @@
 
 #include "KpLumoraApplication.h"
 #include "KpLumoraLauncher.h"
+#include "KpStartupHeap.h"
 
 #include <QtCore/QCoreApplication>
 
 int main(int argc, char** argv)
 {
+    // Before anything large is allocated.
+    KpStartupHeap::prepare();
     // The web views of the main library (theme pages) share the application's GL contexts;
     // this must be set before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -1,5 +1,6 @@
 #include <QtCore/QFile>
 #include <QtCore/QPluginLoader>
+#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtTest/QtTest>
@@ -7,8 +8,12 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
+#include <sstream>
+#include <string>
+
 #include "KpLumoraInterface.h"
 #include "KpLumoraLauncher.h"
+#include "KpStartupHeap.h"
 #include "KpVolumeMonitor.h"
 
 namespace {
@@ -20,6 +25,50 @@ struct FatalRecord
     QString text;
     int status = -1;
 };
+
+struct Mapping
+{
+    std::uintptr_t begin = 0;
+    std::uintptr_t end = 0;
+    std::string name;
+    std::string flags;
+};
+
+// Mappings with their names and flags from the kernel's smaps listing of a process.
+QList<Mapping> mappingsOf(std::istream& smaps)
+{
+    QList<Mapping> list;
+    std::string line;
+    while (std::getline(smaps, line)) {
+        if (line.rfind("VmFlags:", 0) == 0) {
+            if (!list.isEmpty())
+                list.last().flags = line.substr(8) + ' ';
+            continue;
+        }
+        // "begin-end perms offset device inode [name]"; the other lines are "Key: value".
+        std::istringstream fields(line);
+        std::string range, perms, offset, device, inode;
+        if (!(fields >> range >> perms >> offset >> device >> inode) || range.back() == ':')
+            continue;
+        const std::size_t dash = range.find('-');
+        if (dash == std::string::npos)
+            continue;
+        Mapping m;
+        m.begin = std::stoull(range.substr(0, dash), nullptr, 16);
+        m.end = std::stoull(range.substr(dash + 1), nullptr, 16);
+        std::getline(fields >> std::ws, m.name);
+        list.append(m);
+    }
+    return list;
+}
+
+const Mapping* mappingOf(const QList<Mapping>& list, std::uintptr_t address)
+{
+    for (const Mapping& m : list)
+        if (m.begin <= address && address < m.end)
+            return &m;
+    return nullptr;
+}
 
 QObject* asObject(KpLumoraInterface* host)
 {
@@ -44,6 +93,7 @@ private slots:
     void unsupportedSystemIsRefused();
     void volumeEventsReachTheHostOncePerEvent();
     void realHostLibraryLoadsThroughTheInterfaceId();
+    void startupHeapIsAdvisedForHugePages();
 
 private:
     // Copies test plug-ins into a fresh folder under the given names.
@@ -317,6 +367,56 @@ void TestLauncher::realHostLibraryLoadsThroughTheInterfaceId()
              QStringLiteral(KpLumoraInterface_iid));
     QVERIFY(QString::fromLatin1(KpLumoraInterface_iid).endsWith(
         QLatin1String("KpLumoraInterface/4.9.0")));
+}
+
+void TestLauncher::startupHeapIsAdvisedForHugePages()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    QSKIP("The sanitizer's allocator has a heap of its own.");
+#endif
+    // A fresh process: the allocator's settings of this one have long been shaped by the tests.
+    QProcess probe;
+    probe.start(QStringLiteral(KP_STARTUP_HEAP_PROBE), QStringList());
+    QVERIFY(probe.waitForFinished(30000));
+    QCOMPARE(probe.exitCode(), 0);
+    std::istringstream output(probe.readAllStandardOutput().toStdString());
+    unsigned long long begin = 0, end = 0;
+    QList<unsigned long long> pictures(12);
+    output >> std::hex >> begin >> end;
+    for (unsigned long long& picture : pictures)
+        output >> picture;
+    const QList<Mapping> maps = mappingsOf(output);
+    QVERIFY(!maps.isEmpty());
+
+    if (begin >= end && !QFileInfo::exists(QStringLiteral("/sys/kernel/mm/transparent_hugepage")))
+        QSKIP("This kernel has no transparent huge pages.");
+    // Whole 2 MB blocks of the 8 MB step the heap grew by: at least three of them.
+    const unsigned long long twoMB = 2ull << 20;
+    QVERIFY(begin < end);
+    QCOMPARE(begin % twoMB, 0ull);
+    QCOMPARE(end % twoMB, 0ull);
+    QVERIFY2(end - begin >= 3 * twoMB, qPrintable(QString::number(end - begin)));
+
+    // The range is part of the heap and advised ("hg" among its flags).
+    const Mapping* first = mappingOf(maps, begin);
+    const Mapping* last = mappingOf(maps, end - 1);
+    QVERIFY(first && last);
+    QCOMPARE(QString::fromStdString(first->name), QStringLiteral("[heap]"));
+    QCOMPARE(QString::fromStdString(last->name), QStringLiteral("[heap]"));
+    QVERIFY2(first->flags.find(" hg ") != std::string::npos, first->flags.c_str());
+    QVERIFY2(last->flags.find(" hg ") != std::string::npos, last->flags.c_str());
+
+    // Pictures of 1 MB do not get mappings of their own (the C library's default from 128 KB
+    // up), also once they fill the heap's first step: they lie in the heap.
+    for (unsigned long long picture : pictures) {
+        const Mapping* home = mappingOf(maps, picture);
+        QVERIFY(home);
+        QCOMPARE(QString::fromStdString(home->name), QStringLiteral("[heap]"));
+    }
+
+    // Once per process: here the first call sets this process up, the second does nothing.
+    KpStartupHeap::prepare();
+    QVERIFY(KpStartupHeap::prepare().isEmpty());
 }
 
 QTEST_MAIN(TestLauncher)
