@@ -17,6 +17,9 @@ Region prepare()
     // The sanitizer's allocator has its own heap; the C library's settings do not reach it.
     return {};
 #else
+    // Blocks below a few megabytes (pictures, window buffers) come from the heap; the heap
+    // grows by a whole step at a time and gives memory back only when several steps lie free
+    // at its top.
     mallopt(M_MMAP_THRESHOLD, int(ownMappingFrom));
     mallopt(M_TOP_PAD, int(growthStep));
     mallopt(M_TRIM_THRESHOLD, int(4 * growthStep));
@@ -38,8 +41,18 @@ Region prepare()
         return {};
 #ifdef MADV_HUGEPAGE
     if (madvise(reinterpret_cast<void*>(region.begin), region.end - region.begin,
-                MADV_HUGEPAGE) == 0)
+                MADV_HUGEPAGE) == 0) {
+#ifdef MADV_POPULATE_WRITE
+        // The start fills the new memory from its beginning; the part below the first 2 MB
+        // boundary is mapped in one call instead of a fault per page (kernels before 5.14
+        // refuse the advice, and the pages are then faulted in as usual).
+        const std::uintptr_t page = std::uintptr_t(getpagesize());
+        const std::uintptr_t head = (before + page - 1) & ~(page - 1);
+        if (region.begin > head)
+            madvise(reinterpret_cast<void*>(head), region.begin - head, MADV_POPULATE_WRITE);
+#endif
         return region;
+    }
 #endif
     // No transparent huge pages in this kernel: the heap keeps its 4 KB pages.
     return {};

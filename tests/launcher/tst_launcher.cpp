@@ -32,6 +32,8 @@ struct Mapping
     std::uintptr_t end = 0;
     std::string name;
     std::string flags;
+    unsigned long long sizeKB = 0;
+    unsigned long long residentKB = 0;
 };
 
 // Mappings with their names and flags from the kernel's smaps listing of a process.
@@ -45,6 +47,10 @@ QList<Mapping> mappingsOf(std::istream& smaps)
                 list.last().flags = line.substr(8) + ' ';
             continue;
         }
+        if (!list.isEmpty() && line.rfind("Size:", 0) == 0)
+            list.last().sizeKB = std::stoull(line.substr(5));
+        if (!list.isEmpty() && line.rfind("Rss:", 0) == 0)
+            list.last().residentKB = std::stoull(line.substr(4));
         // "begin-end perms offset device inode [name]"; the other lines are "Key: value".
         std::istringstream fields(line);
         std::string range, perms, offset, device, inode;
@@ -405,6 +411,11 @@ void TestLauncher::startupHeapIsAdvisedForHugePages()
     QCOMPARE(QString::fromStdString(last->name), QStringLiteral("[heap]"));
     QVERIFY2(first->flags.find(" hg ") != std::string::npos, first->flags.c_str());
     QVERIFY2(last->flags.find(" hg ") != std::string::npos, last->flags.c_str());
+    // The heap below the advised range is mapped in as a whole, not page by page when touched
+    // (unless the heap happened to end on a 2 MB boundary, and there is nothing below).
+    const Mapping* below = mappingOf(maps, begin - 1);
+    if (below && below->name == "[heap]")
+        QCOMPARE(below->residentKB, below->sizeKB);
 
     // Pictures of 1 MB do not get mappings of their own (the C library's default from 128 KB
     // up), also once they fill the heap's first step: they lie in the heap.
