@@ -1,8 +1,10 @@
 #include <QtCore/QFile>
 #include <QtCore/QPluginLoader>
 #include <QtCore/QProcess>
+#include <QtCore/QSysInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtCore/QVersionNumber>
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
@@ -413,8 +415,10 @@ void TestLauncher::startupHeapIsAdvisedForHugePages()
     QVERIFY2(last->flags.find(" hg ") != std::string::npos, last->flags.c_str());
     // The heap below the advised range is mapped in as a whole, not page by page when touched
     // (unless the heap happened to end on a 2 MB boundary, and there is nothing below).
+    // Kernels before 5.14 do not know that advice.
+    const QVersionNumber kernel = QVersionNumber::fromString(QSysInfo::kernelVersion());
     const Mapping* below = mappingOf(maps, begin - 1);
-    if (below && below->name == "[heap]")
+    if (kernel >= QVersionNumber(5, 14) && below && below->name == "[heap]")
         QCOMPARE(below->residentKB, below->sizeKB);
 
     // Pictures of 1 MB do not get mappings of their own (the C library's default from 128 KB
