@@ -6,6 +6,8 @@
 #include <QtCore/QFileInfo>
 #include <QtNetwork/QHostAddress>
 
+#include "KpOnDemandLibraries.h"
+
 #include <cstdio>
 
 namespace KpPLUGIN {
@@ -14,6 +16,9 @@ bool KpDownloadCheck::isLoopbackHost(const QString& host)
 {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         return true;
+    // A numeric address needs Qt Network; without it only the name counts.
+    if (!KpOnDemandLibraries::ensure(KpOnDemandLibraries::Network))
+        return false;
     QHostAddress address;
     return address.setAddress(host) && address.isLoopback();
 }

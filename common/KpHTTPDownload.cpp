@@ -15,6 +15,7 @@
 
 #include "KpDownloadCheck.h"
 #include "KpMessageBox.h"
+#include "KpOnDemandLibraries.h"
 
 namespace KpPLUGIN {
 
@@ -51,8 +52,11 @@ void KpHTTPDownload::setCaFileProvider(std::function<QString()> provider)
 }
 
 KpHTTPDownload::KpHTTPDownload(QObject* parent)
-    : QObject(parent), myManager(new QNetworkAccessManager(this)), myTimer(new QTimer)
+    : QObject(parent), myManager(nullptr), myTimer(new QTimer)
 {
+    // Qt Network is loaded with the first download.
+    if (KpOnDemandLibraries::ensure(KpOnDemandLibraries::Network, &myLoadError))
+        myManager = new QNetworkAccessManager(this);
     myFileInfo.setCaching(false);
     myTimer->setSingleShot(true);
     myDialog = progressDialog(pick("Download file", "@Datei herunterladen"));
@@ -108,6 +112,16 @@ bool KpHTTPDownload::get(QString& url, const QString& fileName)
     myLastStatus = 0;
     if (urlFileName.isEmpty())
         return false;
+    if (!myManager) {
+        KpMessageBox::msgBox(QMessageBox::Warning, pick("HTTP", "@HTTP"),
+                             pick("Downloading is not possible: a part of the program cannot be loaded.\n%1\n"
+                                  "Please reinstall the program.",
+                                  "@Herunterladen ist nicht möglich: ein Teil des Programms kann nicht geladen "
+                                  "werden.\n%1\nBitte installieren Sie das Programm neu.")
+                                 .arg(myLoadError),
+                             QMessageBox::Ok, QMessageBox::Ok);
+        return false;
+    }
     if (!KpDownloadCheck::isAddressAllowed(myUrl)) {
         qWarning() << "KpHTTPDownload::get --- WARNING: address refused:" << myUrl.toDisplayString(QUrl::RemoveUserInfo);
         return false;
@@ -153,8 +167,10 @@ bool KpHTTPDownload::get(QString& url, const QString& fileName)
             if (part.write(data) != data.size())
                 writeFailed = true;
         });
-        connect(reply, &QNetworkReply::downloadProgress, this, &KpHTTPDownload::updateDataReadProgress);
-        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        // By name: the host plug-in refers to no data of Qt Network, which it loads on demand.
+        connect(reply, SIGNAL(downloadProgress(qint64,qint64)), this,
+                SLOT(updateDataReadProgress(qint64,qint64)));
+        connect(reply, SIGNAL(finished()), &loop, SLOT(quit()));
         connect(myTimer, &QTimer::timeout, &loop, &QEventLoop::quit);
         myTimer->start(inactivityTimeout);
         if (!reply->isFinished())

@@ -59,7 +59,8 @@ public slots:
     void updateDataReadProgress(qint64 done, qint64 total);
 
 private:
-    QNetworkAccessManager* myManager;
+    QNetworkAccessManager* myManager; // null when Qt Network cannot be loaded
+    QString myLoadError;
     QUrl myUrl;
     QProgressDialog* myDialog = nullptr;
     int myRequestId = 0;

@@ -7,6 +7,8 @@
 #include <dlfcn.h>
 
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #ifndef KP_ONDEMAND_SOAP
 #define KP_ONDEMAND_SOAP ""
@@ -20,13 +22,18 @@
 #ifndef KP_ONDEMAND_PRINTING
 #define KP_ONDEMAND_PRINTING ""
 #endif
+#ifndef KP_ONDEMAND_NETWORK
+#define KP_ONDEMAND_NETWORK ""
+#endif
 
 namespace KpOnDemandLibraries {
 
 namespace {
 
 std::mutex loadLock;
-bool loaded[Printing + 1] = {};
+bool loaded[Network + 1] = {};
+// Calls waiting for their group (whenLoaded).
+std::vector<std::function<void()>> waiting[Network + 1];
 
 // The module this code is part of (the host plug-in, or a program that links it).
 void anchor() {}
@@ -40,15 +47,25 @@ QStringList libraries(Group group)
     case Tiff: names = KP_ONDEMAND_TIFF; break;
     case Exif: names = KP_ONDEMAND_EXIF; break;
     case Printing: names = KP_ONDEMAND_PRINTING; break;
+    case Network: names = KP_ONDEMAND_NETWORK; break;
     }
     return QString::fromLatin1(names).split(QLatin1Char(':'), Qt::SkipEmptyParts);
 }
 
-} // namespace
-
-bool ensure(Group group, QString* error)
+// True when every library of the group is in the process already (not loading any).
+bool alreadyThere(Group group)
 {
-    std::lock_guard<std::mutex> locked(loadLock);
+    for (const QString& name : libraries(group)) {
+        void* handle = dlopen(QFile::encodeName(name).constData(), RTLD_NOW | RTLD_NOLOAD);
+        if (!handle)
+            return false;
+        dlclose(handle);
+    }
+    return true;
+}
+
+bool load(Group group, QString* error)
+{
     if (loaded[group])
         return true;
     if (group == Soap) {
@@ -72,6 +89,55 @@ bool ensure(Group group, QString* error)
     }
     loaded[group] = true;
     return true;
+}
+
+} // namespace
+
+bool ensure(Group group, QString* error)
+{
+    std::vector<std::function<void()>> calls;
+    {
+        std::lock_guard<std::mutex> locked(loadLock);
+        if (!load(group, error))
+            return false;
+        calls.swap(waiting[group]);
+    }
+    // Outside the lock: a call may use the group's libraries, which may ask for it again.
+    for (const std::function<void()>& call : calls)
+        call();
+    return true;
+}
+
+void whenLoaded(Group group, std::function<void()> call)
+{
+    {
+        std::lock_guard<std::mutex> locked(loadLock);
+        if (!loaded[group] && alreadyThere(group))
+            loaded[group] = true;
+        if (!loaded[group]) {
+            waiting[group].push_back(std::move(call));
+            return;
+        }
+    }
+    call();
+}
+
+void noticeLoaded()
+{
+    std::vector<std::function<void()>> calls;
+    {
+        std::lock_guard<std::mutex> locked(loadLock);
+        for (int group = Soap; group <= Network; ++group) {
+            if (waiting[group].empty() || !alreadyThere(Group(group)))
+                continue;
+            loaded[group] = true;
+            for (std::function<void()>& call : waiting[group])
+                calls.push_back(std::move(call));
+            waiting[group].clear();
+        }
+    }
+    for (const std::function<void()>& call : calls)
+        call();
 }
 
 } // namespace KpOnDemandLibraries

@@ -11,6 +11,7 @@
 #include "KpFatal.h"
 #include "KpMessageBox.h"
 #include "KpOfflineClientFactory.h"
+#include "KpOnDemandLibraries.h"
 #include "KpPlatformIndependent.h"
 #include "KpPlugin.h"
 #include "KpTR.h"
@@ -407,20 +408,26 @@ QString KpConfig::httpCompleteProxy()
 
 void KpConfig::installProxy()
 {
-    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    QString host;
+    QString port;
     QString proxy = httpCompleteProxy();
-    if (proxy.isEmpty())
-        return;
-    if (proxy.startsWith(QLatin1String("http://")))
-        proxy = proxy.mid(7);
-    const int colon = proxy.indexOf(QLatin1Char(':'));
-    const QString host = colon < 0 ? proxy : proxy.left(colon);
-    const QString port = colon < 0 ? QString() : proxy.mid(colon + 1);
-    if (host.isEmpty() || port.isEmpty())
-        return;
-    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, host,
-                                                     port.toUShort(), myProxyUserID,
-                                                     myProxyPasswd));
+    if (!proxy.isEmpty()) {
+        if (proxy.startsWith(QLatin1String("http://")))
+            proxy = proxy.mid(7);
+        const int colon = proxy.indexOf(QLatin1Char(':'));
+        host = colon < 0 ? proxy : proxy.left(colon);
+        port = colon < 0 ? QString() : proxy.mid(colon + 1);
+    }
+    // Qt Network is loaded on first use: the proxy of this call is installed then.
+    KpOnDemandLibraries::whenLoaded(
+        KpOnDemandLibraries::Network,
+        [host, port, user = myProxyUserID, password = myProxyPasswd] {
+            if (host.isEmpty() || port.isEmpty())
+                QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+            else
+                QNetworkProxy::setApplicationProxy(QNetworkProxy(
+                    QNetworkProxy::HttpProxy, host, port.toUShort(), user, password));
+        });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "KpMessageBox.h"
 #include "KpNetworking.h"
 #include "KpNetworkingFactory.h"
+#include "KpOnDemandLibraries.h"
 #include "KpOfflineClientFactory.h"
 #include "KpPlatformIndependent.h"
 #include "KpPluginLoader.h"
@@ -438,6 +439,8 @@ KpProductPluginInterface* KpPlugin::loadFromPath(QString folder, QString name, i
         }
         auto* loader = new QPluginLoader(dir.absoluteFilePath(file));
         QObject* root = loader->instance();
+        // Settings that wait for a library the plug-in brought along (the proxy of Qt Network).
+        KpOnDemandLibraries::noticeLoaded();
         if (!root) {
             qWarning().noquote() << QStringLiteral("KpPlugin::load: QPluginLoader unable to load %1")
                                         .arg(file);

@@ -5,6 +5,7 @@
 #include "KpApplicationConfig.h"
 #include "KpConfig.h"
 #include "KpDownloadCheck.h"
+#include "KpOnDemandLibraries.h"
 #include "KpPlatformIndependent.h"
 #include "KpPlugin.h"
 #include "KpTR.h"
@@ -68,6 +69,8 @@ WebViewFunction webViewFunction()
         for (const QString& folder : folders) {
             QLibrary library(folder + QStringLiteral("/themeview/KpThemeWebView"));
             auto resolved = reinterpret_cast<WebViewFunction>(library.resolve("kpCreateThemeWebView"));
+            // Qt WebEngine brings Qt Network, whose proxy setting may be waiting for it.
+            KpOnDemandLibraries::noticeLoaded();
             if (resolved)
                 return resolved;
             errors << library.errorString();

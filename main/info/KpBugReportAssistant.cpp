@@ -8,6 +8,7 @@
 #include "KpClock.h"
 #include "KpConfig.h"
 #include "KpCustomer.h"
+#include "KpOnDemandLibraries.h"
 #include "KpOrder.h"
 #include "KpPlatformIndependent.h"
 #include "KpPlugin.h"
@@ -97,6 +98,8 @@ QStringList operatingSystemChoices()
 QStringList ipAddressChoices()
 {
     QStringList choices;
+    if (!KpOnDemandLibraries::ensure(KpOnDemandLibraries::Network))
+        return choices;
     for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
         if (address.isLoopback() || address.isLinkLocal() || address.isNull())
             continue;

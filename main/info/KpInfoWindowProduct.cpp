@@ -3,6 +3,7 @@
 #include "KpAbstractProduct.h"
 #include "KpApplicationConfig.h"
 #include "KpConfig.h"
+#include "KpDownloadCheck.h"
 #include "KpPrice.h"
 #include "KpProductList.h"
 #include "KpProductProperty.h"
@@ -12,7 +13,6 @@
 #include <QDebug>
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QImageReader>
 #include <QShowEvent>
 #include <QTextBrowser>
@@ -74,10 +74,7 @@ QUrl KpInfoWindowProduct::productAddress(const QString& productText, const QStri
         return QUrl();
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("http")) {
-        const QHostAddress host(url.host());
-        const bool loopback = url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
-                              || (!host.isNull() && host.isLoopback());
-        if (!loopback)
+        if (!KpPLUGIN::KpDownloadCheck::isLoopbackHost(url.host()))
             url.setScheme(QStringLiteral("https"));
     } else if (scheme != QLatin1String("https")) {
         return QUrl();

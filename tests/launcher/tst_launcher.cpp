@@ -102,6 +102,7 @@ private slots:
     void volumeEventsReachTheHostOncePerEvent();
     void realHostLibraryLoadsThroughTheInterfaceId();
     void startupHeapIsAdvisedForHugePages();
+    void callsWaitForOnDemandLibrariesUntilTheyAreLoaded();
 
 private:
     // Copies test plug-ins into a fresh folder under the given names.
@@ -432,6 +433,28 @@ void TestLauncher::startupHeapIsAdvisedForHugePages()
     // Once per process: here the first call sets this process up, the second does nothing.
     KpStartupHeap::prepare();
     QVERIFY(KpStartupHeap::prepare().isEmpty());
+}
+
+void TestLauncher::callsWaitForOnDemandLibrariesUntilTheyAreLoaded()
+{
+    // A fresh process that links neither library, as the host plug-in at start (the proxy of
+    // the user settings waits for Qt Network this way, also when a product plug-in or the theme
+    // page's web view brings it along).
+    QProcess probe;
+    probe.start(QStringLiteral(KP_ONDEMAND_PROBE), QStringList());
+    QVERIFY(probe.waitForFinished(30000));
+    QCOMPARE(probe.exitCode(), 0);
+    const QStringList lines =
+        QString::fromLocal8Bit(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList expected = {
+        QStringLiteral("start network=0 printing=0 calls="),
+        QStringLiteral("waiting network=0 printing=0 calls="),
+        QStringLiteral("ensured network=1 printing=0 calls=first,second"),
+        QStringLiteral("later network=1 printing=0 calls=first,second,third"),
+        QStringLiteral("brought network=1 printing=1 calls=first,second,third"),
+        QStringLiteral("noticed network=1 printing=1 calls=first,second,third,printing"),
+    };
+    QCOMPARE(lines, expected);
 }
 
 QTEST_MAIN(TestLauncher)
