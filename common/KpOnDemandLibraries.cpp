@@ -52,15 +52,21 @@ QStringList libraries(Group group)
     return QString::fromLatin1(names).split(QLatin1Char(':'), Qt::SkipEmptyParts);
 }
 
-// True when every library of the group is in the process already (not loading any).
-bool alreadyThere(Group group)
+// True when every library of the group is in the process already (not loading any).  They
+// are then taken over as if loaded here: a plug-in that brought them loaded them for itself
+// only, so their symbols are made visible to the whole program (which binds to them on the
+// first call) and they stay when that plug-in is unloaded.
+bool takeOverIfThere(Group group)
 {
-    for (const QString& name : libraries(group)) {
+    const QStringList names = libraries(group);
+    for (const QString& name : names) {
         void* handle = dlopen(QFile::encodeName(name).constData(), RTLD_NOW | RTLD_NOLOAD);
         if (!handle)
             return false;
         dlclose(handle);
     }
+    for (const QString& name : names)
+        dlopen(QFile::encodeName(name).constData(), RTLD_NOW | RTLD_NOLOAD | RTLD_GLOBAL);
     return true;
 }
 
@@ -112,7 +118,7 @@ void whenLoaded(Group group, std::function<void()> call)
 {
     {
         std::lock_guard<std::mutex> locked(loadLock);
-        if (!loaded[group] && alreadyThere(group))
+        if (!loaded[group] && takeOverIfThere(group))
             loaded[group] = true;
         if (!loaded[group]) {
             waiting[group].push_back(std::move(call));
@@ -128,7 +134,7 @@ void noticeLoaded()
     {
         std::lock_guard<std::mutex> locked(loadLock);
         for (int group = Soap; group <= Network; ++group) {
-            if (waiting[group].empty() || !alreadyThere(Group(group)))
+            if (waiting[group].empty() || !takeOverIfThere(Group(group)))
                 continue;
             loaded[group] = true;
             for (std::function<void()>& call : waiting[group])

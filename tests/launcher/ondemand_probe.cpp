@@ -44,13 +44,18 @@ int main()
     report("start");
     whenLoaded(Network, [] { calls << QStringLiteral("first"); });
     whenLoaded(Network, [] { calls << QStringLiteral("second"); });
-    whenLoaded(Printing, [] { calls << QStringLiteral("printing"); });
+    // The program binds to the library's functions on their first call: they must be visible
+    // to it by then (here the destructor of QPrinter).
+    whenLoaded(Printing, [] {
+        calls << (dlsym(RTLD_DEFAULT, "_ZN8QPrinterD1Ev") ? QStringLiteral("printing")
+                                                          : QStringLiteral("printing-hidden"));
+    });
     report("waiting");
     report(ensure(Network) ? "ensured" : "failed");
     whenLoaded(Network, [] { calls << QStringLiteral("third"); });
     report("later");
-    // Another library of the program brings Qt Print Support with it.
-    if (!loadedLibrary(KP_ONDEMAND_PRINTING, RTLD_NOW | RTLD_GLOBAL))
+    // A plug-in brings Qt Print Support with it, for itself only.
+    if (!loadedLibrary(KP_ONDEMAND_PRINTING, RTLD_NOW | RTLD_LOCAL))
         return 1;
     report("brought");
     noticeLoaded();
