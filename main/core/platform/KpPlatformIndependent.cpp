@@ -12,6 +12,7 @@
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QMutex>
 #include <QtCore/QMutexLocker>
 #include <QtCore/QRegularExpression>
@@ -343,32 +344,61 @@ QString KpPlatformIndependent::lastChangeDate(const QByteArray& head)
     return match.captured(0).mid(12, 10);
 }
 
-bool KpPlatformIndependent::copyFile(QString from, QString to, bool force)
+namespace {
+
+// The change markers read while one folder is copied: each is read once for all its files
+// (the marker itself is copied last, so it does not change in between).
+class MarkerHeads
+{
+public:
+    QByteArray head(const QString& path, bool* ok)
+    {
+        auto known = heads.constFind(path);
+        if (known == heads.constEnd()) {
+            bool found = false;
+            const QByteArray head = readHead(path, &found);
+            known = heads.insert(path, { found, head });
+        }
+        *ok = known->first;
+        return known->second;
+    }
+
+private:
+    QHash<QString, std::pair<bool, QByteArray>> heads;
+};
+
+QByteArray markerHead(MarkerHeads* markers, const QString& path, bool* ok)
+{
+    return markers ? markers->head(path, ok) : readHead(path, ok);
+}
+
+bool copyFileWithMarkers(const QString& from, const QString& to, bool force, MarkerHeads* markers)
 {
     if (!force && QFileInfo::exists(to)) {
         const QString sourceMarker =
             QFileInfo(from).absolutePath() + QLatin1Char('/') + QLatin1String(kMarkerName);
         bool ok = false;
-        const QByteArray sourceMarkerHead = readHead(sourceMarker, &ok);
+        const QByteArray sourceMarkerHead = markerHead(markers, sourceMarker, &ok);
         if (ok) {
-            const QString sourceDate = lastChangeDate(sourceMarkerHead);
+            const QString sourceDate = KpPlatformIndependent::lastChangeDate(sourceMarkerHead);
             if (sourceDate.isEmpty())
                 return true;
             const QString targetMarker =
                 QFileInfo(to).absolutePath() + QLatin1Char('/') + QLatin1String(kMarkerName);
             bool targetOk = false;
-            const QString targetDate = lastChangeDate(readHead(targetMarker, &targetOk));
+            const QString targetDate =
+                KpPlatformIndependent::lastChangeDate(markerHead(markers, targetMarker, &targetOk));
             if (targetOk && !targetDate.isEmpty() && !(targetDate < sourceDate))
                 return true;
         } else {
             bool sourceOk = false;
-            const QString sourceDate = lastChangeDate(readHead(from, &sourceOk));
+            const QString sourceDate = KpPlatformIndependent::lastChangeDate(readHead(from, &sourceOk));
             if (!sourceOk)
                 return false;
             if (sourceDate.isEmpty())
                 return true;
             bool targetOk = false;
-            const QString targetDate = lastChangeDate(readHead(to, &targetOk));
+            const QString targetDate = KpPlatformIndependent::lastChangeDate(readHead(to, &targetOk));
             if (!targetOk)
                 return false;
             if (!targetDate.isEmpty() && !(targetDate < sourceDate))
@@ -381,6 +411,13 @@ bool KpPlatformIndependent::copyFile(QString from, QString to, bool force)
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool KpPlatformIndependent::copyFile(QString from, QString to, bool force)
+{
+    return copyFileWithMarkers(from, to, force, nullptr);
 }
 
 bool KpPlatformIndependent::copyFile(QDir fromDir, QString fromName, QDir toDir, QString toName,
@@ -402,13 +439,16 @@ bool KpPlatformIndependent::copyResource(QString resource, QDir target, QString 
         return false;
 
     bool ok = true;
-    const QStringList files =
-        sourceDir.entryList(QStringList(QStringLiteral("*.*")), QDir::Files | QDir::Hidden,
-                            QDir::NoSort);
+    // The names with a dot ("*.*"), picked here rather than by a name filter of the listing,
+    // which would build a pattern for each folder.
+    const QStringList files = sourceDir.entryList(QDir::Files | QDir::Hidden, QDir::NoSort);
+    MarkerHeads markers;
     for (const QString& name : files) {
-        if (name == QLatin1String(kMarkerName))
+        if (name == QLatin1String(kMarkerName) || !name.contains(QLatin1Char('.')))
             continue;
-        ok = copyFile(sourceDir, name, target, name, false) && ok;
+        ok = copyFileWithMarkers(sourceDir.absoluteFilePath(name), target.absoluteFilePath(name),
+                                 false, &markers)
+             && ok;
     }
     if (sourceDir.exists(QLatin1String(kMarkerName))) {
         if (ok)
