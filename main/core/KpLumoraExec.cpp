@@ -22,6 +22,7 @@
 #include <QtCore/QTextStream>
 #include <QtCore/QTranslator>
 #include <QtGui/QBitmap>
+#include <QtGui/QFontDatabase>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
@@ -31,6 +32,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSplashScreen>
 
+#include <thread>
 #include <utility>
 
 using KpPLUGIN::KpMessageBox;
@@ -56,6 +58,23 @@ bool isSwitch(const QString& argument, QChar letter)
         return argument.size() == 2 || argument.at(2) == QLatin1Char('=');
     return false;
 }
+
+// Reads the font database (the font configuration and the list of installed fonts) on a thread
+// of its own while the start reads its settings and shows the splash screen: otherwise the
+// first text the main window measures waits for it.  The database is shared by all threads
+// and guarded by Qt; a text measured before the thread is done waits for it there.  The
+// thread is joined when the object ends, on every way out of the start.
+class FontDatabaseReader
+{
+public:
+    FontDatabaseReader() : reader([] { (void)QFontDatabase::families(); }) {}
+    ~FontDatabaseReader() { reader.join(); }
+    FontDatabaseReader(const FontDatabaseReader&) = delete;
+    FontDatabaseReader& operator=(const FontDatabaseReader&) = delete;
+
+private:
+    std::thread reader;
+};
 
 // The message boxes of all subsystems ask the settings for server mode, the bilingual rule
 // for their texts and the main window for the problem report.
@@ -265,6 +284,7 @@ int KpLumoraExec::exec(int, char**, char**)
         qCritical("KpLumoraExec::exec --- FATAL: no application object.");
         return 1;
     }
+    const FontDatabaseReader fonts;
     connectMessageBoxes();
 
     if (int rc = checkResources())

@@ -71,6 +71,11 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("resource folder missing")));
         QCOMPARE(KpLumoraExec::checkResources(), 1);
         QCOMPARE(boxesWith(QStringLiteral("Some program files were not found.")), 1);
+        // The whole start stops there too, with the work it began in the background ended.
+        answer(QMessageBox::Abort);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("resource folder missing")));
+        QCOMPARE(KpLumoraExec::exec(0, nullptr, nullptr), 1);
+        QCOMPARE(boxesWith(QStringLiteral("Some program files were not found.")), 1);
 
         KpTestSupport::useInstallRoot(QStringLiteral(KP_APP_DIR));
         answer(QMessageBox::Abort);
