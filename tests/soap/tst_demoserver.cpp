@@ -139,6 +139,8 @@ private:
         ~EndpointRestore() { url = saved; }
     };
     varn__base64Data *fileAttachment(const QString &path);
+    // One GET of a path of the server, the whole answer with status line and header.
+    QByteArray httpGet(const QByteArray &path);
 
 private slots:
     void initTestCase()
@@ -164,6 +166,8 @@ private slots:
     void orderWithUploads();
     void pluginDownloadStreamsIntoFile();
     void testEditorProductAndThemePage();
+    void paypalCheckoutPage_data();
+    void paypalCheckoutPage();
     void faultAndTransportFailure();
     void tlsRequiresTrustedCertificate();
     void pingAnswersOnlyWhatFits_data();
@@ -204,6 +208,19 @@ bool TestDemoServer::startWithOneSecondSessions(KpDemoServerProcess &server, con
         return false;
     url = server.endpoint();
     return true;
+}
+
+QByteArray TestDemoServer::httpGet(const QByteArray &path)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(QUrl(QString::fromLatin1(url)).port()));
+    if (!socket.waitForConnected(5000))
+        return QByteArray();
+    socket.write("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    QByteArray answer;
+    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000))
+        answer += socket.readAll();
+    return answer + socket.readAll();
 }
 
 varn__base64Data *TestDemoServer::fileAttachment(const QString &path)
@@ -471,17 +488,7 @@ void TestDemoServer::testEditorProductAndThemePage()
     const QByteArray theme = randomBytes(500, 9);
     QVERIFY(QDir().mkpath(data.filePath(QStringLiteral("themes/testeditor"))));
     QVERIFY(writeFile(data.filePath(QStringLiteral("themes/testeditor/autumn.zip")), theme));
-    auto get = [&](const QByteArray &path) {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, quint16(QUrl(QString::fromLatin1(url)).port()));
-        if (!socket.waitForConnected(5000))
-            return QByteArray();
-        socket.write("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
-        QByteArray answer;
-        while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000))
-            answer += socket.readAll();
-        return answer + socket.readAll();
-    };
+    auto get = [this](const QByteArray &path) { return httpGet(path); };
     const QByteArray page = get("/themes/en/testeditor");
     QVERIFY2(page.startsWith("HTTP/1.1 200"), page.constData());
     const QByteArray link = "/themes/en/testeditor/autumn.zip#sha256="
@@ -505,6 +512,63 @@ void TestDemoServer::testEditorProductAndThemePage()
     QVERIFY(get("/resources/backgrounds").contains("href=\"/resources/backgrounds/Sunset.zip#sha256="));
     QVERIFY(get("/resources/frames/..%2F..%2Fstate.json").startsWith("HTTP/1.1 404"));
     QVERIFY(get("/resources/nothing").startsWith("HTTP/1.1 404"));
+}
+
+// The PayPal address that verifyPayment hands out opens a page of the demo lab with the amount
+// and an "Authorise" button; its form action authorises the payment. An address of no payment
+// is not found.
+void TestDemoServer::paypalCheckoutPage_data()
+{
+    QTest::addColumn<int>("amount");
+    QTest::addColumn<QByteArray>("currency");
+    QTest::addColumn<QByteArray>("shown");
+
+    QTest::newRow("euros") << 1234 << QByteArray("EUR") << QByteArray("12.34 EUR");
+    QTest::newRow("below one") << 5 << QByteArray("CHF") << QByteArray("0.05 CHF");
+    QTest::newRow("currency as markup") << 700 << QByteArray("<b>") << QByteArray("7.00 &lt;b&gt;");
+}
+
+void TestDemoServer::paypalCheckoutPage()
+{
+    QFETCH(int, amount);
+    QFETCH(QByteArray, currency);
+    QFETCH(QByteArray, shown);
+
+    const QByteArray sid = openSession();
+    QVERIFY(!sid.isEmpty());
+    varn__verifyPaymentResponse r;
+    QCOMPARE(soap_call_varn__verifyPayment(soap, url.constData(), "", s(sid), s("<payment><paypal/></payment>"),
+                                           amount, s(currency), r), SOAP_OK);
+    QCOMPARE(code(r.returnCode), QByteArray("0"));
+    QVERIFY(r.transactionID && r.URL);
+    const QUrl address(QString::fromUtf8(r.URL));
+    QCOMPARE(address.scheme(), QStringLiteral("https"));
+    QCOMPARE(address.path(), QStringLiteral("/paypal/checkout"));
+    QCOMPARE(QUrlQuery(address).queryItemValue(QStringLiteral("token")), QString::fromUtf8(r.transactionID));
+    const QByteArray checkout = address.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);
+
+    const QByteArray page = httpGet(checkout);
+    QVERIFY2(page.startsWith("HTTP/1.1 200"), page.constData());
+    QVERIFY2(page.contains("Amount: <b id=\"amount\">" + shown + "</b>"), page.constData());
+    QVERIFY2(page.contains("<form method=\"get\" action=\"/paypal/authorise\">"), page.constData());
+    QVERIFY2(page.contains("name=\"token\" value=\"" + QByteArray(r.transactionID) + "\""), page.constData());
+    QVERIFY2(page.contains("value=\"Authorise\""), page.constData());
+    QVERIFY(!page.contains("id=\"authorised\""));
+
+    // The button: the form's action with its hidden field.
+    const QByteArray authorised = httpGet("/paypal/authorise?token=" + QByteArray(r.transactionID));
+    QVERIFY2(authorised.startsWith("HTTP/1.1 200"), authorised.constData());
+    QVERIFY2(authorised.contains("id=\"authorised\""), authorised.constData());
+    QVERIFY(authorised.contains("continue the order in the program"));
+    QVERIFY(!authorised.contains("<form"));
+    // The page opened again says so and offers no second authorisation.
+    const QByteArray again = httpGet(checkout);
+    QVERIFY(again.contains("id=\"authorised\""));
+    QVERIFY(!again.contains("<form"));
+
+    for (const QByteArray &unknown : { QByteArray("/paypal/checkout?token=T0"), QByteArray("/paypal/checkout"),
+                                       QByteArray("/paypal/authorise?token=%3Cscript%3E") })
+        QVERIFY2(httpGet(unknown).startsWith("HTTP/1.1 404"), unknown.constData());
 }
 
 // A SOAP fault arrives as the runtime's fault code with the fault's texts; a server that

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QTextStream>
 #include <QUrl>
+#include <QUrlQuery>
 #include <QDomDocument>
 
 #include <algorithm>
@@ -1257,6 +1258,44 @@ bool resourcesAnswer(const QByteArray &path, int &status, QByteArray &body, QByt
     return true;
 }
 
+// The demo lab's PayPal pages in the customer's browser: "/paypal/checkout?token=<ID>" shows the
+// amount of a payment asked for with verifyPayment and a form whose "Authorise" button asks
+// "/paypal/authorise?token=<ID>", which authorises the payment and tells the customer to go on
+// in the program. An unknown token is answered 404. False for other paths.
+bool paypalAnswer(const QByteArray &path, const QByteArray &query, int &status, QByteArray &body, QByteArray &type)
+{
+    const bool checkout = path == "/paypal/checkout";
+    const bool authorise = path == "/paypal/authorise";
+    if (!checkout && !authorise)
+        return false;
+    const QString token = QUrlQuery(QString::fromUtf8(query)).queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
+    type = "text/html; charset=utf-8";
+    const QByteArray head = "<html><head><title>Demo PayPal</title></head><body><h1>Demo PayPal</h1>";
+    std::lock_guard<std::mutex> serverLock(theServer->lock());
+    auto payment = theServer->paypalPayments().find(token);
+    if (payment == theServer->paypalPayments().end()) {
+        status = 404;
+        body = head + "<p>This payment is not known.</p></body></html>";
+        return true;
+    }
+    if (authorise)
+        payment->authorised = true;
+    const QByteArray amount = (QString::number(payment->amount / 100.0, 'f', 2) + QLatin1Char(' ')
+                               + payment->currency).toHtmlEscaped().toUtf8();
+    status = 200;
+    body = head + "<p>Amount: <b id=\"amount\">" + amount + "</b></p>";
+    if (payment->authorised) {
+        body += "<p id=\"authorised\">The payment is authorised. Please close the web browser and continue "
+                "the order in the program.</p>";
+    } else {
+        body += "<form method=\"get\" action=\"/paypal/authorise\">"
+                "<input type=\"hidden\" name=\"token\" value=\"" + token.toHtmlEscaped().toUtf8() + "\">"
+                "<input type=\"submit\" value=\"Authorise\"></form>";
+    }
+    body += "</body></html>";
+    return true;
+}
+
 // Files of "<data>/files/" for GET requests; the scenario can answer a status, redirect, stall
 // or drop in place of the file.
 int serveFile(struct soap *soap)
@@ -1275,7 +1314,8 @@ int serveFile(struct soap *soap)
     QByteArray body;
     QByteArray extra;
     QByteArray type = "application/octet-stream";
-    if (!themesAnswer(path, status, body, type) && !resourcesAnswer(path, status, body, type)) {
+    if (!paypalAnswer(path, query < 0 ? QByteArray() : target.mid(query + 1), status, body, type)
+        && !themesAnswer(path, status, body, type) && !resourcesAnswer(path, status, body, type)) {
         const QString file = theServer->safePath(QStringLiteral("files"), name);
         QFile in(file);
         if (file.isEmpty() || !in.open(QIODevice::ReadOnly))
@@ -1744,7 +1784,7 @@ int varn__verifyVoucher(struct soap *soap, char *sessionID, char *voucher, struc
     return SOAP_OK;
 }
 
-int varn__verifyPayment(struct soap *soap, char *sessionID, char *paymentXML, int priceTotal, char *,
+int varn__verifyPayment(struct soap *soap, char *sessionID, char *paymentXML, int priceTotal, char *currency,
                         struct varn__verifyPaymentResponse &result)
 {
     KP_CALL("verifyPayment");
@@ -1756,11 +1796,14 @@ int varn__verifyPayment(struct soap *soap, char *sessionID, char *paymentXML, in
     const QString transaction = QStringLiteral("T%1").arg(QDateTime::currentMSecsSinceEpoch());
     result.returnCode = ok(soap);
     // A PayPal payment continues in the customer's browser: a secure address of this server.
-    if (str(paymentXML).contains(QLatin1String("<paypal")))
+    if (str(paymentXML).contains(QLatin1String("<paypal"))) {
         result.URL = txt(soap, QStringLiteral("https://127.0.0.1:%1/paypal/checkout?token=%2")
                                    .arg(theServer ? theServer->port() : 0)
                                    .arg(transaction));
-    else
+        KpDemoOrderServer::PaypalPayment &payment = theServer->paypalPayments()[transaction];
+        payment.amount = priceTotal;
+        payment.currency = str(currency);
+    } else
         result.URL = soap_strdup(soap, "");
     result.transactionID = txt(soap, transaction);
     return SOAP_OK;

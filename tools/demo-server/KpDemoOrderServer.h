@@ -57,6 +57,14 @@ public:
         QList<QMap<QString, QString>> addresses;   // stored addresses (address book)
         bool final = false;                        // registration completed
     };
+    // A PayPal payment asked for with verifyPayment: its checkout page (the address handed to
+    // the program) shows the amount and an "Authorise" button that authorises it.
+    struct PaypalPayment
+    {
+        int amount = 0;   // cents
+        QString currency;
+        bool authorised = false;
+    };
     // One scripted answer of the account service (see setScenarioFile).
     struct ScriptedAnswer
     {
@@ -139,6 +147,8 @@ public:
     // The login of the account with this e-mail address, or empty.
     QString loginOfEmail(const QString &email) const;
     void removeAccount(const QString &login) { myAccounts.remove(login); }
+    // The PayPal payments by transaction ID; used under lock().
+    QHash<QString, PaypalPayment> &paypalPayments() { return myPaypalPayments; }
 
     // Scenario file of the account service: a JSON object that maps an operation name to a list
     // of answers, each {"errors": [tokens], "parameters": {key: value}} or {"fault": text};
@@ -165,6 +175,7 @@ private:
     QHash<QString, Session> mySessions;
     QMap<QString, Order> myOrders;
     QMap<QString, Account> myAccounts;
+    QHash<QString, PaypalPayment> myPaypalPayments;
     QString myScenarioFile;
     QString myCatalogueFile;
     QByteArray myScenario;
