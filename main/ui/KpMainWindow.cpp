@@ -259,6 +259,13 @@ void KpMainWindow::createMenubar()
         ->setMenuRole(QAction::QuitRole);
 #endif
 
+    // Modes: the program modes of the edition put their entries here ("Ctrl+" and the mode's
+    // number) while the main screen is built; entering a mode through it switches its page and
+    // its menu-bar item.
+    QMenu* modeMenu = new QMenu(tr2("Modes", "@Modi"), this);
+    modeMenu->setObjectName(QStringLiteral("modePopup"));
+    menuBarItems.insert(KpCompat::insertMenu(bar, modeMenu), modeMenu->menuAction());
+
     // Album
     if (albums) {
         albumMenu = new QMenu(tr2("Album", "@Album"), this);

@@ -46,11 +46,9 @@ public:
         factory = KpOfflineClientFactory::instance();
         window = factory->createMainWindow();
         mainApplicationWindow = window;
-        if (withModeMenu) {
-            // The mode menu is an optional child of the main window.
-            QMenu* modes = new QMenu(QStringLiteral("Modes"), window);
-            modes->setObjectName(QStringLiteral("modePopup"));
-            window->menuBar()->addMenu(modes);
+        if (!withModeMenu) {
+            // The main window brings its mode menu; the modes must do without one.
+            delete window->findChild<QMenu*>(QStringLiteral("modePopup"));
         }
         factory->createMainScreen(window);
     }
@@ -136,6 +134,8 @@ private slots:
     void demoLabHasTheProductEditor();
     void editorRefusedWithoutItsMode();
     void pictureDialogsBuiltWhenFirstAskedFor();
+    void modeMenuOfTheMainWindow_data();
+    void modeMenuOfTheMainWindow();
 };
 
 using Numbers = QList<int>;
@@ -358,6 +358,74 @@ void TestProgramModes::pictureDialogsBuiltWhenFirstAskedFor()
     QDialog* fun = KpPhotoFunFactory::instance()->addDialog();
     QVERIFY(fun);
     QCOMPARE(fun->parentWidget(), editor);
+}
+
+void TestProgramModes::modeMenuOfTheMainWindow_data()
+{
+    QTest::addColumn<QString>("way");   // "key": Ctrl+<number> typed; "entry": the entry chosen
+    QTest::addColumn<int>("number");
+    QTest::addColumn<bool>("albumMenuOn");
+
+    QTest::newRow("Ctrl+3: album administration") << "key" << 3 << true;
+    QTest::newRow("Ctrl+1: back to the cart") << "key" << 1 << false;
+    QTest::newRow("Manage albums chosen") << "entry" << 3 << true;
+    QTest::newRow("Online ordering chosen") << "entry" << 1 << false;
+}
+
+// The main window of the standard edition with albums brings its own mode menu: the modes put
+// their entries into it, and choosing one (or typing its shortcut) enters the mode; album
+// administration switches the Album menu on.
+void TestProgramModes::modeMenuOfTheMainWindow()
+{
+    QFETCH(QString, way);
+    QFETCH(int, number);
+    QFETCH(bool, albumMenuOn);
+
+    EditionFixture fx({{QStringLiteral("designID"), QStringLiteral("-1")},
+                       {QStringLiteral("has_album"), QStringLiteral("true")}},
+                      true);
+    KpMainWindow* mw = fx.window;
+    QMenu* modes = fx.modeMenu();
+    QVERIFY(modes);
+    QVERIFY(mw->menuBar()->actions().contains(modes->menuAction()));
+    QCOMPARE(describe(modes),
+             (QStringList{QStringLiteral("Order Pictures>[Online ordering|Ctrl+1]"),
+                          QStringLiteral("Slideshow|Ctrl+9"),
+                          QStringLiteral("Manage albums|Ctrl+3")}));
+    QAction* albumItem = mw->menuBarItem(KpMainWindow::AlbumMenuId);
+    QVERIFY(albumItem);
+    QVERIFY(!albumItem->isEnabled());
+
+    // Start from the other mode, so that the way chosen makes the change.
+    KpProgramMode* other = nullptr;
+    for (KpProgramMode* m : mw->modeList()) {
+        if (m->number() == (number == 3 ? 1 : 3))
+            other = m;
+    }
+    QVERIFY(other);
+    mw->changeMode(other);
+    QCOMPARE(albumItem->isEnabled(), number != 3);
+
+    if (way == QLatin1String("key")) {
+        mw->show();
+        QVERIFY(QTest::qWaitForWindowActive(mw));
+        QTest::keyClick(mw, Qt::Key(Qt::Key_0 + number), Qt::ControlModifier);
+    } else {
+        QAction* entry = nullptr;
+        for (QAction* a : numberedEntries(modes)) {
+            if (a->data().toInt() == number)
+                entry = a;
+        }
+        QVERIFY(entry);
+        entry->trigger();
+    }
+    QVERIFY(mw->currentMode());
+    QCOMPARE(mw->currentMode()->number(), number);
+    QStackedWidget* stack = mw->findChild<QStackedWidget*>(QStringLiteral("rightBox"));
+    QCOMPARE(stack->currentWidget(), mw->currentMode()->mainWidget());
+    QCOMPARE(albumItem->isEnabled(), albumMenuOn);
+    if (number == 3)
+        QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("Albumverwaltung"));
 }
 
 QTEST_MAIN(TestProgramModes)

@@ -87,8 +87,9 @@ void TestMainWindow::menus_data()
     QTest::addColumn<QStringList>("order");
     QTest::addColumn<QStringList>("help");
 
-    const QStringList barAll{"File", "Album", "Order", "Update", "-", "&Help"};
-    const QStringList barNoAlbum{"File", "Order", "Update", "-", "&Help"};
+    // The mode menu follows the File menu in every edition.
+    const QStringList barAll{"File", "Modes", "Album", "Order", "Update", "-", "&Help"};
+    const QStringList barNoAlbum{"File", "Modes", "Order", "Update", "-", "&Help"};
     const QStringList order3{"Open Order...", "Save Order As...", "Delete Order..."};
     const QStringList orderHistory{"Open Order...", "Save Order As...", "Delete Order...", "-", "Order History"};
     const QStringList help{"Price List", "Shipping cost", "Terms and conditions", "-", "Help", "Configuration",
