@@ -19,7 +19,14 @@ KpDialogGIProperties::KpDialogGIProperties(KpGIBase& item, QWidget* parent,
                 &KpDialogGIProperties::refresh);
 }
 
-KpDialogGIProperties::~KpDialogGIProperties() {}
+KpDialogGIProperties::~KpDialogGIProperties()
+{
+    // Hiding the panel takes the focus from a field, which would commit it into an item that
+    // may be on its way out: the controls commit nothing from here on.
+    for (const QPointer<QObject>& control : std::as_const(myControls))
+        if (control)
+            disconnect(control, nullptr, this, nullptr);
+}
 
 void KpDialogGIProperties::registerControl(const QString& name, QObject* control)
 {

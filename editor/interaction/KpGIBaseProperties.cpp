@@ -198,8 +198,14 @@ bool KpGIBase::commitPropertiesDialog()
     double x = 0.0;
     double y = 0.0;
     // Text that is no number changes nothing (it would move the item to 0).
-    if (editX && editY && readNumber(editX->text(), &x) && readNumber(editY->text(), &y)
-        && QPointF(x, y) != gi->pos() && document)
+    const bool readable = editX && editY && readNumber(editX->text(), &x)
+                          && readNumber(editY->text(), &y);
+    // Committed fields are typed in no longer: from now on they show the item as it is, also
+    // after an undo while the field keeps the focus.
+    for (QLineEdit* edit : {editX, editY})
+        if (edit)
+            edit->setModified(false);
+    if (readable && QPointF(x, y) != gi->pos() && document)
         document->undoStack()->push(new KpComMove(this, QPointF(x, y), matrixGI()));
 
     // The restriction boxes: a box the user toggled sets its restriction, undoably.
@@ -231,6 +237,7 @@ bool KpGIBase::commitPropertiesDialog()
     for (const char* name : {"fixedOnPageButton", "allowEditButton", "isRemovableButton"})
         if (auto* box = dialog->control<QCheckBox>(QLatin1String(name)))
             box->setProperty(shownState, box->isChecked());
+    updatePropertiesDialog();
     return editX && editY;
 }
 

@@ -16,6 +16,7 @@
 #include <QtGui/QBitmap>
 #include <QtGui/QUndoStack>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -70,6 +71,8 @@ private slots:
     void positionFields();
     void restrictionsAreOneUndoStep();
     void panelFollowsTheItem();
+    void committedFieldFollowsUndo_data();
+    void committedFieldFollowsUndo();
     void menus_data();
     void menus();
     void menuActions();
@@ -226,6 +229,62 @@ void tst_KpItemProperties::panelFollowsTheItem()
     const int steps = stack->count();
     QVERIFY(item->commitPropertiesDialog());
     QCOMPARE(stack->count(), steps);
+}
+
+void tst_KpItemProperties::committedFieldFollowsUndo_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("firstValue");
+    QTest::addColumn<QString>("shownAfterUndo");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("secondValue");
+    QTest::addColumn<QPointF>("expected");
+    QTest::newRow("X, undo, then Y") << "posX" << "60" << "30" << "posY" << "45" << QPointF(30, 45);
+    QTest::newRow("Y, undo, then X") << "posY" << "45" << "40" << "posX" << "60" << QPointF(60, 40);
+}
+
+// A field committed with Enter keeps the focus; an undo from the toolbar (which takes no focus)
+// must still show in it, so that the next commit does not bring the undone value back.
+void tst_KpItemProperties::committedFieldFollowsUndo()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, firstValue);
+    QFETCH(QString, shownAfterUndo);
+    QFETCH(QString, second);
+    QFETCH(QString, secondValue);
+    QFETCH(QPointF, expected);
+    auto* item = new PlainItem(QRectF(30, 40, 20, 10), myGroup);
+    item->editProperties();
+    auto* panel = qobject_cast<KpDialogGIProperties*>(item->propertiesDialog());
+    QVERIFY(panel);
+    QApplication::setActiveWindow(panel);
+    QVERIFY(QTest::qWaitForWindowActive(panel));
+    QUndoStack* stack = myProduct->undoStack();
+    const auto type = [](QLineEdit* edit, const QString& value) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, value);
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+
+    QLineEdit* edit = panel->control<QLineEdit>(first);
+    type(edit, firstValue);
+    QCOMPARE(stack->count(), 1);
+    QVERIFY(edit->hasFocus());
+    stack->undo();
+    QCOMPARE(item->toGI()->pos(), QPointF(30, 40));
+    QCOMPARE(edit->text(), shownAfterUndo);
+    // Going to the other field commits nothing: the undone step can still be redone.
+    QLineEdit* other = panel->control<QLineEdit>(second);
+    other->setFocus();
+    QVERIFY(stack->canRedo());
+    QCOMPARE(item->toGI()->pos(), QPointF(30, 40));
+    type(other, secondValue);
+    QCOMPARE(item->toGI()->pos(), expected);
+    QCOMPARE(stack->count(), 1);
+    stack->undo();
+    QCOMPARE(item->toGI()->pos(), QPointF(30, 40));
+    QCOMPARE(edit->text(), shownAfterUndo);
 }
 
 void tst_KpItemProperties::menus_data()
