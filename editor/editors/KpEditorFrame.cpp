@@ -16,6 +16,21 @@
 
 namespace fun_040904 {
 
+namespace {
+
+// The fewest decimals (one to three) that show a width as it is.
+int decimalsOf(double width)
+{
+    for (int decimals = 1; decimals < 3; ++decimals) {
+        const double scale = std::pow(10.0, decimals);
+        if (std::abs(std::round(width * scale) / scale - width) < 1e-9)
+            return decimals;
+    }
+    return 3;
+}
+
+} // namespace
+
 KpEditorFrame::KpEditorFrame(const KpFrame& frame) : KpEditorDataResource(new KpFrame(frame))
 {
     init();
@@ -69,16 +84,15 @@ void KpEditorFrame::fillControl(QVBoxLayout* layout)
     myWidthBox = new QDoubleSpinBox;
     myWidthBox->setAlignment(Qt::AlignRight);
     myWidthBox->setMaximumWidth(90);
-    myWidthBox->setDecimals(2);
-    myWidthBox->setValue(frame->width);
-    myWidthBox->setDecimals(1);
+    // The box shows the frame's own width (also one beyond the offered range, or with more
+    // than one decimal); only a change by the customer writes a width into the frame.
+    const double width = frame->width;
+    const bool ownWidth = width > 0 && std::isfinite(width);
+    myWidthBox->setDecimals(ownWidth ? decimalsOf(width) : 1);
     myWidthBox->setSingleStep(0.1);
-    myWidthBox->setRange(0.1, 10.0);
+    myWidthBox->setRange(ownWidth ? qMin(0.1, width) : 0.1, ownWidth ? qMax(10.0, width) : 10.0);
+    myWidthBox->setValue(ownWidth ? width : 0.1);
     myWidthBox->setSuffix(tr2(" mm", "@ mm"));
-    // The width shown is the width the frame gets: a narrower main frame takes the smallest
-    // width the box offers.
-    if (frame->mainFrameSwitch())
-        frame->width = myWidthBox->value();
     connect(myWidthBox, qOverload<double>(&QDoubleSpinBox::valueChanged), this,
             &KpEditorFrame::setFrameWidth);
     main->addWidget(createLabeledControl(myWidthBox, tr2("Width", "@Breite"), Qt::Vertical));
@@ -124,8 +138,8 @@ void KpEditorFrame::setMainFrame(bool on)
 {
     if (KpFrame* frame = currentFrame()) {
         frame->setMainFrame(on);
-        // Ticked, the main frame has the width its box shows (also a frame that had none).
-        if (on && myWidthBox)
+        // Ticked on a frame without width, the main frame takes the width its box shows.
+        if (on && myWidthBox && !(frame->width > 0))
             frame->width = myWidthBox->value();
         updateThumb();
     }

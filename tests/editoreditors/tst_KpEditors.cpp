@@ -65,10 +65,13 @@ private slots:
     void frameDialogForAnItemWithoutFrame();
     void frameDialogControlsWriteTheCopy_data();
     void frameDialogControlsWriteTheCopy();
+    void narrowFrameKeepsItsWidth_data();
     void narrowFrameKeepsItsWidth();
+    void frameWithoutWidthTakesTheShownWidth();
     void directionDial();
     void frameColourChosenOrCancelled();
     void frameDialogOnAnItemIsOneStep();
+    void colourAloneKeepsTheFrameWidth();
     void filterDialog();
     void filterDialogOnABoxIsOneStep();
     void editorsFromDescriptions();
@@ -164,16 +167,41 @@ void TestEditors::frameDialogControlsWriteTheCopy()
     QCOMPARE(made->shadowBlurWidth, frame->shadowBlurWidth);
 }
 
+void TestEditors::narrowFrameKeepsItsWidth_data()
+{
+    QTest::addColumn<double>("width");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("12 mm, wider than the offered range") << 12.0 << "12.0 mm";
+    QTest::newRow("1.25 mm") << 1.25 << "1.25 mm";
+    QTest::newRow("0.35 mm") << 0.35 << "0.35 mm";
+    QTest::newRow("0.04 mm, narrower than the offered range") << 0.04 << "0.04 mm";
+    QTest::newRow("2 mm") << 2.0 << "2.0 mm";
+}
+
+// The width box shows the frame's own width and writes only what the customer changes: a
+// frame whose colour alone is changed keeps its width.
 void TestEditors::narrowFrameKeepsItsWidth()
 {
-    // The width shown is the width applied: a 0.04 mm frame shows and gets 0.1 mm.
-    KpFrame narrow(QColor(Qt::black), 0.04);
-    KpEditorFrame dialog(narrow);
-    QCOMPARE(dialog.widthBox()->value(), 0.1);
-    QCOMPARE(dialog.currentFrame()->width, 0.1);
+    QFETCH(double, width);
+    QFETCH(QString, shown);
+    KpFrame original(QColor(Qt::black), width);
+    KpEditorFrame dialog(original);
+    QCOMPARE(dialog.widthBox()->value(), width);
+    QCOMPARE(dialog.widthBox()->text(), shown);
+    QCOMPARE(dialog.currentFrame()->width, width);
+    m_dialogs->colors << QColor(200, 30, 40);
+    dialog.setFrameColor();
+    std::unique_ptr<KpFrame> made(dialog.createFrame());
+    QCOMPARE(made->color, QColor(200, 30, 40));
+    QCOMPARE(made->width, width);
+    QVERIFY(made->hasMainFrame());
+    // A change by the customer is written as chosen.
     dialog.widthBox()->setValue(2.5);
     QCOMPARE(dialog.currentFrame()->width, 2.5);
+}
 
+void TestEditors::frameWithoutWidthTakesTheShownWidth()
+{
     // A frame switched on but without width shows the main frame off.
     KpFrame empty(QColor(Qt::black), 0.0);
     KpEditorFrame second(empty);
@@ -247,6 +275,29 @@ void TestEditors::frameDialogOnAnItemIsOneStep()
     QCOMPARE(m_product->undoStack()->text(0), QStringLiteral("newFrame"));
     m_product->undoStack()->undo();
     QVERIFY(!area->frame());
+}
+
+// "Edit frame" on a box with a 12 mm frame, only the colour changed: the box keeps 12 mm.
+void TestEditors::colourAloneKeepsTheFrameWidth()
+{
+    KpGIColor* area = nullptr;
+    for (QGraphicsItem* child : m_group->childItems())
+        if (!area)
+            area = dynamic_cast<KpGIColor*>(child);
+    QVERIFY(area);
+    QVERIFY(area->changeFrame(new KpFrame(QColor(Qt::black), 12.0)));
+    QCOMPARE(area->frame()->width, 12.0);
+    m_dialogs->colors << QColor(0, 0, 255);
+    m_dialogs->dialogs << [](QDialog* d) {
+        auto* dialog = qobject_cast<KpEditorFrame*>(d);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        dialog->setFrameColor();
+        return int(QDialog::Accepted);
+    };
+    QVERIFY(area->editFrame());
+    QCOMPARE(area->frame()->color, QColor(0, 0, 255));
+    QCOMPARE(area->frame()->width, 12.0);
 }
 
 void TestEditors::filterDialog()
