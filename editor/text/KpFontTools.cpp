@@ -1,6 +1,7 @@
 #include "KpFontTools.h"
 
 #include <QtGui/QFontDatabase>
+#include <QtGui/QFontInfo>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
@@ -66,9 +67,18 @@ bool KpFontTools::isOutline(const QFont& font)
 
 QFont KpFontTools::selectFont(bool& ok, const QFont& initial)
 {
+    // The dialog opens at the family the text is really drawn with: a family this computer
+    // lacks (Times, drawn as its substitute) would otherwise open it at another entry.
+    const QString drawn = QFontInfo(initial).family();
+    QFont shown(initial);
+    if (!drawn.isEmpty() && drawn != initial.family())
+        shown.setFamilies(QStringList(drawn));
     // Qt's own dialog on every desktop: its list is the one the grainy-font check knows.
-    const QFont chosen = KpDialogs::font(&ok, initial, QApplication::activeWindow(), QString(),
-                                         QFontDialog::DontUseNativeDialog);
+    QFont chosen = KpDialogs::font(&ok, shown, QApplication::activeWindow(), QString(),
+                                   QFontDialog::DontUseNativeDialog);
+    // The family left as it was shown is the text's own family, not its substitute.
+    if (ok && chosen.family() == shown.family())
+        chosen.setFamilies(initial.families());
     // Only an accepted choice is worth a warning.
     if (ok && !isOutline(chosen)) {
         QStringList usable;

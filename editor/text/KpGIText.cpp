@@ -432,8 +432,11 @@ void KpGIText::pushFontChange(const QFont& chosen)
     stack->beginMacro(QStringLiteral("setFont"));
     stack->push(new KpComChangeTextFont(this, chosen));
     if (KpGIPageGroup* group = pageGroup())
-        group->applyTextChangeToOtherTexts(this, false, [chosen](KpGIBase* other) {
-            return new KpComChangeTextFont(static_cast<KpGIText*>(other), chosen);
+        group->applyTextChangeToOtherTexts(this, false, [chosen](KpGIBase* other) -> QUndoCommand* {
+            auto* text = static_cast<KpGIText*>(other);
+            if (!text->acceptsFont(chosen))
+                return nullptr;
+            return new KpComChangeTextFont(text, chosen);
         });
     stack->endMacro();
 }
@@ -459,10 +462,23 @@ bool KpGIText::chooseFont()
         return false;
     bool ok = false;
     const QFont chosen = KpFontTools::selectFont(ok, font());
-    if (!ok || chosen == font())
+    if (!ok || chosen == font() || !acceptsFont(chosen))
         return false;
     pushFontChange(chosen);
     return true;
+}
+
+bool KpGIText::acceptsFont(const QFont& chosen)
+{
+    KpGScene* scene = kpgscene();
+    if (!scene)
+        return true;
+    const QFont present = font();
+    // The question is asked with the text shown in the new font, as a move shows the new place.
+    setFont(chosen);
+    const bool accepted = scene->checkLocation(this, QString());
+    setFont(present);
+    return accepted;
 }
 
 bool KpGIText::chooseTextColor()

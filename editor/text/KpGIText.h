@@ -85,6 +85,9 @@ public:
     QRectF convertButtonRect() const;
 
     bool chooseFont();
+    // Whether the text may take the font: a font that moves it out of the printable area asks
+    // the same question as a move. The text keeps its present font either way.
+    bool acceptsFont(const QFont& font);
     bool chooseTextColor();
     bool trySetTextColor(QGraphicsSceneDragDropEvent* event);
     // Turns the text into a text box (one undo step, taken back when its editor is

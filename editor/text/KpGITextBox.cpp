@@ -14,7 +14,6 @@
 #include <QtGui/QUndoStack>
 #include <QtWidgets/QGraphicsSceneDragDropEvent>
 #include <QtWidgets/QGraphicsSceneMouseEvent>
-#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QStyleOptionGraphicsItem>
 
 #include "KpComChangeTextBox.h"
@@ -25,7 +24,6 @@
 #include "KpGIText.h"
 #include "KpGScene.h"
 #include "KpGSceneDragDropEvent.h"
-#include "KpMessageBox.h"
 #include "KpPrinter.h"
 #include "KpProductPluginFacade.h"
 #include "KpProductPluginFactory.h"
@@ -444,6 +442,16 @@ bool KpGITextBox::editInDialogAndAddSimpleCommand()
     KpTextBoxEditor editor(*this);
     if (KpDialogs::exec(&editor) != QDialog::Accepted)
         return false;
+    // A text that grows out of the printable area (a larger font, more lines) asks the same
+    // question as a move; refused, the box keeps its text and nothing is pushed.
+    if (KpGScene* scene = kpgscene()) {
+        const QString present = toHtml();
+        setHtml(editor.toHtml());
+        const bool accepted = scene->checkLocation(this, QString());
+        setHtml(present);
+        if (!accepted)
+            return false;
+    }
     KpComplexProduct* document = product();
     if (document)
         document->undoStack()->push(new KpComChangeTextBox(
@@ -451,12 +459,6 @@ bool KpGITextBox::editInDialogAndAddSimpleCommand()
     else
         qWarning("KpGITextBox::editInDialogAndAddSimpleCommand --- WARNING: the text box "
                  "belongs to no product, the change is not kept.");
-    if (!isInsideSaveArea())
-        KpPLUGIN::KpMessageBox::msgBox(
-            QMessageBox::Warning, tr2("Warning.", "@Warnung."),
-            tr2("Part of the text extends printable area.",
-                "@Der Text ist zum Teil außerhalb des Druckbereichs."),
-            QMessageBox::Ok, QMessageBox::Ok);
     return true;
 }
 

@@ -85,7 +85,8 @@ public:
     void setBackgroundColor(const QColor& color) { myBackgroundColor = color; }
     bool usesBackgroundColor() const { return myUsesBackgroundColor; }
     void setUsesBackgroundColor(bool on) { myUsesBackgroundColor = on; }
-    // Runs the edit dialog; an accepted dialog becomes one command. True when accepted.
+    // Runs the edit dialog; an accepted dialog whose text keeps a place the customer accepts
+    // becomes one command. True when it did.
     bool editInDialogAndAddSimpleCommand();
 
 protected:

@@ -214,30 +214,24 @@ void KpTextBoxEditor::setFont()
 {
     myTextEdit->selectAllIfEmpty();
     const QFont current = myTextEdit->currentFont();
-    // The dialog is shown the family the text is really drawn with: a family this computer
-    // lacks (Times) would otherwise open the dialog at its first entry.
-    const QString drawn = QFontInfo(current).family();
-    QFont shown(current);
-    if (!drawn.isEmpty() && drawn != current.family())
-        shown.setFamilies(QStringList(drawn));
     bool accepted = false;
-    const QFont chosen = KpFontTools::selectFont(accepted, shown);
+    const QFont chosen = KpFontTools::selectFont(accepted, current);
     if (!accepted)
         return;
     // Only what the user changed in the dialog changes in the text: choosing another size
     // keeps each family of the selection, and the other way round.
     QTextCharFormat changes;
-    if (chosen.family() != shown.family())
+    if (chosen.family() != current.family())
         changes.setFontFamilies(QStringList(chosen.family()));
-    if (chosen.pointSizeF() != shown.pointSizeF() && chosen.pointSizeF() > 0)
+    if (chosen.pointSizeF() != current.pointSizeF() && chosen.pointSizeF() > 0)
         changes.setFontPointSize(chosen.pointSizeF());
-    if (chosen.weight() != shown.weight())
+    if (chosen.weight() != current.weight())
         changes.setFontWeight(chosen.weight());
-    if (chosen.italic() != shown.italic())
+    if (chosen.italic() != current.italic())
         changes.setFontItalic(chosen.italic());
-    if (chosen.underline() != shown.underline())
+    if (chosen.underline() != current.underline())
         changes.setFontUnderline(chosen.underline());
-    if (chosen.strikeOut() != shown.strikeOut())
+    if (chosen.strikeOut() != current.strikeOut())
         changes.setFontStrikeOut(chosen.strikeOut());
     if (!changes.properties().isEmpty())
         myTextEdit->mergeCurrentCharFormat(changes);

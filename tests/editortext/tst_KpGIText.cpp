@@ -7,6 +7,9 @@
 #include <QtGui/QScreen>
 #include <QtGui/QUndoStack>
 #include <QtTest/QtTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QFontDialog>
+#include <QtWidgets/QLineEdit>
 #include <QtXml/QDomDocument>
 
 #include <cmath>
@@ -15,6 +18,7 @@
 #include "KpComChangeTextFont.h"
 #include "KpComSetTextFontColor.h"
 #include "KpComplexProduct.h"
+#include "KpDialogs.h"
 #include "KpCountingProduct.h"
 #include "KpEditorTestSupport.h"
 #include "KpFontTools.h"
@@ -62,6 +66,10 @@ private slots:
     void copyShowsPlaceholderInSourceStyle();
     void commandsUndoAndRedo();
     void chosenFontIsOneMacro();
+    void fontDialogOpensAtTheText_data();
+    void largerFontAsksLikeAMove_data();
+    void largerFontAsksLikeAMove();
+    void fontDialogOpensAtTheText();
 
 private:
     KpGIText* read(const QString& frame);
@@ -413,6 +421,104 @@ void tst_KpGIText::chosenFontIsOneMacro()
     QCOMPARE(stack->text(stack->count() - 1), QString("setColor"));
     stack->undo();
     QCOMPARE(text->color(), QColor(Qt::black));
+}
+
+void tst_KpGIText::fontDialogOpensAtTheText_data()
+{
+    QTest::addColumn<QString>("family");
+    // The new text's own font: a family this computer lacks, drawn with its substitute.
+    QTest::newRow("Times") << "Times";
+    QTest::newRow("DejaVu Serif") << "DejaVu Serif";
+}
+
+// The editor's font button opens Qt's dialog at the selected text's font; a customer who
+// changes only the size keeps the family.
+void tst_KpGIText::fontDialogOpensAtTheText()
+{
+    QFETCH(QString, family);
+    KpGIText* text = read(QString(R"(<frame x="50" y="60"><text font="%1" size="32">Summer</text></frame>)").arg(family));
+    QVERIFY(text);
+    KpDialogs::setAnswerer(nullptr);
+    text->toGI()->setSelected(true);
+
+    QString shownFamily;
+    int shownSize = 0;
+    QTimer timer;
+    timer.setInterval(20);
+    connect(&timer, &QTimer::timeout, this, [&] {
+        auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer.stop();
+        shownFamily = dialog->currentFont().family();
+        shownSize = dialog->currentFont().pointSize();
+        // Only the size is typed anew.
+        for (QLineEdit* edit : dialog->findChildren<QLineEdit*>()) {
+            if (edit->text() != QLatin1String("32"))
+                continue;
+            edit->selectAll();
+            QTest::keyClicks(edit, "36");
+        }
+        dialog->accept();
+    });
+    timer.start();
+    QTimer::singleShot(10000, QApplication::instance(), [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    m_group->editSelectedTextItem();
+    QCOMPARE(shownFamily, QFontInfo(QFont(family)).family());
+    QCOMPARE(shownSize, 32);
+    QCOMPARE(text->font().family(), family);
+    QCOMPARE(text->font().pointSize(), 36);
+    // What layout.xml keeps of it.
+    QDomDocument document;
+    const QDomElement written = writeLayout(text, document).firstChildElement("text");
+    QCOMPARE(written.attribute("font"), family);
+    QCOMPARE(written.attribute("size"), QString("36"));
+}
+
+void tst_KpGIText::largerFontAsksLikeAMove_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<int>("expectedSize");
+    QTest::newRow("across the spine, placed anyway") << 36 << int(QDialog::Accepted) << 1 << 36;
+    QTest::newRow("across the spine, refused") << 36 << int(QDialog::Rejected) << 1 << 12;
+    QTest::newRow("stays on its page") << 14 << int(QDialog::Rejected) << 0 << 14;
+}
+
+// A font that makes a text reach over the spine asks the question a move asks; refused, the
+// text keeps its font and nothing is pushed.
+void tst_KpGIText::largerFontAsksLikeAMove()
+{
+    QFETCH(int, size);
+    QFETCH(int, answer);
+    QFETCH(int, questions);
+    QFETCH(int, expectedSize);
+    // Pages with a 3 mm border: the printable areas of the two pages end before the spine.
+    m_env->host.properties["5001"] = {{"inletbordercm", "30"}};
+    KpCountingProduct product(QDir(m_env->tree.newContainer("spine")), "5001");
+    KpGIPageGroup* group = KpEditorTestSupport::appendPageGroup(product, KpEditorTestSupport::spreadXml());
+    QVERIFY(group);
+    KpGIBase* item = KpProductPluginFactory::instance()->tryCreateKpGIBase(
+        parseElement(R"(<frame x="20" y="60"><text font="DejaVu Sans" size="12">Summer at the sea - Grüße 2026</text></frame>)"),
+        group);
+    auto* text = dynamic_cast<KpGIText*>(item);
+    QVERIFY(text);
+    QVERIFY(text->isInsideSaveArea());
+    auto dialogs = KpScriptedDialogs::install();
+    QFont chosen("DejaVu Sans");
+    chosen.setPointSize(size);
+    dialogs->fonts << chosen;
+    dialogs->dialogs << [answer](QDialog*) { return answer; };
+    QUndoStack* stack = product.undoStack();
+    QCOMPARE(text->chooseFont(), expectedSize == size);
+    QCOMPARE(dialogs->asked.filter("KpDontShowAgainDialog").size(), questions);
+    QCOMPARE(text->font().pointSize(), expectedSize);
+    QCOMPARE(stack->count(), expectedSize == size ? 1 : 0);
+    QCOMPARE(text->isInsideSaveArea(), expectedSize != 36);
 }
 
 QTEST_MAIN(tst_KpGIText)

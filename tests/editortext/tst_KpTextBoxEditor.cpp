@@ -99,7 +99,8 @@ private slots:
     void alignmentTools();
     void editingIsOneStep_data();
     void editingIsOneStep();
-    void warnsWhenTextLeavesPrintableArea();
+    void textLeavingPrintableAreaAsks_data();
+    void textLeavingPrintableAreaAsks();
     void cancelledConversionIsTakenBack();
     void acceptedConversionBecomesBox();
     void resizeMagnets_data();
@@ -309,14 +310,40 @@ void tst_KpTextBoxEditor::editingIsOneStep()
     QVERIFY(!item->usesBackgroundColor());
 }
 
-void tst_KpTextBoxEditor::warnsWhenTextLeavesPrintableArea()
+void tst_KpTextBoxEditor::textLeavingPrintableAreaAsks_data()
 {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("steps");
+    QTest::newRow("placed anyway") << int(QDialog::Accepted) << 1;
+    QTest::newRow("refused") << int(QDialog::Rejected) << 0;
+}
+
+// An edited text that reaches out of the printable area asks the question a move asks;
+// refused, the box keeps its text and nothing is pushed.
+void tst_KpTextBoxEditor::textLeavingPrintableAreaAsks()
+{
+    QFETCH(int, answer);
+    QFETCH(int, steps);
     KpGITextBox* item = box(R"(<frame role="textbox" x="380" y="10" width="60"><plaintext>Far out</plaintext></frame>)");
     QVERIFY(item);
-    m_dialogs->dialogs << [](QDialog*) { return int(QDialog::Accepted); };
-    QVERIFY(item->editInDialogAndAddSimpleCommand());
-    QCOMPARE(m_product->undoStack()->count(), 1);
-    QCOMPARE(boxTexts(), QStringList("Warning.|Part of the text extends printable area."));
+    const QString oldHtml = item->toHtml();
+    m_dialogs->dialogs << [](QDialog* dialog) {
+        auto* editor = qobject_cast<KpTextBoxEditor*>(dialog);
+        if (!editor)
+            return int(QDialog::Rejected);
+        editor->textEdit()->selectAll();
+        editor->textEdit()->insertPlainText("Much farther out");
+        return int(QDialog::Accepted);
+    };
+    m_dialogs->dialogs << [answer](QDialog*) { return answer; };
+    QCOMPARE(item->editInDialogAndAddSimpleCommand(), steps == 1);
+    QCOMPARE(m_dialogs->asked, QStringList({"exec|fun_040904::KpTextBoxEditor",
+                                            "exec|fun_040904::KpDontShowAgainDialog"}));
+    QCOMPARE(m_product->undoStack()->count(), steps);
+    QCOMPARE(item->document()->toPlainText(), steps ? QString("Much farther out") : QString("Far out"));
+    if (!steps)
+        QCOMPARE(item->toHtml(), oldHtml);
+    QVERIFY(boxTexts().isEmpty());
 }
 
 void tst_KpTextBoxEditor::cancelledConversionIsTakenBack()
