@@ -232,6 +232,9 @@ bool KpFlickCharm::eventFilter(QObject* object, QEvent* event)
         if (type == QEvent::MouseButtonPress) {
             data->speed = QPoint();
             data->state = Stopped;
+            // A drag after the stop starts where the glide left the content, at this press.
+            data->pressPos = position;
+            data->offset = scrollOffset(data->widget);
             return true;
         }
         if (type == QEvent::MouseButtonRelease) {

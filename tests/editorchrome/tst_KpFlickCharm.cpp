@@ -63,6 +63,8 @@ private slots:
     void modifiersAndPostedEventsPass();
     void flickGlidesAndSlowsDown();
     void pressDuringGlideStops();
+    void dragAfterStoppedGlide_data();
+    void dragAfterStoppedGlide();
     void destroyedAreaIsForgotten();
 
 private:
@@ -266,6 +268,40 @@ void tst_KpFlickCharm::pressDuringGlideStops()
     QCOMPARE(myCharm->state(myArea.get()), KpFlickCharm::Idle);
     QCoreApplication::processEvents();
     // Catching the glide is no click.
+    QVERIFY(myRecorder.seen.isEmpty());
+}
+
+void tst_KpFlickCharm::dragAfterStoppedGlide_data()
+{
+    QTest::addColumn<int>("dragBy");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("20 px on") << -20 << 3465;
+    QTest::newRow("20 px back") << 20 << 3425;
+}
+
+// A glide caught by a press and then dragged goes on from where the list stands.
+void tst_KpFlickCharm::dragAfterStoppedGlide()
+{
+    QFETCH(int, dragBy);
+    QFETCH(int, expected);
+    mouse(viewport(), QEvent::MouseButtonPress, QPoint(200, 50));
+    mouse(viewport(), QEvent::MouseMove, QPoint(190, 50));
+    mouse(viewport(), QEvent::MouseMove, QPoint(60, 50));
+    QCOMPARE(myArea->horizontalScrollBar()->value(), 3140);
+    myCursor -= QPoint(100, 0);
+    myCharm->tick();
+    mouse(viewport(), QEvent::MouseButtonRelease, QPoint(60, 50));
+    for (int i = 0; i < 5; ++i)
+        myCharm->tick();
+    QCOMPARE(myArea->horizontalScrollBar()->value(), 3445); // 63 + 62 + 61 + 60 + 59 glided
+
+    mouse(viewport(), QEvent::MouseButtonPress, QPoint(60, 50));
+    QCOMPARE(myCharm->state(myArea.get()), KpFlickCharm::Stopped);
+    mouse(viewport(), QEvent::MouseMove, QPoint(60 + dragBy / 2, 50));
+    QCOMPARE(myCharm->state(myArea.get()), KpFlickCharm::Dragging);
+    mouse(viewport(), QEvent::MouseMove, QPoint(60 + dragBy, 50));
+    QCOMPARE(myArea->horizontalScrollBar()->value(), expected);
+    mouse(viewport(), QEvent::MouseButtonRelease, QPoint(60 + dragBy, 50));
     QVERIFY(myRecorder.seen.isEmpty());
 }
 
