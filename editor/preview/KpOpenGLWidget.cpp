@@ -111,11 +111,15 @@ void KpOpenGLWidget::releaseCards()
 void KpOpenGLWidget::setImages(QList<QImage> fronts, QList<QImage> backs)
 {
     releaseCards();
+    myFronts = fronts;
+    myBacks = backs;
     const int n = fronts.size();
     for (int i = 0; i < n; ++i) {
         const QImage back = n - 1 - i < backs.size() ? backs.at(n - 1 - i) : QImage();
         makeCard(fronts.at(i), back);
     }
+    // Without a context yet (the view was not shown), the first paint builds them.
+    myCardsPending = n > 0 && !(context() && context()->isValid() && myGl);
     update();
 }
 
@@ -138,6 +142,14 @@ unsigned long KpOpenGLWidget::makeCard(const QImage& front, const QImage& back)
         return 0;
     }
     makeCurrent();
+    const Card card = buildCard(front, back);
+    doneCurrent();
+    myCards.append(card);
+    return card.list;
+}
+
+KpOpenGLWidget::Card KpOpenGLWidget::buildCard(const QImage& front, const QImage& back)
+{
     Card card;
     card.list = myGl->glGenLists(1);
     card.front = makeTexture(front);
@@ -171,10 +183,7 @@ unsigned long KpOpenGLWidget::makeCard(const QImage& front, const QImage& back)
     myGl->glVertex3d(a, b, 0);
     myGl->glEnd();
     myGl->glEndList();
-    doneCurrent();
-
-    myCards.append(card);
-    return card.list;
+    return card;
 }
 
 void KpOpenGLWidget::drawCard(unsigned long list, double x, double y, double z, double angle)
@@ -213,12 +222,10 @@ void KpOpenGLWidget::initializeGL()
     myGl->glClearColor(0, 0, 0, 0);
 }
 
-void KpOpenGLWidget::resizeGL(int width, int height)
+void KpOpenGLWidget::applyViewport()
 {
-    if (!myGl)
-        return;
     const double ratio = devicePixelRatioF();
-    const QRect viewport = viewportFor(int(width * ratio), int(height * ratio));
+    const QRect viewport = viewportFor(int(width() * ratio), int(height() * ratio));
     myGl->glViewport(viewport.x(), viewport.y(), viewport.width(), viewport.height());
     myGl->glMatrixMode(GL_PROJECTION);
     myGl->glLoadIdentity();
@@ -228,10 +235,27 @@ void KpOpenGLWidget::resizeGL(int width, int height)
     myGl->glTranslated(0, 0, -10);
 }
 
+void KpOpenGLWidget::resizeGL(int, int)
+{
+    if (myGl)
+        applyViewport();
+}
+
 void KpOpenGLWidget::paintGL()
 {
     if (!myGl)
         return;
+    // Cards set before the context existed are built at the first paint.
+    if (myCardsPending) {
+        myCardsPending = false;
+        myCards.clear();
+        const int n = myFronts.size();
+        for (int i = 0; i < n; ++i) {
+            const QImage back = n - 1 - i < myBacks.size() ? myBacks.at(n - 1 - i) : QImage();
+            myCards.append(buildCard(myFronts.at(i), back));
+        }
+    }
+    applyViewport();
     myGl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     myGl->glPushMatrix();
     if (myCards.size() > 0)

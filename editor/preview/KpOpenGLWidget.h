@@ -61,8 +61,17 @@ private:
     // Frees the display lists and textures (makes the context current when there is one).
     void releaseCards();
     QOpenGLTexture* makeTexture(const QImage& image);
+    // Builds a card in the current context.
+    Card buildCard(const QImage& front, const QImage& back);
+    // The square viewport and the projection; the widget sets a viewport of its whole size
+    // before every paint.
+    void applyViewport();
 
     QList<Card> myCards;
+    // The pictures of the cards, kept until a context can build them (before the first show).
+    QList<QImage> myFronts;
+    QList<QImage> myBacks;
+    bool myCardsPending = false;
     QTimer myAnimationTimer;
     QTimer myStopTimer;
     int myRotation = 0;

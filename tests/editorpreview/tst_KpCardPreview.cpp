@@ -52,6 +52,7 @@ private slots:
     void viewRefreshesOnceForManyChanges();
     void controls();
     void glCards();
+    void cardsDrawnAtFirstShowInASquare();
 
 private:
     KpComplexProduct* makeCard(int pageGroups);
@@ -211,15 +212,22 @@ void tst_KpCardPreview::controls()
     QCOMPARE(gl->rotation(), 3599);
 }
 
+namespace {
+
+bool hasOpenGL()
+{
+    QOpenGLContext probe;
+    QOffscreenSurface surface;
+    surface.create();
+    return probe.create() && probe.makeCurrent(&surface);
+}
+
+} // namespace
+
 void tst_KpCardPreview::glCards()
 {
-    {
-        QOpenGLContext probe;
-        QOffscreenSurface surface;
-        surface.create();
-        if (!probe.create() || !probe.makeCurrent(&surface))
-            QSKIP("No OpenGL context on this platform.");
-    }
+    if (!hasOpenGL())
+        QSKIP("No OpenGL context on this platform.");
     KpOpenGLWidget gl;
     gl.resize(600, 400);
     gl.show();
@@ -231,6 +239,39 @@ void tst_KpCardPreview::glCards()
     gl.setImages({face}, {face}); // the old cards are freed
     QCOMPARE(gl.cardCount(), 1);
     QVERIFY(!gl.grabFramebuffer().isNull());
+}
+
+// The product is set before the view is first shown: the cards are drawn at that first show,
+// into the centred square (the strips beside it stay clear).
+void tst_KpCardPreview::cardsDrawnAtFirstShowInASquare()
+{
+    if (!hasOpenGL())
+        QSKIP("No OpenGL context on this platform.");
+    KpOpenGLView view;
+    view.setComplexProduct(makeCard(2));
+    KpOpenGLWidget* gl = view.glWidget();
+    gl->stopAnimation();
+    gl->setRot(0);
+    view.resize(900, 500);
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view) || !gl->context() || !gl->context()->isValid())
+        QSKIP("The GL widget gets no context on this platform.");
+    QVERIFY(gl->width() > gl->height() + 100);
+    const QImage shot = gl->grabFramebuffer();
+    QVERIFY(!shot.isNull());
+    const int middle = shot.height() / 2;
+    // The first card (a 200 × 200 panel) fills the square: its middle is the white page.
+    const auto white = [](const QColor& c) {
+        return c.alpha() == 255 && c.red() > 240 && c.green() > 240 && c.blue() > 240;
+    };
+    QVERIFY(white(shot.pixelColor(shot.width() / 2, middle)));
+    QVERIFY(white(shot.pixelColor(shot.width() / 2 - shot.height() / 2 + 10, middle)));
+    // Left of the square nothing is drawn: the clear colour (black, or transparent).
+    const auto clear = [](const QColor& c) {
+        return c.alpha() == 0 || (c.red() < 16 && c.green() < 16 && c.blue() < 16);
+    };
+    QVERIFY(clear(shot.pixelColor(10, middle)));
+    QVERIFY(clear(shot.pixelColor(shot.width() / 2 - shot.height() / 2 - 10, middle)));
 }
 
 QTEST_MAIN(tst_KpCardPreview)
