@@ -49,16 +49,36 @@ void warn(const QString& text, const QString& informative)
                                    QMessageBox::Ok);
 }
 
-// Pictures that found no free image box: how many were left out.
+// Pictures that found no free image box: how many were left out, and why.
 void warnNotPlaced(int left)
 {
-    warn(tr2("Too many pictures.", "@Zu viele Bilder."),
-         tr2("There is no free image frame left for %1 %2. These images were not added.",
-             "@Für %1 %2 konnte keine freie Bildbox mehr gefunden werden. Diese Bilder wurden "
-             "nicht eingefügt.")
-             .replace(QLatin1String("%1"), QString::number(left))
-             .replace(QLatin1String("%2"),
-                      left == 1 ? tr2("Picture", "@Bild") : tr2("Pictures", "@Bilder")));
+    const QString text =
+        left == 1 ? tr2("There is no free image frame left for 1 picture. It was not added.",
+                        "@Für 1 Bild konnte keine freie Bildbox mehr gefunden werden. Es wurde "
+                        "nicht eingefügt.")
+                  : tr2("There is no free image frame left for %1 pictures. They were not "
+                        "added.",
+                        "@Für %1 Bilder konnte keine freie Bildbox mehr gefunden werden. Sie "
+                        "wurden nicht eingefügt.")
+                        .replace(QLatin1String("%1"), QString::number(left));
+    warn(tr2("Too many pictures.", "@Zu viele Bilder."), text);
+}
+
+// Several pictures dropped outside an image box: the first was placed, the others not.
+void warnOnlyFirstPlaced(int left)
+{
+    const QString text =
+        left == 1
+            ? tr2("A drop outside an image frame places only the first picture. 1 more picture "
+                  "was not added; drop it onto a free image frame.",
+                  "@Außerhalb einer Bildbox wird nur das erste Bild abgelegt. 1 weiteres Bild "
+                  "wurde nicht eingefügt; ziehen Sie es auf eine freie Bildbox.")
+            : tr2("A drop outside an image frame places only the first picture. %1 more "
+                  "pictures were not added; drop them onto free image frames.",
+                  "@Außerhalb einer Bildbox wird nur das erste Bild abgelegt. %1 weitere Bilder "
+                  "wurden nicht eingefügt; ziehen Sie sie auf freie Bildboxen.")
+                  .replace(QLatin1String("%1"), QString::number(left));
+    warn(tr2("Only one picture placed.", "@Nur ein Bild eingefügt."), text);
 }
 
 const char* const resourceKinds[] = {"cliparts", "colors", "pagetemplates", "dicetemplates",
@@ -196,7 +216,7 @@ void KpGIPageGroup::dropEvent(KpGSceneDragDropEvent* event)
     const bool placed = pushNewOwnImgBackground(event, pictures.first());
     const int left = int(pictures.size()) - 1;
     if (left > 0 && placed)
-        warnNotPlaced(left);
+        warnOnlyFirstPlaced(left);
 }
 
 // ---- backgrounds ------------------------------------------------------------------------------------

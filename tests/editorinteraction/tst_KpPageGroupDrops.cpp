@@ -166,22 +166,31 @@ void TestPageGroupDrops::picturesGoToBoxesInNaturalOrder_data()
 {
     QTest::addColumn<int>("files");
     QTest::addColumn<bool>("silent");
+    QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("message");
-    QTest::newRow("three") << 3 << false << QString();
-    QTest::newRow("four") << 4 << false
-                          << "There is no free image frame left for 1 Picture. These images were "
-                             "not added.";
-    QTest::newRow("five") << 5 << false
-                          << "There is no free image frame left for 2 Pictures. These images were "
-                             "not added.";
-    QTest::newRow("five, silent") << 5 << true << QString();
+    QTest::newRow("three") << 3 << false << "en" << QString();
+    QTest::newRow("four") << 4 << false << "en"
+                          << "Too many pictures.|There is no free image frame left for 1 "
+                             "picture. It was not added.";
+    QTest::newRow("five") << 5 << false << "en"
+                          << "Too many pictures.|There is no free image frame left for 2 "
+                             "pictures. They were not added.";
+    QTest::newRow("four, German") << 4 << false << "de"
+                                  << "Zu viele Bilder.|Für 1 Bild konnte keine freie Bildbox mehr "
+                                     "gefunden werden. Es wurde nicht eingefügt.";
+    QTest::newRow("five, German") << 5 << false << "de"
+                                  << "Zu viele Bilder.|Für 2 Bilder konnte keine freie Bildbox "
+                                     "mehr gefunden werden. Sie wurden nicht eingefügt.";
+    QTest::newRow("five, silent") << 5 << true << "en" << QString();
 }
 
 void TestPageGroupDrops::picturesGoToBoxesInNaturalOrder()
 {
     QFETCH(int, files);
     QFETCH(bool, silent);
+    QFETCH(QString, language);
     QFETCH(QString, message);
+    m_env->host.languageCode = language;
     const QList<KpGIImg*> boxes = imageBoxesOf(m_group); // a, b, c (left), d (right)
     QVERIFY(m_group->dropImagesCommand(pictureFiles(files), boxes[1], silent));
     // The target takes the first picture; only boxes after it are used.
@@ -191,7 +200,7 @@ void TestPageGroupDrops::picturesGoToBoxesInNaturalOrder()
     QCOMPARE(boxes[2]->imgContent()->resourceImg()->sizeOriginal(), QSizeF(31, 20));
     QCOMPARE(KpEditorTestSupport::boxTexts().size(), message.isEmpty() ? 0 : 1);
     if (!message.isEmpty())
-        QCOMPARE(KpEditorTestSupport::boxTexts().first(), "Too many pictures.|" + message);
+        QCOMPARE(KpEditorTestSupport::boxTexts().first(), message);
     QUndoStack* stack = m_product->undoStack();
     QCOMPARE(stack->count(), 1);
     QCOMPARE(stack->text(0), QStringLiteral("multipleImages"));
@@ -220,7 +229,7 @@ void TestPageGroupDrops::picturesGoOnToTheNextPageGroup()
     QVERIFY(!m_group->dropImagesCommand(pictureFiles(3), nullptr, true));
     QVERIFY(next[3]->imgContent());
     QCOMPARE(KpEditorTestSupport::boxTexts().size(), 1);
-    QVERIFY(KpEditorTestSupport::boxTexts().first().contains("for 1 Picture."));
+    QVERIFY(KpEditorTestSupport::boxTexts().first().contains("for 1 picture. It was not added."));
 
     // Nothing placed anywhere: no empty step.
     const int steps = m_product->undoStack()->count();

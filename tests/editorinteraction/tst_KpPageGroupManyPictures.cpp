@@ -74,15 +74,26 @@ void TestPageGroupManyPictures::cleanup()
 
 void TestPageGroupManyPictures::restOfTheDropIsNamed_data()
 {
+    QTest::addColumn<QString>("language");
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("message");
-    QTest::newRow("one picture") << 1 << QString();
+    QTest::newRow("one picture") << "en" << 1 << QString();
     QTest::newRow("two pictures")
-        << 2 << "Too many pictures.|There is no free image frame left for 1 Picture. These images "
-                "were not added.";
+        << "en" << 2
+        << "Only one picture placed.|A drop outside an image frame places only the first "
+           "picture. 1 more picture was not added; drop it onto a free image frame.";
     QTest::newRow("41 pictures")
-        << 41 << "Too many pictures.|There is no free image frame left for 40 Pictures. These "
-                 "images were not added.";
+        << "en" << 41
+        << "Only one picture placed.|A drop outside an image frame places only the first "
+           "picture. 40 more pictures were not added; drop them onto free image frames.";
+    QTest::newRow("two pictures, German")
+        << "de" << 2
+        << "Nur ein Bild eingefügt.|Außerhalb einer Bildbox wird nur das erste Bild abgelegt. "
+           "1 weiteres Bild wurde nicht eingefügt; ziehen Sie es auf eine freie Bildbox.";
+    QTest::newRow("three pictures, German")
+        << "de" << 3
+        << "Nur ein Bild eingefügt.|Außerhalb einer Bildbox wird nur das erste Bild abgelegt. "
+           "2 weitere Bilder wurden nicht eingefügt; ziehen Sie sie auf freie Bildboxen.";
 }
 
 bool TestPageGroupManyPictures::dropPictures(QTemporaryDir& folder, int count,
@@ -109,7 +120,9 @@ bool TestPageGroupManyPictures::dropPictures(QTemporaryDir& folder, int count,
 
 void TestPageGroupManyPictures::restOfTheDropIsNamed()
 {
+    QFETCH(QString, language);
     QFETCH(int, count);
+    m_env->host.languageCode = language;
     QFETCH(QString, message);
     QVERIFY(m_group);
     QTemporaryDir folder;
@@ -137,8 +150,9 @@ void TestPageGroupManyPictures::restOfTheDropIsNamedAfterAnUndo()
     QVERIFY(dropPictures(folder, 2, QStringLiteral("second")));
     QCOMPARE(KpEditorTestSupport::imageBoxesOf(m_group).size(), 1);
     QCOMPARE(KpEditorTestSupport::boxTexts(),
-             QStringList(QStringLiteral("Too many pictures.|There is no free image frame left "
-                                        "for 1 Picture. These images were not added.")));
+             QStringList(QStringLiteral("Only one picture placed.|A drop outside an image frame "
+                                        "places only the first picture. 1 more picture was not "
+                                        "added; drop it onto a free image frame.")));
 }
 
 QTEST_MAIN(TestPageGroupManyPictures)
