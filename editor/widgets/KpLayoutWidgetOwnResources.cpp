@@ -14,6 +14,7 @@
 #include "KpGIPageGroup.h"
 #include "KpGScene.h"
 #include "KpLumoraInterface.h"
+#include "KpMessageBox.h"
 #include "KpPage.h"
 #include "KpProductPluginFacade.h"
 #include "KpProductPluginFactory.h"
@@ -75,14 +76,26 @@ void KpLayoutWidget::createTemplateInSpecifiedDir()
     if (path.isEmpty())
         return;
     const QFileInfo target(path);
+    const QString failed = tr2("Template not saved.", "@Vorlage nicht gespeichert.");
+    const QString notWritten = tr2("The page template could not be written to %0.",
+                                   "@Die Seitenvorlage konnte nicht nach %0 geschrieben werden.")
+                                   .replace(QLatin1String("%0"),
+                                            QDir::toNativeSeparators(target.absoluteFilePath()));
     if (!QDir(target.absolutePath()).mkpath(target.fileName())) {
         qWarning().noquote() << "KpLayoutWidget::createTemplateInSpecifiedDir --- WARNING: cannot "
                                 "make"
                              << path;
+        KpPLUGIN::KpMessageBox::msgBox(QMessageBox::Warning, failed, notWritten, QMessageBox::Ok,
+                                       QMessageBox::Ok);
         return;
     }
     const QDir copyTo(target.absoluteFilePath());
-    selectAndForget(browser, shown->createTemplate(browser->ownResourcesDir(true), &copyTo));
+    KpResource* made = shown->createTemplate(browser->ownResourcesDir(true), &copyTo);
+    // The copy for the designer is the point of this action: a missing one is told.
+    if (!made || !QFileInfo(copyTo.filePath(QStringLiteral("template.xml"))).isFile())
+        KpPLUGIN::KpMessageBox::msgBox(QMessageBox::Warning, failed, notWritten, QMessageBox::Ok,
+                                       QMessageBox::Ok);
+    selectAndForget(browser, made);
 }
 
 void KpLayoutWidget::createFrame()

@@ -9,6 +9,7 @@
 #include "KpGIPageGroup.h"
 #include "KpGScene.h"
 #include "KpLumoraInterface.h"
+#include "KpMessageBox.h"
 #include "KpPluginConfig.h"
 #include "KpProductPluginFacade.h"
 
@@ -30,6 +31,14 @@ namespace fun_040904 {
 namespace {
 
 const KpEditorTexts tr2("QObject");
+
+// A failure the customer must hear of; %0 in the text is the file or folder.
+void tellFailure(const QString& title, QString text, const QString& path)
+{
+    KpPLUGIN::KpMessageBox::msgBox(QMessageBox::Warning, title,
+                                   text.replace(QLatin1String("%0"), QDir::toNativeSeparators(path)),
+                                   QMessageBox::Ok, QMessageBox::Ok);
+}
 
 } // namespace
 
@@ -96,9 +105,14 @@ void KpLayoutWidget::printProduct()
         return;
     const QString suffix = printSuffix(
         myProduct->orderFileData(myProduct->productID(), myProduct->containerDir().dirName()));
-    if (!myProduct->print(name + suffix, name + QStringLiteral(".xml")))
+    if (!myProduct->print(name + suffix, name + QStringLiteral(".xml"))) {
         qWarning().noquote() << "KpLayoutWidget::printProduct --- WARNING: printing to" << name
                              << "failed";
+        tellFailure(tr2("Printing failed.", "@Drucken fehlgeschlagen."),
+                    tr2("The product could not be written to %0.",
+                        "@Das Produkt konnte nicht nach %0 geschrieben werden."),
+                    name + suffix);
+    }
 }
 
 void KpLayoutWidget::saveProductTemplate()
@@ -137,9 +151,14 @@ void KpLayoutWidget::saveProductTemplate()
         this, tr2("Product template Directory:", "@Product Template Directory:"), QString(),
         QString());
     myProduct->saveAsThumbnail();
-    if (!folder.isEmpty() && !myProduct->copyToTemplate(QDir(folder)))
+    if (!folder.isEmpty() && !myProduct->copyToTemplate(QDir(folder))) {
         qWarning().noquote() << "KpLayoutWidget::saveProductTemplate --- WARNING: copying to"
                              << folder << "failed";
+        tellFailure(tr2("Template not saved.", "@Vorlage nicht gespeichert."),
+                    tr2("The product could not be copied into the template folder %0.",
+                        "@Das Produkt konnte nicht in den Vorlagenordner %0 kopiert werden."),
+                    folder);
+    }
 }
 
 } // namespace fun_040904

@@ -69,6 +69,8 @@ private slots:
     void shippedDemoCategories();
     void removingOwnResourcesTheEditorSaved_data();
     void removingOwnResourcesTheEditorSaved();
+    void pageTemplateForADesigner_data();
+    void pageTemplateForADesigner();
 
 private:
     void open();
@@ -502,6 +504,39 @@ void tst_KpLayoutWidgetBrowsers::removingOwnResourcesTheEditorSaved()
     QCOMPARE(KpEditorTestSupport::boxTexts().filter("The resource could not be deleted.|").size(),
              1);
     KpScriptedDialogs::uninstall();
+}
+
+void tst_KpLayoutWidgetBrowsers::pageTemplateForADesigner_data()
+{
+    QTest::addColumn<bool>("blocked");
+    QTest::newRow("folder made") << false;
+    QTest::newRow("a file where the folder should be") << true;
+}
+
+// A page template written into a folder the designer names; a folder that cannot be made is
+// told to the customer.
+void tst_KpLayoutWidgetBrowsers::pageTemplateForADesigner()
+{
+    QFETCH(bool, blocked);
+    mkdir(myEnv->tree.resources("pagetemplates"));
+    auto* pages = drawerPanel(new KpBrowserTemplate(KpTemplateModel::pagetemplates), myGroupTab);
+    myWidget->setResourceBrowser(pages);
+    open();
+    const QString parent = myEnv->tree.root() + "/designer";
+    if (blocked)
+        QVERIFY(KpEditorTestSupport::writeFile(parent, "in the way"));
+    else
+        mkdir(parent);
+    auto dialogs = KpScriptedDialogs::install();
+    dialogs->saveFileNames << parent + "/spread";
+    KpEditorTestSupport::boxTexts().clear();
+    myWidget->createTemplateInSpecifiedDir();
+    KpScriptedDialogs::uninstall();
+    QCOMPARE(QFileInfo(parent + "/spread/template.xml").isFile(), !blocked);
+    QCOMPARE(KpEditorTestSupport::boxTexts(),
+             blocked ? QStringList("Template not saved.|The page template could not be written "
+                                   "to " + parent + "/spread.")
+                     : QStringList());
 }
 
 QTEST_MAIN(tst_KpLayoutWidgetBrowsers)

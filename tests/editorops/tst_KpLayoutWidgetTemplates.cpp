@@ -10,6 +10,8 @@
 #include "KpPage.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtWidgets/QMessageBox>
 #include <QtGui/QImageReader>
 #include <QtTest/QTest>
 #include <QtWidgets/QDialog>
@@ -34,7 +36,7 @@ public:
     bool print(const QString& pdfPath, const QString& layoutPath) override
     {
         printed << pdfPath << layoutPath;
-        return true;
+        return !printFails;
     }
     bool changeRestrictionsToStandard(int standard) override
     {
@@ -43,6 +45,7 @@ public:
     }
     QStringList orderFiles;
     QStringList printed;
+    bool printFails = false;
     QList<int> restrictions;
 };
 
@@ -63,6 +66,8 @@ private slots:
     void funProductsPrintAJpeg();
     void saveProductTemplate_data();
     void saveProductTemplate();
+    void failuresAreTold_data();
+    void failuresAreTold();
 
 private:
     std::unique_ptr<KpEditorHost> myEnv;
@@ -80,10 +85,15 @@ void tst_KpLayoutWidgetTemplates::init()
     myProduct = new PrintingProduct(QDir(myEnv->tree.newContainer("print.cpr")), "5001");
     KpEditorTestSupport::addSpread(*myProduct);
     myWidget->setProduct(myProduct);
+    // The container holds its layout file, as a product in the editor does.
+    myProduct->save();
+    KpEditorTestSupport::answerBoxes(QMessageBox::Ok);
+    KpEditorTestSupport::boxTexts().clear();
 }
 
 void tst_KpLayoutWidgetTemplates::cleanup()
 {
+    KpEditorTestSupport::stopAnsweringBoxes();
     delete myWidget;
     myWidget = nullptr;
     KpScriptedDialogs::uninstall();
@@ -199,6 +209,61 @@ void tst_KpLayoutWidgetTemplates::saveProductTemplate()
     QCOMPARE(myDialogs->saveFileNames.size(), accepted ? 0 : 1);
     QCOMPARE(QFile::exists(thumbnail), accepted);
     QCOMPARE(myEnv->host.calls("createCPRTemplate"), accepted && folderGiven ? 1 : 0);
+}
+
+void tst_KpLayoutWidgetTemplates::failuresAreTold_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("fails");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("print written") << "print" << false << "en" << QString();
+    QTest::newRow("print failed")
+        << "print" << true << "en"
+        << "Printing failed.|The product could not be written to %0/out/book.pdf.";
+    QTest::newRow("print failed, German")
+        << "print" << true << "de"
+        << "Drucken fehlgeschlagen.|Das Produkt konnte nicht nach %0/out/book.pdf geschrieben "
+           "werden.";
+    QTest::newRow("template copied") << "template" << false << "en" << QString();
+    QTest::newRow("template not copied")
+        << "template" << true << "en"
+        << "Template not saved.|The product could not be copied into the template folder "
+           "%0/template.";
+    QTest::newRow("template not copied, German")
+        << "template" << true << "de"
+        << "Vorlage nicht gespeichert.|Das Produkt konnte nicht in den Vorlagenordner "
+           "%0/template kopiert werden.";
+}
+
+// A print or a copy to a template that fails is told to the customer, not only logged.
+void tst_KpLayoutWidgetTemplates::failuresAreTold()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, fails);
+    QFETCH(QString, language);
+    QFETCH(QString, told);
+    myEnv->host.languageCode = language;
+    const QString root = myEnv->tree.root();
+    if (action == "print") {
+        myProduct->orderFiles = QStringList{"all.pdf"};
+        myProduct->printFails = fails;
+        myDialogs->saveFileNames << root + "/out/book";
+        myWidget->printProduct();
+        QCOMPARE(myProduct->printed.size(), 2);
+    } else {
+        myDialogs->dialogs << [](QDialog*) { return int(QDialog::Accepted); };
+        const QString target = root + "/template";
+        // A file where the template folder should be: nothing can be copied there.
+        if (fails)
+            QVERIFY(KpEditorTestSupport::writeFile(target, "in the way"));
+        myDialogs->saveFileNames << target;
+        myWidget->saveProductTemplate();
+        QCOMPARE(myEnv->host.calls("createCPRTemplate"), 1);
+        QCOMPARE(QFileInfo(target + "/layout.xml").isFile(), !fails);
+    }
+    QCOMPARE(KpEditorTestSupport::boxTexts(),
+             told.isEmpty() ? QStringList() : QStringList(told.replace("%0", root)));
 }
 
 QTEST_MAIN(tst_KpLayoutWidgetTemplates)
