@@ -12,6 +12,7 @@
 #include <QtGui/QKeySequence>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QFrame>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtXml/QDomDocument>
 
@@ -303,13 +304,24 @@ QWidget* KpProductPluginFactory::createButton(const QString& name, QBoxLayout* b
         if (hasCalenderItems())
             made = tool("cal_category_icon", "Events", "@Termine", SLOT(editCalData()), nullptr);
     } else if (name == QLatin1String("zoom")) {
-        auto* slider = new KpZoomSlider(nullptr);
+        // Labelled, so that it is not taken for another slider near it (the canvas's size).
+        auto* control = new QWidget();
+        control->setObjectName(QStringLiteral("zoomControl"));
+        auto* row = new QHBoxLayout(control);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto* label = new QLabel(text("Zoom:", "@Zoom:"), control);
+        label->setObjectName(QStringLiteral("zoomLabel"));
+        auto* slider = new KpZoomSlider(control);
         slider->setOrientation(Qt::Horizontal);
+        slider->setToolTip(text("Zoom of the view", "@Vergrößerung der Ansicht"));
+        label->setBuddy(slider);
+        row->addWidget(label);
+        row->addWidget(slider, 1);
         if (widget) {
             widget->myZoomSlider = slider;
             connect(slider, &QAbstractSlider::valueChanged, widget, &KpLayoutWidget::setZoom);
         }
-        made = slider;
+        made = control;
     } else if (name == QLatin1String("touch_mode")) {
         if (KpTouchHandler::hasTouchDevices())
             made = hostButton("touch_mode", "Touch Mode", "@Touch Betrieb", SLOT(setTouchMode()));

@@ -166,8 +166,7 @@ void tst_KpEditorBars::defaultToolBarAfterGrid()
     // grid, "cal_category" a second time (its own placeholder), the page-size selector with
     // its label and the place it keeps, the stretch, the zoom slider.
     QCOMPARE(describeBox(column),
-             (QStringList{"QFrame", "-", "QLabel", "QSlider", "-", "stretch 5000",
-                          "fun_040904::KpZoomSlider"}));
+             (QStringList{"QFrame", "-", "QLabel", "QSlider", "-", "stretch 5000", "-"}));
     QVERIFY(widgetAt(column, 1) != fun->findChild<QFrame*>("toolButtonsWidget")
                                       ->layout()
                                       ->itemAt(20)
@@ -176,8 +175,14 @@ void tst_KpEditorBars::defaultToolBarAfterGrid()
     QCOMPARE(fun->pageSizeLabel()->text(), QStringLiteral("Size:"));
     QCOMPARE(column->stretch(2), 4);
     QCOMPARE(column->stretch(3), 8);
-    QCOMPARE(static_cast<QWidget*>(fun->myZoomSlider), widgetAt(column, 6));
+    // The zoom slider carries its own label, apart from "Size:".
+    QWidget* zoom = widgetAt(column, 6);
+    QCOMPARE(fun->myZoomSlider->parentWidget(), zoom);
     QCOMPARE(fun->myZoomSlider->orientation(), Qt::Horizontal);
+    auto* zoomLabel = zoom->findChild<QLabel*>("zoomLabel");
+    QVERIFY(zoomLabel);
+    QCOMPARE(zoomLabel->text(), QStringLiteral("Zoom:"));
+    QCOMPARE(zoomLabel->buddy(), static_cast<QWidget*>(fun->myZoomSlider));
 }
 
 void tst_KpEditorBars::defaultBottomAndNavigation()
