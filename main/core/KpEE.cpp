@@ -3,6 +3,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QWindow>
 
 KpEE::KpEE(const QString& sequence, QObject* receiver, const char* member)
     : QObject(nullptr), m_sequence(sequence)
@@ -44,16 +45,37 @@ void KpEE::press(int key)
     m_position = 0;
 }
 
-bool KpEE::eventFilter(QObject*, QEvent* event)
+bool KpEE::eventFilter(QObject* object, QEvent* event)
 {
-    // One key press reaches the window and then each widget that passes it on; it counts once.
-    if (event->type() == QEvent::KeyPress) {
-        if (event != m_pendingPress) {
-            m_pendingPress = event;
-            press(static_cast<QKeyEvent*>(event)->key());
-        }
-    } else if (event->type() == QEvent::KeyRelease) {
-        m_pendingPress = nullptr;
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    // A key press of the desktop reaches its window first and is then handed on to the focus
+    // widget and its parents, always as the same event; it counts where it first arrives.  The
+    // toolkit builds each press in the same place, so a press typed before the previous key
+    // was let go may carry the same address: only its arrival at the window tells a new press.
+    // A press sent straight to a widget counts there and not again at the widget's parents.
+    if (qobject_cast<QWindow*>(object)) {
+        m_viaWindow = true;
+    } else {
+        const bool handedOn = event == m_lastPress
+            && (m_viaWindow || (m_lastReceiver && isAncestorOf(object, m_lastReceiver)));
+        m_lastPress = event;
+        m_lastReceiver = object;
+        if (handedOn)
+            return false;
+        m_viaWindow = false;
+    }
+    m_lastPress = event;
+    m_lastReceiver = object;
+    press(static_cast<QKeyEvent*>(event)->key());
+    return false;
+}
+
+bool KpEE::isAncestorOf(const QObject* ancestor, const QObject* object)
+{
+    for (const QObject* o = object ? object->parent() : nullptr; o; o = o->parent()) {
+        if (o == ancestor)
+            return true;
     }
     return false;
 }

@@ -2,6 +2,7 @@
 #define KPEE_H
 
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 
 // Detects a sequence of key presses anywhere in the application (also when a wrong start
@@ -30,9 +31,17 @@ protected:
     bool eventFilter(QObject* object, QEvent* event) override;
 
 private:
+    // True when ancestor is a parent (at any depth) of object.
+    static bool isAncestorOf(const QObject* ancestor, const QObject* object);
+
     QString m_sequence;
     int m_position = 0;
-    const QEvent* m_pendingPress = nullptr;
+    // The press last seen and where: the same event handed on to a parent widget (or from
+    // the window to its widgets) is one press.
+    const QEvent* m_lastPress = nullptr;
+    QPointer<QObject> m_lastReceiver;
+    // The press last seen arrived at a window (it came from the desktop).
+    bool m_viaWindow = false;
 };
 
 #endif // KPEE_H

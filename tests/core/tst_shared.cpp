@@ -80,6 +80,8 @@ private slots:
     void detector_data();
     void detector();
     void detectorCountsEachKeyPressOnce();
+    void detectorTakesRolledTyping_data();
+    void detectorTakesRolledTyping();
 
     void signalHelperRelaysTheId();
 
@@ -228,6 +230,68 @@ void TestShared::detectorCountsEachKeyPressOnce()
     // The filter never consumes the key.
     QTest::keyClick(&window, Qt::Key_X);
     QCOMPARE(detector.matched(), 0);
+}
+
+void TestShared::detectorTakesRolledTyping_data()
+{
+    QTest::addColumn<QString>("way");   // "desktop": through the window; "widget": sent to it
+    QTest::addColumn<bool>("rolled");   // each key pressed before the one before is let go
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("found");
+
+    for (const char* way : {"desktop", "widget"}) {
+        for (bool rolled : {false, true}) {
+            const QString tag = QStringLiteral("%1, %2").arg(QLatin1String(way),
+                                                            rolled ? "rolled" : "one at a time");
+            QTest::newRow(qPrintable(tag + ", the sequence"))
+                << way << rolled << "QUIBBLEFOX" << 1;
+            QTest::newRow(qPrintable(tag + ", after a false start"))
+                << way << rolled << "QUIBQUIBBLEFOX" << 1;
+            QTest::newRow(qPrintable(tag + ", a key missing")) << way << rolled << "QUIBLEFOX" << 0;
+        }
+    }
+}
+
+// A typist presses the next key before letting go of the one before; every press counts.
+void TestShared::detectorTakesRolledTyping()
+{
+    QFETCH(QString, way);
+    QFETCH(bool, rolled);
+    QFETCH(QString, typed);
+    QFETCH(int, found);
+
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* label = new QLabel(QStringLiteral("label"), &window);
+    layout->addWidget(label);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    Receiver receiver;
+    KpEE detector(QStringLiteral("QUIBBLEFOX"), &receiver, SLOT(hit()));
+    auto act = [&](bool press, QChar c) {
+        const Qt::Key key = Qt::Key(c.unicode());
+        if (way == QLatin1String("desktop")) {
+            if (press)
+                QTest::keyPress(window.windowHandle(), key);
+            else
+                QTest::keyRelease(window.windowHandle(), key);
+        } else if (press) {
+            QTest::keyPress(label, key);
+        } else {
+            QTest::keyRelease(label, key);
+        }
+    };
+    for (int i = 0; i < typed.size(); ++i) {
+        const bool sameKey = i > 0 && typed.at(i) == typed.at(i - 1);
+        if (i > 0 && (!rolled || sameKey))
+            act(false, typed.at(i - 1));
+        act(true, typed.at(i));
+        if (i > 0 && rolled && !sameKey)
+            act(false, typed.at(i - 1));
+    }
+    act(false, typed.at(typed.size() - 1));
+    QCOMPARE(receiver.hits, found);
 }
 
 void TestShared::signalHelperRelaysTheId()
