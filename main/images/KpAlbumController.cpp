@@ -167,6 +167,14 @@ void KpAlbumController::renameAlbum()
         return;
     }
     QString oldName = rightComboBox->currentText();
+    // The placeholder (or an empty selector) names no album: renaming it would make a new one.
+    if (oldName.isEmpty() || oldName == KpAlbumComboBox::placeholder()) {
+        warn(KpTR::TRANSLATE(tr("Rename album."), tr("@Album umbenennen.")),
+             KpTR::TRANSLATE(tr("It´s not possible to rename the album \"%1\"."),
+                             tr("@Das Album \"%1\" kann nicht umbenannt werden."))
+                 .arg(oldName));
+        return;
+    }
     bool ok = false;
     QString newName = QInputDialog::getText(
         dialogParent(), QString(),

@@ -37,10 +37,11 @@
 
 namespace {
 
-// Answers the next input dialog with a text (or an item), or cancels it.
-void answerInputDialog(const QString& answer, bool accept = true)
+// Answers the next input dialog with a text (or an item), or cancels it.  With an owner the
+// answer is withdrawn when the owner goes, also when no dialog came.
+void answerInputDialog(const QString& answer, bool accept = true, QObject* owner = nullptr)
 {
-    QTimer* poll = new QTimer();
+    QTimer* poll = new QTimer(owner);
     poll->setInterval(10);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, answer, accept]() {
         QInputDialog* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
@@ -91,6 +92,8 @@ private slots:
     void createRenameDelete();
     void renameCornerCases();
     void placeholderCannotBeDeleted();
+    void placeholderCannotBeRenamed_data();
+    void placeholderCannotBeRenamed();
     void selectAlbumShowsItOnTheLeft();
     void selectorPlaceholder();
     void viewsShareUserAlbums();
@@ -308,6 +311,38 @@ void TestAlbumViews::placeholderCannotBeDeleted()
     QCOMPARE(boxTexts, QStringList{"Delete Album."});
     QCOMPARE(boxInformative.first(),
              QStringLiteral("It´s not possible to delete the album \"No album selected\"."));
+}
+
+void TestAlbumViews::placeholderCannotBeRenamed_data()
+{
+    QTest::addColumn<bool>("withPlaceholder");
+    QTest::addColumn<QString>("informative");
+
+    QTest::newRow("placeholder") << true
+                                 << "It´s not possible to rename the album \"No album selected\".";
+    QTest::newRow("empty selector") << false << "It´s not possible to rename the album \"\".";
+}
+
+// "No album selected" names no album: renaming it is refused like deleting it, and no album
+// comes out of it.
+void TestAlbumViews::placeholderCannotBeRenamed()
+{
+    QFETCH(bool, withPlaceholder);
+    QFETCH(QString, informative);
+    if (withPlaceholder)
+        right->addHelptext();
+    const QStringList before = KpAlbum::getAlbums();
+    int renamed = 0;
+    QObject guard;
+    connect(KpAlbumController::instance(), &KpAlbumController::albumRenamed, &guard,
+            [&renamed](QString&, QString&) { ++renamed; });
+    answerInputDialog(QStringLiteral("Ghost"), true, &guard);
+    KpAlbumController::instance()->renameAlbum();
+    QCOMPARE(renamed, 0);
+    QVERIFY(!QFile::exists(albumFile("Ghost")));
+    QCOMPARE(KpAlbum::getAlbums(), before);
+    QCOMPARE(boxTexts, QStringList{"Rename album."});
+    QCOMPARE(boxInformative, QStringList{informative});
 }
 
 void TestAlbumViews::selectAlbumShowsItOnTheLeft()
