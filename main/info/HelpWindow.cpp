@@ -88,7 +88,9 @@ void HelpWindow::followLink(const QUrl& link)
 
 void HelpWindow::setContextSensitiveContent()
 {
-    pathSelected(QStringLiteral("index.html"));
+    // The start page of the help folder, whatever page (of a subfolder, or typed into the
+    // path box) was shown last.
+    myBrowser->setSource(QUrl::fromLocalFile(folder + QStringLiteral("/index.html")));
     show();
 }
 

@@ -33,6 +33,8 @@ class TestHelpWindow : public QObject
 private slots:
     void browsing();
     void onlyTheHelpFolder();
+    void startPageAfterASubfolder_data();
+    void startPageAfterASubfolder();
 };
 
 void TestHelpWindow::browsing()
@@ -96,6 +98,40 @@ void TestHelpWindow::onlyTheHelpFolder()
     emit window.browser()->anchorClicked(QUrl("../../secret.html"));
     QCOMPARE(shownFile(window), QStringLiteral("index.html"));
     QVERIFY(!window.browser()->toPlainText().contains("outside"));
+}
+
+void TestHelpWindow::startPageAfterASubfolder_data()
+{
+    QTest::addColumn<QString>("way");  // how the subfolder's page was reached
+    QTest::newRow("path typed") << "typed";
+    QTest::newRow("link followed") << "link";
+}
+
+// Help shows the start page of the help folder also when the page shown last lies in a
+// subfolder of it.
+void TestHelpWindow::startPageAfterASubfolder()
+{
+    QFETCH(QString, way);
+    KpTestUiEnvironment env;
+    env.writeResource("help/index.html", "<p>Start <a href=\"topics/cart.html\">cart</a></p>");
+    env.writeResource("help/topics/cart.html", "<p>The cart</p>");
+    HelpWindow window("index.html", env.resources() + "/help/", nullptr, "help window");
+    window.setContextSensitiveContent();
+    if (way == QLatin1String("typed")) {
+        QComboBox* box = window.pathBox();
+        box->setEditText(QStringLiteral("topics/cart.html"));
+        QTest::keyClick(box, Qt::Key_Return);
+    } else {
+        emit window.browser()->anchorClicked(QUrl("topics/cart.html"));
+    }
+    QVERIFY(window.browser()->toPlainText().contains("The cart"));
+    window.hide();
+
+    window.setContextSensitiveContent();
+    QCOMPARE(window.browser()->source().toLocalFile(),
+             QFileInfo(env.resources() + "/help/index.html").absoluteFilePath());
+    QVERIFY(window.browser()->toPlainText().contains("Start"));
+    QVERIFY(window.isVisible());
 }
 
 QTEST_MAIN(TestHelpWindow)
