@@ -41,6 +41,9 @@ KpMainSplitter::KpMainSplitter()
             QPalette palette;
             palette.setBrush(backgroundRole(), QBrush(*picture));
             setPalette(palette);
+            // A plain widget draws no background of its own: without this its gaps and
+            // margins would show the window behind it.
+            setAutoFillBackground(true);
         }
         delete picture;
     }

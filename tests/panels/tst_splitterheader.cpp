@@ -9,6 +9,7 @@
 #include "KpPushButton.h"
 
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -24,6 +25,8 @@ private slots:
 
     void threeColumns();
     void backgroundPicture();
+    void backgroundPictureShownInItsWindow_data();
+    void backgroundPictureShownInItsWindow();
     void leftSideSwappedForATabWidget();
     void leftSideSwappedForAnotherWidget();
     void stretchRules();
@@ -82,6 +85,47 @@ void TestSplitterHeader::backgroundPicture()
     QCOMPARE(brush.texture().size(), QSize(6, 6));
     QCOMPARE(splitter->palette().brush(QPalette::Disabled, splitter->backgroundRole()).texture().size(),
              QSize(6, 6));
+}
+
+void TestSplitterHeader::backgroundPictureShownInItsWindow_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::newRow("margin") << "margin";
+    QTest::newRow("gap between the columns") << "gap";
+}
+
+// Inside the main window (not grabbed alone) the splitter's gaps and margins show its picture,
+// not the window behind it.
+void TestSplitterHeader::backgroundPictureShownInItsWindow()
+{
+    QFETCH(QString, where);
+    env->writePicture(QStringLiteral("keyaccount/splitter_background.jpg"), QSize(6, 6), Qt::green);
+    QWidget window;
+    QPalette red = window.palette();
+    red.setColor(QPalette::Window, Qt::red);
+    window.setPalette(red);
+    window.setAutoFillBackground(true);
+    QVBoxLayout* outer = new QVBoxLayout(&window);
+    outer->setContentsMargins(0, 0, 0, 0);
+    KpMainSplitter* splitter = KpMainSplitter::instance();
+    outer->addWidget(splitter);
+    QWidget* left = new QWidget(splitter);
+    QWidget* right = new QWidget(splitter);
+    splitter->addWidget(left);
+    splitter->addWidget(right);
+    splitter->setMargin(10);
+    splitter->setSpacing(10);
+    window.resize(200, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const QPoint spot = where == QLatin1String("margin")
+        ? splitter->mapTo(&window, QPoint(4, splitter->height() / 2))
+        : splitter->mapTo(&window, QPoint((left->geometry().right() + right->geometry().left()) / 2,
+                                          splitter->height() / 2));
+    const QColor shown = window.grab().toImage().pixelColor(spot);
+    QVERIFY2(shown.green() > 200 && shown.red() < 60 && shown.blue() < 60,
+             qPrintable(QStringLiteral("%1 at %2,%3").arg(shown.name()).arg(spot.x()).arg(spot.y())));
 }
 
 void TestSplitterHeader::leftSideSwappedForATabWidget()
