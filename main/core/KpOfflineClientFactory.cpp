@@ -705,7 +705,11 @@ void KpOfflineClientFactory::configureWidgetColors(QWidget* widget, QDomElement 
             QStringLiteral("QWidget {color: %1}  QComboBox { color: black } QLineEdit { color: black }")
                 .arg(foreground));
 
+    // Without a colour of its own the entry leaves the palette as the steps above made it:
+    // an invalid colour would paint the box black.
     const QColor paletteColour = colourOf(style.attribute(QStringLiteral("setPalette")));
+    if (!paletteColour.isValid())
+        return;
     if (qobject_cast<QComboBox*>(widget)) {
         QPalette palette = QApplication::palette();
         for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Disabled, QPalette::Inactive}) {

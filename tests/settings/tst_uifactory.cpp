@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDomDocument>
 #include <QDialog>
 #include <QFrame>
 #include <QGraphicsScene>
@@ -106,6 +107,8 @@ private slots:
     void platformFilter_data();
     void platformFilter();
     void stylesApplied();
+    void styledComboBoxKeepsItsColour_data();
+    void styledComboBoxKeepsItsColour();
     void reservedStylesAndOrderLines();
     void configOfWidgetIgnoresThePlatform();
     void stylesOfTheMainWindowsWidgets();
@@ -539,6 +542,42 @@ void TestUiFactory::stylesApplied()
 
     // Null widgets are passed over.
     factory->configureWidgetColors(nullptr, QStringLiteral("splitter"));
+}
+
+void TestUiFactory::styledComboBoxKeepsItsColour_data()
+{
+    QTest::addColumn<bool>("editable");
+    QTest::addColumn<QString>("colour");
+
+    QTest::newRow("album selector, white") << false << "#ffffff";
+    QTest::newRow("editable, white") << true << "#ffffff";
+    QTest::newRow("editable, light yellow") << true << "#ffff80";
+}
+
+// A combo box named in the widget styles with a background colour and no "setPalette" is drawn
+// in that colour, not black.
+void TestUiFactory::styledComboBoxKeepsItsColour()
+{
+    QFETCH(bool, editable);
+    QFETCH(QString, colour);
+    makeFactory();
+    QDomDocument doc;
+    QVERIFY(doc.setContent(QStringLiteral("<widgetstyles><x name=\"selectalbumbox_left\" "
+                                          "setPaletteBackgroundColor=\"%1\"/></widgetstyles>")
+                               .arg(colour)));
+    QComboBox combo;
+    combo.setEditable(editable);
+    combo.addItem(QStringLiteral("Holiday"));
+    factory->configureWidgetColors(&combo, doc.documentElement().firstChildElement());
+    combo.resize(160, 26);
+    combo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&combo));
+    // Between the text and the arrow.
+    const QColor shown = colourAt(combo.grab().toImage(), 100, 13);
+    const QColor wanted(colour);
+    QVERIFY2(qAbs(shown.red() - wanted.red()) < 40 && qAbs(shown.green() - wanted.green()) < 40
+                 && qAbs(shown.blue() - wanted.blue()) < 40,
+             qPrintable(shown.name()));
 }
 
 void TestUiFactory::reservedStylesAndOrderLines()
