@@ -1,5 +1,6 @@
 #include "KpModeFactory.h"
 
+#include "KpAlbum.h"
 #include "KpAlbumComboBox.h"
 #include "KpAlbumController.h"
 #include "KpAlbumWidget.h"
@@ -344,6 +345,8 @@ QWidget* KpAdminModeFactory::createWidget()
     if (myFactory)
         myFactory->makeActiveBaseColorWhite(selector);
     selector->setMinimumWidth(150);
+    // The saved albums, as on the left side; the controller keeps both selectors in step.
+    selector->addItems(KpAlbum::getAlbums());
     topRow->addWidget(selector);
     if (myFactory) {
         if (QSlider* slider = myFactory->createThumbSlider()) {
@@ -405,6 +408,11 @@ QWidget* KpAdminModeFactory::createWidget()
     connect(newAlbum, &QPushButton::clicked, albums, &KpAlbumController::createAlbum);
     connect(view, &KpImageIconView::hasSelection, remove, &QPushButton::setEnabled);
 
-    view->setAlbum(config->initialDirectory());
+    // The selector names the album the view starts with.
+    const QString initial = config->initialDirectory();
+    const int shown = selector->indexOfEntry(initial);
+    if (shown >= 0)
+        selector->QComboBox::setCurrentIndex(shown);
+    view->setAlbum(initial);
     return page;
 }

@@ -2,7 +2,10 @@
 // menu ("Ctrl+<n>"), the Album menu-bar item that follows the album-administration mode, and
 // the page switching of the right-hand page stack.
 
+#include "KpAlbumComboBox.h"
+#include "KpAlbumController.h"
 #include "KpApplicationConfig.h"
+#include "KpConfig.h"
 #include "KpImageCropFactory.h"
 #include "KpImageEditorFactory.h"
 #include "KpLumoraController.h"
@@ -136,6 +139,8 @@ private slots:
     void pictureDialogsBuiltWhenFirstAskedFor();
     void modeMenuOfTheMainWindow_data();
     void modeMenuOfTheMainWindow();
+    void albumPageListsTheSavedAlbums_data();
+    void albumPageListsTheSavedAlbums();
 };
 
 using Numbers = QList<int>;
@@ -426,6 +431,65 @@ void TestProgramModes::modeMenuOfTheMainWindow()
     QCOMPARE(albumItem->isEnabled(), albumMenuOn);
     if (number == 3)
         QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("Albumverwaltung"));
+}
+
+void TestProgramModes::albumPageListsTheSavedAlbums_data()
+{
+    QTest::addColumn<QStringList>("saved");
+    QTest::newRow("one album") << QStringList{QStringLiteral("Holiday")};
+    QTest::newRow("two albums") << QStringList{QStringLiteral("Holiday"), QStringLiteral("Trip")};
+}
+
+// The album page's selector offers the saved albums as the left one does, and both follow
+// every album created, renamed and deleted.
+void TestProgramModes::albumPageListsTheSavedAlbums()
+{
+    QFETCH(QStringList, saved);
+    QDir albums(KpConfig::instance()->albumDirectory());
+    QVERIFY(albums.removeRecursively());
+    QVERIFY(QDir().mkpath(albums.path()));
+    for (const QString& name : saved)
+        QVERIFY(KpTestSupport::writeFile(albums.absoluteFilePath(name), QByteArray()));
+
+    EditionFixture fx({{QStringLiteral("designID"), QStringLiteral("-1")},
+                       {QStringLiteral("has_album"), QStringLiteral("true")}},
+                      true);
+    KpMainWindow* mw = fx.window;
+    auto* right = mw->findChild<KpAlbumComboBox*>(QStringLiteral("selectalbumbox_right"));
+    auto* left = mw->findChild<KpAlbumComboBox*>(QStringLiteral("selectalbumbox_left"));
+    QVERIFY(right);
+    QVERIFY(left);
+    const auto entries = [](const QComboBox* box) {
+        QStringList texts;
+        for (int i = 0; i < box->count(); ++i)
+            texts << box->itemText(i);
+        // The left selector may add its "No album selected".
+        texts.removeAll(KpAlbumComboBox::placeholder());
+        return texts;
+    };
+    QCOMPARE(entries(right), saved);
+    QCOMPARE(entries(left), saved);
+    QCOMPARE(right->currentText(), KpConfig::instance()->initialDirectory());
+
+    KpAlbumController* controller = KpAlbumController::instance(mw);
+    QVERIFY(controller->createUserAlbum(QStringLiteral("Party")));
+    QStringList now = saved;
+    now << QStringLiteral("Party");
+    QCOMPARE(entries(right), now);
+    QCOMPARE(entries(left), now);
+
+    QString oldName = QStringLiteral("Party");
+    QString newName = QStringLiteral("Feast");
+    emit controller->albumRenamed(oldName, newName);
+    now.last() = newName;
+    QCOMPARE(entries(right), now);
+    QCOMPARE(entries(left), now);
+
+    emit controller->albumDeleted(newName);
+    now.removeLast();
+    QCOMPARE(entries(right), now);
+    QCOMPARE(entries(left), now);
+    albums.removeRecursively();
 }
 
 QTEST_MAIN(TestProgramModes)
