@@ -209,7 +209,7 @@ KpPlainPushButton* KpControllerWidget::createButton(const QDomElement& element, 
         button->setToolTip(tooltip);
     }
     if (image)
-        button->isImage = true;
+        button->makeImage();
 
     connectButtonToFunction(button, element.attribute(QStringLiteral("function")));
 

@@ -1,6 +1,7 @@
 #include "KpPushButton.h"
 
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QIcon>
 #include <QMouseEvent>
 #include <QStyle>
@@ -32,6 +33,38 @@ KpPlainPushButton::KpPlainPushButton(const QString& text, QWidget* parent, const
 
 void KpPlainPushButton::setNewIcon(QIcon*)
 {
+}
+
+void KpPlainPushButton::makeImage()
+{
+    isImage = true;
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void KpPlainPushButton::keyPressEvent(QKeyEvent* e)
+{
+    if (isImage) {
+        e->ignore();
+        return;
+    }
+    QPushButton::keyPressEvent(e);
+}
+
+void KpPlainPushButton::keyReleaseEvent(QKeyEvent* e)
+{
+    if (isImage) {
+        e->ignore();
+        return;
+    }
+    QPushButton::keyReleaseEvent(e);
+}
+
+bool KpPlainPushButton::event(QEvent* e)
+{
+    // A mnemonic of the text would click the picture as well.
+    if (isImage && e->type() == QEvent::Shortcut)
+        return true;
+    return QPushButton::event(e);
 }
 
 void KpPlainPushButton::mousePressEvent(QMouseEvent* e)

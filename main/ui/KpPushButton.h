@@ -5,8 +5,9 @@
 #include <QPushButton>
 
 // The text push button of the whole program.  It emits entered() with its object name each
-// time the mouse enters it.  An image button (isImage) never reacts to the mouse itself: its
-// presses go on to the parent, so it never becomes pressed and never emits clicked().
+// time the mouse enters it.  An image button (isImage) never reacts to the mouse or the
+// keyboard itself: its presses go on to the parent, so it never becomes pressed and never
+// emits clicked(); it takes no keyboard focus (makeImage).
 class KpPlainPushButton : public QPushButton
 {
     Q_OBJECT
@@ -17,6 +18,9 @@ public:
     // Shows another icon set; a text button ignores it.
     virtual void setNewIcon(QIcon* icon);
 
+    // Turns the button into a picture: no command by mouse or key, no keyboard focus.
+    void makeImage();
+
     bool isImage = false;
 
 signals:
@@ -25,6 +29,9 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    bool event(QEvent* e) override;
     void enterEvent(QEnterEvent* e) override;
 };
 

@@ -19,6 +19,7 @@
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QLineEdit>
 #include <QtTest>
 
 namespace {
@@ -98,6 +99,8 @@ private slots:
     void commandsRunThroughTheInterpreter();
     void unknownCommandsAreRefused();
     void imageButtonsNeverClick();
+    void imageButtonsTakeNoKey_data();
+    void imageButtonsTakeNoKey();
     void iconButtonsShowOnlyTheirPicture();
     void hoverRetargetsAnotherButton();
     void hoverKeepsForeignConnectionsAndAddsNoObjects();
@@ -334,6 +337,50 @@ void TestButtonPanels::imageButtonsNeverClick()
     QCOMPARE(clicked.count(), 0);
     QVERIFY(!logo->isDown());
     QCOMPARE(stack->currentWidget(), &panel);
+    stack->removeWidget(&panel);
+}
+
+void TestButtonPanels::imageButtonsTakeNoKey_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("takesFocus");
+    QTest::addColumn<int>("clicks");
+
+    QTest::newRow("button") << "button" << true << 1;
+    QTest::newRow("image") << "image" << false << 0;
+}
+
+// An image of a panel is no button for the keyboard either: Tab passes it by and Space runs
+// no command.
+void TestButtonPanels::imageButtonsTakeNoKey()
+{
+    QFETCH(QString, type);
+    QFETCH(bool, takesFocus);
+    QFETCH(int, clicks);
+
+    env->writePortal(QStringLiteral("<portal><element type=\"%1\" name=\"logo\" tooltip=\"Logo\" "
+                                    "function=\"mainwindow\"/></portal>")
+                         .arg(type));
+    KpControllerWidget panel(QStringLiteral("portal"), stack);
+    stack->addWidget(&panel);
+    stack->setCurrentWidget(&panel);
+    stack->show();
+    QVERIFY(QTest::qWaitForWindowActive(stack->window()));
+    KpPlainPushButton* logo = button(panel, "logo");
+    QCOMPARE(logo->focusPolicy() != Qt::NoFocus, takesFocus);
+    // Tab from a field before it.
+    auto* field = new QLineEdit(&panel);
+    panel.layout()->addWidget(field);
+    QWidget::setTabOrder(field, logo);
+    field->setFocus();
+    QTRY_VERIFY(field->hasFocus());
+    QTest::keyClick(field, Qt::Key_Tab);
+    QCOMPARE(logo->hasFocus(), takesFocus);
+
+    QSignalSpy clicked(logo, &QAbstractButton::clicked);
+    QTest::keyClick(logo, Qt::Key_Space);
+    QCOMPARE(clicked.count(), clicks);
+    QCOMPARE(stack->currentWidget() == &panel, clicks == 0);
     stack->removeWidget(&panel);
 }
 
