@@ -33,16 +33,6 @@ QString comparable(const QString& path)
     return canonical.isEmpty() ? QDir::cleanPath(QDir(path).absolutePath()) : canonical;
 }
 
-// The home folder itself, "/" and every folder above the home folder are never a data root.
-bool isForbiddenRoot(const QString& path)
-{
-    const QString candidate = comparable(path);
-    const QString home = comparable(QDir::homePath());
-    if (candidate == QLatin1String("/") || candidate == home)
-        return true;
-    return home.startsWith(withSlash(candidate));
-}
-
 bool isEmptyFolder(const QString& path)
 {
     return QDir(path).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System |
@@ -70,6 +60,15 @@ bool writeMarker(const QString& path, const QByteArray& text)
 }
 
 } // namespace
+
+bool KpDataRoot::isForbiddenRoot(const QString& path)
+{
+    const QString candidate = comparable(path);
+    const QString home = comparable(QDir::homePath());
+    if (candidate == QLatin1String("/") || candidate == home)
+        return true;
+    return home.startsWith(withSlash(candidate));
+}
 
 // ---------------------------------------------------------------------------------------------
 // settings files

@@ -31,6 +31,9 @@ public:
     // now, is empty, or already carries the marker).
     static QString settleRoot(const QString& stored, const QString& defaultRoot, bool* claimable,
                               QString* error);
+    // The home folder itself, "/" and every folder above the home folder are never a data
+    // root: a reset would remove the user's own folders with the program's.
+    static bool isForbiddenRoot(const QString& path);
     static QString markerName();
     static bool markRoot(const QString& root);
     static bool isMarkedRoot(const QString& root);

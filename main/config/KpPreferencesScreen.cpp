@@ -8,6 +8,7 @@
 #include "KpAspectRatioComboBox.h"
 #include "KpConfig.h"
 #include "KpCustomer.h"
+#include "KpDataRoot.h"
 #include "KpLineEdit.h"
 #include "KpMainWindow.h"
 #include "KpMessageBox.h"
@@ -518,6 +519,24 @@ void KpPreferencesScreen::browse()
         chosen += QLatin1Char('/');
     if (chosen.isEmpty() || chosen == current)
         return;
+    // The start would not take such a folder and would go back to the default one: refuse it
+    // here, before anything is written or the program restarts.
+    if (KpDataRoot::isForbiddenRoot(chosen)) {
+        KpPLUGIN::KpMessageBox::msgBox(
+            QMessageBox::Warning, tr2("Change data directory.", "@Ändern des Datenverzeichnis."),
+            tr2("The folder '%1' cannot hold the program's data: the home folder, the top "
+                "folder and the folders above the home folder are never used as data directory. "
+                "Please choose or create a folder of its own, for example inside your home "
+                "folder. The data directory was not changed.",
+                "@Der Ordner '%1' kann die Daten des Programmes nicht aufnehmen: der "
+                "Benutzerordner, der oberste Ordner und die Ordner über dem Benutzerordner werden "
+                "nie als Datenverzeichnis verwendet. Bitte wählen oder erstellen Sie einen eigenen "
+                "Ordner, zum Beispiel im Benutzerordner. Das Datenverzeichnis wurde nicht "
+                "geändert.")
+                .arg(chosen),
+            QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
 
     const int answer = KpPLUGIN::KpMessageBox::msgBox(
         QMessageBox::Warning, tr2("Change data directory.", "@Ändern des Datenverzeichnis."),

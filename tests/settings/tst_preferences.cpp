@@ -389,6 +389,15 @@ void TestPreferences::dataFolderChange_data()
                                << QStringList{ "Change data directory.|Did not change data directory." }
                                << false;
     QTest::newRow("changed") << "new" << "OK" << QStringList() << true;
+    // Folders a start would not take are refused before anything is written or restarted.
+    const QString refused = QStringLiteral(
+        "Change data directory.|The folder '%1' cannot hold the program's data: the home folder, "
+        "the top folder and the folders above the home folder are never used as data directory. "
+        "Please choose or create a folder of its own, for example inside your home folder. The "
+        "data directory was not changed.");
+    // HOME stands for the home folder of the test's run.
+    QTest::newRow("home folder") << "home" << "OK" << QStringList{refused.arg("HOME/")} << false;
+    QTest::newRow("top folder") << "top" << "OK" << QStringList{refused.arg("/")} << false;
 }
 
 void TestPreferences::dataFolderChange()
@@ -406,7 +415,7 @@ void TestPreferences::dataFolderChange()
         ++question;
         if (question == 1) // the caution: change
             return static_cast<QAbstractButton*>(box->defaultButton());
-        if (question == 2) // the confirmation
+        if (box->button(QMessageBox::Cancel)) // the confirmation
             return box->button(confirm == QLatin1String("OK") ? QMessageBox::Ok : QMessageBox::Cancel);
         texts << box->text() + QLatin1Char('|') + box->informativeText();
         return box->button(QMessageBox::Ok);
@@ -414,10 +423,15 @@ void TestPreferences::dataFolderChange()
     TestedPreferences dialog(nullptr, "PreferencesScreen");
     dialog.folder = folder == QLatin1String("current") ? current
                   : folder == QLatin1String("new")     ? fresh
+                  : folder == QLatin1String("home")    ? QDir::homePath()
+                  : folder == QLatin1String("top")     ? QStringLiteral("/")
                                                        : QString();
     dialog.browse();
+    messages.replaceInStrings(QStringLiteral("'HOME/'"), QStringLiteral("'%1/'").arg(QDir::homePath()));
     QCOMPARE(texts, messages);
     QCOMPARE(stored(QStringLiteral("/DirectoryRoot")).toString() == fresh, changed);
+    if (!changed)
+        QCOMPARE(KpConfig::instance()->rootDirectory(), current);
     QCOMPARE(dialog.result() == QDialog::Accepted, changed);
 }
 
