@@ -448,22 +448,32 @@ QString KpPhotoFunDisplay::calendarHtml(int month, int year, const QFont& f, con
 void KpPhotoFunDisplay::drawRichText(QPixmap& target, const QString& html, const QFont& f,
                                      bool centreVertically)
 {
+    // The texts are laid out on the template's own picture, whose resolution is fixed: a
+    // point size then takes the same pixels of the template on every screen, and a calendar
+    // that fits its area fits it also where the desktop enlarges its fonts.
+    QImage canvas = target.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    canvas.setDotsPerMeterX(templateDotsPerMeter);
+    canvas.setDotsPerMeterY(templateDotsPerMeter);
     QTextDocument document;
+    document.documentLayout()->setPaintDevice(&canvas);
     document.setDefaultFont(f);
-    document.setTextWidth(target.width());
+    document.setTextWidth(canvas.width());
     document.setHtml(html);
     QAbstractTextDocumentLayout::PaintContext context;
     QPalette palette = this->palette();
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::BrightText})
         palette.setColor(role, colour);
     context.palette = palette;
-    context.clip = QRectF(0, 0, target.width(), target.height());
-    QPainter painter(&target);
-    const double y = centreVertically ? (target.height() - document.size().height()) / 2 : 0.0;
-    painter.translate(0, y);
-    context.clip.translate(0, -y);
-    painter.setClipRect(context.clip);
-    document.documentLayout()->draw(&painter, context);
+    context.clip = QRectF(0, 0, canvas.width(), canvas.height());
+    {
+        QPainter painter(&canvas);
+        const double y = centreVertically ? (canvas.height() - document.size().height()) / 2 : 0.0;
+        painter.translate(0, y);
+        context.clip.translate(0, -y);
+        painter.setClipRect(context.clip);
+        document.documentLayout()->draw(&painter, context);
+    }
+    target = QPixmap::fromImage(canvas);
 }
 
 QPixmap KpPhotoFunDisplay::renderFreeText()

@@ -35,6 +35,9 @@ public:
     static QString calendarHtml(int month, int year, const QFont& font, const QString& weekday,
                                 const QString& saturday, const QString& sunday);
 
+    // The resolution at which the template pictures carry their texts: 96 dots per inch.
+    static constexpr int templateDotsPerMeter = 3780;
+
     KpPhotoFunTemplate* shownTemplate() const { return myTemplate.data(); }
     int orientation() const { return myOrientation; }
     double zoomFactor() const { return zoomValue; }
