@@ -142,6 +142,12 @@ void KpLumoraLauncher::fatal(int status, const QString& title, const QString& te
 {
     if (seams().box) {
         seams().box(title, text);
+    } else if (qEnvironmentVariableIsSet("KP_SCRIPTED_RUN")) {
+        // Scripted runs wait for nobody: the box goes to the log and the run ends as the
+        // program's other failed starts end there.
+        qWarning().noquote() << "KpLumoraLauncher --- FATAL (scripted run):" << title << "/"
+                             << text;
+        status = ExitScriptedRunFailed;
     } else {
         QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, nullptr);
         box.exec();

@@ -25,6 +25,8 @@ class KpLumoraLauncher
 public:
     // Exit status of the launcher's own fatal failures.
     enum { ExitUnsupportedSystem = 3, ExitNoHost = 4 };
+    // Exit status of any of them in a scripted run (KP_SCRIPTED_RUN set), where no box waits.
+    enum { ExitScriptedRunFailed = 1 };
 
     // The interface in the holder; loads it first when the holder is empty. On a fatal
     // failure shows a box and ends the process (answers null when the installed

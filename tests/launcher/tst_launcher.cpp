@@ -99,6 +99,8 @@ private slots:
     void holderIsKeptOnceLoaded();
     void missingFolderShowsTheBox();
     void unsupportedSystemIsRefused();
+    void scriptedRunLogsTheFatalBox_data();
+    void scriptedRunLogsTheFatalBox();
     void volumeEventsReachTheHostOncePerEvent();
     void realHostLibraryLoadsThroughTheInterfaceId();
     void startupHeapIsAdvisedForHugePages();
@@ -123,6 +125,7 @@ void TestLauncher::init()
 
 void TestLauncher::cleanup()
 {
+    qunsetenv("KP_SCRIPTED_RUN");
     KpLumoraLauncher::setPluginFolder(QString());
     KpLumoraLauncher::setOsSupportedQuery({});
     KpLumoraLauncher::setBoxFunction({});
@@ -292,6 +295,56 @@ void TestLauncher::unsupportedSystemIsRefused()
         QStringLiteral("</nopr></p>                                <p><nobr>")));
     QCOMPARE(m_fatal.status, int(KpLumoraLauncher::ExitUnsupportedSystem));
     QVERIFY(!holder);
+}
+
+void TestLauncher::scriptedRunLogsTheFatalBox_data()
+{
+    QTest::addColumn<bool>("systemSupported");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("plug-in that cannot be loaded")
+        << true << "Program launch not possbile / Programmstart nicht möglich";
+    QTest::newRow("unsupported system")
+        << false << "Unsupported OS version / Nicht unterstützte OS Version";
+}
+
+// In a scripted run nobody could answer the launcher's box: its text goes to the log and the
+// run ends with status 1 at once.
+void TestLauncher::scriptedRunLogsTheFatalBox()
+{
+    QFETCH(bool, systemSupported);
+    QFETCH(QString, title);
+    qputenv("KP_SCRIPTED_RUN", "1");
+    int terminated = -1;
+    KpLumoraLauncher::setTerminateFunction([&](int status) { terminated = status; });
+    KpLumoraLauncher::setOsSupportedQuery([systemSupported] { return systemSupported; });
+    KpLumoraLauncher::setPluginFolder(makePluginFolder({"garbage:libKpLumora.so"}));
+
+    // A box that shows is noted and closed, so that the test does not wait for it.
+    int boxes = 0;
+    QTimer closer;
+    closer.setInterval(20);
+    connect(&closer, &QTimer::timeout, this, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            ++boxes;
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    closer.start();
+    if (systemSupported)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("--- FATAL: No KpLumora plugin")));
+    else
+        QTest::ignoreMessage(QtWarningMsg, "MacOSX: os too old");
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^KpLumoraLauncher --- FATAL \\(scripted run\\): ")
+                                            + QRegularExpression::escape(title)));
+    KpLumoraInterface* holder = nullptr;
+    QVERIFY(!KpLumoraLauncher::lumoraInterface(&holder));
+    closer.stop();
+    qunsetenv("KP_SCRIPTED_RUN");
+
+    QCOMPARE(boxes, 0);
+    QCOMPARE(terminated, 1);
 }
 
 void TestLauncher::volumeEventsReachTheHostOncePerEvent()
