@@ -353,7 +353,9 @@ QMap<QString, QString> KpLumoraFacade::getProductPluginProperties(QString produc
 QStringList KpLumoraFacade::getProductIDsForPropertyVariation(const QString& productID,
                                                               const QString& property)
 {
-    return KpProductList::instance()->getProductIDsForPropertyVariation(productID, property).values();
+    // The product list maps each variant's product ID to its value of the property; the
+    // editor asks for the products, and reads their values from their own properties.
+    return KpProductList::instance()->getProductIDsForPropertyVariation(productID, property).keys();
 }
 
 // 20

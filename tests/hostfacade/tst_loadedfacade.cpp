@@ -297,6 +297,32 @@ void TestLoadedFacade::probe()
     QCOMPARE(print.value(QStringLiteral("main_pluginName")), QString());
     QVERIFY(host->getProductPluginProperties(QStringLiteral("no such product")).isEmpty());
 
+    // The variants of a product in one property are products: the book of 24 pages and the
+    // one of 36 pages, whichever is asked; in the cover (the pages stay) the book alone; none
+    // for a product without that property.
+    struct Variation
+    {
+        const char* productID;
+        const char* property;
+        QStringList products;
+    };
+    const Variation variations[] = {
+        {"5001", "pages", {QStringLiteral("5001"), QStringLiteral("5002")}},
+        {"5002", "pages", {QStringLiteral("5001"), QStringLiteral("5002")}},
+        {"5001", "cover", {QStringLiteral("5001")}},
+        {"1001", "pages", {}},
+        {"no such product", "pages", {}},
+    };
+    for (const Variation& v : variations) {
+        QStringList products = host->getProductIDsForPropertyVariation(
+            QString::fromLatin1(v.productID), QString::fromLatin1(v.property));
+        products.sort();
+        QVERIFY2(products == v.products,
+                 qPrintable(QStringLiteral("%1/%2: %3")
+                                .arg(QLatin1String(v.productID), QLatin1String(v.property),
+                                     products.join(QLatin1Char(',')))));
+    }
+
     // Pictures of tools are always 150 x 150: a small icon sits in the middle.
     std::unique_ptr<QPixmap> picture(host->createPixmap(QStringLiteral("probe.png")));
     QVERIFY(picture);
