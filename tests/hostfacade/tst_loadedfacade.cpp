@@ -297,6 +297,15 @@ void TestLoadedFacade::probe()
     QCOMPARE(print.value(QStringLiteral("main_pluginName")), QString());
     QVERIFY(host->getProductPluginProperties(QStringLiteral("no such product")).isEmpty());
 
+    // The demo lab's canvas is sold in one size, "15 x 10.5": the page-size range the editor
+    // offers (between the two aspect ratios) is that size alone.
+    const QMap<QString, QString> canvas = host->getProductPluginProperties(QStringLiteral("6001"));
+    QCOMPARE(canvas.value(QStringLiteral("main_name")), QStringLiteral("Canvas 15 x 10.5"));
+    for (const char* key : {"main_minimumAspectRatioWidth", "main_maximumAspectRatioWidth"})
+        QCOMPARE(canvas.value(QLatin1String(key)), QStringLiteral("1480"));
+    for (const char* key : {"main_minimumAspectRatioHeight", "main_maximumAspectRatioHeight"})
+        QCOMPARE(canvas.value(QLatin1String(key)), QStringLiteral("1050"));
+
     // The variants of a product in one property are products: the book of 24 pages and the
     // one of 36 pages, whichever is asked; in the cover (the pages stay) the book alone; none
     // for a product without that property.
