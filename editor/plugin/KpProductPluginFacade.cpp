@@ -2,7 +2,9 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
+#include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
 #include <QtCore/QThread>
 #include <QtCore/QTranslator>
 
@@ -153,9 +155,21 @@ QHash<QString, QString> KpProductPluginFacade::requiredFilesOnServer(
     KpComplexProduct* product = loadProductForCall(productID, containerPath);
     if (!product)
         return result;
+    // The document names each picture by its page group, several under one caption; the
+    // answer keeps one entry per key, so each further picture of a page group is named with
+    // its number there: "Pages 2-3", "Pages 2-3 (2)". A picture used twice is named once.
     const QMultiMap<QString, QString> files = product->requiredFilesOnServer();
-    for (auto it = files.cbegin(); it != files.cend(); ++it)
-        result.insert(it.key(), it.value());
+    QHash<QString, int> perPageGroup;
+    QSet<QPair<QString, QString>> named;
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        if (named.contains({it.key(), it.value()}))
+            continue;
+        named.insert({it.key(), it.value()});
+        const int number = ++perPageGroup[it.key()];
+        result.insert(number == 1 ? it.key()
+                                  : QStringLiteral("%1 (%2)").arg(it.key()).arg(number),
+                      it.value());
+    }
     delete product;
     return result;
 }
@@ -190,12 +204,32 @@ bool KpProductPluginFacade::createOrderFiles(const QString& productID,
             Qt::BlockingQueuedConnection);
         return result;
     }
-    KpComplexProduct* product = loadProductForCall(productID, containerPath);
-    if (!product)
-        return false;
     const QString mainText =
         translate(tr("Ordering failed because of corrupt product document."),
                   tr("@Bestellung fehlgeschlagen wegen beschädigtem Produkt-Dokument."));
+    // A container without its layout file holds no design any more: ordering a product made
+    // afresh from its template would print something the customer never made.
+    if (!QFileInfo::exists(QDir(containerPath).filePath(QStringLiteral("layout.xml")))) {
+        KpLumoraInterface* host = lumoraInterface();
+        const QString name = host ? host->fullProductName(productID) : QString();
+        KpPLUGIN::KpMessageBox::msgBox(
+            QMessageBox::Critical, mainText,
+            translate(tr("The layout file of the product \"%1\" in the shopping cart is "
+                         "missing, so the product cannot be printed as it was designed. The "
+                         "order was stopped. Please open the product in the shopping cart and "
+                         "check it, or remove it from the shopping cart."),
+                      tr("@Die Layout-Datei des Produkts \"%1\" im Warenkorb fehlt, daher kann "
+                         "das Produkt nicht so gedruckt werden, wie es gestaltet wurde. Die "
+                         "Bestellung wurde abgebrochen. Bitte öffnen Sie das Produkt im Warenkorb "
+                         "und prüfen Sie es, oder entfernen Sie es aus dem Warenkorb."))
+                .arg(name.isEmpty() ? productID : name),
+            QMessageBox::Ok, QMessageBox::Ok);
+        error = QStringLiteral("corrupt_document:missing_layout");
+        return false;
+    }
+    KpComplexProduct* product = loadProductForCall(productID, containerPath);
+    if (!product)
+        return false;
     if (product->documentError()) {
         KpPLUGIN::KpMessageBox::msgBox(
             QMessageBox::Critical, mainText,

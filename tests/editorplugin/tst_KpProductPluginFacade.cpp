@@ -4,9 +4,15 @@
 #include <QtWidgets/QTabWidget>
 #include <QtTest/QtTest>
 
+#include "KpComplexProduct.h"
 #include "KpEditorTestSupport.h"
+#include "KpGIImg.h"
+#include "KpGIImgContent.h"
+#include "KpGIPageGroup.h"
+#include "KpPage.h"
 #include "KpPluginConfig.h"
 #include "KpProductPluginFacade.h"
+#include "KpResourceImg.h"
 
 using namespace fun_040904;
 using KpEditorTestSupport::readFile;
@@ -38,6 +44,10 @@ private slots:
     void unknownElementsKeepTheLayoutFile();
     void sharedTranslationPath();
     void operationsWithoutEditorWidget();
+    void missingLayoutFileStopsTheOrder_data();
+    void missingLayoutFileStopsTheOrder();
+    void everyLabHeldPictureIsNamed_data();
+    void everyLabHeldPictureIsNamed();
 
 private:
     bool order(QString& error);
@@ -158,6 +168,104 @@ void TestFacade::operationsWithoutEditorWidget()
     // The host's picture browser outlives the tabs.
     facade->destroyTabs();
     QCOMPARE(panel.parent(), nullptr);
+}
+
+void TestFacade::missingLayoutFileStopsTheOrder_data()
+{
+    QTest::addColumn<bool>("folderKept"); // the container folder itself is still there
+    QTest::newRow("container without layout file") << true;
+    QTest::newRow("container folder gone") << false;
+}
+
+void TestFacade::missingLayoutFileStopsTheOrder()
+{
+    QFETCH(bool, folderKept);
+    m_env->host.productNames["5001"] = "Photo book A4";
+    m_env->host.standardFiles["5001"] =
+        QStringList{KpEditorTestSupport::bundleSource() + "/Kpfun/Resources/products/5001.xml"};
+    if (folderKept)
+        QVERIFY(writeFile(m_container + "/productid.txt", "5001\n"));
+    else
+        QVERIFY(QDir(m_container).removeRecursively());
+
+    QString error = "before";
+    QVERIFY(!order(error));
+    QCOMPARE(error, QStringLiteral("corrupt_document:missing_layout"));
+    QCOMPARE(KpEditorTestSupport::boxTexts().size(), 1);
+    const QString box = KpEditorTestSupport::boxTexts().first();
+    QVERIFY2(box.startsWith("Ordering failed because of corrupt product document.|The layout file "
+                            "of the product \"Photo book A4\" in the shopping cart is missing"),
+             qPrintable(box));
+    // Nothing was made from the template: no order file, no layout file.
+    QVERIFY(QDir(m_target).isEmpty());
+    QVERIFY(!QFileInfo::exists(m_container + "/layout.xml"));
+    QCOMPARE(QFileInfo::exists(m_container), folderKept);
+}
+
+void TestFacade::everyLabHeldPictureIsNamed_data()
+{
+    // Per spread, the backgrounds on it: a letter is one picture (the same letter twice is the
+    // same picture used twice); an upper-case letter is kept by the lab only (no original here).
+    QTest::addColumn<QStringList>("spreads");
+    QTest::addColumn<int>("entries");
+    QTest::newRow("two lab backgrounds on one spread") << QStringList{"AB"} << 2;
+    QTest::newRow("three on one spread, one on the next") << QStringList{"ABC", "D"} << 4;
+    QTest::newRow("one of two held by the lab") << QStringList{"Ab"} << 1;
+    QTest::newRow("one picture used twice on a spread") << QStringList{"AA"} << 1;
+    QTest::newRow("none held by the lab") << QStringList{"ab"} << 0;
+}
+
+void TestFacade::everyLabHeldPictureIsNamed()
+{
+    QFETCH(QStringList, spreads);
+    QFETCH(int, entries);
+
+    // The product as the editor saved it, with backgrounds of the plug-in's resources; of those
+    // the lab keeps, only the preview came with the program.
+    QStringList expected;
+    QStringList captions;
+    {
+        KpComplexProduct book(QDir(m_container), "5001");
+        for (int row = 0; row < spreads.size(); ++row) {
+            KpGIPageGroup* spread = KpEditorTestSupport::addSpread(book, 2);
+            for (const QChar letter : spreads.at(row)) {
+                const QString folder =
+                    m_env->tree.resources("backgrounds/lab/" + QString(letter.toLower()));
+                const QImage picture =
+                    KpEditorTestSupport::solidPicture(60, 40, QColor(Qt::darkCyan));
+                QVERIFY(QDir().mkpath(folder));
+                QVERIFY(picture.save(folder + "/preview.jpg"));
+                if (letter.isLower()) {
+                    QVERIFY(picture.save(folder + "/original.jpg"));
+                }
+                auto* resource = new KpResourceImg(QDir(folder));
+                if (letter.isUpper() && !expected.contains(resource->originalReference()))
+                    expected << resource->originalReference();
+                auto* box = new KpGIImg(QRectF(0, 0, 100, 100),
+                                        KpGIImgContent::createNewImg(resource), false, true);
+                box->setPageIDs({KpPage::inlet_left});
+                box->toGI()->setParentItem(spread->toGI());
+            }
+        }
+        for (int row = 0; row < spreads.size(); ++row)
+            captions << book.pageGroupAt(row)->displayRole(row, spreads.size(), book.coverType());
+        QVERIFY(book.save());
+    }
+
+    const QHash<QString, QString> files = m_env->facade->requiredFilesOnServer("5001", m_container);
+    QCOMPARE(files.size(), entries);
+    QStringList values = files.values();
+    values.sort();
+    expected.sort();
+    QCOMPARE(values, expected);
+    // Every name says on which spread the picture lies.
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        bool onASpread = false;
+        for (const QString& caption : std::as_const(captions))
+            onASpread = onASpread || it.key() == caption || it.key().startsWith(caption + " (");
+        QVERIFY2(onASpread, qPrintable(it.key()));
+    }
+    QVERIFY(KpEditorTestSupport::boxTexts().isEmpty());
 }
 
 QTEST_MAIN(TestFacade)
