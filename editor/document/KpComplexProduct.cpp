@@ -380,6 +380,43 @@ QString KpComplexProduct::layoutFilePathAndName() const
     return containerPath(QStringLiteral("layout.xml"));
 }
 
+QString KpComplexProduct::keepCopyOfLayoutFile() const
+{
+    const QString path = layoutFilePathAndName();
+    QFile layout(path);
+    if (!layout.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray bytes = layout.readAll();
+    layout.close();
+    for (int number = 1;; ++number) {
+        const QString copy = number == 1 ? path + QStringLiteral(".bak")
+                                         : QStringLiteral("%1.%2.bak").arg(path).arg(number);
+        const QFileInfo info(copy);
+        if (!info.exists() && !info.isSymLink()) {
+            QSaveFile file(copy);
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()
+                || !file.commit()) {
+                qWarning().noquote() << "KpComplexProduct::keepCopyOfLayoutFile WARNING could not "
+                                        "write"
+                                     << copy;
+                return QString();
+            }
+            return copy;
+        }
+        QFile kept(copy);
+        if (info.isFile() && kept.open(QIODevice::ReadOnly) && kept.readAll() == bytes)
+            return copy;
+    }
+}
+
+bool KpComplexProduct::restoreLayoutFile(const QByteArray& bytes) const
+{
+    QSaveFile file(layoutFilePathAndName());
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return false;
+    return file.commit();
+}
+
 QString KpComplexProduct::productIDFilePathAndName() const
 {
     return containerPath(QStringLiteral("productid.txt"));

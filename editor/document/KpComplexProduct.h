@@ -76,6 +76,14 @@ public:
     void setSaveDisabled(bool disabled) { mySaveDisabled = disabled; }
     bool saveDisabled() const { return mySaveDisabled; }
     QString layoutFilePathAndName() const;
+    // A layout file that could not be read is kept for the customer: a copy under the first
+    // free name of "layout.xml.bak", "layout.xml.2.bak", "layout.xml.3.bak", ... unless one of
+    // them holds the same bytes already. Copies are never removed by the editor. Answers the
+    // copy's path (the earlier one when the bytes were kept already); empty when the file is
+    // missing or could not be copied.
+    QString keepCopyOfLayoutFile() const;
+    // Puts the bytes back as the layout file, replacing it only once they are all written.
+    bool restoreLayoutFile(const QByteArray& bytes) const;
     QString productIDFilePathAndName() const;
     QString titleFilePathAndName() const;
     QString warningsFilePathAndName(int checkType) const;

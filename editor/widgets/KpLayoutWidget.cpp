@@ -261,15 +261,19 @@ void KpLayoutWidget::loadProduct(const QString& productID, const QDir& container
     const QString exception = corrupt ? product->documentError()->code() + QLatin1Char(' ')
                                             + product->documentError()->message()
                                       : QString();
+    // The layout file that could not be read stays as it was until the customer changes the
+    // product, and a copy of it is kept beside it for good: every damaged file gets a copy of
+    // its own (an earlier copy may hold an older state, this one later work). Its bytes are
+    // remembered, so that dismissing the changes puts it back instead of the partial product.
+    myDamagedLayout.clear();
+    myLoadedDamaged = corrupt;
     if (corrupt) {
-        // The layout file that could not be read stays as it was, and a copy of it is kept
-        // beside it: it is rewritten only when the user changes the product. A backup that is
-        // already there is the older, more complete state (a later damaged load may be of a
-        // file that was saved from a partial product), so it is never replaced.
-        const QString layout = container.absoluteFilePath(QStringLiteral("layout.xml"));
-        const QString backup = layout + QStringLiteral(".bak");
-        if (QFile::exists(layout) && !QFile::exists(backup))
-            QFile::copy(layout, backup);
+        QFile layout(product->layoutFilePathAndName());
+        if (layout.open(QIODevice::ReadOnly))
+            myDamagedLayout = layout.readAll();
+        else
+            myLoadedDamaged = false;
+        product->keepCopyOfLayoutFile();
         KpMessageBox::msgBox(
             QMessageBox::Critical,
             translate("Corrupt product document.", "@Beschädigtes Produkt-Dokument."),
@@ -1295,7 +1299,12 @@ void KpLayoutWidget::rollbackUndoStack()
     while (stack->canUndo())
         stack->undo();
     myProduct->setSaveDisabled(false);
-    myProduct->save();
+    // A product loaded from a damaged file is only part of it: the file goes back to what it
+    // was when the editor opened, the partial product is not written.
+    if (myLoadedDamaged)
+        myProduct->restoreLayoutFile(myDamagedLayout);
+    else
+        myProduct->save();
 }
 
 // --- operations not built yet ----------------------------------------------------------------

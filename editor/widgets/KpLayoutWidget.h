@@ -291,6 +291,9 @@ protected:
     QLabel* myLeftPageLabel = nullptr;
     QLabel* myRightPageLabel = nullptr;
     bool myChangedSinceLoad = false;
+    // The product was loaded from a layout file that could not be read, with its bytes.
+    bool myLoadedDamaged = false;
+    QByteArray myDamagedLayout;
 
     // The page group shown (null without a product).
     KpGIPageGroup* currentPageGroupItem() const;

@@ -384,39 +384,50 @@ void tst_KpLayoutWidget::productWithoutPageGroupsRefused()
 void tst_KpLayoutWidget::damagedProductKeptUntilChanged_data()
 {
     QTest::addColumn<QString>("damage");
-    QTest::addColumn<bool>("cancel");
-    for (const char* damage : {"cut in half", "stray byte"}) {
-        QTest::newRow(qPrintable(QString("%1, end").arg(damage))) << QString(damage) << false;
-        QTest::newRow(qPrintable(QString("%1, cancel").arg(damage))) << QString(damage) << true;
+    QTest::addColumn<QString>("leave"); // how the editor is left: "end", "cancel", "dismiss"
+    for (const char* damage : {"cut in half", "stray byte", "empty"}) {
+        for (const char* leave : {"end", "cancel", "dismiss"})
+            QTest::newRow(qPrintable(QString("%1, %2").arg(damage, leave)))
+                << QString(damage) << QString(leave);
     }
 }
 
 void tst_KpLayoutWidget::damagedProductKeptUntilChanged()
 {
     QFETCH(QString, damage);
-    QFETCH(bool, cancel);
+    QFETCH(QString, leave);
 
     open();
     const QString layout = product()->layoutFilePathAndName();
-    const QString backup = layout + ".bak";
+    const QString firstCopy = layout + ".bak";
+    const QString secondCopy = layout + ".2.bak";
+    const QString thirdCopy = layout + ".3.bak";
     const auto read = [](const QString& path) {
         QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
     };
     const auto write = [](const QString& path, const QByteArray& bytes) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QCOMPARE(file.write(bytes), bytes.size());
     };
+    const auto change = [this]() {
+        auto* item = new KpTestRectItem(QRectF(20, 20, 60, 40),
+                                        myWidget->getCurrentScene()->pageGroup());
+        product()->undoStack()->push(
+            new KpComMove(item, item->pos() + QPointF(5, 0), QTransform()));
+    };
     const QByteArray sound = read(layout);
     QVERIFY(sound.contains("</varn_layout_xml>"));
-    QVERIFY(!QFile::exists(backup));
+    QVERIFY(!QFile::exists(firstCopy));
 
     QByteArray damaged = sound;
     if (damage == "cut in half")
         damaged.truncate(sound.size() / 2);
-    else
+    else if (damage == "stray byte")
         damaged.insert(sound.indexOf("<pages") + 1, '\x01');
+    else
+        damaged.clear();
     write(layout, damaged);
 
     // Opening the damaged product says so, keeps a copy and writes nothing.
@@ -426,26 +437,42 @@ void tst_KpLayoutWidget::damagedProductKeptUntilChanged()
     QVERIFY2(KpEditorTestSupport::boxTexts().join(" ").contains("The product document is corrupt"),
              qPrintable(KpEditorTestSupport::boxTexts().join(" | ")));
     QCOMPARE(read(layout), damaged);
-    QCOMPARE(read(backup), damaged);
+    QCOMPARE(read(firstCopy), damaged);
 
-    // Leaving at once, by ending or by cancelling, writes nothing either.
-    QVERIFY(myEnv->facade->endEdit(cancel));
+    // Leaving at once writes nothing either.
+    QVERIFY(myEnv->facade->endEdit(leave != "end"));
     QCOMPARE(read(layout), damaged);
-
-    // A later damaged load keeps the first copy.
-    QByteArray other = sound;
-    other.truncate(sound.size() / 3);
-    write(layout, other);
+    // Opening the same file again keeps no second copy of it.
     myEnv->facade->edit("5001", QDir(myContainer), nullptr);
-    QCOMPARE(read(layout), other);
-    QCOMPARE(read(backup), damaged);
+    QVERIFY(myEnv->facade->endEdit(false));
+    QVERIFY(!QFile::exists(secondCopy));
 
-    // The customer's first change writes a sound file; the copy stays.
-    auto* item = new KpTestRectItem(QRectF(20, 20, 60, 40),
-                                    myWidget->getCurrentScene()->pageGroup());
-    product()->undoStack()->push(new KpComMove(item, item->pos() + QPointF(5, 0), QTransform()));
+    // The file damaged again later, after work saved from the partial product: a copy of its
+    // own, the first one stays.
+    QByteArray later = sound;
+    later.truncate(sound.size() / 3);
+    write(layout, later);
+    myEnv->facade->edit("5001", QDir(myContainer), nullptr);
+    QCOMPARE(read(layout), later);
+    QCOMPARE(read(firstCopy), damaged);
+    QCOMPARE(read(secondCopy), later);
+
+    // The customer's change writes a sound file; the copies stay. Dismissing the changes puts
+    // the damaged file back as it was opened, not the partial product.
+    change();
     QVERIFY(read(layout).contains("</varn_layout_xml>"));
-    QCOMPARE(read(backup), damaged);
+    if (leave == "dismiss") {
+        KpEditorTestSupport::answerBoxesWithText("Dismiss changes");
+        QVERIFY(myEnv->facade->endEdit(true));
+        QVERIFY(KpEditorTestSupport::boxTexts().join(" ").contains("dismiss all changes"));
+        QCOMPARE(read(layout), later);
+    } else {
+        QVERIFY(myEnv->facade->endEdit(false));
+        QVERIFY(read(layout).contains("</varn_layout_xml>"));
+    }
+    QCOMPARE(read(firstCopy), damaged);
+    QCOMPARE(read(secondCopy), later);
+    QVERIFY(!QFile::exists(thirdCopy));
 }
 
 void tst_KpLayoutWidget::pageCountChangesAreSaved()
