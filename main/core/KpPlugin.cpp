@@ -522,12 +522,9 @@ bool KpPlugin::download(const QString& name, int version)
                                     .arg(name);
         return false;
     }
-    if (s.loaded.contains(name)) {
-        qWarning().noquote() << "KpPlugin::download --- WARNING: plug-in in use, not replaced:"
-                             << name;
-        return false;
-    }
-
+    // A plug-in in use (an older version loaded in this run) is replaced all the same: its
+    // library stays mapped while the program runs, and the new version is the one loaded at
+    // the next start.
     std::unique_ptr<QProgressDialog> progress(createProgressDialog(QString(), 0));
     progress->setWindowTitle(tr2("Communicating with server", "@Kommunikation mit dem Server"));
     progress->setLabelText(tr2("Download plugin ...", "@Plugin herunterladen ..."));

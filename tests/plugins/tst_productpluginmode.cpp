@@ -57,6 +57,7 @@ private slots:
     void productChangeAndSaving();
     void missingPlugin_data();
     void missingPlugin();
+    void newerPluginWhileAnOlderIsLoaded();
     void realEditorOpensAndLeaves();
     void demoCanvasIsOrdered();
 
@@ -285,6 +286,74 @@ void TestProductPluginMode::missingPlugin()
     QCOMPARE(opened, false);
     QCOMPARE(this->opened, browser);
     QVERIFY(!mode->editedLine());
+}
+
+// A line needs a newer version of the plug-in that is loaded (for an earlier line): the
+// download from the order server on loopback installs it, and the customer is told to start
+// the program again; the next start loads the new version.
+void TestProductPluginMode::newerPluginWhileAnOlderIsLoaded()
+{
+    QString catalogue = PluginTest::catalogue();
+    catalogue.replace(QStringLiteral("</content>"), QStringLiteral(R"( <product>
+  <productID>605</productID><type>image</type><isPurchasable>1</isPurchasable><sort>50</sort>
+  <description>Test book, new edition</description>
+  <heightPixel>1200</heightPixel><widthPixel>1800</widthPixel>
+  <prices><price><quantity>0</quantity><amount>995</amount><genuineAmount>995</genuineAmount></price></prices>
+  <vatpercent>700</vatpercent><categoryID>3</categoryID><weight>500</weight>
+  <pluginData><pluginName>testeditor</pluginName><pluginVersion>10009</pluginVersion></pluginData>
+ </product>
+</content>)"));
+    QVERIFY(KpTestSupport::readCatalogue(catalogue)->findProductByID("605"));
+
+    KpDemoServerProcess server;
+    QVERIFY(server.start(QString()));
+    const QString url = QString::fromLatin1(server.endpoint());
+    PluginTest::useLabElements({ { QStringLiteral("varnserviceurl_http"), url },
+                                 { QStringLiteral("varnserviceurl_https"), url },
+                                 { QStringLiteral("varnserviceurl_upload"), url },
+                                 { QStringLiteral("sileserviceurl"), url } });
+    KpNetworkingVARN::resetClassState();
+    QVERIFY(KpTestSupport::writeZip(
+        QDir(server.dataFolder()).filePath(QStringLiteral("plugins/testeditor")),
+        { { "testeditor/", "" },
+          { "testeditor/version.txt", "10009 from the server" },
+          { "testeditor/Resources/", "" },
+          { "testeditor/Resources/served.txt", "served" },
+          { "testeditor/" + PluginTest::libraryName().toUtf8(), PluginTest::libraryBytes() } }));
+
+    // The installed version 10002 is loaded, as an order of an earlier line leaves it.
+    QVERIFY(KpPlugin::load(QStringLiteral("testeditor"), 10000));
+    QVERIFY(KpPlugin::loadedOlderThan(QStringLiteral("testeditor"), 10009));
+
+    QStringList boxes;
+    KpPLUGIN::KpMessageBox::setAnswerPolicy([&](KpPLUGIN::KpMessageBox* box) -> QAbstractButton* {
+        boxes << box->text() + QLatin1Char('|') + box->informativeText();
+        for (QAbstractButton* button : box->buttons()) {
+            const QString text = button->text().remove(QLatin1Char('&'));
+            if (text == QLatin1String("Download Plugin") || text == QLatin1String("OK"))
+                return button;
+        }
+        return nullptr;
+    });
+    bool opened = true;
+    newLine(QStringLiteral("605"), true, &opened);
+    QVERIFY(!opened);
+    QCOMPARE(boxes.size(), 2);
+    QVERIFY2(boxes.at(0).startsWith(QStringLiteral("Plugin missing.|")), qPrintable(boxes.at(0)));
+    QCOMPARE(boxes.at(1), QStringLiteral("Plugin updated.|The new version of the plugin "
+                                         "'testeditor' has been installed. Please start the "
+                                         "program again to edit this product."));
+    const QString folder = PluginTest::installedPlugins() + QStringLiteral("/testeditor");
+    QCOMPARE(KpPlugin::versionInt(QDir(folder)), 10009);
+    QCOMPARE(KpTestSupport::readText(folder + QStringLiteral("/Resources/served.txt")),
+             QStringLiteral("served"));
+    QVERIFY(KpPlugin::isListedLibrary(folder, PluginTest::libraryName()));
+    QVERIFY(!mode->editedLine());
+
+    // The next start: the new version is the one loaded.
+    KpPlugin::unloadAll();
+    QVERIFY(KpPlugin::load(QStringLiteral("testeditor"), 10009));
+    QVERIFY(!KpPlugin::loadedOlderThan(QStringLiteral("testeditor"), 10009));
 }
 
 // The product editor of the program, as it is built, copied into the installation's plug-in
