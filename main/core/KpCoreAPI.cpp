@@ -8,6 +8,7 @@
 #include "KpOrderItem.h"
 #include "KpNewComplexProductParameter.h"
 #include "KpOnDemandLibraries.h"
+#include "KpPlatformIndependent.h"
 #include "KpProductList.h"
 #include "KpProductPluginInterface.h"
 #include "KpProductPluginMode.h"
@@ -22,6 +23,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMetaObject>
+#include <QtCore/QPointer>
+#include <QtCore/QSet>
 #include <QtCore/QSocketNotifier>
 
 #include <cstdio>
@@ -254,65 +257,137 @@ void KpCoreAPI::finishQuit()
 
 namespace {
 
-// The product folder of a core-API session is left for the default one when the program ends.
-void keepCartProductsAtQuit()
+// What the quit step needs to know of a core-API session: the cart lines that were there
+// before the session's product folder replaced the default one (their containers stay in the
+// default folder), and the folders that are the client's own paths (they stay where the client
+// put them).
+struct SessionRecord
 {
-    static bool connected = false;
-    if (connected || !QCoreApplication::instance())
-        return;
-    connected = true;
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
-                     &KpCoreAPI::keepCartProductsForNextStart);
+    bool started = false;
+    QList<QPointer<KpOrderItem>> linesBefore;
+    QSet<QString> clientFolders;
+};
+
+SessionRecord& sessionRecord()
+{
+    static SessionRecord record;
+    return record;
+}
+
+bool nameTaken(const QDir& folder, const QString& name)
+{
+    return QFileInfo::exists(folder.filePath(name)) || QFileInfo(folder.filePath(name)).isSymLink();
 }
 
 } // namespace
+
+void KpCoreAPI::useSessionFolder(const QDir& folder)
+{
+    SessionRecord& record = sessionRecord();
+    if (!record.started) {
+        record.started = true;
+        record.linesBefore.clear();
+        for (KpOrderItem* item : KpOrder::instance()->orderItems())
+            record.linesBefore << QPointer<KpOrderItem>(item);
+        if (QCoreApplication::instance())
+            QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                             &KpCoreAPI::keepCartProductsForNextStart);
+    }
+    KpConfig::setCprDir(folder);
+}
+
+void KpCoreAPI::noteClientFolder(const QString& path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    sessionRecord().clientFolders.insert(canonical.isEmpty() ? QDir::cleanPath(path) : canonical);
+}
 
 void KpCoreAPI::keepCartProductsForNextStart()
 {
     if (KpConfig::cprDirIsDefault())
         return;
-    const QString home = QDir::cleanPath(KpConfig::instance()->rootDirectory() +
-                                         QStringLiteral("/cpr"));
+    SessionRecord& record = sessionRecord();
+    const QString home = KpCPRContainer::defaultContainerFolder();
     if (!QDir().mkpath(home))
         return;
-    const QString session = QDir::cleanPath(KpConfig::cprDir().absolutePath());
-    if (QFileInfo(session).canonicalFilePath() == QFileInfo(home).canonicalFilePath()) {
-        KpConfig::setCprDir(QDir(home));
+    const QDir target(home);
+    const QDir session(QDir::cleanPath(KpConfig::cprDir().absolutePath()));
+    if (QFileInfo(session.path()).canonicalFilePath() == QFileInfo(home).canonicalFilePath()) {
+        KpConfig::setCprDir(target);
+        record = SessionRecord();
         return;
     }
-    const QDir target(home);
-    auto taken = [&target](const QString& name) {
-        return QFileInfo::exists(target.filePath(name)) || QFileInfo(target.filePath(name)).isSymLink();
-    };
     KpOrder* cart = KpOrder::instance();
-    QList<QPair<KpOrderItem*, QString>> lines;
+    QSet<KpOrderItem*> before;
+    QSet<QString> reserved;
+    for (const QPointer<KpOrderItem>& line : std::as_const(record.linesBefore)) {
+        if (!line)
+            continue;
+        before.insert(line.data());
+        // The lines of before the session keep their folders in the default folder, under
+        // their names: no product of the session may take one of those.
+        if (line->container() && line->container()->isValid())
+            reserved.insert(line->container()->filename());
+    }
+    struct Move
+    {
+        KpOrderItem* item;
+        QString from;
+        QString name;
+        bool copy;
+    };
+    QList<Move> moves;
     for (KpOrderItem* item : cart->orderItems()) {
         KpCPRContainer* container = item->container();
-        if (!container || !container->isValid() || !QFileInfo(container->path()).isDir())
+        if (before.contains(item) || !container || !container->isValid())
             continue;
-        // A name that the default folder already holds is first changed where the product is.
-        if (taken(container->filename())) {
-            QString name;
+        const QString from = session.filePath(container->filename());
+        if (!QFileInfo(from).isDir() || QFileInfo(from).isSymLink())
+            continue;
+        // A name the default folder or a line of before holds is not taken over, and a name of
+        // the client's choosing is not read back by the next start: the product gets a name
+        // free in both folders, and its line follows it.
+        QString name = container->filename();
+        if (!KpCPRContainer::isContainerName(name) || reserved.contains(name)
+            || nameTaken(target, name)) {
             do
                 name = KpCPRContainer::findFreeFile();
-            while (taken(name));
-            if (!container->rename(name))
-                continue;
+            while (reserved.contains(name) || nameTaken(target, name) || nameTaken(session, name));
         }
-        lines.append({ item, container->path() });
+        reserved.insert(name);
+        const QString canonical = QFileInfo(from).canonicalFilePath();
+        moves.append({ item, from, name, record.clientFolders.contains(canonical) });
     }
-    KpConfig::setCprDir(target);
-    for (const auto& line : lines) {
-        const QString name = QFileInfo(line.second).fileName();
-        if (!QDir().rename(line.second, target.filePath(name))) {
+    for (Move& move : moves) {
+        const QString to = target.filePath(move.name);
+        // The client's own folder stays where the client put it (a later request may open
+        // it again); the cart keeps a copy of its own.
+        bool done = false;
+        if (!move.copy)
+            done = QDir().rename(move.from, to);
+        if (!done && QDir().mkpath(to)) {
+            KpPlatformIndependent::copyDirRecursive(QDir(move.from), QDir(to), nullptr, nullptr);
+            done = QFileInfo(to).isDir();
+            if (done && !move.copy)
+                KpPlatformIndependent::removeDir(move.from);
+        }
+        if (!done) {
             qWarning().noquote() << QStringLiteral("KpCoreAPI: could not move %1 into %2; its cart "
                                                    "line will miss it at the next start.")
-                                        .arg(line.second, home);
-            continue;
+                                        .arg(move.from, home);
+            move.item = nullptr;
         }
-        // The same name: only the line's view of the folder changes, nothing is removed.
-        line.first->setContainer(name);
     }
+    KpConfig::setCprDir(target);
+    for (const Move& move : std::as_const(moves)) {
+        if (!move.item || move.item->container()->filename() == move.name)
+            continue;
+        // The line lets go of the session's folder (which stays or has moved) and takes the
+        // product under its new name.
+        move.item->remove();
+        move.item->setContainer(move.name);
+    }
+    record = SessionRecord();
     cart->save(QString());
 }
 
@@ -453,8 +528,7 @@ void KpCoreAPI::newCPR(const QString& pathAndName, int productID, const QString&
         return;
     }
     const QFileInfo targetInfo(target);
-    KpConfig::setCprDir(targetInfo.dir());
-    keepCartProductsAtQuit();
+    useSessionFolder(targetInfo.dir());
 
     QDir folder(pictures);
     folder.setNameFilters(KpImageLoader::supportedImageFormats().split(QLatin1Char(' '),
@@ -487,6 +561,8 @@ void KpCoreAPI::newCPR(const QString& pathAndName, int productID, const QString&
 
     KpLumoraController* controller = KpLumoraController::instance();
     if (controller->addComplexProductWithAutofill(QString::number(productID), parameter)) {
+        if (QFileInfo(target).isDir())
+            noteClientFolder(target);
         // The cart renamed the new line's container after it was saved last.
         KpOrder::instance()->save(QString());
         pageGroups = allPageGroups();
@@ -514,10 +590,10 @@ void KpCoreAPI::loadCPR(const QString& pathAndName, KpReturnCode& rc, QList<int>
         return;
     }
     const QFileInfo info(path);
-    KpConfig::setCprDir(info.dir());
-    keepCartProductsAtQuit();
+    useSessionFolder(info.dir());
     KpCPRContainer* container = nullptr;
     if (info.isDir()) {
+        noteClientFolder(path);
         container = new KpCPRContainer(QDir(path));
     } else {
         bool cancelled = false;

@@ -6,6 +6,7 @@
 // connection whenever the event loop reports one; the request is read and answered in a thread
 // of its own, and only the operation itself runs in the GUI thread.
 
+#include <QtCore/QDir>
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QPair>
@@ -54,9 +55,16 @@ public:
 
     // Products made or opened through the core API live in the folder of the request's path for
     // the rest of the process, but a new start reads the cart against the default product
-    // folder: the containers of all cart lines move there and the cart is saved with their
-    // names. Runs when the program ends after such a session; nothing to do otherwise.
+    // folder: the containers of the lines added since the session began move there (under a
+    // name free there and not used by an earlier line, which the line follows), and the cart is
+    // saved with their names. A folder that is the client's own path is copied and stays.
+    // Runs when the program ends after such a session; nothing to do otherwise.
     static void keepCartProductsForNextStart();
+    // Makes the folder the product folder for the rest of the process; the first time, notes
+    // the cart's lines of before the session, whose products stay in the default folder.
+    static void useSessionFolder(const QDir& folder);
+    // A product folder that is a path the client named (it must stay there).
+    static void noteClientFolder(const QString& path);
 
     // ---- operations ----
     void openSession(int protocolVersion, const QString& keyaccount, const QString& language,

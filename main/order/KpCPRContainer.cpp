@@ -139,6 +139,11 @@ QString KpCPRContainer::containerFolder()
     return QDir::cleanPath(KpConfig::cprDir().absolutePath());
 }
 
+QString KpCPRContainer::defaultContainerFolder()
+{
+    return QDir::cleanPath(KpConfig::instance()->rootDirectory() + QStringLiteral("/cpr"));
+}
+
 bool KpCPRContainer::insideContainerFolder(const QString& path)
 {
     const QString folder = containerFolder();
@@ -155,14 +160,21 @@ bool KpCPRContainer::insideContainerFolder(const QString& path)
 
 QString KpCPRContainer::findFreeFile()
 {
-    const QDir folder(containerFolder());
+    // While another folder stands in for the default one (a core-API session), a new name is
+    // free in both: the products of both end up in the default folder, each under its name.
+    QList<QDir> folders{ QDir(containerFolder()) };
+    if (!KpConfig::cprDirIsDefault())
+        folders << QDir(defaultContainerFolder());
     for (;;) {
         ++currentnumber;
         const QString name = QStringLiteral("%1.%2")
                                  .arg(currentnumber, 8, 10, QLatin1Char('0'))
                                  .arg(QStringLiteral("cpr"));
-        if (!QFileInfo::exists(folder.absoluteFilePath(name))
-            && !QFileInfo(folder.absoluteFilePath(name)).isSymLink())
+        bool free = true;
+        for (const QDir& folder : std::as_const(folders))
+            free = free && !QFileInfo::exists(folder.absoluteFilePath(name))
+                   && !QFileInfo(folder.absoluteFilePath(name)).isSymLink();
+        if (free)
             return name;
     }
 }

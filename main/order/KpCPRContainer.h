@@ -79,6 +79,8 @@ public:
     // Deletes the working folder of that name (store clean-up).
     static void removeFile(const QString& name);
     static QString findFreeFile();
+    // "cpr" in the data root: the container folder unless a core-API session chose another.
+    static QString defaultContainerFolder();
     static QFileInfoList fileInfoListRecursive(QDir folder);
     static QString readLineFromFile(const QString& path);
     static QProgressDialog* showProgressBar(const QString& label);

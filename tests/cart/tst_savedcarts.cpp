@@ -148,6 +148,86 @@ private slots:
         QDir(QDir(home).filePath("book.cpr")).removeRecursively();
     }
 
+    // A core-API session after the customer's own book: each line keeps its own product after
+    // the restart, whatever name the session's product had, and a folder the client named stays
+    // where it was.
+    void coreApiSessionLinesKeepTheirProducts_data()
+    {
+        QTest::addColumn<QString>("clientName"); // "*": the customer's book's name
+        QTest::addColumn<bool>("clientsOwnFolder");
+        QTest::addColumn<bool>("keepsName");
+        QTest::newRow("archive unpacked under the book's name") << "*" << false << false;
+        QTest::newRow("client's folder of the book's name") << "*" << true << false;
+        QTest::newRow("client's folder of a free name") << "00000099.cpr" << true << true;
+        QTest::newRow("new product under the client's name") << "book.cpr" << true << false;
+        QTest::newRow("product of a free name") << "00004711.cpr" << false << true;
+    }
+
+    void coreApiSessionLinesKeepTheirProducts()
+    {
+        QFETCH(QString, clientName);
+        QFETCH(bool, clientsOwnFolder);
+        QFETCH(bool, keepsName);
+
+        const QDir home = KpConfig::cprDir();
+        KpPLUGIN::KpNewComplexProductParameter parameter;
+        KpOrderItem* book = cart->addComplexProduct(
+            KpProductList::productList()->findProductByID("501"), nullptr, false, parameter, false);
+        QVERIFY(book && book->container());
+        const QString bookName = book->container()->filename();
+        writeFile(book->container()->path() + "/layout.xml", "customer's book");
+        QVERIFY(cart->save(QString()));
+
+        const QString session =
+            QDir::cleanPath(KpConfig::instance()->rootDirectory() + "/coreapi/session");
+        QVERIFY(QDir().mkpath(session));
+        KpCoreAPI::useSessionFolder(QDir(session));
+        const QString name = clientName == "*" ? bookName : clientName;
+        const QString clientPath = QDir(session).filePath(name);
+        KpOrderItem* client = nullptr;
+        if (KpCPRContainer::isContainerName(name)) {
+            // An archive unpacked, or a folder opened, in the session's folder.
+            QVERIFY(QDir().mkpath(clientPath));
+            KpCPRContainer opened{ QDir(clientPath) };
+            client = cart->addComplexProduct(KpProductList::productList()->findProductByID("501"),
+                                             &opened, false, parameter, false);
+        } else {
+            // A new product stored under the client's name.
+            KpPLUGIN::KpNewComplexProductParameter named;
+            named.archiveName = name;
+            client = cart->addComplexProduct(KpProductList::productList()->findProductByID("501"),
+                                             nullptr, false, named, false);
+        }
+        QVERIFY(client && client->container());
+        QCOMPARE(client->container()->path(), clientPath);
+        writeFile(clientPath + "/layout.xml", "client's product");
+        if (clientsOwnFolder)
+            KpCoreAPI::noteClientFolder(clientPath);
+
+        // The program ends; the next start reads the current cart against the default folder.
+        KpCoreAPI::keepCartProductsForNextStart();
+        KpConfig::setCprDir(home);
+        tester.reset();
+        cart = KpTestSupport::freshCart(false);
+        QVERIFY(cart->load(QString(), false));
+        QCOMPARE(cart->rowCount(), 2);
+        KpCPRContainer* first = cart->orderItems().at(0)->container();
+        KpCPRContainer* second = cart->orderItems().at(1)->container();
+        QVERIFY(first && second);
+        QCOMPARE(first->filename(), bookName);
+        QCOMPARE(fileLines(first->path() + "/layout.xml"), QStringList{ "customer's book" });
+        QCOMPARE(fileLines(second->path() + "/layout.xml"), QStringList{ "client's product" });
+        QCOMPARE(QFileInfo(second->path()).absolutePath(), home.absolutePath());
+        QVERIFY(KpCPRContainer::isContainerName(second->filename()));
+        QCOMPARE(second->filename() == name, keepsName);
+        // The client's own folder is still there for a later request; anything else moved.
+        QCOMPARE(QFileInfo(clientPath).isDir(), clientsOwnFolder);
+        if (clientsOwnFolder)
+            QCOMPARE(fileLines(clientPath + "/layout.xml"), QStringList{ "client's product" });
+        cart->removeAllOrderItems(true);
+        QDir(session).removeRecursively();
+    }
+
     void textsWithSeparatorsKeepTheLineWhole()
     {
         KpImagePtr tricky = picture(QStringLiteral("tab\tname.jpg"));
