@@ -265,6 +265,10 @@ void KpMainWindow::createMenubar()
     QMenu* modeMenu = new QMenu(tr2("Modes", "@Modi"), this);
     modeMenu->setObjectName(QStringLiteral("modePopup"));
     menuBarItems.insert(KpCompat::insertMenu(bar, modeMenu), modeMenu->menuAction());
+    // A mode chosen there is shown: the portal page (or another page of the stack) gives way
+    // to the main page with the modes.  Entries of submenus report here as well.
+    connect(modeMenu, &QMenu::triggered, this,
+            [](QAction*) { KpLumoraController::instance()->changeToMainWindow(); });
 
     // Album
     if (albums) {

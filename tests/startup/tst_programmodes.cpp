@@ -410,6 +410,12 @@ void TestProgramModes::modeMenuOfTheMainWindow()
     QVERIFY(other);
     mw->changeMode(other);
     QCOMPARE(albumItem->isEnabled(), number != 3);
+    // The customer is on another page of the window (the portal, say).
+    KpLumoraController* controller = KpLumoraController::instance();
+    QVERIFY(controller->pageStack && controller->mainPage);
+    auto* elsewhere = new QWidget;
+    controller->pageStack->addWidget(elsewhere);
+    controller->pageStack->setCurrentWidget(elsewhere);
 
     if (way == QLatin1String("key")) {
         mw->show();
@@ -429,6 +435,8 @@ void TestProgramModes::modeMenuOfTheMainWindow()
     QStackedWidget* stack = mw->findChild<QStackedWidget*>(QStringLiteral("rightBox"));
     QCOMPARE(stack->currentWidget(), mw->currentMode()->mainWidget());
     QCOMPARE(albumItem->isEnabled(), albumMenuOn);
+    // The page with the modes is shown.
+    QCOMPARE(controller->pageStack->currentWidget(), controller->mainPage);
     if (number == 3)
         QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("Albumverwaltung"));
 }
