@@ -15,6 +15,7 @@
 #include "KpAutoFillDir.h"
 #include "KpImageLoader.h"
 #include "KpResourceDescription.h"
+#include "KpSoapCompat.h"
 
 #include "coreapiH.h"
 
@@ -129,6 +130,8 @@ bool KpCoreAPI::serve(int port)
     // silent client cannot hold the program.
     soap_set_mode(&mySoap, SOAP_C_UTFSTRING);
     mySoap.keep_alive = 0;
+    // A client that hangs up before its answer fails the answer, not the program.
+    KpSoapCompat::sendWithoutBrokenPipeSignal(&mySoap);
     mySoap.recv_timeout = 5;
     mySoap.send_timeout = 5;
     mySoap.transfer_timeout = 10;

@@ -87,6 +87,10 @@ void KpNetworkErrorVARN::setMessages()
         { 700, pick("Not enough space left on disk", "@Nicht genügend Speicher") },
         { 701, fileRW },
         { 702, fileRW },
+        { 703, pick("A picture of the order changed while it was being sent (its file got shorter), so it could not "
+                    "be sent completely.",
+                    "@Ein Bild des Auftrages wurde während der Übertragung verändert (seine Datei wurde kürzer) und "
+                    "konnte deshalb nicht vollständig gesendet werden.") },
         { 705, pick("File is empty", "@Datei ist leer.") },
         { 800, KpTR::TRANSLATE(tr("File can not be written: ") + resourcePath,
                                tr("@Datei konnte nicht geschrieben werden. Pfad: ") + resourcePath) },

@@ -18,6 +18,7 @@ public:
     enum Number {
         DiscFull = 700,
         FileUnreadable = 701,
+        FileChangedWhileSent = 703,
         UploadStopped = 906,
         PluginEmpty = 910,
         PluginNotSaved = 912,

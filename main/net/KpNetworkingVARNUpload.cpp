@@ -278,7 +278,13 @@ bool KpNetworkingVARN::uploadOnePicture(KpOrder* order, QString originalName, QS
             own, varnServiceUrlUpload.constData(), "", KpSoapCompat::text(own, sessionID.toLatin1().constData()),
             KpSoapCompat::text(own, name), int(size), KpSoapCompat::text(own, "image/jpeg"), data,
             KpSoapCompat::text(own, order ? order->VARNID().toLatin1().constData() : ""), r);
-        if (rc != SOAP_OK) {
+        if (rc != SOAP_OK && KpSoapCompat::uploadFileShrank(own)) {
+            // Not the connection's fault: the file changed under the transfer.
+            qWarning().noquote() << "KpNetworkingVARN::uploadOnePicture --- WARNING: file changed while sent: " + path;
+            myError->raise(KpNetworkErrorVARN::FileChangedWhileSent);
+            myChunkedUpload = false;
+            qDebug() << "turning off chunking";
+        } else if (rc != SOAP_OK) {
             std::swap(soap, own); // the fault rule reads the failed context
             handleFault(rc);
             std::swap(soap, own);

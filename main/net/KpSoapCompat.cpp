@@ -30,6 +30,13 @@ struct KpDimeDownload
     KpSoapCompat::DownloadProgress progress{ nullptr, nullptr };
 };
 
+// What an upload context carries on soap->user (in the context's memory).
+struct KpDimeUpload
+{
+    KpSoapCompat::UploadProgress progress = nullptr;
+    bool shrank = false; // the file delivered fewer bytes than announced
+};
+
 void *uploadOpen(struct soap *soap, void *handle, const char *, const char *, const char *)
 {
     const char *path = static_cast<const char *>(handle);
@@ -43,12 +50,6 @@ void *uploadOpen(struct soap *soap, void *handle, const char *, const char *, co
     std::setvbuf(f, nullptr, _IOFBF, 256 * 1024);
     return f;
 }
-
-// What an upload context carries on soap->user (in the context's memory).
-struct KpDimeUpload
-{
-    KpSoapCompat::UploadProgress progress = nullptr;
-};
 
 size_t uploadRead(struct soap *soap, void *handle, char *buf, size_t len)
 {
@@ -65,12 +66,16 @@ size_t uploadRead(struct soap *soap, void *handle, char *buf, size_t len)
     return n;
 }
 
-// The same, reporting every block to the progress function on soap->user.
+// The same, reporting every block to the progress function on soap->user and noting a file
+// that got shorter.
 size_t uploadReadWithProgress(struct soap *soap, void *handle, char *buf, size_t len)
 {
     const size_t n = uploadRead(soap, handle, buf, len);
-    if (n > 0 && soap->user)
-        static_cast<KpDimeUpload *>(soap->user)->progress(n);
+    auto *upload = static_cast<KpDimeUpload *>(soap->user);
+    if (upload && n == 0 && len > 0)
+        upload->shrank = true;
+    if (upload && n > 0 && upload->progress)
+        upload->progress(n);
     return n;
 }
 
@@ -158,6 +163,12 @@ void KpSoapCompat::prepareOrderServerContext(struct soap *soap)
 void KpSoapCompat::prepareAccountServiceContext(struct soap *soap)
 {
     prepareContext(soap, sile_namespaces);
+}
+
+void KpSoapCompat::sendWithoutBrokenPipeSignal(struct soap *soap)
+{
+    if (soap)
+        soap->socket_flags |= MSG_NOSIGNAL;
 }
 
 bool KpSoapCompat::setupTlsClient(struct soap *soap, const QString &caFile)
@@ -257,6 +268,7 @@ void KpSoapCompat::installUploadHooks(struct soap *soap, UploadProgress progress
     if (progress) {
         auto *upload = static_cast<KpDimeUpload *>(soap_malloc(soap, sizeof(KpDimeUpload)));
         if (upload) {
+            *upload = KpDimeUpload();
             upload->progress = progress;
             soap->user = upload;
             soap->fdimeread = uploadReadWithProgress;
@@ -264,6 +276,12 @@ void KpSoapCompat::installUploadHooks(struct soap *soap, UploadProgress progress
     }
     soap->fdimereadopen = uploadOpen;
     soap->fdimereadclose = uploadClose;
+}
+
+bool KpSoapCompat::uploadFileShrank(struct soap *soap)
+{
+    return soap && soap->fdimeread == uploadReadWithProgress && soap->user
+        && static_cast<const KpDimeUpload *>(soap->user)->shrank;
 }
 
 void KpSoapCompat::installDownloadHooks(struct soap *soap, const QString &targetPath, DownloadProgress progress)

@@ -23,6 +23,12 @@ public:
     // its namespace table sile_namespaces on the shared context.
     static void prepareAccountServiceContext(struct soap *soap);
 
+    // Sends and receives on the context's plain sockets with MSG_NOSIGNAL: a write to a
+    // connection the peer has closed fails with the runtime's end-of-file error instead of
+    // raising SIGPIPE, which would end the process.  (TLS connections write through OpenSSL,
+    // which does not take the flag: the program ignores SIGPIPE from its start for those.)
+    static void sendWithoutBrokenPipeSignal(struct soap *soap);
+
     // Verifies the server's certificate and host name for https endpoints against the system's
     // CA folder plus an optional CA file (test servers).  Never switched off.  Returns false
     // (context error set) when the TLS context cannot be set up.
@@ -52,9 +58,13 @@ public:
     // attachment read from that file.  Sending fails when the file cannot be opened or delivers
     // fewer bytes than __size.
     // With a progress function, it is called with the size of every block read (at most the
-    // runtime's buffer size, 1024 bytes on a DIME attachment); it uses soap->user.
+    // runtime's buffer size, 1024 bytes on a DIME attachment); it uses soap->user, and
+    // uploadFileShrank() tells the second kind of failure from others.
     using UploadProgress = void (*)(size_t bytes);
     static void installUploadHooks(struct soap *soap, UploadProgress progress = nullptr);
+    // True when an upload on the context (hooks installed with a progress function) failed
+    // because its file got shorter than the size announced for it: it changed while it was sent.
+    static bool uploadFileShrank(struct soap *soap);
 
     // Download: DIME attachments of the next answer are streamed into "<targetPath>.part".
     // finishDownload() then checks that exactly expectedBytes (> 0) arrived and renames the

@@ -55,6 +55,7 @@ struct soap* KpSoapContext::create(const Timeouts& timeouts)
         return nullptr;
     }
     KpSoapCompat::prepareOrderServerContext(soap);
+    KpSoapCompat::sendWithoutBrokenPipeSignal(soap);
     setTimeouts(soap, timeouts);
     soap->recv_maxlength = static_cast<ULONG64>(maxAnswerBytes());
     return soap;

@@ -27,8 +27,9 @@ struct KpSoapProxy
 
 // Makes every SOAP context of the online-order client, so that each one gets the same safety
 // and limits: the order server's namespace table and UTF-8 strings, verified TLS (system CA
-// folder plus the configuration's "cafile"), the proxy of the user settings, time-outs, and a
-// bound on the size of an answer (also on what a compressed answer inflates to).
+// folder plus the configuration's "cafile"), the proxy of the user settings, time-outs, a
+// bound on the size of an answer (also on what a compressed answer inflates to), and sends on
+// plain sockets that fail instead of raising SIGPIPE when the server has gone.
 class KpSoapContext
 {
 public:

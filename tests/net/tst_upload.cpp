@@ -3,6 +3,8 @@
 // server that dies during the upload and the resume of a failed run.
 #include <QtTest/QtTest>
 
+#include <QtCore/QScopeGuard>
+
 #include <memory>
 #include <mutex>
 
@@ -67,6 +69,33 @@ private:
         for (auto it = re.globalMatch(xml); it.hasNext();)
             names << it.next().captured(1);
         return names;
+    }
+    // Replaces the transfer copy of every expected file with one of the given size, so that a
+    // connection breaks while the client is still writing it.
+    void enlargeCopies(qint64 bytes)
+    {
+        QByteArray block(1 << 20, '\0');
+        for (int i = 0; i < block.size(); ++i)
+            block[i] = char((i * 131 + 7) & 0xff);
+        for (const QString& name : expected()) {
+            QFile copy(KpImage::getFullpathForNetworkOrder(name));
+            QVERIFY(copy.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            for (qint64 written = 0; written < bytes; written += block.size())
+                QCOMPARE(copy.write(block), qint64(block.size()));
+        }
+    }
+    // As after a restart of the program: a new client, the cart without its server order, and
+    // the resumed transfer in a thread of its own with the session saved in the settings.
+    void resumeInThread()
+    {
+        net.reset();
+        KpNetworkingVARN::resetClassState();
+        net.reset(new KpNetworkingVARN);
+        net->setResume();
+        cart->setVARNID(QString());
+        KpNetThread resumed(true, net.get(), cart);
+        resumed.start();
+        resumed.waitAndProcessEvents();
     }
     // Every expected file is on the server once, as the client's transfer copy.
     void verifyAllStoredOnce(const QString& orderID)
@@ -302,15 +331,7 @@ private slots:
         QVERIFY(server.setScenario(QString()));
         QVERIFY(server.restart());
 
-        // As after a restart of the program: a new client, the cart without its server order.
-        net.reset();
-        KpNetworkingVARN::resetClassState();
-        net.reset(new KpNetworkingVARN);
-        net->setResume();
-        cart->setVARNID(QString());
-        KpNetThread resumed(true, net.get(), cart);
-        resumed.start();
-        resumed.waitAndProcessEvents();
+        resumeInThread();
         QVERIFY2(!net->errorOccured(), qPrintable(net->getErrorString()));
         QCOMPARE(cart->VARNID(), orderID);
         QCOMPARE(count("getCurrentOpenOrder"), 1);
@@ -318,6 +339,74 @@ private slots:
         verifyAllStoredOnce(orderID);
         QCOMPARE(net->verifyOrder(cart, 2), KpNetworking::Success);
         QVERIFY(KpConfig::instance()->sessionID().isEmpty());
+    }
+
+    void brokenTransfer_data()
+    {
+        QTest::addColumn<QString>("scenario");
+        QTest::addColumn<bool>("shrinks");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("storedBefore");
+        QTest::newRow("the server ends inside a large file")
+            << "setFileDIME|die|1|inside" << false << 1020 << "No connection." << 1;
+        QTest::newRow("a picture shrinks during its transfer")
+            << "" << true << 703 << "A picture of the order changed while it was being sent (its file got shorter)" << 0;
+    }
+    // Over real sockets, a connection that breaks while a large file is written (the server
+    // ends; the client stops a file that got shorter than announced) fails that write and
+    // does not end the program: the upload ends after its three tries with the error of the
+    // last, the order stays on the server with its resume data, and a resumed run sends the
+    // rest, each file once.
+    void brokenTransfer()
+    {
+        QFETCH(QString, scenario);
+        QFETCH(bool, shrinks);
+        QFETCH(int, error);
+        QFETCH(QString, message);
+        QFETCH(int, storedBefore);
+        makeOrder(3);
+        const QString orderID = cart->VARNID();
+        enlargeCopies(16 << 20);
+        // The server counts the files stored since its start; it is there again for the next test.
+        QVERIFY(server.restart());
+        auto again = qScopeGuard([this] {
+            if (server.process.state() == QProcess::NotRunning) {
+                server.setScenario(QString());
+                server.restart();
+            }
+        });
+        QVERIFY(server.setScenario(scenario));
+        // Each try of a file cuts it to a quarter of its announced size half-way through.
+        int announced = 0;
+        QString sending;
+        QMetaObject::Connection sizes = connect(net.get(), &KpNetworking::imageSize, this, [&](int k) { announced = k; });
+        QMetaObject::Connection paths = connect(net.get(), &KpNetworking::uploadImage, this, [&](const QString& path) { sending = path; });
+        QMetaObject::Connection cuts = connect(net.get(), &KpNetworking::imageProgress, this, [&](int k) {
+            if (shrinks && announced > 0 && k >= announced / 2 && QFileInfo(sending).size() > qint64(announced) * 250)
+                QVERIFY(QFile::resize(sending, qint64(announced) * 250));
+        });
+
+        KpNetThread thread(false, net.get(), cart);
+        QVERIFY(!net->uploadAllPictures(&thread, cart));
+        disconnect(sizes);
+        disconnect(paths);
+        disconnect(cuts);
+        QCOMPARE(errorNumber(), error);
+        QVERIFY2(net->getErrorString().contains(message), qPrintable(net->getErrorString()));
+        QCOMPARE(sleeps, (QList<int>{ 10000, 55000 }));
+        QCOMPARE(lines(QStringLiteral("stored.log")).size(), storedBefore);
+        // The order can be continued: its session is saved for a day.
+        QCOMPARE(KpConfig::instance()->sessionID(), KpNetworkingVARN::currentSessionID());
+
+        server.process.waitForFinished(5000);
+        QVERIFY(server.setScenario(QString()));
+        QVERIFY(server.restart());
+        resumeInThread();
+        QVERIFY2(!net->errorOccured(), qPrintable(net->getErrorString()));
+        QCOMPARE(cart->VARNID(), orderID);
+        verifyAllStoredOnce(orderID);
+        QCOMPARE(net->verifyOrder(cart, 2), KpNetworking::Success);
     }
 
     // A thread stopped before it starts sends nothing and says so.
