@@ -55,3 +55,59 @@ int KpMasterDataFile::intField(const QDomNode& entry, const QString& name)
     const int value = field(entry, name).trimmed().toInt(&ok, 10);
     return ok ? value : 0;
 }
+
+QStringList KpMasterDataFile::downloadedNames()
+{
+    return { QStringLiteral("productlist.xml"), QStringLiteral("countrylist.xml"), QStringLiteral("dealerlist.xml"),
+             QStringLiteral("deliverymethods.xml"), QStringLiteral("groupsets.xml"),
+             QStringLiteral("creditcardtypes.xml") };
+}
+
+// ---- backup of the downloaded files ------------------------------------------------------------
+
+namespace {
+
+QString backupOf(const QString& path)
+{
+    return path + QStringLiteral(".previous");
+}
+
+} // namespace
+
+KpMasterDataBackup::KpMasterDataBackup()
+{
+    for (const QString& name : KpMasterDataFile::downloadedNames()) {
+        const QString path = KpMasterDataFile::path(name);
+        QFile::remove(backupOf(path));
+        const bool existed = QFile::exists(path);
+        myPaths << path;
+        myExisted << existed;
+        myKept << (existed && QFile::copy(path, backupOf(path)));
+    }
+}
+
+KpMasterDataBackup::~KpMasterDataBackup()
+{
+    for (const QString& path : std::as_const(myPaths))
+        QFile::remove(backupOf(path));
+}
+
+bool KpMasterDataBackup::restore()
+{
+    bool ok = true;
+    for (int i = 0; i < myPaths.size(); ++i) {
+        const QString& path = myPaths.at(i);
+        if (myExisted.at(i) && !myKept.at(i)) {
+            // No copy could be made: the file cannot be taken back.
+            qWarning().noquote() << "KpMasterDataBackup::restore --- WARNING: no copy of" << path;
+            ok = false;
+            continue;
+        }
+        QFile::remove(path);
+        if (myExisted.at(i) && !QFile::rename(backupOf(path), path)) {
+            qWarning().noquote() << "KpMasterDataBackup::restore --- WARNING: could not restore" << path;
+            ok = false;
+        }
+    }
+    return ok;
+}

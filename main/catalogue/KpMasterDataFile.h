@@ -2,6 +2,7 @@
 #define KPMASTERDATAFILE_H
 
 #include <QString>
+#include <QStringList>
 
 class QDomDocument;
 class QDomElement;
@@ -35,8 +36,33 @@ public:
     // The same read as a decimal integer; 0 when missing or not a number.
     static int intField(const QDomNode& entry, const QString& name);
 
+    // The files that one master-data answer of the order server rewrites together.
+    static QStringList downloadedNames();
+
 private:
     KpMasterDataFile() = delete;
+};
+
+// The downloaded master-data files as they were before a download (each one kept beside it
+// as "<name>.previous"), so that downloaded data that must be refused are taken back as a
+// whole: the files belong together (a product list names the delivery methods it is sold
+// with).  Copies not restored are removed when the object goes.
+class KpMasterDataBackup
+{
+public:
+    KpMasterDataBackup();
+    ~KpMasterDataBackup();
+    KpMasterDataBackup(const KpMasterDataBackup&) = delete;
+    KpMasterDataBackup& operator=(const KpMasterDataBackup&) = delete;
+
+    // Puts every file back as it was; a file that did not exist before is removed again.
+    // False (with a warning) when one of them could not be put back.
+    bool restore();
+
+private:
+    QStringList myPaths;    // the files
+    QList<bool> myExisted;  // whether each existed before
+    QList<bool> myKept;     // whether its copy was made
 };
 
 #endif // KPMASTERDATAFILE_H

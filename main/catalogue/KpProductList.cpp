@@ -18,6 +18,7 @@
 #include "KpCropRect.h"
 #include "KpFatal.h"
 #include "KpImage.h"
+#include "KpMasterDataFile.h"
 #include "KpMessageBox.h"
 #include "KpNetworking.h"
 #include "KpPluginResource.h"
@@ -469,26 +470,15 @@ bool KpProductList::updateViaNet(KpNetworking* networking)
     if (!networking)
         return false;
 
-    // Keep the current file: a downloaded list that offers nothing must not replace it.
-    const QString path = configPath(catalogueFileName);
-    const QString backup = path + QStringLiteral(".previous");
-    QFile::remove(backup);
-    const bool haveBackup = QFile::exists(path) && QFile::copy(path, backup);
-
-    if (!networking->updateProductList()) {
-        QFile::remove(backup);
+    // Keep the current files: a downloaded list that offers nothing must not replace them,
+    // nor the other master data that came with it.
+    KpMasterDataBackup previous;
+    if (!networking->updateProductList())
         return false;
-    }
-    if (reloadProducts()) {
-        QFile::remove(backup);
+    if (reloadProducts())
         return true;
-    }
 
-    if (haveBackup) {
-        QFile::remove(path);
-        if (!QFile::rename(backup, path))
-            qWarning() << "KpProductList::updateViaNet --- WARNING: could not restore" << path;
-    }
+    previous.restore();
     qWarning() << "KpProductList::updateViaNet --- WARNING: the downloaded product list offers"
                   " no product; the previous product list stays in use.";
     KpPLUGIN::KpMessageBox::msgBox(

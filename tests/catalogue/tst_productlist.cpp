@@ -36,7 +36,30 @@ QString readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-// Stands in for the order server: "downloads" a given product list.
+// The other master-data files of one download (the stores are new in it), by file name.
+const QMap<QString, QString> downloadedMasterData = {
+    { "deliverymethods.xml", "<content><deliverymethod><type>NEWMAIL</type></deliverymethod></content>" },
+    { "countrylist.xml", "<content><country><name>Neuland</name><iso_code>NL</iso_code></country></content>" },
+    { "dealerlist.xml", "<content><store><name>New store</name></store></content>" },
+};
+// The same files as they were before it (no stores).
+const QMap<QString, QString> previousMasterData = {
+    { "deliverymethods.xml", "<content><deliverymethod><type>MAIL</type></deliverymethod></content>" },
+    { "countrylist.xml", "<content><country><name>Deutschland</name><iso_code>DE</iso_code></country></content>" },
+};
+
+void installMasterData(const QMap<QString, QString>& files)
+{
+    for (const QString& name : { QStringLiteral("deliverymethods.xml"), QStringLiteral("countrylist.xml"),
+                                 QStringLiteral("dealerlist.xml") }) {
+        QFile::remove(configPath(name));
+        if (files.contains(name))
+            QVERIFY(KpTestSupport::writeFile(configPath(name), files.value(name).toUtf8()));
+    }
+}
+
+// Stands in for the order server: "downloads" a given product list, with the other
+// master-data files of the download.
 class FakeNetworking : public KpNetworking
 {
 public:
@@ -44,8 +67,10 @@ public:
     bool updateProductList() override
     {
         ++calls;
-        if (!myText.isNull())
+        if (!myText.isNull()) {
             installCatalogueText(myText);
+            installMasterData(downloadedMasterData);
+        }
         return myAnswer;
     }
     int calls = 0;
@@ -595,6 +620,11 @@ private slots:
         QVERIFY(!list->isGlobalProperty("refusedglobal"));
         QCOMPARE(kept->productID(), QStringLiteral("101")); // a held product outlives the swap
         QVERIFY(!QFile::exists(configPath("productlist.xml.previous")));
+        // The other master data of the download are in place, with no copies left beside them.
+        for (auto it = downloadedMasterData.cbegin(); it != downloadedMasterData.cend(); ++it) {
+            QCOMPARE(readAll(configPath(it.key())), it.value());
+            QVERIFY(!QFile::exists(configPath(it.key() + ".previous")));
+        }
     }
 
     void failedDownloadKeepsTheCatalogue()
@@ -617,6 +647,7 @@ private slots:
     void listWithoutCartProductIsRefused()
     {
         installCatalogueFixture("catalogue.xml");
+        installMasterData(previousMasterData);
         const QString oldFile = readAll(configPath("productlist.xml"));
         KpProductList* list = KpProductList::productList();
         const QStringList before = ids(list->products());
@@ -637,6 +668,15 @@ private slots:
         QCOMPARE(list->productNames(), QStringList({ "Poster", "10x15" }));
         QCOMPARE(changed.count(), 0);
         QCOMPARE(readAll(configPath("productlist.xml")), oldFile); // next start reads the old list
+        // ... with the master data that belong to it: every file of the download is taken back,
+        // one the download brought anew is gone again, and no copy is left beside them.
+        for (const QString& name : { QStringLiteral("deliverymethods.xml"), QStringLiteral("countrylist.xml"),
+                                     QStringLiteral("dealerlist.xml") }) {
+            QCOMPARE(QFile::exists(configPath(name)), previousMasterData.contains(name));
+            if (previousMasterData.contains(name))
+                QCOMPARE(readAll(configPath(name)), previousMasterData.value(name));
+            QVERIFY(!QFile::exists(configPath(name + ".previous")));
+        }
     }
 
     // --- the demo lab's product list ------------------------------------------------------
