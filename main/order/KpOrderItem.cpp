@@ -559,7 +559,14 @@ bool KpOrderItem::setRole(int role, const QVariant& value)
         const KpAbstractProduct* current = productObject();
         if (!current || !current->hasAspectRatio())
             return false;
-        return setAspectRatio(value.toString());
+        // A ratio the product does not offer is refused: the line keeps its ratio and crop
+        // (rather than falling back to the product's first ratio) and counts as not changed.
+        const QString caption = value.toString();
+        for (const KpAspectRatio* ratio : current->getAspectRatioList()) {
+            if (ratio && ratio->caption() == caption)
+                return setAspectRatio(caption);
+        }
+        return false;
     }
     case ProductIDRole:
         return setProductID(value.toString());

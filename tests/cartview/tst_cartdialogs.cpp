@@ -115,6 +115,8 @@ private slots:
     void productTheCartDoesNotAllow();
     void changeAllLines();
     void summaryNamesTheRatioApplied();
+    void ratioSomeLinesLack_data();
+    void ratioSomeLinesLack();
     void changeSelectedLinesAndCancel();
     void globalProperties();
     void noOptimisationSwitch();
@@ -290,6 +292,45 @@ void TestCartDialogs::summaryNamesTheRatioApplied()
     dialog.accept();
     for (int row = 0; row < 2; ++row)
         QCOMPARE(cart->data(cart->index(row, 0), KpOrderItem::AspectRatioRole).toString(), ratio);
+}
+
+void TestCartDialogs::ratioSomeLinesLack_data()
+{
+    QTest::addColumn<bool>("selected");
+    QTest::newRow("all lines") << false;
+    QTest::newRow("both lines selected") << true;
+}
+
+// "Change crop" to 4:3 on a 9x13 line (3:2 only) and a 10x15 line (also 4:3): the 9x13 line
+// keeps its ratio and crop, counts as not changed, and the box says so.
+void TestCartDialogs::ratioSomeLinesLack()
+{
+    QFETCH(bool, selected);
+    KpOrder* cart = freshCart();
+    KpOrderItem* small = addLine(cart, "101", 1);
+    KpOrderItem* large = addLine(cart, "102", 1);
+    QVERIFY(small && large);
+    const QString smallRatio = cart->data(cart->index(0, 0), KpOrderItem::AspectRatioRole).toString();
+    const KpCropRect smallCrop = small->cropRect();
+    QCOMPARE(smallRatio, QStringLiteral("3:2"));
+    QList<QModelIndex> lines = rows(cart, { 0, 1 });
+    KpInfoDialogUpdateOrderLines dialog(nullptr, "dummy", selected ? &lines : nullptr);
+    dialog.aspectRatioBox()->productChanged("10x15");
+    const int fourThirds = dialog.aspectRatioBox()->findText(QStringLiteral("4:3"));
+    QVERIFY(fourThirds >= 0);
+    dialog.aspectRatioBox()->setCurrentIndex(fourThirds);
+    dialog.enableAspectRatioCheck(fourThirds);
+    QVERIFY(dialog.cropCheck()->isChecked());
+    QVERIFY(!dialog.productCheck()->isChecked());
+    QVERIFY2(dialog.summary()->text().contains(QStringLiteral("Crop of products will be changed to '4:3'. ")),
+             qPrintable(dialog.summary()->text()));
+    dialog.accept();
+    QCOMPARE(cart->data(cart->index(1, 0), KpOrderItem::AspectRatioRole).toString(), QStringLiteral("4:3"));
+    QCOMPARE(cart->data(cart->index(0, 0), KpOrderItem::AspectRatioRole).toString(), smallRatio);
+    QCOMPARE(small->cropRect().rect, smallCrop.rect);
+    QCOMPARE(KpTestSupport::boxTexts(),
+             QStringList{ "Incomplete change.|1 items of 2 items in the shopping cart changed. The other items "
+                          "could not be changed (completely)." });
 }
 
 void TestCartDialogs::changeSelectedLinesAndCancel()
