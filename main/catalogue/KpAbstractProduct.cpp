@@ -146,6 +146,19 @@ QSize KpAbstractProduct::scale(const QSize& size, bool expanding) const
                        expanding ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
 }
 
+QSize KpAbstractProduct::scaleCovering(const QSize& size) const
+{
+    const QSize own = turned(size);
+    if (myWidthPixel <= 0 || myHeightPixel <= 0 || own.width() <= 0 || own.height() <= 0)
+        return scale(size, false);
+    const qint64 w = own.width();
+    const qint64 h = own.height();
+    // The direction that needs the larger factor sets it; the other is rounded up.
+    if (qint64(myWidthPixel) * h >= qint64(myHeightPixel) * w)
+        return QSize(myWidthPixel, int((h * myWidthPixel + w - 1) / w));
+    return QSize(int((w * myHeightPixel + h - 1) / h), myHeightPixel);
+}
+
 int KpAbstractProduct::quality(const QSize& size) const
 {
     const QSize needed = scale(size, false);

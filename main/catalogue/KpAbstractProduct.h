@@ -164,6 +164,10 @@ public:
 
     /** The size a picture of that size should have for this product. */
     QSize scale(const QSize& size, bool expanding) const;
+    /** The smallest size of the same shape that reaches the product's pixels in both
+        directions, rounded up (so that scaling a picture into it keeps both), turned to the
+        product's orientation; scale(size, false) when the product names no pixel size. */
+    QSize scaleCovering(const QSize& size) const;
     /** True when the product belongs to the product line (see the rules in the source). */
     bool hasProductLine(const QString& line) const;
     /** Value of the property with that internal name (first in name order); else empty. */

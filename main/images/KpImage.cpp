@@ -847,12 +847,13 @@ bool KpImage::cropJPEGforTransfer(const QSize& target, const KpCropRect* crop)
         std::memcpy(to, from, size_t(inside.width()) * pixelBytes);
     }
 
+    // The target turned to the cut's orientation (an upright cut of a landscape product is
+    // compared with the upright size), never larger than the cut.
+    const QSize box = fitSize(cut.size(), target);
     QImage out;
-    if (cut.width() <= 1.2 * target.width() || cut.height() <= 1.2 * target.height())
+    if (cut.width() <= 1.2 * box.width() || cut.height() <= 1.2 * box.height())
         out = cut;
     else
-        out = cut.scaled(fitSize(cut.size(), target), Qt::KeepAspectRatio,
-                         Qt::SmoothTransformation)
-                  .convertToFormat(cut.format());
+        out = cut.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation).convertToFormat(cut.format());
     return saveQImageAsJPEG(&out, getFullpathOptimized(crop), &exif, &icc);
 }

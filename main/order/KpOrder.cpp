@@ -988,11 +988,12 @@ QSize KpOrder::calcOptimalCropDimension(const KpImagePtr& picture, const KpCropR
         if (shown->getFullpathOptimized(&lineArea) != copy)
             continue;
         // The size a line needs is computed from its cut, not from the whole picture: a cut
-        // that has the pixels keeps at least the product's print size.
+        // that has the pixels keeps at least the product's print size in both directions,
+        // also when its shape differs a little from the product's.
         QSize size(-1, -1);
         if (const KpAbstractProduct* p = catalogue()->findProduct(line->product())) {
             if (lineArea.isSet() && !lineArea.rect.isEmpty())
-                size = p->scale(lineArea.rect.normalized().size(), false);
+                size = p->scaleCovering(lineArea.rect.normalized().size());
             else
                 p->calcOptimalSize(size, shown, false);
         }

@@ -169,7 +169,10 @@ private slots:
         QTest::addColumn<QRect>("cut"); // empty: the line is not cut
         QTest::addColumn<QSize>("sent");
         QTest::newRow("square picture cut to 3:2") << QSize(2400, 2400) << QRect(0, 400, 2400, 1600) << QSize(1800, 1200);
-        QTest::newRow("cut a little narrower") << QSize(3000, 2000) << QRect(100, 0, 2769, 2000) << QSize(1661, 1200);
+        // A cut of another shape (18:13 of a 3:2 picture) reaches the print size in both
+        // directions, not only along its short side.
+        QTest::newRow("cut a little narrower") << QSize(3000, 2000) << QRect(100, 0, 2769, 2000) << QSize(1800, 1300);
+        QTest::newRow("upright cut a little narrower") << QSize(2000, 3000) << QRect(0, 100, 2000, 2769) << QSize(1300, 1800);
         QTest::newRow("cut below the print size") << QSize(1000, 1000) << QRect(0, 0, 900, 600) << QSize(900, 600);
         QTest::newRow("uncut") << QSize(2400, 1600) << QRect() << QSize(1800, 1200);
     }
