@@ -304,10 +304,10 @@ bool KpAlbumController::wasCancelled() const
     return !progressDialog || progressDialog->wasCanceled();
 }
 
-void KpAlbumController::showWriteFailedDialog(const QString& fileName)
+bool KpAlbumController::showWriteFailedDialog(const QString& fileName)
 {
     if (ignoreWriteFailures)
-        return;
+        return true;
     const int answer = KpPLUGIN::KpMessageBox::msgBox(
         QMessageBox::Warning,
         KpTR::TRANSLATE(tr("Copying failed."), tr("@Kopieren ist fehlgeschlagen.")),
@@ -325,12 +325,13 @@ void KpAlbumController::showWriteFailedDialog(const QString& fileName)
             .arg(fileName),
         QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No, QMessageBox::No);
     if (answer == QMessageBox::Yes)
-        return;
+        return true;
     if (answer == QMessageBox::YesToAll) {
         ignoreWriteFailures = true;
-        return;
+        return true;
     }
     ignoreWriteFailures = false;
     delete progressDialog;
     progressDialog = nullptr;
+    return false;
 }

@@ -47,8 +47,12 @@ public:
     // True when the dialog was cancelled, and when there is no dialog.
     bool wasCancelled() const;
     // Asks whether to go on after a picture could not be copied; "No" ends the operation
-    // (the dialog is deleted, so that wasCancelled answers true).
-    void showWriteFailedDialog(const QString& fileName);
+    // (the dialog is deleted, so that wasCancelled answers true) and answers false.  After
+    // "Yes to all" nothing more is shown until the operation ends (closeProgress, or
+    // endWriteFailureAnswers for an operation without a progress dialog).
+    bool showWriteFailedDialog(const QString& fileName);
+    // Forgets a "Yes to all" answer: the operation it was given for has ended.
+    void endWriteFailureAnswers() { ignoreWriteFailures = false; }
     QProgressDialog* progress() const { return progressDialog; }
 
 public slots:

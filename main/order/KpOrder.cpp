@@ -118,6 +118,13 @@ void KpOrder::setOrder(KpOrder* order)
     myOldOrder = nullptr;
     if (current && current != myOrder)
         delete current;
+    // The lines' unit prices follow the current cart's pricing mode, which was the re-order's
+    // meanwhile: the cart that comes back is priced by its own again, and its views are told.
+    if (myOrder) {
+        myOrder->recalcIsGenuine();
+        if (!myOrder->myOrderItems.isEmpty())
+            emit myOrder->dataChanged(myOrder->index(0), myOrder->index(int(myOrder->myOrderItems.size()) - 1));
+    }
 }
 
 // ---- model -------------------------------------------------------------------------------------
@@ -1424,6 +1431,9 @@ void KpOrder::addFiles(QStringList files, bool fromFileSystem, KpAbstractProduct
     if (files.isEmpty())
         return;
     KpAspectRatio* ratio = nullptr;
+    // The products this cart allows are settled first: doing so may move the default product
+    // into them (a cart made before the catalogue was read learns them only now).
+    const QStringList allowed = validProducts();
     if (!product) {
         product = catalogue()->findProduct(catalogue()->defaultProduct());
         ratio = KpApplicationConfig::instance()->getAspectRatioForName(
@@ -1436,7 +1446,23 @@ void KpOrder::addFiles(QStringList files, bool fromFileSystem, KpAbstractProduct
         return;
     }
     const QString productName = product->name();
-    if (!validProducts().contains(productName)) {
+    // Every refusal with its own reason: a product of another product line is not one the
+    // group sets refuse, and no picture of the batch could be copied for it.
+    const QString line = KpConfig::instance()->productLine();
+    if (!product->hasProductLine(line)) {
+        QString text = KpTR::TRANSLATE(
+            tr("<qt>The product \"%0\" does not belong to the product line \"%1\" and cannot be put "
+               "into the shopping cart.</qt>"),
+            tr("@<qt>Das Produkt \"%0\" gehört nicht zur Produktlinie \"%1\" und kann nicht in den "
+               "Warenkorb gelegt werden.</qt>"));
+        text.replace(QStringLiteral("%0"), productName.toHtmlEscaped());
+        text.replace(QStringLiteral("%1"), line.toHtmlEscaped());
+        KpPLUGIN::KpMessageBox::msgBox(QMessageBox::Information,
+                                       KpTR::TRANSLATE(tr("Invalid Product."), tr("Ungültiges Produkt")),
+                                       text, QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
+    if (!allowed.contains(productName)) {
         showInvalidProductDialog(productName);
         return;
     }
@@ -1457,6 +1483,8 @@ void KpOrder::addFiles(QStringList files, bool fromFileSystem, KpAbstractProduct
     int conflictsAhead = duplicateKeys.size();
 
     KpAlbumController* albums = KpAlbumController::instance();
+    // A "Yes to all" for pictures that cannot be copied holds for this batch only.
+    albums->endWriteFailureAnswers();
     const bool withProgress = files.size() > 5;
     if (withProgress)
         albums->openProgress(KpTR::TRANSLATE(tr("Putting %1 pictures into shopping cart"),
@@ -1557,9 +1585,10 @@ void KpOrder::addFiles(QStringList files, bool fromFileSystem, KpAbstractProduct
             if (item) {
                 item->setProductID(product->productID());
                 item->resetCropRect(false);
-            } else {
-                // The picture could not be copied into the store (or is no store picture).
-                albums->showWriteFailedDialog(entry);
+            } else if (!albums->showWriteFailedDialog(entry)) {
+                // The picture could not be copied into the store (or is no store picture),
+                // and the customer does not want to go on.
+                break;
             }
         }
         addIt = true;
@@ -1568,6 +1597,7 @@ void KpOrder::addFiles(QStringList files, bool fromFileSystem, KpAbstractProduct
     }
     if (withProgress)
         albums->closeProgress();
+    albums->endWriteFailureAnswers();
     --myLoading;
     update();
 }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QWidget>
 
@@ -18,9 +19,11 @@
 #include "KpConfig.h"
 #include "KpImageConflictDialog.h"
 #include "KpImageSettings.h"
+#include "KpMessageBox.h"
 #include "KpOrder.h"
 #include "KpOrderController.h"
 #include "KpOrderItem.h"
+#include "KpProductList.h"
 #include "KpSaveOrderController.h"
 #include "KpTR.h"
 
@@ -455,6 +458,82 @@ private slots:
         // With the folder back the same pictures are added.
         cart->addFiles(files, true, nullptr);
         QCOMPARE(cart->rowCount(), 2);
+    }
+
+    void writeFailureAnswersHoldForTheirBatch_data()
+    {
+        QTest::addColumn<QList<int>>("batches");   // pictures per batch, one batch after the other
+        QTest::addColumn<QList<int>>("answers");   // the answer to each "Copying failed." box in turn
+        QTest::addColumn<QList<int>>("boxes");     // boxes shown per batch
+        QTest::newRow("Yes to all in a small batch, then another batch")
+            << QList<int>{ 3, 2 } << QList<int>{ QMessageBox::YesToAll, QMessageBox::Yes, QMessageBox::Yes }
+            << QList<int>{ 1, 2 };
+        QTest::newRow("Yes to all in a large batch, then another batch")
+            << QList<int>{ 6, 2 } << QList<int>{ QMessageBox::YesToAll, QMessageBox::Yes, QMessageBox::Yes }
+            << QList<int>{ 1, 2 };
+        QTest::newRow("No stops a small batch")
+            << QList<int>{ 3, 3 } << QList<int>{ QMessageBox::No, QMessageBox::Yes, QMessageBox::No }
+            << QList<int>{ 1, 2 };
+        QTest::newRow("No stops a large batch")
+            << QList<int>{ 6, 1 } << QList<int>{ QMessageBox::No, QMessageBox::Yes } << QList<int>{ 1, 1 };
+    }
+    // Pictures that cannot be copied into the store (its folder is blocked): "Yes to all" spares
+    // the rest of its own batch the question, not the batches after it; "No" ends its batch
+    // whatever its size.
+    void writeFailureAnswersHoldForTheirBatch()
+    {
+        QFETCH(QList<int>, batches);
+        QFETCH(QList<int>, answers);
+        QFETCH(QList<int>, boxes);
+        const QString store = KpImageSettings::imageDirectory();
+        QVERIFY(QDir().rename(store, store + ".aside"));
+        writeFile(store, "blocked");
+        auto restore = qScopeGuard([&store] {
+            QFile::remove(store);
+            QDir().rename(store + ".aside", store);
+        });
+        boxTexts().clear();
+        KpPLUGIN::KpMessageBox::setAnswerPolicy([&answers](KpPLUGIN::KpMessageBox* box) {
+            boxTexts() << box->text() + QLatin1Char('|') + box->informativeText();
+            const int answer = answers.isEmpty() ? int(QMessageBox::No) : answers.takeFirst();
+            return box->button(QMessageBox::StandardButton(answer));
+        });
+        static int serial = 0;
+        QList<int> shown;
+        for (int size : batches) {
+            QStringList files;
+            for (int i = 0; i < size; ++i)
+                files << picturePath(QStringLiteral("copyfail%1.jpg").arg(++serial));
+            const int before = boxTexts().size();
+            cart->addFiles(files, true, nullptr);
+            shown << int(boxTexts().size() - before);
+        }
+        QCOMPARE(shown, boxes);
+        for (const QString& text : boxTexts())
+            QVERIFY2(text.startsWith("Copying failed.|"), qPrintable(text));
+        QCOMPARE(cart->rowCount(), 0);
+    }
+
+    // A product of another product line is refused for that reason, before any picture is
+    // tried: not as a product the other lines exclude, nor as a copy that failed.
+    void productOfAnotherLineIsRefusedAsSuch()
+    {
+        QString text = KpTestSupport::fixtureText(QStringLiteral("cart/productlist.xml"));
+        const int start = text.indexOf("<productID>201</productID>");
+        text.insert(text.indexOf("</product>", start), "<productLine>classic</productLine>");
+        useCatalogue(text);
+        KpConfig::instance()->setProductLine("retro");
+        auto restore = qScopeGuard([] {
+            KpConfig::instance()->setProductLine(QString());
+            useCatalogue();
+        });
+        cart = freshWatchedCart(tester);
+        boxTexts().clear();
+        cart->addFiles({ picturePath("line1.jpg"), picturePath("line2.jpg") }, true,
+                       KpProductList::productList()->findProductByID("201"));
+        QCOMPARE(cart->rowCount(), 0);
+        QCOMPARE(boxTexts(), QStringList{ "Invalid Product.|<qt>The product \"Poster\" does not belong to the "
+                                          "product line \"retro\" and cannot be put into the shopping cart.</qt>" });
     }
 
     void brokenPictureIsReportedAndSkipped()

@@ -225,10 +225,18 @@ private slots:
         KpGroupSetList::resetInstance();
     }
 
+    void newCartMovesTheDefaultProductIntoTheGroupSets_data()
+    {
+        QTest::addColumn<bool>("cartFirst");
+        QTest::newRow("cart made before the catalogue is read, as at start") << true;
+        QTest::newRow("catalogue read before the cart is made") << false;
+    }
     // With group sets on and a default product in no set, a new cart moves the default
-    // product to one it allows when it is created: the first picture dropped into it is taken.
+    // product to one it allows before it adds with it: the first picture dropped into it is
+    // taken.  The program makes its cart (in the header) before anything reads the catalogue.
     void newCartMovesTheDefaultProductIntoTheGroupSets()
     {
+        QFETCH(bool, cartFirst);
         QString text = fixtureCatalogue();
         for (const auto& [id, group] : { std::pair<QString, QString>{ "101", "prints" },
                                          std::pair<QString, QString>{ "102", "prints" },
@@ -242,20 +250,30 @@ private slots:
                   "<content><groupset><groupsetID>1</groupsetID><productGroups><productGroup>"
                   "<name>prints</name></productGroup></productGroups></groupset></content>");
         useConfig("<prohibitusersfrommixinggroupsets>true</prohibitusersfrommixinggroupsets>");
-        useCatalogue(text);
-        KpProductList* list = KpProductList::productList();
-        list->setDefaultProduct("Poster");
-        cart = freshWatchedCart(tester);
-        QVERIFY(list->defaultProduct() != QStringLiteral("Poster"));
-        QVERIFY(cart->validProducts().contains(list->defaultProduct()));
+        const QString preferred = KpConfig::instance()->preferedFormat();
+        KpConfig::instance()->setPreferedFormat("Poster");
+        if (cartFirst) {
+            writeFile(KpConfig::instance()->addConfigPath("productlist.xml"), text.toUtf8());
+            KpProductList::resetInstance();
+            KpGroupSetList::resetInstance();
+            cart = freshWatchedCart(tester);
+            QVERIFY(!KpProductList::hasInstance());
+        } else {
+            useCatalogue(text);
+            cart = freshWatchedCart(tester);
+        }
 
         cart->addFiles({ picturePath("first.jpg") }, true, nullptr);
-        QCOMPARE(cart->rowCount(), 1);
         QCOMPARE(boxTexts(), QStringList());
+        QCOMPARE(cart->rowCount(), 1);
+        QCOMPARE(cart->orderItems().first()->productID(), QStringLiteral("101"));
+        QVERIFY(cart->validProducts().contains(KpProductList::productList()->defaultProduct()));
 
+        KpConfig::instance()->setPreferedFormat(preferred);
         QFile::remove(KpConfig::instance()->addConfigPath("groupsets.xml"));
         useConfig(QString());
         KpGroupSetList::resetInstance();
+        useCatalogue(QString());
     }
 
     void storeWithoutMatch()
@@ -296,6 +314,40 @@ private slots:
         QVERIFY(watch.isNull());
         QVERIFY(KpOrder::instance() == own);
         QCOMPARE(own->rowCount(), lines);
+        own->removeAllOrderItems(true);
+    }
+
+    // A mixed cart (9x13 and 10x15: normal prices 30 and 50, unmixed 25 and 45) while a
+    // re-order of one format is the current cart: its lines read the re-order's unmixed prices.
+    // When it comes back, its lines are priced as mixed again and its views are told, so the
+    // unit prices shown add up to its total.
+    void mixedCartIsRepricedAfterAReorder()
+    {
+        tester.reset();
+        KpOrder::setOrder(nullptr);
+        KpOrder* own = KpOrder::instance();
+        own->removeAllOrderItems(true);
+        addLine(own, "101");
+        addLine(own, "102");
+        QVERIFY(!own->isGenuine());
+        QCOMPARE(own->totalPrice(false), 80);
+
+        TestCart* reorder = new TestCart();
+        KpOrder::setOrder(reorder);
+        addLine(reorder, "101");
+        QVERIFY(reorder->isGenuine());
+        QCOMPARE(own->data(own->index(0), KpOrderItem::PriceRole).toInt(), 25);
+        QCOMPARE(own->data(own->index(1), KpOrderItem::PriceRole).toInt(), 45);
+
+        QSignalSpy changed(own, &QAbstractItemModel::dataChanged);
+        KpOrder::setOrder(nullptr);
+        QVERIFY(KpOrder::instance() == own);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 0);
+        QCOMPARE(changed.first().at(1).toModelIndex().row(), 1);
+        QCOMPARE(own->data(own->index(0), KpOrderItem::PriceRole).toInt(), 30);
+        QCOMPARE(own->data(own->index(1), KpOrderItem::PriceRole).toInt(), 50);
+        QCOMPARE(own->totalPrice(false), 30 + 50);
         own->removeAllOrderItems(true);
     }
 };
