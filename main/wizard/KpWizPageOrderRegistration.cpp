@@ -94,14 +94,31 @@ qint8 KpWizPageOrderRegistration::validate()
         if (!customer) {
             qWarning() << "KpWizPageOrderRegistration::validatePage --- WARN No customer.";
             result = 0;
+        } else if (!myAccountLogin.isEmpty()) {
+            // Back over this page after the account was made: the account exists and is not
+            // made again (the record keeps what the later pages added); user name and password
+            // are those of the account.
+            customer->copyFromScreen(myForm);
+            progress->setValue(8);
         } else {
             customer->startNewAccount();
             customer->copyFromScreen(myForm);
             result = wizard->networking()->checkNewLogin(customer) ? 2 : 1;
             qDebug() << "KpWizPageOrderRegistration::validatePage --- checkNewLogin: " << result;
+            if (result == 2)
+                accountMade(customer->get(QStringLiteral("username")));
             progress->setValue(8);
             QCoreApplication::processEvents();
         }
     }
     return result;
+}
+
+void KpWizPageOrderRegistration::accountMade(const QString& login)
+{
+    myAccountLogin = login;
+    for (const char* key : { "username", "password", "passwordCheck" }) {
+        if (auto* editor = myForm->findChild<QLineEdit*>(QLatin1String(key) + QLatin1String("Edit")))
+            editor->setEnabled(false);
+    }
 }

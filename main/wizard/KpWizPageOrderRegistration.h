@@ -17,7 +17,8 @@ public:
 
     bool isComplete() const override;
     // 0 outside an online wizard or without a customer; 1 when the session or the account
-    // could not be made; 2 once the account exists.
+    // could not be made; 2 once the account exists.  An account made on an earlier pass of
+    // this wizard is not made again.
     qint8 validate() override;
     // 2 when the configuration's "logintype" is "must_login" or "may_login", else 0.
     qint8 confirmReady() override;
@@ -25,7 +26,12 @@ public:
     KpWizPageOrder* clone(const KpWizConfigPage& element, QWidget* parent) override;
 
 private:
+    // The account exists: its user name is kept, and the user name and password editors are
+    // locked (they are the account's).
+    void accountMade(const QString& login);
+
     QFrame* myForm = nullptr;
+    QString myAccountLogin; // the user name of the account this page made; empty before
 };
 
 #endif // KPWIZPAGEORDERREGISTRATION_H
