@@ -2,6 +2,8 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
+
+#include <algorithm>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QGridLayout>
@@ -45,6 +47,8 @@ const PaymentRow paymentRows[] = {
       QT_TRANSLATE_NOOP("KpWizPageOrderReceiveSelection", "@Vorkasse"), KpOrder::CASHINADVANCE },
 };
 const int paymentRowCount = int(sizeof(paymentRows) / sizeof(paymentRows[0]));
+// A CD order: the rows before "CHEQUE".
+const int cdPaymentRowCount = 6;
 
 // The order in which validate compares the payment part of the choice.
 const char* const validateOrder[] = { "PAYPAL", "CREDITCARD", "DEBIT", "INVOICE",
@@ -56,10 +60,6 @@ QString tr2(const char* english, const char* german)
                            QCoreApplication::translate("KpWizPageOrderReceiveSelection", german));
 }
 
-QString price(int cents)
-{
-    return myFactory ? myFactory->priceDisplay(cents) : QString::number(cents / 100.0, 'f', 2);
-}
 
 // Delivery kind and wizard kind of every kind of receiving, and the payments with a page of
 // their own; made on first use and kept.
@@ -118,9 +118,30 @@ int KpWizPageOrderReceiveSelection::amountFor(const QString& kind) const
 
 QWidget* KpWizPageOrderReceiveSelection::createContentWidget()
 {
-    auto* frame = new QFrame;
-    auto* grid = new QGridLayout(frame);
+    myFrame = new QFrame;
+    auto* grid = new QGridLayout(myFrame);
     grid->setSpacing(3);
+    myGroup = new QButtonGroup(myFrame);
+    myGroup->setExclusive(true);
+    connect(myGroup, &QButtonGroup::buttonToggled, this, &KpWizPageOwn::completeChanged);
+    fillChoices(QString());
+    myChoicesFresh = true;
+    return myFrame;
+}
+
+void KpWizPageOrderReceiveSelection::fillChoices(const QString& keep)
+{
+    auto* grid = qobject_cast<QGridLayout*>(myFrame->layout());
+    // The rows of an earlier entry go first: the cart's amount, its delivery address and the
+    // master data may have changed since.
+    while (QLayoutItem* item = grid->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        grid->setRowMinimumHeight(r, 0);
+        grid->setRowStretch(r, 0);
+    }
     grid->setRowStretch(15, 1);
     grid->setColumnStretch(0, 1);
     grid->setColumnMinimumWidth(1, 15);
@@ -128,24 +149,23 @@ QWidget* KpWizPageOrderReceiveSelection::createContentWidget()
     grid->setColumnStretch(3, 1);
     grid->setRowMinimumHeight(1, 20);
     int row = 2;
-    auto* group = new QButtonGroup(frame);
-    group->setExclusive(true);
-    connect(group, &QButtonGroup::buttonToggled, this, &KpWizPageOwn::completeChanged);
 
     const bool online = wizardOrderNet() != nullptr;
     QRadioButton* first = nullptr;
     QRadioButton* second = nullptr;
     if (config().attributeToBool(QStringLiteral("outlet_first"), false)) {
-        first = createOutletPayments(online, grid, group, frame, row);
-        second = createMailPayments(online, grid, group, frame, row);
+        first = createOutletPayments(online, grid, myGroup, myFrame, row);
+        second = createMailPayments(online, grid, myGroup, myFrame, row);
     } else {
-        first = createMailPayments(online, grid, group, frame, row);
-        second = createOutletPayments(online, grid, group, frame, row);
+        first = createMailPayments(online, grid, myGroup, myFrame, row);
+        second = createOutletPayments(online, grid, myGroup, myFrame, row);
     }
-    QRadioButton* cd = createCDPayments(online, grid, group, frame, row);
-    if (QRadioButton* checked = first ? first : (second ? second : cd))
+    QRadioButton* cd = createCDPayments(online, grid, myGroup, myFrame, row);
+    // The customer's earlier choice stays while it is still offered.
+    QRadioButton* kept = keep.isEmpty() ? nullptr : myFrame->findChild<QRadioButton*>(keep);
+    if (QRadioButton* checked = kept ? kept : (first ? first : (second ? second : cd)))
         checked->setChecked(true);
-    return frame;
+    emit completeChanged();
 }
 
 QRadioButton* KpWizPageOrderReceiveSelection::createMailPayments(bool online, QGridLayout* grid, QButtonGroup* group,
@@ -154,7 +174,7 @@ QRadioButton* KpWizPageOrderReceiveSelection::createMailPayments(bool online, QG
     if (!online)
         return nullptr;
     return createPayments(QStringLiteral("MAIL"), QStringLiteral("MAIL"), QT_TR_NOOP("Delivery by mail"),
-                          QT_TR_NOOP("@Postzustellung"), amountFor(QStringLiteral("MAIL")), paymentRowCount, grid,
+                          QT_TR_NOOP("@Postzustellung"), amountFor(QStringLiteral("MAIL")), grid,
                           group, frame, row);
 }
 
@@ -164,7 +184,7 @@ QRadioButton* KpWizPageOrderReceiveSelection::createOutletPayments(bool online, 
     if (!online)
         return nullptr;
     return createPayments(QStringLiteral("OUTLET"), QStringLiteral("OUTLET"), QT_TR_NOOP("Take from store"),
-                          QT_TR_NOOP("@Filialabholung"), amountFor(QStringLiteral("OUTLET")), paymentRowCount, grid,
+                          QT_TR_NOOP("@Filialabholung"), amountFor(QStringLiteral("OUTLET")), grid,
                           group, frame, row);
 }
 
@@ -175,12 +195,12 @@ QRadioButton* KpWizPageOrderReceiveSelection::createCDPayments(bool online, QGri
         return nullptr;
     // A CD order is recorded as delivered by mail: its buttons carry the mail names.
     return createPayments(QStringLiteral("CD"), QStringLiteral("MAIL"), QT_TR_NOOP("Payment method"),
-                          QT_TR_NOOP("@Zahlungsart"), amountFor(QStringLiteral("CD")), 6, grid, group, frame, row);
+                          QT_TR_NOOP("@Zahlungsart"), amountFor(QStringLiteral("CD")), grid, group, frame, row);
 }
 
 QRadioButton* KpWizPageOrderReceiveSelection::createPayments(const QString& kind, const QString& namePrefix,
                                                              const char* english, const char* german,
-                                                             int amount, int rows, QGridLayout* grid,
+                                                             int amount, QGridLayout* grid,
                                                              QButtonGroup* group, QFrame* frame, int& row)
 {
     KpDeliveryMethods* methods = KpDeliveryMethods::instance();
@@ -188,7 +208,9 @@ QRadioButton* KpWizPageOrderReceiveSelection::createPayments(const QString& kind
         return nullptr;
     KpOrder* cart = order();
     const bool different = cart && cart->differentDeliveryAddress();
-    const QStringList payments = methods->getPaymentsForDelivery(kind, amount, different, false);
+    // Only what this page has a button for counts: a group whose payments are all unknown
+    // codes, or that a CD order never offers, has nothing to choose and says why.
+    const QStringList payments = offeredPayments(kind, amount, different);
     if (payments.isEmpty()) {
         grid->addWidget(createInvalidAmountLabel(amount, kind, different, frame), row, 2);
         ++row;
@@ -200,8 +222,7 @@ QRadioButton* KpWizPageOrderReceiveSelection::createPayments(const QString& kind
         ++row;
     }
     QRadioButton* first = nullptr;
-    for (int i = 0; i < rows && i < paymentRowCount; ++i) {
-        const PaymentRow& entry = paymentRows[i];
+    for (const PaymentRow& entry : paymentRows) {
         if (!payments.contains(QLatin1String(entry.payment)))
             continue;
         auto* button = new QRadioButton(tr2(entry.english, entry.german), frame);
@@ -219,22 +240,59 @@ QRadioButton* KpWizPageOrderReceiveSelection::createPayments(const QString& kind
     return first;
 }
 
+QString KpWizPageOrderReceiveSelection::priceText(int cents)
+{
+    return myFactory ? myFactory->priceDisplay(cents) : QString::number(cents / 100.0, 'f', 2);
+}
+
+QString KpWizPageOrderReceiveSelection::paymentName(KpOrder::Payment payment)
+{
+    for (const PaymentRow& entry : paymentRows) {
+        if (entry.value == payment)
+            return tr2(entry.english, entry.german);
+    }
+    return QString();
+}
+
+QStringList KpWizPageOrderReceiveSelection::offerablePayments(const QString& delivery)
+{
+    // A CD order is offered the first six rows, never a credit card; mail and store pick-up
+    // every row.
+    const bool cd = delivery == QLatin1String("CD");
+    QStringList payments;
+    for (int i = 0; i < (cd ? cdPaymentRowCount : paymentRowCount); ++i) {
+        if (!(cd && paymentRows[i].value == KpOrder::CREDITCARD))
+            payments << QLatin1String(paymentRows[i].payment);
+    }
+    return payments;
+}
+
+QStringList KpWizPageOrderReceiveSelection::offeredPayments(const QString& delivery, int amount,
+                                                            bool differentDeliveryAddress)
+{
+    QStringList payments =
+        KpDeliveryMethods::instance()->getPaymentsForDelivery(delivery, amount, differentDeliveryAddress, false);
+    const QStringList offerable = offerablePayments(delivery);
+    payments.erase(std::remove_if(payments.begin(), payments.end(),
+                                  [&offerable](const QString& payment) { return !offerable.contains(payment); }),
+                   payments.end());
+    return payments;
+}
+
 QString KpWizPageOrderReceiveSelection::invalidAmountText(int amount, const QString& delivery,
                                                           bool differentDeliveryAddress)
 {
-    // The payments this delivery can offer at all: known payment codes, never a credit card
-    // for a CD order.
+    // Only the payments a screen can offer for this delivery count: what it never shows can
+    // neither be the reason nor set the limits.
     KpDeliveryMethods::instance();
+    const QStringList offerable = offerablePayments(delivery);
     QList<KpPaymentMethod> offered;
     for (const KpDeliveryMethod& method : std::as_const(KpDeliveryMethods::deliveries)) {
         if (method.type != delivery)
             continue;
         for (const KpPaymentMethod& payment : method.payments) {
-            if (KpOrder::string2Payment(payment.type) == KpOrder::INVALID_PAYMENT)
-                continue;
-            if (delivery == QLatin1String("CD") && payment.type == QLatin1String("CREDITCARD"))
-                continue;
-            offered << payment;
+            if (offerable.contains(payment.type))
+                offered << payment;
         }
     }
     if (offered.isEmpty())
@@ -289,20 +347,20 @@ QString KpWizPageOrderReceiveSelection::invalidAmountText(int amount, const QStr
                               "processed."),
                    QT_TR_NOOP("@Ihr Bestellumfang von %1 ist zu %2. Er muss mindestens %3 betragen. Deshalb kann Ihre "
                               "Bestellung nicht ausgeführt werden."))
-            .arg(price(amount), small, price(lowest));
+            .arg(priceText(amount), small, priceText(lowest));
     if (amount < lowest || (!unbounded && amount > highest))
         return tr2(QT_TR_NOOP("Your order of %1 ist too %2. It has to be between %3 and %4. Therefore, your order can "
                               "not be processed."),
                    QT_TR_NOOP("@Ihr Bestellumfang von %1 ist zu %2. Er muss zwischen %3 und %4 liegen. Deshalb kann "
                               "Ihre Bestellung nicht ausgeführt werden."))
-            .arg(price(amount), amount < lowest ? small : large, price(lowest), price(highest));
+            .arg(priceText(amount), amount < lowest ? small : large, priceText(lowest), priceText(highest));
     // Between two ranges: no payment covers the amounts from the one to the other.
     return tr2(QT_TR_NOOP("Your order of %1 lies between %2 and %3, where no payment method is offered. It has to be "
                           "at most %2 or at least %3. Therefore, your order can not be processed."),
                QT_TR_NOOP("@Ihr Bestellumfang von %1 liegt zwischen %2 und %3; dafür wird keine Zahlungsart "
                           "angeboten. Er darf höchstens %2 oder muss mindestens %3 betragen. Deshalb kann Ihre "
                           "Bestellung nicht ausgeführt werden."))
-        .arg(price(amount), price(qMax(gapBelow, 0)), price(qMax(gapAbove, 0)));
+        .arg(priceText(amount), priceText(qMax(gapBelow, 0)), priceText(qMax(gapAbove, 0)));
 }
 
 QLabel* KpWizPageOrderReceiveSelection::createInvalidAmountLabel(int amount, const QString& delivery,
@@ -348,6 +406,11 @@ bool KpWizPageOrderReceiveSelection::isComplete() const
 
 void KpWizPageOrderReceiveSelection::initializeFill()
 {
+    // Each entry but the first (whose rows were just made) checks the rows again: after Back
+    // the customer may have changed the delivery address, the cart or its amount.
+    if (myFrame && !myChoicesFresh)
+        fillChoices(getSelectedReceiveHowButtonName());
+    myChoicesFresh = false;
     emit completeChanged();
 }
 
@@ -409,8 +472,7 @@ QSet<int> KpWizPageOrderReceiveSelection::possibleNextSteps() const
         if (type.second != wizardKind || !methods->hasThisReceive(type.first, QString()))
             continue;
         const int amount = amountFor(type.first);
-        QStringList payments =
-            methods->getPaymentsForDelivery(type.first, amount, cart && cart->differentDeliveryAddress(), false);
+        QStringList payments = offeredPayments(type.first, amount, cart && cart->differentDeliveryAddress());
         for (const QString& special : specialPaymentTypes()) {
             if (payments.removeAll(special) > 0)
                 words.insert(special.toLower());

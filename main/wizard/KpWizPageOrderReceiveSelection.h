@@ -1,6 +1,7 @@
 #ifndef KPWIZPAGEORDERRECEIVESELECTION_H
 #define KPWIZPAGEORDERRECEIVESELECTION_H
 
+#include "KpOrder.h"
 #include "KpWizPageOrder.h"
 
 class QButtonGroup;
@@ -27,7 +28,8 @@ public:
     QWidget* createContentWidget() override;
     // Only while a choice is checked.
     bool isComplete() const override;
-    // The choice is in place: the wizard asks isComplete again.
+    // Every later entry builds the rows again for the cart's current amount, delivery address
+    // and master data, keeping the earlier choice while it is still offered.
     void initializeFill() override;
     qint8 validate() override;
     int nextStep() const override;
@@ -42,6 +44,16 @@ public:
                                             QWidget* parent);
     // The text of that label.
     static QString invalidAmountText(int amount, const QString& delivery, bool differentDeliveryAddress);
+    // The payment codes a delivery screen has a button for, in the order of its rows: every
+    // row for "MAIL" and "OUTLET"; for "CD" the first six rows without "CREDITCARD".
+    static QStringList offerablePayments(const QString& delivery);
+    // The payment's name as its button reads ("Invoice", "Prepayment"); empty for none.
+    static QString paymentName(KpOrder::Payment payment);
+    // An amount in cents as the program shows prices.
+    static QString priceText(int cents);
+    // The payments of the master data that a screen offers for the delivery, the amount
+    // (cents) and the delivery address, in the master data's order.
+    static QStringList offeredPayments(const QString& delivery, int amount, bool differentDeliveryAddress);
 
     // Object name of the checked choice ("MAIL/INVOICE"); a null text when none is checked.
     QString getSelectedReceiveHowButtonName() const;
@@ -49,12 +61,19 @@ public:
     QString getSelectedPayment() const;
 
 private:
-    // One group of buttons; the payments are the first `rows` of the payment table.
+    // One group of buttons, for the payments the kind can offer.
     QRadioButton* createPayments(const QString& kind, const QString& namePrefix, const char* english,
-                                 const char* german, int amount, int rows, QGridLayout* grid,
+                                 const char* german, int amount, QGridLayout* grid,
                                  QButtonGroup* group, QFrame* frame, int& row);
     // Cart total, with the transfer fee unless the kind is "OUTLET".
     int amountFor(const QString& kind) const;
+    // (Re)builds the groups; keep: the object name of the choice to keep checked when offered.
+    void fillChoices(const QString& keep);
+
+    QFrame* myFrame = nullptr;
+    QButtonGroup* myGroup = nullptr;
+    bool myChoicesFresh = false; // the rows were made by createContentWidget and not yet shown
+
 };
 
 #endif // KPWIZPAGEORDERRECEIVESELECTION_H

@@ -2,8 +2,10 @@
 #define KPINVALIDAMOUNTCASES_H
 
 // The cases of the text that explains why a delivery offers no payment for an order, shared by
-// the tests of both order wizards (they give the same text for the same master data).  The
-// lab forbids INVOICE for a different delivery address; prices are shown in the C locale.
+// the tests of both order wizards (they show the same text for the same master data in place
+// of the delivery's buttons).  The lab forbids INVOICE for a different delivery address; prices
+// are shown in the C locale.  A CD order is never offered a credit card, a cheque or prepayment,
+// so these neither set the limits nor take the blame.
 
 #include <QtCore/QString>
 #include <QtTest/QtTest>
@@ -69,6 +71,15 @@ inline void addRows()
         << "No payment method is offered for this kind of delivery.";
     QTest::newRow("unknown payment code") << "MAIL:BARTER" << mail << 1000 << false
                                           << "No payment method is offered for this kind of delivery.";
+    const QString cd = QStringLiteral("CD");
+    QTest::newRow("CD below the invoice, prepayment not offered")
+        << "CD:INVOICE[1000-20000],CASHINADVANCE" << cd << 500 << false
+        << "Your order of 5.00 EUR ist too small. It has to be between 10.00 EUR and 200.00 EUR. Therefore, your "
+           "order can not be processed.";
+    QTest::newRow("CD with prepayment only") << "CD:CASHINADVANCE" << cd << 1000 << false
+                                             << "No payment method is offered for this kind of delivery.";
+    QTest::newRow("CD with a cheque only, different address")
+        << "CD:CHEQUE" << cd << 1000 << true << "No payment method is offered for this kind of delivery.";
 }
 
 } // namespace KpInvalidAmountCases

@@ -71,12 +71,12 @@ class TestPaymentChoice : public QObject
         wizard.reset(w);
         return w;
     }
-    KpWizardOrder* offline(const QString& pages)
+    KpWizardOrder* offline(const QString& pages, const QString& extra = QString())
     {
         wizard.reset();
-        env.reset(new KpTestUiEnvironment(QStringLiteral("<shipmentbase>server</shipmentbase>"
-                                                         "<wizard type=\"cd\">%1</wizard>")
-                                              .arg(pages)));
+        env.reset(new KpTestUiEnvironment(extra + QStringLiteral("<shipmentbase>server</shipmentbase>"
+                                                                 "<wizard type=\"cd\">%1</wizard>")
+                                                      .arg(pages)));
         KpTestSupport::freshCart();
         net = nullptr;
         wizard.reset(new OfflineWizard(*KpOrder::instance(), KpWizConfig(QStringLiteral("cd"), QString())));
@@ -222,8 +222,9 @@ private slots:
         QCOMPARE(int(page->validate()), 0);
     }
 
-    // The explanation shown in place of a delivery's buttons names the real reason; the same
-    // cases hold for the classic wizard.
+    // The explanation the page shows in place of a delivery's buttons names the real reason, and
+    // the delivery offers nothing to choose; the same cases hold for the classic wizard.  The
+    // amount is the transfer fee of an empty cart.
     void invalidAmountText_data() { KpInvalidAmountCases::addRows(); }
     void invalidAmountText()
     {
@@ -232,10 +233,25 @@ private slots:
         QFETCH(int, amount);
         QFETCH(bool, different);
         QFETCH(QString, text);
-        online(QStringLiteral("<page type=\"debug\" step=\"1\"/>"), KpInvalidAmountCases::forbiddenForDifferentAddress());
+        const QString pages = QStringLiteral("<page type=\"receiveselection\" step=\"1\"/>"
+                                             "<page type=\"debug\" step=\"2\"/>");
+        if (delivery == QLatin1String("CD"))
+            offline(pages, KpInvalidAmountCases::forbiddenForDifferentAddress());
+        else
+            online(pages, KpInvalidAmountCases::forbiddenForDifferentAddress());
         useDeliveries(deliveries);
         QLocale::setDefault(QLocale::c());
-        QCOMPARE(KpWizPageOrderReceiveSelection::invalidAmountText(amount, delivery, different), text);
+        KpOrder::instance()->setTransferFee(amount, false);
+        KpOrder::instance()->setDifferentDeliveryAddress(different);
+        auto* page = shown<KpWizPageOrderReceiveSelection>();
+        QVERIFY(page);
+        QCOMPARE(buttonNames(page), QStringList());
+        const QList<QLabel*> explanations = page->findChildren<QLabel*>(QStringLiteral("invalidAmountLabel"));
+        QCOMPARE(explanations.size(), 1);
+        QCOMPARE(explanations.first()->text(), text);
+        QVERIFY(!labelTexts(page).join(QString()).contains(QStringLiteral("</b>"))); // no heading over nothing
+        QVERIFY(!page->isComplete());
+        QCOMPARE(page->possibleNextSteps(), QSet<int>());
     }
 
     // ---- card, debit and PayPal --------------------------------------------------------------

@@ -72,11 +72,8 @@ QLabel* KpWizardFactory::createInvalidAmountLabel(int amount, const QString& met
 {
     // One rule for both wizards: the text names the real reason (the amount below, above or
     // between the payments' ranges, no payment offered, or the different delivery address).
-    const QString text =
-        KpWizPageOrderReceiveSelection::invalidAmountText(amount, method, differentDeliveryAddress);
-    QLabel* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    return label;
+    return KpWizPageOrderReceiveSelection::createInvalidAmountLabel(amount, method, differentDeliveryAddress,
+                                                                   parent);
 }
 
 QWidget* KpWizardFactory::createReceiveSelectionScreenContent(QWidget* content, bool online)
@@ -109,21 +106,20 @@ QWidget* KpWizardFactory::createReceiveSelectionScreenContent(QWidget* content, 
         const char* english;
         const char* german;
         const char* prefix;
-        int codes;
     };
     QList<Block> blocks;
     KpDeliveryMethods* methods = KpDeliveryMethods::instance();
     if (online) {
         if (methods->hasThisReceive(QStringLiteral("MAIL"), QString()))
             blocks.append({"MAIL", true, QT_TRANSLATE_NOOP("KpWizardFactory", "Delivery by mail"),
-                           QT_TRANSLATE_NOOP("KpWizardFactory", "@Postzustellung"), "MAIL/", 8});
+                           QT_TRANSLATE_NOOP("KpWizardFactory", "@Postzustellung"), "MAIL/"});
         if (methods->hasThisReceive(QStringLiteral("OUTLET"), QString()))
             blocks.append({"OUTLET", false,
                            QT_TRANSLATE_NOOP("KpWizardFactory", "Take from store"),
-                           QT_TRANSLATE_NOOP("KpWizardFactory", "@Filialabholung"), "OUTLET/", 8});
+                           QT_TRANSLATE_NOOP("KpWizardFactory", "@Filialabholung"), "OUTLET/"});
     } else if (methods->hasThisReceive(QStringLiteral("CD"), QString())) {
         blocks.append({"CD", true, QT_TRANSLATE_NOOP("KpWizardFactory", "Delivery by mail"),
-                       QT_TRANSLATE_NOOP("KpWizardFactory", "@Postzustellung"), "MAIL/", 6});
+                       QT_TRANSLATE_NOOP("KpWizardFactory", "@Postzustellung"), "MAIL/"});
     }
 
     KpOrder* cart = KpOrder::instance();
@@ -133,13 +129,12 @@ QWidget* KpWizardFactory::createReceiveSelectionScreenContent(QWidget* content, 
         const int amount =
             cart ? (block.withFee ? cart->transferFee() : 0) + cart->totalPrice(false) : 0;
         const bool different = cart && cart->differentDeliveryAddress();
-        const QStringList payments = methods->getPaymentsForDelivery(
-            QString::fromLatin1(block.method), amount, different, false);
+        // The payments this block has a button for (a CD order: never card, cheque or
+        // prepayment); the same rule explains an empty block.
+        const QStringList payments = KpWizPageOrderReceiveSelection::offeredPayments(
+            QString::fromLatin1(block.method), amount, different);
         int last = row;
-        bool any = false;
-        for (int i = 0; i < block.codes; ++i)
-            any = any || payments.contains(QLatin1String(paymentTexts[i].code));
-        if (!any) {
+        if (payments.isEmpty()) {
             grid->addWidget(createInvalidAmountLabel(amount, QString::fromLatin1(block.method),
                                                      different, content),
                             row, 2);
@@ -148,13 +143,11 @@ QWidget* KpWizardFactory::createReceiveSelectionScreenContent(QWidget* content, 
                                            + QStringLiteral("</b></qt>"),
                                        content),
                             row, 1, 1, 2);
-            for (int i = 0; i < block.codes; ++i) {
-                if (!payments.contains(QLatin1String(paymentTexts[i].code)))
+            for (const PaymentText& entry : paymentTexts) {
+                if (!payments.contains(QLatin1String(entry.code)))
                     continue;
-                QRadioButton* button = new QRadioButton(
-                    tr2(paymentTexts[i].english, paymentTexts[i].german), content);
-                button->setObjectName(QLatin1String(block.prefix)
-                                      + QLatin1String(paymentTexts[i].code));
+                QRadioButton* button = new QRadioButton(tr2(entry.english, entry.german), content);
+                button->setObjectName(QLatin1String(block.prefix) + QLatin1String(entry.code));
                 whiteWhileActive(button);
                 group->addButton(button);
                 grid->addWidget(button, ++last, 2);
