@@ -226,11 +226,23 @@ bool KpCustomer::isSecretKey(const QString& key)
 
 void KpCustomer::load()
 {
+    readStored(myKeys(), true);
+    myLoaded = true;
+}
+
+void KpCustomer::loadEmpty(const QStringList& keys)
+{
+    readStored(keys, false);
+}
+
+void KpCustomer::readStored(const QStringList& keys, bool replace)
+{
     QSettings settings(KpConfig::settingsFileName(), QSettings::IniFormat);
-    const QStringList keys = myKeys();
     const QStringList never = neverStoredKeys();
     for (const QString& key : keys) {
         if (key == QLatin1String("username") || key == QLatin1String("password"))
+            continue;
+        if (!replace && !get(key).isEmpty())
             continue;
         if (never.contains(key)) {
             // Never stored: a stray copy in the file is not taken over.
@@ -239,7 +251,6 @@ void KpCustomer::load()
         }
         myFields.insert(key, settings.value(settingsKey(key), QString()).toString());
     }
-    myLoaded = true;
 }
 
 void KpCustomer::save(int group)

@@ -54,6 +54,9 @@ public:
     // Reads every stored field of myKeys() from the user settings (the user name and the
     // password are left alone; the never-stored secrets read as empty).
     void load();
+    // Reads the stored values of these keys only, and only where the record holds nothing yet:
+    // a form fills its own fields this way without replacing what was set before.
+    void loadEmpty(const QStringList& keys);
     // Writes a group of fields: 1 personal + address + account, 2 account, 3 card,
     // 4 address, 5 personal, any other value all keys.  Never-stored keys are skipped and any
     // stale copy of them is removed from the settings.
@@ -125,6 +128,8 @@ public:
 
 private:
     static void buildDescription();
+    // The stored values of the keys; replace: also over values the record holds.
+    void readStored(const QStringList& keys, bool replace);
 
     QMap<QString, QString> myFields;
     bool myIsNew;

@@ -25,8 +25,17 @@ void KpWizPageOrderPayment::fillScreen(QWidget* frame)
     KpCustomer* customer = w ? w->customer() : nullptr;
     if (!customer)
         return;
-    if (!customer->isLoaded())
-        customer->load();
+    // Only this page's own fields (card or bank) may come from the data stored on this
+    // computer: the name, address and e-mail that earlier pages put into the record are this
+    // order's customer and stay as they are.
+    if (!customer->isLoaded()) {
+        QStringList own;
+        for (const QString& key : KpCustomer::myKeys()) {
+            if (frame->findChild<QWidget*>(key + QLatin1String("Edit")))
+                own << key;
+        }
+        customer->loadEmpty(own);
+    }
     customer->copyToScreen(frame);
 }
 

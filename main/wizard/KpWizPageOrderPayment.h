@@ -14,8 +14,8 @@ public:
     KpWizPageOrderPayment();
     ~KpWizPageOrderPayment() override;
 
-    // Fills the editors of the frame from the customer record (read from the user settings
-    // first when it was not read yet).
+    // Fills the editors of the frame from the customer record; while the record was not read
+    // from the user settings, the stored values of the frame's own empty fields are taken first.
     void fillScreen(QWidget* frame);
 
 protected:

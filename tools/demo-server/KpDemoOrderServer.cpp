@@ -369,7 +369,7 @@ ArrayOfDeliveryMethod *deliveryMethods(struct soap *soap)
     mail->type = soap_strdup(soap, "MAIL");
     mail->paymentMethods = makeArray(soap, soap_new_ArrayOfPaymentMethod(soap),
         std::vector<varn__PaymentMethod *>{ payment(soap, "INVOICE", 0, 50000), payment(soap, "CREDITCARD", 0, 0),
-                                            payment(soap, "PAYPAL", 100, 0) });
+                                            payment(soap, "DEBIT", 0, 0), payment(soap, "PAYPAL", 100, 0) });
     varn__RelatedProduct *postage = soap_new_varn__RelatedProduct(soap);
     postage->productID = soap_strdup(soap, "9001");
     postage->once = true;

@@ -1,0 +1,337 @@
+// Roads through the online wizard as a customer walks them, against the demo servers: the
+// order document's buyer after the card or debit page, the delivery and payment page entered
+// again after the delivery address changed, and Back over the registration page once the
+// account exists.
+#include <QtTest/QtTest>
+
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+
+#include <QtXml/QDomDocument>
+
+#include <memory>
+
+#include "KpCustomer.h"
+#include "KpImage.h"
+#include "KpLineEdit.h"
+#include "KpMessageBox.h"
+#include "KpOrder.h"
+#include "KpOrderVARNXMLBuilder.h"
+#include "KpTestCart.h"
+#include "KpTestSupport.h"
+#include "KpWizPageOrderRegistration.h"
+#include "KpWizardLab.h"
+#include "KpWizardOrderNet.h"
+
+namespace {
+
+const QString customerForm = QStringLiteral(
+    "<logintype>may_login</logintype>"
+    "<forbidden_payment_methods_for_different_delivery_address>DEBIT"
+    "</forbidden_payment_methods_for_different_delivery_address>"
+    "<customer><mustfield>lastname</mustfield><mustfield>city</mustfield></customer>"
+    "<invoiceaddress widthcontrol=\"standard\">"
+    "<row><element field=\"firstname\" width=\"50\"/><element field=\"lastname\" width=\"50\" mandatory=\"yes\"/></row>"
+    "<row><element field=\"street\"/></row>"
+    "<row><element field=\"zip\" width=\"30\"/><element field=\"city\" width=\"70\" mandatory=\"yes\"/></row>"
+    "<row><element field=\"email\"/></row>"
+    "</invoiceaddress>");
+
+// Login or registration, address, delivery and payment, card or debit page, a last page.
+const QString orderGraph = QStringLiteral(
+    "<page type=\"login\" step=\"1\" next_login=\"3\" next_regist=\"2\"/>"
+    "<page type=\"registration\" step=\"2\" next=\"3\"/>"
+    "<page type=\"address\" step=\"3\" next=\"4\"/>"
+    "<page type=\"receiveselection\" step=\"4\" next=\"9\" next_creditcard=\"5\" next_debit=\"6\"/>"
+    "<page type=\"paymentcreditcard\" step=\"5\" next=\"9\"/>"
+    "<page type=\"paymentdebit\" step=\"6\" next=\"9\"/>"
+    "<page type=\"debug\" step=\"9\" is_final=\"true\"/>");
+
+void progress(KpWizardOwn* wizard)
+{
+    wizard->onButtonClicked(KpWizardOwn::Progress);
+}
+
+void back(KpWizardOwn* wizard)
+{
+    wizard->onButtonClicked(KpWizardOwn::Back);
+}
+
+int step(KpWizardOrderNet* wizard)
+{
+    KpWizPageOrder* page = wizard->pageOrder(wizard->currentId());
+    return page ? page->step() : 0;
+}
+
+KpLineEdit* edit(QWidget* parent, const QString& name)
+{
+    return parent->findChild<KpLineEdit*>(name);
+}
+
+void type(QWidget* parent, const QString& name, const QString& text)
+{
+    KpLineEdit* editor = edit(parent, name);
+    QVERIFY2(editor, qPrintable(name));
+    editor->setText(text);
+}
+
+QStringList choices(QWidget* page)
+{
+    QStringList names;
+    for (QRadioButton* button : page->findChildren<QRadioButton*>())
+        names << button->objectName();
+    return names;
+}
+
+QString checkedChoice(QWidget* page)
+{
+    for (QRadioButton* button : page->findChildren<QRadioButton*>()) {
+        if (button->isChecked())
+            return button->objectName();
+    }
+    return QString();
+}
+
+// A customer who saved the invoice address and bank data on this computer before.
+void storeAnotherCustomer()
+{
+    KpCustomer other(QMap<QString, QString>{ { QStringLiteral("firstname"), QStringLiteral("Fritz") },
+                                             { QStringLiteral("lastname"), QStringLiteral("Fremd") },
+                                             { QStringLiteral("city"), QStringLiteral("Anderswo") },
+                                             { QStringLiteral("email"), QStringLiteral("fremd@example.test") },
+                                             { QStringLiteral("accountowner"), QStringLiteral("Fritz Fremd") },
+                                             { QStringLiteral("account"), QStringLiteral("1234567") },
+                                             { QStringLiteral("bankleitzahl"), QStringLiteral("37050198") },
+                                             { QStringLiteral("bankname"), QStringLiteral("Demobank") } });
+    other.save(0);
+}
+
+QString unique(const char* stem)
+{
+    return QLatin1String(stem) + QString::number(QDateTime::currentMSecsSinceEpoch());
+}
+
+} // namespace
+
+class TestWizardRoads : public QObject
+{
+    Q_OBJECT
+
+    KpWizardLab lab;
+
+    // The order graph with the lab's products and a poster in the cart, the first page entered.
+    std::unique_ptr<KpWizardOrderNet> orderWizard(const QString& graph = orderGraph)
+    {
+        auto wizard = lab.netWizard(graph, customerForm);
+        if (!wizard || !wizard->getSessionIDAndUpdatePriceList(nullptr))
+            return {};
+        const QFileInfo file(KpTestSupport::picturePath(QStringLiteral("roads.jpg"), 600, 900));
+        if (!KpTestSupport::addLine(KpOrder::instance(), QStringLiteral("2001"), 1,
+                                    KpImage::newImage(file.absolutePath(), file.fileName())))
+            return {};
+        if (wizard->currentPage()->confirmReady() != 2)
+            return {};
+        wizard->currentPage()->initialize();
+        wizard->updateProgressButtonState();
+        return wizard;
+    }
+
+    // Registers a new account on the registration page (the login page's "I want to register").
+    static void registerAccount(KpWizardOrderNet* wizard, const QString& login)
+    {
+        wizard->currentPage()->findChild<QRadioButton*>(QStringLiteral("notregistered"))->click();
+        progress(wizard);
+        QWidget* form = wizard->currentPage();
+        QVERIFY(qobject_cast<KpWizPageOrderRegistration*>(form));
+        type(form, QStringLiteral("usernameEdit"), login);
+        type(form, QStringLiteral("passwordEdit"), QStringLiteral("s3cret-pw"));
+        type(form, QStringLiteral("passwordCheckEdit"), QStringLiteral("s3cret-pw"));
+        type(form, QStringLiteral("emailEdit"), login + QStringLiteral("@example.test"));
+        type(form, QStringLiteral("emailCheckEdit"), login + QStringLiteral("@example.test"));
+        progress(wizard);
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(lab.start()); }
+    void cleanup() { KpPLUGIN::KpMessageBox::setAnswerPolicy({}); }
+
+    // The card and debit pages take only card or bank data: the buyer of the order document is
+    // the customer of the login or of the new account with the address typed on the address
+    // page, never the customer whose data are stored on this computer.
+    void buyerAfterPaymentPage_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<bool>("newAccount");
+        QTest::newRow("login, card") << "MAIL/CREDITCARD" << false;
+        QTest::newRow("login, debit") << "MAIL/DEBIT" << false;
+        QTest::newRow("new account, card") << "MAIL/CREDITCARD" << true;
+        QTest::newRow("new account, debit") << "MAIL/DEBIT" << true;
+    }
+    void buyerAfterPaymentPage()
+    {
+        QFETCH(QString, choice);
+        QFETCH(bool, newAccount);
+        auto wizard = orderWizard();
+        QVERIFY(wizard);
+        storeAnotherCustomer();
+        const QString login = unique("buyer");
+        if (newAccount) {
+            registerAccount(wizard.get(), login);
+        } else {
+            type(wizard->currentPage(), QStringLiteral("loginEdit"), QStringLiteral("demo"));
+            type(wizard->currentPage(), QStringLiteral("PasswordEdit"), QStringLiteral("demo"));
+            progress(wizard.get());
+        }
+        QCOMPARE(step(wizard.get()), 3);
+        QWidget* address = wizard->currentPage();
+        if (newAccount) {
+            type(address, QStringLiteral("firstnameEdit"), QStringLiteral("Nora"));
+            type(address, QStringLiteral("lastnameEdit"), QStringLiteral("Neumann"));
+            type(address, QStringLiteral("cityEdit"), QStringLiteral("Bonn"));
+        }
+        progress(wizard.get());
+        QCOMPARE(step(wizard.get()), 4);
+        auto* button = wizard->currentPage()->findChild<QRadioButton*>(choice);
+        QVERIFY(button);
+        button->setChecked(true);
+        progress(wizard.get());
+        QWidget* payment = wizard->currentPage();
+        if (choice == QLatin1String("MAIL/CREDITCARD")) {
+            QCOMPARE(step(wizard.get()), 5);
+            type(payment, QStringLiteral("cardownerEdit"), QStringLiteral("Karten Inhaber"));
+            type(payment, QStringLiteral("cardnumberEdit"), QStringLiteral("4111111111111111"));
+            type(payment, QStringLiteral("cvnEdit"), QStringLiteral("123"));
+        } else {
+            QCOMPARE(step(wizard.get()), 6);
+            // the bank data stored on this computer are offered on their own page
+            QCOMPARE(edit(payment, QStringLiteral("accountEdit"))->text(), QStringLiteral("1234567"));
+            type(payment, QStringLiteral("accountownerEdit"), QStringLiteral("Konto Inhaber"));
+        }
+        progress(wizard.get());
+        QCOMPARE(step(wizard.get()), 9);
+
+        const QString firstname = newAccount ? QStringLiteral("Nora") : QStringLiteral("Erika");
+        const QString lastname = newAccount ? QStringLiteral("Neumann") : QStringLiteral("Mustermann");
+        const QString city = newAccount ? QStringLiteral("Bonn") : QStringLiteral("Köln");
+        const QString email = newAccount ? login + QStringLiteral("@example.test") : QStringLiteral("demo@example.test");
+        KpOrderVARNXMLBuilder builder(KpOrder::instance());
+        QDomDocument document;
+        QVERIFY(document.setContent(builder.buildAll()));
+        const QDomElement buyer = document.elementsByTagName(QStringLiteral("buyer")).at(0).toElement();
+        QVERIFY(!buyer.isNull());
+        QCOMPARE(buyer.firstChildElement(QStringLiteral("firstname")).text(), firstname);
+        QCOMPARE(buyer.firstChildElement(QStringLiteral("lastname")).text(), lastname);
+        QCOMPARE(buyer.firstChildElement(QStringLiteral("city")).text(), city);
+        QCOMPARE(buyer.firstChildElement(QStringLiteral("email")).text(), email);
+        QCOMPARE(buyer.firstChildElement(QStringLiteral("account"))
+                     .firstChildElement(QStringLiteral("login"))
+                     .text(),
+                 newAccount ? login : QStringLiteral("demo"));
+    }
+
+    // The delivery and payment page is checked again each time it is entered: a payment the lab
+    // forbids with a different delivery address (here Direct debit) goes and comes back with
+    // the address flag; a choice that is still offered stays chosen.
+    void deliveryChoiceFollowsTheAddress_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<bool>("different");
+        QTest::addColumn<QString>("checkedAfter");
+        QTest::newRow("debit, then a different address") << "MAIL/DEBIT" << true << "MAIL/CREDITCARD";
+        QTest::newRow("paypal, then a different address") << "MAIL/PAYPAL" << true << "MAIL/PAYPAL";
+        QTest::newRow("debit, the same address") << "MAIL/DEBIT" << false << "MAIL/DEBIT";
+    }
+    void deliveryChoiceFollowsTheAddress()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(bool, different);
+        QFETCH(QString, checkedAfter);
+        const QStringList all = { "MAIL/CREDITCARD", "MAIL/INVOICE", "MAIL/DEBIT", "MAIL/PAYPAL", "OUTLET/PICKUP" };
+        QStringList withoutDebit = all;
+        withoutDebit.removeAll(QStringLiteral("MAIL/DEBIT"));
+
+        auto wizard = orderWizard(QStringLiteral("<page type=\"address\" step=\"3\" next=\"4\"/>"
+                                                 "<page type=\"receiveselection\" step=\"4\" next=\"9\" "
+                                                 "next_creditcard=\"9\" next_debit=\"9\" next_paypal=\"9\" "
+                                                 "next_outlet=\"9\"/>"
+                                                 "<page type=\"debug\" step=\"9\" is_final=\"true\"/>"));
+        QVERIFY(wizard);
+        QWidget* address = wizard->currentPage();
+        auto* flag = address->findChild<QCheckBox*>(QStringLiteral("differentdeliveryaddress"));
+        QVERIFY(flag);
+        auto* delivery = address->findChild<QGroupBox*>(QStringLiteral("deliveryaddressgroup"));
+        type(address, QStringLiteral("lastnameEdit"), QStringLiteral("Rechnung"));
+        type(address, QStringLiteral("cityEdit"), QStringLiteral("Bonn"));
+        progress(wizard.get());
+        QCOMPARE(step(wizard.get()), 4);
+        QCOMPARE(choices(wizard->currentPage()), all);
+        wizard->currentPage()->findChild<QRadioButton*>(chosen)->setChecked(true);
+
+        for (int pass = 0; pass < 2; ++pass) {
+            // Back to the address, the flag as the row says (then back to none), forward again.
+            const bool now = pass == 0 && different;
+            back(wizard.get());
+            QCOMPARE(step(wizard.get()), 3);
+            if (flag->isChecked() != now)
+                flag->click();
+            if (now) {
+                edit(delivery, QStringLiteral("lastnameEdit"))->setText(QStringLiteral("Liefer"));
+                edit(delivery, QStringLiteral("cityEdit"))->setText(QStringLiteral("Köln"));
+            }
+            progress(wizard.get());
+            QCOMPARE(step(wizard.get()), 4);
+            QCOMPARE(KpOrder::instance()->differentDeliveryAddress(), now);
+            QCOMPARE(choices(wizard->currentPage()), now ? withoutDebit : all);
+            QCOMPARE(checkedChoice(wizard->currentPage()), checkedAfter);
+            QVERIFY(wizard->button(KpWizardOwn::Progress)->isEnabled());
+        }
+        progress(wizard.get());
+        QCOMPARE(step(wizard.get()), 9);
+        QVERIFY(KpTestSupport::boxTexts().isEmpty());
+    }
+
+    // Back over the registration page after the account was made, then forward again: the
+    // account is not made a second time, no error is shown, and the address typed later stays.
+    void registrationPassedAgain()
+    {
+        auto wizard = orderWizard(QStringLiteral("<page type=\"login\" step=\"1\" next_regist=\"2\"/>"
+                                                 "<page type=\"registration\" step=\"2\" next=\"3\"/>"
+                                                 "<page type=\"address\" step=\"3\" next=\"4\" "
+                                                 "has_different_delivery_address=\"false\"/>"
+                                                 "<page type=\"debug\" step=\"4\"/>"
+                                                 "<page type=\"debug\" step=\"5\" is_final=\"true\"/>"));
+        QVERIFY(wizard);
+        const QString login = unique("twice");
+        registerAccount(wizard.get(), login);
+        QCOMPARE(step(wizard.get()), 3);
+        type(wizard->currentPage(), QStringLiteral("lastnameEdit"), QStringLiteral("Neumann"));
+        type(wizard->currentPage(), QStringLiteral("cityEdit"), QStringLiteral("Bonn"));
+        progress(wizard.get());
+        QCOMPARE(step(wizard.get()), 4);
+        QCOMPARE(lab.count(QStringLiteral("sile:insertUser")), 2); // made, then completed
+
+        for (int pass = 0; pass < 2; ++pass) {
+            back(wizard.get());
+            back(wizard.get());
+            QCOMPARE(step(wizard.get()), 2);
+            QWidget* form = wizard->currentPage();
+            QVERIFY(!edit(form, QStringLiteral("usernameEdit"))->isEnabled());
+            QCOMPARE(edit(form, QStringLiteral("usernameEdit"))->text(), login);
+            progress(wizard.get());
+            QCOMPARE(step(wizard.get()), 3);
+            QCOMPARE(edit(wizard->currentPage(), QStringLiteral("lastnameEdit"))->text(), QStringLiteral("Neumann"));
+            progress(wizard.get());
+            QCOMPARE(step(wizard.get()), 4);
+        }
+        QCOMPARE(lab.count(QStringLiteral("sile:insertUser")), 2);
+        QCOMPARE(lab.count(QStringLiteral("sile:updateUser")), 0);
+        QVERIFY2(KpTestSupport::boxTexts().isEmpty(), qPrintable(KpTestSupport::boxTexts().join(QLatin1Char('\n'))));
+        QCOMPARE(KpOrder::instance()->customer()->get(QStringLiteral("username")), login);
+        QCOMPARE(KpOrder::instance()->customer()->get(QStringLiteral("lastname")), QStringLiteral("Neumann"));
+    }
+};
+
+QTEST_MAIN(TestWizardRoads)
+#include "tst_wizardroads.moc"
