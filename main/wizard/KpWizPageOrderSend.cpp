@@ -200,10 +200,10 @@ void KpWizPageOrderSendNet::cancelUpload()
                                    tr("@Übertragung wird abgebrochen ... bitte etwas Geduld")));
 }
 
-void KpWizPageOrderSendNet::addResumeNote(KpPLUGIN::KpMessageBox* box)
+bool KpWizPageOrderSendNet::addResumeNote(KpPLUGIN::KpMessageBox* box)
 {
     if (!box || !KpConfig::hasInstance() || KpConfig::instance()->sessionID().isEmpty())
-        return;
+        return false;
     QString details = box->informativeText();
     details.remove(QStringLiteral("<qt>"));
     details.remove(QStringLiteral("</qt>"));
@@ -217,19 +217,22 @@ void KpWizPageOrderSendNet::addResumeNote(KpPLUGIN::KpMessageBox* box)
                              "wählen Sie \"Übertragung fortsetzen\". Bereits gesendete Bilder werden nicht "
                              "noch einmal gesendet."))
         + QStringLiteral("</qt>"));
+    return true;
 }
 
-void KpWizPageOrderSendNet::showUploadError(KpNetworking& net)
+bool KpWizPageOrderSendNet::showUploadError(KpNetworking& net)
 {
     // One box: the error, and when the order is on the server with its resume data stored,
     // how the customer continues it.
     std::unique_ptr<KpPLUGIN::KpMessageBox> box(net.getErrorMessageBox(this));
+    bool resumable = false;
     if (box) {
         box->setObjectName(QStringLiteral("networkErrorBox"));
-        addResumeNote(box.get());
+        resumable = addResumeNote(box.get());
         box->exec();
     }
     net.clearError();
+    return resumable;
 }
 
 bool KpWizPageOrderSendNet::transmitImages()
@@ -286,7 +289,12 @@ bool KpWizPageOrderSendNet::transmitImages()
     myThread = nullptr;
     if (failed) {
         enableButtons(true);
-        showUploadError(*net);
+        // The box told the customer to continue the order at the next start: this run ends
+        // here instead of leaving a page whose upload is over.
+        if (showUploadError(*net)) {
+            if (KpWizardOwn* shell = wizard())
+                shell->onButtonClicked(KpWizardOwn::Cancel);
+        }
         return true;
     }
     if (myPictureLabel)

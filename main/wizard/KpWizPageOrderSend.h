@@ -20,8 +20,8 @@ class KpWizPageOrderSendNet : public KpWizPageOrder
     Q_OBJECT
 public:
     // When the interrupted order is on the server (its resume data stored), adds to the
-    // error box how the customer continues it; both order wizards use it.
-    static void addResumeNote(KpPLUGIN::KpMessageBox* box);
+    // error box how the customer continues it, and answers true; both order wizards use it.
+    static bool addResumeNote(KpPLUGIN::KpMessageBox* box);
     // The upload thread of a run (resume flag, networking object, cart); owned by the page.
     using ThreadMaker = std::function<KpThread*(bool resume, KpNetworking* networking, KpOrder* order)>;
     // Replaces the upload thread (tests); empty: the order-server upload.
@@ -57,8 +57,9 @@ public slots:
     void cancelUpload();
 
 private:
-    // The upload's error in one box, saying how an order stored on the server is continued.
-    void showUploadError(KpNetworking& net);
+    // The upload's error in one box, saying how an order stored on the server is continued;
+    // true when it said so.
+    bool showUploadError(KpNetworking& net);
     QProgressBar* myOptimizeBar = nullptr;
     QProgressBar* myTransferBar = nullptr;
     QProgressBar* myNetworkBar = nullptr;

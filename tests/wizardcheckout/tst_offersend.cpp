@@ -426,10 +426,12 @@ private slots:
     }
 
     // A connection lost during the upload, with the order on the server and its resume data
-    // stored: one box, with the error and how the order is continued.
+    // stored: one box, with the error and how the order is continued at the next start; then
+    // the wizard ends, as the box says.
     void interruptedUploadSaysHowToContinue()
     {
         online(sendGraph.arg(QStringLiteral("send_net")));
+        wizard->setResult(-1);
         KpWizPageOrderSendNet::setThreadMaker([](bool, KpNetworking* networking, KpOrder*) {
             auto* thread = new FakeThread;
             auto* fake = static_cast<FakeNet*>(networking);
@@ -450,7 +452,7 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("[1020]")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("can be continued")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("\"Continue transfer\"")));
-        QCOMPARE(step(), 2);
+        QCOMPARE(wizard->result(), int(QDialog::Rejected));
         KpConfig::instance()->clearSessionID(true);
     }
 
