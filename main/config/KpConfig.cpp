@@ -211,6 +211,7 @@ void KpConfig::loadSettings()
     myUrlHttp = s->value(QStringLiteral("/ServerURLHTTP"), QString()).toString();
     myUrlHttps = s->value(QStringLiteral("/ServerURLHTTPS"), QString()).toString();
     myUrlUpload = s->value(QStringLiteral("/ServerURLUpload"), QString()).toString();
+    mySessionOfferChanged = s->value(QStringLiteral("/SessionOfferChanged"), false).toBool();
     myOrderName = s->value(QStringLiteral("/OrderName"), QString()).toString();
     myMode = s->value(QStringLiteral("/Mode"), QStringLiteral("false")).toString();
     myOptimization = s->value(QStringLiteral("/Optimization"),
@@ -491,12 +492,24 @@ void KpConfig::saveSessionID()
     s->setValue(QStringLiteral("/ServerURLHTTP"), myUrlHttp);
     s->setValue(QStringLiteral("/ServerURLHTTPS"), myUrlHttps);
     s->setValue(QStringLiteral("/ServerURLUpload"), myUrlUpload);
+    s->setValue(QStringLiteral("/SessionOfferChanged"), mySessionOfferChanged);
     closeScope(s);
+}
+
+void KpConfig::setSessionOfferChanged(bool changed)
+{
+    if (mySessionOfferChanged == changed)
+        return;
+    mySessionOfferChanged = changed;
+    saveSessionID();
 }
 
 void KpConfig::setSessionID(QString sessionID, QString validUntil, QString urlHTTP,
                             QString urlHTTPS, QString urlUpload, bool save)
 {
+    // Another session is another order (or none).
+    if (sessionID != mySessionID)
+        mySessionOfferChanged = false;
     mySessionID = sessionID;
     mySessionIDValidUntil = validUntil;
     myUrlHttp = urlHTTP;

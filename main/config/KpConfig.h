@@ -125,8 +125,13 @@ public:
     // address use https when the configured ones do, and every stored host is one of the
     // configured order-server hosts (when addresses are configured at all).
     bool resumeSessionTrusted() const;
-    // Writes the five session keys at once.
+    // Writes the session keys at once.
     void saveSessionID();
+    // The server changed the offer of the interrupted order when it was to be closed, and the
+    // customer has not confirmed the changed offer yet: a resumed order shows it before it is
+    // closed.  Kept with the session; a new or cleared session starts without it.
+    bool sessionOfferChanged() const { return mySessionOfferChanged; }
+    void setSessionOfferChanged(bool changed);
 
     // ---- country -------------------------------------------------------------------------
     // The country chosen at start-up (before the application configuration is read).
@@ -302,6 +307,7 @@ private:
     QString myUrlHttp;
     QString myUrlHttps;
     QString myUrlUpload;
+    bool mySessionOfferChanged = false;
     QString myOrderName;
     QString myMode;
     bool myOptimization = false;

@@ -364,11 +364,16 @@ void KpWizPageOrderInvoiceConfirm::saveInvoice()
                                        : QFileDialog::getSaveFileName(this, caption, start, filter);
     if (path.isEmpty())
         return;
+    writeReceipt(path, invoice());
+}
+
+bool KpWizPageOrderInvoiceConfirm::writeReceipt(const QString& path, const QString& text)
+{
     QFile file(path);
     bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     if (written) {
         QTextStream stream(&file);
-        stream << invoice();
+        stream << text;
         stream.flush();
         written = stream.status() == QTextStream::Ok && file.error() == QFileDevice::NoError;
         file.close();
@@ -376,7 +381,7 @@ void KpWizPageOrderInvoiceConfirm::saveInvoice()
     }
     if (!written) {
         // The customer must not believe the receipt was kept.
-        qWarning().noquote() << QStringLiteral("KpWizPageOrderInvoiceConfirm::saveInvoice --- WARNING: '%1' cannot "
+        qWarning().noquote() << QStringLiteral("KpWizPageOrderInvoiceConfirm::writeReceipt --- WARNING: '%1' cannot "
                                                "be written: %2")
                                     .arg(path, file.errorString());
         KpPLUGIN::KpMessageBox::msgBox(
@@ -385,6 +390,7 @@ void KpWizPageOrderInvoiceConfirm::saveInvoice()
                 .arg(QDir::toNativeSeparators(path)),
             QMessageBox::Ok, QMessageBox::Ok);
     }
+    return written;
 }
 
 void KpWizPageOrderInvoiceConfirm::printInvoice()

@@ -95,6 +95,9 @@ public:
     // Replace the dialogs (tests); empty: the standard dialogs.
     static void setFileChooser(FileChooser chooser);
     static void setPrinterChooser(PrinterChooser chooser);
+    // Writes a receipt (both order wizards); every failure, also of a full disc, is told to the
+    // customer in a warning box.  True when the file holds the whole text.
+    static bool writeReceipt(const QString& path, const QString& text);
 
     KpWizPageOrderInvoiceConfirm(const KpWizConfigPage& element, QWidget* parent);
     KpWizPageOrderInvoiceConfirm();

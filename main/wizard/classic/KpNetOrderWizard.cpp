@@ -3,6 +3,7 @@
 
 #include "KpApplicationConfig.h"
 #include "KpConfig.h"
+#include "KpWizPageOrderInvoice.h"
 #include "KpCustomer.h"
 #include "KpImageLoader.h"
 #include "KpImageReaper.h"
@@ -1055,6 +1056,15 @@ void KpNetOrderWizard::transmitImages()
     delete myThread;
     myThread = nullptr;
     cancelButton()->setEnabled(true);
+    if (ok && myResume && KpConfig::hasInstance() && KpConfig::instance()->sessionOfferChanged()) {
+        // The server changed the offer of this order before it was interrupted: the customer
+        // sees the changed offer before the order is closed (its Next closes).
+        if (fetchChangedOffer())
+            showPage(myChangedOfferScreen);
+        else
+            showClosingStopped();
+        return;
+    }
     if (ok) {
         closeOrder();
         return;
@@ -1141,6 +1151,8 @@ void KpNetOrderWizard::closeOrder()
             || (answer != KpNetworking::OfferChanged && !myOrder->invoiceNumber().isEmpty())) {
             myNetworking->clearError();
             dialog.reset();
+            if (KpConfig::hasInstance())
+                KpConfig::instance()->setSessionOfferChanged(false);
             showPage(myFinalScreen);
             const bool loggedIn =
                 myCustomer && !myCustomer->get(QStringLiteral("username")).isEmpty();
@@ -1152,6 +1164,9 @@ void KpNetOrderWizard::closeOrder()
         }
         KpNetworkError* error = myNetworking->getNetworkErrorObject();
         if (error && error->errorNumber() == 14050) {
+            // Until the order is closed on the changed offer, a resumed order shows it first.
+            if (KpConfig::hasInstance())
+                KpConfig::instance()->setSessionOfferChanged(true);
             showCurrentError();
             progress(dialog.get(), "Getting updated offer ...", "@Aktualisiertes Angebot holen ...", 2);
             myNetworking->clearError();
@@ -1161,6 +1176,7 @@ void KpNetOrderWizard::closeOrder()
                 // The changed offer could not be fetched: the previous one is never shown in
                 // its place, and the order is not closed on an offer the customer has not seen.
                 myOrder->setServerOrderData(previousOffer);
+                showClosingStopped();
                 return;
             }
             showPage(myChangedOfferScreen);
@@ -1169,10 +1185,29 @@ void KpNetOrderWizard::closeOrder()
         dialog.reset();
         // The uploaded order can still be closed: the customer may try again.
         std::unique_ptr<KpPLUGIN::KpMessageBox> box(myNetworking->getErrorMessageBox(this));
-        if (!box || !askRetry(*box, QStringLiteral("closeErrorBox")))
+        if (!box || !askRetry(*box, QStringLiteral("closeErrorBox"))) {
+            showClosingStopped();
             return;
+        }
         myNetworking->clearError();
     }
+}
+
+void KpNetOrderWizard::showClosingStopped()
+{
+    // The customer is left on the sending page with Cancel only: it says what became of the
+    // order and how it is finished.
+    const bool resumable = KpConfig::hasInstance() && !KpConfig::instance()->sessionID().isEmpty();
+    showUploadText(resumable
+                       ? tr2("<qt>Your order could not be closed. It is on the lab's server and can be continued "
+                             "at the next start of the order: choose \"Continue transfer\" then. Pictures "
+                             "already sent are not sent again.</qt>",
+                             "@<qt>Ihr Auftrag konnte nicht abgeschlossen werden. Er liegt auf dem Server des "
+                             "Labors und kann beim nächsten Start der Bestellung fortgesetzt werden: Wählen Sie "
+                             "dann \"Übertragung fortsetzen\". Bereits gesendete Bilder werden nicht noch "
+                             "einmal gesendet.</qt>")
+                       : tr2("<qt>Your order could not be closed.</qt>",
+                             "@<qt>Ihr Auftrag konnte nicht abgeschlossen werden.</qt>"));
 }
 
 // Fetches the offer the server changed at closing; a failure is shown with Retry, which
@@ -1247,17 +1282,8 @@ void KpNetOrderWizard::saveBon()
     if (path.isEmpty())
         return;
     QTextEdit* bon = child<QTextEdit>(myFinalScreen, "BonSpace");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        KpPLUGIN::KpMessageBox::msgBox(
-            QMessageBox::Warning, tr2("Receipt not saved.", "@Quittung nicht gespeichert."),
-            tr2("The file %1 cannot be written.", "@Die Datei %1 kann nicht geschrieben werden.")
-                .arg(QDir::toNativeSeparators(path)),
-            QMessageBox::Ok, QMessageBox::Ok);
-        return;
-    }
-    QTextStream stream(&file);
-    stream << (bon ? bon->toHtml() : (myOrder ? myOrder->serverOrderData() : QString()));
+    KpWizPageOrderInvoiceConfirm::writeReceipt(
+        path, bon ? bon->toHtml() : (myOrder ? myOrder->serverOrderData() : QString()));
 }
 
 void KpNetOrderWizard::printBon()

@@ -121,6 +121,8 @@ protected:
 
 private:
     bool fetchChangedOffer();
+    // The sending page's text after a closing that did not end: how the order is finished.
+    void showClosingStopped();
     // One delivery and payment only: the choice page is passed over.
     bool hasNothingToChoose() const;
     // Its only button is then checked and applied as Next there would.
