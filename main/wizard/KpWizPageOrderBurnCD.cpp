@@ -71,6 +71,18 @@ qint8 KpWizPageOrderBurnCD::confirmReady()
     return 1;
 }
 
+QString KpWizPageOrderBurnCD::progressButtonText() const
+{
+    // No way leads back over this page, but its button only goes on to the closing text of a
+    // disc already written: it never reads "Order", as if the order were made a second time.
+    const QString own = config().attribute(QStringLiteral("progressButtonText"), QString());
+    if (!own.isNull())
+        return own;
+    KpWizardOwn* shell = wizard();
+    return shell ? shell->progressButtonText(progressType() == ProgressFinish ? ProgressFinish : ProgressContinue)
+                 : QString();
+}
+
 QWidget* KpWizPageOrderBurnCD::createContentWidget()
 {
     if (progressType() != ProgressFinish)

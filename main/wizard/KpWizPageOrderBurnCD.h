@@ -22,6 +22,9 @@ public:
     bool isComplete() const override { return myBurnDone; }
     qint8 confirmReady() override;
     QWidget* createContentWidget() override;
+    // The continue text (or the element's own): the page is a commit page only to close the
+    // way back.
+    QString progressButtonText() const override;
     bool canGoBackFromThisPage() const override { return false; }
     KpWizPageOrder* clone(const KpWizConfigPage& element, QWidget* parent) override;
     void setProgress(int value) override;

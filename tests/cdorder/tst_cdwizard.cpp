@@ -182,8 +182,37 @@ private slots:
         QCOMPARE(label->text(),
                  QStringLiteral("<qt>Thank you for writing this CD. Please send the CD correctly stamped via mail "
                                 " to the following address:<p>Photo Lab<br>Postfach 1\nD-12345 Stadt \u00e4<p>"
+                                "<b>Payment:</b> Invoice, 21.45 EUR.<p>"
                                 "Please note that prices could have changed. To see the current price please use "
                                 "the \"Update prices\" button or use <i>update</i>-&gt;<i>prices&products</i><p></qt>"));
+    }
+
+    // The closing page names how the CD order is paid and how much (the cart's 21.45 EUR); with
+    // prepayment, that the amount is due in advance.  After the burn, the button goes on to that
+    // page without claiming to order.
+    void finalTextNamesThePayment_data()
+    {
+        QTest::addColumn<QString>("deliveries");
+        QTest::addColumn<QString>("paragraph");
+        QTest::newRow("cash in advance") << "MAIL:INVOICE;CD:CASHINADVANCE"
+                                         << "<b>Payment: cash in advance.</b> Please pay 21.45 EUR in advance.<p>";
+        QTest::newRow("invoice") << "CD:INVOICE,CASHINADVANCE" << "<b>Payment:</b> Invoice, 21.45 EUR.<p>";
+    }
+    void finalTextNamesThePayment()
+    {
+        QFETCH(QString, deliveries);
+        QFETCH(QString, paragraph);
+        QLocale::setDefault(QLocale::c());
+        useDeliveries(deliveries);
+        QVERIFY(start());
+        QVERIFY(runBurnPage());
+        QCOMPARE(myWizard->button(KpWizardOwn::Progress)->text(), QStringLiteral("Continue"));
+        progress(myWizard.get());
+        auto* label = myWizard->findChild<QLabel*>(QStringLiteral("finalCDTextLabel"));
+        QVERIFY(label);
+        QVERIFY2(label->text().contains(QStringLiteral("Stadt \u00e4<p>") + paragraph + QStringLiteral("Please note")),
+                 qPrintable(label->text()));
+        QVERIFY(label->text().startsWith(QStringLiteral("<qt>Thank you for writing this CD.")));
     }
 
     // An online wizard closed halfway left pick-up at a store and a PayPal transaction in the

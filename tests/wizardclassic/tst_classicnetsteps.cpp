@@ -3,6 +3,7 @@
 // page, PayPal, card data, and closing (changed offer, retry).
 
 #include "KpApplicationConfig.h"
+#include "KpConfig.h"
 #include "KpCustomer.h"
 #include "KpFakeNet.h"
 #include "KpInvalidAmountCases.h"
@@ -12,6 +13,7 @@
 #include "KpTestCart.h"
 #include "KpTestSupport.h"
 #include "KpTestUiEnvironment.h"
+#include "KpTR.h"
 #include "KpUrlOpener.h"
 #include "KpWizardFactory.h"
 
@@ -303,13 +305,22 @@ private slots:
         QFETCH(int, amount);
         QFETCH(bool, different);
         QFETCH(QString, text);
-        KpTestUiEnvironment environment(KpInvalidAmountCases::forbiddenForDifferentAddress());
+        KpTestUiEnvironment environment(KpInvalidAmountCases::forbiddenForDifferentAddress()
+                                        + QStringLiteral("<shipmentbase>server</shipmentbase>"));
+        KpTestSupport::freshCart();
         useDeliveries(deliveries);
         QLocale::setDefault(QLocale::c());
-        std::unique_ptr<QLabel> label(KpWizardFactory::createInvalidAmountLabel(amount, delivery, different, nullptr));
-        QCOMPARE(label->text(), text);
-        QVERIFY(!label->text().contains(QStringLiteral(" and 0")));
-        QVERIFY(label->wordWrap());
+        KpOrder::instance()->setTransferFee(amount, false);
+        KpOrder::instance()->setDifferentDeliveryAddress(different);
+        // What the delivery choice shows (the online screen for mail, the CD screen for CD).
+        QWidget content;
+        environment.wizards->createReceiveSelectionScreenContent(&content, delivery != QLatin1String("CD"));
+        QCOMPARE(content.findChildren<QRadioButton*>().size(), 0);
+        const QList<QLabel*> labels = content.findChildren<QLabel*>();
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(labels.first()->text(), text);
+        QVERIFY(!labels.first()->text().contains(QStringLiteral(" and 0")));
+        QVERIFY(labels.first()->wordWrap());
     }
 
     void voucherFields_data()
@@ -534,6 +545,103 @@ private slots:
         QCOMPARE(net->calls.count(QStringLiteral("verifyOrder")), 2);
         QVERIFY(!net->errorOccured());
         QVERIFY(bonText(wizard->finalScreen()).contains(QStringLiteral("Invoice R-2026-17")));
+    }
+
+    // A receipt that cannot be saved says so: a folder that does not exist, a full disc.
+    void receiptThatCannotBeSaved_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("box");
+        const QString missing = KpTestSupport::scratchPath(QStringLiteral("no such folder")) + QStringLiteral("/bon.html");
+        QTest::newRow("no folder") << missing << "en"
+                                   << QStringLiteral("Receipt not saved.|The file %1 cannot be written.").arg(missing);
+        if (QFileInfo::exists(QStringLiteral("/dev/full"))) {
+            QTest::newRow("full disc") << "/dev/full" << "en"
+                                       << QStringLiteral("Receipt not saved.|The file /dev/full cannot be written.");
+            QTest::newRow("full disc, German")
+                << "/dev/full" << "de"
+                << QStringLiteral("Quittung nicht gespeichert.|Die Datei /dev/full kann nicht geschrieben werden.");
+        }
+    }
+    void receiptThatCannotBeSaved()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, language);
+        QFETCH(QString, box);
+        makeWizard();
+        KpOrder::instance()->setServerOrderData(net->serverData);
+        wizard->showPage(wizard->finalScreen());
+        KpNetOrderWizard::setFileChooser([&](QWidget*, const QString&, const QString&, const QString&) {
+            return target;
+        });
+        KpTR::setSourceLanguage(language);
+        KpTestSupport::boxTexts().clear();
+        wizard->saveBon();
+        KpTR::setSourceLanguage(QStringLiteral("en"));
+        KpNetOrderWizard::setFileChooser({});
+        QCOMPARE(KpTestSupport::boxTexts(), QStringList{box});
+    }
+
+    // Cancel in the error box of a closing that did not end (a closing error, or a changed
+    // offer that could not be fetched): the sending page says that the order is continued at
+    // the next start.  That resumed order shows a changed offer before it closes (its Next
+    // closes); an order without a changed offer closes at once.
+    void closingCancelledContinuesAtNextStart_data()
+    {
+        QTest::addColumn<bool>("offerChanged");
+        QTest::newRow("closing error") << false;
+        QTest::newRow("changed offer not fetched") << true;
+    }
+    void closingCancelledContinuesAtNextStart()
+    {
+        QFETCH(bool, offerChanged);
+        const QString changed = QStringLiteral("<!-- offer<p>Changed offer 7.67</p>offer -->"
+                                               "<!-- invoice<p>Invoice ###</p>invoice -->");
+        makeWizard();
+        KpConfig::instance()->setSessionID(QStringLiteral("S1"), QStringLiteral("2099-01-01T00:00:00"),
+                                           QStringLiteral("http://127.0.0.1:1/"), QStringLiteral("http://127.0.0.1:1/"),
+                                           QStringLiteral("http://127.0.0.1:1/"), true);
+        wizard->showPage(wizard->sendScreen());
+        KpOrder::instance()->setServerOrderData(QStringLiteral("<!-- offer<p>First offer 11.62</p>offer -->"
+                                                               "<!-- invoice<p>Invoice ###</p>invoice -->"));
+        net->serverData = changed;
+        net->closeAnswers = {offerChanged ? KpNetworking::OfferChanged : KpNetworking::ServerError};
+        if (offerChanged)
+            net->failures.insert(QStringLiteral("getOrderInvoice"), 1020);
+        KpTestSupport::answerBoxesWithText(QStringLiteral("Cancel"));
+        wizard->closeOrder();
+        QCOMPARE(wizard->currentPage(), wizard->sendScreen());
+        const QString note = wizard->sendScreen()->findChild<QLabel*>(QStringLiteral("picture"))->text();
+        QVERIFY2(note.contains(QStringLiteral("can be continued at the next start of the order")), qPrintable(note));
+        QVERIFY(note.contains(QStringLiteral("\"Continue transfer\"")));
+        QVERIFY(KpOrder::instance()->invoiceNumber().isEmpty());
+
+        // The next start: the resume wizard.
+        wizard.reset();
+        KpNetOrderWizard::setSendDelay(0);
+        KpTestSupport::boxTexts().clear();
+        KpTestSupport::answerBoxes(QMessageBox::Ok);
+        std::unique_ptr<KpNetOrderWizard> resumed(
+            static_cast<KpNetOrderWizard*>(env->wizards->createResumeWizard(nullptr)));
+        auto* again = new FakeNet;
+        again->serverData = changed;
+        resumed->setNetworking(again);
+        resumed->startRun();
+        resumed->show();
+        QTRY_VERIFY(resumed->currentPage() != resumed->sendScreen());
+        if (offerChanged) {
+            QCOMPARE(resumed->currentPage(), resumed->changedOfferScreen());
+            QVERIFY(bonText(resumed->changedOfferScreen()).contains(QStringLiteral("Changed offer 7.67")));
+            QCOMPARE(again->calls.count(QStringLiteral("verifyOrder")), 0);
+            resumed->next();
+        }
+        QCOMPARE(resumed->currentPage(), resumed->finalScreen());
+        QCOMPARE(again->calls.count(QStringLiteral("verifyOrder")), 1);
+        QVERIFY(!KpConfig::instance()->sessionOfferChanged());
+        QVERIFY2(KpTestSupport::boxTexts().isEmpty(), qPrintable(KpTestSupport::boxTexts().join(QLatin1Char('\n'))));
+        resumed.reset();
+        KpConfig::instance()->clearSessionID(true);
     }
 };
 

@@ -161,12 +161,14 @@ void KpCDBurnRun::noWriter(const QString& imagePath)
             .arg(imagePath));
 }
 
-QString KpCDBurnRun::finalText(const QString& imagePath, const QString& address, bool classic)
+QString KpCDBurnRun::finalText(const QString& imagePath, const QString& address, bool classic,
+                               const QString& payment)
 {
     const QString closing =
-        address.isEmpty()
-            ? tr2(".<p>", "@.<p>")
-            : tr2(" to the following address:<p>", "@ an folgende Adresse:<p>") + address + tr2("<p>", "@<p>");
+        (address.isEmpty()
+             ? tr2(".<p>", "@.<p>")
+             : tr2(" to the following address:<p>", "@ an folgende Adresse:<p>") + address + tr2("<p>", "@<p>"))
+        + payment;
     if (!imagePath.isEmpty()) {
         const QString request =
             classic ? tr2("Please burn the image on a CD and send the CD via mail.",

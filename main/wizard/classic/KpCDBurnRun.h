@@ -47,7 +47,9 @@ public:
     // The closing text of a CD order: with an image path it asks the customer to write the
     // image, else it thanks for the disc; the address (markup allowed) says where to send it.
     // The classic wizard's English image sentence ends with a full stop.
-    static QString finalText(const QString& imagePath, const QString& address, bool classic);
+    // payment: a paragraph on the order's payment, put between the address and the price note.
+    static QString finalText(const QString& imagePath, const QString& address, bool classic,
+                             const QString& payment = QString());
 
     // ---- the burner selection -------------------------------------------------------------------
     struct SelectBurnerScreen
