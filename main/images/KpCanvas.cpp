@@ -195,6 +195,16 @@ void KpCanvas::restoreCallerImage()
         *callerImage = startImage;
 }
 
+QImage* KpCanvas::loadCurrent()
+{
+    QImage* loaded = current->loadImage(nullptr, nullptr);
+    // Edited pictures are stored as JPEG: the editor works on what will be stored, with
+    // transparent parts on white.
+    if (loaded && loaded->hasAlphaChannel())
+        *loaded = KpImageManipulator::overWhite(*loaded);
+    return loaded;
+}
+
 void KpCanvas::aboutToShow()
 {
     visible = true;
@@ -214,7 +224,7 @@ void KpCanvas::aboutToShow()
     } else {
         {
             KpWaitCursor wait;
-            image = current->loadImage(nullptr, nullptr);
+            image = loadCurrent();
             if (!image) {
                 KpImageDisplay::imageDeletedRequester();
                 image = new QImage();
@@ -648,7 +658,7 @@ void KpCanvas::redo()
 void KpCanvas::backToOriginal()
 {
     if (!memoryMode && current) {
-        QImage* fresh = current->loadImage(nullptr, nullptr);
+        QImage* fresh = loadCurrent();
         if (fresh) {
             delete image;
             image = fresh;

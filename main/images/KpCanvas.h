@@ -153,6 +153,8 @@ public slots:
 
 private:
     void dropUndoAndRedo();
+    // The full picture of the current store picture, as the editor works on it.
+    QImage* loadCurrent();
     void newUndoImage(QImage* img, bool copy);
     void newRedoImage(QImage* img, bool copy);
     // Replaces the image by a new one (taken over), the old one becoming the undo picture.

@@ -2,6 +2,7 @@
 
 #include "KpCropRect.h"
 #include "KpImageLoader.h"
+#include "KpImageManipulator.h"
 #include "KpImageSettings.h"
 #include "KpPlatformIndependent.h"
 
@@ -481,7 +482,9 @@ void KpImage::createThumbnail()
     heightPx = fullHeight;
     if (loader->progressiveState() > 1 || loader->specialState() != 0)
         mustConvert = true;
-    thumbnail = KpImageSettings::composeThumbnail(*small, !exif.isEmpty(), !icc.isEmpty());
+    // Transparent parts are shown on white, as the picture is printed.
+    thumbnail = KpImageSettings::composeThumbnail(KpImageManipulator::overWhite(*small),
+                                                  !exif.isEmpty(), !icc.isEmpty());
     delete small;
 }
 

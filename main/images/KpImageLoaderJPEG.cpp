@@ -2,6 +2,7 @@
 
 #include "KpIccProfile.h"
 #include "KpImage.h"
+#include "KpImageManipulator.h"
 #include "KpImageSettings.h"
 
 #include <QtCore/QByteArray>
@@ -397,11 +398,12 @@ namespace {
 
 // The rows as the encoder takes them: 32-bit RGB, an indexed 8-bit picture or a 1-bit
 // picture.  Other layouts of the toolkit are converted first.
-QImage encoderInput(const QImage& source)
+QImage encoderInput(const QImage& picture)
 {
+    // A JPEG has no alpha: transparent pixels are written as they are shown, on white.
+    const QImage source = KpImageManipulator::overWhite(picture);
     switch (source.format()) {
     case QImage::Format_RGB32:
-    case QImage::Format_ARGB32:
     case QImage::Format_Indexed8:
     case QImage::Format_Mono:
     case QImage::Format_MonoLSB:

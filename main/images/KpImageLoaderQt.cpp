@@ -1,5 +1,7 @@
 #include "KpImageLoaderQt.h"
 
+#include "KpImageManipulator.h"
+
 #include <QtCore/QFileInfo>
 #include <QtCore/QMutex>
 #include <QtCore/QMutexLocker>
@@ -50,5 +52,5 @@ bool KpImageLoaderQt::save(QImage* image, QString& path, int quality, QByteArray
         return false;
     QImageWriter writer(path, "jpeg");
     writer.setQuality(quality);
-    return writer.write(*image);
+    return writer.write(KpImageManipulator::overWhite(*image));
 }

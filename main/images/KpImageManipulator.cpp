@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -124,6 +125,56 @@ KpImageManipulator::~KpImageManipulator() = default;
 float KpImageManipulator::calcFactor(int n)
 {
     return float(std::pow(1.2, double(n) / 40.0));
+}
+
+QImage KpImageManipulator::overWhite(const QImage& image)
+{
+    if (image.isNull() || !image.hasAlphaChannel())
+        return image;
+    QImage flat(image.size(), QImage::Format_RGB32);
+    if (flat.isNull())
+        return flat;
+    flat.fill(Qt::white);
+    flat.setDotsPerMeterX(image.dotsPerMeterX());
+    flat.setDotsPerMeterY(image.dotsPerMeterY());
+    QPainter painter(&flat);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    return flat;
+}
+
+QImage KpImageManipulator::upright(const QImage& image, unsigned int orientation)
+{
+    if (image.isNull() || orientation < 2 || orientation > 8)
+        return image;
+    // 2, 4, 5 and 7 are mirrored first (left to right), then turned like 1, 3, 8 and 6:
+    // 6 and 7 a quarter clockwise, 8 and 5 a quarter counter-clockwise, 3 and 4 by half.
+    QImage work = image;
+    if (orientation == 2 || orientation == 4 || orientation == 5 || orientation == 7) {
+        std::unique_ptr<QImage> mirrored(mirror(&work));
+        work = *mirrored;
+    }
+    switch (orientation) {
+    case 3:
+    case 4: {
+        std::unique_ptr<QImage> once(turnRight(&work));
+        std::unique_ptr<QImage> twice(turnRight(once.get()));
+        return *twice;
+    }
+    case 6:
+    case 7: {
+        std::unique_ptr<QImage> turned(turnRight(&work));
+        return *turned;
+    }
+    case 5:
+    case 8: {
+        std::unique_ptr<QImage> turned(turnLeft(&work));
+        return *turned;
+    }
+    default:
+        return work;
+    }
 }
 
 QImage* KpImageManipulator::turnLeft(QImage* image)

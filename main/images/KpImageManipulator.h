@@ -42,6 +42,14 @@ public:
     // 1.2 raised to the power n / 40.
     static float calcFactor(int n);
 
+    // The picture as it is shown and printed: transparent and half-transparent pixels laid
+    // over white.  A picture without alpha channel comes back as it is.
+    static QImage overWhite(const QImage& image);
+
+    // The picture turned (and mirrored) as its EXIF orientation (1 to 8) asks, so that it
+    // stands upright; 0, 1 and unknown values leave it as it is.
+    QImage upright(const QImage& image, unsigned int orientation);
+
     // Average HSV value of the picture (integer division).
     int getLumAverage(const QImage& image) const;
 

@@ -2,6 +2,7 @@
 
 #include "KpApplicationConfig.h"
 #include "KpClock.h"
+#include "KpExif.h"
 #include "KpImageManipulator.h"
 #include "KpMainWindow.h"
 #include "KpPhotoFunController.h"
@@ -57,6 +58,24 @@ void drawCentredText(QPainter& p, const QRect& area, const QString& text)
 {
     const QRect box = p.fontMetrics().boundingRect(text);
     p.drawText(area.center() - box.center(), text);
+}
+
+// The full picture as the album and the editor show it: turned upright by its EXIF
+// orientation (the composed product carries no EXIF block that could turn it later) and with
+// transparent parts on white.
+QImage* uprightPicture(const KpImagePtr& picture)
+{
+    std::unique_ptr<QImage> loaded(picture->loadImage(nullptr, nullptr));
+    if (!loaded || loaded->isNull())
+        return loaded.release();
+    unsigned int orientation = 0;
+    if (KpPLUGIN::KpExif::isEnabled()) {
+        std::unique_ptr<KpPLUGIN::KpExif> exif(KpPLUGIN::KpExif::tryNew());
+        if (exif && exif->setContent(picture->getFullpath()))
+            orientation = exif->orientation();
+    }
+    KpImageManipulator turner;
+    return new QImage(KpImageManipulator::overWhite(turner.upright(*loaded, orientation)));
 }
 
 } // namespace
@@ -187,7 +206,7 @@ void KpPhotoFunDisplay::preparePicture(bool reload)
     bool loaded = false;
     if (reload || !fullPicture) {
         delete fullPicture;
-        fullPicture = picture->loadImage(nullptr, nullptr);
+        fullPicture = uprightPicture(picture);
         if (!fullPicture || fullPicture->isNull() || fullPicture->width() == 0 || fullPicture->height() == 0) {
             // The picture area asks for a picture again ("Bild?") instead of showing the last one.
             dropPicture();
