@@ -113,10 +113,12 @@ public slots:
 private slots:
     void resultReady(int index);
 
-protected:
+public:
     // The key under which a path is counted: its canonical form (the cleaned path when the
-    // file no longer exists).
+    // file no longer exists).  The cart compares the pictures it is given by the same key.
     static QString usageKey(const QString& path);
+
+protected:
     // Takes the picture out of the central list of the store unless someone other than this
     // album still holds it (the cart, another album).
     static void releaseFromStore(KpImagePtr& image);

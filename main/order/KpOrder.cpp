@@ -1,6 +1,7 @@
 #include "KpOrder.h"
 
 #include "KpAbstractProduct.h"
+#include "KpAlbumAbstract.h"
 #include "KpAlbumController.h"
 #include "KpImageConflictDialog.h"
 #include "KpApplicationConfig.h"
@@ -1471,6 +1472,7 @@ void KpOrder::addFiles(QStringList files, bool fromFileSystem, KpAbstractProduct
     QSet<QString> duplicateKeys;
     {
         std::unique_ptr<QList<KpImagePtr>> pictures(images());
+        QSet<QString> cartOriginals;
         for (const KpImagePtr& picture : *pictures) {
             const QString internalName = picture->getInternalName();
             const QString original = picture->getOriginalFileSystemFullpath();
@@ -1478,6 +1480,20 @@ void KpOrder::addFiles(QStringList files, bool fromFileSystem, KpAbstractProduct
                 duplicateKeys.insert(internalName);
             if (!original.isEmpty() && files.contains(original))
                 duplicateKeys.insert(original);
+            if (!original.isEmpty())
+                cartOriginals.insert(KpAlbumAbstract::usageKey(original));
+        }
+        // A store picture made again from a file the cart already shows (the same file
+        // opened a second time) is the same picture, as its usage badge says.
+        if (!fromFileSystem && !cartOriginals.isEmpty()) {
+            for (const QString& entry : files) {
+                if (entry.isEmpty() || entry.endsWith(QLatin1String(".cpr")) || duplicateKeys.contains(entry))
+                    continue;
+                const KpImagePtr listed = KpImage::findImage(entry);
+                const QString original = listed ? listed->getOriginalFileSystemFullpath() : QString();
+                if (!original.isEmpty() && cartOriginals.contains(KpAlbumAbstract::usageKey(original)))
+                    duplicateKeys.insert(entry);
+            }
         }
     }
     int conflictsAhead = duplicateKeys.size();

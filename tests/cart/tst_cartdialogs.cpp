@@ -4,6 +4,7 @@
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -17,6 +18,7 @@
 #include "KpAlbum.h"
 #include "KpAlbumController.h"
 #include "KpConfig.h"
+#include "KpImage.h"
 #include "KpImageConflictDialog.h"
 #include "KpImageSettings.h"
 #include "KpMessageBox.h"
@@ -393,6 +395,43 @@ private slots:
         cart->addFiles(files, true, nullptr);
         QCOMPARE(answers.offered, (QList<int>{ 3, 2, 1 }));
         QCOMPARE(cart->rowCount(), 6);
+    }
+
+    // The same files opened a second time become new pictures of a file list; adding them
+    // (as "Add all" does, by their store names) asks for each, the first time and every time.
+    void filesOpenedAgainAreRecognised_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("rowsAfter");
+        QTest::newRow("add") << "add" << 4;
+        QTest::newRow("don't add") << "skip" << 2;
+    }
+
+    void filesOpenedAgainAreRecognised()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, rowsAfter);
+        const QStringList files = { picturePath("r1.jpg"), picturePath("r2.jpg") };
+        cart->addFiles(files, true, nullptr);
+        QCOMPARE(cart->rowCount(), 2);
+
+        ConflictAnswers answers;
+        answers.button = button;
+        answers.install();
+        for (int pass = 1; pass <= 2; ++pass) {
+            QStringList listed;
+            for (const QString& file : files) {
+                const QFileInfo info(file);
+                KpImagePtr again = KpImage::newImage(info.absolutePath(), info.fileName());
+                QVERIFY(again);
+                listed << again->getInternalName();
+            }
+            answers.offered.clear();
+            const int before = cart->rowCount();
+            cart->addFiles(listed);
+            QCOMPARE(answers.offered, (QList<int>{ 2, 1 }));
+            QCOMPARE(cart->rowCount(), before + (rowsAfter - 2));
+        }
     }
 
     // "Don't add" for the next conflicts leaves the duplicates out and adds the new pictures.
