@@ -274,12 +274,12 @@ void KpCanvas::setEdited(bool e)
         copyIntoCaller();
 }
 
-void KpCanvas::setCleanEditedState()
+void KpCanvas::setCleanEditedState(bool resetZoom)
 {
     if (frame)
         frame->hide();
     setEdited(true);
-    showPixmap(false);
+    showPixmap(resetZoom);
 }
 
 void KpCanvas::showPixmap(bool resetZoom)
@@ -481,7 +481,8 @@ void KpCanvas::rotateLeft()
     if (watchingEmptyImage())
         return;
     replaceImage(manipulator.turnLeft(image));
-    setCleanEditedState();
+    // Turned, the picture has the other shape: the view fits it anew.
+    setCleanEditedState(true);
     rotated = true;
 }
 
@@ -490,7 +491,8 @@ void KpCanvas::rotateRight()
     if (watchingEmptyImage())
         return;
     replaceImage(manipulator.turnRight(image));
-    setCleanEditedState();
+    // Turned, the picture has the other shape: the view fits it anew.
+    setCleanEditedState(true);
     rotated = true;
 }
 
@@ -589,6 +591,10 @@ void KpCanvas::adjustBrightnessAndContrast()
     const int c = dialog->contrast;
     if (b == 0 && c == 0)
         return;
+    // On a large picture this takes seconds: the closed dialog leaves the screen first, and
+    // the wait cursor shows while the whole picture is worked on.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    KpWaitCursor wait;
     newUndoImage(image, true);
     QImage result32 = image->convertToFormat(QImage::Format_RGB32);
     if (c > 0)
@@ -791,9 +797,12 @@ double KpImageCanvasView::maxZoomFactor()
 
 void KpImageCanvasView::changeZoomFactor(double f, bool unbounded)
 {
+    // The spot of the picture in the middle of the view stays in the middle.
+    const QPointF centre = mapToScene(viewport()->rect().center());
     f = limitedFactor(f, unbounded, zoom, smallestZoom, maxZoomFactor());
     zoom *= f;
     recalcWorldMatrix();
+    centerOn(centre);
 }
 
 void KpImageCanvasView::recalcWorldMatrix()
@@ -852,23 +861,29 @@ void KpImageCanvasView::initZoom(bool resetZoom)
         return;
     int w = 0;
     int h = 0;
+    // The size of what is shown: a turned or cut picture no longer has the store picture's.
+    const QImage* shown = c->workImage();
     KpImagePtr picture = c->currentImage();
-    if (picture) {
+    if (shown && !shown->isNull()) {
+        w = shown->width();
+        h = shown->height();
+    } else if (picture) {
         w = picture->width();
         h = picture->height();
-    } else if (c->workImage()) {
-        w = c->workImage()->width();
-        h = c->workImage()->height();
+    } else if (shown) {
+        w = shown->width();
+        h = shown->height();
     } else {
         return;
     }
-    if (resetZoom && w > 0 && h > 0) {
-        const double fx = double(viewport()->width()) / w;
-        const double fy = double(viewport()->height()) / h;
-        zoom = qMin(fx, fy);
-        if (!(zoom > 0.0))
-            zoom = 1.0;
-        smallestZoom = qMin(zoom, 1.0);
+    if (w > 0 && h > 0) {
+        double fit = qMin(double(viewport()->width()) / w, double(viewport()->height()) / h);
+        if (!(fit > 0.0))
+            fit = 1.0;
+        if (resetZoom)
+            zoom = fit;
+        // The smallest zoom always shows the picture as it is now wholly.
+        smallestZoom = qMin(fit, 1.0);
     }
     setUpdatesEnabled(false);
     recalcWorldMatrix();

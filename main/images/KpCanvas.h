@@ -91,7 +91,8 @@ public:
 
     void setEdited(bool e);
     bool isEdited() const { return edited; }
-    void setCleanEditedState();
+    // Crop frame hidden, marked edited, shown; with resetZoom the view fits the picture anew.
+    void setCleanEditedState(bool resetZoom = false);
     bool watchingEmptyImage() const;
     int contentWidth() const;
     int contentHeight() const;

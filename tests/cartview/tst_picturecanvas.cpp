@@ -3,6 +3,7 @@
 
 #include <QFileInfo>
 #include <QGraphicsView>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -75,6 +76,10 @@ private slots:
     void storeModeAsksBeforeOptimisingAgain();
     void narrowPictureIsCentred();
     void viewFitsAndMapsMouseToPicturePixels();
+    void turnedPictureIsFittedAnew_data();
+    void turnedPictureIsFittedAnew();
+    void zoomKeepsTheCentreOfTheView_data();
+    void zoomKeepsTheCentreOfTheView();
 };
 
 void TestPictureCanvas::operationsUndoRedoAndOriginal_data()
@@ -503,6 +508,84 @@ void TestPictureCanvas::viewFitsAndMapsMouseToPicturePixels()
     for (int i = 0; i < 8; ++i)
         view.zoomOut();
     QCOMPARE(view.zoomFactor(), qMin(fit, 1.0));
+}
+
+void TestPictureCanvas::turnedPictureIsFittedAnew_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("rotate clockwise") << QStringLiteral("rotateRight");
+    QTest::newRow("rotate counter-clockwise") << QStringLiteral("rotateLeft");
+}
+
+// A landscape store picture turned upright: the view fits the upright picture, and zooming
+// out ends where the whole picture shows.
+void TestPictureCanvas::turnedPictureIsFittedAnew()
+{
+    QFETCH(QString, operation);
+    const QFileInfo file(picturePath(QStringLiteral("canvas-turn.jpg"), 1200, 800));
+    KpImagePtr picture = KpImage::newImage(file.absolutePath(), file.fileName());
+    QVERIFY(picture);
+    KpCanvas canvas(nullptr, "canvas");
+    KpImageCanvasView view(&canvas, nullptr, "view");
+    connect(&canvas, &KpCanvas::newContent, &view, qOverload<bool>(&KpImageCanvasView::initZoom));
+    view.resize(700, 500);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    canvas.workOnImage(picture);
+    canvas.aboutToShow();
+    const QSize port = view.viewport()->size();
+    QCOMPARE(view.zoomFactor(), qMin(port.width() / 1200.0, port.height() / 800.0));
+
+    QVERIFY(QMetaObject::invokeMethod(&canvas, operation.toLatin1().constData()));
+    QCOMPARE(canvas.workImage()->size(), QSize(800, 1200));
+    const double upright = qMin(port.width() / 800.0, port.height() / 1200.0);
+    QCOMPARE(view.zoomFactor(), upright);
+    view.zoomIn();
+    for (int i = 0; i < 6; ++i)
+        view.zoomOut();
+    QCOMPARE(view.zoomFactor(), upright);
+    QVERIFY(800 * view.zoomFactor() <= port.width() && 1200 * view.zoomFactor() <= port.height());
+}
+
+void TestPictureCanvas::zoomKeepsTheCentreOfTheView_data()
+{
+    QTest::addColumn<bool>("in");
+    QTest::newRow("zoom in") << true;
+    QTest::newRow("zoom out") << false;
+}
+
+// Scrolled to a spot of a large picture, zooming in or out keeps that spot in the middle.
+void TestPictureCanvas::zoomKeepsTheCentreOfTheView()
+{
+    QFETCH(bool, in);
+    QImage caller(2400, 1600, QImage::Format_RGB32);
+    caller.fill(qRgb(90, 140, 200));
+    KpCanvas canvas(nullptr, "canvas");
+    KpImageCanvasView view(&canvas, nullptr, "view");
+    connect(&canvas, &KpCanvas::newContent, &view, qOverload<bool>(&KpImageCanvasView::initZoom));
+    view.resize(420, 320);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    canvas.workOnImage(&caller);
+    canvas.aboutToShow();
+    view.zoomIn();
+    view.zoomIn();
+    view.zoomIn();
+    view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->maximum() * 2 / 3);
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 3);
+    const QPoint middle = view.viewport()->rect().center();
+    const QPointF before = view.mapToScene(middle);
+    const double zoom = view.zoomFactor();
+    if (in)
+        view.zoomIn();
+    else
+        view.zoomOut();
+    QCOMPARE(view.zoomFactor(), in ? 2 * zoom : zoom / 2);
+    const QPointF after = view.mapToScene(middle);
+    // Within two screen pixels (at the smaller of the two zooms) of where it was.
+    const double pixel = 2.0 / qMin(zoom, view.zoomFactor());
+    QVERIFY2(qAbs(after.x() - before.x()) <= pixel && qAbs(after.y() - before.y()) <= pixel,
+             qPrintable(QStringLiteral("%1,%2 -> %3,%4").arg(before.x()).arg(before.y()).arg(after.x()).arg(after.y())));
 }
 
 QTEST_MAIN(TestPictureCanvas)
