@@ -6,6 +6,7 @@
 #include "KpAspectRatioComboBox.h"
 #include "KpCanvas.h"
 #include "KpCropRect.h"
+#include "KpDialogPlacement.h"
 #include "KpFatal.h"
 #include "KpLumoraController.h"
 #include "KpMainWindow.h"
@@ -22,6 +23,8 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
@@ -234,6 +237,7 @@ void KpImageCropDialog::openRow(int row, bool openedFromCart)
         start = QRect((width - fit.width()) / 2, (height - fit.height()) / 2, fit.width(), fit.height());
     }
     setCropRect(start);
+    emit rowOpened(row);
 }
 
 int KpImageCropDialog::exec()
@@ -242,6 +246,15 @@ int KpImageCropDialog::exec()
     c->aboutToShow();
     if (ratioComboBox)
         ratioComboBox->hideOrShowMyself();
+    if (!sizedToScreen) {
+        // Large pictures are cut in a large window: most of the screen, over the main window.
+        sizedToScreen = true;
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            ensurePolished();
+            resize(KpDialogPlacement::sizeOnScreen(screen->availableGeometry().size(), minimumSizeHint(), 0.85));
+            KpDialogPlacement::overMainWindow(this);
+        }
+    }
     const int result = QDialog::exec();
     c->aboutToHide();
     openedRow = -1;

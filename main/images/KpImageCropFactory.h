@@ -65,6 +65,8 @@ public:
 signals:
     void imageChanged(KpImagePtr img);
     void aspectRatioChanged(int index);
+    // The dialog shows the picture of this cart row ("<" and ">" step through the cart).
+    void rowOpened(int row);
 
 public slots:
     void workOnImage(KpImagePtr img);
@@ -93,6 +95,8 @@ private:
     KpAbstractProduct* product = nullptr;
     int currentItem = 0;
     int openedRow = -1;
+    // Sized to the screen on the first opening; later the customer's size stays.
+    bool sizedToScreen = false;
     QPushButton* nextButton = nullptr;
     QPushButton* previousButton = nullptr;
 };

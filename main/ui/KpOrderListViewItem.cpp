@@ -258,8 +258,18 @@ void KpOrderListViewItem::cropImage()
     dialog->openRow(r, true);
     const QMetaObject::Connection follow =
         connect(dialog, &KpImageCropDialog::aspectRatioChanged, box, &KpAspectRatioComboBox::setCurrentItem);
+    // "<" and ">" step through the cart: the highlighted line follows the shown picture.
+    const QPointer<QAbstractItemView> cartView = viewOfEditor(this);
+    const QMetaObject::Connection highlight = connect(dialog, &KpImageCropDialog::rowOpened, dialog, [cartView](int row) {
+        if (!cartView || !cartView->model() || !cartView->selectionModel())
+            return;
+        const QModelIndex shown = cartView->model()->index(row, 0);
+        cartView->selectionModel()->setCurrentIndex(shown, QItemSelectionModel::ClearAndSelect);
+        cartView->scrollTo(shown);
+    });
     dialog->exec();
     disconnect(follow);
+    disconnect(highlight);
     if (self)
         endAction();
 }

@@ -2,6 +2,9 @@
 // single-picture display over an album.
 
 #include <QComboBox>
+#include <QScreen>
+#include <QPointer>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
@@ -24,6 +27,8 @@
 #include "KpMainWindow.h"
 #include "KpMessageBox.h"
 #include "KpOrderItem.h"
+#include "KpOrderListView.h"
+#include "KpOrderListViewItem.h"
 #include "KpProductList.h"
 #include "KpTR.h"
 
@@ -107,6 +112,7 @@ private slots:
     void cropSteppingSkipsLinesWithoutRatios();
     void singleLineDisablesBothSteps();
     void cropDialogShowsThePictureLargeEnough();
+    void cropDialogFromALineIsLargeAndTheCartFollows();
 
     void editorToolRows_data();
     void editorToolRows();
@@ -298,6 +304,52 @@ void TestPictureDialogs::cropDialogShowsThePictureLargeEnough()
     // 3000 x 2000 fitted into at least 400 x 300: at least 400 x 266 on screen.
     QVERIFY2(shown.width() >= 399.0 && shown.height() >= 265.0,
              qPrintable(QStringLiteral("picture shown at %1 x %2").arg(shown.width()).arg(shown.height())));
+}
+
+// Opened from a cart line, the dialog takes most of the screen; "<" and ">" move the cart's
+// highlighted line along with the shown picture.
+void TestPictureDialogs::cropDialogFromALineIsLargeAndTheCartFollows()
+{
+    Panel panel;
+    QVERIFY(addLine(panel.cart, QStringLiteral("102"), 1, 300, 200));
+    QVERIFY(addLine(panel.cart, QStringLiteral("501"), 1, 300, 200));
+    QVERIFY(addLine(panel.cart, QStringLiteral("103"), 1, 260, 180));
+    panel.view->edit(panel.cart->index(0, 0));
+    QPointer<KpOrderListViewItem> row;
+    for (KpOrderListViewItem* item : panel.view->viewport()->findChildren<KpOrderListViewItem*>())
+        if (item->row() == 0 && !item->isHidden())
+            row = item;
+    QVERIFY(row);
+    KpImageCropDialog* dialog = cropDialog();
+    const auto highlighted = [&]() {
+        QList<int> rows;
+        for (const QModelIndex& index : panel.view->selectionModel()->selectedRows())
+            rows << index.row();
+        return rows;
+    };
+    QSize dialogSize;
+    QList<int> afterNext;
+    QList<int> afterPrevious;
+    int currentAfterNext = -1;
+    onNextModal([&](QWidget*) {
+        dialogSize = dialog->size();
+        click(dialog, "accept_and_next");
+        afterNext = highlighted();
+        currentAfterNext = panel.view->currentIndex().row();
+        click(dialog, "accept_and_prev");
+        afterPrevious = highlighted();
+        click(dialog, "rejectbtn");
+    });
+    row->cropImage();
+
+    const QSize available = QGuiApplication::primaryScreen()->availableGeometry().size();
+    QVERIFY2(dialogSize.width() >= available.width() * 8 / 10 || dialogSize.height() >= available.height() * 8 / 10,
+             qPrintable(QStringLiteral("dialog %1 x %2 on %3 x %4")
+                            .arg(dialogSize.width()).arg(dialogSize.height()).arg(available.width()).arg(available.height())));
+    // Line 1 has no ratios and is passed over.
+    QCOMPARE(afterNext, QList<int>{2});
+    QCOMPARE(currentAfterNext, 2);
+    QCOMPARE(afterPrevious, QList<int>{0});
 }
 
 // ---- picture editor ------------------------------------------------------------------------------
