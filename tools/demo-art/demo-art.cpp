@@ -8,6 +8,7 @@
 //
 //   demo-art <resource folder>
 //   demo-art <resource folder> editor/bundle/Kpfun/Resources
+//   demo-art <resource folder> --photofun      (only the photo-fun templates)
 //
 // Everything is drawn with fixed random seeds, so a second run gives the same pictures.
 
@@ -1702,7 +1703,7 @@ void funTemplate(const QString& file, int w, int h, const QColor& base, const QC
             p.drawEllipse(QPointF(x, y), w / 30.0, w / 30.0);
         }
         for (const QRect& a : areas) {
-            p.setPen(QPen(trim, 3));
+            p.setPen(QPen(trim, qMax(3, w / 400)));
             p.setBrush(QColor(255, 255, 255, 235));
             p.drawRect(QRect(a.left(), a.top(), a.width() - 1, a.height() - 1));
         }
@@ -1714,13 +1715,15 @@ void funTemplate(const QString& file, int w, int h, const QColor& base, const QC
 
 void photoFun()
 {
-    // The areas match photofun/categories/demo.xml.
-    funTemplate(QStringLiteral("demo_card.jpg"), 1200, 800, QColor(0xf6, 0xe7, 0xd2), kAccent,
-                {QRect(QPoint(80, 80), QPoint(619, 719)), QRect(QPoint(680, 120), QPoint(1119, 679))});
-    funTemplate(QStringLiteral("demo_frame.jpg"), 800, 1000, QColor(0xdf, 0xe8, 0xf2), kNavy,
-                {QRect(QPoint(100, 100), QPoint(699, 899))});
-    funTemplate(QStringLiteral("demo_calendar.jpg"), 800, 1100, QColor(0xe8, 0xf0, 0xe4), kBlue,
-                {QRect(QPoint(60, 60), QPoint(739, 639)), QRect(QPoint(60, 680), QPoint(739, 1059))});
+    // The areas match photofun/categories/demo.xml.  The templates have the pixel size of
+    // their products at 300 dpi (greeting card 10x15, picture frame 20x25, calendar sheet
+    // 20x28), so that a composed product is printed without loss.
+    funTemplate(QStringLiteral("demo_card.jpg"), 1800, 1200, QColor(0xf6, 0xe7, 0xd2), kAccent,
+                {QRect(QPoint(120, 120), QPoint(929, 1079)), QRect(QPoint(1020, 180), QPoint(1679, 1019))});
+    funTemplate(QStringLiteral("demo_frame.jpg"), 2400, 3000, QColor(0xdf, 0xe8, 0xf2), kNavy,
+                {QRect(QPoint(300, 300), QPoint(2099, 2699))});
+    funTemplate(QStringLiteral("demo_calendar.jpg"), 2400, 3300, QColor(0xe8, 0xf0, 0xe4), kBlue,
+                {QRect(QPoint(180, 180), QPoint(2219, 1919)), QRect(QPoint(180, 2040), QPoint(2219, 3179))});
 }
 
 // The order wizards' banners, one per step: the logo and the step's number.  Each wizard graph
@@ -1758,8 +1761,15 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: demo-art <resource folder> [<editor resource folder>]\n");
+        std::fprintf(stderr, "usage: demo-art <resource folder> [<editor resource folder> | --photofun]\n");
         return 2;
+    }
+    if (argc == 3 && QString::fromLocal8Bit(argv[2]) == QLatin1String("--photofun")) {
+        // Only the photo-fun templates and their thumbnails.
+        outRoot = QString::fromLocal8Bit(argv[1]);
+        photoFun();
+        std::printf("%7lld  bytes in all\n", static_cast<long long>(totalBytes));
+        return 0;
     }
     if (argc == 3) {
         // Only the product editor's icons, into the editor plug-in's resources.
