@@ -1,6 +1,7 @@
 #include "KpPhotoFunController.h"
 
 #include "KpConfig.h"
+#include "KpDialogPlacement.h"
 #include "KpMessageBox.h"
 #include "KpPhotoFunDisplay.h"
 #include "KpTR.h"
@@ -50,6 +51,7 @@ QImage* KpPhotoFunController::execDialog(KpImagePtr& picture)
         return nullptr;
     }
     display->changePicture(picture);
+    KpDialogPlacement::overMainWindow(myDialog);
     if (myDialog->exec() != 1)
         return nullptr;
     QImage* composed = display->createFinalProduct();

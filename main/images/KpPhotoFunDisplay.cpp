@@ -432,20 +432,23 @@ QString KpPhotoFunDisplay::calendarHtml(int month, int year, const QFont& f, con
     // Right-aligned numbers in neighbouring cells would touch ("1415"): each cell keeps a
     // margin of a quarter of the point size.
     const int padding = qMax(1, (f.pointSize() + 3) / 4);
-    auto cell = [&](int column, const QString& content) {
+    auto cell = [&](int column, const QString& content, const QString& width) {
         const QString& c = column == 5 ? saturday : (column == 6 ? sunday : weekday);
-        return QStringLiteral("<td align=right><font face=\"") + face + QStringLiteral("\" style=\"") + size
-            + QStringLiteral("\" color=") + c + QStringLiteral(">") + content + QStringLiteral("</font></td>");
+        return QStringLiteral("<td align=right") + width + QStringLiteral("><font face=\"") + face
+            + QStringLiteral("\" style=\"") + size + QStringLiteral("\" color=") + c + QStringLiteral(">") + content
+            + QStringLiteral("</font></td>");
     };
     const int m = qBound(1, month, 12);
+    // The table spans the calendar area with seven columns of one width (set by the
+    // headings), the month's title centred over them.
     QString html = QStringLiteral("<qt>") + QStringLiteral("<div align=\"center\">")
-        + QStringLiteral("<table cellpadding=") + QString::number(padding)
-        + QStringLiteral("><tr><td colspan=7><font face=\"") + face + QStringLiteral("\" style=\"") + size
-        + QStringLiteral("\">") + tr2(monthNames[m - 1][0], monthNames[m - 1][1]) + QStringLiteral(" ")
+        + QStringLiteral("<table width=\"100%\" cellpadding=") + QString::number(padding)
+        + QStringLiteral("><tr><td colspan=7 align=center><font face=\"") + face + QStringLiteral("\" style=\"")
+        + size + QStringLiteral("\">") + tr2(monthNames[m - 1][0], monthNames[m - 1][1]) + QStringLiteral(" ")
         + QString::number(year) + QStringLiteral("</font></td></tr>");
     html += QStringLiteral("<tr>");
     for (int column = 0; column < 7; ++column)
-        html += cell(column, tr2(dayNames[column][0], dayNames[column][1]));
+        html += cell(column, tr2(dayNames[column][0], dayNames[column][1]), QStringLiteral(" width=\"14%\""));
     html += QStringLiteral("</tr>");
     const QDate first(year, m, 1);
     const int days = first.daysInMonth();
@@ -456,7 +459,7 @@ QString KpPhotoFunDisplay::calendarHtml(int month, int year, const QFont& f, con
             if (d < 1 || d > days)
                 html += QStringLiteral("<td>&nbsp;</td>");
             else
-                html += cell(column, QString::number(d));
+                html += cell(column, QString::number(d), QString());
         }
         html += QStringLiteral("</tr>");
     }

@@ -10,6 +10,8 @@
 #include "KpValidUntilEdit.h"
 
 #include <QtCore/QDebug>
+#include <QtGui/QFontDatabase>
+#include <QtGui/QFontInfo>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QColorDialog>
 #include <QtWidgets/QComboBox>
@@ -31,6 +33,40 @@ namespace {
 QString tr2(const char* english, const char* german)
 {
     return KpTR::TRANSLATE(KpPhotoFunFactory::tr(english), KpPhotoFunFactory::tr(german));
+}
+
+int widthOf(const QFont& f)
+{
+    return f.stretch() == QFont::AnyStretch ? int(QFont::Unstretched) : f.stretch();
+}
+
+// The font as the font dialog shows it: the family the text is really drawn with, and of that
+// family's styles the one of the text's slant, width and weight; the dialog would otherwise
+// open at a style the text does not have.
+QFont shownInDialog(const QFont& font)
+{
+    const QString family = QFontInfo(font).family();
+    const int size = font.pointSize() > 0 ? font.pointSize() : QFontInfo(font).pointSize();
+    QFont best(family, size, font.weight(), font.italic());
+    int bestScore = -1;
+    for (const QString& style : QFontDatabase::styles(family)) {
+        const QFont candidate = QFontDatabase::font(family, style, size);
+        const int score = (candidate.italic() != font.italic() ? 100000 : 0)
+                          + 100 * qAbs(widthOf(candidate) - widthOf(font))
+                          + qAbs(int(candidate.weight()) - int(font.weight()));
+        if (bestScore < 0 || score < bestScore) {
+            bestScore = score;
+            best = candidate;
+            best.setStyleName(style);
+        }
+    }
+    return best;
+}
+
+bool sameFace(const QFont& a, const QFont& b)
+{
+    return a.family() == b.family() && a.italic() == b.italic() && a.weight() == b.weight()
+           && widthOf(a) == widthOf(b);
 }
 
 QPushButton* namedButton(const QString& text, QWidget* parent, const char* name)
@@ -453,16 +489,23 @@ void KpPhotoFunFactory::createCalendarDialog(QWidget* parent, int& month, int& y
 
 void KpPhotoFunFactory::createFontDialog()
 {
-    QFont chosen = editedFont;
+    const QFont shown = shownInDialog(editedFont);
+    QFont chosen = shown;
     bool ok = false;
     if (fontChooser) {
         ok = fontChooser(chosen, chooserParent);
     } else {
-        chosen = QFontDialog::getFont(&ok, editedFont, chooserParent, QString(),
+        chosen = QFontDialog::getFont(&ok, shown, chooserParent, QString(),
                                       QFontDialog::DontUseNativeDialog);
     }
     if (!ok)
         return;
+    // Only the size changed: the text keeps its own family and style.
+    if (sameFace(chosen, shown)) {
+        QFont kept = editedFont;
+        kept.setPointSize(chosen.pointSize());
+        chosen = kept;
+    }
     if (maxFontSize > 0 && chosen.pointSize() > maxFontSize)
         chosen.setPointSize(maxFontSize);
     editedFont = chosen;

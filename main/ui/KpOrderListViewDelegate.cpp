@@ -589,6 +589,17 @@ void KpOrderListViewDelegate::paint(QPainter* painter, const QStyleOptionViewIte
 QString KpOrderListViewDelegate::toolTipCopyImage() const { return KpTR::TRANSLATE(tr("Duplicate"), tr("@Duplizieren")); }
 QString KpOrderListViewDelegate::toolTipEditImage() const { return KpTR::TRANSLATE(tr("Edit"), tr("@Bearbeiten")); }
 QString KpOrderListViewDelegate::toolTipFun() const { return KpTR::TRANSLATE(tr("Fun"), tr("@Photofun Funktionen")); }
+
+QString KpOrderListViewDelegate::toolTipFunLine() const
+{
+    // The photo-fun editor keeps no document of a saved product: the customer learns before
+    // the click that the picture of the line becomes the picture of a new product.
+    return toolTipFun() + QLatin1Char('\n')
+           + KpTR::TRANSLATE(tr("A new greeting card, frame or calendar sheet starts with this picture; "
+                                "a saved one cannot be opened again for changes."),
+                             tr("@Mit diesem Bild beginnt eine neue Grußkarte, ein neuer Rahmen oder ein "
+                                "neues Kalenderblatt; ein gespeichertes lässt sich nicht wieder öffnen und ändern."));
+}
 QString KpOrderListViewDelegate::toolTipCrop() const { return KpTR::TRANSLATE(tr("Crop"), tr("@Zuschnitt")); }
 QString KpOrderListViewDelegate::toolTipTrashcan() const { return KpTR::TRANSLATE(tr("Remove"), tr("@Entfernen")); }
 QString KpOrderListViewDelegate::toolTipEditProperties() const
@@ -648,7 +659,7 @@ QString KpOrderListViewDelegate::toolTipText(const QPoint& p, const QModelIndex&
     if (myFactory->hasEditImage() && checkHitEditImage(p))
         text = toolTipEditImage();
     if (myFactory->hasFunInOrderLine() && checkHitFun(p))
-        text = toolTipFun();
+        text = toolTipFunLine();
     if (checkHitCropImage(p))
         text = toolTipCrop();
     if (checkHitTrashcan(p))
@@ -727,6 +738,7 @@ QWidget* KpOrderListViewDelegate::createEditor(QWidget* parent, const QStyleOpti
         }
         if (factory->hasFunInOrderLine() && product->canFun()) {
             funButton = makeButton(toolTipFun(), "fun", factory->funRect(funIconSize()), true);
+            funButton->setToolTip(toolTipFunLine());
             connect(funButton, &QPushButton::clicked, row, &KpOrderListViewItem::funImage);
         }
         if (product->hasAspectRatio()) {

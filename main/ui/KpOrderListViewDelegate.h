@@ -96,6 +96,8 @@ public:
     QString toolTipCopyImage() const;
     QString toolTipEditImage() const;
     QString toolTipFun() const;
+    // The fun button's tool tip on a line: the caption and that a new product starts.
+    QString toolTipFunLine() const;
     QString toolTipCrop() const;
     QString toolTipTrashcan() const;
     QString toolTipEditProperties() const;

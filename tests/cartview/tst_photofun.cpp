@@ -7,9 +7,12 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextTable>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QFontMetricsF>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -133,6 +136,31 @@ int pixelsOf(const QImage& shot, const QRect& area, QColor colour)
     return n;
 }
 
+// A 40 x 20 JPEG, left half red and right half blue, whose EXIF data carries the orientation.
+QString turnedPicture(const QString& name, int orientation)
+{
+    QImage image(40, 20, QImage::Format_RGB32);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x)
+            image.setPixel(x, y, x < 20 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "JPEG", 95))
+        return QString();
+    // "Exif", an Intel-ordered TIFF header and one directory with the orientation (0x0112,
+    // SHORT, one value).
+    QByteArray exif("Exif\0\0II\x2a\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0", 24);
+    exif.append(char(orientation)).append(QByteArray(3, '\0')).append(QByteArray(4, '\0'));
+    QByteArray segment("\xff\xe1", 2);
+    const int length = int(exif.size()) + 2;
+    segment.append(char(length >> 8)).append(char(length & 0xff)).append(exif);
+    jpeg.insert(2, segment);
+    const QString path = scratchPath(QStringLiteral("pictures/") + name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return KpTestSupport::writeFile(path, jpeg) ? path : QString();
+}
+
 } // namespace
 
 class TestPhotoFun : public QObject
@@ -157,7 +185,12 @@ private slots:
     void unreadableTemplateOrPictureFallsBack();
     void textDialogTakesFontAndColourOnlyOnOk();
     void calendarDialogLimitsTheFont();
+    void fontDialogOpensAtTheTextsFont_data();
+    void fontDialogOpensAtTheTextsFont();
     void funDialogOnACartLine();
+    void funButtonSaysANewProductStarts();
+    void turnedPhotoIsPlacedUpright_data();
+    void turnedPhotoIsPlacedUpright();
     void saveWithoutAComposedPictureSaysSo();
     void composedPictureThatCannotBeWrittenSaysSo();
 };
@@ -326,12 +359,14 @@ void TestPhotoFun::calendarText()
     QFETCH(QString, title);
     QFont font(QStringLiteral("Helvetica"), 12);
     const QString html = KpPhotoFunDisplay::calendarHtml(month, year, font, "#000000", "#0000ff", "#ff0000");
-    QVERIFY(html.startsWith(QStringLiteral("<qt><div align=\"center\"><table cellpadding=3><tr><td colspan=7><font face=\"Helvetica\" "
-                                           "style=\"font-size:12pt\">")
+    QVERIFY(html.startsWith(QStringLiteral("<qt><div align=\"center\"><table width=\"100%\" cellpadding=3><tr><td colspan=7 "
+                                           "align=center><font face=\"Helvetica\" style=\"font-size:12pt\">")
                             + title + QStringLiteral("</font></td></tr><tr>")));
     QVERIFY(html.endsWith(QStringLiteral("</tr></table></div></qt>")));
-    QVERIFY(html.contains(QStringLiteral("<td align=right><font face=\"Helvetica\" style=\"font-size:12pt\" color=#000000>Mo</font></td>")));
-    QVERIFY(html.contains(QStringLiteral("<td align=right><font face=\"Helvetica\" style=\"font-size:12pt\" color=#ff0000>Su</font></td>")));
+    QVERIFY(html.contains(QStringLiteral("<td align=right width=\"14%\"><font face=\"Helvetica\" style=\"font-size:12pt\" "
+                                         "color=#000000>Mo</font></td>")));
+    QVERIFY(html.contains(QStringLiteral("<td align=right width=\"14%\"><font face=\"Helvetica\" style=\"font-size:12pt\" "
+                                         "color=#ff0000>Su</font></td>")));
     const QStringList cells = cellsOf(html);
     QCOMPARE(cells.size(), 42);
     for (int i = 0; i < 42; ++i) {
@@ -429,6 +464,21 @@ void TestPhotoFun::calendarFitsItsArea()
         auto* table = qobject_cast<QTextTable*>(tableFrame);
         QVERIFY(table);
         QCOMPARE(table->columns(), 7);
+        // Seven columns of one width, the month's title centred over them.
+        const QRectF firstColumn = document.documentLayout()->blockBoundingRect(table->cellAt(1, 0).firstCursorPosition().block());
+        for (int column = 1; column < 7; ++column) {
+            const QRectF c = document.documentLayout()->blockBoundingRect(table->cellAt(1, column).firstCursorPosition().block());
+            QVERIFY2(qAbs(c.width() - firstColumn.width()) <= 1.0,
+                     qPrintable(label + QStringLiteral(": column %1 is %2 wide, the first %3").arg(column).arg(c.width()).arg(firstColumn.width())));
+        }
+        const QTextBlock titleBlock = table->cellAt(0, 0).firstCursorPosition().block();
+        const QRectF titleCell = document.documentLayout()->blockBoundingRect(titleBlock);
+        const QRectF titleText = titleBlock.layout()->lineAt(0).naturalTextRect().translated(titleCell.topLeft());
+        const QRectF firstCell = document.documentLayout()->blockBoundingRect(table->cellAt(1, 0).firstCursorPosition().block());
+        const QRectF lastCell = document.documentLayout()->blockBoundingRect(table->cellAt(1, 6).firstCursorPosition().block());
+        const double tableMiddle = (firstCell.left() + lastCell.right()) / 2;
+        QVERIFY2(qAbs(titleText.center().x() - tableMiddle) <= 2.0,
+                 qPrintable(label + QStringLiteral(": title centre %1, table centre %2").arg(titleText.center().x()).arg(tableMiddle)));
         const QFontMetricsF metrics(font, &target);
         const double blank = metrics.horizontalAdvance(QLatin1Char(' '));
         for (int row = 2; row < table->rows(); ++row) {
@@ -707,6 +757,75 @@ void TestPhotoFun::calendarDialogLimitsTheFont()
     QCOMPARE(font.pointSize(), 12);
 }
 
+void TestPhotoFun::fontDialogOpensAtTheTextsFont_data()
+{
+    QTest::addColumn<bool>("calendar");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
+    QTest::newRow("card text, DejaVu Serif") << false << QStringLiteral("DejaVu Serif") << false << false;
+    QTest::newRow("calendar, DejaVu Sans") << true << QStringLiteral("DejaVu Sans") << false << false;
+    QTest::newRow("card text, DejaVu Sans bold") << false << QStringLiteral("DejaVu Sans") << true << false;
+    QTest::newRow("calendar, DejaVu Serif italic") << true << QStringLiteral("DejaVu Serif") << false << true;
+}
+
+// The framework's font dialog opens at the text's own family and style; taking only another
+// size keeps them.
+void TestPhotoFun::fontDialogOpensAtTheTextsFont()
+{
+    QFETCH(bool, calendar);
+    QFETCH(QString, family);
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    if (!QFontDatabase::families().contains(family))
+        QSKIP("the font is not installed");
+    QFont shown;
+    KpPhotoFunFactory::setChoosers(
+        [&shown](QFont& f, QWidget* parent) {
+            QFontDialog dialog(f, parent);
+            dialog.setOption(QFontDialog::DontUseNativeDialog);
+            shown = dialog.currentFont();
+            f = shown;
+            f.setPointSize(48);
+            return true;
+        },
+        nullptr);
+    QFont font(family, 18, bold ? QFont::Bold : QFont::Normal, italic);
+    KpPhotoFunFactory* factory = KpPhotoFunFactory::instance();
+    if (calendar) {
+        int month = 3;
+        int year = QDate::currentDate().year();
+        onNextModal([&](QWidget* d) {
+            d->findChild<QPushButton*>(QStringLiteral("photofuncalendardialog_font"))->click();
+            d->findChild<QPushButton*>(QStringLiteral("photofuncalendardialog_ok"))->click();
+        });
+        factory->createCalendarDialog(nullptr, month, year, font, -1);
+    } else {
+        QString text = QStringLiteral("Happy birthday");
+        QColor colour = Qt::black;
+        QString alignment = QStringLiteral("center");
+        onNextModal([&](QWidget* d) {
+            d->findChild<QPushButton*>(QStringLiteral("photofuntextdialog_font"))->click();
+            d->findChild<QPushButton*>(QStringLiteral("photofuntextdialog_ok"))->click();
+        });
+        QVERIFY(factory->createFreeTextDialog(nullptr, text, font, colour, alignment, -1));
+    }
+    KpPhotoFunFactory::setChoosers(nullptr, nullptr);
+
+    // Opened at the text's face: its family, slant, weight and normal width.
+    QCOMPARE(shown.family(), family);
+    QCOMPARE(shown.italic(), italic);
+    QCOMPARE(shown.weight(), bold ? QFont::Bold : QFont::Normal);
+    QVERIFY2(shown.stretch() == QFont::AnyStretch || shown.stretch() == QFont::Unstretched,
+             qPrintable(shown.styleName()));
+    QCOMPARE(shown.pointSize(), 18);
+    // Only the size changed.
+    QCOMPARE(font.family(), family);
+    QCOMPARE(font.italic(), italic);
+    QCOMPARE(font.bold(), bold);
+    QCOMPARE(font.pointSize(), 48);
+}
+
 void TestPhotoFun::funDialogOnACartLine()
 {
     writeDemoSet();
@@ -767,6 +886,76 @@ void TestPhotoFun::funDialogOnACartLine()
     QVERIFY(!(panel.cart->image(0) == old));
     QCOMPARE(panel.cart->image(0)->width(), 100);
     QCOMPARE(panel.cart->image(0)->height(), 60);
+}
+
+// A photo whose EXIF orientation asks for a turn goes into the product upright: the stored
+// product (a JPEG without EXIF data) shows it as the album and the lab show the photo.
+void TestPhotoFun::turnedPhotoIsPlacedUpright_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QRgb>("top");
+    QTest::addColumn<QRgb>("bottom");
+    const QRgb red = qRgb(255, 0, 0);
+    const QRgb blue = qRgb(0, 0, 255);
+    // Turned a quarter clockwise, the left (red) half becomes the upper half.
+    QTest::newRow("orientation 6") << 6 << red << blue;
+    // Turned a quarter counter-clockwise, the right (blue) half becomes the upper half.
+    QTest::newRow("orientation 8") << 8 << blue << red;
+}
+
+void TestPhotoFun::turnedPhotoIsPlacedUpright()
+{
+    QFETCH(int, orientation);
+    QFETCH(QRgb, top);
+    QFETCH(QRgb, bottom);
+    writeDemoSet();
+    const QFileInfo file(turnedPicture(QStringLiteral("turned%1.jpg").arg(orientation), orientation));
+    QVERIFY(file.exists());
+    KpImagePtr picture = KpImage::newImage(file.absolutePath(), file.fileName());
+    QVERIFY(picture && picture->save());
+
+    std::unique_ptr<QListWidget> view(new QListWidget);
+    KpPhotoFunDisplay display(nullptr, QStringLiteral("display"), true);
+    display.resize(200, 120);
+    KpPhotoFunController::instance(nullptr, nullptr, nullptr)->loadTemplates();
+    std::unique_ptr<QList<KpPhotoFunTemplate::Ptr>> frames(
+        KpPhotoFunTemplate::getGroup(QStringLiteral("Frames"), KpPhotoFunTemplate::frame));
+    QCOMPARE(frames->size(), 1);
+    display.changeTemplate(new KpPhotoFunIconViewItem(view.get(), frames->first()));
+    display.changePicture(picture);
+
+    // Upright the photo is 20 x 40: it fills the height of the 50 x 40 area, centred across.
+    QCOMPARE(display.pictureSize(), QSize(20, 40));
+    QCOMPARE(display.pictureOffset(), QPoint(25, 10));
+    QImage* product = display.createFinalProduct();
+    QVERIFY(product);
+    const KpImagePtr stored = KpImage::newMemoryImage(*product, picture->getImageTitle(), QString());
+    QVERIFY(stored);
+    const QImage written(stored->getFullpath());
+    QCOMPARE(written.size(), QSize(100, 60));
+    const auto close = [](QRgb p, QRgb q) {
+        return qAbs(qRed(p) - qRed(q)) < 60 && qAbs(qGreen(p) - qGreen(q)) < 60 && qAbs(qBlue(p) - qBlue(q)) < 60;
+    };
+    QVERIFY2(close(written.pixel(35, 18), top), qPrintable(QString::number(written.pixel(35, 18), 16)));
+    QVERIFY2(close(written.pixel(35, 42), bottom), qPrintable(QString::number(written.pixel(35, 42), 16)));
+}
+
+// The fun editor keeps no document of a saved product: the line's fun button says that a new
+// product starts with the line's picture.
+void TestPhotoFun::funButtonSaysANewProductStarts()
+{
+    Panel panel(QStringLiteral("<fun_button>on</fun_button>"));
+    QVERIFY(addLine(panel.cart, QStringLiteral("102"), 1, 100, 50));
+    panel.view->edit(panel.cart->index(0, 0));
+    QPointer<KpOrderListViewItem> row;
+    for (KpOrderListViewItem* item : panel.view->viewport()->findChildren<KpOrderListViewItem*>())
+        if (item->row() == 0 && !item->isHidden())
+            row = item;
+    QVERIFY(row);
+    auto* funButton = row->findChild<QPushButton*>(QStringLiteral("fun"));
+    QVERIFY(funButton);
+    QCOMPARE(funButton->toolTip(), QStringLiteral("Fun\nA new greeting card, frame or calendar sheet starts with this "
+                                                  "picture; a saved one cannot be opened again for changes."));
 }
 
 void TestPhotoFun::saveWithoutAComposedPictureSaysSo()
