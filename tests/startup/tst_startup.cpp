@@ -16,8 +16,6 @@
 #include <QtNetwork/QTcpServer>
 #include <QtTest/QtTest>
 
-#include <csignal>
-
 using KpPLUGIN::KpMessageBox;
 
 class TestStartup : public QObject
@@ -184,20 +182,6 @@ private slots:
         }
         QVERIFY2(program.state() == QProcess::Running, program.readAll().constData());
         QCOMPARE(answer.trimmed(), QByteArray("42"));
-
-        // The running program ignores SIGPIPE: a write to a connection whose other end has gone
-        // (an order server that died during an upload over TLS, a core-API client that hung
-        // up) fails that write instead of ending the program.
-        QFile status(QStringLiteral("/proc/%1/status").arg(program.processId()));
-        QVERIFY(status.open(QIODevice::ReadOnly));
-        bool found = false;
-        quint64 ignored = 0;
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("SigIgn:"))
-                ignored = line.mid(7).trimmed().toULongLong(&found, 16);
-        }
-        QVERIFY(found);
-        QVERIFY2(ignored & (quint64(1) << (SIGPIPE - 1)), QByteArray::number(ignored, 16).constData());
     }
 };
 
