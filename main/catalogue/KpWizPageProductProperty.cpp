@@ -69,19 +69,24 @@ void KpWizPageProductProperty::deleteMyObjects()
 
 QStringList KpWizPageProductProperty::orderValues(const QStringList& values)
 {
-    if (values.isEmpty())
-        return values;
-    bool ok = false;
-    const int first = values.first().toInt(&ok);
-    if (!ok || QString::number(first) != values.first())
-        return values;
-    QList<int> numbers;
-    for (const QString& v : values)
-        numbers << v.toInt(); // a text that is no integer counts as 0
-    std::sort(numbers.begin(), numbers.end());
+    // Values are put in numeric order only when every one of them is an integer as written
+    // ("7", "-3"; not "07", " 7" or "A4"); otherwise they keep the catalogue's order. Either
+    // way each value is offered with its own text, the one the products carry.
+    QList<QPair<int, QString>> numbers;
+    for (const QString& v : values) {
+        bool ok = false;
+        const int n = v.toInt(&ok);
+        if (!ok || QString::number(n) != v)
+            return values;
+        numbers << qMakePair(n, v);
+    }
+    std::stable_sort(numbers.begin(), numbers.end(),
+                     [](const QPair<int, QString>& a, const QPair<int, QString>& b) {
+                         return a.first < b.first;
+                     });
     QStringList ordered;
-    for (int n : numbers)
-        ordered << QString::number(n);
+    for (const auto& n : numbers)
+        ordered << n.second;
     return ordered;
 }
 

@@ -32,7 +32,8 @@ public:
     QComboBox* comboBox() const { return myCombo; }
     QButtonGroup* buttonGroup() const { return myButtons; }
 
-    // Values that all read as integers are shown in numeric order (the first decides).
+    // Values that are all integers as written are shown in numeric order; any other list keeps
+    // its order. The texts are never changed.
     static QStringList orderValues(const QStringList& values);
 
 public slots:

@@ -141,14 +141,91 @@ private slots:
         QTest::addColumn<QStringList>("shown");
         QTest::newRow("numbers") << QStringList{ "10", "2", "1" } << QStringList{ "1", "2", "10" };
         QTest::newRow("words keep order") << QStringList{ "b", "a", "10" } << QStringList{ "b", "a", "10" };
-        QTest::newRow("number then word") << QStringList{ "10", "word" } << QStringList{ "0", "10" };
+        QTest::newRow("negative numbers") << QStringList{ "3", "-1", "0" } << QStringList{ "-1", "0", "3" };
+        QTest::newRow("number then word") << QStringList{ "10", "word" } << QStringList{ "10", "word" };
+        QTest::newRow("numbers then a word") << QStringList{ "30", "40", "Panorama" }
+                                             << QStringList{ "30", "40", "Panorama" };
+        QTest::newRow("word between numbers") << QStringList{ "40", "A4", "30" }
+                                              << QStringList{ "40", "A4", "30" };
         QTest::newRow("leading zero is text") << QStringList{ "07", "5" } << QStringList{ "07", "5" };
+        QTest::newRow("leading zero after a number") << QStringList{ "96", "048", "24" }
+                                                     << QStringList{ "96", "048", "24" };
+        QTest::newRow("blank is text") << QStringList{ "20", " 8" } << QStringList{ "20", " 8" };
         QTest::newRow("none") << QStringList{} << QStringList{};
     }
     void valueOrder()
     {
         QFETCH(QStringList, values);
         QTEST(KpWizPageProductProperty::orderValues(values), "shown");
+    }
+
+    // Every value a product family offers can be chosen on its page, with the text the
+    // catalogue gives, and leads to the product that carries it.
+    void everyOfferedValueLeadsToItsProduct_data()
+    {
+        QTest::addColumn<QStringList>("values");  // of the products 1, 2, 3
+        QTest::addColumn<QStringList>("shown");   // empty: in the catalogue's order
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("productID");
+
+        const QStringList formats{ "30", "40", "Panorama" };
+        const QStringList pages{ "96", "048", "24" };
+        QTest::newRow("word after numbers") << formats << QStringList() << "Panorama" << "3";
+        QTest::newRow("number beside a word") << formats << QStringList() << "30" << "1";
+        QTest::newRow("leading zero") << pages << QStringList() << "048" << "2";
+        QTest::newRow("number beside a leading zero") << pages << QStringList() << "24" << "3";
+        QTest::newRow("numbers only") << QStringList{ "40", "8", "30" }
+                                      << QStringList{ "8", "30", "40" } << "8" << "2";
+    }
+    void everyOfferedValueLeadsToItsProduct()
+    {
+        QFETCH(QStringList, values);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, chosen);
+        QFETCH(QString, productID);
+
+        QStringList products;
+        for (int i = 0; i < values.size(); ++i)
+            products << product(QString::number(i + 1), "image", "Canvas", 10,
+                                "<genericName>Canvases</genericName><properties>"
+                                    + propertyXml("size", values.at(i), false, "size", 1, false)
+                                    + "</properties>" + CatalogueTest::prices({ { 0, 1000 + i } }));
+        readCatalogue(catalogue(products));
+        if (shown.isEmpty()) {
+            shown = KpProductList::instance()->valuesForProductProperty({ "1", "2", "3" }, "size");
+            QStringList offeredByCatalogue = shown, written = values;
+            offeredByCatalogue.sort();
+            written.sort();
+            QCOMPARE(offeredByCatalogue, written); // every value as written, none changed
+        }
+        std::unique_ptr<KpWizardProductProperty> w(
+            KpWizardProductProperty::createFromProductID("1", false,
+                                                         KpWizardProductProperty::NewProduct));
+        QVERIFY(w);
+        auto* size = qobject_cast<KpWizPageProperty*>(w->page(w->propertyPageIds().value(0)));
+        QVERIFY(size);
+        QStringList offered;
+        QString summary;
+        bool finishEnabled = false;
+        const int result = runWizard(w.get(), [&] {
+            QCOMPARE(w->currentPage(), size);
+            offered = buttonTexts(size->buttonGroup());
+            clickValue(size, chosen);
+            w->next();
+            QCOMPARE(w->currentPage(), w->summaryPage());
+            summary = w->summaryPage()->summaryText();
+            finishEnabled = w->button(QWizard::FinishButton)->isEnabled();
+            w->accept();
+        });
+        readCatalogue(fixtureCatalogue());
+        QCOMPARE(offered, shown);
+        QVERIFY2(summary.contains(QStringLiteral("<td>%1</td>").arg(productID)), qPrintable(summary));
+        QVERIFY2(summary.contains(QStringLiteral("<tr><td>size:</td><td>%1</td></tr>").arg(chosen)),
+                 qPrintable(summary));
+        QVERIFY(finishEnabled);
+        QCOMPARE(result, 1);
+        QCOMPARE(w->productID, productID);
+        QVERIFY(boxes.isEmpty());
     }
 
     // ---- building and skipping ----
