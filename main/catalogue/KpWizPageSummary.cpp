@@ -241,9 +241,23 @@ void KpWizPageThemeSelection::setUpThemesLayout(const QString& plugin)
     }
     scroll->setWidget(content);
     pageLayout->addWidget(scroll);
-    if (auto* w = qobject_cast<KpWizardProductProperty*>(wizard()))
-        connect(group, &QButtonGroup::buttonClicked, w,
-                &KpWizardProductProperty::setSelectedThemeProxySlot);
+    auto* w = qobject_cast<KpWizardProductProperty*>(wizard());
+    if (!w)
+        return;
+    connect(group, &QButtonGroup::buttonClicked, w,
+            &KpWizardProductProperty::setSelectedThemeProxySlot);
+    // A rebuilt list (after a download, or when the customer comes back) shows the theme the
+    // wizard holds; when that theme is no longer offered, the wizard follows the list.
+    const QString chosen = w->selectedThemeButtonName();
+    if (chosen.isEmpty())
+        return;
+    for (QAbstractButton* button : group->buttons()) {
+        if (button->objectName() == chosen) {
+            button->setChecked(true);
+            return;
+        }
+    }
+    w->setSelectedTheme(new KpTheme());
 }
 
 void KpWizPageThemeSelection::downloadThemes()

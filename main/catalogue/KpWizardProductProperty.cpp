@@ -293,6 +293,9 @@ QStringList KpWizardProductProperty::collectProductIDs(int upToPageId) const
 
 QStringList KpWizardProductProperty::finalProductIDs()
 {
+    // A theme with its own product passes the auto-fill pages over: its product is the result.
+    if (themeNamesProduct())
+        return QStringList{ productID };
     if (strategyPage) {
         myStyle = strategyPage->style();
         return QStringList{ strategyPage->productID() };
@@ -336,9 +339,10 @@ QStringList KpWizardProductProperty::autoFillFiles(bool sorted) const
 {
     if (!filesPage)
         return QStringList();
-    // With a theme the product is filled only with pictures the customer chose, never with
-    // those of the page's start folder.
-    if (themeChosen() && !filesPage->picturesChosen())
+    // With a theme the product is filled only with pictures the customer chose. A files page
+    // the customer went through is a choice, also of its start folder; one that the theme made
+    // the wizard pass over is none.
+    if (themeChosen() && !filesPage->picturesChosen() && !visitedIds().contains(filesPage->pageId))
         return QStringList();
     return filesPage->autoFillFiles(sorted);
 }
@@ -349,6 +353,13 @@ bool KpWizardProductProperty::updateAll() const
 }
 
 // ---- themes --------------------------------------------------------------------------------
+
+QString KpWizardProductProperty::selectedThemeButtonName() const
+{
+    if (!themeChosen())
+        return QString();
+    return themePlugin + QLatin1Char('/') + themeName + QLatin1Char('/') + myThemeCategory;
+}
 
 void KpWizardProductProperty::setSelectedThemeProxySlot(QAbstractButton* button)
 {

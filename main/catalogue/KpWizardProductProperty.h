@@ -68,6 +68,8 @@ public:
     void deleteSelectionsAfterPageID(int id);
     void debugWizard() const;
     bool themeChosen() const { return !themeName.isEmpty(); }
+    // The object name of the theme page's button of the chosen theme; empty without a theme.
+    QString selectedThemeButtonName() const;
     // A theme is chosen and names its product: the product pages are passed over.
     bool themeNamesProduct() const { return themeChosen() && !productID.isEmpty(); }
 
