@@ -247,6 +247,7 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
     // read may be the current-cart file.
     ++myLoading;
     int failures = 0;
+    myReadingCurrentCart = name.isEmpty() || name == currentOrderName();
 
     QStringList lines;
     QByteArray currentContent;   // what was read from the current-cart file
@@ -377,6 +378,7 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
     myLastLoadFailures = failures;
     loadFinished();
     update();
+    myReadingCurrentCart = false;
     progress.reset();
 
     if (failures > 0) {

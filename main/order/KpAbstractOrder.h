@@ -84,6 +84,9 @@ public:
     // True while a load or another change of many lines runs (the current-cart file is
     // written once at its end).
     bool isLoading() const { return myLoading > 0; }
+    // True while a load reads the current-cart file back (at start): the cart is the one the
+    // customer left, not a change.
+    bool isReadingCurrentCart() const { return myReadingCurrentCart; }
 
 protected slots:
     void reactOnRowsInserted(const QModelIndex& parent, int start, int end);
@@ -98,6 +101,7 @@ protected:
     QList<KpOrderItem*> myOrderItems;
     int myLoading = 0;
     int myLastLoadFailures = 0;
+    bool myReadingCurrentCart = false;
 };
 
 #endif // KPABSTRACTORDER_H

@@ -610,6 +610,10 @@ void KpOrderWidget::isGenuineChanged(bool isGenuine)
 {
     if (isGenuine || genuineWarningShown || !KpProductList::instance()->genuineHasDifferentPrice())
         return;
+    // The notice follows a change of the cart: the cart the customer left, read back at start,
+    // was announced when it became mixed.
+    if (order && order->isReadingCurrentCart())
+        return;
     // The total behind the notice is already the mixed order's.
     refresh();
     QCoreApplication::processEvents();

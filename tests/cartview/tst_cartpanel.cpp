@@ -97,6 +97,8 @@ private slots:
     void filesAreAddedOnlyWhileVisible();
     void mixedOrderNoticeOnce();
     void mixedOrderNoticeAfterTheTotal();
+    void mixedOrderNoticeFollowsChangesNotStarts_data();
+    void mixedOrderNoticeFollowsChangesNotStarts();
     void addItemFollowsThePriceList();
 };
 
@@ -599,6 +601,64 @@ void TestCartPanel::mixedOrderNoticeAfterTheTotal()
     const QString mixed = money(panel.cart->totalPrice(true) + panel.cart->transferFee());
     QCOMPARE(panel.labelText("totalValueLabel"), mixed);
     QCOMPARE(shownWithTheNotice, mixed);
+}
+
+// The mixed-order notice comes when the cart becomes mixed through a change: not when the start
+// reads back the mixed cart the customer left, but when the customer opens a saved mixed cart
+// or mixes the cart again.
+void TestCartPanel::mixedOrderNoticeFollowsChangesNotStarts_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("notices");
+
+    QTest::newRow("start reads the current cart") << "start" << 0;
+    QTest::newRow("second start") << "start twice" << 0;
+    QTest::newRow("start, then unmixed and mixed again") << "start, remix" << 1;
+    QTest::newRow("saved mixed cart opened") << "open saved" << 1;
+    QTest::newRow("another product added") << "add" << 1;
+}
+
+void TestCartPanel::mixedOrderNoticeFollowsChangesNotStarts()
+{
+    QFETCH(QString, change);
+    QFETCH(int, notices);
+
+    QString xml = fixtureText(QStringLiteral("productlist.xml"));
+    xml.replace(QStringLiteral("<amount>50</amount><genuineAmount>50</genuineAmount>"),
+                QStringLiteral("<amount>50</amount><genuineAmount>45</genuineAmount>"));
+    useCatalogue(xml);
+    {
+        // The customer's earlier run: a mixed cart, kept as the current cart and as a saved one.
+        Panel earlier(QString(), false);
+        fill(earlier.cart, {QStringLiteral("102:2"), QStringLiteral("101:1")});
+        QVERIFY(!earlier.cart->isGenuine());
+        QCOMPARE(boxTexts().size(), 1);
+        QVERIFY(earlier.cart->save(QStringLiteral("Mixed prints")));
+        if (change == QLatin1String("add"))
+            earlier.cart->removeAllOrderItems(true);
+    }
+    const int starts = change == QLatin1String("start twice") ? 2 : 1;
+    QStringList shown;
+    for (int start = 0; start < starts; ++start) {
+        Panel panel(QString(), false);
+        panel.cart->load(QString(), false); // what the start does
+        if (change == QLatin1String("open saved"))
+            panel.cart->load(QStringLiteral("Mixed prints"), true);
+        if (change == QLatin1String("add"))
+            fill(panel.cart, {QStringLiteral("102:1"), QStringLiteral("101:1")});
+        if (change == QLatin1String("start, remix")) {
+            QVERIFY(!panel.cart->isGenuine());
+            QCOMPARE(boxTexts().size(), 0);
+            panel.cart->removeImageWrapper(panel.cart->orderItems().last(), true);
+            QVERIFY(panel.cart->isGenuine());
+            fill(panel.cart, {QStringLiteral("101:1")});
+        }
+        QVERIFY(!panel.cart->isGenuine());
+        shown << boxTexts();
+    }
+    QCOMPARE(shown.size(), notices);
+    for (const QString& text : shown)
+        QVERIFY(text.startsWith(QStringLiteral("If you order items with different products")));
 }
 
 QTEST_MAIN(TestCartPanel)
