@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QToolBar>
@@ -74,7 +75,20 @@ HelpWindow::HelpWindow(const QString& home, const QString& path, QWidget* parent
     myPathBox->setMinimumWidth(200);
     toolbar->addWidget(myPathBox);
     connect(myPathBox, &QComboBox::textActivated, this, &HelpWindow::pathSelected);
+    // The box names the page shown, however it was reached (link, Back, Next, Home).
+    connect(myBrowser, &QTextBrowser::sourceChanged, this, &HelpWindow::showPagePath);
+    showPagePath(myBrowser->source());
     myBrowser->setFocus();
+}
+
+void HelpWindow::showPagePath(const QUrl& source)
+{
+    if (!source.isLocalFile())
+        return;
+    const QString page = QDir(folder).relativeFilePath(source.toLocalFile());
+    const QString shown = source.hasFragment() ? page + QLatin1Char('#') + source.fragment() : page;
+    if (myPathBox->currentText() != shown)
+        myPathBox->setCurrentText(shown);
 }
 
 void HelpWindow::followLink(const QUrl& link)
@@ -101,9 +115,6 @@ void HelpWindow::setWizardContent(const QString&)
 
 void HelpWindow::pathSelected(QString path)
 {
-    // Relative to the page shown (the help folder before the first page).
-    QUrl base = myBrowser->source();
-    if (!base.isLocalFile())
-        base = QUrl::fromLocalFile(folder + QLatin1Char('/'));
-    myBrowser->setSource(base.resolved(QUrl(path)));
+    // Relative to the help folder, as the box names the pages.
+    myBrowser->setSource(QUrl::fromLocalFile(folder + QLatin1Char('/')).resolved(QUrl(path)));
 }

@@ -30,6 +30,7 @@ public slots:
 
 private:
     void followLink(const QUrl& link);
+    void showPagePath(const QUrl& source);
 
     KpSafeTextBrowser* myBrowser;
     QComboBox* myPathBox;

@@ -162,6 +162,25 @@ KpBugReportAssistant::KpBugReportAssistant(QWidget* parent, const char* name)
     createPages();
     finishButton()->setText(tr2("&Finished", "@&Fertig"));
     helpButton()->hide();
+    keepOneSize();
+}
+
+void KpBugReportAssistant::keepOneSize()
+{
+    // The dialog keeps one size from page to page: the title row is as large as the largest
+    // page title (the stack of pages is as large as its largest page anyway), and Finish keeps
+    // its place while it is hidden, so that Back, Next and Cancel never move.
+    QSize titleSize;
+    for (int i = 0; i < pageCount(); ++i) {
+        titleLabel()->setText(title(page(i)));
+        titleSize = titleSize.expandedTo(titleLabel()->sizeHint());
+    }
+    titleLabel()->setText(currentPage() ? title(currentPage()) : QString());
+    titleLabel()->setMinimumSize(titleSize);
+    titleLabel()->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QSizePolicy finishPolicy = finishButton()->sizePolicy();
+    finishPolicy.setRetainSizeWhenHidden(true);
+    finishButton()->setSizePolicy(finishPolicy);
 }
 
 KpBugReportAssistant::~KpBugReportAssistant()

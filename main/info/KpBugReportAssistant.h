@@ -113,6 +113,7 @@ protected slots:
     virtual void submitButtonSave();
 
 private:
+    void keepOneSize();
     QWidget* newPage(const char* suffix);
     QString pageTitle(const QString& english, const QString& german) const;
     QTextEdit* reportView() const;

@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextStream>
 #include <QVBoxLayout>
 
@@ -304,10 +306,21 @@ AutoAnswer::AutoAnswer(const char* name, const QString& question, const QString&
 QWidget* AutoAnswer::widget(QWidget* parent)
 {
     QWidget* frame = Question::widget(parent);
-    QLabel* shown = new QLabel(answer(), frame);
+    // Lines longer than the page (paths, addresses) scroll sideways instead of being cut off;
+    // the whole height is shown.
+    QScrollArea* scroll = new QScrollArea(frame);
+    scroll->setObjectName(objectName() + QStringLiteral("Scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    QLabel* shown = new QLabel(answer());
     shown->setObjectName(objectName() + QStringLiteral("Answer"));
     shown->setTextFormat(Qt::RichText);
-    insertInput(frame, shown);
+    shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    scroll->setWidget(shown);
+    scroll->setMinimumHeight(shown->sizeHint().height()
+                             + scroll->horizontalScrollBar()->sizeHint().height());
+    insertInput(frame, scroll);
     return frame;
 }
 

@@ -22,6 +22,8 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QtTest>
 #include <QSysInfo>
@@ -88,6 +90,7 @@ private slots:
     void classification_data();
     void classification();
     void pagesByClass();
+    void oneSizeOnEveryPage();
     void contactPage();
     void reportHtml();
     void proxyCredentialsNeverShown_data();
@@ -373,6 +376,46 @@ void TestBugReport::pagesByClass()
     assistant.collectReport();
     QVERIFY(assistant.reportDocument().toString().contains(QString(20, 'x')));
     QCOMPARE(assistant.reportDocument().doctype().name(), QStringLiteral("errorreport"));
+}
+
+// The dialog keeps one size on every page and Back, Next and Cancel keep their places; the
+// automatic answers (paths, addresses) are shown whole, scrolling sideways when they are long.
+void TestBugReport::oneSizeOnEveryPage()
+{
+    KpTestUiEnvironment env;
+    KpBugReportAssistant assistant(nullptr, "bug");
+    assistant.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&assistant));
+    QStringList shapes;
+    for (int i = 0; i < assistant.pageCount(); ++i) {
+        assistant.showPage(assistant.page(i));
+        QCoreApplication::processEvents();
+        QString shape = QStringLiteral("%1x%2").arg(assistant.width()).arg(assistant.height());
+        for (QPushButton* button : { assistant.backButton(), assistant.nextButton(), assistant.cancelButton() }) {
+            const QPoint at = button->mapTo(&assistant, QPoint(0, 0));
+            shape += QStringLiteral(" %1,%2").arg(at.x()).arg(at.y());
+        }
+        shapes << shape;
+    }
+    for (int i = 1; i < shapes.size(); ++i)
+        QVERIFY2(shapes.at(i) == shapes.first(),
+                 qPrintable(assistant.page(i)->objectName() + ": " + shapes.at(i) + " against " + shapes.first()));
+
+    for (const char* suffix : { "bug_Config", "bug_System" }) {
+        QWidget* page = assistant.findChild<QWidget*>(suffix);
+        QVERIFY(page);
+        assistant.showPage(page);
+        QCoreApplication::processEvents();
+        auto* answer = page->findChild<QLabel*>("versionsAnswer");
+        QVERIFY(answer);
+        QVERIFY(answer->text().contains("Directory: ") || answer->text().contains("version: "));
+        auto* scroll = qobject_cast<QScrollArea*>(answer->parentWidget() ? answer->parentWidget()->parentWidget() : nullptr);
+        QVERIFY2(scroll, suffix);
+        QVERIFY(answer->width() >= answer->sizeHint().width());   // every line whole ...
+        QVERIFY(scroll->viewport()->height() >= answer->height()); // ... and every row
+        QCOMPARE(scroll->horizontalScrollBar()->maximum(),
+                 qMax(0, answer->width() - scroll->viewport()->width()));
+    }
 }
 
 void TestBugReport::contactPage()

@@ -32,6 +32,7 @@ class TestHelpWindow : public QObject
 
 private slots:
     void browsing();
+    void selectorFollowsThePage();
     void onlyTheHelpFolder();
     void startPageAfterASubfolder_data();
     void startPageAfterASubfolder();
@@ -76,6 +77,57 @@ void TestHelpWindow::browsing()
     QCOMPARE(box->itemText(0), QStringLiteral("index.html"));
     emit box->textActivated(box->itemText(0));
     QCOMPARE(shownFile(window), QStringLiteral("index.html"));
+}
+
+// The path box names the page shown, however the customer got there; a name chosen or typed
+// in it is a page of the help folder.
+void TestHelpWindow::selectorFollowsThePage()
+{
+    KpTestUiEnvironment env;
+    env.writeResource("help/index.html", "<p>Start <a href=\"topics/orders.html\">orders</a></p>");
+    env.writeResource("help/topics/orders.html",
+                      "<p>Orders <a href=\"cart.html#remove\">cart</a> <a href=\"../index.html\">start</a></p>");
+    env.writeResource("help/topics/cart.html", "<p>Cart</p>");
+    HelpWindow window("index.html", env.resources() + "/help/", nullptr, "help window");
+    QComboBox* box = window.pathBox();
+    QCOMPARE(box->currentText(), QStringLiteral("index.html"));
+    window.setContextSensitiveContent();
+
+    const struct {
+        const char* step;
+        const char* box;
+        const char* page;
+    } steps[] = {
+        {"link topics/orders.html", "topics/orders.html", "orders.html"},
+        {"link cart.html#remove", "topics/cart.html#remove", "cart.html"},
+        {"back", "topics/orders.html", "orders.html"},
+        {"forward", "topics/cart.html#remove", "cart.html"},
+        {"home", "index.html", "index.html"},
+        {"link topics/orders.html", "topics/orders.html", "orders.html"},
+        {"link ../index.html", "index.html", "index.html"},
+        {"link topics/orders.html", "topics/orders.html", "orders.html"},
+        {"box topics/cart.html", "topics/cart.html", "cart.html"},
+        {"box index.html", "index.html", "index.html"},
+        {"link topics/orders.html", "topics/orders.html", "orders.html"},
+        {"help again", "index.html", "index.html"},
+    };
+    for (const auto& step : steps) {
+        const QString what = QString::fromLatin1(step.step);
+        const QString argument = what.section(QLatin1Char(' '), 1);
+        if (what.startsWith(QLatin1String("link ")))
+            emit window.browser()->anchorClicked(QUrl(argument));
+        else if (what.startsWith(QLatin1String("box "))) {
+            box->setEditText(argument);
+            emit box->textActivated(argument);
+        } else if (what == QLatin1String("help again")) {
+            window.hide();
+            window.setContextSensitiveContent();
+        } else
+            action(window, step.step)->trigger();
+        QVERIFY2(box->currentText() == QLatin1String(step.box),
+                 qPrintable(what + QStringLiteral(": ") + box->currentText()));
+        QVERIFY2(shownFile(window) == QLatin1String(step.page), qPrintable(what));
+    }
 }
 
 void TestHelpWindow::onlyTheHelpFolder()
