@@ -2,6 +2,8 @@
 // and the namespace table varn_namespaces.
 #include "stdsoap2.h"
 
+#include "KpSoapRules.h"
+
 // Reads an xsd:int like the runtime does, but takes an empty element as 0 (the order server
 // sends empty numbers; the runtime alone would fail with SOAP_EMPTY).
 static int *kp_soap_inint(struct soap *soap, const char *tag, int *p, const char *type, int t)

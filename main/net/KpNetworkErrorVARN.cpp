@@ -138,6 +138,11 @@ void KpNetworkErrorVARN::setMessages()
                     "@Verbindungsabbruch während der Datenübertragung. Ursache kann ein Problem mit ihrer "
                     "Netzwerkanbindung sein. Bei wiederholtem Auftreten benutzen Sie bitte die Funktion 'Fehler "
                     "Melden...', um das Problem zu schildern.") },
+        // 1000 plus the runtime's tag mismatch: the server answered with another element than
+        // the operation's answer.
+        { 1003, pick("The server sent an answer that this program cannot read. Please try again later.",
+                     "@Der Server hat eine Antwort gesendet, die dieses Programm nicht lesen kann. Bitte versuchen "
+                     "Sie es später noch einmal.") },
         { 1012, KpTR::TRANSLATE(tr("Server error"), tr("@Fehler auf Seite des Servers.")) + QStringLiteral("<br>") + networkHint },
         { 1020, KpTR::TRANSLATE(tr("No connection."), tr("@Keine Netzverbindung.")) + QStringLiteral("<br>") + networkHint },
         { 1021, networkHint },

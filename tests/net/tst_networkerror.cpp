@@ -46,6 +46,13 @@ private slots:
                                        << "<qt>Voucher expired.</qt> [14021]";
         QTest::newRow("14021 german") << "de" << 14021 << 2 << true << "Fehler." << true
                                       << "<qt>Gutschein ist abgelaufen.</qt> [14021]";
+        QTest::newRow("1003 unreadable answer")
+            << "en" << 1003 << 5 << true << "Network error" << false
+            << "<qt>The server sent an answer that this program cannot read. Please try again later.</qt> [1003]";
+        QTest::newRow("1003 german")
+            << "de" << 1003 << 5 << true << "Netzwerkfehler" << false
+            << "<qt>Der Server hat eine Antwort gesendet, die dieses Programm nicht lesen kann. Bitte versuchen Sie es "
+               "später noch einmal.</qt> [1003]";
         QTest::newRow("1407 proxy") << "en" << 1407 << 5 << true << "Network error" << false
                                     << "<qt>No accress to proxy, please check your login and password of the proxy "
                                        "connection and try again.</qt> [1407]";

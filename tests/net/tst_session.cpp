@@ -19,6 +19,7 @@
 #include "KpTestCart.h"
 #include "KpTestSupport.h"
 #include "stdsoap2.h"
+#include "../soap/KpSoapTestTransport.h"
 
 namespace {
 
@@ -425,6 +426,36 @@ private slots:
         QVERIFY(net->updateDiscountInfo());
         QVERIFY(net->getVendorOrderID().isEmpty());
         QVERIFY(server.calls().isEmpty());
+    }
+
+    // An answer whose element is not the operation's answer (misnamed, or of another
+    // namespace) is the binding's tag mismatch: error 1003 with its own message, not the HTTP
+    // status of the answer read as error 1200 ("No access to server").
+    void unreadableAnswerIsATagMismatch_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("misnamed") << QByteArray("<varn:getVersionInfoResponseX><returnCode><ID>0</ID></returnCode>"
+                                                "</varn:getVersionInfoResponseX>");
+        QTest::newRow("other namespace")
+            << QByteArray("<o:getVersionInfoResponse xmlns:o=\"urn:other\"><returnCode><ID>0</ID></returnCode>"
+                          "</o:getVersionInfoResponse>");
+    }
+    void unreadableAnswerIsATagMismatch()
+    {
+        QFETCH(QByteArray, answer);
+        class Client : public KpNetworkingVARN
+        {
+        public:
+            struct soap* context() const { return soap; }
+        };
+        Client net;
+        KpSoapTestTransport transport(net.context());
+        transport.answer(KpSoapTestTransport::envelope(answer));
+        QString current, recommended, oldest, download, info;
+        QVERIFY(!net.checkLatestVersion(&current, &recommended, &oldest, &download, &info));
+        QCOMPARE(net.getNetworkErrorObject()->errorNumber(), 1003);
+        QVERIFY2(net.getErrorString().contains(QLatin1String("The server sent an answer that this program cannot read.")),
+                 qPrintable(net.getErrorString()));
     }
 };
 

@@ -69,6 +69,12 @@ private slots:
     void failsOnMissingHrefTarget();
     void failsOnMustUnderstand();
     void readsOnlyTheMisspelledVoucherAnswer();
+    void answerElementMismatch_data();
+    void answerElementMismatch();
+    void readsPrefixedMembers_data();
+    void readsPrefixedMembers();
+    void nullActionSendsTheEmptyAction_data();
+    void nullActionSendsTheEmptyAction();
     void readsBooleans_data();
     void readsBooleans();
     void readsIntegers_data();
@@ -98,7 +104,8 @@ void TestVarnWire::requests_data()
     QTest::addColumn<QString>("name");
     for (const char *n : { "relocate", "ping", "getVersionInfo", "closeOrder_close", "closeOrder_abort",
                            "getOrderInvoice_current", "getPluginDIME", "getStringResource_utf8",
-                           "deleteDeliveryAddress_gap", "deleteDeliveryAddress_empty", "setFileDIME_inline",
+                           "deleteDeliveryAddress_gap", "deleteDeliveryAddress_empty",
+                           "deleteDeliveryAddress_nullItems", "setFileDIME_inline",
                            "authorizeSession_nullSession" })
         QTest::newRow(n) << QString::fromLatin1(n);
 }
@@ -165,6 +172,14 @@ void TestVarnWire::requests()
         ArrayOfAddressIDs ids;
         ids.__ptr = items;
         ids.__size = 0;
+        varn__deleteDeliveryAddressResponse r;
+        rc = soap_call_varn__deleteDeliveryAddress(soap(), kEndpoint, "", s("S1"), &ids, r);
+    } else if (name == QLatin1String("deleteDeliveryAddress_nullItems")) {
+        // No block of items: the array is absent, whatever its size says.
+        t->answer(answerFor("deleteDeliveryAddressResponse"));
+        ArrayOfAddressIDs ids;
+        ids.__ptr = nullptr;
+        ids.__size = 3;
         varn__deleteDeliveryAddressResponse r;
         rc = soap_call_varn__deleteDeliveryAddress(soap(), kEndpoint, "", s("S1"), &ids, r);
     } else if (name == QLatin1String("setFileDIME_inline")) {
@@ -333,7 +348,89 @@ void TestVarnWire::readsOnlyTheMisspelledVoucherAnswer()
     QCOMPARE(QByteArray(r.voucher), QByteArray("V1"));
 
     t->answer(answerFor("generateReferralVoucherResponse", "<returnCode><ID>0</ID></returnCode><voucher>V1</voucher>"));
-    QVERIFY(soap_call_varn__generateReferralVoucher(soap(), kEndpoint, "", s("S1"), s("a@b.test"), r) != SOAP_OK);
+    QCOMPARE(soap_call_varn__generateReferralVoucher(soap(), kEndpoint, "", s("S1"), s("a@b.test"), r),
+             int(SOAP_TAG_MISMATCH));
+}
+
+// Whatever stands in the Body in place of the answer element, misnamed or in another
+// namespace, is the binding's tag mismatch, not the HTTP status of the answer (200).
+void TestVarnWire::answerElementMismatch_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("error");
+    QTest::newRow("answer") << QByteArray("<varn:pingResponse><numerPlusOne>42</numerPlusOne></varn:pingResponse>")
+                            << int(SOAP_OK);
+    QTest::newRow("misnamed") << QByteArray("<varn:pingResponseX><numerPlusOne>42</numerPlusOne></varn:pingResponseX>")
+                              << int(SOAP_TAG_MISMATCH);
+    QTest::newRow("other namespace")
+        << QByteArray("<o:pingResponse xmlns:o=\"urn:other\"><numerPlusOne>42</numerPlusOne></o:pingResponse>")
+        << int(SOAP_TAG_MISMATCH);
+    QTest::newRow("no namespace") << QByteArray("<pingResponse><numerPlusOne>42</numerPlusOne></pingResponse>")
+                                  << int(SOAP_TAG_MISMATCH);
+    QTest::newRow("empty body") << QByteArray() << int(SOAP_TAG_MISMATCH);
+}
+
+void TestVarnWire::answerElementMismatch()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, error);
+    t->answer(KpSoapTestTransport::envelope(body));
+    varn__pingResponse r;
+    QCOMPARE(soap_call_varn__ping(soap(), kEndpoint, "", 41, r), error);
+    QCOMPARE(r.numerPlusOne, error == SOAP_OK ? 42 : 0);
+}
+
+// Members are read by their name with or without a prefix of the order service's namespace;
+// an element of another namespace is no member and is skipped.
+void TestVarnWire::readsPrefixedMembers_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("returnCode");   // ID, or empty when returnCode stays null
+    QTest::addColumn<QByteArray>("version");
+    QTest::newRow("no prefix") << QByteArray("<returnCode><ID>0</ID></returnCode><currentVersion>040906</currentVersion>")
+                               << QByteArray("0") << QByteArray("040906");
+    QTest::newRow("varn prefix")
+        << QByteArray("<varn:returnCode><varn:ID>0</varn:ID><varn:name>OK</varn:name></varn:returnCode>"
+                      "<varn:currentVersion>040906</varn:currentVersion>")
+        << QByteArray("0") << QByteArray("040906");
+    QTest::newRow("own prefix of the service")
+        << QByteArray("<v:returnCode xmlns:v=\"http://localhost/VARNServer\"><v:ID>14050</v:ID></v:returnCode>"
+                      "<currentVersion>040906</currentVersion>")
+        << QByteArray("14050") << QByteArray("040906");
+    QTest::newRow("other namespace")
+        << QByteArray("<o:returnCode xmlns:o=\"urn:other\"><o:ID>0</o:ID></o:returnCode>"
+                      "<o:currentVersion xmlns:o=\"urn:other\">040906</o:currentVersion>")
+        << QByteArray() << QByteArray();
+}
+
+void TestVarnWire::readsPrefixedMembers()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, returnCode);
+    QFETCH(QByteArray, version);
+    t->answer(answerFor("getVersionInfoResponse", content));
+    varn__getVersionInfoResponse r;
+    QCOMPARE(soap_call_varn__getVersionInfo(soap(), kEndpoint, "", nullptr, nullptr, nullptr, nullptr, nullptr, r),
+             int(SOAP_OK));
+    QCOMPARE(QByteArray(r.returnCode ? r.returnCode->ID : nullptr), returnCode);
+    QCOMPARE(QByteArray(r.currentVersion), version);
+}
+
+// Every request carries the empty SOAPAction, also when the caller passes none.
+void TestVarnWire::nullActionSendsTheEmptyAction_data()
+{
+    QTest::addColumn<bool>("null");
+    QTest::newRow("null") << true;
+    QTest::newRow("empty") << false;
+}
+
+void TestVarnWire::nullActionSendsTheEmptyAction()
+{
+    QFETCH(bool, null);
+    t->answer(answerFor("pingResponse", "<numerPlusOne>42</numerPlusOne>"));
+    varn__pingResponse r;
+    QCOMPARE(soap_call_varn__ping(soap(), kEndpoint, null ? nullptr : "", 41, r), int(SOAP_OK));
+    QVERIFY2(t->sent().contains("\r\nSOAPAction: \"\"\r\n"), t->sentHeader().constData());
 }
 
 void TestVarnWire::readsBooleans_data()
@@ -420,9 +517,14 @@ void TestVarnWire::readsArrays_data()
         << QByteArray("<files SOAP-ENC:arrayType=\"xsd:anyType[2]\">" + a + b + "</files>") << int(SOAP_OK) << QStringLiteral("ab");
     QTest::newRow("empty") << QByteArray("<files SOAP-ENC:arrayType=\"varn:File[0]\"></files>") << int(SOAP_OK)
                            << QString();
-    // More items announced than the runtime allocates (100000): refused, not guessed.
-    QTest::newRow("too large to trust")
-        << QByteArray("<files SOAP-ENC:arrayType=\"varn:File[200000]\">" + a + "</files>") << int(SOAP_OCCURS) << QString();
+    // More items announced than the runtime allocates at once (100000): read as an array of
+    // unknown size, as many items as arrive.
+    QTest::newRow("more declared than the limit")
+        << QByteArray("<files SOAP-ENC:arrayType=\"varn:File[200000]\">" + a + b + c + "</files>") << int(SOAP_OK)
+        << QStringLiteral("abc");
+    QTest::newRow("more declared, with a type")
+        << QByteArray("<files xsi:type=\"SOAP-ENC:Array\" SOAP-ENC:arrayType=\"varn:File[100001]\">" + a + "</files>")
+        << int(SOAP_OK) << QStringLiteral("a");
     QTest::newRow("other item type")
         << QByteArray("<files SOAP-ENC:arrayType=\"varn:Price[1]\">" + a + "</files>") << int(SOAP_TYPE) << QString();
     QTest::newRow("position outside")
