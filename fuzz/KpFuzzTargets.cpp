@@ -75,7 +75,11 @@ void feedTiff(const QByteArray& bytes)
     QByteArray exif;
     QByteArray icc;
     KpImageLoaderTiff loader;
-    delete loader.load(asFile(QStringLiteral("picture.tif"), bytes), &exif, &icc);
+    QString path = asFile(QStringLiteral("picture.tif"), bytes);
+    delete loader.load(path, &exif, &icc);
+    int width = 0;
+    int height = 0;
+    delete loader.loadThumb(path, 124, 124, &width, &height, &exif, &icc);
 }
 
 void feedMpo(const QByteArray& bytes)

@@ -17,8 +17,10 @@
 #include <QtTest/QtTest>
 
 #include <cstdlib>
+#include <sys/resource.h>
 #include <tiffio.h>
 #include <memory>
+#include <vector>
 
 using namespace ImageFixtures;
 
@@ -112,7 +114,125 @@ QString iconInstallation(const QTemporaryDir& install)
     return install.filePath("Resources/icons/");
 }
 
+
+// How a test TIFF is laid out in its file.
+struct TiffLayout
+{
+    int width = 0;
+    int height = 0;
+    bool bilevel = false;     // 1 bit, white is 0, group 4 in one strip; else RGB, deflated
+    bool tiled = false;       // tiles of 256 x 256
+    bool separate = false;    // one plane per colour
+    int orientation = ORIENTATION_TOPLEFT;
+    int rowsPerStrip = 64;
+};
+
+// The colour of a place of the upright picture: four quadrants, red, green, blue and white
+// (black, white, white and black in a bilevel picture).
+QRgb quadrantColour(const TiffLayout& layout, int x, int y)
+{
+    const bool right = x >= layout.width / 2;
+    const bool bottom = y >= layout.height / 2;
+    if (layout.bilevel)
+        return right == bottom ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+    if (!bottom)
+        return right ? qRgb(0, 255, 0) : qRgb(255, 0, 0);
+    return right ? qRgb(255, 255, 255) : qRgb(0, 0, 255);
+}
+
+// Writes the quadrant picture with libtiff in the given layout; the file's rows and columns
+// follow its orientation, so the picture read back upright is the same for every layout.
+bool writeQuadrantTiff(const QString& path, const TiffLayout& layout)
+{
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tif)
+        return false;
+    const int w = layout.width;
+    const int h = layout.height;
+    const bool bottomUp = layout.orientation == ORIENTATION_BOTLEFT || layout.orientation == ORIENTATION_BOTRIGHT;
+    const bool mirrored = layout.orientation == ORIENTATION_TOPRIGHT || layout.orientation == ORIENTATION_BOTRIGHT;
+    auto colourAtFile = [&](int fx, int fy) {
+        return quadrantColour(layout, mirrored ? w - 1 - fx : fx, bottomUp ? h - 1 - fy : fy);
+    };
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(h));
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, uint16_t(layout.orientation));
+    bool ok = true;
+    if (layout.bilevel) {
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(h));
+        std::vector<unsigned char> line(size_t((w + 7) / 8));
+        for (int fy = 0; fy < h && ok; ++fy) {
+            std::fill(line.begin(), line.end(), 0);
+            for (int fx = 0; fx < w; ++fx) {
+                if (qRed(colourAtFile(fx, fy)) == 0)
+                    line[size_t(fx / 8)] |= uchar(0x80 >> (fx % 8));
+            }
+            ok = TIFFWriteScanline(tif, line.data(), uint32_t(fy), 0) >= 0;
+        }
+        TIFFClose(tif);
+        return ok;
+    }
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, layout.separate ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+    auto sample = [&](int fx, int fy, int s) {
+        const QRgb c = colourAtFile(fx, fy);
+        return uchar(s == 0 ? qRed(c) : s == 1 ? qGreen(c) : qBlue(c));
+    };
+    if (layout.tiled) {
+        const int tile = 256;
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, uint32_t(tile));
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, uint32_t(tile));
+        std::vector<unsigned char> buffer(size_t(tile) * tile * 3);
+        for (int ty = 0; ty < h && ok; ty += tile) {
+            for (int tx = 0; tx < w && ok; tx += tile) {
+                std::fill(buffer.begin(), buffer.end(), 0);
+                for (int y = 0; y < tile && ty + y < h; ++y)
+                    for (int x = 0; x < tile && tx + x < w; ++x)
+                        for (int s = 0; s < 3; ++s)
+                            buffer[size_t((y * tile + x) * 3 + s)] = sample(tx + x, ty + y, s);
+                ok = TIFFWriteTile(tif, buffer.data(), uint32_t(tx), uint32_t(ty), 0, 0) >= 0;
+            }
+        }
+        TIFFClose(tif);
+        return ok;
+    }
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(layout.rowsPerStrip));
+    std::vector<unsigned char> line(size_t(w) * 3);
+    for (int plane = 0; plane < (layout.separate ? 3 : 1) && ok; ++plane) {
+        for (int fy = 0; fy < h && ok; ++fy) {
+            if (layout.separate) {
+                for (int fx = 0; fx < w; ++fx)
+                    line[size_t(fx)] = sample(fx, fy, plane);
+            } else {
+                for (int fx = 0; fx < w; ++fx)
+                    for (int s = 0; s < 3; ++s)
+                        line[size_t(fx * 3 + s)] = sample(fx, fy, s);
+            }
+            ok = TIFFWriteScanline(tif, line.data(), uint32_t(fy), uint16_t(plane)) >= 0;
+        }
+    }
+    TIFFClose(tif);
+    return ok;
+}
+
+// The highest resident memory of this process so far, in bytes.
+qint64 peakResidentBytes()
+{
+    struct rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_maxrss) * 1024;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(TiffLayout)
 
 class TestImageLoaders : public QObject
 {
@@ -153,6 +273,9 @@ private slots:
     void mpoDecodesFirstPictureFromMemory();
     void toolkitLoaderReadsBitmapNamedJpg();
     void tiffLoadsOpaqueTopRowFirstWithProfile();
+    void tiffLayoutsReadUpright_data();
+    void tiffLayoutsReadUpright();
+    void tiffThumbnailOfAHugePageStaysSmall();
     void jpegAnnouncingTooManyPixelsIsRefused_data();
     void jpegAnnouncingTooManyPixelsIsRefused();
     void iconsFromTheResources();
@@ -726,6 +849,129 @@ void TestImageLoaders::tiffLoadsOpaqueTopRowFirstWithProfile()
     QVERIFY(QFileInfo(hollow).size() < 10000);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refusing 2056 x 41990"));
     QVERIFY(!tiff->load(hollow, nullptr, nullptr));
+}
+
+// Every layout of a file gives the same upright picture, loaded whole and as thumbnail; large
+// pictures are sampled into their thumbnail row by row, small ones scaled from the whole.
+void TestImageLoaders::tiffLayoutsReadUpright_data()
+{
+    QTest::addColumn<TiffLayout>("layout");
+    auto rgb = [](int w, int h) {
+        TiffLayout l;
+        l.width = w;
+        l.height = h;
+        return l;
+    };
+    QTest::newRow("strips") << rgb(2400, 1800);
+    TiffLayout single = rgb(2400, 1800);
+    single.rowsPerStrip = 1800;
+    QTest::newRow("one strip") << single;
+    TiffLayout tiled = rgb(2400, 1800);
+    tiled.tiled = true;
+    QTest::newRow("tiles") << tiled;
+    TiffLayout planes = rgb(2400, 1800);
+    planes.separate = true;
+    QTest::newRow("separate planes") << planes;
+    TiffLayout bottomUp = rgb(2400, 1800);
+    bottomUp.orientation = ORIENTATION_BOTLEFT;
+    QTest::newRow("bottom up") << bottomUp;
+    TiffLayout mirrored = rgb(2400, 1800);
+    mirrored.orientation = ORIENTATION_TOPRIGHT;
+    QTest::newRow("mirrored") << mirrored;
+    TiffLayout tiledBottomUp = tiled;
+    tiledBottomUp.orientation = ORIENTATION_BOTRIGHT;
+    QTest::newRow("tiles bottom up mirrored") << tiledBottomUp;
+    TiffLayout fax = rgb(4096, 3072);
+    fax.bilevel = true;
+    QTest::newRow("bilevel group 4") << fax;
+    QTest::newRow("small") << rgb(300, 200);
+}
+
+void TestImageLoaders::tiffLayoutsReadUpright()
+{
+    QFETCH(TiffLayout, layout);
+    QString path = store.filePath(QStringLiteral("layout.tif"));
+    QVERIFY(writeQuadrantTiff(path, layout));
+    KpImageLoader* tiff = KpImageLoader::loader(path);
+    QVERIFY(tiff);
+
+    std::unique_ptr<QImage> whole(tiff->load(path, nullptr, nullptr));
+    QVERIFY(whole);
+    QCOMPARE(whole->size(), QSize(layout.width, layout.height));
+    const int w = layout.width;
+    const int h = layout.height;
+    for (const QPoint& p : { QPoint(0, 0), QPoint(w - 1, 0), QPoint(0, h - 1), QPoint(w - 1, h - 1),
+                             QPoint(w / 2 - 1, h / 2 - 1), QPoint(w / 2, h / 2) })
+        QCOMPARE(whole->pixel(p), quadrantColour(layout, p.x(), p.y()));
+    whole.reset();
+
+    int fullWidth = 0;
+    int fullHeight = 0;
+    std::unique_ptr<QImage> thumb(tiff->loadThumb(path, 124, 124, &fullWidth, &fullHeight, nullptr, nullptr));
+    QVERIFY(thumb);
+    QCOMPARE(QSize(fullWidth, fullHeight), QSize(w, h));
+    const QSize size = QSize(w, h).scaled(124, 124, Qt::KeepAspectRatio);
+    QCOMPARE(thumb->size(), size);
+    // The middle of each quadrant has its colour.
+    for (int qy = 0; qy < 2; ++qy) {
+        for (int qx = 0; qx < 2; ++qx) {
+            const int tx = size.width() * (2 * qx + 1) / 4;
+            const int ty = size.height() * (2 * qy + 1) / 4;
+            QCOMPARE(thumb->pixel(tx, ty), quadrantColour(layout, w * (2 * qx + 1) / 4, h * (2 * qy + 1) / 4));
+        }
+    }
+}
+
+// A white 16384 x 16384 page in group 4 packs into about two kilobytes; its thumbnail is read
+// row by row and costs far less than the 1 GiB of the whole picture.  A full load of a picture
+// beyond the budget of decoded bytes is refused; its thumbnail still comes.
+void TestImageLoaders::tiffThumbnailOfAHugePageStaysSmall()
+{
+    TiffLayout page;
+    page.width = 16384;
+    page.height = 16384;
+    page.bilevel = true;
+    QString path = store.filePath(QStringLiteral("page.tif"));
+    {
+        TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+        QVERIFY(tif);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(page.width));
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(page.height));
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(page.height));
+        std::vector<unsigned char> white(size_t(page.width / 8), 0);
+        for (int y = 0; y < page.height; ++y)
+            QVERIFY(TIFFWriteScanline(tif, white.data(), uint32_t(y), 0) >= 0);
+        TIFFClose(tif);
+    }
+    QVERIFY(QFileInfo(path).size() < 10000);
+    KpImageLoader* tiff = KpImageLoader::loader(path);
+
+    const qint64 before = peakResidentBytes();
+    int fullWidth = 0;
+    int fullHeight = 0;
+    std::unique_ptr<QImage> thumb(tiff->loadThumb(path, 124, 124, &fullWidth, &fullHeight, nullptr, nullptr));
+    const qint64 grown = peakResidentBytes() - before;
+    QVERIFY(thumb);
+    QCOMPARE(QSize(fullWidth, fullHeight), QSize(16384, 16384));
+    QCOMPARE(thumb->size(), QSize(124, 124));
+    QCOMPARE(thumb->pixel(0, 0), qRgb(255, 255, 255));
+    QCOMPARE(thumb->pixel(123, 123), qRgb(255, 255, 255));
+    QVERIFY2(grown < 200LL * 1024 * 1024, qPrintable(QString::number(grown)));
+
+    // Within a budget of 64 MiB, the whole page (1 GiB decoded) is refused; the thumbnail is not.
+    const quint64 budget = KpImageLoaderTiff::maxDecodeBytes();
+    KpImageLoaderTiff::setMaxDecodeBytes(64 << 20);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refusing 16384 x 16384"));
+    std::unique_ptr<QImage> whole(tiff->load(path, nullptr, nullptr));
+    thumb.reset(tiff->loadThumb(path, 124, 124, &fullWidth, &fullHeight, nullptr, nullptr));
+    KpImageLoaderTiff::setMaxDecodeBytes(budget);
+    QVERIFY(!whole);
+    QVERIFY(thumb);
+    QCOMPARE(thumb->size(), QSize(124, 124));
 }
 
 void TestImageLoaders::iconsFromTheResources()
