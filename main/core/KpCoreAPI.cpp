@@ -17,6 +17,7 @@
 #include "KpResourceDescription.h"
 #include "KpSoapCompat.h"
 
+#include "KpSoapRules.h"
 #include "coreapiH.h"
 
 #include <QtCore/QCoreApplication>
@@ -27,10 +28,17 @@
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtCore/QSocketNotifier>
+#include <QtCore/QThreadPool>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <thread>
+#include <mutex>
+#include <vector>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 extern SOAP_NMAC struct Namespace coreapi_namespaces[];
 
@@ -40,7 +48,9 @@ namespace {
 
 constexpr int kProtocolVersion = 1000000; // "01000000"
 constexpr ULONG64 kMaxRequest = 1024 * 1024;
-// Connections read at the same time; more are closed at once.
+// Connections read at the same time.  At this bound the connection that has been silent
+// longest makes room for a new one; when every open connection has sent something, the new
+// one is closed at once.
 constexpr int kMaxConnections = 64;
 // The resource types a page accepts (the kinds the editor's resource browsers offer).
 const char* const kResourceTypes[] = { "pagetemplates", "backgrounds", "masks", "frames", "colors",
@@ -78,6 +88,45 @@ bool sameHost(const QString& host, int port)
 
 } // namespace
 
+// One accepted connection while its thread reads and answers it.  The connection's context
+// points to it (the context's user data).
+struct KpCoreAPIConnection
+{
+    KpCoreAPI* api = nullptr;
+    std::shared_ptr<KpCoreAPIConnections> table;
+    SOAP_SOCKET socket = SOAP_INVALID_SOCKET;   // invalid once the runtime closed it
+    std::chrono::steady_clock::time_point accepted;
+    std::atomic<bool> heard{ false };           // the client has sent something
+    KpSoapTextCheck text;
+    size_t (*recv)(struct soap*, char*, size_t) = nullptr;   // the runtime's own
+    int (*close)(struct soap*) = nullptr;
+};
+
+// The open connections, shared by the GUI thread (which accepts and makes room) and the
+// connection threads (which leave the table when they end).
+struct KpCoreAPIConnections
+{
+    std::mutex lock;
+    std::vector<std::shared_ptr<KpCoreAPIConnection>> open;
+
+    // Shuts the connection down that has been silent longest, so that its thread ends and a
+    // new connection takes its place; false when every open connection has sent something.
+    // Called with the lock held.
+    bool makeRoom()
+    {
+        KpCoreAPIConnection* silent = nullptr;
+        for (const auto& c : open) {
+            if (soap_valid_socket(c->socket) && !c->heard && (!silent || c->accepted < silent->accepted))
+                silent = c.get();
+        }
+        if (!silent)
+            return false;
+        ::shutdown(silent->socket, SHUT_RDWR);
+        silent->heard = true;   // on its way out: not chosen twice
+        return true;
+    }
+};
+
 // ---- the server ----------------------------------------------------------------------------
 
 KpCoreAPI* KpCoreAPI::instance()
@@ -93,8 +142,12 @@ KpCoreAPI* KpCoreAPI::instance()
     return myInstance;
 }
 
-KpCoreAPI::KpCoreAPI() : QObject(nullptr)
+KpCoreAPI::KpCoreAPI() : QObject(nullptr), myConnections(std::make_shared<KpCoreAPIConnections>())
 {
+    // A thread for each open connection (and for those on their way out after making room);
+    // a thread that served one waits for the next instead of ending.
+    myWorkers = new QThreadPool(this);
+    myWorkers->setMaxThreadCount(2 * kMaxConnections);
     soap_init(&mySoap);
 }
 
@@ -167,7 +220,8 @@ bool KpCoreAPI::serve(int port)
 // another host name (Host: DNS rebinding) and a compressed one are refused before it is read.
 int KpCoreAPI::parseHeader(struct soap* soap, const char* key, const char* value)
 {
-    auto* self = static_cast<KpCoreAPI*>(soap->user);
+    auto* connection = static_cast<KpCoreAPIConnection*>(soap->user);
+    KpCoreAPI* self = connection ? connection->api : nullptr;
     const int rc = self && self->myParseHeader ? self->myParseHeader(soap, key, value) : SOAP_OK;
     if (rc != SOAP_OK || !self)
         return rc;
@@ -181,6 +235,52 @@ int KpCoreAPI::parseHeader(struct soap* soap, const char* key, const char* value
         && text.compare(QLatin1String("identity"), Qt::CaseInsensitive) != 0)
         return 415;
     return SOAP_OK;
+}
+
+// Every byte of a request passes here: the connection has spoken, and its text is checked as
+// it comes (a cut multi-byte sequence ends the request at once instead of waiting for more).
+size_t KpCoreAPI::receive(struct soap* soap, char* buffer, size_t length)
+{
+    auto* connection = static_cast<KpCoreAPIConnection*>(soap->user);
+    if (connection->text.refused())
+        return 0;
+    const size_t got = connection->recv(soap, buffer, length);
+    if (got > 0)
+        connection->heard = true;
+    return connection->text.accept(buffer, got);
+}
+
+// The runtime closes the connection's socket: the table forgets it first, so that its number,
+// free again, is never shut down for room.
+int KpCoreAPI::closeConnection(struct soap* soap)
+{
+    auto* connection = static_cast<KpCoreAPIConnection*>(soap->user);
+    {
+        std::lock_guard<std::mutex> guard(connection->table->lock);
+        connection->socket = SOAP_INVALID_SOCKET;
+    }
+    return connection->close(soap);
+}
+
+// Reads, carries out and answers the one request of a connection (in the connection's thread).
+// A failure while the header and the start of the envelope are read is answered by the
+// runtime itself; a text refused in the body gets the fault that says so.
+void KpCoreAPI::serveConnection(struct soap* connection)
+{
+    auto* state = static_cast<KpCoreAPIConnection*>(connection->user);
+    connection->keep_alive = 0;
+    int rc = soap_begin_serve(connection);
+    if (rc == SOAP_OK) {
+        rc = coreapi::coreapi_serve_request(connection);
+        if (state->text.refused()) {
+            kp_soap_text_fault(connection);
+            rc = soap_send_fault(connection);
+        } else if (rc != SOAP_OK && connection->error && connection->error < SOAP_STOP) {
+            rc = soap_send_fault(connection);
+        }
+    }
+    if (rc != SOAP_OK)
+        soap_print_fault(connection, stderr);
 }
 
 void KpCoreAPI::socketReady(int)
@@ -199,39 +299,57 @@ void KpCoreAPI::socketReady(int)
                               .arg((ip >> 16) & 0xFF)
                               .arg((ip >> 8) & 0xFF)
                               .arg(ip & 0xFF);
-    // The request is read, parsed and answered in a thread of its own, so that a slow or
+    // The request is read, parsed and answered in a thread of the pool, so that a slow or
     // silent client holds neither the window nor other clients; only the operation itself
-    // runs in this thread (see the operation bodies).  Beyond a bound of open connections a
-    // new one is closed at once.
-    if (myConnections->load() >= kMaxConnections) {
-        qWarning().noquote() << QStringLiteral("%1: too many open connections; closed.").arg(count);
-        soap_closesock(&mySoap);
-        return;
+    // runs in this thread (see the operation bodies).  At the bound of open connections the
+    // one silent longest is closed to make room; when all of them have spoken, the new one
+    // is closed at once.
+    auto state = std::make_shared<KpCoreAPIConnection>();
+    {
+        std::lock_guard<std::mutex> guard(myConnections->lock);
+        if (int(myConnections->open.size()) >= kMaxConnections && !myConnections->makeRoom()) {
+            qWarning().noquote() << QStringLiteral("%1: too many open connections; closed.").arg(count);
+            soap_closesock(&mySoap);
+            return;
+        }
+        struct soap* connection = soap_copy(&mySoap);
+        mySoap.socket = SOAP_INVALID_SOCKET;   // the copy owns the connection now
+        if (!connection) {
+            ::shutdown(client, SHUT_RDWR);
+            ::close(client);
+            return;
+        }
+        connection->socket = client;
+        state->api = this;
+        state->table = myConnections;
+        state->socket = client;
+        state->accepted = std::chrono::steady_clock::now();
+        state->recv = connection->frecv;
+        state->close = connection->fclose;
+        connection->user = state.get();
+        connection->frecv = &KpCoreAPI::receive;
+        connection->fclose = &KpCoreAPI::closeConnection;
+        myConnections->open.push_back(state);
+
+        const int number = count;
+        myWorkers->start([this, connection, state, number] {
+            serveConnection(connection);
+            qDebug().noquote() << QStringLiteral("%1: request served").arg(number);
+            soap_destroy(connection);
+            soap_end(connection);
+            soap_free(connection);
+            {
+                std::lock_guard<std::mutex> guard(state->table->lock);
+                auto& open = state->table->open;
+                open.erase(std::remove(open.begin(), open.end(), state), open.end());
+            }
+            if (myQuit)
+                QMetaObject::invokeMethod(this, [this] {
+                    if (myNotifier)
+                        finishQuit();
+                }, Qt::QueuedConnection);
+        });
     }
-    struct soap* connection = soap_copy(&mySoap);
-    mySoap.socket = SOAP_INVALID_SOCKET;   // the copy owns the connection now
-    if (!connection) {
-        soap_closesock(&mySoap);
-        return;
-    }
-    connection->socket = client;
-    ++*myConnections;
-    const std::shared_ptr<std::atomic<int>> connections = myConnections;
-    const int number = count;
-    std::thread([this, connection, connections, number] {
-        if (coreapi::coreapi_serve(connection) != SOAP_OK)
-            soap_print_fault(connection, stderr);
-        qDebug().noquote() << QStringLiteral("%1: request served").arg(number);
-        soap_destroy(connection);
-        soap_end(connection);
-        soap_free(connection);
-        --*connections;
-        if (myQuit)
-            QMetaObject::invokeMethod(this, [this] {
-                if (myNotifier)
-                    finishQuit();
-            }, Qt::QueuedConnection);
-    }).detach();
 }
 
 void KpCoreAPI::finishQuit()

@@ -4,7 +4,7 @@
 // The core-API server through which another program on this computer drives the product
 // editor: a SOAP service on 127.0.0.1, one request per connection.  The GUI thread accepts a
 // connection whenever the event loop reports one; the request is read and answered in a thread
-// of its own, and only the operation itself runs in the GUI thread.
+// of a pool, and only the operation itself runs in the GUI thread.
 
 #include <QtCore/QDir>
 #include <QtCore/QList>
@@ -21,7 +21,9 @@
 #include "stdsoap2.h"
 
 class QSocketNotifier;
+class QThreadPool;
 class KpPageVariation;
+struct KpCoreAPIConnections;
 class KpProductPluginInterface;
 namespace KpPLUGIN {
 class KpResourceDescription;
@@ -106,6 +108,9 @@ private:
     KpCoreAPI();
     KpProductPluginInterface* pluginOrRefuse(KpReturnCode& rc) const;
     static int parseHeader(struct soap* soap, const char* key, const char* value);
+    static size_t receive(struct soap* soap, char* buffer, size_t length);
+    static int closeConnection(struct soap* soap);
+    static void serveConnection(struct soap* connection);
     void finishQuit();
 
     static KpCoreAPI* myInstance;
@@ -115,7 +120,9 @@ private:
     struct soap mySoap;
     int (*myParseHeader)(struct soap*, const char*, const char*) = nullptr;
     // Connections being read or answered in their own threads (shared with those threads).
-    std::shared_ptr<std::atomic<int>> myConnections = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<KpCoreAPIConnections> myConnections;
+    // The threads that read and answer connections, kept for the next connection.
+    QThreadPool* myWorkers = nullptr;
     QSocketNotifier* myNotifier = nullptr;
 };
 

@@ -18,6 +18,8 @@
 #include <QElapsedTimer>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -349,6 +351,52 @@ private slots:
         QCOMPARE(future.result(), 42);
         QTRY_VERIFY_WITH_TIMEOUT(ticks >= 3, 1000);
         qDeleteAll(silent);
+    }
+
+    // At the bound of open connections the one silent longest makes room: with seventy silent
+    // connections open a ping is still answered, and the oldest silent ones were closed.
+    void silentConnectionsMakeRoom()
+    {
+        std::vector<std::unique_ptr<QTcpSocket>> silent;
+        for (int i = 0; i < 70; ++i) {
+            silent.push_back(std::make_unique<QTcpSocket>());
+            silent.back()->connectToHost(QHostAddress::LocalHost, quint16(port));
+            QVERIFY(silent.back()->waitForConnected(2000));
+            QTest::qWait(5);   // accepted in this order
+        }
+        QTest::qWait(300);
+        const QByteArray ep = endpoint.toLatin1();
+        const int answer = call([ep](struct soap* s) {
+            coreapi::coreapi__pingResponse r;
+            return coreapi::soap_call_coreapi__ping(s, ep.constData(), nullptr, 41, r) == SOAP_OK ? r.numberPlusOne : -1;
+        });
+        QCOMPARE(answer, 42);
+        QTRY_COMPARE_WITH_TIMEOUT(silent.front()->state(), QAbstractSocket::UnconnectedState, 3000);
+        QCOMPARE(silent.back()->state(), QAbstractSocket::ConnectedState);
+    }
+
+    // A text that is no UTF-8 (a multi-byte sequence cut at its end, a stray continuation
+    // byte) or that holds a NUL is answered with a fault, without waiting for more bytes.
+    void textThatIsNoUtf8GetsAFault_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<bool>("fault");
+        QTest::newRow("cut at the end") << QByteArray("book\xe2\x82") << true;
+        QTest::newRow("stray continuation") << QByteArray("bo\x80ok") << true;
+        QTest::newRow("NUL reference") << QByteArray("book&#0;.cpr") << true;
+        QTest::newRow("utf-8") << QByteArray("B\xc3\xbc" "cher\xe2\x82\xac.cpr") << false;
+    }
+    void textThatIsNoUtf8GetsAFault()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(bool, fault);
+        const QByteArray reply = post(envelope("<c:saveCPR><pathAndName>" + path + "</pathAndName></c:saveCPR>"));
+        if (fault) {
+            QVERIFY2(reply.contains("SOAP-ENV:Fault") && reply.contains("not valid UTF-8"), reply.constData());
+        } else {
+            QVERIFY2(reply.contains("<ID>") && !reply.contains("SOAP-ENV:Fault"), reply.constData());
+        }
+        QVERIFY(post(envelope("<c:ping><number>1</number></c:ping>")).contains("<numberPlusOne>2</numberPlusOne>"));
     }
 
     void climbingArchiveIsRefused()

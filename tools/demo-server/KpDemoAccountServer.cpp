@@ -1,6 +1,7 @@
 #include "KpDemoAccountServer.h"
 #include "KpDemoOrderServer.h"
 
+#include "KpSoapRules.h"
 #include "sileH.h"
 
 #include <QDateTime>
@@ -288,118 +289,8 @@ struct Namespace *KpDemoAccountServer::namespaces()
 
 namespace {
 
-// The text of a request must be UTF-8 without NUL characters (neither as a byte nor as a
-// character reference): the runtime would cut a text at a NUL ("demo\0x" would log in as
-// "demo") and would wait for the rest of a cut multi-byte sequence.  The check reads the bytes
-// of each request body as they arrive (attachments, which are binary, excepted); at the first
-// byte that breaks the rule the request ends there and is answered with a fault.
-class TextCheck
-{
-public:
-    void reset() { *this = TextCheck(); }
-    bool refused() const { return myRefused; }
-
-    // How many of the bytes may be read.
-    size_t accept(const char *data, size_t size)
-    {
-        for (size_t i = 0; i < size; ++i) {
-            if (!take(uchar(data[i]))) {
-                myRefused = true;
-                return i;
-            }
-        }
-        return size;
-    }
-
-private:
-    bool take(uchar c)
-    {
-        if (myPart == Headers) {
-            if (myHeader.size() < 65536)
-                myHeader.append(char(c));
-            if (myHeader.endsWith("\r\n\r\n")) {
-                // Only the SOAP text of a POST is checked; uploads (PUT, DIME, MIME) are binary.
-                const QByteArray h = myHeader.toLower();
-                const int type = int(h.indexOf("\r\ncontent-type:"));
-                const QByteArray contentType = type < 0 ? QByteArray() : h.mid(type, h.indexOf("\r\n", type + 2) - type);
-                myPart = h.startsWith("post ") && contentType.contains("xml") && !contentType.contains("multipart")
-                        ? Body
-                        : Binary;
-            }
-            return true;
-        }
-        if (myPart == Binary)
-            return true;
-        if (c == 0)
-            return false;
-        // Character references: "&#0;", "&#x00;" and the like stand for NUL.
-        if (myReference >= 0) {
-            if (c == ';') {
-                const bool nul = myReference > 0 && myReferenceValue == 0;
-                myReference = -1;
-                if (nul)
-                    return false;
-            } else if (myReference == 0 && (c == 'x' || c == 'X')) {
-                myReference = 1;
-                myHex = true;
-            } else if ((c >= '0' && c <= '9') || (myHex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))) {
-                const int digit = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-                myReferenceValue = qMin<qint64>(myReferenceValue * (myHex ? 16 : 10) + digit, 0x7fffffff);
-                myReference = 2;
-            } else {
-                myReference = -1;
-            }
-        } else if (myAmpersand && c == '#') {
-            myReference = 0;
-            myReferenceValue = 0;
-            myHex = false;
-        }
-        myAmpersand = c == '&';
-        // UTF-8: no stray or missing continuation bytes, no overlong forms, no surrogates,
-        // nothing above U+10FFFF.
-        if (myNeed > 0) {
-            if ((c & 0xc0) != 0x80)
-                return false;
-            myCode = (myCode << 6) | (c & 0x3f);
-            if (--myNeed == 0) {
-                static const quint32 smallest[] = { 0, 0x80, 0x800, 0x10000 };
-                if (myCode < smallest[myLength - 1] || myCode > 0x10ffff || (myCode >= 0xd800 && myCode <= 0xdfff))
-                    return false;
-            }
-            return true;
-        }
-        if (c < 0x80)
-            return true;
-        if ((c & 0xe0) == 0xc0) {
-            myNeed = 1;
-            myCode = c & 0x1f;
-        } else if ((c & 0xf0) == 0xe0) {
-            myNeed = 2;
-            myCode = c & 0x0f;
-        } else if ((c & 0xf8) == 0xf0) {
-            myNeed = 3;
-            myCode = c & 0x07;
-        } else {
-            return false;
-        }
-        myLength = myNeed + 1;
-        return true;
-    }
-
-    enum Part { Headers, Body, Binary };
-    Part myPart = Headers;
-    QByteArray myHeader;
-    int myNeed = 0;
-    int myLength = 0;
-    quint32 myCode = 0;
-    bool myAmpersand = false;
-    int myReference = -1;   // -1: none; 0: after "&#"; 1: after "&#x"; 2: digits
-    bool myHex = false;
-    qint64 myReferenceValue = 0;
-    bool myRefused = false;
-};
-
-thread_local TextCheck *currentCheck = nullptr;
+// The text of each request is checked as it arrives (KpSoapTextCheck).
+thread_local KpSoapTextCheck *currentCheck = nullptr;
 thread_local size_t (*plainRecv)(struct soap *, char *, size_t) = nullptr;
 
 size_t checkedRecv(struct soap *soap, char *buffer, size_t length)
@@ -414,7 +305,7 @@ size_t checkedRecv(struct soap *soap, char *buffer, size_t length)
 
 int KpDemoAccountServer::serve(struct soap *soap)
 {
-    TextCheck check;
+    KpSoapTextCheck check;
     currentCheck = &check;
     plainRecv = soap->frecv;
     soap->frecv = checkedRecv;
@@ -453,9 +344,7 @@ int KpDemoAccountServer::serve(struct soap *soap)
     } while (soap->keep_alive);
     if (!check.refused())
         return SOAP_OK;
-    soap->keep_alive = 0;
-    soap_sender_fault(soap, "Text is not valid UTF-8 or holds a NUL character",
-                      "Der Text ist kein gültiges UTF-8 oder enthält ein NUL-Zeichen");
+    kp_soap_text_fault(soap);
     return soap_send_fault(soap);
 }
 
