@@ -1,8 +1,10 @@
 // The demo order server under load: the cost of a ping and of openSession with no sessions
 // (the baseline) and with 10,000 sessions open, also after the server was started again on
-// its folder; and the time of a ping while 200 clients send half a request and then one byte
+// its folder; the cost of openOrder in one session with 1,000 orders made (the baseline) and
+// with 10,000; and the time of a ping while 200 clients send half a request and then one byte
 // now and then.  Prints each figure and its ratio to the baseline of the same run (ping and
-// openSession expected flat: at most 1.5; the ping among slow clients within 1 s).
+// openSession expected flat: at most 1.5; openOrder within 2; the ping among slow clients
+// within 1 s).
 //
 //   bench_demoserver [sessions] [server program]
 
@@ -98,6 +100,28 @@ struct Client
         soap_end(soap);
         return ok;
     }
+    QByteArray session(const QByteArray &url)
+    {
+        static const QByteArray fields = "2&Lumora&04090000&4.9.0&linux&Linux&1&&&&02021400&&&&&&image&image&4711&&KA1&&de&DE&&0&"
+                                         "20050101000000&0&1";
+        varn__openSessionLightResponse r;
+        QByteArray id;
+        if (soap_call_varn__openSessionLight(soap, url.constData(), "", KpSoapCompat::text(soap, fields.constData()), r)
+                == SOAP_OK
+            && r.sessionID)
+            id = r.sessionID;
+        soap_end(soap);
+        return id;
+    }
+    bool openOrder(const QByteArray &url, const QByteArray &session)
+    {
+        varn__openOrderResponse r;
+        const bool ok = soap_call_varn__openOrder(soap, url.constData(), "", KpSoapCompat::text(soap, session.constData()), r)
+                            == SOAP_OK
+                        && r.orderID;
+        soap_end(soap);
+        return ok;
+    }
 };
 
 // The mean milliseconds of a call, over n calls.
@@ -160,6 +184,15 @@ int main(int argc, char **argv)
     const double pingR = bestMs(n, [&] { return client.ping(again); });
     const double openR = bestMs(n, [&] { return client.openSession(again); });
 
+    // Orders of one session: openOrder with 1,000 orders made, and with 10,000.
+    const QByteArray session = client.session(again);
+    int made = 0;
+    auto order = [&] { ++made; return client.openOrder(again, session); };
+    const double fill1k = meanMs(1000, order);
+    const double order1k = bestMs(n, order);
+    const double fill10k = meanMs(qMax(0, 10000 - made), order);
+    const double order10k = bestMs(n, order);
+
     // 200 slow clients: half a request each, then a byte now and then.
     std::vector<std::unique_ptr<QTcpSocket>> slow;
     for (int i = 0; i < 200; ++i) {
@@ -182,7 +215,8 @@ int main(int argc, char **argv)
     client.soap->connect_timeout = 120;
     const double slowPing = meanMs(1, [&] { return client.ping(again); });
     server.stop();
-    if (ping0 < 0 || open0 < 0 || fill < 0 || pingN < 0 || openN < 0 || pingR < 0 || openR < 0) {
+    if (ping0 < 0 || open0 < 0 || fill < 0 || pingN < 0 || openN < 0 || pingR < 0 || openR < 0 || session.isEmpty()
+        || fill1k < 0 || order1k < 0 || fill10k < 0 || order10k < 0) {
         std::fprintf(stderr, "a call failed\n");
         return 1;
     }
@@ -194,6 +228,9 @@ int main(int argc, char **argv)
     std::printf("  openSession, %5d sessions:       %8.3f ms  ratio %.2f\n", sessions, openN, openN / open0);
     std::printf("  ping,        after a restart:      %8.3f ms  ratio %.2f\n", pingR, pingR / ping0);
     std::printf("  openSession, after a restart:      %8.3f ms  ratio %.2f\n", openR, openR / open0);
+    std::printf("  openOrder,    1000 orders:         %8.3f ms\n", order1k);
+    std::printf("  openOrder,   10000 orders:         %8.3f ms  ratio %.2f (flat within 2: %s)\n", order10k,
+                order10k / order1k, order10k / order1k <= 2.0 ? "yes" : "no");
     if (slowPing < 0)
         std::printf("  ping among 200 slow clients:       no answer\n");
     else

@@ -180,6 +180,11 @@ private slots:
     void idleSessionsExpire();
     void sessionsDroppedTogetherStayEnded();
     void manySlowClientsDelayNoOne();
+    void ordersAreWrittenOneByOne();
+    void ordersOfEndedSessionsExpire();
+    void uploadStatusCountsWhatArrived();
+    void unusableUploadNamesAreRefused_data();
+    void unusableUploadNamesAreRefused();
 };
 
 QByteArray TestDemoServer::openSession()
@@ -914,3 +919,172 @@ void TestDemoServer::manySlowClientsDelayNoOne()
 
 QTEST_GUILESS_MAIN(TestDemoServer)
 #include "tst_demoserver.moc"
+
+// Each order has a file of its own, written when a call changed that order: a new order leaves
+// the files of the others as they were, and a server started again knows every order.
+void TestDemoServer::ordersAreWrittenOneByOne()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    KpDemoServerProcess own;
+    const EndpointRestore back(url);
+    QVERIFY(own.start(folder.path()));
+    url = own.endpoint();
+    const QByteArray sid = openSession();
+    QVERIFY(!sid.isEmpty());
+    QByteArrayList ids;
+    for (int i = 0; i < 3; ++i) {
+        varn__openOrderResponse r;
+        QCOMPARE(soap_call_varn__openOrder(soap, url.constData(), "", s(sid), r), int(SOAP_OK));
+        QVERIFY(r.orderID);
+        ids << QByteArray(r.orderID);
+    }
+    const QString orders = folder.filePath(QStringLiteral("orders/"));
+    for (const QByteArray &id : ids)
+        QVERIFY2(QFileInfo::exists(orders + QString::fromLatin1(id) + QStringLiteral(".json")), id.constData());
+    QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("state.json"))));
+    const QDateTime firstWritten = QFileInfo(orders + QString::fromLatin1(ids.first()) + QStringLiteral(".json")).lastModified();
+    const QByteArray first = readFile(orders + QString::fromLatin1(ids.first()) + QStringLiteral(".json"));
+    QTest::qWait(20);
+    varn__setVARNOrderXMLResponse xml;
+    QCOMPARE(soap_call_varn__setVARNOrderXML(soap, url.constData(), "", s(sid),
+                                             s("<order><image file=\"00000001.jpg\"/></order>"), xml),
+             int(SOAP_OK));
+    QCOMPARE(code(xml.returnCode), QByteArray("0"));
+    QCOMPARE(readFile(orders + QString::fromLatin1(ids.first()) + QStringLiteral(".json")), first);
+    QCOMPARE(QFileInfo(orders + QString::fromLatin1(ids.first()) + QStringLiteral(".json")).lastModified(), firstWritten);
+    QVERIFY(readFile(orders + QString::fromLatin1(ids.last()) + QStringLiteral(".json")).contains("00000001.jpg"));
+
+    QVERIFY(own.restart());
+    url = own.endpoint();
+    varn__getNextFilesResponse next;
+    QCOMPARE(soap_call_varn__getNextFiles(soap, url.constData(), "", s(sid), next), int(SOAP_OK));
+    QVERIFY(next.files && next.files->__size == 1);
+    QCOMPARE(QByteArray(next.files->__ptr[0]->filename), QByteArray("00000001.jpg"));
+    varn__openOrderResponse more;
+    QCOMPARE(soap_call_varn__openOrder(soap, url.constData(), "", s(sid), more), int(SOAP_OK));
+    QVERIFY(!ids.contains(QByteArray(more.orderID)));   // the counter went on
+}
+
+// The orders of a session that has ended go when they have not been used for the session
+// time-out (here one second), with their files; the orders of a live session stay.
+void TestDemoServer::ordersOfEndedSessionsExpire()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    KpDemoServerProcess shortLived;
+    const EndpointRestore back(url);
+    QVERIFY(startWithOneSecondSessions(shortLived, folder.path()));
+    const QString orders = folder.filePath(QStringLiteral("orders/"));
+    const QByteArray ended = openSession();
+    QVERIFY(!ended.isEmpty());
+    varn__openOrderResponse old;
+    QCOMPARE(soap_call_varn__openOrder(soap, url.constData(), "", s(ended), old), int(SOAP_OK));
+    const QString oldFile = orders + QString::fromUtf8(old.orderID) + QStringLiteral(".json");
+    QVERIFY(QFileInfo::exists(oldFile));
+    varn__closeSessionResponse closed;
+    QCOMPARE(soap_call_varn__closeSession(soap, url.constData(), "", s(ended), named("close", ""), closed), int(SOAP_OK));
+    QTest::qWait(1200);
+    // Every 1024th new order drops the expired ones.
+    const QByteArray live = openSession();
+    QVERIFY(!live.isEmpty());
+    QString liveFile;
+    for (int i = 0; i < 1024; ++i) {
+        varn__openOrderResponse r;
+        QCOMPARE(soap_call_varn__openOrder(soap, url.constData(), "", s(live), r), int(SOAP_OK));
+        QVERIFY(r.orderID);
+        if (i == 0)
+            liveFile = orders + QString::fromUtf8(r.orderID) + QStringLiteral(".json");
+        soap_end(soap);
+    }
+    QVERIFY(!QFileInfo::exists(oldFile));
+    QVERIFY(QFileInfo::exists(liveFile));
+    QVERIFY(shortLived.restart());
+    url = shortLived.endpoint();
+    QVERIFY(!QFileInfo::exists(oldFile));
+    QVERIFY(QFileInfo::exists(liveFile));
+}
+
+// The upload status counts the files received and their bytes.
+void TestDemoServer::uploadStatusCountsWhatArrived()
+{
+    const QByteArray sid = openSession();
+    QVERIFY(!sid.isEmpty());
+    const char *u = url.constData();
+    varn__openOrderResponse order;
+    QCOMPARE(soap_call_varn__openOrder(soap, u, "", s(sid), order), int(SOAP_OK));
+    varn__setVARNOrderXMLResponse xml;
+    QCOMPARE(soap_call_varn__setVARNOrderXML(soap, u, "", s(sid),
+                                             s("<order><image file=\"00000001.jpg\"/><image file=\"00000002.jpg\"/></order>"),
+                                             xml),
+             int(SOAP_OK));
+    const QByteArray first(1500, 'a');
+    varn__setFileInlineResponse sent;
+    QCOMPARE(soap_call_varn__setFileInline(soap, u, "", s(sid), s("00000001.jpg"), first.size(), s("image/jpeg"),
+                                           s(first.toBase64()), sent),
+             int(SOAP_OK));
+    QCOMPARE(code(sent.returnCode), QByteArray("0"));
+    varn__getNextFilesResponse files;
+    QCOMPARE(soap_call_varn__getNextFiles(soap, u, "", s(sid), files), int(SOAP_OK));
+    QCOMPARE(files.numberOfFilesSent, 1);
+    QCOMPARE(files.numberOfFilesTotal, 2);
+    QCOMPARE(files.bytesSent, 1500);
+    QCOMPARE(files.bytesTotal, 1500);
+    varn__getNextFileResponse file;
+    QCOMPARE(soap_call_varn__getNextFile(soap, u, "", s(sid), file), int(SOAP_OK));
+    QCOMPARE(QByteArray(file.filename), QByteArray("00000002.jpg"));
+    QCOMPARE(file.numberOfFilesSent, 1);
+    QCOMPARE(file.bytesSent, 1500);
+
+    const QByteArray second(700, 'b');
+    QCOMPARE(soap_call_varn__setFileInline(soap, u, "", s(sid), s("00000002.jpg"), second.size(), s("image/jpeg"),
+                                           s(second.toBase64()), sent),
+             int(SOAP_OK));
+    QCOMPARE(soap_call_varn__getNextFiles(soap, u, "", s(sid), files), int(SOAP_OK));
+    QVERIFY(!files.sendAnotherFile);
+    QCOMPARE(files.numberOfFilesSent, 2);
+    QCOMPARE(files.numberOfFilesTotal, 2);
+    QCOMPARE(files.bytesSent, 2200);
+    QCOMPARE(files.bytesTotal, 2200);
+}
+
+// A name that starts with a dot, holds a control character or is blank is refused with a
+// fault, and nothing is stored under it.
+void TestDemoServer::unusableUploadNamesAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("plain") << QByteArray("00000003.jpg") << true;
+    QTest::newRow("dot") << QByteArray(".x") << false;
+    QTest::newRow("hidden jpeg") << QByteArray(".00000003.jpg") << false;
+    QTest::newRow("U+0001") << QByteArray("a\x01" "b.jpg") << false;
+    QTest::newRow("tab") << QByteArray("a\tb.jpg") << false;
+    QTest::newRow("blank") << QByteArray(" ") << false;
+    QTest::newRow("blanks") << QByteArray("   ") << false;
+}
+
+void TestDemoServer::unusableUploadNamesAreRefused()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, stored);
+    const QByteArray sid = openSession();
+    QVERIFY(!sid.isEmpty());
+    const char *u = url.constData();
+    varn__openOrderResponse order;
+    QCOMPARE(soap_call_varn__openOrder(soap, u, "", s(sid), order), int(SOAP_OK));
+    const QByteArray content("JPEG");
+    varn__setFileInlineResponse sent;
+    const int rc = soap_call_varn__setFileInline(soap, u, "", s(sid), s(name), content.size(), s("image/jpeg"),
+                                                 s(content.toBase64()), sent);
+    const QString target = data.filePath(QStringLiteral("uploads/") + QString::fromUtf8(order.orderID) + QLatin1Char('/')
+                                         + QString::fromUtf8(name));
+    if (stored) {
+        QCOMPARE(rc, int(SOAP_OK));
+        QCOMPARE(code(sent.returnCode), QByteArray("0"));
+        QCOMPARE(readFile(target), content);
+    } else {
+        QCOMPARE(rc, int(SOAP_CLI_FAULT));
+        QVERIFY(QString::fromUtf8(*soap_faultstring(soap)).contains(QLatin1String("File name not allowed")));
+        QVERIFY(!QFileInfo::exists(target));
+    }
+}

@@ -794,6 +794,7 @@ void KpDemoOrderServer::dropIdleSessions()
             ++it;
         }
     }
+    dropExpiredOrders();
 }
 
 namespace {
@@ -850,30 +851,69 @@ void KpDemoOrderServer::journalSession(const QString &id, Session *session)
     myJournal.flush();
 }
 
-KpDemoOrderServer::Order *KpDemoOrderServer::order(const QString &orderID)
+// An order handed out to a call: used now, and compared with its file when the call ends (the
+// caller may change it).
+KpDemoOrderServer::Order *KpDemoOrderServer::touchOrder(const QString &orderID)
 {
     auto it = myOrders.find(orderID);
-    if (it != myOrders.end())
-        myOrdersChanged = true;   // the caller may change it: compared when the call ends
-    return it == myOrders.end() ? nullptr : &it.value();
+    if (it == myOrders.end())
+        return nullptr;
+    it->lastUsed = QDateTime::currentMSecsSinceEpoch();
+    myChangedOrders.insert(orderID);
+    return &it.value();
+}
+
+KpDemoOrderServer::Order *KpDemoOrderServer::order(const QString &orderID)
+{
+    return touchOrder(orderID);
 }
 
 KpDemoOrderServer::Order &KpDemoOrderServer::openOrder(Session &s)
 {
     if (s.openOrderID.isEmpty() || !myOrders.contains(s.openOrderID) || myOrders[s.openOrderID].closed)
         return newOrder(s);
-    myOrdersChanged = true;
-    return myOrders[s.openOrderID];
+    return *touchOrder(s.openOrderID);
 }
 
 KpDemoOrderServer::Order &KpDemoOrderServer::newOrder(Session &s)
 {
     Order o;
-    myOrdersChanged = true;
     o.orderID = QStringLiteral("%1").arg(700000 + ++myCounter);
+    o.sessionID = myTouchedSession;
     myOrders.insert(o.orderID, o);
     s.openOrderID = o.orderID;
-    return myOrders[s.openOrderID];
+    // Now and then the orders of ended sessions that expired are dropped.
+    if (++myNewOrders % 1024 == 0)
+        dropExpiredOrders();
+    return *touchOrder(o.orderID);
+}
+
+// Orders whose session has ended and which have not been used for the session time-out.
+void KpDemoOrderServer::dropExpiredOrders()
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const QDir folder(QDir(myDataDir).filePath(QStringLiteral("orders")));
+    for (auto it = myOrders.begin(); it != myOrders.end();) {
+        if (!mySessions.contains(it->sessionID) && now - it->lastUsed > sessionLifetimeMSecs()) {
+            QFile::remove(folder.filePath(it.key() + QStringLiteral(".json")));
+            mySavedOrders.remove(it.key());
+            myChangedOrders.remove(it.key());
+            it = myOrders.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool KpDemoOrderServer::isUploadName(const QString &name)
+{
+    if (!isBareFileName(name) || name.startsWith(QLatin1Char('.')) || name.trimmed().isEmpty())
+        return false;
+    for (const QChar c : name) {
+        if (c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
 }
 
 void KpDemoOrderServer::fileStored(const QString &orderID, const QString &name)
@@ -882,6 +922,61 @@ void KpDemoOrderServer::fileStored(const QString &orderID, const QString &name)
     QFile log(QDir(myDataDir).filePath(QStringLiteral("stored.log")));
     if (log.open(QIODevice::Append | QIODevice::Text))
         log.write((orderID + QLatin1Char('/') + name + QLatin1Char('\n')).toUtf8());
+}
+
+namespace {
+
+QJsonObject orderEntry(const KpDemoOrderServer::Order &o, int counter)
+{
+    QJsonObject stored;
+    for (auto it = o.storedFiles.cbegin(); it != o.storedFiles.cend(); ++it)
+        stored.insert(it.key(), double(it.value()));
+    return QJsonObject{ { QStringLiteral("orderID"), o.orderID },
+                        { QStringLiteral("orderXML"), o.orderXML },
+                        { QStringLiteral("expectedFiles"), QJsonArray::fromStringList(o.expectedFiles) },
+                        { QStringLiteral("storedFiles"), stored },
+                        { QStringLiteral("invoiceNumber"), o.invoiceNumber },
+                        { QStringLiteral("closedAt"), o.closedAt },
+                        { QStringLiteral("closed"), o.closed },
+                        { QStringLiteral("sessionID"), o.sessionID },
+                        { QStringLiteral("counter"), counter } };
+}
+
+KpDemoOrderServer::Order orderOf(const QString &id, const QJsonObject &v)
+{
+    KpDemoOrderServer::Order o;
+    o.orderID = id;
+    o.orderXML = v.value(QStringLiteral("orderXML")).toString();
+    for (const QJsonValue &name : v.value(QStringLiteral("expectedFiles")).toArray())
+        o.expectedFiles << name.toString();
+    const QJsonObject stored = v.value(QStringLiteral("storedFiles")).toObject();
+    for (auto it = stored.constBegin(); it != stored.constEnd(); ++it)
+        o.storedFiles.insert(it.key(), qint64(it.value().toDouble()));
+    o.invoiceNumber = v.value(QStringLiteral("invoiceNumber")).toString();
+    o.closedAt = v.value(QStringLiteral("closedAt")).toString();
+    o.closed = v.value(QStringLiteral("closed")).toBool();
+    o.sessionID = v.value(QStringLiteral("sessionID")).toString();
+    return o;
+}
+
+} // namespace
+
+// One order's file: written only when its content changed since it was last written.
+bool KpDemoOrderServer::saveOrder(const Order &order)
+{
+    QJsonObject entry = orderEntry(order, 0);
+    entry.remove(QStringLiteral("counter"));
+    const size_t hash = qHash(QJsonDocument(entry).toJson(QJsonDocument::Compact));
+    const auto saved = mySavedOrders.constFind(order.orderID);
+    if (saved != mySavedOrders.constEnd() && saved.value() == hash)
+        return true;
+    const QDir folder(QDir(myDataDir).filePath(QStringLiteral("orders")));
+    folder.mkpath(QStringLiteral("."));
+    if (!writeAtomically(folder.filePath(order.orderID + QStringLiteral(".json")),
+                         QJsonDocument(orderEntry(order, myCounter)).toJson(QJsonDocument::Compact)))
+        return false;
+    mySavedOrders.insert(order.orderID, hash);
+    return true;
 }
 
 void KpDemoOrderServer::saveState()
@@ -893,37 +988,26 @@ void KpDemoOrderServer::saveState()
             journalSession(it.key(), &it.value());
         myTouchedSession.clear();
     }
-    // The orders and the counter: written only when they changed.
-    if (!myOrdersChanged && myCounter == mySavedCounter)
-        return;
-    QJsonObject orders;
-    for (const Order &o : std::as_const(myOrders))
-        orders.insert(o.orderID, QJsonObject{ { QStringLiteral("orderXML"), o.orderXML },
-                                              { QStringLiteral("expectedFiles"), QJsonArray::fromStringList(o.expectedFiles) },
-                                              { QStringLiteral("invoiceNumber"), o.invoiceNumber },
-                                              { QStringLiteral("closedAt"), o.closedAt },
-                                              { QStringLiteral("closed"), o.closed } });
-    const QByteArray bytes = QJsonDocument(QJsonObject{ { QStringLiteral("counter"), myCounter },
-                                                        { QStringLiteral("orders"), orders } })
-                                 .toJson(QJsonDocument::Compact);
-    myOrdersChanged = false;
-    mySavedCounter = myCounter;
-    if (bytes == mySavedState)
-        return;
-    if (writeAtomically(QDir(myDataDir).filePath(QStringLiteral("state.json")), bytes))
-        mySavedState = bytes;
-    else
-        std::fprintf(stderr, "demo_order_server: the state cannot be saved\n");
+    // The orders the call used: each written on its own, and only when it changed.
+    for (const QString &id : std::as_const(myChangedOrders)) {
+        const auto it = myOrders.constFind(id);
+        if (it != myOrders.constEnd() && !saveOrder(it.value()))
+            std::fprintf(stderr, "demo_order_server: the order %s cannot be saved\n", qPrintable(id));
+    }
+    myChangedOrders.clear();
 }
 
 bool KpDemoOrderServer::loadState()
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    QFile file(QDir(myDataDir).filePath(QStringLiteral("state.json")));
-    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    const QJsonObject state = QJsonDocument::fromJson(bytes).object();
+    // The state file of an earlier version of the server: its orders go into files of their
+    // own, then it is removed.
+    const QString legacyPath = QDir(myDataDir).filePath(QStringLiteral("state.json"));
+    QFile legacy(legacyPath);
+    const QJsonObject state = legacy.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(legacy.readAll()).object()
+                                                               : QJsonObject();
+    legacy.close();
     myCounter = qMax(myCounter, state.value(QStringLiteral("counter")).toInt());
-    // Sessions of a state written by an earlier version of the server.
     const QJsonObject sessions = state.value(QStringLiteral("sessions")).toObject();
     for (auto it = sessions.constBegin(); it != sessions.constEnd(); ++it) {
         Session s;
@@ -934,16 +1018,28 @@ bool KpDemoOrderServer::loadState()
     }
     const QJsonObject orders = state.value(QStringLiteral("orders")).toObject();
     for (auto it = orders.constBegin(); it != orders.constEnd(); ++it) {
-        const QJsonObject v = it.value().toObject();
-        Order o;
-        o.orderID = it.key();
-        o.orderXML = v.value(QStringLiteral("orderXML")).toString();
-        for (const QJsonValue &name : v.value(QStringLiteral("expectedFiles")).toArray())
-            o.expectedFiles << name.toString();
-        o.invoiceNumber = v.value(QStringLiteral("invoiceNumber")).toString();
-        o.closedAt = v.value(QStringLiteral("closedAt")).toString();
-        o.closed = v.value(QStringLiteral("closed")).toBool();
+        Order o = orderOf(it.key(), it.value().toObject());
+        o.lastUsed = now;
         myOrders.insert(o.orderID, o);
+        myChangedOrders.insert(o.orderID);
+    }
+    // One file per order.
+    const QDir folder(QDir(myDataDir).filePath(QStringLiteral("orders")));
+    for (const QString &name : folder.entryList({ QStringLiteral("*.json") }, QDir::Files)) {
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        QJsonObject entry = QJsonDocument::fromJson(bytes).object();
+        const QString id = entry.value(QStringLiteral("orderID")).toString();
+        if (id.isEmpty() || id + QStringLiteral(".json") != name)
+            continue;
+        myCounter = qMax(myCounter, entry.value(QStringLiteral("counter")).toInt());
+        Order o = orderOf(id, entry);
+        o.lastUsed = now;
+        myOrders.insert(id, o);
+        entry.remove(QStringLiteral("counter"));
+        mySavedOrders.insert(id, qHash(QJsonDocument(entry).toJson(QJsonDocument::Compact)));
     }
     // The session journal.
     QFile journal(QDir(myDataDir).filePath(QStringLiteral("sessions.log")));
@@ -966,9 +1062,16 @@ bool KpDemoOrderServer::loadState()
             myCounter = qMax(myCounter, line.value(QStringLiteral("counter")).toInt());
         }
     }
-    mySavedState = bytes;
-    mySavedCounter = state.isEmpty() ? -1 : state.value(QStringLiteral("counter")).toInt();
-    return !state.isEmpty() || !mySessions.isEmpty();
+    mySavedCounter = myCounter;
+    if (!state.isEmpty()) {
+        saveState();
+        bool saved = sessions.isEmpty();
+        for (auto it = orders.constBegin(); it != orders.constEnd() && saved; ++it)
+            saved = mySavedOrders.contains(it.key());
+        if (saved)
+            QFile::remove(legacyPath);
+    }
+    return !myOrders.isEmpty() || !mySessions.isEmpty();
 }
 
 void KpDemoOrderServer::stop()
@@ -1851,6 +1954,20 @@ int varn__setVARNOrderXML(struct soap *soap, char *sessionID, char *VARNOrderXML
     return SOAP_OK;
 }
 
+// What arrived of an order's files: the files received and their bytes; the total counts the
+// files still expected too (their bytes are known once they arrive).
+template <class Response>
+void countUpload(const KpDemoOrderServer::Order &o, Response &result)
+{
+    qint64 bytes = 0;
+    for (const qint64 size : o.storedFiles)
+        bytes += size;
+    result.numberOfFilesSent = int(o.storedFiles.size());
+    result.numberOfFilesTotal = int(o.storedFiles.size() + o.expectedFiles.size());
+    result.bytesSent = int(qMin<qint64>(bytes, INT_MAX));
+    result.bytesTotal = result.bytesSent;
+}
+
 int varn__getNextFile(struct soap *soap, char *sessionID, struct varn__getNextFileResponse &result)
 {
     KP_CALL("getNextFile");
@@ -1861,8 +1978,9 @@ int varn__getNextFile(struct soap *soap, char *sessionID, struct varn__getNextFi
     if (result.sendAnotherFile) {
         result.filename = txt(soap, o->expectedFiles.first());
         result.originalFilename = result.filename;
-        result.numberOfFilesTotal = o->expectedFiles.size();
     }
+    if (o)
+        countUpload(*o, result);
     return SOAP_OK;
 }
 
@@ -1884,6 +2002,8 @@ int varn__getNextFiles(struct soap *soap, char *sessionID, struct varn__getNextF
     result.sendAnotherFile = !files.empty();
     result.files = makeArray(soap, soap_new_ArrayOfFile(soap), files);
     result.numberOfFilesTotal = int(files.size());
+    if (o)
+        countUpload(*o, result);
     return SOAP_OK;
 }
 
@@ -1915,6 +2035,10 @@ static int storeUpload(struct soap *soap, KpDemoOrderServer::Session *s, const Q
         returnCode = named(soap, QStringLiteral("4510"), QStringLiteral("File name not allowed"));
         return SOAP_OK;
     }
+    // A hidden, blank or unprintable name is no file name of an order.
+    if (!KpDemoOrderServer::isUploadName(name))
+        return soap_sender_fault(soap, "File name not allowed (hidden, blank or with control characters)",
+                                 "Dateiname nicht erlaubt (versteckt, leer oder mit Steuerzeichen)");
     // A file accepted before stays until its replacement is complete: the new content is
     // written beside it and renamed over it.
     QString complete = incomingPath;
@@ -1933,6 +2057,7 @@ static int storeUpload(struct soap *soap, KpDemoOrderServer::Session *s, const Q
         return SOAP_OK;
     }
     o->expectedFiles.removeAll(name);
+    o->storedFiles.insert(name, bytes);
     theServer->fileStored(o->orderID, name);
     theServer->saveState();
     const KpDemoScript rule = theServer->peekScript(QStringLiteral("setFileDIME"));

@@ -34,9 +34,12 @@ public:
         QString orderID;
         QString orderXML;
         QStringList expectedFiles;   // bare names still to be sent
+        QMap<QString, qint64> storedFiles;   // names received, with their bytes
         QString invoiceNumber;
         QString closedAt;            // "yyyy-MM-dd HH:mm:ss"
         bool closed = false;
+        QString sessionID;           // the session that opened it
+        qint64 lastUsed = 0;         // milliseconds since the epoch of the last call that used it
     };
     struct Session
     {
@@ -116,13 +119,17 @@ public:
     Order &newOrder(Session &s);
     const QMap<QString, Order> &orders() const { return myOrders; }
 
-    // The state lives in "<data>/state.json" (orders with the files they still expect, the
-    // counter; replaced as a whole after a call that changed them) and "<data>/sessions.log"
-    // (the session journal, appended to); both are read at start, so a server restarted on
-    // its folder goes on where it stopped.  Calls that change nothing write nothing.  Used
-    // under lock().
+    // The state lives in "<data>/orders/<order ID>.json" (one file per order, with the files
+    // it still expects and the counter; written when a call changed that order) and
+    // "<data>/sessions.log" (the session journal, appended to); both are read at start, so a
+    // server restarted on its folder goes on where it stopped.  Calls that change nothing
+    // write nothing.  An order of a session that has ended expires as sessions do: once it has
+    // not been used for the session time-out.  Used under lock().
     void saveState();
     bool loadState();
+    // An upload's file name that the server stores: a bare file name that does not start with
+    // a dot, holds no control character and is not blank.
+    static bool isUploadName(const QString &name);
 
     // Files stored for orders, counted since the start of this process (scenario "die").
     int storedFiles() const { return myStoredFiles.load(); }
@@ -167,6 +174,9 @@ private:
     void serveConnection(struct soap *soap);
     void journalSession(const QString &id, Session *session);   // null: the session ended
     void dropIdleSessions();
+    void dropExpiredOrders();
+    Order *touchOrder(const QString &orderID);
+    bool saveOrder(const Order &order);
 
     std::mutex myLock;   // the state below
     std::atomic<int> myConnections{ 0 };   // connections being served
@@ -182,9 +192,10 @@ private:
     QHash<QString, int> myScenarioUsed;
     int myCounter = 0;
     std::atomic<int> myStoredFiles{ 0 };
-    QByteArray mySavedState;   // the state as last written
+    QHash<QString, size_t> mySavedOrders;   // a hash of each order's file as last written
     int mySavedCounter = -1;
-    bool myOrdersChanged = false;   // an order was handed out for change during the call
+    QSet<QString> myChangedOrders;   // orders handed out for change during the call
+    int myNewOrders = 0;
     QString myTouchedSession;       // the session the call used
     QFile myJournal;
     int myJournalLines = 0;
