@@ -4,14 +4,18 @@
 
 #include "PluginTestSupport.h"
 
+#include "KpAbstractProduct.h"
 #include "KpApplicationConfig.h"
 #include "KpCPRContainer.h"
 #include "KpConfig.h"
+#include "KpLumoraController.h"
 #include "KpMessageBox.h"
+#include "KpNewComplexProductParameter.h"
 #include "KpPluginResource.h"
 #include "KpTestSupport.h"
 #include "KpTheme.h"
 #include "KpThemeDownloader.h"
+#include "KpWizPageAutoFill.h"
 #include "KpWizPageSummary.h"
 #include "KpWizardProductProperty.h"
 
@@ -100,7 +104,10 @@ private slots:
     void derivedEntriesGoIntoNewProduct();
     void pluginResource();
     void themePageOfTheProductWizard();
+    void themeWithoutProductLeavesTheChoiceToThePages_data();
     void themeWithoutProductLeavesTheChoiceToThePages();
+    void themeAndAutoFillHandOnThePicturesOfTheFilesPage_data();
+    void themeAndAutoFillHandOnThePicturesOfTheFilesPage();
 
     void downloadAddress_data();
     void downloadAddress();
@@ -387,28 +394,71 @@ void TestThemes::themePageOfTheProductWizard()
         downloaded = plugin == QLatin1String("testeditor");
         addTheme(QStringLiteral("summer"), info({ { "title", "Summer" }, { "productid", "601" } }));
     });
+    auto checkedButton = [page] {
+        QStringList names;
+        for (QRadioButton* b : page->findChildren<QRadioButton*>())
+            if (b->isVisible() && b->isChecked())
+                names << (b->objectName().isEmpty() ? QStringLiteral("<free>") : b->objectName());
+        return names;
+    };
+    auto click = [page](const QString& name) {
+        for (QRadioButton* b : page->findChildren<QRadioButton*>())
+            if (b->isVisible() && b->objectName() == name)
+                b->click();
+    };
+    auto download = [&] {
+        wizard->button(QWizard::CustomButton1)->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(); // new rows show from the event loop
+    };
     QTimer::singleShot(0, wizard.get(), [&] {
         [&] {
             QCOMPARE(wizard->currentId(), 0);
             QVERIFY(wizard->testOption(QWizard::HaveCustomButton1));
             const QStringList before = themeButtons();
             QVERIFY(before.contains("testeditor/winter/"));
-            wizard->button(QWizard::CustomButton1)->click();
+            QCOMPARE(checkedButton(), QStringList{ "<free>" });
+
+            // The customer chooses a theme, then downloads more: the new list shows the new
+            // theme and still the chosen one, which stays the wizard's choice.
+            click(QStringLiteral("testeditor/winter/"));
+            QCOMPARE(wizard->productID, QStringLiteral("602"));
+            download();
             QVERIFY(downloaded);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCoreApplication::processEvents(); // new rows show from the event loop
             QStringList after = before;
             after << QStringLiteral("testeditor/summer/");
             after.sort();
             QCOMPARE(themeButtons(), after); // the new theme, no row twice
-
-            for (QRadioButton* b : page->findChildren<QRadioButton*>())
-                if (b->isVisible() && b->objectName() == QLatin1String("testeditor/winter/"))
-                    b->click();
+            QCOMPARE(checkedButton(), QStringList{ "testeditor/winter/" });
+            QCOMPARE(wizard->selectedTheme(), QStringLiteral("winter"));
             QCOMPARE(wizard->productID, QStringLiteral("602"));
+
+            // A second download, then the new theme.
+            download();
+            QCOMPARE(themeButtons(), after);
+            QCOMPARE(checkedButton(), QStringList{ "testeditor/winter/" });
+            click(QStringLiteral("testeditor/summer/"));
+            QCOMPARE(wizard->productID, QStringLiteral("601"));
+            download();
+            QCOMPARE(checkedButton(), QStringList{ "testeditor/summer/" });
+
+            // Free layout chosen before a download stays chosen.
+            click(QString());
+            QVERIFY(wizard->selectedTheme().isEmpty());
+            download();
+            QCOMPARE(checkedButton(), QStringList{ "<free>" });
+            QVERIFY(wizard->selectedTheme().isEmpty());
+
+            click(QStringLiteral("testeditor/winter/"));
+            download();
+            QCOMPARE(checkedButton(), QStringList{ "testeditor/winter/" });
             wizard->next();
             QCOMPARE(wizard->currentPage(), wizard->summaryPage()); // product pages passed over
             QVERIFY(!wizard->testOption(QWizard::HaveCustomButton1));
+            QVERIFY(wizard->summaryPage()->summaryText().contains("<td>602</td>"));
+            wizard->back();
+            QCOMPARE(checkedButton(), QStringList{ "testeditor/winter/" });
+            wizard->next();
             QVERIFY(wizard->summaryPage()->summaryText().contains("<td>602</td>"));
             wizard->accept();
         }();
@@ -423,8 +473,20 @@ void TestThemes::themePageOfTheProductWizard()
 
 // A theme whose description names no product: the product pages are not passed over and
 // their choice makes the product.
+void TestThemes::themeWithoutProductLeavesTheChoiceToThePages_data()
+{
+    QTest::addColumn<QString>("cover");
+    QTest::addColumn<QString>("productID");
+
+    QTest::newRow("hard cover") << "hard" << "601";
+    QTest::newRow("soft cover") << "soft" << "602";
+}
+
 void TestThemes::themeWithoutProductLeavesTheChoiceToThePages()
 {
+    QFETCH(QString, cover);
+    QFETCH(QString, productID);
+
     QVERIFY(readBookCatalogue());
     addTheme(QStringLiteral("autumn"), info({ { "title", "Autumn" } }));
     std::unique_ptr<KpWizardProductProperty> wizard(
@@ -432,6 +494,7 @@ void TestThemes::themeWithoutProductLeavesTheChoiceToThePages()
     QVERIFY(wizard);
     KpWizPageThemeSelection* page = wizard->themeSelectionPage();
     QVERIFY(page);
+    QString summary;
     QTimer::singleShot(0, wizard.get(), [&] {
         [&] {
             for (QRadioButton* b : page->findChildren<QRadioButton*>())
@@ -439,18 +502,161 @@ void TestThemes::themeWithoutProductLeavesTheChoiceToThePages()
                     b->click();
             QCOMPARE(wizard->selectedTheme(), QStringLiteral("autumn"));
             wizard->next();
-            QVERIFY(wizard->currentPage() != wizard->summaryPage()); // the product pages come
-            while (wizard->currentPage() != wizard->summaryPage() && wizard->nextId() != -1)
-                wizard->next();
+            QWizardPage* coverPage = wizard->currentPage();
+            QVERIFY(coverPage != wizard->summaryPage()); // the product pages come
+            QVERIFY(!coverPage->isComplete());
+            for (QRadioButton* b : coverPage->findChildren<QRadioButton*>())
+                if (b->text() == cover)
+                    b->click();
+            QVERIFY(coverPage->isComplete());
+            wizard->next();
+            QCOMPARE(wizard->currentPage(), wizard->summaryPage());
+            summary = wizard->summaryPage()->summaryText();
             wizard->accept();
         }();
         if (wizard->isVisible())
             wizard->reject();
     });
     QCOMPARE(wizard->exec(), 1);
-    QVERIFY2(wizard->productID == QLatin1String("601") || wizard->productID == QLatin1String("602"),
-             qPrintable(wizard->productID));
+    QVERIFY2(summary.contains(QStringLiteral("<td>%1</td>").arg(productID)), qPrintable(summary));
+    QCOMPARE(wizard->productID, productID);
     QCOMPARE(wizard->selectedTheme(), QStringLiteral("autumn"));
+}
+
+// A theme without product, with automatic filling: the files page the customer went through
+// hands on its folder's pictures, also when the customer kept the start folder; a files page
+// that a theme with its own product passes over hands on none.
+void TestThemes::themeAndAutoFillHandOnThePicturesOfTheFilesPage_data()
+{
+    QTest::addColumn<bool>("themeNamesProduct");
+    QTest::addColumn<bool>("changeFolder");
+    QTest::addColumn<bool>("backAndForward");
+    QTest::addColumn<QString>("productID");
+    QTest::addColumn<int>("pictures");
+
+    QTest::newRow("start folder kept") << false << false << false << "612" << 3;
+    QTest::newRow("start folder, back and forward") << false << false << true << "612" << 3;
+    QTest::newRow("other folder chosen") << false << true << false << "612" << 2;
+    QTest::newRow("theme with its product") << true << false << false << "613" << 0;
+}
+
+void TestThemes::themeAndAutoFillHandOnThePicturesOfTheFilesPage()
+{
+    QFETCH(bool, themeNamesProduct);
+    QFETCH(bool, changeFolder);
+    QFETCH(bool, backAndForward);
+    QFETCH(QString, productID);
+    QFETCH(int, pictures);
+
+    // A book of the test plug-in with hard cover (24 or 48 pages) and soft cover (24 pages).
+    auto book = [](const QString& id, const QString& cover, const QString& pages) {
+        return QStringLiteral(
+                   "<product><productID>%1</productID><type>image</type><isPurchasable>1</isPurchasable>"
+                   "<sort>20</sort><description>Test book</description><genericName>Books</genericName>"
+                   "<prices><price><quantity>0</quantity><amount>995</amount></price></prices><properties>"
+                   "<property><name>cover</name><value>%2</value><isGlobal>0</isGlobal><isMutable>0</isMutable>"
+                   "<internalName>cover</internalName><sort>1</sort></property>"
+                   "<property><name>pages</name><value>%3</value><isGlobal>0</isGlobal><isMutable>1</isMutable>"
+                   "<internalName>pages</internalName><sort>2</sort></property></properties>"
+                   "<pluginData><pluginName>testeditor</pluginName><pluginVersion>10000</pluginVersion>"
+                   "</pluginData></product>")
+            .arg(id, cover, pages);
+    };
+    QVERIFY(KpTestSupport::readCatalogue(QStringLiteral("<content lastchange=\"2024-05-02\">"
+                                                        "<product><productID>101</productID><type>image</type>"
+                                                        "<isPurchasable>1</isPurchasable><sort>10</sort>"
+                                                        "<description>9x13</description><prices><price>"
+                                                        "<quantity>0</quantity><amount>30</amount></price>"
+                                                        "</prices></product>")
+                                         + book("611", "hard", "24") + book("612", "hard", "48")
+                                         + book("613", "soft", "24") + QStringLiteral("</content>")));
+    QMap<QString, QString> theme{ { "title", "Autumn" } };
+    if (themeNamesProduct)
+        theme.insert("productid", "613");
+    addTheme(QStringLiteral("autumn"), info(theme));
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(picture.save(QDir::home().filePath(QStringLiteral("home%1.jpg").arg(i))));
+    const QString other = tmp->filePath(QStringLiteral("holiday"));
+    QVERIFY(QDir().mkpath(other));
+    for (int i = 0; i < 2; ++i)
+        QVERIFY(picture.save(other + QStringLiteral("/p%1.jpg").arg(i)));
+    KpWizPageAutoFillFiles::setFolderChooser(
+        [&other](QWidget*, const QString&, const QString&) { return other; });
+
+    // The wizard as the command "addcomplexproductwizardfromplugin(testeditor,autofill)" makes
+    // it, run by the controller, which records what it would hand to the product editor.
+    struct RecordingController : KpLumoraController
+    {
+        QStringList added;
+        using KpLumoraController::addComplexProduct;
+        bool addComplexProduct(KpAbstractProduct* product, KpCPRContainer* container, bool,
+                               KpPLUGIN::KpNewComplexProductParameter& parameter, bool) override
+        {
+            added << product->productID() << parameter.themeName
+                  << QString::number(parameter.images.size());
+            if (container)
+                container->remove();
+            delete container;
+            return true;
+        }
+    } controller;
+    KpWizardProductProperty* wizard =
+        KpWizardProductProperty::createFromPlugin(QStringLiteral("testeditor"), true);
+    QVERIFY(wizard);
+    QVERIFY(wizard->autoFillFilesPage());
+    QStringList visited;
+    int counted = -1;
+    QTimer::singleShot(0, wizard, [&] {
+        [&] {
+            for (QRadioButton* b : wizard->themeSelectionPage()->findChildren<QRadioButton*>())
+                if (b->objectName() == QLatin1String("testeditor/autumn/"))
+                    b->click();
+            while (wizard->currentPage() != wizard->summaryPage()) {
+                QWizardPage* current = wizard->currentPage();
+                visited << QString::fromLatin1(current->metaObject()->className());
+                for (QRadioButton* b : current->findChildren<QRadioButton*>())
+                    if (b->text() == QLatin1String("hard"))
+                        b->click();
+                if (current == wizard->autoFillFilesPage()) {
+                    QVERIFY(wizard->autoFillFilesPage()->directoryButton()->isChecked());
+                    if (changeFolder)
+                        wizard->autoFillFilesPage()->chooseAutoFillDirectory();
+                    if (backAndForward) {
+                        wizard->back();
+                        wizard->next();
+                        QCOMPARE(wizard->currentPage(), current);
+                    }
+                }
+                if (current == wizard->autoFillStrategyPage())
+                    counted = wizard->autoFillStrategyPage()->imageCount();
+                const int before = wizard->currentId();
+                wizard->next();
+                QVERIFY(wizard->currentId() != before);
+            }
+            QVERIFY2(wizard->summaryPage()->summaryText().contains(QStringLiteral("<td>%1</td>").arg(productID)),
+                     qPrintable(wizard->summaryPage()->summaryText()));
+            QVERIFY(wizard->button(QWizard::FinishButton)->isEnabled());
+            wizard->accept();
+        }();
+        if (wizard->isVisible())
+            wizard->reject();
+    });
+    const bool added = controller.addComplexProductWizard(wizard);
+    KpWizPageAutoFillFiles::setFolderChooser({});
+    delete wizard;
+    for (int i = 0; i < 3; ++i)
+        QFile::remove(QDir::home().filePath(QStringLiteral("home%1.jpg").arg(i)));
+    QVERIFY(added);
+    QCOMPARE(controller.added,
+             (QStringList{ productID, QStringLiteral("autumn"), QString::number(pictures) }));
+    if (!themeNamesProduct) {
+        QVERIFY2(visited.contains(QStringLiteral("KpWizPageAutoFillFiles")), qPrintable(visited.join(',')));
+        QCOMPARE(counted, pictures);
+    } else {
+        QVERIFY(!visited.contains(QStringLiteral("KpWizPageAutoFillFiles")));
+    }
 }
 
 void TestThemes::downloadAddress_data()
