@@ -49,35 +49,40 @@ void warn(const QString& text, const QString& informative)
                                    QMessageBox::Ok);
 }
 
+// A notice that names how many pictures were left out: its own text for one picture.
+QString countedText(int left, const QString& one, const QString& many)
+{
+    return left == 1 ? one : QString(many).replace(QLatin1String("%1"), QString::number(left));
+}
+
 // Pictures that found no free image box: how many were left out, and why.
 void warnNotPlaced(int left)
 {
-    const QString text =
-        left == 1 ? tr2("There is no free image frame left for 1 picture. It was not added.",
-                        "@Für 1 Bild konnte keine freie Bildbox mehr gefunden werden. Es wurde "
-                        "nicht eingefügt.")
-                  : tr2("There is no free image frame left for %1 pictures. They were not "
-                        "added.",
-                        "@Für %1 Bilder konnte keine freie Bildbox mehr gefunden werden. Sie "
-                        "wurden nicht eingefügt.")
-                        .replace(QLatin1String("%1"), QString::number(left));
+    const QString text = countedText(
+        left,
+        tr2("There is no free image frame left for 1 picture. It was not added.",
+            "@Für 1 Bild konnte keine freie Bildbox mehr gefunden werden. Es wurde "
+            "nicht eingefügt."),
+        tr2("There is no free image frame left for %1 pictures. They were not "
+            "added.",
+            "@Für %1 Bilder konnte keine freie Bildbox mehr gefunden werden. Sie "
+            "wurden nicht eingefügt."));
     warn(tr2("Too many pictures.", "@Zu viele Bilder."), text);
 }
 
 // Several pictures dropped outside an image box: the first was placed, the others not.
 void warnOnlyFirstPlaced(int left)
 {
-    const QString text =
-        left == 1
-            ? tr2("A drop outside an image frame places only the first picture. 1 more picture "
-                  "was not added; drop it onto a free image frame.",
-                  "@Außerhalb einer Bildbox wird nur das erste Bild abgelegt. 1 weiteres Bild "
-                  "wurde nicht eingefügt; ziehen Sie es auf eine freie Bildbox.")
-            : tr2("A drop outside an image frame places only the first picture. %1 more "
-                  "pictures were not added; drop them onto free image frames.",
-                  "@Außerhalb einer Bildbox wird nur das erste Bild abgelegt. %1 weitere Bilder "
-                  "wurden nicht eingefügt; ziehen Sie sie auf freie Bildboxen.")
-                  .replace(QLatin1String("%1"), QString::number(left));
+    const QString text = countedText(
+        left,
+        tr2("A drop outside an image frame places only the first picture. 1 more picture "
+            "was not added; drop it onto a free image frame.",
+            "@Außerhalb einer Bildbox wird nur das erste Bild abgelegt. 1 weiteres Bild "
+            "wurde nicht eingefügt; ziehen Sie es auf eine freie Bildbox."),
+        tr2("A drop outside an image frame places only the first picture. %1 more "
+            "pictures were not added; drop them onto free image frames.",
+            "@Außerhalb einer Bildbox wird nur das erste Bild abgelegt. %1 weitere Bilder "
+            "wurden nicht eingefügt; ziehen Sie sie auf freie Bildboxen."));
     warn(tr2("Only one picture placed.", "@Nur ein Bild eingefügt."), text);
 }
 

@@ -9,6 +9,7 @@
 #include <QtGui/QPaintEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QGraphicsItem>
 #include <QtWidgets/QLabel>
@@ -234,6 +235,24 @@ QImage solidPicture(int width, int height, const QColor& colour)
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(colour);
     return image;
+}
+
+std::unique_ptr<QTimer> watchModal(const std::function<bool(QWidget*)>& take)
+{
+    auto timer = std::make_unique<QTimer>();
+    timer->setInterval(20);
+    QTimer* watch = timer.get();
+    QObject::connect(watch, &QTimer::timeout, watch, [watch, take] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && take(modal))
+            watch->stop();
+    });
+    watch->start();
+    QTimer::singleShot(10000, watch, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    return timer;
 }
 
 bool showSettled(QGraphicsView& view, const QSize& size)

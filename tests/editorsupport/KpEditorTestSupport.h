@@ -15,6 +15,7 @@
 #include <QtCore/QQueue>
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtGui/QImage>
 #include <QtGui/QRegion>
 #include <QtWidgets/QGraphicsView>
@@ -81,6 +82,25 @@ QList<fun_040904::KpGIImg*> imageBoxesOf(const QGraphicsItem* group);
 QImage solidPicture(int width, int height, const QColor& colour);
 // Shows the view at the size and lets its first paints through; false when it never showed.
 bool showSettled(QGraphicsView& view, const QSize& size);
+
+// Watches for the modal dialog a call is about to open: `take` is handed each modal widget
+// that comes up until it answers true (it took the dialog), then the watch ends.  A modal
+// still up ten seconds later is closed, so a dialog nobody answers fails the test instead of
+// hanging it.  The watch lasts as long as the returned timer.
+std::unique_ptr<QTimer> watchModal(const std::function<bool(QWidget*)>& take);
+
+// The same for the first modal dialog of type Dialog, handed to `answer`.
+template <typename Dialog, typename Answer>
+std::unique_ptr<QTimer> answerModal(Answer answer)
+{
+    return watchModal([answer](QWidget* modal) {
+        auto* dialog = qobject_cast<Dialog*>(modal);
+        if (!dialog)
+            return false;
+        answer(dialog);
+        return true;
+    });
+}
 
 } // namespace KpEditorTestSupport
 

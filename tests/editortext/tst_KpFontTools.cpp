@@ -104,24 +104,13 @@ void TestKpFontToolsChooser::chooserIsQtsDialogAndWarnsOfGrainyFonts()
     // The real dialog runs: it is checked and answered once it is up.
     bool sawDialog = false;
     bool ownDialog = false;
-    QTimer timer;
-    timer.setInterval(20);
-    connect(&timer, &QTimer::timeout, this, [&] {
-        auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        timer.stop();
+    const auto answering = KpEditorTestSupport::answerModal<QFontDialog>([&](QFontDialog* dialog) {
         sawDialog = true;
         ownDialog = dialog->testOption(QFontDialog::DontUseNativeDialog);
         QFont choice(family);
         choice.setPointSize(8);
         dialog->setCurrentFont(choice);
         dialog->accept();
-    });
-    timer.start();
-    QTimer::singleShot(10000, QApplication::instance(), [] {
-        if (QWidget* modal = QApplication::activeModalWidget())
-            modal->close();
     });
 
     bool ok = false;

@@ -443,13 +443,7 @@ void tst_KpGIText::fontDialogOpensAtTheText()
 
     QString shownFamily;
     int shownSize = 0;
-    QTimer timer;
-    timer.setInterval(20);
-    connect(&timer, &QTimer::timeout, this, [&] {
-        auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        timer.stop();
+    const auto answering = KpEditorTestSupport::answerModal<QFontDialog>([&](QFontDialog* dialog) {
         shownFamily = dialog->currentFont().family();
         shownSize = dialog->currentFont().pointSize();
         // Only the size is typed anew.
@@ -460,11 +454,6 @@ void tst_KpGIText::fontDialogOpensAtTheText()
             QTest::keyClicks(edit, "36");
         }
         dialog->accept();
-    });
-    timer.start();
-    QTimer::singleShot(10000, QApplication::instance(), [] {
-        if (QWidget* modal = QApplication::activeModalWidget())
-            modal->close();
     });
     m_group->editSelectedTextItem();
     QCOMPARE(shownFamily, QFontInfo(QFont(family)).family());
