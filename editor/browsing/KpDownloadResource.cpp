@@ -11,8 +11,6 @@
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QVBoxLayout>
 
-#include <sys/stat.h>
-#include <unzip.h>
 
 #include <memory>
 
@@ -25,6 +23,7 @@
 #include "KpPluginConfig.h"
 #include "KpProductPluginFacade.h"
 #include "KpWebPane.h"
+#include "KpZipArchive.h"
 
 namespace fun_040904 {
 
@@ -90,24 +89,6 @@ bool insideAllowed(const QString& relative, bool folder, const QStringList& allo
             return true;
     }
     return false;
-}
-
-// The reason an entry name is refused; empty when it is a plain relative name.
-QString refusalOfName(const QString& name)
-{
-    if (name.isEmpty() || name.contains(QLatin1Char('\\')) || name.contains(QChar(0)))
-        return QStringLiteral("unusable name");
-    if (name.startsWith(QLatin1Char('/'))
-        || QRegularExpression(QStringLiteral("^[A-Za-z]:")).match(name).hasMatch())
-        return QStringLiteral("absolute name");
-    QStringList parts = name.split(QLatin1Char('/'));
-    if (name.endsWith(QLatin1Char('/')))
-        parts.removeLast();
-    for (const QString& part : qAsConst(parts)) {
-        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
-            return QStringLiteral("name leaving the folder");
-    }
-    return QString();
 }
 
 void showFailure()
@@ -195,47 +176,36 @@ QString KpDownloadResource::packageName(const QUrl& link)
     return match.hasMatch() ? match.captured(1) : QString();
 }
 
+// The archive is read as the program's own reader reads it when it unpacks the package (the
+// same names, by the same rule), so what is checked here is what arrives.
 QString KpDownloadResource::refusalOfArchive(const QString& archive,
                                              const QStringList& allowedFolders)
 {
-    unzFile zip = unzOpen64(QFile::encodeName(archive).constData());
-    if (!zip)
-        return QStringLiteral("no zip archive");
-    QString refusal;
-    int entries = 0;
-    for (int status = unzGoToFirstFile(zip); status == UNZ_OK && refusal.isEmpty();
-         status = unzGoToNextFile(zip)) {
-        unz_file_info64 info;
-        char raw[4096];
-        if (unzGetCurrentFileInfo64(zip, &info, raw, sizeof(raw), nullptr, 0, nullptr, 0)
-            != UNZ_OK) {
-            refusal = QStringLiteral("unreadable entry");
-            break;
-        }
-        ++entries;
-        const QByteArray bytes(raw, int(qstrnlen(raw, sizeof(raw))));
-        const QString name = (info.flag & 0x800) ? QString::fromUtf8(bytes)
-                                                 : QString::fromLatin1(bytes);
+    KpPLUGIN::KpZipArchive zip(archive);
+    QList<KpPLUGIN::KpZipEntry> entries;
+    bool tooMany = false;
+    quint64 count = 0;
+    if (!zip.open()
+        || !zip.readDirectory(entries, KpPLUGIN::KpZipArchive::defaultMaximumEntries, tooMany, count))
+        return tooMany ? QStringLiteral("too many entries") : QStringLiteral("no zip archive");
+    for (const KpPLUGIN::KpZipEntry& entry : qAsConst(entries)) {
+        const QString name = entry.name();
         const bool folder = name.endsWith(QLatin1Char('/'));
         const QString relative = folder ? name.chopped(1) : name;
-        const unsigned mode = unsigned(info.external_fa >> 16);
-        const bool unixAttributes = (info.version >> 8) == 3;
-        QString reason = refusalOfName(name);
-        if (reason.isEmpty() && unixAttributes && S_ISLNK(mode))
+        const unsigned mode = entry.unixMode();
+        QString reason;
+        if (!entry.hasSafeName())
+            reason = QStringLiteral("name not allowed");
+        else if (entry.isLink())
             reason = QStringLiteral("link");
-        else if (reason.isEmpty() && !folder
-                 && (isProgramName(QFileInfo(relative).fileName())
-                     || (unixAttributes && (mode & 0111))))
+        else if (!folder && (isProgramName(QFileInfo(relative).fileName()) || (mode & 0111)))
             reason = QStringLiteral("library or program");
-        else if (reason.isEmpty() && !insideAllowed(relative, folder, allowedFolders))
+        else if (!insideAllowed(relative, folder, allowedFolders))
             reason = QStringLiteral("outside the resource folders");
         if (!reason.isEmpty())
-            refusal = reason + QStringLiteral(": ") + name;
+            return reason + QStringLiteral(": ") + name;
     }
-    unzClose(zip);
-    if (refusal.isEmpty() && entries == 0)
-        refusal = QStringLiteral("empty archive");
-    return refusal;
+    return entries.isEmpty() ? QStringLiteral("empty archive") : QString();
 }
 
 bool KpDownloadResource::install(const QString& archive, const QString& targetFolder,

@@ -6,6 +6,7 @@
 #include "KpPlatformIndependent.h"
 #include "KpTR.h"
 #include "KpZIP.h"
+#include "KpZipArchive.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
@@ -117,21 +118,7 @@ bool KpCPRContainer::isContainerName(const QString& name)
 
 bool KpCPRContainer::isSafeRelativePath(const QString& path)
 {
-    if (path.isEmpty() || path.startsWith(QLatin1Char('/')) || path.contains(QLatin1Char('\\')))
-        return false;
-    // A drive prefix such as "C:".
-    if (path.size() >= 2 && path.at(1) == QLatin1Char(':'))
-        return false;
-    const QStringList parts = path.split(QLatin1Char('/'));
-    for (const QString& part : parts) {
-        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
-            return false;
-        for (const QChar c : part) {
-            if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-                return false;
-        }
-    }
-    return true;
+    return KpPLUGIN::KpZipArchive::isSafeEntryName(path);
 }
 
 QString KpCPRContainer::containerFolder()

@@ -1,7 +1,8 @@
 // Resource downloads from the demo order server: the page lists the packages of a kind, the
 // test clicks a link in the text-browser pane, the package is fetched, checked and installed
 // into the kind's root and the panel opens its category. Failed downloads and refused
-// packages install nothing and leave no ".part" file.
+// packages install nothing and leave no ".part" file. One test unpacks with the host library
+// itself, loaded as the program loads it.
 
 #include "KpBrowserResource.h"
 #include "KpDemoServerProcess.h"
@@ -9,6 +10,7 @@
 #include "KpDownloadRoots.h"
 #include "KpEditorTestSupport.h"
 #include "KpHTTPDownload.h"
+#include "KpLumoraInterface.h"
 #include "KpPluginConfig.h"
 #include "KpTemplateModel.h"
 #include "KpTestZipWriter.h"
@@ -17,11 +19,18 @@
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
+#include <QtCore/QPluginLoader>
+#include <QtCore/QSettings>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 
-#include <unzip.h>
+#include "KpZipArchive.h"
+
+#ifndef KP_LUMORA_PLUGIN
+#define KP_LUMORA_PLUGIN KP_APP_DIR "/Plugins/main/libKpLumora.so"
+#endif
 
 using namespace fun_040904;
 using KpEditorTestSupport::boxTexts;
@@ -30,41 +39,61 @@ namespace {
 
 using Entry = KpTestZip::Entry;
 
-// The host's unpacking as the tests need it: plain entries only, links skipped, names leaving
-// the folder refused.
+// The host's unpacking as the tests need it, with the program's own reader (as the host's
+// KpZIP): plain entries only, links skipped, names against the reader's rule refused.
 bool unpack(const QString& archive, const QString& target)
 {
-    unzFile zip = unzOpen64(QFile::encodeName(archive).constData());
-    if (!zip)
+    KpPLUGIN::KpZipArchive zip(archive);
+    QList<KpPLUGIN::KpZipEntry> entries;
+    bool tooMany = false;
+    quint64 count = 0;
+    if (!zip.open() || !zip.readDirectory(entries, 1000, tooMany, count))
         return false;
-    bool ok = true;
-    for (int status = unzGoToFirstFile(zip); ok && status == UNZ_OK;
-         status = unzGoToNextFile(zip)) {
-        unz_file_info64 info;
-        char raw[1024];
-        unzGetCurrentFileInfo64(zip, &info, raw, sizeof(raw), nullptr, 0, nullptr, 0);
-        const QString name = QString::fromUtf8(raw);
-        if (name.startsWith('/') || name.split('/').contains(".."))
-            return unzClose(zip), false;
-        if (((info.external_fa >> 16) & 0170000) == 0120000)
+    for (const KpPLUGIN::KpZipEntry& entry : entries) {
+        if (!entry.hasSafeName())
+            return false;
+        if (entry.isLink())
             continue;
+        const QString name = entry.name();
         const QString path = target + '/' + name;
         if (name.endsWith('/')) {
             QDir().mkpath(path);
             continue;
         }
         QDir().mkpath(QFileInfo(path).path());
-        QByteArray data(int(info.uncompressed_size), 0);
-        ok = unzOpenCurrentFile(zip) == UNZ_OK
-             && unzReadCurrentFile(zip, data.data(), unsigned(data.size())) == data.size();
-        unzCloseCurrentFile(zip);
         QFile out(path);
-        ok = ok && out.open(QIODevice::WriteOnly) && out.write(data) == data.size();
-        if (ok && (info.external_fa >> 16) & 0111)
+        KpPLUGIN::KpZipArchive::Failure failure;
+        if (!out.open(QIODevice::WriteOnly) || !zip.extract(entry, out, [](qint64) { return true; }, failure))
+            return false;
+        if (entry.unixMode() & 0111)
             out.setPermissions(out.permissions() | QFile::ExeOwner);
     }
-    unzClose(zip);
-    return ok;
+    return true;
+}
+
+// The host library as the program loads it (libKpLumora, a Qt plug-in) from this build's
+// installation, with a data folder of its own: the library settles its data folder once per
+// process, from the program's settings.
+KpLumoraInterface* hostLibrary(QString& dataRoot)
+{
+    static QTemporaryDir root;
+    static QPluginLoader loader(QStringLiteral(KP_LUMORA_PLUGIN));
+    static KpLumoraInterface* host = nullptr;
+    dataRoot = QFileInfo(root.path()).canonicalFilePath();
+    if (host || !root.isValid())
+        return host;
+    const QString settings = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                             + "/DemoPhotoLab/Demo Photo Lab.conf";
+    QDir().mkpath(QFileInfo(settings).path());
+    QSettings(settings, QSettings::IniFormat).setValue("/DirectoryRoot", dataRoot);
+    qputenv("KP_INSTALL_ROOT", KP_APP_DIR);   // the demo lab's installation of this build
+    QObject* instance = loader.instance();
+    host = qobject_cast<KpLumoraInterface*>(instance);
+    if (!host)
+        qWarning().noquote() << loader.errorString();
+    else if (!host->setInterfaceReference(instance))
+        host = nullptr;
+    return host;
 }
 
 QList<Entry> autumnPackage()
@@ -123,6 +152,8 @@ private slots:
     void kindWithoutDownloadEntry();
     void refusedPackages_data();
     void refusedPackages();
+    void namesReadAsTheUnpackReadsThem_data();
+    void namesReadAsTheUnpackReadsThem();
     void dataRootTargetTakesOnlyKindFolders();
 
 private:
@@ -320,6 +351,52 @@ void tst_KpDownloadResource::refusedPackages()
     QVERIFY(!QFileInfo::exists(myEnv->tree.root() + "/x"));
     // The scratch folder is gone again.
     QCOMPARE(QDir(myEnv->tree.root()).entryList({"unpack-*"}, QDir::Dirs), QStringList());
+}
+
+// The check reads an archive's names as the host's unpacking reads them: a name without the
+// UTF-8 flag is UTF-8 when it is valid UTF-8, else code page 437 ("M\x81ll" is "Müll"), so a
+// package whose folder is allowed by that name is unpacked by the host library and installed
+// under it, and one that is refused is not unpacked at all.
+void tst_KpDownloadResource::namesReadAsTheUnpackReadsThem_data()
+{
+    QTest::addColumn<QList<Entry>>("entries");
+    QTest::addColumn<bool>("installed");
+    QTest::newRow("code page 437") << QList<Entry>{{"M\x81ll/a/original.jpg", "jpeg", 0100644, false}} << true;
+    QTest::newRow("UTF-8 without flag") << QList<Entry>{{"M\xc3\xbcll/a/original.jpg", "jpeg", 0100644, false}} << true;
+    QTest::newRow("UTF-8 with flag") << QList<Entry>{{"M\xc3\xbcll/a/original.jpg", "jpeg", 0100644, true}} << true;
+    QTest::newRow("code page 437, other folder") << QList<Entry>{{"M\x81lle/a/original.jpg", "jpeg", 0100644, false}}
+                                                 << false;
+    QTest::newRow("control character") << QList<Entry>{{"M\x81ll/a\x01/original.jpg", "jpeg", 0100644, false}}
+                                       << false;
+}
+
+void tst_KpDownloadResource::namesReadAsTheUnpackReadsThem()
+{
+    QFETCH(QList<Entry>, entries);
+    QFETCH(bool, installed);
+    QString dataRoot;
+    KpLumoraInterface* library = hostLibrary(dataRoot);
+    QVERIFY(library);
+    QStringList unpacked;
+    myEnv->host.unzipper = [library, &unpacked](const QString& zip, const QString& folder) {
+        const bool ok = library->unzip(zip, folder);
+        if (ok)
+            unpacked = filesBelow(folder);
+        return ok;
+    };
+    // The host unpacks only below its data folder; the scratch folder lies beside the archive.
+    const QString archive = dataRoot + "/pack.zip";
+    QVERIFY(KpTestZip::write(archive, entries));
+    const QString target = KpDownloadRoots::targetFolder("backgrounds", "shared", true);
+    QVERIFY(!target.isEmpty());
+    const QStringList allowed{QString::fromUtf8("M\xc3\xbcll")};
+    const QStringList expected =
+        installed ? QStringList{QString::fromUtf8("M\xc3\xbcll/a/original.jpg")} : QStringList();
+    QCOMPARE(KpDownloadResource::refusalOfArchive(archive, allowed).isEmpty(), installed);
+    QCOMPARE(KpDownloadResource::install(archive, target, allowed), installed);
+    QCOMPARE(unpacked, expected);
+    QCOMPARE(filesBelow(target), expected);
+    QVERIFY(QFile::remove(archive));
 }
 
 void tst_KpDownloadResource::dataRootTargetTakesOnlyKindFolders()
