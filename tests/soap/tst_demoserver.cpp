@@ -887,10 +887,33 @@ void TestDemoServer::sessionsDroppedTogetherStayEnded()
     QCOMPARE(known, 0);
 }
 
-// Two hundred clients that send half a request and then one byte a second do not hold the
-// server: another client's call is answered within a second.
+// Two hundred clients that send half a request and then fall silent do not hold the server:
+// another client's call is answered at about the speed of a call to the idle server, far
+// within the read time-out (5 s) that one held connection would cost it.  The bound is ten
+// times the idle server's answer time (at least one second, at most four), so that a loaded
+// machine slows the baseline and the call alike.
 void TestDemoServer::manySlowClientsDelayNoOne()
 {
+    soap->connect_timeout = 4;
+    soap->recv_timeout = 4;
+    soap->send_timeout = 4;
+    const auto pingTime = [this](int number) {
+        QElapsedTimer timer;
+        timer.start();
+        varn__pingResponse r;
+        const bool ok = soap_call_varn__ping(soap, url.constData(), "", number, r) == SOAP_OK
+                        && r.numerPlusOne == number + 1;
+        soap_end(soap);
+        return ok ? timer.elapsed() : qint64(-1);
+    };
+    qint64 idle = 0;
+    for (int i = 0; i < 3; ++i) {
+        const qint64 ms = pingTime(i);
+        QVERIFY(ms >= 0);
+        idle = qMax(idle, ms);
+    }
+    const qint64 bound = qBound(qint64(1000), 10 * idle, qint64(4000));
+
     std::vector<std::unique_ptr<QTcpSocket>> slow;
     for (int i = 0; i < 200; ++i) {
         slow.push_back(std::make_unique<QTcpSocket>());
@@ -905,20 +928,12 @@ void TestDemoServer::manySlowClientsDelayNoOne()
         client->write(" ");
         client->flush();
     }
-    soap->connect_timeout = 1;
-    soap->recv_timeout = 1;
-    soap->send_timeout = 1;
-    QElapsedTimer timer;
-    timer.start();
-    varn__pingResponse r;
-    QCOMPARE(soap_call_varn__ping(soap, url.constData(), "", 41, r), int(SOAP_OK));
-    QCOMPARE(r.numerPlusOne, 42);
-    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    const qint64 busy = pingTime(41);
+    QVERIFY(busy >= 0);
+    QVERIFY2(busy < bound, qPrintable(QStringLiteral("%1 ms (idle server: %2 ms)").arg(busy).arg(idle)));
     QCOMPARE(server.process.state(), QProcess::Running);
 }
 
-QTEST_GUILESS_MAIN(TestDemoServer)
-#include "tst_demoserver.moc"
 
 // Each order has a file of its own, written when a call changed that order: a new order leaves
 // the files of the others as they were, and a server started again knows every order.
@@ -1088,3 +1103,6 @@ void TestDemoServer::unusableUploadNamesAreRefused()
         QVERIFY(!QFileInfo::exists(target));
     }
 }
+
+QTEST_GUILESS_MAIN(TestDemoServer)
+#include "tst_demoserver.moc"
