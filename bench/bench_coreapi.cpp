@@ -1,10 +1,11 @@
 // The core API's round trips against the bare SOAP runtime: N ping calls and N page-variant
 // queries to the program's core-API server (served in the GUI thread from the event loop),
 // and N calls of a one-operation echo service served by a plain gSOAP loop in its own thread,
-// all over loopback with one connection per call.  Prints the rates and the two time ratios
-// (core API / echo), each expected to be at most 2.
+// all over loopback with one connection per call.  The three run in turn in each round, so
+// that load on the machine meets them alike; prints the median rates and the medians of the
+// rounds' two time ratios (core API / echo), each expected to be at most 2.
 //
-//   bench_coreapi [calls]
+//   bench_coreapi [calls] [rounds]     (default 500 calls, 7 rounds)
 
 #include "KpCoreAPI.h"
 #include "KpDemoServerProcess.h"
@@ -19,8 +20,10 @@
 #include <QtCore/QFutureWatcher>
 #include <QtWidgets/QApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 extern SOAP_NMAC struct Namespace coreapi_namespaces[];
 extern SOAP_NMAC struct Namespace echo_namespaces[];
@@ -121,6 +124,13 @@ double coreCalls(int port, int calls, bool variants)
     return future.result();
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -143,8 +153,10 @@ int main(int argc, char** argv)
     if (!KpCoreAPI::instance()->serve(corePort))
         return 1;
 
-    double echoBest = 1e30, pingBest = 1e30, variantsBest = 1e30;
-    for (int round = 0; round < 3; ++round) {
+    const int rounds = argc > 2 ? qMax(1, atoi(argv[2])) : 7;
+    // One round to warm up (first connections, first catalogue reads), not counted.
+    std::vector<double> echoes, pings, variants, pingRatios, variantRatios;
+    for (int round = 0; round <= rounds; ++round) {
         const int echoPort = KpDemoServerProcess::freePort();
         std::thread server(echoServer, echoPort, calls);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -154,15 +166,27 @@ int main(int argc, char** argv)
         const double v = coreCalls(corePort, calls, true);
         if (e < 0 || p < 0 || v < 0)
             return 1;
-        echoBest = qMin(echoBest, e);
-        pingBest = qMin(pingBest, p);
-        variantsBest = qMin(variantsBest, v);
+        if (round == 0)
+            continue;
+        echoes.push_back(e);
+        pings.push_back(p);
+        variants.push_back(v);
+        pingRatios.push_back(p / e);
+        variantRatios.push_back(v / e);
     }
-    std::printf("%d calls over loopback, one connection each (best of 3 rounds):\n", calls);
-    std::printf("  bare runtime, echo ping:                 %8.0f calls/s\n", calls / echoBest);
-    std::printf("  core API, ping:                          %8.0f calls/s\n", calls / pingBest);
-    std::printf("  core API, getProductIDsForPagesVariation:%8.0f calls/s\n", calls / variantsBest);
-    std::printf("ratio core-API ping / echo ping (time): %.2f (at most 2 expected)\n", pingBest / echoBest);
-    std::printf("ratio page variants / echo ping (time): %.2f (at most 2 expected)\n", variantsBest / echoBest);
+    const auto range = [](const std::vector<double>& v) {
+        return std::make_pair(*std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
+    };
+    const double pingRatio = median(pingRatios);
+    const double variantRatio = median(variantRatios);
+    std::printf("%d calls over loopback, one connection each (median of %d rounds after one to warm up):\n", calls,
+                rounds);
+    std::printf("  bare runtime, echo ping:                 %8.0f calls/s\n", calls / median(echoes));
+    std::printf("  core API, ping:                          %8.0f calls/s\n", calls / median(pings));
+    std::printf("  core API, getProductIDsForPagesVariation:%8.0f calls/s\n", calls / median(variants));
+    std::printf("ratio core-API ping / echo ping (time): %.2f, rounds %.2f to %.2f (at most 2 expected)\n", pingRatio,
+                range(pingRatios).first, range(pingRatios).second);
+    std::printf("ratio page variants / echo ping (time): %.2f, rounds %.2f to %.2f (at most 2 expected)\n",
+                variantRatio, range(variantRatios).first, range(variantRatios).second);
     return 0;
 }

@@ -108,6 +108,25 @@ struct KpCoreAPIConnections
 {
     std::mutex lock;
     std::vector<std::shared_ptr<KpCoreAPIConnection>> open;
+    // Contexts of served connections, kept for the next ones: a context is large, and making
+    // a fresh copy of the server's for each connection costs more than serving a short request.
+    // They belong to the server's current setup (generation); those of an earlier one are
+    // freed when they come back.
+    std::vector<struct soap*> idle;
+    int generation = 0;
+
+    ~KpCoreAPIConnections() { dropIdle(); }
+
+    // Called with the lock held.  The contexts' sockets are closed already: their own close
+    // (which takes the lock) is not called again.
+    void dropIdle()
+    {
+        for (struct soap* context : idle) {
+            context->fclose = nullptr;
+            soap_free(context);
+        }
+        idle.clear();
+    }
 
     // Shuts the connection down that has been silent longest, so that its thread ends and a
     // new connection takes its place; false when every open connection has sent something.
@@ -176,6 +195,11 @@ bool KpCoreAPI::serve(int port)
         myNotifier->setEnabled(false);
         myNotifier->deleteLater();
         myNotifier = nullptr;
+    }
+    {
+        std::lock_guard<std::mutex> guard(myConnections->lock);
+        ++myConnections->generation;
+        myConnections->dropIdle();
     }
     releaseSoap(&mySoap);
     soap_init(&mySoap);
@@ -312,37 +336,60 @@ void KpCoreAPI::socketReady(int)
             soap_closesock(&mySoap);
             return;
         }
-        struct soap* connection = soap_copy(&mySoap);
-        mySoap.socket = SOAP_INVALID_SOCKET;   // the copy owns the connection now
+        struct soap* connection = nullptr;
+        if (!myConnections->idle.empty()) {
+            connection = myConnections->idle.back();
+            myConnections->idle.pop_back();
+            connection->socket = client;
+            connection->ip = mySoap.ip;
+            connection->port = mySoap.port;
+            connection->peer = mySoap.peer;
+            connection->peerlen = mySoap.peerlen;
+            connection->error = SOAP_OK;
+        } else {
+            connection = soap_copy(&mySoap);
+            if (connection) {
+                connection->frecv = &KpCoreAPI::receive;
+                connection->fclose = &KpCoreAPI::closeConnection;
+            }
+        }
+        mySoap.socket = SOAP_INVALID_SOCKET;   // the connection's context owns it now
         if (!connection) {
             ::shutdown(client, SHUT_RDWR);
             ::close(client);
             return;
         }
-        connection->socket = client;
         state->api = this;
         state->table = myConnections;
         state->socket = client;
         state->accepted = std::chrono::steady_clock::now();
-        state->recv = connection->frecv;
-        state->close = connection->fclose;
+        state->recv = mySoap.frecv;
+        state->close = mySoap.fclose;
         connection->user = state.get();
-        connection->frecv = &KpCoreAPI::receive;
-        connection->fclose = &KpCoreAPI::closeConnection;
         myConnections->open.push_back(state);
 
         const int number = count;
-        myWorkers->start([this, connection, state, number] {
+        const int generation = myConnections->generation;
+        myWorkers->start([this, connection, state, number, generation] {
             serveConnection(connection);
             qDebug().noquote() << QStringLiteral("%1: request served").arg(number);
             soap_destroy(connection);
             soap_end(connection);
-            soap_free(connection);
+            soap_closesock(connection);
+            bool kept = false;
             {
                 std::lock_guard<std::mutex> guard(state->table->lock);
                 auto& open = state->table->open;
                 open.erase(std::remove(open.begin(), open.end(), state), open.end());
+                if (generation == state->table->generation
+                    && int(state->table->idle.size()) < kMaxConnections) {
+                    connection->user = nullptr;
+                    state->table->idle.push_back(connection);
+                    kept = true;
+                }
             }
+            if (!kept)
+                soap_free(connection);
             if (myQuit)
                 QMetaObject::invokeMethod(this, [this] {
                     if (myNotifier)
