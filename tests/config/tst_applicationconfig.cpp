@@ -601,6 +601,10 @@ private slots:
         QVERIFY(config.varnServiceUrlUpload().startsWith("https://127.0.0.1:18080/"));
         QVERIFY(config.sileServiceUrl().startsWith("https://127.0.0.1:"));
         QVERIFY(config.configurationProblems().isEmpty());
+        // A double click on a thumbnail shows the picture full screen, with its slide show
+        // and its "Add to shoppingcart" button.
+        QVERIFY(!config.addImageToShoppingCardByDoubleClick());
+        QCOMPARE(config.diashowButton(), QStringLiteral("left"));
         QCOMPARE(config.findNode(QStringLiteral("cafile")), QStringLiteral("demo-tls/ca.pem"));
         QVERIFY(!config.keyAccount().isEmpty());
         QVERIFY(!config.currency().isEmpty());
