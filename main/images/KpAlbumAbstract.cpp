@@ -147,7 +147,7 @@ QImage* KpAlbumAbstract::image(int row)
     KpImagePtr picture = imageAt(row);
     if (!picture)
         return nullptr;
-    return picture->loadImage(nullptr, nullptr);
+    return picture->loadUpright();
 }
 
 bool KpAlbumAbstract::canAddImages()

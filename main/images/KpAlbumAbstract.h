@@ -50,7 +50,8 @@ public:
     virtual void deleteImages(const QModelIndexList& indexes);
     // The value of a role for a row; invalid for a row outside the album.
     virtual QVariant data(int row, int role) const;
-    // The row's picture loaded in full from the store (owned by the caller), or null.
+    // The row's picture loaded in full from the store and turned upright by its EXIF
+    // orientation (owned by the caller), or null.
     virtual QImage* image(int row);
     virtual bool canAddImages();
     // What a view announces as the shown album.

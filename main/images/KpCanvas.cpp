@@ -197,7 +197,7 @@ void KpCanvas::restoreCallerImage()
 
 QImage* KpCanvas::loadCurrent()
 {
-    QImage* loaded = current->loadImage(nullptr, nullptr);
+    QImage* loaded = workUpright ? current->loadUpright() : current->loadImage(nullptr, nullptr);
     // Edited pictures are stored as JPEG: the editor works on what will be stored, with
     // transparent parts on white.
     if (loaded && loaded->hasAlphaChannel())

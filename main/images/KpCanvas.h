@@ -57,6 +57,11 @@ public:
     KpCanvas(QObject* parent, const char* name);
     ~KpCanvas() override;
 
+    // Store pictures are worked on upright, turned by their EXIF orientation, as they are
+    // printed (the picture editor, which stores its result without EXIF).  Off, the canvas
+    // keeps the file's own pixels, in which a cart line's crop rectangle is given.
+    void setWorkUpright(bool on) { workUpright = on; }
+
     // Runs the brightness dialog on the picture already handed to it; answers the dialog's
     // result (QDialog::Accepted to apply its values).  Replaceable for tests.
     // The name a page names its canvas and view after: the given name, else the name of the
@@ -180,6 +185,7 @@ private:
     bool cropped = false;
     bool rotated = false;
     bool memoryMode = false;
+    bool workUpright = false;
     int optimizeAnswer = 0;
     QObject* myParent = nullptr;
 

@@ -1,6 +1,7 @@
 #include "KpImage.h"
 
 #include "KpCropRect.h"
+#include "KpExif.h"
 #include "KpImageLoader.h"
 #include "KpImageManipulator.h"
 #include "KpImageSettings.h"
@@ -482,9 +483,12 @@ void KpImage::createThumbnail()
     heightPx = fullHeight;
     if (loader->progressiveState() > 1 || loader->specialState() != 0)
         mustConvert = true;
-    // Transparent parts are shown on white, as the picture is printed.
-    thumbnail = KpImageSettings::composeThumbnail(KpImageManipulator::overWhite(*small),
-                                                  !exif.isEmpty(), !icc.isEmpty());
+    // Transparent parts are shown on white and a turned photo stands upright, as the picture
+    // is printed.
+    KpImageManipulator turner;
+    thumbnail = KpImageSettings::composeThumbnail(
+        KpImageManipulator::overWhite(turner.upright(*small, exifOrientation())),
+        !exif.isEmpty(), !icc.isEmpty());
     delete small;
 }
 
@@ -740,6 +744,60 @@ QImage* KpImage::loadImage(QByteArray* exif, QByteArray* icc)
         return nullptr;
     }
     return image;
+}
+
+unsigned int KpImage::exifOrientation()
+{
+    const int known = orientationRead.load();
+    if (known >= 0)
+        return unsigned(known);
+    unsigned int orientation = 0;
+    if (!fullpath.isEmpty() && KpPLUGIN::KpExif::isEnabled()) {
+        std::unique_ptr<KpPLUGIN::KpExif> exif(KpPLUGIN::KpExif::tryNew());
+        if (exif && exif->setContent(fullpath))
+            orientation = exif->orientation();
+    }
+    if (orientation > 8)
+        orientation = 0;
+    orientationRead.store(int(orientation));
+    return orientation;
+}
+
+QImage* KpImage::loadUpright()
+{
+    std::unique_ptr<QImage> loaded(loadImage(nullptr, nullptr));
+    const unsigned int orientation = exifOrientation();
+    if (!loaded || loaded->isNull() || orientation < 2)
+        return loaded.release();
+    KpImageManipulator turner;
+    return new QImage(turner.upright(*loaded, orientation));
+}
+
+QRect KpImage::uprightRect(const QRect& rect, const QSize& rawSize, unsigned int orientation)
+{
+    if (orientation < 2 || orientation > 8)
+        return rect;
+    // The same steps as KpImageManipulator::upright: 2, 4, 5 and 7 mirror left to right
+    // first; 6 and 7 turn a quarter clockwise, 5 and 8 a quarter counter-clockwise, 3 and 4
+    // by half.
+    const int w = rawSize.width();
+    const int h = rawSize.height();
+    QRect r = rect;
+    if (orientation == 2 || orientation == 4 || orientation == 5 || orientation == 7)
+        r = QRect(w - r.x() - r.width(), r.y(), r.width(), r.height());
+    switch (orientation) {
+    case 3:
+    case 4:
+        return QRect(w - r.x() - r.width(), h - r.y() - r.height(), r.width(), r.height());
+    case 6:
+    case 7:
+        return QRect(h - r.y() - r.height(), r.x(), r.height(), r.width());
+    case 5:
+    case 8:
+        return QRect(r.y(), w - r.x() - r.width(), r.height(), r.width());
+    default:
+        return r;
+    }
 }
 
 void KpImage::remove()

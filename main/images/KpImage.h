@@ -5,7 +5,10 @@
 #include <QtCore/QMetaType>
 #include <QtCore/QSize>
 #include <QtCore/QString>
+#include <QtCore/QRect>
 #include <QtGui/QImage>
+
+#include <atomic>
 
 #include "SmartPtr.h"
 
@@ -106,6 +109,15 @@ public:
     // The full picture, owned by the caller, or null.  EXIF and ICC blocks are appended to
     // the arrays when they are given.
     QImage* loadImage(QByteArray* exif, QByteArray* icc);
+    // The orientation the EXIF block of the picture's file gives (2 to 8 turn or mirror the
+    // pixels to stand upright), 0 without one.  Read once.
+    unsigned int exifOrientation();
+    // The full picture as it is seen and printed: turned upright by its EXIF orientation;
+    // owned by the caller, or null.
+    QImage* loadUpright();
+    // A rectangle in the file's own pixels of a picture of rawSize, in the pixels of the
+    // picture turned upright by the orientation.
+    static QRect uprightRect(const QRect& rect, const QSize& rawSize, unsigned int orientation);
 
     // Takes the entry out of the central list.
     void remove();
@@ -149,6 +161,7 @@ private:
     bool optimized = false;
     bool hasTitle = false;
     bool hasOriginalPath = false;
+    std::atomic<int> orientationRead{-1};   // -1 until the EXIF block was read
 };
 
 Q_DECLARE_METATYPE(KpImagePtr)

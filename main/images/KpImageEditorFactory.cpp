@@ -139,6 +139,7 @@ KpImageEditor::KpImageEditor(QWidget* parent, const char* name, Qt::WindowFlags 
         setObjectName(QString::fromUtf8(name));
     const QString n = KpCanvas::ownerName(this, name);
     myCanvas = new KpCanvas(this, (n + QStringLiteral("_Canvas")).toUtf8().constData());
+    myCanvas->setWorkUpright(true);
     myView = new KpImageCanvasView(myCanvas, this,
                                    (n + QStringLiteral("_CanvasView")).toUtf8().constData());
     connect(myCanvas, SIGNAL(newContent(bool)), myView, SLOT(initZoom(bool)));

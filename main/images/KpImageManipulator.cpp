@@ -1,5 +1,6 @@
 #include "KpImageManipulator.h"
 
+#include <QtCore/QThread>
 #include <QtGui/QColor>
 #include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
@@ -11,12 +12,14 @@
 
 namespace {
 
-// Shows the wait cursor while an operation runs (only where there is a GUI).
+// Shows the wait cursor while an operation runs (only where there is a GUI, and only from
+// its thread: thumbnails are turned on worker threads too).
 class WaitCursor
 {
 public:
     WaitCursor()
-        : active(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+        : active(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr
+                 && QThread::currentThread() == QCoreApplication::instance()->thread())
     {
         if (active)
             QGuiApplication::setOverrideCursor(Qt::WaitCursor);

@@ -2,7 +2,6 @@
 
 #include "KpApplicationConfig.h"
 #include "KpClock.h"
-#include "KpExif.h"
 #include "KpImageManipulator.h"
 #include "KpMainWindow.h"
 #include "KpPhotoFunController.h"
@@ -60,22 +59,14 @@ void drawCentredText(QPainter& p, const QRect& area, const QString& text)
     p.drawText(area.center() - box.center(), text);
 }
 
-// The full picture as the album and the editor show it: turned upright by its EXIF
-// orientation (the composed product carries no EXIF block that could turn it later) and with
-// transparent parts on white.
+// The full picture as the album and the editor show it: upright (the composed product
+// carries no EXIF block that could turn it later) and with transparent parts on white.
 QImage* uprightPicture(const KpImagePtr& picture)
 {
-    std::unique_ptr<QImage> loaded(picture->loadImage(nullptr, nullptr));
+    std::unique_ptr<QImage> loaded(picture->loadUpright());
     if (!loaded || loaded->isNull())
         return loaded.release();
-    unsigned int orientation = 0;
-    if (KpPLUGIN::KpExif::isEnabled()) {
-        std::unique_ptr<KpPLUGIN::KpExif> exif(KpPLUGIN::KpExif::tryNew());
-        if (exif && exif->setContent(picture->getFullpath()))
-            orientation = exif->orientation();
-    }
-    KpImageManipulator turner;
-    return new QImage(KpImageManipulator::overWhite(turner.upright(*loaded, orientation)));
+    return new QImage(KpImageManipulator::overWhite(*loaded));
 }
 
 } // namespace

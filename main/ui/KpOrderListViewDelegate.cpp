@@ -4,6 +4,7 @@
 #include "KpApplicationConfig.h"
 #include "KpAspectRatioComboBox.h"
 #include "KpCropRect.h"
+#include "KpImage.h"
 #include "KpImageLoader.h"
 #include "KpMainWindow.h"
 #include "KpOfflineClientFactory.h"
@@ -425,11 +426,20 @@ void KpOrderListViewDelegate::paint(QPainter* painter, const QStyleOptionViewIte
             style->drawItemPixmap(painter, thumbRect, Qt::AlignLeft | Qt::AlignTop, scaled);
         }
         if (const KpCropRect* crop = order->cropRect(index.row())) {
+            // The rectangle is given in the file's own pixels; the thumbnail shows a turned
+            // photo upright.
+            QSize size(index.data(KpOrderItem::ImageWidthRole).toInt(),
+                       index.data(KpOrderItem::ImageHeightRole).toInt());
+            QRect rect = crop->getRect();
+            if (const KpImagePtr picture = order->image(index.row())) {
+                const unsigned int orientation = picture->exifOrientation();
+                rect = KpImage::uprightRect(rect, size, orientation);
+                if (orientation >= 5 && orientation <= 8)
+                    size.transpose();
+            }
             const QRect frame = cropFrame(cfg->thumbnailWidth(), cfg->thumbnailHeight(),
-                                          cfg->thumbnailFrame(),
-                                          index.data(KpOrderItem::ImageWidthRole).toInt(),
-                                          index.data(KpOrderItem::ImageHeightRole).toInt(),
-                                          crop->getRect());
+                                          cfg->thumbnailFrame(), size.width(), size.height(),
+                                          rect);
             if (frame.isValid()) {
                 painter->save();
                 painter->setClipping(false);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -17,11 +18,16 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include <functional>
 #include <memory>
 
 #include "CartViewSupport.h"
+#include "KpAlbumFiles.h"
+#include "KpCanvas.h"
 #include "KpApplicationConfig.h"
 #include "KpConfig.h"
+#include "KpExif.h"
+#include "KpImage.h"
 #include "KpImageEditorFactory.h"
 #include "KpImageSettings.h"
 #include "KpImageManipulator.h"
@@ -161,7 +167,77 @@ QString turnedPicture(const QString& name, int orientation)
     return KpTestSupport::writeFile(path, jpeg) ? path : QString();
 }
 
+// How a turned photo is seen or saved: the image to read, the rectangle in it that shows the
+// photo, and the file written (empty when nothing is written as a picture of its own).
+struct Seen
+{
+    QImage image;
+    QRect photo;
+    QString file;
+};
+using TurnedView = std::function<Seen(const KpImagePtr& picture)>;
+
+// A picture of the given upright size scaled into a box and centred in the image.
+QRect centredIn(const QImage& image, const QSize& upright, const QSize& box)
+{
+    const QSize inside = upright.scaled(box, Qt::KeepAspectRatio);
+    return QRect(QPoint((image.width() - inside.width()) / 2, (image.height() - inside.height()) / 2), inside);
+}
+
+Seen storedThumbnail(const KpImagePtr& picture)
+{
+    Seen seen;
+    seen.image = QImage(QDir(KpImageSettings::thumbsDirectory()).absoluteFilePath(picture->getInternalName()));
+    seen.photo = centredIn(seen.image, QSize(20, 40), QSize(KpImageSettings::thumbWidth(), KpImageSettings::thumbHeight()));
+    return seen;
+}
+
+Seen albumPicture(const KpImagePtr& picture)
+{
+    Seen seen;
+    KpAlbumFiles album(QStringList{picture->getFullpath()});
+    if (!QTest::qWaitFor([&album] { return album.rowCount() == 1; }, 5000))
+        return seen;
+    std::unique_ptr<QImage> shown(album.image(0));
+    if (shown) {
+        seen.image = *shown;
+        seen.photo = shown->rect();
+    }
+    return seen;
+}
+
+// The picture editor (its editor widget and canvas) stores the picture, after the steps.
+Seen editorSave(const KpImagePtr& picture, const std::function<void(KpCanvas*)>& steps)
+{
+    Seen seen;
+    KpImageEditor editor(nullptr, "turnededitor");
+    KpCanvas* canvas = editor.canvas();
+    canvas->workOnImage(picture);
+    canvas->aboutToShow();
+    steps(canvas);
+    const KpImagePtr stored = canvas->syncKpImage(true);
+    canvas->aboutToHide();
+    if (!stored || stored == picture)
+        return seen;
+    seen.file = stored->getFullpath();
+    seen.image = QImage(seen.file);
+    seen.photo = seen.image.rect();
+    return seen;
+}
+
+Seen editorSaveUnchanged(const KpImagePtr& picture)
+{
+    return editorSave(picture, [](KpCanvas*) {});
+}
+
+Seen editorSaveMirrored(const KpImagePtr& picture)
+{
+    return editorSave(picture, [](KpCanvas* canvas) { canvas->mirror(); });
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(TurnedView)
 
 class TestPhotoFun : public QObject
 {
@@ -191,6 +267,10 @@ private slots:
     void funButtonSaysANewProductStarts();
     void turnedPhotoIsPlacedUpright_data();
     void turnedPhotoIsPlacedUpright();
+    void turnedPhotoIsSeenAndSavedUpright_data();
+    void turnedPhotoIsSeenAndSavedUpright();
+    void cropFrameFollowsTheTurn_data();
+    void cropFrameFollowsTheTurn();
     void saveWithoutAComposedPictureSaysSo();
     void composedPictureThatCannotBeWrittenSaysSo();
 };
@@ -938,6 +1018,98 @@ void TestPhotoFun::turnedPhotoIsPlacedUpright()
     };
     QVERIFY2(close(written.pixel(35, 18), top), qPrintable(QString::number(written.pixel(35, 18), 16)));
     QVERIFY2(close(written.pixel(35, 42), bottom), qPrintable(QString::number(written.pixel(35, 42), 16)));
+}
+
+// The album's thumbnail and picture and the picture editor show a photo upright by its EXIF
+// orientation; the editor's save (a JPEG without EXIF data) keeps it upright.
+void TestPhotoFun::turnedPhotoIsSeenAndSavedUpright_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<TurnedView>("view");
+    QTest::addColumn<QRgb>("top");
+    QTest::addColumn<QRgb>("bottom");
+    const QRgb red = qRgb(255, 0, 0);
+    const QRgb blue = qRgb(0, 0, 255);
+    const struct
+    {
+        const char* name;
+        TurnedView view;
+    } views[] = {
+        {"thumbnail", storedThumbnail},
+        {"album picture", albumPicture},
+        {"picture editor: save", editorSaveUnchanged},
+        {"picture editor: mirror, save", editorSaveMirrored},
+    };
+    for (const auto& v : views) {
+        // A quarter clockwise (6) brings the left (red) half up, counter-clockwise (8) the
+        // right (blue) half.
+        QTest::addRow("%s, orientation 6", v.name) << 6 << v.view << red << blue;
+        QTest::addRow("%s, orientation 8", v.name) << 8 << v.view << blue << red;
+    }
+}
+
+void TestPhotoFun::turnedPhotoIsSeenAndSavedUpright()
+{
+    QFETCH(int, orientation);
+    QFETCH(TurnedView, view);
+    QFETCH(QRgb, top);
+    QFETCH(QRgb, bottom);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("-"));
+    const QFileInfo file(turnedPicture(tag + QStringLiteral(".jpg"), orientation));
+    QVERIFY(file.exists());
+    KpImagePtr picture = KpImage::newImage(file.absolutePath(), file.fileName());
+    QVERIFY(picture && picture->save());
+    QCOMPARE(picture->exifOrientation(), unsigned(orientation));
+
+    const Seen seen = view(picture);
+    QVERIFY(!seen.image.isNull());
+    // Upright the photo is twice as high as wide.
+    QVERIFY2(seen.photo.height() > seen.photo.width() * 3 / 2,
+             qPrintable(QStringLiteral("%1 x %2").arg(seen.photo.width()).arg(seen.photo.height())));
+    if (!seen.file.isEmpty()) {
+        QCOMPARE(seen.image.size(), QSize(20, 40));
+        // The saved file carries no orientation that would turn it again.
+        std::unique_ptr<KpPLUGIN::KpExif> exif(KpPLUGIN::KpExif::tryNew());
+        QVERIFY(exif);
+        QVERIFY(!exif->setContent(seen.file) || exif->orientation() <= 1);
+    }
+    const auto close = [](QRgb p, QRgb q) {
+        return qAbs(qRed(p) - qRed(q)) < 60 && qAbs(qGreen(p) - qGreen(q)) < 60 && qAbs(qBlue(p) - qBlue(q)) < 60;
+    };
+    const QPoint upper(seen.photo.center().x(), seen.photo.top() + seen.photo.height() / 4);
+    const QPoint lower(seen.photo.center().x(), seen.photo.top() + seen.photo.height() * 3 / 4);
+    QVERIFY2(close(seen.image.pixel(upper), top), qPrintable(QString::number(seen.image.pixel(upper), 16)));
+    QVERIFY2(close(seen.image.pixel(lower), bottom), qPrintable(QString::number(seen.image.pixel(lower), 16)));
+}
+
+// A crop rectangle given in the file's pixels lands on the same pixels of the upright picture
+// (the cart line draws it on the upright thumbnail).
+void TestPhotoFun::cropFrameFollowsTheTurn_data()
+{
+    QTest::addColumn<int>("orientation");
+    for (int o = 1; o <= 8; ++o)
+        QTest::addRow("orientation %d", o) << o;
+}
+
+void TestPhotoFun::cropFrameFollowsTheTurn()
+{
+    QFETCH(int, orientation);
+    // 30 x 20, white but for a black 7 x 4 block at (3, 2).
+    QImage raw(30, 20, QImage::Format_RGB32);
+    raw.fill(Qt::white);
+    const QRect block(3, 2, 7, 4);
+    for (int y = block.top(); y <= block.bottom(); ++y)
+        for (int x = block.left(); x <= block.right(); ++x)
+            raw.setPixel(x, y, qRgb(0, 0, 0));
+    KpImageManipulator turner;
+    const QImage upright = turner.upright(raw, unsigned(orientation));
+    const QRect mapped = KpImage::uprightRect(block, raw.size(), unsigned(orientation));
+    QRect black;
+    for (int y = 0; y < upright.height(); ++y)
+        for (int x = 0; x < upright.width(); ++x)
+            if (qRed(upright.pixel(x, y)) < 128)
+                black |= QRect(x, y, 1, 1);
+    QCOMPARE(mapped, black);
 }
 
 // The fun editor keeps no document of a saved product: the line's fun button says that a new
