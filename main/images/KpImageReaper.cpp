@@ -97,6 +97,16 @@ void KpImageReaper::buildList()
         inUse.append(picture->getInternalName().left(8));
     inUse.append(cart->cprNames());
 
+    // A picture that an open album still shows may read its store file (a folder shows the
+    // store copy once the picture was put into a user album): its file stays while it is shown.
+    for (const KpAlbumAbstract* album : KpAlbumAbstract::albums()) {
+        for (int row = 0; row < album->rowCount(); ++row) {
+            const KpImagePtr picture = album->imageAt(row);
+            if (picture && picture->isSavedImage())
+                inUse.append(picture->getInternalName().left(8));
+        }
+    }
+
     // Every file of the album folder is a user album; reading the folder itself also covers
     // albums that the album list does not (yet) know.
     const QDir albums(KpConfig::instance()->albumDirectory());

@@ -4,6 +4,7 @@
 
 #include "KpAlbum.h"
 #include "KpAlbumController.h"
+#include "KpAlbumDir.h"
 #include "KpApplicationConfig.h"
 #include "KpConfig.h"
 #include "KpImageSettings.h"
@@ -14,6 +15,8 @@
 #include <QtCore/QFileInfo>
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QTest>
+
+#include <memory>
 
 namespace {
 
@@ -228,6 +231,55 @@ private slots:
         const QString keep = album.data(album.index(1, 0), KpAlbumAbstract::InternalNameRole).toString();
         album.deleteImages({ album.index(0, 0), album.index(2, 0) });
         QCOMPARE(AlbumTest::readFile(albumFolder() + "/Shrink"), (keep + "\tp001\n").toLatin1());
+    }
+
+    // A picture taken out of an album keeps its store file while a folder view or another
+    // album still shows it; one that nothing shows any more loses it.
+    void removedPictureKeepsItsFileWhileShown_data()
+    {
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<bool>("fileStays");
+        QTest::newRow("shown by the folder it came from") << "folder" << true;
+        QTest::newRow("in another album") << "album" << true;
+        QTest::newRow("shown nowhere else") << "none" << false;
+    }
+
+    void removedPictureKeepsItsFileWhileShown()
+    {
+        QFETCH(QString, holder);
+        QFETCH(bool, fileStays);
+        const QString source = AlbumTest::scratch("removal-" + holder);
+        const QStringList paths = AlbumTest::makeJpegs(source, 2);
+        std::unique_ptr<KpAlbumDir> folder;
+        std::unique_ptr<KpAlbum> other;
+        KpAlbum album(QStringLiteral("Removal"));
+        if (holder == "folder") {
+            folder.reset(new KpAlbumDir(source));
+            QTRY_VERIFY_WITH_TIMEOUT(!folder->isAdding(), 60000);
+            QCOMPARE(folder->rowCount(), 2);
+            // The move action hands the album the internal names of the folder's pictures.
+            album.addImages(rowNames(*folder, KpAlbumAbstract::InternalNameRole));
+        } else {
+            album.addImages(paths);
+        }
+        QCOMPARE(album.rowCount(), 2);
+        const QString removed = album.data(album.index(0, 0), KpAlbumAbstract::StorePathRole).toString();
+        QVERIFY2(removed.startsWith(KpImageSettings::imageDirectory()), qPrintable(removed));
+        if (holder == "album") {
+            other.reset(new KpAlbum(QStringLiteral("Other")));
+            other->addImages({ album.data(album.index(0, 0), KpAlbumAbstract::InternalNameRole).toString() });
+            QCOMPARE(other->rowCount(), 1);
+        }
+
+        album.deleteImages({ album.index(0, 0) });
+        QCOMPARE(album.rowCount(), 1);
+        QCOMPARE(QFileInfo::exists(removed), fileStays);
+        if (folder) {
+            // The folder view still shows the picture and can open it (the slide show does).
+            QCOMPARE(folder->data(folder->index(0, 0), KpAlbumAbstract::StorePathRole).toString(), removed);
+            std::unique_ptr<QImage> picture(folder->image(0));
+            QVERIFY(picture && !picture->isNull());
+        }
     }
 
     void aPictureThatCannotBeReadAsksWhetherToGoOn()
