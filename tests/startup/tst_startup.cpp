@@ -16,6 +16,8 @@
 #include <QtNetwork/QTcpServer>
 #include <QtTest/QtTest>
 
+#include <csignal>
+
 using KpPLUGIN::KpMessageBox;
 
 class TestStartup : public QObject
@@ -160,6 +162,10 @@ private slots:
         QVERIFY(home.isValid());
         QProcess program;
         prepareProgram(program, home);
+        // The program starts with the default action for SIGPIPE, as from a desktop launcher:
+        // this test process ignores the signal (Qt Network does so on its first write), and an
+        // ignored signal would pass on to the program through the exec.
+        program.setChildProcessModifier([] { std::signal(SIGPIPE, SIG_DFL); });
         program.start(launcher, { QStringLiteral("-d"), port });
         QVERIFY(program.waitForStarted());
         auto stop = qScopeGuard([&program] {
@@ -182,6 +188,20 @@ private slots:
         }
         QVERIFY2(program.state() == QProcess::Running, program.readAll().constData());
         QCOMPARE(answer.trimmed(), QByteArray("42"));
+
+        // The running program ignores SIGPIPE: a write to a connection whose other end has gone
+        // (an order server that died during an upload over TLS, a core-API client that hung
+        // up) fails that write instead of ending the program.
+        QFile status(QStringLiteral("/proc/%1/status").arg(program.processId()));
+        QVERIFY(status.open(QIODevice::ReadOnly));
+        bool found = false;
+        quint64 ignored = 0;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("SigIgn:"))
+                ignored = line.mid(7).trimmed().toULongLong(&found, 16);
+        }
+        QVERIFY(found);
+        QVERIFY2(ignored & (quint64(1) << (SIGPIPE - 1)), QByteArray::number(ignored, 16).constData());
     }
 };
 
