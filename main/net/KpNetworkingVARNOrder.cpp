@@ -8,6 +8,8 @@
 #include <QtCore/QMap>
 #include <QtGui/QStandardItemModel>
 
+#include <limits>
+
 #include "KpApplicationConfig.h"
 #include "KpClock.h"
 #include "KpConfig.h"
@@ -223,7 +225,9 @@ bool KpNetworkingVARN::authorizePayment(KpOrder* order, QString& paymentAddress,
     char* session = KpSoapCompat::text(soap, sessionID.toLatin1().constData());
     char* text = orderXMLText(paymentXML);
     char* currency = KpSoapCompat::text(soap, KpApplicationConfig::instance()->currency().toLatin1().constData());
-    const int total = order->totalPrice(false);
+    // The payment covers what the order costs, delivery included, not the goods alone.
+    const int total = int(qBound(qint64(std::numeric_limits<int>::min()), builder.orderTotal(),
+                                 qint64(std::numeric_limits<int>::max())));
     varn__verifyPaymentResponse r;
     const int rc = callWithOrderXML([&] {
         return soap_call_varn__verifyPayment(soap, varnServiceUrlHttps.constData(), "", session, text, total, currency, r);

@@ -99,6 +99,9 @@ public:
 
     // The document of the last build.
     QDomDocument document() const { return myDocument; }
+    // The sum that the order price states: the price of the cart's delivery kind and its goods
+    // after rebates. It is what the customer pays, so a payment is authorised for it too.
+    qint64 orderTotal() const;
 
 protected:
     // Element rules of the order document.
@@ -123,8 +126,6 @@ protected:
     void addError(const QString& text);
     // The text of a line for messages: its number in the cart and its product.
     static QString lineLabel(int line, KpOrderItem* item);
-    // The sum that the order price states; no re-order.
-    qint64 orderTotal() const;
 
     QDomDocument myDocument;
     QString myCreationTime;

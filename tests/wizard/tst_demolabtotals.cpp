@@ -5,6 +5,8 @@
 #include <QtTest/QtTest>
 
 #include <QtGui/QStandardItemModel>
+#include <QtNetwork/QHostAddress>
+#include <QtNetwork/QTcpSocket>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -27,6 +29,7 @@
 #include "KpTR.h"
 #include "KpTestCart.h"
 #include "KpTestSupport.h"
+#include "KpUrlOpener.h"
 #include "KpWizPageOrderInvoice.h"
 #include "KpWizPageOrderSend.h"
 #include "KpWizardLab.h"
@@ -48,6 +51,20 @@ const QString demoGraph = QStringLiteral(
     "<page type=\"order_closing\" step=\"6\" next=\"8\" next_offer_changed=\"7\"/>"
     "<page type=\"invoice_changed\" step=\"7\" next=\"6\"/>"
     "<page type=\"invoice_confirm\" step=\"8\" is_final=\"true\"/>"
+    "</wizard>");
+
+// The same road paid with PayPal: its page between the choice and the offer.
+const QString paypalGraph = QStringLiteral(
+    "<wizard type=\"net\">"
+    "<page type=\"login\" step=\"1\" next_login=\"2\"/>"
+    "<page type=\"address\" step=\"2\" next=\"3\"/>"
+    "<page type=\"receiveselection\" step=\"3\" next=\"5\" next_paypal=\"4\"/>"
+    "<page type=\"paymentpaypal\" step=\"4\" next=\"5\"/>"
+    "<page type=\"invoice_offer\" step=\"5\" next=\"6\"/>"
+    "<page type=\"send_net\" step=\"6\" next=\"7\"/>"
+    "<page type=\"order_closing\" step=\"7\" next=\"9\" next_offer_changed=\"8\"/>"
+    "<page type=\"invoice_changed\" step=\"8\" next=\"7\"/>"
+    "<page type=\"invoice_confirm\" step=\"9\" is_final=\"true\"/>"
     "</wizard>");
 
 // The demo lab's configuration without its own wizards and its certificate authority (the test
@@ -94,6 +111,37 @@ void progress(KpWizardOrderNet* wizard)
     wizard->onButtonClicked(KpWizardOwn::Progress);
 }
 
+// Four 9x13 prints and a poster 40x60: a mixed order at the prices of the lab's list.
+bool fillMixedCart(KpOrder* cart)
+{
+    for (const QString& name : { QStringLiteral("beach.jpg"), QStringLiteral("hills.jpg") }) {
+        const QFileInfo file(KpTestSupport::picturePath(name, 900, 600));
+        if (!KpTestSupport::addLine(cart, QStringLiteral("1001"), 2, KpImage::newImage(file.absolutePath(), file.fileName())))
+            return false;
+    }
+    const QFileInfo poster(KpTestSupport::picturePath(QStringLiteral("dunes.jpg"), 1500, 1000));
+    if (!KpTestSupport::addLine(cart, QStringLiteral("2001"), 1, KpImage::newImage(poster.absolutePath(), poster.fileName())))
+        return false;
+    cart->setNeedsSave(true);
+    return true;
+}
+
+// What the demo server's page at this address (of the server itself) says, over plain http
+// as the test server speaks it.
+QByteArray serverPage(const QUrl& address, quint16 port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(5000))
+        return QByteArray();
+    socket.write("GET " + address.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority)
+                 + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
+    QByteArray answer;
+    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000))
+        answer += socket.readAll();
+    return answer + socket.readAll();
+}
+
 } // namespace
 
 class TestDemoLabTotals : public QObject
@@ -128,16 +176,7 @@ private slots:
         wizard->setResult(-1);
         QVERIFY(wizard->getSessionIDAndUpdatePriceList(nullptr));
         KpOrder* cart = KpOrder::instance();
-        // Four 9x13 prints and a poster 40x60: a mixed order at the prices of the lab's list.
-        for (const QString& name : { QStringLiteral("beach.jpg"), QStringLiteral("hills.jpg") }) {
-            const QFileInfo file(KpTestSupport::picturePath(name, 900, 600));
-            QVERIFY(KpTestSupport::addLine(cart, QStringLiteral("1001"), 2,
-                                           KpImage::newImage(file.absolutePath(), file.fileName())));
-        }
-        const QFileInfo poster(KpTestSupport::picturePath(QStringLiteral("dunes.jpg"), 1500, 1000));
-        QVERIFY(KpTestSupport::addLine(cart, QStringLiteral("2001"), 1,
-                                       KpImage::newImage(poster.absolutePath(), poster.fileName())));
-        cart->setNeedsSave(true);
+        QVERIFY(fillMixedCart(cart));
 
         // The cart: 4 x 0.19 + 12.99, and the postage of 3.95 the delivery by mail costs.
         QCOMPARE(cart->totalPrice(true), 1375);
@@ -186,6 +225,54 @@ private slots:
         QCOMPARE(rows.size(), 1);
         const QString listed = history.item(rows.first()->row(), 8)->text();
         QVERIFY2(listed.contains(QStringLiteral("17.70")) || listed.contains(QStringLiteral("17,70")), qPrintable(listed));
+    }
+
+    // Paid with PayPal, the customer authorises the cart's total, delivery included: the demo
+    // PayPal page shows the same 17.70 EUR as the cart, the offer and the invoice.
+    void paypalAuthorisesTheCartTotal()
+    {
+        lab.useConfig(paypalGraph, demoLabConfig());
+        std::unique_ptr<KpWizardOrderNet> wizard(KpWizardOrderNet::tryNew(KpOrder::instance(), nullptr, {}));
+        QVERIFY(wizard);
+        wizard->setResult(-1);
+        QList<QUrl> opened;
+        KpUrlOpener::setOpener([&opened](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        QVERIFY(wizard->getSessionIDAndUpdatePriceList(nullptr));
+        KpOrder* cart = KpOrder::instance();
+        QVERIFY(fillMixedCart(cart));
+        QCOMPARE(cart->totalPrice(true) + cart->transferFee(), 1770);
+
+        wizard->currentPage()->initialize();
+        wizard->currentPage()->findChild<KpLineEdit*>(QStringLiteral("loginEdit"))->setText(QStringLiteral("demo"));
+        wizard->currentPage()->findChild<KpLineEdit*>(QStringLiteral("PasswordEdit"))->setText(QStringLiteral("demo"));
+        progress(wizard.get());
+        progress(wizard.get());
+        QCOMPARE(step(wizard.get()), 3);
+        auto* paypal = wizard->currentPage()->findChild<QRadioButton*>(QStringLiteral("MAIL/PAYPAL"));
+        QVERIFY(paypal);
+        paypal->setChecked(true);
+        progress(wizard.get());
+        QCOMPARE(step(wizard.get()), 4);
+        wizard->currentPage()->findChild<QPushButton*>(QStringLiteral("paypal"))->click();
+        KpUrlOpener::setOpener({});
+        QCOMPARE(opened.size(), 1);
+        const QByteArray page = serverPage(opened.first(), QUrl(lab.url()).port());
+        QVERIFY2(page.contains("Amount: <b id=\"amount\">17.70 EUR</b>"), page.constData());
+
+        progress(wizard.get());
+        QCOMPARE(step(wizard.get()), 5);
+        auto* offer = qobject_cast<KpWizPageOrderInvoiceOffer*>(wizard->currentPage());
+        QVERIFY(offer);
+        QCOMPARE(pageTotal(offer->invoice()), 1770);
+        offer->termsBox()->click();
+        progress(wizard.get());
+        QTRY_COMPARE_WITH_TIMEOUT(step(wizard.get()), 9, 60000);
+        auto* confirm = qobject_cast<KpWizPageOrderInvoiceConfirm*>(wizard->currentPage());
+        QVERIFY(confirm);
+        QCOMPARE(pageTotal(confirm->invoice()), 1770);
     }
 
     // The demo lab's address page at the wizard's own size: every caption whole, every box
