@@ -669,10 +669,17 @@ bool KpCustomer::registrationFormIsComplete(const QWidget* form, QString* proble
         refuse(username, QString(), QString());
     if (password && password->text().isEmpty())
         refuse(password, QString(), QString());
+    // A repeat field that agrees (again) loses the mark it got while it did not.
+    auto agrees = [](KpLineEdit* repeat, KpLineEdit* original) {
+        if (repeat && original && !repeat->text().isEmpty() && repeat->text() == original->text())
+            repeat->setLegal(true);
+    };
     if (password && passwordCheck) {
         if (password->text() != passwordCheck->text())
             refuse(passwordCheck, QStringLiteral("The two passwords are not the same."),
                    QStringLiteral("@Die beiden Kennwörter stimmen nicht überein."));
+        else
+            agrees(passwordCheck, password);
     }
     if (email) {
         if (email->text().trimmed().isEmpty())
@@ -684,6 +691,8 @@ bool KpCustomer::registrationFormIsComplete(const QWidget* form, QString* proble
     if (email && emailCheck && email->text() != emailCheck->text())
         refuse(emailCheck, QStringLiteral("The two e-mail addresses are not the same."),
                QStringLiteral("@Die beiden E-Mail-Adressen stimmen nicht überein."));
+    else
+        agrees(emailCheck, email);
     if (problem)
         *problem = first;
     return complete;

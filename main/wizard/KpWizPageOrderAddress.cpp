@@ -207,6 +207,7 @@ qint8 KpWizPageOrderAddress::confirmReady()
     KpOrder* cart = order();
     KpCustomer* customer = cart ? cart->customer() : nullptr;
     knownAddresses.clear();
+    keepRegisteredAccount();
     KpWizardOrderNet* wizard = wizardOrderNet();
     if (!wizard || wizard->loginState != KpWizardOrderNet::LoginExisting) {
         // The data stored on this computer fill a record only once: never over what the
@@ -325,6 +326,7 @@ qint8 KpWizPageOrderAddress::validateForNetWizard()
         wizard->cart().setDifferentDeliveryAddress(!usesPaymentAddress());
 
     KpNetworking* net = wizard->networking();
+    keepRegisteredAccount();
     if (wizard->loginState == KpWizardOrderNet::LoginNew || wizard->loginState == KpWizardOrderNet::LoginExisting) {
         std::unique_ptr<QProgressDialog> progress(createProgressDialog(2));
         progress->setLabelText(KpTR::TRANSLATE(tr("Updating customer data ..."), tr("@Kundendaten aktualisieren ...")));
@@ -338,6 +340,8 @@ qint8 KpWizPageOrderAddress::validateForNetWizard()
                 // took), so that the order carries it too.
                 customer->copyToScreen(myPaymentGroup);
                 addressChanged = false;
+                if (wizard->loginState == KpWizardOrderNet::LoginNew)
+                    myRegisteredLogin = customer->get(QStringLiteral("username"));
                 wizard->loginState = KpWizardOrderNet::LoginExisting;
             } else if (net->getNetworkErrorObject()
                        && net->getNetworkErrorObject()->errorNumber() == registrationUnavailable) {
@@ -360,6 +364,16 @@ qint8 KpWizPageOrderAddress::validateForNetWizard()
     }
     std::unique_ptr<QProgressDialog> progress(createProgressDialog(9));
     return wizard->getSessionIDAndUpdatePriceList(progress.get()) ? 2 : 1;
+}
+
+void KpWizPageOrderAddress::keepRegisteredAccount()
+{
+    KpWizardOrderNet* wizard = wizardOrderNet();
+    KpCustomer* customer = wizard ? wizard->customer() : nullptr;
+    if (!customer || myRegisteredLogin.isEmpty() || wizard->loginState != KpWizardOrderNet::LoginNew)
+        return;
+    if (customer->get(QStringLiteral("username")) == myRegisteredLogin)
+        wizard->loginState = KpWizardOrderNet::LoginExisting;
 }
 
 qint8 KpWizPageOrderAddress::validate()

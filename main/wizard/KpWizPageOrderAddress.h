@@ -58,6 +58,10 @@ private:
     // The delivery choice's current item, or an empty map.
     QMap<QString, QVariant> currentChoice() const;
     bool usesPaymentAddress() const;
+    // A new account this page registered for good is an existing one from then on, also when
+    // the customer goes back to the login page and chooses to register once more: the
+    // registration page passes it on, and it must not be registered a second time.
+    void keepRegisteredAccount();
 
     QCheckBox* myDifferentAddress = nullptr;
     QComboBox* myDeliveryChoice = nullptr;
@@ -65,6 +69,7 @@ private:
     QGroupBox* myDeliveryGroup = nullptr;
     QString myWidthControl;
     int myFieldWidth = 250;
+    QString myRegisteredLogin; // the user name of the account this page registered for good
 };
 
 #endif // KPWIZPAGEORDERADDRESS_H

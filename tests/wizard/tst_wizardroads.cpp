@@ -292,10 +292,19 @@ private slots:
         QVERIFY(KpTestSupport::boxTexts().isEmpty());
     }
 
-    // Back over the registration page after the account was made, then forward again: the
-    // account is not made a second time, no error is shown, and the address typed later stays.
+    // Back over the registration page after the account was made, then forward again, or back
+    // to the login page and "I want to register" once more: the account is not made a second
+    // time, no error is shown, the address typed later stays, and the locked password fields
+    // are not marked as wrong.
+    void registrationPassedAgain_data()
+    {
+        QTest::addColumn<bool>("overLogin");
+        QTest::newRow("back to the registration") << false;
+        QTest::newRow("back to the login, register again") << true;
+    }
     void registrationPassedAgain()
     {
+        QFETCH(bool, overLogin);
         auto wizard = orderWizard(QStringLiteral("<page type=\"login\" step=\"1\" next_regist=\"2\"/>"
                                                  "<page type=\"registration\" step=\"2\" next=\"3\"/>"
                                                  "<page type=\"address\" step=\"3\" next=\"4\" "
@@ -315,10 +324,19 @@ private slots:
         for (int pass = 0; pass < 2; ++pass) {
             back(wizard.get());
             back(wizard.get());
+            if (overLogin) {
+                back(wizard.get());
+                QCOMPARE(step(wizard.get()), 1);
+                wizard->currentPage()->findChild<QRadioButton*>(QStringLiteral("notregistered"))->click();
+                progress(wizard.get());
+            }
             QCOMPARE(step(wizard.get()), 2);
             QWidget* form = wizard->currentPage();
             QVERIFY(!edit(form, QStringLiteral("usernameEdit"))->isEnabled());
             QCOMPARE(edit(form, QStringLiteral("usernameEdit"))->text(), login);
+            for (const QString& name : { QStringLiteral("passwordEdit"), QStringLiteral("passwordCheckEdit") })
+                QVERIFY2(edit(form, name)->isLegal(), qPrintable(name));
+            QVERIFY(wizard->button(KpWizardOwn::Progress)->isEnabled());
             progress(wizard.get());
             QCOMPARE(step(wizard.get()), 3);
             QCOMPARE(edit(wizard->currentPage(), QStringLiteral("lastnameEdit"))->text(), QStringLiteral("Neumann"));
