@@ -93,6 +93,10 @@ QGridLayout* KpWizPageOrderAddress::createGroupGrid(QGroupBox* group, int rows)
         grid->setColumnStretch(column, 0);
     if (myWidthControl == QLatin1String("standard"))
         grid->setColumnMinimumWidth(2, 150);
+    // Fields of a fixed width leave the room beside them free, not to the captions: a group
+    // as wide as the page (no delivery address beside it) keeps its captions close to them.
+    if (myWidthControl == QLatin1String("pixelpercent"))
+        grid->setColumnStretch(3, 1);
     return grid;
 }
 

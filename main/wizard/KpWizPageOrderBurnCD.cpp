@@ -102,6 +102,7 @@ QWidget* KpWizPageOrderBurnCD::createContentWidget()
     myProgressBar->setObjectName(QStringLiteral("burnProgress"));
     column->addWidget(myProgressBar);
     column->addStretch(2);
+    KpCDBurnRun::startDisplay(myProgressLabel, myProgressBar);
     if (myFactory)
         myFactory->configureWizardWidgetColors(frame);
     if (wizardOrderCD())

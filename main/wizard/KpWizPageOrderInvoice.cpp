@@ -1,5 +1,6 @@
 #include "KpWizPageOrderInvoice.h"
 
+#include <QtGui/QTextDocument>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
@@ -118,9 +119,16 @@ QString KpWizPageOrderInvoice::invoice() const
     return text;
 }
 
+QString KpWizPageOrderInvoice::overviewStyleSheet()
+{
+    return QStringLiteral("th { text-align: left; padding: 2px 24px 4px 0px; } td { padding: 1px 24px 1px 0px; }");
+}
+
 void KpWizPageOrderInvoice::initialize()
 {
     KpWizPageOrder::initialize();
+    if (!wizardOrderNet())
+        invoiceDisplay()->document()->setDefaultStyleSheet(overviewStyleSheet());
     invoiceDisplay()->setHtml(invoice());
 }
 

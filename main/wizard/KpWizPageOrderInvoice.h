@@ -29,6 +29,8 @@ public:
     QString invoice() const;
     // Every entry shows the cart's current document.
     void initialize() override;
+    // The look of the cart's overview table (both wizards): its columns set apart.
+    static QString overviewStyleSheet();
 
 protected:
     bool isOffer() const { return myOffer; }

@@ -12,6 +12,7 @@
 #include "KpClock.h"
 #include "KpConfig.h"
 #include "KpDeliveryMethods.h"
+#include "KpTR.h"
 #include "KpTestSupport.h"
 #include "KpWizardFactory.h"
 
@@ -23,6 +24,10 @@
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTextBrowser>
+#include <QtGui/QAbstractTextDocumentLayout>
+#include <QtGui/QTextBlock>
+#include <QtGui/QTextLayout>
 
 namespace {
 
@@ -59,6 +64,29 @@ public:
     }
 };
 
+// Where the text of the document's block with this text starts and ends, across the document
+// (table cells included); a null range when no block holds it.
+QPair<qreal, qreal> textSpan(QTextDocument* document, const QString& text)
+{
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (block.text() != text || !block.layout() || block.layout()->lineCount() == 0)
+            continue;
+        const QRectF box = document->documentLayout()->blockBoundingRect(block);
+        const QTextLine line = block.layout()->lineAt(0);
+        return { box.left() + line.x(), box.left() + line.x() + line.naturalTextWidth() };
+    }
+    return {};
+}
+
+// Where a label of the screen stands once the screen has the size of the wizard's pages.
+QRect laidOut(QWidget* screen, const QSize& size, const QString& label)
+{
+    screen->resize(size);
+    screen->layout()->setGeometry(QRect(QPoint(0, 0), size));
+    QLabel* widget = screen->findChild<QLabel*>(label);
+    return widget ? widget->geometry() : QRect();
+}
+
 } // namespace
 
 class TestCDClassic : public QObject
@@ -69,11 +97,14 @@ private:
     std::unique_ptr<KpCDTestOrder> myOrder;
     std::unique_ptr<ProbeCDWizard> myWizard;
 
-    ProbeCDWizard* wizard(const QString& elements = QString())
+    // language: the texts of the wizard's screens ("de" or "en"); empty: the configuration's.
+    ProbeCDWizard* wizard(const QString& elements = QString(), const QString& language = QString())
     {
         myWizard.reset();
         myOrder.reset();
         myOrder = std::make_unique<KpCDTestOrder>(elements);
+        if (!language.isEmpty())
+            KpTR::setSourceLanguage(language);
         myOrder->fillCart();
         KpTestSupport::writeFile(KpConfig::instance()->addTextPath(QStringLiteral("cdsend2.txt")),
                                  "Photo Lab<br>Postfach 1");
@@ -83,9 +114,11 @@ private:
     }
 
     // From the first page to the burner selection, paying by debit.
-    void toBurnerSelection()
+    void toBurnerSelection() { toScreen(myWizard->selectBurnerScreen()); }
+    // From the first page to this screen, paying by debit.
+    void toScreen(QWidget* screen)
     {
-        while (myWizard->currentPage() != myWizard->selectBurnerScreen()) {
+        while (myWizard->currentPage() != screen) {
             if (myWizard->currentPage() == myWizard->receiveSelectionScreen())
                 myWizard->choose(QStringLiteral("MAIL/DEBIT"));
             QWidget* before = myWizard->currentPage();
@@ -292,6 +325,54 @@ private slots:
             "<qt>Thank you for writing this CD. Please send the CD correctly stamped via mail .<p>Please note")));
         QVERIFY(myOrder->environment->wizards->createInsertCDScreen(nullptr, myWizard.get())
                     ->findChild<QLabel*>());
+    }
+
+    // At the wizard's own size, in English and German: the overview's headings and columns
+    // stand apart, the burn bar says what its number counts, and the burn and closing texts
+    // keep a margin to the edge of the page.
+    void screensAtTheWizardSize_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("bar");
+        QTest::newRow("en") << "en" << "Product" << "Amount" << "0% done";
+        QTest::newRow("de") << "de" << "Produkt" << "Anzahl" << "0 % erledigt";
+    }
+    void screensAtTheWizardSize()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, product);
+        QFETCH(QString, amount);
+        QFETCH(QString, bar);
+        const auto english = qScopeGuard([] { KpTR::setSourceLanguage(QStringLiteral("en")); });
+        ProbeCDWizard* w = wizard(QString(), language);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        // Prints only: no product name is wider than the heading above it.
+        QVERIFY(myOrder->cart->removeRows(2, 1));
+        QCOMPARE(myOrder->cart->rowCount(), 2);
+        toScreen(w->additionalProductsScreen());
+        auto* overview = w->currentPage()->findChild<QTextBrowser*>(QStringLiteral("BonSpace"));
+        QVERIFY(overview);
+        QVERIFY(overview->toPlainText().contains(product));
+        const QPair<qreal, qreal> first = textSpan(overview->document(), product);
+        const QPair<qreal, qreal> second = textSpan(overview->document(), amount);
+        QVERIFY2(first.second > 0 && second.second > 0, qPrintable(overview->toHtml()));
+        const qreal room = overview->fontMetrics().horizontalAdvance(QLatin1Char('M'));
+        QVERIFY2(second.first - first.second >= room,
+                 qPrintable(QStringLiteral("%1 ends at %2, %3 starts at %4").arg(product).arg(first.second)
+                                .arg(amount).arg(second.first)));
+
+        auto* progress = w->burnScreen()->findChild<QProgressBar*>(QStringLiteral("burnProgress"));
+        progress->setRange(0, 100);
+        progress->setValue(0);
+        QCOMPARE(progress->text(), bar);
+
+        const QSize page = w->currentPage()->size();
+        QVERIFY(laidOut(w->burnScreen(), page, QStringLiteral("burnLabel")).left() >= 50);
+        const QRect text = laidOut(w->finalCDScreen(), page, QStringLiteral("finalCDTextLabel"));
+        QVERIFY2(text.left() >= 50 && text.right() <= page.width() - 50,
+                 qPrintable(QStringLiteral("%1..%2 of %3").arg(text.left()).arg(text.right()).arg(page.width())));
     }
 
     void speedChoice()

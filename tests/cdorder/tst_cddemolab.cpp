@@ -10,6 +10,7 @@
 #include "KpDiscTools.h"
 #include "KpOrderItem.h"
 #include "KpTestCart.h"
+#include "KpTR.h"
 #include "KpTestSupport.h"
 #include "KpTestUiEnvironment.h"
 #include "KpWizPageOrderBurnCD.h"
@@ -23,6 +24,26 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTextEdit>
 
+namespace {
+
+// An element of the demo lab's configuration: its CD wizard (`<wizard type="cd"`), its invoice
+// address format (`<invoiceaddress`); empty when there is none.
+QString demoElement(const QString& start, const QString& name)
+{
+    const QString demo = KpTestSupport::readText(QStringLiteral(KP_SOURCE_DIR) + QStringLiteral("/resources/config/default.xml"));
+    return QRegularExpression(QRegularExpression::escape(start) + QStringLiteral(".*?</") + name + QLatin1Char('>'),
+                              QRegularExpression::DotMatchesEverythingOption)
+        .match(demo)
+        .captured(0);
+}
+
+QString demoGraph()
+{
+    return demoElement(QStringLiteral("<wizard type=\"cd\""), QStringLiteral("wizard"));
+}
+
+} // namespace
+
 class TestCDDemoLab : public QObject
 {
     Q_OBJECT
@@ -32,12 +53,9 @@ private slots:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xorriso")).isEmpty())
             QSKIP("xorriso is not installed");
-        const QString demo = KpTestSupport::readText(QStringLiteral(KP_SOURCE_DIR) + QStringLiteral("/resources/config/default.xml"));
-        const QRegularExpressionMatch graph =
-            QRegularExpression(QStringLiteral("<wizard type=\"cd\".*?</wizard>"),
-                               QRegularExpression::DotMatchesEverythingOption).match(demo);
-        QVERIFY(graph.hasMatch());
-        KpTestUiEnvironment environment(graph.captured(0));
+        const QString graph = demoGraph();
+        QVERIFY(!graph.isEmpty());
+        KpTestUiEnvironment environment(graph);
         KpClock::setSleeper([](int) { QThread::msleep(1); });
         KpDiscTools::setDriveFinder([] { return QString(); });
         KpTestSupport::readCatalogue(KpTestSupport::fixtureText(QStringLiteral("catalogue/catalogue.xml")));
@@ -89,6 +107,48 @@ private slots:
         QVERIFY(label->text().contains(address.left(10)));
         KpDiscTools::setDriveFinder({});
         KpClock::setSleeper({});
+    }
+
+    // The address page at the wizard's own size, in English and German: the invoice address
+    // stands alone, and its captions stay beside their fields instead of taking the room the
+    // fields of a fixed width leave free.
+    void addressCaptionsBesideTheirFields_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << "en";
+        QTest::newRow("de") << "de";
+    }
+    void addressCaptionsBesideTheirFields()
+    {
+        QFETCH(QString, language);
+        const QString format = demoElement(QStringLiteral("<invoiceaddress"), QStringLiteral("invoiceaddress"));
+        QVERIFY(format.contains(QLatin1String("pixelpercent")));
+        KpTestUiEnvironment environment(demoGraph() + format);
+        KpTR::setSourceLanguage(language);
+        std::unique_ptr<KpWizardOrderCD> wizard(KpWizardOrderCD::tryNew(KpTestSupport::freshCart(), nullptr, {}));
+        QVERIFY(wizard);
+        QCOMPARE(int(wizard->currentPage()->confirmReady()), 2);
+        wizard->currentPage()->initialize();
+        KpTR::setSourceLanguage(QStringLiteral("en"));
+        wizard->show();
+        QVERIFY(QTest::qWaitForWindowExposed(wizard.get()));
+        QWidget* invoice = wizard->currentPage()->findChild<QWidget*>(QStringLiteral("paymentaddressgroup"));
+        QVERIFY(invoice);
+        int captions = 0;
+        int fields = invoice->width();
+        for (QLabel* label : invoice->findChildren<QLabel*>()) {
+            if (label->isVisibleTo(invoice) && !label->text().isEmpty())
+                captions = qMax(captions, label->x() + label->fontMetrics().horizontalAdvance(label->text()));
+        }
+        for (QLineEdit* edit : invoice->findChildren<QLineEdit*>()) {
+            if (edit->isVisibleTo(invoice))
+                fields = qMin(fields, edit->x());
+        }
+        QVERIFY(captions > 0);
+        // The grid's spacing and a little air between the longest caption and the fields.
+        QVERIFY2(fields - captions <= 40,
+                 qPrintable(QStringLiteral("captions end at %1, fields start at %2 of %3")
+                                .arg(captions).arg(fields).arg(invoice->width())));
     }
 };
 

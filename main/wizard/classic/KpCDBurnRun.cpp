@@ -161,6 +161,14 @@ void KpCDBurnRun::noWriter(const QString& imagePath)
             .arg(imagePath));
 }
 
+void KpCDBurnRun::startDisplay(QLabel* label, QProgressBar* bar)
+{
+    if (label)
+        label->setText(tr2("Collecting data ...", "@Daten werden zusammengestellt ..."));
+    if (bar)
+        bar->setFormat(tr2("%p% done", "@%p % erledigt"));
+}
+
 QString KpCDBurnRun::finalText(const QString& imagePath, const QString& address, bool classic,
                                const QString& payment)
 {

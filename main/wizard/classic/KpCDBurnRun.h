@@ -12,6 +12,7 @@ class KpInfoWindow;
 class KpProgressDisplay;
 class QComboBox;
 class QFrame;
+class QLabel;
 class QObject;
 class QProgressBar;
 class QPushButton;
@@ -47,6 +48,9 @@ public:
     // The closing text of a CD order: with an image path it asks the customer to write the
     // image, else it thanks for the disc; the address (markup allowed) says where to send it.
     // The classic wizard's English image sentence ends with a full stop.
+    // The burn page's label and bar before the first step: what is being done, and a bar that
+    // says what its number counts (both wizards).
+    static void startDisplay(QLabel* label, QProgressBar* bar);
     // payment: a paragraph on the order's payment, put between the address and the price note.
     static QString finalText(const QString& imagePath, const QString& address, bool classic,
                              const QString& payment = QString());

@@ -7,6 +7,7 @@
 #include "KpOfflineClientFactory.h"
 #include "KpOrder.h"
 #include "KpTR.h"
+#include "KpWizPageOrderInvoice.h"
 #include "KpWizardFactory.h"
 
 #include <QtCore/QCoreApplication>
@@ -18,6 +19,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
+#include <QtGui/QTextDocument>
 #include <QtWidgets/QTextBrowser>
 
 namespace {
@@ -135,9 +137,12 @@ void KpCDOrderWizard::showPage(QWidget* page)
 {
     KpOrderWizard::showPage(page);
     if (page && page == myAdditionalProductsScreen && myOrder) {
-        if (auto* bon = page->findChild<QTextBrowser*>(QStringLiteral("BonSpace")))
+        if (auto* bon = page->findChild<QTextBrowser*>(QStringLiteral("BonSpace"))) {
+            // The headings "Product" and "Amount" stand apart, as do the columns below them.
+            bon->document()->setDefaultStyleSheet(KpWizPageOrderInvoice::overviewStyleSheet());
             bon->setText(QStringLiteral("<qt><h2>") + tr2("Order Overview", "@Bestellübersicht")
                          + QStringLiteral("</h2>") + myOrder->orderAsHTMLTable());
+        }
     }
     const bool final = page && page == myFinalCDScreen;
     cancelButton()->setVisible(!final);

@@ -680,7 +680,8 @@ QWidget* KpWizardFactory::createBurnScreen(QWidget*, KpOrderWizard* wizard)
 {
     QFrame* frame = screenFrame(wizard, "burnScreen");
     QGridLayout* grid = new QGridLayout(frame);
-    grid->setContentsMargins(5, 5, 5, 5);
+    // The label and the bar keep the side margin of the wizard's text screens.
+    grid->setContentsMargins(55, 5, 55, 5);
     grid->setSpacing(5);
     QLabel* label = new QLabel(frame);
     label->setObjectName(QStringLiteral("burnLabel"));
@@ -690,6 +691,7 @@ QWidget* KpWizardFactory::createBurnScreen(QWidget*, KpOrderWizard* wizard)
     bar->setObjectName(QStringLiteral("burnProgress"));
     grid->addWidget(bar, 1, 0);
     grid->setRowStretch(2, 1);
+    KpCDBurnRun::startDisplay(label, bar);
     wizardColours(bar, wizard);
     wizardColours(frame, wizard);
     return frame;
@@ -697,27 +699,16 @@ QWidget* KpWizardFactory::createBurnScreen(QWidget*, KpOrderWizard* wizard)
 
 QWidget* KpWizardFactory::createFinalCDScreen(QWidget*, KpWizardCompat* wizard)
 {
-    QFrame* frame = screenFrame(wizard, "finalCDScreen");
-    QGridLayout* grid = new QGridLayout(frame);
-    grid->setContentsMargins(5, 5, 5, 5);
-    grid->setSpacing(5);
-    QLabel* label = new QLabel(
-        tr2("Thank you for writing this CD<p>Please send the CD via mail.<p>Notice that prices could have "
-            "changed. To see the current price please use the \"Update prices\" button or use "
-            "<i>update</i>-&gt;<i>prices&products</i></qt>'",
-            "@<qt>Vielen Dank für das Brennen dieser CD.<p>Senden Sie uns bitte die gebrannte CD "
-            "ausreichend frankiert per Post.<p>Bitte beachten Sie, dass sich die Preise der einzelenen "
-            "Artikel ändern k&ouml;nnen. Um über das Internet die aktuellen Preisdaten zu erhalten nutzen "
-            "Sie bitte den Button Preise aktualisieren oder wählen Sie im Menü "
-            "<em>Aktualisieren</em>-&gt;<em>Preise & Produkte</em>.<p></qt>"),
-        frame);
-    label->setObjectName(QStringLiteral("finalCDTextLabel"));
-    label->setWordWrap(true);
-    grid->addWidget(label, 1, 1);
-    grid->setRowStretch(1, 1);
-    grid->setColumnStretch(1, 1);
-    wizardColours(frame, wizard);
-    return frame;
+    return centredTextScreen(wizard, "finalCDScreen",
+                             tr2("Thank you for writing this CD<p>Please send the CD via mail.<p>Notice that prices could have "
+                                 "changed. To see the current price please use the \"Update prices\" button or use "
+                                 "<i>update</i>-&gt;<i>prices&products</i></qt>'",
+                                 "@<qt>Vielen Dank für das Brennen dieser CD.<p>Senden Sie uns bitte die gebrannte CD "
+                                 "ausreichend frankiert per Post.<p>Bitte beachten Sie, dass sich die Preise der einzelenen "
+                                 "Artikel ändern k&ouml;nnen. Um über das Internet die aktuellen Preisdaten zu erhalten nutzen "
+                                 "Sie bitte den Button Preise aktualisieren oder wählen Sie im Menü "
+                                 "<em>Aktualisieren</em>-&gt;<em>Preise & Produkte</em>.<p></qt>"),
+                             "finalCDTextLabel");
 }
 
 QWidget* KpWizardFactory::createInsertCDScreen(QWidget*, KpWizardCompat* wizard)
