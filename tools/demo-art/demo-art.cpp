@@ -404,17 +404,19 @@ void keyaccount()
     }
     savePng(QStringLiteral("keyaccount/thumb_background.png"), frame);
 
-    // The tab over the album side.
-    QImage tab = canvas(220, 28, kLight);
+    // The tab over the album side: the picture is the tab alone, so that no strip of another
+    // colour beside or above it looks like a second, empty tab wherever the album side is
+    // shown (the main page, the editor's picture tab).
+    QImage tab = canvas(180, 26, kLight);
     {
         QPainter p(&tab);
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
-        shape.addRoundedRect(QRectF(0, 2, 180, 36), 8, 8);
+        shape.addRoundedRect(QRectF(0, 0, 180, 34), 6, 6);
         p.fillPath(shape, kBlue);
         p.setPen(Qt::white);
         p.setFont(font(13, true));
-        p.drawText(QRectF(0, 2, 180, 26), Qt::AlignCenter, QStringLiteral("My pictures"));
+        p.drawText(QRectF(0, 0, 180, 26), Qt::AlignCenter, QStringLiteral("My pictures"));
     }
     saveJpeg(QStringLiteral("icons/tab_left_icon_active.jpg"), tab, 92);
 }
