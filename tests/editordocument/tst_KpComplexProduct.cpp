@@ -131,20 +131,27 @@ void TestComplexProduct::demoProductRoundTrip_data()
 {
     QTest::addColumn<QString>("id");
     QTest::addColumn<int>("pageGroups");
-    QTest::newRow("24 pages") << "5001" << 14;
-    QTest::newRow("36 pages") << "5002" << 20;
+    QTest::addColumn<int>("innerPages");
+    QTest::newRow("24 pages") << "5001" << 14 << 24;
+    QTest::newRow("36 pages") << "5002" << 20 << 36;
 }
 
 void TestComplexProduct::demoProductRoundTrip()
 {
     QFETCH(QString, id);
     QFETCH(int, pageGroups);
+    QFETCH(int, innerPages);
     const QByteArray original = readFile(demoProduct(id));
     QVERIFY(!original.isEmpty());
     KpComplexProduct* product = load(original, id);
     QCOMPARE(product->rowCount(), pageGroups);
     QCOMPARE(product->pageGroupAt(0)->layoutType(), char(KpGIPageGroup::cover));
     QCOMPARE(product->pageGroupAt(0)->pages().size(), 3);
+    // The book has the pages its product sells: a right page after the cover, spreads, and a
+    // left page before the back cover.
+    QCOMPARE(product->calculateNumberOfInletPages(), innerPages);
+    QCOMPARE(product->pageGroupAt(1)->pages().size(), 1);
+    QCOMPARE(product->pageGroupAt(pageGroups - 1)->pages().size(), 1);
     QCOMPARE(product->pageNumbering()->position(), KpPageNumbering::centeredBottom);
     QVERIFY(product->save());
     const QByteArray saved = readFile(m_container + "/layout.xml");
