@@ -92,13 +92,11 @@ bool KpTurnOverWidget::makePicture(KpGScene* scene, bool optimize, Slot& slot)
     return !slot.picture.isNull();
 }
 
-void KpTurnOverWidget::createPreview()
+void KpTurnOverWidget::createCurrentPicture()
 {
     if (!myEditorWidget)
         return;
     KpGScene* current = myEditorWidget->getCurrentScene();
-    KpGScene* next = myEditorWidget->getNextScene();
-    KpGScene* previous = myEditorWidget->getPreviousScene();
     if (current && layoutTypeOf(current) != myLayoutType)
         myLayoutType = layoutTypeOf(current);
     // Pictures made while the widget had another size (before its dialog was laid out, or
@@ -109,6 +107,15 @@ void KpTurnOverWidget::createPreview()
     }
     if (current && myCurrent.picture.isNull())
         makePicture(current, true, myCurrent);
+}
+
+void KpTurnOverWidget::createPreview()
+{
+    if (!myEditorWidget)
+        return;
+    createCurrentPicture();
+    KpGScene* next = myEditorWidget->getNextScene();
+    KpGScene* previous = myEditorWidget->getPreviousScene();
     if (previous && myPrevious.picture.isNull()) {
         myPrevious.reusable = false;
         makePicture(previous, false, myPrevious);
@@ -327,7 +334,10 @@ void KpTurnOverWidget::paintFlip(QPainter& painter)
 
 void KpTurnOverWidget::resizeEvent(QResizeEvent* event)
 {
-    createPreview();
+    // Until the editor widget has named the page group shown there is nothing to make: the
+    // pictures are made once, when it does.
+    if (myCurrentNumber >= 0)
+        createPreview();
     QWidget::resizeEvent(event);
 }
 

@@ -36,6 +36,9 @@ public:
     void setCurrentScene(int number);
     // Makes the pictures that are missing, at the widget's size.
     void createPreview();
+    // Makes only the current picture when it is missing, so that the spread shown can be
+    // drawn before its neighbours are made.
+    void createCurrentPicture();
     // The horizontal limits of the running animation.
     int minX() const;
     int maxX() const;

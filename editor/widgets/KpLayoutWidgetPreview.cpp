@@ -127,6 +127,13 @@ void KpLayoutWidget::updatePreview()
     QCoreApplication::processEvents();
     if (myTurnOverWidget) {
         myTurnOverWidget->setCurrentScene(myCurrentPageGroup);
+        // Once the spread shown is made, the box that told the customer it was being made
+        // closes and the spread is drawn at once, over the place the box took too; the
+        // neighbours' pictures for turning are made afterwards.
+        myTurnOverWidget->createCurrentPicture();
+        deleteRenderProgressDialog();
+        if (QWidget* shownIn = myTurnOverWidget->window())
+            shownIn->repaint();
         myTurnOverWidget->createPreview();
         myTurnOverWidget->update();
     }

@@ -16,7 +16,9 @@
 #include <QtGui/QImageReader>
 #include <QtGui/QScreen>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QProgressDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
@@ -33,6 +35,7 @@ private slots:
     void captions();
     void previewDialog();
     void firstSpreadFillsThePreview();
+    void progressBoxClosesWhenTheSpreadIsDrawn();
     void previewModeFlags();
     void resourcesOfAKind();
     void ownColourAndTemplateThumbnail();
@@ -169,6 +172,77 @@ void tst_KpLayoutWidgetPreview::firstSpreadFillsThePreview()
     myWidget->previewProductWithQT();
     seen.removeAll(QString());
     QVERIFY2(seen.isEmpty(), qPrintable(seen.join("; ")));
+}
+
+namespace {
+
+// The "Create page" box of the preview, when one is shown.
+QProgressDialog* shownCreatePageBox()
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QProgressDialog*>(top);
+        if (box && box->isVisible() && box->labelText().contains("Create page"))
+            return box;
+    }
+    return nullptr;
+}
+
+// Notes whether the "Create page" box was up before the page-turn widget first painted a
+// spread, and what was there when it did.
+class FirstSpreadWatch : public QObject
+{
+public:
+    bool painted = false;
+    bool boxBefore = false;
+    bool boxAtSpread = false;
+    bool neighboursMade = false;
+    qint64 picture = 0;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || painted)
+            return false;
+        if (shownCreatePageBox())
+            boxBefore = true;
+        auto* turn = qobject_cast<KpTurnOverWidget*>(watched);
+        if (turn && !turn->currentPicture().isNull()) {
+            painted = true;
+            boxAtSpread = shownCreatePageBox() != nullptr;
+            neighboursMade = !turn->previousPicture().isNull() || !turn->nextPicture().isNull();
+            picture = turn->currentPicture().cacheKey();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+// The "Create page" box is up while the spread shown is made and closes as soon as the spread
+// is drawn: the spread is made once, and the neighbours' pictures for turning come after.
+void tst_KpLayoutWidgetPreview::progressBoxClosesWhenTheSpreadIsDrawn()
+{
+    FirstSpreadWatch watch;
+    qApp->installEventFilter(&watch);
+    bool boxAtExec = true;
+    bool sameSpread = false;
+    bool neighboursAtExec = false;
+    myDialogs->dialogs << [&](QDialog*) {
+        KpTurnOverWidget* turn = myWidget->turnOverWidget();
+        boxAtExec = shownCreatePageBox() != nullptr;
+        sameSpread = turn && turn->currentPicture().cacheKey() == watch.picture;
+        neighboursAtExec = turn && !turn->previousPicture().isNull()
+                           && !turn->nextPicture().isNull();
+        return int(QDialog::Accepted);
+    };
+    myWidget->previewProductWithQT();
+    qApp->removeEventFilter(&watch);
+    QVERIFY(watch.painted);
+    QVERIFY2(watch.boxBefore, "the spread was drawn before the box said it was being made");
+    QVERIFY2(!watch.boxAtSpread, "the box was still up over the spread drawn");
+    QVERIFY2(!watch.neighboursMade, "the box stayed while the neighbours were made");
+    QVERIFY2(sameSpread, "the spread drawn first was made again under the box");
+    QVERIFY(!boxAtExec);
+    QVERIFY(neighboursAtExec);
 }
 
 void tst_KpLayoutWidgetPreview::previewModeFlags()
