@@ -14,13 +14,10 @@
 #include "KpCoreAPI.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QElapsedTimer>
-#include <QtCore/QFile>
 #include <QtCore/QSocketNotifier>
 #include <QtCore/QTimer>
 
 #include <cerrno>
-#include <thread>
 
 namespace KpFuzzTargets {
 
@@ -35,7 +32,7 @@ int freePort()
 
 // A connection to the port with the whole request written and the sending side closed; -1 when
 // none could be made.  The request is small enough for the socket's buffers, so the service
-// finds it complete when it accepts the connection in the same thread.
+// finds it complete when one of its threads accepts the connection.
 int sendRequest(int port, const QByteArray& bytes)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -87,31 +84,6 @@ void readReply(int fd)
     QCoreApplication::processEvents();
 }
 
-// The number of threads of this process (0 when it cannot be read).
-int threadCount()
-{
-    QFile status(QStringLiteral("/proc/self/stat"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    // The fields after the command's closing parenthesis; the number of threads is the 18th.
-    const QByteArray line = status.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    return fields.size() > 17 ? fields.at(17).toInt() : 0;
-}
-
-// Waits (at most a second) until the service's thread of this connection has ended.  It frees
-// the request after the reply has gone out; an input that returned before that would look to
-// libFuzzer like a possible leak, and every such input costs a scan of the whole heap.
-void waitForServiceThread(int threadsBefore)
-{
-    if (threadsBefore <= 0)
-        return;
-    QElapsedTimer timer;
-    timer.start();
-    while (threadCount() > threadsBefore && timer.elapsed() < 1000)
-        std::this_thread::yield();
-}
-
 } // namespace
 
 void feedCoreApiRequest(const QByteArray& bytes)
@@ -121,13 +93,12 @@ void feedCoreApiRequest(const QByteArray& bytes)
     KpCoreAPI::setQuitHandler([] {});
     if (!api->servedPort() && !api->serve(freePort()))
         return;
-    const int threads = threadCount();
+    // The service's thread frees the request before it closes the connection: the reply's
+    // end is the end of the input's work there.
     const int fd = sendRequest(api->servedPort(), bytes);
     if (fd < 0)
         return;
-    api->socketReady(0);
     readReply(fd);
-    waitForServiceThread(threads);
     // The end of a closing request, posted by that thread, belongs to this input.
     QCoreApplication::processEvents();
 }

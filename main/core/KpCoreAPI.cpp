@@ -27,14 +27,13 @@
 #include <QtCore/QMetaObject>
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
-#include <QtCore/QSocketNotifier>
-#include <QtCore/QThreadPool>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <sys/socket.h>
@@ -108,25 +107,6 @@ struct KpCoreAPIConnections
 {
     std::mutex lock;
     std::vector<std::shared_ptr<KpCoreAPIConnection>> open;
-    // Contexts of served connections, kept for the next ones: a context is large, and making
-    // a fresh copy of the server's for each connection costs more than serving a short request.
-    // They belong to the server's current setup (generation); those of an earlier one are
-    // freed when they come back.
-    std::vector<struct soap*> idle;
-    int generation = 0;
-
-    ~KpCoreAPIConnections() { dropIdle(); }
-
-    // Called with the lock held.  The contexts' sockets are closed already: their own close
-    // (which takes the lock) is not called again.
-    void dropIdle()
-    {
-        for (struct soap* context : idle) {
-            context->fclose = nullptr;
-            soap_free(context);
-        }
-        idle.clear();
-    }
 
     // Shuts the connection down that has been silent longest, so that its thread ends and a
     // new connection takes its place; false when every open connection has sent something.
@@ -143,6 +123,29 @@ struct KpCoreAPIConnections
         ::shutdown(silent->socket, SHUT_RDWR);
         silent->heard = true;   // on its way out: not chosen twice
         return true;
+    }
+};
+
+// The listening socket of one serve() and its threads.  Each thread waits in accept() and
+// then reads and answers the connection it took itself, with a context of its own kept from
+// connection to connection; when the last waiting thread takes a connection it starts
+// another, up to one more than the bound of open connections (that one decides whether a
+// silent connection makes room).  The socket is closed when its last thread has ended.
+struct KpCoreAPIListener
+{
+    SOAP_SOCKET socket = SOAP_INVALID_SOCKET;
+    std::atomic<bool> stopped{ false };
+    std::atomic<int> accepted{ 0 };
+    size_t (*recv)(struct soap*, char*, size_t) = nullptr;   // the runtime's own
+    int (*close)(struct soap*) = nullptr;
+    // Guarded by the connections' lock.
+    int threads = 0;
+    int waiting = 0;
+
+    ~KpCoreAPIListener()
+    {
+        if (soap_valid_socket(socket))
+            ::close(socket);
     }
 };
 
@@ -163,10 +166,6 @@ KpCoreAPI* KpCoreAPI::instance()
 
 KpCoreAPI::KpCoreAPI() : QObject(nullptr), myConnections(std::make_shared<KpCoreAPIConnections>())
 {
-    // A thread for each open connection (and for those on their way out after making room);
-    // a thread that served one waits for the next instead of ending.
-    myWorkers = new QThreadPool(this);
-    myWorkers->setMaxThreadCount(2 * kMaxConnections);
     soap_init(&mySoap);
 }
 
@@ -181,7 +180,18 @@ static void releaseSoap(struct soap* soap)
 
 KpCoreAPI::~KpCoreAPI()
 {
+    stopListening();
     releaseSoap(&mySoap);
+}
+
+// The threads leave accept() (a shut-down listening socket fails it) and end.
+void KpCoreAPI::stopListening()
+{
+    if (!myListener)
+        return;
+    myListener->stopped = true;
+    ::shutdown(myListener->socket, SHUT_RDWR);
+    myListener.reset();
 }
 
 void KpCoreAPI::setQuitHandler(std::function<void()> handler)
@@ -191,16 +201,7 @@ void KpCoreAPI::setQuitHandler(std::function<void()> handler)
 
 bool KpCoreAPI::serve(int port)
 {
-    if (myNotifier) {
-        myNotifier->setEnabled(false);
-        myNotifier->deleteLater();
-        myNotifier = nullptr;
-    }
-    {
-        std::lock_guard<std::mutex> guard(myConnections->lock);
-        ++myConnections->generation;
-        myConnections->dropIdle();
-    }
+    stopListening();
     releaseSoap(&mySoap);
     soap_init(&mySoap);
     // Text travels as UTF-8 both ways; one request per connection, with time-outs so that a
@@ -212,7 +213,6 @@ bool KpCoreAPI::serve(int port)
     mySoap.recv_timeout = 5;
     mySoap.send_timeout = 5;
     mySoap.transfer_timeout = 10;
-    mySoap.accept_timeout = 1;
     mySoap.recv_maxlength = kMaxRequest;
     mySoap.maxlength = 4096;
     mySoap.maxoccurs = 1000;
@@ -232,11 +232,27 @@ bool KpCoreAPI::serve(int port)
     qDebug().noquote() << QStringLiteral("Serving COREAPI on port %2").arg(port);
     QDir().mkpath(workFolder());
     myPort = port;
-    auto* notifier = new QSocketNotifier(qintptr(listening), QSocketNotifier::Read, this);
-    myNotifier = notifier;
-    connect(notifier, &QSocketNotifier::activated, this,
-            [this](QSocketDescriptor socket, QSocketNotifier::Type) { socketReady(int(socket)); });
-    notifier->setEnabled(true);
+    // The threads' contexts are copies of this one; the listener owns the socket from now on.
+    auto listener = std::make_shared<KpCoreAPIListener>();
+    listener->socket = listening;
+    listener->recv = mySoap.frecv;
+    listener->close = mySoap.fclose;
+    struct soap* context = soap_copy(&mySoap);
+    mySoap.master = SOAP_INVALID_SOCKET;
+    if (!context) {
+        myPort = 0;
+        return false;
+    }
+    context->accept_timeout = 0;   // wait in accept(): the kernel wakes one waiting thread
+    context->user = nullptr;
+    context->frecv = &KpCoreAPI::receive;
+    context->fclose = &KpCoreAPI::closeConnection;
+    myListener = listener;
+    {
+        std::lock_guard<std::mutex> guard(myConnections->lock);
+        listener->threads = listener->waiting = 1;
+    }
+    std::thread(&KpCoreAPI::acceptConnections, this, myConnections, listener, context).detach();
     return true;
 }
 
@@ -279,6 +295,12 @@ size_t KpCoreAPI::receive(struct soap* soap, char* buffer, size_t length)
 int KpCoreAPI::closeConnection(struct soap* soap)
 {
     auto* connection = static_cast<KpCoreAPIConnection*>(soap->user);
+    if (!connection) {   // between connections (the runtime gave up on one while accepting)
+        if (soap_valid_socket(soap->socket))
+            ::close(soap->socket);
+        soap->socket = SOAP_INVALID_SOCKET;
+        return SOAP_OK;
+    }
     {
         std::lock_guard<std::mutex> guard(connection->table->lock);
         connection->socket = SOAP_INVALID_SOCKET;
@@ -307,107 +329,104 @@ void KpCoreAPI::serveConnection(struct soap* connection)
         soap_print_fault(connection, stderr);
 }
 
-void KpCoreAPI::socketReady(int)
+void KpCoreAPI::acceptConnections(std::shared_ptr<KpCoreAPIConnections> table,
+                                  std::shared_ptr<KpCoreAPIListener> listener, struct soap* context)
 {
-    static int count = 0;
-    ++count;
-    const SOAP_SOCKET client = soap_accept(&mySoap);
-    if (!soap_valid_socket(client)) {
-        soap_print_fault(&mySoap, stderr);
-        return;
+    for (;;) {
+        const SOAP_SOCKET client = soap_accept(context);
+        if (listener->stopped) {
+            if (soap_valid_socket(client)) {
+                ::close(client);
+                context->socket = SOAP_INVALID_SOCKET;
+            }
+            break;
+        }
+        if (!soap_valid_socket(client)) {
+            soap_print_fault(context, stderr);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));   // out of descriptors, say
+            continue;
+        }
+        const int number = ++listener->accepted;
+        const unsigned long ip = context->ip;
+        qDebug().noquote() << QStringLiteral("%1: accepted connection from IP=%2.%3.%4.%5")
+                                  .arg(number)
+                                  .arg((ip >> 24) & 0xFF)
+                                  .arg((ip >> 16) & 0xFF)
+                                  .arg((ip >> 8) & 0xFF)
+                                  .arg(ip & 0xFF);
+        // The request is read, parsed and answered in this thread, so that a slow or silent
+        // client holds neither the window nor other clients; only the operation itself runs
+        // in the window's thread (see the operation bodies).  At the bound of open connections
+        // the one silent longest is closed to make room; when all of them have spoken, the
+        // new one is closed at once.
+        auto state = std::make_shared<KpCoreAPIConnection>();
+        bool another = false;
+        {
+            std::lock_guard<std::mutex> guard(table->lock);
+            if (int(table->open.size()) >= kMaxConnections && !table->makeRoom()) {
+                qWarning().noquote() << QStringLiteral("%1: too many open connections; closed.").arg(number);
+                ::close(client);
+                context->socket = SOAP_INVALID_SOCKET;
+                continue;
+            }
+            state->api = this;
+            state->table = table;
+            state->socket = client;
+            state->accepted = std::chrono::steady_clock::now();
+            state->recv = listener->recv;
+            state->close = listener->close;
+            table->open.push_back(state);
+            if (--listener->waiting == 0 && listener->threads <= kMaxConnections) {
+                ++listener->threads;
+                ++listener->waiting;
+                another = true;
+            }
+        }
+        if (another) {
+            struct soap* copy = soap_copy(context);
+            if (copy) {
+                copy->socket = SOAP_INVALID_SOCKET;
+                std::thread(&KpCoreAPI::acceptConnections, this, table, listener, copy).detach();
+            } else {
+                std::lock_guard<std::mutex> guard(table->lock);
+                --listener->threads;
+                --listener->waiting;
+            }
+        }
+        context->user = state.get();
+        serveConnection(context);
+        qDebug().noquote() << QStringLiteral("%1: request served").arg(number);
+        soap_destroy(context);
+        soap_end(context);
+        soap_closesock(context);
+        context->user = nullptr;
+        {
+            std::lock_guard<std::mutex> guard(table->lock);
+            auto& open = table->open;
+            open.erase(std::remove(open.begin(), open.end(), state), open.end());
+            ++listener->waiting;
+        }
+        if (myQuit)
+            QMetaObject::invokeMethod(this, [this, listener] {
+                if (myListener == listener)
+                    finishQuit();
+            }, Qt::QueuedConnection);
     }
-    const unsigned long ip = mySoap.ip;
-    qDebug().noquote() << QStringLiteral("%1: accepted connection from IP=%2.%3.%4.%5")
-                              .arg(count)
-                              .arg((ip >> 24) & 0xFF)
-                              .arg((ip >> 16) & 0xFF)
-                              .arg((ip >> 8) & 0xFF)
-                              .arg(ip & 0xFF);
-    // The request is read, parsed and answered in a thread of the pool, so that a slow or
-    // silent client holds neither the window nor other clients; only the operation itself
-    // runs in this thread (see the operation bodies).  At the bound of open connections the
-    // one silent longest is closed to make room; when all of them have spoken, the new one
-    // is closed at once.
-    auto state = std::make_shared<KpCoreAPIConnection>();
     {
-        std::lock_guard<std::mutex> guard(myConnections->lock);
-        if (int(myConnections->open.size()) >= kMaxConnections && !myConnections->makeRoom()) {
-            qWarning().noquote() << QStringLiteral("%1: too many open connections; closed.").arg(count);
-            soap_closesock(&mySoap);
-            return;
-        }
-        struct soap* connection = nullptr;
-        if (!myConnections->idle.empty()) {
-            connection = myConnections->idle.back();
-            myConnections->idle.pop_back();
-            connection->socket = client;
-            connection->ip = mySoap.ip;
-            connection->port = mySoap.port;
-            connection->peer = mySoap.peer;
-            connection->peerlen = mySoap.peerlen;
-            connection->error = SOAP_OK;
-        } else {
-            connection = soap_copy(&mySoap);
-            if (connection) {
-                connection->frecv = &KpCoreAPI::receive;
-                connection->fclose = &KpCoreAPI::closeConnection;
-            }
-        }
-        mySoap.socket = SOAP_INVALID_SOCKET;   // the connection's context owns it now
-        if (!connection) {
-            ::shutdown(client, SHUT_RDWR);
-            ::close(client);
-            return;
-        }
-        state->api = this;
-        state->table = myConnections;
-        state->socket = client;
-        state->accepted = std::chrono::steady_clock::now();
-        state->recv = mySoap.frecv;
-        state->close = mySoap.fclose;
-        connection->user = state.get();
-        myConnections->open.push_back(state);
-
-        const int number = count;
-        const int generation = myConnections->generation;
-        myWorkers->start([this, connection, state, number, generation] {
-            serveConnection(connection);
-            qDebug().noquote() << QStringLiteral("%1: request served").arg(number);
-            soap_destroy(connection);
-            soap_end(connection);
-            soap_closesock(connection);
-            bool kept = false;
-            {
-                std::lock_guard<std::mutex> guard(state->table->lock);
-                auto& open = state->table->open;
-                open.erase(std::remove(open.begin(), open.end(), state), open.end());
-                if (generation == state->table->generation
-                    && int(state->table->idle.size()) < kMaxConnections) {
-                    connection->user = nullptr;
-                    state->table->idle.push_back(connection);
-                    kept = true;
-                }
-            }
-            if (!kept)
-                soap_free(connection);
-            if (myQuit)
-                QMetaObject::invokeMethod(this, [this] {
-                    if (myNotifier)
-                        finishQuit();
-                }, Qt::QueuedConnection);
-        });
+        std::lock_guard<std::mutex> guard(table->lock);
+        --listener->threads;
+        --listener->waiting;
     }
+    // The listening socket is the listener's, closed by it.
+    context->master = SOAP_INVALID_SOCKET;
+    context->fclose = nullptr;
+    soap_free(context);
 }
 
 void KpCoreAPI::finishQuit()
 {
     std::fputs("closing session now.\n", stderr);
-    // This runs inside the notifier's own signal: switch it off now, delete it later.
-    if (myNotifier) {
-        myNotifier->setEnabled(false);
-        myNotifier->deleteLater();
-        myNotifier = nullptr;
-    }
+    stopListening();
     releaseSoap(&mySoap);
     myPort = 0;
     if (quitHandler()) {

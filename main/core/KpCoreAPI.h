@@ -20,10 +20,9 @@
 
 #include "stdsoap2.h"
 
-class QSocketNotifier;
-class QThreadPool;
 class KpPageVariation;
 struct KpCoreAPIConnections;
+struct KpCoreAPIListener;
 class KpProductPluginInterface;
 namespace KpPLUGIN {
 class KpResourceDescription;
@@ -100,10 +99,6 @@ public:
     KpProductPluginInterface* currentPlugin() const;
     QList<int> allPageGroups() const;
 
-public slots:
-    // Accepts and serves one connection.
-    virtual void socketReady(int socket);
-
 private:
     KpCoreAPI();
     KpProductPluginInterface* pluginOrRefuse(KpReturnCode& rc) const;
@@ -111,6 +106,10 @@ private:
     static size_t receive(struct soap* soap, char* buffer, size_t length);
     static int closeConnection(struct soap* soap);
     static void serveConnection(struct soap* connection);
+    // A thread of the listener: accepts connections and serves each (its own context).
+    void acceptConnections(std::shared_ptr<KpCoreAPIConnections> table,
+                           std::shared_ptr<KpCoreAPIListener> listener, struct soap* context);
+    void stopListening();
     void finishQuit();
 
     static KpCoreAPI* myInstance;
@@ -121,9 +120,8 @@ private:
     int (*myParseHeader)(struct soap*, const char*, const char*) = nullptr;
     // Connections being read or answered in their own threads (shared with those threads).
     std::shared_ptr<KpCoreAPIConnections> myConnections;
-    // The threads that read and answer connections, kept for the next connection.
-    QThreadPool* myWorkers = nullptr;
-    QSocketNotifier* myNotifier = nullptr;
+    // The listening socket and its threads while the core API is served.
+    std::shared_ptr<KpCoreAPIListener> myListener;
 };
 
 #endif // KPCOREAPI_H
