@@ -890,6 +890,10 @@ bool KpImage::cropJPEGforTransfer(const QSize& target, const KpCropRect* crop)
     // and layouts below a byte per pixel are unfolded first.
     QImage source = std::move(*image);
     image.reset();
+    // Transparent parts are printed on white, also those of a colour table with transparent
+    // entries, which the unfolding below would turn black.
+    if (source.hasAlphaChannel())
+        source = KpImageManipulator::overWhite(source);
     if (source.format() == QImage::Format_Indexed8 || source.depth() < 8)
         source = source.convertToFormat(source.allGray() ? QImage::Format_Grayscale8
                                                          : QImage::Format_RGB32);

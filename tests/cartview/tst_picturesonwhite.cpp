@@ -25,14 +25,17 @@ using namespace CartView;
 
 namespace {
 
-// 40 x 30: the upper half fully transparent, the lower half opaque red.
-QString transparentPng(const QString& name)
+// 40 x 30: the upper half fully transparent, the lower half opaque red; with a colour table
+// (transparent as one of its entries) when palette is set.
+QString transparentPng(const QString& name, bool palette = false)
 {
     QImage image(40, 30, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     for (int y = 15; y < 30; ++y)
         for (int x = 0; x < 40; ++x)
             image.setPixel(x, y, qRgba(255, 0, 0, 255));
+    if (palette)
+        image = image.convertToFormat(QImage::Format_Indexed8);
     const QString path = scratchPath(QStringLiteral("pictures/") + name);
     QDir().mkpath(QFileInfo(path).absolutePath());
     if (!image.save(path, "PNG"))
@@ -40,9 +43,9 @@ QString transparentPng(const QString& name)
     return path;
 }
 
-KpImagePtr storePicture(const QString& name)
+KpImagePtr storePicture(const QString& name, bool palette = false)
 {
-    const QFileInfo file(transparentPng(name));
+    const QFileInfo file(transparentPng(name, palette));
     KpImagePtr picture = KpImage::newImage(file.absolutePath(), file.fileName());
     if (picture && !picture->save())
         return KpImagePtr();
@@ -89,14 +92,24 @@ QString orderCopy(QRect* picture)
     return image->getFullpathOptimized();
 }
 
-QString croppedOrderCopy(QRect* picture)
+QString croppedCopy(const QString& name, bool palette, QRect* picture)
 {
-    KpImagePtr image = storePicture(QStringLiteral("alpha-crop.png"));
+    KpImagePtr image = storePicture(name, palette);
     const KpCropRect crop(0, 0, 40, 30);
     if (!image || !image->cropJPEGforTransfer(QSize(1800, 1200), &crop))
         return QString();
     *picture = QRect(0, 0, 40, 30);
     return image->getFullpathOptimized(&crop);
+}
+
+QString croppedOrderCopy(QRect* picture)
+{
+    return croppedCopy(QStringLiteral("alpha-crop.png"), false, picture);
+}
+
+QString croppedPaletteOrderCopy(QRect* picture)
+{
+    return croppedCopy(QStringLiteral("alpha-crop-palette.png"), true, picture);
 }
 
 QString editorSave(QRect* picture)
@@ -212,6 +225,8 @@ private slots:
         const QRgb red = qRgb(255, 0, 0);
         QTest::newRow("order copy") << Writer(orderCopy) << red;
         QTest::newRow("cropped order copy") << Writer(croppedOrderCopy) << red;
+        QTest::newRow("cropped order copy of a picture with a colour table")
+            << Writer(croppedPaletteOrderCopy) << red;
         QTest::newRow("picture editor: mirror, save") << Writer(editorSave) << red;
         // Grey of pure red is 87; the transparent half is white before it turns grey.
         QTest::newRow("picture editor: grey, save") << Writer(editorSaveAfterGrey) << qRgb(87, 87, 87);
