@@ -1,11 +1,12 @@
 // The core API's round trips against the bare SOAP runtime: N ping calls and N page-variant
-// queries to the program's core-API server (served in the GUI thread from the event loop),
+// queries to the program's core-API server (each connection read and answered by a thread of
+// the server, the page-variant query's operation in the GUI thread, whose event loop runs),
 // and N calls of a one-operation echo service served by a plain gSOAP loop in its own thread,
 // all over loopback with one connection per call.  The three run in turn in each round, so
 // that load on the machine meets them alike; prints the median rates and the medians of the
 // rounds' two time ratios (core API / echo), each expected to be at most 2.
 //
-//   bench_coreapi [calls] [rounds]     (default 500 calls, 7 rounds)
+//   bench_coreapi [calls] [rounds]     (default 500 calls, 15 rounds)
 
 #include "KpCoreAPI.h"
 #include "KpDemoServerProcess.h"
@@ -153,7 +154,7 @@ int main(int argc, char** argv)
     if (!KpCoreAPI::instance()->serve(corePort))
         return 1;
 
-    const int rounds = argc > 2 ? qMax(1, atoi(argv[2])) : 7;
+    const int rounds = argc > 2 ? qMax(1, atoi(argv[2])) : 15;
     // One round to warm up (first connections, first catalogue reads), not counted.
     std::vector<double> echoes, pings, variants, pingRatios, variantRatios;
     for (int round = 0; round <= rounds; ++round) {
