@@ -4,6 +4,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QStack>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QKeySequence>
 #include <QtGui/QShortcut>
 #include <QtWidgets/QBoxLayout>
@@ -20,6 +21,8 @@ public:
 
     // Shows the page of that id in place of the current one; no page for an unknown id.
     void setPageID(int id);
+    // Makes the Progress button as wide as the widest of its texts and lays the row out at once.
+    void fitProgressButton();
 
     KpWizardOwn* q;
     QList<KpWizPageOwn*> pages;
@@ -51,12 +54,29 @@ void KpWizardOwnPrivate::setPageID(int id)
     pageLayout->addWidget(page);
     page->show();
     buttons[KpWizardOwn::Progress]->setText(page->progressButtonText());
+    fitProgressButton();
     buttons[KpWizardOwn::Back]->setEnabled(
         !history.isEmpty() && (!q->page(history.top())
                                || q->page(history.top())->progressType() != KpWizPageOwn::ProgressCommit));
     q->updateProgressButtonState();
     page->setFocus(Qt::OtherFocusReason);
     QObject::connect(page, &KpWizPageOwn::completeChanged, q, &KpWizardOwn::updateProgressButtonState);
+}
+
+void KpWizardOwnPrivate::fitProgressButton()
+{
+    // A page may start long work as soon as it is shown (the CD burn), before the event loop
+    // lays the row out again for a new text: the button keeps one width that holds every text
+    // it can show, so it neither cuts its text nor jumps from page to page.
+    QPushButton* progress = buttons[KpWizardOwn::Progress];
+    const QFontMetrics metrics = progress->fontMetrics();
+    const int shown = metrics.horizontalAdvance(progress->text());
+    int widest = shown;
+    for (const QString& text : std::as_const(progressTexts))
+        widest = qMax(widest, metrics.horizontalAdvance(text));
+    progress->setMinimumWidth(progress->sizeHint().width() - shown + widest);
+    if (QLayout* outer = q->layout())
+        outer->activate();
 }
 
 KpWizardOwn::KpWizardOwn(QWidget* parent, Qt::WindowFlags flags)
@@ -183,6 +203,8 @@ void KpWizardOwn::setButtonText(ButtonTextType which, const QString& text)
         d->progressTexts.insert(KpWizPageOwn::ProgressFinish, text);
         break;
     }
+    if (d->currentID != 0)
+        d->fitProgressButton();
 }
 
 QString KpWizardOwn::progressButtonText(int progressType) const

@@ -202,6 +202,41 @@ private slots:
         QVERIFY(progress->isEnabled());
     }
 
+    // A page that starts its work as soon as it is shown (the CD burn) is entered after the
+    // order page: the Progress button shows its whole new text at once, before any layout pass
+    // of the event loop, in the look of the demo lab's buttons.
+    void progressTextFitsAtOnce_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("English") << QStringLiteral("Order") << QStringLiteral("Continue");
+        QTest::newRow("German") << QStringLiteral("Bestellen") << QStringLiteral("Fortfahren");
+    }
+    void progressTextFitsAtOnce()
+    {
+        QFETCH(QString, order);
+        QFETCH(QString, next);
+        Fixture f(3);
+        f.wizard.setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #b4c0cd; padding: 4px 12px; }"));
+        f.wizard.setButtonText(KpWizardOwn::CommitText, order);
+        f.wizard.setButtonText(KpWizardOwn::ContinueText, next);
+        f.pages.at(1)->setProgressType(KpWizPageOwn::ProgressCommit);
+        f.progress();
+        f.wizard.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.wizard));
+        QCoreApplication::processEvents();
+        QPushButton* progress = f.wizard.button(KpWizardOwn::Progress);
+        QCOMPARE(progress->text(), order);
+        QVERIFY(progress->width() >= progress->sizeHint().width());
+
+        f.progress(); // no event loop between entering the page and its work
+        QCOMPARE(f.wizard.currentId(), 3);
+        QCOMPARE(progress->text(), next);
+        QVERIFY2(progress->width() >= progress->sizeHint().width(),
+                 qPrintable(QStringLiteral("%1 px for \"%2\", which needs %3 px")
+                                .arg(progress->width()).arg(next).arg(progress->sizeHint().width())));
+    }
+
     void execRefusedByFirstPage_data()
     {
         QTest::addColumn<int>("answer");
