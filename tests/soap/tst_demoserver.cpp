@@ -185,6 +185,8 @@ private slots:
     void uploadStatusCountsWhatArrived();
     void unusableUploadNamesAreRefused_data();
     void unusableUploadNamesAreRefused();
+    void resourcesAreFoundByPathBelowTheRoot_data();
+    void resourcesAreFoundByPathBelowTheRoot();
 };
 
 QByteArray TestDemoServer::openSession()
@@ -1102,6 +1104,45 @@ void TestDemoServer::unusableUploadNamesAreRefused()
         QVERIFY(QString::fromUtf8(*soap_faultstring(soap)).contains(QLatin1String("File name not allowed")));
         QVERIFY(!QFileInfo::exists(target));
     }
+}
+
+// The client asks for a picture by its path below its data root; nothing outside the lab's
+// resource folder is ever reported.
+void TestDemoServer::resourcesAreFoundByPathBelowTheRoot_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("exists");
+    const QByteArray outside = QFile::encodeName(data.filePath(QStringLiteral("outside.jpg")));
+    QTest::newRow("path") << QByteArray("Plugins/Kpfun/Resources/backgrounds/lab/own/original.jpg") << true;
+    QTest::newRow("bare name") << QByteArray("own.jpg") << true;
+    QTest::newRow("missing") << QByteArray("Plugins/Kpfun/Resources/backgrounds/lab/none/original.jpg") << false;
+    QTest::newRow("folder") << QByteArray("Plugins/Kpfun") << false;
+    QTest::newRow("parent") << QByteArray("../outside.jpg") << false;
+    QTest::newRow("parent inside") << QByteArray("Plugins/../../outside.jpg") << false;
+    QTest::newRow("dot") << QByteArray("./own.jpg") << false;
+    QTest::newRow("empty part") << QByteArray("Plugins//Kpfun/Resources/backgrounds/lab/own/original.jpg") << false;
+    QTest::newRow("absolute") << outside << false;
+    QTest::newRow("backslash") << QByteArray("..\\outside.jpg") << false;
+    QTest::newRow("link out") << QByteArray("out/outside.jpg") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+}
+
+void TestDemoServer::resourcesAreFoundByPathBelowTheRoot()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, exists);
+    const QDir root(data.filePath(QStringLiteral("resources")));
+    QVERIFY(root.mkpath(QStringLiteral("Plugins/Kpfun/Resources/backgrounds/lab/own")));
+    QVERIFY(writeFile(root.filePath(QStringLiteral("Plugins/Kpfun/Resources/backgrounds/lab/own/original.jpg")), "JPEG"));
+    QVERIFY(writeFile(root.filePath(QStringLiteral("own.jpg")), "JPEG"));
+    QVERIFY(writeFile(data.filePath(QStringLiteral("outside.jpg")), "JPEG"));
+    if (!QFileInfo(root.filePath(QStringLiteral("out"))).isSymLink())
+        QVERIFY(QFile::link(data.path(), root.filePath(QStringLiteral("out"))));
+    varn__checkResourceExistsResponse r;
+    QCOMPARE(soap_call_varn__checkResourceExists(soap, url.constData(), "", s("02021400"), s("KA1"), s("de"), s(name), r),
+             int(SOAP_OK));
+    QCOMPARE(code(r.returnCode), QByteArray("0"));
+    QCOMPARE(r.exists, exists);
 }
 
 QTEST_GUILESS_MAIN(TestDemoServer)

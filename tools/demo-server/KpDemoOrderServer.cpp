@@ -709,6 +709,24 @@ QString KpDemoOrderServer::safePath(const QString &subFolder, const QString &nam
     return dir.filePath(name);
 }
 
+QString KpDemoOrderServer::resourcePath(const QString &name) const
+{
+    if (name.isEmpty() || name.size() > 1024 || name.startsWith(QLatin1Char('/')))
+        return QString();
+    const QStringList parts = name.split(QLatin1Char('/'));
+    for (const QString &part : parts) {
+        if (!isBareFileName(part))
+            return QString();
+    }
+    const QDir root(QDir(myDataDir).filePath(QStringLiteral("resources")));
+    const QString rootPath = QFileInfo(root.absolutePath()).canonicalFilePath();
+    const QString path = QFileInfo(root.filePath(name)).canonicalFilePath();
+    // A link inside the folder must not lead out of it either.
+    if (rootPath.isEmpty() || path.isEmpty() || !path.startsWith(rootPath + QLatin1Char('/')))
+        return QString();
+    return path;
+}
+
 void KpDemoOrderServer::logCall(const char *operation)
 {
     std::printf("CALL %s\n", operation);
@@ -1740,7 +1758,9 @@ int varn__getPluginDIME(struct soap *soap, char *, char *, char *, char *, char 
 int varn__checkResourceExists(struct soap *soap, char *, char *, char *, char *name, struct varn__checkResourceExistsResponse &result)
 {
     KP_CALL("checkResourceExists");
-    const QString path = theServer->safePath(QStringLiteral("resources"), str(name));
+    // The client names a picture by its path below its data root ("Plugins/.../original.jpg");
+    // a name that could lead out of the resource folder is not looked up and counts as missing.
+    const QString path = theServer->resourcePath(str(name));
     result.returnCode = ok(soap);
     result.exists = !path.isEmpty() && QFileInfo(path).isFile();
     return SOAP_OK;

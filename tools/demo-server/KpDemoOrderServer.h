@@ -145,6 +145,9 @@ public:
     // not a bare file name.
     QString safePath(const QString &subFolder, const QString &name) const;
     static bool isBareFileName(const QString &name);
+    // The file of a path relative to the lab's resource folder ("a/b/original.jpg"); empty for
+    // an absolute path, a "." or ".." part, an empty part or a path that leaves the folder.
+    QString resourcePath(const QString &name) const;
 
     // The account of a login and password; null when unknown or the password is wrong.
     // These and the scenario are used under lock().
