@@ -494,7 +494,9 @@ void tst_KpLayoutWidget::pageCountChangesAreSaved()
     };
     const int groups = product()->rowCount();
     QCOMPARE(groupsOnDisc(), groups);
-    const int pagesPerGroup = product()->pageGroupAt(groups - 1)->pages().size();
+    // Pages of one spread: the cover and the first and last inner groups differ.
+    const int pagesPerGroup = product()->pageGroupAt(groups / 2)->pages().size();
+    QCOMPARE(pagesPerGroup, 2);
 
     QVERIFY(product()->addPageGroups(myWidget, 2 * pagesPerGroup, true));
     QCOMPARE(product()->rowCount(), groups + 2);
