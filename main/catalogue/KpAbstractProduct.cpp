@@ -7,7 +7,7 @@
 #include <QPixmap>
 
 #include "KpApplicationConfig.h"
-#include "KpAspectRatio.h"
+#include "KpCropRatio.h"
 #include "KpCropRect.h"
 #include "KpImage.h"
 #include "KpPrice.h"

@@ -2,7 +2,7 @@
 
 #include <QHash>
 
-#include "KpAspectRatio.h"
+#include "KpCropRatio.h"
 #include "KpDeliveryMethods.h"
 #include "KpFatal.h"
 #include "KpMessageBox.h"

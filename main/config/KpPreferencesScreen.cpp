@@ -4,8 +4,8 @@
 #include <QTabBar>
 
 #include "KpApplicationConfig.h"
-#include "KpAspectRatio.h"
-#include "KpAspectRatioComboBox.h"
+#include "KpCropRatio.h"
+#include "KpCropRatioComboBox.h"
 #include "KpConfig.h"
 #include "KpCustomer.h"
 #include "KpDataRoot.h"

@@ -1,8 +1,8 @@
 #include "KpCanvas.h"
 
 #include "KpApplicationConfig.h"
-#include "KpAspectRatio.h"
-#include "KpAspectRatioComboBox.h"
+#include "KpCropRatio.h"
+#include "KpCropRatioComboBox.h"
 #include "KpBrightnessDialog.h"
 #include "KpFatal.h"
 #include "KpImageDisplay.h"

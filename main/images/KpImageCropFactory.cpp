@@ -2,8 +2,8 @@
 
 #include "KpAbstractProduct.h"
 #include "KpApplicationConfig.h"
-#include "KpAspectRatio.h"
-#include "KpAspectRatioComboBox.h"
+#include "KpCropRatio.h"
+#include "KpCropRatioComboBox.h"
 #include "KpCanvas.h"
 #include "KpCropRect.h"
 #include "KpDialogPlacement.h"

@@ -1,7 +1,7 @@
 #include "KpImageEditorFactory.h"
 
 #include "KpApplicationConfig.h"
-#include "KpAspectRatio.h"
+#include "KpCropRatio.h"
 #include "KpCanvas.h"
 #include "KpFatal.h"
 #include "KpImageSettings.h"

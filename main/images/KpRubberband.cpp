@@ -2,7 +2,7 @@
 
 #include "KpAbstractProduct.h"
 #include "KpApplicationConfig.h"
-#include "KpAspectRatio.h"
+#include "KpCropRatio.h"
 
 #include <QtCore/QSize>
 #include <QtGui/QPainter>

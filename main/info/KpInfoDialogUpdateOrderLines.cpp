@@ -2,7 +2,7 @@
 
 #include "KpAbstractProduct.h"
 #include "KpApplicationConfig.h"
-#include "KpAspectRatioComboBox.h"
+#include "KpCropRatioComboBox.h"
 #include "KpMessageBox.h"
 #include "KpOfflineClientFactory.h"
 #include "KpOrder.h"

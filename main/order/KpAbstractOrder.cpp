@@ -3,7 +3,7 @@
 #include "KpAlbumAbstract.h"
 #include "KpAbstractProduct.h"
 #include "KpApplicationConfig.h"
-#include "KpAspectRatio.h"
+#include "KpCropRatio.h"
 #include "KpCPRContainer.h"
 #include "KpConfig.h"
 #include "KpMessageBox.h"

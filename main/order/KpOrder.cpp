@@ -5,7 +5,7 @@
 #include "KpAlbumController.h"
 #include "KpImageConflictDialog.h"
 #include "KpApplicationConfig.h"
-#include "KpAspectRatio.h"
+#include "KpCropRatio.h"
 #include "KpCPRContainer.h"
 #include "KpConfig.h"
 #include "KpCustomer.h"

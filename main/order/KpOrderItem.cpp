@@ -2,7 +2,7 @@
 
 #include "KpAbstractProduct.h"
 #include "KpApplicationConfig.h"
-#include "KpAspectRatio.h"
+#include "KpCropRatio.h"
 #include "KpCPRContainer.h"
 #include "KpImageSettings.h"
 #include "KpOfflineClientFactory.h"

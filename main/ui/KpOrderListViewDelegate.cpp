@@ -2,7 +2,7 @@
 
 #include "KpAbstractProduct.h"
 #include "KpApplicationConfig.h"
-#include "KpAspectRatioComboBox.h"
+#include "KpCropRatioComboBox.h"
 #include "KpCropRect.h"
 #include "KpImage.h"
 #include "KpImageLoader.h"

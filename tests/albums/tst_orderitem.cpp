@@ -4,7 +4,7 @@
 #include "AlbumTestSupport.h"
 
 #include "KpAbstractProduct.h"
-#include "KpAspectRatio.h"
+#include "KpCropRatio.h"
 #include "KpCPRContainer.h"
 #include "KpConfig.h"
 #include "KpImage.h"

@@ -12,7 +12,7 @@
 
 #include "CartTestSupport.h"
 #include "KpAbstractOrder.h"
-#include "KpAspectRatio.h"
+#include "KpCropRatio.h"
 #include "KpCPRContainer.h"
 #include "KpConfig.h"
 #include "KpCoreAPI.h"

@@ -4,7 +4,7 @@
 
 #include "CartViewSupport.h"
 
-#include "KpAspectRatioComboBox.h"
+#include "KpCropRatioComboBox.h"
 #include "KpCPRContainer.h"
 #include "KpConfig.h"
 #include "KpGroupSetList.h"

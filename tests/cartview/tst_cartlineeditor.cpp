@@ -14,8 +14,8 @@
 
 #include "CartViewSupport.h"
 #include "KpAbstractProduct.h"
-#include "KpAspectRatio.h"
-#include "KpAspectRatioComboBox.h"
+#include "KpCropRatio.h"
+#include "KpCropRatioComboBox.h"
 #include "KpConfig.h"
 #include "KpGroupSetList.h"
 #include "KpImageCropFactory.h"

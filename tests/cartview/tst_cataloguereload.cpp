@@ -10,7 +10,7 @@
 
 #include "CartViewSupport.h"
 #include "KpAbstractProduct.h"
-#include "KpAspectRatio.h"
+#include "KpCropRatio.h"
 #include "KpConfig.h"
 #include "KpOrder.h"
 #include "KpOrderItem.h"

@@ -15,7 +15,7 @@
 #include "CartViewSupport.h"
 #include "KpAbstractProduct.h"
 #include "KpAlbumFiles.h"
-#include "KpAspectRatio.h"
+#include "KpCropRatio.h"
 #include "KpCanvas.h"
 #include "KpCropRect.h"
 #include "KpFatal.h"

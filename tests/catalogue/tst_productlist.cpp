@@ -5,7 +5,7 @@
 #include "CatalogueTestSupport.h"
 #include "KpAbstractProduct.h"
 #include "KpApplicationConfig.h"
-#include "KpAspectRatio.h"
+#include "KpCropRatio.h"
 #include "KpImage.h"
 #include "KpMessageBox.h"
 #include "KpPrice.h"

@@ -4,7 +4,7 @@
 
 #include "CatalogueTestSupport.h"
 #include "KpAbstractProduct.h"
-#include "KpAspectRatio.h"
+#include "KpCropRatio.h"
 #include "KpCropRect.h"
 #include "KpImage.h"
 #include "KpPrice.h"

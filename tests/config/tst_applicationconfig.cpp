@@ -3,7 +3,7 @@
 #include <QtTest>
 
 #include "KpApplicationConfig.h"
-#include "KpAspectRatio.h"
+#include "KpCropRatio.h"
 #include "KpFatal.h"
 #include "KpMessageBox.h"
 #include "KpTR.h"

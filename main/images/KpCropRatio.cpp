@@ -1,4 +1,4 @@
-#include "KpAspectRatio.h"
+#include "KpCropRatio.h"
 
 #include "KpAbstractProduct.h"
 #include "KpCropRect.h"

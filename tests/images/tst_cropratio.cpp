@@ -1,7 +1,7 @@
 #include "KpAbstractProduct.h"
 #include "KpApplicationConfig.h"
-#include "KpAspectRatio.h"
-#include "KpAspectRatioComboBox.h"
+#include "KpCropRatio.h"
+#include "KpCropRatioComboBox.h"
 #include "KpCropRect.h"
 #include "KpFatal.h"
 #include "KpImageSettings.h"
@@ -412,4 +412,4 @@ void TestAspectRatio::hidesForSingleEntry()
 }
 
 QTEST_MAIN(TestAspectRatio)
-#include "tst_aspectratio.moc"
+#include "tst_cropratio.moc"

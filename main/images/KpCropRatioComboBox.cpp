@@ -1,8 +1,8 @@
-#include "KpAspectRatioComboBox.h"
+#include "KpCropRatioComboBox.h"
 
 #include "KpAbstractProduct.h"
 #include "KpApplicationConfig.h"
-#include "KpAspectRatio.h"
+#include "KpCropRatio.h"
 #include "KpImageSettings.h"
 #include "KpProductList.h"
 #include "KpTR.h"
