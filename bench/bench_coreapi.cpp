@@ -1,6 +1,6 @@
 // The core API's round trips against the bare SOAP runtime: N ping calls and N page-variant
 // queries to the program's core-API server (each connection read and answered by a thread of
-// the server, the page-variant query's operation in the GUI thread, whose event loop runs),
+// the server, the page-variant query too, which reads the catalogue under its lock),
 // and N calls of a one-operation echo service served by a plain gSOAP loop in its own thread,
 // all over loopback with one connection per call.  The three run in turn in each round, so
 // that load on the machine meets them alike; prints the median rates and the medians of the

@@ -243,6 +243,7 @@ bool KpProductList::reloadProducts()
 
 void KpProductList::takeOver(KpProductListData* data)
 {
+    const QWriteLocker writing(&myProductsLock);
     // A global value the user chose stays current when the new list still offers it.
     for (auto it = d->currentGlobalValues.constBegin(); it != d->currentGlobalValues.constEnd();
          ++it) {
@@ -438,7 +439,10 @@ void KpProductList::rebuildNameLists(KpProductListData* data, const QString& lin
 
 void KpProductList::updateProductNameList()
 {
-    rebuildNameLists(d, KpConfig::instance()->productLine());
+    {
+        const QWriteLocker writing(&myProductsLock);
+        rebuildNameLists(d, KpConfig::instance()->productLine());
+    }
     if (d->productInCartSelectorList.isEmpty())
         fatalNoProducts();
 }
@@ -493,8 +497,11 @@ bool KpProductList::updateViaNet(KpNetworking* networking)
 
 void KpProductList::clear()
 {
-    d->products.clear();
-    d->nonGlobalProperties.clear(); // they belonged to the products
+    {
+        const QWriteLocker writing(&myProductsLock);
+        d->products.clear();
+        d->nonGlobalProperties.clear(); // they belonged to the products
+    }
     emit productsReplaced();
 }
 
@@ -967,8 +974,10 @@ QStringList KpProductList::valuesForGlobalProperty(const QString& property) cons
 void KpProductList::setGlobalPropertyValue(const QString& property, const QString& value)
 {
     const auto it = d->globalValues.constFind(property);
-    if (it != d->globalValues.constEnd() && it.value().contains(value))
+    if (it != d->globalValues.constEnd() && it.value().contains(value)) {
+        const QWriteLocker writing(&myProductsLock);
         d->currentGlobalValues[property] = value;
+    }
 }
 
 void KpProductList::setGlobalPropertyValue(const QString& propertyAndValue)
@@ -984,9 +993,10 @@ void KpProductList::setGlobalPropertyValue(const QString& propertyAndValue)
 
 void KpProductList::updateProductPlugins()
 {
+    const QStringList offered = deliverableProducts();
+    const QWriteLocker writing(&myProductsLock);
     d->priceListCategories.clear();
     d->priceListGroups.clear();
-    const QStringList offered = deliverableProducts();
     const QSet<QString> offeredSet(offered.cbegin(), offered.cend());
     UniqueList categories(d->priceListCategories);
     for (const KpProductPtr& product : std::as_const(d->products)) {

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QReadWriteLock>
 #include <QString>
 #include <QStringList>
 #include <QtXml/QDomElement>
@@ -36,6 +37,10 @@ public:
  * valid while the product stays in the catalogue (hold a KpProductPtr to keep one longer).
  * A re-read after a master-data download builds a complete new catalogue and takes it over
  * only when it offers at least one product for the cart's product selector.
+ *
+ * The catalogue belongs to the window's thread, the only one that changes it.  Another thread
+ * may read the products (lookups, properties, prices) while it holds productsLock() for
+ * reading; every change of the catalogue's data holds it for writing.
  */
 class KpProductList : public QObject
 {
@@ -166,6 +171,12 @@ public:
     /** All products in catalogue order (plain pointers into the list). */
     QList<KpAbstractProduct*> products() const;
 
+    /** Held for writing while the catalogue's data change (a new catalogue taken over, the
+        list emptied, the selector lists, the current global values); a thread other than the
+        window's holds it for reading while it reads the products and the pointers it got.
+        The window's thread reads without it. */
+    QReadWriteLock& productsLock() const { return myProductsLock; }
+
 public slots:
     void setGlobalPropertyValue(const QString& propertyAndValue);
     void setGlobalPropertyValue(const QString& property, const QString& value);
@@ -194,6 +205,7 @@ private:
     static KpProductList* theProductList;
 
     KpProductListData* d;
+    mutable QReadWriteLock myProductsLock;
     QString myDefaultProductName;
     QString myCurrency;
     QMap<QString, QString> myCDProductMapping;

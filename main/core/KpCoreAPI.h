@@ -2,9 +2,10 @@
 #define KPCOREAPI_H
 
 // The core-API server through which another program on this computer drives the product
-// editor: a SOAP service on 127.0.0.1, one request per connection.  The GUI thread accepts a
-// connection whenever the event loop reports one; the request is read and answered in a thread
-// of a pool, and only the operation itself runs in the GUI thread.
+// editor: a SOAP service on 127.0.0.1, one request per connection.  Threads of the listening
+// socket accept the connections and each reads and answers the one it took; the operation
+// itself runs in the GUI thread, except the page-variant query, which only reads the catalogue
+// (under the catalogue's lock) and is answered in the connection's thread.
 
 #include <QtCore/QDir>
 #include <QtCore/QList>
@@ -71,6 +72,7 @@ public:
     void openSession(int protocolVersion, const QString& keyaccount, const QString& language,
                      KpReturnCode& rc, int& port);
     void closeSession(const QString& mode, KpReturnCode& rc);
+    // Callable from any thread while the catalogue's lock is held for reading.
     void getProductIDsForPagesVariation(int productID, KpReturnCode& rc,
                                         QList<KpPageVariation>& variants);
     void getResources(const QString& type, const QString& pageGroupType, KpReturnCode& rc,

@@ -34,6 +34,7 @@ void logCall(const char* name)
 
 // Requests are read and answered in a thread of their own; the operation itself (which edits
 // the open product and shows windows) runs in the GUI thread, while the reading thread waits.
+// The page-variant query only reads the catalogue and runs in the reading thread.
 template <class F>
 void inGuiThread(F&& operation)
 {
@@ -187,9 +188,17 @@ int coreapi__getProductIDsForPagesVariation(
     logCall("getProductIDsForPagesVariation");
     KpReturnCode rc(0, QStringLiteral("OK"));
     QList<KpPageVariation> variants;
-    inGuiThread([&] {
+    const auto query = [&] {
         KpCoreAPI::instance()->getProductIDsForPagesVariation(productID, rc, variants);
-    });
+    };
+    if (KpProductList::hasInstance()) {
+        // Only reads the catalogue: answered in this thread, while the window's thread, which
+        // changes the catalogue, waits for the lock.
+        const QReadLocker reading(&KpProductList::instance()->productsLock());
+        query();
+    } else {
+        inGuiThread(query); // the first use reads the catalogue in the window's thread
+    }
     response.products = createPageVariationList(soap, variants);
     response.returnCode = createReturnCode(soap, rc);
     return SOAP_OK;

@@ -7,6 +7,7 @@
 #include "KpConfig.h"
 #include "KpCoreAPI.h"
 #include "KpDemoServerProcess.h"
+#include "KpProductList.h"
 #include "KpTR.h"
 #include "KpTestSupport.h"
 
@@ -17,6 +18,7 @@
 #include <QImage>
 #include <QElapsedTimer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -38,12 +40,42 @@ const char* const kCatalogue = R"(<content lastchange="2024-05-02">
    <internalName>pages</internalName><sort>1</sort></property></properties></product>
 </content>)";
 
+// The same books at other prices and with a third page count.
+QString repricedCatalogue()
+{
+    return QString::fromUtf8(kCatalogue)
+        .replace(QStringLiteral("1995"), QStringLiteral("2195"))
+        .replace(QStringLiteral("2495"), QStringLiteral("2695"))
+        .replace(QStringLiteral("</content>"),
+                 QStringLiteral(R"(<product><productID>303</productID><type>image</type><isPurchasable>1</isPurchasable>
+  <sort>30</sort><description>Book</description><genericName>Book</genericName>
+  <prices><price><quantity>0</quantity><amount>2995</amount><genuineAmount>2995</genuineAmount></price></prices>
+  <properties><property><name>pages</name><value>48</value><isGlobal>0</isGlobal><isMutable>1</isMutable>
+   <internalName>pages</internalName><sort>1</sort></property></properties></product>
+</content>)"));
+}
+
 // A reply's return code as "code text".
 QString code(coreapi::coreapi__NamedID* rc)
 {
     if (!rc)
         return QStringLiteral("<none>");
     return QString::fromUtf8(rc->ID ? rc->ID : "") + QLatin1Char(' ') + QString::fromUtf8(rc->name ? rc->name : "");
+}
+
+// The page variants of a product as "code text pages:productID:price ...".
+QString pageVariantsText(struct soap* s, const char* endpoint, int id)
+{
+    coreapi::coreapi__getProductIDsForPagesVariationResponse r;
+    if (coreapi::soap_call_coreapi__getProductIDsForPagesVariation(s, endpoint, nullptr, id, r))
+        return QStringLiteral("fault");
+    QString text = code(r.returnCode);
+    if (!r.products)
+        return text + QStringLiteral(" <no products>");
+    for (int i = 0; i < r.products->__sizeitem; ++i)
+        text += QStringLiteral(" %1:%2:%3").arg(r.products->item[i]->numberOfPages)
+                    .arg(r.products->item[i]->productID).arg(r.products->item[i]->price);
+    return text;
 }
 
 } // namespace
@@ -152,21 +184,64 @@ private slots:
     {
         const QByteArray ep = endpoint.toLatin1();
         auto ask = [this, ep](int id) {
-            return call([ep, id](struct soap* s) {
-                coreapi::coreapi__getProductIDsForPagesVariationResponse r;
-                if (coreapi::soap_call_coreapi__getProductIDsForPagesVariation(s, ep.constData(), nullptr, id, r))
-                    return QStringLiteral("fault");
-                QString text = code(r.returnCode);
-                if (!r.products)
-                    return text + QStringLiteral(" <no products>");
-                for (int i = 0; i < r.products->__sizeitem; ++i)
-                    text += QStringLiteral(" %1:%2:%3").arg(r.products->item[i]->numberOfPages)
-                                .arg(r.products->item[i]->productID).arg(r.products->item[i]->price);
-                return text;
-            });
+            return call([ep, id](struct soap* s) { return pageVariantsText(s, ep.constData(), id); });
         };
         QCOMPARE(ask(301), QStringLiteral("0 OK 24:301:1995 36:302:2495"));
         QCOMPARE(ask(101), QStringLiteral("20700 unknown productID"));
+    }
+
+    // The page-variant query is answered in the connection's thread while this (the window's)
+    // thread replaces the catalogue again and again without running its event loop: every
+    // answer is the old or the new catalogue's variants, and both are seen.
+    void pageVariantsWhileTheCatalogueIsReplaced()
+    {
+        const QString path = KpConfig::instance()->addConfigPath(QStringLiteral("productlist.xml"));
+        const QByteArray catalogues[] = { QByteArray(kCatalogue), repricedCatalogue().toUtf8() };
+        const QByteArray ep = endpoint.toLatin1();
+        std::atomic<bool> stop{ false };
+        QFuture<QStringList> asking = QtConcurrent::run([ep, &stop]() {
+            struct soap* soap = soap_new1(SOAP_C_UTFSTRING);
+            soap_set_namespaces(soap, coreapi_namespaces_for_tests());
+            QStringList answers;
+            for (int i = 0; i < 400 && !stop; ++i) {
+                answers << pageVariantsText(soap, ep.constData(), i % 4 ? 301 : 303);
+                soap_destroy(soap);
+                soap_end(soap);
+            }
+            soap_free(soap);
+            return answers;
+        });
+        int replaced = 0;
+        QElapsedTimer replacing;
+        replacing.start();
+        while (!asking.isFinished() && replacing.elapsed() < 15000) {
+            QVERIFY(KpTestSupport::writeFile(path, catalogues[replaced % 2]));
+            QVERIFY(KpProductList::instance()->reloadProducts());
+            ++replaced;
+        }
+        const bool answeredWhileReplacing = asking.isFinished();
+        stop = true;
+        QTRY_VERIFY_WITH_TIMEOUT(asking.isFinished(), 20000); // runs the event loop again
+        QVERIFY(KpTestSupport::writeFile(path, catalogues[0]));
+        QVERIFY(KpProductList::instance()->reloadProducts());
+        QVERIFY2(answeredWhileReplacing, "the queries waited for the window's thread");
+        QVERIFY(replaced > 1);
+
+        const QStringList answers = asking.result();
+        const QStringList oldOrNew = { QStringLiteral("0 OK 24:301:1995 36:302:2495"),
+                                       QStringLiteral("0 OK 24:301:2195 36:302:2695 48:303:2995") };
+        QSet<QString> seen;
+        for (int i = 0; i < answers.size(); ++i) {
+            const QString& answer = answers.at(i);
+            if (i % 4 == 0) { // 303 is a variant of the new catalogue only
+                QVERIFY2(answer == QLatin1String("20700 unknown productID") || answer == oldOrNew.at(1),
+                         qPrintable(answer));
+                continue;
+            }
+            QVERIFY2(oldOrNew.contains(answer), qPrintable(answer));
+            seen.insert(answer);
+        }
+        QCOMPARE(seen.size(), 2);
     }
 
     void operationsWithoutAnOpenProduct()
