@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
 #include <QtXml/QDomDocument>
@@ -45,6 +46,11 @@ public:
 
     QMap<QString, QStringList> priceListGroups;
     QStringList priceListCategories;
+
+    // The page variants asked for, by product ID: each found once per catalogue.  Readers in
+    // other threads fill it too, hence a lock of its own.
+    QHash<QString, QList<KpPageVariation>> pageVariations;
+    QMutex pageVariationsLock;
 };
 
 KpProductList* KpProductList::theProductList = nullptr;
@@ -501,6 +507,7 @@ void KpProductList::clear()
         const QWriteLocker writing(&myProductsLock);
         d->products.clear();
         d->nonGlobalProperties.clear(); // they belonged to the products
+        d->pageVariations.clear();
     }
     emit productsReplaced();
 }
@@ -908,12 +915,23 @@ QMap<QString, QString> KpProductList::getProductIDsForPropertyVariation(
 QList<KpPageVariation> KpProductList::getProductIDsForPagesVariation(
     const QString& productID) const
 {
+    {
+        const QMutexLocker found(&d->pageVariationsLock);
+        const auto it = d->pageVariations.constFind(productID);
+        if (it != d->pageVariations.constEnd())
+            return it.value();
+    }
     QList<KpPageVariation> list;
     const QMap<QString, QString> variants =
         getProductIDsForPropertyVariation(productID, QStringLiteral("pages"));
     for (auto it = variants.constBegin(); it != variants.constEnd(); ++it)
         list.append(KpPageVariation(it.value().trimmed().toInt(), it.key().toInt(),
                                     priceByID(it.key(), true)));
+    // An unknown product or one without page variants is looked at (and reported) each time.
+    if (!list.isEmpty()) {
+        const QMutexLocker keeping(&d->pageVariationsLock);
+        d->pageVariations.insert(productID, list);
+    }
     return list;
 }
 

@@ -139,6 +139,9 @@ public:
                                            const QMap<QString, QString>& properties) const;
     QMap<QString, QString> getProductIDsForPropertyVariation(const QString& productID,
                                                              const QString& internalName) const;
+    /** The page-count variants of a product (see getProductIDsForPropertyVariation), each with
+        its genuine price; empty for an unknown product or one without a "pages" property.
+        Found once per catalogue and kept until the products change. */
     QList<KpPageVariation> getProductIDsForPagesVariation(const QString& productID) const;
 
     // --- files of a product --------------------------------------------------------------

@@ -75,11 +75,14 @@ KpReturnCode pathNotAllowed()
     return KpReturnCode(20900, QStringLiteral("path not allowed"));
 }
 
-bool sameHost(const QString& host, int port)
+bool sameHost(QLatin1String host, int port)
 {
-    const QString suffix = QLatin1Char(':') + QString::number(port);
-    for (const char* name : { "127.0.0.1", "localhost", "[::1]" }) {
-        if (host.compare(QLatin1String(name) + suffix, Qt::CaseInsensitive) == 0)
+    const QByteArray suffix = ':' + QByteArray::number(port);
+    if (!host.endsWith(QLatin1String(suffix)))
+        return false;
+    const QLatin1String name = host.chopped(suffix.size());
+    for (const char* known : { "127.0.0.1", "localhost", "[::1]" }) {
+        if (name.compare(QLatin1String(known), Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
@@ -265,11 +268,13 @@ int KpCoreAPI::parseHeader(struct soap* soap, const char* key, const char* value
     const int rc = self && self->myParseHeader ? self->myParseHeader(soap, key, value) : SOAP_OK;
     if (rc != SOAP_OK || !self)
         return rc;
-    const QString name = QString::fromLatin1(key);
-    const QString text = QString::fromLatin1(value ? value : "");
+    // Compared where they stand: every line of every request passes here.
+    const QLatin1String name(key);
+    const QLatin1String text(value ? value : "");
     if (name.compare(QLatin1String("Origin"), Qt::CaseInsensitive) == 0)
         return 403;
-    if (name.compare(QLatin1String("Host"), Qt::CaseInsensitive) == 0 && !sameHost(text, self->myPort))
+    if (name.compare(QLatin1String("Host"), Qt::CaseInsensitive) == 0
+        && !sameHost(text, self->myPort))
         return 403;
     if (name.compare(QLatin1String("Content-Encoding"), Qt::CaseInsensitive) == 0
         && text.compare(QLatin1String("identity"), Qt::CaseInsensitive) != 0)
@@ -348,12 +353,8 @@ void KpCoreAPI::acceptConnections(std::shared_ptr<KpCoreAPIConnections> table,
         }
         const int number = ++listener->accepted;
         const unsigned long ip = context->ip;
-        qDebug().noquote() << QStringLiteral("%1: accepted connection from IP=%2.%3.%4.%5")
-                                  .arg(number)
-                                  .arg((ip >> 24) & 0xFF)
-                                  .arg((ip >> 16) & 0xFF)
-                                  .arg((ip >> 8) & 0xFF)
-                                  .arg(ip & 0xFF);
+        qDebug("%d: accepted connection from IP=%lu.%lu.%lu.%lu", number, (ip >> 24) & 0xFF,
+               (ip >> 16) & 0xFF, (ip >> 8) & 0xFF, ip & 0xFF);
         // The request is read, parsed and answered in this thread, so that a slow or silent
         // client holds neither the window nor other clients; only the operation itself runs
         // in the window's thread (see the operation bodies).  At the bound of open connections
@@ -395,7 +396,7 @@ void KpCoreAPI::acceptConnections(std::shared_ptr<KpCoreAPIConnections> table,
         }
         context->user = state.get();
         serveConnection(context);
-        qDebug().noquote() << QStringLiteral("%1: request served").arg(number);
+        qDebug("%d: request served", number);
         soap_destroy(context);
         soap_end(context);
         soap_closesock(context);

@@ -483,6 +483,19 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("WARNING product .*4711.* not found"));
         QVERIFY(list->getProductIDsForPropertyVariation("4711", "pages").isEmpty());
         QVERIFY(list->pluginStyles("4711").isEmpty());
+
+        // A catalogue read anew answers with its own prices; an emptied one knows no variants.
+        installCatalogueText(readAll(fixture("catalogue.xml")).replace("<price>1995</price>", "<price>2195</price>")
+                                 .replace("<priceGenuine>1995</priceGenuine>", "<priceGenuine>2195</priceGenuine>"));
+        QVERIFY(list->reloadProducts());
+        const QList<KpPageVariation> repriced = list->getProductIDsForPagesVariation("301");
+        QCOMPARE(repriced.size(), 2);
+        QCOMPARE(repriced.at(0).productID, 301);
+        QCOMPARE(repriced.at(0).price, 2195);
+        QCOMPARE(repriced.at(1).price, 2495);
+        list->clear();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("WARNING product .*301.* not found"));
+        QVERIFY(list->getProductIDsForPagesVariation("301").isEmpty());
     }
 
     void defaultProduct()

@@ -542,6 +542,30 @@ private slots:
         QVERIFY(post(ping).contains("<numberPlusOne>8</numberPlusOne>"));
     }
 
+    // The Host line must name this computer and the served port (a page of another site that
+    // resolves its own name to 127.0.0.1 is refused).
+    void hostNames_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("served");
+        QTest::newRow("address") << "127.0.0.1:%1" << true;
+        QTest::newRow("name in capitals") << "LocalHost:%1" << true;
+        QTest::newRow("IPv6 loopback") << "[::1]:%1" << true;
+        QTest::newRow("another port") << "127.0.0.1:1%1" << false;
+        QTest::newRow("no port") << "localhost" << false;
+        QTest::newRow("longer name") << "xlocalhost:%1" << false;
+        QTest::newRow("another site") << "evil.example:%1" << false;
+    }
+    void hostNames()
+    {
+        QFETCH(QString, host);
+        QFETCH(bool, served);
+        const QByteArray reply = post(envelope("<c:ping><number>7</number></c:ping>"), QByteArray(),
+                                      host.arg(port).toLatin1());
+        QCOMPARE(reply.contains("<numberPlusOne>8</numberPlusOne>"), served);
+        QCOMPARE(reply.startsWith("HTTP/1.1 403"), !served);
+    }
+
     void closingSession()
     {
         const QByteArray ep = endpoint.toLatin1();
