@@ -6,7 +6,8 @@
 // that load on the machine meets them alike; prints the median rates and the medians of the
 // rounds' two time ratios (core API / echo), each expected to be at most 2.
 //
-//   bench_coreapi [calls] [rounds]     (default 500 calls, 15 rounds)
+//   bench_coreapi [calls] [rounds]     (default 1000 calls, 41 rounds: single rounds on a busy
+//   machine range from about 1 to 3, so the median needs many of them to be steady)
 
 #include "KpCoreAPI.h"
 #include "KpDemoServerProcess.h"
@@ -138,7 +139,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int calls = argc > 1 ? qMax(10, atoi(argv[1])) : 500;
+    const int calls = argc > 1 ? qMax(10, atoi(argv[1])) : 1000;
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
         if (type != QtDebugMsg)
             std::fprintf(stderr, "%s\n", qPrintable(text));
@@ -154,7 +155,7 @@ int main(int argc, char** argv)
     if (!KpCoreAPI::instance()->serve(corePort))
         return 1;
 
-    const int rounds = argc > 2 ? qMax(1, atoi(argv[2])) : 15;
+    const int rounds = argc > 2 ? qMax(1, atoi(argv[2])) : 41;
     // One round to warm up (first connections, first catalogue reads), not counted.
     std::vector<double> echoes, pings, variants, pingRatios, variantRatios;
     for (int round = 0; round <= rounds; ++round) {
