@@ -173,8 +173,14 @@ bool KpProductPluginMode::editOrderItem(KpOrderItem* item,
 
 void KpProductPluginMode::setupWidget(KpProductPluginInterface* active)
 {
-    if (pageSetUp || !active)
+    if (!active)
         return;
+    if (pageSetUp) {
+        // The editor is set up already: its page is shown again.
+        if (mode)
+            mode->changeTo();
+        return;
+    }
     pageSetUp = true;
 
     if (pageWidget) {

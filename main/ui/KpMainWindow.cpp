@@ -43,6 +43,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSet>
 #include <QProcess>
 #include <QUrl>
 
@@ -170,8 +171,69 @@ KpMainWindow::KpMainWindow(QWidget* parent, const char* name)
     });
 }
 
+namespace {
+
+// The main windows with a product open in the product editor (between hideSpecialMenues and
+// showSpecialMenues).
+QSet<const KpMainWindow*>& editorSessions()
+{
+    static QSet<const KpMainWindow*> windows;
+    return windows;
+}
+
+// The Album menu and the mode menu of a window: those that hideSpecialMenues greys out.
+QList<QMenu*> specialMenuesOf(const KpMainWindow* window, QMenu* albumMenu)
+{
+    QList<QMenu*> menus;
+    if (albumMenu)
+        menus << albumMenu;
+    if (QMenu* modeMenu = window->findChild<QMenu*>(QStringLiteral("modePopup")))
+        menus << modeMenu;
+    return menus;
+}
+
+// The entries of a menu and of its submenus.
+void collectEntries(QMenu* menu, QList<QAction*>& entries)
+{
+    for (QAction* a : menu->actions()) {
+        if (QMenu* sub = a->menu())
+            collectEntries(sub, entries);
+        else if (!a->isSeparator())
+            entries << a;
+    }
+}
+
+// Swallows the shortcuts of the entries it watches while its window has a product in the
+// editor: a greyed-out menu still lets its entries' shortcuts through (Ctrl+1, Ctrl+N, ...).
+class KpEditorShortcutGate : public QObject
+{
+public:
+    explicit KpEditorShortcutGate(KpMainWindow* window) : QObject(window), window(window)
+    {
+        setObjectName(QStringLiteral("editorShortcutGate"));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Shortcut && editorSessions().contains(window)) {
+            if (auto* entry = qobject_cast<QAction*>(watched))
+                qDebug().noquote() << "KpMainWindow --- INFO: shortcut of" << entry->text()
+                                   << "ignored while a product is open in the editor.";
+            return true;
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    KpMainWindow* window;
+};
+
+} // namespace
+
 KpMainWindow::~KpMainWindow()
 {
+    editorSessions().remove(this);
     if (mainApplicationWindow == this)
         mainApplicationWindow = nullptr;
     if (KpLumoraController::instance()->mainWindowReference() == this)
@@ -381,6 +443,16 @@ void KpMainWindow::changeMode(KpProgramMode* mode)
     if (activeMode)
         emit showModes();
     if (mode == activeMode || !mode)
+        return;
+    // While a product is open in the editor, every way into another mode ends the editing
+    // first, with the editor's own question (as the cart button does); its end leaves the
+    // editor mode for the cart.
+    if (editorSessions().contains(this)
+        && mode->objectName() != QLatin1String("productPluginMode")
+        && !KpPlugin::endEdit(true))
+        return;
+    // The editor's end shows the cart; the mode asked for may be that one.
+    if (mode == activeMode)
         return;
     if (activeMode)
         activeMode->leave();
@@ -787,14 +859,26 @@ bool KpMainWindow::setMenuBarItemEnabled(int id, bool enabled)
 
 void KpMainWindow::hideSpecialMenues()
 {
-    if (albumMenu)
-        albumMenu->menuAction()->setEnabled(false);
+    editorSessions().insert(this);
+    QObject* gate = findChild<QObject*>(QStringLiteral("editorShortcutGate"),
+                                        Qt::FindDirectChildrenOnly);
+    if (!gate)
+        gate = new KpEditorShortcutGate(this);
+    // The mode menu gets its entries after the menu bar is built: they are looked up here.
+    for (QMenu* menu : specialMenuesOf(this, albumMenu)) {
+        menu->menuAction()->setEnabled(false);
+        QList<QAction*> entries;
+        collectEntries(menu, entries);
+        for (QAction* entry : std::as_const(entries))
+            entry->installEventFilter(gate);
+    }
 }
 
 void KpMainWindow::showSpecialMenues()
 {
-    if (albumMenu)
-        albumMenu->menuAction()->setEnabled(true);
+    editorSessions().remove(this);
+    for (QMenu* menu : specialMenuesOf(this, albumMenu))
+        menu->menuAction()->setEnabled(true);
 }
 
 void KpMainWindow::forceUpdate()

@@ -13,7 +13,15 @@
 #include "KpMessageBox.h"
 #include "KpModeFactory.h"
 #include "KpOfflineClientFactory.h"
+#include "KpOrder.h"
 #include "KpOrderItem.h"
+#include "KpPlugin.h"
+#include "KpProductList.h"
+#include "KpMainSplitter.h"
+#include "KpNewComplexProductParameter.h"
+#include "KpAbstractProduct.h"
+#include "KpCPRContainer.h"
+#include "KpTestCart.h"
 #include "KpPhotoFunFactory.h"
 #include "KpProductPluginMode.h"
 #include "KpProgramMode.h"
@@ -141,6 +149,8 @@ private slots:
     void modeMenuOfTheMainWindow();
     void albumPageListsTheSavedAlbums_data();
     void albumPageListsTheSavedAlbums();
+    void modesWhileABookIsEdited_data();
+    void modesWhileABookIsEdited();
 };
 
 using Numbers = QList<int>;
@@ -498,6 +508,150 @@ void TestProgramModes::albumPageListsTheSavedAlbums()
     QCOMPARE(entries(right), now);
     QCOMPARE(entries(left), now);
     albums.removeRecursively();
+}
+
+void TestProgramModes::modesWhileABookIsEdited_data()
+{
+    // "key": the shortcut typed; "mode": the mode's own changeTo(), which its menu entry, a
+    // button or a command reaches; "album": the Album menu's first entry (changeToAlbum).
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("number"); // the mode entered (0: none)
+
+    QTest::newRow("Ctrl+1: Online ordering") << "key" << int(Qt::Key_1) << 1;
+    QTest::newRow("Ctrl+3: Manage albums") << "key" << int(Qt::Key_3) << 3;
+    QTest::newRow("Ctrl+S: the Album menu's Slideshow") << "key" << int(Qt::Key_S) << 0;
+    QTest::newRow("cart mode entered") << "mode" << 0 << 1;
+    QTest::newRow("album administration entered") << "mode" << 0 << 3;
+    QTest::newRow("Album menu's first entry") << "album" << 0 << 3;
+}
+
+// The demo lab's edition with a new photo book open in the program's own product editor: the
+// mode menu and the Album menu are greyed out and their shortcuts do nothing, so the book
+// stays in the editor with its tabs on the left.  Any other way into a mode asks the editor to
+// end first; the untouched new book then ends without a question and the mode follows.
+void TestProgramModes::modesWhileABookIsEdited()
+{
+    QFETCH(QString, way);
+    QFETCH(int, key);
+    QFETCH(int, number);
+
+    const QString editorFolder = QStringLiteral(KP_APP_DIR "/Plugins/Kpfun");
+    if (!QFileInfo::exists(editorFolder + QStringLiteral("/version.txt")))
+        QSKIP("the product editor is not built");
+    const QString folder = QStringLiteral(KP_SOURCE_DIR "/resources/config/");
+    const KpApplicationConfig shipped(folder + QStringLiteral("default.xml"));
+    QCOMPARE(shipped.loadState(), KpApplicationConfig::Loaded);
+    QVERIFY(shipped.hasAlbum());
+    EditionFixture fx({{QStringLiteral("designID"), QString::number(shipped.designID())},
+                       {QStringLiteral("has_album"), QStringLiteral("true")}},
+                      true);
+    KpMainWindow* mw = fx.window;
+    QMenu* modes = fx.modeMenu();
+    QVERIFY(modes);
+    QAction* albumItem = mw->menuBarItem(KpMainWindow::AlbumMenuId);
+    QVERIFY(albumItem);
+    QStackedWidget* stack = mw->findChild<QStackedWidget*>(QStringLiteral("rightBox"));
+    QVERIFY(stack);
+
+    // The entry the shortcut belongs to counts its triggering.
+    QAction* watched = nullptr;
+    if (way == QLatin1String("key")) {
+        const QKeySequence typed(Qt::CTRL | Qt::Key(key));
+        QList<QAction*> entries = numberedEntries(modes);
+        entries << mw->albumPopup()->actions();
+        for (QAction* entry : std::as_const(entries)) {
+            if (entry->shortcut() == typed)
+                watched = entry;
+        }
+        QVERIFY2(watched, qPrintable(typed.toString()));
+    }
+    int fired = 0;
+    if (watched)
+        connect(watched, &QAction::triggered, this, [&fired] { ++fired; });
+
+    // A new photo book of the demo lab in the editor (its own boxes close themselves).
+    KpAbstractProduct* book = KpProductList::productList()->findProductByID(QStringLiteral("5001"));
+    QVERIFY(book);
+    QCOMPARE(book->pluginName(), QStringLiteral("Kpfun"));
+    KpOrder* cart = KpTestSupport::freshCart();
+    KpOrderItem* line = cart->addImage(true, KpImagePtr(), book->name(), KpCropRect(), nullptr, 1,
+                                       false, -1);
+    KpCPRContainer container;
+    line->setContainer(container.filename());
+    line->setProductID(QStringLiteral("5001"));
+    KpProductPluginMode* editor = KpProductPluginMode::instance();
+    KpConfig::instance()->setInDeamonMode(true);
+    auto daemonOff = qScopeGuard([] {
+        KpConfig::instance()->setInDeamonMode(false);
+        if (KpProductPluginMode::instance()->editedLine())
+            KpProductPluginMode::instance()->prepareLeave(false);
+        KpPlugin::unloadAll();
+    });
+    KpPLUGIN::KpNewComplexProductParameter parameter;
+    QVERIFY(editor->editOrderItem(line, &parameter));
+    editor->setFreshlyCreated(true);
+    QVERIFY(KpPlugin::activePlugin());
+    QCOMPARE(mw->currentMode()->number(), 7);
+    QCOMPARE(stack->currentWidget(), editor->page());
+    QBoxLayout* columns = KpMainSplitter::instance()->columns();
+    QWidget* leftSide = KpMainSplitter::instance()->contentLeft();
+    QVERIFY(columns->itemAt(0)->widget() != leftSide);
+    QVERIFY(!albumItem->isEnabled());
+    QVERIFY(!modes->menuAction()->isEnabled());
+
+    if (way == QLatin1String("key")) {
+        mw->show();
+        QVERIFY(QTest::qWaitForWindowActive(mw));
+        QTest::keyClick(mw, Qt::Key(key), Qt::ControlModifier);
+        // Nothing happened: the book stays in the editor, its tabs on the left, both menus
+        // greyed out, the window shown.
+        QCOMPARE(fired, 0);
+        QVERIFY(mw->isVisible());
+        QVERIFY(KpPlugin::activePlugin());
+        QCOMPARE(editor->editedLine(), line);
+        QCOMPARE(mw->currentMode()->number(), 7);
+        QCOMPARE(stack->currentWidget(), editor->page());
+        QVERIFY(columns->itemAt(0)->widget() != leftSide);
+        QVERIFY(!albumItem->isEnabled());
+        QVERIFY(!modes->menuAction()->isEnabled());
+
+        // The editor's own way out opens the menus again, and their shortcuts work.
+        QVERIFY(KpPlugin::endEdit(true));
+        QCoreApplication::sendPostedEvents(mw);
+        QVERIFY(!KpPlugin::activePlugin());
+        QVERIFY(modes->menuAction()->isEnabled());
+        QCOMPARE(columns->itemAt(0)->widget(), leftSide);
+        if (number) {
+            QTest::keyClick(mw, Qt::Key(key), Qt::ControlModifier);
+            QCOMPARE(fired, 1);
+            QCOMPARE(mw->currentMode()->number(), number);
+        }
+        return;
+    }
+
+    KpProgramMode* target = nullptr;
+    for (KpProgramMode* m : mw->modeList()) {
+        if (m->number() == number)
+            target = m;
+    }
+    QVERIFY(target);
+    if (way == QLatin1String("mode"))
+        target->changeTo();
+    else
+        mw->changeToAlbum();
+    QCoreApplication::sendPostedEvents(mw);
+    // The editor was asked and ended: the untouched new book is dropped, its tabs are gone,
+    // the mode asked for is shown (album administration with its Album menu).
+    QVERIFY(!KpPlugin::activePlugin());
+    QVERIFY(!editor->editedLine());
+    QCOMPARE(cart->rowCount(), 0);
+    QCOMPARE(mw->currentMode(), target);
+    QCOMPARE(stack->currentWidget(), target->mainWidget());
+    QCOMPARE(columns->itemAt(0)->widget(), leftSide);
+    QVERIFY(modes->menuAction()->isEnabled());
+    if (number == 3)
+        QVERIFY(albumItem->isEnabled());
 }
 
 QTEST_MAIN(TestProgramModes)
