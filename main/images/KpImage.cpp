@@ -800,6 +800,24 @@ QRect KpImage::uprightRect(const QRect& rect, const QSize& rawSize, unsigned int
     }
 }
 
+void KpImage::turnUpright(QImage& copy, const QByteArray& exif)
+{
+    // A copy that carries the picture's EXIF block is turned by the lab as its orientation
+    // says.  Without the block (the lab's setting, or a format without one) the lab prints the
+    // pixels as they are: they are turned as the customer sees the picture.
+    if (!exif.isEmpty())
+        return;
+    const unsigned int orientation = exifOrientation();
+    if (orientation < 2)
+        return;
+    KpImageManipulator turner;
+    QImage turned = turner.upright(copy, orientation);
+    // A grey cut stays one channel.
+    if (copy.format() == QImage::Format_Grayscale8 && turned.format() != copy.format())
+        turned = turned.convertToFormat(QImage::Format_Grayscale8);
+    copy = turned;
+}
+
 void KpImage::remove()
 {
     CentralList& c = central();
@@ -874,6 +892,7 @@ KpImage::TransferResult KpImage::makeJPEGforTransfer(const QSize& target)
         out = *image;
     }
     image.reset();
+    turnUpright(out, exif);
     return saveQImageAsJPEG(&out, getFullpathOptimized(), &exif, &icc) ? TransferResult::Written
                                                                        : TransferResult::Failed;
 }
@@ -920,5 +939,6 @@ bool KpImage::cropJPEGforTransfer(const QSize& target, const KpCropRect* crop)
         out = cut;
     else
         out = cut.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation).convertToFormat(cut.format());
+    turnUpright(out, exif);
     return saveQImageAsJPEG(&out, getFullpathOptimized(crop), &exif, &icc);
 }

@@ -140,6 +140,9 @@ protected:
     void calcWidthAndHeight();
 
 private:
+    // Turns an optimised copy (a cut or the whole picture, in the file's own pixels) upright
+    // by the picture's EXIF orientation when the copy goes without the EXIF block.
+    void turnUpright(QImage& copy, const QByteArray& exif);
     static KpImagePtr insertCentral(const QString& internalName, const KpImagePtr& image,
                                     bool replace);
     static KpImagePtr brokenEntry(const QString& name);

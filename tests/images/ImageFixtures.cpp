@@ -241,6 +241,99 @@ bool writeTiff(const QString& path, int width, int height, const QByteArray& pro
     return ok;
 }
 
+QImage quadrants(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool right = x >= width / 2;
+            const bool bottom = y >= height / 2;
+            image.setPixel(x, y, bottom ? (right ? qRgb(255, 255, 255) : qRgb(0, 0, 255))
+                                        : (right ? qRgb(0, 255, 0) : qRgb(255, 0, 0)));
+        }
+    }
+    return image;
+}
+
+QPoint seenPosition(int orientation, int fx, int fy, const QSize& fileSize)
+{
+    const int w = fileSize.width();
+    const int h = fileSize.height();
+    switch (orientation) {
+    case 2: return QPoint(w - 1 - fx, fy);
+    case 3: return QPoint(w - 1 - fx, h - 1 - fy);
+    case 4: return QPoint(fx, h - 1 - fy);
+    case 5: return QPoint(fy, fx);
+    case 6: return QPoint(h - 1 - fy, fx);
+    case 7: return QPoint(h - 1 - fy, w - 1 - fx);
+    case 8: return QPoint(fy, w - 1 - fx);
+    default: return QPoint(fx, fy);
+    }
+}
+
+QImage seenFrom(const QImage& fileRows, int orientation)
+{
+    const QImage in = fileRows.convertToFormat(QImage::Format_RGB32);
+    QImage out(orientation >= 5 && orientation <= 8 ? in.size().transposed() : in.size(),
+               QImage::Format_RGB32);
+    for (int y = 0; y < in.height(); ++y)
+        for (int x = 0; x < in.width(); ++x)
+            out.setPixel(seenPosition(orientation, x, y, in.size()), in.pixel(x, y));
+    return out;
+}
+
+QImage fileRowsFor(const QImage& upright, int orientation)
+{
+    const QSize size = orientation >= 5 && orientation <= 8 ? upright.size().transposed()
+                                                            : upright.size();
+    QImage out(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            out.setPixel(x, y, upright.pixel(seenPosition(orientation, x, y, size)));
+    return out;
+}
+
+QByteArray orientationExif(int orientation)
+{
+    // Little endian: header, IFD0 at 8 with one entry (274, SHORT, 1, value), no next IFD.
+    QByteArray b("Exif\0\0II*\0", 10);
+    const char rest[] = { 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0,
+                          char(orientation), 0, 0, 0, 0, 0, 0, 0 };
+    b.append(rest, int(sizeof(rest)));
+    return b;
+}
+
+bool writeOrientedTiff(const QString& path, const QImage& fileRows, int orientation)
+{
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tif)
+        return false;
+    const int width = fileRows.width();
+    const int height = fileRows.height();
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(height));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, uint16_t(orientation));
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(64));
+    QByteArray row(width * 3, '\0');
+    bool ok = true;
+    for (int y = 0; y < height && ok; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const QRgb p = fileRows.pixel(x, y);
+            row[3 * x] = char(qRed(p));
+            row[3 * x + 1] = char(qGreen(p));
+            row[3 * x + 2] = char(qBlue(p));
+        }
+        ok = TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) >= 0;
+    }
+    TIFFClose(tif);
+    return ok;
+}
+
 bool writeAll(const QString& dir)
 {
     QDir().mkpath(dir);

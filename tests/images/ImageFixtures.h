@@ -44,6 +44,22 @@ QByteArray cmykJpeg(int width, int height, int c, int m, int y, int k);
 // profile in its ICC tag when one is given.
 bool writeTiff(const QString& path, int width, int height, const QByteArray& profile);
 
+// Four quadrants: red top left, green top right, blue bottom left, white bottom right; no
+// turn or mirror of it equals another.
+QImage quadrants(int width, int height);
+// Where a pixel of a file's rows lies in the picture as it is seen, by the orientation tag
+// (EXIF and TIFF alike): the first row and first column of the file lie 1 top, left; 2 top,
+// right; 3 bottom, right; 4 bottom, left; 5 left, top; 6 right, top; 7 right, bottom; 8 left,
+// bottom.  From 5 on the file's rows are the picture's columns.
+QPoint seenPosition(int orientation, int fx, int fy, const QSize& fileSize);
+// The picture as it is seen from a file's rows, and the file's rows of a picture seen upright.
+QImage seenFrom(const QImage& fileRows, int orientation);
+QImage fileRowsFor(const QImage& upright, int orientation);
+// "Exif\0\0" and a TIFF structure holding the orientation tag alone.
+QByteArray orientationExif(int orientation);
+// An RGB TIFF in strips of the rows given, with the orientation tag.
+bool writeOrientedTiff(const QString& path, const QImage& fileRows, int orientation);
+
 using KpTestSupport::readFile;
 using KpTestSupport::writeFile;
 

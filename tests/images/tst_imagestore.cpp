@@ -1,5 +1,6 @@
 #include "ImageFixtures.h"
 #include "KpCropRect.h"
+#include "KpExif.h"
 #include "KpImage.h"
 #include "KpImageLoader.h"
 #include "KpImageSettings.h"
@@ -85,6 +86,8 @@ private slots:
     void transferCopyRules();
     void cropCopyPaintsOutsideWhite();
     void cropCopyKeepsGreyPicturesGrey();
+    void transferCopiesAreSeenUpright_data();
+    void transferCopiesAreSeenUpright();
     void transferCopiesReportWriteFailures();
     void editedPictureBecomesNewJpeg();
     void savingAsJpeg();
@@ -559,6 +562,103 @@ void TestImageStore::cropCopyKeepsGreyPicturesGrey()
         QCOMPARE(cut.format(), QImage::Format_Grayscale8);
         if (crop.rect.width() == 330)
             QVERIFY(qGray(cut.pixel(cut.width() - 2, cut.height() / 2)) > 240);
+    }
+}
+
+// A turned photo reaches the lab as the customer sees it, with the lab's EXIF setting off (the
+// copy has no EXIF block: its pixels stand upright) and on (the block goes along and says how
+// to turn them).  A cut line is cut as its frame shows on the upright picture.
+void TestImageStore::transferCopiesAreSeenUpright_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<bool>("useExif");
+    QTest::addColumn<bool>("cut");
+    for (int o = 1; o <= 8; ++o)
+        for (bool exif : { false, true })
+            for (bool cut : { false, true })
+                QTest::addRow("jpg %d exif %s %s", o, exif ? "on" : "off", cut ? "cut" : "whole")
+                    << "jpg" << o << exif << cut;
+    // A TIFF stands upright as it is read.
+    for (int o : { 3, 6, 8 })
+        for (bool exif : { false, true })
+            for (bool cut : { false, true })
+                QTest::addRow("tif %d exif %s %s", o, exif ? "on" : "off", cut ? "cut" : "whole")
+                    << "tif" << o << exif << cut;
+}
+
+void TestImageStore::transferCopiesAreSeenUpright()
+{
+    QFETCH(QString, suffix);
+    QFETCH(int, orientation);
+    QFETCH(bool, useExif);
+    QFETCH(bool, cut);
+    // The picture as the customer sees it: 800 x 600, landscape.
+    const QImage upright = quadrants(800, 600);
+    const QImage fileRows = fileRowsFor(upright, orientation);
+    const QString name = QStringLiteral("turned.") + suffix;
+    if (suffix == QLatin1String("jpg"))
+        makeSource(name, insertAfterSoi(encodeJpeg(fileRows, 95),
+                                        { segment(0xE1, orientationExif(orientation)) }));
+    else
+        QVERIFY(writeOrientedTiff(sources.filePath(name), fileRows, orientation));
+    KpImageSettings::setUseEXIF(useExif);
+    KpImagePtr image = KpImage::newImage(sources.path(), name);
+    QVERIFY(image->save());
+
+    // The frame the customer sees: the left half of the upright picture, given in the pixels
+    // the store reads (a JPEG's own rows; a TIFF is read upright).
+    const int readOrientation = suffix == QLatin1String("jpg") ? orientation : 1;
+    QRect frame;
+    const QSize readSize = readOrientation >= 5 ? upright.size().transposed() : upright.size();
+    for (int y = 0; y < readSize.height(); ++y)
+        for (int x = 0; x < readSize.width(); ++x)
+            if (seenPosition(readOrientation, x, y, readSize).x() < 400)
+                frame |= QRect(x, y, 1, 1);
+    QCOMPARE(frame.width() * frame.height(), 400 * 600);
+
+    QString copy;
+    if (cut) {
+        const KpCropRect crop(frame);
+        QVERIFY(image->cropJPEGforTransfer(QSize(300, 200), &crop));
+        copy = image->getFullpathOptimized(&crop);
+    } else {
+        QCOMPARE(image->makeJPEGforTransfer(QSize(300, 200)), KpImage::TransferResult::Written);
+        copy = image->getFullpathOptimized();
+    }
+
+    // What the lab prints: the copy's rows turned by the orientation its EXIF block gives.
+    KpImageSettings::setUseEXIF(true);
+    std::unique_ptr<QImage> rows(loadJpeg(copy, nullptr, nullptr));
+    QVERIFY(rows);
+    std::unique_ptr<KpPLUGIN::KpExif> reader(KpPLUGIN::KpExif::tryNew());
+    QVERIFY(reader);
+    unsigned int tag = 1;
+    if (reader->setContent(copy) && reader->orientation() >= 1)
+        tag = reader->orientation();
+    if (!useExif)
+        QCOMPARE(tag, 1u);   // no EXIF block goes to the lab
+    const QImage printed = seenFrom(*rows, int(tag));
+
+    auto near = [](QRgb p, QRgb q) {
+        return qAbs(qRed(p) - qRed(q)) < 40 && qAbs(qGreen(p) - qGreen(q)) < 40
+               && qAbs(qBlue(p) - qBlue(q)) < 40;
+    };
+    const QRgb red = qRgb(255, 0, 0), green = qRgb(0, 255, 0), blue = qRgb(0, 0, 255),
+               white = qRgb(255, 255, 255);
+    const int w = printed.width();
+    const int h = printed.height();
+    if (cut) {
+        // The left half, 400 x 600, scaled into the box of 300 x 200 turned upright.
+        QCOMPARE(printed.size(), QSize(200, 300));
+        QVERIFY(near(printed.pixel(w / 2, h / 4), red));
+        QVERIFY(near(printed.pixel(w / 2, 3 * h / 4), blue));
+    } else {
+        QCOMPARE(printed.size(), QSize(266, 200));
+        QVERIFY(near(printed.pixel(w / 4, h / 4), red));
+        QVERIFY(near(printed.pixel(3 * w / 4, h / 4), green));
+        QVERIFY(near(printed.pixel(w / 4, 3 * h / 4), blue));
+        QVERIFY(near(printed.pixel(3 * w / 4, 3 * h / 4), white));
     }
 }
 
