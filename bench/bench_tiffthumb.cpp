@@ -1,12 +1,20 @@
-// The thumbnail of a huge, nearly empty TIFF: a white 16384 x 16384 bilevel page in CCITT
-// group 4 (what `convert -size 16384x16384 xc:white -monochrome -compress Group4 flat.tif`
-// writes: about two kilobytes), as the album view asks for it (124 x 124).  The baseline of the
-// same run is the bare decode of the same file with libtiff (every scan line read, nothing
-// converted): the floor of what any thumbnail of it costs.  Prints the seconds (median of the
-// rounds), the growth of the process's peak memory during the first thumbnail, and the ratio
-// thumbnail / bare decode; the thumbnail is expected within 2 s and 200 MB.
+// Thumbnails of huge TIFFs that pack into little, as the album view asks for them (124 x 124):
 //
-//   bench_tiffthumb [rounds] [file]     (default 5 rounds of a generated page)
+//   - a white 16384 x 16384 bilevel page in CCITT group 4 in one strip (what `convert -size
+//     16384x16384 xc:white -monochrome -compress Group4 flat.tif` writes: about two kilobytes);
+//   - a flat 16384 x 16384 RGB picture stored as one tile, Deflate (what `tiffcp -c zip -t
+//     -w 16384 -l 16384` makes of it: under a megabyte);
+//   - the same picture as one tile of JPEG-in-TIFF (a few megabytes).
+//
+// The baseline of each row, measured in the same run, is the bare decode with libtiff of the same
+// pixels in strips of the same coding (every scan line read, nothing converted): the floor of
+// what any thumbnail of the picture costs.  Each row runs in a process of its own, so that its
+// peak memory is its own.  Prints per row the seconds (median of the rounds), the growth of
+// the process's peak memory during the first thumbnail and the ratio thumbnail / bare decode;
+// every thumbnail is expected within 2 s and 200 MB.
+//
+//   bench_tiffthumb [rounds] [file]     (default 3 rounds of the generated pictures; a file
+//                                        given is measured alone against its own bare decode)
 
 #include "KpImageLoader.h"
 #include "KpImageLoaderTiff.h"
@@ -15,11 +23,13 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -30,6 +40,8 @@
 namespace {
 
 const uint32_t kSide = 16384;
+// The flat colour of the RGB pictures.
+const unsigned char kColour[3] = { 200, 120, 60 };
 
 bool writePage(const QString& path)
 {
@@ -51,18 +63,69 @@ bool writePage(const QString& path)
     return ok;
 }
 
-// Every scan line decoded, nothing converted.
+// The flat RGB picture, Deflate or JPEG (YCbCr, as tiffcp -c jpeg writes it), as one tile or in
+// strips of 64 rows.
+bool writeFlat(const QString& path, bool jpeg, bool oneTile)
+{
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tif)
+        return false;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kSide);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kSide);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    if (jpeg) {
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+        TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        TIFFSetField(tif, TIFFTAG_JPEGQUALITY, 75);
+    } else {
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    }
+    bool ok = true;
+    if (oneTile) {
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, kSide);
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, kSide);
+        std::vector<unsigned char> tile(size_t(kSide) * kSide * 3);
+        for (size_t i = 0; i < tile.size(); i += 3)
+            std::memcpy(tile.data() + i, kColour, 3);
+        ok = TIFFWriteEncodedTile(tif, 0, tile.data(), tmsize_t(tile.size())) >= 0;
+    } else {
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 64);
+        std::vector<unsigned char> line(size_t(kSide) * 3);
+        for (size_t i = 0; i < line.size(); i += 3)
+            std::memcpy(line.data() + i, kColour, 3);
+        for (uint32_t y = 0; y < kSide && ok; ++y)
+            ok = TIFFWriteScanline(tif, line.data(), y, 0) >= 0;
+    }
+    TIFFClose(tif);
+    return ok;
+}
+
+// Every scan line (or tile) decoded, nothing converted to pixels of the program.
 bool bareDecode(const QString& path)
 {
     TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
     if (!tif)
         return false;
-    uint32_t height = 0;
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
-    std::vector<unsigned char> line(size_t(TIFFScanlineSize(tif)));
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    if (compression == COMPRESSION_JPEG)
+        TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
     bool ok = true;
-    for (uint32_t y = 0; y < height && ok; ++y)
-        ok = TIFFReadScanline(tif, line.data(), y, 0) >= 0;
+    if (TIFFIsTiled(tif)) {
+        std::vector<unsigned char> tile(size_t(TIFFTileSize(tif)));
+        for (uint32_t t = 0; t < TIFFNumberOfTiles(tif) && ok; ++t)
+            ok = TIFFReadEncodedTile(tif, t, tile.data(), tmsize_t(tile.size())) >= 0;
+    } else {
+        uint32_t height = 0;
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+        std::vector<unsigned char> line(size_t(TIFFScanlineSize(tif)));
+        for (uint32_t y = 0; y < height && ok; ++y)
+            ok = TIFFReadScanline(tif, line.data(), y, 0) >= 0;
+    }
     TIFFClose(tif);
     return ok;
 }
@@ -87,28 +150,21 @@ double medianSeconds(const std::function<bool()>& work, int rounds, bool& ok)
     return times[times.size() / 2];
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// One row, in this process: the thumbnail first (its memory), then the baseline.  Prints one
+// line: "thumbSeconds firstSeconds grownMB width height thumbWidth thumbHeight bareSeconds
+// fileBytes".
+int measure(const QString& path, const QString& baseline, int rounds)
 {
-    QCoreApplication app(argc, argv);
-    const int rounds = argc > 1 ? qMax(1, atoi(argv[1])) : 5;
-    QTemporaryDir dir;
-    QString path = argc > 2 ? QString::fromLocal8Bit(argv[2]) : dir.filePath(QStringLiteral("flat.tif"));
-    if (argc <= 2 && !writePage(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return 1;
-    }
     KpImageLoader* loader = KpImageLoader::loader(path);
     if (!loader)
         return 1;
-
     bool ok = true;
     int fullWidth = 0;
     int fullHeight = 0;
     QSize thumbSize;
+    QString file = path;
     auto thumbnail = [&] {
-        std::unique_ptr<QImage> thumb(loader->loadThumb(path, 124, 124, &fullWidth, &fullHeight, nullptr, nullptr));
+        std::unique_ptr<QImage> thumb(loader->loadThumb(file, 124, 124, &fullWidth, &fullHeight, nullptr, nullptr));
         if (thumb)
             thumbSize = thumb->size();
         return bool(thumb);
@@ -120,18 +176,99 @@ int main(int argc, char** argv)
     const double firstSeconds = first.nsecsElapsed() / 1e9;
     const double grownMB = (peakResidentBytes() - before) / 1e6;
     const double thumbSeconds = medianSeconds(thumbnail, rounds, ok);
-    const double bareSeconds = medianSeconds([&] { return bareDecode(path); }, rounds, ok);
+    const double bareSeconds = medianSeconds([&] { return bareDecode(baseline); }, rounds, ok);
     if (!ok) {
         std::fprintf(stderr, "reading %s failed\n", qPrintable(path));
         return 1;
     }
-    std::printf("file: %s, %lld bytes, %d x %d pixels\n", qPrintable(QFileInfo(path).fileName()),
-                QFileInfo(path).size(), fullWidth, fullHeight);
-    std::printf("bare decode with libtiff (baseline):   %8.3f s (median of %d)\n", bareSeconds, rounds);
-    std::printf("thumbnail %d x %d:                    %8.3f s (median of %d; first %.3f s)\n",
-                thumbSize.width(), thumbSize.height(), thumbSeconds, rounds, firstSeconds);
-    std::printf("peak memory growth during the first:   %8.1f MB\n", grownMB);
-    std::printf("ratio thumbnail / bare decode (time): %.2f; within 2 s: %s; within 200 MB: %s\n",
-                thumbSeconds / bareSeconds, thumbSeconds < 2.0 ? "yes" : "no", grownMB < 200.0 ? "yes" : "no");
+    std::printf("%.4f %.4f %.1f %d %d %d %d %.4f %lld\n", thumbSeconds, firstSeconds, grownMB,
+                fullWidth, fullHeight, thumbSize.width(), thumbSize.height(), bareSeconds,
+                QFileInfo(path).size());
     return 0;
+}
+
+bool runChild(const QStringList& arguments, QByteArray* output)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return false;
+    if (output)
+        *output = child.readAllStandardOutput();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() >= 4 && args[1] == QLatin1String("--write")) {
+        const QString kind = args[2];
+        const QString path = args[3];
+        const bool ok = kind == QLatin1String("g4")
+                            ? writePage(path)
+                            : writeFlat(path, kind.startsWith(QLatin1String("jpeg")), kind.endsWith(QLatin1String("tile")));
+        return ok ? 0 : 1;
+    }
+    if (args.size() >= 5 && args[1] == QLatin1String("--measure"))
+        return measure(args[2], args[3], qMax(1, args[4].toInt()));
+
+    const int rounds = argc > 1 ? qMax(1, atoi(argv[1])) : 3;
+    QTemporaryDir dir;
+    struct Row
+    {
+        const char* caption;
+        QString file;
+        QString baseline;
+    };
+    std::vector<Row> rows;
+    if (argc > 2) {
+        const QString file = QString::fromLocal8Bit(argv[2]);
+        rows.push_back({ "file given", file, file });
+    } else {
+        auto make = [&](const char* kind) {
+            const QString path = dir.filePath(QLatin1String(kind) + QStringLiteral(".tif"));
+            if (!runChild({ QStringLiteral("--write"), QLatin1String(kind), path }, nullptr)) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+                std::exit(1);
+            }
+            return path;
+        };
+        const QString page = make("g4");
+        rows.push_back({ "bilevel page, group 4, one strip", page, page });
+        rows.push_back({ "RGB, one tile, Deflate", make("zip-tile"), make("zip-strips") });
+        rows.push_back({ "RGB, one tile, JPEG-in-TIFF", make("jpeg-tile"), make("jpeg-strips") });
+    }
+
+    std::printf("%-34s %10s %8s | %9s %9s %9s %8s | %s\n", "picture (16384 x 16384)", "file",
+                "thumb", "baseline", "thumbnail", "first", "memory", "ratio, within 2 s / 200 MB");
+    bool allWithin = true;
+    for (const Row& row : rows) {
+        QByteArray out;
+        if (!runChild({ QStringLiteral("--measure"), row.file, row.baseline, QString::number(rounds) }, &out)) {
+            std::printf("%-34s  reading failed\n", row.caption);
+            allWithin = false;
+            continue;
+        }
+        double thumb = 0, first = 0, grown = 0, bare = 0;
+        int w = 0, h = 0, tw = 0, th = 0;
+        long long bytes = 0;
+        if (std::sscanf(out.constData(), "%lf %lf %lf %d %d %d %d %lf %lld", &thumb, &first, &grown,
+                        &w, &h, &tw, &th, &bare, &bytes) != 9) {
+            std::printf("%-34s  no figures: %s\n", row.caption, out.constData());
+            allWithin = false;
+            continue;
+        }
+        const bool within = thumb < 2.0 && first < 2.0 && grown < 200.0;
+        allWithin = allWithin && within;
+        std::printf("%-34s %8.0f kB %3dx%-4d | %8.3f s %8.3f s %8.3f s %5.0f MB | %.2f, %s\n", row.caption,
+                    bytes / 1024.0, tw, th, bare, thumb, first, grown, thumb / bare, within ? "yes" : "NO");
+    }
+    std::printf("(baseline: bare decode of the same pixels in strips of the same coding, median of %d; "
+                "thumbnail: median of %d, first: the first thumbnail; memory: peak growth during the first)\n",
+                rounds, rounds);
+    return allWithin ? 0 : 2;
 }

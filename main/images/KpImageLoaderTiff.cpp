@@ -59,6 +59,15 @@ struct TiffCloser
 };
 using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
 
+// Whether the picture's orientation turns it by a quarter (the file's rows are the columns of
+// the picture as it is seen): 5 to 8.
+bool isTransposed(TIFF* tif)
+{
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    return orientation >= ORIENTATION_LEFTTOP && orientation <= ORIENTATION_LEFTBOT;
+}
+
 // Opens the file and reads its size; null (with a warning when the picture is refused) when
 // it cannot be read or would cost too much.  A full load also needs room for the decoded
 // picture within the budget.  Called with the mutex held.
@@ -86,10 +95,22 @@ TiffHandle openPicture(const QString& path, bool full, uint32_t& width, uint32_t
     const quint64 dataBytes = (pixels * qMax<quint64>(bitsPerSample, 1)
                                * qMax<quint64>(samplesPerPixel, 1) + 7) / 8;
     const quint64 fileBytes = quint64(qMax<qint64>(QFileInfo(path).size(), 1));
+    // A picture turned by a quarter is read and then transposed: twice the picture at once.
+    const quint64 decodedBytes = pixels * 4 * (isTransposed(tif.get()) ? 2 : 1);
+    // A tile is decoded as a whole wherever it is not read a row at a time; one beyond the
+    // budget is refused, also for the thumbnail.
+    uint32_t tileWidth = 0;
+    uint32_t tileLength = 0;
+    if (TIFFIsTiled(tif.get())) {
+        TIFFGetField(tif.get(), TIFFTAG_TILEWIDTH, &tileWidth);
+        TIFFGetField(tif.get(), TIFFTAG_TILELENGTH, &tileLength);
+    }
+    const quint64 tileBytes = quint64(tileWidth) * quint64(tileLength) * 4;
     const bool refused = width == 0 || height == 0 || pixels > KpImageLoaderTiff::maxPixels
                          || width > 0x7fffffffu || height > 0x7fffffffu
                          || dataBytes / fileBytes > KpImageLoaderTiff::maxCompressionRatio
-                         || (full && pixels * 4 > KpImageLoaderTiff::maxDecodeBytes());
+                         || tileBytes > KpImageLoaderTiff::maxDecodeBytes()
+                         || (full && decodedBytes > KpImageLoaderTiff::maxDecodeBytes());
     if (refused) {
         qWarning().noquote()
             << QStringLiteral("KpImageLoaderTiff::load --- WARNING: refusing %1 x %2 pixels in %3")
@@ -109,10 +130,301 @@ void appendProfile(TIFF* tif, QByteArray* icc)
         icc->append(static_cast<const char*>(data), int(count));
 }
 
-// The rows of a picture through libtiff's RGBA conversion, as opaque RGB32 and upright (as the
-// RGBA interface orients a picture whose top row is its first).  Rows go straight where the
-// caller wants them: one row at a time for pictures in strips, one band of strips or tiles at
-// a time otherwise, so the whole picture is never held twice.
+// The picture with its rows and columns swapped (the top left pixel stays), in blocks that
+// stay in the cache.
+QImage* transposed(const QImage& image)
+{
+    std::unique_ptr<QImage> out(new QImage(image.height(), image.width(), QImage::Format_RGB32));
+    if (out->isNull())
+        return nullptr;
+    const int block = 64;
+    for (int y0 = 0; y0 < image.height(); y0 += block) {
+        const int y1 = qMin(y0 + block, image.height());
+        for (int x0 = 0; x0 < image.width(); x0 += block) {
+            const int x1 = qMin(x0 + block, image.width());
+            for (int y = y0; y < y1; ++y) {
+                const QRgb* from = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+                for (int x = x0; x < x1; ++x)
+                    reinterpret_cast<QRgb*>(out->scanLine(x))[y] = from[x];
+            }
+        }
+    }
+    return out.release();
+}
+
+// A TIFF file held in memory, read through libtiff's client interface.
+struct MemoryFile
+{
+    std::vector<unsigned char> bytes;
+    toff_t position = 0;
+
+    static tmsize_t read(thandle_t h, void* buffer, tmsize_t size)
+    {
+        auto* f = static_cast<MemoryFile*>(h);
+        if (size <= 0 || f->position >= f->bytes.size())
+            return 0;
+        const tmsize_t n = tmsize_t(qMin<quint64>(quint64(size), f->bytes.size() - f->position));
+        std::memcpy(buffer, f->bytes.data() + f->position, size_t(n));
+        f->position += toff_t(n);
+        return n;
+    }
+    static tmsize_t write(thandle_t, void*, tmsize_t) { return 0; }
+    static toff_t seek(thandle_t h, toff_t offset, int whence)
+    {
+        auto* f = static_cast<MemoryFile*>(h);
+        if (whence == SEEK_CUR)
+            offset += f->position;
+        else if (whence == SEEK_END)
+            offset += f->bytes.size();
+        f->position = offset;
+        return offset;
+    }
+    static int close(thandle_t) { return 0; }
+    static toff_t size(thandle_t h) { return toff_t(static_cast<MemoryFile*>(h)->bytes.size()); }
+    static int map(thandle_t, void**, toff_t*) { return 0; }
+    static void unmap(thandle_t, void*, toff_t) {}
+};
+
+// Entries of a little-endian TIFF directory, written in tag order.
+class DirectoryWriter
+{
+public:
+    void shorts(uint16_t tag, const std::vector<uint16_t>& values)
+    {
+        QByteArray data;
+        for (uint16_t v : values)
+            data.append(char(v & 0xff)).append(char(v >> 8));
+        add(tag, 3, uint32_t(values.size()), data);
+    }
+    void longs(uint16_t tag, const std::vector<uint32_t>& values)
+    {
+        QByteArray data;
+        for (uint32_t v : values)
+            for (int i = 0; i < 4; ++i)
+                data.append(char((v >> (8 * i)) & 0xff));
+        add(tag, 4, uint32_t(values.size()), data);
+    }
+    void rationals(uint16_t tag, const float* values, int count)
+    {
+        std::vector<uint32_t> parts;
+        for (int i = 0; i < count; ++i) {
+            const double v = qBound(0.0, double(values[i]), 4.0e3);
+            parts.push_back(uint32_t(v * 1.0e6 + 0.5));
+            parts.push_back(1000000u);
+        }
+        QByteArray data;
+        for (uint32_t v : parts)
+            for (int i = 0; i < 4; ++i)
+                data.append(char((v >> (8 * i)) & 0xff));
+        add(tag, 5, uint32_t(count), data);
+    }
+    void bytes(uint16_t tag, const void* data, uint32_t count)
+    {
+        add(tag, 7, count, QByteArray(static_cast<const char*>(data), int(count)));
+    }
+
+    // The file: header, directory, the values that do not fit an entry, then the data
+    // pieces; the entries named in offsetTag get the offsets of the pieces.
+    std::vector<unsigned char> file(uint16_t offsetTag, const std::vector<QByteArray>& pieces) const
+    {
+        std::sort(myEntries.begin(), myEntries.end(),
+                  [](const Entry& a, const Entry& b) { return a.tag < b.tag; });
+        const quint64 directoryEnd = 8 + 2 + quint64(myEntries.size()) * 12 + 4;
+        quint64 extra = directoryEnd;
+        for (const Entry& e : myEntries)
+            if (e.data.size() > 4)
+                extra += quint64(e.data.size() + (e.data.size() & 1));
+        std::vector<uint32_t> offsets;
+        quint64 at = extra;
+        for (const QByteArray& piece : pieces) {
+            offsets.push_back(uint32_t(at));
+            at += quint64(piece.size());
+        }
+        QByteArray out("II*\0\x08\0\0\0", 8);
+        auto put16 = [&out](uint32_t v) { out.append(char(v & 0xff)).append(char((v >> 8) & 0xff)); };
+        auto put32 = [&out](uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                out.append(char((v >> (8 * i)) & 0xff));
+        };
+        put16(uint32_t(myEntries.size()));
+        QByteArray values;
+        for (const Entry& e : myEntries) {
+            QByteArray data = e.data;
+            if (e.tag == offsetTag) {
+                data.clear();
+                for (uint32_t o : offsets)
+                    for (int i = 0; i < 4; ++i)
+                        data.append(char((o >> (8 * i)) & 0xff));
+            }
+            put16(e.tag);
+            put16(e.type);
+            put32(e.count);
+            if (data.size() <= 4) {
+                out.append(data);
+                out.append(QByteArray(4 - data.size(), '\0'));
+            } else {
+                put32(uint32_t(directoryEnd + quint64(values.size())));
+                values.append(data);
+                if (data.size() & 1)
+                    values.append('\0');
+            }
+        }
+        put32(0);
+        out.append(values);
+        std::vector<unsigned char> result(out.begin(), out.end());
+        for (const QByteArray& piece : pieces)
+            result.insert(result.end(), piece.begin(), piece.end());
+        return result;
+    }
+
+private:
+    struct Entry
+    {
+        uint16_t tag;
+        uint16_t type;
+        uint32_t count;
+        QByteArray data;
+    };
+    void add(uint16_t tag, uint16_t type, uint32_t count, const QByteArray& data)
+    {
+        myEntries.push_back(Entry{ tag, type, count, data });
+    }
+    mutable std::vector<Entry> myEntries;
+};
+
+// One tile of a tiled picture, read scan line by scan line: its compressed data is given to
+// libtiff as the one strip of a small picture in memory with the tile's size and the file's
+// coding, so a tall tile is decoded once, a row at a time, and never held whole.
+class TileAsStrip
+{
+public:
+    TileAsStrip() = default;
+    ~TileAsStrip()
+    {
+        if (myStarted)
+            TIFFRGBAImageEnd(&myImage);
+        if (myTif)
+            TIFFClose(myTif);
+    }
+    TileAsStrip(const TileAsStrip&) = delete;
+    TileAsStrip& operator=(const TileAsStrip&) = delete;
+
+    bool open(TIFF* source, uint32_t tile, uint32_t tileWidth, uint32_t tileLength)
+    {
+        const uint64_t rawBytes = TIFFGetStrileByteCount(source, tile);
+        if (rawBytes == 0 || rawBytes > uint64_t(0x7fffffff))
+            return false;
+        QByteArray raw(int(rawBytes), Qt::Uninitialized);
+        if (TIFFReadRawTile(source, tile, raw.data(), tmsize_t(rawBytes)) != tmsize_t(rawBytes))
+            return false;
+
+        DirectoryWriter dir;
+        uint16_t samples = 1;
+        uint16_t bits = 1;
+        uint16_t compression = COMPRESSION_NONE;
+        uint16_t photometric = PHOTOMETRIC_MINISWHITE;
+        uint16_t fillOrder = FILLORDER_MSB2LSB;
+        uint16_t sampleFormat = SAMPLEFORMAT_UINT;
+        TIFFGetFieldDefaulted(source, TIFFTAG_SAMPLESPERPIXEL, &samples);
+        TIFFGetFieldDefaulted(source, TIFFTAG_BITSPERSAMPLE, &bits);
+        TIFFGetFieldDefaulted(source, TIFFTAG_COMPRESSION, &compression);
+        TIFFGetField(source, TIFFTAG_PHOTOMETRIC, &photometric);
+        TIFFGetFieldDefaulted(source, TIFFTAG_FILLORDER, &fillOrder);
+        TIFFGetFieldDefaulted(source, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
+        dir.longs(TIFFTAG_IMAGEWIDTH, { tileWidth });
+        dir.longs(TIFFTAG_IMAGELENGTH, { tileLength });
+        dir.shorts(TIFFTAG_BITSPERSAMPLE, std::vector<uint16_t>(samples, bits));
+        dir.shorts(TIFFTAG_COMPRESSION, { compression });
+        dir.shorts(TIFFTAG_PHOTOMETRIC, { photometric });
+        dir.shorts(TIFFTAG_FILLORDER, { fillOrder });
+        dir.longs(TIFFTAG_STRIPOFFSETS, { 0 });
+        dir.shorts(TIFFTAG_SAMPLESPERPIXEL, { samples });
+        dir.longs(TIFFTAG_ROWSPERSTRIP, { tileLength });
+        dir.longs(TIFFTAG_STRIPBYTECOUNTS, { uint32_t(rawBytes) });
+        dir.shorts(TIFFTAG_PLANARCONFIG, { PLANARCONFIG_CONTIG });
+        dir.shorts(TIFFTAG_SAMPLEFORMAT, std::vector<uint16_t>(samples, sampleFormat));
+        uint16_t predictor = 0;
+        if (TIFFGetField(source, TIFFTAG_PREDICTOR, &predictor) && predictor > 1)
+            dir.shorts(TIFFTAG_PREDICTOR, { predictor });
+        uint16_t* red = nullptr;
+        uint16_t* green = nullptr;
+        uint16_t* blue = nullptr;
+        if (photometric == PHOTOMETRIC_PALETTE && bits <= 16
+            && TIFFGetField(source, TIFFTAG_COLORMAP, &red, &green, &blue)) {
+            const size_t n = size_t(1) << bits;
+            std::vector<uint16_t> map(red, red + n);
+            map.insert(map.end(), green, green + n);
+            map.insert(map.end(), blue, blue + n);
+            dir.shorts(TIFFTAG_COLORMAP, map);
+        }
+        uint16_t extraCount = 0;
+        uint16_t* extra = nullptr;
+        if (TIFFGetField(source, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) && extraCount > 0)
+            dir.shorts(TIFFTAG_EXTRASAMPLES, std::vector<uint16_t>(extra, extra + extraCount));
+        uint32_t tablesBytes = 0;
+        void* tables = nullptr;
+        if (compression == COMPRESSION_JPEG
+            && TIFFGetField(source, TIFFTAG_JPEGTABLES, &tablesBytes, &tables) && tables && tablesBytes > 0)
+            dir.bytes(TIFFTAG_JPEGTABLES, tables, tablesBytes);
+        if (photometric == PHOTOMETRIC_YCBCR) {
+            uint16_t sub[2] = { 2, 2 };
+            TIFFGetFieldDefaulted(source, TIFFTAG_YCBCRSUBSAMPLING, &sub[0], &sub[1]);
+            dir.shorts(TIFFTAG_YCBCRSUBSAMPLING, { sub[0], sub[1] });
+            uint16_t positioning = YCBCRPOSITION_CENTERED;
+            TIFFGetFieldDefaulted(source, TIFFTAG_YCBCRPOSITIONING, &positioning);
+            dir.shorts(TIFFTAG_YCBCRPOSITIONING, { positioning });
+            float* coefficients = nullptr;
+            if (TIFFGetField(source, TIFFTAG_YCBCRCOEFFICIENTS, &coefficients) && coefficients)
+                dir.rationals(TIFFTAG_YCBCRCOEFFICIENTS, coefficients, 3);
+        }
+        float* blackWhite = nullptr;
+        if (TIFFGetField(source, TIFFTAG_REFERENCEBLACKWHITE, &blackWhite) && blackWhite)
+            dir.rationals(TIFFTAG_REFERENCEBLACKWHITE, blackWhite, 6);
+
+        myFile.bytes = dir.file(TIFFTAG_STRIPOFFSETS, { raw });
+        raw = QByteArray();
+        myTif = TIFFClientOpen("tile", "rm", &myFile, MemoryFile::read, MemoryFile::write,
+                               MemoryFile::seek, MemoryFile::close, MemoryFile::size,
+                               MemoryFile::map, MemoryFile::unmap);
+        if (!myTif)
+            return false;
+        char message[1024] = {};
+        if (!TIFFRGBAImageOK(myTif, message) || !TIFFRGBAImageBegin(&myImage, myTif, 0, message))
+            return false;
+        myStarted = true;
+        if (!myImage.isContig || !myImage.put.contig || myImage.photometric == PHOTOMETRIC_YCBCR)
+            return false;
+        const tmsize_t lineSize = TIFFScanlineSize(myTif);
+        if (lineSize <= 0)
+            return false;
+        myLine.assign(size_t(lineSize), 0);
+        return true;
+    }
+
+    // Decodes the tile's next row (rows come in order); puts its first `width` pixels as
+    // libtiff's RGBA words when `out` is given.  False when the row cannot be read.
+    bool next(uint32_t row, uint32_t* out, uint32_t width)
+    {
+        if (TIFFReadScanline(myTif, myLine.data(), row, 0) < 0)
+            return false;
+        if (out)
+            myImage.put.contig(&myImage, out, 0, 0, width, 1, 0, 0, myLine.data());
+        return true;
+    }
+
+private:
+    MemoryFile myFile;
+    TIFF* myTif = nullptr;
+    TIFFRGBAImage myImage = {};
+    bool myStarted = false;
+    std::vector<unsigned char> myLine;
+};
+
+// The rows of a picture through libtiff's RGBA conversion, as opaque RGB32, mirrored and
+// flipped as the file's orientation says.  A picture turned by a quarter (isTransposed) comes
+// with its rows and columns still swapped: the caller transposes what it made of the rows.
+// Rows go straight where the caller wants them: one row at a time for pictures in strips, one
+// band of strips or tiles at a time otherwise, so the whole picture is never held twice.
 class TiffRows
 {
 public:
@@ -140,10 +452,13 @@ public:
             return false;
         }
         myStarted = true;
-        myImage.req_orientation = ORIENTATION_TOPLEFT;
+        // libtiff only flips (it reads the orientations that turn a quarter as mirrors), so
+        // it is asked for the rows as they lie in the file and the flips are done here; a
+        // quarter turn is left to the caller, which transposes the rows (see isTransposed).
+        myImage.req_orientation = myImage.orientation;
         switch (myImage.orientation) {
         case ORIENTATION_TOPRIGHT:
-        case ORIENTATION_RIGHTTOP:
+        case ORIENTATION_LEFTBOT:
             myMirrored = true;
             break;
         case ORIENTATION_BOTRIGHT:
@@ -152,7 +467,7 @@ public:
             myBottomUp = true;
             break;
         case ORIENTATION_BOTLEFT:
-        case ORIENTATION_LEFTBOT:
+        case ORIENTATION_RIGHTTOP:
             myBottomUp = true;
             break;
         default:
@@ -160,7 +475,22 @@ public:
         }
         const bool rowByRow = !TIFFIsTiled(myTif) && myImage.isContig && myImage.put.contig
                               && myImage.photometric != PHOTOMETRIC_YCBCR;
-        return rowByRow ? readRows(target, done) : readBands(target, done);
+        if (rowByRow)
+            return readRows(target, done);
+        // Tiles taller than a band would be decoded again for every band that crosses them:
+        // they are read a row at a time instead, each tile once.
+        uint32_t tileWidth = 0;
+        uint32_t tileLength = 0;
+        if (TIFFIsTiled(myTif)) {
+            TIFFGetField(myTif, TIFFTAG_TILEWIDTH, &tileWidth);
+            TIFFGetField(myTif, TIFFTAG_TILELENGTH, &tileLength);
+        }
+        uint16_t compression = COMPRESSION_NONE;
+        TIFFGetFieldDefaulted(myTif, TIFFTAG_COMPRESSION, &compression);
+        if (tileWidth > 0 && tileLength > bandRows(tileLength) && myImage.isContig
+            && myImage.photometric != PHOTOMETRIC_YCBCR && compression != COMPRESSION_OJPEG)
+            return readTallTiles(tileWidth, tileLength, target, done);
+        return readBands(target, done);
     }
 
 private:
@@ -224,6 +554,69 @@ private:
         return anyRead;
     }
 
+    // The rows of a band: those of a strip or tile row, as far as bandBytes allows.
+    uint32_t bandRows(uint32_t wanted) const
+    {
+        const quint64 fitting = qMax<quint64>(1, bandBytes / (quint64(myWidth) * 4));
+        return uint32_t(qBound<quint64>(quint64(1), quint64(wanted), qMin<quint64>(fitting, quint64(myHeight))));
+    }
+
+    // Tile rows whose tiles are read side by side, a scan line of each at a time: every tile
+    // is decoded once and only a row of each is held.  A tile that cannot be read leaves the
+    // rest of its rows black (the first row read must succeed).
+    bool readTallTiles(uint32_t tileWidth, uint32_t tileLength, const Target& target, const Done& done)
+    {
+        const uint32_t across = uint32_t((quint64(myWidth) + tileWidth - 1) / tileWidth);
+        std::vector<uint32_t> row(myWidth, 0);
+        bool anyRead = false;
+        for (uint32_t first = 0; first < myHeight; first += tileLength) {
+            const uint32_t rows = qMin(tileLength, myHeight - first);
+            auto pictureRow = [this, first](uint32_t i) {
+                return int(myBottomUp ? myHeight - 1 - (first + i) : first + i);
+            };
+            // Rows after the last one wanted are not decoded.
+            uint32_t last = rows;
+            while (last > 0 && !target(pictureRow(last - 1)))
+                --last;
+            if (last == 0)
+                continue;
+            std::vector<std::unique_ptr<TileAsStrip>> tiles;
+            std::vector<bool> broken(across, false);
+            for (uint32_t t = 0; t < across; ++t) {
+                tiles.emplace_back(new TileAsStrip);
+                const uint32_t index = TIFFComputeTile(myTif, t * tileWidth, first, 0, 0);
+                if (!tiles.back()->open(myTif, index, tileWidth, tileLength)) {
+                    if (!anyRead)
+                        return false;
+                    broken[t] = true;
+                }
+            }
+            for (uint32_t i = 0; i < last; ++i) {
+                const int y = pictureRow(i);
+                QRgb* out = target(y);
+                for (uint32_t t = 0; t < across; ++t) {
+                    const uint32_t x = t * tileWidth;
+                    const uint32_t width = qMin(tileWidth, myWidth - x);
+                    if (!broken[t] && tiles[t]->next(i, out ? row.data() + x : nullptr, width)) {
+                        anyRead = true;
+                        continue;
+                    }
+                    if (!anyRead)
+                        return false;
+                    broken[t] = true;
+                    std::fill(row.begin() + x, row.begin() + x + width, 0u);
+                }
+                if (!out)
+                    continue;
+                toRgb32(row.data(), myMirrored);
+                std::memcpy(out, row.data(), size_t(myWidth) * 4);
+                if (done)
+                    done(y, out);
+            }
+        }
+        return anyRead;
+    }
+
     // Bands of whole strips or tile rows through the RGBA interface (tiles, separate planes,
     // subsampled colour), at most bandBytes each.
     bool readBands(const Target& target, const Done& done)
@@ -233,15 +626,17 @@ private:
             TIFFGetField(myTif, TIFFTAG_TILELENGTH, &band);
         else
             TIFFGetFieldDefaulted(myTif, TIFFTAG_ROWSPERSTRIP, &band);
-        const quint64 fitting = qMax<quint64>(1, bandBytes / (quint64(myWidth) * 4));
-        band = uint32_t(qBound<quint64>(quint64(1), quint64(band), qMin<quint64>(fitting, quint64(myHeight))));
+        band = bandRows(band);
         std::vector<uint32_t> raster(size_t(myWidth) * band);
         for (uint32_t first = 0; first < myHeight; first += band) {
             const uint32_t rows = qMin(band, myHeight - first);
-            const uint32_t top = myBottomUp ? myHeight - first - rows : first;
+            // Raster row i is the file's row first + i.
+            auto pictureRow = [this, first](uint32_t i) {
+                return int(myBottomUp ? myHeight - 1 - (first + i) : first + i);
+            };
             bool wanted = false;
             for (uint32_t i = 0; i < rows && !wanted; ++i)
-                wanted = target(int(top + i)) != nullptr;
+                wanted = target(pictureRow(i)) != nullptr;
             if (!wanted)
                 continue;
             myImage.row_offset = int(first);
@@ -249,14 +644,15 @@ private:
             if (!TIFFRGBAImageGet(&myImage, raster.data(), myWidth, rows))
                 return false;
             for (uint32_t i = 0; i < rows; ++i) {
-                QRgb* out = target(int(top + i));
+                const int y = pictureRow(i);
+                QRgb* out = target(y);
                 if (!out)
                     continue;
                 uint32_t* row = raster.data() + size_t(i) * myWidth;
-                toRgb32(row, false);
+                toRgb32(row, myMirrored);
                 std::memcpy(out, row, size_t(myWidth) * 4);
                 if (done)
-                    done(int(top + i), out);
+                    done(y, out);
             }
         }
         return true;
@@ -271,7 +667,7 @@ private:
     bool myBottomUp = false;
 };
 
-// The whole picture, or null.
+// The whole picture upright, or null; width and height are those of the file's rows.
 QImage* readPicture(TIFF* tif, uint32_t width, uint32_t height)
 {
     std::unique_ptr<QImage> image(new QImage(int(width), int(height), QImage::Format_RGB32));
@@ -281,6 +677,8 @@ QImage* readPicture(TIFF* tif, uint32_t width, uint32_t height)
     QImage* target = image.get();
     if (!rows.read([target](int y) { return reinterpret_cast<QRgb*>(target->scanLine(y)); }, nullptr))
         return nullptr;
+    if (isTransposed(tif))
+        return transposed(*image);
     return image.release();
 }
 
@@ -296,9 +694,12 @@ std::vector<uint32_t> samplePlaces(uint32_t full, int scaled, int samples)
     return places;
 }
 
-// The thumbnail of a picture larger than its box, sampled row by row as the rows come.
-QImage* readThumbnail(TIFF* tif, uint32_t width, uint32_t height, const QSize& size)
+// The thumbnail of a picture larger than its box, sampled row by row as the rows come.  Width
+// and height are those of the file's rows, the size is that of the upright thumbnail.
+QImage* readThumbnail(TIFF* tif, uint32_t width, uint32_t height, const QSize& uprightSize)
 {
+    const bool turned = isTransposed(tif);
+    const QSize size = turned ? uprightSize.transposed() : uprightSize;
     const int sx = int(qBound<quint64>(quint64(1), width / quint64(size.width()), quint64(thumbSamples)));
     const int sy = int(qBound<quint64>(quint64(1), height / quint64(size.height()), quint64(thumbSamples)));
     const std::vector<uint32_t> columns = samplePlaces(width, size.width(), sx);
@@ -340,6 +741,11 @@ QImage* readThumbnail(TIFF* tif, uint32_t width, uint32_t height, const QSize& s
         for (int x = 0; x < size.width(); ++x, sum += 3)
             out[x] = qRgb(int((sum[0] + count / 2) / count), int((sum[1] + count / 2) / count),
                           int((sum[2] + count / 2) / count));
+    }
+    if (turned) {
+        QImage* upright = transposed(*thumb);
+        delete thumb;
+        return upright;
     }
     return thumb;
 }
@@ -411,7 +817,10 @@ QImage* KpImageLoaderTiff::loadThumb(QString& path, int width, int height, int* 
     if (!tif)
         return nullptr;
     appendProfile(tif.get(), icc);
-    const QSize full{ int(pictureWidth), int(pictureHeight) };
+    // The size of the picture as it is seen: turned by its orientation.
+    QSize full{ int(pictureWidth), int(pictureHeight) };
+    if (isTransposed(tif.get()))
+        full.transpose();
     QSize size = full.scaled(width, height, Qt::KeepAspectRatio);
     size = size.expandedTo(QSize(1, 1));
     const quint64 wholeBytes = quint64(pictureWidth) * pictureHeight * 4;

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <sys/resource.h>
 #include <tiffio.h>
+#include <zlib.h>
 #include <memory>
 #include <vector>
 
@@ -121,7 +122,10 @@ struct TiffLayout
     int width = 0;
     int height = 0;
     bool bilevel = false;     // 1 bit, white is 0, group 4 in one strip; else RGB, deflated
-    bool tiled = false;       // tiles of 256 x 256
+    bool tiled = false;       // tiles of tileWidth x tileLength
+    int tileWidth = 256;
+    int tileLength = 256;
+    bool jpeg = false;        // RGB as JPEG (YCbCr) instead of Deflate
     bool separate = false;    // one plane per colour
     int orientation = ORIENTATION_TOPLEFT;
     int rowsPerStrip = 64;
@@ -147,12 +151,26 @@ bool writeQuadrantTiff(const QString& path, const TiffLayout& layout)
     TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
     if (!tif)
         return false;
-    const int w = layout.width;
-    const int h = layout.height;
-    const bool bottomUp = layout.orientation == ORIENTATION_BOTLEFT || layout.orientation == ORIENTATION_BOTRIGHT;
-    const bool mirrored = layout.orientation == ORIENTATION_TOPRIGHT || layout.orientation == ORIENTATION_BOTRIGHT;
+    // Where the file's first row and first column lie in the picture as it is seen: 1 top,
+    // left; 2 top, right; 3 bottom, right; 4 bottom, left; 5 left, top; 6 right, top;
+    // 7 right, bottom; 8 left, bottom.  From 5 on the file's rows are the picture's columns.
+    const int o = layout.orientation;
+    const bool rowsAreColumns = o >= ORIENTATION_LEFTTOP;
+    const int w = rowsAreColumns ? layout.height : layout.width;
+    const int h = rowsAreColumns ? layout.width : layout.height;
     auto colourAtFile = [&](int fx, int fy) {
-        return quadrantColour(layout, mirrored ? w - 1 - fx : fx, bottomUp ? h - 1 - fy : fy);
+        const int W = layout.width;
+        const int H = layout.height;
+        switch (o) {
+        case ORIENTATION_TOPRIGHT: return quadrantColour(layout, W - 1 - fx, fy);
+        case ORIENTATION_BOTRIGHT: return quadrantColour(layout, W - 1 - fx, H - 1 - fy);
+        case ORIENTATION_BOTLEFT: return quadrantColour(layout, fx, H - 1 - fy);
+        case ORIENTATION_LEFTTOP: return quadrantColour(layout, fy, fx);
+        case ORIENTATION_RIGHTTOP: return quadrantColour(layout, W - 1 - fy, fx);
+        case ORIENTATION_RIGHTBOT: return quadrantColour(layout, W - 1 - fy, H - 1 - fx);
+        case ORIENTATION_LEFTBOT: return quadrantColour(layout, fy, H - 1 - fx);
+        default: return quadrantColour(layout, fx, fy);
+        }
     };
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(w));
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(h));
@@ -178,25 +196,33 @@ bool writeQuadrantTiff(const QString& path, const TiffLayout& layout)
     }
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    if (layout.jpeg) {
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+        TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        TIFFSetField(tif, TIFFTAG_JPEGQUALITY, 95);
+    } else {
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    }
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, layout.separate ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
     auto sample = [&](int fx, int fy, int s) {
         const QRgb c = colourAtFile(fx, fy);
         return uchar(s == 0 ? qRed(c) : s == 1 ? qGreen(c) : qBlue(c));
     };
     if (layout.tiled) {
-        const int tile = 256;
-        TIFFSetField(tif, TIFFTAG_TILEWIDTH, uint32_t(tile));
-        TIFFSetField(tif, TIFFTAG_TILELENGTH, uint32_t(tile));
-        std::vector<unsigned char> buffer(size_t(tile) * tile * 3);
-        for (int ty = 0; ty < h && ok; ty += tile) {
-            for (int tx = 0; tx < w && ok; tx += tile) {
+        const int tw = layout.tileWidth;
+        const int tl = layout.tileLength;
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, uint32_t(tw));
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, uint32_t(tl));
+        std::vector<unsigned char> buffer(size_t(tw) * tl * 3);
+        for (int ty = 0; ty < h && ok; ty += tl) {
+            for (int tx = 0; tx < w && ok; tx += tw) {
                 std::fill(buffer.begin(), buffer.end(), 0);
-                for (int y = 0; y < tile && ty + y < h; ++y)
-                    for (int x = 0; x < tile && tx + x < w; ++x)
+                for (int y = 0; y < tl && ty + y < h; ++y)
+                    for (int x = 0; x < tw && tx + x < w; ++x)
                         for (int s = 0; s < 3; ++s)
-                            buffer[size_t((y * tile + x) * 3 + s)] = sample(tx + x, ty + y, s);
+                            buffer[size_t((y * tw + x) * 3 + s)] = sample(tx + x, ty + y, s);
                 ok = TIFFWriteTile(tif, buffer.data(), uint32_t(tx), uint32_t(ty), 0, 0) >= 0;
             }
         }
@@ -275,6 +301,7 @@ private slots:
     void tiffLoadsOpaqueTopRowFirstWithProfile();
     void tiffLayoutsReadUpright_data();
     void tiffLayoutsReadUpright();
+    void tiffOneHugeTileIsReadOnceARowAtATime();
     void tiffThumbnailOfAHugePageStaysSmall();
     void jpegAnnouncingTooManyPixelsIsRefused_data();
     void jpegAnnouncingTooManyPixelsIsRefused();
@@ -885,6 +912,42 @@ void TestImageLoaders::tiffLayoutsReadUpright_data()
     fax.bilevel = true;
     QTest::newRow("bilevel group 4") << fax;
     QTest::newRow("small") << rgb(300, 200);
+    // One tile that holds the whole picture (taller than the picture: read a row at a time),
+    // Deflate and JPEG; two tall tiles side by side.
+    TiffLayout oneTile = rgb(2400, 1800);
+    oneTile.tiled = true;
+    oneTile.tileWidth = 2400;
+    oneTile.tileLength = 1808;
+    QTest::newRow("one tile") << oneTile;
+    TiffLayout oneJpegTile = oneTile;
+    oneJpegTile.jpeg = true;
+    QTest::newRow("one tile jpeg") << oneJpegTile;
+    TiffLayout twoTiles = oneTile;
+    twoTiles.tileWidth = 1504;
+    QTest::newRow("two tall tiles") << twoTiles;
+    TiffLayout oneTileTurned = oneTile;
+    oneTileTurned.orientation = ORIENTATION_LEFTBOT;
+    oneTileTurned.tileWidth = 1808;
+    oneTileTurned.tileLength = 2416;
+    QTest::newRow("one tile orientation 8") << oneTileTurned;
+    TiffLayout jpegTiles = rgb(2400, 1800);
+    jpegTiles.tiled = true;
+    jpegTiles.jpeg = true;
+    QTest::newRow("jpeg tiles") << jpegTiles;
+    // Every orientation in strips and in tiles, large (sampled thumbnail) and small (scaled
+    // from the whole); 5 to 8 turn the picture by a quarter.
+    for (int o = ORIENTATION_TOPLEFT; o <= ORIENTATION_LEFTBOT; ++o) {
+        for (bool tiles : { false, true }) {
+            for (bool large : { true, false }) {
+                TiffLayout l = large ? rgb(2400, 1800) : rgb(300, 200);
+                l.orientation = o;
+                l.tiled = tiles;
+                QTest::addRow("orientation %d %s %s", o, tiles ? "tiles" : "strips",
+                              large ? "large" : "small")
+                    << l;
+            }
+        }
+    }
 }
 
 void TestImageLoaders::tiffLayoutsReadUpright()
@@ -900,9 +963,17 @@ void TestImageLoaders::tiffLayoutsReadUpright()
     QCOMPARE(whole->size(), QSize(layout.width, layout.height));
     const int w = layout.width;
     const int h = layout.height;
+    // JPEG is near: its colour is subsampled, and pure primaries come back up to 60 off.
+    const int tolerance = layout.jpeg ? 64 : 0;
+    auto near = [tolerance](QRgb p, QRgb q) {
+        return qAbs(qRed(p) - qRed(q)) <= tolerance && qAbs(qGreen(p) - qGreen(q)) <= tolerance
+               && qAbs(qBlue(p) - qBlue(q)) <= tolerance;
+    };
     for (const QPoint& p : { QPoint(0, 0), QPoint(w - 1, 0), QPoint(0, h - 1), QPoint(w - 1, h - 1),
-                             QPoint(w / 2 - 1, h / 2 - 1), QPoint(w / 2, h / 2) })
-        QCOMPARE(whole->pixel(p), quadrantColour(layout, p.x(), p.y()));
+                             QPoint(w / 2 - 1, h / 2 - 1), QPoint(w / 2, h / 2) }) {
+        QVERIFY2(near(whole->pixel(p), quadrantColour(layout, p.x(), p.y())),
+                 qPrintable(QStringLiteral("%1,%2: %3").arg(p.x()).arg(p.y()).arg(whole->pixel(p), 8, 16)));
+    }
     whole.reset();
 
     int fullWidth = 0;
@@ -917,9 +988,83 @@ void TestImageLoaders::tiffLayoutsReadUpright()
         for (int qx = 0; qx < 2; ++qx) {
             const int tx = size.width() * (2 * qx + 1) / 4;
             const int ty = size.height() * (2 * qy + 1) / 4;
-            QCOMPARE(thumb->pixel(tx, ty), quadrantColour(layout, w * (2 * qx + 1) / 4, h * (2 * qy + 1) / 4));
+            QVERIFY(near(thumb->pixel(tx, ty), quadrantColour(layout, w * (2 * qx + 1) / 4, h * (2 * qy + 1) / 4)));
         }
     }
+}
+
+// An 8192 x 8192 RGB picture stored as one Deflate tile (a few hundred kilobytes; 192 MiB
+// decoded): its thumbnail reads the tile once, a row at a time, and never holds it whole.  A
+// tile beyond the budget of decoded bytes is refused as an oversized picture is.
+void TestImageLoaders::tiffOneHugeTileIsReadOnceARowAtATime()
+{
+    const uint32_t side = 8192;
+    QString path = store.filePath(QStringLiteral("one-tile.tif"));
+    {
+        // The tile is deflated here row by row, so that writing it costs no memory either:
+        // the top half red, the bottom half blue.
+        QByteArray packed;
+        z_stream z = {};
+        QVERIFY(deflateInit(&z, 1) == Z_OK);
+        std::vector<unsigned char> row(size_t(side) * 3);
+        std::vector<unsigned char> out(1 << 16);
+        for (uint32_t y = 0; y < side; ++y) {
+            for (uint32_t x = 0; x < side; ++x) {
+                row[3 * x] = y < side / 2 ? 255 : 0;
+                row[3 * x + 1] = 0;
+                row[3 * x + 2] = y < side / 2 ? 0 : 255;
+            }
+            z.next_in = row.data();
+            z.avail_in = uInt(row.size());
+            const int flush = y + 1 == side ? Z_FINISH : Z_NO_FLUSH;
+            int result = Z_OK;
+            do {
+                z.next_out = out.data();
+                z.avail_out = uInt(out.size());
+                result = deflate(&z, flush);
+                packed.append(reinterpret_cast<const char*>(out.data()), int(out.size() - z.avail_out));
+            } while (z.avail_out == 0 || (flush == Z_FINISH && result != Z_STREAM_END));
+        }
+        deflateEnd(&z);
+        TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+        QVERIFY(tif);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, side);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, side);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, side);
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, side);
+        QVERIFY(TIFFWriteRawTile(tif, 0, packed.data(), tmsize_t(packed.size())) == tmsize_t(packed.size()));
+        TIFFClose(tif);
+    }
+    QVERIFY(QFileInfo(path).size() < 2000000);
+    KpImageLoader* tiff = KpImageLoader::loader(path);
+
+    const qint64 before = peakResidentBytes();
+    int fullWidth = 0;
+    int fullHeight = 0;
+    std::unique_ptr<QImage> thumb(tiff->loadThumb(path, 124, 124, &fullWidth, &fullHeight, nullptr, nullptr));
+    const qint64 grown = peakResidentBytes() - before;
+    QVERIFY(thumb);
+    QCOMPARE(QSize(fullWidth, fullHeight), QSize(8192, 8192));
+    QCOMPARE(thumb->size(), QSize(124, 124));
+    QCOMPARE(thumb->pixel(60, 10), qRgb(255, 0, 0));
+    QCOMPARE(thumb->pixel(60, 110), qRgb(0, 0, 255));
+    QVERIFY2(grown < 100LL * 1024 * 1024, qPrintable(QString::number(grown)));
+
+    // Within a budget of 64 MiB the tile (256 MiB decoded) is refused, thumbnail and picture.
+    const quint64 budget = KpImageLoaderTiff::maxDecodeBytes();
+    KpImageLoaderTiff::setMaxDecodeBytes(64 << 20);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refusing 8192 x 8192 pixels in .*one-tile.tif"));
+    thumb.reset(tiff->loadThumb(path, 124, 124, &fullWidth, &fullHeight, nullptr, nullptr));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refusing 8192 x 8192 pixels in .*one-tile.tif"));
+    std::unique_ptr<QImage> whole(tiff->load(path, nullptr, nullptr));
+    KpImageLoaderTiff::setMaxDecodeBytes(budget);
+    QVERIFY(!thumb);
+    QVERIFY(!whole);
 }
 
 // A white 16384 x 16384 page in group 4 packs into about two kilobytes; its thumbnail is read
