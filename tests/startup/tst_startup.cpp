@@ -1,5 +1,6 @@
 // The refusals of the start-up sequence and a whole scripted start that quits gracefully.
 
+#include "KpApplicationConfig.h"
 #include "KpConfig.h"
 #include "KpLumoraExec.h"
 #include "KpMessageBox.h"
@@ -15,6 +16,9 @@
 #include <QtCore/QTemporaryDir>
 #include <QtNetwork/QTcpServer>
 #include <QtTest/QtTest>
+#include <QtCore/QTranslator>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
 
 #include <csignal>
 
@@ -63,6 +67,42 @@ private slots:
         KpTestSupport::useInstallRoot(QStringLiteral(KP_APP_DIR));
     }
     void cleanup() { KpMessageBox::setAnswerPolicy({}); }
+
+    void qtsOwnButtonsSpeakTheInstallationsLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("cancel");
+        QTest::addColumn<QString>("close");
+        QTest::newRow("English installation") << "en" << "Cancel" << "Close";
+        QTest::newRow("German installation") << "de" << "Abbrechen" << "Schließen";
+    }
+
+    // The buttons that Qt itself labels (message boxes, dialogs) speak the language of the
+    // installation: the build ships Qt's translation for it beside the program's own.
+    void qtsOwnButtonsSpeakTheInstallationsLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, cancel);
+        QFETCH(QString, close);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        KpTestSupport::useTestLabConfig(dir.filePath(QStringLiteral("default.xml")),
+                                        { { QStringLiteral("qtlanguage"), language },
+                                          { QStringLiteral("language"), language } });
+        auto untranslated = qScopeGuard([] {
+            for (QTranslator* t : qApp->findChildren<QTranslator*>()) {
+                QCoreApplication::removeTranslator(t);
+                delete t;
+            }
+            QLocale::setDefault(QLocale::c());
+            KpApplicationConfig::setInstance(nullptr);
+        });
+        KpLumoraExec::setUpLanguage();
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Cancel | QMessageBox::Close);
+        QCOMPARE(box.button(QMessageBox::Cancel)->text().remove(QLatin1Char('&')), cancel);
+        QCOMPARE(box.button(QMessageBox::Close)->text().remove(QLatin1Char('&')), close);
+    }
 
     void missingResourceFolderStopsWithStatus1()
     {
