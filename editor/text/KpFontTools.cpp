@@ -62,7 +62,15 @@ QFont KpFontTools::convertFont(const QFont& font, bool toUserPoints)
 
 bool KpFontTools::isOutline(const QFont& font)
 {
-    return QFontDatabase::isSmoothlyScalable(font.family(), QFontDatabase::styleString(font));
+    // Judged by the font the text is drawn with: a family this computer lacks (Times on most
+    // desktops) is drawn and printed with a substitute, which is what the print will show.
+    const QFontInfo drawn(font);
+    const QString family = drawn.family().isEmpty() ? font.family() : drawn.family();
+    // A style the family lacks (a slanted or emboldened regular) is made from its other styles.
+    const QString style = QFontDatabase::styleString(drawn);
+    if (!QFontDatabase::styles(family).contains(style))
+        return QFontDatabase::isSmoothlyScalable(family);
+    return QFontDatabase::isSmoothlyScalable(family, style);
 }
 
 QFont KpFontTools::selectFont(bool& ok, const QFont& initial)

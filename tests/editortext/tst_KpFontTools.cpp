@@ -88,18 +88,29 @@ void TestKpFontToolsChooser::cleanup()
 
 void TestKpFontToolsChooser::chooserIsQtsDialogAndWarnsOfGrainyFonts_data()
 {
+    QTest::addColumn<QString>("initial");
+    QTest::addColumn<QString>("choice");
     QTest::addColumn<bool>("grainy");
-    QTest::newRow("outline font") << false;
-    QTest::newRow("bitmap font") << true;
+    // The choice "" keeps the family the dialog shows and changes only the size.
+    QTest::newRow("outline font") << "DejaVu Sans" << "DejaVu Sans" << false;
+    QTest::newRow("bitmap font") << "DejaVu Sans" << "KpGrainy" << true;
+    // A family this computer lacks is drawn and printed with an outline substitute.
+    QTest::newRow("missing family, size only") << "Times" << "" << false;
 }
 
 void TestKpFontToolsChooser::chooserIsQtsDialogAndWarnsOfGrainyFonts()
 {
+    QFETCH(QString, initial);
+    QFETCH(QString, choice);
     QFETCH(bool, grainy);
     if (grainy && myGrainyFamily.isEmpty())
         QSKIP("The font system cannot load the bitmap test font.");
-    const QString family = grainy ? myGrainyFamily : QStringLiteral("DejaVu Sans");
-    QVERIFY(KpFontTools::isOutline(QFont(family)) != grainy);
+    if (choice == QLatin1String("KpGrainy"))
+        choice = myGrainyFamily;
+    if (!choice.isEmpty())
+        QVERIFY(KpFontTools::isOutline(QFont(choice)) != grainy);
+    // The family the answer keeps: the choice, or the text's own family where it was left.
+    const QString family = choice.isEmpty() ? initial : choice;
 
     // The real dialog runs: it is checked and answered once it is up.
     bool sawDialog = false;
@@ -107,28 +118,28 @@ void TestKpFontToolsChooser::chooserIsQtsDialogAndWarnsOfGrainyFonts()
     const auto answering = KpEditorTestSupport::answerModal<QFontDialog>([&](QFontDialog* dialog) {
         sawDialog = true;
         ownDialog = dialog->testOption(QFontDialog::DontUseNativeDialog);
-        QFont choice(family);
-        choice.setPointSize(8);
-        dialog->setCurrentFont(choice);
+        QFont answer = choice.isEmpty() ? dialog->currentFont() : QFont(choice);
+        answer.setPointSize(8);
+        dialog->setCurrentFont(answer);
         dialog->accept();
     });
 
     bool ok = false;
-    QFont initial("DejaVu Sans");
-    initial.setPointSize(12);
-    const QFont chosen = KpFontTools::selectFont(ok, initial);
+    QFont start(initial);
+    start.setPointSize(12);
+    const QFont chosen = KpFontTools::selectFont(ok, start);
     QVERIFY(sawDialog);
     QVERIFY(ownDialog);
     QVERIFY(ok);
     QCOMPARE(chosen.family(), family);
-    const QStringList warnings = KpEditorTestSupport::boxTexts().filter("grainy");
     if (grainy) {
         // The warning advises; the grainy font is still the answer.
-        QCOMPARE(warnings.size(), 1);
-        QVERIFY(warnings.first().contains(
+        QCOMPARE(KpEditorTestSupport::boxTexts().size(), 1);
+        QVERIFY(KpEditorTestSupport::boxTexts().first().contains(
             QStringLiteral("This Font '%1' will look very grainy in print.").arg(family)));
     } else {
-        QVERIFY(warnings.isEmpty());
+        QCOMPARE(chosen.pointSize(), 8);
+        QCOMPARE(KpEditorTestSupport::boxTexts(), QStringList());
     }
 }
 
