@@ -5,6 +5,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QtMath>
+#include <QtGui/QPainter>
 
 #include <cmath>
 
@@ -34,9 +35,28 @@ bool copyFile(const QString& from, const QString& to)
     return fileCopier() ? fileCopier()(from, to) : QFile::copy(from, to);
 }
 
+// JPEG keeps no transparency: transparent parts are laid over white (as the order copies
+// print them), not left to the writer, which makes them black.
+QImage overWhite(const QImage& picture)
+{
+    if (picture.isNull() || !picture.hasAlphaChannel())
+        return picture;
+    QImage flat(picture.size(), QImage::Format_RGB32);
+    if (flat.isNull())
+        return flat;
+    flat.fill(Qt::white);
+    flat.setDotsPerMeterX(picture.dotsPerMeterX());
+    flat.setDotsPerMeterY(picture.dotsPerMeterY());
+    QPainter painter(&flat);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.drawImage(0, 0, picture);
+    painter.end();
+    return flat;
+}
+
 bool saveJpeg(const QImage& picture, const QString& path, int quality)
 {
-    return picture.save(path, "JPEG", quality);
+    return overWhite(picture).save(path, "JPEG", quality);
 }
 
 void criticalBox(const QString& informative)

@@ -33,6 +33,33 @@ QImage gradient(int w, int h)
     return picture;
 }
 
+// 300 × 100: a transparent third (black behind it), a red third at 60 % opacity and an opaque
+// green third.
+QImage transparentPicture()
+{
+    QImage picture(300, 100, QImage::Format_ARGB32);
+    picture.fill(qRgba(0, 0, 0, 0));
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 100; x < 200; ++x)
+            picture.setPixel(x, y, qRgba(255, 0, 0, 153));
+        for (int x = 200; x < 300; ++x)
+            picture.setPixel(x, y, qRgba(0, 128, 0, 255));
+    }
+    return picture;
+}
+
+// Within the little a JPEG of quality 90 changes of a flat colour.
+bool near(QRgb pixel, QRgb expected)
+{
+    return qAbs(qRed(pixel) - qRed(expected)) <= 6 && qAbs(qGreen(pixel) - qGreen(expected)) <= 6
+           && qAbs(qBlue(pixel) - qBlue(expected)) <= 6;
+}
+
+QString rgb(QRgb pixel)
+{
+    return QString("%1,%2,%3").arg(qRed(pixel)).arg(qGreen(pixel)).arg(qBlue(pixel));
+}
+
 QStringList rootChildren(const QString& imgInfo)
 {
     QDomDocument document;
@@ -77,6 +104,8 @@ private slots:
     void referenceNamesTheOriginalThatIsThere_data();
     void referenceNamesTheOriginalThatIsThere();
     void pictureInMemory();
+    void transparentPartsOnWhite_data();
+    void transparentPartsOnWhite();
 
 private:
     std::unique_ptr<KpEditorHost> myEnv;
@@ -470,6 +499,52 @@ void tst_KpResources::pictureInMemory()
     QVERIFY(!KpResourceImg::createNewImg(edited, QDir(notAFolder)));
     QCOMPARE(boxTexts().size(), 1);
     QVERIFY(boxTexts().first().contains("Critcal error."));
+}
+
+void tst_KpResources::transparentPartsOnWhite_data()
+{
+    QTest::addColumn<bool>("fromFile");
+    QTest::newRow("customer's PNG") << true;
+    QTest::newRow("edited picture") << false;
+}
+
+// Preview and thumbnail of a picture with transparency show it on white: transparent parts
+// white, a 60 % red as its blend on white (255, 102, 102), opaque parts as they are. So does
+// the preview read back when the spread is shown again or the product opened again.
+void tst_KpResources::transparentPartsOnWhite()
+{
+    QFETCH(bool, fromFile);
+    const QImage source = transparentPicture();
+    std::unique_ptr<KpResourceImg> made;
+    if (fromFile) {
+        const QString file = myEnv->tree.root() + "/logo.png";
+        QVERIFY(source.save(file, "PNG"));
+        made.reset(KpResourceImg::createNewImg(file, QDir(myContainer)));
+    } else {
+        made.reset(KpResourceImg::createNewImg(source, QDir(myContainer)));
+    }
+    QVERIFY(made);
+    const QString folder = made->absolutePath();
+    made.reset();
+    KpResourceImg reopened{QDir(folder)};
+    const QImage shownAgain = reopened.preview().toImage();
+    const QImage preview(QDir(folder).filePath("preview.jpg"));
+    const QImage thumb(QDir(folder).filePath("thumb.jpg"));
+    QCOMPARE(preview.size(), QSize(300, 100));
+    QCOMPARE(shownAgain.size(), QSize(300, 100));
+    QVERIFY(!thumb.isNull());
+    const QList<QPair<double, QRgb>> parts{{0.15, qRgb(255, 255, 255)},
+                                           {0.5, qRgb(255, 102, 102)},
+                                           {0.85, qRgb(0, 128, 0)}};
+    for (const auto& [where, expected] : parts) {
+        for (const QImage& picture : {preview, shownAgain, thumb}) {
+            const QRgb pixel =
+                picture.pixel(int(where * picture.width()), picture.height() / 2);
+            QVERIFY2(near(pixel, expected),
+                     qPrintable(QString("%1 at %2 of %3 wide").arg(rgb(pixel)).arg(where).arg(picture.width())));
+        }
+    }
+    QVERIFY(boxTexts().isEmpty());
 }
 
 QTEST_MAIN(tst_KpResources)
