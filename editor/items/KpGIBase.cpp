@@ -543,27 +543,32 @@ void KpGIBase::moveItemToSaveAreaAt(const QPointF& point)
 
 bool KpGIBase::isInsideSaveArea() const
 {
+    return partOutsideSaveArea().isEmpty();
+}
+
+QPainterPath KpGIBase::partOutsideSaveArea() const
+{
     const KpGScene* scene = kpgscene();
     if (!scene)
-        return true;
+        return QPainterPath();
     if (myFixedOnPage == KpPage::cover_spine)
-        return true;
+        return QPainterPath();
     KpComplexProduct* document = scene->product();
     if (document && document->boundaryAlertsOff())
-        return true;
+        return QPainterPath();
     KpLumoraInterface* host = KpProductPluginFacade::lumoraInterface();
     if (host && host->inDeamonMode())
-        return true;
+        return QPainterPath();
     if (toGI()->type() == KpProductPluginFactory::ImgContentType)
-        return true;
+        return QPainterPath();
     if (!document)
-        return true;
+        return QPainterPath();
     QPainterPath area;
     for (const KpPage* page : scene->pageList())
         area.addRect(document->printRect(page, scene, false));
     QPainterPath mine;
     mine.addPolygon(toGI()->mapToScene(rectToTestForSaveArea()));
-    return mine.subtracted(area.simplified()).isEmpty();
+    return mine.subtracted(area.simplified());
 }
 
 bool KpGIBase::preparePaint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)

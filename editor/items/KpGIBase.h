@@ -191,6 +191,9 @@ public:
     void setBackgroundZValue();
     void moveItemToSaveAreaAt(const QPointF& point);
     bool isInsideSaveArea() const;
+    // The part of the item outside the printable areas of its scene's pages, in scene
+    // coordinates; empty where nothing is checked (no scene, spine, alerts off, server mode).
+    QPainterPath partOutsideSaveArea() const;
     bool preparePaint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget);
     bool needsFinishLayer(const QPainter* painter) const;
     // Hands the layered order printer this item's layer; false on other devices.

@@ -795,7 +795,8 @@ void KpGIPageGroup::applyTextChangeToOtherTexts(
             if (gi->type() != UserType + 2)
                 continue;
             KpGIBase* other = toKpGIBase(gi, false);
-            if (!other || (answer == 2 && !other->locatedOnPage(page)))
+            // The text itself has its change already.
+            if (!other || other == text || (answer == 2 && !other->locatedOnPage(page)))
                 continue;
             if (QUndoCommand* command = makeCommand(other))
                 commands << command;

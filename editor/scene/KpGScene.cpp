@@ -760,6 +760,41 @@ bool KpGScene::checkLocation(KpGIBase* item, const QString& text)
     return accepted;
 }
 
+namespace {
+
+// The area of a path (its fill polygons); slivers left by rounding count as nothing.
+double areaOf(const QPainterPath& path)
+{
+    double area = 0.0;
+    const QList<QPolygonF> polygons = path.toFillPolygons();
+    for (const QPolygonF& polygon : polygons) {
+        double twice = 0.0;
+        for (int i = 0; i < polygon.size(); ++i) {
+            const QPointF& a = polygon.at(i);
+            const QPointF& b = polygon.at((i + 1) % polygon.size());
+            twice += a.x() * b.y() - b.x() * a.y();
+        }
+        area += std::abs(twice) / 2.0;
+    }
+    return area;
+}
+
+} // namespace
+
+bool KpGScene::checkChangedLocation(KpGIBase* item, const QPainterPath& outsideBefore)
+{
+    if (!item)
+        return true;
+    const QPainterPath outside = item->partOutsideSaveArea();
+    if (outside.isEmpty())
+        return true;
+    // A change that keeps the item where it reached out (a colour, a shorter text) was
+    // answered when it got there.
+    if (!outsideBefore.isEmpty() && areaOf(outside.subtracted(outsideBefore)) < 1e-3)
+        return true;
+    return checkLocation(item, QString());
+}
+
 void KpGScene::deleteItemLater(KpGIBase* item) const
 {
     if (!item)

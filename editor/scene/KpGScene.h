@@ -13,6 +13,8 @@
 
 #include <memory>
 
+class QPainterPath;
+
 class QPainter;
 class QGraphicsSceneMouseEvent;
 
@@ -125,6 +127,10 @@ public:
     void setLayoutEditable(bool editable);
     bool layoutEditable() const { return myLayoutEditable; }
     bool checkLocation(KpGIBase* item, const QString& text);
+    // After a change of the item's extent (font, text): asks as checkLocation does, but only
+    // when the item now reaches out of the printable area where it did not before (the part
+    // outside before the change, partOutsideSaveArea()).
+    bool checkChangedLocation(KpGIBase* item, const QPainterPath& outsideBefore);
 
     double viewScale() const { return myViewScale; }
     void setViewScale(double scale) { myViewScale = scale; }

@@ -474,9 +474,11 @@ bool KpGIText::acceptsFont(const QFont& chosen)
     if (!scene)
         return true;
     const QFont present = font();
-    // The question is asked with the text shown in the new font, as a move shows the new place.
+    const QPainterPath outside = partOutsideSaveArea();
+    // The question is asked with the text shown in the new font, as a move shows the new place,
+    // and only when the new font makes it reach out of the printable area.
     setFont(chosen);
-    const bool accepted = scene->checkLocation(this, QString());
+    const bool accepted = scene->checkChangedLocation(this, outside);
     setFont(present);
     return accepted;
 }
@@ -537,9 +539,10 @@ void KpGIText::closeEditor(const QString& newText)
         setParentItem(myEditor->parentItem());
     if (!newText.isEmpty() && newText != text()) {
         const QString old = text();
+        const QPainterPath outside = partOutsideSaveArea();
         setText(newText);
         KpGScene* scene = kpgscene();
-        if (scene && !scene->checkLocation(this, QString())) {
+        if (scene && !scene->checkChangedLocation(this, outside)) {
             setText(old);
         } else if (KpComplexProduct* document = product()) {
             document->undoStack()->push(new KpComChangeText(this, old));

@@ -443,11 +443,15 @@ bool KpGITextBox::editInDialogAndAddSimpleCommand()
     if (KpDialogs::exec(&editor) != QDialog::Accepted)
         return false;
     // A text that grows out of the printable area (a larger font, more lines) asks the same
-    // question as a move; refused, the box keeps its text and nothing is pushed.
-    if (KpGScene* scene = kpgscene()) {
+    // question as a move; refused, the box keeps its text and nothing is pushed. A change that
+    // leaves the box's reach as it was (a colour, the alignment) asks nothing, also for a box
+    // placed over the edge before.
+    KpGScene* scene = kpgscene();
+    if (scene && editor.toHtml() != toHtml()) {
         const QString present = toHtml();
+        const QPainterPath outside = partOutsideSaveArea();
         setHtml(editor.toHtml());
-        const bool accepted = scene->checkLocation(this, QString());
+        const bool accepted = scene->checkChangedLocation(this, outside);
         setHtml(present);
         if (!accepted)
             return false;

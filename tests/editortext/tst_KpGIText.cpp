@@ -62,6 +62,8 @@ private slots:
     void scalingBecomesOneFontStep_data();
     void scalingBecomesOneFontStep();
     void closingTheEditor();
+    void editedTextOverTheEdge_data();
+    void editedTextOverTheEdge();
     void inPlaceEditor();
     void copyShowsPlaceholderInSourceStyle();
     void commandsUndoAndRedo();
@@ -298,6 +300,31 @@ void tst_KpGIText::closingTheEditor()
     QCOMPARE(text->text(), QString("Grüße 😀"));
 }
 
+void tst_KpGIText::editedTextOverTheEdge_data()
+{
+    QTest::addColumn<QString>("newText");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("a shorter text") << "Sum" << false;
+    QTest::newRow("a longer text, refused") << "Summer by the sea side" << true;
+}
+
+// A text placed over the spread's edge before asks again only when the typed text makes it
+// reach further out; refused, it keeps its text.
+void tst_KpGIText::editedTextOverTheEdge()
+{
+    QFETCH(QString, newText);
+    QFETCH(bool, asked);
+    KpGIText* text = read(R"(<frame x="390" y="60"><text font="DejaVu Sans" size="20">Summer</text></frame>)");
+    QVERIFY(text);
+    QVERIFY(!text->isInsideSaveArea());
+    text->closeEditor(newText);
+    QCOMPARE(KpEditorTestSupport::boxTexts().filter("Item is outside printing area|").size(),
+             asked ? 1 : 0);
+    QCOMPARE(KpEditorTestSupport::boxTexts().size(), asked ? 1 : 0);
+    QCOMPARE(text->text(), asked ? QString("Summer") : newText);
+    QCOMPARE(m_product->undoStack()->count(), asked ? 0 : 1);
+}
+
 void tst_KpGIText::inPlaceEditor()
 {
     KpGIText* text = read(R"(<frame x="50" y="60"><text size="20"></text></frame>)");
@@ -460,6 +487,10 @@ void tst_KpGIText::fontDialogOpensAtTheText()
     QCOMPARE(shownSize, 32);
     QCOMPARE(text->font().family(), family);
     QCOMPARE(text->font().pointSize(), 36);
+    // The only box is the question whether other texts change too: the text is drawn and
+    // printed with an outline font, so there is no warning of a grainy print.
+    QCOMPARE(KpEditorTestSupport::boxTexts(),
+             QStringList("Accept changes.|<qt>Do you also want to apply changes for other text boxes?</qt>"));
     // What layout.xml keeps of it.
     QDomDocument document;
     const QDomElement written = writeLayout(text, document).firstChildElement("text");
@@ -471,21 +502,32 @@ void tst_KpGIText::largerFontAsksLikeAMove_data()
 {
     QTest::addColumn<int>("size");
     QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("scope");
     QTest::addColumn<int>("questions");
     QTest::addColumn<int>("expectedSize");
-    QTest::newRow("across the spine, placed anyway") << 36 << int(QDialog::Accepted) << 1 << 36;
-    QTest::newRow("across the spine, refused") << 36 << int(QDialog::Rejected) << 1 << 12;
-    QTest::newRow("stays on its page") << 14 << int(QDialog::Rejected) << 0 << 14;
+    QTest::addColumn<int>("neighbourSize");
+    const int placed = int(QDialog::Accepted);
+    const int refused = int(QDialog::Rejected);
+    QTest::newRow("across the spine, placed, only this text") << 36 << placed << "Only this text" << 1 << 36 << 12;
+    QTest::newRow("across the spine, placed, for this page") << 36 << placed << "For this page" << 1 << 36 << 36;
+    QTest::newRow("across the spine, placed, for all pages") << 36 << placed << "For all pages" << 1 << 36 << 36;
+    QTest::newRow("across the spine, refused") << 36 << refused << "For this page" << 1 << 12 << 12;
+    QTest::newRow("stays on its page, only this text") << 14 << refused << "Only this text" << 0 << 14 << 12;
+    QTest::newRow("stays on its page, for this page") << 14 << refused << "For this page" << 0 << 14 << 14;
 }
 
-// A font that makes a text reach over the spine asks the question a move asks; refused, the
-// text keeps its font and nothing is pushed.
+// A font that makes a text reach over the spine asks the question a move asks, once, whatever
+// other texts the change is given to; a text that the font keeps on its page asks nothing.
+// Refused, the text keeps its font and nothing is pushed.
 void tst_KpGIText::largerFontAsksLikeAMove()
 {
     QFETCH(int, size);
     QFETCH(int, answer);
+    QFETCH(QString, scope);
     QFETCH(int, questions);
     QFETCH(int, expectedSize);
+    QFETCH(int, neighbourSize);
+    KpEditorTestSupport::answerBoxesWithText(scope);
     // Pages with a 3 mm border: the printable areas of the two pages end before the spine.
     m_env->host.properties["5001"] = {{"inletbordercm", "30"}};
     KpCountingProduct product(QDir(m_env->tree.newContainer("spine")), "5001");
@@ -497,6 +539,11 @@ void tst_KpGIText::largerFontAsksLikeAMove()
     auto* text = dynamic_cast<KpGIText*>(item);
     QVERIFY(text);
     QVERIFY(text->isInsideSaveArea());
+    // A short text on the same page, well inside it in either size.
+    auto* neighbour = dynamic_cast<KpGIText*>(KpProductPluginFactory::instance()->tryCreateKpGIBase(
+        parseElement(R"(<frame x="20" y="20"><text font="DejaVu Sans" size="12">Hi</text></frame>)"),
+        group));
+    QVERIFY(neighbour);
     auto dialogs = KpScriptedDialogs::install();
     QFont chosen("DejaVu Sans");
     chosen.setPointSize(size);
@@ -505,9 +552,22 @@ void tst_KpGIText::largerFontAsksLikeAMove()
     QUndoStack* stack = product.undoStack();
     QCOMPARE(text->chooseFont(), expectedSize == size);
     QCOMPARE(dialogs->asked.filter("KpDontShowAgainDialog").size(), questions);
+    // The boxes shown: the question for the other texts, once the font is taken.
+    QCOMPARE(KpEditorTestSupport::boxTexts(),
+             expectedSize == size
+                 ? QStringList("Accept changes.|<qt>Do you also want to apply changes for other text boxes?</qt>")
+                 : QStringList());
     QCOMPARE(text->font().pointSize(), expectedSize);
+    QCOMPARE(neighbour->font().pointSize(), neighbourSize);
+    QVERIFY(neighbour->isInsideSaveArea());
+    // One step, whatever it was given to.
     QCOMPARE(stack->count(), expectedSize == size ? 1 : 0);
     QCOMPARE(text->isInsideSaveArea(), expectedSize != 36);
+    if (stack->count()) {
+        stack->undo();
+        QCOMPARE(text->font().pointSize(), 12);
+        QCOMPARE(neighbour->font().pointSize(), 12);
+    }
 }
 
 QTEST_MAIN(tst_KpGIText)

@@ -101,6 +101,8 @@ private slots:
     void editingIsOneStep();
     void textLeavingPrintableAreaAsks_data();
     void textLeavingPrintableAreaAsks();
+    void boxOverTheEdgeAsksOnlyWhenReachingFurther_data();
+    void boxOverTheEdgeAsksOnlyWhenReachingFurther();
     void cancelledConversionIsTakenBack();
     void acceptedConversionBecomesBox();
     void resizeMagnets_data();
@@ -324,15 +326,17 @@ void tst_KpTextBoxEditor::textLeavingPrintableAreaAsks()
 {
     QFETCH(int, answer);
     QFETCH(int, steps);
-    KpGITextBox* item = box(R"(<frame role="textbox" x="380" y="10" width="60"><plaintext>Far out</plaintext></frame>)");
+    // A box of one line at the foot of the right page; three lines reach below it.
+    KpGITextBox* item = box(R"(<frame role="textbox" x="330" y="190" width="60"><plaintext>Far out</plaintext></frame>)");
     QVERIFY(item);
+    QVERIFY(item->isInsideSaveArea());
     const QString oldHtml = item->toHtml();
     m_dialogs->dialogs << [](QDialog* dialog) {
         auto* editor = qobject_cast<KpTextBoxEditor*>(dialog);
         if (!editor)
             return int(QDialog::Rejected);
         editor->textEdit()->selectAll();
-        editor->textEdit()->insertPlainText("Much farther out");
+        editor->textEdit()->insertPlainText("Much\nfarther\nout");
         return int(QDialog::Accepted);
     };
     m_dialogs->dialogs << [answer](QDialog*) { return answer; };
@@ -340,10 +344,62 @@ void tst_KpTextBoxEditor::textLeavingPrintableAreaAsks()
     QCOMPARE(m_dialogs->asked, QStringList({"exec|fun_040904::KpTextBoxEditor",
                                             "exec|fun_040904::KpDontShowAgainDialog"}));
     QCOMPARE(m_product->undoStack()->count(), steps);
-    QCOMPARE(item->document()->toPlainText(), steps ? QString("Much farther out") : QString("Far out"));
+    QCOMPARE(item->document()->toPlainText(), steps ? QString("Much\nfarther\nout") : QString("Far out"));
     if (!steps)
         QCOMPARE(item->toHtml(), oldHtml);
     QVERIFY(boxTexts().isEmpty());
+}
+
+void tst_KpTextBoxEditor::boxOverTheEdgeAsksOnlyWhenReachingFurther_data()
+{
+    QTest::addColumn<QString>("newText");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("background colour only") << "Far out" << int(QDialog::Rejected) << false << true;
+    QTest::newRow("a shorter text") << "Far" << int(QDialog::Rejected) << false << true;
+    QTest::newRow("more lines, placed anyway") << "Far\nfarther\nout" << int(QDialog::Accepted) << true << true;
+    QTest::newRow("more lines, refused") << "Far\nfarther\nout" << int(QDialog::Rejected) << true << false;
+}
+
+// A box placed over the page's edge before asks again only when an edit makes it reach
+// further out (more lines below); an edit that keeps its reach (a colour, a shorter text) is
+// kept without a question.
+void tst_KpTextBoxEditor::boxOverTheEdgeAsksOnlyWhenReachingFurther()
+{
+    QFETCH(QString, newText);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, kept);
+    KpGITextBox* item = box(R"(<frame role="textbox" x="380" y="10" width="60"><plaintext>Far out</plaintext></frame>)");
+    QVERIFY(item);
+    QVERIFY(!item->isInsideSaveArea());
+    const QString oldHtml = item->toHtml();
+    m_dialogs->dialogs << [newText](QDialog* dialog) {
+        auto* editor = qobject_cast<KpTextBoxEditor*>(dialog);
+        if (!editor)
+            return int(QDialog::Rejected);
+        if (editor->textEdit()->toPlainText() != newText) {
+            editor->textEdit()->selectAll();
+            editor->textEdit()->insertPlainText(newText);
+        }
+        editor->setBackgroundColor(QColor(Qt::cyan));
+        return int(QDialog::Accepted);
+    };
+    m_dialogs->dialogs << [answer](QDialog*) { return answer; };
+    QCOMPARE(item->editInDialogAndAddSimpleCommand(), kept);
+    QStringList questions{"exec|fun_040904::KpTextBoxEditor"};
+    if (asked)
+        questions << "exec|fun_040904::KpDontShowAgainDialog";
+    QCOMPARE(m_dialogs->asked, questions);
+    QVERIFY(boxTexts().isEmpty());
+    QCOMPARE(m_product->undoStack()->count(), kept ? 1 : 0);
+    QCOMPARE(item->document()->toPlainText(), kept ? newText : QString("Far out"));
+    QCOMPARE(item->usesBackgroundColor(), kept);
+    if (kept)
+        QCOMPARE(item->backgroundColor(), QColor(Qt::cyan));
+    else
+        QCOMPARE(item->toHtml(), oldHtml);
 }
 
 void tst_KpTextBoxEditor::cancelledConversionIsTakenBack()
@@ -551,6 +607,8 @@ void tst_KpTextBoxEditor::fontDialogStartsFromTheText()
     QCOMPARE(fontAt(edit, 7).pointSize(), 36);
     QCOMPARE(fontAt(edit, 1).pointSize(), select ? 14 : 36);
     QCOMPARE(fontAt(edit, 1).family(), family);
+    // The text is drawn and printed with an outline font: no warning of a grainy print.
+    QCOMPARE(boxTexts(), QStringList());
     KpDialogs::setAnswerer(m_dialogs);
 }
 
