@@ -963,14 +963,16 @@ void TestImageLoaders::tiffLayoutsReadUpright()
     QCOMPARE(whole->size(), QSize(layout.width, layout.height));
     const int w = layout.width;
     const int h = layout.height;
-    // JPEG is near: its colour is subsampled, and pure primaries come back up to 60 off.
+    // JPEG is near: its colour is subsampled, and pure primaries come back up to 60 off (and
+    // blur where the quadrants meet, so its pixels are taken a little inside them).
     const int tolerance = layout.jpeg ? 64 : 0;
+    const int inset = layout.jpeg ? 16 : 0;
     auto near = [tolerance](QRgb p, QRgb q) {
         return qAbs(qRed(p) - qRed(q)) <= tolerance && qAbs(qGreen(p) - qGreen(q)) <= tolerance
                && qAbs(qBlue(p) - qBlue(q)) <= tolerance;
     };
     for (const QPoint& p : { QPoint(0, 0), QPoint(w - 1, 0), QPoint(0, h - 1), QPoint(w - 1, h - 1),
-                             QPoint(w / 2 - 1, h / 2 - 1), QPoint(w / 2, h / 2) }) {
+                             QPoint(w / 2 - 1 - inset, h / 2 - 1 - inset), QPoint(w / 2 + inset, h / 2 + inset) }) {
         QVERIFY2(near(whole->pixel(p), quadrantColour(layout, p.x(), p.y())),
                  qPrintable(QStringLiteral("%1,%2: %3").arg(p.x()).arg(p.y()).arg(whole->pixel(p), 8, 16)));
     }
