@@ -74,6 +74,20 @@ QString KpCDOrderCollector::cdImageDirectory()
     return folder;
 }
 
+QString KpCDOrderCollector::imagePath(const QString& name)
+{
+    if (!myImagePath.isEmpty())
+        return myImagePath;
+    const QString folder = cdImageDirectory() + QLatin1Char('/');
+    const QFileInfo info(name);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    const QString base = info.suffix().isEmpty() ? name : name.left(name.size() - suffix.size());
+    myImagePath = folder + name;
+    for (int n = 2; QFileInfo::exists(myImagePath) || QFileInfo(myImagePath).isSymLink(); ++n)
+        myImagePath = folder + base + QLatin1Char('_') + QString::number(n) + suffix;
+    return myImagePath;
+}
+
 void KpCDOrderCollector::setPluginLoader(PluginLoader loader)
 {
     pluginLoader() = std::move(loader);
@@ -324,7 +338,7 @@ void KpCDOrderCollector::cleanupAfterBurn(const QStringList& files, bool removeI
         QDir().rmdir(mySourceDir);
     }
     if (removeImage)
-        QFile::remove(cdImageDirectory() + QLatin1Char('/') + imageName());
+        QFile::remove(myImagePath.isEmpty() ? cdImageDirectory() + QLatin1Char('/') + imageName() : myImagePath);
     KpImageReaper::reapUnusedImages();
 }
 

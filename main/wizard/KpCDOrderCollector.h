@@ -44,6 +44,11 @@ public:
     static QString imageName();
     // The folder of the order folders and the image (created when missing).
     static QString cdImageDirectory();
+    // Where this run writes its disc image: the given name in the CD image folder, or, when a
+    // file of that name is there already (the image of an earlier order, maybe not yet burnt),
+    // the same name with "_2", "_3", ... before its suffix.  Chosen once per run, so a second
+    // try of the same run writes over its own image only.
+    QString imagePath(const QString& name);
 
     QString sourceDir() const { return mySourceDir; }
     // A new order folder for this run; false when it cannot be made.
@@ -85,6 +90,7 @@ private:
 
     KpOrder* myOrder;
     QString mySourceDir;
+    QString myImagePath;
     Failure myFailure = NoFailure;
     bool myBlankBeforeReason = true;
     QString myPluginMessage;

@@ -155,7 +155,7 @@ void KpWizPageOrderBurnCD::createCD()
         cd->reject();
         return;
     }
-    imagePath = KpCDOrderCollector::cdImageDirectory() + QLatin1Char('/') + cd->imageName();
+    imagePath = cd->collector().imagePath(cd->imageName());
     setProgressMaximum(100);
     setProgress(0);
     KpCDBurnRun::connectBurner(writer, this, myProgressBar);

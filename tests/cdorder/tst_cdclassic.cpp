@@ -31,6 +31,12 @@
 
 namespace {
 
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QStringList boxTitles()
 {
     QStringList titles;
@@ -299,6 +305,38 @@ private slots:
         QCOMPARE(boxTitles(), QStringList{QStringLiteral("No CD writer found.")});
         QVERIFY(finalText().startsWith(QStringLiteral("<qt>An ISO-Image was written  ") + myOrder->imagePath()
                                        + QStringLiteral(" Please burn the image on a CD and send the CD via mail. to")));
+    }
+
+    // A second CD order writes its image beside the first one, which may not be burnt yet: the
+    // first image stays as it is, and the box and the closing text name the second one.
+    void secondOrderWritesItsImageBesideTheFirst()
+    {
+        wizard(QStringLiteral("<must_confirm_agb>false</must_confirm_agb>"));
+        myOrder->burner->ready = false;
+        toBurnerSelection();
+        myWizard->next();
+        passAlbumPage();
+        QCOMPARE(myWizard->currentPage(), myWizard->finalCDScreen());
+        QFile first(myOrder->imagePath());
+        QVERIFY(first.open(QIODevice::Append));
+        first.write("not burnt yet");
+        first.close();
+        const QByteArray firstImage = fileBytes(myOrder->imagePath());
+
+        myWizard.reset();
+        KpTestSupport::boxTexts().clear();
+        myWizard = std::make_unique<ProbeCDWizard>(myOrder->environment->wizards, myOrder->cart);
+        myWizard->show();
+        toBurnerSelection();
+        myWizard->next();
+        passAlbumPage();
+        QCOMPARE(myWizard->currentPage(), myWizard->finalCDScreen());
+        const QString second = KpConfig::cdImageDirectory() + QStringLiteral("/pictureorder_2.iso");
+        QVERIFY(QFileInfo(second).size() > 0);
+        QCOMPARE(fileBytes(myOrder->imagePath()), firstImage);
+        QCOMPARE(boxTitles(), QStringList{QStringLiteral("No CD writer found.")});
+        QVERIFY(KpTestSupport::boxTexts().first().contains(second));
+        QVERIFY(finalText().startsWith(QStringLiteral("<qt>An ISO-Image was written  ") + second + QLatin1Char(' ')));
     }
 
     void rejectedWriteOfTheOrderFileStopsTheStep()

@@ -26,6 +26,12 @@
 
 namespace {
 
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // An element of the demo lab's configuration: its CD wizard (`<wizard type="cd"`), its invoice
 // address format (`<invoiceaddress`); empty when there is none.
 QString demoElement(const QString& start, const QString& name)
@@ -70,41 +76,56 @@ private slots:
         }
         QCOMPARE(KpCDBurner::list(), QStringList{KpCDBurnerMacHdiutil::instance()->externalName()});
 
-        std::unique_ptr<KpWizardOrderCD> wizard(KpWizardOrderCD::tryNew(cart, nullptr, {}));
-        QVERIFY(wizard);
-        QCOMPARE(int(wizard->currentPage()->confirmReady()), 2);
-        wizard->currentPage()->initialize();
-        wizard->show();
-        QWidget* invoice = wizard->currentPage()->findChild<QWidget*>(QStringLiteral("paymentaddressgroup"));
-        QVERIFY(invoice);
-        const QList<QLineEdit*> edits = invoice->findChildren<QLineEdit*>();
-        for (QLineEdit* edit : edits) {
-            if (edit->isEnabled() && edit->text().isEmpty())
-                edit->setText(edit->objectName().contains(QLatin1String("mail")) ? QStringLiteral("anna@example.org")
-                                                                                 : QStringLiteral("12345"));
+        // A second order of the same day writes its image beside the first one, which stays as
+        // it was (it may not be burnt yet).
+        const QString first = KpConfig::cdImageDirectory() + QStringLiteral("/pictureorder.iso");
+        QByteArray firstImage;
+        for (const QString& image : {first, KpConfig::cdImageDirectory() + QStringLiteral("/pictureorder_2.iso")}) {
+            KpTestSupport::boxTexts().clear();
+            std::unique_ptr<KpWizardOrderCD> wizard(KpWizardOrderCD::tryNew(cart, nullptr, {}));
+            QVERIFY(wizard);
+            QCOMPARE(int(wizard->currentPage()->confirmReady()), 2);
+            wizard->currentPage()->initialize();
+            wizard->show();
+            QWidget* invoice = wizard->currentPage()->findChild<QWidget*>(QStringLiteral("paymentaddressgroup"));
+            QVERIFY(invoice);
+            const QList<QLineEdit*> edits = invoice->findChildren<QLineEdit*>();
+            for (QLineEdit* edit : edits) {
+                if (edit->isEnabled() && edit->text().isEmpty())
+                    edit->setText(edit->objectName().contains(QLatin1String("mail")) ? QStringLiteral("anna@example.org")
+                                                                                     : QStringLiteral("12345"));
+            }
+            QVERIFY(wizard->currentPage()->isComplete());
+            wizard->onButtonClicked(KpWizardOwn::Progress); // notes
+            QVERIFY(wizard->currentPage()->findChild<QTextEdit*>());
+            wizard->onButtonClicked(KpWizardOwn::Progress); // writer choice
+            auto* select = qobject_cast<KpWizPageOrderSelectBurner*>(wizard->currentPage());
+            QVERIFY(select);
+            select->termsCheckBox()->click();
+            wizard->onButtonClicked(KpWizardOwn::Progress);
+            auto* burn = qobject_cast<KpWizPageOrderBurnCD*>(wizard->currentPage());
+            QVERIFY(burn);
+            QVERIFY(QTest::qWaitFor([&] { return burn->isComplete() || !wizard->isVisible(); }, 60000));
+            QVERIFY(burn->isComplete());
+            QVERIFY(QFileInfo(image).size() > 0);
+            QCOMPARE(KpTestSupport::boxTexts().size(), 1);
+            QVERIFY(KpTestSupport::boxTexts().first().startsWith(QStringLiteral("No CD writer found.|")));
+            QVERIFY(KpTestSupport::boxTexts().first().contains(image));
+            wizard->onButtonClicked(KpWizardOwn::Progress);
+            auto* label = wizard->findChild<QLabel*>(QStringLiteral("finalCDTextLabel"));
+            QVERIFY(label);
+            QVERIFY(label->text().contains(image));
+            QVERIFY(label->text().contains(address.left(10)));
+            if (image == first) {
+                QFile written(first);
+                QVERIFY(written.open(QIODevice::Append));
+                written.write("not burnt yet");
+                written.close();
+                firstImage = fileBytes(first);
+            } else {
+                QCOMPARE(fileBytes(first), firstImage);
+            }
         }
-        QVERIFY(wizard->currentPage()->isComplete());
-        wizard->onButtonClicked(KpWizardOwn::Progress); // notes
-        QVERIFY(wizard->currentPage()->findChild<QTextEdit*>());
-        wizard->onButtonClicked(KpWizardOwn::Progress); // writer choice
-        auto* select = qobject_cast<KpWizPageOrderSelectBurner*>(wizard->currentPage());
-        QVERIFY(select);
-        select->termsCheckBox()->click();
-        wizard->onButtonClicked(KpWizardOwn::Progress);
-        auto* burn = qobject_cast<KpWizPageOrderBurnCD*>(wizard->currentPage());
-        QVERIFY(burn);
-        QVERIFY(QTest::qWaitFor([&] { return burn->isComplete() || !wizard->isVisible(); }, 60000));
-        QVERIFY(burn->isComplete());
-        const QString image = KpConfig::cdImageDirectory() + QStringLiteral("/pictureorder.iso");
-        QVERIFY(QFileInfo(image).size() > 0);
-        QCOMPARE(KpTestSupport::boxTexts().size(), 1);
-        QVERIFY(KpTestSupport::boxTexts().first().startsWith(QStringLiteral("No CD writer found.|")));
-        QVERIFY(KpTestSupport::boxTexts().first().contains(image));
-        wizard->onButtonClicked(KpWizardOwn::Progress);
-        auto* label = wizard->findChild<QLabel*>(QStringLiteral("finalCDTextLabel"));
-        QVERIFY(label);
-        QVERIFY(label->text().contains(image));
-        QVERIFY(label->text().contains(address.left(10)));
         KpDiscTools::setDriveFinder({});
         KpClock::setSleeper({});
     }

@@ -222,7 +222,7 @@ bool KpCDOrderWizard::nextAtBurnParameterScreen()
             QMessageBox::Ok, QMessageBox::Ok);
         return false;
     }
-    imagePath = KpCDOrderCollector::cdImageDirectory() + QLatin1Char('/') + myImageFileName;
+    imagePath = myCollector.imagePath(myImageFileName);
     setProgressMaximum(100);
     setProgress(0);
     KpCDBurnRun::connectBurner(myBurner, this, ourProgressBar());
