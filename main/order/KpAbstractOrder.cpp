@@ -205,10 +205,13 @@ bool KpAbstractOrder::save(const QString& name)
         bytes += lineForItem(item).toLatin1();
         bytes += '\n';
     }
-    // A current-cart file that this version cannot read is kept before it is replaced.
+    // A current-cart file that this version cannot read is kept before it is replaced; one that
+    // holds these lines already is left as it is (the start's load ends with a save).
     if ((name.isEmpty() || name == currentOrderName()) && target->open(QIODevice::ReadOnly)) {
         const QByteArray old = target->readAll();
         target->close();
+        if (old == bytes)
+            return true;
         if (!old.isEmpty() && !old.startsWith(QByteArray(versionLine).left(12)))
             keepBackup(backupPath(), old);
     }
