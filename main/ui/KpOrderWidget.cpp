@@ -208,8 +208,7 @@ void KpOrderWidget::createOrderLineHeader(QBoxLayout* layout)
     amount->move(myFactory->amountRect(reference).left(), 1);
     QLabel* product = caption(KpTR::TRANSLATE(tr("Product/crop"), tr("@Produkt/Zuschnitt")), "productHeader");
     product->move(myFactory->productNameRect(reference).left(), 1);
-    QLabel* info = caption(KpTR::TRANSLATE(tr("Info"), tr("@Info")), "infoHeader");
-    info->move(myFactory->productInfoRect(reference).left() - 7, 1);
+    caption(KpTR::TRANSLATE(tr("Info"), tr("@Info")), "infoHeader");
     unitPriceHeader = caption(KpTR::TRANSLATE(tr("Unit price"), tr("@Einzelpreis")), "unitPriceHeader");
     sumHeader = caption(KpTR::TRANSLATE(tr("Amount"), tr("@Summe")), "sumHeader");
     placeCaptions(reference);
@@ -223,6 +222,19 @@ void KpOrderWidget::placeCaptions(QSize lineSize)
         unitPriceHeader->move(myFactory->singlePriceRect(lineSize).right() - unitPriceHeader->width(), 1);
     if (sumHeader)
         sumHeader->move(myFactory->priceAmountRect(lineSize).right() - sumHeader->width(), 1);
+    // "Info" stands over the info icons, but a wide unit-price caption ("Einzelpreis", large
+    // text) reaches that far: then "Info" gives way to the left, a space's width apart, as far
+    // as the product caption allows.
+    QLabel* info = headLine ? headLine->findChild<QLabel*>(QStringLiteral("infoHeader")) : nullptr;
+    if (!info)
+        return;
+    const int gap = info->fontMetrics().horizontalAdvance(QLatin1Char(' ')) + 2;
+    int x = myFactory->productInfoRect(lineSize).left() - 7;
+    if (unitPriceHeader)
+        x = qMin(x, unitPriceHeader->x() - gap - info->width());
+    if (QLabel* product = headLine->findChild<QLabel*>(QStringLiteral("productHeader")))
+        x = qMax(x, product->geometry().right() + gap);
+    info->move(x, 1);
 }
 
 void KpOrderWidget::createOrderLineView(QBoxLayout* layout)

@@ -25,6 +25,7 @@
 #include "KpOrderWidget.h"
 #include "KpProductList.h"
 #include "KpSafeTextBrowser.h"
+#include "KpTR.h"
 
 using namespace CartView;
 
@@ -94,6 +95,8 @@ private slots:
     void captionsFollowTheLineWidth();
     void narrowCartKeepsAreasApart_data();
     void narrowCartKeepsAreasApart();
+    void captionsOfTheLabsCartStandApart_data();
+    void captionsOfTheLabsCartStandApart();
     void filesAreAddedOnlyWhileVisible();
     void mixedOrderNoticeOnce();
     void mixedOrderNoticeAfterTheTotal();
@@ -542,6 +545,45 @@ void TestCartPanel::narrowCartKeepsAreasApart()
     QVERIFY(info->geometry().right() < unit->x());
     QVERIFY(unit->geometry().right() < sum->x());
     QVERIFY(sum->geometry().right() < sum->parentWidget()->width());
+}
+
+void TestCartPanel::captionsOfTheLabsCartStandApart_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("unitPrice");
+    QTest::newRow("English") << "en" << "Unit price";
+    QTest::newRow("German") << "de" << "Einzelpreis";
+}
+
+// The demo lab's cart (layout 2) in its right-hand side of 570 pixels: "Info" and the unit
+// price's caption, which ends at its column's right edge, stand at least a space apart, and
+// "Info" stays clear of the product's caption.
+void TestCartPanel::captionsOfTheLabsCartStandApart()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, unitPrice);
+    KpTR::setSourceLanguage(language);
+    auto english = qScopeGuard([] { KpTR::setSourceLanguage(QStringLiteral("en")); });
+    Panel panel(QStringLiteral("<shoppingcartlayout>2</shoppingcartlayout>"));
+    panel.host->resize(570, 600);
+    fill(panel.cart, {"101:1"});
+    panel.view->viewport()->update();
+    QTRY_VERIFY(panel.view->visualRect(panel.cart->index(0, 0)).width() > 0);
+    QTRY_COMPARE(panel.view->visualRect(panel.cart->index(0, 0)).width(),
+                 panel.view->viewport()->width());
+
+    auto* product = panel.widget->findChild<QLabel*>("productHeader");
+    auto* info = panel.widget->findChild<QLabel*>("infoHeader");
+    auto* unit = panel.widget->findChild<QLabel*>("unitPriceHeader");
+    QVERIFY(product && info && unit);
+    QCOMPARE(unit->text(), unitPrice);
+    const QSize line = panel.view->visualRect(panel.cart->index(0, 0)).size();
+    QTRY_COMPARE(unit->x() + unit->width(), myFactory->singlePriceRect(line).right());
+    const int space = info->fontMetrics().horizontalAdvance(QLatin1Char(' '));
+    QVERIFY2(info->geometry().right() + space < unit->x(),
+             qPrintable(QStringLiteral("Info ends at %1, %2 begins at %3")
+                            .arg(info->geometry().right()).arg(unitPrice).arg(unit->x())));
+    QVERIFY(product->geometry().right() + space < info->x());
 }
 
 void TestCartPanel::filesAreAddedOnlyWhileVisible()
