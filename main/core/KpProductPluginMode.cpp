@@ -20,6 +20,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QProgressDialog>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedWidget>
@@ -207,6 +208,9 @@ void KpProductPluginMode::setupWidget(KpProductPluginInterface* active)
 
     if (mainWindow)
         mainWindow->hideSpecialMenues();
+    // The editor is left through its own ways: the mode menu is greyed out as the Album menu.
+    if (QMenu* modes = KpProgramMode::modeMenu(mainWindow))
+        modes->menuAction()->setEnabled(false);
     if (splitter)
         splitter->activateRightSide();
     if (mode)
@@ -238,6 +242,8 @@ void KpProductPluginMode::prepareLeave(bool keep)
         splitter->activateLeftSide();
     if (mainWindow)
         mainWindow->showSpecialMenues();
+    if (QMenu* modes = KpProgramMode::modeMenu(mainWindow))
+        modes->menuAction()->setEnabled(true);
 
     plugin = nullptr;
     KpOrderItem* item = line;

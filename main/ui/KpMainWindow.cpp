@@ -864,9 +864,11 @@ void KpMainWindow::hideSpecialMenues()
                                         Qt::FindDirectChildrenOnly);
     if (!gate)
         gate = new KpEditorShortcutGate(this);
-    // The mode menu gets its entries after the menu bar is built: they are looked up here.
+    if (albumMenu)
+        albumMenu->menuAction()->setEnabled(false);
+    // The mode menu (greyed out by the product-editor mode) gets its entries after the menu
+    // bar is built: they are looked up here.
     for (QMenu* menu : specialMenuesOf(this, albumMenu)) {
-        menu->menuAction()->setEnabled(false);
         QList<QAction*> entries;
         collectEntries(menu, entries);
         for (QAction* entry : std::as_const(entries))
@@ -877,8 +879,8 @@ void KpMainWindow::hideSpecialMenues()
 void KpMainWindow::showSpecialMenues()
 {
     editorSessions().remove(this);
-    for (QMenu* menu : specialMenuesOf(this, albumMenu))
-        menu->menuAction()->setEnabled(true);
+    if (albumMenu)
+        albumMenu->menuAction()->setEnabled(true);
 }
 
 void KpMainWindow::forceUpdate()
