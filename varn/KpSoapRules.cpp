@@ -46,6 +46,17 @@ void kp_soap_member_tag(struct soap* soap, const char* prefix)
     soap->error = error;
 }
 
+void kp_soap_local_member_tag(struct soap* soap)
+{
+    const int error = soap->error;
+    if (soap_peek_element(soap) == SOAP_OK) {
+        char* colon = std::strchr(soap->tag, ':');
+        if (colon && soap_match_tag(soap, soap->tag, "SOAP-ENV:") != SOAP_OK)
+            std::memmove(soap->tag, colon + 1, std::strlen(colon + 1) + 1);
+    }
+    soap->error = error;
+}
+
 size_t KpSoapTextCheck::accept(const char* data, size_t size)
 {
     for (size_t i = 0; i < size; ++i) {

@@ -30,6 +30,11 @@ int kp_soap_recv_fault(struct soap* soap);
 // members.
 void kp_soap_member_tag(struct soap* soap, const char* prefix);
 
+// Looks at the next child element of a structure: its prefix, whatever namespace it is bound
+// to, is taken off its name, so that members are matched by local name.  Elements of the
+// SOAP-ENV namespace keep their names (they are no members and stop the reading).
+void kp_soap_local_member_tag(struct soap* soap);
+
 // The text of a SOAP request must be UTF-8 without NUL characters (neither as a byte nor as a
 // character reference): the runtime would cut a text at a NUL ("demo\0x" would read as "demo")
 // and would wait for the rest of a cut multi-byte sequence.  A server's receive callback hands

@@ -11,6 +11,8 @@
 #   (kp_soap_array_begin_out, KpSoapRules); the runtime alone leaves the type out.
 # - An answer that holds neither the expected answer element nor a Fault fails with a tag
 #   mismatch (kp_soap_recv_fault), not with the HTTP status of the answer.
+# - Member elements are matched by their local name whatever their prefix
+#   (kp_soap_local_member_tag); an element of the SOAP-ENV namespace is no member.
 # - The account service's documents use the 2001 schema namespace only: the table keeps no
 #   pattern for other schema years on the xsd prefix.
 # Usage: cmake -DDIR=<folder of the generated files> -P patch-binding.cmake
@@ -24,6 +26,8 @@ include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/KpSoapPatch.cmake")
 kp_patch("${DIR}/sile.nsmap" "\"http://www.w3.org/2001/XMLSchema\", \"http://www.w3.org/*/XMLSchema\", NULL"
          "\"http://www.w3.org/2001/XMLSchema\", NULL, NULL")
 
+kp_patch_all("${DIR}/sileC.cpp" "\t\tfor (;;)\n\t\t{\tsoap->error = SOAP_TAG_MISMATCH;\n"
+             "\t\tfor (;;)\n\t\t{\tkp_soap_local_member_tag(soap);\n\t\t\tsoap->error = SOAP_TAG_MISMATCH;\n" 50)
 kp_patch_all("${DIR}/sileC.cpp" "soap_array_begin_out(soap, tag, id, t, NULL)"
              "kp_soap_array_begin_out(soap, tag, id, t)" 3)
 kp_patch_all("${DIR}/sileC.cpp" "\tint i, n = a->__size;\n\tchar *t = a->__ptr ?"

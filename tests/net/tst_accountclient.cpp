@@ -120,6 +120,18 @@ QByteArray operationOf(const QByteArray& request)
     return from < 0 || to < 0 ? request : request.mid(from, to - from);
 }
 
+// The same answer with every member written with a prefix ("p:errors", "p:token", ...).
+QByteArray prefixed(QByteArray answer)
+{
+    answer.replace("<z:", "<p:").replace("</z:", "</p:").replace("\"z:", "\"p:");
+    for (const QByteArray name : { QByteArray("errors"), QByteArray("outParameters"), QByteArray("token"), QByteArray("key"),
+                                   QByteArray("value") }) {
+        answer.replace("<" + name + ">", "<p:" + name + ">").replace("<" + name + " ", "<p:" + name + " ");
+        answer.replace("</" + name + ">", "</p:" + name + ">");
+    }
+    answer.replace("xmlns:z=", "xmlns:p=");
+    return answer;
+}
 
 } // namespace
 
@@ -146,6 +158,8 @@ private slots:
     void addressCorrection_data();
     void addressCorrection();
     void newCustomerIsFetchedBack();
+    void prefixedAnswers_data();
+    void prefixedAnswers();
     void earlierErrorMakesEveryOperationFalse();
     void accountAddressRule_data();
     void accountAddressRule();
@@ -431,6 +445,65 @@ void TestAccountClient::newCustomerIsFetchedBack()
 
 // Errors stay until cleared: every operation answers false after an earlier error, even when
 // the service answers without one.
+void TestAccountClient::prefixedAnswers_data()
+{
+    QTest::addColumn<QByteArray>("operation");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("firstname");
+    QTest::addColumn<QString>("box");
+    QList<QPair<QByteArray, QByteArray>> proposal = storedData;
+    proposal[0] = { "ZS_Login", "jweiss" };
+    proposal[6] = { "Ecom_ShipTo_Postal_Street_Line1", "Lindenallee 3a" };
+    QTest::newRow("login with a wrong password")
+        << QByteArray("getUserData") << prefixed(answer("getUserData", { "DENIED" })) << 1999
+        << "Username/ password not correct" << "Jürgen" << QString();
+    QTest::newRow("login") << QByteArray("getUserData") << prefixed(answer("getUserData", {}, storedData)) << 0 << QString()
+                           << "Anna" << QString();
+    QTest::newRow("registration of a login taken")
+        << QByteArray("insertUser") << prefixed(answer("insertUser", { "LOGIN_EXISTS" })) << 1999
+        << "There is already a user with this login name" << "Jürgen" << QString();
+    QTest::newRow("update with an address proposal, refused")
+        << QByteArray("updateUser") << prefixed(answer("updateUser", { "ADDRESS_CORRECTED" }, proposal)) << 1999
+        << "Address correction rejected" << "Jürgen" << "Which address to use?|You meant the following address:\n";
+}
+
+// Answers whose members carry a prefix are read as the same answers without: error tokens,
+// output parameters and address proposals.
+void TestAccountClient::prefixedAnswers()
+{
+    QFETCH(QByteArray, operation);
+    QFETCH(QByteArray, answer);
+    QFETCH(int, number);
+    QFETCH(QString, text);
+    QFETCH(QString, firstname);
+    QFETCH(QString, box);
+    QVERIFY2(answer.contains("<p:errors ") && !answer.contains("<errors") && !answer.contains("<token>"),
+             answer.constData());
+    auto c = customer();
+    transport->answer(answer);
+    bool ok = false;
+    if (operation == "getUserData")
+        ok = client->checkExistingLogin(QStringLiteral("anna"), QStringLiteral("pw"), c.get());
+    else if (operation == "insertUser")
+        ok = client->checkNewLogin(c.get());
+    else
+        ok = client->changeExistingLogin(c.get());
+    QCOMPARE(ok, number == 0);
+    QCOMPARE(client->getNetworkErrorObject()->errorNumber(), number);
+    if (number)
+        QCOMPARE(client->getErrorString(), QStringLiteral("<qt>%1</qt> [%2]").arg(text).arg(number));
+    QCOMPARE(c->get(QStringLiteral("firstname")), firstname);
+    if (box.isEmpty()) {
+        QVERIFY2(boxTexts().isEmpty(), qPrintable(boxTexts().join(QLatin1Char('\n'))));
+    } else {
+        QCOMPARE(boxTexts().size(), 1);
+        QVERIFY2(boxTexts().first().startsWith(box), qPrintable(boxTexts().first()));
+        QVERIFY(boxTexts().first().contains(QStringLiteral("Lindenallee 3a")));
+    }
+}
+
 void TestAccountClient::earlierErrorMakesEveryOperationFalse()
 {
     client->getNetworkErrorObject()->raise(999);

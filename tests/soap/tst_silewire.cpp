@@ -297,6 +297,23 @@ void TestSileWire::readsAnswers_data()
                       "</item></outParameters></z:getUserDataResponse><id id=\"_2\" xsi:type=\"xsd:string\">k</id>"
                       "<id id=\"_3\" xsi:type=\"xsd:string\">v</id><z:getUserDataResponse-end/>")
         << int(SOAP_OK) << QByteArray("errors=null out=[k:v]");
+    // Members are matched by local name whatever their prefix; SOAP-ENV elements are no members.
+    QTest::newRow("members with the service's prefix")
+        << QByteArray("<z:errors " + errType + "\"z:Error[1]\"><item><z:token>DENIED</z:token></item></z:errors>"
+                      "<z:outParameters " + errType + "\"z:Parameter[1]\"><item><z:key>k</z:key><z:value>v</z:value>"
+                      "</item></z:outParameters>")
+        << int(SOAP_OK) << QByteArray("errors=[DENIED] out=[k:v]");
+    QTest::newRow("members with a prefix of another namespace")
+        << QByteArray("<p:errors xmlns:p=\"urn:elsewhere\" " + errType + "\"z:Error[1]\"><item><p:token>A</p:token>"
+                      "</item></p:errors>")
+        << int(SOAP_OK) << QByteArray("errors=[A] out=null");
+    QTest::newRow("prefixed duplicate: first wins")
+        << QByteArray("<errors " + errType + "\"z:Error[1]\"><item><token>FIRST</token></item></errors>"
+                      "<z:errors " + errType + "\"z:Error[1]\"><item><token>SECOND</token></item></z:errors>")
+        << int(SOAP_OK) << QByteArray("errors=[FIRST] out=null");
+    QTest::newRow("SOAP-ENV element among the members")
+        << QByteArray("<SOAP-ENV:errors " + errType + "\"z:Error[1]\"><item><token>A</token></item></SOAP-ENV:errors>")
+        << int(SOAP_TAG_MISMATCH) << QByteArray();
     QTest::newRow("unknown element to be understood")
         << QByteArray("<errors " + errType + "\"z:Error[0]\"/><policy SOAP-ENV:mustUnderstand=\"1\">x</policy>")
         << int(SOAP_MUSTUNDERSTAND)
@@ -402,7 +419,8 @@ void TestSileWire::readsBooleans()
     }
 }
 
-// The answer of ping spells its field "numerPlusOne"; the correct spelling is not read.
+// The answer of ping spells its field "numerPlusOne" (with or without a prefix); the correct
+// spelling is not read.
 void TestSileWire::readsPing()
 {
     t->answer(sileEnvelope("<z:pingResponse><numerPlusOne>8</numerPlusOne></z:pingResponse>"));
@@ -412,6 +430,9 @@ void TestSileWire::readsPing()
     t->answer(sileEnvelope("<z:pingResponse><numberPlusOne>8</numberPlusOne></z:pingResponse>"));
     QCOMPARE(soap_call_zeffsile__ping(soap(), kEndpoint, "", 7, r), int(SOAP_OK));
     QCOMPARE(r.numerPlusOne, 0);
+    t->answer(sileEnvelope("<z:pingResponse><z:numerPlusOne>9</z:numerPlusOne></z:pingResponse>"));
+    QCOMPARE(soap_call_zeffsile__ping(soap(), kEndpoint, "", 8, r), int(SOAP_OK));
+    QCOMPARE(r.numerPlusOne, 9);
 }
 
 // A fault is returned with its code and string readable; an answer of another operation is no
