@@ -276,6 +276,10 @@ ArrayOfParameters* KpNetworkingVARN::createInputParameters(KpCustomer* customer,
     const QString birthday = customer->get(QStringLiteral("birthday"));
     if (!birthday.isEmpty())
         map.insert(serviceKey(QStringLiteral("birthday")), birthday);
+    // The reminder goes out with the account's data only when the customer changed it after
+    // registering; otherwise the account keeps the one it has.
+    if (customer->reminderChanged())
+        map.insert(QStringLiteral("ZS_Mnemonic"), customer->get(QStringLiteral("securityQ")));
     if (forceInsert)
         map.insert(QStringLiteral("ZS_ForceInsert"), QStringLiteral("1"));
     return SILEMap2SOAP(map);
@@ -429,6 +433,8 @@ bool KpNetworkingVARN::changeExistingLogin(KpCustomer* customer)
             handleFault(again);
     }
     handleSileErrors(errors);
+    if (!myError->errorOccured())
+        customer->setReminderChanged(false);
     if (isNew && !myError->errorOccured()) {
         customer->setIsNew(false);
         checkExistingLogin(customer->get(QStringLiteral("username")), customer->get(QStringLiteral("password")),

@@ -40,6 +40,10 @@ public:
 
     bool isNew() const { return myIsNew; }
     void setIsNew(bool isNew) { myIsNew = isNew; }
+    // The reminder ("securityQ") was changed after the account was made: the next update of
+    // the account carries it.
+    bool reminderChanged() const { return myReminderChanged; }
+    void setReminderChanged(bool changed) { myReminderChanged = changed; }
     // False until load() ran for a record made without values.
     bool isLoaded() const { return myLoaded; }
 
@@ -134,6 +138,7 @@ private:
     QMap<QString, QString> myFields;
     bool myIsNew;
     bool myLoaded;
+    bool myReminderChanged = false;
 };
 
 #endif // KPCUSTOMER_H

@@ -11,6 +11,8 @@
 
 #include "KpApplicationConfig.h"
 #include "KpCustomer.h"
+#include "KpMessageBox.h"
+#include "KpNetworkError.h"
 #include "KpNetworking.h"
 #include "KpTR.h"
 #include "KpWizardOrderNet.h"
@@ -97,16 +99,23 @@ qint8 KpWizPageOrderRegistration::validate()
         } else if (!myAccountLogin.isEmpty()) {
             // Back over this page after the account was made: the account exists and is not
             // made again (the record keeps what the later pages added); user name and password
-            // are those of the account.
+            // are those of the account.  A changed e-mail address or reminder goes to it.
             customer->copyFromScreen(myForm);
+            if (customer->get(QStringLiteral("securityQ")) != myAccountReminder)
+                customer->setReminderChanged(true);
+            if (customer->get(QStringLiteral("email")) != myAccountEmail || customer->reminderChanged())
+                result = updateAccount(wizard, customer, progress.get());
             progress->setValue(8);
         } else {
             customer->startNewAccount();
             customer->copyFromScreen(myForm);
+            customer->setReminderChanged(false);
             result = wizard->networking()->checkNewLogin(customer) ? 2 : 1;
             qDebug() << "KpWizPageOrderRegistration::validatePage --- checkNewLogin: " << result;
-            if (result == 2)
+            if (result == 2) {
                 accountMade(customer->get(QStringLiteral("username")));
+                accountHolds(customer);
+            }
             progress->setValue(8);
             QCoreApplication::processEvents();
         }
@@ -121,4 +130,45 @@ void KpWizPageOrderRegistration::accountMade(const QString& login)
         if (auto* editor = myForm->findChild<QLineEdit*>(QLatin1String(key) + QLatin1String("Edit")))
             editor->setEnabled(false);
     }
+}
+
+void KpWizPageOrderRegistration::accountHolds(const KpCustomer* customer)
+{
+    myAccountEmail = customer->get(QStringLiteral("email"));
+    myAccountReminder = customer->get(QStringLiteral("securityQ"));
+}
+
+qint8 KpWizPageOrderRegistration::updateAccount(KpWizardOrderNet* wizard, KpCustomer* customer,
+                                                QProgressDialog* progress)
+{
+    if (wizard->registrationFailed) {
+        // The account service took no data of this account in this run.
+        KpPLUGIN::KpMessageBox::msgBox(
+            QMessageBox::Information,
+            KpTR::TRANSLATE(tr("Your customer account cannot be updated at the moment."),
+                            tr("@Ihr Kundenkonto kann derzeit nicht aktualisiert werden.")),
+            KpTR::TRANSLATE(tr("The changed e-mail address and reminder are only valid for this order."),
+                            tr("@Die geänderte E-Mail-Adresse und Eselsbrücke gelten nur für diese Bestellung.")),
+            QMessageBox::Ok, QMessageBox::Ok);
+        accountHolds(customer); // said once
+        return 2;
+    }
+    // Not yet completed by the address page: that page sends every field of the account,
+    // these included.
+    if (customer->isNew())
+        return 2;
+    progress->setLabelText(KpTR::TRANSLATE(tr("Updating customer data ..."), tr("@Kundendaten aktualisieren ...")));
+    QCoreApplication::processEvents();
+    KpNetworking* net = wizard->networking();
+    if (net->changeExistingLogin(customer)) {
+        accountHolds(customer);
+        return 2;
+    }
+    // The account service cannot take changes now (the wizard shows its message): the data
+    // serve this order only, and no further update is tried.
+    if (net->getNetworkErrorObject() && net->getNetworkErrorObject()->errorNumber() == 1998) {
+        wizard->registrationFailed = true;
+        return 2;
+    }
+    return 1;
 }

@@ -4,6 +4,9 @@
 #include "KpWizPageOrder.h"
 
 class QFrame;
+class QProgressDialog;
+class KpCustomer;
+class KpWizardOrderNet;
 
 // A new customer chooses user name, password, e-mail address and reminder; the page creates
 // the account with the account service.  The address page later completes it.
@@ -30,8 +33,16 @@ private:
     // locked (they are the account's).
     void accountMade(const QString& login);
 
+    // What the account holds of this page's fields (made or last updated by this page).
+    void accountHolds(const KpCustomer* customer);
+    // Sends a changed e-mail address or reminder of an existing account: 2 when sent or when
+    // it cannot be taken now (said so), 1 when the update failed.
+    qint8 updateAccount(KpWizardOrderNet* wizard, KpCustomer* customer, QProgressDialog* progress);
+
     QFrame* myForm = nullptr;
     QString myAccountLogin; // the user name of the account this page made; empty before
+    QString myAccountEmail;
+    QString myAccountReminder;
 };
 
 #endif // KPWIZPAGEORDERREGISTRATION_H

@@ -24,6 +24,8 @@
 #include "KpWizPageOrderRegistration.h"
 #include "KpWizardLab.h"
 #include "KpWizardOrderNet.h"
+#include "KpSoapCompat.h"
+#include "sileH.h"
 
 namespace {
 
@@ -108,6 +110,34 @@ void storeAnotherCustomer()
     other.save(0);
 }
 
+// The stored data of an account on the demo account service (login "" when refused).
+QMap<QString, QString> accountData(const QString& url, const QString& login, const QString& password)
+{
+    QMap<QString, QString> data;
+    struct soap* soap = soap_new();
+    KpSoapCompat::prepareAccountServiceContext(soap);
+    auto* info = sile::soap_new_zeffsile__CallInfo(soap);
+    info->protocolVersion = KpSoapCompat::text(soap, "01010000");
+    sile::zeffsile__getUserDataResponse r;
+    const QByteArray endpoint = url.toUtf8();
+    if (sile::soap_call_zeffsile__getUserData(soap, endpoint.constData(), "", info,
+                                              KpSoapCompat::text(soap, login.toUtf8().constData()),
+                                              KpSoapCompat::text(soap, password.toUtf8().constData()), nullptr,
+                                              nullptr, r)
+            == SOAP_OK
+        && (!r.errors || r.errors->__size == 0) && r.outParameters) {
+        for (int i = 0; i < r.outParameters->__size; ++i) {
+            const sile::zeffsile__Parameter* item = r.outParameters->__ptr[i];
+            if (item && item->key)
+                data.insert(QString::fromUtf8(item->key), QString::fromUtf8(item->value ? item->value : ""));
+        }
+    }
+    soap_destroy(soap);
+    soap_end(soap);
+    soap_free(soap);
+    return data;
+}
+
 QString unique(const char* stem)
 {
     return QLatin1String(stem) + QString::number(QDateTime::currentMSecsSinceEpoch());
@@ -122,9 +152,9 @@ class TestWizardRoads : public QObject
     KpWizardLab lab;
 
     // The order graph with the lab's products and a poster in the cart, the first page entered.
-    std::unique_ptr<KpWizardOrderNet> orderWizard(const QString& graph = orderGraph)
+    std::unique_ptr<KpWizardOrderNet> orderWizard(const QString& graph = orderGraph, const QString& form = customerForm)
     {
-        auto wizard = lab.netWizard(graph, customerForm);
+        auto wizard = lab.netWizard(graph, form);
         if (!wizard || !wizard->getSessionIDAndUpdatePriceList(nullptr))
             return {};
         const QFileInfo file(KpTestSupport::picturePath(QStringLiteral("roads.jpg"), 600, 900));
@@ -348,6 +378,88 @@ private slots:
         QVERIFY2(KpTestSupport::boxTexts().isEmpty(), qPrintable(KpTestSupport::boxTexts().join(QLatin1Char('\n'))));
         QCOMPARE(KpOrder::instance()->customer()->get(QStringLiteral("username")), login);
         QCOMPARE(KpOrder::instance()->customer()->get(QStringLiteral("lastname")), QStringLiteral("Neumann"));
+    }
+
+    // Back over the registration page once the account exists, with a changed e-mail address
+    // or reminder, on an address page without an e-mail field: the account is updated and holds
+    // the new values; the cart's customer and the order carry them too.  Passed a second time
+    // unchanged, nothing more is sent.
+    void registrationChangedOnSecondPass_data()
+    {
+        QTest::addColumn<bool>("email");
+        QTest::addColumn<bool>("reminder");
+        QTest::addColumn<bool>("overLogin");
+        QTest::newRow("e-mail corrected") << true << false << false;
+        QTest::newRow("reminder changed") << false << true << false;
+        QTest::newRow("both, over the login page") << true << true << true;
+    }
+    void registrationChangedOnSecondPass()
+    {
+        QFETCH(bool, email);
+        QFETCH(bool, reminder);
+        QFETCH(bool, overLogin);
+        QString form = customerForm;
+        form.remove(QStringLiteral("<row><element field=\"email\"/></row>"));
+        QVERIFY(!form.contains(QStringLiteral("\"email\"")));
+        auto wizard = orderWizard(QStringLiteral("<page type=\"login\" step=\"1\" next_regist=\"2\"/>"
+                                                 "<page type=\"registration\" step=\"2\" next=\"3\"/>"
+                                                 "<page type=\"address\" step=\"3\" next=\"4\" "
+                                                 "has_different_delivery_address=\"false\"/>"
+                                                 "<page type=\"debug\" step=\"4\"/>"
+                                                 "<page type=\"debug\" step=\"5\" is_final=\"true\"/>"),
+                                  form);
+        QVERIFY(wizard);
+        const QString login = unique("corrected");
+        const QString typo = login + QStringLiteral("@exampel.test");
+        const QString right = login + QStringLiteral("@example.test");
+        wizard->currentPage()->findChild<QRadioButton*>(QStringLiteral("notregistered"))->click();
+        progress(wizard.get());
+        QWidget* registration = wizard->currentPage();
+        type(registration, QStringLiteral("usernameEdit"), login);
+        type(registration, QStringLiteral("passwordEdit"), QStringLiteral("s3cret-pw"));
+        type(registration, QStringLiteral("passwordCheckEdit"), QStringLiteral("s3cret-pw"));
+        type(registration, QStringLiteral("emailEdit"), typo);
+        type(registration, QStringLiteral("emailCheckEdit"), typo);
+        type(registration, QStringLiteral("securityQEdit"), QStringLiteral("First pet?"));
+        progress(wizard.get());
+        QCOMPARE(step(wizard.get()), 3);
+        QVERIFY(!wizard->currentPage()->findChild<KpLineEdit*>(QStringLiteral("emailEdit")));
+        type(wizard->currentPage(), QStringLiteral("lastnameEdit"), QStringLiteral("Neumann"));
+        type(wizard->currentPage(), QStringLiteral("cityEdit"), QStringLiteral("Bonn"));
+        progress(wizard.get());
+        QCOMPARE(step(wizard.get()), 4);
+        QCOMPARE(accountData(lab.url(), login, QStringLiteral("s3cret-pw")).value(QStringLiteral("Ecom_ShipTo_Online_Email")),
+                 typo);
+
+        const QString newEmail = email ? right : typo;
+        const QString newReminder = reminder ? QStringLiteral("Name of the street I grew up in?") : QStringLiteral("First pet?");
+        for (int pass = 0; pass < 2; ++pass) {
+            back(wizard.get());
+            back(wizard.get());
+            if (overLogin) {
+                back(wizard.get());
+                wizard->currentPage()->findChild<QRadioButton*>(QStringLiteral("notregistered"))->click();
+                progress(wizard.get());
+            }
+            QCOMPARE(step(wizard.get()), 2);
+            if (pass == 0) {
+                type(wizard->currentPage(), QStringLiteral("emailEdit"), newEmail);
+                type(wizard->currentPage(), QStringLiteral("emailCheckEdit"), newEmail);
+                type(wizard->currentPage(), QStringLiteral("securityQEdit"), newReminder);
+            }
+            progress(wizard.get());
+            QCOMPARE(step(wizard.get()), 3);
+            progress(wizard.get());
+            QCOMPARE(step(wizard.get()), 4);
+            QCOMPARE(lab.count(QStringLiteral("sile:updateUser")), 1);
+        }
+        QVERIFY2(KpTestSupport::boxTexts().isEmpty(), qPrintable(KpTestSupport::boxTexts().join(QLatin1Char('\n'))));
+        const QMap<QString, QString> account = accountData(lab.url(), login, QStringLiteral("s3cret-pw"));
+        QCOMPARE(account.value(QStringLiteral("Ecom_ShipTo_Online_Email")), newEmail);
+        QCOMPARE(account.value(QStringLiteral("ZS_Mnemonic")), newReminder);
+        QCOMPARE(account.value(QStringLiteral("Ecom_ShipTo_Postal_Name_Last")), QStringLiteral("Neumann"));
+        QCOMPARE(KpOrder::instance()->customer()->get(QStringLiteral("email")), newEmail);
+        QCOMPARE(lab.count(QStringLiteral("sile:insertUser")), 2);
     }
 };
 

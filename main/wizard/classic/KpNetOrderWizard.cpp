@@ -428,6 +428,38 @@ void KpNetOrderWizard::next()
 
 void KpNetOrderWizard::nextAtRegistrationScreen()
 {
+    QLineEdit* user = child<QLineEdit>(myRegistrationScreen, "usernameEdit");
+    if (myNetworking && myCustomer && !myRegisteredLogin.isEmpty() && user && user->text() == myRegisteredLogin) {
+        // The account was made in this run: it is not made again (the record keeps the address
+        // typed since); a changed e-mail address or reminder goes to it.
+        myCustomer->copyFromScreen(myRegistrationScreen);
+        if (myCustomer->get(QStringLiteral("securityQ")) != myRegisteredReminder)
+            myCustomer->setReminderChanged(true);
+        const bool changed =
+            myCustomer->get(QStringLiteral("email")) != myRegisteredEmail || myCustomer->reminderChanged();
+        // A registration not yet completed is completed with every field on the address page.
+        if (changed && !myCustomer->isNew() && !myReadOnlyAccount) {
+            std::unique_ptr<QProgressDialog> dialog(createProgressDialog(2));
+            progress(dialog.get(), "Updating customer data ...", "@Kundendaten aktualisieren ...", 1);
+            const bool ok = myNetworking->changeExistingLogin(myCustomer);
+            dialog.reset();
+            if (!ok) {
+                KpNetworkError* error = myNetworking->getNetworkErrorObject();
+                const bool readOnly = error && error->errorNumber() == 1998;
+                KpWizardOrderNet::showAndClearError(myNetworking, this);
+                if (!readOnly)
+                    return;
+                myReadOnlyAccount = true;
+            }
+        }
+        if (!changed || !myCustomer->isNew()) {
+            myRegisteredEmail = myCustomer->get(QStringLiteral("email"));
+            myRegisteredReminder = myCustomer->get(QStringLiteral("securityQ"));
+        }
+        onSuccessGotoAddressScreen(true);
+        setAddressCheckCount(addressCheckCount() + 1);
+        return;
+    }
     startSessionWithNewLogin();
     setAddressCheckCount(addressCheckCount() + 1);
 }
@@ -581,6 +613,7 @@ int KpNetOrderWizard::exec()
 
 void KpNetOrderWizard::startRun()
 {
+    myRegisteredLogin.clear();
     delete myNetworking;
     myNetworking = myGivenNetworking ? myGivenNetworking : KpNetworkingFactory().createNetworking();
     myGivenNetworking = nullptr;
@@ -727,8 +760,14 @@ bool KpNetOrderWizard::startSessionWithNewLogin()
     if (myCustomer) {
         myCustomer->startNewAccount();
         myCustomer->copyFromScreen(myRegistrationScreen);
+        myCustomer->setReminderChanged(false);
     }
     const bool ok = myNetworking->checkNewLogin(myCustomer);
+    if (ok && myCustomer) {
+        myRegisteredLogin = myCustomer->get(QStringLiteral("username"));
+        myRegisteredEmail = myCustomer->get(QStringLiteral("email"));
+        myRegisteredReminder = myCustomer->get(QStringLiteral("securityQ"));
+    }
     progress(dialog.get(), nullptr, nullptr, 8);
     dialog.reset();
     onSuccessGotoAddressScreen(ok);

@@ -154,6 +154,11 @@ private:
     bool myPriceDataUpdated = false;
     bool myReadOnlyAccount = false;
     bool myStopRequested = false;
+    // The account registered in this run, and its e-mail address and reminder as last sent:
+    // passing the registration page again does not register it a second time.
+    QString myRegisteredLogin;
+    QString myRegisteredEmail;
+    QString myRegisteredReminder;
 };
 
 #endif // KPNETORDERWIZARD_H
