@@ -20,6 +20,7 @@
 #include "KpOrder.h"
 #include "KpOrderVARNXMLBuilder.h"
 #include "KpSoapCompat.h"
+#include "KpTR.h"
 #include "varnH.h"
 
 using namespace varn;
@@ -167,10 +168,23 @@ bool KpNetworkingVARN::uploadAllPictures(KpNetThread* thread, KpOrder* order)
                 break;
             const bool askAgain = myLastUploadTransportFailure;
             clearError();
+            // The bars stand still during the pause: the page says why.
+            const QString seconds = QString::number(retryPauses[retry] / 1000);
+            emit uploadText(askAgain ? KpTR::TRANSLATE(QStringLiteral("<qt>Connection lost. Trying again in %1 seconds ...</qt>"),
+                                                       QStringLiteral("@<qt>Verbindung unterbrochen. Neuer Versuch in %1 "
+                                                                      "Sekunden ...</qt>"))
+                                           .arg(seconds)
+                                     : KpTR::TRANSLATE(QStringLiteral("<qt>The picture was not taken. Trying again in %1 "
+                                                                      "seconds ...</qt>"),
+                                                       QStringLiteral("@<qt>Das Bild wurde nicht angenommen. Neuer "
+                                                                      "Versuch in %1 Sekunden ...</qt>"))
+                                           .arg(seconds));
             KpClock::sleep(retryPauses[retry]);
             // A stop pressed during the pause ends the upload now, without another try.
             if (thread && thread->cancelled())
                 break;
+            emit uploadText(KpTR::TRANSLATE(QStringLiteral("<qt>Trying again ...</qt>"),
+                                            QStringLiteral("@<qt>Neuer Versuch ...</qt>")));
             if (askAgain) {
                 // The file may have arrived although its answer did not.
                 bool another = false;

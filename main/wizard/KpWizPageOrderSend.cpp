@@ -130,6 +130,7 @@ QWidget* KpWizPageOrderSendNet::createContentWidget()
                                   : new QPushButton(text, content);
     stop->setObjectName(QStringLiteral("cancelSubmitImagesButton"));
     connect(stop, &QPushButton::clicked, this, &KpWizPageOrderSendNet::cancelUpload);
+    stop->setEnabled(myThread != nullptr);
     buttons->addWidget(stop);
     buttons->addStretch(1);
     column->addLayout(buttons);
@@ -146,6 +147,12 @@ void KpWizPageOrderSendNet::enableButtons(bool enable)
         w->button(KpWizardOwn::Back)->setEnabled(enable);
         w->button(KpWizardOwn::Cancel)->setEnabled(enable);
     }
+}
+
+void KpWizPageOrderSendNet::enableStop(bool enable)
+{
+    if (auto* stop = findChild<QPushButton*>(QStringLiteral("cancelSubmitImagesButton")))
+        stop->setEnabled(enable);
 }
 
 void KpWizPageOrderSendNet::initializeWidgetStates()
@@ -260,6 +267,13 @@ bool KpWizPageOrderSendNet::transmitImages()
         enableButtons(true);
         return true;
     }
+    // "Stop transmission" acts while the sending runs, and only then.
+    enableStop(true);
+    struct StopEnds
+    {
+        KpWizPageOrderSendNet* page;
+        ~StopEnds() { page->enableStop(false); }
+    } stopEnds{ this };
     if (!resume()) {
         QString errorText;
         const bool prepared = cart->createOptimizedImages(myThread, &errorText);

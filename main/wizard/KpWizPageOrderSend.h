@@ -46,6 +46,8 @@ public:
     bool transmitted() const { return myTransmitted; }
     // Back and Cancel of the wizard (nothing once transmitted and asked to enable).
     void enableButtons(bool enable);
+    // "Stop transmission" is enabled while the sending thread runs.
+    void enableStop(bool enable);
     void initializeWidgetStates();
 
 public slots:

@@ -202,9 +202,15 @@ private slots:
         QTest::addColumn<bool>("result");
         QTest::addColumn<QList<int>>("pauses");
         QTest::addColumn<int>("storedFiles");
-        QTest::newRow("two failures") << "setFileDIME|drop|||2" << true << QList<int>{ 10000, 55000 } << 3;
-        QTest::newRow("three failures stop the upload") << "setFileDIME|drop|||3" << false << QList<int>{ 10000, 55000 } << 0;
-        QTest::newRow("refused twice") << "setFileDIME|code|4520|File incomplete|2" << true << QList<int>{ 10000, 55000 } << 3;
+        QTest::addColumn<QStringList>("pauseTexts");
+        const QStringList lost{ "<qt>Connection lost. Trying again in 10 seconds ...</qt>",
+                                "<qt>Connection lost. Trying again in 55 seconds ...</qt>" };
+        QTest::newRow("two failures") << "setFileDIME|drop|||2" << true << QList<int>{ 10000, 55000 } << 3 << lost;
+        QTest::newRow("three failures stop the upload")
+            << "setFileDIME|drop|||3" << false << QList<int>{ 10000, 55000 } << 0 << lost;
+        QTest::newRow("refused twice") << "setFileDIME|code|4520|File incomplete|2" << true << QList<int>{ 10000, 55000 } << 3
+                                       << QStringList{ "<qt>The picture was not taken. Trying again in 10 seconds ...</qt>",
+                                                       "<qt>The picture was not taken. Trying again in 55 seconds ...</qt>" };
     }
     // A failed try is repeated after 10 s and 55 s; after a transport failure the files go
     // unchunked with a length.
@@ -214,11 +220,20 @@ private slots:
         QFETCH(bool, result);
         QFETCH(QList<int>, pauses);
         QFETCH(int, storedFiles);
+        QFETCH(QStringList, pauseTexts);
         makeOrder(3);
         QVERIFY(server.setScenario(scenario));
         KpNetThread thread(false, net.get(), cart);
+        // What the sending page shows while each pause runs.
+        QString shown;
+        QStringList shownInPauses;
+        connect(net.get(), &KpNetworking::uploadText, this, [&shown](const QString& text) { shown = text; },
+                Qt::DirectConnection);
+        onPause = [&](int) { shownInPauses << shown; };
         QCOMPARE(net->uploadAllPictures(&thread, cart), result);
+        disconnect(net.get(), &KpNetworking::uploadText, this, nullptr);
         QCOMPARE(sleeps, pauses);
+        QCOMPARE(shownInPauses, pauseTexts);
         QCOMPARE(lines(QStringLiteral("stored.log")).size(), storedFiles);
         if (!result)
             QCOMPARE(errorNumber(), 999);

@@ -5,7 +5,9 @@
 #include <QtTest/QtTest>
 
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTextEdit>
@@ -27,6 +29,8 @@
 #include "KpUrlOpener.h"
 #include "KpWizardFactory.h"
 #include "KpWizardLab.h"
+#include "KpSoapCompat.h"
+#include "sileH.h"
 
 namespace {
 
@@ -40,6 +44,35 @@ const QString lab_elements = QStringLiteral(
     "<row><element field=\"street\"/></row>"
     "<row><element field=\"zip\" width=\"30\"/><element field=\"city\" width=\"70\" mandatory=\"yes\"/></row>"
     "</invoiceaddress>");
+
+// The e-mail address and reminder an account of the demo account service holds.
+QStringList storedMailAndReminder(const QString& url, const QString& login, const QString& password)
+{
+    QStringList values;
+    struct soap* soap = soap_new();
+    KpSoapCompat::prepareAccountServiceContext(soap);
+    auto* info = sile::soap_new_zeffsile__CallInfo(soap);
+    info->protocolVersion = KpSoapCompat::text(soap, "01010000");
+    sile::zeffsile__getUserDataResponse r;
+    const QByteArray endpoint = url.toUtf8();
+    if (sile::soap_call_zeffsile__getUserData(soap, endpoint.constData(), "", info,
+                                              KpSoapCompat::text(soap, login.toUtf8().constData()),
+                                              KpSoapCompat::text(soap, password.toUtf8().constData()), nullptr,
+                                              nullptr, r)
+        == SOAP_OK) {
+        QMap<QString, QString> data;
+        for (int i = 0; r.outParameters && i < r.outParameters->__size; ++i) {
+            const sile::zeffsile__Parameter* item = r.outParameters->__ptr[i];
+            if (item && item->key)
+                data.insert(QString::fromUtf8(item->key), QString::fromUtf8(item->value ? item->value : ""));
+        }
+        values << data.value(QStringLiteral("Ecom_ShipTo_Online_Email")) << data.value(QStringLiteral("ZS_Mnemonic"));
+    }
+    soap_destroy(soap);
+    soap_end(soap);
+    soap_free(soap);
+    return values;
+}
 
 template <class T>
 T* child(QWidget* parent, const char* name)
@@ -289,6 +322,118 @@ private slots:
         for (const QString& line : lines)
             QVERIFY2(line.startsWith(orderID + QLatin1Char('/')), qPrintable(line));
         QVERIFY(storedAsInCart(QDir(lab.server.dataFolder()).filePath(QStringLiteral("uploads/") + orderID)));
+    }
+
+    // The closing fails after every picture arrived (the server changed the offer and the
+    // changed offer cannot be fetched; the customer cancels): the sending page stays with the
+    // finished upload, the order's note, and no "Stop transmission" that could no longer act.
+    void closingStoppedShowsTheFinishedUpload()
+    {
+        lab.useConfig(lab_elements);
+        auto wizard = newWizard(false);
+        wizard->startRun();
+        fillCart(wizard.get());
+        wizard->show();
+        wizard->showPage(wizard->page(0));
+        walkToOffer(wizard.get());
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(lab.server.setScenario(QStringLiteral("closeOrder|code|4050|x|1\ngetOrderInvoice|drop|||1")));
+        QStringList boxes;
+        KpPLUGIN::KpMessageBox::setAnswerPolicy([&boxes](KpPLUGIN::KpMessageBox* box) {
+            boxes << box->objectName() + QLatin1Char('|') + box->text() + QLatin1Char('|') + box->informativeText();
+            QAbstractButton* cancel = box->button(QMessageBox::Cancel);
+            return cancel ? cancel : box->button(QMessageBox::Ok);
+        });
+        wizard->next();
+        QTRY_VERIFY_WITH_TIMEOUT(boxes.size() >= 2, 60000);
+        QTRY_VERIFY(wizard->cancelButton()->isEnabled());
+        QCOMPARE(boxes.size(), 2);
+        QVERIFY2(boxes.at(0).contains(QStringLiteral("Voucher was used by a different order.")), qPrintable(boxes.at(0)));
+        QVERIFY2(boxes.at(1).startsWith(QStringLiteral("changedOfferErrorBox|")), qPrintable(boxes.at(1)));
+        QCOMPARE(wizard->currentPage(), wizard->sendScreen());
+        // Every file the server asked for arrived: the bar is full.
+        auto* bar = child<QProgressBar>(wizard->sendScreen(), "networkProgress");
+        QVERIFY(bar);
+        QVERIFY(lab.count(QStringLiteral("setFileDIME")) >= 2);
+        QCOMPARE(bar->maximum(), lab.count(QStringLiteral("setFileDIME")));
+        QCOMPARE(bar->value(), bar->maximum());
+        auto* stop = child<QPushButton>(wizard->sendScreen(), "cancelSubmitImagesButton");
+        QVERIFY(stop);
+        QVERIFY(!stop->isEnabled());
+        QVERIFY2(child<QLabel>(wizard->sendScreen(), "picture")->text().contains(QStringLiteral("could not be closed")),
+                 qPrintable(child<QLabel>(wizard->sendScreen(), "picture")->text()));
+        wizard->reject();
+    }
+
+    // A new account, then Back over the address page to the registration page with the
+    // e-mail address and reminder corrected (the address page has no e-mail field): the
+    // account is not registered again but updated, and holds the corrected values.
+    void registrationCorrectedOnSecondPass()
+    {
+        lab.useConfig(lab_elements);
+        auto wizard = newWizard(false);
+        wizard->startRun();
+        fillCart(wizard.get());
+        wizard->show();
+        wizard->showPage(wizard->page(0));
+        child<QRadioButton>(wizard->loginScreen(), "notregistered")->setChecked(true);
+        wizard->checkIntegrity();
+        wizard->next();
+        QWidget* registration = wizard->registrationScreen();
+        QCOMPARE(wizard->currentPage(), registration);
+        const QString login = QStringLiteral("classic%1").arg(QDateTime::currentMSecsSinceEpoch());
+        const QString typo = login + QStringLiteral("@exampel.test");
+        const QString right = login + QStringLiteral("@example.test");
+        const QList<QPair<const char*, QString>> fields{ { "usernameEdit", login },
+                                                         { "passwordEdit", QStringLiteral("s3cret-pw") },
+                                                         { "passwordCheckEdit", QStringLiteral("s3cret-pw") },
+                                                         { "emailEdit", typo },
+                                                         { "emailCheckEdit", typo },
+                                                         { "securityQEdit", QStringLiteral("First pet?") } };
+        for (const auto& field : fields)
+            child<QLineEdit>(registration, field.first)->setText(field.second);
+        wizard->checkIntegrity();
+        wizard->next();
+        QCOMPARE(wizard->currentPage(), wizard->addressScreen());
+        QVERIFY(!child<QLineEdit>(wizard->addressScreen(), "emailEdit"));
+        child<QLineEdit>(wizard->addressScreen(), "lastnameEdit")->setText(QStringLiteral("Neumann"));
+        child<QLineEdit>(wizard->addressScreen(), "cityEdit")->setText(QStringLiteral("Bonn"));
+        wizard->checkIntegrity();
+        wizard->next();
+        QVERIFY(wizard->currentPage() != wizard->addressScreen());
+        QCOMPARE(storedMailAndReminder(lab.url(), login, QStringLiteral("s3cret-pw")),
+                 (QStringList{ typo, QStringLiteral("First pet?") }));
+
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int i = 0; i < 5 && wizard->currentPage() != registration; ++i)
+                wizard->back();
+            QCOMPARE(wizard->currentPage(), registration);
+            if (pass == 0) {
+                child<QLineEdit>(registration, "emailEdit")->setText(right);
+                child<QLineEdit>(registration, "emailCheckEdit")->setText(right);
+                child<QLineEdit>(registration, "securityQEdit")->setText(QStringLiteral("Street I grew up in?"));
+            }
+            wizard->checkIntegrity();
+            wizard->next();
+            QCOMPARE(wizard->currentPage(), wizard->addressScreen());
+            QCOMPARE(child<QLineEdit>(wizard->addressScreen(), "lastnameEdit")->text(), QStringLiteral("Neumann"));
+            wizard->next();
+            QVERIFY(wizard->currentPage() != wizard->addressScreen());
+            // Made and completed once; the correction is an update.
+            QCOMPARE(lab.count(QStringLiteral("sile:insertUser")), 2);
+            QVERIFY(lab.count(QStringLiteral("sile:updateUser")) >= 1);
+        }
+        QStringList boxes = KpTestSupport::boxTexts();
+        boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
+                                   [](const QString& text) { return text.startsWith(QStringLiteral("Different price.|")); }),
+                    boxes.end());
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('\n'))));
+        QCOMPARE(storedMailAndReminder(lab.url(), login, QStringLiteral("s3cret-pw")),
+                 (QStringList{ right, QStringLiteral("Street I grew up in?") }));
+        QCOMPARE(wizard->customer()->get(QStringLiteral("email")), right);
+        QCOMPARE(wizard->customer()->get(QStringLiteral("lastname")), QStringLiteral("Neumann"));
+        wizard->reject();
     }
 
     // The login page's other roads: the forgotten password (reminder, back to the login page),

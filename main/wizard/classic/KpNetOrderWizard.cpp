@@ -1082,6 +1082,10 @@ void KpNetOrderWizard::transmitImages()
             Qt::UniqueConnection);
     myStopRequested = false;
     myThread = new KpNetThread(myResume, myNetworking, myOrder);
+    // "Stop transmission" acts while the sending runs, and only then.
+    QPushButton* stop = child<QPushButton>(mySendScreen, "cancelSubmitImagesButton");
+    if (stop)
+        stop->setEnabled(true);
     bool ok = true;
     QString errorText;
     if (!myResume && !myOrder->createOptimizedImages(myThread, &errorText)) {
@@ -1094,6 +1098,13 @@ void KpNetOrderWizard::transmitImages()
     }
     delete myThread;
     myThread = nullptr;
+    if (stop)
+        stop->setEnabled(false);
+    if (ok) {
+        // Every picture arrived: the bar says so, whatever the last count it was told.
+        if (QProgressBar* bar = ourProgressBar())
+            bar->setValue(bar->maximum());
+    }
     cancelButton()->setEnabled(true);
     if (ok && myResume && KpConfig::hasInstance() && KpConfig::instance()->sessionOfferChanged()) {
         // The server changed the offer of this order before it was interrupted: the customer
