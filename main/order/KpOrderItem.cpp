@@ -131,13 +131,21 @@ bool KpOrderItem::setProductID(const QString& id)
                                                "'%2'.").arg(id, myProductID);
         return false;
     }
+    // A line that prints the largest part of its picture (nobody chose a part of it, as with
+    // a photo-fun sheet) prints the largest part in the new product's proportion too, as it
+    // would had the product been chosen first; a part the customer chose keeps its area.
+    const bool largest = cropIsLargest();
     myProductID = id;
     if (p->hasAspectRatio() && myAspectRatio) {
         setAspectRatio(myAspectRatio->caption());
         if (myCrop.isSet() && myAspectRatio && myImage) {
-            myAspectRatio->modifyCropRectSameArea(&myCrop,
-                                                  QSize(myImage->width(), myImage->height()));
-            emit cropRectChanged();
+            if (largest) {
+                resetCropRect(false);
+            } else {
+                myAspectRatio->modifyCropRectSameArea(&myCrop,
+                                                      QSize(myImage->width(), myImage->height()));
+                emit cropRectChanged();
+            }
         }
     }
     if (!myContainer && !p->pluginName().isEmpty())
@@ -247,19 +255,36 @@ bool KpOrderItem::setAspectRatio(const QString& caption)
     return true;
 }
 
+QRect KpOrderItem::centredLargestCrop() const
+{
+    if (!myImage)
+        return QRect();
+    const int width = myImage->width();
+    const int height = myImage->height();
+    const QSize fitted = myAspectRatio ? myAspectRatio->fitCoordinates(width, height, false)
+                                       : QSize(0, 0);
+    return QRect((width - fitted.width()) / 2, (height - fitted.height()) / 2, fitted.width(),
+                 fitted.height());
+}
+
+bool KpOrderItem::cropIsLargest() const
+{
+    if (!myImage || !myAspectRatio || !myCrop.isSet())
+        return false;
+    QRect largest = centredLargestCrop();
+    const KpAbstractProduct* p = productObject();
+    if (p && p->hasCropBorder())
+        largest = KpRubberband::refitMaximizedRubberBand(p, largest);
+    return myCrop.rect == largest;
+}
+
 void KpOrderItem::resetCropRect(bool onlyIfSet)
 {
     if (!myImage)
         return;
     if (onlyIfSet && !myCrop.isSet())
         return;
-    const int width = myImage->width();
-    const int height = myImage->height();
-    const QSize fitted = myAspectRatio ? myAspectRatio->fitCoordinates(width, height, false)
-                                       : QSize(0, 0);
-    const int left = (width - fitted.width()) / 2;
-    const int top = (height - fitted.height()) / 2;
-    myCrop = KpCropRect(left, top, fitted.width(), fitted.height());
+    myCrop = KpCropRect(centredLargestCrop());
     emit cropRectChanged();
     const KpAbstractProduct* p = productObject();
     if (p && p->hasCropBorder()) {

@@ -152,6 +152,10 @@ private:
     void dropContainer();
     // Stores the ratio and holds the catalogue product whose ratio list it belongs to.
     void holdAspectRatio(KpAspectRatio* ratio);
+    // The largest area of the line's ratio, centred in the picture (no crop border fitted).
+    QRect centredLargestCrop() const;
+    // True when the crop is what resetCropRect makes of the line as it is now.
+    bool cropIsLargest() const;
 
     KpCPRContainer* myContainer;
     KpImagePtr myImage;

@@ -1,6 +1,7 @@
 // The cart as a list model: every change announces exactly the rows it changes, and every
 // change rewrites the current-cart file.
 #include <QAbstractItemModelTester>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -16,6 +17,43 @@
 #include "KpProductList.h"
 
 using namespace CartTest;
+
+namespace {
+
+// The fixture with the ratio that follows each product's print size, the default ratio of
+// 10x15 here, and two products of their own proportion: a picture frame 20x25 and a calendar
+// sheet 20x28.
+void useProductFormats()
+{
+    QString config = KpTestSupport::fixtureText(QStringLiteral("cart/config.xml"));
+    config.replace(QStringLiteral("<aspectratios>"),
+                   QStringLiteral("<aspectratios><aspectratio algorithm=\"productsize\" constrained=\"1\" "
+                                  "x=\"3\" y=\"2\" name=\"productsize\" caption=\"Product format\"/>"));
+    KpTestSupport::useApplicationConfig(config);
+    QString xml = KpTestSupport::fixtureText(QStringLiteral("cart/productlist.xml"));
+    xml.replace(QStringLiteral("<description>10x15</description>"),
+                QStringLiteral("<description>10x15</description><defaultAspectRatio>productsize</defaultAspectRatio>"));
+    const QString sheet = QStringLiteral(
+        " <product>\n"
+        "  <productID>%1</productID><type>image</type><isPurchasable>1</isPurchasable><sort>%2</sort>\n"
+        "  <description>%3</description>\n"
+        "  <heightPixel>%4</heightPixel><widthPixel>2400</widthPixel><heightCM>%5</heightCM><widthCM>2000</widthCM>\n"
+        "  <rebateType>none</rebateType>\n"
+        "  <prices><price><quantity>0</quantity><amount>349</amount><genuineAmount>349</genuineAmount></price></prices>\n"
+        "  <vatpercent>1900</vatpercent><categoryID>1</categoryID><weight>300</weight>\n"
+        "  <defaultAspectRatio>productsize</defaultAspectRatio>\n"
+        " </product>\n");
+    xml.replace(QStringLiteral("</content>"),
+                sheet.arg(QStringLiteral("601"), QStringLiteral("50"), QStringLiteral("Picture frame 20x25"),
+                          QStringLiteral("3000"), QStringLiteral("2500"))
+                    + sheet.arg(QStringLiteral("602"), QStringLiteral("51"),
+                                QStringLiteral("Calendar sheet 20x28"), QStringLiteral("3360"),
+                                QStringLiteral("2800"))
+                    + QStringLiteral("</content>"));
+    useCatalogue(xml);
+}
+
+} // namespace
 
 class TestCartModel : public QObject
 {
@@ -249,6 +287,87 @@ private slots:
         QCOMPARE(cart->rowCount(), 2);
         QCOMPARE(inserted.count(), 2);
         QCOMPARE(productIDs(), (QStringList{ QStringLiteral("101"), QStringLiteral("201") }));
+    }
+
+    // A photo-fun sheet composed on a 10x15 line and then given its own product is printed
+    // whole, as when the product is chosen before the sheet is made, whichever way the line's
+    // product changes.
+    void funSheetGivenItsOwnProductIsPrintedWhole_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("productID");
+        QTest::addColumn<QSize>("sheet");
+        QTest::addColumn<QRect>("onTheSmallPrint");
+        QTest::addColumn<QRect>("onItsProduct");
+        const QRect frameOn10x15(200, 0, 2000, 3000);
+        const QRect calendarOn10x15(80, 0, 2240, 3360);
+        QTest::newRow("frame, product name") << "name" << "601" << QSize(2400, 3000) << frameOn10x15
+                                             << QRect(0, 0, 2400, 3000);
+        QTest::newRow("frame, product ID") << "id" << "601" << QSize(2400, 3000) << frameOn10x15
+                                           << QRect(0, 0, 2400, 3000);
+        QTest::newRow("frame, several lines") << "lines" << "601" << QSize(2400, 3000) << frameOn10x15
+                                              << QRect(0, 0, 2400, 3000);
+        QTest::newRow("calendar, product name") << "name" << "602" << QSize(2400, 3360)
+                                                << calendarOn10x15 << QRect(0, 0, 2400, 3360);
+        QTest::newRow("calendar, several lines") << "lines" << "602" << QSize(2400, 3360)
+                                                 << calendarOn10x15 << QRect(0, 0, 2400, 3360);
+    }
+
+    void funSheetGivenItsOwnProductIsPrintedWhole()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, productID);
+        QFETCH(QSize, sheet);
+        QFETCH(QRect, onTheSmallPrint);
+        QFETCH(QRect, onItsProduct);
+        useProductFormats();
+        const auto restore = qScopeGuard([] {
+            useConfig(QString());
+            useCatalogue();
+        });
+        cart = freshWatchedCart(tester);
+        KpOrderItem* item = addLine(cart, QStringLiteral("102"), 1, QStringLiteral("fun-source.jpg"));
+        QVERIFY(item);
+        item->resetCropRect(false); // as a picture added to the cart
+        QImage composed(sheet, QImage::Format_RGB32);
+        composed.fill(qRgb(200, 40, 40));
+        const KpImagePtr made = KpImage::newMemoryImage(composed, QStringLiteral("sheet"), QString());
+        QVERIFY(made);
+        // What the fun action of a line does with the composed sheet.
+        cart->setImageResetCropRect(0, made);
+        const QModelIndex line = cart->index(0);
+        QCOMPARE(line.data(KpOrderItem::CropRectRole).toRect(), onTheSmallPrint);
+
+        const KpAbstractProduct* product = KpProductList::productList()->findProductByID(productID);
+        QVERIFY(product);
+        if (way == QLatin1String("name"))
+            QVERIFY(cart->setData(line, product->name(), KpOrderItem::ProductNameRole));
+        else if (way == QLatin1String("id"))
+            QVERIFY(cart->setData(line, productID, KpOrderItem::ProductIDRole));
+        else
+            QCOMPARE(cart->setData(QModelIndexList{ line }, productID, KpOrderItem::ProductIDRole), 1);
+        QCOMPARE(line.data(KpOrderItem::ProductIDRole).toString(), productID);
+        QCOMPARE(line.data(KpOrderItem::CropRectRole).toRect(), onItsProduct);
+    }
+
+    // The part of a photo the customer chose keeps its size in the new product's proportion.
+    void chosenPartKeepsItsAreaOnAnotherProduct()
+    {
+        useProductFormats();
+        const auto restore = qScopeGuard([] {
+            useConfig(QString());
+            useCatalogue();
+        });
+        cart = freshWatchedCart(tester);
+        KpOrderItem* item = KpTestSupport::addLine(cart, QStringLiteral("102"), 1,
+                                                   picture(QStringLiteral("chosen.jpg"), 3000, 2000));
+        QVERIFY(item);
+        cart->setCropRect(0, KpCropRect(300, 200, 1200, 800));
+        QVERIFY(cart->setData(cart->index(0), QStringLiteral("601"), KpOrderItem::ProductIDRole));
+        const QRect part = item->cropRect().rect;
+        QVERIFY(qAbs(qint64(part.width()) * part.height() - 960000) < 9600);
+        QVERIFY(qAbs(double(part.width()) / part.height() - 1.25) < 0.01);
+        QVERIFY(QRect(300, 150, 1200, 900).contains(part));
     }
 
     void incompleteLineQuestion_data()
