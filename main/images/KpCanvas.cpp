@@ -107,10 +107,19 @@ void KpCanvas::dropUndoAndRedo()
     emit canRedo(false);
 }
 
+void KpCanvas::mapPicture(const std::optional<QTransform>& step)
+{
+    if (!step)
+        mapping.reset();
+    else if (mapping)
+        mapping = *mapping * *step;
+}
+
 void KpCanvas::newUndoImage(QImage* img, bool copy)
 {
     delete undoImage;
     undoImage = (img && copy) ? new QImage(img->copy()) : img;
+    undoMapping = mapping;
     // In store mode the store picture itself is the original, so there always is one.
     emit canBackToOriginal(original != nullptr || (!memoryMode && current));
     emit canUndo(undoImage != nullptr);
@@ -120,6 +129,7 @@ void KpCanvas::newRedoImage(QImage* img, bool copy)
 {
     delete redoImage;
     redoImage = (img && copy) ? new QImage(img->copy()) : img;
+    redoMapping = mapping;
     emit canRedo(redoImage != nullptr);
 }
 
@@ -150,6 +160,7 @@ void KpCanvas::workOnImage(KpImagePtr picture)
     emit canBackToOriginal(true);
     resetRubberBand();
     current = picture;
+    mapping = QTransform();
     memoryMode = false;
     callerImage = nullptr;
     startImage = QImage();
@@ -169,6 +180,7 @@ void KpCanvas::workOnImage(QImage* img)
     startImage = img ? img->copy() : QImage();
     // The canvas edits a picture of its own; the caller's image receives every result.
     image = new QImage(startImage);
+    mapping = QTransform();
     memoryMode = true;
     delete original;
     original = new QImage(startImage);
@@ -225,6 +237,7 @@ void KpCanvas::aboutToShow()
         {
             KpWaitCursor wait;
             image = loadCurrent();
+            mapping = QTransform();
             if (!image) {
                 KpImageDisplay::imageDeletedRequester();
                 image = new QImage();
@@ -480,7 +493,10 @@ void KpCanvas::rotateLeft()
 {
     if (watchingEmptyImage())
         return;
+    const int width = image->width();
     replaceImage(manipulator.turnLeft(image));
+    // (x, y) becomes (y, width - x).
+    mapPicture(QTransform(0, -1, 1, 0, 0, width));
     // Turned, the picture has the other shape: the view fits it anew.
     setCleanEditedState(true);
     rotated = true;
@@ -490,7 +506,10 @@ void KpCanvas::rotateRight()
 {
     if (watchingEmptyImage())
         return;
+    const int height = image->height();
     replaceImage(manipulator.turnRight(image));
+    // (x, y) becomes (height - y, x).
+    mapPicture(QTransform(0, 1, -1, 0, height, 0));
     // Turned, the picture has the other shape: the view fits it anew.
     setCleanEditedState(true);
     rotated = true;
@@ -500,7 +519,10 @@ void KpCanvas::mirror()
 {
     if (watchingEmptyImage())
         return;
+    const int width = image->width();
     replaceImage(manipulator.mirror(image));
+    // (x, y) becomes (width - x, y).
+    mapPicture(QTransform(-1, 0, 0, 1, width, 0));
     rotated = true;
     setCleanEditedState();
 }
@@ -544,6 +566,7 @@ void KpCanvas::crop()
         QImage* next = manipulator.crop(image, rubberRect());
         const double f = calcRescaleFactor(image, next);
         replaceImage(next);
+        mapPicture(std::nullopt);
         cropped = true;
         emit rescale(f);
     }
@@ -627,57 +650,81 @@ void KpCanvas::photoFun()
     newUndoImage(image, true);
     *image = *composed;
     delete composed;
+    mapPicture(std::nullopt);
     emit rescale(f);
     setCleanEditedState();
 }
 
+namespace {
+
+// A turn undone or redone gives the picture the other shape: the view fits it anew (the
+// factor emitted keeps only the area on screen).
+bool turnedAgainst(const QSize& before, const QImage* now)
+{
+    return now && before != now->size() && before.transposed() == now->size();
+}
+
+} // namespace
+
 void KpCanvas::undo()
 {
+    bool fit = false;
     if (undoImage) {
         const double f = calcRescaleFactor(image, undoImage);
+        fit = turnedAgainst(image ? image->size() : QSize(), undoImage);
         newRedoImage(image, false);
         image = undoImage;
+        mapping = undoMapping;
         undoImage = nullptr;
         emit canUndo(false);
         emit canBackToOriginal(true);
         emit rescale(f);
         copyIntoCaller();
     }
-    showPixmap(false);
+    showPixmap(fit);
 }
 
 void KpCanvas::redo()
 {
+    bool fit = false;
     if (redoImage) {
         const double f = calcRescaleFactor(image, redoImage);
+        fit = turnedAgainst(image ? image->size() : QSize(), redoImage);
         QImage* next = redoImage;
+        const std::optional<QTransform> nextMapping = redoMapping;
         redoImage = nullptr;
         newUndoImage(image, false);
         image = next;
+        mapping = nextMapping;
         emit canRedo(false);
         emit rescale(f);
         copyIntoCaller();
     }
-    showPixmap(false);
+    showPixmap(fit);
 }
 
 void KpCanvas::backToOriginal()
 {
+    const QSize before = image ? image->size() : QSize();
     if (!memoryMode && current) {
         QImage* fresh = loadCurrent();
         if (fresh) {
             delete image;
             image = fresh;
+            mapping = QTransform();
         }
         emit canUndo(false);
         emit canBackToOriginal(false);
     } else if (memoryMode && original) {
         *image = original->copy();
+        mapping = QTransform();
         copyIntoCaller();
         emit canUndo(false);
         emit canBackToOriginal(false);
     }
-    showPixmap(false);
+    // The original after a turn or a cut has another size than what was shown: the view fits
+    // it, as it did when work began.
+    showPixmap(image && image->size() != before);
 }
 
 // ---- save marks ----------------------------------------------------------------------------
@@ -779,8 +826,12 @@ double KpImageCanvasView::limitedFactor(double f, bool unbounded, double zoom, d
         qDebug("Zoom zu hoch (gehe auf max Zoom. limitiert auf 64M Pixels");
         f = m;
     }
+    const bool zoomingOut = f < 1.0;
     if (!unbounded && f * zoom < smallestZoom && zoom > 0)
         f = smallestZoom / zoom;
+    // Zooming out never enlarges: a view already below the smallest zoom stays as it is.
+    if (zoomingOut && f > 1.0)
+        f = 1.0;
     if (!(f > 0.0))
         f = 1.0;
     return f;

@@ -25,6 +25,7 @@
 #include <QtWidgets/QGraphicsView>
 
 #include <functional>
+#include <optional>
 
 class QMouseEvent;
 class KpAbstractProduct;
@@ -121,6 +122,10 @@ public:
     bool hasUndo() const { return undoImage != nullptr; }
     bool hasRedo() const { return redoImage != nullptr; }
     bool isShown() const { return visible; }
+    // How the picture work began on became the one shown: a map of picture coordinates
+    // (pixel edges) when only turns and mirrors changed its geometry, none when it was cut or
+    // composed anew.
+    std::optional<QTransform> pictureMapping() const { return mapping; }
 
 signals:
     void newContent(bool resetZoom);
@@ -167,6 +172,9 @@ private:
     void replaceImage(QImage* next);
     void copyIntoCaller();
     void checkFunTool(bool show);
+    // The shown picture was turned or mirrored (the map of the operation on the picture as it
+    // is now), or lost its geometry (none).
+    void mapPicture(const std::optional<QTransform>& step);
 
     bool visible = false;
     KpImagePtr shownPicture;
@@ -175,6 +183,10 @@ private:
     QImage* redoImage = nullptr;
     QImage* original = nullptr;
     QImage* image = nullptr;
+    // pictureMapping() of the image, of the undo picture and of the redo picture.
+    std::optional<QTransform> mapping = QTransform();
+    std::optional<QTransform> undoMapping = QTransform();
+    std::optional<QTransform> redoMapping = QTransform();
     QImage* callerImage = nullptr;
     QImage startImage;
     KpRubberband* frame = nullptr;

@@ -4,6 +4,8 @@
 #include "KpAlbumAbstract.h"
 #include "KpAlbumController.h"
 #include "KpImageConflictDialog.h"
+#include "KpImageEditorFactory.h"
+#include "KpCanvas.h"
 #include "KpApplicationConfig.h"
 #include "KpCropRatio.h"
 #include "KpCPRContainer.h"
@@ -402,8 +404,18 @@ void KpOrder::editItem(int row)
     QDialog* dialog = mainApplicationWindow->imageEditorDialog();
     if (!dialog)
         return;
-    connect(dialog, SIGNAL(imageChanged(int,KpImagePtr)), this,
-            SLOT(setImageResetCropRect(int,KpImagePtr)));
+    if (auto* editor = qobject_cast<KpImageEditorDialog*>(dialog)) {
+        // The editor's canvas knows how the saved picture came from the line's.
+        connect(editor, qOverload<int, KpImagePtr>(&KpImageEditorDialog::imageChanged), this,
+                [this, editor](int r, KpImagePtr picture) {
+                    KpCanvas* canvas = editor->canvas();
+                    setEditedImage(r, picture, canvas ? canvas->pictureMapping()
+                                                      : std::optional<QTransform>());
+                });
+    } else {
+        connect(dialog, SIGNAL(imageChanged(int,KpImagePtr)), this,
+                SLOT(setImageResetCropRect(int,KpImagePtr)));
+    }
     QMetaObject::invokeMethod(dialog, "workOnImage", Q_ARG(KpImagePtr, item->image()));
     QMetaObject::invokeMethod(dialog, "setReferingRow", Q_ARG(int, row));
     dialog->exec();
@@ -498,6 +510,35 @@ void KpOrder::setImageResetCropRect(int row, KpImagePtr picture)
         return;
     myOrderItems.at(row)->setImage(picture);
     myOrderItems.at(row)->resetCropRect(true);
+    emit dataChanged(index(row), index(row));
+}
+
+void KpOrder::setEditedImage(int row, KpImagePtr picture, const std::optional<QTransform>& mapping)
+{
+    if (row < 0 || row >= myOrderItems.size() || !picture)
+        return;
+    KpOrderItem* item = myOrderItems.at(row);
+    const KpImagePtr old = item->image();
+    const KpCropRect crop = item->cropRect();
+    std::optional<QRect> kept;
+    if (mapping && old && crop.isSet()) {
+        // The map must carry the whole old picture onto the new one: then the part the
+        // customer chose is the same part of the new picture.
+        const QRectF whole = mapping->mapRect(QRectF(0, 0, old->width(), old->height()));
+        const QRect moved = mapping->mapRect(QRectF(crop.rect)).toRect();
+        const bool quarterTurn = qFuzzyIsNull(mapping->m11());
+        KpAspectRatio* ratio = item->aspectRatio();
+        // A product printed in one orientation only cannot take a part turned on its side.
+        const bool turnable = !quarterTurn || !ratio || !ratio->isFixedRatio();
+        if (whole == QRectF(0, 0, picture->width(), picture->height()) && turnable
+            && QRect(0, 0, picture->width(), picture->height()).contains(moved))
+            kept = moved;
+    }
+    item->setImage(picture);
+    if (kept)
+        item->setCropRect(KpCropRect(*kept));
+    else
+        item->resetCropRect(true);
     emit dataChanged(index(row), index(row));
 }
 

@@ -15,8 +15,10 @@
 #include <QtCore/QSet>
 #include <QtCore/QStringList>
 #include <QtGui/QPixmap>
+#include <QtGui/QTransform>
 
 #include <functional>
+#include <optional>
 
 class QEvent;
 class QMimeData;
@@ -214,6 +216,11 @@ public:
     int updatePropertiesOfAllProductsWithSameName(const QString& productID);
 
     QString orderAsHTMLTable() const;
+
+    // Puts the picture the picture editor made of a line's picture into the line.  Given the
+    // map of the turns and mirrors that made it (its content kept whole), the line's crop is
+    // turned and mirrored with the picture; otherwise it starts again on the new picture.
+    void setEditedImage(int row, KpImagePtr image, const std::optional<QTransform>& mapping);
 
     // The transaction ID of the current PayPal authorisation; empty when there is none.
     QString paypalToken;

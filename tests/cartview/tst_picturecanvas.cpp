@@ -78,6 +78,8 @@ private slots:
     void viewFitsAndMapsMouseToPicturePixels();
     void turnedPictureIsFittedAnew_data();
     void turnedPictureIsFittedAnew();
+    void pictureBackFromATurnIsFittedAnew_data();
+    void pictureBackFromATurnIsFittedAnew();
     void zoomKeepsTheCentreOfTheView_data();
     void zoomKeepsTheCentreOfTheView();
 };
@@ -304,6 +306,8 @@ void TestPictureCanvas::zoomLimits_data()
     // Zoom out stops at the smallest zoom.
     QTest::newRow("smallest zoom") << 400 << 300 << 166.0 << 0.5 << false << 0.6 << 0.5 << 0.5 / 0.6;
     QTest::newRow("picture below the viewport") << 100 << 100 << 2000.0 << 0.5 << false << 1.0 << 1.0 << 1.0;
+    // A view below the smallest zoom is not enlarged by zooming out.
+    QTest::newRow("zoom out below the smallest zoom") << 400 << 300 << 166.0 << 0.5 << false << 0.4 << 0.5 << 1.0;
 }
 
 void TestPictureCanvas::zoomLimits()
@@ -545,6 +549,50 @@ void TestPictureCanvas::turnedPictureIsFittedAnew()
         view.zoomOut();
     QCOMPARE(view.zoomFactor(), upright);
     QVERIFY(800 * view.zoomFactor() <= port.width() && 1200 * view.zoomFactor() <= port.height());
+}
+
+void TestPictureCanvas::pictureBackFromATurnIsFittedAnew_data()
+{
+    QTest::addColumn<QString>("turn");
+    QTest::addColumn<QString>("back");
+    QTest::newRow("clockwise, back to original") << QStringLiteral("rotateRight") << QStringLiteral("backToOriginal");
+    QTest::newRow("counter-clockwise, back to original") << QStringLiteral("rotateLeft") << QStringLiteral("backToOriginal");
+    QTest::newRow("clockwise, undone") << QStringLiteral("rotateRight") << QStringLiteral("undo");
+}
+
+// A turned picture brought back to its own shape is shown whole and as large as it fits, as
+// when work on it began; zooming out then does not enlarge it.
+void TestPictureCanvas::pictureBackFromATurnIsFittedAnew()
+{
+    QFETCH(QString, turn);
+    QFETCH(QString, back);
+    const QFileInfo file(picturePath(QStringLiteral("canvas-back.jpg"), 1200, 800));
+    KpImagePtr picture = KpImage::newImage(file.absolutePath(), file.fileName());
+    QVERIFY(picture);
+    KpCanvas canvas(nullptr, "canvas");
+    KpImageCanvasView view(&canvas, nullptr, "view");
+    connect(&canvas, &KpCanvas::newContent, &view, qOverload<bool>(&KpImageCanvasView::initZoom));
+    view.resize(700, 500);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    canvas.workOnImage(picture);
+    canvas.aboutToShow();
+    const QSize port = view.viewport()->size();
+    const double fitted = qMin(port.width() / 1200.0, port.height() / 800.0);
+    QCOMPARE(view.zoomFactor(), fitted);
+
+    QVERIFY(QMetaObject::invokeMethod(&canvas, turn.toLatin1().constData()));
+    QCOMPARE(view.zoomFactor(), qMin(port.width() / 800.0, port.height() / 1200.0));
+    QVERIFY(QMetaObject::invokeMethod(&canvas, back.toLatin1().constData()));
+    QCOMPARE(canvas.workImage()->size(), QSize(1200, 800));
+    QCOMPARE(view.zoomFactor(), fitted);
+    view.zoomOut();
+    QVERIFY(view.zoomFactor() <= fitted);
+    view.zoomIn();
+    const double larger = view.zoomFactor();
+    QVERIFY(larger > fitted);
+    view.zoomOut();
+    QVERIFY(view.zoomFactor() < larger);
 }
 
 void TestPictureCanvas::zoomKeepsTheCentreOfTheView_data()

@@ -119,6 +119,8 @@ private slots:
     void editorToolLabelsFit_data();
     void editorToolLabelsFit();
     void editorSaveReplacesTheLinePicture();
+    void editorSaveKeepsTheLinesPartOfThePicture_data();
+    void editorSaveKeepsTheLinesPartOfThePicture();
     void editorSaveWithoutEditsReportsNothing();
     void editorSaveThatCannotBeWrittenKeepsTheLinePicture();
     void editorAsksAboutAnActiveSelection_data();
@@ -485,6 +487,59 @@ void TestPictureDialogs::editorSaveReplacesTheLinePicture()
     QVERIFY(before);
     QCOMPARE(before->size(), QSize(300, 200));
     delete before;
+}
+
+void TestPictureDialogs::editorSaveKeepsTheLinesPartOfThePicture_data()
+{
+    QTest::addColumn<QStringList>("operations");
+    QTest::addColumn<QSize>("saved");
+    QTest::addColumn<QRect>("part");
+    // The line shows the part (10, 20) 90 x 60 of a 300 x 200 picture.
+    QTest::newRow("mirror") << QStringList{"mirror"} << QSize(300, 200) << QRect(200, 20, 90, 60);
+    QTest::newRow("rotate clockwise") << QStringList{"rotateRight"} << QSize(200, 300) << QRect(120, 10, 60, 90);
+    QTest::newRow("rotate counter-clockwise") << QStringList{"rotateLeft"} << QSize(200, 300)
+                                              << QRect(20, 200, 60, 90);
+    QTest::newRow("turned half round") << QStringList{"rotateRight", "rotateRight"} << QSize(300, 200)
+                                       << QRect(200, 120, 90, 60);
+    QTest::newRow("rotate, then mirror") << QStringList{"rotateRight", "mirror"} << QSize(200, 300)
+                                         << QRect(20, 10, 60, 90);
+    QTest::newRow("greyscale") << QStringList{"turnGray"} << QSize(300, 200) << QRect(10, 20, 90, 60);
+    QTest::newRow("rotate undone") << QStringList{"rotateRight", "undo"} << QSize(300, 200)
+                                   << QRect(10, 20, 90, 60);
+    QTest::newRow("rotate undone and redone") << QStringList{"rotateLeft", "undo", "redo"} << QSize(200, 300)
+                                              << QRect(20, 200, 60, 90);
+    QTest::newRow("rotate, back to original, mirror")
+        << QStringList{"rotateRight", "backToOriginal", "mirror"} << QSize(300, 200) << QRect(200, 20, 90, 60);
+    // A cut makes another picture: the line's part starts again, the largest 3:2 part of it.
+    QTest::newRow("cut") << QStringList{"crop"} << QSize(150, 120) << QRect(0, 10, 150, 100);
+}
+
+// Turns and mirrors keep the whole picture: the part the customer chose for the line stays
+// the same part of it, turned and mirrored with it.
+void TestPictureDialogs::editorSaveKeepsTheLinesPartOfThePicture()
+{
+    QFETCH(QStringList, operations);
+    QFETCH(QSize, saved);
+    QFETCH(QRect, part);
+    KpOrder* cart = freshCart();
+    QVERIFY(addLine(cart, QStringLiteral("102"), 1, 300, 200));
+    cart->setCropRect(0, KpCropRect(10, 20, 90, 60));
+    const KpImagePtr old = cart->image(0);
+    boxTexts().clear();
+    onNextModal([&](QWidget* dialog) {
+        KpCanvas* canvas = qobject_cast<KpImageEditorDialog*>(dialog)->canvas();
+        for (const QString& operation : operations) {
+            if (operation == QLatin1String("crop"))
+                canvas->setRubberRect(QRect(20, 30, 150, 120));
+            QVERIFY(QMetaObject::invokeMethod(canvas, operation.toLatin1().constData()));
+        }
+        click(dialog, "saveworkbutton");
+    });
+    cart->editItem(0);
+    QVERIFY(!(cart->image(0) == old));
+    QCOMPARE(QSize(cart->image(0)->width(), cart->image(0)->height()), saved);
+    QCOMPARE(storedCrop(cart, 0), part);
+    QCOMPARE(boxTexts(), QStringList());
 }
 
 void TestPictureDialogs::editorSaveWithoutEditsReportsNothing()
