@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <QSignalSpy>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -17,6 +19,7 @@
 #include "KpAbstractOrder.h"
 #include "KpAlbum.h"
 #include "KpAlbumController.h"
+#include "KpAlbumDir.h"
 #include "KpConfig.h"
 #include "KpImage.h"
 #include "KpImageConflictDialog.h"
@@ -459,6 +462,108 @@ private slots:
         answers.install();
         cart->addFiles({ picturePath("f2.jpg"), old.at(0), picturePath("f3.jpg") }, true, nullptr);
         QCOMPARE(cart->rowCount(), 2);
+    }
+
+    // After a restart the pictures of a folder already in the cart are registered again, in
+    // the order they happen to be read (here not the order of their names).  "Add all" asks
+    // about each one; every answer holds for the picture its box shows.
+    void answersHoldForThePictureTheBoxShows_data()
+    {
+        QTest::addColumn<bool>("threaded");
+        QTest::newRow("registered one by one") << false;
+        QTest::newRow("folder read by the album") << true;
+    }
+
+    void answersHoldForThePictureTheBoxShows()
+    {
+        QFETCH(bool, threaded);
+        const QString folder = KpTestSupport::scratchPath(QStringLiteral("answers-%1").arg(threaded));
+        QDir().mkpath(folder);
+        // Five pictures, each of its own colour; the larger ones are read more slowly.
+        const QList<QColor> colours = { Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::magenta };
+        const QList<QSize> sizes = { QSize(2400, 1600), QSize(60, 40), QSize(1800, 1200), QSize(90, 60),
+                                     QSize(1200, 800) };
+        QStringList paths;
+        for (int i = 0; i < colours.size(); ++i) {
+            QImage image(sizes.at(i), QImage::Format_RGB32);
+            image.fill(colours.at(i));
+            const QString path = QDir(folder).filePath(QStringLiteral("p%1.jpg").arg(i));
+            QVERIFY(image.save(path, "JPEG", 95));
+            paths << path;
+        }
+        // The folder as a list of store pictures in name order, registered in another order.
+        const auto registered = [&](const QList<int>& order) {
+            QMap<int, QString> names;
+            for (int i : order) {
+                const QFileInfo info(paths.at(i));
+                names.insert(i, KpImage::newImage(info.absolutePath(), info.fileName())->getInternalName());
+            }
+            return names.values();
+        };
+        std::unique_ptr<KpAlbumDir> album;
+        const auto folderNames = [&](const QList<int>& order) {
+            if (!threaded)
+                return registered(order);
+            album.reset(new KpAlbumDir(folder));
+            QSignalSpy finished(album.get(), &KpAlbumAbstract::finished);
+            if (album->isAdding())
+                finished.wait(10000);
+            QStringList names;
+            for (int row = 0; row < album->rowCount(); ++row)
+                names << album->data(row, KpAlbumAbstract::InternalNameRole).toString();
+            return names;
+        };
+        const auto colourOf = [](const QPixmap& pixmap) {
+            const QImage image = pixmap.toImage();
+            return image.isNull() ? QColor() : QColor(image.pixel(image.width() / 2, image.height() / 2));
+        };
+        const auto near = [](const QColor& a, const QColor& b) {
+            return qAbs(a.red() - b.red()) < 40 && qAbs(a.green() - b.green()) < 40 && qAbs(a.blue() - b.blue()) < 40;
+        };
+        const auto whichColour = [&](const QColor& c) {
+            for (int i = 0; i < colours.size(); ++i)
+                if (near(c, colours.at(i)))
+                    return i;
+            return -1;
+        };
+
+        cart->addFiles(folderNames({ 3, 0, 4, 1, 2 }));
+        QCOMPARE(cart->rowCount(), 5);
+
+        // The program ends and starts again: the cart is read back, the folder opened anew.
+        album.reset();
+        tester.reset();
+        cart = KpTestSupport::freshCart(false);
+        KpImage::resetStore();
+        QVERIFY(cart->load(QString(), false));
+        QCOMPARE(cart->rowCount(), 5);
+        const QStringList listed = folderNames({ 2, 4, 0, 3, 1 });
+        QCOMPARE(listed.size(), 5);
+
+        // The second box: "Add"; every other box: "Don't add".
+        QList<int> shown;
+        KpImageConflictDialog::setAnswerPolicy([&](KpImageConflictDialog* dialog) {
+            QList<int> pictures;
+            for (QLabel* label : dialog->findChildren<QLabel*>()) {
+                const QPixmap pixmap = label->pixmap();
+                if (!pixmap.isNull())
+                    pictures << whichColour(colourOf(pixmap));
+            }
+            shown << (pictures.size() == 2 && pictures.at(0) == pictures.at(1) ? pictures.at(0) : -2);
+            return shown.size() == 2 ? dialog->addButton() : dialog->dontAddButton();
+        });
+        cart->addFiles(listed);
+        // One box per picture, in the order of the list (name order), each showing its picture.
+        QCOMPARE(shown, (QList<int>{ 0, 1, 2, 3, 4 }));
+        QCOMPARE(cart->rowCount(), 6);
+        const KpImagePtr added = cart->image(5);
+        QVERIFY(added);
+        QImage* full = added->loadImage(nullptr, nullptr);
+        QVERIFY(full);
+        const int addedColour = whichColour(QColor(full->pixel(full->width() / 2, full->height() / 2)));
+        delete full;
+        QCOMPARE(addedColour, 1);
+        QCOMPARE(whichColour(colourOf(added->getThumbnailAsPixmap())), 1);
     }
 
     void withoutConflictDialogEveryDuplicateIsAdded()
