@@ -363,7 +363,9 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
             ++failures;
             continue;
         }
-        if (containerLine && !item->setContainer(first)) {
+        // A saved cart names the products of the default container folder (a core-API
+        // session's folders are left at its end), also while a session uses another.
+        if (containerLine && !item->setContainer(first, KpCPRContainer::defaultContainerFolder())) {
             ++failures;
             removeImageWrapper(item, true);
             continue;

@@ -133,7 +133,11 @@ QString KpCPRContainer::defaultContainerFolder()
 
 bool KpCPRContainer::insideContainerFolder(const QString& path)
 {
-    const QString folder = containerFolder();
+    return insideFolder(containerFolder(), path);
+}
+
+bool KpCPRContainer::insideFolder(const QString& folder, const QString& path)
+{
     const QString cleaned = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     if (!cleaned.startsWith(folder + QLatin1Char('/')))
         return false;
@@ -180,7 +184,8 @@ bool KpCPRContainer::writeIncompleteWarning(const QString& folder)
 bool KpCPRContainer::createFreshFolder()
 {
     const QString name = findFreeFile();
-    QDir folder(containerFolder());
+    myFolder = containerFolder();
+    QDir folder(myFolder);
     if (!folder.mkpath(name)) {
         qWarning().noquote() << QStringLiteral("KpCPRContainer::KpCPRContainer --- WARNING: "
                                                "could not create %1").arg(folder.absoluteFilePath(name));
@@ -203,6 +208,18 @@ KpCPRContainer::KpCPRContainer(const QString& name)
                                                "is not a container name; refused.").arg(name);
         return;
     }
+    myFolder = containerFolder();
+    myName = name;
+}
+
+KpCPRContainer::KpCPRContainer(const QString& name, const QString& folder)
+{
+    if (!isSegmentName(name) || folder.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("KpCPRContainer::KpCPRContainer --- WARNING: '%1' "
+                                               "is not a container name; refused.").arg(name);
+        return;
+    }
+    myFolder = QDir::cleanPath(QDir(folder).absolutePath());
     myName = name;
 }
 
@@ -223,6 +240,7 @@ KpCPRContainer::KpCPRContainer(const QDir& dir)
                                     .arg(absolute, folder);
         return;
     }
+    myFolder = folder;
     myName = name;
 }
 
@@ -238,7 +256,7 @@ QString KpCPRContainer::path() const
 {
     if (myName.isEmpty())
         return QString();
-    return containerFolder() + QLatin1Char('/') + myName;
+    return myFolder + QLatin1Char('/') + myName;
 }
 
 bool KpCPRContainer::exists() const
@@ -259,11 +277,11 @@ bool KpCPRContainer::rename(const QString& newName)
     }
     if (newName == myName)
         return true;
-    QDir folder(containerFolder());
+    QDir folder(myFolder);
     const QString target = folder.absoluteFilePath(newName);
     if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
         return false;
-    if (!insideContainerFolder(path()) || !insideContainerFolder(target))
+    if (!insideFolder(myFolder, path()) || !insideFolder(myFolder, target))
         return false;
     if (!folder.rename(myName, newName)) {
         qWarning().noquote() << QStringLiteral("KpCPRContainer::rename --- WARNING: could not "
@@ -277,19 +295,24 @@ bool KpCPRContainer::rename(const QString& newName)
 void KpCPRContainer::remove()
 {
     if (!myName.isEmpty())
-        removeFile(myName);
+        removeFromFolder(myFolder, myName);
     myName.clear();
 }
 
 void KpCPRContainer::removeFile(const QString& name)
+{
+    removeFromFolder(containerFolder(), name);
+}
+
+void KpCPRContainer::removeFromFolder(const QString& folder, const QString& name)
 {
     if (!isSegmentName(name)) {
         qWarning().noquote() << QStringLiteral("KpCPRContainer::removeFile --- WARNING: '%1' is "
                                                "not a container name; nothing removed.").arg(name);
         return;
     }
-    const QString target = containerFolder() + QLatin1Char('/') + name;
-    if (!insideContainerFolder(target)) {
+    const QString target = folder + QLatin1Char('/') + name;
+    if (!insideFolder(folder, target)) {
         qWarning().noquote() << QStringLiteral("KpCPRContainer::removeFile --- WARNING: '%1' lies "
                                                "outside the container folder; nothing removed.")
                                     .arg(target);
@@ -453,7 +476,7 @@ void KpCPRContainer::copyContentFrom(const QDir& source)
 {
     if (!isValid())
         return;
-    QDir(containerFolder()).mkpath(myName);
+    QDir(myFolder).mkpath(myName);
     std::unique_ptr<QProgressDialog> progress(
         showProgressBar(tr2("Copying product...", "@Produkt kopieren...")));
     KpPlatformIndependent::copyDirRecursive(source, dir(), nullptr, nullptr);

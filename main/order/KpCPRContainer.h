@@ -19,7 +19,9 @@ class QProgressDialog;
 //
 // An object names its folder only; destroying it never touches the folder.  An object whose
 // folder would lie outside the container folder is invalid: it has an empty name and every
-// operation on it does nothing and reports failure.
+// operation on it does nothing and reports failure.  The container folder is the one of the
+// moment the object was made: it keeps naming the same working folder when a core-API session
+// makes another folder the container folder later.
 class KpCPRContainer
 {
 public:
@@ -27,6 +29,9 @@ public:
     KpCPRContainer();
     // The existing working folder of that name (one path segment; otherwise invalid).
     explicit KpCPRContainer(const QString& name);
+    // The existing working folder of that name in the folder given (the default container
+    // folder for the lines of a saved cart).
+    KpCPRContainer(const QString& name, const QString& folder);
     // The existing working folder given as a folder directly inside the container folder.
     explicit KpCPRContainer(const QDir& dir);
     // A new working folder under the first free name with a copy of the other's files.
@@ -35,6 +40,8 @@ public:
 
     bool isValid() const { return !myName.isEmpty(); }
     QString filename() const { return myName; }
+    // The folder that holds the working folder (the container folder when it was made).
+    QString folder() const { return myFolder; }
     QString path() const;
     QDir dir() const { return QDir(path()); }
     bool exists() const;
@@ -110,12 +117,15 @@ public:
 
 private:
     static bool insideContainerFolder(const QString& path);
+    static bool insideFolder(const QString& folder, const QString& path);
+    static void removeFromFolder(const QString& folder, const QString& name);
     static QString containerFolder();
     static bool writeIncompleteWarning(const QString& folder);
     // Makes a new working folder under a free name and takes that name; false (and no name)
     // when the folder cannot be made.
     bool createFreshFolder();
 
+    QString myFolder;
     QString myName;
 };
 

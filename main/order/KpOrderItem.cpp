@@ -14,6 +14,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtGui/QColor>
@@ -605,7 +606,7 @@ bool KpOrderItem::setRole(int role, const QVariant& value)
 
 // ---- complex products -----------------------------------------------------------------------------
 
-bool KpOrderItem::setContainer(const QString& name)
+bool KpOrderItem::setContainer(const QString& name, const QString& folder)
 {
     if (!isPluginProduct())
         return false;
@@ -615,13 +616,14 @@ bool KpOrderItem::setContainer(const QString& name)
         return false;
     }
     // The line's own folder is never deleted when it is the one asked for.
-    if (myContainer && myContainer->filename() == name) {
+    if (myContainer && myContainer->filename() == name
+        && (folder.isEmpty() || myContainer->folder() == QDir::cleanPath(folder))) {
         delete myContainer;
         myContainer = nullptr;
     } else {
         dropContainer();
     }
-    myContainer = new KpCPRContainer(name);
+    myContainer = folder.isEmpty() ? new KpCPRContainer(name) : new KpCPRContainer(name, folder);
     updateThemeData();
     return myContainer->exists();
 }

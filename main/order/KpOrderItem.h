@@ -128,9 +128,9 @@ public:
 
     // ---- complex products -----------------------------------------------------------------
     KpCPRContainer* container() const { return myContainer; }
-    // Replaces the container by the working folder of that name (plug-in products only);
-    // whether that folder exists.
-    bool setContainer(const QString& name);
+    // Replaces the container by the working folder of that name (plug-in products only) in
+    // the folder given, or in the container folder of the moment; whether that folder exists.
+    bool setContainer(const QString& name, const QString& folder = QString());
     // Replaces the container by a copy of the source container (plug-in products only).
     bool copyFromContainer(KpCPRContainer* source);
     bool updateThemeData();

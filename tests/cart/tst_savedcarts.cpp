@@ -228,6 +228,125 @@ private slots:
         QDir(session).removeRecursively();
     }
 
+    // While a core-API session makes its folder the product folder, the customer's earlier
+    // lines keep opening their own products: also when the client's product has the same
+    // name, and also when a cart saved before the session is opened during it.
+    void customerLinesKeepTheirProductsDuringASession_data()
+    {
+        QTest::addColumn<bool>("sameName");
+        QTest::addColumn<bool>("savedCartOpened");
+        QTest::newRow("client's product of another name") << false << false;
+        QTest::newRow("client's product of the book's name") << true << false;
+        QTest::newRow("saved cart opened during the session") << true << true;
+    }
+
+    void customerLinesKeepTheirProductsDuringASession()
+    {
+        QFETCH(bool, sameName);
+        QFETCH(bool, savedCartOpened);
+        boxTexts().clear();
+
+        const QDir home(KpCPRContainer::defaultContainerFolder());
+        KpConfig::setCprDir(home);
+        KpPLUGIN::KpNewComplexProductParameter parameter;
+        KpOrderItem* book = cart->addComplexProduct(
+            KpProductList::productList()->findProductByID("501"), nullptr, false, parameter, false);
+        QVERIFY(book && book->container());
+        const QString bookName = book->container()->filename();
+        const QString bookPath = home.filePath(bookName);
+        QCOMPARE(book->container()->path(), bookPath);
+        writeFile(bookPath + "/layout.xml", "customer's book");
+        QVERIFY(cart->save("before the session"));
+
+        const QString session =
+            QDir::cleanPath(KpConfig::instance()->rootDirectory() + "/coreapi/beside");
+        QVERIFY(QDir().mkpath(session));
+        KpCoreAPI::useSessionFolder(QDir(session));
+        KpPLUGIN::KpNewComplexProductParameter named;
+        named.archiveName = sameName ? bookName : QStringLiteral("00000077.cpr");
+        KpOrderItem* client = cart->addComplexProduct(
+            KpProductList::productList()->findProductByID("501"), nullptr, false, named, false);
+        QVERIFY(client && client->container());
+        const QString clientPath = QDir(session).filePath(named.archiveName);
+        QCOMPARE(client->container()->path(), clientPath);
+        writeFile(clientPath + "/layout.xml", "client's product");
+
+        if (savedCartOpened) {
+            QVERIFY(cart->load("before the session", true));
+            QCOMPARE(cart->rowCount(), 1);
+            book = cart->orderItems().first();
+        }
+        QVERIFY(book->container());
+        QCOMPARE(book->container()->path(), bookPath);
+        QVERIFY(book->container()->exists());
+        QCOMPARE(fileLines(book->container()->path() + "/layout.xml"),
+                 QStringList{ "customer's book" });
+        QVERIFY(boxTexts().isEmpty());
+
+        KpConfig::setCprDir(home);
+        cart->removeAllOrderItems(true);
+        QDir(session).removeRecursively();
+    }
+
+    // Products made in two folders in one core-API session: every line keeps its product after
+    // the program ended and started again (nothing dropped while loading the cart), whatever
+    // names the client gave.
+    void productsOfSeveralSessionFoldersSurviveARestart_data()
+    {
+        QTest::addColumn<QString>("firstName");
+        QTest::addColumn<QString>("secondName");
+        QTest::newRow("client's names") << "first.cpr" << "second.cpr";
+        QTest::newRow("one name in both folders") << "00000050.cpr" << "00000050.cpr";
+    }
+
+    void productsOfSeveralSessionFoldersSurviveARestart()
+    {
+        QFETCH(QString, firstName);
+        QFETCH(QString, secondName);
+        boxTexts().clear();
+
+        const QDir home(KpCPRContainer::defaultContainerFolder());
+        KpConfig::setCprDir(home);
+        const QString root = KpConfig::instance()->rootDirectory();
+        const QString folderA = QDir::cleanPath(root + "/coreapi/A");
+        const QString folderB = QDir::cleanPath(root + "/coreapi/B");
+        QVERIFY(QDir().mkpath(folderA) && QDir().mkpath(folderB));
+
+        const QStringList names{ firstName, secondName };
+        const QStringList folders{ folderA, folderB };
+        const QStringList contents{ "first product", "second product" };
+        for (int i = 0; i < 2; ++i) {
+            KpCoreAPI::useSessionFolder(QDir(folders.at(i)));
+            KpPLUGIN::KpNewComplexProductParameter named;
+            named.archiveName = names.at(i);
+            KpOrderItem* line = cart->addComplexProduct(
+                KpProductList::productList()->findProductByID("501"), nullptr, false, named, false);
+            QVERIFY(line && line->container());
+            QCOMPARE(line->container()->path(), QDir(folders.at(i)).filePath(names.at(i)));
+            writeFile(line->container()->path() + "/layout.xml", contents.at(i).toUtf8());
+            QVERIFY(cart->save(QString()));
+        }
+
+        // The program ends; the next start reads the current cart against the default folder.
+        KpCoreAPI::keepCartProductsForNextStart();
+        KpConfig::setCprDir(home);
+        tester.reset();
+        cart = KpTestSupport::freshCart(false);
+        QVERIFY(cart->load(QString(), false));
+        QVERIFY2(boxTexts().isEmpty(), qPrintable(boxTexts().join('\n')));
+        QCOMPARE(cart->rowCount(), 2);
+        for (int i = 0; i < 2; ++i) {
+            KpCPRContainer* found = cart->orderItems().at(i)->container();
+            QVERIFY(found);
+            QCOMPARE(QFileInfo(found->path()).absolutePath(), home.absolutePath());
+            QCOMPARE(fileLines(found->path() + "/layout.xml"), QStringList{ contents.at(i) });
+            QVERIFY(!QFileInfo::exists(QDir(folders.at(i)).filePath(names.at(i))));
+        }
+        cart->removeAllOrderItems(true);
+        QDir(folderA).removeRecursively();
+        QDir(folderB).removeRecursively();
+    }
+
     void textsWithSeparatorsKeepTheLineWhole()
     {
         KpImagePtr tricky = picture(QStringLiteral("tab\tname.jpg"));
