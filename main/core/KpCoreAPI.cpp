@@ -47,9 +47,9 @@ namespace {
 
 constexpr int kProtocolVersion = 1000000; // "01000000"
 constexpr ULONG64 kMaxRequest = 1024 * 1024;
-// Connections read at the same time.  At this bound the connection that has been silent
-// longest makes room for a new one; when every open connection has sent something, the new
-// one is closed at once.
+// Connections read at the same time.  At this bound the connection whose request has made
+// least progress (fewest bytes, then longest without a byte) makes room for a new one; only
+// when every open connection's request has been read whole is the new one closed at once.
 constexpr int kMaxConnections = 64;
 // The resource types a page accepts (the kinds the editor's resource browsers offer).
 const char* const kResourceTypes[] = { "pagetemplates", "backgrounds", "masks", "frames", "colors",
@@ -97,8 +97,12 @@ struct KpCoreAPIConnection
     KpCoreAPI* api = nullptr;
     std::shared_ptr<KpCoreAPIConnections> table;
     SOAP_SOCKET socket = SOAP_INVALID_SOCKET;   // invalid once the runtime closed it
-    std::chrono::steady_clock::time_point accepted;
-    std::atomic<bool> heard{ false };           // the client has sent something
+    // Progress of the request: bytes read so far, and when the last of them came (steady-clock
+    // ticks; the moment of the accept before the first).
+    std::atomic<unsigned long long> received{ 0 };
+    std::atomic<std::chrono::steady_clock::rep> lastProgress{ 0 };
+    std::atomic<bool> read{ false };            // read whole: its operation runs or ran
+    std::atomic<bool> dropped{ false };         // shut down to make room
     KpSoapTextCheck text;
     size_t (*recv)(struct soap*, char*, size_t) = nullptr;   // the runtime's own
     int (*close)(struct soap*) = nullptr;
@@ -111,20 +115,31 @@ struct KpCoreAPIConnections
     std::mutex lock;
     std::vector<std::shared_ptr<KpCoreAPIConnection>> open;
 
-    // Shuts the connection down that has been silent longest, so that its thread ends and a
-    // new connection takes its place; false when every open connection has sent something.
-    // Called with the lock held.
+    // Shuts the connection down whose request has made least progress, the one without a new
+    // byte for longest among equals, so that its thread ends and a new connection takes its
+    // place: a client that sent a byte or two and then stalls holds a place no more than one
+    // that sent nothing.  A request read whole (its operation runs) is never chosen; false
+    // when every open connection has such a request.  Called with the lock held.
     bool makeRoom()
     {
-        KpCoreAPIConnection* silent = nullptr;
+        KpCoreAPIConnection* least = nullptr;
+        unsigned long long leastBytes = 0;
+        std::chrono::steady_clock::rep leastSince = 0;
         for (const auto& c : open) {
-            if (soap_valid_socket(c->socket) && !c->heard && (!silent || c->accepted < silent->accepted))
-                silent = c.get();
+            if (!soap_valid_socket(c->socket) || c->read || c->dropped)
+                continue;
+            const unsigned long long bytes = c->received;
+            const std::chrono::steady_clock::rep since = c->lastProgress;
+            if (!least || bytes < leastBytes || (bytes == leastBytes && since < leastSince)) {
+                least = c.get();
+                leastBytes = bytes;
+                leastSince = since;
+            }
         }
-        if (!silent)
+        if (!least)
             return false;
-        ::shutdown(silent->socket, SHUT_RDWR);
-        silent->heard = true;   // on its way out: not chosen twice
+        ::shutdown(least->socket, SHUT_RDWR);
+        least->dropped = true;   // on its way out: not chosen twice
         return true;
     }
 };
@@ -290,8 +305,10 @@ size_t KpCoreAPI::receive(struct soap* soap, char* buffer, size_t length)
     if (connection->text.refused())
         return 0;
     const size_t got = connection->recv(soap, buffer, length);
-    if (got > 0)
-        connection->heard = true;
+    if (got > 0) {
+        connection->received += got;
+        connection->lastProgress = std::chrono::steady_clock::now().time_since_epoch().count();
+    }
     return connection->text.accept(buffer, got);
 }
 
@@ -358,8 +375,8 @@ void KpCoreAPI::acceptConnections(std::shared_ptr<KpCoreAPIConnections> table,
         // The request is read, parsed and answered in this thread, so that a slow or silent
         // client holds neither the window nor other clients; only the operation itself runs
         // in the window's thread (see the operation bodies).  At the bound of open connections
-        // the one silent longest is closed to make room; when all of them have spoken, the
-        // new one is closed at once.
+        // the one whose request has made least progress is closed to make room; when every
+        // one has been read whole, the new one is closed at once.
         auto state = std::make_shared<KpCoreAPIConnection>();
         bool another = false;
         {
@@ -373,7 +390,7 @@ void KpCoreAPI::acceptConnections(std::shared_ptr<KpCoreAPIConnections> table,
             state->api = this;
             state->table = table;
             state->socket = client;
-            state->accepted = std::chrono::steady_clock::now();
+            state->lastProgress = std::chrono::steady_clock::now().time_since_epoch().count();
             state->recv = listener->recv;
             state->close = listener->close;
             table->open.push_back(state);
@@ -469,6 +486,15 @@ bool nameTaken(const QDir& folder, const QString& name)
 
 } // namespace
 
+void KpCoreAPI::requestRead(struct soap* soap)
+{
+    // Only the contexts of the listener's threads carry a connection.
+    if (!soap || soap->frecv != &KpCoreAPI::receive)
+        return;
+    if (auto* connection = static_cast<KpCoreAPIConnection*>(soap->user))
+        connection->read = true;
+}
+
 void KpCoreAPI::useSessionFolder(const QDir& folder)
 {
     SessionRecord& record = sessionRecord();
@@ -499,12 +525,7 @@ void KpCoreAPI::keepCartProductsForNextStart()
     if (!QDir().mkpath(home))
         return;
     const QDir target(home);
-    const QDir session(QDir::cleanPath(KpConfig::cprDir().absolutePath()));
-    if (QFileInfo(session.path()).canonicalFilePath() == QFileInfo(home).canonicalFilePath()) {
-        KpConfig::setCprDir(target);
-        record = SessionRecord();
-        return;
-    }
+    const QString homeCanonical = QFileInfo(home).canonicalFilePath();
     KpOrder* cart = KpOrder::instance();
     QSet<KpOrderItem*> before;
     QSet<QString> reserved;
@@ -525,11 +546,15 @@ void KpCoreAPI::keepCartProductsForNextStart()
         bool copy;
     };
     QList<Move> moves;
+    // Each line's product is in the folder its container was made in: one of the session's
+    // folders (a session may use several), or the default folder already.
     for (KpOrderItem* item : cart->orderItems()) {
         KpCPRContainer* container = item->container();
         if (before.contains(item) || !container || !container->isValid())
             continue;
-        const QString from = session.filePath(container->filename());
+        if (QFileInfo(container->folder()).canonicalFilePath() == homeCanonical)
+            continue;
+        const QString from = container->path();
         if (!QFileInfo(from).isDir() || QFileInfo(from).isSymLink())
             continue;
         // A name the default folder or a line of before holds is not taken over, and a name of
@@ -540,7 +565,7 @@ void KpCoreAPI::keepCartProductsForNextStart()
             || nameTaken(target, name)) {
             do
                 name = KpCPRContainer::findFreeFile();
-            while (reserved.contains(name) || nameTaken(target, name) || nameTaken(session, name));
+            while (reserved.contains(name) || nameTaken(target, name));
         }
         reserved.insert(name);
         const QString canonical = QFileInfo(from).canonicalFilePath();
@@ -568,10 +593,10 @@ void KpCoreAPI::keepCartProductsForNextStart()
     }
     KpConfig::setCprDir(target);
     for (const Move& move : std::as_const(moves)) {
-        if (!move.item || move.item->container()->filename() == move.name)
+        if (!move.item)
             continue;
         // The line lets go of the session's folder (which stays or has moved) and takes the
-        // product under its new name.
+        // product in the default folder under its name there.
         move.item->remove();
         move.item->setContainer(move.name);
     }

@@ -68,6 +68,9 @@ public:
     // A product folder that is a path the client named (it must stay there).
     static void noteClientFolder(const QString& path);
 
+    // Called by an operation in the thread of its connection once the request has been read.
+    static void requestRead(struct soap* soap);
+
     // ---- operations ----
     void openSession(int protocolVersion, const QString& keyaccount, const QString& language,
                      KpReturnCode& rc, int& port);

@@ -27,8 +27,11 @@ QString text(const char* value)
     return value ? QString::fromUtf8(value) : QString();
 }
 
-void logCall(const char* name)
+// The request has been read whole when its operation is called: from now on its connection
+// is never closed to make room for another.
+void logCall(struct soap* soap, const char* name)
 {
+    KpCoreAPI::requestRead(soap);
     std::fprintf(stderr, "%s\n", name);
 }
 
@@ -132,7 +135,7 @@ template <class Response>
 int answerStep(struct soap* soap, const char* name,
                void (KpCoreAPI::*step)(KpReturnCode&, QList<int>&), Response& response)
 {
-    logCall(name);
+    logCall(soap, name);
     KpReturnCode rc(0, QStringLiteral("OK"));
     QList<int> groups;
     inGuiThread([&] {
@@ -149,7 +152,7 @@ int answerStep(struct soap* soap, const char* name,
 
 int coreapi__ping(struct soap* soap, int number, struct coreapi__pingResponse& response)
 {
-    logCall("ping");
+    logCall(soap, "ping");
     // The largest int has no successor: a fault, not an overflow.
     if (number == INT_MAX)
         return soap_sender_fault(soap, "number too large", "ping: the number has no successor in xsd:int");
@@ -160,7 +163,7 @@ int coreapi__ping(struct soap* soap, int number, struct coreapi__pingResponse& r
 int coreapi__openSession(struct soap* soap, int protocolVersion, char* keyaccount, char* language,
                          struct coreapi__openSessionResponse& response)
 {
-    logCall("openSession");
+    logCall(soap, "openSession");
     KpReturnCode rc(0, QStringLiteral("OK"));
     int port = 0;
     inGuiThread([&] {
@@ -173,7 +176,7 @@ int coreapi__openSession(struct soap* soap, int protocolVersion, char* keyaccoun
 
 int coreapi__closeSession(struct soap* soap, char* mode, struct coreapi__closeSessionResponse& response)
 {
-    logCall("closeSession");
+    logCall(soap, "closeSession");
     KpReturnCode rc(0, QStringLiteral("OK"));
     inGuiThread([&] {
         KpCoreAPI::instance()->closeSession(text(mode), rc);
@@ -185,7 +188,7 @@ int coreapi__closeSession(struct soap* soap, char* mode, struct coreapi__closeSe
 int coreapi__getProductIDsForPagesVariation(
     struct soap* soap, int productID, struct coreapi__getProductIDsForPagesVariationResponse& response)
 {
-    logCall("getProductIDsForPagesVariation");
+    logCall(soap, "getProductIDsForPagesVariation");
     KpReturnCode rc(0, QStringLiteral("OK"));
     QList<KpPageVariation> variants;
     const auto query = [&] {
@@ -207,7 +210,7 @@ int coreapi__getProductIDsForPagesVariation(
 int coreapi__getResources(struct soap* soap, char* type, char* pagegrouptype,
                           struct coreapi__getResourcesResponse& response)
 {
-    logCall("getResources");
+    logCall(soap, "getResources");
     KpReturnCode rc(0, QStringLiteral("OK"));
     QList<KpPLUGIN::KpResourceDescription> found;
     inGuiThread([&] {
@@ -223,7 +226,7 @@ int coreapi__newCPR(struct soap* soap, coreapi__ArrayOfAnswer*, char* pathAndNam
                     char* sortStrategy, char* coverText, char* style,
                     struct coreapi__newCPRResponse& response)
 {
-    logCall("newCPR");
+    logCall(soap, "newCPR");
     KpReturnCode rc(0, QStringLiteral("OK"));
     QList<int> groups;
     inGuiThread([&] {
@@ -240,7 +243,7 @@ int coreapi__newCPR(struct soap* soap, coreapi__ArrayOfAnswer*, char* pathAndNam
 int coreapi__loadCPR(struct soap* soap, coreapi__ArrayOfAnswer*, char* pathAndName,
                      struct coreapi__loadCPRResponse& response)
 {
-    logCall("loadCPR");
+    logCall(soap, "loadCPR");
     KpReturnCode rc(0, QStringLiteral("OK"));
     QList<int> groups;
     inGuiThread([&] {
@@ -255,7 +258,7 @@ int coreapi__loadCPR(struct soap* soap, coreapi__ArrayOfAnswer*, char* pathAndNa
 int coreapi__saveCPR(struct soap* soap, coreapi__ArrayOfAnswer*, char* pathAndName,
                      struct coreapi__saveCPRResponse& response)
 {
-    logCall("saveCPR");
+    logCall(soap, "saveCPR");
     KpReturnCode rc(0, QStringLiteral("OK"));
     inGuiThread([&] {
         KpCoreAPI::instance()->saveCPR(text(pathAndName), rc);
@@ -267,7 +270,7 @@ int coreapi__saveCPR(struct soap* soap, coreapi__ArrayOfAnswer*, char* pathAndNa
 
 int coreapi__getCPRInfo(struct soap* soap, struct coreapi__getCPRInfoResponse& response)
 {
-    logCall("getCPRInfo");
+    logCall(soap, "getCPRInfo");
     KpReturnCode rc(0, QStringLiteral("OK"));
     QString productID, productName, style, fourth, currency;
     int pages = 0, pageGroups = 0, coverType = 0, price = 0;
@@ -291,7 +294,7 @@ int coreapi__renderPageGroup(struct soap* soap, coreapi__ArrayOfAnswer*, int pag
                              int type, bool showEditHints, char* targetFilePathAndName,
                              struct coreapi__renderPageGroupResponse& response)
 {
-    logCall("renderPageGroup");
+    logCall(soap, "renderPageGroup");
     KpReturnCode rc(0, QStringLiteral("OK"));
     QString caption;
     int pages = 0;
@@ -312,7 +315,7 @@ int coreapi__applyResourceToPage(struct soap* soap, coreapi__ArrayOfAnswer*, int
                                  char* resourceName, char* resourceMainWorkingPathSubdir,
                                  struct coreapi__applyResourceToPageResponse& response)
 {
-    logCall("applyResourceToPage");
+    logCall(soap, "applyResourceToPage");
     KpReturnCode rc(0, QStringLiteral("OK"));
     QList<int> groups;
     inGuiThread([&] {
@@ -331,7 +334,7 @@ int coreapi__applyResourceAtPos(struct soap* soap, coreapi__ArrayOfAnswer*, int 
                                 coreapi__ResourceID* resourceID,
                                 struct coreapi__applyResourceAtPosResponse& response)
 {
-    logCall("applyResourceAtPos");
+    logCall(soap, "applyResourceAtPos");
     KpReturnCode rc(0, QStringLiteral("OK"));
     QList<int> groups;
     if (!pixelPosition || !resourceID) {

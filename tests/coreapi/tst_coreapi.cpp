@@ -428,26 +428,47 @@ private slots:
         qDeleteAll(silent);
     }
 
-    // At the bound of open connections the one silent longest makes room: with seventy silent
-    // connections open a ping is still answered, and the oldest silent ones were closed.
-    void silentConnectionsMakeRoom()
+    // At the bound of open connections the one whose request has made least progress makes
+    // room: with seventy stalled connections open (silent, or stopped after a byte or part of
+    // the header) a ping is answered long before their read time-out, and the oldest of them
+    // were closed.
+    void stalledConnectionsMakeRoom_data()
     {
-        std::vector<std::unique_ptr<QTcpSocket>> silent;
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("nothing") << QByteArray();
+        QTest::newRow("one byte") << QByteArray("P");
+        QTest::newRow("part of the header")
+            << QByteArray("POST /COREAPIServer HTTP/1.1\r\nHost: 127.0.0.1");
+    }
+
+    void stalledConnectionsMakeRoom()
+    {
+        QFETCH(QByteArray, sent);
+        std::vector<std::unique_ptr<QTcpSocket>> stalled;
         for (int i = 0; i < 70; ++i) {
-            silent.push_back(std::make_unique<QTcpSocket>());
-            silent.back()->connectToHost(QHostAddress::LocalHost, quint16(port));
-            QVERIFY(silent.back()->waitForConnected(2000));
-            QTest::qWait(5);   // accepted in this order
+            stalled.push_back(std::make_unique<QTcpSocket>());
+            stalled.back()->connectToHost(QHostAddress::LocalHost, quint16(port));
+            QVERIFY(stalled.back()->waitForConnected(2000));
+            if (!sent.isEmpty()) {
+                stalled.back()->write(sent);
+                QVERIFY(stalled.back()->waitForBytesWritten(2000));
+            }
+            QTest::qWait(5);   // accepted (and heard) in this order
         }
         QTest::qWait(300);
         const QByteArray ep = endpoint.toLatin1();
+        QElapsedTimer timer;
+        timer.start();
         const int answer = call([ep](struct soap* s) {
             coreapi::coreapi__pingResponse r;
             return coreapi::soap_call_coreapi__ping(s, ep.constData(), nullptr, 41, r) == SOAP_OK ? r.numberPlusOne : -1;
         });
+        const qint64 elapsed = timer.elapsed();
         QCOMPARE(answer, 42);
-        QTRY_COMPARE_WITH_TIMEOUT(silent.front()->state(), QAbstractSocket::UnconnectedState, 3000);
-        QCOMPARE(silent.back()->state(), QAbstractSocket::ConnectedState);
+        // Well within the five seconds after which a stalled connection is dropped anyway.
+        QVERIFY2(elapsed < 4000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+        QTRY_COMPARE_WITH_TIMEOUT(stalled.front()->state(), QAbstractSocket::UnconnectedState, 3000);
+        QCOMPARE(stalled.back()->state(), QAbstractSocket::ConnectedState);
     }
 
     // A text that is no UTF-8 (a multi-byte sequence cut at its end, a stray continuation
