@@ -136,6 +136,7 @@ private slots:
     void addressBook();
     void scriptedAnswers();
     void registeredAccountAuthorisesOrderSession();
+    void ordersAndAccountsStayTheirOwn();
     void ping();
     void pingAnswersOnlyWhatFits_data();
     void pingAnswersOnlyWhatFits();
@@ -310,6 +311,101 @@ void TestDemoAccount::registeredAccountAuthorisesOrderSession()
                                                     s("wrong"), login),
              int(SOAP_OK));
     QVERIFY(textOf(login.returnCode->ID) != "0");
+}
+
+// Each account sees and repeats only its own orders; registered accounts and their orders are
+// kept in the data folder (the password not in clear) and are there after a restart.
+void TestDemoAccount::ordersAndAccountsStayTheirOwn()
+{
+    sile::zeffsile__insertUserResponse reg;
+    QCOMPARE(insert(registration("hanna", true), reg), int(SOAP_OK));
+    QCOMPARE(tokens(reg.errors), QByteArrayList());
+
+    const QByteArray orderUrl = server.endpoint();
+    auto session = [&](const QByteArray &login, const QByteArray &password) {
+        KpSoapCompat::prepareOrderServerContext(soap);
+        QByteArrayList fields;
+        for (int i = 0; i < 29; ++i)
+            fields << "";
+        varn::varn__openSessionLightResponse opened;
+        varn::varn__authorizeSessionResponse authorised;
+        if (varn::soap_call_varn__openSessionLight(soap, orderUrl.constData(), "", s(fields.join('&')), opened) != SOAP_OK
+            || !opened.sessionID
+            || varn::soap_call_varn__authorizeSession(soap, orderUrl.constData(), "", opened.sessionID, s(login),
+                                                      s(password), authorised)
+                   != SOAP_OK
+            || textOf(authorised.returnCode ? authorised.returnCode->ID : nullptr) != "0")
+            return QByteArray();
+        return QByteArray(opened.sessionID);
+    };
+    // The history as "orderID:canReorder" entries.
+    auto history = [&](const QByteArray &sid) {
+        KpSoapCompat::prepareOrderServerContext(soap);
+        QByteArrayList ids;
+        varn::varn__getOrderHistoryListResponse r;
+        if (varn::soap_call_varn__getOrderHistoryList(soap, orderUrl.constData(), "", s(sid), r) != SOAP_OK)
+            return QByteArrayList{ "failed" };
+        for (int i = 0; r.orderHistory && i < r.orderHistory->__size; ++i)
+            ids << textOf(r.orderHistory->__ptr[i]->orderID) + (r.orderHistory->__ptr[i]->canReorder ? ":1" : ":0");
+        return ids;
+    };
+    auto reorder = [&](const QByteArray &sid, const QByteArray &orderID) {
+        KpSoapCompat::prepareOrderServerContext(soap);
+        varn::varn__prepareReorderResponse r;
+        if (varn::soap_call_varn__prepareReorder(soap, orderUrl.constData(), "", s(sid), s(orderID), r) != SOAP_OK)
+            return QByteArray("failed");
+        return textOf(r.returnCode ? r.returnCode->ID : nullptr);
+    };
+
+    const QByteArray hanna = session("hanna", "Geheim-42");
+    QVERIFY(!hanna.isEmpty());
+    KpSoapCompat::prepareOrderServerContext(soap);
+    varn::varn__openOrderResponse opened;
+    QCOMPARE(varn::soap_call_varn__openOrder(soap, orderUrl.constData(), "", s(hanna), opened), int(SOAP_OK));
+    const QByteArray orderID(opened.orderID);
+    varn::varn__setVARNOrderXMLResponse xml;
+    QCOMPARE(varn::soap_call_varn__setVARNOrderXML(soap, orderUrl.constData(), "", s(hanna),
+                                                   s("<order><account><login>hanna</login></account></order>"), xml),
+             int(SOAP_OK));
+    varn::varn__NamedID mode;
+    mode.ID = s("close");
+    mode.name = s("");
+    varn::varn__closeOrderResponse closed;
+    QCOMPARE(varn::soap_call_varn__closeOrder(soap, orderUrl.constData(), "", s(hanna), &mode, closed), int(SOAP_OK));
+    QCOMPARE(textOf(closed.returnCode->ID), QByteArray("0"));
+
+    for (int run = 0; run < 2; ++run) {
+        const QByteArray own = session("hanna", "Geheim-42");
+        const QByteArray demo = session("demo", "demo");
+        QVERIFY2(!own.isEmpty() && !demo.isEmpty(), run ? "after the restart" : "first run");
+        QCOMPARE(history(own), QByteArrayList{ orderID + ":1" });
+        const QByteArrayList demoHistory = history(demo);
+        QVERIFY(demoHistory.contains("699001:1"));
+        QVERIFY(!demoHistory.contains(orderID + ":1"));
+        QCOMPARE(reorder(demo, orderID), QByteArray("4600"));
+        QCOMPARE(reorder(own, "699001"), QByteArray("4600"));
+        QCOMPARE(reorder(own, orderID), QByteArray("0"));
+
+        KpSoapCompat::prepareAccountServiceContext(soap);
+        sile::zeffsile__getUserDataResponse r;
+        QCOMPARE(userData("hanna", "Geheim-42", r), int(SOAP_OK));
+        QCOMPARE(tokens(r.errors), QByteArrayList());
+        QCOMPARE(QString::fromUtf8(toMap(r.outParameters).value("Ecom_ShipTo_Postal_Name_Last")), QStringLiteral("Weiß"));
+        sile::zeffsile__getUserDataResponse wrong;
+        QCOMPARE(userData("hanna", "geheim-42", wrong), int(SOAP_OK));
+        QCOMPARE(tokens(wrong.errors), QByteArrayList({ "DENIED" }));
+        sile::zeffsile__insertUserResponse again;
+        QCOMPARE(insert(registration("hanna", true), again), int(SOAP_OK));
+        QCOMPARE(tokens(again.errors), QByteArrayList({ "LOGIN_EXISTS" }));
+
+        QFile accounts(QDir(server.dataFolder()).filePath(QStringLiteral("accounts.json")));
+        QVERIFY(accounts.open(QIODevice::ReadOnly));
+        const QByteArray stored = accounts.readAll();
+        QVERIFY(stored.contains("\"hanna\""));
+        QVERIFY(!stored.contains("Geheim-42"));
+        if (run == 0)
+            QVERIFY(server.restart());
+    }
 }
 
 void TestDemoAccount::ping()

@@ -8,10 +8,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDir>
 #include <QFile>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+#include <QSaveFile>
 #include <QHash>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <mutex>
@@ -180,7 +185,7 @@ QStringList registrationErrors(const Params &in, KpDemoOrderServer::Account *exi
     else if (password == login)
         errors << QStringLiteral("PASSWORD_LOGIN_ERROR");
     // A login registered in a first step may be completed with the same password.
-    if (existing && (existing->final || existing->password != password))
+    if (existing && (existing->final || !existing->hasPassword(password)))
         errors << QStringLiteral("LOGIN_EXISTS");
     const QString email = in.value(QString::fromLatin1(kEmail));
     if (email.isEmpty())
@@ -260,8 +265,14 @@ QString sessionProblem(const QString &sid)
 
 // Every operation holds the server's lock while it runs (the accounts are shared with the
 // order-server operations, served by other threads).
+// What the call changed of the accounts is saved before the lock is released.
+struct KpDemoAccountSaver
+{
+    ~KpDemoAccountSaver() { KpDemoOrderServer::instance()->saveAccounts(); }
+};
 #define KP_ACCOUNT_CALL(op)                                                         \
     std::lock_guard<std::mutex> serverLock(KpDemoOrderServer::instance()->lock()); \
+    KpDemoAccountSaver accountSaver;                                                \
     KpDemoOrderServer::instance()->logCall(op)
 
 } // namespace
@@ -389,7 +400,7 @@ void KpDemoOrderServer::addDemoAccount()
 KpDemoOrderServer::Account *KpDemoOrderServer::account(const QString &login, const QString &password)
 {
     Account *acc = account(login);
-    return acc && !password.isEmpty() && acc->password == password ? acc : nullptr;
+    return acc && !password.isEmpty() && acc->hasPassword(password) ? acc : nullptr;
 }
 
 KpDemoOrderServer::Account *KpDemoOrderServer::account(const QString &login)
@@ -401,10 +412,113 @@ KpDemoOrderServer::Account *KpDemoOrderServer::account(const QString &login)
 KpDemoOrderServer::Account &KpDemoOrderServer::addAccount(const QString &login, const QString &password)
 {
     Account &acc = myAccounts[login];
-    acc.password = password;
+    acc.setPassword(password);
     if (acc.userID.isEmpty())
         acc.userID = QString::number(50000 + ++myCounter);
     return acc;
+}
+
+void KpDemoOrderServer::Account::setPassword(const QString &password)
+{
+    salt = QByteArray::number(QRandomGenerator::system()->generate64(), 16)
+           + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+    passwordDigest = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, 10000, 32);
+}
+
+bool KpDemoOrderServer::Account::hasPassword(const QString &password) const
+{
+    if (passwordDigest.isEmpty())
+        return false;
+    const QByteArray digest =
+        QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, 10000, 32);
+    // Compared in full, whatever byte differs first.
+    unsigned char difference = digest.size() == passwordDigest.size() ? 0 : 1;
+    for (int i = 0; i < digest.size() && i < passwordDigest.size(); ++i)
+        difference |= static_cast<unsigned char>(digest.at(i) ^ passwordDigest.at(i));
+    return difference == 0;
+}
+
+namespace {
+
+QJsonObject paramsObject(const Params &p)
+{
+    QJsonObject o;
+    for (auto it = p.begin(); it != p.end(); ++it)
+        o.insert(it.key(), it.value());
+    return o;
+}
+
+Params paramsOf(const QJsonObject &o)
+{
+    Params p;
+    for (auto it = o.begin(); it != o.end(); ++it)
+        p.insert(it.key(), it.value().toString());
+    return p;
+}
+
+QByteArray accountsDocument(const QMap<QString, KpDemoOrderServer::Account> &accounts)
+{
+    QJsonObject all;
+    for (auto it = accounts.begin(); it != accounts.end(); ++it) {
+        const KpDemoOrderServer::Account &acc = it.value();
+        QJsonArray addresses;
+        for (const Params &a : acc.addresses)
+            addresses.append(paramsObject(a));
+        all.insert(it.key(), QJsonObject{ { QStringLiteral("salt"), QString::fromLatin1(acc.salt) },
+                                          { QStringLiteral("passwordDigest"), QString::fromLatin1(acc.passwordDigest.toHex()) },
+                                          { QStringLiteral("userID"), acc.userID },
+                                          { QStringLiteral("final"), acc.final },
+                                          { QStringLiteral("data"), paramsObject(acc.data) },
+                                          { QStringLiteral("addresses"), addresses } });
+    }
+    return QJsonDocument(all).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+void KpDemoOrderServer::saveAccounts()
+{
+    const QByteArray document = accountsDocument(myAccounts);
+    const size_t hash = qHash(document);
+    if (hash == mySavedAccounts)
+        return;
+    const QString path = QDir(myDataDir).filePath(QStringLiteral("accounts.json"));
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(document) == document.size()) {
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (file.commit()) {
+            mySavedAccounts = hash;
+            return;
+        }
+    }
+    std::fprintf(stderr, "demo_order_server: the accounts cannot be saved in %s\n", qPrintable(path));
+}
+
+void KpDemoOrderServer::loadAccounts()
+{
+    QFile file(QDir(myDataDir).filePath(QStringLiteral("accounts.json")));
+    if (!file.open(QIODevice::ReadOnly)) {
+        mySavedAccounts = qHash(accountsDocument(myAccounts));
+        return;
+    }
+    const QJsonObject all = QJsonDocument::fromJson(file.readAll()).object();
+    for (auto it = all.begin(); it != all.end(); ++it) {
+        const QJsonObject v = it.value().toObject();
+        if (it.key().isEmpty())
+            continue;
+        Account acc;
+        acc.salt = v.value(QStringLiteral("salt")).toString().toLatin1();
+        acc.passwordDigest = QByteArray::fromHex(v.value(QStringLiteral("passwordDigest")).toString().toLatin1());
+        acc.userID = v.value(QStringLiteral("userID")).toString();
+        acc.final = v.value(QStringLiteral("final")).toBool();
+        acc.data = paramsOf(v.value(QStringLiteral("data")).toObject());
+        for (const QJsonValue &a : v.value(QStringLiteral("addresses")).toArray())
+            acc.addresses << paramsOf(a.toObject());
+        // Later accounts get user IDs after those already given.
+        myCounter = qMax(myCounter, acc.userID.toInt() - 50000);
+        myAccounts.insert(it.key(), acc);
+    }
+    mySavedAccounts = qHash(accountsDocument(myAccounts));
 }
 
 QString KpDemoOrderServer::loginOfEmail(const QString &email) const
@@ -683,7 +797,7 @@ int zeffsile__setPassword(struct soap *soap, zeffsile__CallInfo *, char *loginOr
     const QString password = p.value(QString::fromLatin1(kPassword1));
     if (password.isEmpty() || password != p.value(QString::fromLatin1(kPassword2)))
         return reply(soap, result, QStringList{ QStringLiteral("PASSWORD_MATCH_ERROR") });
-    acc->password = password;
+    acc->setPassword(password);
     return reply(soap, result, QStringList());
 }
 

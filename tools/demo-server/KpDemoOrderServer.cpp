@@ -665,6 +665,7 @@ KpDemoOrderServer::KpDemoOrderServer(const QString &dataDir)
 {
     theServer = this;
     addDemoAccount();
+    loadAccounts();
     loadState();
     QDir(myDataDir).mkpath(QStringLiteral("incoming"));
     QDir(myDataDir).mkpath(QStringLiteral("uploads"));
@@ -957,6 +958,7 @@ QJsonObject orderEntry(const KpDemoOrderServer::Order &o, int counter)
                         { QStringLiteral("closedAt"), o.closedAt },
                         { QStringLiteral("closed"), o.closed },
                         { QStringLiteral("sessionID"), o.sessionID },
+                        { QStringLiteral("login"), o.login },
                         { QStringLiteral("counter"), counter } };
 }
 
@@ -974,6 +976,7 @@ KpDemoOrderServer::Order orderOf(const QString &id, const QJsonObject &v)
     o.closedAt = v.value(QStringLiteral("closedAt")).toString();
     o.closed = v.value(QStringLiteral("closed")).toBool();
     o.sessionID = v.value(QStringLiteral("sessionID")).toString();
+    o.login = v.value(QStringLiteral("login")).toString();
     return o;
 }
 
@@ -995,6 +998,25 @@ bool KpDemoOrderServer::saveOrder(const Order &order)
         return false;
     mySavedOrders.insert(order.orderID, hash);
     return true;
+}
+
+QString KpDemoOrderServer::orderLogin(const Order &order)
+{
+    if (!order.login.isEmpty() || !order.closed)
+        return order.login;
+    // An order saved by an earlier version of the server: the account its document names.
+    static const QRegularExpression account(
+        QStringLiteral("<account>\\s*<login>([^<]*)</login>"));
+    const QRegularExpressionMatch m = account.match(order.orderXML);
+    return m.hasMatch() ? m.captured(1).trimmed() : QString();
+}
+
+bool KpDemoOrderServer::ownsOrder(const Session &session, const QString &sessionID, const Order &order) const
+{
+    const QString login = orderLogin(order);
+    if (!login.isEmpty())
+        return login == session.login;
+    return !sessionID.isEmpty() && order.sessionID == sessionID;
 }
 
 void KpDemoOrderServer::saveState()
@@ -1871,6 +1893,7 @@ int varn__closeOrder(struct soap *soap, char *sessionID, varn__NamedID *mode, st
             return SOAP_OK;
         }
         o->invoiceNumber = QStringLiteral("R-%1").arg(o->orderID);
+        o->login = s->login;
         o->closedAt = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         result.invoiceNumber = txt(soap, o->invoiceNumber);
     } else if (m != QLatin1String("abort")) {
@@ -2136,10 +2159,14 @@ int varn__setFileInline(struct soap *soap, char *sessionID, char *filename, int 
 int varn__getOrderHistoryList(struct soap *soap, char *sessionID, struct varn__getOrderHistoryListResponse &result)
 {
     KP_CALL("getOrderHistoryList");
-    KP_KNOWN_SESSION(result);
+    KP_SESSION(result);
+    // Each account sees its own orders only; the lab's sample history is the demo account's
+    // (and shown to a session without a login).
+    const bool demo = s->login.isEmpty() || s->login == QLatin1String("demo");
     std::vector<varn__OrderHistory *> list;
     varn__OrderHistory *h = soap_new_varn__OrderHistory(soap);
-    list.push_back(h);
+    if (demo)
+        list.push_back(h);
     h->orderID = soap_strdup(soap, "699001");
     h->name = soap_strdup(soap, "Summer prints");
     h->dateTime = soap_strdup(soap, "2024-07-01 10:15:00");
@@ -2156,9 +2183,10 @@ int varn__getOrderHistoryList(struct soap *soap, char *sessionID, struct varn__g
     h->orderDeliveries = makeArray(soap, soap_new_ArrayOfOrderDeliveryHistory(soap),
                                    std::vector<varn__OrderDeliveryHistory *>{ d });
     // The orders closed on this server, then the entries of "<data>/history.txt" (one per line:
-    // orderID|name|dateTime|status|priceTotal|invoiceNumber|canReorder).
+    // orderID|name|dateTime|status|priceTotal|invoiceNumber|canReorder, and the login of the
+    // account they belong to; without it they are the demo account's).
     for (const KpDemoOrderServer::Order &o : theServer->orders()) {
-        if (!o.closed || o.invoiceNumber.isEmpty())
+        if (!o.closed || o.invoiceNumber.isEmpty() || !theServer->ownsOrder(*s, str(sessionID), o))
             continue;
         varn__OrderHistory *e = soap_new_varn__OrderHistory(soap);
         e->orderID = txt(soap, o.orderID);
@@ -2176,7 +2204,7 @@ int varn__getOrderHistoryList(struct soap *soap, char *sessionID, struct varn__g
     if (extra.open(QIODevice::ReadOnly | QIODevice::Text)) {
         for (const QString &line : QString::fromUtf8(extra.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             const QStringList f = line.split(QLatin1Char('|'));
-            if (f.size() < 7)
+            if (f.size() < 7 || (f.size() > 7 ? f.at(7) != s->login : !demo))
                 continue;
             varn__OrderHistory *e = soap_new_varn__OrderHistory(soap);
             e->orderID = txt(soap, f.at(0));
@@ -2203,6 +2231,14 @@ int varn__getOrderInvoice(struct soap *soap, char *sessionID, char *orderID, cha
     if (id.isEmpty())
         id = s->openOrderID;
     KpDemoOrderServer::Order *o = theServer->order(id);
+    // The invoice of an account's order is not shown to another account.
+    const QString owner = id == QLatin1String("699001") ? QStringLiteral("demo")
+                          : o                           ? KpDemoOrderServer::orderLogin(*o)
+                                                        : QString();
+    if (!owner.isEmpty() && !s->login.isEmpty() && owner != s->login) {
+        result.returnCode = named(soap, QStringLiteral("4610"), QStringLiteral("Unknown order"));
+        return SOAP_OK;
+    }
     // The lab agrees with the program: the price is the order document's own, shipping included
     // (the history's order has its document here); an order without a document gets the fixed
     // demo figure.
@@ -2230,14 +2266,16 @@ int varn__getOrderInvoice(struct soap *soap, char *sessionID, char *orderID, cha
 int varn__prepareReorder(struct soap *soap, char *sessionID, char *orderID, struct varn__prepareReorderResponse &result)
 {
     KP_CALL("prepareReorder");
-    KP_KNOWN_SESSION(result);
-    // The order of the history, or an order of this run that was closed with an invoice.
+    KP_SESSION(result);
+    // The order of the history, or an order of this run that was closed with an invoice; only
+    // the account's own.
     const QString id = str(orderID);
     QString xml;
     if (id == QLatin1String("699001")) {
-        xml = QString::fromUtf8(historyOrderXML);
+        if (s->login.isEmpty() || s->login == QLatin1String("demo"))
+            xml = QString::fromUtf8(historyOrderXML);
     } else if (const KpDemoOrderServer::Order *o = theServer->order(id)) {
-        if (o->closed && !o->invoiceNumber.isEmpty())
+        if (o->closed && !o->invoiceNumber.isEmpty() && theServer->ownsOrder(*s, str(sessionID), *o))
             xml = o->orderXML;
     }
     if (xml.isEmpty()) {

@@ -2,6 +2,7 @@
 #define KPDEMOORDERSERVER_H
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
 #include <QList>
@@ -39,6 +40,7 @@ public:
         QString closedAt;            // "yyyy-MM-dd HH:mm:ss"
         bool closed = false;
         QString sessionID;           // the session that opened it
+        QString login;               // the account of the session that closed it; empty: none
         qint64 lastUsed = 0;         // milliseconds since the epoch of the last call that used it
     };
     struct Session
@@ -54,7 +56,11 @@ public:
     // login with which an order-server session is authorised.
     struct Account
     {
-        QString password;
+        // The password is kept only as a salted PBKDF2 digest (also in the data folder).
+        void setPassword(const QString &password);
+        bool hasPassword(const QString &password) const;
+        QByteArray salt;
+        QByteArray passwordDigest;
         QString userID;
         QMap<QString, QString> data;               // account-service keys and values
         QList<QMap<QString, QString>> addresses;   // stored addresses (address book)
@@ -157,6 +163,16 @@ public:
     // The login of the account with this e-mail address, or empty.
     QString loginOfEmail(const QString &email) const;
     void removeAccount(const QString &login) { myAccounts.remove(login); }
+    // The accounts live in "<data>/accounts.json" (passwords as salted digests), written after
+    // every account-service call that changed one and read at start, after the demo account.
+    void saveAccounts();
+    void loadAccounts();
+    // Whether the session may see (and order again) the order: an order closed in a session
+    // authorised with a login belongs to that account; one closed without a login only to the
+    // session that closed it.  The history's fixed order belongs to the demo account (and is
+    // shown to sessions without a login).
+    bool ownsOrder(const Session &session, const QString &sessionID, const Order &order) const;
+    static QString orderLogin(const Order &order);
     // The PayPal payments by transaction ID; used under lock().
     QHash<QString, PaypalPayment> &paypalPayments() { return myPaypalPayments; }
 
@@ -197,6 +213,7 @@ private:
     std::atomic<int> myStoredFiles{ 0 };
     QHash<QString, size_t> mySavedOrders;   // a hash of each order's file as last written
     int mySavedCounter = -1;
+    size_t mySavedAccounts = 0;   // a hash of the accounts' file as last written or read
     QSet<QString> myChangedOrders;   // orders handed out for change during the call
     int myNewOrders = 0;
     QString myTouchedSession;       // the session the call used

@@ -3,9 +3,11 @@
 //   demo_order_server [--port N] [--data DIR] [--tls-key PEM] [--scenario JSON]
 // --port   TCP port on 127.0.0.1 (default 18080)
 // --data   folder for uploads, plug-ins to serve (DIR/plugins), the call log, the server's
-//          state ("state.json": a server started again on the folder goes on where it stopped)
-//          and extra order-history entries ("history.txt") (default: a temporary folder removed
-//          at exit)
+//          state (orders, sessions and the registered accounts, "accounts.json": a server started
+//          again on the folder goes on where it stopped) and extra order-history entries
+//          ("history.txt", lines "orderID|name|dateTime|status|priceTotal|invoiceNumber|
+//          canReorder[|login]"; without a login they are the demo account's) (default: a
+//          temporary folder removed at exit)
 // --tls-key  PEM file with the server's key and certificate: serve https instead of http
 // --scenario JSON file scripting answers of the account service (KpDemoOrderServer.h)
 // --catalogue  a lab's "productlist.xml": the price list offers its products (default: a few
