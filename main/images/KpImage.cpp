@@ -3,6 +3,7 @@
 #include "KpCropRect.h"
 #include "KpExif.h"
 #include "KpImageLoader.h"
+#include "KpImageLoaderQt.h"
 #include "KpImageManipulator.h"
 #include "KpImageSettings.h"
 #include "KpPlatformIndependent.h"
@@ -638,11 +639,10 @@ int KpImage::getCrc16() const { return crc16; }
 void KpImage::calcWidthAndHeight()
 {
     if (!brokenImage && !fullpath.isEmpty()) {
-        QImageReader reader(fullpath);
-        QSize size = reader.size();
+        QSize size = KpImageFileReader(fullpath, true).reader().size();
         if (!size.isValid()) {
-            const QImage full = reader.read();
-            size = full.size();
+            KpImageFileReader file(fullpath);
+            size = file.reader().read().size();
         }
         if (size.width() > 0 && size.height() > 0) {
             widthPx = size.width();

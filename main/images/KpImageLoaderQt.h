@@ -3,6 +3,10 @@
 
 #include "KpImageLoader.h"
 
+#include <QtCore/QBuffer>
+#include <QtCore/QByteArray>
+#include <QtGui/QImageReader>
+
 class QMutex;
 
 // The formats the GUI toolkit reads.  Writing always produces JPEG.  EXIF and ICC are
@@ -16,6 +20,31 @@ public:
               QByteArray* icc) override;
 
     static QMutex* mutex();
+};
+
+// The toolkit's reader of a picture file.  A PNG file is handed to it without its text chunks
+// (tEXt, zTXt, iTXt): the program never uses them, and the toolkit's PNG reader would inflate
+// and keep every one of them, so that a few kilobytes of compressed text could cost gigabytes.
+// Other files are read by name as the toolkit does by itself.
+class KpImageFileReader
+{
+public:
+    // headerOnly: only what comes before the picture data is needed (the size).
+    explicit KpImageFileReader(const QString& path, bool headerOnly = false);
+    KpImageFileReader(const KpImageFileReader&) = delete;
+    KpImageFileReader& operator=(const KpImageFileReader&) = delete;
+
+    QImageReader& reader() { return myReader; }
+
+    // The PNG stream without its text chunks: the signature and every other chunk as they
+    // stand; with headerOnly it ends after the first picture data chunk.  A stream cut short
+    // keeps its last piece as it is.
+    static QByteArray withoutTextChunks(QIODevice& png, bool headerOnly = false);
+    static bool isPng(const QByteArray& head);
+
+private:
+    QBuffer myBuffer;
+    QImageReader myReader;
 };
 
 #endif // KPIMAGELOADERQT_H
