@@ -4,6 +4,7 @@
 #include "KpImageLoader.h"
 
 class QMutex;
+struct jpeg_decompress_struct;
 
 // JPEG files on libjpeg: scaled (DCT) thumbnail decoding, the EXIF block and the ICC profile
 // carried through, saving with a quality and a JFIF density.  Each of load, loadThumb and
@@ -34,6 +35,15 @@ public:
     // claim gigabytes.
     static const quint64 maxPixels = quint64(1) << 28;
     static const quint64 maxPixelsPerByte = 4096;
+
+    // What one decode may hold at once: the decoded picture and, for a file of several scans
+    // (every progressive file), the coefficients of the whole picture, which the decoder keeps
+    // whatever the scale.  As much as the largest picture allowed takes decoded (1 GiB); a file
+    // that needs more is refused like an oversized picture.
+    static const quint64 maxDecodeBytes = maxPixels * 4;
+    // What decoding the file whose header is read would hold: at full size, or for a thumbnail
+    // of that box (width and height above 0) at the scale chosen for it.
+    static quint64 decodeBytes(jpeg_decompress_struct* cinfo, int thumbWidth, int thumbHeight);
 
     static QMutex* loadMutex();
     static QMutex* saveMutex();
