@@ -5,6 +5,7 @@
 #include "KpImageLoader.h"
 #include "KpImageLoaderJPEG.h"
 #include "KpImageLoaderMPO.h"
+#include "KpImageLoaderQt.h"
 #include "KpImageLoaderTiff.h"
 #include "KpImageSettings.h"
 #include "KpTestSupport.h"
@@ -256,6 +257,86 @@ qint64 peakResidentBytes()
     return qint64(usage.ru_maxrss) * 1024;
 }
 
+// A flat JPEG written with libjpeg: baseline or progressive, its colour at full resolution
+// (4:4:4) or halved in both directions (4:2:0).
+QByteArray libjpegPicture(int width, int height, bool progressive, bool fullChroma)
+{
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    cinfo.comp_info[0].h_samp_factor = fullChroma ? 1 : 2;
+    cinfo.comp_info[0].v_samp_factor = fullChroma ? 1 : 2;
+    if (progressive)
+        jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(size_t(width) * 3);
+    for (int x = 0; x < width; ++x) {
+        row[size_t(x) * 3] = 60;
+        row[size_t(x) * 3 + 1] = 120;
+        row[size_t(x) * 3 + 2] = 200;
+    }
+    JSAMPROW rows[1] = { row.data() };
+    while (cinfo.next_scanline < cinfo.image_height)
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    jpeg_finish_compress(&cinfo);
+    const QByteArray result(reinterpret_cast<const char*>(out), int(size));
+    jpeg_destroy_compress(&cinfo);
+    std::free(out);
+    return result;
+}
+
+// The stream with its frame header announcing other dimensions, and comments after the start
+// of image so that its size stays within what a real file of that size could be.
+QByteArray announcing(const QByteArray& jpeg, int width, int height, int padding)
+{
+    QByteArray bytes = jpeg;
+    for (int i = 2; i + 9 < bytes.size();) {
+        const uchar marker = uchar(bytes[i + 1]);
+        if (marker >= 0xC0 && marker <= 0xC2) {
+            bytes[i + 5] = char(height >> 8);
+            bytes[i + 6] = char(height & 0xff);
+            bytes[i + 7] = char(width >> 8);
+            bytes[i + 8] = char(width & 0xff);
+            break;
+        }
+        i += 2 + ((uchar(bytes[i + 2]) << 8) | uchar(bytes[i + 3]));
+    }
+    QList<QByteArray> comments;
+    for (int left = padding; left > 0; left -= 60000)
+        comments.append(segment(0xFE, QByteArray(qMin(left, 60000), ' ')));
+    return insertAfterSoi(bytes, comments);
+}
+
+// One PNG chunk: length, type, data and check sum.
+QByteArray pngChunk(const char* type, const QByteArray& data)
+{
+    QByteArray chunk;
+    const quint32 length = quint32(data.size());
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk.append(char((length >> shift) & 0xff));
+    chunk.append(type, 4);
+    chunk.append(data);
+    quint32 crc = 0xffffffffu;   // CRC-32 of type and data
+    for (int i = 4; i < chunk.size(); ++i) {
+        crc ^= uchar(chunk[i]);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xffffffffu;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk.append(char((crc >> shift) & 0xff));
+    return chunk;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(TiffLayout)
@@ -305,6 +386,9 @@ private slots:
     void tiffThumbnailOfAHugePageStaysSmall();
     void jpegAnnouncingTooManyPixelsIsRefused_data();
     void jpegAnnouncingTooManyPixelsIsRefused();
+    void jpegOfSeveralScansCountsItsCoefficients_data();
+    void jpegOfSeveralScansCountsItsCoefficients();
+    void pngTextChunksAreNotRead();
     void iconsFromTheResources();
     void iconPicturesAreDecodedWhenFirstDrawn();
 
@@ -800,6 +884,113 @@ void TestImageLoaders::jpegAnnouncingTooManyPixelsIsRefused()
     KpImageLoaderJPEG loader;
     std::unique_ptr<QImage> image(loader.loadFromData(bytes, nullptr, nullptr));
     QCOMPARE(bool(image), loads);
+}
+
+void TestImageLoaders::jpegOfSeveralScansCountsItsCoefficients_data()
+{
+    QTest::addColumn<QSize>("written");
+    QTest::addColumn<QSize>("announced");   // empty: as written
+    QTest::addColumn<bool>("progressive");
+    QTest::addColumn<bool>("fullChroma");
+    QTest::addColumn<int>("thumbLoads");    // 1 loads, 0 refused, -1 not tried
+    QTest::addColumn<int>("fullLoads");
+    // A 16k progressive picture keeps 1.5 GiB of coefficients at any scale.
+    QTest::newRow("16384 x 16384 progressive 4:4:4")
+        << QSize(16, 16) << QSize(16384, 16384) << true << true << 0 << 0;
+    // 768 MiB of coefficients and the 1 GiB picture.
+    QTest::newRow("16384 x 16384 progressive 4:2:0")
+        << QSize(16, 16) << QSize(16384, 16384) << true << false << -1 << 0;
+    // The same picture baseline is read row by row at 1/8.
+    QTest::newRow("16384 x 16384 baseline 4:4:4")
+        << QSize(16, 16) << QSize(16384, 16384) << false << true << 1 << -1;
+    QTest::newRow("4000 x 3000 progressive 4:2:0")
+        << QSize(4000, 3000) << QSize() << true << false << 1 << 1;
+    QTest::newRow("4000 x 3000 progressive 4:4:4")
+        << QSize(4000, 3000) << QSize() << true << true << 1 << 1;
+}
+
+void TestImageLoaders::jpegOfSeveralScansCountsItsCoefficients()
+{
+    QFETCH(QSize, written);
+    QFETCH(QSize, announced);
+    QFETCH(bool, progressive);
+    QFETCH(bool, fullChroma);
+    QFETCH(int, thumbLoads);
+    QFETCH(int, fullLoads);
+    QByteArray bytes = libjpegPicture(written.width(), written.height(), progressive, fullChroma);
+    const QSize size = announced.isEmpty() ? written : announced;
+    if (!announced.isEmpty())
+        bytes = announcing(bytes, size.width(), size.height(), 100000);
+    const QString path = store.filePath(QStringLiteral("scans_%1.jpg").arg(QTest::currentDataTag()));
+    QVERIFY(writeFile(path, bytes));
+    const QRegularExpression refusal(
+        QStringLiteral("refusing %1 x %2 pixels").arg(size.width()).arg(size.height()));
+
+    KpImageLoaderJPEG loader;
+    if (thumbLoads >= 0) {
+        if (!thumbLoads)
+            QTest::ignoreMessage(QtWarningMsg, refusal);
+        QString p = path;
+        int w = 0, h = 0;
+        std::unique_ptr<QImage> thumb(loader.loadThumb(p, 124, 124, &w, &h, nullptr, nullptr));
+        QCOMPARE(bool(thumb), bool(thumbLoads));
+        QCOMPARE(QSize(w, h), size);
+        if (thumb && announced.isEmpty()) {
+            QCOMPARE(thumb->size(), QSize(124, 93));
+            QCOMPARE(loader.progressiveState(), progressive ? 1 : 0);
+            const QRgb c = thumb->pixel(60, 45);
+            QVERIFY(qAbs(qRed(c) - 60) < 8 && qAbs(qGreen(c) - 120) < 8 && qAbs(qBlue(c) - 200) < 8);
+        }
+    }
+    if (fullLoads >= 0) {
+        if (!fullLoads)
+            QTest::ignoreMessage(QtWarningMsg, refusal);
+        std::unique_ptr<QImage> full(loader.load(path, nullptr, nullptr));
+        QCOMPARE(bool(full), bool(fullLoads));
+        if (full)
+            QCOMPARE(full->size(), size);
+    }
+}
+
+// PNG text chunks (tEXt, zTXt, iTXt, before and after the picture data) never reach the
+// toolkit's reader: a picture's texts come back empty, the picture and its size as written.
+void TestImageLoaders::pngTextChunksAreNotRead()
+{
+    QByteArray plain;
+    {
+        QBuffer buffer(&plain);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(solid(64, 64, QColor(10, 200, 30)).save(&buffer, "PNG"));
+    }
+    const int idat = int(plain.indexOf("IDAT")) - 4;
+    QVERIFY(idat > 8);
+    const QByteArray text(200000, 'a');
+    const QByteArray packed = qCompress(text).mid(4);   // zlib stream without Qt's length
+    const QByteArray before = pngChunk("tEXt", QByteArray("Comment\0plain text", 18))
+                              + pngChunk("zTXt", QByteArray("Packed\0\0", 8) + packed);
+    const QByteArray after = pngChunk("iTXt", QByteArray("Intl\0\0\0\0\0", 9) + text.left(1000));
+    const int iend = int(plain.indexOf("IEND")) - 4;
+    const QByteArray withText = plain.left(idat) + before + plain.mid(idat, iend - idat) + after
+                                + plain.mid(iend);
+    const QString path = store.filePath(QStringLiteral("texts.png"));
+    QVERIFY(writeFile(path, withText));
+    // The file as written does hold the texts.
+    QCOMPARE(QImage(path).textKeys().size(), 3);
+
+    std::unique_ptr<QImage> image(KpImageLoader::loader(path)->load(path, nullptr, nullptr));
+    QVERIFY(image);
+    QCOMPARE(image->size(), QSize(64, 64));
+    QCOMPARE(image->pixel(5, 5), qRgb(10, 200, 30));
+    QCOMPARE(image->textKeys(), QStringList());
+
+    KpImageFileReader header(path, true);
+    QCOMPARE(header.reader().size(), QSize(64, 64));
+    QCOMPARE(header.reader().textKeys(), QStringList());
+
+    QBuffer source;
+    source.setData(withText);
+    source.open(QIODevice::ReadOnly);
+    QCOMPARE(KpImageFileReader::withoutTextChunks(source), plain);
 }
 
 void TestImageLoaders::tiffLoadsOpaqueTopRowFirstWithProfile()
