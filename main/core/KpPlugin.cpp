@@ -135,6 +135,19 @@ void KpPlugin::showInstallationError(const QString& folder)
         QMessageBox::Ok, QMessageBox::Ok);
 }
 
+void KpPlugin::showUnpackingError(const QString& folder)
+{
+    const QString refusal = KpZIP::lastSizeRefusal();
+    if (refusal.isEmpty()) {
+        showInstallationError(folder);
+        return;
+    }
+    KpPLUGIN::KpMessageBox::msgBox(QMessageBox::Warning,
+                                   tr2("Error during installation.", "@Installationsfehler."),
+                                   QStringLiteral("<qt>") + refusal.toHtmlEscaped() + QStringLiteral("</qt>"),
+                                   QMessageBox::Ok, QMessageBox::Ok);
+}
+
 namespace {
 
 void removeFolder(const QString& path)
@@ -558,6 +571,6 @@ bool KpPlugin::download(const QString& name, int version)
     QFile::remove(archive);
     progress.reset();
     if (!result)
-        showInstallationError(QDir(downloads).absolutePath());
+        showUnpackingError(QDir(downloads).absolutePath());
     return result;
 }

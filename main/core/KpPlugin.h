@@ -77,6 +77,10 @@ public:
 
     // The box "Error during installation." naming the folder that could not be written.
     static void showInstallationError(const QString& folder);
+    // After an archive of the folder could not be installed: the size bound the archive went
+    // past when it was refused for its size (KpZIP::lastSizeRefusal), else
+    // showInstallationError.
+    static void showUnpackingError(const QString& folder);
 
     // Writes ".kpinstalled" of the folder: one line "<sha256 hex>  <file>" per library.
     static bool writeInstalledList(const QString& folder);

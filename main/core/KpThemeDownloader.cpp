@@ -268,6 +268,6 @@ bool KpThemeDownloader::installArchive(const QString& archive)
     QFile::remove(archive);
     progress.reset();
     if (!installed)
-        KpPlugin::showInstallationError(QDir(failedFolder).absolutePath());
+        KpPlugin::showUnpackingError(QDir(failedFolder).absolutePath());
     return installed;
 }

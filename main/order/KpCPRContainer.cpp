@@ -774,6 +774,14 @@ KpCPRContainer* KpCPRContainer::loadZIP(const QString& fileName)
         return nullptr;
     if (!KpZIP::unzip(fileName, container->path(), false)) {
         container->remove();
+        // An archive refused for its size is told as such; one that cannot be read is left to
+        // the callers.
+        const QString refusal = KpZIP::lastSizeRefusal();
+        if (!refusal.isEmpty()) {
+            lastErrorText() = refusal;
+            KpMessageBox::msgBox(QMessageBox::Critical, tr2("Loading failed.", "@Laden fehlgeschlagen."),
+                                 refusal, QMessageBox::Ok, QMessageBox::Ok);
+        }
         return nullptr;
     }
     return container.release();

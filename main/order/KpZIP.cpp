@@ -37,6 +37,50 @@ const qint64 archiveRatioFreeBytes = 16 * mebibyte;
 // Unpacking stops this far before the target's file system is full.
 const qint64 spaceReserve = mebibyte;
 std::function<qint64(const QString&)> freeSpaceQuery;
+QString sizeRefusal;   // of the last run
+
+QString tr2(const char* english, const char* german)
+{
+    return KpTR::TRANSLATE(QCoreApplication::translate("KpZIP", english),
+                           QCoreApplication::translate("KpZIP", german));
+}
+
+// A size as the user reads it: whole mebibytes from 1 MB on, bytes below.
+QString sizeText(qint64 bytes)
+{
+    if (bytes >= mebibyte)
+        return tr2("%1 MB", "@%1 MB").arg(bytes / mebibyte);
+    return tr2("%1 bytes", "@%1 Bytes").arg(qMax<qint64>(bytes, 0));
+}
+
+void refuseBeyondLimit(const QString& archiveName, qint64 limit)
+{
+    sizeRefusal = tr2("The archive %1 is too large: it unpacks to more than %2, the limit for "
+                      "unpacking an archive. Nothing was unpacked.",
+                      "@Das Archiv %1 ist zu groß: Ausgepackt ist es größer als %2, die Grenze "
+                      "für das Auspacken eines Archivs. Es wurde nichts ausgepackt.")
+                      .arg(QFileInfo(archiveName).fileName(), sizeText(limit));
+}
+
+void refuseBeyondRatio(const QString& archiveName)
+{
+    sizeRefusal = tr2("The archive %1 is too large: it unpacks to more than %2 times its own "
+                      "size, the limit for unpacking an archive. Nothing was unpacked.",
+                      "@Das Archiv %1 ist zu groß: Ausgepackt ist es mehr als %2-mal so groß "
+                      "wie das Archiv, die Grenze für das Auspacken eines Archivs. Es wurde "
+                      "nichts ausgepackt.")
+                      .arg(QFileInfo(archiveName).fileName())
+                      .arg(maximumRatio);
+}
+
+void refuseBeyondFreeSpace(const QString& archiveName, qint64 available)
+{
+    sizeRefusal = tr2("The archive %1 is too large: it does not fit into the free space of the "
+                      "disk (%2 free). Nothing was unpacked.",
+                      "@Das Archiv %1 ist zu groß: Es passt nicht in den freien Platz der "
+                      "Festplatte (%2 frei). Es wurde nichts ausgepackt.")
+                      .arg(QFileInfo(archiveName).fileName(), sizeText(available));
+}
 
 qint64 freeSpace(const QString& folder)
 {
@@ -79,6 +123,7 @@ bool unpackInto(KpPLUGIN::KpZipArchive& archive, const QString& root, const QStr
             continue;
         if (entry.uncompressedSize > quint64(limit)) {
             warn(QStringLiteral("%1 unpacks to more than %2 bytes; archive refused.").arg(archiveName).arg(limit));
+            refuseBeyondLimit(archiveName, limit);
             return false;
         }
         total += entry.uncompressedSize;
@@ -89,6 +134,7 @@ bool unpackInto(KpPLUGIN::KpZipArchive& archive, const QString& root, const QStr
                                     "size; archive refused.")
                          .arg(entry.name(), archiveName)
                          .arg(maximumRatio));
+                refuseBeyondRatio(archiveName);
                 return false;
             }
             denseEntry = entry.uncompressedSize;
@@ -96,17 +142,20 @@ bool unpackInto(KpPLUGIN::KpZipArchive& archive, const QString& root, const QStr
     }
     if (total > quint64(limit)) {
         warn(QStringLiteral("%1 unpacks to more than %2 bytes; archive refused.").arg(archiveName).arg(limit));
+        refuseBeyondLimit(archiveName, limit);
         return false;
     }
     if (qint64(total) > room) {
         warn(QStringLiteral("%1 does not fit into the free space of the target folder (%2 bytes); "
                             "archive refused.").arg(archiveName).arg(available));
+        refuseBeyondFreeSpace(archiveName, available);
         return false;
     }
     const qint64 archiveAllowance = qMax(archiveRatioFreeBytes, maximumRatio * archive.size());
     if (qint64(total - denseEntry) > archiveAllowance) {
         warn(QStringLiteral("%1 unpacks to more than %2 times its own size; archive refused.")
                  .arg(archiveName).arg(maximumRatio));
+        refuseBeyondRatio(archiveName);
         return false;
     }
 
@@ -116,6 +165,10 @@ bool unpackInto(KpPLUGIN::KpZipArchive& archive, const QString& root, const QStr
         written += bytes;
         if (written > limit || written > room) {
             warn(QStringLiteral("%1 unpacks to more than %2 bytes; archive refused.").arg(archiveName).arg(limit));
+            if (written > limit)
+                refuseBeyondLimit(archiveName, limit);
+            else
+                refuseBeyondFreeSpace(archiveName, available);
             return false;
         }
         return true;
@@ -260,6 +313,11 @@ bool KpZIP::hasRoomFor(const QString& folder, qint64 bytes)
     return bytes <= maximumBytes() && (available < 0 || bytes <= available - spaceReserve);
 }
 
+QString KpZIP::lastSizeRefusal()
+{
+    return sizeRefusal;
+}
+
 int KpZIP::maximumEntries()
 {
     return entryLimit;
@@ -267,6 +325,7 @@ int KpZIP::maximumEntries()
 
 bool KpZIP::unzip(const QString& zipFile, const QString& targetFolder, bool showProgress)
 {
+    sizeRefusal.clear();
     std::unique_ptr<QProgressDialog> progress;
     if (showProgress) {
         const QString label = KpTR::TRANSLATE(QCoreApplication::translate("KpZIP", "Unpacking ..."),

@@ -34,6 +34,10 @@ public:
     // True when that many bytes may be unpacked into the folder: within the limit and the
     // free space of its file system (less a small reserve).
     static bool hasRoomFor(const QString& folder, qint64 bytes);
+    // Why the last unzip refused the archive for its size, for the user (bilingual): the
+    // bound it went past, with its value.  Empty when the last unzip succeeded or failed for
+    // another reason (an archive that cannot be opened, a damaged or hostile one).
+    static QString lastSizeRefusal();
     // Test seam: the free space of a folder's file system (null: asked of the system).
     static void setFreeSpaceQuery(std::function<qint64(const QString&)> query);
 };

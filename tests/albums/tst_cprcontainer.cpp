@@ -437,14 +437,18 @@ private slots:
         QTest::addColumn<qint64>("freeSpace");   // -1: as the system says
         QTest::addColumn<int>("limitMB");        // 0: the default setting
         QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("refusal");   // the bound the user is told of
         const qint64 mib = 1024 * 1024;
-        QTest::newRow("4 MiB of zeros: far beyond 1:200") << "zeros:4096" << qint64(-1) << 0 << false;
-        QTest::newRow("512 KiB of zeros: small entries may pack well") << "zeros:512" << qint64(-1) << 0 << true;
-        QTest::newRow("2 MiB of text: an ordinary ratio") << "text:2048" << qint64(-1) << 0 << true;
-        QTest::newRow("more than the free space") << "text:1024" << 2 * mib << 0 << false;
-        QTest::newRow("within the free space") << "text:256" << 2 * mib << 0 << true;
-        QTest::newRow("more than the user's limit") << "text:768" << qint64(-1) << 1 << false;
-        QTest::newRow("within the user's limit") << "text:256" << qint64(-1) << 1 << true;
+        QTest::newRow("4 MiB of zeros: far beyond 1:200") << "zeros:4096" << qint64(-1) << 0 << false
+            << "The archive in.zip is too large: it unpacks to more than 200 times its own size";
+        QTest::newRow("512 KiB of zeros: small entries may pack well") << "zeros:512" << qint64(-1) << 0 << true << "";
+        QTest::newRow("2 MiB of text: an ordinary ratio") << "text:2048" << qint64(-1) << 0 << true << "";
+        QTest::newRow("more than the free space") << "text:1024" << 2 * mib << 0 << false
+            << "The archive in.zip is too large: it does not fit into the free space of the disk (2 MB free)";
+        QTest::newRow("within the free space") << "text:256" << 2 * mib << 0 << true << "";
+        QTest::newRow("more than the user's limit") << "text:768" << qint64(-1) << 1 << false
+            << "The archive in.zip is too large: it unpacks to more than 1 MB, the limit for unpacking an archive";
+        QTest::newRow("within the user's limit") << "text:256" << qint64(-1) << 1 << true << "";
     }
 
     void zipBounds()
@@ -453,6 +457,7 @@ private slots:
         QFETCH(qint64, freeSpace);
         QFETCH(int, limitMB);
         QFETCH(bool, accepted);
+        QFETCH(QString, refusal);
         const int entries = KpZIP::maximumEntries();
         KpZIP::setLimits(-1, entries);
         QCOMPARE(KpZIP::maximumBytes(), Q_INT64_C(2) * 1024 * 1024 * 1024);
@@ -476,6 +481,37 @@ private slots:
             QCOMPARE(AlbumTest::tree(target), QStringList({ "a.bin", "dir", "dir/b.bin", "existing.txt" }));
         else
             QCOMPARE(AlbumTest::tree(target), before);
+        QCOMPARE(KpZIP::lastSizeRefusal().left(refusal.size()), refusal);
+    }
+
+    // A saved product in the older ZIP form whose entries together unpack to more than the
+    // user's limit is refused with a message that names the limit; a damaged one is left to
+    // the callers.
+    void olderZipFormBeyondTheUnpackLimit()
+    {
+        const QString file = AlbumTest::scratch("ziplimit") + "/large.cpr";
+        QVERIFY(writeZip(file, twoEntries(QStringLiteral("text:768"))));
+        KpConfig::instance()->setMaximumUnpackedMB(1);
+        KpTestSupport::boxTexts().clear();
+        KpTestSupport::answerBoxes();
+        const int before = folderCount();
+        bool cancelled = true;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("unpacks to more than 1048576 bytes; archive refused"));
+        std::unique_ptr<KpCPRContainer> refused(KpCPRContainer::load(cancelled, file));
+        KpConfig::instance()->setMaximumUnpackedMB(2048);
+        KpPLUGIN::KpMessageBox::answerWith(QMessageBox::Ok);
+        QVERIFY(!refused);
+        QVERIFY(!cancelled);
+        const QString told = QStringLiteral("The archive large.cpr is too large: it unpacks to more than 1 MB, "
+                                            "the limit for unpacking an archive. Nothing was unpacked.");
+        QCOMPARE(KpCPRContainer::lastError(), told);
+        QCOMPARE(KpTestSupport::boxTexts(), QStringList{ QStringLiteral("Loading failed.|") + told });
+        QCOMPARE(folderCount(), before);
+
+        // Within the limit it loads.
+        std::unique_ptr<KpCPRContainer> loaded(KpCPRContainer::load(cancelled, file));
+        QVERIFY(loaded);
+        QCOMPARE(KpTestSupport::boxTexts().size(), 1);
     }
 
     // The saved product's own form needs room for what it holds.
