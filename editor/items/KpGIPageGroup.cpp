@@ -795,8 +795,7 @@ void KpGIPageGroup::applyTextChangeToOtherTexts(
             if (gi->type() != UserType + 2)
                 continue;
             KpGIBase* other = toKpGIBase(gi, false);
-            // The text itself has its change already.
-            if (!other || other == text || (answer == 2 && !other->locatedOnPage(page)))
+            if (!other || (answer == 2 && !other->locatedOnPage(page)))
                 continue;
             if (QUndoCommand* command = makeCommand(other))
                 commands << command;

@@ -432,9 +432,10 @@ void KpGIText::pushFontChange(const QFont& chosen)
     stack->beginMacro(QStringLiteral("setFont"));
     stack->push(new KpComChangeTextFont(this, chosen));
     if (KpGIPageGroup* group = pageGroup())
-        group->applyTextChangeToOtherTexts(this, false, [chosen](KpGIBase* other) -> QUndoCommand* {
+        group->applyTextChangeToOtherTexts(this, false, [this, chosen](KpGIBase* other) -> QUndoCommand* {
             auto* text = static_cast<KpGIText*>(other);
-            if (!text->acceptsFont(chosen))
+            // This text has its new font (and its answer) already.
+            if (text == this || !text->acceptsFont(chosen))
                 return nullptr;
             return new KpComChangeTextFont(text, chosen);
         });
