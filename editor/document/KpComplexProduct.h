@@ -127,6 +127,11 @@ public:
     // added or removed by the editor widget.
     virtual bool setNumberOfPages(int pages);
     virtual int calculateNumberOfInletPages();
+    // Whether the product holds the pages of its product: the page count its page groups make
+    // (calculateNumberOfInletPages) against the one its properties give ("pages"). A product
+    // whose properties give no page count is not judged. found and expected, when given,
+    // receive the two counts.
+    bool hasPagesOfItsProduct(int* found = nullptr, int* expected = nullptr);
     // Adds or removes page groups for that many pages through one undo command.
     virtual bool addPageGroups(KpLayoutWidget* widget, int pages, bool atEnd);
     virtual bool removePageGroups(KpLayoutWidget* widget, int pages, bool atEnd);

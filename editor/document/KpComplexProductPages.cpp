@@ -116,6 +116,20 @@ int KpComplexProduct::calculateNumberOfInletPages()
     return pages + numberOfPages() - numberOfPagesIncludingBonusPages();
 }
 
+bool KpComplexProduct::hasPagesOfItsProduct(int* found, int* expected)
+{
+    int stated = 0;
+    const int has = calculateNumberOfInletPages();
+    const int needs = numberOfPages();
+    if (found)
+        *found = has;
+    if (expected)
+        *expected = needs;
+    if (!toInt(myProperties.value(QStringLiteral("pages")), &stated))
+        return true;
+    return has == needs;
+}
+
 int KpComplexProduct::lastNormalPagegroupIndex()
 {
     return myPageGroups.size() - 2;

@@ -6,6 +6,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 #include <QtCore/QThread>
+#include <QtXml/QDomDocument>
 #include <QtCore/QTranslator>
 
 #include "KpComplexProduct.h"
@@ -192,6 +193,26 @@ QList<QHash<QString, QString>> KpProductPluginFacade::orderFileData(const QStrin
     return result;
 }
 
+QString KpProductPluginFacade::lineName(const QString& productID, const QString& containerPath)
+{
+    KpLumoraInterface* host = lumoraInterface();
+    QString name = host ? host->fullProductName(productID) : QString();
+    if (name.isEmpty())
+        name = productID;
+    // The title the customer gave the product tells two lines of one product apart.
+    QFile file(QDir(containerPath).filePath(QStringLiteral("title.xml")));
+    QDomDocument document;
+    if (file.open(QIODevice::ReadOnly) && document.setContent(&file)) {
+        const QString title = document.documentElement()
+                                  .firstChildElement(QStringLiteral("title"))
+                                  .text()
+                                  .trimmed();
+        if (!title.isEmpty())
+            name += QStringLiteral(" (%1)").arg(title);
+    }
+    return name;
+}
+
 bool KpProductPluginFacade::createOrderFiles(const QString& productID,
                                              const QString& containerPath,
                                              const QString& targetFolder, QString& error)
@@ -210,8 +231,6 @@ bool KpProductPluginFacade::createOrderFiles(const QString& productID,
     // A container without its layout file holds no design any more: ordering a product made
     // afresh from its template would print something the customer never made.
     if (!QFileInfo::exists(QDir(containerPath).filePath(QStringLiteral("layout.xml")))) {
-        KpLumoraInterface* host = lumoraInterface();
-        const QString name = host ? host->fullProductName(productID) : QString();
         KpPLUGIN::KpMessageBox::msgBox(
             QMessageBox::Critical, mainText,
             translate(tr("The layout file of the product \"%1\" in the shopping cart is "
@@ -222,7 +241,7 @@ bool KpProductPluginFacade::createOrderFiles(const QString& productID,
                          "das Produkt nicht so gedruckt werden, wie es gestaltet wurde. Die "
                          "Bestellung wurde abgebrochen. Bitte öffnen Sie das Produkt im Warenkorb "
                          "und prüfen Sie es, oder entfernen Sie es aus dem Warenkorb."))
-                .arg(name.isEmpty() ? productID : name),
+                .arg(lineName(productID, containerPath)),
             QMessageBox::Ok, QMessageBox::Ok);
         error = QStringLiteral("corrupt_document:missing_layout");
         return false;
@@ -259,6 +278,38 @@ bool KpProductPluginFacade::createOrderFiles(const QString& productID,
                          "Wenn Sie das fehlerhafte Produkt im Warenkorb erneut bearbeiten, kann "
                          "dieser Fehler möglicherweise behoben werden.")));
         error = QStringLiteral("struct_mismatch:") + productID;
+        delete product;
+        return false;
+    }
+    // Pages lost from the layout file (a damaged file read only up to the damage, then saved
+    // by the next change) leave a product that no longer is what the line is priced and
+    // printed as: it is never ordered, whatever the structure check is set to.
+    int found = 0;
+    int expected = 0;
+    if (!product->hasPagesOfItsProduct(&found, &expected)) {
+        KpPLUGIN::KpMessageBox::msgBox(
+            QMessageBox::Critical, mainText,
+            translate(tr("The product \"%1\" in the shopping cart has %2 pages, but it must have "
+                         "%3 pages: pages of its layout were lost. The order was stopped. Please "
+                         "remove the product from the shopping cart and make it again, or send "
+                         "an error report so that it can be restored from the copies of its "
+                         "damaged layout file."),
+                      tr("@Das Produkt \"%1\" im Warenkorb hat %2 Seiten, es muss aber %3 Seiten "
+                         "haben: Seiten seiner Gestaltung sind verloren gegangen. Die Bestellung "
+                         "wurde abgebrochen. Bitte entfernen Sie das Produkt aus dem Warenkorb "
+                         "und gestalten Sie es neu, oder schicken Sie einen Fehlerbericht, damit "
+                         "es aus den Kopien seiner beschädigten Layout-Datei wiederhergestellt "
+                         "werden kann."))
+                .arg(lineName(productID, containerPath))
+                .arg(found)
+                .arg(expected),
+            QMessageBox::Ok, QMessageBox::Ok);
+        qWarning().noquote() << QStringLiteral("KpProductPluginFacade::createOrderFiles --- "
+                                               "WARNING: %1 has %2 of %3 pages; not ordered.")
+                                    .arg(containerPath)
+                                    .arg(found)
+                                    .arg(expected);
+        error = QStringLiteral("corrupt_document:page_count");
         delete product;
         return false;
     }

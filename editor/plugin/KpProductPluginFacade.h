@@ -76,6 +76,9 @@ public:
 
 private:
     KpComplexProduct* loadProductForCall(const QString& productID, const QString& containerPath);
+    // How messages name a cart line: the product's full name, with the customer's title of
+    // the product when it has one.
+    static QString lineName(const QString& productID, const QString& containerPath);
 
     KpLumoraInterface* myLumoraInterface = nullptr;
     QPointer<KpLayoutWidget> myLayoutWidget;

@@ -251,11 +251,51 @@ void KpLayoutWidget::checkTextVersionWarning(KpComplexProduct* product)
 void KpLayoutWidget::loadProduct(const QString& productID, const QDir& container,
                                  KpPLUGIN::KpNewComplexProductParameter* parameter)
 {
+    // A line that was saved before (its product ID file is there, or its folder is gone) but
+    // has no layout file any more lost its design. Building it afresh is the customer's
+    // choice, made before anything is built; the new product is not written (and so cannot be
+    // ordered) until the customer changes it.
+    const QString layoutPath = container.filePath(QStringLiteral("layout.xml"));
+    const bool layoutLost =
+        !parameter && !QFileInfo::exists(layoutPath)
+        && (!container.exists() || QFileInfo::exists(container.filePath(QStringLiteral("productid.txt"))));
+    if (layoutLost) {
+        qWarning().noquote() << "KpLayoutWidget::loadProduct --- WARNING the layout file is missing:"
+                             << layoutPath;
+        const int answer = KpMessageBox::msgBox(
+            QMessageBox::Warning,
+            translate("The layout of this product is lost.",
+                      "@Die Gestaltung dieses Produkts ist verloren."),
+            translate("The layout file of this product is missing, so its design cannot be shown "
+                      "any more. With OK the product is built afresh from its template, without "
+                      "your pictures and texts; it is saved, and can be ordered, only once you "
+                      "change it. With Cancel the product stays as it is.",
+                      "@Die Layout-Datei dieses Produkts fehlt, daher kann seine Gestaltung nicht "
+                      "mehr angezeigt werden. Mit OK wird das Produkt neu aus seiner Vorlage "
+                      "aufgebaut, ohne Ihre Bilder und Texte; es wird erst gespeichert und kann "
+                      "erst bestellt werden, wenn Sie es ändern. Mit Abbrechen bleibt das "
+                      "Produkt, wie es ist."),
+            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+        if (answer != QMessageBox::Ok) {
+            if (KpLumoraInterface* host = KpProductPluginFacade::lumoraInterface())
+                host->abort(true);
+            return;
+        }
+    }
+
     KpComplexProduct* product =
         KpProductPluginFactory::instance()->createProduct(container, productID, nullptr);
     if (!product)
         return;
     product->init();
+    // The template put into the container while building is not the customer's product yet;
+    // the product ID file stays (or is put back), so the line is known as lost next time too.
+    if (layoutLost) {
+        QFile::remove(layoutPath);
+        QFile id(product->productIDFilePathAndName());
+        if (!id.exists() && id.open(QIODevice::WriteOnly))
+            id.write(productID.toUtf8() + '\n');
+    }
 
     const bool corrupt = product->documentError() != nullptr;
     const QString exception = corrupt ? product->documentError()->code() + QLatin1Char(' ')
@@ -267,20 +307,54 @@ void KpLayoutWidget::loadProduct(const QString& productID, const QDir& container
     // remembered, so that dismissing the changes puts it back instead of the partial product.
     myDamagedLayout.clear();
     myLoadedDamaged = corrupt;
+    myLayoutLost = layoutLost;
     if (corrupt) {
         QFile layout(product->layoutFilePathAndName());
         if (layout.open(QIODevice::ReadOnly))
             myDamagedLayout = layout.readAll();
         else
             myLoadedDamaged = false;
-        product->keepCopyOfLayoutFile();
+        const QString copy = product->keepCopyOfLayoutFile();
+        // The document is read only up to the damaged place: every page group after it is
+        // left out, which the customer must hear of, and where the damaged file is kept.
+        int found = 0;
+        int expected = 0;
+        const QString pages =
+            product->hasPagesOfItsProduct(&found, &expected)
+                ? translate("Pages may be missing too: the document could be read only up to "
+                            "the damaged place, everything after it is left out.",
+                            "@Es können auch Seiten fehlen: Das Dokument konnte nur bis zur "
+                            "beschädigten Stelle gelesen werden, alles danach fehlt.")
+                : translate("Pages are missing: the document could be read only up to the "
+                            "damaged place, so the product has only %1 of its %2 pages. A "
+                            "product with missing pages cannot be ordered.",
+                            "@Es fehlen Seiten: Das Dokument konnte nur bis zur beschädigten "
+                            "Stelle gelesen werden, daher hat das Produkt nur %1 seiner %2 "
+                            "Seiten. Ein Produkt mit fehlenden Seiten kann nicht bestellt "
+                            "werden.")
+                      .arg(found)
+                      .arg(expected);
+        const QString kept =
+            !copy.isEmpty()
+                ? translate("The damaged document is kept as \"%1\"; please send an error "
+                            "report with it if you need the missing parts back.",
+                            "@Das beschädigte Dokument wird als \"%1\" aufbewahrt; bitte "
+                            "schicken Sie einen Fehlerbericht damit, wenn Sie die fehlenden "
+                            "Teile zurück haben möchten.")
+                      .arg(QDir::toNativeSeparators(copy))
+                : translate("The damaged document could not be copied; it stays as \"%1\" "
+                            "until you change the product.",
+                            "@Das beschädigte Dokument konnte nicht kopiert werden; es bleibt "
+                            "als \"%1\" erhalten, bis Sie das Produkt ändern.")
+                      .arg(QDir::toNativeSeparators(product->layoutFilePathAndName()));
         KpMessageBox::msgBox(
             QMessageBox::Critical,
             translate("Corrupt product document.", "@Beschädigtes Produkt-Dokument."),
             translate("The product document is corrupt. Please check this product for missing "
                       "elements like images.",
                       "@Das Produkt-Dokument ist beschädigt. Bitte überprüfen Sie dieses Produkt "
-                      "auf fehlende Elemente wie Bilder."),
+                      "auf fehlende Elemente wie Bilder.")
+                + QLatin1Char(' ') + pages + QLatin1Char(' ') + kept,
             QMessageBox::Ok, QMessageBox::Ok);
         qDebug() << "KpLayoutWidget::loadProduct --- Exception in loading product:" << exception;
         product->clearDocumentError();
@@ -322,7 +396,7 @@ void KpLayoutWidget::loadProduct(const QString& productID, const QDir& container
         }
     }
 
-    if (!corrupt)
+    if (!corrupt && !layoutLost)
         product->save();
     // From here on a change is the user's (or the new product's filling) and keeps the product.
     myChangedSinceLoad = false;
@@ -1303,6 +1377,8 @@ void KpLayoutWidget::rollbackUndoStack()
     // was when the editor opened, the partial product is not written.
     if (myLoadedDamaged)
         myProduct->restoreLayoutFile(myDamagedLayout);
+    else if (myLayoutLost)
+        QFile::remove(myProduct->layoutFilePathAndName());
     else
         myProduct->save();
 }

@@ -294,6 +294,9 @@ protected:
     // The product was loaded from a layout file that could not be read, with its bytes.
     bool myLoadedDamaged = false;
     QByteArray myDamagedLayout;
+    // The product was built afresh because its layout file was lost: it has no file until the
+    // customer changes it.
+    bool myLayoutLost = false;
 
     // The page group shown (null without a product).
     KpGIPageGroup* currentPageGroupItem() const;

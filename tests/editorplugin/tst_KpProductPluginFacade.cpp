@@ -48,6 +48,8 @@ private slots:
     void missingLayoutFileStopsTheOrder();
     void everyLabHeldPictureIsNamed_data();
     void everyLabHeldPictureIsNamed();
+    void productWithLostPagesIsNotOrdered_data();
+    void productWithLostPagesIsNotOrdered();
 
 private:
     bool order(QString& error);
@@ -266,6 +268,57 @@ void TestFacade::everyLabHeldPictureIsNamed()
         QVERIFY2(onASpread, qPrintable(it.key()));
     }
     QVERIFY(KpEditorTestSupport::boxTexts().isEmpty());
+}
+
+
+void TestFacade::productWithLostPagesIsNotOrdered_data()
+{
+    QTest::addColumn<QString>("pages");  // the product's page count ("pages"); null: none given
+    QTest::addColumn<QString>("title");  // the customer's title of the product; null: none
+    QTest::addColumn<QString>("box");    // the box that stops the order; null: none
+    // The layout holds one spread of inner pages (two pages), as after a damaged file was
+    // read up to the damage and then saved by the next change.
+    const QString stop = "Ordering failed because of corrupt product document.|The product "
+                         "\"%1\" in the shopping cart has 2 pages, but it must have 24 pages: "
+                         "pages of its layout were lost. The order was stopped. Please remove "
+                         "the product from the shopping cart and make it again, or send an "
+                         "error report so that it can be restored from the copies of its "
+                         "damaged layout file.";
+    QTest::newRow("24-page book with two pages left")
+        << "24" << QString() << stop.arg("Photo book A4");
+    QTest::newRow("the line named with its title")
+        << "24" << "Holidays 2026" << stop.arg("Photo book A4 (Holidays 2026)");
+    QTest::newRow("all its pages") << "2" << QString() << QString();
+    QTest::newRow("no page count given") << QString() << QString() << QString();
+}
+
+void TestFacade::productWithLostPagesIsNotOrdered()
+{
+    QFETCH(QString, pages);
+    QFETCH(QString, title);
+    QFETCH(QString, box);
+    m_env->host.productNames["5001"] = "Photo book A4";
+    if (!pages.isNull())
+        m_env->host.properties["5001"]["pages"] = pages;
+    if (!title.isNull())
+        QVERIFY(writeFile(m_container + "/title.xml",
+                          "<info><title>" + title.toUtf8() + "</title></info>"));
+    const QByteArray layout = QString(twoSpreads).arg("").toUtf8();
+    QVERIFY(writeFile(m_container + "/layout.xml", layout));
+
+    QString error = "before";
+    const bool ordered = order(error);
+    if (box.isNull()) {
+        QVERIFY(KpEditorTestSupport::boxTexts().isEmpty());
+        QCOMPARE(error, QStringLiteral("before"));
+        return;
+    }
+    QVERIFY(!ordered);
+    QCOMPARE(error, QStringLiteral("corrupt_document:page_count"));
+    QCOMPARE(KpEditorTestSupport::boxTexts(), QStringList{box});
+    // Nothing was written: no order file, and the layout file stays as it is.
+    QVERIFY(QDir(m_target).isEmpty());
+    QCOMPARE(readFile(m_container + "/layout.xml"), layout);
 }
 
 QTEST_MAIN(TestFacade)

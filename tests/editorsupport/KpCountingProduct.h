@@ -2,7 +2,7 @@
 #define KPCOUNTINGPRODUCT_H
 
 // A product document that counts the saves that write (saving switched off does not count),
-// and a test factory that makes such documents.
+// and a test factory that makes such documents and counts them.
 
 #include "KpComplexProduct.h"
 #include "KpTestRectItem.h"
@@ -26,8 +26,10 @@ public:
     fun_040904::KpComplexProduct* createProduct(const QDir& container, const QString& productID,
                                                 QObject* parent) override
     {
+        ++created;
         return new KpCountingProduct(container, productID, parent);
     }
+    int created = 0; // products made so far
 };
 
 #endif // KPCOUNTINGPRODUCT_H

@@ -61,6 +61,8 @@ private slots:
     void damagedProductKeptUntilChanged_data();
     void damagedProductKeptUntilChanged();
     void pageCountChangesAreSaved();
+    void lostLayoutIsToldBeforeBuilding_data();
+    void lostLayoutIsToldBeforeBuilding();
     void addingPicturesLeavesOutPlacedOnes();
 
 private:
@@ -434,8 +436,21 @@ void tst_KpLayoutWidget::damagedProductKeptUntilChanged()
     KpEditorTestSupport::boxTexts().clear();
     myEnv->facade->edit("5001", QDir(myContainer), nullptr);
     QVERIFY(myWidget->product());
-    QVERIFY2(KpEditorTestSupport::boxTexts().join(" ").contains("The product document is corrupt"),
-             qPrintable(KpEditorTestSupport::boxTexts().join(" | ")));
+    const QString box = KpEditorTestSupport::boxTexts().join(" | ");
+    QVERIFY2(box.contains("The product document is corrupt"), qPrintable(box));
+    // It says that pages are (or may be) missing, and where the damaged file is kept.
+    if (damage == "empty") {
+        QVERIFY2(box.contains("Pages may be missing too"), qPrintable(box));
+    } else {
+        QVERIFY2(box.contains("Pages are missing: the document could be read only up to the "
+                              "damaged place, so the product has only "),
+                 qPrintable(box));
+        QVERIFY2(box.contains(" of its 24 pages. A product with missing pages cannot be ordered."),
+                 qPrintable(box));
+    }
+    QVERIFY2(box.contains("The damaged document is kept as \"" + QDir::toNativeSeparators(firstCopy)
+                          + "\""),
+             qPrintable(box));
     QCOMPARE(read(layout), damaged);
     QCOMPARE(read(firstCopy), damaged);
 
@@ -473,6 +488,121 @@ void tst_KpLayoutWidget::damagedProductKeptUntilChanged()
     QCOMPARE(read(firstCopy), damaged);
     QCOMPARE(read(secondCopy), later);
     QVERIFY(!QFile::exists(thirdCopy));
+
+    // Either way the book is not ordered: the damaged file is refused, and the sound file
+    // saved from the partial product lacks pages.
+    KpEditorTestSupport::boxTexts().clear();
+    KpEditorTestSupport::answerBoxes(QMessageBox::Ok);
+    QString error;
+    const QString target = myEnv->tree.newContainer("transfer");
+    QVERIFY(!myEnv->facade->createOrderFiles("5001", myContainer, target, error));
+    QVERIFY(QDir(target).isEmpty());
+    if (leave == "dismiss") {
+        QVERIFY2(error.startsWith("corrupt_document:parse_error"), qPrintable(error));
+    } else {
+        QCOMPARE(error, QStringLiteral("corrupt_document:page_count"));
+        QCOMPARE(KpEditorTestSupport::boxTexts().size(), 1);
+        QVERIFY2(KpEditorTestSupport::boxTexts().first().contains(
+                     "pages, but it must have 24 pages: pages of its layout were lost. The "
+                     "order was stopped."),
+                 qPrintable(KpEditorTestSupport::boxTexts().first()));
+    }
+}
+
+void tst_KpLayoutWidget::lostLayoutIsToldBeforeBuilding_data()
+{
+    QTest::addColumn<QString>("line"); // "lost": layout file removed, "gone": folder removed,
+                                       // "new": a container never saved
+    QTest::addColumn<bool>("build");   // the customer's answer: OK (build afresh) or Cancel
+    QTest::newRow("layout file lost, built afresh") << "lost" << true;
+    QTest::newRow("layout file lost, left as it is") << "lost" << false;
+    QTest::newRow("folder gone, built afresh") << "gone" << true;
+    QTest::newRow("folder gone, left as it is") << "gone" << false;
+    QTest::newRow("never saved") << "new" << true;
+}
+
+void tst_KpLayoutWidget::lostLayoutIsToldBeforeBuilding()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, build);
+    const QString layout = myContainer + "/layout.xml";
+    const QString told =
+        "The layout of this product is lost.|The layout file of this product is missing, so its "
+        "design cannot be shown any more. With OK the product is built afresh from its "
+        "template, without your pictures and texts; it is saved, and can be ordered, only once "
+        "you change it. With Cancel the product stays as it is.";
+    auto* factory = static_cast<KpCountingFactory*>(KpProductPluginFactory::instance());
+    if (line != "new") {
+        open();
+        QVERIFY(myEnv->facade->endEdit(false));
+        QVERIFY(QFile::exists(layout));
+        if (line == "lost")
+            QVERIFY(QFile::remove(layout));
+        else
+            QVERIFY(QDir(myContainer).removeRecursively());
+    }
+    // The box is answered as the customer would, noting how many products were built by then.
+    int builtAtBox = -1;
+    KpPLUGIN::KpMessageBox::setAnswerPolicy([&](KpPLUGIN::KpMessageBox* box) {
+        KpEditorTestSupport::boxTexts() << box->text() + QLatin1Char('|') + box->informativeText();
+        builtAtBox = factory->created;
+        return box->button(build ? QMessageBox::Ok : QMessageBox::Cancel);
+    });
+    KpEditorTestSupport::boxTexts().clear();
+    myEnv->host.aborts.clear();
+    const int built = factory->created;
+    KpComplexProduct* previous = myWidget->product();
+    myEnv->facade->edit("5001", QDir(myContainer), nullptr);
+
+    if (line == "new") {
+        // A container that never held a product is a new product: built and saved, no box.
+        QVERIFY(KpEditorTestSupport::boxTexts().isEmpty());
+        QVERIFY(QFile::exists(layout));
+        return;
+    }
+    QCOMPARE(KpEditorTestSupport::boxTexts(), QStringList{told});
+    QCOMPARE(builtAtBox, built); // told before anything was built
+    QVERIFY(!QFile::exists(layout));
+    if (!build) {
+        QCOMPARE(factory->created, built);
+        QCOMPARE(myWidget->product(), previous);
+        QCOMPARE(myEnv->host.aborts, QList<bool>{true});
+        return;
+    }
+    QVERIFY(myWidget->product() != previous);
+    QCOMPARE(myWidget->product()->calculateNumberOfInletPages(), 24);
+    QVERIFY(myEnv->host.aborts.isEmpty());
+
+    // Left untouched, the rebuilt product is not written, and the order stays stopped.
+    QVERIFY(myEnv->facade->endEdit(false));
+    QVERIFY(!QFile::exists(layout));
+    QString error;
+    const QString target = myEnv->tree.newContainer("transfer");
+    QVERIFY(!myEnv->facade->createOrderFiles("5001", myContainer, target, error));
+    QCOMPARE(error, QStringLiteral("corrupt_document:missing_layout"));
+    QVERIFY(QDir(target).isEmpty());
+
+    // Opened again it is told again; dismissing a change leaves it without a layout file.
+    KpEditorTestSupport::boxTexts().clear();
+    myEnv->facade->edit("5001", QDir(myContainer), nullptr);
+    QCOMPARE(KpEditorTestSupport::boxTexts(), QStringList{told});
+    auto* item = new KpTestRectItem(QRectF(20, 20, 60, 40), myWidget->getCurrentScene()->pageGroup());
+    product()->undoStack()->push(new KpComMove(item, item->pos() + QPointF(5, 0), QTransform()));
+    QVERIFY(QFile::exists(layout));
+    KpEditorTestSupport::answerBoxesWithText("Dismiss changes");
+    QVERIFY(myEnv->facade->endEdit(true));
+    QVERIFY(!QFile::exists(layout));
+
+    // A change the customer keeps makes it the customer's product: written and orderable.
+    KpEditorTestSupport::answerBoxes(QMessageBox::Ok);
+    myEnv->facade->edit("5001", QDir(myContainer), nullptr);
+    item = new KpTestRectItem(QRectF(20, 20, 60, 40), myWidget->getCurrentScene()->pageGroup());
+    product()->undoStack()->push(new KpComMove(item, item->pos() + QPointF(5, 0), QTransform()));
+    QVERIFY(myEnv->facade->endEdit(false));
+    QVERIFY(QFile::exists(layout));
+    KpEditorTestSupport::boxTexts().clear();
+    myEnv->facade->edit("5001", QDir(myContainer), nullptr);
+    QVERIFY(KpEditorTestSupport::boxTexts().isEmpty());
 }
 
 void tst_KpLayoutWidget::pageCountChangesAreSaved()
