@@ -132,6 +132,10 @@ void KpNetworkErrorVARN::setMessages()
                     "einmal.") },
         { 917, pick("The server named a file that cannot be accepted.",
                     "@Der Server hat einen Dateinamen genannt, der nicht angenommen werden kann.") },
+        { 918, pick("The server's answer is too large: it holds more entries than this program can read "
+                    "(at most 100000 in one list). Please try again later.",
+                    "@Die Antwort des Servers ist zu groß: Sie enthält mehr Einträge, als dieses Programm lesen "
+                    "kann (höchstens 100000 in einer Liste). Bitte versuchen Sie es später noch einmal.") },
         { 998, pick("Inicilisation of the network is not possible.", "@Die Initialisierung des Netzwerkes ist nicht möglich.") },
         { 999, pick("Connection was interrupted during data transfer. There could be a problem with your network "
                     "connection. If the problem occures again please use \"report error\" to report the problem.",

@@ -26,6 +26,7 @@ public:
         AddressRefused = 915,
         IncompleteAnswer = 916,
         FileNameRefused = 917,
+        AnswerTooLarge = 918,
         NoConnection = 998,
         ConnectionBroken = 999,
         MasterDataNotSaved = 2000,

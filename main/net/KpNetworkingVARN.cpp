@@ -225,6 +225,9 @@ int KpNetworkingVARN::runtimeErrorNumber(int code)
         return 1022;
     case SOAP_DIME_ERROR:
         return 1024;
+    case SOAP_OCCURS:
+        // A list of the answer holds more items than the runtime reads: the server did answer.
+        return KpNetworkErrorVARN::AnswerTooLarge;
     default:
         return 1000 + code; // HTTP status codes come as they are: 1403, 1404, 1407
     }

@@ -12,6 +12,7 @@
 #include "KpDemoServerProcess.h"
 #include "KpNetPolicy.h"
 #include "KpNetworkError.h"
+#include "KpNetworkErrorVARN.h"
 #include "KpNetworkingFactory.h"
 #include "KpNetworkingVARN.h"
 #include "KpOrder.h"
@@ -456,6 +457,46 @@ private slots:
         QCOMPARE(net.getNetworkErrorObject()->errorNumber(), 1003);
         QVERIFY2(net.getErrorString().contains(QLatin1String("The server sent an answer that this program cannot read.")),
                  qPrintable(net.getErrorString()));
+    }
+
+    // A list of an answer with more items than the runtime reads (100000) fails with an
+    // error of its own that names the answer as too large, with or without a declared size;
+    // the server did answer, so it is no "No access to server".
+    void answerWithTooManyItemsIsTooLarge_data()
+    {
+        QTest::addColumn<int>("items");
+        QTest::addColumn<QByteArray>("arrayType");
+        QTest::newRow("100002 declared") << 100002 << QByteArray("varn:Product[100002]");
+        QTest::newRow("100002 undeclared") << 100002 << QByteArray();
+        QTest::newRow("150000 declared") << 150000 << QByteArray("varn:Product[150000]");
+        QTest::newRow("150000 undeclared") << 150000 << QByteArray();
+    }
+    void answerWithTooManyItemsIsTooLarge()
+    {
+        QFETCH(int, items);
+        QFETCH(QByteArray, arrayType);
+        class Client : public KpNetworkingVARN
+        {
+        public:
+            struct soap* context() const { return soap; }
+        };
+        Client net;
+        KpSoapTestTransport transport(net.context());
+        QByteArray list = arrayType.isEmpty()
+                              ? QByteArray("<products>")
+                              : "<products xsi:type=\"SOAP-ENC:Array\" SOAP-ENC:arrayType=\"" + arrayType + "\">";
+        list.reserve(list.size() + items * 7 + 32);
+        for (int i = 0; i < items; ++i)
+            list += "<item/>";
+        list += "</products>";
+        transport.answer(KpSoapTestTransport::envelope(
+            "<varn:getMainDataCombinedResponse><returnCode><ID>0</ID></returnCode>" + list
+            + "</varn:getMainDataCombinedResponse>"));
+        QVERIFY(!net.updateProductList());
+        QCOMPARE(net.getNetworkErrorObject()->errorNumber(), int(KpNetworkErrorVARN::AnswerTooLarge));
+        const QString text = net.getErrorString();
+        QVERIFY2(text.contains(QLatin1String("The server's answer is too large")), qPrintable(text));
+        QVERIFY2(!text.contains(QLatin1String("No access to server")), qPrintable(text));
     }
 };
 
