@@ -800,6 +800,18 @@ QRect KpImage::uprightRect(const QRect& rect, const QSize& rawSize, unsigned int
     }
 }
 
+QRect KpImage::rawRect(const QRect& rect, const QSize& rawSize, unsigned int orientation)
+{
+    if (orientation < 2 || orientation > 8)
+        return rect;
+    // Mirrors, the half turn and the turns about a diagonal (5, 7) undo themselves; the quarter
+    // turns 6 and 8 undo each other.  The upright picture is the raw one turned by 5 to 8.
+    const bool across = orientation >= 5;
+    const QSize uprightSize = across ? rawSize.transposed() : rawSize;
+    const unsigned int undo = orientation == 6 ? 8u : orientation == 8 ? 6u : orientation;
+    return uprightRect(rect, uprightSize, undo);
+}
+
 void KpImage::turnUpright(QImage& copy, const QByteArray& exif)
 {
     // A copy that carries the picture's EXIF block is turned by the lab as its orientation

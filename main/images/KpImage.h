@@ -118,6 +118,9 @@ public:
     // A rectangle in the file's own pixels of a picture of rawSize, in the pixels of the
     // picture turned upright by the orientation.
     static QRect uprightRect(const QRect& rect, const QSize& rawSize, unsigned int orientation);
+    // The other way: a rectangle in the pixels of the upright picture, in the file's own pixels
+    // of a picture of rawSize.
+    static QRect rawRect(const QRect& rect, const QSize& rawSize, unsigned int orientation);
 
     // Takes the entry out of the central list.
     void remove();

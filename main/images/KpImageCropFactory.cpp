@@ -47,6 +47,9 @@ KpImageCrop::KpImageCrop(QWidget* parent, const char* name, Qt::WindowFlags flag
     myCanvas = new KpCanvas(this, (base + QStringLiteral("Canvas")).toUtf8().constData());
     myView = new KpImageCanvasView(myCanvas, this,
                                    (base + QStringLiteral("CanvasView")).toUtf8().constData());
+    // The picture is cut as the customer sees it everywhere else: a photo turned by its EXIF
+    // orientation is shown upright, its cut rectangle mapped to and from the file's pixels.
+    myCanvas->setWorkUpright(true);
     connect(myCanvas, SIGNAL(newContent(bool)), myView, SLOT(initZoom(bool)));
 }
 
@@ -236,6 +239,12 @@ void KpImageCropDialog::openRow(int row, bool openedFromCart)
         const QSize fit = shown ? shown->fitCoordinates(width, height, false) : QSize(width, height);
         start = QRect((width - fit.width()) / 2, (height - fit.height()) / 2, fit.width(), fit.height());
     }
+    // The line's rectangle is given in the file's own pixels; the canvas shows the picture upright.
+    if (const KpImagePtr picture = order->image(row)) {
+        const QSize rawSize(index.data(KpOrderItem::ImageWidthRole).toInt(),
+                            index.data(KpOrderItem::ImageHeightRole).toInt());
+        start = KpImage::uprightRect(start, rawSize, picture->exifOrientation());
+    }
     setCropRect(start);
     emit rowOpened(row);
 }
@@ -270,7 +279,7 @@ void KpImageCropDialog::updateAspectRatio()
     if (wasEdited)
         emit imageChanged(stored);
 
-    const KpCropRect crop(c->rubberRect());
+    KpCropRect crop(c->rubberRect());
     KpAspectRatio* ratio = c->aspectRatio();
     KpApplicationConfig* config = KpApplicationConfig::instance();
     if (!crop.isSet() && ratio && !ratio->isFreehand() && !(config && config->forceFullframe()))
@@ -279,6 +288,14 @@ void KpImageCropDialog::updateAspectRatio()
         emit aspectRatioChanged(ratioComboBox ? ratioComboBox->currentIndex() : 0);
     KpOrder* order = KpOrder::instance();
     if (currentItem >= 0 && currentItem < order->rowCount()) {
+        // The canvas cuts the picture upright; the line keeps the cut in the file's own pixels.
+        const KpImagePtr shown = c->currentImage();
+        if (crop.isSet() && shown) {
+            const QModelIndex index = order->index(currentItem, 0);
+            const QSize rawSize(index.data(KpOrderItem::ImageWidthRole).toInt(),
+                                index.data(KpOrderItem::ImageHeightRole).toInt());
+            crop.setRect(KpImage::rawRect(crop.getRect(), rawSize, shown->exifOrientation()));
+        }
         order->setAspectRatio(currentItem, ratio);
         order->setCropRect(currentItem, crop);
     }

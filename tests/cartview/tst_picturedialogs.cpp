@@ -1,6 +1,7 @@
 // The crop dialog and the picture-editor dialog on cart lines and in-memory pictures, and the
 // single-picture display over an album.
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QScreen>
 #include <QPointer>
@@ -62,6 +63,33 @@ QImage pattern(int width, int height)
     return image;
 }
 
+// A JPEG of width x height whose top left 100 x 60 pixels are red and the rest blue, tagged
+// with the EXIF orientation (a photo the camera stored turned); its path.
+QString turnedPhotoPath(const QString& name, int width, int height, int orientation)
+{
+    QImage rows(width, height, QImage::Format_RGB32);
+    rows.fill(qRgb(0, 0, 255));
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 100; ++x)
+            rows.setPixel(x, y, qRgb(255, 0, 0));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    rows.save(&buffer, "JPEG", 95);
+    // APP1: "Exif\0\0", a little-endian TIFF header and IFD0 with the orientation tag alone.
+    QByteArray exif("Exif\0\0II*\0", 10);
+    const char ifd[] = {8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, char(orientation), 0, 0, 0, 0, 0, 0, 0};
+    exif.append(ifd, int(sizeof(ifd)));
+    QByteArray app1("\xFF\xE1", 2);
+    app1.append(char((exif.size() + 2) >> 8)).append(char((exif.size() + 2) & 0xFF)).append(exif);
+    jpeg.insert(2, app1);
+    const QString path = scratchPath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size())
+        return QString();
+    return path;
+}
+
 QRect storedCrop(KpOrder* cart, int row)
 {
     const QModelIndex index = cart->index(row, 0);
@@ -113,6 +141,8 @@ private slots:
     void singleLineDisablesBothSteps();
     void cropDialogShowsThePictureLargeEnough();
     void cropDialogFromALineIsLargeAndTheCartFollows();
+    void cropDialogShowsATurnedPhotoUpright_data();
+    void cropDialogShowsATurnedPhotoUpright();
 
     void editorToolRows_data();
     void editorToolRows();
@@ -148,6 +178,69 @@ void TestPictureDialogs::cleanup()
 }
 
 // ---- crop dialog --------------------------------------------------------------------------------
+
+void TestPictureDialogs::cropDialogShowsATurnedPhotoUpright_data()
+{
+    // A 300 x 200 file whose top left is red, tagged with each orientation.  The dialog shows
+    // the photo as the customer sees it everywhere; the line's cut stays in the file's pixels,
+    // the one the copy for the lab is cut by.
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QSize>("shownSize");
+    QTest::addColumn<QPoint>("redAt");
+    QTest::addColumn<QRect>("lineCut");
+    QTest::addColumn<QRect>("shownCut");
+    QTest::addColumn<QRect>("customerCut");
+    QTest::addColumn<QRect>("storedCut");
+    QTest::newRow("1 as stored") << 1 << QSize(300, 200) << QPoint(10, 10) << QRect(10, 20, 90, 60)
+                                 << QRect(10, 20, 90, 60) << QRect(30, 40, 150, 100) << QRect(30, 40, 150, 100);
+    QTest::newRow("3 half turn") << 3 << QSize(300, 200) << QPoint(290, 190) << QRect(10, 20, 90, 60)
+                                 << QRect(200, 120, 90, 60) << QRect(30, 40, 150, 100) << QRect(120, 60, 150, 100);
+    QTest::newRow("5 transposed") << 5 << QSize(200, 300) << QPoint(10, 10) << QRect(10, 20, 90, 60)
+                                  << QRect(20, 10, 60, 90) << QRect(30, 40, 120, 180) << QRect(40, 30, 180, 120);
+    QTest::newRow("6 clockwise") << 6 << QSize(200, 300) << QPoint(190, 10) << QRect(10, 20, 90, 60)
+                                 << QRect(120, 10, 60, 90) << QRect(30, 40, 120, 180) << QRect(40, 50, 180, 120);
+    QTest::newRow("7 transverse") << 7 << QSize(200, 300) << QPoint(190, 290) << QRect(10, 20, 90, 60)
+                                  << QRect(120, 200, 60, 90) << QRect(30, 40, 120, 180) << QRect(80, 50, 180, 120);
+    QTest::newRow("8 counter-clockwise") << 8 << QSize(200, 300) << QPoint(10, 290) << QRect(10, 20, 90, 60)
+                                         << QRect(20, 200, 60, 90) << QRect(30, 40, 120, 180) << QRect(80, 30, 180, 120);
+}
+
+void TestPictureDialogs::cropDialogShowsATurnedPhotoUpright()
+{
+    QFETCH(int, orientation);
+    QFETCH(QSize, shownSize);
+    QFETCH(QPoint, redAt);
+    QFETCH(QRect, lineCut);
+    QFETCH(QRect, shownCut);
+    QFETCH(QRect, customerCut);
+    QFETCH(QRect, storedCut);
+
+    Panel panel;
+    const QFileInfo file(turnedPhotoPath(QStringLiteral("turned%1.jpg").arg(orientation), 300, 200, orientation));
+    QVERIFY(file.exists());
+    QVERIFY(KpTestSupport::addLine(panel.cart, QStringLiteral("102"), 1,
+                                   KpImage::newImage(file.absolutePath(), file.fileName())));
+    panel.cart->setCropRect(0, KpCropRect(lineCut));
+    KpImageCropDialog* dialog = cropDialog();
+    QSize seenSize;
+    QRgb seenRed = 0;
+    QRect seenCut;
+    onNextModal([&](QWidget*) {
+        const KpCanvas* canvas = dialog->canvas();
+        seenSize = canvas->sceneRect().size().toSize();
+        if (const QImage* shown = canvas->workImage(); shown && shown->rect().contains(redAt))
+            seenRed = shown->pixel(redAt);
+        seenCut = dialog->cropRect();
+        dialog->setCropRect(customerCut);
+        click(dialog, "acceptbtn");
+    });
+    dialog->openRow(0, true);
+    QCOMPARE(dialog->exec(), int(QDialog::Accepted));
+    QCOMPARE(seenSize, shownSize);
+    QVERIFY2(qRed(seenRed) > 200 && qBlue(seenRed) < 60, qPrintable(QColor(seenRed).name()));
+    QCOMPARE(seenCut, shownCut);
+    QCOMPARE(storedCrop(panel.cart, 0), storedCut);
+}
 
 void TestPictureDialogs::cropDialogIsBuiltAndRegistered()
 {
