@@ -781,16 +781,21 @@ double areaOf(const QPainterPath& path)
 
 } // namespace
 
-bool KpGScene::checkChangedLocation(KpGIBase* item, const QPainterPath& outsideBefore)
+bool KpGScene::reachesFurtherOut(KpGIBase* item, const QPainterPath& outsideBefore)
 {
     if (!item)
-        return true;
+        return false;
     const QPainterPath outside = item->partOutsideSaveArea();
     if (outside.isEmpty())
-        return true;
+        return false;
     // A change that keeps the item where it reached out (a colour, a shorter text) was
     // answered when it got there.
-    if (!outsideBefore.isEmpty() && areaOf(outside.subtracted(outsideBefore)) < 1e-3)
+    return outsideBefore.isEmpty() || areaOf(outside.subtracted(outsideBefore)) >= 1e-3;
+}
+
+bool KpGScene::checkChangedLocation(KpGIBase* item, const QPainterPath& outsideBefore)
+{
+    if (!reachesFurtherOut(item, outsideBefore))
         return true;
     return checkLocation(item, QString());
 }

@@ -131,6 +131,9 @@ public:
     // when the item now reaches out of the printable area where it did not before (the part
     // outside before the change, partOutsideSaveArea()).
     bool checkChangedLocation(KpGIBase* item, const QPainterPath& outsideBefore);
+    // Whether the item now reaches out of the printable area where it did not before (the
+    // case in which checkChangedLocation asks).
+    static bool reachesFurtherOut(KpGIBase* item, const QPainterPath& outsideBefore);
 
     double viewScale() const { return myViewScale; }
     void setViewScale(double scale) { myViewScale = scale; }

@@ -1,5 +1,7 @@
 #include "KpGIText.h"
 
+#include <optional>
+
 #include <QtCore/QDebug>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMimeData>
@@ -423,7 +425,7 @@ bool KpGIText::rightClickAction(const QString& action)
     return KpGIBase::rightClickAction(action);
 }
 
-void KpGIText::pushFontChange(const QFont& chosen)
+void KpGIText::pushFontChange(const QFont& chosen, bool placeAnswered)
 {
     KpComplexProduct* document = product();
     if (KpVarnLayoutElement* last = document->lastTextSettings())
@@ -431,14 +433,32 @@ void KpGIText::pushFontChange(const QFont& chosen)
     QUndoStack* stack = document->undoStack();
     stack->beginMacro(QStringLiteral("setFont"));
     stack->push(new KpComChangeTextFont(this, chosen));
-    if (KpGIPageGroup* group = pageGroup())
-        group->applyTextChangeToOtherTexts(this, false, [this, chosen](KpGIBase* other) -> QUndoCommand* {
-            auto* text = static_cast<KpGIText*>(other);
-            // This text has its new font (and its answer) already.
-            if (text == this || !text->acceptsFont(chosen))
-                return nullptr;
-            return new KpComChangeTextFont(text, chosen);
-        });
+    if (KpGIPageGroup* group = pageGroup()) {
+        // One change, one question: the first text the font moves out asks (unless this text
+        // asked already), and the answer holds for every other text it moves out.
+        std::optional<bool> placeOutside;
+        if (placeAnswered)
+            placeOutside = true;
+        group->applyTextChangeToOtherTexts(
+            this, false, [this, chosen, &placeOutside](KpGIBase* other) -> QUndoCommand* {
+                auto* text = static_cast<KpGIText*>(other);
+                // This text has its new font (and its answer) already.
+                if (text == this)
+                    return nullptr;
+                if (placeOutside) {
+                    if (!*placeOutside && text->fontLeavesPrintableArea(chosen))
+                        return nullptr;
+                } else {
+                    bool asked = false;
+                    const bool accepted = text->acceptsFont(chosen, &asked);
+                    if (asked)
+                        placeOutside = accepted;
+                    if (!accepted)
+                        return nullptr;
+                }
+                return new KpComChangeTextFont(text, chosen);
+            });
+    }
     stack->endMacro();
 }
 
@@ -463,14 +483,29 @@ bool KpGIText::chooseFont()
         return false;
     bool ok = false;
     const QFont chosen = KpFontTools::selectFont(ok, font());
-    if (!ok || chosen == font() || !acceptsFont(chosen))
+    bool asked = false;
+    if (!ok || chosen == font() || !acceptsFont(chosen, &asked))
         return false;
-    pushFontChange(chosen);
+    pushFontChange(chosen, asked);
     return true;
 }
 
-bool KpGIText::acceptsFont(const QFont& chosen)
+bool KpGIText::fontLeavesPrintableArea(const QFont& chosen)
 {
+    if (!kpgscene())
+        return false;
+    const QFont present = font();
+    const QPainterPath outside = partOutsideSaveArea();
+    setFont(chosen);
+    const bool leaves = KpGScene::reachesFurtherOut(this, outside);
+    setFont(present);
+    return leaves;
+}
+
+bool KpGIText::acceptsFont(const QFont& chosen, bool* asked)
+{
+    if (asked)
+        *asked = false;
     KpGScene* scene = kpgscene();
     if (!scene)
         return true;
@@ -479,7 +514,12 @@ bool KpGIText::acceptsFont(const QFont& chosen)
     // The question is asked with the text shown in the new font, as a move shows the new place,
     // and only when the new font makes it reach out of the printable area.
     setFont(chosen);
-    const bool accepted = scene->checkChangedLocation(this, outside);
+    bool accepted = true;
+    if (KpGScene::reachesFurtherOut(this, outside)) {
+        if (asked)
+            *asked = true;
+        accepted = scene->checkLocation(this, QString());
+    }
     setFont(present);
     return accepted;
 }

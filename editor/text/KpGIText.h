@@ -86,8 +86,11 @@ public:
 
     bool chooseFont();
     // Whether the text may take the font: a font that moves it out of the printable area asks
-    // the same question as a move. The text keeps its present font either way.
-    bool acceptsFont(const QFont& font);
+    // the same question as a move (asked, when given, tells whether it was put). The text keeps
+    // its present font either way.
+    bool acceptsFont(const QFont& font, bool* asked = nullptr);
+    // Whether the font would make the text reach out of the printable area further than now.
+    bool fontLeavesPrintableArea(const QFont& font);
     bool chooseTextColor();
     bool trySetTextColor(QGraphicsSceneDragDropEvent* event);
     // Turns the text into a text box (one undo step, taken back when its editor is
@@ -114,8 +117,10 @@ protected:
 private:
     void updateAlignmentMatrix();
     void applyFontAndColor(const QFont& font, const QColor& color);
-    // The macro that sets a font or colour on this text and offers it to the other texts.
-    void pushFontChange(const QFont& font);
+    // The macro that sets a font or colour on this text and offers it to the other texts. A
+    // font change asks whether to leave the printable area at most once: when this text was
+    // asked (placeAnswered), its answer holds for every other text the font moves out.
+    void pushFontChange(const QFont& font, bool placeAnswered = false);
     void pushColorChange(const QColor& color);
     KpGIPageGroup* pageGroup() const;
     QString convertButtonCaption() const;

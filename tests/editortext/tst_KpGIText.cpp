@@ -71,6 +71,8 @@ private slots:
     void fontDialogOpensAtTheText_data();
     void largerFontAsksLikeAMove_data();
     void largerFontAsksLikeAMove();
+    void pageFontChangeAsksOnce_data();
+    void pageFontChangeAsksOnce();
     void fontDialogOpensAtTheText();
 
 private:
@@ -568,6 +570,79 @@ void tst_KpGIText::largerFontAsksLikeAMove()
         QCOMPARE(text->font().pointSize(), 12);
         QCOMPARE(neighbour->font().pointSize(), 12);
     }
+}
+
+void tst_KpGIText::pageFontChangeAsksOnce_data()
+{
+    QTest::addColumn<bool>("ownOut");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("scope");
+    QTest::addColumn<int>("ownSize");
+    QTest::addColumn<int>("othersSize");
+    const int placed = int(QDialog::Accepted);
+    const int refused = int(QDialog::Rejected);
+    QTest::newRow("text out, placed, for this page") << true << placed << "For this page" << 36 << 36;
+    QTest::newRow("text out, placed, for all pages") << true << placed << "For all pages" << 36 << 36;
+    QTest::newRow("text inside, others out, placed, for this page") << false << placed << "For this page" << 36 << 36;
+    QTest::newRow("text inside, others out, placed, for all pages") << false << placed << "For all pages" << 36 << 36;
+    QTest::newRow("text inside, others out, refused, for this page") << false << refused << "For this page" << 36 << 12;
+    QTest::newRow("text inside, others out, refused, for all pages") << false << refused << "For all pages" << 36 << 12;
+}
+
+// A font given to the page (or all pages) asks "Item is outside printing area" at most once for
+// the whole change, also when it moves several texts out: the text chosen from asks when it
+// leaves, otherwise the first text the font moves out; the answer holds for every text it moves
+// out. Texts the font keeps inside take it whatever the answer.
+void tst_KpGIText::pageFontChangeAsksOnce()
+{
+    QFETCH(bool, ownOut);
+    QFETCH(int, answer);
+    QFETCH(QString, scope);
+    QFETCH(int, ownSize);
+    QFETCH(int, othersSize);
+    KpEditorTestSupport::answerBoxesWithText(scope);
+    // Pages with a 3 mm border: the printable areas of the two pages end before the spine.
+    m_env->host.properties["5001"] = {{"inletbordercm", "30"}};
+    KpCountingProduct product(QDir(m_env->tree.newContainer("spine")), "5001");
+    KpGIPageGroup* group = KpEditorTestSupport::appendPageGroup(product, KpEditorTestSupport::spreadXml());
+    QVERIFY(group);
+    auto makeText = [&](int y, const QString& words) {
+        return dynamic_cast<KpGIText*>(KpProductPluginFactory::instance()->tryCreateKpGIBase(
+            parseElement(QString(R"(<frame x="20" y="%1"><text font="DejaVu Sans" size="12">%2</text></frame>)")
+                             .arg(y)
+                             .arg(words)),
+            group));
+    };
+    const QString longWords = QString::fromUtf8("Summer at the sea - Grüße 2026");
+    KpGIText* text = makeText(20, ownOut ? longWords : QString("Hi"));
+    KpGIText* second = makeText(60, longWords);
+    KpGIText* third = makeText(100, longWords);
+    QVERIFY(text && second && third);
+    QVERIFY(text->isInsideSaveArea() && second->isInsideSaveArea() && third->isInsideSaveArea());
+    auto dialogs = KpScriptedDialogs::install();
+    QFont chosen("DejaVu Sans");
+    chosen.setPointSize(36);
+    dialogs->fonts << chosen;
+    // Every question gets the same answer: a second one would be counted, not left unanswered.
+    for (int i = 0; i < 4; ++i)
+        dialogs->dialogs << [answer](QDialog*) { return answer; };
+    const bool taken = ownSize == 36;
+    QCOMPARE(text->chooseFont(), taken);
+    QCOMPARE(dialogs->asked.filter("KpDontShowAgainDialog").size(), 1);
+    QCOMPARE(KpEditorTestSupport::boxTexts(),
+             taken ? QStringList("Accept changes.|<qt>Do you also want to apply changes for other text boxes?</qt>")
+                   : QStringList());
+    QCOMPARE(text->font().pointSize(), ownSize);
+    QCOMPARE(second->font().pointSize(), othersSize);
+    QCOMPARE(third->font().pointSize(), othersSize);
+    QCOMPARE(second->isInsideSaveArea(), othersSize == 12);
+    QCOMPARE(third->isInsideSaveArea(), othersSize == 12);
+    QUndoStack* stack = product.undoStack();
+    QCOMPARE(stack->count(), 1);
+    stack->undo();
+    QCOMPARE(text->font().pointSize(), 12);
+    QCOMPARE(second->font().pointSize(), 12);
+    QCOMPARE(third->font().pointSize(), 12);
 }
 
 QTEST_MAIN(tst_KpGIText)
