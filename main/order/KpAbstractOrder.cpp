@@ -15,6 +15,8 @@
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QSaveFile>
 #include <QtWidgets/QProgressDialog>
 
@@ -147,6 +149,85 @@ QString KpAbstractOrder::backupPath()
     return QDir(folder).absoluteFilePath(QLatin1Char('.') + currentOrderName() + backupSuffix());
 }
 
+QString KpAbstractOrder::foreignFoldersPath()
+{
+    const QString folder = KpConfig::instance()->orderDirectory();
+    if (folder.isEmpty())
+        return QString();
+    return QDir(folder).absoluteFilePath(QLatin1Char('.') + currentOrderName()
+                                         + QStringLiteral(".folders"));
+}
+
+namespace {
+
+// The folder a core-API session may make the product folder: "coreapi" in the data root.
+QString sessionWorkFolder()
+{
+    return QDir::cleanPath(KpConfig::instance()->rootDirectory() + QStringLiteral("/coreapi"));
+}
+
+// Writes (or removes, when no line needs it) the record of the products outside the default
+// folder, for the lines as the current-cart file holds them.
+void writeForeignFolders(const QList<KpOrderItem*>& items)
+{
+    const QString path = KpAbstractOrder::foreignFoldersPath();
+    if (path.isEmpty())
+        return;
+    const QString home = QFileInfo(KpCPRContainer::defaultContainerFolder()).canonicalFilePath();
+    QByteArray bytes;
+    for (int i = 0; i < items.size(); ++i) {
+        const KpOrderItem* item = items.at(i);
+        const KpCPRContainer* container = item->image() ? nullptr : item->container();
+        if (!container || !container->isValid())
+            continue;
+        const QString folder = QFileInfo(container->folder()).canonicalFilePath();
+        if (folder.isEmpty() || folder == home
+            || QDir::cleanPath(container->folder()) == KpCPRContainer::defaultContainerFolder())
+            continue;
+        bytes += QString::number(i).toUtf8() + '\t' + container->filename().toUtf8() + '\t'
+                 + folder.toUtf8() + '\n';
+    }
+    if (bytes.isEmpty()) {
+        QFile::remove(path);
+        return;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        qWarning().noquote() << QStringLiteral("KpAbstractOrder --- WARNING: cannot write '%1'; "
+                                               "products of a core-API session may be missed at "
+                                               "the next start.").arg(path);
+}
+
+// The record read back: line number -> (product name, folder).  Only folders inside the
+// session work folder are taken.
+QHash<int, QPair<QString, QString>> readForeignFolders()
+{
+    QHash<int, QPair<QString, QString>> entries;
+    const QString path = KpAbstractOrder::foreignFoldersPath();
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return entries;
+    const QString work = QFileInfo(sessionWorkFolder()).canonicalFilePath();
+    if (work.isEmpty())
+        return entries;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (const QByteArray& raw : lines) {
+        const QStringList fields = QString::fromUtf8(raw).split(QLatin1Char('\t'));
+        if (fields.size() != 3)
+            continue;
+        bool ok = false;
+        const int index = fields.at(0).toInt(&ok);
+        const QString folder = QFileInfo(fields.at(2)).canonicalFilePath();
+        if (!ok || index < 0 || !KpCPRContainer::isSegmentName(fields.at(1)) || folder.isEmpty()
+            || (folder != work && !folder.startsWith(work + QLatin1Char('/'))))
+            continue;
+        entries.insert(index, qMakePair(fields.at(1), folder));
+    }
+    return entries;
+}
+
+} // namespace
+
 bool KpAbstractOrder::remove(const QString& name)
 {
     std::unique_ptr<QFile> file(fileForName(name));
@@ -199,6 +280,10 @@ bool KpAbstractOrder::save(const QString& name)
     std::unique_ptr<QFile> target(fileForName(name));
     if (!target)
         return false;
+    // The products a core-API session keeps in its own folders are recorded beside the
+    // current-cart file, for a start after a session that never ended.
+    if (name.isEmpty() || name == currentOrderName())
+        writeForeignFolders(myOrderItems);
     QByteArray bytes(versionLine);
     bytes += '\n';
     for (const KpOrderItem* item : std::as_const(myOrderItems)) {
@@ -301,8 +386,15 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
             KpTR::TRANSLATE(tr("Loading shopping cart"), tr("@Laden des Warenkorbes")));
     }
 
+    // Products of a core-API session that never ended (the program was killed before) still
+    // lie in the session's folders: they are copied into the default folder, as the end of a
+    // session would have moved them, and their lines take the copies.
+    const QHash<int, QPair<QString, QString>> foreign =
+        myReadingCurrentCart ? readForeignFolders() : QHash<int, QPair<QString, QString>>();
     int done = 0;
+    int lineNumber = -1;
     for (const QString& line : std::as_const(lines)) {
+        ++lineNumber;
         if (progress)
             progress->setValue(++done);
         const QStringList fields = fieldsOfLine(line);
@@ -365,7 +457,27 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
         }
         // A saved cart names the products of the default container folder (a core-API
         // session's folders are left at its end), also while a session uses another.
-        if (containerLine && !item->setContainer(first, KpCPRContainer::defaultContainerFolder())) {
+        QString containerName = first;
+        QString containerFolder = KpCPRContainer::defaultContainerFolder();
+        const auto session = foreign.constFind(lineNumber);
+        if (containerLine && session != foreign.constEnd() && session->first == first
+            && QFileInfo(QDir(session->second).filePath(first)).isDir()) {
+            const QString present = QFileInfo(KpConfig::cprDir().absolutePath()).canonicalFilePath();
+            if (!present.isEmpty()
+                && present == QFileInfo(KpCPRContainer::defaultContainerFolder()).canonicalFilePath()) {
+                KpCPRContainer source(first, session->second);
+                KpCPRContainer copy(&source);
+                if (copy.isValid() && copy.exists()) {
+                    containerName = copy.filename();
+                } else {
+                    // The line keeps the session's folder rather than losing its product.
+                    containerFolder = session->second;
+                }
+            } else {
+                containerFolder = session->second;
+            }
+        }
+        if (containerLine && !item->setContainer(containerName, containerFolder)) {
             ++failures;
             removeImageWrapper(item, true);
             continue;

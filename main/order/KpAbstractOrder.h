@@ -70,6 +70,13 @@ public:
     // file that was not taken over completely (lines left out, or another version).  Never
     // listed as a saved cart; empty without an order folder.
     static QString backupPath();
+    // The hidden record beside the current-cart file of the lines whose products lie outside
+    // the default product folder (made during a core-API session): one line per such cart line
+    // with its line number, its product's name and the folder it lies in.  The cart file names
+    // products of the default folder only; with this record a start after a session that never
+    // ended (the program was killed) still finds them.  Absent when every product lies in the
+    // default folder; empty without an order folder.
+    static QString foreignFoldersPath();
 
     // Test seam: called after a save has written its bytes and before the new file replaces
     // the old one (a crash simulated there must leave the old file as it was).

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <memory>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -345,6 +346,102 @@ private slots:
         cart->removeAllOrderItems(true);
         QDir(folderA).removeRecursively();
         QDir(folderB).removeRecursively();
+    }
+
+    // The program is killed during a core-API session (no closing request, no orderly end):
+    // at the next start every line still finds its product, the customer's book of before the
+    // session and the session's products in two folders, also where a session product has the
+    // name of the customer's book.
+    void sessionLinesSurviveAKilledProgram_data()
+    {
+        QTest::addColumn<QString>("firstName"); // "*": the customer's book's name
+        QTest::addColumn<QString>("secondName");
+        QTest::newRow("client's names") << "first.cpr" << "second.cpr";
+        QTest::newRow("the book's name, then a numbered name") << "*" << "00000060.cpr";
+    }
+
+    void sessionLinesSurviveAKilledProgram()
+    {
+        QFETCH(QString, firstName);
+        QFETCH(QString, secondName);
+        boxTexts().clear();
+
+        const QDir home(KpCPRContainer::defaultContainerFolder());
+        KpConfig::setCprDir(home);
+        KpPLUGIN::KpNewComplexProductParameter parameter;
+        KpOrderItem* book = cart->addComplexProduct(
+            KpProductList::productList()->findProductByID("501"), nullptr, false, parameter, false);
+        QVERIFY(book && book->container());
+        const QString bookName = book->container()->filename();
+        writeFile(book->container()->path() + "/layout.xml", "customer's book");
+        QVERIFY(cart->save(QString()));
+
+        const QString root = KpConfig::instance()->rootDirectory();
+        const QStringList folders{ QDir::cleanPath(root + "/coreapi/killedA"),
+                                   QDir::cleanPath(root + "/coreapi/killedB") };
+        const QStringList names{ firstName == "*" ? bookName : firstName, secondName };
+        const QStringList contents{ "first product", "second product" };
+        QVERIFY(QDir().mkpath(folders.at(0)) && QDir().mkpath(folders.at(1)));
+
+        // The session runs in a process of its own, which is killed after its products are in
+        // the cart and the cart is saved.
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            for (int i = 0; i < 2; ++i) {
+                KpCoreAPI::useSessionFolder(QDir(folders.at(i)));
+                KpPLUGIN::KpNewComplexProductParameter named;
+                named.archiveName = names.at(i);
+                KpOrderItem* line = cart->addComplexProduct(
+                    KpProductList::productList()->findProductByID("501"), nullptr, false, named, false);
+                if (!line || !line->container()
+                    || line->container()->path() != QDir(folders.at(i)).filePath(names.at(i)))
+                    _exit(4);
+                writeFile(line->container()->path() + "/layout.xml", contents.at(i).toUtf8());
+                if (!cart->save(QString()))
+                    _exit(5);
+            }
+            kill(getpid(), SIGKILL);
+            _exit(6);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL,
+                 qPrintable(QString("child status %1").arg(status)));
+
+        // The next start: the default folder, a new cart read from the current-cart file.
+        tester.reset();
+        cart = KpTestSupport::freshCart(false);
+        QVERIFY(cart->load(QString(), false));
+        QVERIFY2(boxTexts().isEmpty(), qPrintable(boxTexts().join('\n')));
+        QCOMPARE(cart->rowCount(), 3);
+        KpCPRContainer* first = cart->orderItems().at(0)->container();
+        QVERIFY(first);
+        QCOMPARE(first->filename(), bookName);
+        QCOMPARE(fileLines(first->path() + "/layout.xml"), QStringList{ "customer's book" });
+        QStringList seen;
+        for (int i = 0; i < 2; ++i) {
+            KpCPRContainer* found = cart->orderItems().at(i + 1)->container();
+            QVERIFY(found && found->exists());
+            QCOMPARE(QFileInfo(found->path()).absolutePath(), home.absolutePath());
+            QVERIFY(KpCPRContainer::isContainerName(found->filename()));
+            QVERIFY(found->filename() != bookName);
+            QCOMPARE(fileLines(found->path() + "/layout.xml"), QStringList{ contents.at(i) });
+            seen << found->filename();
+        }
+        QVERIFY(seen.at(0) != seen.at(1));
+        // The cart file names them now; a further start finds them again.
+        tester.reset();
+        cart = KpTestSupport::freshCart(false);
+        QVERIFY(cart->load(QString(), false));
+        QVERIFY2(boxTexts().isEmpty(), qPrintable(boxTexts().join('\n')));
+        QCOMPARE(cart->rowCount(), 3);
+        QCOMPARE(cart->orderItems().at(1)->container()->filename(), seen.at(0));
+        QCOMPARE(cart->orderItems().at(2)->container()->filename(), seen.at(1));
+        QVERIFY(!QFileInfo::exists(KpAbstractOrder::foreignFoldersPath()));
+        cart->removeAllOrderItems(true);
+        QDir(folders.at(0)).removeRecursively();
+        QDir(folders.at(1)).removeRecursively();
     }
 
     void textsWithSeparatorsKeepTheLineWhole()
