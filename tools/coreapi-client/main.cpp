@@ -1,7 +1,8 @@
 // coreapi_client --port N <operation> [arguments]
 // Calls one operation of the core API of a program started with "-d N" on this computer and
 // prints the reply.  Operations: ping <number>, openSession <protocol version>,
-// getProductIDsForPagesVariation <product ID>, getCPRInfo, undo, redo, closeSession [mode].
+// getProductIDsForPagesVariation <product ID>, newCPR <path> <product ID> <picture folder>
+// [title], loadCPR <path>, getCPRInfo, undo, redo, closeSession [mode].
 
 #include "stdsoap2.h"
 #include "coreapiH.h"
@@ -36,8 +37,8 @@ void printGroups(coreapi::coreapi__ArrayOfPageGroupID* groups)
 int usage()
 {
     std::fprintf(stderr, "usage: coreapi_client --port N ping NUMBER | openSession VERSION | "
-                         "getProductIDsForPagesVariation ID | getCPRInfo | undo | redo | "
-                         "closeSession [MODE]\n");
+                         "getProductIDsForPagesVariation ID | newCPR PATH ID PICTURES [TITLE] | "
+                         "loadCPR PATH | getCPRInfo | undo | redo | closeSession [MODE]\n");
     return 2;
 }
 
@@ -75,6 +76,21 @@ int main(int argc, char** argv)
             for (int i = 0; r.products && i < r.products->__sizeitem; ++i)
                 std::printf("pages %d product %d price %d\n", r.products->item[i]->numberOfPages,
                             r.products->item[i]->productID, r.products->item[i]->price);
+        }
+    } else if (operation == "newCPR" && argc > 6) {
+        coreapi::coreapi__newCPRResponse r;
+        std::string title = argc > 7 ? argv[7] : "";
+        if ((rc = coreapi::soap_call_coreapi__newCPR(soap, ep, nullptr, nullptr, argv[4], std::atoi(argv[5]),
+                                                     title.empty() ? nullptr : &title[0], argv[6], nullptr,
+                                                     nullptr, nullptr, nullptr, nullptr, r)) == SOAP_OK) {
+            printCode(r.returnCode);
+            printGroups(r.modifiedPageGroups);
+        }
+    } else if (operation == "loadCPR" && argument) {
+        coreapi::coreapi__loadCPRResponse r;
+        if ((rc = coreapi::soap_call_coreapi__loadCPR(soap, ep, nullptr, nullptr, argv[4], r)) == SOAP_OK) {
+            printCode(r.returnCode);
+            printGroups(r.modifiedPageGroups);
         }
     } else if (operation == "getCPRInfo") {
         coreapi::coreapi__getCPRInfoResponse r;
