@@ -12,16 +12,15 @@
 // --reference adds the row of the progressive 16k picture decoded at 1/8 by libjpeg alone, as
 // the loader did before it counted the coefficients of such a file (some 1.5 GB).
 
+#include "KpBenchSupport.h"
 #include "KpImageLoader.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,9 +29,6 @@
 #include <vector>
 
 #include <jpeglib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -100,23 +96,6 @@ bool makeProgressive(const QString& from, const QString& to)
     return std::fclose(out) == 0;
 }
 
-// Runs the work in a child process (the parent's peak memory stays as it is).
-bool inChild(const std::function<bool()>& work)
-{
-    const pid_t pid = fork();
-    if (pid == 0)
-        _exit(work() ? 0 : 1);
-    int status = 0;
-    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-qint64 peakResidentBytes()
-{
-    struct rusage usage = {};
-    getrusage(RUSAGE_SELF, &usage);
-    return qint64(usage.ru_maxrss) * 1024;
-}
-
 // The libjpeg decode at 1/8 that the loader did for every file before.
 bool libjpegEighth(const QString& path)
 {
@@ -144,54 +123,6 @@ bool libjpegEighth(const QString& path)
     return true;
 }
 
-struct Row
-{
-    double seconds = 0;     // median
-    double grownMB = 0;     // peak memory growth during the first
-    bool gotThumb = false;
-    bool ran = false;
-};
-
-// One row, measured in a process of its own; the figures come back through a pipe.
-Row measure(const std::function<bool()>& work, int rounds)
-{
-    Row row;
-    int fds[2];
-    if (pipe(fds) != 0)
-        return row;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        Row r;
-        const qint64 before = peakResidentBytes();
-        std::vector<double> times;
-        for (int i = 0; i < rounds; ++i) {
-            QElapsedTimer timer;
-            timer.start();
-            const bool ok = work();
-            times.push_back(timer.nsecsElapsed() / 1e9);
-            if (i == 0) {
-                r.gotThumb = ok;
-                r.grownMB = (peakResidentBytes() - before) / 1e6;
-            }
-        }
-        std::sort(times.begin(), times.end());
-        r.seconds = times[times.size() / 2];
-        r.ran = true;
-        const ssize_t written = write(fds[1], &r, sizeof(r));
-        _exit(written == ssize_t(sizeof(r)) ? 0 : 1);
-    }
-    close(fds[1]);
-    if (pid > 0) {
-        if (read(fds[0], &row, sizeof(row)) != ssize_t(sizeof(row)))
-            row = Row();
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }
-    close(fds[0]);
-    return row;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -215,9 +146,9 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "writing the pictures ...\n");
     if (!writeFlat(baseline, 16384, 16384, true) || !writeFlat(halved, 16384, 16384, false)
         || !writeFlat(photo, 4000, 3000, false)
-        || !inChild([&] { return makeProgressive(baseline, progressive); })
-        || !inChild([&] { return makeProgressive(halved, halvedProgressive); })
-        || !inChild([&] { return makeProgressive(photo, photoProgressive); })) {
+        || !KpBench::inChild([&] { return makeProgressive(baseline, progressive); })
+        || !KpBench::inChild([&] { return makeProgressive(halved, halvedProgressive); })
+        || !KpBench::inChild([&] { return makeProgressive(photo, photoProgressive); })) {
         std::fprintf(stderr, "cannot write the pictures\n");
         return 1;
     }
@@ -247,26 +178,26 @@ int main(int argc, char** argv)
         cases.push_back({ "16k progressive 4:4:4, libjpeg alone at 1/8", progressive,
                           [progressive] { return libjpegEighth(progressive); } });
 
-    std::vector<Row> rows;
+    std::vector<KpBench::Row> rows;
     for (const Case& c : cases)
-        rows.push_back(measure(c.work, rounds));
-    const Row& base = rows[0];
-    if (!base.ran || !base.gotThumb) {
+        rows.push_back(KpBench::measureInChild(c.work, rounds));
+    const KpBench::Row& base = rows[0];
+    if (!base.ran || !base.succeeded) {
         std::fprintf(stderr, "the baseline thumbnail failed\n");
         return 1;
     }
     std::printf("%-46s %10s %9s %10s %12s %9s\n", "file (thumbnail 124 x 124)", "bytes", "seconds",
                 "peak MB", "result", "time/base");
     for (size_t i = 0; i < cases.size(); ++i) {
-        const Row& r = rows[i];
+        const KpBench::Row& r = rows[i];
         std::printf("%-46s %10lld %9.3f %10.1f %12s %9.3f\n", cases[i].label,
                     QFileInfo(cases[i].path).size(), r.seconds, r.grownMB,
-                    !r.ran ? "crashed" : r.gotThumb ? "thumbnail" : "refused", r.seconds / base.seconds);
+                    !r.ran ? "crashed" : r.succeeded ? "thumbnail" : "refused", r.seconds / base.seconds);
     }
-    const Row& p = rows[1];
-    const bool within = p.ran && (p.gotThumb ? p.seconds < 2.0 && p.grownMB < 200.0 : p.seconds < 0.1);
+    const KpBench::Row& p = rows[1];
+    const bool within = p.ran && (p.succeeded ? p.seconds < 2.0 && p.grownMB < 200.0 : p.seconds < 0.1);
     std::printf("16k progressive 4:4:4 within 2 s and 200 MB, or refused in milliseconds: %s\n",
                 within ? "yes" : "no");
-    std::printf("ordinary progressive photo gives its thumbnail: %s\n", rows[3].gotThumb ? "yes" : "no");
+    std::printf("ordinary progressive photo gives its thumbnail: %s\n", rows[3].succeeded ? "yes" : "no");
     return 0;
 }

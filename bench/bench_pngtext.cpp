@@ -10,18 +10,17 @@
 // --reference adds the row of the 25-chunk file read by the toolkit by its name alone, as the
 // loader did before it left the text chunks out (about 1 GB).
 
+#include "KpBenchSupport.h"
 #include "KpImageLoader.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtGui/QImageReader>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,9 +28,6 @@
 #include <memory>
 #include <vector>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zlib.h>
 
 namespace {
@@ -76,61 +72,6 @@ bool writePictures(const QString& plainPath, const QString& many25, const QStrin
         return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
     };
     return write(plainPath, plain) && write(many25, withChunks(25)) && write(many100, withChunks(100));
-}
-
-qint64 peakResidentBytes()
-{
-    struct rusage usage = {};
-    getrusage(RUSAGE_SELF, &usage);
-    return qint64(usage.ru_maxrss) * 1024;
-}
-
-struct Row
-{
-    double seconds = 0;
-    double grownMB = 0;
-    bool gotThumb = false;
-    bool ran = false;
-};
-
-// One row, measured in a process of its own; the figures come back through a pipe.
-Row measure(const std::function<bool()>& work, int rounds)
-{
-    Row row;
-    int fds[2];
-    if (pipe(fds) != 0)
-        return row;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        Row r;
-        const qint64 before = peakResidentBytes();
-        std::vector<double> times;
-        for (int i = 0; i < rounds; ++i) {
-            QElapsedTimer timer;
-            timer.start();
-            const bool ok = work();
-            times.push_back(timer.nsecsElapsed() / 1e9);
-            if (i == 0) {
-                r.gotThumb = ok;
-                r.grownMB = (peakResidentBytes() - before) / 1e6;
-            }
-        }
-        std::sort(times.begin(), times.end());
-        r.seconds = times[times.size() / 2];
-        r.ran = true;
-        const ssize_t written = write(fds[1], &r, sizeof(r));
-        _exit(written == ssize_t(sizeof(r)) ? 0 : 1);
-    }
-    close(fds[1]);
-    if (pid > 0) {
-        if (read(fds[0], &row, sizeof(row)) != ssize_t(sizeof(row)))
-            row = Row();
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }
-    close(fds[0]);
-    return row;
 }
 
 } // namespace
@@ -178,24 +119,24 @@ int main(int argc, char** argv)
         cases.push_back({ "25 zTXt chunks, toolkit reading the file", many25,
                           [many25] { return !QImageReader(many25).read().isNull(); } });
 
-    std::vector<Row> rows;
+    std::vector<KpBench::Row> rows;
     for (const Case& c : cases)
-        rows.push_back(measure(c.work, rounds));
-    const Row& base = rows[0];
-    if (!base.ran || !base.gotThumb) {
+        rows.push_back(KpBench::measureInChild(c.work, rounds));
+    const KpBench::Row& base = rows[0];
+    if (!base.ran || !base.succeeded) {
         std::fprintf(stderr, "the baseline thumbnail failed\n");
         return 1;
     }
     std::printf("%-44s %9s %9s %10s %10s %10s %10s\n", "file (thumbnail 124 x 124)", "bytes", "seconds",
                 "peak MB", "result", "time/base", "MB-base");
     for (size_t i = 0; i < cases.size(); ++i) {
-        const Row& r = rows[i];
+        const KpBench::Row& r = rows[i];
         std::printf("%-44s %9lld %9.4f %10.1f %10s %10.2f %10.1f\n", cases[i].label,
                     QFileInfo(cases[i].path).size(), r.seconds, r.grownMB,
-                    !r.ran ? "crashed" : r.gotThumb ? "thumbnail" : "failed", r.seconds / base.seconds,
+                    !r.ran ? "crashed" : r.succeeded ? "thumbnail" : "failed", r.seconds / base.seconds,
                     r.grownMB - base.grownMB);
     }
     std::printf("100-chunk file within 200 MB: %s\n",
-                rows[2].ran && rows[2].gotThumb && rows[2].grownMB < 200.0 ? "yes" : "no");
+                rows[2].ran && rows[2].succeeded && rows[2].grownMB < 200.0 ? "yes" : "no");
     return 0;
 }

@@ -16,6 +16,7 @@
 //   bench_tiffthumb [rounds] [file]     (default 3 rounds of the generated pictures; a file
 //                                        given is measured alone against its own bare decode)
 
+#include "KpBenchSupport.h"
 #include "KpImageLoader.h"
 #include "KpImageLoaderTiff.h"
 
@@ -27,14 +28,12 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
 
-#include <sys/resource.h>
 #include <tiffio.h>
 
 namespace {
@@ -130,26 +129,6 @@ bool bareDecode(const QString& path)
     return ok;
 }
 
-qint64 peakResidentBytes()
-{
-    struct rusage usage = {};
-    getrusage(RUSAGE_SELF, &usage);
-    return qint64(usage.ru_maxrss) * 1024;
-}
-
-double medianSeconds(const std::function<bool()>& work, int rounds, bool& ok)
-{
-    std::vector<double> times;
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        ok = work() && ok;
-        times.push_back(timer.nsecsElapsed() / 1e9);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 // One row, in this process: the thumbnail first (its memory), then the baseline.  Prints one
 // line: "thumbSeconds firstSeconds grownMB width height thumbWidth thumbHeight bareSeconds
 // fileBytes".
@@ -169,14 +148,14 @@ int measure(const QString& path, const QString& baseline, int rounds)
             thumbSize = thumb->size();
         return bool(thumb);
     };
-    const qint64 before = peakResidentBytes();
+    const qint64 before = KpBench::peakResidentBytes();
     QElapsedTimer first;
     first.start();
     ok = thumbnail();
     const double firstSeconds = first.nsecsElapsed() / 1e9;
-    const double grownMB = (peakResidentBytes() - before) / 1e6;
-    const double thumbSeconds = medianSeconds(thumbnail, rounds, ok);
-    const double bareSeconds = medianSeconds([&] { return bareDecode(baseline); }, rounds, ok);
+    const double grownMB = (KpBench::peakResidentBytes() - before) / 1e6;
+    const double thumbSeconds = KpBench::medianSeconds(thumbnail, rounds, ok);
+    const double bareSeconds = KpBench::medianSeconds([&] { return bareDecode(baseline); }, rounds, ok);
     if (!ok) {
         std::fprintf(stderr, "reading %s failed\n", qPrintable(path));
         return 1;

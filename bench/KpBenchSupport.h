@@ -1,0 +1,104 @@
+#ifndef KPBENCHSUPPORT_H
+#define KPBENCHSUPPORT_H
+
+// What the picture benchmarks share: the process's peak memory, the median time of a few
+// rounds, and rows measured in a process of their own, so that each row's peak memory is its
+// own and a row that crashes does not end the benchmark.
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QtGlobal>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace KpBench {
+
+// The peak resident memory of this process so far.
+inline qint64 peakResidentBytes()
+{
+    struct rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_maxrss) * 1024;
+}
+
+// The median seconds of the rounds; ok turns false when a round fails.
+inline double medianSeconds(const std::function<bool()>& work, int rounds, bool& ok)
+{
+    std::vector<double> times;
+    for (int i = 0; i < qMax(1, rounds); ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        ok = work() && ok;
+        times.push_back(timer.nsecsElapsed() / 1e9);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Runs the work in a child process (the parent's peak memory stays as it is); whether it
+// succeeded.
+inline bool inChild(const std::function<bool()>& work)
+{
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(work() ? 0 : 1);
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct Row
+{
+    double seconds = 0;     // median of the rounds
+    double grownMB = 0;     // growth of the peak memory during the first round
+    bool succeeded = false; // the first round's result
+    bool ran = false;       // false when the child crashed
+};
+
+// One row, measured in a process of its own; the figures come back through a pipe.
+inline Row measureInChild(const std::function<bool()>& work, int rounds)
+{
+    Row row;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return row;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        Row r;
+        const qint64 before = peakResidentBytes();
+        bool first = true;
+        bool ignored = true;
+        r.seconds = medianSeconds(
+            [&] {
+                const bool ok = work();
+                if (first) {
+                    r.succeeded = ok;
+                    r.grownMB = (peakResidentBytes() - before) / 1e6;
+                    first = false;
+                }
+                return ok;
+            },
+            rounds, ignored);
+        r.ran = true;
+        const ssize_t written = write(fds[1], &r, sizeof(r));
+        _exit(written == ssize_t(sizeof(r)) ? 0 : 1);
+    }
+    close(fds[1]);
+    if (pid > 0) {
+        if (read(fds[0], &row, sizeof(row)) != ssize_t(sizeof(row)))
+            row = Row();
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    close(fds[0]);
+    return row;
+}
+
+} // namespace KpBench
+
+#endif // KPBENCHSUPPORT_H
