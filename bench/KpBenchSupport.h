@@ -26,6 +26,16 @@ inline qint64 peakResidentBytes()
     return qint64(usage.ru_maxrss) * 1024;
 }
 
+// The processor time this process has used so far (user and system), in seconds: on a busy
+// machine it shows what the work costs apart from the time it waits for a processor.
+inline double processorSeconds()
+{
+    struct rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 // The median seconds of the rounds; ok turns false when a round fails.
 inline double medianSeconds(const std::function<bool()>& work, int rounds, bool& ok)
 {

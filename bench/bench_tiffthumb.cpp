@@ -7,11 +7,13 @@
 //   - the same picture as one tile of JPEG-in-TIFF (a few megabytes).
 //
 // The baseline of each row, measured in the same run, is the bare decode with libtiff of the same
-// pixels in strips of the same coding (every scan line read, nothing converted): the floor of
-// what any thumbnail of the picture costs.  Each row runs in a process of its own, so that its
-// peak memory is its own.  Prints per row the seconds (median of the rounds), the growth of
-// the process's peak memory during the first thumbnail and the ratio thumbnail / bare decode;
-// every thumbnail is expected within 2 s and 200 MB.
+// pixels in strips of the same coding (every scan line read at full size, nothing converted):
+// the floor of what a thumbnail costs that must see every pixel (Deflate, group 4); a JPEG
+// thumbnail is decoded at a reduced scale and may take less.  Each row runs in a process of
+// its own, so that its peak memory is its own.  Prints per row the seconds (median of the
+// rounds) and the processor seconds of a round, for the baseline and the thumbnail, the growth
+// of the process's peak memory during the first thumbnail and the ratio thumbnail / bare
+// decode; every thumbnail is expected within 2 s and 200 MB.
 //
 //   bench_tiffthumb [rounds] [file]     (default 3 rounds of the generated pictures; a file
 //                                        given is measured alone against its own bare decode)
@@ -154,15 +156,19 @@ int measure(const QString& path, const QString& baseline, int rounds)
     ok = thumbnail();
     const double firstSeconds = first.nsecsElapsed() / 1e9;
     const double grownMB = (KpBench::peakResidentBytes() - before) / 1e6;
+    double processor = KpBench::processorSeconds();
     const double thumbSeconds = KpBench::medianSeconds(thumbnail, rounds, ok);
+    const double thumbProcessor = (KpBench::processorSeconds() - processor) / rounds;
+    processor = KpBench::processorSeconds();
     const double bareSeconds = KpBench::medianSeconds([&] { return bareDecode(baseline); }, rounds, ok);
+    const double bareProcessor = (KpBench::processorSeconds() - processor) / rounds;
     if (!ok) {
         std::fprintf(stderr, "reading %s failed\n", qPrintable(path));
         return 1;
     }
-    std::printf("%.4f %.4f %.1f %d %d %d %d %.4f %lld\n", thumbSeconds, firstSeconds, grownMB,
+    std::printf("%.4f %.4f %.1f %d %d %d %d %.4f %lld %.4f %.4f\n", thumbSeconds, firstSeconds, grownMB,
                 fullWidth, fullHeight, thumbSize.width(), thumbSize.height(), bareSeconds,
-                QFileInfo(path).size());
+                QFileInfo(path).size(), thumbProcessor, bareProcessor);
     return 0;
 }
 
@@ -222,8 +228,10 @@ int main(int argc, char** argv)
         rows.push_back({ "RGB, one tile, JPEG-in-TIFF", make("jpeg-tile"), make("jpeg-strips") });
     }
 
-    std::printf("%-34s %10s %8s | %9s %9s %9s %8s | %s\n", "picture (16384 x 16384)", "file",
-                "thumb", "baseline", "thumbnail", "first", "memory", "ratio, within 2 s / 200 MB");
+    std::printf("%-34s %10s %8s | %-19s | %-29s %8s | %s\n", "picture (16384 x 16384)", "file",
+                "thumb", "baseline: bare decode", "thumbnail", "", "ratio thumbnail/baseline,");
+    std::printf("%-34s %10s %8s | %9s %9s | %9s %9s %9s %8s | %s\n", "", "", "", "seconds", "cpu s",
+                "seconds", "cpu s", "first", "memory", "within 2 s / 200 MB");
     bool allWithin = true;
     for (const Row& row : rows) {
         QByteArray out;
@@ -232,22 +240,24 @@ int main(int argc, char** argv)
             allWithin = false;
             continue;
         }
-        double thumb = 0, first = 0, grown = 0, bare = 0;
+        double thumb = 0, first = 0, grown = 0, bare = 0, thumbCpu = 0, bareCpu = 0;
         int w = 0, h = 0, tw = 0, th = 0;
         long long bytes = 0;
-        if (std::sscanf(out.constData(), "%lf %lf %lf %d %d %d %d %lf %lld", &thumb, &first, &grown,
-                        &w, &h, &tw, &th, &bare, &bytes) != 9) {
+        if (std::sscanf(out.constData(), "%lf %lf %lf %d %d %d %d %lf %lld %lf %lf", &thumb, &first,
+                        &grown, &w, &h, &tw, &th, &bare, &bytes, &thumbCpu, &bareCpu) != 11) {
             std::printf("%-34s  no figures: %s\n", row.caption, out.constData());
             allWithin = false;
             continue;
         }
         const bool within = thumb < 2.0 && first < 2.0 && grown < 200.0;
         allWithin = allWithin && within;
-        std::printf("%-34s %8.0f kB %3dx%-4d | %8.3f s %8.3f s %8.3f s %5.0f MB | %.2f, %s\n", row.caption,
-                    bytes / 1024.0, tw, th, bare, thumb, first, grown, thumb / bare, within ? "yes" : "NO");
+        std::printf("%-34s %8.0f kB %3dx%-4d | %8.3f s %7.3f s | %8.3f s %7.3f s %8.3f s %5.0f MB | %.2f, %s\n",
+                    row.caption, bytes / 1024.0, tw, th, bare, bareCpu, thumb, thumbCpu, first, grown,
+                    thumb / bare, within ? "yes" : "NO");
     }
-    std::printf("(baseline: bare decode of the same pixels in strips of the same coding, median of %d; "
-                "thumbnail: median of %d, first: the first thumbnail; memory: peak growth during the first)\n",
-                rounds, rounds);
+    std::printf("(baseline: bare decode of the same pixels in strips of the same coding; seconds: median "
+                "of %d, cpu s: processor seconds a round; first: the first thumbnail; memory: peak growth "
+                "during the first)\n",
+                rounds);
     return allWithin ? 0 : 2;
 }

@@ -342,6 +342,60 @@ quint64 KpImageLoaderJPEG::decodeBytes(jpeg_decompress_struct* cinfo, int thumbW
     return bytes;
 }
 
+KpImageLoaderJPEG::ScaledRead KpImageLoaderJPEG::readScaledInto(
+    const QByteArray& tables, const QByteArray& stream, int components, bool ycbcr,
+    int denominator, QImage* target, int x, int y)
+{
+    if (kDirectRgb32 == JCS_RGB || !target || target->depth() != 32
+        || (components != 1 && components != 3))
+        return ScaledRead::Unsuited;
+    jpeg_decompress_struct cinfo;
+    ErrorManager jerr;
+    std::memset(&cinfo, 0, sizeof(cinfo));
+    cinfo.err = jpeg_std_error(&jerr.pub);
+    jerr.pub.error_exit = errorExit;
+    jerr.pub.output_message = outputMessage;
+    if (setjmp(jerr.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return ScaledRead::Broken;
+    }
+    jpeg_create_decompress(&cinfo);
+    if (!tables.isEmpty()) {
+        jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(tables.constData()),
+                     static_cast<unsigned long>(tables.size()));
+        jpeg_read_header(&cinfo, FALSE);
+    }
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(stream.constData()),
+                 static_cast<unsigned long>(stream.size()));
+    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK || cinfo.num_components != components
+        || cinfo.data_precision != 8 || jpeg_has_multiple_scans(&cinfo)) {
+        jpeg_destroy_decompress(&cinfo);
+        return ScaledRead::Unsuited;
+    }
+    // The colours as the caller says they are stored, whatever markers the stream has.
+    cinfo.jpeg_color_space = components == 1 ? JCS_GRAYSCALE : ycbcr ? JCS_YCbCr : JCS_RGB;
+    cinfo.out_color_space = kDirectRgb32;
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = unsigned(denominator);
+    cinfo.dct_method = JDCT_IFAST;
+    cinfo.do_fancy_upsampling = FALSE;
+    cinfo.do_block_smoothing = FALSE;
+    cinfo.quantize_colors = FALSE;
+    jpeg_start_decompress(&cinfo);
+    JSAMPARRAY line = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo),
+                                                 JPOOL_IMAGE, cinfo.output_width * 4, 1);
+    const int width = qMin(int(cinfo.output_width), target->width() - x);
+    while (width > 0 && cinfo.output_scanline < cinfo.output_height
+           && y + int(cinfo.output_scanline) < target->height()) {
+        const int row = y + int(cinfo.output_scanline);
+        jpeg_read_scanlines(&cinfo, line, 1);
+        std::memcpy(target->scanLine(row) + size_t(x) * 4, line[0], size_t(width) * 4);
+    }
+    jpeg_abort_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return ScaledRead::Read;
+}
+
 int KpImageLoaderJPEG::thumbScaleDenominator(int fullWidth, int fullHeight, int thumbWidth,
                                              int thumbHeight)
 {

@@ -45,6 +45,18 @@ public:
     // of that box (width and height above 0) at the scale chosen for it.
     static quint64 decodeBytes(jpeg_decompress_struct* cinfo, int thumbWidth, int thumbHeight);
 
+    // How readScaledInto ended: the stream was read (a part of it may have been missing), it
+    // is not of the kind asked for or has several scans, or it could not be read.
+    enum class ScaledRead { Read, Unsuited, Broken };
+    // Decodes a JPEG stream held in memory at 1/denominator (1, 2, 4 or 8) into `target` (a
+    // 32-bit image), its top left corner at (x, y), clipped to the target; `tables` is an
+    // abbreviated stream of the tables the stream leaves out (as TIFF files keep them), or
+    // empty.  The stream has 1 component (grey) or 3, YCbCr when ycbcr, else RGB, of 8 bits.
+    // A stream of several scans is not read: it would hold every coefficient it has.
+    static ScaledRead readScaledInto(const QByteArray& tables, const QByteArray& stream,
+                                     int components, bool ycbcr, int denominator, QImage* target,
+                                     int x, int y);
+
     static QMutex* loadMutex();
     static QMutex* saveMutex();
     static QMutex* loadThumbMutex();

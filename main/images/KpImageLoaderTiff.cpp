@@ -1,5 +1,6 @@
 #include "KpImageLoaderTiff.h"
 
+#include "KpImageLoaderJPEG.h"
 #include "KpImageSettings.h"
 #include "KpOnDemandLibraries.h"
 
@@ -150,6 +151,16 @@ QImage* transposed(const QImage& image)
         }
     }
     return out.release();
+}
+
+// The flips of an orientation that come before its quarter turn (see isTransposed): the rows
+// mirrored left to right, the rows bottom up.
+void orientationFlips(uint16_t orientation, bool& mirrored, bool& bottomUp)
+{
+    mirrored = orientation == ORIENTATION_TOPRIGHT || orientation == ORIENTATION_LEFTBOT
+               || orientation == ORIENTATION_BOTRIGHT || orientation == ORIENTATION_RIGHTBOT;
+    bottomUp = orientation == ORIENTATION_BOTRIGHT || orientation == ORIENTATION_RIGHTBOT
+               || orientation == ORIENTATION_BOTLEFT || orientation == ORIENTATION_RIGHTTOP;
 }
 
 // A TIFF file held in memory, read through libtiff's client interface.
@@ -456,23 +467,7 @@ public:
         // it is asked for the rows as they lie in the file and the flips are done here; a
         // quarter turn is left to the caller, which transposes the rows (see isTransposed).
         myImage.req_orientation = myImage.orientation;
-        switch (myImage.orientation) {
-        case ORIENTATION_TOPRIGHT:
-        case ORIENTATION_LEFTBOT:
-            myMirrored = true;
-            break;
-        case ORIENTATION_BOTRIGHT:
-        case ORIENTATION_RIGHTBOT:
-            myMirrored = true;
-            myBottomUp = true;
-            break;
-        case ORIENTATION_BOTLEFT:
-        case ORIENTATION_RIGHTTOP:
-            myBottomUp = true;
-            break;
-        default:
-            break;
-        }
+        orientationFlips(myImage.orientation, myMirrored, myBottomUp);
         const bool rowByRow = !TIFFIsTiled(myTif) && myImage.isContig && myImage.put.contig
                               && myImage.photometric != PHOTOMETRIC_YCBCR;
         if (rowByRow)
@@ -750,6 +745,114 @@ QImage* readThumbnail(TIFF* tif, uint32_t width, uint32_t height, const QSize& u
     return thumb;
 }
 
+// ---- JPEG-in-TIFF thumbnails at a reduced scale -------------------------------------------
+
+// The picture of a JPEG-in-TIFF file (tiles or strips, 8-bit YCbCr, RGB or grey), its sides
+// divided by `denominator` (rounded up), in the file's orientation; each tile or strip is
+// decoded once by libjpeg at that scale, as a JPEG file is for its thumbnail, so a huge tile
+// costs a fraction of its full decode and a few of its rows.  Null when the picture is not of
+// that kind (or its first stream is not): the caller then reads it at full scale.  A later
+// stream that cannot be read, or claims more bytes than the file (fileBytes) holds, stays
+// black.
+QImage* readJpegReduced(TIFF* tif, uint32_t width, uint32_t height, int denominator, quint64 fileBytes)
+{
+    uint16_t compression = COMPRESSION_NONE;
+    uint16_t planar = PLANARCONFIG_CONTIG;
+    uint16_t bits = 1;
+    uint16_t samples = 1;
+    uint16_t photometric = PHOTOMETRIC_MINISWHITE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    const bool ycbcr = photometric == PHOTOMETRIC_YCBCR && samples == 3;
+    const bool suited = (ycbcr || (photometric == PHOTOMETRIC_RGB && samples == 3)
+                         || (photometric == PHOTOMETRIC_MINISBLACK && samples == 1));
+    if (compression != COMPRESSION_JPEG || !suited || bits != 8
+        || (planar != PLANARCONFIG_CONTIG && samples > 1) || denominator < 2)
+        return nullptr;
+
+    const bool tiled = TIFFIsTiled(tif);
+    uint32_t cellWidth = width;
+    uint32_t cellLength = height;
+    if (tiled) {
+        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &cellWidth);
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &cellLength);
+    } else {
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &cellLength);
+        cellLength = qMin(cellLength, height);
+    }
+    // Tiles and strips must start on whole pixels of the reduced picture.
+    if (cellWidth == 0 || cellLength == 0 || cellWidth % uint32_t(denominator) != 0
+        || (cellLength % uint32_t(denominator) != 0 && cellLength < height))
+        return nullptr;
+    const quint64 reducedWidth = (quint64(width) + denominator - 1) / denominator;
+    const quint64 reducedHeight = (quint64(height) + denominator - 1) / denominator;
+    if (reducedWidth * reducedHeight * 4 > bandBytes)
+        return nullptr;
+    std::unique_ptr<QImage> reduced(new QImage(int(reducedWidth), int(reducedHeight), QImage::Format_RGB32));
+    if (reduced->isNull())
+        return nullptr;
+    reduced->fill(Qt::black);
+
+    QByteArray tables;
+    uint32_t tablesBytes = 0;
+    void* tablesData = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_JPEGTABLES, &tablesBytes, &tablesData) && tablesData && tablesBytes > 0)
+        tables = QByteArray(static_cast<const char*>(tablesData), int(tablesBytes));
+    bool anyRead = false;
+    QByteArray stream;
+    for (uint32_t top = 0; top < height; top += cellLength) {
+        for (uint32_t left = 0; left < width; left += cellWidth) {
+            const uint32_t index = tiled ? TIFFComputeTile(tif, left, top, 0, 0) : TIFFComputeStrip(tif, top, 0);
+            const uint64_t rawBytes = TIFFGetStrileByteCount(tif, index);
+            auto result = KpImageLoaderJPEG::ScaledRead::Broken;
+            if (rawBytes > 0 && rawBytes <= fileBytes && rawBytes <= uint64_t(0x7fffffff)) {
+                stream.resize(int(rawBytes));
+                const tmsize_t got = tiled ? TIFFReadRawTile(tif, index, stream.data(), tmsize_t(rawBytes))
+                                           : TIFFReadRawStrip(tif, index, stream.data(), tmsize_t(rawBytes));
+                if (got == tmsize_t(rawBytes))
+                    result = KpImageLoaderJPEG::readScaledInto(
+                        tables, stream, int(samples), ycbcr, denominator, reduced.get(),
+                        int(left / uint32_t(denominator)), int(top / uint32_t(denominator)));
+            }
+            if (result == KpImageLoaderJPEG::ScaledRead::Read)
+                anyRead = true;
+            else if (!anyRead)
+                return nullptr;
+        }
+    }
+    return reduced.release();
+}
+
+// The thumbnail of a JPEG-in-TIFF picture from its reduced decode (readJpegReduced), upright
+// and of the given size; null when the picture is not read that way.  Width and height are
+// those of the file's rows; fileBytes is the size of the file.
+QImage* readJpegThumbnail(TIFF* tif, uint32_t width, uint32_t height, const QSize& uprightSize,
+                          quint64 fileBytes)
+{
+    const bool turned = isTransposed(tif);
+    const QSize size = turned ? uprightSize.transposed() : uprightSize;
+    const int denominator = KpImageLoaderJPEG::thumbScaleDenominator(
+        int(width), int(height), size.width(), size.height());
+    std::unique_ptr<QImage> reduced(readJpegReduced(tif, width, height, denominator, fileBytes));
+    if (!reduced)
+        return nullptr;
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    bool mirrored = false;
+    bool bottomUp = false;
+    orientationFlips(orientation, mirrored, bottomUp);
+    QImage thumb = reduced->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    reduced.reset();
+    if (mirrored || bottomUp)
+        thumb = thumb.mirrored(mirrored, bottomUp);
+    if (turned)
+        return transposed(thumb);
+    return new QImage(thumb);
+}
+
 } // namespace
 
 QMutex* KpImageLoaderTiff::mutex()
@@ -828,7 +931,10 @@ QImage* KpImageLoaderTiff::loadThumb(QString& path, int width, int height, int* 
                          && (wholeBytes > smallPictureBytes || wholeBytes > maxDecodeBytes());
     std::unique_ptr<QImage> thumb;
     if (sampled) {
-        thumb.reset(readThumbnail(tif.get(), pictureWidth, pictureHeight, size));
+        thumb.reset(readJpegThumbnail(tif.get(), pictureWidth, pictureHeight, size,
+                                        quint64(qMax<qint64>(QFileInfo(path).size(), 0))));
+        if (!thumb)
+            thumb.reset(readThumbnail(tif.get(), pictureWidth, pictureHeight, size));
     } else if (wholeBytes <= maxDecodeBytes()) {
         // A small picture is read whole and scaled smoothly, as every other format.
         std::unique_ptr<QImage> whole(readPicture(tif.get(), pictureWidth, pictureHeight));

@@ -1137,8 +1137,24 @@ void TestImageLoaders::tiffLayoutsReadUpright_data()
                               large ? "large" : "small")
                     << l;
             }
+            // JPEG tiles and strips give their thumbnail from a decode at a reduced scale.
+            TiffLayout j = rgb(2400, 1800);
+            j.orientation = o;
+            j.tiled = tiles;
+            j.jpeg = true;
+            QTest::addRow("orientation %d %s jpeg", o, tiles ? "tiles" : "strips") << j;
         }
     }
+    TiffLayout jpegTileEdges = rgb(2000, 1500);
+    jpegTileEdges.tiled = true;
+    jpegTileEdges.jpeg = true;
+    jpegTileEdges.tileWidth = 768;
+    jpegTileEdges.tileLength = 512;
+    QTest::newRow("jpeg tiles beyond the edges") << jpegTileEdges;
+    TiffLayout jpegOddStrips = rgb(2000, 1500);
+    jpegOddStrips.jpeg = true;
+    jpegOddStrips.rowsPerStrip = 48;
+    QTest::newRow("jpeg strips of 48 rows") << jpegOddStrips;
 }
 
 void TestImageLoaders::tiffLayoutsReadUpright()
@@ -1155,14 +1171,19 @@ void TestImageLoaders::tiffLayoutsReadUpright()
     const int w = layout.width;
     const int h = layout.height;
     // JPEG is near: its colour is subsampled, and pure primaries come back up to 60 off (and
-    // blur where the quadrants meet, so its pixels are taken a little inside them).
+    // blur where the quadrants meet, and at the edges of the picture next to the black of a
+    // tile's unused part, so its pixels are taken a little inside them).
     const int tolerance = layout.jpeg ? 64 : 0;
     const int inset = layout.jpeg ? 16 : 0;
     auto near = [tolerance](QRgb p, QRgb q) {
         return qAbs(qRed(p) - qRed(q)) <= tolerance && qAbs(qGreen(p) - qGreen(q)) <= tolerance
                && qAbs(qBlue(p) - qBlue(q)) <= tolerance;
     };
-    for (const QPoint& p : { QPoint(0, 0), QPoint(w - 1, 0), QPoint(0, h - 1), QPoint(w - 1, h - 1),
+    const int left = inset;
+    const int top = inset;
+    const int right = w - 1 - inset;
+    const int bottom = h - 1 - inset;
+    for (const QPoint& p : { QPoint(left, top), QPoint(right, top), QPoint(left, bottom), QPoint(right, bottom),
                              QPoint(w / 2 - 1 - inset, h / 2 - 1 - inset), QPoint(w / 2 + inset, h / 2 + inset) }) {
         QVERIFY2(near(whole->pixel(p), quadrantColour(layout, p.x(), p.y())),
                  qPrintable(QStringLiteral("%1,%2: %3").arg(p.x()).arg(p.y()).arg(whole->pixel(p), 8, 16)));
