@@ -1,11 +1,12 @@
-// The thumbnail of a huge, flat JPEG (16384 x 16384, colour at full resolution), written
-// baseline and then made progressive as `jpegtran -progressive` does, as the album view asks
-// for it (124 x 124).  The baseline of the same run is the thumbnail of the same picture
-// baseline.  Beside them: the same picture progressive with its colour halved (4:2:0), and an
-// ordinary 4000 x 3000 progressive photo, which must still give its thumbnail.  Each row runs
-// in a process of its own and prints the seconds (median of the rounds), the growth of that
-// process's peak memory during its first thumbnail, and whether a thumbnail came back; the
-// progressive 16k picture is expected within 2 s and 200 MB, or refused in milliseconds.
+// The thumbnail of a huge, flat JPEG (16384 x 16384, colour at full resolution or halved, 4:2:0)
+// written baseline and then made progressive as `jpegtran -progressive` does, as the album view
+// asks for it (124 x 124).  The baseline of each row, measured in the same run, is the
+// thumbnail of the same picture baseline.  Beside them: a 100-megapixel picture with its colour
+// at full resolution and an ordinary 4000 x 3000 photo, whose progressive files must still give
+// their thumbnail.  Each thumbnail is measured in a process of its own: the seconds (median of
+// the rounds), the growth of that process's peak memory during its first thumbnail, and
+// whether a thumbnail came back; the progressive 16k pictures are expected within 2 s and
+// 200 MB, or refused in milliseconds.
 //
 //   bench_jpegthumb [rounds] [--reference]
 //
@@ -137,20 +138,32 @@ int main(int argc, char** argv)
             rounds = qMax(1, std::atoi(argv[i]));
     }
     QTemporaryDir dir;
-    const QString baseline = dir.filePath(QStringLiteral("flat16k.jpg"));
-    const QString progressive = dir.filePath(QStringLiteral("flat16k-progressive.jpg"));
-    const QString halved = dir.filePath(QStringLiteral("flat16k-420.jpg"));
-    const QString halvedProgressive = dir.filePath(QStringLiteral("flat16k-420-progressive.jpg"));
-    const QString photo = dir.filePath(QStringLiteral("photo4000.jpg"));
-    const QString photoProgressive = dir.filePath(QStringLiteral("photo4000-progressive.jpg"));
+    struct Picture
+    {
+        const char* label;
+        int width;
+        int height;
+        bool fullChroma;
+        QString baseline;
+        QString progressive;
+    };
+    std::vector<Picture> pictures = {
+        { "16384x16384 4:4:4", 16384, 16384, true, {}, {} },
+        { "16384x16384 4:2:0", 16384, 16384, false, {}, {} },
+        { "11648x8736 (100 MP) 4:4:4", 11648, 8736, true, {}, {} },
+        { "4000x3000 4:2:0", 4000, 3000, false, {}, {} },
+    };
     std::fprintf(stderr, "writing the pictures ...\n");
-    if (!writeFlat(baseline, 16384, 16384, true) || !writeFlat(halved, 16384, 16384, false)
-        || !writeFlat(photo, 4000, 3000, false)
-        || !KpBench::inChild([&] { return makeProgressive(baseline, progressive); })
-        || !KpBench::inChild([&] { return makeProgressive(halved, halvedProgressive); })
-        || !KpBench::inChild([&] { return makeProgressive(photo, photoProgressive); })) {
-        std::fprintf(stderr, "cannot write the pictures\n");
-        return 1;
+    for (Picture& picture : pictures) {
+        const QString name = QStringLiteral("%1x%2-%3").arg(picture.width).arg(picture.height)
+                                 .arg(picture.fullChroma ? 444 : 420);
+        picture.baseline = dir.filePath(name + QStringLiteral(".jpg"));
+        picture.progressive = dir.filePath(name + QStringLiteral("-progressive.jpg"));
+        if (!writeFlat(picture.baseline, picture.width, picture.height, picture.fullChroma)
+            || !KpBench::inChild([&] { return makeProgressive(picture.baseline, picture.progressive); })) {
+            std::fprintf(stderr, "cannot write the pictures\n");
+            return 1;
+        }
     }
 
     auto thumbnail = [](const QString& path) {
@@ -162,42 +175,39 @@ int main(int argc, char** argv)
             return bool(thumb) && w > 0 && h > 0;
         };
     };
-    struct Case
-    {
-        const char* label;
-        QString path;
-        std::function<bool()> work;
-    };
-    std::vector<Case> cases = {
-        { "16k baseline 4:4:4 (baseline)", baseline, thumbnail(baseline) },
-        { "16k progressive 4:4:4", progressive, thumbnail(progressive) },
-        { "16k progressive 4:2:0", halvedProgressive, thumbnail(halvedProgressive) },
-        { "4000x3000 progressive 4:2:0", photoProgressive, thumbnail(photoProgressive) },
-    };
-    if (reference)
-        cases.push_back({ "16k progressive 4:4:4, libjpeg alone at 1/8", progressive,
-                          [progressive] { return libjpegEighth(progressive); } });
-
-    std::vector<KpBench::Row> rows;
-    for (const Case& c : cases)
-        rows.push_back(KpBench::measureInChild(c.work, rounds));
-    const KpBench::Row& base = rows[0];
-    if (!base.ran || !base.succeeded) {
-        std::fprintf(stderr, "the baseline thumbnail failed\n");
-        return 1;
+    auto result = [](const KpBench::Row& r) { return !r.ran ? "crashed" : r.succeeded ? "thumbnail" : "refused"; };
+    std::printf("%-27s | %-28s | %-38s | %s\n", "picture (thumbnail 124x124)", "baseline file",
+                "progressive file (jpegtran -progressive)", "progressive/baseline");
+    std::printf("%-27s | %8s %7s %10s | %8s %7s %10s %10s | %9s\n", "", "bytes", "seconds", "peak MB",
+                "bytes", "seconds", "peak MB", "result", "time");
+    bool bigWithin = true;
+    bool smallThumbnails = true;
+    for (const Picture& picture : pictures) {
+        const KpBench::Row base = KpBench::measureInChild(thumbnail(picture.baseline), rounds);
+        const KpBench::Row prog = KpBench::measureInChild(thumbnail(picture.progressive), rounds);
+        std::printf("%-27s | %8lld %7.3f %10.1f | %8lld %7.3f %10.1f %10s | %9.3f\n", picture.label,
+                    QFileInfo(picture.baseline).size(), base.seconds, base.grownMB,
+                    QFileInfo(picture.progressive).size(), prog.seconds, prog.grownMB, result(prog),
+                    prog.seconds / qMax(base.seconds, 1e-9));
+        if (!base.ran || !base.succeeded) {
+            std::fprintf(stderr, "the baseline thumbnail of %s failed\n", picture.label);
+            return 1;
+        }
+        if (picture.width == 16384)
+            bigWithin = bigWithin && prog.ran
+                        && (prog.succeeded ? prog.seconds < 2.0 && prog.grownMB < 200.0 : prog.seconds < 0.1);
+        else
+            smallThumbnails = smallThumbnails && prog.ran && prog.succeeded;
     }
-    std::printf("%-46s %10s %9s %10s %12s %9s\n", "file (thumbnail 124 x 124)", "bytes", "seconds",
-                "peak MB", "result", "time/base");
-    for (size_t i = 0; i < cases.size(); ++i) {
-        const KpBench::Row& r = rows[i];
-        std::printf("%-46s %10lld %9.3f %10.1f %12s %9.3f\n", cases[i].label,
-                    QFileInfo(cases[i].path).size(), r.seconds, r.grownMB,
-                    !r.ran ? "crashed" : r.succeeded ? "thumbnail" : "refused", r.seconds / base.seconds);
+    if (reference) {
+        const QString progressive = pictures[0].progressive;
+        const KpBench::Row r = KpBench::measureInChild([progressive] { return libjpegEighth(progressive); }, rounds);
+        std::printf("%-27s | %28s | %8lld %7.3f %10.1f %10s |\n", "16k 4:4:4 libjpeg alone 1/8", "",
+                    QFileInfo(progressive).size(), r.seconds, r.grownMB, !r.ran ? "crashed" : "decoded");
     }
-    const KpBench::Row& p = rows[1];
-    const bool within = p.ran && (p.succeeded ? p.seconds < 2.0 && p.grownMB < 200.0 : p.seconds < 0.1);
-    std::printf("16k progressive 4:4:4 within 2 s and 200 MB, or refused in milliseconds: %s\n",
-                within ? "yes" : "no");
-    std::printf("ordinary progressive photo gives its thumbnail: %s\n", rows[3].succeeded ? "yes" : "no");
+    std::printf("(seconds: median of %d; peak MB: growth of the process's peak memory during the first)\n", rounds);
+    std::printf("16k progressive pictures within 2 s and 200 MB, or refused in milliseconds: %s\n",
+                bigWithin ? "yes" : "no");
+    std::printf("progressive photos up to 100 MP give their thumbnail: %s\n", smallThumbnails ? "yes" : "no");
     return 0;
 }

@@ -176,12 +176,8 @@ QImage* decode(DecodeRequest* req)
     req->fullWidth = int(cinfo.image_width);
     req->fullHeight = int(cinfo.image_height);
     const bool thumb = req->thumbWidth > 0 && req->thumbHeight > 0;
-    const quint64 pixels = quint64(cinfo.image_width) * quint64(cinfo.image_height);
-    if (pixels > KpImageLoaderJPEG::maxPixels
-        || pixels / qMax<quint64>(req->size, 1) > KpImageLoaderJPEG::maxPixelsPerByte
-        || KpImageLoaderJPEG::decodeBytes(&cinfo, thumb ? req->thumbWidth : 0,
-                                          thumb ? req->thumbHeight : 0)
-               > KpImageLoaderJPEG::maxDecodeBytes) {
+    if (!KpImageLoaderJPEG::withinBudget(&cinfo, req->size, thumb ? req->thumbWidth : 0,
+                                         thumb ? req->thumbHeight : 0)) {
         qWarning().noquote() << QStringLiteral("KpImageLoaderJPEG --- WARNING: refusing %1 x %2 "
                                                "pixels in %3 bytes")
                                     .arg(cinfo.image_width).arg(cinfo.image_height).arg(req->size);
@@ -326,20 +322,35 @@ quint64 KpImageLoaderJPEG::decodeBytes(jpeg_decompress_struct* cinfo, int thumbW
     quint64 bytes = ((width + denominator - 1) / denominator)
                     * ((height + denominator - 1) / denominator)
                     * (!thumb && cinfo->num_components == 1 ? 1 : 4);
+    return bytes + coefficientBytes(cinfo);
+}
+
+quint64 KpImageLoaderJPEG::coefficientBytes(jpeg_decompress_struct* cinfo)
+{
     // A file of several scans (every progressive file) is decoded from a buffer that holds
     // every coefficient of the picture, whatever the scale: 64 of 2 bytes for each 8 x 8
     // block of each component, the blocks rounded up to whole groups of its sampling.
-    if (jpeg_has_multiple_scans(cinfo)) {
-        for (int c = 0; c < cinfo->num_components; ++c) {
-            const jpeg_component_info& comp = cinfo->comp_info[c];
-            const quint64 h = quint64(qMax(1, comp.h_samp_factor));
-            const quint64 v = quint64(qMax(1, comp.v_samp_factor));
-            const quint64 columns = (quint64(comp.width_in_blocks) + h - 1) / h * h;
-            const quint64 rows = (quint64(comp.height_in_blocks) + v - 1) / v * v;
-            bytes += columns * rows * DCTSIZE2 * sizeof(JCOEF);
-        }
+    if (!jpeg_has_multiple_scans(cinfo))
+        return 0;
+    quint64 bytes = 0;
+    for (int c = 0; c < cinfo->num_components; ++c) {
+        const jpeg_component_info& comp = cinfo->comp_info[c];
+        const quint64 h = quint64(qMax(1, comp.h_samp_factor));
+        const quint64 v = quint64(qMax(1, comp.v_samp_factor));
+        const quint64 columns = (quint64(comp.width_in_blocks) + h - 1) / h * h;
+        const quint64 rows = (quint64(comp.height_in_blocks) + v - 1) / v * v;
+        bytes += columns * rows * DCTSIZE2 * sizeof(JCOEF);
     }
     return bytes;
+}
+
+bool KpImageLoaderJPEG::withinBudget(jpeg_decompress_struct* cinfo, quint64 fileBytes,
+                                     int thumbWidth, int thumbHeight)
+{
+    const quint64 pixels = quint64(cinfo->image_width) * quint64(cinfo->image_height);
+    return pixels <= maxPixels && pixels / qMax<quint64>(fileBytes, 1) <= maxPixelsPerByte
+           && coefficientBytes(cinfo) <= maxCoefficientBytes
+           && decodeBytes(cinfo, thumbWidth, thumbHeight) <= maxDecodeBytes;
 }
 
 KpImageLoaderJPEG::ScaledRead KpImageLoaderJPEG::readScaledInto(

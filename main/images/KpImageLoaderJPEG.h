@@ -41,9 +41,25 @@ public:
     // whatever the scale.  As much as the largest picture allowed takes decoded (1 GiB); a file
     // that needs more is refused like an oversized picture.
     static const quint64 maxDecodeBytes = maxPixels * 4;
+    // The coefficients of a file of several scans take 2 bytes for each pixel of each
+    // component at its own resolution, and must all be read before the first row comes out,
+    // also for a thumbnail: 611 MB for a 100-megapixel picture (11648 x 8736) with its colour
+    // at full resolution, 305 MB with it halved (4:2:0), 805 MB for a 16384 x 16384 picture
+    // with its colour halved, 1.6 GB at full.  A file that needs more than 640 MiB is refused
+    // like an oversized picture, thumbnail and full load alike, as soon as its header is read:
+    // progressive photos up to 100 megapixels still load, while a 16k progressive picture no
+    // longer costs most of a gigabyte and many seconds for a thumbnail.
+    static const quint64 maxCoefficientBytes = quint64(640) << 20;
+    // The coefficient store of the file whose header is read: 0 for a file of one scan.
+    static quint64 coefficientBytes(jpeg_decompress_struct* cinfo);
     // What decoding the file whose header is read would hold: at full size, or for a thumbnail
     // of that box (width and height above 0) at the scale chosen for it.
     static quint64 decodeBytes(jpeg_decompress_struct* cinfo, int thumbWidth, int thumbHeight);
+    // Whether the file whose header is read (fileBytes long) may be decoded, at full size or
+    // for a thumbnail of that box: within maxPixels, maxPixelsPerByte, maxCoefficientBytes
+    // and maxDecodeBytes.
+    static bool withinBudget(jpeg_decompress_struct* cinfo, quint64 fileBytes, int thumbWidth,
+                             int thumbHeight);
 
     // How readScaledInto ended: the stream was read (a part of it may have been missing), it
     // is not of the kind asked for or has several scans, or it could not be read.

@@ -11,6 +11,7 @@
 #include "KpTestSupport.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QIcon>
 #include <QtGui/QImageReader>
@@ -388,6 +389,8 @@ private slots:
     void jpegAnnouncingTooManyPixelsIsRefused();
     void jpegOfSeveralScansCountsItsCoefficients_data();
     void jpegOfSeveralScansCountsItsCoefficients();
+    void jpegProgressiveCoefficientBound_data();
+    void jpegProgressiveCoefficientBound();
     void pngTextChunksAreNotRead();
     void iconsFromTheResources();
     void iconPicturesAreDecodedWhenFirstDrawn();
@@ -897,9 +900,10 @@ void TestImageLoaders::jpegOfSeveralScansCountsItsCoefficients_data()
     // A 16k progressive picture keeps 1.5 GiB of coefficients at any scale.
     QTest::newRow("16384 x 16384 progressive 4:4:4")
         << QSize(16, 16) << QSize(16384, 16384) << true << true << 0 << 0;
-    // 768 MiB of coefficients and the 1 GiB picture.
+    // 768 MiB of coefficients: beyond the 640 MiB a file of several scans may keep, for its
+    // thumbnail too.
     QTest::newRow("16384 x 16384 progressive 4:2:0")
-        << QSize(16, 16) << QSize(16384, 16384) << true << false << -1 << 0;
+        << QSize(16, 16) << QSize(16384, 16384) << true << false << 0 << 0;
     // The same picture baseline is read row by row at 1/8.
     QTest::newRow("16384 x 16384 baseline 4:4:4")
         << QSize(16, 16) << QSize(16384, 16384) << false << true << 1 << -1;
@@ -949,6 +953,82 @@ void TestImageLoaders::jpegOfSeveralScansCountsItsCoefficients()
         QCOMPARE(bool(full), bool(fullLoads));
         if (full)
             QCOMPARE(full->size(), size);
+    }
+}
+
+// The coefficients a file of several scans keeps (2 bytes per pixel of each component at its
+// own resolution) may take 640 MiB: progressive pictures up to 100 megapixels pass whatever
+// their colour resolution, a 16k picture does not; the files are only announced, so that
+// nothing is decoded where the budget lets a picture through.
+void TestImageLoaders::jpegProgressiveCoefficientBound_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("fullChroma");
+    QTest::addColumn<qint64>("coefficientBytes");
+    QTest::addColumn<bool>("thumbWithin");
+    QTest::addColumn<bool>("fullWithin");
+    QTest::newRow("4000 x 3000 4:4:4") << QSize(4000, 3000) << true << qint64(72000000) << true << true;
+    QTest::newRow("11648 x 8736 (100 MP) 4:2:0")
+        << QSize(11648, 8736) << false << qint64(305270784) << true << true;
+    QTest::newRow("11648 x 8736 (100 MP) 4:4:4")
+        << QSize(11648, 8736) << true << qint64(610541568) << true << true;
+    // Just within for a thumbnail; a full load also needs the 876 MB picture.
+    QTest::newRow("14800 x 14800 4:2:0")
+        << QSize(14800, 14800) << false << qint64(657120000) << true << false;
+    QTest::newRow("15000 x 15000 4:2:0")
+        << QSize(15000, 15000) << false << qint64(675720192) << false << false;
+    QTest::newRow("12000 x 10000 4:4:4")
+        << QSize(12000, 10000) << true << qint64(720000000) << false << false;
+    QTest::newRow("16384 x 16384 4:2:0")
+        << QSize(16384, 16384) << false << qint64(805306368) << false << false;
+    QTest::newRow("16384 x 16384 4:4:4")
+        << QSize(16384, 16384) << true << qint64(1610612736) << false << false;
+}
+
+void TestImageLoaders::jpegProgressiveCoefficientBound()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, fullChroma);
+    QFETCH(qint64, coefficientBytes);
+    QFETCH(bool, thumbWithin);
+    QFETCH(bool, fullWithin);
+    const quint64 bound = KpImageLoaderJPEG::maxCoefficientBytes;
+    QCOMPARE(bound, quint64(671088640));   // 640 MiB
+    const QByteArray bytes = announcing(libjpegPicture(16, 16, true, fullChroma), size.width(),
+                                        size.height(), 100000);
+
+    // What the header says.
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_decompress(&cinfo);
+    const auto release = qScopeGuard([&cinfo] { jpeg_destroy_decompress(&cinfo); });
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                 static_cast<unsigned long>(bytes.size()));
+    QCOMPARE(jpeg_read_header(&cinfo, TRUE), JPEG_HEADER_OK);
+    QCOMPARE(QSize(int(cinfo.image_width), int(cinfo.image_height)), size);
+    QCOMPARE(qint64(KpImageLoaderJPEG::coefficientBytes(&cinfo)), coefficientBytes);
+    QCOMPARE(KpImageLoaderJPEG::withinBudget(&cinfo, quint64(bytes.size()), 124, 124), thumbWithin);
+    QCOMPARE(KpImageLoaderJPEG::withinBudget(&cinfo, quint64(bytes.size()), 0, 0), fullWithin);
+
+    // A picture beyond the budget is refused by the loader, before anything is decoded.
+    const QString path = store.filePath(QStringLiteral("bound_%1.jpg").arg(QTest::currentDataTag()));
+    QVERIFY(writeFile(path, bytes));
+    const QRegularExpression refusal(
+        QStringLiteral("refusing %1 x %2 pixels").arg(size.width()).arg(size.height()));
+    KpImageLoaderJPEG loader;
+    if (!thumbWithin) {
+        QTest::ignoreMessage(QtWarningMsg, refusal);
+        QString p = path;
+        int w = 0, h = 0;
+        std::unique_ptr<QImage> thumb(loader.loadThumb(p, 124, 124, &w, &h, nullptr, nullptr));
+        QVERIFY(!thumb);
+        QCOMPARE(QSize(w, h), size);
+    }
+    if (!fullWithin) {
+        QTest::ignoreMessage(QtWarningMsg, refusal);
+        std::unique_ptr<QImage> full(loader.load(path, nullptr, nullptr));
+        QVERIFY(!full);
     }
 }
 
