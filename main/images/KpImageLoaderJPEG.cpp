@@ -52,6 +52,16 @@ void outputMessage(j_common_ptr cinfo)
     reportJpegMessage(cinfo, "INFO");
 }
 
+// The library's error manager of one run: fatal errors jump back to err->jump (which the run
+// sets with setjmp), messages are logged.
+jpeg_error_mgr* errorManager(ErrorManager* err)
+{
+    jpeg_std_error(&err->pub);
+    err->pub.error_exit = errorExit;
+    err->pub.output_message = outputMessage;
+    return &err->pub;
+}
+
 const int kExifMarker = JPEG_APP0 + 1;
 const char kExifHeader[6] = {'E', 'x', 'i', 'f', '\0', '\0'};
 
@@ -157,9 +167,7 @@ QImage* decode(DecodeRequest* req)
     QImage* volatile image = nullptr;
 
     std::memset(&cinfo, 0, sizeof(cinfo));
-    cinfo.err = jpeg_std_error(&jerr.pub);
-    jerr.pub.error_exit = errorExit;
-    jerr.pub.output_message = outputMessage;
+    cinfo.err = errorManager(&jerr);
 
     if (setjmp(jerr.jump)) {
         delete image;
@@ -363,9 +371,7 @@ KpImageLoaderJPEG::ScaledRead KpImageLoaderJPEG::readScaledInto(
     jpeg_decompress_struct cinfo;
     ErrorManager jerr;
     std::memset(&cinfo, 0, sizeof(cinfo));
-    cinfo.err = jpeg_std_error(&jerr.pub);
-    jerr.pub.error_exit = errorExit;
-    jerr.pub.output_message = outputMessage;
+    cinfo.err = errorManager(&jerr);
     if (setjmp(jerr.jump)) {
         jpeg_destroy_decompress(&cinfo);
         return ScaledRead::Broken;
@@ -577,9 +583,7 @@ bool encode(EncodeRequest* req)
     ErrorManager jerr;
 
     std::memset(&cinfo, 0, sizeof(cinfo));
-    cinfo.err = jpeg_std_error(&jerr.pub);
-    jerr.pub.error_exit = errorExit;
-    jerr.pub.output_message = outputMessage;
+    cinfo.err = errorManager(&jerr);
 
     if (setjmp(jerr.jump)) {
         jpeg_destroy_compress(&cinfo);
