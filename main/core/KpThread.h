@@ -24,7 +24,8 @@ public:
     bool success() const { return m_success.load(); }
 
     // Keeps the GUI responsive while the worker runs (events processed, then 500 ms of
-    // sleep, repeated), then waits for the worker to finish. The argument is not used.
+    // sleep, repeated), then waits for the worker to finish and delivers the queued signals
+    // it sent before it ended. The argument is not used.
     virtual void waitAndProcessEvents(QApplication* application = nullptr);
 
 protected:

@@ -1,4 +1,5 @@
 #include <QtCore/QAtomicInt>
+#include <QtCore/QSemaphore>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
@@ -51,6 +52,27 @@ protected:
     }
 };
 
+// Reports each step of its work with a queued signal, the last one just before it ends.
+class StepThread : public KpThread
+{
+    Q_OBJECT
+
+public:
+    QSemaphore go;
+
+signals:
+    void step(int value);
+
+protected:
+    void run() override
+    {
+        go.acquire();
+        for (int i = 1; i <= 3; ++i)
+            emit step(i);
+        setSuccess(true);
+    }
+};
+
 class Receiver : public QObject
 {
     Q_OBJECT
@@ -76,6 +98,7 @@ private slots:
     void threadFlagsAndWait();
     void waitOnAFinishedThreadReturnsAtOnce();
     void cancelReachesTheWorker();
+    void lastStepsArriveBeforeTheWaitEnds();
 
     void detector_data();
     void detector();
@@ -182,6 +205,23 @@ void TestShared::cancelReachesTheWorker()
     thread.waitAndProcessEvents();
     QVERIFY(thread.cancelled());
     QVERIFY(thread.success());
+}
+
+void TestShared::lastStepsArriveBeforeTheWaitEnds()
+{
+    StepThread thread;
+    // The worker works and ends while the wait sleeps, its steps still queued.
+    KpClock::setSleeper([&](int) {
+        thread.go.release();
+        thread.wait();
+    });
+    QList<int> steps;
+    connect(&thread, &StepThread::step, this, [&](int value) { steps << value; }, Qt::QueuedConnection);
+    thread.start();
+    thread.waitAndProcessEvents();
+    QVERIFY(thread.isFinished());
+    // Every step arrived when the wait returns, in order, the last one included.
+    QCOMPARE(steps, QList<int>({ 1, 2, 3 }));
 }
 
 void TestShared::detector_data()

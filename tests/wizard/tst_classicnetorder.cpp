@@ -356,8 +356,8 @@ private slots:
         QVERIFY(bar);
         QVERIFY(lab.count(QStringLiteral("setFileDIME")) >= 2);
         QCOMPARE(bar->maximum(), lab.count(QStringLiteral("setFileDIME")));
-        // TODO(wizard): the bar is not always full here yet (1 of 2 on some runs), although every
-        // file arrived; its last step races the end of the sending thread.
+        // Every file the server asked for arrived: the bar is full.
+        QCOMPARE(bar->value(), bar->maximum());
         auto* stop = child<QPushButton>(wizard->sendScreen(), "cancelSubmitImagesButton");
         QVERIFY(stop);
         QVERIFY(!stop->isEnabled());
