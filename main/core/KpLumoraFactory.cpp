@@ -59,6 +59,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QWidgetItem>
 #include <QSlider>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -94,6 +96,101 @@ KpOfflineClientFactory* createNoAlbum(QApplication* app) { return new KpNoAlbumF
 
 // The editions make themselves known as soon as the library is loaded.
 const bool editionsRegistered = (KpLumoraFactory::registerEditions(), true);
+
+// The picture side's row under the pictures: spacing 15, the thumbnail slider, a stretch, then
+// "Add all", spacing 5, "Add selected", spacing 3. Where the side is too narrow for all of it
+// in one line (long German captions, large text), the two buttons move to a second line of
+// their own, right-aligned, so that the row never makes the main window wider than the screen.
+class KpSliderButtonRow : public QFrame
+{
+public:
+    KpSliderButtonRow(QWidget* parent, QSlider* slider, QPushButton* copyAll, QPushButton* markMove)
+        : QFrame(parent)
+        , mySlider(slider)
+        , myCopyAll(copyAll)
+        , myMarkMove(markMove)
+    {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        myTop = new QHBoxLayout();
+        myTop->setContentsMargins(0, 0, 0, 0);
+        myTop->setSpacing(0);
+        column->addLayout(myTop);
+        myBottom = new QHBoxLayout();
+        myBottom->setContentsMargins(0, 0, 0, 0);
+        myBottom->setSpacing(0);
+        column->addLayout(myBottom);
+        myTop->addSpacing(15);
+        myTop->addWidget(slider);
+        myTop->addStretch(1);
+        myBottom->addStretch(1);
+        myButtons = new QHBoxLayout();
+        myButtons->setContentsMargins(0, 0, 0, 0);
+        myButtons->setSpacing(0);
+        myButtons->addWidget(copyAll);
+        myButtons->addSpacing(5);
+        myButtons->addWidget(markMove);
+        myButtons->addSpacing(3);
+        myTop->addLayout(myButtons);
+    }
+
+    QSize sizeHint() const override
+    {
+        // One line when there is room for it.
+        QSize hint = QFrame::sizeHint();
+        hint.setWidth(qMax(hint.width(), oneLineWidth()));
+        return hint;
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        // Two lines at the least: the wider of the slider's line and the buttons' line.
+        QSize hint = QFrame::minimumSizeHint();
+        hint.setWidth(qMax(sliderLineWidth(), buttonsLineWidth()));
+        return hint;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QFrame::resizeEvent(event);
+        setWrapped(width() < oneLineWidth());
+    }
+
+private:
+    // The widths a layout gives the widget (its hints bounded by its own minimum and maximum).
+    static int hintWidth(QWidget* widget) { return QWidgetItem(widget).sizeHint().width(); }
+    static int leastWidth(QWidget* widget) { return QWidgetItem(widget).minimumSize().width(); }
+
+    int sliderLineWidth() const { return 15 + leastWidth(mySlider); }
+    int buttonsLineWidth() const { return leastWidth(myCopyAll) + 5 + leastWidth(myMarkMove) + 3; }
+    int oneLineWidth() const
+    {
+        return 15 + hintWidth(mySlider) + hintWidth(myCopyAll) + 5 + hintWidth(myMarkMove) + 3;
+    }
+
+    void setWrapped(bool wrap)
+    {
+        if (wrap == myWrapped)
+            return;
+        myWrapped = wrap;
+        QHBoxLayout* from = wrap ? myTop : myBottom;
+        QHBoxLayout* to = wrap ? myBottom : myTop;
+        from->removeItem(myButtons);
+        myButtons->setParent(nullptr);
+        to->addLayout(myButtons);
+        updateGeometry();
+    }
+
+    QSlider* mySlider;
+    QPushButton* myCopyAll;
+    QPushButton* myMarkMove;
+    QHBoxLayout* myTop = nullptr;
+    QHBoxLayout* myBottom = nullptr;
+    QHBoxLayout* myButtons = nullptr;
+    bool myWrapped = false;
+};
 
 } // namespace
 
@@ -738,27 +835,17 @@ QFrame* KpLumoraFactory::createLeftSideOfSplitter(QWidget* parent, KpMainWindow*
 
     // 7
     if (moveButtonsTop()) {
-        QFrame* row = new QFrame(dirPart);
-        row->setObjectName(QStringLiteral("sliderDirectoryPart"));
-        QHBoxLayout* rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 0, 0, 0);
-        rowLayout->setSpacing(0);
         if (sliderPosition != 1)
             dirLayout->addWidget(progress);
-        dirLayout->addWidget(row);
         QPushButton* copyAll = button(tr2("Add all", "@Alle Hinzufügen"), left, "copy_all");
         QPushButton* markMove = button(tr2("Add selected", "@Markierte Hinzufügen"), left, "mark_move");
+        QFrame* row = new KpSliderButtonRow(dirPart, slider, copyAll, markMove);
+        row->setObjectName(QStringLiteral("sliderDirectoryPart"));
+        dirLayout->addWidget(row);
         iconView->setCopyAllButton(copyAll);
         insertHorizontalLine(dirPart, dirLayout);
         albumController->setMarkMove(markMove);
         markMove->setEnabled(false);
-        rowLayout->addSpacing(15);
-        rowLayout->addWidget(slider);
-        rowLayout->addStretch(1);
-        rowLayout->addWidget(copyAll);
-        rowLayout->addSpacing(5);
-        rowLayout->addWidget(markMove);
-        rowLayout->addSpacing(3);
     }
 
     // 8

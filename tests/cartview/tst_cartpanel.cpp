@@ -551,8 +551,12 @@ void TestCartPanel::captionsOfTheLabsCartStandApart_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("unitPrice");
-    QTest::newRow("English") << "en" << "Unit price";
-    QTest::newRow("German") << "de" << "Einzelpreis";
+    QTest::addColumn<double>("fontScale");
+    // The toolkit's own font, and one a fifth larger (the desktop's font on many systems).
+    QTest::newRow("English") << "en" << "Unit price" << 1.0;
+    QTest::newRow("German") << "de" << "Einzelpreis" << 1.0;
+    QTest::newRow("English, larger font") << "en" << "Unit price" << 1.2;
+    QTest::newRow("German, larger font") << "de" << "Einzelpreis" << 1.2;
 }
 
 // The demo lab's cart (layout 2) in its right-hand side of 570 pixels: "Info" and the unit
@@ -562,6 +566,12 @@ void TestCartPanel::captionsOfTheLabsCartStandApart()
 {
     QFETCH(QString, language);
     QFETCH(QString, unitPrice);
+    QFETCH(double, fontScale);
+    const QFont font = QApplication::font();
+    QFont larger = font;
+    larger.setPointSizeF(font.pointSizeF() * fontScale);
+    QApplication::setFont(larger);
+    auto fontBack = qScopeGuard([font] { QApplication::setFont(font); });
     KpTR::setSourceLanguage(language);
     auto english = qScopeGuard([] { KpTR::setSourceLanguage(QStringLiteral("en")); });
     Panel panel(QStringLiteral("<shoppingcartlayout>2</shoppingcartlayout>"));
