@@ -81,12 +81,21 @@ QFont KpFontTools::selectFont(bool& ok, const QFont& initial)
     QFont shown(initial);
     if (!drawn.isEmpty() && drawn != initial.family())
         shown.setFamilies(QStringList(drawn));
+    // Qt's dialog finds the style by its name. A font without one, in a family whose upright
+    // style is not called "Normal" (DejaVu's "Book"), would open at the first style of the list,
+    // often an oblique or condensed one, and a customer who changes only the size would get
+    // it. The dialog opens at the style the text is drawn with.
+    if (shown.styleName().isEmpty())
+        shown.setStyleName(QFontInfo(shown).styleName());
     // Qt's own dialog on every desktop: its list is the one the grainy-font check knows.
     QFont chosen = KpDialogs::font(&ok, shown, QApplication::activeWindow(), QString(),
                                    QFontDialog::DontUseNativeDialog);
     // The family left as it was shown is the text's own family, not its substitute.
     if (ok && chosen.family() == shown.family())
         chosen.setFamilies(initial.families());
+    // A style left as it was shown is the text's own: weight and slant say it, as before.
+    if (ok && initial.styleName().isEmpty() && chosen.styleName() == shown.styleName())
+        chosen.setStyleName(QString());
     // Only an accepted choice is worth a warning.
     if (ok && !isOutline(chosen)) {
         QStringList usable;

@@ -458,6 +458,7 @@ void tst_KpGIText::fontDialogOpensAtTheText_data()
     // The new text's own font: a family this computer lacks, drawn with its substitute.
     QTest::newRow("Times") << "Times";
     QTest::newRow("DejaVu Serif") << "DejaVu Serif";
+    QTest::newRow("DejaVu Sans") << "DejaVu Sans";
 }
 
 // The editor's font button opens Qt's dialog at the selected text's font; a customer who
@@ -472,9 +473,13 @@ void tst_KpGIText::fontDialogOpensAtTheText()
 
     QString shownFamily;
     int shownSize = 0;
+    bool shownItalic = true;
+    int shownWeight = 0;
     const auto answering = KpEditorTestSupport::answerModal<QFontDialog>([&](QFontDialog* dialog) {
         shownFamily = dialog->currentFont().family();
         shownSize = dialog->currentFont().pointSize();
+        shownItalic = dialog->currentFont().italic();
+        shownWeight = dialog->currentFont().weight();
         // Only the size is typed anew.
         for (QLineEdit* edit : dialog->findChildren<QLineEdit*>()) {
             if (edit->text() != QLatin1String("32"))
@@ -487,8 +492,13 @@ void tst_KpGIText::fontDialogOpensAtTheText()
     m_group->editSelectedTextItem();
     QCOMPARE(shownFamily, QFontInfo(QFont(family)).family());
     QCOMPARE(shownSize, 32);
+    // Upright and regular, as the text is: not the first style of the family's list.
+    QVERIFY(!shownItalic);
+    QCOMPARE(shownWeight, int(QFont::Normal));
     QCOMPARE(text->font().family(), family);
     QCOMPARE(text->font().pointSize(), 36);
+    QVERIFY(!text->font().italic());
+    QCOMPARE(text->font().weight(), QFont::Normal);
     // The only box is the question whether other texts change too: the text is drawn and
     // printed with an outline font, so there is no warning of a grainy print.
     QCOMPARE(KpEditorTestSupport::boxTexts(),
@@ -498,6 +508,8 @@ void tst_KpGIText::fontDialogOpensAtTheText()
     const QDomElement written = writeLayout(text, document).firstChildElement("text");
     QCOMPARE(written.attribute("font"), family);
     QCOMPARE(written.attribute("size"), QString("36"));
+    QCOMPARE(written.attribute("italic"), QString("false"));
+    QCOMPARE(written.attribute("bold"), QString("false"));
 }
 
 void tst_KpGIText::largerFontAsksLikeAMove_data()
