@@ -9,6 +9,7 @@
 #include "KpMainWindow.h"
 #include "KpMessageBox.h"
 #include "KpSoapContext.h"
+#include "KpSplashPicture.h"
 #include "KpOfflineClientFactory.h"
 #include "KpOnFirstShow.h"
 #include "KpPlatformIndependent.h"
@@ -105,17 +106,19 @@ void connectMessageBoxes()
 
 QSplashScreen* showSplashScreen()
 {
-    QImage picture(KpPlatformIndependent::addResourcePath(
-        QStringLiteral("keyaccount/splashscreen.png")));
-    if (picture.isNull())
+    // The decoded picture and its shape come from the cache while the lab's picture is
+    // unchanged (KpSplashPicture).
+    KpSplashPicture splashPicture = KpSplashPicture::load(
+        KpPlatformIndependent::addResourcePath(QStringLiteral("keyaccount/splashscreen.png")),
+        KpSplashPicture::defaultCacheFile());
+    if (splashPicture.picture.isNull())
         return nullptr;
     // The window takes the picture's shape: its transparent parts, or else the colour of its
-    // corners.  The mask is worked out once.
-    const bool alpha = picture.hasAlphaChannel();
-    QBitmap mask = QBitmap::fromImage(alpha ? picture.createAlphaMask()
-                                            : picture.createHeuristicMask());
-    // The picture is converted in place for the screen instead of being copied.
-    QPixmap pixmap = QPixmap::fromImage(std::move(picture));
+    // corners.
+    const bool alpha = splashPicture.alpha;
+    QBitmap mask = QBitmap::fromImage(splashPicture.mask);
+    // The picture is in the screen's form already and is taken over as it is.
+    QPixmap pixmap = QPixmap::fromImage(std::move(splashPicture.picture));
     if (!alpha)
         pixmap.setMask(mask);
     QSplashScreen* splash = new QSplashScreen(pixmap, Qt::WindowStaysOnTopHint);
