@@ -206,6 +206,10 @@ QImage* decode(DecodeRequest* req)
         cinfo.do_fancy_upsampling = FALSE;
         cinfo.do_block_smoothing = FALSE;
         cinfo.quantize_colors = FALSE;
+    } else if (cinfo.out_color_space == JCS_RGB) {
+        // Colour pictures are written by the library straight into the 32-bit rows, with the
+        // same colours as its RGB output, instead of being widened here afterwards.
+        cinfo.out_color_space = kDirectRgb32;
     }
 
     jpeg_start_decompress(&cinfo);

@@ -295,6 +295,30 @@ QByteArray libjpegPicture(int width, int height, bool progressive, bool fullChro
     return result;
 }
 
+// The RGB rows libjpeg itself gives for a stream (its default decompression), 3 bytes a pixel.
+QByteArray libjpegRgbRows(const QByteArray& jpeg, QSize* size)
+{
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                 static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    *size = QSize(int(cinfo.output_width), int(cinfo.output_height));
+    QByteArray rows(int(cinfo.output_width * cinfo.output_height * 3), Qt::Uninitialized);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = reinterpret_cast<JSAMPROW>(rows.data())
+            + size_t(cinfo.output_scanline) * cinfo.output_width * 3;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return rows;
+}
+
 // The stream with its frame header announcing other dimensions, and comments after the start
 // of image so that its size stays within what a real file of that size could be.
 QByteArray announcing(const QByteArray& jpeg, int width, int height, int padding)
@@ -360,6 +384,8 @@ private slots:
     void thumbnailDecodesScaledAndReportsFullSize_data();
     void thumbnailDecodesScaledAndReportsFullSize();
 
+    void colourPictureLoadsWithLibraryColours_data();
+    void colourPictureLoadsWithLibraryColours();
     void greyAndCmykDecoding();
     void exifBlockIsTheFirstExifApp1();
     void exifAndIccIgnoredWhenSwitchedOff();
@@ -512,6 +538,42 @@ void TestImageLoaders::thumbnailDecodesScaledAndReportsFullSize()
     // The gradient runs from dark red on the left to bright red on the right.
     QVERIFY(qRed(image->pixel(0, thumb.height() / 2)) < 40);
     QVERIFY(qRed(image->pixel(thumb.width() - 1, thumb.height() / 2)) > 215);
+}
+
+void TestImageLoaders::colourPictureLoadsWithLibraryColours_data()
+{
+    QTest::addColumn<QByteArray>("jpeg");
+    QTest::newRow("4:2:0, odd size") << encodeJpeg(gradient(37, 23), 85);
+    QTest::newRow("4:4:4 progressive") << libjpegPicture(40, 24, true, true);
+    QTest::newRow("4:2:0 progressive") << libjpegPicture(33, 17, true, false);
+    QTest::newRow("large gradient") << encodeJpeg(gradient(640, 480), 70);
+}
+
+// A full load of a colour picture has libjpeg's own RGB colours in every pixel of a 32-bit
+// picture whose unused byte is 0xff.
+void TestImageLoaders::colourPictureLoadsWithLibraryColours()
+{
+    QFETCH(QByteArray, jpeg);
+    const QString path = store.filePath(QStringLiteral("colour_%1.jpg").arg(QTest::currentDataTag()));
+    QVERIFY(writeFile(path, jpeg));
+    QSize size;
+    const QByteArray rgb = libjpegRgbRows(jpeg, &size);
+
+    std::unique_ptr<QImage> image(KpImageLoader::loader("jpg")->load(path, nullptr, nullptr));
+    QVERIFY(image);
+    QCOMPARE(image->format(), QImage::Format_RGB32);
+    QCOMPARE(image->size(), size);
+    for (int y = 0; y < size.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image->constScanLine(y));
+        const uchar* want = reinterpret_cast<const uchar*>(rgb.constData()) + y * size.width() * 3;
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb expected = 0xff000000u | (uint(want[3 * x]) << 16)
+                | (uint(want[3 * x + 1]) << 8) | uint(want[3 * x + 2]);
+            if (row[x] != expected)
+                QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) is %3, libjpeg gives %4")
+                                     .arg(x).arg(y).arg(row[x], 8, 16).arg(expected, 8, 16)));
+        }
+    }
 }
 
 void TestImageLoaders::greyAndCmykDecoding()
