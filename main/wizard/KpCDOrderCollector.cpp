@@ -76,16 +76,22 @@ QString KpCDOrderCollector::cdImageDirectory()
 
 QString KpCDOrderCollector::imagePath(const QString& name)
 {
+    myImagePath = nextImagePath(name);
+    return myImagePath;
+}
+
+QString KpCDOrderCollector::nextImagePath(const QString& name) const
+{
     if (!myImagePath.isEmpty())
         return myImagePath;
     const QString folder = cdImageDirectory() + QLatin1Char('/');
     const QFileInfo info(name);
     const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
     const QString base = info.suffix().isEmpty() ? name : name.left(name.size() - suffix.size());
-    myImagePath = folder + name;
-    for (int n = 2; QFileInfo::exists(myImagePath) || QFileInfo(myImagePath).isSymLink(); ++n)
-        myImagePath = folder + base + QLatin1Char('_') + QString::number(n) + suffix;
-    return myImagePath;
+    QString path = folder + name;
+    for (int n = 2; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
+        path = folder + base + QLatin1Char('_') + QString::number(n) + suffix;
+    return path;
 }
 
 void KpCDOrderCollector::setPluginLoader(PluginLoader loader)

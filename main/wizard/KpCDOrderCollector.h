@@ -49,6 +49,8 @@ public:
     // the same name with "_2", "_3", ... before its suffix.  Chosen once per run, so a second
     // try of the same run writes over its own image only.
     QString imagePath(const QString& name);
+    // The path imagePath would choose now, without choosing it (for the texts shown before).
+    QString nextImagePath(const QString& name) const;
 
     QString sourceDir() const { return mySourceDir; }
     // A new order folder for this run; false when it cannot be made.

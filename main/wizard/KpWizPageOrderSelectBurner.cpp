@@ -34,6 +34,13 @@ QWidget* KpWizPageOrderSelectBurner::createContentWidget()
     return frame;
 }
 
+void KpWizPageOrderSelectBurner::initializeFill()
+{
+    KpWizPageOrder::initializeFill();
+    if (KpWizardOrderCD* cd = wizardOrderCD())
+        KpCDBurnRun::showImageName(this, cd->collector().nextImagePath(cd->imageName()));
+}
+
 bool KpWizPageOrderSelectBurner::isComplete() const
 {
     if (!myTermsCheckBox)

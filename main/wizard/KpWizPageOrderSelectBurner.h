@@ -19,6 +19,7 @@ public:
     bool isComplete() const override;
     qint8 validate() override;
     QWidget* createContentWidget() override;
+    void initializeFill() override;
     KpWizPageOrder* clone(const KpWizConfigPage& element, QWidget* parent) override;
 
     KpCheckBox* termsCheckBox() const { return myTermsCheckBox; }

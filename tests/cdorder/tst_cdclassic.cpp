@@ -314,6 +314,8 @@ private slots:
         wizard(QStringLiteral("<must_confirm_agb>false</must_confirm_agb>"));
         myOrder->burner->ready = false;
         toBurnerSelection();
+        QVERIFY(myWizard->selectBurnerScreen()->findChild<QLabel*>(QStringLiteral("imageExplanation"))->text().startsWith(
+            QStringLiteral("<qt>You'll find the file 'pictureorder.iso' on your desktop")));
         myWizard->next();
         passAlbumPage();
         QCOMPARE(myWizard->currentPage(), myWizard->finalCDScreen());
@@ -328,6 +330,11 @@ private slots:
         myWizard = std::make_unique<ProbeCDWizard>(myOrder->environment->wizards, myOrder->cart);
         myWizard->show();
         toBurnerSelection();
+        // The burner selection names the file this order will be written to.
+        auto* explanation = myWizard->selectBurnerScreen()->findChild<QLabel*>(QStringLiteral("imageExplanation"));
+        QVERIFY(explanation);
+        QVERIFY2(explanation->text().startsWith(QStringLiteral("<qt>You'll find the file 'pictureorder_2.iso' on your desktop")),
+                 qPrintable(explanation->text()));
         myWizard->next();
         passAlbumPage();
         QCOMPARE(myWizard->currentPage(), myWizard->finalCDScreen());

@@ -101,6 +101,11 @@ private slots:
             wizard->onButtonClicked(KpWizardOwn::Progress); // writer choice
             auto* select = qobject_cast<KpWizPageOrderSelectBurner*>(wizard->currentPage());
             QVERIFY(select);
+            // The writer choice names the file this order will be written to.
+            auto* explanation = select->findChild<QLabel*>(QStringLiteral("imageExplanation"));
+            QVERIFY(explanation);
+            QVERIFY2(explanation->text().contains(QStringLiteral("the file '") + QFileInfo(image).fileName() + QLatin1Char('\'')),
+                     qPrintable(explanation->text()));
             select->termsCheckBox()->click();
             wizard->onButtonClicked(KpWizardOwn::Progress);
             auto* burn = qobject_cast<KpWizPageOrderBurnCD*>(wizard->currentPage());

@@ -204,23 +204,33 @@ QString KpCDBurnRun::finalText(const QString& imagePath, const QString& address,
                  "Produkte</em>.<p></qt>");
 }
 
+void KpCDBurnRun::showImageName(QWidget* screen, const QString& fileName)
+{
+    auto* explanation = screen ? screen->findChild<QLabel*>(QStringLiteral("imageExplanation")) : nullptr;
+    if (!explanation)
+        return;
+    explanation->setText(
+        tr2("<qt>You'll find the file '%1' on your desktop, a CD image of your order. "
+            "The program writes it on a CD when it recognizes your CD writer. Otherwise, or when "
+            "writing fails, please write the file to a CD with the disc-writing program of your "
+            "system (for example Brasero or K3b, 'Write image to disc').</qt>",
+            "@<qt>Es wird auf ihrem Schreibtisch eine CD-Image-Datei '%1' mit Ihrem "
+            "Auftrag angelegt. Danach wird diese mit Ihrem CD-Brenner auf eine CD gebrannt, wenn das "
+            "Programm den Brenner erkennt. Ist dies nicht der Fall oder tritt beim Brennen ein Fehler "
+            "auf, können Sie diese Datei mit dem Brennprogramm Ihres Systems selber brennen (z.B. "
+            "Brasero oder K3b, 'Abbild auf CD brennen').</qt>")
+            .arg(QFileInfo(fileName).fileName().toHtmlEscaped()));
+}
+
 KpCDBurnRun::SelectBurnerScreen KpCDBurnRun::fillSelectBurnerScreen(QFrame* frame, bool withTerms,
                                                                     QWidget* termsParent)
 {
     SelectBurnerScreen screen;
     auto* grid = new QGridLayout(frame);
     int row = 0;
-    auto* explanation = new QLabel(
-        tr2("<qt>You'll find the file 'pictureorder.iso' on your desktop, a CD image of your order. "
-            "The program writes it on a CD when it recognizes your CD writer. Otherwise, or when "
-            "writing fails, please write the file to a CD with the disc-writing program of your "
-            "system (for example Brasero or K3b, 'Write image to disc').</qt>",
-            "@<qt>Es wird auf ihrem Schreibtisch eine CD-Image-Datei 'Bildbestellung.iso' mit Ihrem "
-            "Auftrag angelegt. Danach wird diese mit Ihrem CD-Brenner auf eine CD gebrannt, wenn das "
-            "Programm den Brenner erkennt. Ist dies nicht der Fall oder tritt beim Brennen ein Fehler "
-            "auf, können Sie diese Datei mit dem Brennprogramm Ihres Systems selber brennen (z.B. "
-            "Brasero oder K3b, 'Abbild auf CD brennen').</qt>"),
-        frame);
+    auto* explanation = new QLabel(frame);
+    explanation->setObjectName(QStringLiteral("imageExplanation"));
+    showImageName(frame, KpCDOrderCollector::imageName());
     explanation->setWordWrap(true);
     grid->addWidget(explanation, row++, 1);
     grid->addWidget(new QLabel(tr2("Please select a CD writer", "@Bitte wählen Sie einen Brenner aus"), frame),

@@ -66,6 +66,9 @@ public:
     // withTerms, the confirmation of the terms with the button that shows them (in the window
     // of termsWindow(termsParent)).
     static SelectBurnerScreen fillSelectBurnerScreen(QFrame* frame, bool withTerms, QWidget* termsParent);
+    // The explanation of the burner selection names the image file the order will be written
+    // to (a second order of the day gets a name of its own beside the first).
+    static void showImageName(QWidget* screen, const QString& fileName);
     // The terms window: a child of the parent, or one kept for the whole program without one.
     static KpInfoWindow* termsWindow(QWidget* parent);
 

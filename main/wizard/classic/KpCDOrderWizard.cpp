@@ -135,6 +135,8 @@ bool KpCDOrderWizard::appropriate(QWidget* page) const
 
 void KpCDOrderWizard::showPage(QWidget* page)
 {
+    if (page && page == mySelectBurnerScreen)
+        KpCDBurnRun::showImageName(page, myCollector.nextImagePath(myImageFileName));
     KpOrderWizard::showPage(page);
     if (page && page == myAdditionalProductsScreen && myOrder) {
         if (auto* bon = page->findChild<QTextBrowser*>(QStringLiteral("BonSpace"))) {
