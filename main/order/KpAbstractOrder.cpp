@@ -173,16 +173,19 @@ void writeForeignFolders(const QList<KpOrderItem*>& items)
     const QString path = KpAbstractOrder::foreignFoldersPath();
     if (path.isEmpty())
         return;
-    const QString home = QFileInfo(KpCPRContainer::defaultContainerFolder()).canonicalFilePath();
+    const QString defaultFolder = KpCPRContainer::defaultContainerFolder();
+    QString home; // its canonical form, looked up only when a line's folder is another path
     QByteArray bytes;
     for (int i = 0; i < items.size(); ++i) {
         const KpOrderItem* item = items.at(i);
         const KpCPRContainer* container = item->image() ? nullptr : item->container();
-        if (!container || !container->isValid())
+        if (!container || !container->isValid()
+            || QDir::cleanPath(container->folder()) == defaultFolder)
             continue;
+        if (home.isEmpty())
+            home = QFileInfo(defaultFolder).canonicalFilePath();
         const QString folder = QFileInfo(container->folder()).canonicalFilePath();
-        if (folder.isEmpty() || folder == home
-            || QDir::cleanPath(container->folder()) == KpCPRContainer::defaultContainerFolder())
+        if (folder.isEmpty() || folder == home)
             continue;
         bytes += QString::number(i).toUtf8() + '\t' + container->filename().toUtf8() + '\t'
                  + folder.toUtf8() + '\n';
