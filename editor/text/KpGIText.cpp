@@ -380,8 +380,16 @@ bool KpGIText::convertToTextBox()
     stack->push(new KpComAddItem(box));
     const bool accepted = box->editInDialogAndAddSimpleCommand();
     stack->endMacro();
-    if (!accepted)
+    if (!accepted) {
         stack->undo();
+        // The customer said no to the conversion: it is no step to redo. A step pushed in its
+        // place drops it, and taken back as obsolete it leaves the stack as it was before;
+        // the Undo and Redo tools hear of both.
+        auto* nothing = new QUndoCommand(QStringLiteral("convertToTextBox"));
+        stack->push(nothing);
+        nothing->setObsolete(true);
+        stack->undo();
+    }
     return accepted;
 }
 

@@ -14,6 +14,7 @@
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QGraphicsSceneMouseEvent>
 
+#include "KpComChangeTextFont.h"
 #include "KpComplexProduct.h"
 #include "KpDialogs.h"
 #include "KpCountingProduct.h"
@@ -103,6 +104,7 @@ private slots:
     void textLeavingPrintableAreaAsks();
     void boxOverTheEdgeAsksOnlyWhenReachingFurther_data();
     void boxOverTheEdgeAsksOnlyWhenReachingFurther();
+    void cancelledConversionIsTakenBack_data();
     void cancelledConversionIsTakenBack();
     void acceptedConversionBecomesBox();
     void resizeMagnets_data();
@@ -402,17 +404,87 @@ void tst_KpTextBoxEditor::boxOverTheEdgeAsksOnlyWhenReachingFurther()
         QCOMPARE(item->toHtml(), oldHtml);
 }
 
+void tst_KpTextBoxEditor::cancelledConversionIsTakenBack_data()
+{
+    QTest::addColumn<bool>("editorAccepted");
+    QTest::addColumn<QStringList>("questions");
+    QTest::newRow("editor cancelled") << false << QStringList{"exec|fun_040904::KpTextBoxEditor"};
+    QTest::newRow("placing outside refused")
+        << true
+        << QStringList{"exec|fun_040904::KpTextBoxEditor", "exec|fun_040904::KpDontShowAgainDialog"};
+}
+
+// A conversion the customer cancels (the editor, or the question whether to place the grown
+// text outside the printable area) brings the simple text back as it was and leaves no step
+// behind: Redo does not turn the text into a box after all, and the step before is still the
+// one to undo.
 void tst_KpTextBoxEditor::cancelledConversionIsTakenBack()
 {
+    QFETCH(bool, editorAccepted);
+    QFETCH(QStringList, questions);
     KpGIText* simple = KpGIText::tryNew(
-        parseElement(R"(<frame x="20" y="30"><text font="DejaVu Sans" size="12">Hallo</text></frame>)"),
+        parseElement(R"(<frame x="20" y="190"><text font="DejaVu Sans" size="12" color="ff102030">Hallo</text></frame>)"),
         *m_group);
     QVERIFY(simple);
-    QVERIFY(!simple->convertToTextBox()); // the empty queue cancels
+    QVERIFY(simple->isInsideSaveArea());
+    // An earlier step of the customer's: the text got a larger font.
+    QUndoStack* stack = m_product->undoStack();
+    QFont larger("DejaVu Sans");
+    larger.setPointSize(14);
+    stack->push(new KpComChangeTextFont(simple, larger));
+    QCOMPARE(simple->font().pointSize(), 14);
+    QDomDocument before;
+    QString written;
+    {
+        QTextStream stream(&written);
+        KpEditorTestSupport::writeLayout(simple, before).save(stream, 1);
+    }
+    const QPointF position = simple->toGI()->pos();
+
+    if (editorAccepted) {
+        // The editor's OK with text that grows below the page, then "Cancel" in the question.
+        m_dialogs->dialogs << [](QDialog* dialog) {
+            auto* editor = qobject_cast<KpTextBoxEditor*>(dialog);
+            if (!editor)
+                return int(QDialog::Rejected);
+            editor->textEdit()->selectAll();
+            editor->textEdit()->insertPlainText("Hallo\nund\nnoch\nviel\nmehr");
+            return int(QDialog::Accepted);
+        };
+        m_dialogs->dialogs << [](QDialog*) { return int(QDialog::Rejected); };
+    } // else the empty queue cancels the editor
+    // The editor's Redo tool follows this signal.
+    QSignalSpy redoTool(stack, &QUndoStack::canRedoChanged);
+    QVERIFY(!simple->convertToTextBox());
+    QCOMPARE(m_dialogs->asked, questions);
+    QCOMPARE(boxTexts(), QStringList());
+
     QCOMPARE(simple->toGI()->scene(), m_group->toGI()->scene());
     QCOMPARE(simple->text(), QString("Hallo"));
-    QUndoStack* stack = m_product->undoStack();
-    QCOMPARE(stack->index(), 0);
+    QCOMPARE(simple->toGI()->pos(), position);
+    QDomDocument after;
+    QString rewritten;
+    {
+        QTextStream stream(&rewritten);
+        KpEditorTestSupport::writeLayout(simple, after).save(stream, 1);
+    }
+    QCOMPARE(rewritten, written);
+    int boxes = 0;
+    for (QGraphicsItem* gi : m_group->toGI()->scene()->items())
+        boxes += gi->type() == KpGITextBox::Type;
+    QCOMPARE(boxes, 0);
+
+    // Nothing to redo; the earlier step is the one Undo takes back.
+    QVERIFY(!stack->canRedo());
+    QVERIFY(!redoTool.isEmpty());
+    QCOMPARE(redoTool.last().first().toBool(), false);
+    QCOMPARE(stack->count(), 1);
+    QCOMPARE(stack->index(), 1);
+    stack->redo();
+    QCOMPARE(simple->toGI()->scene(), m_group->toGI()->scene());
+    stack->undo();
+    QCOMPARE(simple->font().pointSize(), 12);
+    QCOMPARE(simple->toGI()->scene(), m_group->toGI()->scene());
 }
 
 void tst_KpTextBoxEditor::acceptedConversionBecomesBox()
