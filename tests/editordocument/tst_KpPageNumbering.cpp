@@ -6,6 +6,7 @@
 #include <QtTest/QtTest>
 
 #include "KpComplexProduct.h"
+#include "KpDialogs.h"
 #include "KpEditorTestSupport.h"
 #include "KpFontTools.h"
 #include "KpGIPageGroup.h"
@@ -17,7 +18,9 @@
 #include <QtGui/QUndoStack>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QButtonGroup>
+#include <QtWidgets/QFontDialog>
 #include <QtWidgets/QSpinBox>
+#include <QtGui/QFontInfo>
 
 using namespace fun_040904;
 using KpEditorTestSupport::writeFile;
@@ -76,6 +79,8 @@ private slots:
     void dialogChangesThroughOneUndoStep();
     void dialogKeepsTheStoredPosition_data();
     void dialogKeepsTheStoredPosition();
+    void fontSizeOnlyKeepsTheStyle_data();
+    void fontSizeOnlyKeepsTheStyle();
 
 private:
     KpComplexProduct* load(int innerSpreads, const QString& numbering);
@@ -296,6 +301,57 @@ void TestPageNumbering::dialogKeepsTheStoredPosition()
     QCOMPARE(int(numbering->position()), stored);
     QCOMPARE(numbering->color(), QColor(Qt::blue));
     QCOMPARE(numbering->margins(), QPoint(12, 7));
+}
+
+void TestPageNumbering::fontSizeOnlyKeepsTheStyle_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("family");
+    // The configured family: Times, which this computer may lack (drawn with a substitute).
+    QTest::newRow("configured family") << R"(<page_numbering position="1"/>)" << "Times";
+    // Upright style "Book", listed after "Oblique" and the condensed styles.
+    QTest::newRow("DejaVu Sans") << R"(<page_numbering font="DejaVu Sans" size="7" position="1"/>)"
+                                 << "DejaVu Sans";
+    QTest::newRow("DejaVu Serif") << R"(<page_numbering font="DejaVu Serif" size="7" position="1"/>)"
+                                  << "DejaVu Serif";
+}
+
+// The page numbers' font button opens Qt's dialog at the style the numbers are drawn with: a
+// customer who changes only the size keeps upright, regular numbers in their family, without
+// a warning of a grainy print.
+void TestPageNumbering::fontSizeOnlyKeepsTheStyle()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, family);
+    KpComplexProduct* product = load(3, stored);
+    KpEditorTestSupport::boxTexts().clear();
+    KpEditorTestSupport::answerBoxes(QMessageBox::Ok);
+    KpScriptedDialogs::uninstall();
+    KpDialogs::setAnswerer(nullptr);
+    QString shownStyle;
+    const auto answering = KpEditorTestSupport::answerModal<QFontDialog>([&](QFontDialog* dialog) {
+        QFont answer = dialog->currentFont();
+        shownStyle = answer.styleName();
+        answer.setPointSize(26);
+        dialog->setCurrentFont(answer);
+        dialog->accept();
+    });
+    KpPageNumberingDialog dialog(nullptr, *product);
+    dialog.changeFont();
+    KpEditorTestSupport::stopAnsweringBoxes();
+    const QFont chosen = dialog.dialogFont();
+    QVERIFY(!shownStyle.contains("Oblique") && !shownStyle.contains("Italic"));
+    QVERIFY(!shownStyle.contains("Condensed"));
+    QCOMPARE(chosen.family(), family);
+    QCOMPARE(chosen.pointSize(), 26);
+    QVERIFY(!chosen.italic());
+    QCOMPARE(chosen.weight(), QFont::Normal);
+    QCOMPARE(QFontInfo(chosen).style(), QFont::StyleNormal);
+    QCOMPARE(KpEditorTestSupport::boxTexts(), QStringList());
+    dialog.accept();
+    QCOMPARE(product->pageNumbering()->font().pointSize(), 26);
+    QVERIFY(!product->pageNumbering()->font().italic());
+    QCOMPARE(product->undoStack()->count(), 1);
 }
 
 QTEST_MAIN(TestPageNumbering)
