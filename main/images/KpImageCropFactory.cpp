@@ -229,21 +229,22 @@ void KpImageCropDialog::openRow(int row, bool openedFromCart)
     setAspectRatio(ratio);
     setCurrentProduct(p);
 
+    // The line's rectangle is given in the file's own pixels; the canvas shows the picture upright.
+    const KpImagePtr picture = order->image(row);
+    const unsigned int turn = picture ? picture->exifOrientation() : 0;
+    const QSize rawSize(index.data(KpOrderItem::ImageWidthRole).toInt(),
+                        index.data(KpOrderItem::ImageHeightRole).toInt());
     QRect start;
     if (index.data(KpOrderItem::CropIsSetRole).toBool()) {
-        start = index.data(KpOrderItem::CropRectRole).toRect();
+        start = KpImage::uprightRect(index.data(KpOrderItem::CropRectRole).toRect(), rawSize, turn);
     } else {
-        const int width = index.data(KpOrderItem::ImageWidthRole).toInt();
-        const int height = index.data(KpOrderItem::ImageHeightRole).toInt();
+        // The largest part of the ratio, centred in the picture as the canvas shows it.
+        const QSize upright = turn >= 5 && turn <= 8 ? rawSize.transposed() : rawSize;
+        const int width = upright.width();
+        const int height = upright.height();
         KpAspectRatio* shown = aspectRatio();
         const QSize fit = shown ? shown->fitCoordinates(width, height, false) : QSize(width, height);
         start = QRect((width - fit.width()) / 2, (height - fit.height()) / 2, fit.width(), fit.height());
-    }
-    // The line's rectangle is given in the file's own pixels; the canvas shows the picture upright.
-    if (const KpImagePtr picture = order->image(row)) {
-        const QSize rawSize(index.data(KpOrderItem::ImageWidthRole).toInt(),
-                            index.data(KpOrderItem::ImageHeightRole).toInt());
-        start = KpImage::uprightRect(start, rawSize, picture->exifOrientation());
     }
     setCropRect(start);
     emit rowOpened(row);

@@ -522,17 +522,25 @@ void KpOrder::setEditedImage(int row, KpImagePtr picture, const std::optional<QT
     const KpCropRect crop = item->cropRect();
     std::optional<QRect> kept;
     if (mapping && old && crop.isSet()) {
+        // The editor works on the picture upright, the map starts there; the line's part is
+        // kept in the file's own pixels, of the old picture and of the new one alike.
+        const QSize oldSize(old->width(), old->height());
+        const unsigned int oldTurn = old->exifOrientation();
+        const QSize oldUpright = oldTurn >= 5 && oldTurn <= 8 ? oldSize.transposed() : oldSize;
         // The map must carry the whole old picture onto the new one: then the part the
         // customer chose is the same part of the new picture.
-        const QRectF whole = mapping->mapRect(QRectF(0, 0, old->width(), old->height()));
-        const QRect moved = mapping->mapRect(QRectF(crop.rect)).toRect();
+        const QRectF whole = mapping->mapRect(QRectF(QPointF(0, 0), QSizeF(oldUpright)));
+        const QSize newSize(picture->width(), picture->height());
+        const unsigned int newTurn = picture->exifOrientation();
+        const QSize newUpright = newTurn >= 5 && newTurn <= 8 ? newSize.transposed() : newSize;
+        const QRect moved = mapping->mapRect(QRectF(KpImage::uprightRect(crop.rect, oldSize, oldTurn))).toRect();
         const bool quarterTurn = qFuzzyIsNull(mapping->m11());
         KpAspectRatio* ratio = item->aspectRatio();
         // A product printed in one orientation only cannot take a part turned on its side.
         const bool turnable = !quarterTurn || !ratio || !ratio->isFixedRatio();
-        if (whole == QRectF(0, 0, picture->width(), picture->height()) && turnable
-            && QRect(0, 0, picture->width(), picture->height()).contains(moved))
-            kept = moved;
+        if (whole == QRectF(QPointF(0, 0), QSizeF(newUpright)) && turnable
+            && QRect(QPoint(0, 0), newUpright).contains(moved))
+            kept = KpImage::rawRect(moved, newSize, newTurn);
     }
     item->setImage(picture);
     if (kept)

@@ -143,8 +143,14 @@ bool KpOrderItem::setProductID(const QString& id)
             if (largest) {
                 resetCropRect(false);
             } else {
-                myAspectRatio->modifyCropRectSameArea(&myCrop,
-                                                      QSize(myImage->width(), myImage->height()));
+                const QSize size(myImage->width(), myImage->height());
+                if (const unsigned int turn = fixedRatioQuarterTurn()) {
+                    KpCropRect upright(KpImage::uprightRect(myCrop.rect, size, turn));
+                    myAspectRatio->modifyCropRectSameArea(&upright, size.transposed());
+                    myCrop = KpCropRect(KpImage::rawRect(upright.rect, size, turn));
+                } else {
+                    myAspectRatio->modifyCropRectSameArea(&myCrop, size);
+                }
                 emit cropRectChanged();
             }
         }
@@ -256,12 +262,29 @@ bool KpOrderItem::setAspectRatio(const QString& caption)
     return true;
 }
 
+unsigned int KpOrderItem::fixedRatioQuarterTurn() const
+{
+    // A ratio that keeps its orientation is laid on the picture as the customer sees it: a
+    // photo the camera stored turned by a quarter is fitted upright.  Every other ratio turns
+    // with the picture, so its fit is the same either way.
+    if (!myImage || !myAspectRatio || !myAspectRatio->isFixedRatio())
+        return 0;
+    const unsigned int turn = myImage->exifOrientation();
+    return turn >= 5 && turn <= 8 ? turn : 0;
+}
+
 QRect KpOrderItem::centredLargestCrop() const
 {
     if (!myImage)
         return QRect();
     const int width = myImage->width();
     const int height = myImage->height();
+    if (const unsigned int turn = fixedRatioQuarterTurn()) {
+        const QSize fitted = myAspectRatio->fitCoordinates(height, width, false);
+        const QRect upright((height - fitted.width()) / 2, (width - fitted.height()) / 2,
+                            fitted.width(), fitted.height());
+        return KpImage::rawRect(upright, QSize(width, height), turn);
+    }
     const QSize fitted = myAspectRatio ? myAspectRatio->fitCoordinates(width, height, false)
                                        : QSize(0, 0);
     return QRect((width - fitted.width()) / 2, (height - fitted.height()) / 2, fitted.width(),

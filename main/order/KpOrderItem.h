@@ -152,6 +152,9 @@ private:
     void dropContainer();
     // Stores the ratio and holds the catalogue product whose ratio list it belongs to.
     void holdAspectRatio(KpAspectRatio* ratio);
+    // The EXIF orientation (5 to 8) of a picture turned by a quarter whose line has a ratio
+    // fixed in one orientation; 0 otherwise.
+    unsigned int fixedRatioQuarterTurn() const;
     // The largest area of the line's ratio, centred in the picture (no crop border fitted).
     QRect centredLargestCrop() const;
     // True when the crop is what resetCropRect makes of the line as it is now.

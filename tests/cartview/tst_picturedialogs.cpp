@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <memory>
+
 #include "CartViewSupport.h"
 #include "KpAbstractProduct.h"
 #include "KpAlbumFiles.h"
@@ -143,6 +145,10 @@ private slots:
     void cropDialogFromALineIsLargeAndTheCartFollows();
     void cropDialogShowsATurnedPhotoUpright_data();
     void cropDialogShowsATurnedPhotoUpright();
+    void fixedRatioCutsATurnedPhotoUpright_data();
+    void fixedRatioCutsATurnedPhotoUpright();
+    void fixedRatioProductKeepsAChosenPartUpright_data();
+    void fixedRatioProductKeepsAChosenPartUpright();
 
     void editorToolRows_data();
     void editorToolRows();
@@ -151,6 +157,8 @@ private slots:
     void editorSaveReplacesTheLinePicture();
     void editorSaveKeepsTheLinesPartOfThePicture_data();
     void editorSaveKeepsTheLinesPartOfThePicture();
+    void editorSaveKeepsTheLinesPartOfATurnedPhoto_data();
+    void editorSaveKeepsTheLinesPartOfATurnedPhoto();
     void editorSaveWithoutEditsReportsNothing();
     void editorSaveThatCannotBeWrittenKeepsTheLinePicture();
     void editorAsksAboutAnActiveSelection_data();
@@ -240,6 +248,101 @@ void TestPictureDialogs::cropDialogShowsATurnedPhotoUpright()
     QVERIFY2(qRed(seenRed) > 200 && qBlue(seenRed) < 60, qPrintable(QColor(seenRed).name()));
     QCOMPARE(seenCut, shownCut);
     QCOMPARE(storedCrop(panel.cart, 0), storedCut);
+}
+
+namespace {
+
+// The catalogue of the tests with "10x15" (102) printed in its landscape orientation only; the
+// tests' own catalogue comes back when it goes.
+struct FixedOrientationCatalogue
+{
+    FixedOrientationCatalogue()
+    {
+        QString xml = CartView::fixtureText(QStringLiteral("productlist.xml"));
+        const int product = xml.indexOf(QStringLiteral("<productID>102</productID>"));
+        const int ratio = xml.indexOf(QStringLiteral("<defaultAspectRatio>"), product);
+        xml.insert(ratio, QStringLiteral("<isFixedOrientation>1</isFixedOrientation>"));
+        CartView::useCatalogue(xml);
+    }
+    ~FixedOrientationCatalogue() { CartView::useCatalogue(); }
+};
+
+} // namespace
+
+void TestPictureDialogs::fixedRatioCutsATurnedPhotoUpright_data()
+{
+    // A 300 x 200 file tagged with the orientation, put into the cart as "10x15" (3:2).  A
+    // product printed landscape only takes the largest landscape part of the photo as the
+    // customer sees it; an ordinary one turns the 3:2 with the photo and takes all of it.
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<bool>("fixed");
+    QTest::addColumn<QRect>("lineCut");
+    QTest::addColumn<QRect>("shownCut");
+    QTest::newRow("fixed, as stored") << 1 << true << QRect(0, 0, 300, 200) << QRect(0, 0, 300, 200);
+    QTest::newRow("fixed, 6 clockwise") << 6 << true << QRect(83, 0, 133, 200) << QRect(0, 83, 200, 133);
+    QTest::newRow("fixed, 8 counter-clockwise") << 8 << true << QRect(84, 0, 133, 200) << QRect(0, 83, 200, 133);
+    QTest::newRow("fixed, 3 half turn") << 3 << true << QRect(0, 0, 300, 200) << QRect(0, 0, 300, 200);
+    QTest::newRow("turning, 6 clockwise") << 6 << false << QRect(0, 0, 300, 200) << QRect(0, 0, 200, 300);
+}
+
+void TestPictureDialogs::fixedRatioCutsATurnedPhotoUpright()
+{
+    QFETCH(int, orientation);
+    QFETCH(bool, fixed);
+    QFETCH(QRect, lineCut);
+    QFETCH(QRect, shownCut);
+
+    std::unique_ptr<FixedOrientationCatalogue> catalogue(fixed ? new FixedOrientationCatalogue : nullptr);
+    Panel panel;
+    const QFileInfo file(turnedPhotoPath(QStringLiteral("fixed%1.jpg").arg(orientation), 300, 200, orientation));
+    QVERIFY(file.exists());
+    boxTexts().clear();
+    panel.cart->addFiles({ file.absoluteFilePath() }, true,
+                         KpProductList::instance()->findProductByID(QStringLiteral("102")));
+    QCOMPARE(boxTexts(), QStringList());
+    QCOMPARE(panel.cart->rowCount(), 1);
+    QCOMPARE(storedCrop(panel.cart, 0), lineCut);
+
+    // The dialog shows that part upright; confirmed as it is, the line keeps it.
+    KpImageCropDialog* dialog = cropDialog();
+    QRect seenCut;
+    onNextModal([&](QWidget*) {
+        seenCut = dialog->cropRect();
+        click(dialog, "acceptbtn");
+    });
+    dialog->openRow(0, true);
+    QCOMPARE(dialog->exec(), int(QDialog::Accepted));
+    QCOMPARE(seenCut, shownCut);
+    QCOMPARE(storedCrop(panel.cart, 0), lineCut);
+    QCOMPARE(boxTexts(), QStringList());
+}
+
+void TestPictureDialogs::fixedRatioProductKeepsAChosenPartUpright_data()
+{
+    // The customer chose (10, 20) 90 x 60 of the file's 300 x 200 pixels under "13x18"; the
+    // line then becomes the landscape-only "10x15": the largest landscape 3:2 part centred in
+    // the chosen one, as the customer sees the photo.
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QRect>("lineCut");
+    QTest::newRow("as stored") << 1 << QRect(10, 20, 90, 60);
+    QTest::newRow("6 clockwise") << 6 << QRect(35, 20, 40, 60);
+}
+
+void TestPictureDialogs::fixedRatioProductKeepsAChosenPartUpright()
+{
+    QFETCH(int, orientation);
+    QFETCH(QRect, lineCut);
+
+    FixedOrientationCatalogue catalogue;
+    Panel panel;
+    const QFileInfo file(turnedPhotoPath(QStringLiteral("chosen%1.jpg").arg(orientation), 300, 200, orientation));
+    QVERIFY(file.exists());
+    KpOrderItem* line = KpTestSupport::addLine(panel.cart, QStringLiteral("101"), 1,
+                                               KpImage::newImage(file.absolutePath(), file.fileName()));
+    QVERIFY(line);
+    panel.cart->setCropRect(0, KpCropRect(10, 20, 90, 60));
+    QVERIFY(line->setProductID(QStringLiteral("102")));
+    QCOMPARE(storedCrop(panel.cart, 0), lineCut);
 }
 
 void TestPictureDialogs::cropDialogIsBuiltAndRegistered()
@@ -632,6 +735,54 @@ void TestPictureDialogs::editorSaveKeepsTheLinesPartOfThePicture()
     QVERIFY(!(cart->image(0) == old));
     QCOMPARE(QSize(cart->image(0)->width(), cart->image(0)->height()), saved);
     QCOMPARE(storedCrop(cart, 0), part);
+    QCOMPARE(boxTexts(), QStringList());
+}
+
+void TestPictureDialogs::editorSaveKeepsTheLinesPartOfATurnedPhoto_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QStringList>("operations");
+    QTest::addColumn<QSize>("saved");
+    QTest::addColumn<QRect>("part");
+    // The line cuts (10, 20) 90 x 60 of the file's 300 x 200 pixels; the camera stored the photo
+    // turned, the customer sees and edits it upright, and the saved picture is upright.
+    QTest::newRow("6, greyscale") << 6 << QStringList{"turnGray"} << QSize(200, 300) << QRect(120, 10, 60, 90);
+    QTest::newRow("6, mirror") << 6 << QStringList{"mirror"} << QSize(200, 300) << QRect(20, 10, 60, 90);
+    QTest::newRow("6, rotate clockwise") << 6 << QStringList{"rotateRight"} << QSize(300, 200)
+                                         << QRect(200, 120, 90, 60);
+    QTest::newRow("8, greyscale") << 8 << QStringList{"turnGray"} << QSize(200, 300) << QRect(20, 200, 60, 90);
+    QTest::newRow("8, rotate clockwise") << 8 << QStringList{"rotateRight"} << QSize(300, 200)
+                                         << QRect(10, 20, 90, 60);
+    QTest::newRow("3, greyscale") << 3 << QStringList{"turnGray"} << QSize(300, 200) << QRect(200, 120, 90, 60);
+}
+
+// A photo turned by its EXIF orientation is edited upright: the line's part, kept in the file's
+// own pixels, is the same part of the upright picture the editor saves.
+void TestPictureDialogs::editorSaveKeepsTheLinesPartOfATurnedPhoto()
+{
+    QFETCH(int, orientation);
+    QFETCH(QStringList, operations);
+    QFETCH(QSize, saved);
+    QFETCH(QRect, part);
+    Panel panel;
+    const QFileInfo file(turnedPhotoPath(QStringLiteral("edited%1.jpg").arg(orientation), 300, 200, orientation));
+    QVERIFY(file.exists());
+    QVERIFY(KpTestSupport::addLine(panel.cart, QStringLiteral("102"), 1,
+                                   KpImage::newImage(file.absolutePath(), file.fileName())));
+    panel.cart->setCropRect(0, KpCropRect(10, 20, 90, 60));
+    const KpImagePtr old = panel.cart->image(0);
+    boxTexts().clear();
+    onNextModal([&](QWidget* dialog) {
+        KpCanvas* canvas = qobject_cast<KpImageEditorDialog*>(dialog)->canvas();
+        for (const QString& operation : operations)
+            QVERIFY(QMetaObject::invokeMethod(canvas, operation.toLatin1().constData()));
+        click(dialog, "saveworkbutton");
+    });
+    panel.cart->editItem(0);
+    QVERIFY(!(panel.cart->image(0) == old));
+    QCOMPARE(QSize(panel.cart->image(0)->width(), panel.cart->image(0)->height()), saved);
+    QCOMPARE(panel.cart->image(0)->exifOrientation(), 0u);
+    QCOMPARE(storedCrop(panel.cart, 0), part);
     QCOMPARE(boxTexts(), QStringList());
 }
 
