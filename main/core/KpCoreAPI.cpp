@@ -544,6 +544,7 @@ void KpCoreAPI::keepCartProductsForNextStart()
         QString from;
         QString name;
         bool copy;
+        QString canonical;
     };
     QList<Move> moves;
     // Each line's product is in the folder its container was made in: one of the session's
@@ -569,7 +570,7 @@ void KpCoreAPI::keepCartProductsForNextStart()
         }
         reserved.insert(name);
         const QString canonical = QFileInfo(from).canonicalFilePath();
-        moves.append({ item, from, name, record.clientFolders.contains(canonical) });
+        moves.append({ item, from, name, record.clientFolders.contains(canonical), canonical });
     }
     for (Move& move : moves) {
         const QString to = target.filePath(move.name);
@@ -592,6 +593,13 @@ void KpCoreAPI::keepCartProductsForNextStart()
         }
     }
     KpConfig::setCprDir(target);
+    // Carts saved during the session name the products as they were called there.
+    QHash<QString, QString> movedTo;
+    for (const Move& move : std::as_const(moves)) {
+        if (move.item)
+            movedTo.insert(move.canonical, move.name);
+    }
+    KpAbstractOrder::followMovedProducts(movedTo);
     for (const Move& move : std::as_const(moves)) {
         if (!move.item)
             continue;

@@ -149,13 +149,13 @@ QString KpAbstractOrder::backupPath()
     return QDir(folder).absoluteFilePath(QLatin1Char('.') + currentOrderName() + backupSuffix());
 }
 
-QString KpAbstractOrder::foreignFoldersPath()
+QString KpAbstractOrder::foreignFoldersPath(const QString& name)
 {
     const QString folder = KpConfig::instance()->orderDirectory();
-    if (folder.isEmpty())
+    const QString order = name.isEmpty() ? currentOrderName() : name;
+    if (folder.isEmpty() || !isValidOrderName(order))
         return QString();
-    return QDir(folder).absoluteFilePath(QLatin1Char('.') + currentOrderName()
-                                         + QStringLiteral(".folders"));
+    return QDir(folder).absoluteFilePath(QLatin1Char('.') + order + QStringLiteral(".folders"));
 }
 
 namespace {
@@ -167,10 +167,10 @@ QString sessionWorkFolder()
 }
 
 // Writes (or removes, when no line needs it) the record of the products outside the default
-// folder, for the lines as the current-cart file holds them.
-void writeForeignFolders(const QList<KpOrderItem*>& items)
+// folder, for the lines as the cart file of that name holds them.
+void writeForeignFolders(const QList<KpOrderItem*>& items, const QString& name)
 {
-    const QString path = KpAbstractOrder::foreignFoldersPath();
+    const QString path = KpAbstractOrder::foreignFoldersPath(name);
     if (path.isEmpty())
         return;
     const QString defaultFolder = KpCPRContainer::defaultContainerFolder();
@@ -203,10 +203,10 @@ void writeForeignFolders(const QList<KpOrderItem*>& items)
 
 // The record read back: line number -> (product name, folder).  Only folders inside the
 // session work folder are taken.
-QHash<int, QPair<QString, QString>> readForeignFolders()
+QHash<int, QPair<QString, QString>> readForeignFolders(const QString& name)
 {
     QHash<int, QPair<QString, QString>> entries;
-    const QString path = KpAbstractOrder::foreignFoldersPath();
+    const QString path = KpAbstractOrder::foreignFoldersPath(name);
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return entries;
@@ -231,11 +231,79 @@ QHash<int, QPair<QString, QString>> readForeignFolders()
 
 } // namespace
 
+void KpAbstractOrder::followMovedProducts(const QHash<QString, QString>& movedTo, const QString& name)
+{
+    if (movedTo.isEmpty())
+        return;
+    const QString folder = KpConfig::instance()->orderDirectory();
+    if (folder.isEmpty())
+        return;
+    QStringList orders;
+    if (!name.isEmpty()) {
+        orders << name;
+    } else {
+        std::unique_ptr<QStringList> saved(getOrders());
+        orders = *saved;
+    }
+    for (const QString& order : std::as_const(orders)) {
+        const QString recordPath = foreignFoldersPath(order);
+        QFile record(recordPath);
+        std::unique_ptr<QFile> cartFile(fileForName(order));
+        if (recordPath.isEmpty() || !cartFile || !record.open(QIODevice::ReadOnly)
+            || !cartFile->open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> entries = record.readAll().split('\n');
+        record.close();
+        QList<QByteArray> lines = cartFile->readAll().split('\n');
+        cartFile->close();
+        QByteArray kept;
+        bool changed = false;
+        for (const QByteArray& entry : entries) {
+            if (entry.isEmpty())
+                continue;
+            const QList<QByteArray> fields = entry.split('\t');
+            bool ok = false;
+            const int index = fields.size() == 3 ? fields.at(0).toInt(&ok) : -1;
+            const QString product = fields.size() == 3 ? QString::fromUtf8(fields.at(1)) : QString();
+            const QString from = ok ? QDir(QString::fromUtf8(fields.at(2))).filePath(product) : QString();
+            // The cart file's first line is its version; the record counts the lines after it.
+            QByteArray* line = ok && index >= 0 && index + 1 < lines.size() ? &lines[index + 1] : nullptr;
+            const auto moved = movedTo.constFind(from);
+            if (line && moved != movedTo.constEnd() && line->startsWith(product.toUtf8() + '\t')) {
+                *line = moved->toUtf8() + line->mid(product.toUtf8().size());
+                changed = true;
+                continue;
+            }
+            kept += entry + '\n';
+        }
+        if (changed) {
+            QSaveFile file(cartFile->fileName());
+            const QByteArray bytes = lines.join('\n');
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+                qWarning().noquote() << QStringLiteral("KpAbstractOrder --- WARNING: cannot write "
+                                                       "'%1'; its lines still name the products of "
+                                                       "a core-API session.").arg(cartFile->fileName());
+                continue;
+            }
+        }
+        if (kept.isEmpty()) {
+            QFile::remove(recordPath);
+        } else if (changed) {
+            QSaveFile file(recordPath);
+            if (file.open(QIODevice::WriteOnly) && file.write(kept) == kept.size())
+                file.commit();
+        }
+    }
+}
+
 bool KpAbstractOrder::remove(const QString& name)
 {
     std::unique_ptr<QFile> file(fileForName(name));
     if (!file)
         return false;
+    const QString record = foreignFoldersPath(name);
+    if (!record.isEmpty())
+        QFile::remove(record);
     return file->remove();
 }
 
@@ -283,10 +351,10 @@ bool KpAbstractOrder::save(const QString& name)
     std::unique_ptr<QFile> target(fileForName(name));
     if (!target)
         return false;
-    // The products a core-API session keeps in its own folders are recorded beside the
-    // current-cart file, for a start after a session that never ended.
-    if (name.isEmpty() || name == currentOrderName())
-        writeForeignFolders(myOrderItems);
+    // The products a core-API session keeps in its own folders are recorded beside the cart
+    // file: the end of the session renames a saved cart's lines after them, and a start after a
+    // session that never ended still finds them.
+    writeForeignFolders(myOrderItems, name);
     QByteArray bytes(versionLine);
     bytes += '\n';
     for (const KpOrderItem* item : std::as_const(myOrderItems)) {
@@ -392,8 +460,9 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
     // Products of a core-API session that never ended (the program was killed before) still
     // lie in the session's folders: they are copied into the default folder, as the end of a
     // session would have moved them, and their lines take the copies.
-    const QHash<int, QPair<QString, QString>> foreign =
-        myReadingCurrentCart ? readForeignFolders() : QHash<int, QPair<QString, QString>>();
+    // A saved cart saved during such a session is renamed after the copies once it is read.
+    const QHash<int, QPair<QString, QString>> foreign = readForeignFolders(name);
+    QHash<QString, QString> copied;
     int done = 0;
     int lineNumber = -1;
     for (const QString& line : std::as_const(lines)) {
@@ -472,6 +541,7 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
                 KpCPRContainer copy(&source);
                 if (copy.isValid() && copy.exists()) {
                     containerName = copy.filename();
+                    copied.insert(QDir(session->second).filePath(first), containerName);
                 } else {
                     // The line keeps the session's folder rather than losing its product.
                     containerFolder = session->second;
@@ -494,6 +564,8 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
     // leave lines out again.
     if (failures > 0 && !currentContent.isEmpty())
         keepBackup(backupPath(), currentContent);
+    if (!myReadingCurrentCart)
+        followMovedProducts(copied, name);
     --myLoading;
     myLastLoadFailures = failures;
     loadFinished();

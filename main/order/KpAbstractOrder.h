@@ -2,6 +2,7 @@
 #define KPABSTRACTORDER_H
 
 #include <QtCore/QAbstractListModel>
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QStringList>
 
@@ -70,13 +71,20 @@ public:
     // file that was not taken over completely (lines left out, or another version).  Never
     // listed as a saved cart; empty without an order folder.
     static QString backupPath();
-    // The hidden record beside the current-cart file of the lines whose products lie outside
-    // the default product folder (made during a core-API session): one line per such cart line
-    // with its line number, its product's name and the folder it lies in.  The cart file names
-    // products of the default folder only; with this record a start after a session that never
-    // ended (the program was killed) still finds them.  Absent when every product lies in the
-    // default folder; empty without an order folder.
-    static QString foreignFoldersPath();
+    // The hidden record beside the cart file of that name (the current cart's when empty) of
+    // the lines whose products lie outside the default product folder (made during a core-API
+    // session): one line per such cart line with its line number, its product's name and the
+    // folder it lies in.  The cart file names products of the default folder only; with this
+    // record the end of the session renames a saved cart's lines after the products it moved,
+    // and a start after a session that never ended (the program was killed) still finds them.
+    // Absent when every product lies in the default folder; empty without an order folder.
+    static QString foreignFoldersPath(const QString& name = QString());
+    // The products of a core-API session moved into the default folder under new names (the
+    // key: the product's folder as the record names it, inside its session folder): the lines
+    // of the saved carts that named them while the session ran (of the saved cart of that
+    // name only, when given) name them as they are called now.
+    static void followMovedProducts(const QHash<QString, QString>& movedTo,
+                                    const QString& name = QString());
 
     // Test seam: called after a save has written its bytes and before the new file replaces
     // the old one (a crash simulated there must leave the old file as it was).

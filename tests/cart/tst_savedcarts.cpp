@@ -229,6 +229,88 @@ private slots:
         QDir(session).removeRecursively();
     }
 
+    // A cart the customer saves under a name while a core-API session runs names the session's
+    // products as they are called there; the end of the session moves them into the default
+    // folder, under other names where needed, and the saved cart follows them.
+    void savedCartOfASessionKeepsItsProducts_data()
+    {
+        QTest::addColumn<QString>("clientName"); // "*": the customer's book's name
+        QTest::addColumn<bool>("clientsOwnFolder");
+        QTest::newRow("new product under the client's name") << "book.cpr" << true;
+        QTest::newRow("archive unpacked under the book's name") << "*" << false;
+        QTest::newRow("product of a free name") << "00004711.cpr" << false;
+    }
+
+    void savedCartOfASessionKeepsItsProducts()
+    {
+        QFETCH(QString, clientName);
+        QFETCH(bool, clientsOwnFolder);
+        boxTexts().clear();
+
+        const QDir home = KpConfig::cprDir();
+        KpPLUGIN::KpNewComplexProductParameter parameter;
+        KpOrderItem* book = cart->addComplexProduct(
+            KpProductList::productList()->findProductByID("501"), nullptr, false, parameter, false);
+        QVERIFY(book && book->container());
+        const QString bookName = book->container()->filename();
+        writeFile(book->container()->path() + "/layout.xml", "customer's book");
+        QVERIFY(cart->save(QString()));
+
+        const QString session =
+            QDir::cleanPath(KpConfig::instance()->rootDirectory() + "/coreapi/saved");
+        QVERIFY(QDir().mkpath(session));
+        KpCoreAPI::useSessionFolder(QDir(session));
+        const QString name = clientName == "*" ? bookName : clientName;
+        const QString clientPath = QDir(session).filePath(name);
+        KpOrderItem* client = nullptr;
+        if (KpCPRContainer::isContainerName(name)) {
+            QVERIFY(QDir().mkpath(clientPath));
+            KpCPRContainer opened{ QDir(clientPath) };
+            client = cart->addComplexProduct(KpProductList::productList()->findProductByID("501"),
+                                             &opened, false, parameter, false);
+        } else {
+            KpPLUGIN::KpNewComplexProductParameter named;
+            named.archiveName = name;
+            client = cart->addComplexProduct(KpProductList::productList()->findProductByID("501"),
+                                             nullptr, false, named, false);
+        }
+        QVERIFY(client && client->container());
+        QCOMPARE(client->container()->path(), clientPath);
+        writeFile(clientPath + "/layout.xml", "client's product");
+        if (clientsOwnFolder)
+            KpCoreAPI::noteClientFolder(clientPath);
+        QVERIFY(cart->save(QStringLiteral("Saved during the session")));
+        QVERIFY(cart->save(QString()));
+
+        // The program ends; after the next start the customer opens the saved cart.
+        KpCoreAPI::keepCartProductsForNextStart();
+        KpConfig::setCprDir(home);
+        tester.reset();
+        cart = KpTestSupport::freshCart(false);
+        QVERIFY(cart->load(QString(), false));
+        QCOMPARE(cart->rowCount(), 2);
+        const QString moved = cart->orderItems().at(1)->container()->filename();
+        cart->removeAllOrderItems(false);
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(cart->load(QStringLiteral("Saved during the session"), true));
+            QVERIFY2(boxTexts().isEmpty(), qPrintable(boxTexts().join('\n')));
+            QCOMPARE(cart->rowCount(), 2);
+            KpCPRContainer* first = cart->orderItems().at(0)->container();
+            KpCPRContainer* second = cart->orderItems().at(1)->container();
+            QVERIFY(first && second);
+            QCOMPARE(first->filename(), bookName);
+            QCOMPARE(fileLines(first->path() + "/layout.xml"), QStringList{ "customer's book" });
+            QCOMPARE(second->filename(), moved);
+            QCOMPARE(QFileInfo(second->path()).absolutePath(), home.absolutePath());
+            QCOMPARE(fileLines(second->path() + "/layout.xml"), QStringList{ "client's product" });
+        }
+        // Nothing of the session is left beside the saved cart.
+        QVERIFY(!QFileInfo::exists(savedPath(".Saved during the session.folders")));
+        cart->removeAllOrderItems(false);
+        QVERIFY(KpAbstractOrder::remove(QStringLiteral("Saved during the session")));
+        QDir(session).removeRecursively();
+    }
+
     // While a core-API session makes its folder the product folder, the customer's earlier
     // lines keep opening their own products: also when the client's product has the same
     // name, and also when a cart saved before the session is opened during it.
@@ -401,6 +483,8 @@ private slots:
                 if (!cart->save(QString()))
                     _exit(5);
             }
+            if (!cart->save(QStringLiteral("Saved before the kill")))
+                _exit(7);
             kill(getpid(), SIGKILL);
             _exit(6);
         }
@@ -439,6 +523,28 @@ private slots:
         QCOMPARE(cart->orderItems().at(1)->container()->filename(), seen.at(0));
         QCOMPARE(cart->orderItems().at(2)->container()->filename(), seen.at(1));
         QVERIFY(!QFileInfo::exists(KpAbstractOrder::foreignFoldersPath()));
+
+        // The cart the customer saved under a name during that session has its products too,
+        // the same ones each time it is opened.
+        QStringList savedNames;
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(cart->load(QStringLiteral("Saved before the kill"), true));
+            QVERIFY2(boxTexts().isEmpty(), qPrintable(boxTexts().join('\n')));
+            QCOMPARE(cart->rowCount(), 3);
+            QCOMPARE(cart->orderItems().at(0)->container()->filename(), bookName);
+            QStringList names;
+            for (int i = 0; i < 2; ++i) {
+                KpCPRContainer* found = cart->orderItems().at(i + 1)->container();
+                QVERIFY(found && found->exists());
+                QCOMPARE(QFileInfo(found->path()).absolutePath(), home.absolutePath());
+                QCOMPARE(fileLines(found->path() + "/layout.xml"), QStringList{ contents.at(i) });
+                names << found->filename();
+            }
+            if (round == 0)
+                savedNames = names;
+            QCOMPARE(names, savedNames);
+        }
+        QVERIFY(KpAbstractOrder::remove(QStringLiteral("Saved before the kill")));
         cart->removeAllOrderItems(true);
         QDir(folders.at(0)).removeRecursively();
         QDir(folders.at(1)).removeRecursively();
