@@ -54,6 +54,58 @@ private:
         return tail.isEmpty() ? line : line.section('\t', 0, 0) + tail;
     }
 
+    // The customer's book in the current cart, saved; then a core-API session in the folder
+    // "coreapi/<sessionFolder>" whose client adds a product under clientName ("*": the book's
+    // name), an archive unpacked or a folder opened there, or a new product of that name.
+    struct SessionProducts
+    {
+        QDir home;
+        QString bookName;
+        QString name;
+        QString session;
+        QString clientPath;
+    };
+    void addSessionProducts(const QString& sessionFolder, const QString& clientName,
+                            bool clientsOwnFolder, SessionProducts& out)
+    {
+        out.home = KpConfig::cprDir();
+        KpPLUGIN::KpNewComplexProductParameter parameter;
+        KpOrderItem* book = cart->addComplexProduct(
+            KpProductList::productList()->findProductByID("501"), nullptr, false, parameter, false);
+        QVERIFY(book && book->container());
+        out.bookName = book->container()->filename();
+        writeFile(book->container()->path() + "/layout.xml", "customer's book");
+        QVERIFY(cart->save(QString()));
+
+        out.session = QDir::cleanPath(KpConfig::instance()->rootDirectory() + "/coreapi/"
+                                      + sessionFolder);
+        QVERIFY(QDir().mkpath(out.session));
+        KpCoreAPI::useSessionFolder(QDir(out.session));
+        out.name = clientName == "*" ? out.bookName : clientName;
+        out.clientPath = QDir(out.session).filePath(out.name);
+        const QString& name = out.name;
+        const QString& clientPath = out.clientPath;
+        KpOrderItem* client = nullptr;
+        if (KpCPRContainer::isContainerName(name)) {
+            // An archive unpacked, or a folder opened, in the session's folder.
+            QVERIFY(QDir().mkpath(clientPath));
+            KpCPRContainer opened{ QDir(clientPath) };
+            client = cart->addComplexProduct(KpProductList::productList()->findProductByID("501"),
+                                             &opened, false, parameter, false);
+        } else {
+            // A new product stored under the client's name.
+            KpPLUGIN::KpNewComplexProductParameter named;
+            named.archiveName = name;
+            client = cart->addComplexProduct(KpProductList::productList()->findProductByID("501"),
+                                             nullptr, false, named, false);
+        }
+        QVERIFY(client && client->container());
+        QCOMPARE(client->container()->path(), clientPath);
+        writeFile(clientPath + "/layout.xml", "client's product");
+        if (clientsOwnFolder)
+            KpCoreAPI::noteClientFolder(clientPath);
+    }
+
 private slots:
     void initTestCase() { initEnvironment(); }
 
@@ -170,40 +222,15 @@ private slots:
         QFETCH(bool, clientsOwnFolder);
         QFETCH(bool, keepsName);
 
-        const QDir home = KpConfig::cprDir();
-        KpPLUGIN::KpNewComplexProductParameter parameter;
-        KpOrderItem* book = cart->addComplexProduct(
-            KpProductList::productList()->findProductByID("501"), nullptr, false, parameter, false);
-        QVERIFY(book && book->container());
-        const QString bookName = book->container()->filename();
-        writeFile(book->container()->path() + "/layout.xml", "customer's book");
-        QVERIFY(cart->save(QString()));
-
-        const QString session =
-            QDir::cleanPath(KpConfig::instance()->rootDirectory() + "/coreapi/session");
-        QVERIFY(QDir().mkpath(session));
-        KpCoreAPI::useSessionFolder(QDir(session));
-        const QString name = clientName == "*" ? bookName : clientName;
-        const QString clientPath = QDir(session).filePath(name);
-        KpOrderItem* client = nullptr;
-        if (KpCPRContainer::isContainerName(name)) {
-            // An archive unpacked, or a folder opened, in the session's folder.
-            QVERIFY(QDir().mkpath(clientPath));
-            KpCPRContainer opened{ QDir(clientPath) };
-            client = cart->addComplexProduct(KpProductList::productList()->findProductByID("501"),
-                                             &opened, false, parameter, false);
-        } else {
-            // A new product stored under the client's name.
-            KpPLUGIN::KpNewComplexProductParameter named;
-            named.archiveName = name;
-            client = cart->addComplexProduct(KpProductList::productList()->findProductByID("501"),
-                                             nullptr, false, named, false);
-        }
-        QVERIFY(client && client->container());
-        QCOMPARE(client->container()->path(), clientPath);
-        writeFile(clientPath + "/layout.xml", "client's product");
-        if (clientsOwnFolder)
-            KpCoreAPI::noteClientFolder(clientPath);
+        SessionProducts products;
+        addSessionProducts(QStringLiteral("session"), clientName, clientsOwnFolder, products);
+        if (QTest::currentTestFailed())
+            return;
+        const QDir& home = products.home;
+        const QString& bookName = products.bookName;
+        const QString& name = products.name;
+        const QString& session = products.session;
+        const QString& clientPath = products.clientPath;
 
         // The program ends; the next start reads the current cart against the default folder.
         KpCoreAPI::keepCartProductsForNextStart();
@@ -247,38 +274,15 @@ private slots:
         QFETCH(bool, clientsOwnFolder);
         boxTexts().clear();
 
-        const QDir home = KpConfig::cprDir();
-        KpPLUGIN::KpNewComplexProductParameter parameter;
-        KpOrderItem* book = cart->addComplexProduct(
-            KpProductList::productList()->findProductByID("501"), nullptr, false, parameter, false);
-        QVERIFY(book && book->container());
-        const QString bookName = book->container()->filename();
-        writeFile(book->container()->path() + "/layout.xml", "customer's book");
-        QVERIFY(cart->save(QString()));
-
-        const QString session =
-            QDir::cleanPath(KpConfig::instance()->rootDirectory() + "/coreapi/saved");
-        QVERIFY(QDir().mkpath(session));
-        KpCoreAPI::useSessionFolder(QDir(session));
-        const QString name = clientName == "*" ? bookName : clientName;
-        const QString clientPath = QDir(session).filePath(name);
-        KpOrderItem* client = nullptr;
-        if (KpCPRContainer::isContainerName(name)) {
-            QVERIFY(QDir().mkpath(clientPath));
-            KpCPRContainer opened{ QDir(clientPath) };
-            client = cart->addComplexProduct(KpProductList::productList()->findProductByID("501"),
-                                             &opened, false, parameter, false);
-        } else {
-            KpPLUGIN::KpNewComplexProductParameter named;
-            named.archiveName = name;
-            client = cart->addComplexProduct(KpProductList::productList()->findProductByID("501"),
-                                             nullptr, false, named, false);
-        }
-        QVERIFY(client && client->container());
-        QCOMPARE(client->container()->path(), clientPath);
-        writeFile(clientPath + "/layout.xml", "client's product");
-        if (clientsOwnFolder)
-            KpCoreAPI::noteClientFolder(clientPath);
+        SessionProducts products;
+        addSessionProducts(QStringLiteral("saved"), clientName, clientsOwnFolder, products);
+        if (QTest::currentTestFailed())
+            return;
+        const QDir& home = products.home;
+        const QString& bookName = products.bookName;
+        const QString& name = products.name;
+        const QString& session = products.session;
+        const QString& clientPath = products.clientPath;
         QVERIFY(cart->save(QStringLiteral("Saved during the session")));
         QVERIFY(cart->save(QString()));
 
