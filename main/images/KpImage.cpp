@@ -800,6 +800,11 @@ QRect KpImage::uprightRect(const QRect& rect, const QSize& rawSize, unsigned int
     }
 }
 
+QSize KpImage::uprightSize(const QSize& rawSize, unsigned int orientation)
+{
+    return orientation >= 5 && orientation <= 8 ? rawSize.transposed() : rawSize;
+}
+
 QRect KpImage::rawRect(const QRect& rect, const QSize& rawSize, unsigned int orientation)
 {
     if (orientation < 2 || orientation > 8)

@@ -121,6 +121,9 @@ public:
     // The other way: a rectangle in the pixels of the upright picture, in the file's own pixels
     // of a picture of rawSize.
     static QRect rawRect(const QRect& rect, const QSize& rawSize, unsigned int orientation);
+    // The size of a picture of rawSize turned upright by the orientation (5 to 8 turn it by a
+    // quarter).
+    static QSize uprightSize(const QSize& rawSize, unsigned int orientation);
 
     // Takes the entry out of the central list.
     void remove();

@@ -239,7 +239,7 @@ void KpImageCropDialog::openRow(int row, bool openedFromCart)
         start = KpImage::uprightRect(index.data(KpOrderItem::CropRectRole).toRect(), rawSize, turn);
     } else {
         // The largest part of the ratio, centred in the picture as the canvas shows it.
-        const QSize upright = turn >= 5 && turn <= 8 ? rawSize.transposed() : rawSize;
+        const QSize upright = KpImage::uprightSize(rawSize, turn);
         const int width = upright.width();
         const int height = upright.height();
         KpAspectRatio* shown = aspectRatio();

@@ -526,13 +526,13 @@ void KpOrder::setEditedImage(int row, KpImagePtr picture, const std::optional<QT
         // kept in the file's own pixels, of the old picture and of the new one alike.
         const QSize oldSize(old->width(), old->height());
         const unsigned int oldTurn = old->exifOrientation();
-        const QSize oldUpright = oldTurn >= 5 && oldTurn <= 8 ? oldSize.transposed() : oldSize;
+        const QSize oldUpright = KpImage::uprightSize(oldSize, oldTurn);
         // The map must carry the whole old picture onto the new one: then the part the
         // customer chose is the same part of the new picture.
         const QRectF whole = mapping->mapRect(QRectF(QPointF(0, 0), QSizeF(oldUpright)));
         const QSize newSize(picture->width(), picture->height());
         const unsigned int newTurn = picture->exifOrientation();
-        const QSize newUpright = newTurn >= 5 && newTurn <= 8 ? newSize.transposed() : newSize;
+        const QSize newUpright = KpImage::uprightSize(newSize, newTurn);
         const QRect moved = mapping->mapRect(QRectF(KpImage::uprightRect(crop.rect, oldSize, oldTurn))).toRect();
         const bool quarterTurn = qFuzzyIsNull(mapping->m11());
         KpAspectRatio* ratio = item->aspectRatio();

@@ -434,8 +434,7 @@ void KpOrderListViewDelegate::paint(QPainter* painter, const QStyleOptionViewIte
             if (const KpImagePtr picture = order->image(index.row())) {
                 const unsigned int orientation = picture->exifOrientation();
                 rect = KpImage::uprightRect(rect, size, orientation);
-                if (orientation >= 5 && orientation <= 8)
-                    size.transpose();
+                size = KpImage::uprightSize(size, orientation);
             }
             const QRect frame = cropFrame(cfg->thumbnailWidth(), cfg->thumbnailHeight(),
                                           cfg->thumbnailFrame(), size.width(), size.height(),
