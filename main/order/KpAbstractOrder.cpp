@@ -57,12 +57,18 @@ std::function<void()>& saveInterruption()
     return hook;
 }
 
+// Replaces the file by the bytes as a whole, or leaves it as it was.
+bool writeWhole(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
 // Writes the bytes of a current-cart file that was not taken over completely to the backup,
 // replacing an earlier backup.
 void keepBackup(const QString& path, const QByteArray& content)
 {
-    QSaveFile backup(path);
-    if (!backup.open(QIODevice::WriteOnly) || backup.write(content) != content.size() || !backup.commit())
+    if (!writeWhole(path, content))
         qWarning().noquote() << QStringLiteral("KpAbstractOrder --- WARNING: cannot keep a copy of the "
                                                "shopping cart in '%1'.").arg(path);
 }
@@ -166,6 +172,13 @@ QString sessionWorkFolder()
     return QDir::cleanPath(KpConfig::instance()->rootDirectory() + QStringLiteral("/coreapi"));
 }
 
+// One line of the record: the cart line's number (the version line not counted), its
+// product's name and the folder the product lies in.
+QByteArray foreignFolderLine(int index, const QString& product, const QString& folder)
+{
+    return QString::number(index).toUtf8() + '\t' + product.toUtf8() + '\t' + folder.toUtf8() + '\n';
+}
+
 // Writes (or removes, when no line needs it) the record of the products outside the default
 // folder, for the lines as the cart file of that name holds them.
 void writeForeignFolders(const QList<KpOrderItem*>& items, const QString& name)
@@ -187,15 +200,13 @@ void writeForeignFolders(const QList<KpOrderItem*>& items, const QString& name)
         const QString folder = QFileInfo(container->folder()).canonicalFilePath();
         if (folder.isEmpty() || folder == home)
             continue;
-        bytes += QString::number(i).toUtf8() + '\t' + container->filename().toUtf8() + '\t'
-                 + folder.toUtf8() + '\n';
+        bytes += foreignFolderLine(i, container->filename(), folder);
     }
     if (bytes.isEmpty()) {
         QFile::remove(path);
         return;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!writeWhole(path, bytes))
         qWarning().noquote() << QStringLiteral("KpAbstractOrder --- WARNING: cannot write '%1'; "
                                                "products of a core-API session may be missed at "
                                                "the next start.").arg(path);
@@ -246,53 +257,37 @@ void KpAbstractOrder::followMovedProducts(const QHash<QString, QString>& movedTo
         orders = *saved;
     }
     for (const QString& order : std::as_const(orders)) {
-        const QString recordPath = foreignFoldersPath(order);
-        QFile record(recordPath);
+        const QHash<int, QPair<QString, QString>> entries = readForeignFolders(order);
         std::unique_ptr<QFile> cartFile(fileForName(order));
-        if (recordPath.isEmpty() || !cartFile || !record.open(QIODevice::ReadOnly)
-            || !cartFile->open(QIODevice::ReadOnly))
+        if (entries.isEmpty() || !cartFile || !cartFile->open(QIODevice::ReadOnly))
             continue;
-        const QList<QByteArray> entries = record.readAll().split('\n');
-        record.close();
         QList<QByteArray> lines = cartFile->readAll().split('\n');
         cartFile->close();
         QByteArray kept;
         bool changed = false;
-        for (const QByteArray& entry : entries) {
-            if (entry.isEmpty())
-                continue;
-            const QList<QByteArray> fields = entry.split('\t');
-            bool ok = false;
-            const int index = fields.size() == 3 ? fields.at(0).toInt(&ok) : -1;
-            const QString product = fields.size() == 3 ? QString::fromUtf8(fields.at(1)) : QString();
-            const QString from = ok ? QDir(QString::fromUtf8(fields.at(2))).filePath(product) : QString();
+        for (auto entry = entries.constBegin(); entry != entries.constEnd(); ++entry) {
+            const QString& product = entry->first;
+            const QByteArray productBytes = product.toUtf8();
             // The cart file's first line is its version; the record counts the lines after it.
-            QByteArray* line = ok && index >= 0 && index + 1 < lines.size() ? &lines[index + 1] : nullptr;
-            const auto moved = movedTo.constFind(from);
-            if (line && moved != movedTo.constEnd() && line->startsWith(product.toUtf8() + '\t')) {
-                *line = moved->toUtf8() + line->mid(product.toUtf8().size());
+            QByteArray* line = entry.key() + 1 < lines.size() ? &lines[entry.key() + 1] : nullptr;
+            const auto moved = movedTo.constFind(QDir(entry->second).filePath(product));
+            if (line && moved != movedTo.constEnd() && line->startsWith(productBytes + '\t')) {
+                *line = moved->toUtf8() + line->mid(productBytes.size());
                 changed = true;
                 continue;
             }
-            kept += entry + '\n';
+            kept += foreignFolderLine(entry.key(), product, entry->second);
         }
-        if (changed) {
-            QSaveFile file(cartFile->fileName());
-            const QByteArray bytes = lines.join('\n');
-            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-                qWarning().noquote() << QStringLiteral("KpAbstractOrder --- WARNING: cannot write "
-                                                       "'%1'; its lines still name the products of "
-                                                       "a core-API session.").arg(cartFile->fileName());
-                continue;
-            }
+        if (changed && !writeWhole(cartFile->fileName(), lines.join('\n'))) {
+            qWarning().noquote() << QStringLiteral("KpAbstractOrder --- WARNING: cannot write "
+                                                   "'%1'; its lines still name the products of "
+                                                   "a core-API session.").arg(cartFile->fileName());
+            continue;
         }
-        if (kept.isEmpty()) {
-            QFile::remove(recordPath);
-        } else if (changed) {
-            QSaveFile file(recordPath);
-            if (file.open(QIODevice::WriteOnly) && file.write(kept) == kept.size())
-                file.commit();
-        }
+        if (kept.isEmpty())
+            QFile::remove(foreignFoldersPath(order));
+        else if (changed)
+            writeWhole(foreignFoldersPath(order), kept);
     }
 }
 
