@@ -92,6 +92,17 @@ QString turnedPhotoPath(const QString& name, int width, int height, int orientat
     return path;
 }
 
+// A line of the product for a 300 x 200 photo stored turned by the EXIF orientation; null when
+// the photo could not be written.
+KpOrderItem* addTurnedPhotoLine(KpOrder* cart, const QString& name, int orientation,
+                                const QString& productID)
+{
+    const QFileInfo file(turnedPhotoPath(name, 300, 200, orientation));
+    if (!file.exists())
+        return nullptr;
+    return KpTestSupport::addLine(cart, productID, 1, KpImage::newImage(file.absolutePath(), file.fileName()));
+}
+
 QRect storedCrop(KpOrder* cart, int row)
 {
     const QModelIndex index = cart->index(row, 0);
@@ -224,10 +235,8 @@ void TestPictureDialogs::cropDialogShowsATurnedPhotoUpright()
     QFETCH(QRect, storedCut);
 
     Panel panel;
-    const QFileInfo file(turnedPhotoPath(QStringLiteral("turned%1.jpg").arg(orientation), 300, 200, orientation));
-    QVERIFY(file.exists());
-    QVERIFY(KpTestSupport::addLine(panel.cart, QStringLiteral("102"), 1,
-                                   KpImage::newImage(file.absolutePath(), file.fileName())));
+    QVERIFY(addTurnedPhotoLine(panel.cart, QStringLiteral("turned%1.jpg").arg(orientation), orientation,
+                               QStringLiteral("102")));
     panel.cart->setCropRect(0, KpCropRect(lineCut));
     KpImageCropDialog* dialog = cropDialog();
     QSize seenSize;
@@ -335,10 +344,8 @@ void TestPictureDialogs::fixedRatioProductKeepsAChosenPartUpright()
 
     FixedOrientationCatalogue catalogue;
     Panel panel;
-    const QFileInfo file(turnedPhotoPath(QStringLiteral("chosen%1.jpg").arg(orientation), 300, 200, orientation));
-    QVERIFY(file.exists());
-    KpOrderItem* line = KpTestSupport::addLine(panel.cart, QStringLiteral("101"), 1,
-                                               KpImage::newImage(file.absolutePath(), file.fileName()));
+    KpOrderItem* line = addTurnedPhotoLine(panel.cart, QStringLiteral("chosen%1.jpg").arg(orientation),
+                                           orientation, QStringLiteral("101"));
     QVERIFY(line);
     panel.cart->setCropRect(0, KpCropRect(10, 20, 90, 60));
     QVERIFY(line->setProductID(QStringLiteral("102")));
@@ -765,10 +772,8 @@ void TestPictureDialogs::editorSaveKeepsTheLinesPartOfATurnedPhoto()
     QFETCH(QSize, saved);
     QFETCH(QRect, part);
     Panel panel;
-    const QFileInfo file(turnedPhotoPath(QStringLiteral("edited%1.jpg").arg(orientation), 300, 200, orientation));
-    QVERIFY(file.exists());
-    QVERIFY(KpTestSupport::addLine(panel.cart, QStringLiteral("102"), 1,
-                                   KpImage::newImage(file.absolutePath(), file.fileName())));
+    QVERIFY(addTurnedPhotoLine(panel.cart, QStringLiteral("edited%1.jpg").arg(orientation), orientation,
+                               QStringLiteral("102")));
     panel.cart->setCropRect(0, KpCropRect(10, 20, 90, 60));
     const KpImagePtr old = panel.cart->image(0);
     boxTexts().clear();
