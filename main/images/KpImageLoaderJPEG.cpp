@@ -110,6 +110,18 @@ bool isDirectRgb32(j_decompress_ptr cinfo)
     return kDirectRgb32 != JCS_RGB && cinfo->out_color_space == kDirectRgb32;
 }
 
+// A decode at 1/denominator for a thumbnail: speed before the last bit of quality (fast
+// integer transform, plain upsampling, no smoothing of the blocks).
+void setThumbnailScale(j_decompress_ptr cinfo, unsigned int denominator)
+{
+    cinfo->scale_num = 1;
+    cinfo->scale_denom = denominator;
+    cinfo->dct_method = JDCT_IFAST;
+    cinfo->do_fancy_upsampling = FALSE;
+    cinfo->do_block_smoothing = FALSE;
+    cinfo->quantize_colors = FALSE;
+}
+
 bool isCmyk(j_decompress_ptr cinfo)
 {
     return cinfo->out_color_space == JCS_CMYK;
@@ -194,18 +206,14 @@ QImage* decode(DecodeRequest* req)
     }
 
     if (thumb) {
-        cinfo.scale_num = 1;
-        cinfo.scale_denom = KpImageLoaderJPEG::thumbScaleDenominator(
-            req->fullWidth, req->fullHeight, req->thumbWidth, req->thumbHeight);
+        setThumbnailScale(&cinfo, unsigned(KpImageLoaderJPEG::thumbScaleDenominator(
+                                      req->fullWidth, req->fullHeight, req->thumbWidth,
+                                      req->thumbHeight)));
         // CMYK pictures cannot be converted to RGB by the library; they are converted here.
         if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK)
             cinfo.out_color_space = JCS_CMYK;
         else
             cinfo.out_color_space = kDirectRgb32;
-        cinfo.dct_method = JDCT_IFAST;
-        cinfo.do_fancy_upsampling = FALSE;
-        cinfo.do_block_smoothing = FALSE;
-        cinfo.quantize_colors = FALSE;
     } else if (cinfo.out_color_space == JCS_RGB) {
         // Colour pictures are written by the library straight into the 32-bit rows, with the
         // same colours as its RGB output, instead of being widened here afterwards.
@@ -396,12 +404,7 @@ KpImageLoaderJPEG::ScaledRead KpImageLoaderJPEG::readScaledInto(
     // The colours as the caller says they are stored, whatever markers the stream has.
     cinfo.jpeg_color_space = components == 1 ? JCS_GRAYSCALE : ycbcr ? JCS_YCbCr : JCS_RGB;
     cinfo.out_color_space = kDirectRgb32;
-    cinfo.scale_num = 1;
-    cinfo.scale_denom = unsigned(denominator);
-    cinfo.dct_method = JDCT_IFAST;
-    cinfo.do_fancy_upsampling = FALSE;
-    cinfo.do_block_smoothing = FALSE;
-    cinfo.quantize_colors = FALSE;
+    setThumbnailScale(&cinfo, unsigned(denominator));
     jpeg_start_decompress(&cinfo);
     JSAMPARRAY line = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo),
                                                  JPOOL_IMAGE, cinfo.output_width * 4, 1);
