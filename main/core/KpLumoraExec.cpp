@@ -121,7 +121,7 @@ QSplashScreen* showSplashScreen()
     QPixmap pixmap = QPixmap::fromImage(std::move(splashPicture.picture));
     if (!alpha)
         pixmap.setMask(mask);
-    QSplashScreen* splash = new QSplashScreen(pixmap, Qt::WindowStaysOnTopHint);
+    QSplashScreen* splash = new KpSplashScreen(pixmap, Qt::WindowStaysOnTopHint);
     if (!mask.isNull())
         splash->setMask(mask);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -3,10 +3,12 @@
 #include <QtCore/QDataStream>
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
+#include <QtCore/QEvent>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
 #include <QtCore/QStandardPaths>
+#include <QtGui/QPainter>
 
 #include <zlib.h>
 
@@ -141,4 +143,22 @@ QString KpSplashPicture::defaultCacheFile()
     if (folder.isEmpty())
         return QString();
     return QDir(folder).filePath(QStringLiteral("splashscreen.cache"));
+}
+
+bool KpSplashScreen::event(QEvent* event)
+{
+    if (event->type() != QEvent::Paint)
+        return QSplashScreen::event(event);
+    // As QSplashScreen paints, band by band.
+    QPainter painter(this);
+    painter.setRenderHints(QPainter::SmoothPixmapTransform);
+    painter.setLayoutDirection(layoutDirection());
+    const QPixmap picture = pixmap();
+    const qreal ratio = picture.devicePixelRatio();
+    for (int top = 0; top < picture.height(); top += bandRows) {
+        const QRect band(0, top, picture.width(), qMin(bandRows, picture.height() - top));
+        painter.drawPixmap(QPointF(0, top / ratio), picture, band);
+    }
+    drawContents(&painter);
+    return QWidget::event(event);
 }

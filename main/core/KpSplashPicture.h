@@ -12,6 +12,7 @@
 
 #include <QtCore/QString>
 #include <QtGui/QImage>
+#include <QtWidgets/QSplashScreen>
 
 class KpSplashPicture
 {
@@ -31,6 +32,20 @@ public:
     static KpSplashPicture load(const QString& pngFile, const QString& cacheFile);
     // The cache file of the splash screen in the user's cache folder.
     static QString defaultCacheFile();
+};
+
+// The splash screen of the start.  It draws its picture in bands of 64 rows: Qt hands the
+// drawing of a taller picture with transparent parts or a shape to its thread pool, whose
+// threads the start would create for this one picture only and which cost more than the
+// drawing.  Bands of this height are drawn on the calling thread.
+class KpSplashScreen : public QSplashScreen
+{
+public:
+    using QSplashScreen::QSplashScreen;
+    static constexpr int bandRows = 64;
+
+protected:
+    bool event(QEvent* event) override;
 };
 
 #endif // KPSPLASHPICTURE_H

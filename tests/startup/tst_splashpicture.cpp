@@ -4,6 +4,7 @@
 #include "KpSplashPicture.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QBitmap>
 #include <QtGui/QPainter>
@@ -50,7 +51,71 @@ class TestSplashPicture : public QObject
         QCOMPARE(region.boundingRect(), QRect(10, 5, 20, 20));
     }
 
+    // The threads of this process that belong to Qt's thread pools.
+    static int pooledThreads()
+    {
+        int count = 0;
+        const QDir tasks(QStringLiteral("/proc/self/task"));
+        for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+            if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("Thread (pooled)"))
+                ++count;
+        }
+        return count;
+    }
+
+    // A picture of 520 x 300 pixels in the form KpSplashPicture gives it, with its window
+    // shape when it has no transparent parts: a gradient from red at the top to blue at the
+    // bottom, 10 pixels inside its edges.  Made pixel by pixel: Qt's own painting and
+    // conversions of a picture this size start its thread pool themselves.
+    static QPixmap gradientPicture(bool transparent)
+    {
+        const QSize size(520, 300);
+        QImage picture(size, transparent ? QImage::Format_ARGB32_Premultiplied
+                                         : QImage::Format_RGB32);
+        QImage mask(size, QImage::Format_MonoLSB);
+        mask.setColor(0, qRgb(255, 255, 255));
+        mask.setColor(1, qRgb(0, 0, 0));
+        for (int y = 0; y < size.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int x = 0; x < size.width(); ++x) {
+                const bool inside = x >= 10 && x < 510 && y >= 10 && y < 290;
+                const QRgb colour = qRgb(200 - (y - 10) * 180 / 280, 30, 40 + (y - 10) * 180 / 280);
+                row[x] = inside ? colour : (transparent ? qRgba(0, 0, 0, 0) : qRgb(255, 255, 255));
+                mask.setPixel(x, y, inside ? 1 : 0);
+            }
+        }
+        QPixmap pixmap = QPixmap::fromImage(picture);
+        if (!transparent)
+            pixmap.setMask(QBitmap::fromImage(mask));
+        return pixmap;
+    }
+
 private slots:
+    // The splash screen shows its picture as QSplashScreen does (whose last band of rows is
+    // shorter than the others here), without starting threads.  First in this program: no
+    // thread pool has been started yet.
+    void splashScreenDrawsOnTheCallingThread()
+    {
+        const QPixmap transparent = gradientPicture(true);
+        const QPixmap shaped = gradientPicture(false);
+        QCOMPARE(pooledThreads(), 0);
+        const QImage shownTransparent = KpSplashScreen(transparent).grab().toImage();
+        const QImage shownShaped = KpSplashScreen(shaped).grab().toImage();
+        QCOMPARE(pooledThreads(), 0);
+
+        for (const auto& [pixmap, shown] :
+             {std::pair(transparent, shownTransparent), std::pair(shaped, shownShaped)}) {
+            QCOMPARE(shown.size(), QSize(520, 300));
+            QCOMPARE(shown, QSplashScreen(pixmap).grab().toImage());
+            // The first and the last row of the gradient (this one in the last band), and the
+            // ground.
+            QCOMPARE(QColor(shown.pixel(260, 10)), QColor(200, 30, 40));
+            QCOMPARE(QColor(shown.pixel(260, 289)), QColor(21, 30, 219));
+            QCOMPARE(qAlpha(shown.pixel(2, 2)), 0);
+        }
+    }
+
     void readFromCacheWhileUnchanged_data()
     {
         QTest::addColumn<bool>("transparent");
