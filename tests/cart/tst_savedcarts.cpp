@@ -106,6 +106,16 @@ private:
             KpCoreAPI::noteClientFolder(clientPath);
     }
 
+    // The program ends while a core-API session's products are in the cart; the next start
+    // reads the current cart against the default folder.
+    void restartAfterTheSession(const QDir& home)
+    {
+        KpCoreAPI::keepCartProductsForNextStart();
+        KpConfig::setCprDir(home);
+        tester.reset();
+        cart = KpTestSupport::freshCart(false);
+    }
+
 private slots:
     void initTestCase() { initEnvironment(); }
 
@@ -184,11 +194,7 @@ private slots:
         QCOMPARE(book->container()->path(), QDir(session).filePath("book.cpr"));
         writeFile(book->container()->path() + "/layout.xml", "<product pages=\"24\"/>");
 
-        // The program ends; the next start reads the current cart against the default folder.
-        KpCoreAPI::keepCartProductsForNextStart();
-        KpConfig::setCprDir(home);
-        tester.reset();
-        cart = KpTestSupport::freshCart(false);
+        restartAfterTheSession(home);
         QVERIFY(cart->load(QString(), false));
         QCOMPARE(cart->rowCount(), 1);
         KpCPRContainer* found = cart->orderItems().first()->container();
@@ -226,17 +232,9 @@ private slots:
         addSessionProducts(QStringLiteral("session"), clientName, clientsOwnFolder, products);
         if (QTest::currentTestFailed())
             return;
-        const QDir& home = products.home;
-        const QString& bookName = products.bookName;
-        const QString& name = products.name;
-        const QString& session = products.session;
-        const QString& clientPath = products.clientPath;
+        const auto& [home, bookName, name, session, clientPath] = products;
 
-        // The program ends; the next start reads the current cart against the default folder.
-        KpCoreAPI::keepCartProductsForNextStart();
-        KpConfig::setCprDir(home);
-        tester.reset();
-        cart = KpTestSupport::freshCart(false);
+        restartAfterTheSession(home);
         QVERIFY(cart->load(QString(), false));
         QCOMPARE(cart->rowCount(), 2);
         KpCPRContainer* first = cart->orderItems().at(0)->container();
@@ -278,19 +276,12 @@ private slots:
         addSessionProducts(QStringLiteral("saved"), clientName, clientsOwnFolder, products);
         if (QTest::currentTestFailed())
             return;
-        const QDir& home = products.home;
-        const QString& bookName = products.bookName;
-        const QString& name = products.name;
-        const QString& session = products.session;
-        const QString& clientPath = products.clientPath;
+        const auto& [home, bookName, name, session, clientPath] = products;
         QVERIFY(cart->save(QStringLiteral("Saved during the session")));
         QVERIFY(cart->save(QString()));
 
-        // The program ends; after the next start the customer opens the saved cart.
-        KpCoreAPI::keepCartProductsForNextStart();
-        KpConfig::setCprDir(home);
-        tester.reset();
-        cart = KpTestSupport::freshCart(false);
+        restartAfterTheSession(home);
+        // After the next start the customer opens the saved cart.
         QVERIFY(cart->load(QString(), false));
         QCOMPARE(cart->rowCount(), 2);
         const QString moved = cart->orderItems().at(1)->container()->filename();
@@ -414,11 +405,7 @@ private slots:
             QVERIFY(cart->save(QString()));
         }
 
-        // The program ends; the next start reads the current cart against the default folder.
-        KpCoreAPI::keepCartProductsForNextStart();
-        KpConfig::setCprDir(home);
-        tester.reset();
-        cart = KpTestSupport::freshCart(false);
+        restartAfterTheSession(home);
         QVERIFY(cart->load(QString(), false));
         QVERIFY2(boxTexts().isEmpty(), qPrintable(boxTexts().join('\n')));
         QCOMPARE(cart->rowCount(), 2);

@@ -35,6 +35,19 @@ using KpEditorTestSupport::parseElement;
 
 namespace {
 
+// The customer in the text box editor: replaces the whole text and clicks OK.
+std::function<int(QDialog*)> typeAndAccept(const QString& text)
+{
+    return [text](QDialog* dialog) {
+        auto* editor = qobject_cast<KpTextBoxEditor*>(dialog);
+        if (!editor)
+            return int(QDialog::Rejected);
+        editor->textEdit()->selectAll();
+        editor->textEdit()->insertPlainText(text);
+        return int(QDialog::Accepted);
+    };
+}
+
 // A box whose press the test can make.
 class PressableBox : public KpGITextBox
 {
@@ -333,14 +346,7 @@ void tst_KpTextBoxEditor::textLeavingPrintableAreaAsks()
     QVERIFY(item);
     QVERIFY(item->isInsideSaveArea());
     const QString oldHtml = item->toHtml();
-    m_dialogs->dialogs << [](QDialog* dialog) {
-        auto* editor = qobject_cast<KpTextBoxEditor*>(dialog);
-        if (!editor)
-            return int(QDialog::Rejected);
-        editor->textEdit()->selectAll();
-        editor->textEdit()->insertPlainText("Much\nfarther\nout");
-        return int(QDialog::Accepted);
-    };
+    m_dialogs->dialogs << typeAndAccept("Much\nfarther\nout");
     m_dialogs->dialogs << [answer](QDialog*) { return answer; };
     QCOMPARE(item->editInDialogAndAddSimpleCommand(), steps == 1);
     QCOMPARE(m_dialogs->asked, QStringList({"exec|fun_040904::KpTextBoxEditor",
@@ -443,14 +449,7 @@ void tst_KpTextBoxEditor::cancelledConversionIsTakenBack()
 
     if (editorAccepted) {
         // The editor's OK with text that grows below the page, then "Cancel" in the question.
-        m_dialogs->dialogs << [](QDialog* dialog) {
-            auto* editor = qobject_cast<KpTextBoxEditor*>(dialog);
-            if (!editor)
-                return int(QDialog::Rejected);
-            editor->textEdit()->selectAll();
-            editor->textEdit()->insertPlainText("Hallo\nund\nnoch\nviel\nmehr");
-            return int(QDialog::Accepted);
-        };
+        m_dialogs->dialogs << typeAndAccept("Hallo\nund\nnoch\nviel\nmehr");
         m_dialogs->dialogs << [](QDialog*) { return int(QDialog::Rejected); };
     } // else the empty queue cancels the editor
     // The editor's Redo tool follows this signal.
