@@ -421,6 +421,8 @@ void KpGIBase::appendCommandMouseRelease(QGraphicsSceneMouseEvent* event)
 
 void KpGIBase::mouseReleaseEvent(QGraphicsSceneMouseEvent*)
 {
+    // The handle is let go with the gesture.
+    setSelectState(moveState);
     KpSound::stop();
     if (KpGScene* scene = kpgscene()) {
         scene->forgetMagnetRects();

@@ -125,6 +125,7 @@ void KpGIImg::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     }
     if (myImgContent && event->scenePos() == myPressPosition && mySelectedAtPress) {
         // A click on the selected box without moving selects its picture.
+        setSelectState(moveState);
         myImgContent->setSelected(true);
         setSelected(false);
         return;

@@ -307,11 +307,11 @@ void KpGIImgContent::executeScaleEvent(const QPointF& p, double s)
     KpGIImg* parentBox = box();
     if (!parentBox || s >= 1.0)
         return;
-    // A shrink is kept only while the picture still covers the visible area; the sides a
-    // held handle drags are not tested.
+    // A shrink is kept only while the picture still covers the visible area; the sides held
+    // in place by the picture's own handle (those facing away from it) are not tested.
     const QRectF v =
         mapFromItem(parentBox, parentBox->visibleImageContentBoundingRect()).boundingRect();
-    const int state = parentBox->selectState();
+    const int state = selectState();
     const int horizontal = state & 31;
     const int vertical = state & 224;
     const double e = 1e-9;
@@ -749,6 +749,7 @@ void KpGIImgContent::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     KpGIImg* parentBox = box();
     if (event->scenePos() == myPressPosition && parentBox && !myBackground &&
         mySelectedAtPress && !parentBox->isFixed()) {
+        setSelectState(moveState);
         setSelected(false);
         parentBox->setSelected(true);
         return;

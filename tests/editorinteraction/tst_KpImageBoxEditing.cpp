@@ -1,7 +1,8 @@
 // What the user does with an image box: the click that passes the selection to the picture,
 // a resize as one step with its picture, filter and mask drops for one box and for all boxes,
 // a frame replacing a mask, the delete action's choices, editing a picture through the host,
-// the context menu and a folder of pictures dropped on a box.
+// the context menu, a folder of pictures dropped on a box, and the picture zoomed, moved and
+// shrunk with the mouse inside its box.
 
 #include <QtCore/QMimeData>
 #include <QtCore/QUrl>
@@ -115,6 +116,33 @@ void click(KpGView& view, const QPointF& at)
     mouse(view, QEvent::MouseButtonRelease, at);
 }
 
+// The direction away from the item's middle at one of its corner handles.
+QPointF outward(int corner)
+{
+    const QPointF p = KpGIBase::selectState2Point(corner);
+    return QPointF(2 * p.x() - 1, 2 * p.y() - 1);
+}
+
+// The strips of the box's visible area that its picture leaves empty, in layout units (empty
+// text when the picture covers it all).
+QString emptyStrips(KpGIImg* box, KpGIImgContent* content)
+{
+    const QRectF v = box->visibleImageContentBoundingRect();
+    const QRectF p = content->toGI()->mapRectToParent(
+        QRectF(QPointF(0, 0), QSizeF(content->pixmap().size())));
+    const double e = 1e-6;
+    QStringList strips;
+    if (p.left() > v.left() + e)
+        strips << QString("left %1").arg(p.left() - v.left());
+    if (p.top() > v.top() + e)
+        strips << QString("top %1").arg(p.top() - v.top());
+    if (p.right() < v.right() - e)
+        strips << QString("right %1").arg(v.right() - p.right());
+    if (p.bottom() < v.bottom() - e)
+        strips << QString("bottom %1").arg(v.bottom() - p.bottom());
+    return strips.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 class TestImageBoxEditing : public QObject
@@ -143,6 +171,8 @@ private slots:
     void folderDroppedOnABox();
     void foreignMaskDragChangesNothing();
     void pictureZoomedAndMovedWithTheMouse();
+    void pictureShrunkByItsHandleKeepsTheBoxCovered_data();
+    void pictureShrunkByItsHandleKeepsTheBoxCovered();
 
 private:
     QList<KpGIImg*> boxes() const { return KpEditorTestSupport::imageBoxesOf(m_group); }
@@ -743,6 +773,99 @@ void TestImageBoxEditing::pictureZoomedAndMovedWithTheMouse()
     const QRectF undone = content->toGI()->mapRectToScene(content->selectionRect());
     QVERIFY(qAbs(undone.width() - shownBefore.width()) < 1e-6);
     QVERIFY(qAbs(undone.left() - shownBefore.left()) < 1e-6);
+}
+
+// A box resized by one of its corners, a photo dropped on it (the photo is selected), the photo
+// shrunk by one of its own corners: the photo keeps covering the box. A wide photo fills the
+// box's height exactly, a tall one its width, so a shrink that moves that side in is refused.
+// Each row pairs the photo's corner with a box corner whose opposite sides include a side the
+// photo's corner would move in.
+void TestImageBoxEditing::pictureShrunkByItsHandleKeepsTheBoxCovered_data()
+{
+    QTest::addColumn<int>("boxCorner");
+    QTest::addColumn<int>("pictureCorner");
+    QTest::addColumn<bool>("wide");
+    const int tl = KpGIBase::topLeft;
+    const int tr = KpGIBase::topRight;
+    const int bl = KpGIBase::bottomLeft;
+    const int br = KpGIBase::bottomRight;
+    const QHash<int, const char*> name = {
+        {tl, "top-left"}, {tr, "top-right"}, {bl, "bottom-left"}, {br, "bottom-right"}};
+    const struct
+    {
+        int box;
+        int picture;
+        bool wide;
+    } rows[] = {
+        {br, tl, true},  {bl, tl, true},  {tr, tl, false},
+        {bl, tr, false}, {br, tr, true},  {tl, tr, false},
+        {tr, bl, true},  {tl, bl, true},  {br, bl, false},
+        {tl, br, false}, {tr, br, true},  {bl, br, false},
+    };
+    for (const auto& row : rows)
+        QTest::addRow("box %s, %s photo by its %s", name[row.box], row.wide ? "wide" : "tall",
+                      name[row.picture])
+            << row.box << row.picture << row.wide;
+}
+
+void TestImageBoxEditing::pictureShrunkByItsHandleKeepsTheBoxCovered()
+{
+    QFETCH(int, boxCorner);
+    QFETCH(int, pictureCorner);
+    QFETCH(bool, wide);
+    KpGIImg* box = boxes()[0];
+    box->setPos(100, 110); // room on the page for the photo all round, away from the others
+    m_group->kpgscene()->setPixmapQuality(1);
+    KpGView view;
+    view.setKpgscene(m_group->kpgscene());
+    QVERIFY(KpEditorTestSupport::showSettled(view, QSize(820, 620)));
+    view.setTransform(QTransform::fromScale(4, 4));
+    view.centerOn(box->toGI()->sceneBoundingRect().center());
+    QCoreApplication::processEvents();
+    QGraphicsScene* scene = m_group->scene();
+
+    // The empty box, dragged by its corner 6 wider and 4 higher.
+    scene->clearSelection();
+    box->setSelected(true);
+    const QPointF out = outward(boxCorner);
+    const QPointF boxHandle = box->mapToScene(box->cornerRect(boxCorner).center());
+    drag(view, boxHandle, boxHandle + QPointF(6 * out.x(), 4 * out.y()));
+    QVERIFY2(qAbs(box->rect().width() - 46) < 0.3 && qAbs(box->rect().height() - 44) < 0.3,
+             qPrintable(QString("box %1 x %2").arg(box->rect().width()).arg(box->rect().height())));
+    // The handle is let go with the gesture.
+    QCOMPARE(box->selectState(), int(KpGIBase::moveState));
+
+    QTemporaryDir files;
+    const QString photo = files.filePath("photo.jpg");
+    QVERIFY(picture(wide ? 400 : 200, wide ? 200 : 400).save(photo));
+    QVERIFY(m_group->dropImagesCommand({photo}, box, false));
+    KpGIImgContent* content = box->imgContent();
+    QVERIFY(content);
+    QVERIFY(content->toGI()->isSelected());
+    QCOMPARE(emptyStrips(box, content), QString());
+    QCoreApplication::processEvents();
+
+    // The photo's handle dragged inward twice: the box would show empty strips, so the photo
+    // stays as it was and nothing is left to undo.
+    QUndoStack* stack = m_product->undoStack();
+    const int steps = stack->count();
+    const QPointF in = -outward(pictureCorner);
+    const auto handle = [&] {
+        return content->toGI()->mapToScene(content->cornerRect(pictureCorner).center());
+    };
+    for (int i = 0; i < 2; ++i) {
+        const QPointF from = handle();
+        drag(view, from, from + 5 * in);
+        QCOMPARE(emptyStrips(box, content), QString());
+    }
+    QCOMPARE(stack->count(), steps);
+
+    // The photo answers to the handle it holds, whatever handle the box holds.
+    box->setSelectState(boxCorner);
+    const QPointF from = handle();
+    drag(view, from, from + 5 * in);
+    QCOMPARE(emptyStrips(box, content), QString());
+    QCOMPARE(stack->count(), steps);
 }
 
 QTEST_MAIN(TestImageBoxEditing)
