@@ -268,6 +268,13 @@ void KpGIImgContent::setMatrixGI(const QTransform& matrix, bool combine)
         setTransform(myPixmapMatrix.inverted() * matrix);
 }
 
+QRectF KpGIImgContent::selectionRect() const
+{
+    if (pixmap().isNull())
+        return QRectF();
+    return QRectF(offset(), pixmap().deviceIndependentSize());
+}
+
 double KpGIImgContent::dpi() const
 {
     const QTransform m = matrixGI();

@@ -51,7 +51,10 @@ public:
     void prepareDelete() override;
     QGraphicsItem* toGI() override { return this; }
     const QGraphicsItem* toGI() const override { return this; }
-    QRectF selectionRect() const override { return QGraphicsPixmapItem::boundingRect(); }
+    // The pixmap's own rectangle, without the half pixel all round that Qt gives a selectable
+    // pixmap item: a corner handle scales the picture about the opposite corner itself, so the
+    // sides held in place stay where they are.
+    QRectF selectionRect() const override;
     int orderQuality() const override;
     void turn(bool clockwise) override;
     void removeFromScene() override;

@@ -862,10 +862,28 @@ void TestImageBoxEditing::pictureShrunkByItsHandleKeepsTheBoxCovered()
 
     // The photo answers to the handle it holds, whatever handle the box holds.
     box->setSelectState(boxCorner);
-    const QPointF from = handle();
+    QPointF from = handle();
     drag(view, from, from + 5 * in);
     QCOMPARE(emptyStrips(box, content), QString());
     QCOMPARE(stack->count(), steps);
+    box->setSelectState(KpGIBase::moveState);
+
+    // Grown by the same handle, the photo keeps its other sides where they were; it then
+    // shrinks again as long as it covers the box.
+    const auto shownWidth = [content] {
+        return content->toGI()
+            ->mapRectToScene(QRectF(QPointF(0, 0), QSizeF(content->pixmap().size())))
+            .width();
+    };
+    from = handle();
+    drag(view, from, from - 8 * in);
+    const double grown = shownWidth();
+    QCOMPARE(emptyStrips(box, content), QString());
+    from = handle();
+    drag(view, from, from + 3 * in);
+    QVERIFY2(shownWidth() < grown - 1, qPrintable(QString("%1 -> %2").arg(grown).arg(shownWidth())));
+    QCOMPARE(emptyStrips(box, content), QString());
+    QCOMPARE(stack->count(), steps + 2);
 }
 
 QTEST_MAIN(TestImageBoxEditing)
