@@ -475,9 +475,34 @@ void KpComplexProduct::saveAsThumbnail()
         picture.save(path, "JPEG");
 }
 
+QString KpComplexProduct::pagesText(int pages)
+{
+    return pages == 1 ? tr2("1 page", "@1 Seite")
+                      : tr2("%1 pages", "@%1 Seiten").arg(pages);
+}
+
+QString KpComplexProduct::lostPagesMessage()
+{
+    int found = 0;
+    int expected = 0;
+    if (hasPagesOfItsProduct(&found, &expected))
+        return QString();
+    return tr2("Pages of its layout were lost: the product has %1, but it must have %2.",
+               "@Seiten seiner Gestaltung sind verloren gegangen: Das Produkt hat %1, es muss "
+               "aber %2 haben.")
+        .arg(pagesText(found), pagesText(expected));
+}
+
 QStringList KpComplexProduct::check(int checkType)
 {
     QStringList messages;
+    // A product that lost pages cannot be ordered: its error is kept in the container (the
+    // errors check, "warnings_serious.txt"), where the cart finds it before an order starts.
+    if (checkType == KpGIBase::contents || checkType == KpGIBase::errors) {
+        const QString lost = lostPagesMessage();
+        if (!lost.isEmpty())
+            messages << lost;
+    }
     for (int row = 0; row < myPageGroups.size(); ++row) {
         KpGIPageGroup* pageGroup = myPageGroups.at(row);
         if (!pageGroup) {

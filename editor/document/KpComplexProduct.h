@@ -91,8 +91,15 @@ public:
     QString title() const { return myTitle; }
     virtual QImage createThumbnail(const QSize& size);
     void saveAsThumbnail();
+    // The messages of the page groups; the contents and errors checks begin with the product's
+    // own error when pages of its layout were lost (lostPagesMessage).
     virtual QStringList check(int checkType);
     virtual QStringList checkAndSave(int checkType);
+    // The page check's message when the product lacks pages of its product (or has too many),
+    // with both counts; empty when it has its pages.
+    QString lostPagesMessage();
+    // "1 page" or "%1 pages", in the user's language.
+    static QString pagesText(int pages);
     virtual bool checkTextVersionWarning();
     bool isWellFormed();
     bool copyToTemplate(const QDir& target);
@@ -127,10 +134,14 @@ public:
     // added or removed by the editor widget.
     virtual bool setNumberOfPages(int pages);
     virtual int calculateNumberOfInletPages();
+    // The inner pages a new product's layout gets from the properties, bonus pages included:
+    // what createNewProduct lays out (inner pages in spreads, so an odd count or fewer than
+    // two pages are laid out with one page more, or two).
+    virtual int numberOfInletPagesLaidOut(const QMap<QString, QString>& properties);
     // Whether the product holds the pages of its product: the page count its page groups make
-    // (calculateNumberOfInletPages) against the one its properties give ("pages"). A product
-    // whose properties give no page count is not judged. found and expected, when given,
-    // receive the two counts.
+    // (calculateNumberOfInletPages) against the one a new product of its properties is laid
+    // out with, counted the same way. A product whose properties give no page count ("pages")
+    // is not judged. found and expected, when given, receive the two counts.
     bool hasPagesOfItsProduct(int* found = nullptr, int* expected = nullptr);
     // Adds or removes page groups for that many pages through one undo command.
     virtual bool addPageGroups(KpLayoutWidget* widget, int pages, bool atEnd);

@@ -50,6 +50,13 @@ double cm(const QMap<QString, QString>& properties, const char* key)
     return properties.value(QLatin1String(key)).toDouble() * 0.1;
 }
 
+// Inner pages come in spreads: an odd count would lose a page and fewer than two would still
+// make two, so the count is made even and at least two.
+int inSpreads(int pages)
+{
+    return qMax(2, pages + (pages % 2 != 0 ? 1 : 0));
+}
+
 KpPage* pageOfRole(KpGIPageGroup* pageGroup, int role)
 {
     for (KpPage* page : pageGroup->pages()) {
@@ -116,11 +123,19 @@ int KpComplexProduct::calculateNumberOfInletPages()
     return pages + numberOfPages() - numberOfPagesIncludingBonusPages();
 }
 
+int KpComplexProduct::numberOfInletPagesLaidOut(const QMap<QString, QString>& properties)
+{
+    return inSpreads(numberOfPagesExcludingBonusPages(properties)) + (hasBonusPages() ? 2 : 0);
+}
+
 bool KpComplexProduct::hasPagesOfItsProduct(int* found, int* expected)
 {
     int stated = 0;
     const int has = calculateNumberOfInletPages();
-    const int needs = numberOfPages();
+    // Counted as calculateNumberOfInletPages counts the page groups of a new product: a product
+    // the program laid out itself always has its pages, whatever its page count.
+    const int needs = numberOfInletPagesLaidOut(myProperties) + numberOfPages()
+                      - numberOfPagesIncludingBonusPages();
     if (found)
         *found = has;
     if (expected)
@@ -316,10 +331,8 @@ bool KpComplexProduct::createCover(const QMap<QString, QString>& properties, con
 bool KpComplexProduct::createInlet(const QMap<QString, QString>& properties, const QDomElement&)
 {
     int n = numberOfPagesExcludingBonusPages(properties);
-    // Inner pages come in spreads: an odd count would lose a page and fewer than two would
-    // still make two, so the count is made even and at least two.
-    if (n < 2 || n % 2 != 0) {
-        const int adjusted = qMax(2, n + (n % 2 != 0 ? 1 : 0));
+    if (n != inSpreads(n)) {
+        const int adjusted = inSpreads(n);
         qWarning().noquote() << "KpComplexProduct::createInlet --- WARNING:" << n
                              << "inner pages cannot be laid out in spreads; using" << adjusted;
         n = adjusted;

@@ -26,6 +26,11 @@ public:
     // ---- overrides ------------------------------------------------------------------------
     QString productname() override;
     int numberOfPagesDefault() override { return 1; }
+    // One page group of one page per page, as createPages makes them.
+    int numberOfInletPagesLaidOut(const QMap<QString, QString>& properties) override
+    {
+        return numberOfPages(properties);
+    }
     bool isTransposed() override;
     void createNewProduct(const QDomElement& element) override;
     QRectF calculatePrintRect(const KpPage* page, bool withTurnover) override;

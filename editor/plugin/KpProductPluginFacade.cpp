@@ -11,6 +11,7 @@
 
 #include "KpComplexProduct.h"
 #include "KpException.h"
+#include "KpGIBase.h"
 #include "KpLayoutWidget.h"
 #include "KpLumoraInterface.h"
 #include "KpMessageBox.h"
@@ -249,6 +250,9 @@ bool KpProductPluginFacade::createOrderFiles(const QString& productID,
     KpComplexProduct* product = loadProductForCall(productID, containerPath);
     if (!product)
         return false;
+    // The page check's verdict is kept in the container: a product found without its pages
+    // here is stopped by the cart before the next order starts.
+    product->checkAndSave(KpGIBase::errors);
     if (product->documentError()) {
         KpPLUGIN::KpMessageBox::msgBox(
             QMessageBox::Critical, mainText,
@@ -289,20 +293,20 @@ bool KpProductPluginFacade::createOrderFiles(const QString& productID,
     if (!product->hasPagesOfItsProduct(&found, &expected)) {
         KpPLUGIN::KpMessageBox::msgBox(
             QMessageBox::Critical, mainText,
-            translate(tr("The product \"%1\" in the shopping cart has %2 pages, but it must have "
-                         "%3 pages: pages of its layout were lost. The order was stopped. Please "
+            translate(tr("The product \"%1\" in the shopping cart has %2, but it must have "
+                         "%3: pages of its layout were lost. The order was stopped. Please "
                          "remove the product from the shopping cart and make it again, or send "
                          "an error report so that it can be restored from the copies of its "
                          "damaged layout file."),
-                      tr("@Das Produkt \"%1\" im Warenkorb hat %2 Seiten, es muss aber %3 Seiten "
+                      tr("@Das Produkt \"%1\" im Warenkorb hat %2, es muss aber %3 "
                          "haben: Seiten seiner Gestaltung sind verloren gegangen. Die Bestellung "
                          "wurde abgebrochen. Bitte entfernen Sie das Produkt aus dem Warenkorb "
                          "und gestalten Sie es neu, oder schicken Sie einen Fehlerbericht, damit "
                          "es aus den Kopien seiner beschädigten Layout-Datei wiederhergestellt "
                          "werden kann."))
-                .arg(lineName(productID, containerPath))
-                .arg(found)
-                .arg(expected),
+                .arg(lineName(productID, containerPath),
+                     KpComplexProduct::pagesText(found),
+                     KpComplexProduct::pagesText(expected)),
             QMessageBox::Ok, QMessageBox::Ok);
         qWarning().noquote() << QStringLiteral("KpProductPluginFacade::createOrderFiles --- "
                                                "WARNING: %1 has %2 of %3 pages; not ordered.")

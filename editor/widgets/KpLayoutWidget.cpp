@@ -359,6 +359,9 @@ void KpLayoutWidget::loadProduct(const QString& productID, const QDir& container
         qDebug() << "KpLayoutWidget::loadProduct --- Exception in loading product:" << exception;
         product->clearDocumentError();
     }
+    // The page check's verdict goes into the container at once, so that the cart stops an
+    // order of a product that lost pages before the order starts, however the editor is left.
+    product->checkAndSave(KpGIBase::errors);
 
     checkTextVersionWarning(product);
     setProduct(product);

@@ -31,6 +31,7 @@
 #include "HelpWindow.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QFile>
 #include <QtCore/QMetaObject>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QUrl>
@@ -40,6 +41,7 @@
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedWidget>
+#include <QtXml/QDomDocument>
 
 #include <functional>
 #include <memory>
@@ -556,6 +558,85 @@ bool confirm(QMessageBox::Icon icon, const QString& title, const QString& text,
     return box.clickedButton() == go;
 }
 
+// The errors the product editor found in a complex product, kept in its container: the lines
+// of "warnings_serious.txt" (pages of its layout lost, for instance).
+QStringList seriousWarnings(const KpCPRContainer* container)
+{
+    QStringList lines;
+    QFile file(container->path() + QStringLiteral("/warnings_serious.txt"));
+    if (!container->isValid() || !file.open(QIODevice::ReadOnly))
+        return lines;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        if (!line.trimmed().isEmpty())
+            lines << line.trimmed();
+    }
+    return lines;
+}
+
+// The title the customer gave a complex product ("title.xml" of its container); empty without.
+QString productTitle(const KpCPRContainer* container)
+{
+    QFile file(container->path() + QStringLiteral("/title.xml"));
+    QDomDocument document;
+    if (!container->isValid() || !file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+        return QString();
+    return document.documentElement().firstChildElement(QStringLiteral("title")).text().trimmed();
+}
+
+// A product in which the product editor found errors (pages of its layout lost, for instance)
+// would be refused only once its order files are made, after the whole order wizard: it is
+// stopped here, each such line named with its errors.
+bool hasNoDamagedProduct(const KpOrder* order)
+{
+    QStringList lines;
+    for (const KpOrderItem* item : order->orderItems()) {
+        if (!item || item->image() || !item->container())
+            continue;
+        const QStringList errors = seriousWarnings(item->container());
+        if (errors.isEmpty())
+            continue;
+        QString name = KpProductList::instance()->fullProductName(item->productID());
+        if (name.isEmpty())
+            name = item->product().isEmpty() ? item->productID() : item->product();
+        const QString title = productTitle(item->container());
+        if (!title.isEmpty())
+            name += QStringLiteral(" (%1)").arg(title);
+        qWarning().noquote() << QStringLiteral("KpLumoraController::startWizard --- WARNING: %1 "
+                                               "(%2): %3; the order is not started.")
+                                    .arg(name, item->container()->path(),
+                                         errors.join(QLatin1Char(' ')));
+        lines << QStringLiteral("\"%1\": %2").arg(name, errors.join(QLatin1Char(' ')))
+                     .toHtmlEscaped();
+    }
+    if (lines.isEmpty())
+        return true;
+    const bool one = lines.size() == 1;
+    const QString title =
+        one ? KpTR::TRANSLATE(QCoreApplication::translate("KpLumoraController", "A product in your shopping cart cannot be ordered."),
+                              QCoreApplication::translate("KpLumoraController", "@Ein Produkt in Ihrem Warenkorb kann nicht bestellt werden."))
+            : KpTR::TRANSLATE(QCoreApplication::translate("KpLumoraController", "%1 products in your shopping cart cannot be ordered."),
+                              QCoreApplication::translate("KpLumoraController", "@%1 Produkte in Ihrem Warenkorb können nicht bestellt werden."))
+                  .arg(lines.size());
+    const QString advice =
+        one ? KpTR::TRANSLATE(QCoreApplication::translate("KpLumoraController", "The order was not started. Please remove the product from the "
+                                 "shopping cart and make it again, or send an error report."),
+                              QCoreApplication::translate("KpLumoraController", "@Die Bestellung wurde nicht begonnen. Bitte entfernen Sie das "
+                                 "Produkt aus dem Warenkorb und gestalten Sie es neu, oder "
+                                 "schicken Sie einen Fehlerbericht."))
+            : KpTR::TRANSLATE(QCoreApplication::translate("KpLumoraController", "The order was not started. Please remove these products from "
+                                 "the shopping cart and make them again, or send an error "
+                                 "report."),
+                              QCoreApplication::translate("KpLumoraController", "@Die Bestellung wurde nicht begonnen. Bitte entfernen Sie diese "
+                                 "Produkte aus dem Warenkorb und gestalten Sie sie neu, oder "
+                                 "schicken Sie einen Fehlerbericht."));
+    KpMessageBox::msgBox(QMessageBox::Critical, title,
+                         QStringLiteral("<qt>") + lines.join(QStringLiteral("<br>"))
+                             + QStringLiteral("<br><br>") + advice.toHtmlEscaped()
+                             + QStringLiteral("</qt>"),
+                         QMessageBox::Ok, QMessageBox::Ok);
+    return false;
+}
+
 // An order needs lines, and every line's product must still be in the catalogue (a line of
 // a product the price list no longer offers has no price).  Otherwise the user is told why
 // and false is answered.  A re-order's cart has no lines of its own (the earlier order's
@@ -587,7 +668,7 @@ bool cartCanBeOrdered()
             unknown << name;
     }
     if (unknown.isEmpty())
-        return true;
+        return hasNoDamagedProduct(order);
     qWarning().noquote() << QStringLiteral("KpLumoraController::startWizard --- WARNING: the "
                                            "catalogue no longer offers %1; the order is not started.")
                                 .arg(unknown.join(QStringLiteral(", ")));

@@ -301,7 +301,9 @@ void TestComplexProduct::umlautsSave()
 void TestComplexProduct::warningsFiles()
 {
     // Two page groups (the first the cover), every page covered: only the test item's own
-    // messages are reported, prefixed by the caption of its page group.
+    // messages are reported, prefixed by the caption of its page group. The product gives no
+    // page count, so the page check (which would miss the 24 pages of the book) stays silent.
+    m_env->host.properties["5001"].remove("pages");
     KpComplexProduct* product = load(
         R"(<varn_layout_xml><pages>
              <pagegroup width="20" height="10"><page ID="4" width="10" height="10"/>

@@ -3,6 +3,7 @@
 
 #include "KpComplexProduct.h"
 #include "KpEditorTestSupport.h"
+#include "KpGIBase.h"
 #include "KpGIPageGroup.h"
 #include "KpGScene.h"
 #include "KpPage.h"
@@ -26,6 +27,8 @@ private slots:
     void bonusPages();
     void inletGroups_data();
     void inletGroups();
+    void pageCheckCountsPagesAsLaidOut_data();
+    void pageCheckCountsPagesAsLaidOut();
     void spine_data();
     void spine();
     void cover();
@@ -117,6 +120,82 @@ void tst_KpPageCounts::inletGroups()
         QCOMPARE(p->pageGroupList().last()->pages().size(), 1);
         QCOMPARE(p->pageGroupList().last()->pages().first()->ID(), int(KpPage::inlet_left));
     }
+}
+
+// The page check of ordering judges a product by the pages a new product of its page count is
+// laid out with (inner pages in spreads): a book the program made is never refused, one that
+// lost a page group is, with both counts in its message.
+void tst_KpPageCounts::pageCheckCountsPagesAsLaidOut_data()
+{
+    QTest::addColumn<QString>("pages");
+    QTest::addColumn<QString>("bonus");
+    QTest::addColumn<QString>("inlet");    // "inletpages"; empty: none
+    QTest::addColumn<bool>("rounded");     // laid out with more inner pages than given
+    QTest::addColumn<int>("laidOut");      // inner pages of the new product
+    QTest::addColumn<int>("counted");      // the page check's count of the new product
+    QTest::addColumn<QString>("lost");     // its message once the last inner page group is gone
+    const QString message = "Pages of its layout were lost: the product has %1, but it must have %2.";
+    QTest::newRow("24 pages") << "24" << "" << "" << false << 24 << 24
+                              << message.arg("23 pages", "24 pages");
+    QTest::newRow("23 pages, laid out with 24") << "23" << "" << "" << true << 24 << 24
+                                                << message.arg("23 pages", "24 pages");
+    QTest::newRow("1 page, laid out with 2") << "1" << "" << "" << true << 2 << 2
+                                             << message.arg("1 page", "2 pages");
+    QTest::newRow("24 pages and two bonus pages") << "24" << "exclusive" << "" << false << 26 << 24
+                                                  << message.arg("22 pages", "24 pages");
+    QTest::newRow("23 pages and two bonus pages") << "23" << "exclusive" << "" << true << 26 << 24
+                                                  << message.arg("22 pages", "24 pages");
+    QTest::newRow("23 pages with the bonus pages") << "23" << "inclusive" << "" << true << 24 << 24
+                                                   << message.arg("22 pages", "24 pages");
+    QTest::newRow("24 pages, inlet of 20") << "24" << "" << "20" << false << 20 << 24
+                                           << message.arg("23 pages", "24 pages");
+    QTest::newRow("24 pages, inlet of 21 laid out with 22") << "24" << "" << "21" << true << 22 << 25
+                                                            << message.arg("24 pages", "25 pages");
+}
+
+void tst_KpPageCounts::pageCheckCountsPagesAsLaidOut()
+{
+    QFETCH(QString, pages);
+    QFETCH(QString, bonus);
+    QFETCH(QString, inlet);
+    QFETCH(bool, rounded);
+    QFETCH(int, laidOut);
+    QFETCH(int, counted);
+    QFETCH(QString, lost);
+    Properties properties{{"pages", pages}, {"bonuspages", bonus}, {"covertype", "2"},
+                          {"coverwidthcm", "2100"}, {"coverheightcm", "2970"},
+                          {"inletwidthcm", "2100"}, {"inletheightcm", "2970"}};
+    if (!inlet.isEmpty())
+        properties.insert("inletpages", inlet);
+    KpComplexProduct* p = product(properties);
+    if (rounded)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be laid out in spreads"));
+    QVERIFY(p->createCover(p->getProperties(), QDomElement()));
+    QVERIFY(p->createInlet(p->getProperties(), QDomElement()));
+    int inner = 0;
+    for (KpGIPageGroup* g : p->pageGroupList()) {
+        if (g->layoutType() == char(KpGIPageGroup::inlet))
+            inner += g->pages().size();
+    }
+    QCOMPARE(inner, laidOut);
+    QCOMPARE(p->numberOfInletPagesLaidOut(p->getProperties()), laidOut);
+
+    int found = -1;
+    int expected = -1;
+    QVERIFY(p->hasPagesOfItsProduct(&found, &expected));
+    QCOMPARE(found, counted);
+    QCOMPARE(expected, counted);
+    QCOMPARE(p->lostPagesMessage(), QString());
+    QCOMPARE(p->check(KpGIBase::errors), QStringList());
+
+    // The last inner page group lost (one page without bonus pages, a spread with them).
+    p->removePageGroup(p->pageGroupList().last());
+    QVERIFY(!p->hasPagesOfItsProduct(&found, &expected));
+    QCOMPARE(expected, counted);
+    QCOMPARE(p->lostPagesMessage(), lost);
+    QCOMPARE(p->check(KpGIBase::errors), QStringList{lost});
+    QVERIFY(p->check(KpGIBase::contents).contains(lost));
+    QVERIFY(!p->check(KpGIBase::completeness).contains(lost));
 }
 
 void tst_KpPageCounts::spine_data()

@@ -273,44 +273,76 @@ void TestFacade::everyLabHeldPictureIsNamed()
 
 void TestFacade::productWithLostPagesIsNotOrdered_data()
 {
-    QTest::addColumn<QString>("pages");  // the product's page count ("pages"); null: none given
+    QTest::addColumn<QString>("pages");  // the product's page count ("pages"), after "photobook:"
+                                         // for a photo book; null: none given
+    QTest::addColumn<int>("inner");      // inner pages of the layout (2: one spread, 1: its right page)
     QTest::addColumn<QString>("title");  // the customer's title of the product; null: none
     QTest::addColumn<QString>("box");    // the box that stops the order; null: none
-    // The layout holds one spread of inner pages (two pages), as after a damaged file was
-    // read up to the damage and then saved by the next change.
+    QTest::addColumn<QString>("kept");   // the error kept in the container; null: none
+    // The layout holds one spread of inner pages (two pages) or its right page only, as after a
+    // damaged file was read up to the damage and then saved by the next change.
     const QString stop = "Ordering failed because of corrupt product document.|The product "
-                         "\"%1\" in the shopping cart has 2 pages, but it must have 24 pages: "
+                         "\"%1\" in the shopping cart has %2, but it must have 24 pages: "
                          "pages of its layout were lost. The order was stopped. Please remove "
                          "the product from the shopping cart and make it again, or send an "
                          "error report so that it can be restored from the copies of its "
                          "damaged layout file.";
+    const QString kept = "Pages of its layout were lost: the product has %1, but it must have "
+                         "24 pages.\n";
     QTest::newRow("24-page book with two pages left")
-        << "24" << QString() << stop.arg("Photo book A4");
+        << "24" << 2 << QString() << stop.arg("Photo book A4", "2 pages") << kept.arg("2 pages");
     QTest::newRow("the line named with its title")
-        << "24" << "Holidays 2026" << stop.arg("Photo book A4 (Holidays 2026)");
-    QTest::newRow("all its pages") << "2" << QString() << QString();
-    QTest::newRow("no page count given") << QString() << QString() << QString();
+        << "24" << 2 << "Holidays 2026" << stop.arg("Photo book A4 (Holidays 2026)", "2 pages")
+        << kept.arg("2 pages");
+    QTest::newRow("24-page book with one page left")
+        << "24" << 1 << QString() << stop.arg("Photo book A4", "1 page") << kept.arg("1 page");
+    QTest::newRow("all its pages") << "2" << 2 << QString() << QString() << QString();
+    // A photo book of one page is laid out with a spread of two: the program's own book is
+    // orderable. A fun product lays out one page per page and is not rounded.
+    QTest::newRow("1-page photo book as laid out")
+        << "photobook:1" << 2 << QString() << QString() << QString();
+    QTest::newRow("1-page fun product with two pages")
+        << "1" << 2 << QString()
+        << QString(stop).replace("24 pages", "1 page").arg("Photo book A4", "2 pages")
+        << QString(kept).replace("24 pages", "1 page").arg("2 pages");
+    QTest::newRow("no page count given") << QString() << 2 << QString() << QString() << QString();
 }
 
 void TestFacade::productWithLostPagesIsNotOrdered()
 {
     QFETCH(QString, pages);
+    QFETCH(int, inner);
     QFETCH(QString, title);
     QFETCH(QString, box);
+    QFETCH(QString, kept);
     m_env->host.productNames["5001"] = "Photo book A4";
+    if (pages.startsWith("photobook:")) {
+        m_env->host.properties["5001"]["main_pluginType"] = "photobook";
+        pages = pages.mid(10);
+    }
     if (!pages.isNull())
         m_env->host.properties["5001"]["pages"] = pages;
     if (!title.isNull())
         QVERIFY(writeFile(m_container + "/title.xml",
                           "<info><title>" + title.toUtf8() + "</title></info>"));
-    const QByteArray layout = QString(twoSpreads).arg("").toUtf8();
+    QString text = QString(twoSpreads).arg("");
+    if (inner == 1)
+        text.replace(R"(<page ID="4" width="10" height="10"/>)", "");
+    const QByteArray layout = text.toUtf8();
     QVERIFY(writeFile(m_container + "/layout.xml", layout));
+    // An earlier verdict in the container is replaced by this one.
+    QVERIFY(writeFile(m_container + "/warnings_serious.txt", "earlier\n"));
 
     QString error = "before";
     const bool ordered = order(error);
+    // The verdict is kept in the container, where the cart finds it before the next order.
+    QCOMPARE(QString::fromUtf8(readFile(m_container + "/warnings_serious.txt")),
+             kept.isNull() ? QString("") : kept);
     if (box.isNull()) {
+        // Past the page check (a photo book of the test's two pages then fails only at the
+        // PDF's size).
         QVERIFY(KpEditorTestSupport::boxTexts().isEmpty());
-        QCOMPARE(error, QStringLiteral("before"));
+        QVERIFY2(error == "before" || error == "small_PDF_absolute", qPrintable(error));
         return;
     }
     QVERIFY(!ordered);

@@ -2,7 +2,8 @@
 // editor's widget into the mode's page and its tabs on the left, pictures reach the editor,
 // leaving removes a fresh line unless it is kept, and the plug-in ends on the destroy event.
 // A missing plug-in offers a download and, with an address, the web browser. With the program's
-// own editor, the demo lab's canvas is edited, ordered and sent to the demo order server.
+// own editor, the demo lab's canvas is edited, ordered and sent to the demo order server, and a
+// demo photo book that lost pages is stopped before the order wizard starts.
 
 #include "PluginTestSupport.h"
 
@@ -11,6 +12,7 @@
 #include "KpCPRContainer.h"
 #include "KpDemoServerProcess.h"
 #include "KpImage.h"
+#include "KpLumoraController.h"
 #include "KpLumoraFacade.h"
 #include "KpMainSplitter.h"
 #include "KpMainWindow.h"
@@ -32,6 +34,7 @@
 #include "KpTestSupport.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QDesktopServices>
@@ -60,6 +63,7 @@ private slots:
     void newerPluginWhileAnOlderIsLoaded();
     void realEditorOpensAndLeaves();
     void demoCanvasIsOrdered();
+    void bookThatLostPagesIsStoppedBeforeTheWizard();
 
 private:
     KpOrderItem* newLine(const QString& productID, bool fresh, bool* opened);
@@ -486,6 +490,116 @@ void TestProductPluginMode::demoCanvasIsOrdered()
     QCOMPARE(fileNamesOf(KpTestSupport::readText(stored + QStringLiteral("varn_ord.xml"))), names);
     QCOMPARE(KpTestSupport::readFile(stored + names.first()), KpTestSupport::readFile(local));
     net.closeSession();
+}
+
+namespace {
+
+// Records the order wizard's first checks instead of going on to the wizard.
+class WizardRecorder : public KpLumoraController
+{
+public:
+    QStringList reached;
+    bool terminateModes() override { return true; }
+    void changeToMainWindow() override {}
+    bool continueWithNotEnoughSpace() override
+    {
+        reached << QStringLiteral("online wizard");
+        return false;
+    }
+    bool continueWithBadQualityImages() override
+    {
+        reached << QStringLiteral("CD wizard");
+        return false;
+    }
+};
+
+} // namespace
+
+// The demo lab's photo book, made, then its layout file cut in half and the book opened again
+// (the editor's damage box): the editor keeps its verdict in the container, and every road
+// that starts an order stops before the wizard with a box that names the line; the order
+// server hears of no order.
+void TestProductPluginMode::bookThatLostPagesIsStoppedBeforeTheWizard()
+{
+    if (!installBuiltEditor())
+        QSKIP("the product editor is not built");
+    KpDemoServerProcess server;
+    QVERIFY(server.start(QString(), { QStringLiteral("--catalogue"),
+                                      QStringLiteral(KP_SOURCE_DIR "/resources/config/productlist.xml") }));
+    const QString url = QString::fromLatin1(server.endpoint());
+    PluginTest::useLabElements({ { QStringLiteral("varnserviceurl_http"), url },
+                                 { QStringLiteral("varnserviceurl_https"), url },
+                                 { QStringLiteral("varnserviceurl_upload"), url },
+                                 { QStringLiteral("sileserviceurl"), url } });
+    KpNetworkingVARN::resetClassState();
+    {
+        KpNetworkingVARN net;
+        QVERIFY(net.requestSessionID(nullptr));
+        QVERIFY2(net.updateProductList(), qPrintable(net.getErrorString()));
+        net.closeSession();
+    }
+    KpProductList::resetInstance();
+    QVERIFY(KpProductList::productList()->findProductByID(QStringLiteral("5001")));
+    const QString picture = tmp->filePath(QStringLiteral("blue.jpg"));
+    QVERIFY(KpTestSupport::writeJpeg(picture, QSize(1200, 800), QColor(20, 30, 220)));
+    const KpImagePtr image = KpImage::findOrCreateImage(picture);
+    QVERIFY(image);
+
+    // A new book with a picture, kept in the cart. The plug-in's boxes close themselves.
+    KpConfig::instance()->setInDeamonMode(true);
+    auto daemonOff = qScopeGuard([] { KpConfig::instance()->setInDeamonMode(false); });
+    bool opened = false;
+    KpOrderItem* line = newLine(QStringLiteral("5001"), true, &opened);
+    QVERIFY(opened);
+    mode->addFiles({ image->getInternalName() });
+    KpLumoraFacade host(QStringLiteral("Kpfun"));
+    host.abort(true);
+    QCoreApplication::sendPostedEvents(window);
+    QCOMPARE(cart->rowCount(), 1);
+    const QString folder = line->container()->path();
+    QCOMPARE(KpTestSupport::readText(folder + QStringLiteral("/warnings_serious.txt")), QString());
+
+    // The layout file cut in half, the book opened again and left.
+    const QString layout = folder + QStringLiteral("/layout.xml");
+    const QByteArray whole = KpTestSupport::readFile(layout);
+    QVERIFY(whole.size() > 1000);
+    QVERIFY(KpTestSupport::writeFile(layout, whole.left(whole.size() / 2)));
+    QVERIFY(mode->editOrderItem(line, nullptr));
+    host.abort(true);
+    QCoreApplication::sendPostedEvents(window);
+    QVERIFY(!mode->editedLine());
+    daemonOff.dismiss();
+    KpConfig::instance()->setInDeamonMode(false);
+    const QString kept = KpTestSupport::readText(folder + QStringLiteral("/warnings_serious.txt"));
+    static const QRegularExpression lost(QStringLiteral(
+        "^Pages of its layout were lost: the product has (1 page|\\d+ pages), but it must have 24 "
+        "pages\\.\n$"));
+    QVERIFY2(lost.match(kept).hasMatch(), qPrintable(kept));
+
+    server.clearCalls();
+    for (const QString& way : { QStringLiteral("button"), QStringLiteral("orderinternet"),
+                                QStringLiteral("ordercd") }) {
+        KpTestSupport::boxTexts().clear();
+        KpPLUGIN::KpMessageBox::setAnswerPolicy([](KpPLUGIN::KpMessageBox* box) {
+            KpTestSupport::boxTexts() << box->text() + QLatin1Char('|') + box->informativeText();
+            return box->button(QMessageBox::Ok);
+        });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the order is not started")));
+        WizardRecorder controller;
+        if (way == QLatin1String("button"))
+            controller.startWizard();
+        else
+            controller.genericFunction(way);
+        QCOMPARE(controller.reached, QStringList());
+        QCOMPARE(KpTestSupport::boxTexts(),
+                 QStringList{ QStringLiteral("A product in your shopping cart cannot be ordered.|<qt>"
+                                             "&quot;Photo book A4 (cover: hard, pages: 24)&quot;: ")
+                              + kept.trimmed().toHtmlEscaped()
+                              + QStringLiteral("<br><br>The order was not started. Please remove the "
+                                               "product from the shopping cart and make it again, or "
+                                               "send an error report.</qt>") });
+    }
+    QCOMPARE(server.calls(), QStringList());
 }
 
 QTEST_MAIN(TestProductPluginMode)

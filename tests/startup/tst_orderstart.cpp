@@ -1,9 +1,11 @@
-// Starting an order: an empty cart and a cart with lines of products the price list no longer
-// offers are refused with a message, whichever way the order is started (the order button,
-// the "orderinternet" and "ordercd" commands); an orderable cart goes on to the checks.
+// Starting an order: an empty cart, a cart with lines of products the price list no longer
+// offers and a cart with products in which the product editor found errors (pages of a book
+// lost) are refused with a message, whichever way the order is started (the order button, the
+// "orderinternet" and "ordercd" commands); an orderable cart goes on to the checks.
 
 #include "KpAbstractProduct.h"
 #include "KpApplicationConfig.h"
+#include "KpCPRContainer.h"
 #include "KpConfig.h"
 #include "KpImage.h"
 #include "KpLumoraController.h"
@@ -18,6 +20,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtTest/QtTest>
@@ -214,6 +217,101 @@ private slots:
         QVERIFY2(boxes().first().startsWith(message + QLatin1Char('|')), qPrintable(boxes().first()));
         if (vanishedLine)
             QVERIFY2(boxes().first().contains(QStringLiteral("10x15")), qPrintable(boxes().first()));
+    }
+
+    // A product whose container holds errors of the product editor ("warnings_serious.txt",
+    // written when a book lost pages of its layout) stops every road before the wizard, with
+    // a box that names each such line with its errors; one or several, in English and German.
+    void damagedProductStopsTheOrder_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("damaged");   // lines with errors, beside one sound product
+        QTest::addColumn<QString>("box");   // text|informative text of the one box
+        const QString lost = QStringLiteral(
+            "Pages of its layout were lost: the product has 1 page, but it must have 24 pages.");
+        const QString verloren = QStringLiteral(
+            "Seiten seiner Gestaltung sind verloren gegangen: Das Produkt hat 1 Seite, es muss "
+            "aber 24 Seiten haben.");
+        const QString one = QStringLiteral(
+            "A product in your shopping cart cannot be ordered.|<qt>&quot;Photo book (Holidays 1)&quot;: %1"
+            "<br><br>The order was not started. Please remove the product from the shopping cart "
+            "and make it again, or send an error report.</qt>").arg(lost);
+        const QString two = QStringLiteral(
+            "2 products in your shopping cart cannot be ordered.|<qt>&quot;Photo book (Holidays 1)&quot;: %1"
+            "<br>&quot;Photo book (Holidays 2)&quot;: %1<br><br>The order was not started. Please "
+            "remove these products from the shopping cart and make them again, or send an error "
+            "report.</qt>").arg(lost);
+        const QString eins = QStringLiteral(
+            "Ein Produkt in Ihrem Warenkorb kann nicht bestellt werden.|<qt>&quot;Photo book (Holidays 1)"
+            "&quot;: %1<br><br>Die Bestellung wurde nicht begonnen. Bitte entfernen Sie das Produkt "
+            "aus dem Warenkorb und gestalten Sie es neu, oder schicken Sie einen Fehlerbericht."
+            "</qt>").arg(verloren);
+        const QString zwei = QStringLiteral(
+            "2 Produkte in Ihrem Warenkorb können nicht bestellt werden.|<qt>&quot;Photo book (Holidays 1)"
+            "&quot;: %1<br>&quot;Photo book (Holidays 2)&quot;: %1<br><br>Die Bestellung wurde nicht "
+            "begonnen. Bitte entfernen Sie diese Produkte aus dem Warenkorb und gestalten Sie sie "
+            "neu, oder schicken Sie einen Fehlerbericht.</qt>").arg(verloren);
+        for (const char* way : {"button", "orderinternet", "ordercd"}) {
+            QTest::addRow("%s, one damaged book", way) << way << "en" << 1 << one;
+            QTest::addRow("%s, two damaged books", way) << way << "en" << 2 << two;
+        }
+        QTest::newRow("button, one damaged book, German") << "button" << "de" << 1 << eins;
+        QTest::newRow("ordercd, two damaged books, German") << "ordercd" << "de" << 2 << zwei;
+    }
+
+    void damagedProductStopsTheOrder()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, language);
+        QFETCH(int, damaged);
+        QFETCH(QString, box);
+        const QString lost = language == QLatin1String("de")
+            ? QStringLiteral("Seiten seiner Gestaltung sind verloren gegangen: Das Produkt hat 1 "
+                             "Seite, es muss aber 24 Seiten haben.\n")
+            : QStringLiteral("Pages of its layout were lost: the product has 1 page, but it must "
+                             "have 24 pages.\n");
+        KpOrder* cart = freshCart();
+        QVERIFY(addLine(cart, QStringLiteral("101")));
+        QList<KpCPRContainer> containers;
+        // A line of a product edited in the product editor: a container, no picture; the
+        // first one's errors file is empty (a sound product), the others hold the error.
+        for (int i = 0; i <= damaged; ++i) {
+            KpOrderItem* line = cart->addImage(true, KpImagePtr(), QStringLiteral("Photo book"),
+                                               KpCropRect(), nullptr, 1, false, -1);
+            QVERIFY(line);
+            line->setProductID(QStringLiteral("501"));
+            containers << KpCPRContainer();
+            QVERIFY(line->setContainer(containers.last().filename()));
+            const QString folder = containers.last().path();
+            QFile errors(folder + QStringLiteral("/warnings_serious.txt"));
+            QVERIFY(errors.open(QIODevice::WriteOnly));
+            if (i > 0)
+                errors.write(lost.toUtf8());
+            errors.close();
+            QFile title(folder + QStringLiteral("/title.xml"));
+            QVERIFY(title.open(QIODevice::WriteOnly));
+            title.write(QStringLiteral("<info>\n <title>Holidays %1</title>\n</info>\n").arg(i).toUtf8());
+        }
+        KpTR::setSourceLanguage(language);
+        auto english = qScopeGuard([] { KpTR::setSourceLanguage(QStringLiteral("en")); });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the order is not started")));
+        if (damaged == 2)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the order is not started")));
+        OrderController controller;
+        start(controller, way);
+        QCOMPARE(controller.reached, QStringList());
+        QCOMPARE(boxes(), QStringList{box});
+
+        // Without the errors the same cart goes on to the checks.
+        for (const KpCPRContainer& container : std::as_const(containers))
+            QVERIFY(QFile::resize(container.path() + QStringLiteral("/warnings_serious.txt"), 0));
+        boxes().clear();
+        start(controller, way);
+        QCOMPARE(controller.reached.size(), 1);
+        QCOMPARE(boxes(), QStringList());
+        for (KpCPRContainer& container : containers)
+            container.remove();
     }
 
     void orderableCartGoesOn_data()
