@@ -8,7 +8,7 @@
 // The account service on a server of its own: ping and authenticateUser with 10 accounts (the
 // baseline) and with 3,000 registered through insertUser by 8 clients at once, and the cost of
 // a registration at both (expected flat: within 2); an order-server ping alone (the baseline)
-// and while 20 clients log in with authenticateUser in a loop (expected within 10 ms).
+// and while 20 clients log in with authenticateUser in a loop, at both (expected within 10 ms).
 //
 //   bench_demoserver [sessions] [server program] [accounts]
 //   bench_demoserver accounts [server program] [accounts]   (the account rows alone)
@@ -272,10 +272,53 @@ bool benchAccounts(const QString &program, int accounts)
     const int n = 200;
     const int slow = 20;   // calls that derive a password take tens of milliseconds
     const QByteArray someone = benchLogin(3);
+    // An order-server ping alone, and while 20 clients log in with authenticateUser in a loop
+    // (the logins registered first): medians of 50, and the logins a second meanwhile.
+    std::atomic<bool> failed{ false };
+    struct Pings
+    {
+        double alone = -1;
+        double loggingIn = -1;
+        double loginRate = 0;
+    };
+    auto pingWhileLoggingIn = [&](int logins) {
+        const int pings = 50;
+        Pings result;
+        result.alone = medianMs(pings, [&] { return order.ping(orderUrl); });
+        std::atomic<bool> stop{ false };
+        std::atomic<int> done{ 0 };
+        std::vector<std::thread> loggingIn;
+        for (int t = 0; t < 20; ++t) {
+            loggingIn.emplace_back([&, t] {
+                AccountClient c(server.port);
+                const QByteArray login = benchLogin(t % logins);
+                QElapsedTimer running;
+                running.start();
+                while (!stop && running.elapsed() < 120000) {
+                    if (!c.authenticate(login, "Bench-pass-1")) {
+                        failed = true;
+                        return;
+                    }
+                    ++done;
+                }
+            });
+        }
+        QThread::msleep(300);
+        const int before = done;
+        QElapsedTimer during;
+        during.start();
+        result.loggingIn = medianMs(pings, [&] { return order.ping(orderUrl); });
+        result.loginRate = (done - before) / (during.nsecsElapsed() / 1e9);
+        stop = true;
+        for (std::thread &t : loggingIn)
+            t.join();
+        return result;
+    };
     const double ping10 = ok ? bestMs(n, [&] { return account.ping(); }) : -1;
     const double auth10 = ok ? bestMs(slow, [&] { return account.authenticate(someone, "Bench-pass-1"); }) : -1;
     int late = 0;
     const double insert10 = ok ? meanMs(slow, [&] { return account.insert("late" + QByteArray::number(late++)); }) : -1;
+    const Pings pings10 = ok ? pingWhileLoggingIn(registered) : Pings();
 
     // The rest registered by 8 clients at once, within 15 minutes.
     const int first = registered + late + 1;
@@ -283,7 +326,6 @@ bool benchAccounts(const QString &program, int accounts)
     filling.start();
     std::atomic<int> next{ registered };
     std::atomic<int> added{ 0 };
-    std::atomic<bool> failed{ false };
     std::vector<std::thread> clients;
     for (int t = 0; t < 8 && ok; ++t) {
         clients.emplace_back([&] {
@@ -307,40 +349,11 @@ bool benchAccounts(const QString &program, int accounts)
     const double pingN = ok ? bestMs(n, [&] { return account.ping(); }) : -1;
     const double authN = ok ? bestMs(slow, [&] { return account.authenticate(someone, "Bench-pass-1"); }) : -1;
     const double insertN = ok ? meanMs(slow, [&] { return account.insert("late" + QByteArray::number(late++)); }) : -1;
+    const Pings pingsN = ok ? pingWhileLoggingIn(20) : Pings();
 
-    // An order-server ping alone, and while 20 clients log in.
-    const int pings = 50;
-    const double pingAlone = ok ? medianMs(pings, [&] { return order.ping(orderUrl); }) : -1;
-    std::atomic<bool> stop{ false };
-    std::atomic<int> logins{ 0 };
-    std::vector<std::thread> loggingIn;
-    for (int t = 0; t < 20 && ok; ++t) {
-        loggingIn.emplace_back([&, t] {
-            AccountClient c(server.port);
-            const QByteArray login = benchLogin(t);
-            QElapsedTimer running;
-            running.start();
-            while (!stop && running.elapsed() < 120000) {
-                if (!c.authenticate(login, "Bench-pass-1")) {
-                    failed = true;
-                    return;
-                }
-                ++logins;
-            }
-        });
-    }
-    QThread::msleep(300);
-    const int loginsBefore = logins;
-    QElapsedTimer during;
-    during.start();
-    const double pingLogins = ok ? medianMs(pings, [&] { return order.ping(orderUrl); }) : -1;
-    const double loginRate = (logins - loginsBefore) / (during.nsecsElapsed() / 1e9);
-    stop = true;
-    for (std::thread &t : loggingIn)
-        t.join();
     server.stop();
     if (!ok || failed || ping10 < 0 || auth10 < 0 || insert10 < 0 || pingN < 0 || authN < 0 || insertN < 0
-        || pingAlone < 0 || pingLogins < 0) {
+        || pings10.alone < 0 || pings10.loggingIn < 0 || pingsN.alone < 0 || pingsN.loggingIn < 0) {
         std::fprintf(stderr, "an account call failed\n");
         return false;
     }
@@ -356,9 +369,14 @@ bool benchAccounts(const QString &program, int accounts)
     std::printf("  insertUser,               10 accounts: %8.3f ms (mean of %d)\n", insert10, slow);
     std::printf("  insertUser,             %4d accounts: %8.3f ms  ratio %.2f (flat within 2: %s)\n", total, insertN,
                 insertN / insert10, insertN / insert10 <= 2.0 ? "yes" : "no");
-    std::printf("  order-server ping alone:               %8.3f ms (median of %d)\n", pingAlone, pings);
-    std::printf("  order-server ping, 20 clients log in:  %8.3f ms  ratio %.1f (within 10 ms: %s); %.0f logins/s\n",
-                pingLogins, pingLogins / pingAlone, pingLogins <= 10.0 ? "yes" : "no", loginRate);
+    const auto pingRows = [](int accountCount, const Pings &p) {
+        std::printf("  order-server ping alone,              %4d accounts: %8.3f ms (median of 50)\n", accountCount, p.alone);
+        std::printf("  order-server ping, 20 clients log in, %4d accounts: %8.3f ms  ratio %.1f (within 10 ms: %s); "
+                    "%.0f logins/s\n",
+                    accountCount, p.loggingIn, p.loggingIn / p.alone, p.loggingIn <= 10.0 ? "yes" : "no", p.loginRate);
+    };
+    pingRows(10, pings10);
+    pingRows(total, pingsN);
     return true;
 }
 
@@ -367,6 +385,7 @@ bool benchAccounts(const QString &program, int accounts)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const bool accountsOnly = argc > 1 && !strcmp(argv[1], "accounts");
     const int sessions = argc > 1 && !accountsOnly ? qMax(2000, atoi(argv[1])) : 10000;
     const QString program = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(KP_DEMO_SERVER);
