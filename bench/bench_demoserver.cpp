@@ -5,10 +5,16 @@
 // now and then.  Prints each figure and its ratio to the baseline of the same run (ping and
 // openSession expected flat: at most 1.5; openOrder within 2; the ping among slow clients
 // within 1 s).
+// The account service on a server of its own: ping and authenticateUser with 10 accounts (the
+// baseline) and with 3,000 registered through insertUser by 8 clients at once, and the cost of
+// a registration at both (expected flat: within 2); an order-server ping alone (the baseline)
+// and while 20 clients log in with authenticateUser in a loop, at both (expected within 10 ms).
 //
-//   bench_demoserver [sessions] [server program]
+//   bench_demoserver [sessions] [server program] [accounts]
+//   bench_demoserver accounts [server program] [accounts]   (the account rows alone)
 
 #include "KpSoapCompat.h"
+#include "sileH.h"
 #include "varnH.h"
 
 #include <QtCore/QCoreApplication>
@@ -20,8 +26,12 @@
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace varn;
@@ -151,15 +161,240 @@ double bestMs(int n, Call call)
     return best;
 }
 
+// A client of the account service (served on the same port).
+struct AccountClient
+{
+    struct soap *soap = soap_new();
+    QByteArray url;
+    explicit AccountClient(int port) : url("http://127.0.0.1:" + QByteArray::number(port) + "/SILEServer")
+    {
+        KpSoapCompat::prepareAccountServiceContext(soap);
+    }
+    ~AccountClient()
+    {
+        soap_destroy(soap);
+        soap_end(soap);
+        soap_free(soap);
+    }
+    char *text(const QByteArray &s) { return KpSoapCompat::text(soap, s.constData()); }
+    sile::zeffsile__CallInfo *callInfo()
+    {
+        sile::zeffsile__CallInfo *c = sile::soap_new_zeffsile__CallInfo(soap);
+        c->protocolVersion = text("01010000");
+        return c;
+    }
+    bool ping()
+    {
+        sile::zeffsile__pingResponse r;
+        const bool ok = sile::soap_call_zeffsile__ping(soap, url.constData(), "", 41, r) == SOAP_OK && r.numerPlusOne == 42;
+        soap_end(soap);
+        return ok;
+    }
+    bool authenticate(const QByteArray &login, const QByteArray &password)
+    {
+        sile::zeffsile__authenticateUserResponse r;
+        const bool ok = sile::soap_call_zeffsile__authenticateUser(soap, url.constData(), "", callInfo(), text(login),
+                                                                    text(password), nullptr, r)
+                            == SOAP_OK
+                        && r.passwordCorrect;
+        soap_end(soap);
+        return ok;
+    }
+    // A completed registration with an address, as the registration wizard sends it.
+    bool insert(const QByteArray &login)
+    {
+        const QList<QPair<QByteArray, QByteArray>> fields{
+            { "ZS_Login", login }, { "ZS_Password1", "Bench-pass-1" }, { "ZS_Password2", "Bench-pass-1" },
+            { "Ecom_ShipTo_Online_Email", login + "@example.test" }, { "ZS_Mnemonic", "Pet?" },
+            { "ZS_MnemonicAnswer", "Rex" }, { "ZS_IsFinal", "1" }, { "Ecom_ShipTo_Postal_Name_Prefix", "Herr" },
+            { "Ecom_ShipTo_Postal_Name_First", "Jens" }, { "Ecom_ShipTo_Postal_Name_Last", "Weber" },
+            { "Ecom_ShipTo_Postal_Street_Company1", "" }, { "Ecom_ShipTo_Postal_Street_Line1", "Lindenallee 3" },
+            { "Ecom_ShipTo_Postal_City", "Graz" }, { "Ecom_ShipTo_Postal_PostalCode", "8010" },
+            { "Ecom_ShipTo_Postal_CountryCode", "AT" }, { "Ecom_ShipTo_Telecom_Phone_Number", "+43 316 1" },
+            { "QLMData_Birthday", "1970-01-02" } };
+        sile::ArrayOfParameters *a = sile::soap_new_ArrayOfParameters(soap);
+        a->__size = int(fields.size());
+        a->__ptr = static_cast<sile::zeffsile__Parameter **>(soap_malloc(soap, sizeof(void *) * (fields.size() + 1)));
+        for (int i = 0; i < fields.size(); ++i) {
+            a->__ptr[i] = sile::soap_new_zeffsile__Parameter(soap);
+            a->__ptr[i]->key = text(fields.at(i).first);
+            a->__ptr[i]->value = text(fields.at(i).second);
+        }
+        sile::zeffsile__insertUserResponse r;
+        const bool ok = sile::soap_call_zeffsile__insertUser(soap, url.constData(), "", callInfo(), a, text("member"), r)
+                            == SOAP_OK
+                        && r.errors && r.errors->__size == 0;
+        soap_end(soap);
+        return ok;
+    }
+};
+
+QByteArray benchLogin(int i)
+{
+    return "bench" + QByteArray::number(i).rightJustified(5, '0');
+}
+
+// The median milliseconds of n calls.
+template <class Call>
+double medianMs(int n, Call call)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < n; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        if (!call())
+            return -1;
+        ms.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms.at(ms.size() / 2);
+}
+
+// The account rows, on a server of their own: false when a call failed.
+bool benchAccounts(const QString &program, int accounts)
+{
+    QTemporaryDir data;
+    Server server;
+    server.program = program;
+    server.data = data.path();
+    if (!data.isValid() || !server.start()) {
+        std::fprintf(stderr, "the demo order server does not start\n");
+        return false;
+    }
+    AccountClient account(server.port);
+    Client order;
+    const QByteArray orderUrl = server.url();
+    // The demo account and 9 registered: 10 accounts.
+    int registered = 0;
+    bool ok = true;
+    for (; registered < 9 && ok; ++registered)
+        ok = account.insert(benchLogin(registered));
+    const int n = 200;
+    const int slow = 20;   // calls that derive a password take tens of milliseconds
+    const QByteArray someone = benchLogin(3);
+    // An order-server ping alone, and while 20 clients log in with authenticateUser in a loop
+    // (the logins registered first): medians of 50, and the logins a second meanwhile.
+    std::atomic<bool> failed{ false };
+    struct Pings
+    {
+        double alone = -1;
+        double loggingIn = -1;
+        double loginRate = 0;
+    };
+    auto pingWhileLoggingIn = [&](int logins) {
+        const int pings = 50;
+        Pings result;
+        result.alone = medianMs(pings, [&] { return order.ping(orderUrl); });
+        std::atomic<bool> stop{ false };
+        std::atomic<int> done{ 0 };
+        std::vector<std::thread> loggingIn;
+        for (int t = 0; t < 20; ++t) {
+            loggingIn.emplace_back([&, t] {
+                AccountClient c(server.port);
+                const QByteArray login = benchLogin(t % logins);
+                QElapsedTimer running;
+                running.start();
+                while (!stop && running.elapsed() < 120000) {
+                    if (!c.authenticate(login, "Bench-pass-1")) {
+                        failed = true;
+                        return;
+                    }
+                    ++done;
+                }
+            });
+        }
+        QThread::msleep(300);
+        const int before = done;
+        QElapsedTimer during;
+        during.start();
+        result.loggingIn = medianMs(pings, [&] { return order.ping(orderUrl); });
+        result.loginRate = (done - before) / (during.nsecsElapsed() / 1e9);
+        stop = true;
+        for (std::thread &t : loggingIn)
+            t.join();
+        return result;
+    };
+    const double ping10 = ok ? bestMs(n, [&] { return account.ping(); }) : -1;
+    const double auth10 = ok ? bestMs(slow, [&] { return account.authenticate(someone, "Bench-pass-1"); }) : -1;
+    int late = 0;
+    const double insert10 = ok ? meanMs(slow, [&] { return account.insert("late" + QByteArray::number(late++)); }) : -1;
+    const Pings pings10 = ok ? pingWhileLoggingIn(registered) : Pings();
+
+    // The rest registered by 8 clients at once, within 15 minutes.
+    const int first = registered + late + 1;
+    QElapsedTimer filling;
+    filling.start();
+    std::atomic<int> next{ registered };
+    std::atomic<int> added{ 0 };
+    std::vector<std::thread> clients;
+    for (int t = 0; t < 8 && ok; ++t) {
+        clients.emplace_back([&] {
+            AccountClient c(server.port);
+            while (!failed && filling.elapsed() < 15 * 60 * 1000) {
+                const int i = next++;
+                if (i >= accounts - 1 - late)
+                    break;
+                if (!c.insert(benchLogin(i)))
+                    failed = true;
+                else
+                    ++added;
+            }
+        });
+    }
+    for (std::thread &t : clients)
+        t.join();
+    const double fillSeconds = filling.elapsed() / 1000.0;
+    const int total = first + added;
+    ok = ok && !failed;
+    const double pingN = ok ? bestMs(n, [&] { return account.ping(); }) : -1;
+    const double authN = ok ? bestMs(slow, [&] { return account.authenticate(someone, "Bench-pass-1"); }) : -1;
+    const double insertN = ok ? meanMs(slow, [&] { return account.insert("late" + QByteArray::number(late++)); }) : -1;
+    const Pings pingsN = ok ? pingWhileLoggingIn(20) : Pings();
+
+    server.stop();
+    if (!ok || failed || ping10 < 0 || auth10 < 0 || insert10 < 0 || pingN < 0 || authN < 0 || insertN < 0
+        || pings10.alone < 0 || pings10.loggingIn < 0 || pingsN.alone < 0 || pingsN.loggingIn < 0) {
+        std::fprintf(stderr, "an account call failed\n");
+        return false;
+    }
+    std::printf("account service of %s:\n", qPrintable(program));
+    std::printf("  registering %d accounts by 8 clients: %.1f s%s\n", int(added), fillSeconds,
+                total < accounts ? " (stopped at 15 minutes)" : "");
+    std::printf("  ping (account service),   10 accounts: %8.3f ms (best of 5 means of %d)\n", ping10, n);
+    std::printf("  ping (account service), %4d accounts: %8.3f ms  ratio %.2f (flat within 2: %s)\n", total, pingN,
+                pingN / ping10, pingN / ping10 <= 2.0 ? "yes" : "no");
+    std::printf("  authenticateUser,         10 accounts: %8.3f ms (best of 5 means of %d)\n", auth10, slow);
+    std::printf("  authenticateUser,       %4d accounts: %8.3f ms  ratio %.2f (flat within 2: %s)\n", total, authN,
+                authN / auth10, authN / auth10 <= 2.0 ? "yes" : "no");
+    std::printf("  insertUser,               10 accounts: %8.3f ms (mean of %d)\n", insert10, slow);
+    std::printf("  insertUser,             %4d accounts: %8.3f ms  ratio %.2f (flat within 2: %s)\n", total, insertN,
+                insertN / insert10, insertN / insert10 <= 2.0 ? "yes" : "no");
+    const auto pingRows = [](int accountCount, const Pings &p) {
+        std::printf("  order-server ping alone,              %4d accounts: %8.3f ms (median of 50)\n", accountCount, p.alone);
+        std::printf("  order-server ping, 20 clients log in, %4d accounts: %8.3f ms  ratio %.1f (within 10 ms: %s); "
+                    "%.0f logins/s\n",
+                    accountCount, p.loggingIn, p.loggingIn / p.alone, p.loggingIn <= 10.0 ? "yes" : "no", p.loginRate);
+    };
+    pingRows(10, pings10);
+    pingRows(total, pingsN);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int sessions = argc > 1 ? qMax(2000, atoi(argv[1])) : 10000;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const bool accountsOnly = argc > 1 && !strcmp(argv[1], "accounts");
+    const int sessions = argc > 1 && !accountsOnly ? qMax(2000, atoi(argv[1])) : 10000;
+    const QString program = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(KP_DEMO_SERVER);
+    const int accounts = argc > 3 ? qBound(100, atoi(argv[3]), 100000) : 3000;
+    if (accountsOnly)
+        return benchAccounts(program, accounts) ? 0 : 1;
     QTemporaryDir data;
     Server server;
-    server.program = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(KP_DEMO_SERVER);
+    server.program = program;
     server.data = data.path();
     if (!data.isValid() || !server.start()) {
         std::fprintf(stderr, "the demo order server does not start\n");
@@ -236,5 +471,6 @@ int main(int argc, char **argv)
     else
         std::printf("  ping among 200 slow clients:       %8.3f ms  ratio %.0f (within 1 s: %s)\n", slowPing,
                     slowPing / ping0, slowPing < 1000 ? "yes" : "no");
-    return 0;
+    std::fflush(stdout);
+    return benchAccounts(program, accounts) ? 0 : 1;
 }

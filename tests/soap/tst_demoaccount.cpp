@@ -104,6 +104,26 @@ private:
         return sile::soap_call_zeffsile__getUserData(soap, url.constData(), "", callInfo(), s(login), s(password),
                                                      params(Params()), nullptr, r);
     }
+    // authenticateUser's answer as "loginExists passwordCorrect hasAccess" ("1 1 1"); "fault" on failure.
+    QByteArray authenticate(const QByteArray &login, const QByteArray &password)
+    {
+        sile::zeffsile__authenticateUserResponse r;
+        if (sile::soap_call_zeffsile__authenticateUser(soap, url.constData(), "", callInfo(), s(login), s(password),
+                                                       params(Params()), r)
+            != SOAP_OK)
+            return "fault";
+        return QByteArray::number(r.loginExists) + ' ' + QByteArray::number(r.passwordCorrect) + ' '
+            + QByteArray::number(r.hasAccess);
+    }
+    QByteArray loginOfEmail(const QByteArray &email)
+    {
+        sile::zeffsile__getLoginFromUserDataResponse r;
+        if (sile::soap_call_zeffsile__getLoginFromUserData(soap, url.constData(), "", callInfo(), s(email),
+                                                           params(Params()), r)
+            != SOAP_OK)
+            return "fault";
+        return textOf(r.login);
+    }
 
 private slots:
     void initTestCase()
@@ -137,6 +157,10 @@ private slots:
     void scriptedAnswers();
     void registeredAccountAuthorisesOrderSession();
     void ordersAndAccountsStayTheirOwn();
+    void authenticateUser_data();
+    void authenticateUser();
+    void accountChangesSurviveRestart();
+    void accountsOfAnEarlierServerLoad();
     void ping();
     void pingAnswersOnlyWhatFits_data();
     void pingAnswersOnlyWhatFits();
@@ -406,6 +430,173 @@ void TestDemoAccount::ordersAndAccountsStayTheirOwn()
         if (run == 0)
             QVERIFY(server.restart());
     }
+}
+
+void TestDemoAccount::authenticateUser_data()
+{
+    QTest::addColumn<QByteArray>("login");
+    QTest::addColumn<QByteArray>("password");
+    QTest::addColumn<QByteArray>("answer");   // loginExists passwordCorrect hasAccess
+    QTest::newRow("right password") << QByteArray("demo") << QByteArray("demo") << QByteArray("1 1 1");
+    QTest::newRow("wrong password") << QByteArray("demo") << QByteArray("Demo") << QByteArray("1 0 0");
+    QTest::newRow("empty password") << QByteArray("demo") << QByteArray("") << QByteArray("1 0 0");
+    QTest::newRow("password of another login") << QByteArray("demo") << QByteArray("Geheim-42") << QByteArray("1 0 0");
+    QTest::newRow("unknown login") << QByteArray("nobody") << QByteArray("demo") << QByteArray("0 0 0");
+}
+
+void TestDemoAccount::authenticateUser()
+{
+    QFETCH(QByteArray, login);
+    QFETCH(QByteArray, password);
+    QFETCH(QByteArray, answer);
+    QCOMPARE(authenticate(login, password), answer);
+}
+
+// Every call that changes an account is in the data folder when it has answered: a changed
+// address, a new password, a deleted account, a registration's first step; the server killed
+// and started again on its folder goes on with them.
+void TestDemoAccount::accountChangesSurviveRestart()
+{
+    Params keeper = registration("keeper", true);
+    keeper.insert("ZS_MnemonicAnswer", "Rex");
+    sile::zeffsile__insertUserResponse reg;
+    QCOMPARE(insert(keeper, reg), int(SOAP_OK));
+    QCOMPARE(tokens(reg.errors), QByteArrayList());
+    QCOMPARE(insert(registration("leaver", true), reg), int(SOAP_OK));
+    QCOMPARE(tokens(reg.errors), QByteArrayList());
+    QCOMPARE(insert(registration("halfway", false), reg), int(SOAP_OK));
+    QCOMPARE(tokens(reg.errors), QByteArrayList());
+    const QByteArray halfwayID = toMap(reg.outParameters).value("ZS_UserID");
+    QVERIFY(!halfwayID.isEmpty());
+
+    sile::zeffsile__updateUserResponse updated;
+    QCOMPARE(sile::soap_call_zeffsile__updateUser(soap, url.constData(), "", callInfo(), s("keeper"), s("Geheim-42"),
+                                                  params({ { "Ecom_ShipTo_Postal_City", "Linz" } }), nullptr, updated),
+             int(SOAP_OK));
+    QCOMPARE(tokens(updated.errors), QByteArrayList());
+    sile::zeffsile__setPasswordResponse set;
+    QCOMPARE(sile::soap_call_zeffsile__setPassword(soap, url.constData(), "", callInfo(), s("keeper@example.test"),
+                                                   params({ { "ZS_MnemonicAnswer", "Rex" }, { "ZS_Password1", "Neu-4711" },
+                                                            { "ZS_Password2", "Neu-4711" } }),
+                                                   set),
+             int(SOAP_OK));
+    QCOMPARE(tokens(set.errors), QByteArrayList());
+    sile::zeffsile__deleteUserResponse deleted;
+    QCOMPARE(sile::soap_call_zeffsile__deleteUser(soap, url.constData(), "", callInfo(), s("leaver"), s("Geheim-42"),
+                                                  params(Params()), nullptr, deleted),
+             int(SOAP_OK));
+    QCOMPARE(tokens(deleted.errors), QByteArrayList());
+
+    for (int run = 0; run < 2; ++run) {
+        const char *when = run ? "after the restart" : "before the restart";
+        QVERIFY2(authenticate("keeper", "Neu-4711") == "1 1 1", when);
+        QVERIFY2(authenticate("keeper", "Geheim-42") == "1 0 0", when);
+        QVERIFY2(authenticate("leaver", "Geheim-42") == "0 0 0", when);
+        sile::zeffsile__getUserDataResponse data;
+        QCOMPARE(userData("keeper", "Neu-4711", data), int(SOAP_OK));
+        QCOMPARE(toMap(data.outParameters).value("Ecom_ShipTo_Postal_City"), QByteArray("Linz"));
+        QCOMPARE(toMap(data.outParameters).value("Ecom_ShipTo_Postal_Street_Line1"), QByteArray("Lindenallee 3"));
+        // The e-mail address names its login in any case; a deleted account's address names none.
+        QCOMPARE(loginOfEmail("Keeper@EXAMPLE.test"), QByteArray("keeper"));
+        QCOMPARE(loginOfEmail("leaver@example.test"), QByteArray("(null)"));
+        QCOMPARE(loginOfEmail("demo@example.test"), QByteArray("demo"));
+        if (run == 0)
+            QVERIFY(server.restart());
+    }
+
+    // The first step is completed with its password only, and keeps its user ID.
+    Params other = registration("halfway", true);
+    other.insert("ZS_Password1", "Anders-1");
+    other.insert("ZS_Password2", "Anders-1");
+    QCOMPARE(insert(other, reg), int(SOAP_OK));
+    QCOMPARE(tokens(reg.errors), QByteArrayList({ "LOGIN_EXISTS" }));
+    QCOMPARE(insert(registration("halfway", true), reg), int(SOAP_OK));
+    QCOMPARE(tokens(reg.errors), QByteArrayList());
+    QCOMPARE(toMap(reg.outParameters).value("ZS_UserID"), halfwayID);
+    // The deleted account's address is free again; the keeper's is not.
+    Params reuse = registration("comeback", true);
+    reuse.insert("Ecom_ShipTo_Online_Email", "LEAVER@example.test");
+    QCOMPARE(insert(reuse, reg), int(SOAP_OK));
+    QCOMPARE(tokens(reg.errors), QByteArrayList());
+    reuse = registration("copycat", true);
+    reuse.insert("Ecom_ShipTo_Online_Email", "keeper@example.TEST");
+    QCOMPARE(insert(reuse, reg), int(SOAP_OK));
+    QCOMPARE(tokens(reg.errors), QByteArrayList({ "EMAIL_EXISTS" }));
+}
+
+// The accounts' file of an earlier server (one JSON object of the accounts by login, each with
+// its salt, PBKDF2 digest, user ID, data and addresses) is read as it is, and stays in that
+// form when the accounts change.
+void TestDemoAccount::accountsOfAnEarlierServerLoad()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    {
+        QFile file(folder.filePath(QStringLiteral("accounts.json")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        // "Alt-Passwort-7" with 10,000 rounds of PBKDF2 (SHA-256) and the salt as given.
+        file.write(R"({"altkunde":{"addresses":[{"Ecom_ShipTo_Postal_City":"Bremen","Ecom_ShipTo_Postal_Name_Last":"Alt"}],)"
+                   R"("data":{"Ecom_ShipTo_Online_Email":"alt@example.test","Ecom_ShipTo_Postal_City":"Bremen",)"
+                   R"("Ecom_ShipTo_Postal_Name_Last":"Alt"},"final":true,)"
+                   R"("passwordDigest":"68b0bdc428b8fc78f379b1b0ca7ffb0334c9b959876e74d82a588777d8d95edf",)"
+                   R"("salt":"5eed0fa11a5eed0f0123456789abcdef","userID":"50042"}})");
+    }
+    KpDemoServerProcess earlier;
+    QVERIFY(earlier.start(folder.path()));
+    const QByteArray ownUrl = url;
+    const auto restoreUrl = qScopeGuard([&] { url = ownUrl; });
+    url = "http://127.0.0.1:" + QByteArray::number(earlier.port) + "/SILEServer";
+
+    QCOMPARE(authenticate("altkunde", "Alt-Passwort-7"), QByteArray("1 1 1"));
+    QCOMPARE(authenticate("altkunde", "alt-passwort-7"), QByteArray("1 0 0"));
+    QCOMPARE(loginOfEmail("ALT@example.test"), QByteArray("altkunde"));
+    sile::zeffsile__getUserDataResponse data;
+    QCOMPARE(userData("altkunde", "Alt-Passwort-7", data), int(SOAP_OK));
+    QCOMPARE(toMap(data.outParameters).value("ZS_UserID"), QByteArray("50042"));
+    QCOMPARE(toMap(data.outParameters).value("Ecom_ShipTo_Postal_City"), QByteArray("Bremen"));
+    sile::zeffsile__getAddressbookListResponse book;
+    QCOMPARE(sile::soap_call_zeffsile__getAddressbookList(soap, url.constData(), "", callInfo(), s("altkunde"),
+                                                          s("Alt-Passwort-7"), params(Params()), nullptr, book),
+             int(SOAP_OK));
+    QVERIFY(book.arrayOfOutParameters);
+    QCOMPARE(book.arrayOfOutParameters->__size, 1);
+    QCOMPARE(toMap(book.arrayOfOutParameters->__ptr[0]->arrayOfParameters).value("Ecom_ShipTo_Postal_Name_Last"),
+             QByteArray("Alt"));
+
+    sile::zeffsile__updateUserResponse updated;
+    QCOMPARE(sile::soap_call_zeffsile__updateUser(soap, url.constData(), "", callInfo(), s("altkunde"),
+                                                  s("Alt-Passwort-7"), params({ { "Ecom_ShipTo_Postal_City", "Hamburg" } }),
+                                                  nullptr, updated),
+             int(SOAP_OK));
+    QCOMPARE(tokens(updated.errors), QByteArrayList());
+    sile::zeffsile__insertUserResponse reg;
+    QCOMPARE(insert(registration("neukunde", true), reg), int(SOAP_OK));
+    QCOMPARE(tokens(reg.errors), QByteArrayList());
+    QVERIFY(toMap(reg.outParameters).value("ZS_UserID").toInt() > 50042);
+
+    QFile file(folder.filePath(QStringLiteral("accounts.json")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(!bytes.contains("Geheim-42"));
+    const QJsonObject all = QJsonDocument::fromJson(bytes).object();
+    const QJsonObject old = all.value(QStringLiteral("altkunde")).toObject();
+    QCOMPARE(old.value(QStringLiteral("salt")).toString(), QStringLiteral("5eed0fa11a5eed0f0123456789abcdef"));
+    QCOMPARE(old.value(QStringLiteral("passwordDigest")).toString(),
+             QStringLiteral("68b0bdc428b8fc78f379b1b0ca7ffb0334c9b959876e74d82a588777d8d95edf"));
+    QCOMPARE(old.value(QStringLiteral("userID")).toString(), QStringLiteral("50042"));
+    QCOMPARE(old.value(QStringLiteral("final")).toBool(), true);
+    QCOMPARE(old.value(QStringLiteral("data")).toObject().value(QStringLiteral("Ecom_ShipTo_Postal_City")).toString(),
+             QStringLiteral("Hamburg"));
+    QCOMPARE(old.value(QStringLiteral("addresses")).toArray().size(), 1);
+    const QJsonObject fresh = all.value(QStringLiteral("neukunde")).toObject();
+    QCOMPARE(fresh.value(QStringLiteral("passwordDigest")).toString().size(), 64);
+    QVERIFY(!fresh.value(QStringLiteral("salt")).toString().isEmpty());
+    QCOMPARE(fresh.value(QStringLiteral("data")).toObject().value(QStringLiteral("Ecom_ShipTo_Online_Email")).toString(),
+             QStringLiteral("neukunde@example.test"));
+
+    QVERIFY(earlier.restart());
+    QCOMPARE(authenticate("altkunde", "Alt-Passwort-7"), QByteArray("1 1 1"));
+    QCOMPARE(authenticate("neukunde", "Geheim-42"), QByteArray("1 1 1"));
 }
 
 void TestDemoAccount::ping()

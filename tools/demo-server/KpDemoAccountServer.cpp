@@ -15,6 +15,7 @@
 #include <QSaveFile>
 #include <QHash>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -168,8 +169,8 @@ void storeData(KpDemoOrderServer::Account &acc, const Params &in)
     }
 }
 
-// Checks of a registration; empty when it may be stored.
-QStringList registrationErrors(const Params &in, KpDemoOrderServer::Account *existing)
+// Checks of a registration; empty when it may be stored.  `loginTaken`: see loginTaken().
+QStringList registrationErrors(const Params &in, bool loginTaken)
 {
     QStringList errors;
     const QString login = in.value(QString::fromLatin1(kLogin));
@@ -184,8 +185,7 @@ QStringList registrationErrors(const Params &in, KpDemoOrderServer::Account *exi
         errors << QStringLiteral("PASSWORD_MATCH_ERROR");
     else if (password == login)
         errors << QStringLiteral("PASSWORD_LOGIN_ERROR");
-    // A login registered in a first step may be completed with the same password.
-    if (existing && (existing->final || !existing->hasPassword(password)))
+    if (loginTaken)
         errors << QStringLiteral("LOGIN_EXISTS");
     const QString email = in.value(QString::fromLatin1(kEmail));
     if (email.isEmpty())
@@ -264,16 +264,30 @@ QString sessionProblem(const QString &sid)
 }
 
 // Every operation holds the server's lock while it runs (the accounts are shared with the
-// order-server operations, served by other threads).
+// order-server operations, served by other threads), except while it derives a password's
+// digest (KpDemoOrderServer::checkPassword, derivePassword).
 // What the call changed of the accounts is saved before the lock is released.
 struct KpDemoAccountSaver
 {
     ~KpDemoAccountSaver() { KpDemoOrderServer::instance()->saveAccounts(); }
 };
-#define KP_ACCOUNT_CALL(op)                                                         \
-    std::lock_guard<std::mutex> serverLock(KpDemoOrderServer::instance()->lock()); \
-    KpDemoAccountSaver accountSaver;                                                \
+#define KP_ACCOUNT_CALL(op)                                                          \
+    std::unique_lock<std::mutex> serverLock(KpDemoOrderServer::instance()->lock()); \
+    KpDemoAccountSaver accountSaver;                                                 \
     KpDemoOrderServer::instance()->logCall(op)
+
+// Whether a registration of the login finds it taken: by a completed registration, or by a
+// first step with another password (a first step may be completed with the same password).
+bool loginTaken(std::unique_lock<std::mutex> &locked, const QString &login, const QString &password)
+{
+    KpDemoOrderServer *server = KpDemoOrderServer::instance();
+    const KpDemoOrderServer::Account *existing = server->findAccount(login);
+    if (!existing || existing->final)
+        return existing != nullptr;
+    const bool samePassword = server->checkPassword(locked, login, password);
+    existing = server->findAccount(login);
+    return existing && (existing->final || !samePassword);
+}
 
 } // namespace
 
@@ -363,7 +377,7 @@ int KpDemoAccountServer::serve(struct soap *soap)
 
 void KpDemoOrderServer::addDemoAccount()
 {
-    Account &acc = addAccount(QStringLiteral("demo"), QStringLiteral("demo"));
+    Account &acc = addAccount(QStringLiteral("demo"), PasswordDigest::of(QStringLiteral("demo")));
     acc.final = true;
     acc.data = Params{ { QString::fromLatin1(kEmail), QStringLiteral("demo@example.test") },
                        { QStringLiteral("Ecom_ShipTo_Postal_Name_Prefix"), QStringLiteral("Frau") },
@@ -397,45 +411,97 @@ void KpDemoOrderServer::addDemoAccount()
     acc.addresses << station;
 }
 
-KpDemoOrderServer::Account *KpDemoOrderServer::account(const QString &login, const QString &password)
+const KpDemoOrderServer::Account *KpDemoOrderServer::findAccount(const QString &login) const
 {
-    Account *acc = account(login);
-    return acc && !password.isEmpty() && acc->hasPassword(password) ? acc : nullptr;
+    auto it = myAccounts.constFind(login);
+    return login.isEmpty() || it == myAccounts.constEnd() ? nullptr : &it.value();
 }
 
 KpDemoOrderServer::Account *KpDemoOrderServer::account(const QString &login)
 {
     auto it = myAccounts.find(login);
-    return login.isEmpty() || it == myAccounts.end() ? nullptr : &it.value();
+    if (login.isEmpty() || it == myAccounts.end())
+        return nullptr;
+    myChangedAccounts.insert(login);
+    return &it.value();
 }
 
-KpDemoOrderServer::Account &KpDemoOrderServer::addAccount(const QString &login, const QString &password)
+KpDemoOrderServer::Account &KpDemoOrderServer::addAccount(const QString &login, const PasswordDigest &password)
 {
     Account &acc = myAccounts[login];
-    acc.setPassword(password);
+    acc.password = password;
     if (acc.userID.isEmpty())
         acc.userID = QString::number(50000 + ++myCounter);
+    myChangedAccounts.insert(login);
     return acc;
 }
 
-void KpDemoOrderServer::Account::setPassword(const QString &password)
+void KpDemoOrderServer::removeAccount(const QString &login)
 {
-    salt = QByteArray::number(QRandomGenerator::system()->generate64(), 16)
-           + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
-    passwordDigest = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, 10000, 32);
+    if (myAccounts.remove(login))
+        myChangedAccounts.insert(login);
 }
 
-bool KpDemoOrderServer::Account::hasPassword(const QString &password) const
+namespace {
+
+QByteArray pbkdf2(const QString &password, const QByteArray &salt)
 {
-    if (passwordDigest.isEmpty())
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, 10000, 32);
+}
+
+} // namespace
+
+KpDemoOrderServer::PasswordDigest KpDemoOrderServer::PasswordDigest::of(const QString &password)
+{
+    PasswordDigest d;
+    d.salt = QByteArray::number(QRandomGenerator::system()->generate64(), 16)
+             + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+    d.digest = pbkdf2(password, d.salt);
+    return d;
+}
+
+bool KpDemoOrderServer::PasswordDigest::matches(const QString &password) const
+{
+    if (digest.isEmpty())
         return false;
-    const QByteArray digest =
-        QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, 10000, 32);
+    const QByteArray derived = pbkdf2(password, salt);
     // Compared in full, whatever byte differs first.
-    unsigned char difference = digest.size() == passwordDigest.size() ? 0 : 1;
-    for (int i = 0; i < digest.size() && i < passwordDigest.size(); ++i)
-        difference |= static_cast<unsigned char>(digest.at(i) ^ passwordDigest.at(i));
+    unsigned char difference = derived.size() == digest.size() ? 0 : 1;
+    for (int i = 0; i < derived.size() && i < digest.size(); ++i)
+        difference |= static_cast<unsigned char>(derived.at(i) ^ digest.at(i));
     return difference == 0;
+}
+
+bool KpDemoOrderServer::checkPassword(std::unique_lock<std::mutex> &locked, const QString &login, const QString &password)
+{
+    // Taken under the lock: the salt and digest; derived and compared without it.  A password
+    // changed in between is checked again (a few times at most).
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const Account *acc = findAccount(login);
+        if (!acc || password.isEmpty() || acc->password.digest.isEmpty())
+            return false;
+        const PasswordDigest stored = acc->password;
+        saveState();
+        saveAccounts();
+        locked.unlock();
+        const bool matches = stored.matches(password);
+        locked.lock();
+        acc = findAccount(login);
+        if (acc && acc->password == stored)
+            return matches;
+    }
+    return false;
+}
+
+KpDemoOrderServer::PasswordDigest KpDemoOrderServer::derivePassword(std::unique_lock<std::mutex> &locked,
+                                                                    const QString &password)
+{
+    saveState();
+    saveAccounts();
+    locked.unlock();
+    const PasswordDigest derived = PasswordDigest::of(password);
+    locked.lock();
+    return derived;
 }
 
 namespace {
@@ -456,38 +522,65 @@ Params paramsOf(const QJsonObject &o)
     return p;
 }
 
-QByteArray accountsDocument(const QMap<QString, KpDemoOrderServer::Account> &accounts)
+// An account's member of the accounts' file (one JSON object that maps each login to its
+// account): "<login>":{...}.
+QByteArray accountRecord(const QString &login, const KpDemoOrderServer::Account &acc)
 {
-    QJsonObject all;
-    for (auto it = accounts.begin(); it != accounts.end(); ++it) {
-        const KpDemoOrderServer::Account &acc = it.value();
-        QJsonArray addresses;
-        for (const Params &a : acc.addresses)
-            addresses.append(paramsObject(a));
-        all.insert(it.key(), QJsonObject{ { QStringLiteral("salt"), QString::fromLatin1(acc.salt) },
-                                          { QStringLiteral("passwordDigest"), QString::fromLatin1(acc.passwordDigest.toHex()) },
-                                          { QStringLiteral("userID"), acc.userID },
-                                          { QStringLiteral("final"), acc.final },
-                                          { QStringLiteral("data"), paramsObject(acc.data) },
-                                          { QStringLiteral("addresses"), addresses } });
-    }
-    return QJsonDocument(all).toJson(QJsonDocument::Compact);
+    QJsonArray addresses;
+    for (const Params &a : acc.addresses)
+        addresses.append(paramsObject(a));
+    const QJsonObject entry{ { QStringLiteral("salt"), QString::fromLatin1(acc.password.salt) },
+                             { QStringLiteral("passwordDigest"), QString::fromLatin1(acc.password.digest.toHex()) },
+                             { QStringLiteral("userID"), acc.userID },
+                             { QStringLiteral("final"), acc.final },
+                             { QStringLiteral("data"), paramsObject(acc.data) },
+                             { QStringLiteral("addresses"), addresses } };
+    const QByteArray object = QJsonDocument(QJsonObject{ { login, entry } }).toJson(QJsonDocument::Compact);
+    return object.mid(1, object.size() - 2);
 }
 
 } // namespace
 
 void KpDemoOrderServer::saveAccounts()
 {
-    const QByteArray document = accountsDocument(myAccounts);
-    const size_t hash = qHash(document);
-    if (hash == mySavedAccounts)
+    // Only the accounts the call used are compared with their records.
+    bool changed = myAccountsUnsaved;
+    for (const QString &login : std::as_const(myChangedAccounts)) {
+        const auto acc = myAccounts.constFind(login);
+        indexEmail(login, acc == myAccounts.constEnd() ? nullptr : &acc.value());
+        if (acc == myAccounts.constEnd()) {
+            changed = myAccountRecords.remove(login) > 0 || changed;
+            continue;
+        }
+        QByteArray record = accountRecord(login, acc.value());
+        QByteArray &saved = myAccountRecords[login];
+        if (saved != record) {
+            saved = std::move(record);
+            changed = true;
+        }
+    }
+    myChangedAccounts.clear();
+    if (!changed)
         return;
+    qsizetype size = 2;
+    for (const QByteArray &record : std::as_const(myAccountRecords))
+        size += record.size() + 1;
+    QByteArray document;
+    document.reserve(size);
+    document += '{';
+    for (auto it = myAccountRecords.cbegin(); it != myAccountRecords.cend(); ++it) {
+        if (it != myAccountRecords.cbegin())
+            document += ',';
+        document += it.value();
+    }
+    document += '}';
     const QString path = QDir(myDataDir).filePath(QStringLiteral("accounts.json"));
     QSaveFile file(path);
+    myAccountsUnsaved = true;
     if (file.open(QIODevice::WriteOnly) && file.write(document) == document.size()) {
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         if (file.commit()) {
-            mySavedAccounts = hash;
+            myAccountsUnsaved = false;
             return;
         }
     }
@@ -497,18 +590,15 @@ void KpDemoOrderServer::saveAccounts()
 void KpDemoOrderServer::loadAccounts()
 {
     QFile file(QDir(myDataDir).filePath(QStringLiteral("accounts.json")));
-    if (!file.open(QIODevice::ReadOnly)) {
-        mySavedAccounts = qHash(accountsDocument(myAccounts));
-        return;
-    }
-    const QJsonObject all = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject all = file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object()
+                                                           : QJsonObject();
     for (auto it = all.begin(); it != all.end(); ++it) {
         const QJsonObject v = it.value().toObject();
         if (it.key().isEmpty())
             continue;
         Account acc;
-        acc.salt = v.value(QStringLiteral("salt")).toString().toLatin1();
-        acc.passwordDigest = QByteArray::fromHex(v.value(QStringLiteral("passwordDigest")).toString().toLatin1());
+        acc.password.salt = v.value(QStringLiteral("salt")).toString().toLatin1();
+        acc.password.digest = QByteArray::fromHex(v.value(QStringLiteral("passwordDigest")).toString().toLatin1());
         acc.userID = v.value(QStringLiteral("userID")).toString();
         acc.final = v.value(QStringLiteral("final")).toBool();
         acc.data = paramsOf(v.value(QStringLiteral("data")).toObject());
@@ -518,16 +608,43 @@ void KpDemoOrderServer::loadAccounts()
         myCounter = qMax(myCounter, acc.userID.toInt() - 50000);
         myAccounts.insert(it.key(), acc);
     }
-    mySavedAccounts = qHash(accountsDocument(myAccounts));
+    // The records as the file holds them (the demo account's as it would be written).
+    myChangedAccounts.clear();
+    myAccountRecords.clear();
+    for (auto it = myAccounts.cbegin(); it != myAccounts.cend(); ++it) {
+        myAccountRecords.insert(it.key(), accountRecord(it.key(), it.value()));
+        indexEmail(it.key(), &it.value());
+    }
+}
+
+void KpDemoOrderServer::indexEmail(const QString &login, const Account *account)
+{
+    const QString email =
+        account ? account->data.value(QString::fromLatin1(kEmail)).toCaseFolded() : QString();
+    const auto indexed = myLoginEmails.constFind(login);
+    if (indexed != myLoginEmails.constEnd()) {
+        if (indexed.value() == email)
+            return;
+        auto owners = myEmailLogins.find(indexed.value());
+        if (owners != myEmailLogins.end()) {
+            owners->removeOne(login);
+            if (owners->isEmpty())
+                myEmailLogins.erase(owners);
+        }
+        myLoginEmails.erase(indexed);
+    }
+    if (email.isEmpty())
+        return;
+    QStringList &owners = myEmailLogins[email];
+    owners.insert(std::lower_bound(owners.begin(), owners.end(), login), login);
+    myLoginEmails.insert(login, email);
 }
 
 QString KpDemoOrderServer::loginOfEmail(const QString &email) const
 {
-    for (auto it = myAccounts.begin(); it != myAccounts.end(); ++it) {
-        if (!email.isEmpty() && it.value().data.value(QString::fromLatin1(kEmail)).compare(email, Qt::CaseInsensitive) == 0)
-            return it.key();
-    }
-    return QString();
+    // The first login in order, as the accounts are kept.
+    const auto owners = myEmailLogins.constFind(email.toCaseFolded());
+    return email.isEmpty() || owners == myEmailLogins.constEnd() ? QString() : owners->constFirst();
 }
 
 bool KpDemoOrderServer::scriptedAnswer(const char *operation, ScriptedAnswer *answer)
@@ -565,8 +682,8 @@ int zeffsile__authenticateUser(struct soap *soap, zeffsile__CallInfo *, char *lo
     KP_ACCOUNT_CALL("sile:authenticateUser");
     KP_BOUNDED(oversized(login), oversized(password));
     KpDemoOrderServer *server = KpDemoOrderServer::instance();
-    result.loginExists = server->account(str(login)) != nullptr;
-    result.passwordCorrect = server->account(str(login), str(password)) != nullptr;
+    result.passwordCorrect = server->checkPassword(serverLock, str(login), str(password));
+    result.loginExists = server->findAccount(str(login)) != nullptr;
     result.hasAccess = result.passwordCorrect;
     Q_UNUSED(soap);
     return SOAP_OK;
@@ -608,12 +725,15 @@ static int sessionCall(struct soap *soap, const char *op, ArrayOfParameters *in,
         accountSessions().insert(sid, QDateTime::currentMSecsSinceEpoch());
         return reply(soap, result, QStringList(), Params{ { QStringLiteral("ZS_SessionID"), sid } });
     }
+    // The password first (the lock is released meanwhile), then the session as it is now.
+    const bool authorised = step != SessionStep::Authorise
+        || KpDemoOrderServer::instance()->checkPassword(serverLock, p.value(QString::fromLatin1(kLogin)),
+                                                        p.value(QString::fromLatin1(kPassword1)));
     const QString sid = p.value(QStringLiteral("ZS_SessionID"));
     const QString problem = sessionProblem(sid);
     if (!problem.isEmpty())
         return reply(soap, result, QStringList{ problem });
-    if (step == SessionStep::Authorise
-        && !KpDemoOrderServer::instance()->account(p.value(QString::fromLatin1(kLogin)), p.value(QString::fromLatin1(kPassword1))))
+    if (!authorised)
         return reply(soap, result, QStringList{ QStringLiteral("DENIED") });
     if (step == SessionStep::Close)
         accountSessions().remove(sid);
@@ -659,7 +779,8 @@ int zeffsile__prepareInsertUser(struct soap *soap, zeffsile__CallInfo *, struct 
     int rc = SOAP_OK;
     if (scripted(soap, "prepareInsertUser", result, Params(), &rc))
         return rc;
-    return reply(soap, result, registrationErrors(p, KpDemoOrderServer::instance()->account(p.value(QString::fromLatin1(kLogin)))));
+    const bool taken = loginTaken(serverLock, p.value(QString::fromLatin1(kLogin)), p.value(QString::fromLatin1(kPassword1)));
+    return reply(soap, result, registrationErrors(p, taken));
 }
 
 int zeffsile__insertUser(struct soap *soap, zeffsile__CallInfo *, struct ArrayOfParameters *in, char *,
@@ -673,10 +794,17 @@ int zeffsile__insertUser(struct soap *soap, zeffsile__CallInfo *, struct ArrayOf
     if (scripted(soap, "insertUser", result, p, &rc))
         return rc;
     const QString login = p.value(QString::fromLatin1(kLogin));
-    const QStringList errors = registrationErrors(p, server->account(login));
+    const QString password = p.value(QString::fromLatin1(kPassword1));
+    // The digest of a password that can be stored is derived first, with the lock released;
+    // the checks then see the accounts as they are after it.
+    const bool storable = !password.isEmpty() && password == p.value(QString::fromLatin1(kPassword2)) && password != login;
+    const KpDemoOrderServer::PasswordDigest digest =
+        storable ? server->derivePassword(serverLock, password) : KpDemoOrderServer::PasswordDigest();
+    const bool taken = loginTaken(serverLock, login, password);
+    const QStringList errors = registrationErrors(p, taken);
     if (!errors.isEmpty())
         return reply(soap, result, errors);
-    KpDemoOrderServer::Account &acc = server->addAccount(login, p.value(QString::fromLatin1(kPassword1)));
+    KpDemoOrderServer::Account &acc = server->addAccount(login, digest);
     storeData(acc, p);
     acc.final = p.value(QStringLiteral("ZS_IsFinal")) == QLatin1String("1");
     if (acc.final)
@@ -684,14 +812,16 @@ int zeffsile__insertUser(struct soap *soap, zeffsile__CallInfo *, struct ArrayOf
     return reply(soap, result, QStringList(), Params{ { QStringLiteral("ZS_UserID"), acc.userID } });
 }
 
-// The account of a call that names login and password; null after answering DENIED.
+// Whether the call's login and password name an account (its password is checked with the
+// lock released); false after answering DENIED.
 template <class Response>
-static KpDemoOrderServer::Account *authorised(struct soap *soap, char *login, char *password, Response &result)
+static bool authorised(std::unique_lock<std::mutex> &locked, struct soap *soap, char *login, char *password,
+                       Response &result)
 {
-    KpDemoOrderServer::Account *acc = KpDemoOrderServer::instance()->account(str(login), str(password));
-    if (!acc)
-        reply(soap, result, QStringList{ QStringLiteral("DENIED") });
-    return acc;
+    if (KpDemoOrderServer::instance()->checkPassword(locked, str(login), str(password)))
+        return true;
+    reply(soap, result, QStringList{ QStringLiteral("DENIED") });
+    return false;
 }
 
 int zeffsile__prepareUpdateUser(struct soap *soap, zeffsile__CallInfo *, char *login, char *password,
@@ -703,7 +833,7 @@ int zeffsile__prepareUpdateUser(struct soap *soap, zeffsile__CallInfo *, char *l
     int rc = SOAP_OK;
     if (scripted(soap, "prepareUpdateUser", result, Params(), &rc))
         return rc;
-    if (authorised(soap, login, password, result))
+    if (authorised(serverLock, soap, login, password, result))
         reply(soap, result, QStringList());
     return SOAP_OK;
 }
@@ -717,9 +847,9 @@ int zeffsile__updateUser(struct soap *soap, zeffsile__CallInfo *, char *login, c
     int rc = SOAP_OK;
     if (scripted(soap, "updateUser", result, p, &rc))
         return rc;
-    KpDemoOrderServer::Account *acc = authorised(soap, login, password, result);
-    if (!acc)
+    if (!authorised(serverLock, soap, login, password, result))
         return SOAP_OK;
+    KpDemoOrderServer::Account *acc = KpDemoOrderServer::instance()->account(str(login));
     storeData(*acc, p);
     acc->final = true;
     return reply(soap, result, QStringList(), userData(*acc, str(login)));
@@ -731,7 +861,7 @@ int zeffsile__prepareDeleteUser(struct soap *soap, zeffsile__CallInfo *, char *l
 {
     KP_ACCOUNT_CALL("sile:prepareDeleteUser");
     KP_BOUNDED(oversized(login), oversized(password));
-    if (authorised(soap, login, password, result))
+    if (authorised(serverLock, soap, login, password, result))
         reply(soap, result, QStringList());
     return SOAP_OK;
 }
@@ -741,7 +871,7 @@ int zeffsile__deleteUser(struct soap *soap, zeffsile__CallInfo *, char *login, c
 {
     KP_ACCOUNT_CALL("sile:deleteUser");
     KP_BOUNDED(oversized(login), oversized(password));
-    if (authorised(soap, login, password, result)) {
+    if (authorised(serverLock, soap, login, password, result)) {
         KpDemoOrderServer::instance()->removeAccount(str(login));
         reply(soap, result, QStringList());
     }
@@ -752,7 +882,7 @@ int zeffsile__deleteUser(struct soap *soap, zeffsile__CallInfo *, char *login, c
 static QString loginOf(const QString &loginOrEmail)
 {
     KpDemoOrderServer *server = KpDemoOrderServer::instance();
-    return server->account(loginOrEmail) ? loginOrEmail : server->loginOfEmail(loginOrEmail);
+    return server->findAccount(loginOrEmail) ? loginOrEmail : server->loginOfEmail(loginOrEmail);
 }
 
 int zeffsile__prepareForgotPassword(struct soap *soap, zeffsile__CallInfo *, char *loginOrEmail,
@@ -763,7 +893,7 @@ int zeffsile__prepareForgotPassword(struct soap *soap, zeffsile__CallInfo *, cha
     const QString login = loginOf(str(loginOrEmail));
     if (login.isEmpty())
         return reply(soap, result, QStringList{ QStringLiteral("USER_NOT_FOUND") });
-    const KpDemoOrderServer::Account *acc = KpDemoOrderServer::instance()->account(login);
+    const KpDemoOrderServer::Account *acc = KpDemoOrderServer::instance()->findAccount(login);
     return reply(soap, result, QStringList(), Params{ { QStringLiteral("ZS_Mnemonic"), acc->data.value(QStringLiteral("ZS_Mnemonic")) } });
 }
 
@@ -779,7 +909,7 @@ int zeffsile__forgotPassword(struct soap *soap, zeffsile__CallInfo *, char *logi
     if (login.isEmpty())
         return reply(soap, result, QStringList{ QStringLiteral("USER_NOT_FOUND") });
     // The demo "sends" the reminder; the answer tells the security question.
-    const KpDemoOrderServer::Account *acc = KpDemoOrderServer::instance()->account(login);
+    const KpDemoOrderServer::Account *acc = KpDemoOrderServer::instance()->findAccount(login);
     return reply(soap, result, QStringList(), Params{ { QStringLiteral("ZS_Mnemonic"), acc->data.value(QStringLiteral("ZS_Mnemonic")) } });
 }
 
@@ -789,15 +919,20 @@ int zeffsile__setPassword(struct soap *soap, zeffsile__CallInfo *, char *loginOr
     KP_ACCOUNT_CALL("sile:setPassword");
     KP_BOUNDED(oversized(loginOrEmail), oversized(in));
     const Params p = readParams(in);
-    KpDemoOrderServer::Account *acc = KpDemoOrderServer::instance()->account(loginOf(str(loginOrEmail)));
+    KpDemoOrderServer *server = KpDemoOrderServer::instance();
+    // The digest of a new password is derived first, with the lock released.
+    const QString password = p.value(QString::fromLatin1(kPassword1));
+    const bool matching = !password.isEmpty() && password == p.value(QString::fromLatin1(kPassword2));
+    const KpDemoOrderServer::PasswordDigest digest =
+        matching ? server->derivePassword(serverLock, password) : KpDemoOrderServer::PasswordDigest();
+    KpDemoOrderServer::Account *acc = server->account(loginOf(str(loginOrEmail)));
     // Only with the answer to the security question.
     if (!acc || p.value(QStringLiteral("ZS_MnemonicAnswer")).isEmpty()
         || p.value(QStringLiteral("ZS_MnemonicAnswer")) != acc->data.value(QStringLiteral("ZS_MnemonicAnswer")))
         return reply(soap, result, QStringList{ QStringLiteral("DENIED") });
-    const QString password = p.value(QString::fromLatin1(kPassword1));
-    if (password.isEmpty() || password != p.value(QString::fromLatin1(kPassword2)))
+    if (!matching)
         return reply(soap, result, QStringList{ QStringLiteral("PASSWORD_MATCH_ERROR") });
-    acc->setPassword(password);
+    acc->password = digest;
     return reply(soap, result, QStringList());
 }
 
@@ -809,9 +944,8 @@ int zeffsile__getUserData(struct soap *soap, zeffsile__CallInfo *, char *login, 
     int rc = SOAP_OK;
     if (scripted(soap, "getUserData", result, Params(), &rc))
         return rc;
-    const KpDemoOrderServer::Account *acc = authorised(soap, login, password, result);
-    if (acc)
-        reply(soap, result, QStringList(), userData(*acc, str(login)));
+    if (authorised(serverLock, soap, login, password, result))
+        reply(soap, result, QStringList(), userData(*KpDemoOrderServer::instance()->findAccount(str(login)), str(login)));
     return SOAP_OK;
 }
 
@@ -821,7 +955,9 @@ int zeffsile__getAddressbookList(struct soap *soap, zeffsile__CallInfo *, char *
 {
     KP_ACCOUNT_CALL("sile:getAddressbookList");
     KP_BOUNDED(oversized(login), oversized(password));
-    const KpDemoOrderServer::Account *acc = KpDemoOrderServer::instance()->account(str(login), str(password));
+    KpDemoOrderServer *server = KpDemoOrderServer::instance();
+    const KpDemoOrderServer::Account *acc =
+        server->checkPassword(serverLock, str(login), str(password)) ? server->findAccount(str(login)) : nullptr;
     result.errors = makeErrors(soap, acc ? QStringList() : QStringList{ QStringLiteral("DENIED") });
     if (!acc)
         return SOAP_OK;
@@ -842,7 +978,7 @@ int zeffsile__useService(struct soap *soap, zeffsile__CallInfo *, char *login, c
 {
     KP_ACCOUNT_CALL("sile:useService");
     KP_BOUNDED(oversized(login), oversized(password));
-    if (authorised(soap, login, password, result))
+    if (authorised(serverLock, soap, login, password, result))
         reply(soap, result, QStringList());
     return SOAP_OK;
 }

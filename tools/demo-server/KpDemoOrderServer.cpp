@@ -1562,7 +1562,7 @@ struct KpDemoStateSaver
     if (const int scripted = applyScript(soap, theServer->callStarts(QString::fromLatin1(op)), result);   \
         scripted != KpProceed)                                                                           \
         return scripted;                                                                                 \
-    std::lock_guard<std::mutex> serverLock(theServer->lock());                                           \
+    std::unique_lock<std::mutex> serverLock(theServer->lock());                                          \
     KpDemoStateSaver stateSaver
 #define KP_SESSION(res)                              \
     KpDemoOrderServer::Session *s = theServer->session(sessionID); \
@@ -1669,7 +1669,14 @@ int varn__authorizeSession(struct soap *soap, char *sessionID, char *login, char
 {
     KP_CALL("authorizeSession");
     KP_SESSION(result);
-    if (!theServer->account(str(login), str(password))) {
+    // The password is checked with the lock released: the session is looked up again after.
+    const bool correct = theServer->checkPassword(serverLock, str(login), str(password));
+    s = theServer->session(sessionID);
+    if (!s) {
+        result.returnCode = unknownSession(soap);
+        return SOAP_OK;
+    }
+    if (!correct) {
         result.returnCode = named(soap, QStringLiteral("4100"), QStringLiteral("Login or password wrong"));
         return SOAP_OK;
     }

@@ -26,7 +26,8 @@ struct soap;
 // account-service definition (sile::zeffsile__<operation>, KpDemoAccountServer.cpp) work on the
 // one instance; both are served on the same port.
 // Each connection is served by a thread of its own (up to MaxConnections at once); the
-// operations take the server's lock, so they see the state one at a time.
+// operations take the server's lock, so they see the state one at a time; they release it only
+// while they derive a password's digest, which takes tens of milliseconds.
 class KpDemoOrderServer
 {
 public:
@@ -52,15 +53,24 @@ public:
         QString savedOrderID;
     };
 
+    // A password as the server keeps it (also in the data folder): a random salt and the
+    // PBKDF2 digest of the password with it.  Deriving a digest takes tens of milliseconds on
+    // purpose, so it is never done under the server's lock (see checkPassword).
+    struct PasswordDigest
+    {
+        QByteArray salt;
+        QByteArray digest;
+        // The digest of a password with a new salt.
+        static PasswordDigest of(const QString &password);
+        // Compared in full, whatever byte differs first; false for an empty digest.
+        bool matches(const QString &password) const;
+        bool operator==(const PasswordDigest &other) const { return salt == other.salt && digest == other.digest; }
+    };
     // A customer account of the demo lab: registered through the account service, and the
     // login with which an order-server session is authorised.
     struct Account
     {
-        // The password is kept only as a salted PBKDF2 digest (also in the data folder).
-        void setPassword(const QString &password);
-        bool hasPassword(const QString &password) const;
-        QByteArray salt;
-        QByteArray passwordDigest;
+        PasswordDigest password;
         QString userID;
         QMap<QString, QString> data;               // account-service keys and values
         QList<QMap<QString, QString>> addresses;   // stored addresses (address book)
@@ -155,16 +165,28 @@ public:
     // an absolute path, a "." or ".." part, an empty part or a path that leaves the folder.
     QString resourcePath(const QString &name) const;
 
-    // The account of a login and password; null when unknown or the password is wrong.
-    // These and the scenario are used under lock().
-    Account *account(const QString &login, const QString &password);
+    // The account of a login, to read; null when unknown.  These and the scenario are used
+    // under lock().
+    const Account *findAccount(const QString &login) const;
+    // The account of a login handed out for change (compared with its record when the call's
+    // changes are saved); null when unknown.
     Account *account(const QString &login);
-    Account &addAccount(const QString &login, const QString &password);
-    // The login of the account with this e-mail address, or empty.
+    Account &addAccount(const QString &login, const PasswordDigest &password);
+    void removeAccount(const QString &login);
+    // Whether `password` is the password of the login's account.  The slow derivation runs
+    // with `locked` (holding lock()) released, so other calls go on meanwhile: what the call
+    // changed so far is saved first, and the lock is held again on return.  When the account's
+    // password changed meanwhile it is checked anew.  Pointers into the state taken before are
+    // to be looked up again.
+    bool checkPassword(std::unique_lock<std::mutex> &locked, const QString &login, const QString &password);
+    // The digest of a new password, derived with `locked` released as by checkPassword.
+    PasswordDigest derivePassword(std::unique_lock<std::mutex> &locked, const QString &password);
+    // The login of the account with this e-mail address (in any case), or empty.
     QString loginOfEmail(const QString &email) const;
-    void removeAccount(const QString &login) { myAccounts.remove(login); }
-    // The accounts live in "<data>/accounts.json" (passwords as salted digests), written after
-    // every account-service call that changed one and read at start, after the demo account.
+    // The accounts live in "<data>/accounts.json" (passwords as salted digests), read at start,
+    // after the demo account.  The file is written after a call that changed an account; each
+    // account's record is kept as last written, so a call builds the records of the accounts it
+    // used only, and a call that used none costs nothing here.
     void saveAccounts();
     void loadAccounts();
     // Whether the session may see (and order again) the order: an order closed in a session
@@ -188,6 +210,8 @@ public:
 
 private:
     void addDemoAccount();
+    // Keeps the e-mail index of loginOfEmail up to date for the login's account (null: gone).
+    void indexEmail(const QString &login, const Account *account);
     // Copies the resource packages built beside the program into "<data>/resources/".
     void addDemoResources();
     void serveConnection(struct soap *soap);
@@ -213,7 +237,11 @@ private:
     std::atomic<int> myStoredFiles{ 0 };
     QHash<QString, size_t> mySavedOrders;   // a hash of each order's file as last written
     int mySavedCounter = -1;
-    size_t mySavedAccounts = 0;   // a hash of the accounts' file as last written or read
+    QMap<QString, QByteArray> myAccountRecords;   // each account's member of the accounts' file as last written
+    QSet<QString> myChangedAccounts;   // accounts handed out for change during the call
+    bool myAccountsUnsaved = false;    // the last writing of the accounts' file failed
+    QHash<QString, QStringList> myEmailLogins;   // the logins of each e-mail address (case-folded), in order
+    QHash<QString, QString> myLoginEmails;       // the case-folded e-mail address of each login, as indexed
     QSet<QString> myChangedOrders;   // orders handed out for change during the call
     int myNewOrders = 0;
     QString myTouchedSession;       // the session the call used
