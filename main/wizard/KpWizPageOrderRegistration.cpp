@@ -126,10 +126,7 @@ qint8 KpWizPageOrderRegistration::validate()
 void KpWizPageOrderRegistration::accountMade(const QString& login)
 {
     myAccountLogin = login;
-    for (const char* key : { "username", "password", "passwordCheck" }) {
-        if (auto* editor = myForm->findChild<QLineEdit*>(QLatin1String(key) + QLatin1String("Edit")))
-            editor->setEnabled(false);
-    }
+    KpCustomer::lockAccountLogin(myForm);
 }
 
 void KpWizPageOrderRegistration::accountHolds(const KpCustomer* customer)

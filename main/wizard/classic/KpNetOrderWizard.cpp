@@ -614,6 +614,7 @@ int KpNetOrderWizard::exec()
 void KpNetOrderWizard::startRun()
 {
     myRegisteredLogin.clear();
+    KpCustomer::lockAccountLogin(myRegistrationScreen, false);
     delete myNetworking;
     myNetworking = myGivenNetworking ? myGivenNetworking : KpNetworkingFactory().createNetworking();
     myGivenNetworking = nullptr;
@@ -767,6 +768,9 @@ bool KpNetOrderWizard::startSessionWithNewLogin()
         myRegisteredLogin = myCustomer->get(QStringLiteral("username"));
         myRegisteredEmail = myCustomer->get(QStringLiteral("email"));
         myRegisteredReminder = myCustomer->get(QStringLiteral("securityQ"));
+        // User name and password are the account's from now on: a second pass over the page
+        // cannot change them in the record alone.
+        KpCustomer::lockAccountLogin(myRegistrationScreen);
     }
     progress(dialog.get(), nullptr, nullptr, 8);
     dialog.reset();

@@ -155,7 +155,8 @@ private:
     bool myReadOnlyAccount = false;
     bool myStopRequested = false;
     // The account registered in this run, and its e-mail address and reminder as last sent:
-    // passing the registration page again does not register it a second time.
+    // passing the registration page again does not register it a second time, and its user
+    // name and password are locked there.
     QString myRegisteredLogin;
     QString myRegisteredEmail;
     QString myRegisteredReminder;
