@@ -11,6 +11,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTextEdit>
+#include <QtXml/QDomDocument>
 
 #include <memory>
 
@@ -45,10 +46,10 @@ const QString lab_elements = QStringLiteral(
     "<row><element field=\"zip\" width=\"30\"/><element field=\"city\" width=\"70\" mandatory=\"yes\"/></row>"
     "</invoiceaddress>");
 
-// The e-mail address and reminder an account of the demo account service holds.
-QStringList storedMailAndReminder(const QString& url, const QString& login, const QString& password)
+// What an account of the demo account service holds, by key; empty when the login fails.
+QMap<QString, QString> storedAccount(const QString& url, const QString& login, const QString& password)
 {
-    QStringList values;
+    QMap<QString, QString> data;
     struct soap* soap = soap_new();
     KpSoapCompat::prepareAccountServiceContext(soap);
     auto* info = sile::soap_new_zeffsile__CallInfo(soap);
@@ -60,18 +61,25 @@ QStringList storedMailAndReminder(const QString& url, const QString& login, cons
                                               KpSoapCompat::text(soap, password.toUtf8().constData()), nullptr,
                                               nullptr, r)
         == SOAP_OK) {
-        QMap<QString, QString> data;
         for (int i = 0; r.outParameters && i < r.outParameters->__size; ++i) {
             const sile::zeffsile__Parameter* item = r.outParameters->__ptr[i];
             if (item && item->key)
                 data.insert(QString::fromUtf8(item->key), QString::fromUtf8(item->value ? item->value : ""));
         }
-        values << data.value(QStringLiteral("Ecom_ShipTo_Online_Email")) << data.value(QStringLiteral("ZS_Mnemonic"));
     }
     soap_destroy(soap);
     soap_end(soap);
     soap_free(soap);
-    return values;
+    return data;
+}
+
+// The e-mail address and reminder an account of the demo account service holds.
+QStringList storedMailAndReminder(const QString& url, const QString& login, const QString& password)
+{
+    const QMap<QString, QString> data = storedAccount(url, login, password);
+    if (data.isEmpty())
+        return {};
+    return { data.value(QStringLiteral("Ecom_ShipTo_Online_Email")), data.value(QStringLiteral("ZS_Mnemonic")) };
 }
 
 template <class T>
@@ -214,6 +222,22 @@ class TestClassicNetOrder : public QObject
         wizard->next();
         QCOMPARE(wizard->currentPage(), wizard->finalScreen());
         QVERIFY(!KpOrder::instance()->invoiceNumber().isEmpty());
+    }
+
+    // The buyer's customer number and login in the order document the demo server stored last.
+    QStringList lastOrderBuyer() const
+    {
+        const QDir orders(QDir(lab.server.dataFolder()).filePath(QStringLiteral("uploads")));
+        const QStringList folders = orders.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Time);
+        if (folders.isEmpty())
+            return {};
+        QDomDocument document;
+        if (!document.setContent(
+                KpTestSupport::readText(QDir(orders.filePath(folders.first())).filePath(QStringLiteral("varn_ord.xml")))))
+            return {};
+        const QDomElement buyer = document.elementsByTagName(QStringLiteral("buyer")).at(0).toElement();
+        return { buyer.firstChildElement(QStringLiteral("user")).firstChildElement(QStringLiteral("ID")).text(),
+                 buyer.firstChildElement(QStringLiteral("account")).firstChildElement(QStringLiteral("login")).text() };
     }
 
     // The boxes shown, but for the server's note on a price that differs from the program's.
@@ -553,6 +577,11 @@ private slots:
             if (QTest::currentTestFailed())
                 return;
             QVERIFY2(boxesShown().isEmpty(), qPrintable(boxesShown().join(QLatin1Char('\n'))));
+            // The order is the account's: its customer number and login.
+            const QString number = storedAccount(lab.url(), login, password).value(QStringLiteral("ZS_UserID"));
+            QVERIFY(!number.isEmpty());
+            QCOMPARE(wizard->customer()->get(QStringLiteral("userid")), number);
+            QCOMPARE(lastOrderBuyer(), (QStringList{ number, login }));
             wizard->accept();
         }
 
