@@ -698,6 +698,16 @@ bool KpCustomer::registrationFormIsComplete(const QWidget* form, QString* proble
     return complete;
 }
 
+void KpCustomer::lockAccountLogin(QWidget* form, bool locked)
+{
+    if (!form)
+        return;
+    for (const char* key : { "username", "password", "passwordCheck" }) {
+        if (QWidget* editor = editorOf(form, QLatin1String(key)))
+            editor->setEnabled(!locked);
+    }
+}
+
 void KpCustomer::showRegistrationProblem(QWidget* form, const QString& problem)
 {
     if (!form)

@@ -126,6 +126,10 @@ public:
     // Shows the sentence in the form's label "registrationProblem" (made on first use below
     // the fields of the grid); an empty sentence hides it.
     static void showRegistrationProblem(QWidget* form, const QString& problem);
+    // Once the account of a registration form exists, its user name and password are the
+    // account's: their editors (the password's repeat included) are locked; unlocked again
+    // for a new account.
+    static void lockAccountLogin(QWidget* form, bool locked = true);
 
     // key -> translated label; rebuilt by every construction of a record.
     static QMap<QString, QString> description;

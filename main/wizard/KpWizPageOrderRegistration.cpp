@@ -98,9 +98,12 @@ qint8 KpWizPageOrderRegistration::validate()
             result = 0;
         } else if (!myAccountLogin.isEmpty()) {
             // Back over this page after the account was made: the account exists and is not
-            // made again (the record keeps what the later pages added); user name and password
-            // are those of the account.  A changed e-mail address or reminder goes to it.
+            // made again (the record keeps what the later pages added); user name, password
+            // and customer number are those of the account.  A changed e-mail address or
+            // reminder goes to it.
             customer->copyFromScreen(myForm);
+            if (!myAccountUserId.isEmpty())
+                customer->set(QStringLiteral("userid"), myAccountUserId);
             if (customer->get(QStringLiteral("securityQ")) != myAccountReminder)
                 customer->setReminderChanged(true);
             if (customer->get(QStringLiteral("email")) != myAccountEmail || customer->reminderChanged())
@@ -123,13 +126,20 @@ qint8 KpWizPageOrderRegistration::validate()
     return result;
 }
 
+void KpWizPageOrderRegistration::clear()
+{
+    KpWizardOrderNet* wizard = wizardOrderNet();
+    const KpCustomer* customer = wizard ? wizard->customer() : nullptr;
+    if (!customer || myAccountLogin.isEmpty() || customer->get(QStringLiteral("username")) != myAccountLogin)
+        return;
+    if (!customer->get(QStringLiteral("userid")).isEmpty())
+        myAccountUserId = customer->get(QStringLiteral("userid"));
+}
+
 void KpWizPageOrderRegistration::accountMade(const QString& login)
 {
     myAccountLogin = login;
-    for (const char* key : { "username", "password", "passwordCheck" }) {
-        if (auto* editor = myForm->findChild<QLineEdit*>(QLatin1String(key) + QLatin1String("Edit")))
-            editor->setEnabled(false);
-    }
+    KpCustomer::lockAccountLogin(myForm);
 }
 
 void KpWizPageOrderRegistration::accountHolds(const KpCustomer* customer)

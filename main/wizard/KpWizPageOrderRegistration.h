@@ -25,6 +25,9 @@ public:
     qint8 validate() override;
     // 2 when the configuration's "logintype" is "must_login" or "may_login", else 0.
     qint8 confirmReady() override;
+    // Back onto the page once the account exists: the account's customer number is kept, for
+    // a pass over the login page, which empties the record's login.
+    void clear() override;
     QWidget* createContentWidget() override;
     KpWizPageOrder* clone(const KpWizConfigPage& element, QWidget* parent) override;
 
@@ -41,6 +44,7 @@ private:
 
     QFrame* myForm = nullptr;
     QString myAccountLogin; // the user name of the account this page made; empty before
+    QString myAccountUserId; // its customer number, once known
     QString myAccountEmail;
     QString myAccountReminder;
 };

@@ -11,6 +11,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTextEdit>
+#include <QtXml/QDomDocument>
 
 #include <memory>
 
@@ -45,10 +46,10 @@ const QString lab_elements = QStringLiteral(
     "<row><element field=\"zip\" width=\"30\"/><element field=\"city\" width=\"70\" mandatory=\"yes\"/></row>"
     "</invoiceaddress>");
 
-// The e-mail address and reminder an account of the demo account service holds.
-QStringList storedMailAndReminder(const QString& url, const QString& login, const QString& password)
+// What an account of the demo account service holds, by key; empty when the login fails.
+QMap<QString, QString> storedAccount(const QString& url, const QString& login, const QString& password)
 {
-    QStringList values;
+    QMap<QString, QString> data;
     struct soap* soap = soap_new();
     KpSoapCompat::prepareAccountServiceContext(soap);
     auto* info = sile::soap_new_zeffsile__CallInfo(soap);
@@ -60,18 +61,25 @@ QStringList storedMailAndReminder(const QString& url, const QString& login, cons
                                               KpSoapCompat::text(soap, password.toUtf8().constData()), nullptr,
                                               nullptr, r)
         == SOAP_OK) {
-        QMap<QString, QString> data;
         for (int i = 0; r.outParameters && i < r.outParameters->__size; ++i) {
             const sile::zeffsile__Parameter* item = r.outParameters->__ptr[i];
             if (item && item->key)
                 data.insert(QString::fromUtf8(item->key), QString::fromUtf8(item->value ? item->value : ""));
         }
-        values << data.value(QStringLiteral("Ecom_ShipTo_Online_Email")) << data.value(QStringLiteral("ZS_Mnemonic"));
     }
     soap_destroy(soap);
     soap_end(soap);
     soap_free(soap);
-    return values;
+    return data;
+}
+
+// The e-mail address and reminder an account of the demo account service holds.
+QStringList storedMailAndReminder(const QString& url, const QString& login, const QString& password)
+{
+    const QMap<QString, QString> data = storedAccount(url, login, password);
+    if (data.isEmpty())
+        return {};
+    return { data.value(QStringLiteral("Ecom_ShipTo_Online_Email")), data.value(QStringLiteral("ZS_Mnemonic")) };
 }
 
 template <class T>
@@ -164,6 +172,89 @@ class TestClassicNetOrder : public QObject
         if (QCheckBox* terms = child<QCheckBox>(wizard->orderScreen(), "terms"))
             terms->click();
         QVERIFY(wizard->nextButton()->isEnabled());
+    }
+
+    // "I want to register", a new account (password "s3cret-pw", reminder "First pet?") and its
+    // address (the address page has no e-mail field): the wizard is past the address page.
+    void registerAccount(KpNetOrderWizard* wizard, const QString& login, const QString& email)
+    {
+        child<QRadioButton>(wizard->loginScreen(), "notregistered")->setChecked(true);
+        wizard->checkIntegrity();
+        wizard->next();
+        QWidget* registration = wizard->registrationScreen();
+        QCOMPARE(wizard->currentPage(), registration);
+        const QList<QPair<const char*, QString>> fields{ { "usernameEdit", login },
+                                                         { "passwordEdit", QStringLiteral("s3cret-pw") },
+                                                         { "passwordCheckEdit", QStringLiteral("s3cret-pw") },
+                                                         { "emailEdit", email },
+                                                         { "emailCheckEdit", email },
+                                                         { "securityQEdit", QStringLiteral("First pet?") } };
+        for (const auto& field : fields)
+            child<QLineEdit>(registration, field.first)->setText(field.second);
+        wizard->checkIntegrity();
+        wizard->next();
+        QCOMPARE(wizard->currentPage(), wizard->addressScreen());
+        QVERIFY(!child<QLineEdit>(wizard->addressScreen(), "emailEdit"));
+        child<QLineEdit>(wizard->addressScreen(), "lastnameEdit")->setText(QStringLiteral("Neumann"));
+        child<QLineEdit>(wizard->addressScreen(), "cityEdit")->setText(QStringLiteral("Bonn"));
+        wizard->checkIntegrity();
+        wizard->next();
+        QVERIFY2(wizard->currentPage() != wizard->addressScreen(), qPrintable(KpTestSupport::boxTexts().join('\n')));
+    }
+
+    // From the page after the address page to the invoice: mail delivery with invoice, no
+    // voucher, the offer with its terms, sending and closing.
+    void orderToInvoice(KpNetOrderWizard* wizard)
+    {
+        if (wizard->currentPage() == wizard->receiveSelectionScreen()) {
+            auto* invoice = child<QRadioButton>(wizard->receiveSelectionScreen(), "MAIL/INVOICE");
+            QVERIFY(invoice);
+            invoice->setChecked(true);
+            wizard->next();
+        }
+        QCOMPARE(wizard->currentPage(), wizard->voucherScreen());
+        wizard->next();
+        QCOMPARE(wizard->currentPage(), wizard->orderScreen());
+        if (QCheckBox* terms = child<QCheckBox>(wizard->orderScreen(), "terms"))
+            terms->click();
+        wizard->next();
+        QTRY_COMPARE_WITH_TIMEOUT(wizard->currentPage(), wizard->albumScreen(), 60000);
+        wizard->next();
+        QCOMPARE(wizard->currentPage(), wizard->finalScreen());
+        QVERIFY(!KpOrder::instance()->invoiceNumber().isEmpty());
+    }
+
+    // The buyer's customer number and login in the order document the demo server stored last.
+    QStringList lastOrderBuyer() const
+    {
+        const QDir orders(QDir(lab.server.dataFolder()).filePath(QStringLiteral("uploads")));
+        const QStringList folders = orders.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Time);
+        if (folders.isEmpty())
+            return {};
+        QDomDocument document;
+        if (!document.setContent(
+                KpTestSupport::readText(QDir(orders.filePath(folders.first())).filePath(QStringLiteral("varn_ord.xml")))))
+            return {};
+        const QDomElement buyer = document.elementsByTagName(QStringLiteral("buyer")).at(0).toElement();
+        return { buyer.firstChildElement(QStringLiteral("user")).firstChildElement(QStringLiteral("ID")).text(),
+                 buyer.firstChildElement(QStringLiteral("account")).firstChildElement(QStringLiteral("login")).text() };
+    }
+
+    // The boxes shown, but for the server's note on a price that differs from the program's.
+    static QStringList boxesShown()
+    {
+        QStringList boxes = KpTestSupport::boxTexts();
+        boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
+                                   [](const QString& text) { return text.startsWith(QStringLiteral("Different price.|")); }),
+                    boxes.end());
+        return boxes;
+    }
+
+    // Types a text into a line edit as the customer would: all selected, then the keys.
+    static void retype(QLineEdit* edit, const QString& text)
+    {
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, text);
     }
 
 private slots:
@@ -377,31 +468,13 @@ private slots:
         fillCart(wizard.get());
         wizard->show();
         wizard->showPage(wizard->page(0));
-        child<QRadioButton>(wizard->loginScreen(), "notregistered")->setChecked(true);
-        wizard->checkIntegrity();
-        wizard->next();
-        QWidget* registration = wizard->registrationScreen();
-        QCOMPARE(wizard->currentPage(), registration);
         const QString login = QStringLiteral("classic%1").arg(QDateTime::currentMSecsSinceEpoch());
         const QString typo = login + QStringLiteral("@exampel.test");
         const QString right = login + QStringLiteral("@example.test");
-        const QList<QPair<const char*, QString>> fields{ { "usernameEdit", login },
-                                                         { "passwordEdit", QStringLiteral("s3cret-pw") },
-                                                         { "passwordCheckEdit", QStringLiteral("s3cret-pw") },
-                                                         { "emailEdit", typo },
-                                                         { "emailCheckEdit", typo },
-                                                         { "securityQEdit", QStringLiteral("First pet?") } };
-        for (const auto& field : fields)
-            child<QLineEdit>(registration, field.first)->setText(field.second);
-        wizard->checkIntegrity();
-        wizard->next();
-        QCOMPARE(wizard->currentPage(), wizard->addressScreen());
-        QVERIFY(!child<QLineEdit>(wizard->addressScreen(), "emailEdit"));
-        child<QLineEdit>(wizard->addressScreen(), "lastnameEdit")->setText(QStringLiteral("Neumann"));
-        child<QLineEdit>(wizard->addressScreen(), "cityEdit")->setText(QStringLiteral("Bonn"));
-        wizard->checkIntegrity();
-        wizard->next();
-        QVERIFY(wizard->currentPage() != wizard->addressScreen());
+        registerAccount(wizard.get(), login, typo);
+        if (QTest::currentTestFailed())
+            return;
+        QWidget* registration = wizard->registrationScreen();
         QCOMPARE(storedMailAndReminder(lab.url(), login, QStringLiteral("s3cret-pw")),
                  (QStringList{ typo, QStringLiteral("First pet?") }));
 
@@ -434,6 +507,108 @@ private slots:
         QCOMPARE(wizard->customer()->get(QStringLiteral("email")), right);
         QCOMPARE(wizard->customer()->get(QStringLiteral("lastname")), QStringLiteral("Neumann"));
         wizard->reject();
+    }
+
+    // Back onto the registration page after the account was made and completed, by Back or
+    // over the login page ("I want to register" once more): the customer tries to give the
+    // account another password there.  User name and password are the account's and stay
+    // locked (a password changed in the record alone was refused at the next account update,
+    // "Username/ password not correct", and kept the customer on the address page); a
+    // corrected e-mail address reaches the account.  The order goes through to its invoice,
+    // and a second order of the same run logs in with the account's password.
+    void registrationSecondPassKeepsTheLogin_data()
+    {
+        QTest::addColumn<bool>("overLogin");
+        QTest::addColumn<bool>("newEmail");
+        QTest::newRow("Back, password") << false << false;
+        QTest::newRow("Back, password and e-mail") << false << true;
+        QTest::newRow("over the login page, password and e-mail") << true << true;
+    }
+    void registrationSecondPassKeepsTheLogin()
+    {
+        QFETCH(bool, overLogin);
+        QFETCH(bool, newEmail);
+        lab.useConfig(lab_elements);
+        KpTestSupport::boxTexts().clear();
+        const QString login = QStringLiteral("locked%1").arg(QDateTime::currentMSecsSinceEpoch());
+        const QString first = login + QStringLiteral("@example.test");
+        const QString corrected = newEmail ? login + QStringLiteral("@example.org") : first;
+        const QString password = QStringLiteral("s3cret-pw");
+        {
+            auto wizard = newWizard(false);
+            wizard->startRun();
+            fillCart(wizard.get());
+            wizard->show();
+            wizard->showPage(wizard->page(0));
+            registerAccount(wizard.get(), login, first);
+            if (QTest::currentTestFailed())
+                return;
+            QWidget* registration = wizard->registrationScreen();
+            for (int i = 0; i < 5 && wizard->currentPage() != registration; ++i)
+                wizard->back();
+            QCOMPARE(wizard->currentPage(), registration);
+            if (overLogin) {
+                wizard->back();
+                QCOMPARE(wizard->currentPage(), wizard->loginScreen());
+                child<QRadioButton>(wizard->loginScreen(), "notregistered")->click();
+                wizard->next();
+                QCOMPARE(wizard->currentPage(), registration);
+            }
+            retype(child<QLineEdit>(registration, "passwordEdit"), QStringLiteral("n3w-pw"));
+            retype(child<QLineEdit>(registration, "passwordCheckEdit"), QStringLiteral("n3w-pw"));
+            retype(child<QLineEdit>(registration, "emailEdit"), corrected);
+            retype(child<QLineEdit>(registration, "emailCheckEdit"), corrected);
+            for (const char* name : { "usernameEdit", "passwordEdit", "passwordCheckEdit" })
+                QVERIFY2(!child<QLineEdit>(registration, name)->isEnabled(), name);
+            QCOMPARE(child<QLineEdit>(registration, "usernameEdit")->text(), login);
+            QCOMPARE(child<QLineEdit>(registration, "passwordEdit")->text(), password);
+            QCOMPARE(child<QLineEdit>(registration, "emailEdit")->text(), corrected);
+            QVERIFY(wizard->nextButton()->isEnabled());
+            wizard->next();
+            QCOMPARE(wizard->currentPage(), wizard->addressScreen());
+            QCOMPARE(child<QLineEdit>(wizard->addressScreen(), "lastnameEdit")->text(), QStringLiteral("Neumann"));
+            wizard->next();
+            QVERIFY2(boxesShown().isEmpty(), qPrintable(boxesShown().join(QLatin1Char('\n'))));
+            QVERIFY(wizard->currentPage() != wizard->addressScreen());
+            QCOMPARE(wizard->customer()->get(QStringLiteral("password")), password);
+            QCOMPARE(storedMailAndReminder(lab.url(), login, password), (QStringList{ corrected, QStringLiteral("First pet?") }));
+            QCOMPARE(lab.count(QStringLiteral("sile:insertUser")), 2);
+            orderToInvoice(wizard.get());
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY2(boxesShown().isEmpty(), qPrintable(boxesShown().join(QLatin1Char('\n'))));
+            // The order is the account's: its customer number and login.
+            const QString number = storedAccount(lab.url(), login, password).value(QStringLiteral("ZS_UserID"));
+            QVERIFY(!number.isEmpty());
+            QCOMPARE(wizard->customer()->get(QStringLiteral("userid")), number);
+            QCOMPARE(lastOrderBuyer(), (QStringList{ number, login }));
+            wizard->accept();
+        }
+
+        // The next order of the same run: a registration page of its own, open for a new
+        // account; the customer logs in with the account's password and orders.
+        auto wizard = newWizard(false);
+        wizard->startRun();
+        fillCart(wizard.get());
+        wizard->show();
+        wizard->showPage(wizard->page(0));
+        for (const char* name : { "usernameEdit", "passwordEdit", "passwordCheckEdit" })
+            QVERIFY2(child<QLineEdit>(wizard->registrationScreen(), name)->isEnabled(), name);
+        QWidget* loginScreen = wizard->loginScreen();
+        child<QRadioButton>(loginScreen, "registered")->setChecked(true);
+        child<QLineEdit>(loginScreen, "loginEdit")->setText(login);
+        child<QLineEdit>(loginScreen, "PasswordEdit")->setText(password);
+        wizard->checkIntegrity();
+        wizard->next();
+        QCOMPARE(wizard->currentPage(), wizard->addressScreen());
+        QCOMPARE(child<QLineEdit>(wizard->addressScreen(), "lastnameEdit")->text(), QStringLiteral("Neumann"));
+        wizard->next();
+        QVERIFY(wizard->currentPage() != wizard->addressScreen());
+        orderToInvoice(wizard.get());
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(boxesShown().isEmpty(), qPrintable(boxesShown().join(QLatin1Char('\n'))));
+        wizard->accept();
     }
 
     // The login page's other roads: the forgotten password (reminder, back to the login page),

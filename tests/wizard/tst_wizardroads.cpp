@@ -324,8 +324,9 @@ private slots:
 
     // Back over the registration page after the account was made, then forward again, or back
     // to the login page and "I want to register" once more: the account is not made a second
-    // time, no error is shown, the address typed later stays, and the locked password fields
-    // are not marked as wrong.
+    // time, no error is shown, the address typed later stays, the locked password fields
+    // are not marked as wrong, and the order document is the account's (customer number and
+    // login).
     void registrationPassedAgain_data()
     {
         QTest::addColumn<bool>("overLogin");
@@ -378,6 +379,16 @@ private slots:
         QVERIFY2(KpTestSupport::boxTexts().isEmpty(), qPrintable(KpTestSupport::boxTexts().join(QLatin1Char('\n'))));
         QCOMPARE(KpOrder::instance()->customer()->get(QStringLiteral("username")), login);
         QCOMPARE(KpOrder::instance()->customer()->get(QStringLiteral("lastname")), QStringLiteral("Neumann"));
+        const QString number = accountData(lab.url(), login, QStringLiteral("s3cret-pw")).value(QStringLiteral("ZS_UserID"));
+        QVERIFY(!number.isEmpty());
+        QCOMPARE(KpOrder::instance()->customer()->get(QStringLiteral("userid")), number);
+        KpOrderVARNXMLBuilder builder(KpOrder::instance());
+        QDomDocument document;
+        QVERIFY(document.setContent(builder.buildAll()));
+        const QDomElement buyer = document.elementsByTagName(QStringLiteral("buyer")).at(0).toElement();
+        QCOMPARE(buyer.firstChildElement(QStringLiteral("user")).firstChildElement(QStringLiteral("ID")).text(), number);
+        QCOMPARE(buyer.firstChildElement(QStringLiteral("account")).firstChildElement(QStringLiteral("login")).text(),
+                 login);
     }
 
     // Back over the registration page once the account exists, with a changed e-mail address

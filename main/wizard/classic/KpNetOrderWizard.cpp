@@ -405,6 +405,11 @@ void KpNetOrderWizard::next()
             return;
         }
         if (myCustomer) {
+            // The account made in this run keeps its customer number: the registration screen
+            // gives it back with the account's user name and password.
+            if (!myRegisteredLogin.isEmpty() && myCustomer->get(QStringLiteral("username")) == myRegisteredLogin
+                && !myCustomer->get(QStringLiteral("userid")).isEmpty())
+                myRegisteredUserId = myCustomer->get(QStringLiteral("userid"));
             myCustomer->set(QStringLiteral("username"), QString());
             myCustomer->set(QStringLiteral("password"), QString());
             myCustomer->set(QStringLiteral("userid"), QString());
@@ -431,8 +436,11 @@ void KpNetOrderWizard::nextAtRegistrationScreen()
     QLineEdit* user = child<QLineEdit>(myRegistrationScreen, "usernameEdit");
     if (myNetworking && myCustomer && !myRegisteredLogin.isEmpty() && user && user->text() == myRegisteredLogin) {
         // The account was made in this run: it is not made again (the record keeps the address
-        // typed since); a changed e-mail address or reminder goes to it.
+        // typed since); a changed e-mail address or reminder goes to it.  User name, password
+        // and customer number are the account's, also after the login screen emptied them.
         myCustomer->copyFromScreen(myRegistrationScreen);
+        if (!myRegisteredUserId.isEmpty())
+            myCustomer->set(QStringLiteral("userid"), myRegisteredUserId);
         if (myCustomer->get(QStringLiteral("securityQ")) != myRegisteredReminder)
             myCustomer->setReminderChanged(true);
         const bool changed =
@@ -614,6 +622,8 @@ int KpNetOrderWizard::exec()
 void KpNetOrderWizard::startRun()
 {
     myRegisteredLogin.clear();
+    myRegisteredUserId.clear();
+    KpCustomer::lockAccountLogin(myRegistrationScreen, false);
     delete myNetworking;
     myNetworking = myGivenNetworking ? myGivenNetworking : KpNetworkingFactory().createNetworking();
     myGivenNetworking = nullptr;
@@ -767,6 +777,9 @@ bool KpNetOrderWizard::startSessionWithNewLogin()
         myRegisteredLogin = myCustomer->get(QStringLiteral("username"));
         myRegisteredEmail = myCustomer->get(QStringLiteral("email"));
         myRegisteredReminder = myCustomer->get(QStringLiteral("securityQ"));
+        // User name and password are the account's from now on: a second pass over the page
+        // cannot change them in the record alone.
+        KpCustomer::lockAccountLogin(myRegistrationScreen);
     }
     progress(dialog.get(), nullptr, nullptr, 8);
     dialog.reset();

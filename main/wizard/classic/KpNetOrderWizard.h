@@ -154,9 +154,12 @@ private:
     bool myPriceDataUpdated = false;
     bool myReadOnlyAccount = false;
     bool myStopRequested = false;
-    // The account registered in this run, and its e-mail address and reminder as last sent:
-    // passing the registration page again does not register it a second time.
+    // The account registered in this run, its customer number (kept when the login screen
+    // empties the record's login), and its e-mail address and reminder as last sent: passing
+    // the registration page again does not register it a second time, and its user name and
+    // password are locked there.
     QString myRegisteredLogin;
+    QString myRegisteredUserId;
     QString myRegisteredEmail;
     QString myRegisteredReminder;
 };
