@@ -39,6 +39,10 @@ public:
     explicit KpMainWindow(QWidget* parent = nullptr, const char* name = nullptr);
     ~KpMainWindow() override;
 
+    // True when no product is open in the editor, or when the editor agreed to end (its own
+    // question); false when the customer kept the product in the editor.
+    bool endEditingFirst();
+
     void createMenubar();
 
     // Program modes, in the order of registration.
@@ -167,9 +171,6 @@ private:
     QAction* addEntry(QMenu* menu, const QString& key, const QString& text, const QObject* receiver,
                       const char* member, int shortcutKey = 0,
                       WhileEditing whileEditing = WhileEditing::AsItIs);
-    // True when no product is open in the editor, or when the editor agreed to end (its own
-    // question); false when the customer kept the product in the editor.
-    bool endEditingFirst();
     void showInfoWindow(QWidget* window);
 
     int deleteAlbumItemId;

@@ -39,6 +39,7 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
@@ -138,16 +139,17 @@ QList<QAction*> numberedEntries(const QMenu* menu)
 // Answers every modal box and dialog as the customer would, whichever library shows it (the
 // host or the editor plug-in): each is recorded by its text (a message box), its label (an
 // input dialog) or its title (any other dialog).  An answer "text=choice" clicks the button of
-// that label in the box of that text, or enters the choice in the input dialog of that label;
-// everything else is closed as with Escape.
+// that label in the box of that text, enters the choice in the input dialog of that label,
+// chooses the folder in the folder dialog of that title, or clicks the button of that object
+// name in the dialog of that title (once); everything else is closed as with Escape.  Several
+// answers for one box are given in turn, the last one stays.
 class Customer : public QObject
 {
 public:
     explicit Customer(const QStringList& answers)
     {
         for (const QString& answer : answers)
-            choices.insert(answer.section(QLatin1Char('='), 0, 0),
-                           answer.section(QLatin1Char('='), 1));
+            choices[answer.section(QLatin1Char('='), 0, 0)] << answer.section(QLatin1Char('='), 1);
         connect(&timer, &QTimer::timeout, this, &Customer::answer);
         timer.start(10);
     }
@@ -155,14 +157,22 @@ public:
     QStringList seen;
 
 private:
+    QString choiceFor(const QString& key, bool lastStays = true)
+    {
+        QStringList& given = choices[key];
+        if (given.isEmpty())
+            return QString();
+        return given.size() > 1 || !lastStays ? given.takeFirst() : given.first();
+    }
+
     void answer()
     {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
+        if (!modal || !modal->isVisible() || modal == clicking)
             return;
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             seen << box->text();
-            const QString choice = choices.value(box->text());
+            const QString choice = choiceFor(box->text());
             for (QAbstractButton* button : box->buttons()) {
                 const QString label = QString(button->text()).remove(QLatin1Char('&'));
                 if (!choice.isEmpty() && label == choice) {
@@ -178,7 +188,7 @@ private:
         auto* dialog = qobject_cast<QDialog*>(modal);
         if (auto* input = qobject_cast<QInputDialog*>(modal)) {
             seen << input->labelText();
-            const QString choice = choices.value(input->labelText());
+            const QString choice = choiceFor(input->labelText());
             if (!choice.isEmpty()) {
                 input->setTextValue(choice);
                 input->accept();
@@ -186,6 +196,24 @@ private:
             }
         } else {
             seen << modal->windowTitle();
+            const QString choice = choiceFor(modal->windowTitle(), false);
+            if (auto* files = qobject_cast<QFileDialog*>(modal); files && !choice.isEmpty()) {
+                files->setDirectory(choice);
+                static_cast<QDialog*>(files)->accept(); // QFileDialog::accept with its checks
+                return;
+            }
+            auto* button = choice.isEmpty() ? nullptr : modal->findChild<QAbstractButton*>(choice);
+            if (button) {
+                // The button may open boxes of its own: it is clicked once this answer has
+                // returned, and its dialog is left alone until the click has returned.
+                clicking = modal;
+                QTimer::singleShot(0, this, [this, button = QPointer<QAbstractButton>(button)] {
+                    if (button)
+                        button->click();
+                    clicking = nullptr;
+                });
+                return;
+            }
         }
         if (dialog)
             dialog->reject();
@@ -193,7 +221,8 @@ private:
             modal->close();
     }
 
-    QMap<QString, QString> choices;
+    QMap<QString, QStringList> choices;
+    QPointer<QWidget> clicking;
     QTimer timer;
 };
 
@@ -204,6 +233,12 @@ QStringList productsOf(const KpOrder* cart)
     for (const KpOrderItem* line : cart->orderItems())
         ids << line->productID();
     return ids;
+}
+
+// The folder the customer chooses as new data folder in the preferences.
+QString newDataRoot()
+{
+    return QDir::tempPath() + QStringLiteral("/kp-programmodes-new-data-root");
 }
 
 QStringList savedCarts()
@@ -847,6 +882,25 @@ void TestProgramModes::menusWhileABookIsEdited_data()
     QTest::newRow("Preferences") << "update.preferences" << false << false << none
                                  << QStringList{QStringLiteral("Preferences")} << false << cart
                                  << saved;
+    // Preferences leave the editor alone; a new data folder restarts the program, and the
+    // editing ends first: Cancel keeps the book in the editor and the data folder as it was.
+    const QStringList newFolder{
+        QStringLiteral("Preferences=rootDirectoryBrowseButton"),
+        QStringLiteral("Change data directory.=Change data directory, then close program"),
+        QStringLiteral("New data directory=") + newDataRoot(),
+        QStringLiteral("Change data directory.=OK")};
+    const QStringList newFolderBoxes{QStringLiteral("Preferences"),
+                                     QStringLiteral("Change data directory."),
+                                     QStringLiteral("New data directory"),
+                                     QStringLiteral("Change data directory."), dismiss};
+    QTest::newRow("Preferences, new data folder: editing kept")
+        << "update.preferences" << false << false << QStringList(newFolder) + QStringList{keep}
+        << newFolderBoxes
+               + QStringList{QStringLiteral("Change data directory."), QStringLiteral("Preferences")}
+        << false << cart << saved;
+    QTest::newRow("Preferences, new data folder: the editing ends, then the restart")
+        << "update.preferences" << false << false << QStringList(newFolder) + QStringList{confirm}
+        << newFolderBoxes << true << cart << saved;
     QTest::newRow("Price List") << "help.priceList" << false << false << none << none << false
                                 << cart << saved;
     QTest::newRow("Shipping cost") << "help.shippingCost" << false << false << none << none
@@ -964,6 +1018,16 @@ void TestProgramModes::menusWhileABookIsEdited()
         return QTest::qWaitForWindowActive(mw);
     };
     QVERIFY(backAtTheWindow());
+    // A restart is only recorded here; the data folder is put back afterwards.
+    QVERIFY(QDir().mkpath(newDataRoot()));
+    const QString dataRoot = KpConfig::instance()->rootDirectory();
+    KpMainWindow::setProcessStarter([](const QString&, const QStringList&) { return true; });
+    auto restart = qScopeGuard([dataRoot] {
+        KpMainWindow::resetRestartRequest();
+        KpMainWindow::setProcessStarter(KpMainWindow::ProcessStarter());
+        KpConfig::instance()->setRootDirectory(dataRoot);
+        KpConfig::instance()->saveSettings();
+    });
     {
         Customer customer(answers);
         if (typed)
@@ -978,6 +1042,9 @@ void TestProgramModes::menusWhileABookIsEdited()
     QCOMPARE(productsOf(cart), products);
     QCOMPARE(savedCarts(), saved);
     QVERIFY(mw->isVisible());
+    const bool newFolderChosen = answers.contains(QStringLiteral("New data directory=") + newDataRoot());
+    QCOMPARE(KpMainWindow::restartRequested(), newFolderChosen && ends);
+    QCOMPARE(KpConfig::instance()->rootDirectory() != dataRoot, newFolderChosen && ends);
     if (ends) {
         QVERIFY(!editor->editedLine());
         QCOMPARE(mw->currentMode()->objectName(), QStringLiteral("shoppingCartMode"));
