@@ -41,6 +41,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QInputDialog>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QMenuBar>
@@ -275,6 +276,8 @@ private slots:
     void modesWhileABookIsEdited();
     void menusWhileABookIsEdited_data();
     void menusWhileABookIsEdited();
+    void totalWhenAnUntouchedBookIsDropped_data();
+    void totalWhenAnUntouchedBookIsDropped();
 };
 
 using Numbers = QList<int>;
@@ -1081,6 +1084,104 @@ void TestProgramModes::menusWhileABookIsEdited()
     QCOMPARE(editor->editedLine(), line);
     QCOMPARE(productsOf(cart), before);
     QCOMPARE(stack->currentWidget(), editor->page());
+}
+
+void TestProgramModes::totalWhenAnUntouchedBookIsDropped_data()
+{
+    // Every way out of the editor: "end" the editor asked to end by the host, "mode" the
+    // cart mode's changeTo() (the mode menu, a button), "menu" an Order menu entry, "command"
+    // a command of the button panel.
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("what");
+
+    QTest::newRow("the editor asked to end") << "end" << QString();
+    QTest::newRow("the cart mode entered") << "mode" << QString();
+    QTest::newRow("Order > Open Order..., the choice closed") << "menu" << "order.open";
+    QTest::newRow("Order > Save Order As..., the name closed") << "menu" << "order.saveAs";
+    QTest::newRow("command showcart") << "command" << "showcart";
+    QTest::newRow("command loadorder") << "command" << "loadorder";
+}
+
+// Two 9x13 prints of the demo lab (0.17 EUR each in an unmixed cart, 0.19 EUR in a mixed one)
+// and a new photo book in the editor: the untouched book is dropped as the editing ends, and
+// the cart's total at once is that of the two prints alone, unmixed.
+void TestProgramModes::totalWhenAnUntouchedBookIsDropped()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, what);
+
+    const QString editorFolder = QStringLiteral(KP_APP_DIR "/Plugins/Kpfun");
+    if (!QFileInfo::exists(editorFolder + QStringLiteral("/version.txt")))
+        QSKIP("the product editor is not built");
+    const QString folder = QStringLiteral(KP_SOURCE_DIR "/resources/config/");
+    const KpApplicationConfig shipped(folder + QStringLiteral("default.xml"));
+    QCOMPARE(shipped.loadState(), KpApplicationConfig::Loaded);
+    // The cart panel follows the cart there is when it is made.
+    KpOrder* cart = KpTestSupport::freshCart();
+    EditionFixture fx({{QStringLiteral("designID"), QString::number(shipped.designID())},
+                       {QStringLiteral("has_album"), QStringLiteral("true")}},
+                      true);
+    KpMainWindow* mw = fx.window;
+    mw->show();
+    QVERIFY(QTest::qWaitForWindowActive(mw));
+    QLabel* total = mw->findChild<QLabel*>(QStringLiteral("totalValueLabel"));
+    QVERIFY(total);
+    const auto shown = [total] {
+        QCoreApplication::processEvents();
+        return total->text();
+    };
+
+    for (const char* picture : {"one.jpg", "two.jpg"})
+        QVERIFY(KpTestSupport::addLine(cart, QStringLiteral("1001"), 1,
+                                       KpImage::findOrCreateImage(KpTestSupport::picturePath(
+                                           QString::fromLatin1(picture)))));
+    const QString twoPrints = fx.factory->priceDisplay(2 * 17 + cart->transferFee());
+    QCOMPARE(shown(), twoPrints);
+
+    KpAbstractProduct* book = KpProductList::productList()->findProductByID(QStringLiteral("5001"));
+    QVERIFY(book);
+    KpOrderItem* line = cart->addImage(true, KpImagePtr(), book->name(), KpCropRect(), nullptr, 1,
+                                       false, -1);
+    QVERIFY(line);
+    KpCPRContainer container;
+    line->setContainer(container.filename());
+    line->setProductID(book->productID());
+    KpPLUGIN::KpMessageBox::setAnswerPolicy({});
+    KpProductPluginMode* editor = KpProductPluginMode::instance();
+    auto cleanup = qScopeGuard([] {
+        KpConfig::instance()->setInDeamonMode(true);
+        if (KpProductPluginMode::instance()->editedLine())
+            KpProductPluginMode::instance()->prepareLeave(false);
+        KpConfig::instance()->setInDeamonMode(false);
+        KpPlugin::unloadAll();
+    });
+    KpPLUGIN::KpNewComplexProductParameter parameter;
+    QVERIFY(editor->editOrderItem(line, &parameter));
+    editor->setFreshlyCreated(true);
+    QVERIFY(KpPlugin::activePlugin());
+    // The book makes the cart a mixed one: the prints cost more.
+    QVERIFY2(shown() != twoPrints, qPrintable(shown()));
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    mw->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(mw));
+    {
+        // The untouched book ends without a question; the saved-cart dialogs are closed.
+        Customer customer({});
+        if (way == QLatin1String("end"))
+            QVERIFY(KpPlugin::endEdit(true));
+        else if (way == QLatin1String("mode"))
+            mw->findChild<KpProgramMode*>(QStringLiteral("shoppingCartMode"))->changeTo();
+        else if (way == QLatin1String("menu"))
+            mw->action(what)->trigger();
+        else
+            KpLumoraController::instance()->genericFunction(what);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(!customer.seen.contains(QStringLiteral("Dismiss changes.")));
+    }
+    QVERIFY(!KpPlugin::activePlugin());
+    QCOMPARE(productsOf(cart), (QStringList{QStringLiteral("1001"), QStringLiteral("1001")}));
+    QCOMPARE(shown(), twoPrints);
 }
 
 QTEST_MAIN(TestProgramModes)
