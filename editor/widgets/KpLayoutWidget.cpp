@@ -35,6 +35,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QUndoStack>
 #include <QtWidgets/QAbstractSlider>
+#include <QtCore/QPointer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -1347,13 +1348,18 @@ bool KpLayoutWidget::cancelEdit()
     if (myProduct && myChangedSinceLoad)
         myProduct->save();
     if (myProduct && myProduct->undoStack()->canUndo() && !KpMessageBox::inDeamonMode()) {
-        std::unique_ptr<QMessageBox> box(
+        // The box belongs to the window that was active when it was made: a dialog closing
+        // there may take the box with it, which keeps the product in the editor.
+        QPointer<QMessageBox> box(
             KpProductPluginFactory::instance()->createCancelPluginQuestionBox(
                 myIsFreshlyCreated));
         box->exec();
-        QAbstractButton* pressed = box->clickedButton();
-        const QMessageBox::ButtonRole role =
-            pressed ? box->buttonRole(pressed) : QMessageBox::RejectRole;
+        QMessageBox::ButtonRole role = QMessageBox::RejectRole;
+        if (box) {
+            if (QAbstractButton* pressed = box->clickedButton())
+                role = box->buttonRole(pressed);
+            delete box;
+        }
         if (role == QMessageBox::DestructiveRole || role == QMessageBox::ActionRole) {
             rollbackUndoStack();
         } else if (role == QMessageBox::AcceptRole) {

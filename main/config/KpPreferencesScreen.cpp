@@ -554,6 +554,16 @@ void KpPreferencesScreen::browse()
                                        QMessageBox::Ok, QMessageBox::Ok);
         return;
     }
+    // The restart leaves the product editor: a product open there ends its editing first, with
+    // the editor's own question; keeping it there changes nothing.
+    if (mainApplicationWindow && !mainApplicationWindow->endEditingFirst()) {
+        KpPLUGIN::KpMessageBox::msgBox(QMessageBox::Information,
+                                       tr2("Change data directory.", "@Ändern des Datenverzeichnis."),
+                                       tr2("Did not change data directory.",
+                                           "@Das Datenverzeichnis wurde doch nicht geändert."),
+                                       QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
     rootDirectory->setText(chosen);
     save();
     if (mainApplicationWindow)

@@ -742,8 +742,10 @@ void KpOrder::showInvalidProductDialog(const QString& productName)
 
 void KpOrder::update()
 {
-    emit countImagesChanged();
+    // The views read the totals when the counts change: the pricing mode (unmixed or mixed)
+    // must already be that of the lines there are now.
     recalcIsGenuine();
+    emit countImagesChanged();
     if (!isLoading())
         save(QString());
 }

@@ -250,12 +250,23 @@ KpMainWindow::~KpMainWindow()
 }
 
 QAction* KpMainWindow::addEntry(QMenu* menu, const QString& key, const QString& text,
-                                const QObject* receiver, const char* member, int shortcutKey)
+                                const QObject* receiver, const char* member, int shortcutKey,
+                                WhileEditing whileEditing)
 {
     QAction* a = new QAction(text, menu);
     a->setShortcut(shortcutKey ? QKeySequence(Qt::CTRL | Qt::Key(shortcutKey)) : QKeySequence());
-    if (receiver && member)
+    if (receiver && member && whileEditing == WhileEditing::EndsEditing) {
+        // The slot is called by name once the editing has ended (or when nothing is edited).
+        QByteArray slot(member + 1);
+        slot.truncate(slot.indexOf('('));
+        QPointer<QObject> target(const_cast<QObject*>(receiver));
+        connect(a, &QAction::triggered, this, [this, target, slot]() {
+            if (target && endEditingFirst())
+                QMetaObject::invokeMethod(target, slot.constData(), Qt::DirectConnection);
+        });
+    } else if (receiver && member) {
         connect(a, SIGNAL(triggered()), receiver, member);
+    }
     KpCompat::insertItem(menu, a);
     actions.insert(key, a);
     return a;
@@ -358,10 +369,14 @@ void KpMainWindow::createMenubar()
     orderMenu->setObjectName(QStringLiteral("ordermanagementPopup"));
     menuBarItems.insert(KpCompat::insertMenu(bar, orderMenu), orderMenu->menuAction());
     orderController = new KpOrderController(this);
+    // Opening a saved cart into this one and saving this one take the product in the editor
+    // as the commands "loadorder" and "saveorder" do: its editing ends first.  Deleting a saved
+    // cart never touches the current one.
     addEntry(orderMenu, QStringLiteral("order.open"), tr2("Open Order...", "@Auftrag öffnen..."),
-             orderController, SLOT(load()));
+             orderController, SLOT(load()), 0, WhileEditing::EndsEditing);
     addEntry(orderMenu, QStringLiteral("order.saveAs"),
-             tr2("Save Order As...", "@Auftrag speichern unter..."), orderController, SLOT(save()));
+             tr2("Save Order As...", "@Auftrag speichern unter..."), orderController, SLOT(save()),
+             0, WhileEditing::EndsEditing);
     addEntry(orderMenu, QStringLiteral("order.delete"), tr2("Delete Order...", "@Auftrag löschen..."),
              orderController, SLOT(remove()));
     const QString loginType = config ? config->loginType() : QString();
@@ -423,10 +438,12 @@ void KpMainWindow::createMenubar()
             countries ? countries->country(KpConfig::instance()->country()) : QString();
         addEntry(helpMenu, QStringLiteral("help.resetCountry"),
                  tr2("Reset country selection (%1)", "@Landauswahl zurücksetzen (%1)").arg(countryName),
-                 this, SLOT(resetCountry()));
+                 this, SLOT(resetCountry()), 0, WhileEditing::EndsEditing);
     }
+    // Both resets end the program (and remove its data): the editing ends first, as for Quit.
     addEntry(helpMenu, QStringLiteral("help.resetApplication"),
-             tr2("Reset application", "@Anwendung zurücksetzen"), this, SLOT(resetApplication()));
+             tr2("Reset application", "@Anwendung zurücksetzen"), this, SLOT(resetApplication()),
+             0, WhileEditing::EndsEditing);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -447,9 +464,7 @@ void KpMainWindow::changeMode(KpProgramMode* mode)
     // While a product is open in the editor, every way into another mode ends the editing
     // first, with the editor's own question (as the cart button does); its end leaves the
     // editor mode for the cart.
-    if (editorSessions().contains(this)
-        && mode->objectName() != QLatin1String("productPluginMode")
-        && !KpPlugin::endEdit(true))
+    if (mode->objectName() != QLatin1String("productPluginMode") && !endEditingFirst())
         return;
     // The editor's end shows the cart; the mode asked for may be that one.
     if (mode == activeMode)
@@ -458,6 +473,11 @@ void KpMainWindow::changeMode(KpProgramMode* mode)
         activeMode->leave();
     activeMode = mode;
     activeMode->enter();
+}
+
+bool KpMainWindow::endEditingFirst()
+{
+    return !editorSessions().contains(this) || KpPlugin::endEdit(true);
 }
 
 void KpMainWindow::changeToAlbum()

@@ -39,6 +39,10 @@ public:
     explicit KpMainWindow(QWidget* parent = nullptr, const char* name = nullptr);
     ~KpMainWindow() override;
 
+    // True when no product is open in the editor, or when the editor agreed to end (its own
+    // question); false when the customer kept the product in the editor.
+    bool endEditingFirst();
+
     void createMenubar();
 
     // Program modes, in the order of registration.
@@ -154,8 +158,19 @@ private slots:
     void internalDeleteAlbum();
 
 private:
+    // How an entry meets a product open in the product editor.
+    enum class WhileEditing
+    {
+        // Its slot runs as it is: its job leaves the cart and the editor alone, ends the
+        // editing itself (Quit, opening a saved product), or its menu is greyed out.
+        AsItIs,
+        // The editing ends first (the editor's own question); when the customer keeps the
+        // product in the editor, nothing is done.
+        EndsEditing
+    };
     QAction* addEntry(QMenu* menu, const QString& key, const QString& text, const QObject* receiver,
-                      const char* member, int shortcutKey = 0);
+                      const char* member, int shortcutKey = 0,
+                      WhileEditing whileEditing = WhileEditing::AsItIs);
     void showInfoWindow(QWidget* window);
 
     int deleteAlbumItemId;

@@ -18,12 +18,15 @@
 #include "KpMessageBox.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtXml/QDomDocument>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QUndoStack>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractSlider>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QPushButton>
 
 #include <cmath>
@@ -56,6 +59,7 @@ private slots:
     void thumbnailSizes();
     void endAndCancel_data();
     void endAndCancel();
+    void questionGoneWithItsWindow();
     void contentCheckKeepsEditorOpen();
     void productWithoutPageGroupsRefused();
     void damagedProductKeptUntilChanged_data();
@@ -354,6 +358,39 @@ void tst_KpLayoutWidget::endAndCancel()
     if (answer == "Save as...")
         QCOMPARE(myEnv->host.calls("save"), 1);
     QCOMPARE(QFileInfo::exists(product()->containerPath("thumbnail.jpg")), thumbnail);
+}
+
+// The question on dismissing the changes is asked over whichever window is active: a dialog
+// that closes and is deleted meanwhile takes the box with it.  The editing goes on, nothing is
+// rolled back.
+void tst_KpLayoutWidget::questionGoneWithItsWindow()
+{
+    open();
+    KpGScene* scene = myWidget->getCurrentScene();
+    auto* item = new KpTestRectItem(QRectF(20, 20, 60, 40), scene->pageGroup());
+    product()->undoStack()->push(
+        new KpComMove(item, item->pos() + QPointF(5, 0), QTransform()));
+    myEnv->host.daemonMode = false;
+    KpPLUGIN::KpMessageBox::setAnswerPolicy(KpPLUGIN::KpMessageBox::AnswerPolicy());
+
+    QPointer<QDialog> closing = new QDialog;
+    closing->show();
+    QApplication::setActiveWindow(closing);
+    QVERIFY(QTest::qWaitForWindowActive(closing));
+    QPointer<QMessageBox> asked;
+    QString question;
+    QTimer::singleShot(50, closing, [&asked, &question, closing] {
+        asked = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (asked)
+            question = asked->text();
+        delete closing.data();
+    });
+    QVERIFY(!myEnv->facade->endEdit(true));
+    QCOMPARE(question, QStringLiteral("Dismiss changes."));
+    QVERIFY(asked.isNull());
+    QVERIFY(closing.isNull());
+    QVERIFY(myEnv->host.aborts.isEmpty());
+    QCOMPARE(product()->undoStack()->index(), 1);
 }
 
 void tst_KpLayoutWidget::contentCheckKeepsEditorOpen()

@@ -1,6 +1,7 @@
 // The program modes each edition builds: their numbers in order, their entries in the mode
 // menu ("Ctrl+<n>"), the Album menu-bar item that follows the album-administration mode, and
-// the page switching of the right-hand page stack.
+// the page switching of the right-hand page stack; the modes and every entry of the menu bar
+// while a product is open in the product editor.
 
 #include "KpAlbumComboBox.h"
 #include "KpAlbumController.h"
@@ -15,7 +16,10 @@
 #include "KpOfflineClientFactory.h"
 #include "KpOrder.h"
 #include "KpOrderItem.h"
+#include "KpAbstractOrder.h"
+#include "KpOrderController.h"
 #include "KpPlugin.h"
+#include "KpProductPluginInterface.h"
 #include "KpProductList.h"
 #include "KpMainSplitter.h"
 #include "KpNewComplexProductParameter.h"
@@ -29,14 +33,21 @@
 #include "KpTestSupport.h"
 
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtTest/QtTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QInputDialog>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QStackedWidget>
+
+#include <memory>
 
 namespace {
 
@@ -126,6 +137,118 @@ QList<QAction*> numberedEntries(const QMenu* menu)
     return found;
 }
 
+// Answers every modal box and dialog as the customer would, whichever library shows it (the
+// host or the editor plug-in): each is recorded by its text (a message box), its label (an
+// input dialog) or its title (any other dialog).  An answer "text=choice" clicks the button of
+// that label in the box of that text, enters the choice in the input dialog of that label,
+// chooses the folder in the folder dialog of that title, or clicks the button of that object
+// name in the dialog of that title (once); everything else is closed as with Escape.  Several
+// answers for one box are given in turn, the last one stays.
+class Customer : public QObject
+{
+public:
+    explicit Customer(const QStringList& answers)
+    {
+        for (const QString& answer : answers)
+            choices[answer.section(QLatin1Char('='), 0, 0)] << answer.section(QLatin1Char('='), 1);
+        connect(&timer, &QTimer::timeout, this, &Customer::answer);
+        timer.start(10);
+    }
+
+    QStringList seen;
+
+private:
+    QString choiceFor(const QString& key, bool lastStays = true)
+    {
+        QStringList& given = choices[key];
+        if (given.isEmpty())
+            return QString();
+        return given.size() > 1 || !lastStays ? given.takeFirst() : given.first();
+    }
+
+    void answer()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || modal == clicking)
+            return;
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            seen << box->text();
+            const QString choice = choiceFor(box->text());
+            for (QAbstractButton* button : box->buttons()) {
+                const QString label = QString(button->text()).remove(QLatin1Char('&'));
+                if (!choice.isEmpty() && label == choice) {
+                    button->click();
+                    return;
+                }
+            }
+            QTest::keyClick(box, Qt::Key_Escape);
+            if (box->isVisible())
+                box->reject();
+            return;
+        }
+        auto* dialog = qobject_cast<QDialog*>(modal);
+        if (auto* input = qobject_cast<QInputDialog*>(modal)) {
+            seen << input->labelText();
+            const QString choice = choiceFor(input->labelText());
+            if (!choice.isEmpty()) {
+                input->setTextValue(choice);
+                input->accept();
+                return;
+            }
+        } else {
+            seen << modal->windowTitle();
+            const QString choice = choiceFor(modal->windowTitle(), false);
+            if (auto* files = qobject_cast<QFileDialog*>(modal); files && !choice.isEmpty()) {
+                files->setDirectory(choice);
+                static_cast<QDialog*>(files)->accept(); // QFileDialog::accept with its checks
+                return;
+            }
+            auto* button = choice.isEmpty() ? nullptr : modal->findChild<QAbstractButton*>(choice);
+            if (button) {
+                // The button may open boxes of its own: it is clicked once this answer has
+                // returned, and its dialog is left alone until the click has returned.
+                clicking = modal;
+                QTimer::singleShot(0, this, [this, button = QPointer<QAbstractButton>(button)] {
+                    if (button)
+                        button->click();
+                    clicking = nullptr;
+                });
+                return;
+            }
+        }
+        if (dialog)
+            dialog->reject();
+        else
+            modal->close();
+    }
+
+    QMap<QString, QStringList> choices;
+    QPointer<QWidget> clicking;
+    QTimer timer;
+};
+
+// The product IDs of the cart's lines, in order.
+QStringList productsOf(const KpOrder* cart)
+{
+    QStringList ids;
+    for (const KpOrderItem* line : cart->orderItems())
+        ids << line->productID();
+    return ids;
+}
+
+// The folder the customer chooses as new data folder in the preferences.
+QString newDataRoot()
+{
+    return QDir::tempPath() + QStringLiteral("/kp-programmodes-new-data-root");
+}
+
+QStringList savedCarts()
+{
+    std::unique_ptr<QStringList> names(KpAbstractOrder::getOrders());
+    names->sort();
+    return *names;
+}
+
 } // namespace
 
 class TestProgramModes : public QObject
@@ -151,6 +274,10 @@ private slots:
     void albumPageListsTheSavedAlbums();
     void modesWhileABookIsEdited_data();
     void modesWhileABookIsEdited();
+    void menusWhileABookIsEdited_data();
+    void menusWhileABookIsEdited();
+    void totalWhenAnUntouchedBookIsDropped_data();
+    void totalWhenAnUntouchedBookIsDropped();
 };
 
 using Numbers = QList<int>;
@@ -521,6 +648,8 @@ void TestProgramModes::modesWhileABookIsEdited_data()
     QTest::newRow("Ctrl+1: Online ordering") << "key" << int(Qt::Key_1) << 1;
     QTest::newRow("Ctrl+3: Manage albums") << "key" << int(Qt::Key_3) << 3;
     QTest::newRow("Ctrl+S: the Album menu's Slideshow") << "key" << int(Qt::Key_S) << 0;
+    QTest::newRow("Ctrl+N: the Album menu's New Album") << "key" << int(Qt::Key_N) << 0;
+    QTest::newRow("Ctrl+D: the Album menu's Delete") << "key" << int(Qt::Key_D) << 0;
     QTest::newRow("cart mode entered") << "mode" << 0 << 1;
     QTest::newRow("album administration entered") << "mode" << 0 << 3;
     QTest::newRow("Album menu's first entry") << "album" << 0 << 3;
@@ -652,6 +781,407 @@ void TestProgramModes::modesWhileABookIsEdited()
     QVERIFY(modes->menuAction()->isEnabled());
     if (number == 3)
         QVERIFY(albumItem->isEnabled());
+}
+
+void TestProgramModes::menusWhileABookIsEdited_data()
+{
+    // The menu entry by its key; typed: its shortcut typed instead of choosing it; fresh: the
+    // book was made for this edit (else a book of the cart is edited); answers: the customer's
+    // answers ("box text=button", "input label=choice"); boxes: every box and dialog seen, in
+    // order; ends: the editing ends; products: the cart's lines afterwards; saved: the saved
+    // carts afterwards.
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("typed");
+    QTest::addColumn<bool>("fresh");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<bool>("ends");
+    QTest::addColumn<QStringList>("products");
+    QTest::addColumn<QStringList>("saved");
+
+    const QString dismiss = QStringLiteral("Dismiss changes.");
+    const QString keep = dismiss + QStringLiteral("=Cancel");
+    const QString confirm = dismiss + QStringLiteral("=Dismiss changes");
+    const QString choose = QStringLiteral("Select order.");
+    const QString openBox = QStringLiteral("Open Order.");
+    const QString name = QStringLiteral("Please select a name for the order.");
+    const QStringList cart{QStringLiteral("1001"), QStringLiteral("5001")};
+    const QStringList saved{QStringLiteral("Saved one")};
+    const QStringList none;
+
+    // Entries that end the editing first, with the editor's own question: Cancel keeps the
+    // book in the editor and does nothing else; "Dismiss changes" ends the editing, then the
+    // entry does its job.
+    QTest::newRow("Open Order..., editing kept")
+        << "order.open" << false << true << QStringList{keep} << QStringList{dismiss} << false
+        << cart << saved;
+    QTest::newRow("Open Order..., Replace: the new book ends first")
+        << "order.open" << false << true
+        << QStringList{confirm, choose + QStringLiteral("=Saved one"),
+                       openBox + QStringLiteral("=Replace")}
+        << QStringList{dismiss, choose, openBox} << true << QStringList{QStringLiteral("1001")}
+        << saved;
+    QTest::newRow("Open Order..., Add: the cart's book stays")
+        << "order.open" << false << false
+        << QStringList{confirm, choose + QStringLiteral("=Saved one"),
+                       openBox + QStringLiteral("=Add")}
+        << QStringList{dismiss, choose, openBox} << true
+        << QStringList{QStringLiteral("1001"), QStringLiteral("5001"), QStringLiteral("1001")}
+        << saved;
+    QTest::newRow("Save Order As..., editing kept")
+        << "order.saveAs" << false << false << QStringList{keep} << QStringList{dismiss}
+        << false << cart << saved;
+    QTest::newRow("Save Order As..., saved with the book")
+        << "order.saveAs" << false << false
+        << QStringList{confirm, name + QStringLiteral("=Second")} << QStringList{dismiss, name}
+        << true << cart << QStringList{QStringLiteral("Saved one"), QStringLiteral("Second")};
+    QTest::newRow("Open > Product..., editing kept")
+        << "file.open.product" << false << false << QStringList{keep} << QStringList{dismiss}
+        << false << cart << saved;
+    QTest::newRow("Open > Product..., file dialog closed")
+        << "file.open.product" << false << false << QStringList{confirm}
+        << QStringList{dismiss, QStringLiteral("Saved product")} << true << cart << saved;
+    QTest::newRow("Ctrl+Q: Quit, editing kept")
+        << "file.quit" << true << false << QStringList{keep} << QStringList{dismiss} << false
+        << cart << saved;
+    QTest::newRow("Reset country selection, editing kept")
+        << "help.resetCountry" << false << false << QStringList{keep} << QStringList{dismiss}
+        << false << cart << saved;
+    QTest::newRow("Reset country selection, its question cancelled")
+        << "help.resetCountry" << false << false << QStringList{confirm}
+        << QStringList{dismiss, QStringLiteral("Reset country selection.")} << true << cart
+        << saved;
+    QTest::newRow("Reset application, editing kept")
+        << "help.resetApplication" << false << false << QStringList{keep}
+        << QStringList{dismiss} << false << cart << saved;
+    QTest::newRow("Reset application, its question cancelled")
+        << "help.resetApplication" << false << false << QStringList{confirm}
+        << QStringList{dismiss, QStringLiteral("Reset application")} << true << cart << saved;
+
+    // Entries greyed out with their menu: their shortcuts do nothing.
+    for (const char* key : {"album.new", "album.delete", "album.slideshow"})
+        QTest::addRow("%s typed: greyed", key) << key << true << false << none << none << false
+                                               << cart << saved;
+
+    // Entries whose job leaves the cart and the editor alone: no question, the book stays in
+    // the editor (their dialogs are closed).
+    QTest::newRow("Delete Order...: a saved cart only")
+        << "order.delete" << false << false << QStringList{choose + QStringLiteral("=Saved one")}
+        << QStringList{choose} << false << cart << none;
+    QTest::newRow("Order History") << "order.history" << false << false << none
+                                   << QStringList{QStringLiteral("Login")} << false << cart
+                                   << saved;
+    QTest::newRow("Open > Directory...") << "file.open.directory" << false << false << none
+                                         << QStringList{QStringLiteral("Choose a directory")}
+                                         << false << cart << saved;
+    QTest::newRow("Open > File...") << "file.open.file" << false << false << none
+                                    << QStringList{QStringLiteral("Select one or more files")} << false
+                                    << cart << saved;
+    QTest::newRow("Open > Album...") << "file.open.album" << false << false << none
+                                     << QStringList{QStringLiteral("Please select an album")}
+                                     << false << cart << saved;
+    QTest::newRow("Ctrl+R: Update") << "file.update" << true << false << none << none << false
+                                    << cart << saved;
+    QTest::newRow("Preferences") << "update.preferences" << false << false << none
+                                 << QStringList{QStringLiteral("Preferences")} << false << cart
+                                 << saved;
+    // Preferences leave the editor alone; a new data folder restarts the program, and the
+    // editing ends first: Cancel keeps the book in the editor and the data folder as it was.
+    const QStringList newFolder{
+        QStringLiteral("Preferences=rootDirectoryBrowseButton"),
+        QStringLiteral("Change data directory.=Change data directory, then close program"),
+        QStringLiteral("New data directory=") + newDataRoot(),
+        QStringLiteral("Change data directory.=OK")};
+    const QStringList newFolderBoxes{QStringLiteral("Preferences"),
+                                     QStringLiteral("Change data directory."),
+                                     QStringLiteral("New data directory"),
+                                     QStringLiteral("Change data directory."), dismiss};
+    QTest::newRow("Preferences, new data folder: editing kept")
+        << "update.preferences" << false << false << QStringList(newFolder) + QStringList{keep}
+        << newFolderBoxes
+               + QStringList{QStringLiteral("Change data directory."), QStringLiteral("Preferences")}
+        << false << cart << saved;
+    QTest::newRow("Preferences, new data folder: the editing ends, then the restart")
+        << "update.preferences" << false << false << QStringList(newFolder) + QStringList{confirm}
+        << newFolderBoxes << true << cart << saved;
+    QTest::newRow("Price List") << "help.priceList" << false << false << none << none << false
+                                << cart << saved;
+    QTest::newRow("Shipping cost") << "help.shippingCost" << false << false << none << none
+                                   << false << cart << saved;
+    QTest::newRow("Terms and conditions") << "help.terms" << false << false << none << none
+                                          << false << cart << saved;
+    QTest::newRow("Ctrl+H: Help") << "help.help" << true << false << none << none << false
+                                  << cart << saved;
+    // The system information and the about box carry the program's name.
+    const QStringList programName{QStringLiteral("Test Lab")};
+    QTest::newRow("Configuration") << "help.configuration" << false << false << none
+                                   << programName << false << cart << saved;
+    QTest::newRow("About") << "help.about" << false << false << none << programName << false
+                           << cart << saved;
+}
+
+// The demo lab's edition with a photo book open in the program's own product editor, and
+// every entry of the menu bar chosen (or its shortcut typed) while the book has a change: an
+// entry that changes the cart or ends the program asks the editor to end first (Cancel keeps
+// the book where it is, nothing else happens), greyed entries do nothing, the others leave the
+// book in the editor.  Afterwards a book of the cart opens in the editor again, and the Order
+// menu asks once more.
+void TestProgramModes::menusWhileABookIsEdited()
+{
+    QFETCH(QString, entry);
+    QFETCH(bool, typed);
+    QFETCH(bool, fresh);
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, boxes);
+    QFETCH(bool, ends);
+    QFETCH(QStringList, products);
+    QFETCH(QStringList, saved);
+
+    const QString editorFolder = QStringLiteral(KP_APP_DIR "/Plugins/Kpfun");
+    if (!QFileInfo::exists(editorFolder + QStringLiteral("/version.txt")))
+        QSKIP("the product editor is not built");
+    const QString folder = QStringLiteral(KP_SOURCE_DIR "/resources/config/");
+    const KpApplicationConfig shipped(folder + QStringLiteral("default.xml"));
+    QCOMPARE(shipped.loadState(), KpApplicationConfig::Loaded);
+    // Two countries to choose from (the reset of the choice is offered), a login for the
+    // order history.
+    KpConfig::staticNumCountries = 2;
+    auto countries = qScopeGuard([] { KpConfig::staticNumCountries = 0; });
+    EditionFixture fx({{QStringLiteral("designID"), QString::number(shipped.designID())},
+                       {QStringLiteral("has_album"), QStringLiteral("true")},
+                       {QStringLiteral("logintype"), QStringLiteral("may_login")}},
+                      true);
+    KpMainWindow* mw = fx.window;
+    QAction* chosen = mw->action(entry);
+    QVERIFY2(chosen, qPrintable(entry));
+    QStackedWidget* stack = mw->findChild<QStackedWidget*>(QStringLiteral("rightBox"));
+    QVERIFY(stack);
+    mw->show();
+    QVERIFY(QTest::qWaitForWindowActive(mw));
+
+    // A saved cart of one print; the cart of a print and a photo book.
+    KpOrder* cart = KpTestSupport::freshCart(true);
+    const auto print = [cart](const QString& picture) {
+        return KpTestSupport::addLine(cart, QStringLiteral("1001"), 1,
+                                      KpImage::findOrCreateImage(
+                                          KpTestSupport::picturePath(picture)));
+    };
+    QVERIFY(print(QStringLiteral("saved.jpg")));
+    QVERIFY(cart->save(QStringLiteral("Saved one")));
+    cart = KpTestSupport::freshCart();
+    QVERIFY(print(QStringLiteral("print.jpg")));
+    KpAbstractProduct* book = KpProductList::productList()->findProductByID(QStringLiteral("5001"));
+    QVERIFY(book);
+    const auto addBook = [cart, book]() {
+        KpOrderItem* line = cart->addImage(true, KpImagePtr(), book->name(), KpCropRect(),
+                                           nullptr, 1, false, -1);
+        KpCPRContainer container;
+        line->setContainer(container.filename());
+        line->setProductID(book->productID());
+        return line;
+    };
+    KpOrderItem* line = addBook();
+    QCOMPARE(productsOf(cart), (QStringList{QStringLiteral("1001"), QStringLiteral("5001")}));
+
+    // Each box is answered by the customer; the host answers none itself.
+    KpPLUGIN::KpMessageBox::setAnswerPolicy({});
+    KpProductPluginMode* editor = KpProductPluginMode::instance();
+    auto cleanup = qScopeGuard([] {
+        KpConfig::instance()->setInDeamonMode(true);
+        if (KpProductPluginMode::instance()->editedLine())
+            KpProductPluginMode::instance()->prepareLeave(false);
+        KpConfig::instance()->setInDeamonMode(false);
+        KpPlugin::unloadAll();
+    });
+    // Opens a line in the editor and changes the book there (a picture in its boxes), so that
+    // ending the editing asks.
+    const auto edit = [&](KpOrderItem* edited, bool freshlyMade, const QString& picture) {
+        KpPLUGIN::KpNewComplexProductParameter parameter;
+        QVERIFY(editor->editOrderItem(edited, freshlyMade ? &parameter : nullptr));
+        editor->setFreshlyCreated(freshlyMade);
+        KpProductPluginInterface* plugin = KpPlugin::activePlugin();
+        QVERIFY(plugin);
+        QCOMPARE(mw->currentMode()->number(), 7);
+        QCOMPARE(stack->currentWidget(), editor->page());
+        QVERIFY(!fx.modeMenu()->menuAction()->isEnabled());
+        QVERIFY(!mw->albumPopup()->menuAction()->isEnabled());
+        plugin->addImages({KpTestSupport::picturePath(picture, 900, 600)});
+        QList<int> modified;
+        QVERIFY(plugin->undo(modified));
+        QVERIFY(plugin->redo(modified));
+    };
+    edit(line, fresh, QStringLiteral("first.jpg"));
+    if (QTest::currentTestFailed())
+        return;
+
+    // The customer is back at the main window (the editor's progress dialog has gone).
+    const auto backAtTheWindow = [mw] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        mw->activateWindow();
+        return QTest::qWaitForWindowActive(mw);
+    };
+    QVERIFY(backAtTheWindow());
+    // A restart is only recorded here; the data folder is put back afterwards.
+    QVERIFY(QDir().mkpath(newDataRoot()));
+    const QString dataRoot = KpConfig::instance()->rootDirectory();
+    KpMainWindow::setProcessStarter([](const QString&, const QStringList&) { return true; });
+    auto restart = qScopeGuard([dataRoot] {
+        KpMainWindow::resetRestartRequest();
+        KpMainWindow::setProcessStarter(KpMainWindow::ProcessStarter());
+        KpConfig::instance()->setRootDirectory(dataRoot);
+        KpConfig::instance()->saveSettings();
+    });
+    {
+        Customer customer(answers);
+        if (typed)
+            QTest::keyClick(mw, chosen->shortcut()[0].key(), Qt::ControlModifier);
+        else
+            chosen->trigger();
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(customer.seen, boxes);
+    }
+    QVERIFY(backAtTheWindow());
+    QCOMPARE(!KpPlugin::activePlugin(), ends);
+    QCOMPARE(productsOf(cart), products);
+    QCOMPARE(savedCarts(), saved);
+    QVERIFY(mw->isVisible());
+    const bool newFolderChosen = answers.contains(QStringLiteral("New data directory=") + newDataRoot());
+    QCOMPARE(KpMainWindow::restartRequested(), newFolderChosen && ends);
+    QCOMPARE(KpConfig::instance()->rootDirectory() != dataRoot, newFolderChosen && ends);
+    if (ends) {
+        QVERIFY(!editor->editedLine());
+        QCOMPARE(mw->currentMode()->objectName(), QStringLiteral("shoppingCartMode"));
+        QVERIFY(fx.modeMenu()->menuAction()->isEnabled());
+        QVERIFY(mw->albumPopup()->menuAction()->isEnabled());
+    } else {
+        // The book stays in the editor, its line in the cart.
+        QCOMPARE(editor->editedLine(), line);
+        QVERIFY(cart->orderItems().contains(line));
+        QCOMPARE(mw->currentMode()->number(), 7);
+        QCOMPARE(stack->currentWidget(), editor->page());
+        QVERIFY(!fx.modeMenu()->menuAction()->isEnabled());
+    }
+
+    // The editor is reached again: a book of the cart (or a new one) opens and is changed, and
+    // the Order menu asks again before it opens a saved cart.
+    if (ends) {
+        KpOrderItem* again = nullptr;
+        for (KpOrderItem* l : cart->orderItems()) {
+            if (l->productID() == QLatin1String("5001"))
+                again = l;
+        }
+        line = again ? again : addBook();
+        edit(line, !again, QStringLiteral("second.jpg"));
+        if (QTest::currentTestFailed())
+            return;
+    }
+    const QStringList before = productsOf(cart);
+    QVERIFY(backAtTheWindow());
+    Customer customer({QStringLiteral("Dismiss changes.=Cancel")});
+    mw->action(QStringLiteral("order.open"))->trigger();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(customer.seen, QStringList{QStringLiteral("Dismiss changes.")});
+    QCOMPARE(editor->editedLine(), line);
+    QCOMPARE(productsOf(cart), before);
+    QCOMPARE(stack->currentWidget(), editor->page());
+}
+
+void TestProgramModes::totalWhenAnUntouchedBookIsDropped_data()
+{
+    // Every way out of the editor: "end" the editor asked to end by the host, "mode" the
+    // cart mode's changeTo() (the mode menu, a button), "menu" an Order menu entry, "command"
+    // a command of the button panel.
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("what");
+
+    QTest::newRow("the editor asked to end") << "end" << QString();
+    QTest::newRow("the cart mode entered") << "mode" << QString();
+    QTest::newRow("Order > Open Order..., the choice closed") << "menu" << "order.open";
+    QTest::newRow("Order > Save Order As..., the name closed") << "menu" << "order.saveAs";
+    QTest::newRow("command showcart") << "command" << "showcart";
+    QTest::newRow("command loadorder") << "command" << "loadorder";
+}
+
+// Two 9x13 prints of the demo lab (0.17 EUR each in an unmixed cart, 0.19 EUR in a mixed one)
+// and a new photo book in the editor: the untouched book is dropped as the editing ends, and
+// the cart's total at once is that of the two prints alone, unmixed.
+void TestProgramModes::totalWhenAnUntouchedBookIsDropped()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, what);
+
+    const QString editorFolder = QStringLiteral(KP_APP_DIR "/Plugins/Kpfun");
+    if (!QFileInfo::exists(editorFolder + QStringLiteral("/version.txt")))
+        QSKIP("the product editor is not built");
+    const QString folder = QStringLiteral(KP_SOURCE_DIR "/resources/config/");
+    const KpApplicationConfig shipped(folder + QStringLiteral("default.xml"));
+    QCOMPARE(shipped.loadState(), KpApplicationConfig::Loaded);
+    // The cart panel follows the cart there is when it is made.
+    KpOrder* cart = KpTestSupport::freshCart();
+    EditionFixture fx({{QStringLiteral("designID"), QString::number(shipped.designID())},
+                       {QStringLiteral("has_album"), QStringLiteral("true")}},
+                      true);
+    KpMainWindow* mw = fx.window;
+    mw->show();
+    QVERIFY(QTest::qWaitForWindowActive(mw));
+    QLabel* total = mw->findChild<QLabel*>(QStringLiteral("totalValueLabel"));
+    QVERIFY(total);
+    const auto shown = [total] {
+        QCoreApplication::processEvents();
+        return total->text();
+    };
+
+    for (const char* picture : {"one.jpg", "two.jpg"})
+        QVERIFY(KpTestSupport::addLine(cart, QStringLiteral("1001"), 1,
+                                       KpImage::findOrCreateImage(KpTestSupport::picturePath(
+                                           QString::fromLatin1(picture)))));
+    const QString twoPrints = fx.factory->priceDisplay(2 * 17 + cart->transferFee());
+    QCOMPARE(shown(), twoPrints);
+
+    KpAbstractProduct* book = KpProductList::productList()->findProductByID(QStringLiteral("5001"));
+    QVERIFY(book);
+    KpOrderItem* line = cart->addImage(true, KpImagePtr(), book->name(), KpCropRect(), nullptr, 1,
+                                       false, -1);
+    QVERIFY(line);
+    KpCPRContainer container;
+    line->setContainer(container.filename());
+    line->setProductID(book->productID());
+    KpPLUGIN::KpMessageBox::setAnswerPolicy({});
+    KpProductPluginMode* editor = KpProductPluginMode::instance();
+    auto cleanup = qScopeGuard([] {
+        KpConfig::instance()->setInDeamonMode(true);
+        if (KpProductPluginMode::instance()->editedLine())
+            KpProductPluginMode::instance()->prepareLeave(false);
+        KpConfig::instance()->setInDeamonMode(false);
+        KpPlugin::unloadAll();
+    });
+    KpPLUGIN::KpNewComplexProductParameter parameter;
+    QVERIFY(editor->editOrderItem(line, &parameter));
+    editor->setFreshlyCreated(true);
+    QVERIFY(KpPlugin::activePlugin());
+    // The book makes the cart a mixed one: the prints cost more.
+    QVERIFY2(shown() != twoPrints, qPrintable(shown()));
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    mw->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(mw));
+    {
+        // The untouched book ends without a question; the saved-cart dialogs are closed.
+        Customer customer({});
+        if (way == QLatin1String("end"))
+            QVERIFY(KpPlugin::endEdit(true));
+        else if (way == QLatin1String("mode"))
+            mw->findChild<KpProgramMode*>(QStringLiteral("shoppingCartMode"))->changeTo();
+        else if (way == QLatin1String("menu"))
+            mw->action(what)->trigger();
+        else
+            KpLumoraController::instance()->genericFunction(what);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(!customer.seen.contains(QStringLiteral("Dismiss changes.")));
+    }
+    QVERIFY(!KpPlugin::activePlugin());
+    QCOMPARE(productsOf(cart), (QStringList{QStringLiteral("1001"), QStringLiteral("1001")}));
+    QCOMPARE(shown(), twoPrints);
 }
 
 QTEST_MAIN(TestProgramModes)
