@@ -546,17 +546,10 @@ void KpPreferencesScreen::browse()
             "Das alte Datenverzeichnis wird nicht gelöscht.")
             .arg(current, chosen),
         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
-    if (answer != QMessageBox::Ok) {
-        KpPLUGIN::KpMessageBox::msgBox(QMessageBox::Information,
-                                       tr2("Change data directory.", "@Ändern des Datenverzeichnis."),
-                                       tr2("Did not change data directory.",
-                                           "@Das Datenverzeichnis wurde doch nicht geändert."),
-                                       QMessageBox::Ok, QMessageBox::Ok);
-        return;
-    }
     // The restart leaves the product editor: a product open there ends its editing first, with
     // the editor's own question; keeping it there changes nothing.
-    if (mainApplicationWindow && !mainApplicationWindow->endEditingFirst()) {
+    if (answer != QMessageBox::Ok
+        || (mainApplicationWindow && !mainApplicationWindow->endEditingFirst())) {
         KpPLUGIN::KpMessageBox::msgBox(QMessageBox::Information,
                                        tr2("Change data directory.", "@Ändern des Datenverzeichnis."),
                                        tr2("Did not change data directory.",
