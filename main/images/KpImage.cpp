@@ -466,7 +466,9 @@ void KpImage::createThumbnail()
     QByteArray icc;
     int fullWidth = 0;
     int fullHeight = 0;
+    oversize = QSize();
     if (loader) {
+        KpImageLoader::takeOversized();
         QString path = fullpath;
         small = loader->loadThumb(path, KpImageSettings::thumbWidth(),
                                   KpImageSettings::thumbHeight(), &fullWidth, &fullHeight,
@@ -478,6 +480,8 @@ void KpImage::createThumbnail()
         widthPx = 0;
         heightPx = 0;
         brokenImage = true;
+        if (loader)
+            oversize = KpImageLoader::takeOversized();
         return;
     }
     widthPx = fullWidth;
@@ -629,6 +633,8 @@ bool KpImage::isBrokenImage()
     return brokenImage || width() == 0 || height() == 0;
 }
 
+bool KpImage::isOversizedImage() const { return oversize.isValid(); }
+QSize KpImage::oversizedSize() const { return oversize; }
 bool KpImage::isSavedImage() const { return savedImage; }
 bool KpImage::mustConvertImage() const { return mustConvert; }
 void KpImage::setMustConvert(bool on) { mustConvert = on; }
@@ -737,7 +743,13 @@ QImage* KpImage::loadImage(QByteArray* exif, QByteArray* icc)
         qWarning().noquote() << QStringLiteral("Kein Loader für %1 verfügbar").arg(imageFormatText);
         return nullptr;
     }
+    KpImageLoader::takeOversized();
     QImage* image = loader->load(fullpath, exif, icc);
+    if (!image && KpImageLoader::takeOversized().isValid()) {
+        qWarning().noquote() << QStringLiteral(
+            "KpImage::loadImage --- WARNING: %1 is too large to be read.").arg(fullpath);
+        return nullptr;
+    }
     if (!image) {
         qWarning().noquote() << QStringLiteral(
             "Datei %1 wurde in der Zwischenzeit entfernt, laden nicht moeglich.").arg(fullpath);

@@ -86,6 +86,12 @@ public:
     QPixmap getThumbnailAsPixmap() const;
     qint64 filesize() const;
     bool isBrokenImage();
+    // The picture could not be listed because it is larger than any picture the program
+    // reads (KpImageLoader::withinDecodeBudget); it counts as broken, but the customer is told
+    // that it is too large, not that it is damaged.
+    bool isOversizedImage() const;
+    // The size of an oversized picture as its file gives it; invalid for any other.
+    QSize oversizedSize() const;
     bool isSavedImage() const;
     bool mustConvertImage() const;
     void setMustConvert(bool on);
@@ -165,6 +171,7 @@ private:
     int heightOpt = 0;
     int crc16 = 0;
     bool brokenImage = false;
+    QSize oversize;
     bool savedImage = false;
     bool mustConvert = false;
     bool optimized = false;

@@ -201,6 +201,10 @@ QImage* decode(DecodeRequest* req)
         qWarning().noquote() << QStringLiteral("KpImageLoaderJPEG --- WARNING: refusing %1 x %2 "
                                                "pixels in %3 bytes")
                                     .arg(cinfo.image_width).arg(cinfo.image_height).arg(req->size);
+        // A picture its bytes cannot describe is a damaged file, not a large picture.
+        if (quint64(cinfo.image_width) * cinfo.image_height / qMax<quint64>(req->size, 1)
+            <= KpImageLoaderJPEG::maxPixelsPerByte)
+            KpImageLoader::noteOversized(cinfo.image_width, cinfo.image_height);
         jpeg_destroy_decompress(&cinfo);
         return nullptr;
     }
@@ -367,10 +371,21 @@ quint64 KpImageLoaderJPEG::coefficientBytes(jpeg_decompress_struct* cinfo)
 bool KpImageLoaderJPEG::withinBudget(jpeg_decompress_struct* cinfo, quint64 fileBytes,
                                      int thumbWidth, int thumbHeight)
 {
-    const quint64 pixels = quint64(cinfo->image_width) * quint64(cinfo->image_height);
-    return pixels <= maxPixels && pixels / qMax<quint64>(fileBytes, 1) <= maxPixelsPerByte
-           && coefficientBytes(cinfo) <= maxCoefficientBytes
-           && decodeBytes(cinfo, thumbWidth, thumbHeight) <= maxDecodeBytes;
+    const quint64 width = cinfo->image_width;
+    const quint64 height = cinfo->image_height;
+    const quint64 pixels = width * height;
+    if (pixels / qMax<quint64>(fileBytes, 1) > maxPixelsPerByte)
+        return false;
+    const quint64 coefficients = coefficientBytes(cinfo);
+    if (coefficients > maxCoefficientBytes)
+        return false;
+    // The full load (a grey picture is held at a byte a pixel, but every road widens it) and,
+    // for a thumbnail, its own decode, which never holds more than the full one but for tiny
+    // pictures.
+    if (!KpImageLoader::withinDecodeBudget(width, height, 4, coefficients))
+        return false;
+    return thumbWidth <= 0 || thumbHeight <= 0
+           || decodeBytes(cinfo, thumbWidth, thumbHeight) <= KpImageLoader::maxDecodeBytes();
 }
 
 KpImageLoaderJPEG::ScaledRead KpImageLoaderJPEG::readScaledInto(
