@@ -685,16 +685,15 @@ QImage* readPicture(TIFF* tif, uint32_t width, uint32_t height)
     const int bandRows = 64;
     std::vector<QRgb> band(size_t(width) * bandRows);
     std::vector<int> filled((height + bandRows - 1) / bandRows, 0);
+    uchar* const bits = target->bits();
+    const size_t bytesPerLine = size_t(target->bytesPerLine());
     auto turnBand = [&](int first) {
-        const int last = qMin(first + bandRows, int(height));
-        const int block = 64;
-        for (int x0 = 0; x0 < int(width); x0 += block) {
-            const int x1 = qMin(x0 + block, int(width));
-            for (int x = x0; x < x1; ++x) {
-                QRgb* column = reinterpret_cast<QRgb*>(target->scanLine(x));
-                for (int y = first; y < last; ++y)
-                    column[y] = band[size_t(y - first) * width + size_t(x)];
-            }
+        const int rowsInBand = qMin(bandRows, int(height) - first);
+        const QRgb* from = band.data();
+        for (uint32_t x = 0; x < width; ++x) {
+            QRgb* to = reinterpret_cast<QRgb*>(bits + size_t(x) * bytesPerLine) + first;
+            for (int i = 0; i < rowsInBand; ++i)
+                to[i] = from[size_t(i) * width + x];
         }
     };
     const bool ok = rows.read(
