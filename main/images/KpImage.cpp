@@ -3,6 +3,7 @@
 #include "KpCropRect.h"
 #include "KpExif.h"
 #include "KpImageLoader.h"
+#include "KpImageLoaderJPEG.h"
 #include "KpImageLoaderQt.h"
 #include "KpImageManipulator.h"
 #include "KpImageSettings.h"
@@ -737,6 +738,12 @@ qint64 KpImage::filesizeOptimized() const
 
 QImage* KpImage::loadImage(QByteArray* exif, QByteArray* icc)
 {
+    return loadImageTurned(exif, icc, 1, nullptr);
+}
+
+QImage* KpImage::loadImageTurned(QByteArray* exif, QByteArray* icc, unsigned int orientation,
+                                 bool* turned)
+{
     optimized = false;
     KpImageLoader* loader = KpImageLoader::loader(imageFormatText);
     if (!loader) {
@@ -744,7 +751,12 @@ QImage* KpImage::loadImage(QByteArray* exif, QByteArray* icc)
         return nullptr;
     }
     KpImageLoader::takeOversized();
-    QImage* image = loader->load(fullpath, exif, icc);
+    // A JPEG is turned while it is decoded; other formats are read as they lie.
+    auto* jpeg = orientation >= 2 ? dynamic_cast<KpImageLoaderJPEG*>(loader) : nullptr;
+    if (turned)
+        *turned = jpeg != nullptr;
+    QImage* image = jpeg ? jpeg->loadUpright(fullpath, orientation, exif, icc)
+                         : loader->load(fullpath, exif, icc);
     if (!image && KpImageLoader::takeOversized().isValid()) {
         qWarning().noquote() << QStringLiteral(
             "KpImage::loadImage --- WARNING: %1 is too large to be read.").arg(fullpath);
@@ -777,9 +789,10 @@ unsigned int KpImage::exifOrientation()
 
 QImage* KpImage::loadUpright()
 {
-    std::unique_ptr<QImage> loaded(loadImage(nullptr, nullptr));
     const unsigned int orientation = exifOrientation();
-    if (!loaded || loaded->isNull() || orientation < 2)
+    bool turned = false;
+    std::unique_ptr<QImage> loaded(loadImageTurned(nullptr, nullptr, orientation, &turned));
+    if (!loaded || loaded->isNull() || orientation < 2 || turned)
         return loaded.release();
     KpImageManipulator turner;
     return new QImage(turner.upright(*loaded, orientation));

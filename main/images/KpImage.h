@@ -152,6 +152,9 @@ protected:
     void calcWidthAndHeight();
 
 private:
+    // loadImage, a JPEG delivered upright for that orientation; turned says whether it was.
+    QImage* loadImageTurned(QByteArray* exif, QByteArray* icc, unsigned int orientation,
+                            bool* turned);
     // Turns an optimised copy (a cut or the whole picture, in the file's own pixels) upright
     // by the picture's EXIF orientation when the copy goes without the EXIF block.
     void turnUpright(QImage& copy, const QByteArray& exif);

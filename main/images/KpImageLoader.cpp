@@ -76,6 +76,37 @@ void KpImageLoader::setMaxDecodeBytes(quint64 bytes)
     applyToolkitLimit(bytes);
 }
 
+void KpImageLoader::turnRowsIntoColumns(const uchar* rows, size_t stride, int count,
+                                        int firstRow, bool fromRight, bool fromBottom,
+                                        QImage* target)
+{
+    const int width = target->height();
+    const int lastColumn = target->width() - 1;
+    uchar* const bits = target->bits();
+    const size_t bytesPerLine = size_t(target->bytesPerLine());
+    auto turn = [&](auto pixel) {
+        using Pixel = decltype(pixel);
+        for (int x = 0; x < width; ++x) {
+            const int y = fromBottom ? width - 1 - x : x;
+            Pixel* to = reinterpret_cast<Pixel*>(bits + size_t(y) * bytesPerLine);
+            const uchar* from = rows + size_t(x) * sizeof(Pixel);
+            if (fromRight) {
+                for (int i = 0; i < count; ++i)
+                    to[lastColumn - firstRow - i] =
+                        *reinterpret_cast<const Pixel*>(from + size_t(i) * stride);
+            } else {
+                to += firstRow;
+                for (int i = 0; i < count; ++i)
+                    to[i] = *reinterpret_cast<const Pixel*>(from + size_t(i) * stride);
+            }
+        }
+    };
+    if (target->depth() == 8)
+        turn(uchar());
+    else
+        turn(quint32());
+}
+
 bool KpImageLoader::withinDecodeBudget(quint64 width, quint64 height, quint64 bytesPerPixel,
                                        quint64 extraBytes)
 {

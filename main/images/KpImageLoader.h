@@ -76,6 +76,15 @@ public:
     static void noteOversized(quint64 width, quint64 height);
     static QSize takeOversized();
 
+    // ---- turning a picture while it is read ----------------------------------------------
+    // Writes count rows of the file (the first of them the file's row firstRow), stride bytes
+    // apart, as columns of target (8 or 32 bits a pixel, as high as a row is wide): row
+    // firstRow + i becomes column firstRow + i, counted from the right when fromRight, and
+    // pixel x of a row goes to row x, counted from the bottom when fromBottom.  A picture
+    // turned by a quarter is so turned into place a band of rows at a time, never held twice.
+    static void turnRowsIntoColumns(const uchar* rows, size_t stride, int count, int firstRow,
+                                    bool fromRight, bool fromBottom, QImage* target);
+
     // ---- state of the last decode by this object -----------------------------------------
     // 1 when the file decoded last was progressive, else 0.
     int progressiveState() const { return stateProgressive; }

@@ -22,6 +22,11 @@ public:
     QImage* loadThumb(QString& path, int width, int height, int* fullWidth, int* fullHeight,
                       QByteArray* exif, QByteArray* icc) override;
 
+    // The whole picture turned upright as its EXIF orientation (1 to 8) says, while it is
+    // decoded: it costs what the same picture costs as it lies in its file.
+    QImage* loadUpright(const QString& path, unsigned int orientation, QByteArray* exif,
+                        QByteArray* icc);
+
     // Decodes a JPEG stream held in memory (the first picture of an MPO file).
     QImage* loadFromData(const QByteArray& data, QByteArray* exif, QByteArray* icc);
 

@@ -685,16 +685,10 @@ QImage* readPicture(TIFF* tif, uint32_t width, uint32_t height)
     const int bandRows = 64;
     std::vector<QRgb> band(size_t(width) * bandRows);
     std::vector<int> filled((height + bandRows - 1) / bandRows, 0);
-    uchar* const bits = target->bits();
-    const size_t bytesPerLine = size_t(target->bytesPerLine());
     auto turnBand = [&](int first) {
-        const int rowsInBand = qMin(bandRows, int(height) - first);
-        const QRgb* from = band.data();
-        for (uint32_t x = 0; x < width; ++x) {
-            QRgb* to = reinterpret_cast<QRgb*>(bits + size_t(x) * bytesPerLine) + first;
-            for (int i = 0; i < rowsInBand; ++i)
-                to[i] = from[size_t(i) * width + x];
-        }
+        KpImageLoader::turnRowsIntoColumns(reinterpret_cast<const uchar*>(band.data()),
+                                           size_t(width) * 4, qMin(bandRows, int(height) - first),
+                                           first, false, false, target);
     };
     const bool ok = rows.read(
         [&band, width](int y) { return band.data() + size_t(y % bandRows) * width; },
