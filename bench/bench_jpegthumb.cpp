@@ -22,6 +22,8 @@
 
 #include "KpBenchSupport.h"
 #include "KpImageLoader.h"
+#include "KpImageLoaderJPEG.h"
+#include "KpImageManipulator.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -234,6 +236,38 @@ int main(int argc, char** argv)
                     base.seconds, base.grownMB, loaded(base), prog.seconds, prog.grownMB, loaded(prog),
                     result(thumb), thumb.seconds, prog.seconds / qMax(base.seconds, 1e-9));
         agree = agree && prog.ran && thumb.ran && prog.succeeded == thumb.succeeded;
+    }
+    // A picture turned by its EXIF orientation, loaded upright as the picture view and the
+    // editors load it: turned while it is decoded (orientation 6) beside the same file as it
+    // lies (orientation 1), and beside loading it and then turning the whole picture.
+    {
+        const Picture& photo = pictures[4];
+        auto upright = [](const QString& path, unsigned int orientation) {
+            return [path, orientation] {
+                auto* jpeg = static_cast<KpImageLoaderJPEG*>(KpImageLoader::loader(path));
+                std::unique_ptr<QImage> whole(jpeg->loadUpright(path, orientation, nullptr, nullptr));
+                return bool(whole) && !whole->isNull();
+            };
+        };
+        auto turnedAfter = [](const QString& path) {
+            return [path] {
+                std::unique_ptr<QImage> whole(KpImageLoader::loader(path)->load(path, nullptr, nullptr));
+                if (!whole || whole->isNull())
+                    return false;
+                KpImageManipulator turner;
+                const QImage turned = turner.upright(*whole, 6);
+                return !turned.isNull();
+            };
+        };
+        const KpBench::Row one = KpBench::measureInChild(upright(photo.baseline, 1), rounds);
+        const KpBench::Row six = KpBench::measureInChild(upright(photo.baseline, 6), rounds);
+        const KpBench::Row after = KpBench::measureInChild(turnedAfter(photo.baseline), rounds);
+        std::printf("\n%-27s | %-28s | %-28s | %-28s | %s\n", "orientation 6 vs 1 (full)",
+                    "orientation 1", "orientation 6", "6: loaded, then turned", "6/1");
+        std::printf("%-27s | %7.3f %9.1f %10s | %7.3f %9.1f %10s | %7.3f %9.1f %10s | %5.3f time %5.3f peak\n",
+                    photo.label, one.seconds, one.grownMB, loaded(one), six.seconds, six.grownMB,
+                    loaded(six), after.seconds, after.grownMB, loaded(after),
+                    six.seconds / qMax(one.seconds, 1e-9), six.grownMB / qMax(one.grownMB, 1e-9));
     }
     if (reference) {
         const QString progressive = pictures[0].progressive;
