@@ -8,6 +8,13 @@
 // whether a thumbnail came back; the progressive 16k pictures are expected within 2 s and
 // 200 MB, or refused in milliseconds.
 //
+// Two more pictures lie just under the bound of the coefficients a progressive file may keep
+// (14944 x 14944 at 4:2:0, 10568 x 10568 at 4:4:4, 639 MiB each) but beyond the decode budget
+// once the picture itself is counted: a second table loads them whole, baseline and
+// progressive, beside their thumbnails.  The thumbnail and the full load of a file must agree:
+// a progressive file whose full load is refused must be refused for its thumbnail as well (in
+// milliseconds), so that no picture is listed that cannot be opened.
+//
 //   bench_jpegthumb [rounds] [--reference]
 //
 // --reference adds the row of the progressive 16k picture decoded at 1/8 by libjpeg alone, as
@@ -15,6 +22,8 @@
 
 #include "KpBenchSupport.h"
 #include "KpImageLoader.h"
+#include "KpImageLoaderJPEG.h"
+#include "KpImageManipulator.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -144,14 +153,17 @@ int main(int argc, char** argv)
         int width;
         int height;
         bool fullChroma;
+        bool underBound;   // just under the coefficient bound, beyond the decode budget
         QString baseline;
         QString progressive;
     };
     std::vector<Picture> pictures = {
-        { "16384x16384 4:4:4", 16384, 16384, true, {}, {} },
-        { "16384x16384 4:2:0", 16384, 16384, false, {}, {} },
-        { "11648x8736 (100 MP) 4:4:4", 11648, 8736, true, {}, {} },
-        { "4000x3000 4:2:0", 4000, 3000, false, {}, {} },
+        { "16384x16384 4:4:4", 16384, 16384, true, false, {}, {} },
+        { "16384x16384 4:2:0", 16384, 16384, false, false, {}, {} },
+        { "14944x14944 4:2:0", 14944, 14944, false, true, {}, {} },
+        { "10568x10568 4:4:4", 10568, 10568, true, true, {}, {} },
+        { "11648x8736 (100 MP) 4:4:4", 11648, 8736, true, false, {}, {} },
+        { "4000x3000 4:2:0", 4000, 3000, false, false, {}, {} },
     };
     std::fprintf(stderr, "writing the pictures ...\n");
     for (Picture& picture : pictures) {
@@ -196,8 +208,66 @@ int main(int argc, char** argv)
         if (picture.width == 16384)
             bigWithin = bigWithin && prog.ran
                         && (prog.succeeded ? prog.seconds < 2.0 && prog.grownMB < 200.0 : prog.seconds < 0.1);
-        else
+        else if (!picture.underBound)
             smallThumbnails = smallThumbnails && prog.ran && prog.succeeded;
+    }
+
+    // The same files loaded whole, as the picture view, the editors and the lab's copy load
+    // them; the thumbnail of each progressive file is measured again beside it.
+    auto fullLoad = [](const QString& path) {
+        return [path] {
+            std::unique_ptr<QImage> whole(KpImageLoader::loader(path)->load(path, nullptr, nullptr));
+            return bool(whole) && !whole->isNull();
+        };
+    };
+    auto loaded = [](const KpBench::Row& r) { return !r.ran ? "crashed" : r.succeeded ? "loaded" : "refused"; };
+    std::printf("\n%-27s | %-28s | %-49s | %s\n", "picture (full load)", "baseline file",
+                "progressive file", "progressive/baseline");
+    std::printf("%-27s | %7s %9s %10s | %7s %9s %10s %9s %9s | %9s\n", "", "seconds", "peak MB", "result",
+                "seconds", "peak MB", "result", "thumbnail", "thumb s", "time");
+    bool agree = true;
+    for (const Picture& picture : pictures) {
+        if (!picture.underBound)
+            continue;
+        const KpBench::Row base = KpBench::measureInChild(fullLoad(picture.baseline), 1);
+        const KpBench::Row prog = KpBench::measureInChild(fullLoad(picture.progressive), rounds);
+        const KpBench::Row thumb = KpBench::measureInChild(thumbnail(picture.progressive), rounds);
+        std::printf("%-27s | %7.3f %9.1f %10s | %7.3f %9.1f %10s %9s %9.3f | %9.3f\n", picture.label,
+                    base.seconds, base.grownMB, loaded(base), prog.seconds, prog.grownMB, loaded(prog),
+                    result(thumb), thumb.seconds, prog.seconds / qMax(base.seconds, 1e-9));
+        agree = agree && prog.ran && thumb.ran && prog.succeeded == thumb.succeeded;
+    }
+    // A picture turned by its EXIF orientation, loaded upright as the picture view and the
+    // editors load it: turned while it is decoded (orientation 6) beside the same file as it
+    // lies (orientation 1), and beside loading it and then turning the whole picture.
+    {
+        const Picture& photo = pictures[4];
+        auto upright = [](const QString& path, unsigned int orientation) {
+            return [path, orientation] {
+                auto* jpeg = static_cast<KpImageLoaderJPEG*>(KpImageLoader::loader(path));
+                std::unique_ptr<QImage> whole(jpeg->loadUpright(path, orientation, nullptr, nullptr));
+                return bool(whole) && !whole->isNull();
+            };
+        };
+        auto turnedAfter = [](const QString& path) {
+            return [path] {
+                std::unique_ptr<QImage> whole(KpImageLoader::loader(path)->load(path, nullptr, nullptr));
+                if (!whole || whole->isNull())
+                    return false;
+                KpImageManipulator turner;
+                const QImage turned = turner.upright(*whole, 6);
+                return !turned.isNull();
+            };
+        };
+        const KpBench::Row one = KpBench::measureInChild(upright(photo.baseline, 1), rounds);
+        const KpBench::Row six = KpBench::measureInChild(upright(photo.baseline, 6), rounds);
+        const KpBench::Row after = KpBench::measureInChild(turnedAfter(photo.baseline), rounds);
+        std::printf("\n%-27s | %-28s | %-28s | %-28s | %s\n", "orientation 6 vs 1 (full)",
+                    "orientation 1", "orientation 6", "6: loaded, then turned", "6/1");
+        std::printf("%-27s | %7.3f %9.1f %10s | %7.3f %9.1f %10s | %7.3f %9.1f %10s | %5.3f time %5.3f peak\n",
+                    photo.label, one.seconds, one.grownMB, loaded(one), six.seconds, six.grownMB,
+                    loaded(six), after.seconds, after.grownMB, loaded(after),
+                    six.seconds / qMax(one.seconds, 1e-9), six.grownMB / qMax(one.grownMB, 1e-9));
     }
     if (reference) {
         const QString progressive = pictures[0].progressive;
@@ -209,5 +279,7 @@ int main(int argc, char** argv)
     std::printf("16k progressive pictures within 2 s and 200 MB, or refused in milliseconds: %s\n",
                 bigWithin ? "yes" : "no");
     std::printf("progressive photos up to 100 MP give their thumbnail: %s\n", smallThumbnails ? "yes" : "no");
+    std::printf("thumbnail and full load of the progressive files under the coefficient bound agree: %s\n",
+                agree ? "yes" : "no");
     return 0;
 }

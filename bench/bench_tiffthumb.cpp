@@ -15,6 +15,11 @@
 // of the process's peak memory during the first thumbnail and the ratio thumbnail / bare
 // decode; every thumbnail is expected within 2 s and 200 MB.
 //
+// A second table turns a flat 16384 x 16384 RGB picture in LZW strips (what `tiffset -s 274 6`
+// makes of it) by its orientation: the thumbnail and the full load of the file tagged 6 beside
+// the same file tagged 1, each in a process of its own (seconds and peak memory); the turned
+// picture is expected to cost what the upright one costs (within 1.25 times and 64 MB).
+//
 //   bench_tiffthumb [rounds] [file]     (default 3 rounds of the generated pictures; a file
 //                                        given is measured alone against its own bare decode)
 
@@ -101,6 +106,31 @@ bool writeFlat(const QString& path, bool jpeg, bool oneTile)
         for (uint32_t y = 0; y < kSide && ok; ++y)
             ok = TIFFWriteScanline(tif, line.data(), y, 0) >= 0;
     }
+    TIFFClose(tif);
+    return ok;
+}
+
+// The flat RGB picture in LZW strips of 64 rows, tagged with the orientation.
+bool writeTurned(const QString& path, int orientation)
+{
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tif)
+        return false;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kSide);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kSide);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, uint16_t(orientation));
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 64);
+    std::vector<unsigned char> line(size_t(kSide) * 3);
+    for (size_t i = 0; i < line.size(); i += 3)
+        std::memcpy(line.data() + i, kColour, 3);
+    bool ok = true;
+    for (uint32_t y = 0; y < kSide && ok; ++y)
+        ok = TIFFWriteScanline(tif, line.data(), y, 0) >= 0;
     TIFFClose(tif);
     return ok;
 }
@@ -193,8 +223,9 @@ int main(int argc, char** argv)
     if (args.size() >= 4 && args[1] == QLatin1String("--write")) {
         const QString kind = args[2];
         const QString path = args[3];
-        const bool ok = kind == QLatin1String("g4")
-                            ? writePage(path)
+        const bool ok = kind == QLatin1String("g4") ? writePage(path)
+                        : kind.startsWith(QLatin1String("lzw-orientation-"))
+                            ? writeTurned(path, kind.mid(16).toInt())
                             : writeFlat(path, kind.startsWith(QLatin1String("jpeg")), kind.endsWith(QLatin1String("tile")));
         return ok ? 0 : 1;
     }
@@ -259,5 +290,55 @@ int main(int argc, char** argv)
                 "of %d, cpu s: processor seconds a round; first: the first thumbnail; memory: peak growth "
                 "during the first)\n",
                 rounds);
-    return allWithin ? 0 : 2;
+    if (argc > 2)
+        return allWithin ? 0 : 2;
+
+    // The turned picture beside the upright one: thumbnail and full load.
+    const QString upright = dir.filePath(QStringLiteral("lzw-1.tif"));
+    const QString turned = dir.filePath(QStringLiteral("lzw-6.tif"));
+    if (!runChild({ QStringLiteral("--write"), QStringLiteral("lzw-orientation-1"), upright }, nullptr)
+        || !runChild({ QStringLiteral("--write"), QStringLiteral("lzw-orientation-6"), turned }, nullptr)) {
+        std::fprintf(stderr, "cannot write the LZW pictures\n");
+        return 1;
+    }
+    auto thumbnailOf = [](const QString& path) {
+        return [path] {
+            QString p = path;
+            int w = 0, h = 0;
+            std::unique_ptr<QImage> thumb(KpImageLoader::loader(p)->loadThumb(p, 124, 124, &w, &h, nullptr, nullptr));
+            return bool(thumb) && w == int(kSide) && h == int(kSide);
+        };
+    };
+    auto wholeOf = [](const QString& path) {
+        return [path] {
+            std::unique_ptr<QImage> whole(KpImageLoader::loader(path)->load(path, nullptr, nullptr));
+            return bool(whole) && whole->width() == int(kSide) && whole->height() == int(kSide);
+        };
+    };
+    auto outcome = [](const KpBench::Row& r) { return !r.ran ? "crashed" : r.succeeded ? "read" : "refused"; };
+    std::printf("\n%-34s %10s | %-30s | %-30s | %s\n", "16384 x 16384 RGB, LZW strips", "file",
+                "baseline: orientation 1", "orientation 6 (turned)", "ratio turned/upright");
+    std::printf("%-34s %10s | %8s %10s %10s | %8s %10s %10s | %6s %6s\n", "", "", "seconds", "peak MB",
+                "result", "seconds", "peak MB", "result", "time", "memory");
+    bool turnedWithin = true;
+    const char* const captions[] = { "thumbnail 124 x 124", "full load" };
+    for (int k = 0; k < 2; ++k) {
+        const bool full = k == 1;
+        const KpBench::Row base = KpBench::measureInChild(full ? std::function<bool()>(wholeOf(upright))
+                                                               : std::function<bool()>(thumbnailOf(upright)),
+                                                          rounds);
+        const KpBench::Row turn = KpBench::measureInChild(full ? std::function<bool()>(wholeOf(turned))
+                                                               : std::function<bool()>(thumbnailOf(turned)),
+                                                          rounds);
+        const double timeRatio = turn.seconds / qMax(base.seconds, 1e-9);
+        const double memoryRatio = turn.grownMB / qMax(base.grownMB, 1e-9);
+        std::printf("%-34s %8.0f kB | %8.3f %10.1f %10s | %8.3f %10.1f %10s | %6.2f %6.2f\n", captions[k],
+                    QFileInfo(turned).size() / 1024.0, base.seconds, base.grownMB, outcome(base), turn.seconds,
+                    turn.grownMB, outcome(turn), timeRatio, memoryRatio);
+        turnedWithin = turnedWithin && base.ran && turn.ran && base.succeeded && turn.succeeded
+                       && timeRatio < 1.25 && turn.grownMB < base.grownMB + 64.0;
+    }
+    std::printf("(seconds: median of %d; peak MB: growth of the process's peak memory during the first)\n", rounds);
+    std::printf("the turned picture is read and costs what the upright one costs: %s\n", turnedWithin ? "yes" : "NO");
+    return allWithin && turnedWithin ? 0 : 2;
 }

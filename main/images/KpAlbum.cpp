@@ -266,17 +266,24 @@ void KpAlbum::addImagesThreaded(const QList<KpAlbumPathPair>& pairs)
     controller->openProgress(KpTR::TRANSLATE(tr("Copy pictures"), tr("@Bilder kopieren")),
                              int(2 * pairs.size()));
     int counter = 0;
+    QList<KpImagePtr> oversized;
     for (const KpAlbumPathPair& pair : pairs) {
         controller->setProgress(counter);
         const KpImagePtr picture = KpImage::findOrCreateImage(pair.first);
-        if (!addImage(picture))
-            controller->showWriteFailedDialog(pair.first);
+        if (!addImage(picture)) {
+            // A picture too large to be used is named with the others at the end.
+            if (picture && picture->isOversizedImage())
+                oversized.append(picture);
+            else
+                controller->showWriteFailedDialog(pair.first);
+        }
         if (controller->wasCancelled())
             break;
         ++counter;
     }
     save(controller);
     controller->closeProgress();
+    controller->showOversizedDialog(oversized);
 }
 
 QString KpAlbum::albumLoaded()

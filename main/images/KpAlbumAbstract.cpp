@@ -1,5 +1,7 @@
 #include "KpAlbumAbstract.h"
 
+#include "KpAlbumController.h"
+
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
@@ -219,8 +221,10 @@ void KpAlbumAbstract::deliverReadyResults()
     while (!pendingResults.isEmpty() && pendingResults.firstKey() == nextResult) {
         const KpImagePtr picture = pendingResults.take(nextResult);
         ++nextResult;
-        // A broken picture is refused here and the job goes on.
-        addImage(picture);
+        // A broken picture is refused here and the job goes on; one too large to be used is
+        // named to the customer when the job ends.
+        if (!addImage(picture) && picture && picture->isOversizedImage())
+            oversizedResults.append(picture);
     }
 }
 
@@ -247,12 +251,16 @@ void KpAlbumAbstract::futureFinished()
     futureWatcher = nullptr;
     pendingResults.clear();
     nextResult = 0;
+    QList<KpImagePtr> oversized;
+    oversized.swap(oversizedResults);
     emit finished();
     if (!queuedPairs.isEmpty()) {
         QList<KpAlbumPathPair> next;
         next.swap(queuedPairs);
         startJob(next);
     }
+    // Last: the box waits for the customer while the next job runs.
+    KpAlbumController::instance()->showOversizedDialog(oversized);
 }
 
 void KpAlbumAbstract::cancelFuture()
@@ -276,6 +284,7 @@ void KpAlbumAbstract::stopJob(bool announce)
     futureWatcher = nullptr;
     pendingResults.clear();
     nextResult = 0;
+    oversizedResults.clear();
     watcher->deleteLater();
     if (announce)
         emit finished();

@@ -139,6 +139,8 @@ private:
     // Results that came before an earlier one, by their index in the job.
     QMap<int, KpImagePtr> pendingResults;
     int nextResult = 0;
+    // Pictures of the running job refused as too large; the customer is told when it ends.
+    QList<KpImagePtr> oversizedResults;
     // Paths given while a job runs; they form the next job.
     QList<KpAlbumPathPair> queuedPairs;
 

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMenu>
 #include <QPointer>
@@ -302,6 +303,42 @@ void KpAlbumController::closeProgress()
 bool KpAlbumController::wasCancelled() const
 {
     return !progressDialog || progressDialog->wasCanceled();
+}
+
+QString KpAlbumController::oversizedTitle()
+{
+    return KpTR::TRANSLATE(tr("Picture too large"), tr("@Bild zu groß"));
+}
+
+QString KpAlbumController::oversizedText(const QList<KpImagePtr>& pictures)
+{
+    QString list;
+    for (const KpImagePtr& picture : pictures) {
+        if (!picture)
+            continue;
+        const QSize size = picture->oversizedSize();
+        list += QStringLiteral("<br><b>%1</b> (%2 x %3)")
+                    .arg(QFileInfo(picture->getOriginalFileSystemFullpath()).fileName().toHtmlEscaped())
+                    .arg(size.width())
+                    .arg(size.height());
+    }
+    return KpTR::TRANSLATE(
+               tr("<qt>These pictures have more pixels than this program can show, edit and "
+                  "order, and were not added:%1<br><br>Please save them at a smaller size (for "
+                  "example with a picture editing program) and add them again.</qt>"),
+               tr("@<qt>Diese Bilder haben mehr Pixel, als dieses Programm anzeigen, bearbeiten "
+                  "und bestellen kann, und wurden nicht übernommen:%1<br><br>Bitte speichern Sie "
+                  "sie in einer kleineren Größe (zum Beispiel mit einem Bildbearbeitungsprogramm) "
+                  "und fügen Sie sie erneut hinzu.</qt>"))
+        .arg(list);
+}
+
+void KpAlbumController::showOversizedDialog(const QList<KpImagePtr>& pictures)
+{
+    if (pictures.isEmpty())
+        return;
+    KpMessageBox::msgBox(QMessageBox::Warning, oversizedTitle(), oversizedText(pictures),
+                         QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool KpAlbumController::showWriteFailedDialog(const QString& fileName)

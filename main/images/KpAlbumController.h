@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QString>
 
+#include "KpImage.h"
+
 class QMenu;
 class QProgressDialog;
 class QPushButton;
@@ -51,6 +53,12 @@ public:
     // "Yes to all" nothing more is shown until the operation ends (closeProgress, or
     // endWriteFailureAnswers for an operation without a progress dialog).
     bool showWriteFailedDialog(const QString& fileName);
+    // Tells the customer that these pictures are too large to be used (KpImage::
+    // isOversizedImage), with their sizes, in one box; nothing when the list is empty.
+    void showOversizedDialog(const QList<KpImagePtr>& pictures);
+    // The title and text of that box.
+    static QString oversizedTitle();
+    static QString oversizedText(const QList<KpImagePtr>& pictures);
     // Forgets a "Yes to all" answer: the operation it was given for has ended.
     void endWriteFailureAnswers() { ignoreWriteFailures = false; }
     QProgressDialog* progress() const { return progressDialog; }

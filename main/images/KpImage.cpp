@@ -3,6 +3,7 @@
 #include "KpCropRect.h"
 #include "KpExif.h"
 #include "KpImageLoader.h"
+#include "KpImageLoaderJPEG.h"
 #include "KpImageLoaderQt.h"
 #include "KpImageManipulator.h"
 #include "KpImageSettings.h"
@@ -466,7 +467,9 @@ void KpImage::createThumbnail()
     QByteArray icc;
     int fullWidth = 0;
     int fullHeight = 0;
+    oversize = QSize();
     if (loader) {
+        KpImageLoader::takeOversized();
         QString path = fullpath;
         small = loader->loadThumb(path, KpImageSettings::thumbWidth(),
                                   KpImageSettings::thumbHeight(), &fullWidth, &fullHeight,
@@ -478,6 +481,8 @@ void KpImage::createThumbnail()
         widthPx = 0;
         heightPx = 0;
         brokenImage = true;
+        if (loader)
+            oversize = KpImageLoader::takeOversized();
         return;
     }
     widthPx = fullWidth;
@@ -629,6 +634,8 @@ bool KpImage::isBrokenImage()
     return brokenImage || width() == 0 || height() == 0;
 }
 
+bool KpImage::isOversizedImage() const { return oversize.isValid(); }
+QSize KpImage::oversizedSize() const { return oversize; }
 bool KpImage::isSavedImage() const { return savedImage; }
 bool KpImage::mustConvertImage() const { return mustConvert; }
 void KpImage::setMustConvert(bool on) { mustConvert = on; }
@@ -731,13 +738,30 @@ qint64 KpImage::filesizeOptimized() const
 
 QImage* KpImage::loadImage(QByteArray* exif, QByteArray* icc)
 {
+    return loadImageTurned(exif, icc, 1, nullptr);
+}
+
+QImage* KpImage::loadImageTurned(QByteArray* exif, QByteArray* icc, unsigned int orientation,
+                                 bool* turned)
+{
     optimized = false;
     KpImageLoader* loader = KpImageLoader::loader(imageFormatText);
     if (!loader) {
         qWarning().noquote() << QStringLiteral("Kein Loader für %1 verfügbar").arg(imageFormatText);
         return nullptr;
     }
-    QImage* image = loader->load(fullpath, exif, icc);
+    KpImageLoader::takeOversized();
+    // A JPEG is turned while it is decoded; other formats are read as they lie.
+    auto* jpeg = orientation >= 2 ? dynamic_cast<KpImageLoaderJPEG*>(loader) : nullptr;
+    if (turned)
+        *turned = jpeg != nullptr;
+    QImage* image = jpeg ? jpeg->loadUpright(fullpath, orientation, exif, icc)
+                         : loader->load(fullpath, exif, icc);
+    if (!image && KpImageLoader::takeOversized().isValid()) {
+        qWarning().noquote() << QStringLiteral(
+            "KpImage::loadImage --- WARNING: %1 is too large to be read.").arg(fullpath);
+        return nullptr;
+    }
     if (!image) {
         qWarning().noquote() << QStringLiteral(
             "Datei %1 wurde in der Zwischenzeit entfernt, laden nicht moeglich.").arg(fullpath);
@@ -765,9 +789,10 @@ unsigned int KpImage::exifOrientation()
 
 QImage* KpImage::loadUpright()
 {
-    std::unique_ptr<QImage> loaded(loadImage(nullptr, nullptr));
     const unsigned int orientation = exifOrientation();
-    if (!loaded || loaded->isNull() || orientation < 2)
+    bool turned = false;
+    std::unique_ptr<QImage> loaded(loadImageTurned(nullptr, nullptr, orientation, &turned));
+    if (!loaded || loaded->isNull() || orientation < 2 || turned)
         return loaded.release();
     KpImageManipulator turner;
     return new QImage(turner.upright(*loaded, orientation));

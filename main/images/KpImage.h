@@ -86,6 +86,12 @@ public:
     QPixmap getThumbnailAsPixmap() const;
     qint64 filesize() const;
     bool isBrokenImage();
+    // The picture could not be listed because it is larger than any picture the program
+    // reads (KpImageLoader::withinDecodeBudget); it counts as broken, but the customer is told
+    // that it is too large, not that it is damaged.
+    bool isOversizedImage() const;
+    // The size of an oversized picture as its file gives it; invalid for any other.
+    QSize oversizedSize() const;
     bool isSavedImage() const;
     bool mustConvertImage() const;
     void setMustConvert(bool on);
@@ -146,6 +152,9 @@ protected:
     void calcWidthAndHeight();
 
 private:
+    // loadImage, a JPEG delivered upright for that orientation; turned says whether it was.
+    QImage* loadImageTurned(QByteArray* exif, QByteArray* icc, unsigned int orientation,
+                            bool* turned);
     // Turns an optimised copy (a cut or the whole picture, in the file's own pixels) upright
     // by the picture's EXIF orientation when the copy goes without the EXIF block.
     void turnUpright(QImage& copy, const QByteArray& exif);
@@ -165,6 +174,7 @@ private:
     int heightOpt = 0;
     int crc16 = 0;
     bool brokenImage = false;
+    QSize oversize;
     bool savedImage = false;
     bool mustConvert = false;
     bool optimized = false;

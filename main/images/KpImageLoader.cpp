@@ -17,6 +17,8 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
 
+#include <atomic>
+
 namespace {
 
 // The loaders of the library, registered in this order on the first use of the registry
@@ -44,7 +46,94 @@ void ensureBuiltInLoaders()
     Q_UNUSED(done);
 }
 
+std::atomic<quint64> decodeBudget{quint64(1) << 30};
+
+// The size of the picture a loader refused last on this thread.
+thread_local QSize refusedSize;
+
+// The toolkit's own allocation limit, in whole megabytes: its readers (the toolkit loader's,
+// the editor plug-in's and every other in the process) may hold as much as the decode budget,
+// not its default of 128 MB, which refused a 6000 x 6000 RGB picture.  Pictures beyond the
+// budget are refused before they reach the toolkit.
+void applyToolkitLimit(quint64 budget)
+{
+    const quint64 megabytes = (budget + (quint64(1) << 20) - 1) >> 20;
+    QImageReader::setAllocationLimit(int(qBound<quint64>(1, megabytes, 0x7fffffff)));
+}
+
+[[maybe_unused]] const bool toolkitLimitSet = (applyToolkitLimit(decodeBudget.load()), true);
+
 } // namespace
+
+quint64 KpImageLoader::maxDecodeBytes()
+{
+    return decodeBudget.load();
+}
+
+void KpImageLoader::setMaxDecodeBytes(quint64 bytes)
+{
+    decodeBudget = bytes;
+    applyToolkitLimit(bytes);
+}
+
+void KpImageLoader::turnRowsIntoColumns(const uchar* rows, size_t stride, int count,
+                                        int firstRow, bool fromRight, bool fromBottom,
+                                        QImage* target)
+{
+    const int width = target->height();
+    const int lastColumn = target->width() - 1;
+    uchar* const bits = target->bits();
+    const size_t bytesPerLine = size_t(target->bytesPerLine());
+    auto turn = [&](auto pixel) {
+        using Pixel = decltype(pixel);
+        for (int x = 0; x < width; ++x) {
+            const int y = fromBottom ? width - 1 - x : x;
+            Pixel* to = reinterpret_cast<Pixel*>(bits + size_t(y) * bytesPerLine);
+            const uchar* from = rows + size_t(x) * sizeof(Pixel);
+            if (fromRight) {
+                for (int i = 0; i < count; ++i)
+                    to[lastColumn - firstRow - i] =
+                        *reinterpret_cast<const Pixel*>(from + size_t(i) * stride);
+            } else {
+                to += firstRow;
+                for (int i = 0; i < count; ++i)
+                    to[i] = *reinterpret_cast<const Pixel*>(from + size_t(i) * stride);
+            }
+        }
+    };
+    if (target->depth() == 8)
+        turn(uchar());
+    else
+        turn(quint32());
+}
+
+bool KpImageLoader::withinDecodeBudget(quint64 width, quint64 height, quint64 bytesPerPixel,
+                                       quint64 extraBytes)
+{
+    // An empty picture holds nothing; the loader refuses it as it is.
+    if (width == 0 || height == 0)
+        return true;
+    if (width > maxPixels || height > maxPixels)
+        return false;
+    const quint64 pixels = width * height;
+    if (pixels > maxPixels)
+        return false;
+    const quint64 budget = maxDecodeBytes();
+    const quint64 pictureBytes = pixels * qMax<quint64>(bytesPerPixel, 4);
+    return pictureBytes <= budget && extraBytes <= budget - pictureBytes;
+}
+
+void KpImageLoader::noteOversized(quint64 width, quint64 height)
+{
+    refusedSize = QSize(int(qMin<quint64>(width, 0x7fffffff)), int(qMin<quint64>(height, 0x7fffffff)));
+}
+
+QSize KpImageLoader::takeOversized()
+{
+    const QSize size = refusedSize;
+    refusedSize = QSize();
+    return size;
+}
 
 KpImageLoader::KpImageLoader() = default;
 KpImageLoader::~KpImageLoader() = default;

@@ -2,6 +2,7 @@
 #define KPIMAGELOADER_H
 
 #include <QtCore/QMap>
+#include <QtCore/QSize>
 #include <QtCore/QString>
 
 class QByteArray;
@@ -49,6 +50,40 @@ public:
     static QString iconFileType(const QString& name);
     static QString iconToFileName(const QString& name, const QString& type,
                                   const QString& pluginName = QString());
+
+    // ---- the size of a picture ------------------------------------------------------------
+    // One rule for every format and every road that reads a picture (its thumbnail, the
+    // store's copy and every full load): a picture of more than maxPixels pixels, or whose
+    // decode would hold more than maxDecodeBytes at once (the picture itself at 4 bytes a
+    // pixel, or more where the decoder gives more, and what the decoder keeps besides it), is
+    // refused as oversized before anything is allocated.  The thumbnail is refused exactly
+    // where the full load would be, so that a picture an album shows can be opened, edited and
+    // ordered.
+    static const quint64 maxPixels = quint64(1) << 28;
+    // 1 GiB: the largest picture allowed at 4 bytes a pixel.
+    static quint64 maxDecodeBytes();
+    // Changes the budget for the whole process (tests).
+    static void setMaxDecodeBytes(quint64 bytes);
+    // Whether a picture of that size may be decoded: within maxPixels, and its pixels at
+    // bytesPerPixel (at least 4: every road works on 32-bit pixels) plus extraBytes within
+    // maxDecodeBytes.
+    static bool withinDecodeBudget(quint64 width, quint64 height, quint64 bytesPerPixel = 4,
+                                   quint64 extraBytes = 0);
+    // A loader that refuses a picture for its size notes it here, for the thread that asked:
+    // the image store then tells the customer that the picture is too large instead of taking
+    // it for a damaged file.  takeOversized answers the size of the picture refused since the
+    // last call on this thread (an invalid size when none was) and forgets it.
+    static void noteOversized(quint64 width, quint64 height);
+    static QSize takeOversized();
+
+    // ---- turning a picture while it is read ----------------------------------------------
+    // Writes count rows of the file (the first of them the file's row firstRow), stride bytes
+    // apart, as columns of target (8 or 32 bits a pixel, as high as a row is wide): row
+    // firstRow + i becomes column firstRow + i, counted from the right when fromRight, and
+    // pixel x of a row goes to row x, counted from the bottom when fromBottom.  A picture
+    // turned by a quarter is so turned into place a band of rows at a time, never held twice.
+    static void turnRowsIntoColumns(const uchar* rows, size_t stride, int count, int firstRow,
+                                    bool fromRight, bool fromBottom, QImage* target);
 
     // ---- state of the last decode by this object -----------------------------------------
     // 1 when the file decoded last was progressive, else 0.

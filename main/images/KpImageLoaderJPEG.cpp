@@ -167,6 +167,10 @@ struct DecodeRequest
     QByteArray* icc = nullptr;
     int thumbWidth = 0;
     int thumbHeight = 0;
+    // A full decode is delivered upright for this EXIF orientation (1 to 8): a picture
+    // turned by a quarter is turned into place a band of rows at a time, a mirrored one is
+    // mirrored in place, so neither is ever held twice.
+    unsigned int orientation = 1;
     int fullWidth = 0;      // out
     int fullHeight = 0;     // out
     int progressive = 0;    // out
@@ -201,6 +205,10 @@ QImage* decode(DecodeRequest* req)
         qWarning().noquote() << QStringLiteral("KpImageLoaderJPEG --- WARNING: refusing %1 x %2 "
                                                "pixels in %3 bytes")
                                     .arg(cinfo.image_width).arg(cinfo.image_height).arg(req->size);
+        // A picture its bytes cannot describe is a damaged file, not a large picture.
+        if (quint64(cinfo.image_width) * cinfo.image_height / qMax<quint64>(req->size, 1)
+            <= KpImageLoaderJPEG::maxPixelsPerByte)
+            KpImageLoader::noteOversized(cinfo.image_width, cinfo.image_height);
         jpeg_destroy_decompress(&cinfo);
         return nullptr;
     }
@@ -226,11 +234,15 @@ QImage* decode(DecodeRequest* req)
     const int height = int(cinfo.output_height);
     const int components = cinfo.output_components;
     const bool cmyk = isCmyk(&cinfo);
+    const unsigned int orientation = thumb ? 1u : req->orientation;
+    const bool turned = orientation >= 5 && orientation <= 8;
+    const int imageWidth = turned ? height : width;
+    const int imageHeight = turned ? width : height;
 
     if (components == 3 || components == 4) {
-        image = new QImage(width, height, QImage::Format_RGB32);
+        image = new QImage(imageWidth, imageHeight, QImage::Format_RGB32);
     } else if (components == 1 && !thumb) {
-        image = new QImage(width, height, QImage::Format_Indexed8);
+        image = new QImage(imageWidth, imageHeight, QImage::Format_Indexed8);
         if (!image->isNull()) {
             image->setColorCount(256);
             for (int i = 0; i < 256; ++i)
@@ -246,18 +258,57 @@ QImage* decode(DecodeRequest* req)
         return nullptr;
     }
 
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = image->scanLine(int(cinfo.output_scanline));
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
+    if (turned) {
+        // The rows of a band, each as wide as a 32-bit row, become columns of the picture:
+        // 6 and 7 are turned clockwise (the first row is the right column), 5 and 8 counter-
+        // clockwise; 7 and 8 are read from the bottom up.
+        const int bandRows = 64;
+        const size_t stride = size_t(width) * 4;
+        // One block, so that the rows lie stride apart.
+        JSAMPARRAY band = static_cast<JSAMPARRAY>((*cinfo.mem->alloc_small)(
+            reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, sizeof(JSAMPROW) * bandRows));
+        JSAMPARRAY block = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo),
+                                                      JPOOL_IMAGE, JDIMENSION(stride * bandRows), 1);
+        for (int i = 0; i < bandRows; ++i)
+            band[i] = block[0] + size_t(i) * stride;
+        const bool fromRight = orientation == 6 || orientation == 7;
+        const bool fromBottom = orientation == 7 || orientation == 8;
+        while (cinfo.output_scanline < cinfo.output_height) {
+            const int first = int(cinfo.output_scanline);
+            const int count = qMin(bandRows, height - first);
+            for (int i = 0; i < count;)
+                i += int(jpeg_read_scanlines(&cinfo, band + i, JDIMENSION(count - i)));
+            if (components != 1 && !direct) {
+                for (int i = 0; i < count; ++i)
+                    widenRow(band[i], width, components, cmyk);
+            }
+            KpImageLoader::turnRowsIntoColumns(block[0], stride, count, first, fromRight,
+                                               fromBottom, image);
+        }
+        jpeg_finish_decompress(&cinfo);
+    } else {
+        while (cinfo.output_scanline < cinfo.output_height) {
+            JSAMPROW row = image->scanLine(int(cinfo.output_scanline));
+            jpeg_read_scanlines(&cinfo, &row, 1);
+        }
+        jpeg_finish_decompress(&cinfo);
 
-    if (components != 1 && !direct) {
-        for (int y = 0; y < height; ++y)
-            widenRow(image->scanLine(y), width, components, cmyk);
+        if (components != 1 && !direct) {
+            for (int y = 0; y < height; ++y)
+                widenRow(image->scanLine(y), width, components, cmyk);
+        }
+        // Mirrors and the half turn, in place.
+        if (orientation >= 2 && orientation <= 4)
+            image->mirror(orientation != 4, orientation != 2);
     }
-    if (!thumb)
+    if (!thumb) {
         applyDensity(image, &cinfo);
+        if (turned) {
+            const int across = image->dotsPerMeterX();
+            image->setDotsPerMeterX(image->dotsPerMeterY());
+            image->setDotsPerMeterY(across);
+        }
+    }
 
     req->progressive = cinfo.progressive_mode ? 1 : 0;
     jpeg_destroy_decompress(&cinfo);
@@ -367,10 +418,21 @@ quint64 KpImageLoaderJPEG::coefficientBytes(jpeg_decompress_struct* cinfo)
 bool KpImageLoaderJPEG::withinBudget(jpeg_decompress_struct* cinfo, quint64 fileBytes,
                                      int thumbWidth, int thumbHeight)
 {
-    const quint64 pixels = quint64(cinfo->image_width) * quint64(cinfo->image_height);
-    return pixels <= maxPixels && pixels / qMax<quint64>(fileBytes, 1) <= maxPixelsPerByte
-           && coefficientBytes(cinfo) <= maxCoefficientBytes
-           && decodeBytes(cinfo, thumbWidth, thumbHeight) <= maxDecodeBytes;
+    const quint64 width = cinfo->image_width;
+    const quint64 height = cinfo->image_height;
+    const quint64 pixels = width * height;
+    if (pixels / qMax<quint64>(fileBytes, 1) > maxPixelsPerByte)
+        return false;
+    const quint64 coefficients = coefficientBytes(cinfo);
+    if (coefficients > maxCoefficientBytes)
+        return false;
+    // The full load (a grey picture is held at a byte a pixel, but every road widens it) and,
+    // for a thumbnail, its own decode, which never holds more than the full one but for tiny
+    // pictures.
+    if (!KpImageLoader::withinDecodeBudget(width, height, 4, coefficients))
+        return false;
+    return thumbWidth <= 0 || thumbHeight <= 0
+           || decodeBytes(cinfo, thumbWidth, thumbHeight) <= KpImageLoader::maxDecodeBytes();
 }
 
 KpImageLoaderJPEG::ScaledRead KpImageLoaderJPEG::readScaledInto(
@@ -444,6 +506,27 @@ QImage* KpImageLoaderJPEG::load(const QString& path, QByteArray* exif, QByteArra
     file.fill(&req);
     req.exif = exif;
     req.icc = icc;
+    QImage* image = decode(&req);
+    stateProgressive = req.progressive;
+    return image;
+}
+
+QImage* KpImageLoaderJPEG::loadUpright(const QString& path, unsigned int orientation,
+                                       QByteArray* exif, QByteArray* icc)
+{
+    QMutexLocker lock(loadMutex());
+    stateProgressive = 0;
+    stateSpecial = 0;
+
+    const FileInMemory file(path);
+    if (!file.isOpen())
+        return nullptr;
+
+    DecodeRequest req;
+    file.fill(&req);
+    req.exif = exif;
+    req.icc = icc;
+    req.orientation = orientation >= 1 && orientation <= 8 ? orientation : 1;
     QImage* image = decode(&req);
     stateProgressive = req.progressive;
     return image;

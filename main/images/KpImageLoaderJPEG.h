@@ -22,6 +22,11 @@ public:
     QImage* loadThumb(QString& path, int width, int height, int* fullWidth, int* fullHeight,
                       QByteArray* exif, QByteArray* icc) override;
 
+    // The whole picture turned upright as its EXIF orientation (1 to 8) says, while it is
+    // decoded: it costs what the same picture costs as it lies in its file.
+    QImage* loadUpright(const QString& path, unsigned int orientation, QByteArray* exif,
+                        QByteArray* icc);
+
     // Decodes a JPEG stream held in memory (the first picture of an MPO file).
     QImage* loadFromData(const QByteArray& data, QByteArray* exif, QByteArray* icc);
 
@@ -29,18 +34,14 @@ public:
     static int thumbScaleDenominator(int fullWidth, int fullHeight, int thumbWidth,
                                      int thumbHeight);
 
-    // Pictures above this number of pixels, or announcing more pixels than their bytes can
-    // describe (a JPEG needs at least a bit or two per 8 x 8 block of each component), are
-    // refused before anything is allocated: a small crafted file must not make the reader
-    // claim gigabytes.
-    static const quint64 maxPixels = quint64(1) << 28;
+    // Pictures beyond the size rule of every format (KpImageLoader::withinDecodeBudget), or
+    // announcing more pixels than their bytes can describe (a JPEG needs at least a bit or two
+    // per 8 x 8 block of each component), are refused before anything is allocated: a small
+    // crafted file must not make the reader claim gigabytes.  What a decode holds at once is
+    // the decoded picture and, for a file of several scans (every progressive file), the
+    // coefficients of the whole picture, which the decoder keeps whatever the scale.
     static const quint64 maxPixelsPerByte = 4096;
 
-    // What one decode may hold at once: the decoded picture and, for a file of several scans
-    // (every progressive file), the coefficients of the whole picture, which the decoder keeps
-    // whatever the scale.  As much as the largest picture allowed takes decoded (1 GiB); a file
-    // that needs more is refused like an oversized picture.
-    static const quint64 maxDecodeBytes = maxPixels * 4;
     // The coefficients of a file of several scans take 2 bytes for each pixel of each
     // component at its own resolution, and must all be read before the first row comes out,
     // also for a thumbnail: 611 MB for a 100-megapixel picture (11648 x 8736) with its colour
@@ -56,8 +57,9 @@ public:
     // of that box (width and height above 0) at the scale chosen for it.
     static quint64 decodeBytes(jpeg_decompress_struct* cinfo, int thumbWidth, int thumbHeight);
     // Whether the file whose header is read (fileBytes long) may be decoded, at full size or
-    // for a thumbnail of that box: within maxPixels, maxPixelsPerByte, maxCoefficientBytes
-    // and maxDecodeBytes.
+    // for a thumbnail of that box: within maxPixelsPerByte and maxCoefficientBytes, and its
+    // full decode within the size rule of every format.  A thumbnail is refused wherever the
+    // full load would be: a picture that is listed must also open.
     static bool withinBudget(jpeg_decompress_struct* cinfo, quint64 fileBytes, int thumbWidth,
                              int thumbHeight);
 

@@ -28,6 +28,61 @@ bool isTextChunk(const char* type)
            || std::memcmp(type, "iTXt", 4) == 0;
 }
 
+// What the toolkit holds for a pixel of that format (4 when the header does not say).
+int bytesPerPixel(QImage::Format format)
+{
+    if (format == QImage::Format_Invalid)
+        return 4;
+    return qMax(1, QImage::toPixelFormat(format).bitsPerPixel() / 8);
+}
+
+// The size a bitmap file announces in its header, or an invalid size.  The toolkit's reader
+// tells no size of a bitmap of more than 2^28 pixels (it refuses it as unreadable), so such a
+// picture is measured here, to be refused as the oversized picture it is.
+QSize announcedBitmapSize(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QSize();
+    const QByteArray head = file.read(26);
+    if (head.size() < 26 || !head.startsWith("BM"))
+        return QSize();
+    auto little = [&head](int at, int bytes) {
+        quint32 v = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            v = (v << 8) | uchar(head[at + i]);
+        return v;
+    };
+    const quint32 headerSize = little(14, 4);
+    if (headerSize == 12)
+        return QSize(int(little(18, 2)), int(little(20, 2)));
+    const qint64 width = qint32(little(18, 4));
+    const qint64 height = qAbs(qint64(qint32(little(22, 4))));
+    if (headerSize < 40 || width <= 0 || height <= 0)
+        return QSize();
+    return QSize(int(qMin<qint64>(width, 0x7fffffff)), int(qMin<qint64>(height, 0x7fffffff)));
+}
+
+// The picture, when its header shows it within the size rule of every format; a picture
+// beyond it is refused as oversized before anything is decoded.
+QImage readWithinBudget(QImageReader& reader, const QString& path, bool* refused)
+{
+    QSize size = reader.size();
+    if (!size.isValid())
+        size = announcedBitmapSize(path);
+    if (size.isValid()
+        && !KpImageLoader::withinDecodeBudget(quint64(size.width()), quint64(size.height()),
+                                              quint64(bytesPerPixel(reader.imageFormat())))) {
+        qWarning().noquote() << QStringLiteral("KpImageLoaderQt --- WARNING: refusing %1 x %2 "
+                                               "pixels in %3")
+                                    .arg(size.width()).arg(size.height()).arg(path);
+        KpImageLoader::noteOversized(quint64(size.width()), quint64(size.height()));
+        *refused = true;
+        return QImage();
+    }
+    return reader.read();
+}
+
 } // namespace
 
 bool KpImageFileReader::isPng(const QByteArray& head)
@@ -96,15 +151,16 @@ QImage* KpImageLoaderQt::load(const QString& path, QByteArray* exif, QByteArray*
     QMutexLocker lock(mutex());
 
     QImage image;
+    bool refused = false;
     {
         KpImageFileReader file(path);
         file.reader().setDecideFormatFromContent(true);
-        image = file.reader().read();
+        image = readWithinBudget(file.reader(), path, &refused);
     }
-    if (image.isNull() && QFileInfo::exists(path) && path.endsWith(QLatin1String(".jpg"))) {
+    if (image.isNull() && !refused && QFileInfo::exists(path) && path.endsWith(QLatin1String(".jpg"))) {
         // A bitmap saved under a JPEG name: read it as a bitmap, the file keeps its name.
         QImageReader reader(path, "bmp");
-        image = reader.read();
+        image = readWithinBudget(reader, path, &refused);
     }
     if (image.isNull())
         return nullptr;

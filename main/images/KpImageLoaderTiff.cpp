@@ -26,7 +26,6 @@
 
 namespace {
 
-std::atomic<quint64> decodeBudget{ quint64(1) << 30 };
 // A band of rows that libtiff converts at once (tiles, separate planes) holds at most this.
 const quint64 bandBytes = quint64(64) << 20;
 // A thumbnail pixel is the mean of up to this many samples in each direction of its area.
@@ -70,9 +69,9 @@ bool isTransposed(TIFF* tif)
 }
 
 // Opens the file and reads its size; null (with a warning when the picture is refused) when
-// it cannot be read or would cost too much.  A full load also needs room for the decoded
-// picture within the budget.  Called with the mutex held.
-TiffHandle openPicture(const QString& path, bool full, uint32_t& width, uint32_t& height)
+// it cannot be read or would cost too much, for the thumbnail as for the full load.  Called
+// with the mutex held.
+TiffHandle openPicture(const QString& path, uint32_t& width, uint32_t& height)
 {
     static const bool handlersSet = [] {
         TIFFSetErrorHandler(tiffError);
@@ -96,10 +95,8 @@ TiffHandle openPicture(const QString& path, bool full, uint32_t& width, uint32_t
     const quint64 dataBytes = (pixels * qMax<quint64>(bitsPerSample, 1)
                                * qMax<quint64>(samplesPerPixel, 1) + 7) / 8;
     const quint64 fileBytes = quint64(qMax<qint64>(QFileInfo(path).size(), 1));
-    // A picture turned by a quarter is read and then transposed: twice the picture at once.
-    const quint64 decodedBytes = pixels * 4 * (isTransposed(tif.get()) ? 2 : 1);
     // A tile is decoded as a whole wherever it is not read a row at a time; one beyond the
-    // budget is refused, also for the thumbnail.
+    // budget is refused.
     uint32_t tileWidth = 0;
     uint32_t tileLength = 0;
     if (TIFFIsTiled(tif.get())) {
@@ -107,15 +104,18 @@ TiffHandle openPicture(const QString& path, bool full, uint32_t& width, uint32_t
         TIFFGetField(tif.get(), TIFFTAG_TILELENGTH, &tileLength);
     }
     const quint64 tileBytes = quint64(tileWidth) * quint64(tileLength) * 4;
-    const bool refused = width == 0 || height == 0 || pixels > KpImageLoaderTiff::maxPixels
-                         || width > 0x7fffffffu || height > 0x7fffffffu
-                         || dataBytes / fileBytes > KpImageLoaderTiff::maxCompressionRatio
-                         || tileBytes > KpImageLoaderTiff::maxDecodeBytes()
-                         || (full && decodedBytes > KpImageLoaderTiff::maxDecodeBytes());
-    if (refused) {
+    const bool damaged = width == 0 || height == 0 || width > 0x7fffffffu || height > 0x7fffffffu
+                         || dataBytes / fileBytes > KpImageLoaderTiff::maxCompressionRatio;
+    // The thumbnail is refused wherever the full load would be (a turned picture costs what
+    // it costs upright: see readPicture).
+    const bool oversized = !KpImageLoader::withinDecodeBudget(width, height, 4, 0)
+                           || tileBytes > KpImageLoader::maxDecodeBytes();
+    if (damaged || oversized) {
         qWarning().noquote()
             << QStringLiteral("KpImageLoaderTiff::load --- WARNING: refusing %1 x %2 pixels in %3")
                    .arg(width).arg(height).arg(path);
+        if (!damaged)
+            KpImageLoader::noteOversized(width, height);
         return nullptr;
     }
     return tif;
@@ -662,18 +662,44 @@ private:
     bool myBottomUp = false;
 };
 
-// The whole picture upright, or null; width and height are those of the file's rows.
+// The whole picture upright, or null; width and height are those of the file's rows.  A
+// picture turned by a quarter is read into a band of rows, which is turned into its columns
+// of the picture in blocks that stay in the cache whenever it is full: the picture is never
+// held twice.
 QImage* readPicture(TIFF* tif, uint32_t width, uint32_t height)
 {
-    std::unique_ptr<QImage> image(new QImage(int(width), int(height), QImage::Format_RGB32));
+    const bool turned = isTransposed(tif);
+    std::unique_ptr<QImage> image(turned ? new QImage(int(height), int(width), QImage::Format_RGB32)
+                                         : new QImage(int(width), int(height), QImage::Format_RGB32));
     if (image->isNull())
         return nullptr;
     TiffRows rows(tif, width, height);
     QImage* target = image.get();
-    if (!rows.read([target](int y) { return reinterpret_cast<QRgb*>(target->scanLine(y)); }, nullptr))
+    if (!turned) {
+        if (!rows.read([target](int y) { return reinterpret_cast<QRgb*>(target->scanLine(y)); }, nullptr))
+            return nullptr;
+        return image.release();
+    }
+    // Rows come in file order, top down or bottom up; each band of bandRows rows is turned
+    // once its last row arrived.
+    const int bandRows = 64;
+    std::vector<QRgb> band(size_t(width) * bandRows);
+    std::vector<int> filled((height + bandRows - 1) / bandRows, 0);
+    auto turnBand = [&](int first) {
+        KpImageLoader::turnRowsIntoColumns(reinterpret_cast<const uchar*>(band.data()),
+                                           size_t(width) * 4, qMin(bandRows, int(height) - first),
+                                           first, false, false, target);
+    };
+    const bool ok = rows.read(
+        [&band, width](int y) { return band.data() + size_t(y % bandRows) * width; },
+        [&](int y, const QRgb*) {
+            const int index = y / bandRows;
+            const int first = index * bandRows;
+            if (++filled[size_t(index)] == qMin(bandRows, int(height) - first))
+                turnBand(first);
+        });
+    if (!ok)
         return nullptr;
-    if (isTransposed(tif))
-        return transposed(*image);
     return image.release();
 }
 
@@ -861,16 +887,6 @@ QMutex* KpImageLoaderTiff::mutex()
     return &m;
 }
 
-quint64 KpImageLoaderTiff::maxDecodeBytes()
-{
-    return decodeBudget.load();
-}
-
-void KpImageLoaderTiff::setMaxDecodeBytes(quint64 bytes)
-{
-    decodeBudget = bytes;
-}
-
 QString KpImageLoaderTiff::name()
 {
     return QStringLiteral("Tiff");
@@ -898,7 +914,7 @@ QImage* KpImageLoaderTiff::load(const QString& path, QByteArray* exif, QByteArra
         return nullptr;
     uint32_t width = 0;
     uint32_t height = 0;
-    const TiffHandle tif = openPicture(path, true, width, height);
+    const TiffHandle tif = openPicture(path, width, height);
     if (!tif)
         return nullptr;
     appendProfile(tif.get(), icc);
@@ -916,7 +932,7 @@ QImage* KpImageLoaderTiff::loadThumb(QString& path, int width, int height, int* 
         return nullptr;
     uint32_t pictureWidth = 0;
     uint32_t pictureHeight = 0;
-    const TiffHandle tif = openPicture(path, false, pictureWidth, pictureHeight);
+    const TiffHandle tif = openPicture(path, pictureWidth, pictureHeight);
     if (!tif)
         return nullptr;
     appendProfile(tif.get(), icc);

@@ -9,7 +9,8 @@ class QMutex;
 // never written.  All loads in the process pass one at a time through one mutex.
 //
 // The picture is read strip by strip (or tile by tile) straight into its rows: a full load
-// costs the picture itself (4 bytes per pixel) and one strip.  A thumbnail never holds the
+// costs the picture itself (4 bytes per pixel) and one strip, or a band of rows when the
+// picture is turned by a quarter.  A thumbnail never holds the
 // whole picture: the rows are read one after another and sampled into the scaled picture as
 // they come, so a huge page that packs into a few kilobytes costs the time of its decode and
 // next to no memory.
@@ -27,18 +28,17 @@ public:
     // Whether the running system reads TIFF through this loader (always on Linux).
     static bool systemSupportsTiff();
 
-    // Pictures above this number of pixels are refused, also as thumbnails (a crafted header
-    // must not make the reader overflow or decode for minutes).
-    static const quint64 maxPixels = quint64(1) << 28;
+    // Pictures beyond the size rule of every format (KpImageLoader::withinDecodeBudget) are
+    // refused, thumbnail and full load alike (a crafted header must not make the reader
+    // overflow or decode for minutes, and a picture that is listed must also open).  A picture
+    // turned by a quarter costs what the same picture upright costs: its rows are turned into
+    // place a band at a time.
+    //
     // Pictures whose pixel data would be more than this many times the size of the file are
     // refused too: no compression of a real picture reaches it (a blank fax page stays far
     // below), and a small crafted file must not make the reader work through hundreds of
     // megabytes of pixels that are not there.
     static const quint64 maxCompressionRatio = 20000;
-    // What a full load may allocate for the decoded picture (4 bytes per pixel); a larger
-    // picture is refused as a whole and still gives its thumbnail.  Default 1 GiB.
-    static quint64 maxDecodeBytes();
-    static void setMaxDecodeBytes(quint64 bytes);
 
     static QMutex* mutex();
 };

@@ -1623,6 +1623,11 @@ void KpOrder::addFiles(QStringList files, bool fromFileSystem, KpAbstractProduct
         if (stop)
             break;
 
+        if (picture && picture->isOversizedImage()) {
+            albums->showOversizedDialog({picture});
+            addIt = true;
+            continue;
+        }
         if (!picture || picture->isBrokenImage()) {
             KpPLUGIN::KpMessageBox::msgBox(
                 QMessageBox::Critical,

@@ -58,6 +58,47 @@ QString makeJpeg(const QString& folder, const QString& name, int width, int heig
     return path;
 }
 
+namespace {
+
+QByteArray pngChunk(const char* type, const QByteArray& data)
+{
+    QByteArray chunk;
+    const quint32 length = quint32(data.size());
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk.append(char((length >> shift) & 0xff));
+    chunk.append(type, 4);
+    chunk.append(data);
+    quint32 crc = 0xffffffffu;   // CRC-32 of type and data
+    for (int i = 4; i < chunk.size(); ++i) {
+        crc ^= uchar(chunk[i]);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xffffffffu;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk.append(char((crc >> shift) & 0xff));
+    return chunk;
+}
+
+} // namespace
+
+QString makeOversizedPng(const QString& folder, const QString& name)
+{
+    const int side = 16385;
+    QByteArray header;
+    for (int i = 0; i < 2; ++i)
+        header.append(char(0)).append(char(0)).append(char(side >> 8)).append(char(side & 0xff));
+    header.append(char(1)).append(char(0)).append(3, '\0');   // 1-bit grey
+    // Every row: filter 0 and zero bits.
+    const QByteArray rows(qsizetype(side) * (1 + (side + 7) / 8), '\0');
+    const QByteArray packed = qCompress(rows, 9).mid(4);   // the zlib stream without Qt's length
+    const QString path = QDir(folder).absoluteFilePath(name);
+    if (!writeFile(path, QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header)
+                             + pngChunk("IDAT", packed) + pngChunk("IEND", QByteArray())))
+        return QString();
+    return path;
+}
+
 QStringList makeJpegs(const QString& folder, int n, int width, int height)
 {
     QStringList paths;

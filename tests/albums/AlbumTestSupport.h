@@ -21,6 +21,9 @@ QString scratch(const QString& sub = QString());
 // Writes a small JPEG; answers its path.
 QString makeJpeg(const QString& folder, const QString& name, int width, int height,
                  const QColor& colour = QColor(200, 120, 40));
+// Writes a black 1-bit PNG of 16385 x 16385 pixels (some 30 kB), one picture more than any
+// picture the program reads; answers its path.
+QString makeOversizedPng(const QString& folder, const QString& name);
 // Writes n pictures "p000.jpg" ... into a fresh folder; answers their paths in name order.
 QStringList makeJpegs(const QString& folder, int n, int width = 24, int height = 16);
 // Installs the fixture catalogue and reads it.

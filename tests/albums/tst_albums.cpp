@@ -6,6 +6,7 @@
 #include "KpAlbumDir.h"
 #include "KpAlbumFiles.h"
 #include "KpConfig.h"
+#include "KpMessageBox.h"
 
 #include <QtCore/QAtomicInt>
 #include <QtCore/QDir>
@@ -169,6 +170,35 @@ private slots:
         QCOMPARE(album.albumLoaded(), good1);
         QVERIFY(waitForJob(album));
         QCOMPARE(titles(album), QStringList({ "a", "c" }));
+    }
+
+    // A picture too large for the program is left out of a folder like a broken one, but the
+    // customer is told so, once for the whole folder, with its name and size.
+    void oversizedPicturesAreNamedOnce()
+    {
+        const QString folder = AlbumTest::scratch("oversized");
+        AlbumTest::makeJpeg(folder, "a.jpg", 20, 10);
+        QVERIFY(!AlbumTest::makeOversizedPng(folder, "huge.png").isEmpty());
+        QVERIFY(!AlbumTest::makeOversizedPng(folder, "wide.png").isEmpty());
+        QStringList boxes;
+        KpPLUGIN::KpMessageBox::setAnswerPolicy([&boxes](KpPLUGIN::KpMessageBox* box) {
+            boxes << box->text() + QLatin1Char('|') + box->informativeText();
+            return box->button(QMessageBox::Ok);
+        });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refusing 16385 x 16385 pixels in .*huge.png"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refusing 16385 x 16385 pixels in .*wide.png"));
+        {
+            KpAlbumDir album(folder);
+            QVERIFY(waitForJob(album));
+            QCOMPARE(titles(album), QStringList({ "a" }));
+        }
+        KpPLUGIN::KpMessageBox::answerWith(QMessageBox::Ok);
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].startsWith(QStringLiteral("Picture too large|<qt>These pictures have more pixels than "
+                                                    "this program can show, edit and order, and were not added:")),
+                 qPrintable(boxes[0]));
+        QVERIFY2(boxes[0].contains(QStringLiteral("<b>huge.png</b> (16385 x 16385)<br><b>wide.png</b> (16385 x 16385)")),
+                 qPrintable(boxes[0]));
     }
 
     void rolesOfARow()

@@ -306,6 +306,30 @@ private slots:
         KpPLUGIN::KpMessageBox::answerWith(QMessageBox::Ok);
         QCOMPARE(goesOn.rowCount(), 1);
     }
+
+    // A picture too large for the program is not taken for one that could not be copied: the
+    // others are added, and the customer is told once, at the end, that it is too large.
+    void aPictureTooLargeIsNamedAtTheEnd()
+    {
+        const QString folder = AlbumTest::scratch("toolarge");
+        const QString good = AlbumTest::makeJpeg(folder, "good.jpg", 20, 10);
+        const QString huge = AlbumTest::makeOversizedPng(folder, "huge.png");
+        QVERIFY(!huge.isEmpty());
+        QStringList boxes;
+        KpPLUGIN::KpMessageBox::setAnswerPolicy([&boxes](KpPLUGIN::KpMessageBox* box) {
+            boxes << box->text() + QLatin1Char('|') + box->informativeText();
+            return box->button(QMessageBox::Ok);
+        });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refusing 16385 x 16385 pixels in .*huge.png"));
+        KpAlbum album(QStringLiteral("TooLarge"));
+        album.addImages(QStringList({ huge, good }));
+        KpPLUGIN::KpMessageBox::answerWith(QMessageBox::Ok);
+        QCOMPARE(album.rowCount(), 1);
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].startsWith(QStringLiteral("Picture too large|<qt>These pictures have more pixels than")),
+                 qPrintable(boxes[0]));
+        QVERIFY2(boxes[0].contains(QStringLiteral("<b>huge.png</b> (16385 x 16385)")), qPrintable(boxes[0]));
+    }
 };
 
 QTEST_MAIN(TestUserAlbum)

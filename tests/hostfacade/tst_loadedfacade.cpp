@@ -14,6 +14,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
+#include <QtGui/QImageReader>
 #include <QtGui/QPixmap>
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
@@ -80,6 +81,42 @@ QDomElement textElement(QDomDocument& document, const QString& name, const QStri
     QDomElement e = document.createElement(name);
     e.appendChild(document.createTextNode(text));
     return e;
+}
+
+// A flat PNG (RGB, or 1-bit grey when bilevel), written without the toolkit's writer.
+QByteArray flatPng(int width, int height, bool bilevel)
+{
+    auto big32 = [](QByteArray& out, quint32 v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.append(char((v >> shift) & 0xff));
+    };
+    auto chunk = [&big32](const char* type, const QByteArray& data) {
+        QByteArray c;
+        big32(c, quint32(data.size()));
+        c.append(type, 4);
+        c.append(data);
+        quint32 crc = 0xffffffffu;
+        for (int i = 4; i < c.size(); ++i) {
+            crc ^= uchar(c[i]);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+        }
+        big32(c, crc ^ 0xffffffffu);
+        return c;
+    };
+    QByteArray header;
+    big32(header, quint32(width));
+    big32(header, quint32(height));
+    header.append(char(bilevel ? 1 : 8)).append(char(bilevel ? 0 : 2)).append(3, '\0');
+    QByteArray row(1, '\0');
+    if (bilevel)
+        row.append((width + 7) / 8, '\0');
+    else
+        for (int x = 0; x < width; ++x)
+            row.append(char(200)).append(char(120)).append(char(60));
+    const QByteArray packed = qCompress(row.repeated(height), 1).mid(4);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed)
+           + chunk("IEND", QByteArray());
 }
 
 } // namespace
@@ -174,6 +211,8 @@ void TestLoadedFacade::loadedLibrary()
     env.insert(QStringLiteral("KP_INSTALL_ROOT"), root);
     env.insert(QStringLiteral("KP_PROBE_FACTOR"), QString::number(factor));
     env.insert(QStringLiteral("KP_PROBE_GODMODE"), godMode ? QStringLiteral("1") : QStringLiteral("0"));
+    if (godMode)   // one row reads the large pictures
+        env.insert(QStringLiteral("KP_PROBE_PICTURES"), QStringLiteral("1"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("probe")});
@@ -226,6 +265,32 @@ void TestLoadedFacade::probe()
     QCOMPARE(host->preference(QStringLiteral("godmode")), mode);
     QVERIFY(!host->preference(QString()).isValid());
     QVERIFY(!host->preference(QStringLiteral("Mode")).isValid());
+
+    // The pictures an editor plug-in reads through the host follow the size rule of every
+    // format: a 6000 x 6000 PNG (144 MB decoded) is read, one of more than 2^28 pixels is
+    // refused; the toolkit's own readers in the process (those of the plug-in's files too) may
+    // hold as much as the 1 GiB decode budget.
+    if (qEnvironmentVariableIsSet("KP_PROBE_PICTURES")) {
+        QCOMPARE(QImageReader::allocationLimit(), 1024);
+        QTemporaryDir pictures;
+        QVERIFY(pictures.isValid());
+        const QString scan = pictures.filePath(QStringLiteral("scan.png"));
+        const QString huge = pictures.filePath(QStringLiteral("huge.png"));
+        QFile scanFile(scan);
+        QVERIFY(scanFile.open(QIODevice::WriteOnly) && scanFile.write(flatPng(6000, 6000, false)) > 0);
+        scanFile.close();
+        QFile hugeFile(huge);
+        QVERIFY(hugeFile.open(QIODevice::WriteOnly) && hugeFile.write(flatPng(16385, 16385, true)) > 0);
+        hugeFile.close();
+        std::unique_ptr<QImage> read(host->loadImage(scan));
+        QVERIFY(read);
+        QCOMPARE(read->size(), QSize(6000, 6000));
+        QCOMPARE(read->pixel(3000, 3000), qRgb(200, 120, 60));
+        read.reset();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refusing 16385 x 16385 pixels")));
+        read.reset(host->loadImage(huge));
+        QVERIFY(!read);
+    }
 
     // 2.54 only for the exact unit system "metric".
     QCOMPARE(host->unitConversionFactor(), qEnvironmentVariable("KP_PROBE_FACTOR").toDouble());

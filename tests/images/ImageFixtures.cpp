@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <jpeglib.h>
 #include <tiffio.h>
+#include <zlib.h>
+
+#include <vector>
 
 namespace ImageFixtures {
 
@@ -332,6 +335,184 @@ bool writeOrientedTiff(const QString& path, const QImage& fileRows, int orientat
     }
     TIFFClose(tif);
     return ok;
+}
+
+namespace {
+
+void appendBig32(QByteArray& out, quint32 v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.append(char((v >> shift) & 0xff));
+}
+
+void appendLittle(QByteArray& out, quint32 v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.append(char((v >> (8 * i)) & 0xff));
+}
+
+QByteArray pngChunkOf(const char* type, const QByteArray& data)
+{
+    QByteArray chunk;
+    appendBig32(chunk, quint32(data.size()));
+    chunk.append(type, 4);
+    chunk.append(data);
+    const uLong crc = crc32(crc32(0L, nullptr, 0),
+                            reinterpret_cast<const Bytef*>(chunk.constData() + 4), uInt(chunk.size() - 4));
+    appendBig32(chunk, quint32(crc));
+    return chunk;
+}
+
+} // namespace
+
+QRgb flatColour()
+{
+    return qRgb(200, 120, 60);
+}
+
+QByteArray flatPng(int width, int height, bool bilevel)
+{
+    QByteArray header;
+    appendBig32(header, quint32(width));
+    appendBig32(header, quint32(height));
+    header.append(char(bilevel ? 1 : 8));   // bit depth
+    header.append(char(bilevel ? 0 : 2));   // grey or RGB
+    header.append(3, '\0');                 // deflate, adaptive filters, no interlace
+    // The rows: filter byte 0 and the samples, deflated a row at a time.
+    std::vector<unsigned char> row(1 + (bilevel ? size_t(width + 7) / 8 : size_t(width) * 3), 0);
+    if (!bilevel) {
+        for (int x = 0; x < width; ++x) {
+            row[1 + size_t(x) * 3] = uchar(qRed(flatColour()));
+            row[2 + size_t(x) * 3] = uchar(qGreen(flatColour()));
+            row[3 + size_t(x) * 3] = uchar(qBlue(flatColour()));
+        }
+    }
+    QByteArray packed;
+    z_stream z = {};
+    deflateInit(&z, 1);
+    std::vector<unsigned char> out(1 << 16);
+    for (int y = 0; y < height; ++y) {
+        z.next_in = row.data();
+        z.avail_in = uInt(row.size());
+        const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
+        int result = Z_OK;
+        do {
+            z.next_out = out.data();
+            z.avail_out = uInt(out.size());
+            result = deflate(&z, flush);
+            packed.append(reinterpret_cast<const char*>(out.data()), int(out.size() - z.avail_out));
+        } while (z.avail_out == 0 || (flush == Z_FINISH && result != Z_STREAM_END));
+    }
+    deflateEnd(&z);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunkOf("IHDR", header)
+           + pngChunkOf("IDAT", packed) + pngChunkOf("IEND", QByteArray());
+}
+
+QByteArray flatGif(int width, int height)
+{
+    QByteArray gif("GIF89a");
+    appendLittle(gif, quint32(width), 2);
+    appendLittle(gif, quint32(height), 2);
+    gif.append(char(0x91));   // a global table of 4 colours
+    gif.append(char(0));
+    gif.append(char(0));
+    gif.append(char(qRed(flatColour()))).append(char(qGreen(flatColour()))).append(char(qBlue(flatColour())));
+    gif.append(9, '\0');
+    gif.append(char(0x2c));
+    appendLittle(gif, 0, 4);
+    appendLittle(gif, quint32(width), 2);
+    appendLittle(gif, quint32(height), 2);
+    gif.append(char(0));
+    const int minimumCodeSize = 2;
+    gif.append(char(minimumCodeSize));
+
+    // LZW of pixels that are all colour 0: after a clear the table holds the runs of 1 (the
+    // colour itself), 2, 3 ... pixels, so each code takes the longest run known and adds the
+    // run one longer; the code sizes grow as giflib's encoder grows them.
+    const int clear = 1 << minimumCodeSize;
+    const int end = clear + 1;
+    QByteArray codes;
+    quint32 bitBuffer = 0;
+    int bitCount = 0;
+    int bits = minimumCodeSize + 1;
+    int next = end + 1;
+    auto put = [&](int code) {
+        bitBuffer |= quint32(code) << bitCount;
+        bitCount += bits;
+        while (bitCount >= 8) {
+            codes.append(char(bitBuffer & 0xff));
+            bitBuffer >>= 8;
+            bitCount -= 8;
+        }
+        if (next >= (1 << bits) && code <= 4095)
+            ++bits;
+    };
+    put(clear);
+    quint64 remaining = quint64(width) * quint64(height);
+    quint64 longest = 1;
+    while (remaining > 0) {
+        const quint64 run = qMin(longest, remaining);
+        put(run == 1 ? 0 : int(end + 1 + (run - 2)));
+        remaining -= run;
+        if (remaining == 0)
+            break;
+        if (next >= 4095) {
+            put(clear);
+            bits = minimumCodeSize + 1;
+            next = end + 1;
+            longest = 1;
+        } else {
+            ++next;
+            ++longest;
+        }
+    }
+    put(end);
+    if (bitCount > 0)
+        codes.append(char(bitBuffer & 0xff));
+    for (int at = 0; at < codes.size(); at += 255) {
+        const int length = qMin(255, int(codes.size()) - at);
+        gif.append(char(length));
+        gif.append(codes.mid(at, length));
+    }
+    gif.append(char(0));
+    gif.append(char(0x3b));
+    return gif;
+}
+
+QByteArray flatBmp(int width, int height)
+{
+    // Each row: runs of up to 255 pixels of colour 0, then the end of the line; the end of
+    // the picture after the last.
+    QByteArray row;
+    for (int left = width; left > 0; left -= 255)
+        row.append(char(qMin(left, 255))).append(char(0));
+    row.append(char(0)).append(char(0));
+    QByteArray data;
+    data.reserve(row.size() * height + 2);
+    for (int y = 0; y < height; ++y)
+        data.append(row);
+    data.append(char(0)).append(char(1));
+
+    const int colours = 2;
+    const quint32 offset = 14 + 40 + colours * 4;
+    QByteArray bmp("BM");
+    appendLittle(bmp, offset + quint32(data.size()), 4);
+    appendLittle(bmp, 0, 4);
+    appendLittle(bmp, offset, 4);
+    appendLittle(bmp, 40, 4);
+    appendLittle(bmp, quint32(width), 4);
+    appendLittle(bmp, quint32(height), 4);
+    appendLittle(bmp, 1, 2);
+    appendLittle(bmp, 8, 2);
+    appendLittle(bmp, 1, 4);   // RLE8
+    appendLittle(bmp, quint32(data.size()), 4);
+    appendLittle(bmp, 2835, 4);
+    appendLittle(bmp, 2835, 4);
+    appendLittle(bmp, colours, 4);
+    appendLittle(bmp, 0, 4);
+    bmp.append(char(qBlue(flatColour()))).append(char(qGreen(flatColour()))).append(char(qRed(flatColour()))).append(char(0));
+    appendLittle(bmp, 0, 4);
+    return bmp + data;
 }
 
 bool writeAll(const QString& dir)

@@ -1,4 +1,5 @@
 #include "ImageFixtures.h"
+#include "KpAlbumController.h"
 #include "KpApplicationConfig.h"
 #include "KpIccProfile.h"
 #include "KpImage.h"
@@ -8,6 +9,7 @@
 #include "KpImageLoaderQt.h"
 #include "KpImageLoaderTiff.h"
 #include "KpImageSettings.h"
+#include "KpTR.h"
 #include "KpTestSupport.h"
 
 #include <QtCore/QDir>
@@ -418,6 +420,10 @@ private slots:
     void jpegProgressiveCoefficientBound_data();
     void jpegProgressiveCoefficientBound();
     void pngTextChunksAreNotRead();
+    void toolkitFormatsFollowTheSizeRule_data();
+    void toolkitFormatsFollowTheSizeRule();
+    void tiffTurnedPictureCostsWhatItCostsUpright_data();
+    void tiffTurnedPictureCostsWhatItCostsUpright();
     void iconsFromTheResources();
     void iconPicturesAreDecodedWhenFirstDrawn();
 
@@ -1034,9 +1040,15 @@ void TestImageLoaders::jpegProgressiveCoefficientBound_data()
         << QSize(11648, 8736) << false << qint64(305270784) << true << true;
     QTest::newRow("11648 x 8736 (100 MP) 4:4:4")
         << QSize(11648, 8736) << true << qint64(610541568) << true << true;
-    // Just within for a thumbnail; a full load also needs the 876 MB picture.
+    // Coefficients within 640 MiB, but a full load also needs the picture (876 MB, 893 MB,
+    // 447 MB): beyond the decode budget, so the thumbnail is refused as the full load is, and
+    // the picture is never listed only to be refused wherever it is opened.
     QTest::newRow("14800 x 14800 4:2:0")
-        << QSize(14800, 14800) << false << qint64(657120000) << true << false;
+        << QSize(14800, 14800) << false << qint64(657120000) << false << false;
+    QTest::newRow("14944 x 14944 4:2:0")
+        << QSize(14944, 14944) << false << qint64(669969408) << false << false;
+    QTest::newRow("10568 x 10568 4:4:4")
+        << QSize(10568, 10568) << true << qint64(670095744) << false << false;
     QTest::newRow("15000 x 15000 4:2:0")
         << QSize(15000, 15000) << false << qint64(675720192) << false << false;
     QTest::newRow("12000 x 10000 4:4:4")
@@ -1083,14 +1095,25 @@ void TestImageLoaders::jpegProgressiveCoefficientBound()
         QTest::ignoreMessage(QtWarningMsg, refusal);
         QString p = path;
         int w = 0, h = 0;
+        KpImageLoader::takeOversized();
         std::unique_ptr<QImage> thumb(loader.loadThumb(p, 124, 124, &w, &h, nullptr, nullptr));
         QVERIFY(!thumb);
         QCOMPARE(QSize(w, h), size);
+        QCOMPARE(KpImageLoader::takeOversized(), size);
     }
     if (!fullWithin) {
         QTest::ignoreMessage(QtWarningMsg, refusal);
         std::unique_ptr<QImage> full(loader.load(path, nullptr, nullptr));
         QVERIFY(!full);
+        QCOMPARE(KpImageLoader::takeOversized(), size);
+        // The store lists no such picture: it is refused as too large, not taken for a
+        // damaged file.
+        QTest::ignoreMessage(QtWarningMsg, refusal);
+        const KpImagePtr picture = KpImage::newImage(store.path(), QFileInfo(path).fileName());
+        QVERIFY(picture->isBrokenImage());
+        QVERIFY(picture->isOversizedImage());
+        QCOMPARE(picture->oversizedSize(), size);
+        picture->remove();
     }
 }
 
@@ -1412,20 +1435,20 @@ void TestImageLoaders::tiffOneHugeTileIsReadOnceARowAtATime()
     QVERIFY2(grown < 100LL * 1024 * 1024, qPrintable(QString::number(grown)));
 
     // Within a budget of 64 MiB the tile (256 MiB decoded) is refused, thumbnail and picture.
-    const quint64 budget = KpImageLoaderTiff::maxDecodeBytes();
-    KpImageLoaderTiff::setMaxDecodeBytes(64 << 20);
+    const quint64 budget = KpImageLoader::maxDecodeBytes();
+    KpImageLoader::setMaxDecodeBytes(64 << 20);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refusing 8192 x 8192 pixels in .*one-tile.tif"));
     thumb.reset(tiff->loadThumb(path, 124, 124, &fullWidth, &fullHeight, nullptr, nullptr));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refusing 8192 x 8192 pixels in .*one-tile.tif"));
     std::unique_ptr<QImage> whole(tiff->load(path, nullptr, nullptr));
-    KpImageLoaderTiff::setMaxDecodeBytes(budget);
+    KpImageLoader::setMaxDecodeBytes(budget);
     QVERIFY(!thumb);
     QVERIFY(!whole);
 }
 
 // A white 16384 x 16384 page in group 4 packs into about two kilobytes; its thumbnail is read
-// row by row and costs far less than the 1 GiB of the whole picture.  A full load of a picture
-// beyond the budget of decoded bytes is refused; its thumbnail still comes.
+// row by row and costs far less than the 1 GiB of the whole picture.  A picture beyond the
+// budget of decoded bytes is refused, its thumbnail as its full load.
 void TestImageLoaders::tiffThumbnailOfAHugePageStaysSmall()
 {
     TiffLayout page;
@@ -1463,16 +1486,134 @@ void TestImageLoaders::tiffThumbnailOfAHugePageStaysSmall()
     QCOMPARE(thumb->pixel(123, 123), qRgb(255, 255, 255));
     QVERIFY2(grown < 200LL * 1024 * 1024, qPrintable(QString::number(grown)));
 
-    // Within a budget of 64 MiB, the whole page (1 GiB decoded) is refused; the thumbnail is not.
-    const quint64 budget = KpImageLoaderTiff::maxDecodeBytes();
-    KpImageLoaderTiff::setMaxDecodeBytes(64 << 20);
+    // Within a budget of 64 MiB, the whole page (1 GiB decoded) is refused, and so is its
+    // thumbnail: a page that is listed must also open.
+    const quint64 budget = KpImageLoader::maxDecodeBytes();
+    KpImageLoader::setMaxDecodeBytes(64 << 20);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refusing 16384 x 16384"));
     std::unique_ptr<QImage> whole(tiff->load(path, nullptr, nullptr));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refusing 16384 x 16384"));
     thumb.reset(tiff->loadThumb(path, 124, 124, &fullWidth, &fullHeight, nullptr, nullptr));
-    KpImageLoaderTiff::setMaxDecodeBytes(budget);
+    KpImageLoader::setMaxDecodeBytes(budget);
     QVERIFY(!whole);
+    QVERIFY(!thumb);
+    QCOMPARE(KpImageLoader::takeOversized(), QSize(16384, 16384));
+}
+
+// The formats the toolkit reads follow the one size rule of every format: a 6000 x 6000
+// picture (36 megapixels, 144 MB decoded, beyond the toolkit's own default of 128 MB) is
+// listed and opens, as a JPEG or TIFF of that size does; a picture of more than 2^28 pixels
+// is refused as too large, never taken for a damaged file.  The files are flat and made here
+// (a few hundred kilobytes each).
+void TestImageLoaders::toolkitFormatsFollowTheSizeRule_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("loads");
+    for (const char* format : { "png", "gif", "bmp" }) {
+        QTest::addRow("%s 6000 x 6000", format) << QString::fromLatin1(format) << QSize(6000, 6000) << true;
+        QTest::addRow("%s 16385 x 16385", format) << QString::fromLatin1(format) << QSize(16385, 16385) << false;
+    }
+}
+
+void TestImageLoaders::toolkitFormatsFollowTheSizeRule()
+{
+    QFETCH(QString, format);
+    QFETCH(QSize, size);
+    QFETCH(bool, loads);
+    const QString name = QStringLiteral("flat_%1x%2.%3").arg(size.width()).arg(size.height()).arg(format);
+    const QString path = store.filePath(name);
+    // Beyond the bound the PNG is bilevel: 2^28 pixels of 1 bit still pass the toolkit's own
+    // limit, the size rule counts every pixel as the 32-bit pixel every road makes of it.
+    const QByteArray bytes = format == QLatin1String("png") ? flatPng(size.width(), size.height(), !loads)
+                             : format == QLatin1String("gif") ? flatGif(size.width(), size.height())
+                                                               : flatBmp(size.width(), size.height());
+    QVERIFY(bytes.size() < 4000000);
+    QVERIFY(writeFile(path, bytes));
+    QCOMPARE(KpImageLoader::loader(path)->name(), QStringLiteral("Qt"));
+
+    if (loads) {
+        // Listed with its thumbnail and full size, and opened whole.
+        const KpImagePtr picture = KpImage::newImage(store.path(), name);
+        QVERIFY(!picture->isBrokenImage());
+        QVERIFY(!picture->isOversizedImage());
+        QCOMPARE(QSize(picture->width(), picture->height()), size);
+        QVERIFY(!picture->getThumbnail().isNull());
+        std::unique_ptr<QImage> whole(picture->loadImage(nullptr, nullptr));
+        QVERIFY(whole);
+        QCOMPARE(whole->size(), size);
+        QCOMPARE(whole->pixel(size.width() / 2, size.height() / 2), flatColour());
+        picture->remove();
+        return;
+    }
+    const QRegularExpression refusal(
+        QStringLiteral("refusing %1 x %2 pixels").arg(size.width()).arg(size.height()));
+    QTest::ignoreMessage(QtWarningMsg, refusal);
+    const KpImagePtr picture = KpImage::newImage(store.path(), name);
+    QVERIFY(picture->isBrokenImage());
+    QVERIFY(picture->isOversizedImage());
+    QCOMPARE(picture->oversizedSize(), size);
+    // The customer reads that it is too large, with its name and size.
+    KpTR::setSourceLanguage(QStringLiteral("en"));
+    const auto language = qScopeGuard([] { KpTR::resetSourceLanguage(); });
+    const QString text = KpAlbumController::oversizedText({ picture });
+    QVERIFY2(text.contains(QStringLiteral("more pixels than this program can show, edit and order")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("<b>%1</b> (16385 x 16385)").arg(name)), qPrintable(text));
+    QCOMPARE(KpAlbumController::oversizedTitle(), QStringLiteral("Picture too large"));
+    picture->remove();
+    // Every road that reads the whole picture refuses it the same way.
+    QTest::ignoreMessage(QtWarningMsg, refusal);
+    std::unique_ptr<QImage> whole(KpImageLoader::loader(path)->load(path, nullptr, nullptr));
+    QVERIFY(!whole);
+    QCOMPARE(KpImageLoader::takeOversized(), size);
+}
+
+// A TIFF turned by a quarter (orientations 5 to 8) is turned into place a band of rows at a
+// time, so it costs what the same picture costs upright: within a budget of exactly its
+// decoded size it loads, upright, as the unturned file does.
+void TestImageLoaders::tiffTurnedPictureCostsWhatItCostsUpright_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<bool>("tiled");
+    for (int o : { 1, 5, 6, 7, 8 })
+        QTest::addRow("orientation %d strips", o) << o << false;
+    QTest::newRow("orientation 6 tiles") << 6 << true;
+}
+
+void TestImageLoaders::tiffTurnedPictureCostsWhatItCostsUpright()
+{
+    QFETCH(int, orientation);
+    QFETCH(bool, tiled);
+    TiffLayout layout;
+    layout.width = 1000;
+    layout.height = 700;
+    layout.orientation = orientation;
+    layout.tiled = tiled;
+    QString path = store.filePath(QStringLiteral("turned.tif"));
+    QVERIFY(writeQuadrantTiff(path, layout));
+    KpImageLoader* tiff = KpImageLoader::loader(path);
+
+    const quint64 budget = KpImageLoader::maxDecodeBytes();
+    const auto restore = qScopeGuard([budget] { KpImageLoader::setMaxDecodeBytes(budget); });
+    KpImageLoader::setMaxDecodeBytes(quint64(layout.width) * quint64(layout.height) * 4);
+    std::unique_ptr<QImage> whole(tiff->load(path, nullptr, nullptr));
+    QVERIFY(whole);
+    QCOMPARE(whole->size(), QSize(layout.width, layout.height));
+    for (const QPoint& p : { QPoint(0, 0), QPoint(999, 0), QPoint(0, 699), QPoint(999, 699),
+                             QPoint(499, 349), QPoint(500, 350) })
+        QCOMPARE(whole->pixel(p), quadrantColour(layout, p.x(), p.y()));
+    whole.reset();
+    int fullWidth = 0;
+    int fullHeight = 0;
+    std::unique_ptr<QImage> thumb(tiff->loadThumb(path, 124, 124, &fullWidth, &fullHeight, nullptr, nullptr));
     QVERIFY(thumb);
-    QCOMPARE(thumb->size(), QSize(124, 124));
+    QCOMPARE(QSize(fullWidth, fullHeight), QSize(1000, 700));
+
+    // One byte less, and the picture is refused, however it lies in its file.
+    KpImageLoader::setMaxDecodeBytes(quint64(layout.width) * quint64(layout.height) * 4 - 1);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refusing"));
+    whole.reset(tiff->load(path, nullptr, nullptr));
+    QVERIFY(!whole);
 }
 
 void TestImageLoaders::iconsFromTheResources()

@@ -13,6 +13,7 @@
 #include <QtXml/QDomDocument>
 
 #include <atomic>
+#include <sys/resource.h>
 #include <memory>
 
 using namespace ImageFixtures;
@@ -89,6 +90,9 @@ private slots:
     void transferCopiesAreSeenUpright_data();
     void transferCopiesAreSeenUpright();
     void transferCopiesReportWriteFailures();
+    void jpegIsLoadedUpright_data();
+    void jpegIsLoadedUpright();
+    void turnedJpegCostsWhatItCostsUpright();
     void editedPictureBecomesNewJpeg();
     void savingAsJpeg();
     void removeDropsOnlyItsOwnEntry();
@@ -660,6 +664,104 @@ void TestImageStore::transferCopiesAreSeenUpright()
         QVERIFY(near(printed.pixel(w / 4, 3 * h / 4), blue));
         QVERIFY(near(printed.pixel(3 * w / 4, 3 * h / 4), white));
     }
+}
+
+// The whole picture of a JPEG stands upright as its EXIF orientation says: the corners of
+// the picture as the customer sees it (red top left, green top right, blue bottom left, white
+// bottom right), whichever way its rows lie in the file.
+void TestImageStore::jpegIsLoadedUpright_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<bool>("grey");
+    for (int o = 1; o <= 8; ++o)
+        QTest::addRow("orientation %d", o) << o << false;
+    for (int o : { 4, 6, 7 })
+        QTest::addRow("orientation %d grey", o) << o << true;
+}
+
+void TestImageStore::jpegIsLoadedUpright()
+{
+    QFETCH(int, orientation);
+    QFETCH(bool, grey);
+    QImage upright = quadrants(160, 100);
+    if (grey)
+        upright = upright.convertToFormat(QImage::Format_Grayscale8);
+    const QString name = QStringLiteral("turned.jpg");
+    QImage fileRows = fileRowsFor(upright, orientation);
+    if (grey)
+        fileRows = fileRows.convertToFormat(QImage::Format_Grayscale8);
+    makeSource(name, insertAfterSoi(encodeJpeg(fileRows, 95),
+                                    { segment(0xE1, orientationExif(orientation)) }));
+    KpImagePtr image = KpImage::newImage(sources.path(), name);
+    QCOMPARE(image->exifOrientation(), unsigned(orientation));
+
+    // Exactly what the upright picture holds is enough.
+    const quint64 budget = KpImageLoader::maxDecodeBytes();
+    const auto restore = qScopeGuard([budget] { KpImageLoader::setMaxDecodeBytes(budget); });
+    KpImageLoader::setMaxDecodeBytes(160 * 100 * 4);
+    std::unique_ptr<QImage> seen(image->loadUpright());
+    QVERIFY(seen);
+    QCOMPARE(seen->size(), QSize(160, 100));
+    auto near = [grey](QRgb p, QRgb q) {
+        if (grey) {
+            QImage colour(1, 1, QImage::Format_RGB32);
+            colour.setPixel(0, 0, q);
+            q = colour.convertToFormat(QImage::Format_Grayscale8).pixel(0, 0);
+        }
+        return qAbs(qRed(p) - qRed(q)) < 40 && qAbs(qGreen(p) - qGreen(q)) < 40
+               && qAbs(qBlue(p) - qBlue(q)) < 40;
+    };
+    QVERIFY(near(seen->pixel(2, 2), qRgb(255, 0, 0)));
+    QVERIFY(near(seen->pixel(157, 2), qRgb(0, 255, 0)));
+    QVERIFY(near(seen->pixel(2, 97), qRgb(0, 0, 255)));
+    QVERIFY(near(seen->pixel(157, 97), qRgb(255, 255, 255)));
+    // A grey picture stays a picture of 8 bits a pixel.
+    QCOMPARE(seen->depth(), grey ? 8 : 32);
+}
+
+// A JPEG turned by a quarter is turned while it is decoded: opening it holds no more than
+// opening the same picture untagged does, not the picture twice (peak memory of the process,
+// measured after the untagged picture was opened and again after the turned one).
+void TestImageStore::turnedJpegCostsWhatItCostsUpright()
+{
+    const int width = 6000;
+    const int height = 4000;
+    const quint64 pictureBytes = quint64(width) * height * 4;
+    {
+        QImage rows(width, height, QImage::Format_RGB32);
+        rows.fill(qRgb(40, 120, 200));
+        const QByteArray jpeg = encodeJpeg(rows, 90);
+        rows = QImage();
+        makeSource(QStringLiteral("flat.jpg"),
+                   insertAfterSoi(jpeg, { segment(0xE1, orientationExif(1)) }));
+        makeSource(QStringLiteral("turned.jpg"),
+                   insertAfterSoi(jpeg, { segment(0xE1, orientationExif(6)) }));
+    }
+    auto peak = [] {
+        rusage usage = {};
+        getrusage(RUSAGE_SELF, &usage);
+        return quint64(usage.ru_maxrss) * 1024;
+    };
+    KpImagePtr flat = KpImage::newImage(sources.path(), QStringLiteral("flat.jpg"));
+    KpImagePtr turned = KpImage::newImage(sources.path(), QStringLiteral("turned.jpg"));
+    QCOMPARE(turned->exifOrientation(), 6u);
+    QRgb colour = 0;
+    {
+        std::unique_ptr<QImage> seen(flat->loadUpright());
+        QVERIFY(seen);
+        QCOMPARE(seen->size(), QSize(width, height));
+        colour = seen->pixel(0, 0);
+    }
+    const quint64 upright = peak();
+    {
+        std::unique_ptr<QImage> seen(turned->loadUpright());
+        QVERIFY(seen);
+        QCOMPARE(seen->size(), QSize(height, width));
+        QCOMPARE(seen->pixel(height - 1, width - 1), colour);
+    }
+    const quint64 grown = peak() - upright;
+    QVERIFY2(grown < pictureBytes / 4,
+             qPrintable(QStringLiteral("the turned picture held %1 MB more").arg(grown >> 20)));
 }
 
 void TestImageStore::transferCopiesReportWriteFailures()
