@@ -751,12 +751,13 @@ QImage* KpImage::loadImageTurned(QByteArray* exif, QByteArray* icc, unsigned int
         return nullptr;
     }
     KpImageLoader::takeOversized();
-    // A JPEG is turned while it is decoded; other formats are read as they lie.
-    auto* jpeg = orientation >= 2 ? dynamic_cast<KpImageLoaderJPEG*>(loader) : nullptr;
+    // A JPEG (and the first picture of an MPO file) is turned while it is decoded; other
+    // formats are read as they lie.
+    const bool turnsItself = orientation >= 2 && loader->turnsWhileDecoding();
     if (turned)
-        *turned = jpeg != nullptr;
-    QImage* image = jpeg ? jpeg->loadUpright(fullpath, orientation, exif, icc)
-                         : loader->load(fullpath, exif, icc);
+        *turned = turnsItself;
+    QImage* image = turnsItself ? loader->loadUpright(fullpath, orientation, exif, icc)
+                                : loader->load(fullpath, exif, icc);
     if (!image && KpImageLoader::takeOversized().isValid()) {
         qWarning().noquote() << QStringLiteral(
             "KpImage::loadImage --- WARNING: %1 is too large to be read.").arg(fullpath);

@@ -135,6 +135,12 @@ QSize KpImageLoader::takeOversized()
     return size;
 }
 
+QImage* KpImageLoader::loadUpright(const QString& path, unsigned int, QByteArray* exif,
+                                   QByteArray* icc)
+{
+    return load(path, exif, icc);
+}
+
 KpImageLoader::KpImageLoader() = default;
 KpImageLoader::~KpImageLoader() = default;
 

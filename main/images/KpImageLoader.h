@@ -32,6 +32,12 @@ public:
     virtual QImage* loadThumb(QString& path, int width, int height, int* fullWidth,
                               int* fullHeight, QByteArray* exif, QByteArray* icc);
     virtual void reRegister();
+    // The whole picture turned upright as its EXIF orientation (1 to 8) says, where the loader
+    // turns it while decoding (turnsWhileDecoding): it then costs what the same picture costs
+    // as it lies in its file.  The base reads the picture as it lies.
+    virtual QImage* loadUpright(const QString& path, unsigned int orientation, QByteArray* exif,
+                                QByteArray* icc);
+    virtual bool turnsWhileDecoding() const { return false; }
 
     // ---- registry -----------------------------------------------------------------------
     static void register_for(const QString& suffix, KpImageLoader* loader);

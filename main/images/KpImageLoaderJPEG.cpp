@@ -533,7 +533,7 @@ QImage* KpImageLoaderJPEG::loadUpright(const QString& path, unsigned int orienta
 }
 
 QImage* KpImageLoaderJPEG::loadFromData(const QByteArray& data, QByteArray* exif,
-                                        QByteArray* icc)
+                                        QByteArray* icc, unsigned int orientation)
 {
     QMutexLocker lock(loadMutex());
     stateProgressive = 0;
@@ -546,6 +546,7 @@ QImage* KpImageLoaderJPEG::loadFromData(const QByteArray& data, QByteArray* exif
     req.size = static_cast<unsigned long>(data.size());
     req.exif = exif;
     req.icc = icc;
+    req.orientation = orientation >= 1 && orientation <= 8 ? orientation : 1;
     QImage* image = decode(&req);
     stateProgressive = req.progressive;
     return image;

@@ -22,13 +22,14 @@ public:
     QImage* loadThumb(QString& path, int width, int height, int* fullWidth, int* fullHeight,
                       QByteArray* exif, QByteArray* icc) override;
 
-    // The whole picture turned upright as its EXIF orientation (1 to 8) says, while it is
-    // decoded: it costs what the same picture costs as it lies in its file.
     QImage* loadUpright(const QString& path, unsigned int orientation, QByteArray* exif,
-                        QByteArray* icc);
+                        QByteArray* icc) override;
+    bool turnsWhileDecoding() const override { return true; }
 
-    // Decodes a JPEG stream held in memory (the first picture of an MPO file).
-    QImage* loadFromData(const QByteArray& data, QByteArray* exif, QByteArray* icc);
+    // Decodes a JPEG stream held in memory (the first picture of an MPO file), upright as the
+    // orientation says (1: as it lies).
+    QImage* loadFromData(const QByteArray& data, QByteArray* exif, QByteArray* icc,
+                         unsigned int orientation = 1);
 
     // The scale denominator (1, 2, 4 or 8) used for a thumbnail of a picture of that size.
     static int thumbScaleDenominator(int fullWidth, int fullHeight, int thumbWidth,

@@ -30,6 +30,12 @@ QByteArray KpImageLoaderMPO::firstPicture(const QByteArray& data)
 
 QImage* KpImageLoaderMPO::load(const QString& path, QByteArray* exif, QByteArray* icc)
 {
+    return loadUpright(path, 1, exif, icc);
+}
+
+QImage* KpImageLoaderMPO::loadUpright(const QString& path, unsigned int orientation,
+                                      QByteArray* exif, QByteArray* icc)
+{
     if (!path.endsWith(QLatin1String(".mpo")) && !path.endsWith(QLatin1String(".MPO"))) {
         qWarning() << "KpImageLoaderMPO - filename wrong !";
         return nullptr;
@@ -47,7 +53,7 @@ QImage* KpImageLoaderMPO::load(const QString& path, QByteArray* exif, QByteArray
     KpImageLoaderJPEG* jpeg = dynamic_cast<KpImageLoaderJPEG*>(KpImageLoader::loader(QStringLiteral("JPG")));
     if (!jpeg)
         return nullptr;
-    QImage* image = jpeg->loadFromData(first, exif, icc);
+    QImage* image = jpeg->loadFromData(first, exif, icc, orientation);
     stateProgressive = jpeg->progressiveState();
     return image;
 }

@@ -10,6 +10,9 @@ class KpImageLoaderMPO : public KpImageLoader
 public:
     QImage* load(const QString& path, QByteArray* exif, QByteArray* icc) override;
     QString name() override;
+    QImage* loadUpright(const QString& path, unsigned int orientation, QByteArray* exif,
+                        QByteArray* icc) override;
+    bool turnsWhileDecoding() const override { return true; }
 
     // The bytes of the first picture: everything before the second start of image followed
     // by an APP1 marker (FF D8 FF E1); empty when the stream has no second picture.

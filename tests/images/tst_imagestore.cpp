@@ -92,6 +92,7 @@ private slots:
     void transferCopiesReportWriteFailures();
     void jpegIsLoadedUpright_data();
     void jpegIsLoadedUpright();
+    void turnedJpegCostsWhatItCostsUpright_data();
     void turnedJpegCostsWhatItCostsUpright();
     void editedPictureBecomesNewJpeg();
     void savingAsJpeg();
@@ -673,25 +674,40 @@ void TestImageStore::jpegIsLoadedUpright_data()
 {
     QTest::addColumn<int>("orientation");
     QTest::addColumn<bool>("grey");
+    QTest::addColumn<QString>("suffix");
     for (int o = 1; o <= 8; ++o)
-        QTest::addRow("orientation %d", o) << o << false;
+        QTest::addRow("orientation %d", o) << o << false << QStringLiteral("jpg");
     for (int o : { 4, 6, 7 })
-        QTest::addRow("orientation %d grey", o) << o << true;
+        QTest::addRow("orientation %d grey", o) << o << true << QStringLiteral("jpg");
+    // The first picture of a stereo file (two JPEG streams, each with its EXIF block).
+    for (int o : { 3, 6, 8 })
+        QTest::addRow("mpo, orientation %d", o) << o << false << QStringLiteral("mpo");
 }
+
+namespace {
+
+// A JPEG stream tagged with the orientation, once for a .jpg file, twice for a stereo .mpo.
+QByteArray turnedFile(const QByteArray& jpeg, int orientation, const QString& suffix)
+{
+    const QByteArray tagged = insertAfterSoi(jpeg, { segment(0xE1, orientationExif(orientation)) });
+    return suffix == QLatin1String("mpo") ? tagged + tagged : tagged;
+}
+
+} // namespace
 
 void TestImageStore::jpegIsLoadedUpright()
 {
     QFETCH(int, orientation);
     QFETCH(bool, grey);
+    QFETCH(QString, suffix);
     QImage upright = quadrants(160, 100);
     if (grey)
         upright = upright.convertToFormat(QImage::Format_Grayscale8);
-    const QString name = QStringLiteral("turned.jpg");
+    const QString name = QStringLiteral("turned.") + suffix;
     QImage fileRows = fileRowsFor(upright, orientation);
     if (grey)
         fileRows = fileRows.convertToFormat(QImage::Format_Grayscale8);
-    makeSource(name, insertAfterSoi(encodeJpeg(fileRows, 95),
-                                    { segment(0xE1, orientationExif(orientation)) }));
+    makeSource(name, turnedFile(encodeJpeg(fileRows, 95), orientation, suffix));
     KpImagePtr image = KpImage::newImage(sources.path(), name);
     QCOMPARE(image->exifOrientation(), unsigned(orientation));
 
@@ -721,9 +737,18 @@ void TestImageStore::jpegIsLoadedUpright()
 
 // A JPEG turned by a quarter is turned while it is decoded: opening it holds no more than
 // opening the same picture untagged does, not the picture twice (peak memory of the process,
-// measured after the untagged picture was opened and again after the turned one).
+// measured after the untagged picture was opened and again after the turned one); the same
+// for the first picture of a stereo file.
+void TestImageStore::turnedJpegCostsWhatItCostsUpright_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("jpg") << QStringLiteral("jpg");
+    QTest::newRow("mpo") << QStringLiteral("mpo");
+}
+
 void TestImageStore::turnedJpegCostsWhatItCostsUpright()
 {
+    QFETCH(QString, suffix);
     const int width = 6000;
     const int height = 4000;
     const quint64 pictureBytes = quint64(width) * height * 4;
@@ -732,18 +757,16 @@ void TestImageStore::turnedJpegCostsWhatItCostsUpright()
         rows.fill(qRgb(40, 120, 200));
         const QByteArray jpeg = encodeJpeg(rows, 90);
         rows = QImage();
-        makeSource(QStringLiteral("flat.jpg"),
-                   insertAfterSoi(jpeg, { segment(0xE1, orientationExif(1)) }));
-        makeSource(QStringLiteral("turned.jpg"),
-                   insertAfterSoi(jpeg, { segment(0xE1, orientationExif(6)) }));
+        makeSource(QStringLiteral("flat.") + suffix, turnedFile(jpeg, 1, suffix));
+        makeSource(QStringLiteral("turned.") + suffix, turnedFile(jpeg, 6, suffix));
     }
     auto peak = [] {
         rusage usage = {};
         getrusage(RUSAGE_SELF, &usage);
         return quint64(usage.ru_maxrss) * 1024;
     };
-    KpImagePtr flat = KpImage::newImage(sources.path(), QStringLiteral("flat.jpg"));
-    KpImagePtr turned = KpImage::newImage(sources.path(), QStringLiteral("turned.jpg"));
+    KpImagePtr flat = KpImage::newImage(sources.path(), QStringLiteral("flat.") + suffix);
+    KpImagePtr turned = KpImage::newImage(sources.path(), QStringLiteral("turned.") + suffix);
     QCOMPARE(turned->exifOrientation(), 6u);
     QRgb colour = 0;
     {
