@@ -494,21 +494,7 @@ int KpImageLoaderJPEG::thumbScaleDenominator(int fullWidth, int fullHeight, int 
 
 QImage* KpImageLoaderJPEG::load(const QString& path, QByteArray* exif, QByteArray* icc)
 {
-    QMutexLocker lock(loadMutex());
-    stateProgressive = 0;
-    stateSpecial = 0;
-
-    const FileInMemory file(path);
-    if (!file.isOpen())
-        return nullptr;
-
-    DecodeRequest req;
-    file.fill(&req);
-    req.exif = exif;
-    req.icc = icc;
-    QImage* image = decode(&req);
-    stateProgressive = req.progressive;
-    return image;
+    return loadUpright(path, 1, exif, icc);
 }
 
 QImage* KpImageLoaderJPEG::loadUpright(const QString& path, unsigned int orientation,

@@ -351,7 +351,9 @@ void appendLittle(QByteArray& out, quint32 v, int bytes)
         out.append(char((v >> (8 * i)) & 0xff));
 }
 
-QByteArray pngChunkOf(const char* type, const QByteArray& data)
+} // namespace
+
+QByteArray pngChunk(const char* type, const QByteArray& data)
 {
     QByteArray chunk;
     appendBig32(chunk, quint32(data.size()));
@@ -362,8 +364,6 @@ QByteArray pngChunkOf(const char* type, const QByteArray& data)
     appendBig32(chunk, quint32(crc));
     return chunk;
 }
-
-} // namespace
 
 QRgb flatColour()
 {
@@ -404,8 +404,8 @@ QByteArray flatPng(int width, int height, bool bilevel)
         } while (z.avail_out == 0 || (flush == Z_FINISH && result != Z_STREAM_END));
     }
     deflateEnd(&z);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunkOf("IHDR", header)
-           + pngChunkOf("IDAT", packed) + pngChunkOf("IEND", QByteArray());
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header)
+           + pngChunk("IDAT", packed) + pngChunk("IEND", QByteArray());
 }
 
 QByteArray flatGif(int width, int height)

@@ -26,6 +26,8 @@ QByteArray encodeJpeg(const QImage& image, int quality = 90);
 QByteArray segment(int marker, const QByteArray& data);
 // The segments inserted right after the start of image, in the order given.
 QByteArray insertAfterSoi(const QByteArray& jpeg, const QList<QByteArray>& segments);
+// One PNG chunk: length, type, data and check sum.
+QByteArray pngChunk(const char* type, const QByteArray& data);
 
 // "Exif\0\0" and a TIFF structure: Make "Canon", Orientation 6, XResolution 72/1, and in the
 // EXIF directory ExposureTime 1/0 and DateTimeOriginal as given.

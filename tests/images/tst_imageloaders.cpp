@@ -343,27 +343,6 @@ QByteArray announcing(const QByteArray& jpeg, int width, int height, int padding
     return insertAfterSoi(bytes, comments);
 }
 
-// One PNG chunk: length, type, data and check sum.
-QByteArray pngChunk(const char* type, const QByteArray& data)
-{
-    QByteArray chunk;
-    const quint32 length = quint32(data.size());
-    for (int shift = 24; shift >= 0; shift -= 8)
-        chunk.append(char((length >> shift) & 0xff));
-    chunk.append(type, 4);
-    chunk.append(data);
-    quint32 crc = 0xffffffffu;   // CRC-32 of type and data
-    for (int i = 4; i < chunk.size(); ++i) {
-        crc ^= uchar(chunk[i]);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    crc ^= 0xffffffffu;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        chunk.append(char((crc >> shift) & 0xff));
-    return chunk;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(TiffLayout)
