@@ -178,6 +178,12 @@ void KpTurnOverWidget::pageUp()
 {
     if (!myEditorWidget)
         return;
+    if (myTellingEditor) {
+        // The editor is still turning to the page group this turn ended at (and handles the
+        // events that came meanwhile): this turn starts from there once it has.
+        myWaitingTurn = TurnForward;
+        return;
+    }
     KpGScene* next = myEditorWidget->getNextScene();
     if (!next)
         return; // nothing to turn to
@@ -197,6 +203,10 @@ void KpTurnOverWidget::pageDown()
 {
     if (!myEditorWidget)
         return;
+    if (myTellingEditor) {
+        myWaitingTurn = TurnBack;
+        return;
+    }
     KpGScene* previous = myEditorWidget->getPreviousScene();
     if (!previous)
         return;
@@ -221,6 +231,10 @@ void KpTurnOverWidget::advance()
 
 void KpTurnOverWidget::timerElapsed()
 {
+    if (myMode == Idle) {
+        myTimer.stop();
+        return;
+    }
     ++myFrames;
     advance();
     repaint();
@@ -234,17 +248,30 @@ void KpTurnOverWidget::timerElapsed()
     }
     myTimer.stop();
     const bool forward = myMode == TurnForward || myMode == FlipForward;
-    changeScene(forward);
+    // The animation is over before the editor turns: a click that comes while it turns
+    // starts a new animation, which nothing here ends again.
     myMode = Idle;
+    changeScene(forward);
 }
 
 void KpTurnOverWidget::changeScene(bool forward)
 {
-    if (myEditorWidget) {
+    if (myEditorWidget && !myTellingEditor) {
+        myTellingEditor = true;
+        myWaitingTurn = Idle;
         if (forward)
             myEditorWidget->turnForward();
         else
             myEditorWidget->turnBack();
+        myTellingEditor = false;
+        // A turn asked for while the editor turned starts from the page group it turned to,
+        // with the pictures made for it.
+        const int waiting = myWaitingTurn;
+        myWaitingTurn = Idle;
+        if (waiting == TurnForward)
+            pageUp();
+        else if (waiting == TurnBack)
+            pageDown();
     }
     update();
 }

@@ -110,6 +110,10 @@ private:
     char myLayoutType = 0;
     Slot myCurrent, myPrevious, myNext;
     int myFrames = 0;
+    // Set while changeScene tells the editor to turn; a turn asked for meanwhile waits in
+    // myWaitingTurn (TurnForward or TurnBack) until the editor has turned.
+    bool myTellingEditor = false;
+    int myWaitingTurn = Idle;
 };
 
 } // namespace fun_040904

@@ -13,7 +13,10 @@
 #include "KpTemplateModel.h"
 #include "KpTurnOverWidget.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtGui/QImageReader>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -36,6 +39,8 @@ private slots:
     void previewDialog();
     void firstSpreadFillsThePreview();
     void progressBoxClosesWhenTheSpreadIsDrawn();
+    void inputAtTheEndOfATurnTurnsOnFromThere_data();
+    void inputAtTheEndOfATurnTurnsOnFromThere();
     void previewModeFlags();
     void resourcesOfAKind();
     void ownColourAndTemplateThumbnail();
@@ -243,6 +248,94 @@ void tst_KpLayoutWidgetPreview::progressBoxClosesWhenTheSpreadIsDrawn()
     QVERIFY2(sameSpread, "the spread drawn first was made again under the box");
     QVERIFY(!boxAtExec);
     QVERIFY(neighboursAtExec);
+}
+
+void tst_KpLayoutWidgetPreview::inputAtTheEndOfATurnTurnsOnFromThere_data()
+{
+    QTest::addColumn<bool>("forward");
+    QTest::addColumn<bool>("key");
+    QTest::newRow("> clicked") << true << false;
+    QTest::newRow("< clicked") << false << false;
+    QTest::newRow("> by the space key") << true << true;
+    QTest::newRow("< by the space key") << false << true;
+}
+
+// The preview's turn button pressed, and pressed again just as the turn ends: the second press
+// waits in the event queue while the editor turns to the spread the first one led to, and
+// then turns on from there. Nothing turns back to the first spread afterwards.
+void tst_KpLayoutWidgetPreview::inputAtTheEndOfATurnTurnsOnFromThere()
+{
+    QFETCH(bool, forward);
+    QFETCH(bool, key);
+    for (int i = 0; i < 2; ++i)
+        KpEditorTestSupport::addSpread(*myProduct);
+    const int count = myProduct->rowCount();
+    QVERIFY(count >= 5);
+    const int start = forward ? 1 : count;
+    myWidget->setCurrentScene(start);
+    const int expected = forward ? start + 2 : start - 2;
+
+    QList<int> shown; // the editor's page group after every turn
+    int queued = 0;
+    bool settled = false;
+    bool stillAfterwards = false;
+    QString failure;
+    myDialogs->dialogs << [&](QDialog* dialog) {
+        KpTurnOverWidget* turn = myWidget->turnOverWidget();
+        auto* button = dialog->findChild<QPushButton*>(forward ? "nextpage" : "prevpage");
+        if (!turn || !button || !button->isEnabled()) {
+            failure = "no page-turn widget or no enabled button";
+            return int(QDialog::Accepted);
+        }
+        // The second press comes while the editor turns at the end of the first animation.
+        const auto connection = connect(myWidget, &KpLayoutWidget::pageGroupLayoutIsEditable, [&] {
+            shown << myWidget->currentPageGroup();
+            if (queued++ > 0)
+                return;
+            const QPointF centre = QRectF(button->rect()).center();
+            const QPointF global = button->mapToGlobal(centre);
+            if (key) {
+                QCoreApplication::postEvent(
+                    button, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " "));
+                QCoreApplication::postEvent(
+                    button, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " "));
+            } else {
+                QCoreApplication::postEvent(
+                    button, new QMouseEvent(QEvent::MouseButtonPress, centre, global,
+                                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+                QCoreApplication::postEvent(
+                    button, new QMouseEvent(QEvent::MouseButtonRelease, centre, global,
+                                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+            }
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 5000 &&
+               !(myWidget->currentPageGroup() == expected && !turn->isRunning()))
+            QTest::qWait(20);
+        settled = myWidget->currentPageGroup() == expected && !turn->isRunning()
+                  && turn->mode() == KpTurnOverWidget::Idle;
+        // A moment later nothing has moved on or back.
+        QTest::qWait(KpTurnOverWidget::maxDuration / 4);
+        stillAfterwards = myWidget->currentPageGroup() == expected && !turn->isRunning()
+                          && !turn->currentPicture().isNull()
+                          && turn->currentNumber() == expected;
+        disconnect(connection);
+        return int(QDialog::Accepted);
+    };
+    myWidget->previewProductWithQT();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QStringList turns;
+    for (int group : shown)
+        turns << QString::number(group);
+    QVERIFY2(settled, qPrintable(QString("from %1 the editor showed %2, now %3")
+                                     .arg(start)
+                                     .arg(turns.join(", "))
+                                     .arg(myWidget->currentPageGroup())));
+    QCOMPARE(shown, (QList<int>{forward ? start + 1 : start - 1, expected}));
+    QVERIFY(stillAfterwards);
+    QCOMPARE(myWidget->currentPageGroup(), expected);
 }
 
 void tst_KpLayoutWidgetPreview::previewModeFlags()
