@@ -130,6 +130,27 @@ QPainterPath KpGIBase::cornerRectPath() const
     return path;
 }
 
+int KpGIBase::handleAt(const QPointF& position) const
+{
+    if (canRotate() && cornerRect(rotateState).contains(position))
+        return rotateState;
+    if (!canResize())
+        return moveState;
+    int state = moveState;
+    for (int corner : allCorners)
+        if (myCornerStates.contains(corner) && cornerRect(corner).contains(position))
+            state = corner;
+    return state;
+}
+
+void KpGIBase::setViewScale(double scale)
+{
+    if (scale == myViewScale)
+        return;
+    prepareBoundsChangeGI();
+    myViewScale = scale;
+}
+
 bool KpGIBase::containsGI(const QPointF& point) const
 {
     const QGraphicsItem* gi = toGI();
@@ -248,20 +269,7 @@ void KpGIBase::setStateMousePress(QGraphicsSceneMouseEvent* event)
     // The other items do not move while this one is dragged: their magnets stay as they are.
     if (KpGScene* scene = kpgscene())
         scene->keepMagnetRects(this);
-    const QPointF position = event->pos();
-    if (canRotate() && cornerRect(rotateState).contains(position)) {
-        setSelectState(rotateState);
-        return;
-    }
-    if (!canResize()) {
-        setSelectState(moveState);
-        return;
-    }
-    int state = moveState;
-    for (int corner : allCorners)
-        if (myCornerStates.contains(corner) && cornerRect(corner).contains(position))
-            state = corner;
-    setSelectState(state);
+    setSelectState(handleAt(event->pos()));
 }
 
 void KpGIBase::setSelectState(int state)

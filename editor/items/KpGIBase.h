@@ -134,6 +134,13 @@ public:
     virtual void reactOnDragEnter(QGraphicsSceneDragDropEvent* event);
     virtual void reactOnDragLeave(QGraphicsSceneDragDropEvent* event);
     virtual void setCorrectCursor(const QPointF& position);
+    // The handle square at the position (item coordinates): the rotation handle, a corner,
+    // or moveState for none; the rotation handle wins over a corner, and of overlapping
+    // corners the last in their order. (Only a selected item shows its handles.)
+    int handleAt(const QPointF& position) const;
+    // Tells Qt that the bounding rectangle is about to change (the handle margin follows the
+    // zoom), so that the scene finds the item where its handles now are.
+    virtual void prepareBoundsChangeGI() {}
     // Handle squares: outside the selection rectangle, touching it at a corner (resize) or
     // at the top centre (rotation); 15 pixels on screen, three times that in touch mode.
     QRectF cornerRect(int state) const;
@@ -183,7 +190,9 @@ public:
     void setRemovable(bool on) { myRemovable = on; }
     void saveOldPositionAndMatrixGI();
     double widthMarker() const { return 15.0 / myViewScale; }
-    void setViewScale(double scale) { myViewScale = scale; }
+    // The zoom the handles are sized for (view scale times the item's own scale); the handle
+    // margin of the bounding rectangle follows it.
+    void setViewScale(double scale);
     double viewScale() const { return myViewScale; }
     KpPage* locatedOnPage() const;
     void positionOnFirstPage();

@@ -82,6 +82,7 @@ public:
     // The picture with a margin for its frame and handles; a selected picture is hit also on
     // its handles, which lie outside it (and outside its box).
     QRectF boundingRect() const override { return boundingRectGI(); }
+    void prepareBoundsChangeGI() override { prepareGeometryChange(); }
     QPainterPath shape() const override;
     bool contains(const QPointF& point) const override { return containsGI(point); }
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option,

@@ -40,6 +40,7 @@ public:
     void restore() override;
     void fitVLXmlElement(KpVarnLayoutElement& element, KpPage* page) override;
     void prepareFrameGeometryChange() override { prepareGeometryChange(); }
+    void prepareBoundsChangeGI() override { prepareGeometryChange(); }
 
     // ---- rectangle ---------------------------------------------------------------------
     QRectF boundingRect() const override { return boundingRectGI(); }

@@ -431,9 +431,7 @@ void KpGScene::drawForeground(QPainter* painter, const QRectF& rect)
             t = a->transform() * t;
         }
         painter->setTransform(t);
-        const QTransform m = t * t0.inverted();
-        const double det = m.m11() * m.m22() - m.m12() * m.m21();
-        item->setViewScale(std::sqrt(std::abs(det)) * myViewScale);
+        item->setViewScale(handleScaleOf(gi));
         item->drawSelectionRect(painter, nullptr, nullptr);
         painter->setTransform(t0);
     }
@@ -719,6 +717,23 @@ bool KpGScene::hasServerBasedImages() const
 }
 
 // --- items ---------------------------------------------------------------------------------
+
+double KpGScene::handleScaleOf(const QGraphicsItem* item) const
+{
+    const QTransform m = item->sceneTransform();
+    return std::sqrt(std::abs(m.m11() * m.m22() - m.m12() * m.m21())) * myViewScale;
+}
+
+void KpGScene::setViewScale(double scale)
+{
+    myViewScale = scale;
+    // A zoom changes the handles' size in the scene: the selected items learn it now, not at
+    // the next paint, so that a press in between finds them where they are drawn.
+    const QList<QGraphicsItem*> selected = selectedItems();
+    for (QGraphicsItem* gi : selected)
+        if (KpGIBase* item = KpGIBase::toKpGIBase(gi, true))
+            item->setViewScale(handleScaleOf(gi));
+}
 
 void KpGScene::setMoveMode(bool on)
 {

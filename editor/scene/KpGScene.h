@@ -136,7 +136,10 @@ public:
     static bool reachesFurtherOut(KpGIBase* item, const QPainterPath& outsideBefore);
 
     double viewScale() const { return myViewScale; }
-    void setViewScale(double scale) { myViewScale = scale; }
+    // The zoom of the view; the handles of the selected items take their size for it at once.
+    void setViewScale(double scale);
+    // The selected item one of whose handles lies at the point (scene coordinates), if any.
+    QGraphicsItem* selectedHandleAt(const QPointF& point) const;
 
     // Touch mode: entered only by setInTouchMode(true); every mouse press and every
     // setInTouchMode(false) counts up to 10, and two of them leave it.
@@ -231,6 +234,8 @@ protected:
 
 private:
     void setMatchingLine(QLineF& member, const QLineF& line);
+    // The zoom an item's handles are sized for: the view's times the item's own scale.
+    double handleScaleOf(const QGraphicsItem* item) const;
 
     const KpGIBase* myMagnetItem = nullptr;
     bool myMoveMode = false;

@@ -1,5 +1,6 @@
-// The scene's mouse input: which item a press goes to (a selected item before the ones above
-// it; in touch mode a picture inside its box) and what a double click does.
+// The scene's mouse input: which item a press goes to (a handle of a selected item before
+// anything else, then a selected item before the ones above it; in touch mode a picture inside
+// its box) and what a double click does.
 
 #include "KpGScene.h"
 
@@ -89,23 +90,38 @@ QGraphicsItem* KpGScene::topSelectedOrTopItem(const QPointF& point)
     return under.isEmpty() ? nullptr : under.first();
 }
 
+QGraphicsItem* KpGScene::selectedHandleAt(const QPointF& point) const
+{
+    const QList<QGraphicsItem*> selected = selectedItems();
+    for (QGraphicsItem* item : selected) {
+        const KpGIBase* base = KpGIBase::toKpGIBase(item, false);
+        if (base && item->isVisible() && !base->cornerRectPath().isEmpty() &&
+            base->handleAt(item->mapFromScene(point)) != KpGIBase::moveState)
+            return item;
+    }
+    return nullptr;
+}
+
 void KpGScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
     const QPointF point = event->scenePos();
-    const QList<QGraphicsItem*> under = itemsAt(point);
-    QList<QGraphicsItem*> candidates;
-    for (QGraphicsItem* item : under)
-        if (item->isSelected())
-            candidates << item;
-    if (candidates.isEmpty() && !under.isEmpty())
-        candidates << under.first();
-
-    QGraphicsItem* pressed = nullptr;
-    for (QGraphicsItem* item : qAsConst(candidates)) {
-        KpGIBase* base = KpGIBase::toKpGIBase(item, true);
-        if (base && !base->isBackground()) {
-            pressed = item;
-            break;
+    // The handles of the selected item are drawn over everything, so they take the press
+    // before any item that lies above or beneath them.
+    QGraphicsItem* pressed = selectedHandleAt(point);
+    if (!pressed) {
+        const QList<QGraphicsItem*> under = itemsAt(point);
+        QList<QGraphicsItem*> candidates;
+        for (QGraphicsItem* item : under)
+            if (item->isSelected())
+                candidates << item;
+        if (candidates.isEmpty() && !under.isEmpty())
+            candidates << under.first();
+        for (QGraphicsItem* item : qAsConst(candidates)) {
+            KpGIBase* base = KpGIBase::toKpGIBase(item, true);
+            if (base && !base->isBackground()) {
+                pressed = item;
+                break;
+            }
         }
     }
 
@@ -126,14 +142,17 @@ void KpGScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
         }
     }
 
-    double z = 0.0;
-    if (pressed) {
-        z = pressed->zValue();
-        pressed->setZValue(5000);
+    // The item pressed goes on top for Qt's delivery, and so do the boxes it lies in (a
+    // picture is stacked with its box among the other items of the page group).
+    QList<QPair<QGraphicsItem*, double>> lifted;
+    for (QGraphicsItem* up = pressed; up && (up == pressed || up->parentItem());
+         up = up->parentItem()) {
+        lifted << qMakePair(up, up->zValue());
+        up->setZValue(5000);
     }
     QGraphicsScene::mousePressEvent(event);
-    if (pressed)
-        pressed->setZValue(z);
+    for (const auto& item : qAsConst(lifted))
+        item.first->setZValue(item.second);
     if (myTouchCounter <= 9)
         ++myTouchCounter;
 }

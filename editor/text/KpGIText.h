@@ -65,6 +65,7 @@ public:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
                QWidget* widget) override;
     QRectF boundingRect() const override;
+    void prepareBoundsChangeGI() override { prepareGeometryChange(); }
     bool contains(const QPointF& point) const override { return containsGI(point); }
     QPainterPath shape() const override;
 

@@ -3,16 +3,20 @@
 
 #include "KpComplexProduct.h"
 #include "KpEditorTestSupport.h"
+#include "KpGIColor.h"
 #include "KpGIImg.h"
 #include "KpGIImgContent.h"
 #include "KpGIPageGroup.h"
 #include "KpGScene.h"
 #include "KpGSceneDragDropEvent.h"
+#include "KpGIText.h"
+#include "KpGITextBox.h"
 #include "KpPage.h"
 #include "KpTestRectItem.h"
 
 #include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
 #include <QtGui/QRegion>
 #include <QtGui/QPainterPath>
 #include <QtGui/QUndoStack>
@@ -100,6 +104,8 @@ private slots:
     void keyMoveEndsInOneStepWhateverKeysComeBetween_data();
     void keyMoveEndsInOneStepWhateverKeysComeBetween();
     void handles();
+    void selectedHandleTakesThePress_data();
+    void selectedHandleTakesThePress();
     void boxesHoldUnselectedPictures();
     void pictureSelectionRepaintsAllOfIt();
 
@@ -464,6 +470,138 @@ void tst_KpGestures::handles()
     item->setFixedOnPage(KpPage::inlet_left);
     QVERIFY(item->cornerRectPath().isEmpty());
     QVERIFY(!item->containsGI(QPointF(22, 12)));
+}
+
+void tst_KpGestures::selectedHandleTakesThePress_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("handle");
+    QTest::addColumn<bool>("touch");
+    const QList<QPair<const char*, int>> handles = {{"top-right corner", KpGIBase::topRight},
+                                                    {"rotation handle", KpGIBase::rotateState}};
+    for (const char* kind : {"image box", "picture in its box", "colour area", "text", "text box"})
+        for (const auto& handle : handles)
+            for (bool touch : {false, true})
+                if (handle.second != KpGIBase::rotateState || qstrcmp(kind, "picture in its box"))
+                    QTest::addRow("%s, %s, %s", kind, handle.first, touch ? "touch" : "mouse")
+                        << QString::fromLatin1(kind) << handle.second << touch;
+}
+
+// The selected item's handle lies over an image box stacked above it (the next page's box over
+// a picture that reaches out of its own box), after the view was zoomed out: a press there
+// takes the handle, and the drag resizes or turns the selected item while the box stays.
+void tst_KpGestures::selectedHandleTakesThePress()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, handle);
+    QFETCH(bool, touch);
+    auto* scene = qobject_cast<KpGScene*>(myGroup->scene());
+    QVERIFY(scene);
+
+    KpGIBase* item = nullptr;
+    if (kind == "image box") {
+        auto* box = new KpGIImg(myGroup);
+        box->setPos(40, 30);
+        box->setRect(0, 0, 50, 40);
+        item = box;
+    } else if (kind == "picture in its box") {
+        // A 4:3 picture in a small box, reaching out of it on every side.
+        auto* box = new KpGIImg(myGroup);
+        box->setPos(50, 40);
+        box->setRect(0, 0, 30, 20);
+        delete box->changeImgContent(KpGIImgContent::createNewImg(
+            KpEditorTestSupport::solidPicture(48, 36, Qt::darkCyan), myProduct->containerDir()));
+        KpGIImgContent* picture = box->imgContent();
+        QVERIFY(picture);
+        picture->setMatrixGI(QTransform(), false);
+        picture->setPos(-10, -10);
+        item = picture;
+    } else if (kind == "colour area") {
+        auto* area = new KpGIColor(QRectF(0, 0, 50, 40), Qt::red, false, {KpPage::inlet_left});
+        area->setParentItem(myGroup);
+        area->setPos(40, 30);
+        item = area;
+    } else if (kind == "text") {
+        auto* text = new KpGIText(myGroup);
+        text->setPos(40, 30);
+        item = text;
+    } else {
+        auto* textBox = new KpGITextBox(myGroup);
+        textBox->setPos(40, 30);
+        item = textBox;
+    }
+    QGraphicsItem* gi = item->toGI();
+    scene->clearSelection();
+    gi->setSelected(true);
+    QVERIFY(!item->cornerRectPath().isEmpty());
+    if (touch)
+        scene->setInTouchMode(true);
+
+    // Shown at one zoom, then one notch out: the handles keep their size on screen and so grow
+    // in the scene. Each zoom is painted, as the view does.
+    QImage canvas(400, 200, QImage::Format_ARGB32);
+    const auto paint = [&] {
+        QPainter painter(&canvas);
+        scene->render(&painter);
+    };
+    scene->setViewScale(7.5);
+    paint();
+    scene->items(QPointF(1, 1)); // the scene's index as the view left it
+    scene->setViewScale(2.5);
+    paint();
+    QCOMPARE(item->widthMarker(), 6.0);
+
+    // The handle's far corner, a little inside: where the handle was not before the zoom.
+    const QRectF square = gi->mapRectToScene(item->cornerRect(handle));
+    const QPointF centre = gi->mapToScene(item->selectionRect().center());
+    QPointF far = square.topLeft();
+    for (const QPointF& corner : {square.topRight(), square.bottomLeft(), square.bottomRight()})
+        if (QLineF(centre, corner).length() > QLineF(centre, far).length())
+            far = corner;
+    const QPointF press = far + (square.center() - far) * 0.2;
+    QVERIFY(!gi->mapRectToScene(item->selectionRect()).contains(press));
+
+    // An image box above the item (made later) covers the handle.
+    auto* above = new KpGIImg(myGroup);
+    above->setPos(square.topLeft() - QPointF(2, 2));
+    above->setRect(0, 0, square.width() + 4, square.height() + 4);
+    QVERIFY(scene->items(press).indexOf(above) < scene->items(press).indexOf(gi));
+
+    const QTransform matrixBefore = item->matrixGI();
+    const QRectF rectBefore = gi->mapRectToScene(item->selectionRect());
+    const QPointF aboveBefore = above->pos();
+    const auto send = [&](QEvent::Type type, const QPointF& at, const QPointF& last) {
+        QGraphicsSceneMouseEvent event(type);
+        event.setScenePos(at);
+        event.setLastScenePos(last);
+        event.setButtonDownScenePos(Qt::LeftButton, press);
+        event.setButton(Qt::LeftButton);
+        event.setButtons(type == QEvent::GraphicsSceneMouseRelease ? Qt::NoButton
+                                                                   : Qt::LeftButton);
+        QCoreApplication::sendEvent(scene, &event);
+    };
+    send(QEvent::GraphicsSceneMousePress, press, press);
+    QCOMPARE(scene->mouseGrabberItem(), gi);
+    QCOMPARE(item->selectState(), handle);
+    QVERIFY(gi->isSelected());
+    QVERIFY(!above->isSelected());
+
+    // Dragged outwards and to the right.
+    const QPointF to = press + QPointF(4, -3);
+    send(QEvent::GraphicsSceneMouseMove, press + QPointF(2, -1.5), press);
+    send(QEvent::GraphicsSceneMouseMove, to, press + QPointF(2, -1.5));
+    send(QEvent::GraphicsSceneMouseRelease, to, to);
+    QCOMPARE(above->pos(), aboveBefore);
+    if (handle == KpGIBase::rotateState) {
+        QVERIFY(item->matrixGI().m12() != matrixBefore.m12());
+    } else {
+        const QRectF after = gi->mapRectToScene(item->selectionRect());
+        QVERIFY2(after.right() > rectBefore.right() + 1 && after.top() < rectBefore.top() - 1,
+                 qPrintable(QString("%1,%2 %3x%4").arg(after.x()).arg(after.y())
+                                .arg(after.width()).arg(after.height())));
+    }
+    QVERIFY2(KpEditorTestSupport::boxTexts().isEmpty(),
+             qPrintable(KpEditorTestSupport::boxTexts().join("; ")));
 }
 
 // A box whose picture is not selected holds it in its shape all the time, so the view's walk
