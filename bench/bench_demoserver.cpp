@@ -386,7 +386,7 @@ bool benchAccounts(const QString &program, int accounts)
             AccountClient c(server.port);
             while (!failed && filling.elapsed() < 15 * 60 * 1000) {
                 const int i = next++;
-                if (i >= accounts - 1 - late - duringRegistration)
+                if (i >= accounts - 1 - late)
                     break;
                 if (!c.insert(benchLogin(i)))
                     failed = true;
