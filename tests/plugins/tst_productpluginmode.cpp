@@ -696,8 +696,8 @@ QStringList orderBy(const QString& way, QStringList* reached)
 
 // A book the program made from its template is orderable whatever page count the catalogue
 // gives the product: the demo lab's 5001 lays out 24 inner pages, 5002 36, the catalogue says
-// 1, 23, 24 or 36. Each is ordered twice, by the button and the command, up to the wizard,
-// and its order files are made.
+// 1, 23, 24 or 36. Each is ordered twice, online and on CD, up to the wizard, and its order
+// files are made.
 void TestProductPluginMode::bookOfATemplateOfOtherPageCountIsOrdered_data()
 {
     QTest::addColumn<QString>("productID");
@@ -725,10 +725,12 @@ void TestProductPluginMode::bookOfATemplateOfOtherPageCountIsOrdered()
     const QString folder = line->container()->path();
     QCOMPARE(KpTestSupport::readText(folder + QStringLiteral("/warnings_serious.txt")), QString());
 
-    for (const QString& way : { QStringLiteral("button"), QStringLiteral("orderinternet") }) {
+    // The online and the CD road, each up to its wizard's first check.
+    for (const QString& way : { QStringLiteral("orderinternet"), QStringLiteral("ordercd") }) {
         QStringList reached;
         QCOMPARE(orderBy(way, &reached), QStringList());
-        QCOMPARE(reached, QStringList{ QStringLiteral("online wizard") });
+        QCOMPARE(reached, QStringList{ way == QLatin1String("ordercd") ? QStringLiteral("CD wizard")
+                                                                      : QStringLiteral("online wizard") });
         QVERIFY(!line->hasWarnings());
     }
     QCOMPARE(server.calls(), QStringList());
