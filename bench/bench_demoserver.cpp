@@ -8,7 +8,9 @@
 // The account service on a server of its own: ping and authenticateUser with 10 accounts (the
 // baseline) and with 3,000 registered through insertUser by 8 clients at once, and the cost of
 // a registration at both (expected flat: within 2); an order-server ping alone (the baseline)
-// and while 20 clients log in with authenticateUser in a loop, at both (expected within 10 ms).
+// and while 20 clients log in with authenticateUser in a loop, at both (expected within 10 ms);
+// an order-server ping alone (the baseline) and while 8 clients register with insertUser in a
+// loop, each registration rewriting the accounts' file (expected within 10 ms).
 //
 //   bench_demoserver [sessions] [server program] [accounts]
 //   bench_demoserver accounts [server program] [accounts]   (the account rows alone)
@@ -320,8 +322,60 @@ bool benchAccounts(const QString &program, int accounts)
     const double insert10 = ok ? meanMs(slow, [&] { return account.insert("late" + QByteArray::number(late++)); }) : -1;
     const Pings pings10 = ok ? pingWhileLoggingIn(registered) : Pings();
 
+    // An order-server ping alone, and while 8 clients register new accounts in a loop: medians
+    // and the slowest of 50, and the registrations a second meanwhile.
+    struct RegisteringPings
+    {
+        double alone = -1;
+        double registering = -1;
+        double slowest = -1;
+        double rate = 0;
+    };
+    std::atomic<int> duringRegistration{ 0 };
+    auto pingWhileRegistering = [&] {
+        const int pings = 50;
+        RegisteringPings result;
+        result.alone = medianMs(pings, [&] { return order.ping(orderUrl); });
+        std::atomic<bool> stop{ false };
+        std::vector<std::thread> registering;
+        for (int t = 0; t < 8; ++t) {
+            registering.emplace_back([&, t] {
+                AccountClient c(server.port);
+                QElapsedTimer running;
+                running.start();
+                for (int i = 0; !stop && running.elapsed() < 120000; ++i) {
+                    if (!c.insert("reg" + QByteArray::number(t) + "_" + QByteArray::number(i))) {
+                        failed = true;
+                        return;
+                    }
+                    ++duringRegistration;
+                }
+            });
+        }
+        QThread::msleep(300);
+        const int before = duringRegistration;
+        QElapsedTimer during;
+        during.start();
+        double slowest = 0;
+        result.registering = medianMs(pings, [&] {
+            QElapsedTimer one;
+            one.start();
+            const bool answered = order.ping(orderUrl);
+            slowest = qMax(slowest, one.nsecsElapsed() / 1e6);
+            return answered;
+        });
+        result.slowest = slowest;
+        result.rate = (duringRegistration - before) / (during.nsecsElapsed() / 1e9);
+        stop = true;
+        for (std::thread &t : registering)
+            t.join();
+        return result;
+    };
+    const RegisteringPings registeringPings = ok ? pingWhileRegistering() : RegisteringPings();
+    ok = ok && !failed;
+
     // The rest registered by 8 clients at once, within 15 minutes.
-    const int first = registered + late + 1;
+    const int first = registered + late + duringRegistration + 1;
     QElapsedTimer filling;
     filling.start();
     std::atomic<int> next{ registered };
@@ -353,7 +407,8 @@ bool benchAccounts(const QString &program, int accounts)
 
     server.stop();
     if (!ok || failed || ping10 < 0 || auth10 < 0 || insert10 < 0 || pingN < 0 || authN < 0 || insertN < 0
-        || pings10.alone < 0 || pings10.loggingIn < 0 || pingsN.alone < 0 || pingsN.loggingIn < 0) {
+        || pings10.alone < 0 || pings10.loggingIn < 0 || pingsN.alone < 0 || pingsN.loggingIn < 0
+        || registeringPings.alone < 0 || registeringPings.registering < 0) {
         std::fprintf(stderr, "an account call failed\n");
         return false;
     }
@@ -377,6 +432,11 @@ bool benchAccounts(const QString &program, int accounts)
     };
     pingRows(10, pings10);
     pingRows(total, pingsN);
+    std::printf("  order-server ping alone:                           %8.3f ms (median of 50)\n", registeringPings.alone);
+    std::printf("  order-server ping, 8 clients register:             %8.3f ms  ratio %.1f (within 10 ms: %s); "
+                "slowest %.3f ms; %.0f registrations/s\n",
+                registeringPings.registering, registeringPings.registering / registeringPings.alone,
+                registeringPings.registering <= 10.0 ? "yes" : "no", registeringPings.slowest, registeringPings.rate);
     return true;
 }
 

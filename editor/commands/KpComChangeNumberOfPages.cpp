@@ -6,6 +6,7 @@
 #include "KpGIPageGroup.h"
 #include "KpGScene.h"
 #include "KpLayoutWidget.h"
+#include "KpPageVerdict.h"
 
 namespace fun_040904 {
 
@@ -65,6 +66,17 @@ void KpComChangeNumberOfPages::doAction(bool redo)
             myProduct->addPageGroup(pageGroup, row++);
     }
     myDone = redo;
+    // The customer's change of the page count is what the book is now made with.
+    int pages = 0;
+    for (KpGIPageGroup* pageGroup : myAdded) {
+        if (pageGroup && pageGroup->layoutType() != KpGIPageGroup::cover)
+            pages += pageGroup->pages().size();
+    }
+    for (KpGIPageGroup* pageGroup : myRemoved) {
+        if (pageGroup && pageGroup->layoutType() != KpGIPageGroup::cover)
+            pages -= pageGroup->pages().size();
+    }
+    KpPageVerdict::changeKeptPageCount(*myProduct, redo ? pages : -pages);
     if (myWidget)
         myWidget->changedNumberOfPages(redo ? myNewNumberOfPages : myOldNumberOfPages);
     // The product's file follows every change of its pages, as after any other command,

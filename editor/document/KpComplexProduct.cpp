@@ -19,6 +19,7 @@
 #include "KpGIImg.h"
 #include "KpGIImgContent.h"
 #include "KpGIPageGroup.h"
+#include "KpPageVerdict.h"
 #include "KpResourceImg.h"
 #include "KpGScene.h"
 #include "KpLumoraInterface.h"
@@ -230,6 +231,30 @@ void KpComplexProduct::init()
         createNewProduct(QDomElement());
     }
 
+    // What the reading found broken stays known to the errors check until the product is
+    // saved; a later failure of the order output does not replace it.
+    const QString damage =
+        myDocumentError && myDocumentError->code().startsWith(QLatin1String("corrupt_document:"))
+            ? myDocumentError->code()
+            : QString();
+    KpPageVerdict::setLoadDamage(*this, damage);
+    // The pages the book is made with go with it. A product saved without them keeps the
+    // count it has when its pages agree with its catalogue page count; otherwise it stays
+    // judged by the catalogue.
+    KpPageVerdict::setKeptPageCount(*this, -1);
+    if (!myLoadedFromFile) {
+        KpPageVerdict::setKeptPageCount(*this, KpPageVerdict::pagesLaidOut(*this));
+    } else {
+        bool ok = false;
+        const int kept = root.firstChildElement(QStringLiteral("pages"))
+                             .attribute(QStringLiteral("page_count"))
+                             .toInt(&ok);
+        if (ok && kept >= 0)
+            KpPageVerdict::setKeptPageCount(*this, kept);
+        else if (damage.isEmpty() && !loaderSkippedElements() && hasPagesOfItsProduct())
+            KpPageVerdict::setKeptPageCount(*this, KpPageVerdict::pagesLaidOut(*this));
+    }
+
     if (myPageGroups.isEmpty()) {
         if (!myQuietLoading) {
             KpPLUGIN::KpMessageBox::msgBox(
@@ -323,6 +348,9 @@ QDomDocument* KpComplexProduct::createVLXml()
             root.appendChild(document->importNode(defines, true));
     }
     QDomElement pages = root.firstChildElement(QStringLiteral("pages"));
+    // Written on the first element, so that a file cut short still tells its page count.
+    if (KpPageVerdict::keptPageCount(*this) >= 0)
+        pages.setAttribute(QStringLiteral("page_count"), KpPageVerdict::keptPageCount(*this));
     for (KpGIPageGroup* pageGroup : myPageGroups)
         pageGroup->appendVLXmlElement(pages, nullptr);
     myIgnoreRestrictions = ignore;
@@ -368,6 +396,9 @@ bool KpComplexProduct::save()
         KpPluginFatal::stop(QStringLiteral(
             "KpComplexProduct::save() --- Fatal: Not enough space free on working directory."));
     }
+    // The file now holds the product as it is, read without damage.
+    if (ok)
+        KpPageVerdict::setLoadDamage(*this, QString());
     QFile id(productIDFilePathAndName());
     if (!id.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
@@ -496,6 +527,14 @@ QString KpComplexProduct::lostPagesMessage()
 QStringList KpComplexProduct::check(int checkType)
 {
     QStringList messages;
+    if (checkType == KpGIBase::errors) {
+        // A product built in place of a lost layout is not the customer's until it is saved.
+        if (KpPageVerdict::layoutFileLost(myContainer))
+            messages << KpPageVerdict::lostLayoutMessage();
+        const QString damage = KpPageVerdict::loadDamageMessage(*this);
+        if (!damage.isEmpty())
+            messages << damage;
+    }
     // A product that lost pages cannot be ordered: its error is kept in the container (the
     // errors check, "warnings_serious.txt"), where the cart finds it before an order starts.
     if (checkType == KpGIBase::contents || checkType == KpGIBase::errors) {

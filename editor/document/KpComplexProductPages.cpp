@@ -6,6 +6,8 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtGui/QUndoStack>
 #include <QtWidgets/QProgressDialog>
 
@@ -22,6 +24,7 @@
 #include "KpLumoraInterface.h"
 #include "KpMessageBox.h"
 #include "KpPage.h"
+#include "KpPageVerdict.h"
 #include "KpProductPluginFacade.h"
 #include "KpProductPluginFactory.h"
 #include "KpResourceFactory.h"
@@ -128,8 +131,104 @@ int KpComplexProduct::numberOfInletPagesLaidOut(const QMap<QString, QString>& pr
     return inSpreads(numberOfPagesExcludingBonusPages(properties)) + (hasBonusPages() ? 2 : 0);
 }
 
+namespace KpPageVerdict {
+
+namespace {
+const KpEditorTexts tr2("KpComplexProduct");
+const char* const keptPageCountName = "kpKeptPageCount";
+const char* const loadDamageName = "kpLoadDamage";
+} // namespace
+
+int pagesLaidOut(const KpComplexProduct& product)
+{
+    int pages = 0;
+    for (const KpGIPageGroup* pageGroup : product.pageGroupList()) {
+        if (pageGroup && pageGroup->layoutType() != KpGIPageGroup::cover)
+            pages += pageGroup->pages().size();
+    }
+    return pages;
+}
+
+int keptPageCount(const KpComplexProduct& product)
+{
+    const QVariant kept = product.property(keptPageCountName);
+    return kept.isValid() ? kept.toInt() : -1;
+}
+
+void setKeptPageCount(KpComplexProduct& product, int pages)
+{
+    product.setProperty(keptPageCountName, pages >= 0 ? QVariant(pages) : QVariant());
+}
+
+void changeKeptPageCount(KpComplexProduct& product, int pages)
+{
+    const int kept = keptPageCount(product);
+    if (kept >= 0)
+        setKeptPageCount(product, qMax(0, kept + pages));
+}
+
+QString loadDamage(const KpComplexProduct& product)
+{
+    return product.property(loadDamageName).toString();
+}
+
+void setLoadDamage(KpComplexProduct& product, const QString& code)
+{
+    product.setProperty(loadDamageName, code.isEmpty() ? QVariant() : QVariant(code));
+}
+
+QString loadDamageMessage(const KpComplexProduct& product)
+{
+    const QString damage = loadDamage(product);
+    if (damage.isEmpty())
+        return QString();
+    if (damage == QLatin1String("corrupt_document:missing_original"))
+        return tr2("Pictures of its layout are missing.", "@Bilder seiner Gestaltung fehlen.");
+    return tr2("Its layout file is damaged and could not be read completely.",
+               "@Seine Layout-Datei ist beschädigt und konnte nicht vollständig gelesen werden.");
+}
+
+bool layoutFileLost(const QDir& container)
+{
+    return !QFileInfo::exists(container.filePath(QStringLiteral("layout.xml")))
+           && QFileInfo::exists(container.filePath(QStringLiteral("productid.txt")));
+}
+
+QString lostLayoutMessage()
+{
+    return tr2("Its layout file is missing, so its design is lost.",
+               "@Seine Layout-Datei fehlt, daher ist seine Gestaltung verloren.");
+}
+
+void keepOrderVerdict(const QString& containerPath, KpComplexProduct* product)
+{
+    if (product) {
+        product->checkAndSave(KpGIBase::errors);
+        return;
+    }
+    const QDir container(containerPath);
+    if (!container.exists())
+        return;
+    QFile file(container.filePath(QStringLiteral("warnings_serious.txt")));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && layoutFileLost(container))
+        file.write(lostLayoutMessage().toUtf8() + '\n');
+}
+
+} // namespace KpPageVerdict
+
 bool KpComplexProduct::hasPagesOfItsProduct(int* found, int* expected)
 {
+    // The count the book was made with is what its pages must be: a catalogue page count
+    // that differs from the product's template (or changed since) says nothing of a loss.
+    const int kept = KpPageVerdict::keptPageCount(*this);
+    if (kept >= 0) {
+        const int has = KpPageVerdict::pagesLaidOut(*this);
+        if (found)
+            *found = has;
+        if (expected)
+            *expected = kept;
+        return has == kept;
+    }
     int stated = 0;
     const int has = calculateNumberOfInletPages();
     // Counted as calculateNumberOfInletPages counts the page groups of a new product: a product

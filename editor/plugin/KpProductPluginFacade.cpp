@@ -15,6 +15,7 @@
 #include "KpLayoutWidget.h"
 #include "KpLumoraInterface.h"
 #include "KpMessageBox.h"
+#include "KpPageVerdict.h"
 #include "KpPluginConfig.h"
 #include "KpProductPluginFactory.h"
 
@@ -138,6 +139,7 @@ KpComplexProduct* KpProductPluginFacade::loadProductForCall(const QString& produ
     // An order-time load shows nothing, asks nothing and copies no template.
     product->setQuietLoading(true);
     product->init();
+    KpPageVerdict::keepOrderVerdict(containerPath, product);
     return product;
 }
 
@@ -232,6 +234,7 @@ bool KpProductPluginFacade::createOrderFiles(const QString& productID,
     // A container without its layout file holds no design any more: ordering a product made
     // afresh from its template would print something the customer never made.
     if (!QFileInfo::exists(QDir(containerPath).filePath(QStringLiteral("layout.xml")))) {
+        KpPageVerdict::keepOrderVerdict(containerPath, nullptr);
         KpPLUGIN::KpMessageBox::msgBox(
             QMessageBox::Critical, mainText,
             translate(tr("The layout file of the product \"%1\" in the shopping cart is "
@@ -250,9 +253,8 @@ bool KpProductPluginFacade::createOrderFiles(const QString& productID,
     KpComplexProduct* product = loadProductForCall(productID, containerPath);
     if (!product)
         return false;
-    // The page check's verdict is kept in the container: a product found without its pages
-    // here is stopped by the cart before the next order starts.
-    product->checkAndSave(KpGIBase::errors);
+    // The load kept its verdict in the container (loadProductForCall): a product found
+    // damaged here is stopped by the cart before the next order starts.
     if (product->documentError()) {
         KpPLUGIN::KpMessageBox::msgBox(
             QMessageBox::Critical, mainText,

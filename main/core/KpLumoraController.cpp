@@ -19,6 +19,7 @@
 #include "KpPlatformIndependent.h"
 #include "KpPlugin.h"
 #include "KpProductList.h"
+#include "KpProductPluginInterface.h"
 #include "KpProgramMode.h"
 #include "KpTR.h"
 #include "KpTheme.h"
@@ -558,8 +559,18 @@ bool confirm(QMessageBox::Icon icon, const QString& title, const QString& text,
     return box.clickedButton() == go;
 }
 
+// The title the customer gave a complex product ("title.xml" of its container); empty without.
+QString productTitle(const KpCPRContainer* container)
+{
+    QFile file(container->path() + QStringLiteral("/title.xml"));
+    QDomDocument document;
+    if (!container->isValid() || !file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+        return QString();
+    return document.documentElement().firstChildElement(QStringLiteral("title")).text().trimmed();
+}
+
 // The errors the product editor found in a complex product, kept in its container: the lines
-// of "warnings_serious.txt" (pages of its layout lost, for instance).
+// of "warnings_serious.txt" (pages or the layout file lost, pictures missing, ...).
 QStringList seriousWarnings(const KpCPRContainer* container)
 {
     QStringList lines;
@@ -573,26 +584,47 @@ QStringList seriousWarnings(const KpCPRContainer* container)
     return lines;
 }
 
-// The title the customer gave a complex product ("title.xml" of its container); empty without.
-QString productTitle(const KpCPRContainer* container)
+// The product editor looks at a complex product as the order will: asked for the product's
+// order data, it loads the product from its container and keeps what it found wrong there
+// ("warnings_serious.txt"). So a book damaged while the program was closed, or repaired
+// outside the editor, is judged as it is now, not as it was when it was last edited. Without
+// its editor the errors kept last stand.
+void refreshProductErrors(const KpOrderItem* item)
 {
-    QFile file(container->path() + QStringLiteral("/title.xml"));
-    QDomDocument document;
-    if (!container->isValid() || !file.open(QIODevice::ReadOnly) || !document.setContent(&file))
-        return QString();
-    return document.documentElement().firstChildElement(QStringLiteral("title")).text().trimmed();
+    const KpAbstractProduct* product = item->productObject();
+    if (!product || product->pluginName().isEmpty() || !item->container()->exists())
+        return;
+    if (KpProductPluginInterface* plugin =
+            KpPlugin::load(product->pluginName(), product->pluginVersion()))
+        plugin->requiredFilesOnServer(item->productID(), item->container()->path());
 }
 
-// A product in which the product editor found errors (pages of its layout lost, for instance)
-// would be refused only once its order files are made, after the whole order wizard: it is
-// stopped here, each such line named with its errors.
-bool hasNoDamagedProduct(const KpOrder* order)
+// A product in which the product editor finds errors (its layout file lost or unreadable,
+// pictures or pages of its layout missing) would be refused only once its order files are
+// made, after the whole order wizard: it is stopped here, each such line named by its place
+// in the cart, its product and title, with its errors; the cart marks it.
+bool hasNoDamagedProduct(KpOrder* order)
 {
     QStringList lines;
-    for (const KpOrderItem* item : order->orderItems()) {
-        if (!item || item->image() || !item->container())
+    const QList<KpOrderItem*> items = order->orderItems();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    for (const KpOrderItem* item : items) {
+        if (item && !item->image() && item->container() && item->container()->isValid())
+            refreshProductErrors(item);
+    }
+    QApplication::restoreOverrideCursor();
+    for (int row = 0; row < items.size(); ++row) {
+        const KpOrderItem* item = items.at(row);
+        if (!item || item->image() || !item->container() || !item->container()->isValid())
             continue;
-        const QStringList errors = seriousWarnings(item->container());
+        QStringList errors = seriousWarnings(item->container());
+        if (!item->container()->exists())
+            errors << KpTR::TRANSLATE(
+                QCoreApplication::translate("KpLumoraController",
+                                            "Its files are missing, so its design is lost."),
+                QCoreApplication::translate("KpLumoraController",
+                                            "@Seine Dateien fehlen, daher ist seine Gestaltung "
+                                            "verloren."));
         if (errors.isEmpty())
             continue;
         QString name = KpProductList::instance()->fullProductName(item->productID());
@@ -601,13 +633,22 @@ bool hasNoDamagedProduct(const KpOrder* order)
         const QString title = productTitle(item->container());
         if (!title.isEmpty())
             name += QStringLiteral(" (%1)").arg(title);
-        qWarning().noquote() << QStringLiteral("KpLumoraController::startWizard --- WARNING: %1 "
-                                               "(%2): %3; the order is not started.")
+        qWarning().noquote() << QStringLiteral("KpLumoraController::startWizard --- WARNING: line "
+                                               "%1, %2 (%3): %4; the order is not started.")
+                                    .arg(row + 1)
                                     .arg(name, item->container()->path(),
                                          errors.join(QLatin1Char(' ')));
-        lines << QStringLiteral("\"%1\": %2").arg(name, errors.join(QLatin1Char(' ')))
+        const QString place =
+            KpTR::TRANSLATE(QCoreApplication::translate("KpLumoraController", "Line %1"),
+                            QCoreApplication::translate("KpLumoraController", "@Position %1"))
+                .arg(row + 1);
+        lines << QStringLiteral("%1: \"%2\": %3")
+                     .arg(place, name, errors.join(QLatin1Char(' ')))
                      .toHtmlEscaped();
     }
+    // The cart's marks follow what was found (a repaired line loses its mark).
+    if (!items.isEmpty())
+        emit order->dataChanged(order->index(0), order->index(items.size() - 1));
     if (lines.isEmpty())
         return true;
     const bool one = lines.size() == 1;
@@ -643,7 +684,7 @@ bool hasNoDamagedProduct(const KpOrder* order)
 // lines go into the new order document), so it is never refused as empty.
 bool cartCanBeOrdered()
 {
-    const KpOrder* order = KpOrder::instance();
+    KpOrder* order = KpOrder::instance();
     if (qobject_cast<const KpOrderVARNXMLDecoder*>(order))
         return true;
     if (order->isEmpty()) {

@@ -11,6 +11,7 @@
 #include "KpOrderItem.h"
 #include "KpProductList.h"
 #include "KpTR.h"
+#include "KpXMLBuilder.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
@@ -26,9 +27,12 @@ namespace {
 
 const char* const versionLine = "##Version_0500";
 
-// A text field of a saved-cart line: never empty, never holding a separator.
+// A text field of a saved-cart line: never empty, never holding a separator, and without the
+// characters XML 1.0 does not allow (product names come from the lab's server), by the rule of
+// every file written from server text.
 QString cleanField(QString text)
 {
+    text = KpXMLBuilder::xmlText(text);
     text.replace(QLatin1Char('\t'), QLatin1Char(' '));
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));

@@ -23,6 +23,7 @@
 #include "KpLineEdit.h"
 #include "KpTR.h"
 #include "KpValidUntilEdit.h"
+#include "KpXMLBuilder.h"
 
 #include <QtCore/QDate>
 
@@ -287,7 +288,10 @@ void KpCustomer::save(int group)
         for (const QString& key : qAsConst(keys)) {
             if (never.contains(key))
                 continue;
-            settings.setValue(settingsKey(key), get(key));
+            // Fields come from the lab's server too (the account's data): they keep no
+            // character an XML 1.0 document cannot carry, by the rule of every file written
+            // from server text.
+            settings.setValue(settingsKey(key), KpXMLBuilder::xmlText(get(key)));
         }
         settings.sync();
         if (settings.status() != QSettings::NoError)

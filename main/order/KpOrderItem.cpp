@@ -350,8 +350,10 @@ bool KpOrderItem::isComplete() const
 
 bool KpOrderItem::hasWarnings() const
 {
+    // A product the editor found damaged carries the mark too.
     if (myContainer && !myImage)
-        return myContainer->hasWarnings();
+        return myContainer->hasWarnings()
+               || QFileInfo(myContainer->path() + QStringLiteral("/warnings_serious.txt")).size() > 0;
     return quality() < 2;
 }
 

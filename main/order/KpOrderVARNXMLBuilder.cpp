@@ -82,37 +82,13 @@ QDomElement KpOrderVARNXMLBuilder::buildElement(QDomNode parent, const QString& 
     return element;
 }
 
-QString KpOrderVARNXMLBuilder::xmlText(const QString& text)
-{
-    // Texts typed or pasted by the customer (notes, names, addresses) may hold characters that
-    // an XML 1.0 document cannot carry (control characters, lone surrogates, U+FFFE/U+FFFF);
-    // the order document would then not parse at the server. They are left out.
-    QString clean(QLatin1String("")); // never null: an element always gets its text child
-    clean.reserve(text.size());
-    const int length = int(text.size());
-    for (int i = 0; i < length; ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < length && text.at(i + 1).isLowSurrogate()) {
-            clean += c;
-            clean += text.at(++i);
-            continue;
-        }
-        const ushort u = c.unicode();
-        const bool allowed = u == 0x9 || u == 0xA || u == 0xD || (u >= 0x20 && u <= 0xD7FF)
-                             || (u >= 0xE000 && u <= 0xFFFD);
-        if (allowed)
-            clean += c;
-    }
-    return clean;
-}
-
 QDomElement KpOrderVARNXMLBuilder::buildElement(QDomNode parent, const QString& name,
                                                 const QString& value)
 {
     if (value == QLatin1String("#"))
         return QDomElement();
     QDomElement element = buildElement(parent, name);
-    element.appendChild(myDocument.createTextNode(xmlText(value)));
+    element.appendChild(myDocument.createTextNode(value.isNull() ? QString(QLatin1String("")) : value));
     return element;
 }
 
@@ -128,7 +104,7 @@ QDomElement KpOrderVARNXMLBuilder::buildNamedID(QDomNode parent, const QString& 
 void KpOrderVARNXMLBuilder::addAttribute(QDomElement element, const QString& name,
                                          const QString& value)
 {
-    element.setAttribute(name, xmlText(value));
+    element.setAttribute(name, value);
 }
 
 void KpOrderVARNXMLBuilder::addError(const QString& text)
@@ -172,7 +148,7 @@ QString KpOrderVARNXMLBuilder::buildAll()
         return QString();
     }
 
-    const QString text = myDocument.toString(1);
+    const QString text = xmlDocumentText(myDocument);
     qDebug().noquote() << "KpOrderVARNXMLBuilder::buildAll --- DEBUG: order document (redacted):\n"
                               + redactedText(text);
     return text;
@@ -184,7 +160,7 @@ QString KpOrderVARNXMLBuilder::buildPayment()
     myWithCardSecrets = true;
     buildPayment(myDocument);
     myWithCardSecrets = false;
-    return myDocument.toString(1);
+    return xmlDocumentText(myDocument);
 }
 
 QDomNode KpOrderVARNXMLBuilder::buildOrder()

@@ -92,9 +92,6 @@ public:
     // A copy of an order document fit for a log: card number as its last four digits, no
     // card check number, no passwords, bank account masked.
     static QString redactedText(const QString& document);
-    // The text without the characters XML 1.0 does not allow; every text and attribute value
-    // of the order document goes through it.
-    static QString xmlText(const QString& text);
     static QDomDocument redacted(const QDomDocument& document);
 
     // The document of the last build.

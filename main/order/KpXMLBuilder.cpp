@@ -48,6 +48,40 @@ QStringConverter::Encoding declaredEncoding(const QDomNode& node)
 
 } // namespace
 
+QString KpXMLBuilder::xmlText(const QString& text)
+{
+    QString clean(QLatin1String("")); // never null: an element always gets its text child
+    clean.reserve(text.size());
+    const qsizetype length = text.size();
+    for (qsizetype i = 0; i < length; ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < length && text.at(i + 1).isLowSurrogate()) {
+            clean += c;
+            clean += text.at(++i);
+            continue;
+        }
+        const ushort u = c.unicode();
+        const bool allowed = u == 0x9 || u == 0xA || u == 0xD || (u >= 0x20 && u <= 0xD7FF)
+                             || (u >= 0xE000 && u <= 0xFFFD);
+        if (allowed)
+            clean += c;
+    }
+    return clean;
+}
+
+QString KpXMLBuilder::xmlDocumentText(const QDomNode& node, int indent)
+{
+    // The characters can only stand in texts, attribute values, comments and processing
+    // instructions (names and markup are the program's own), so leaving them out of the
+    // serialised text is leaving them out of those.
+    QString text;
+    {
+        QTextStream stream(&text);
+        node.save(stream, indent);
+    }
+    return xmlText(text);
+}
+
 bool KpXMLBuilder::writeNodeToPath(const QDomNode& node, const QString& path)
 {
     QSaveFile file(path);
@@ -56,7 +90,7 @@ bool KpXMLBuilder::writeNodeToPath(const QDomNode& node, const QString& path)
     {
         QTextStream stream(&file);
         stream.setEncoding(declaredEncoding(node));
-        node.save(stream, 1);
+        stream << xmlDocumentText(node);
         stream.flush();
         if (stream.status() != QTextStream::Ok) {
             file.cancelWriting();

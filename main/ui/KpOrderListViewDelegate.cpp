@@ -1,6 +1,7 @@
 #include "KpOrderListViewDelegate.h"
 
 #include "KpAbstractProduct.h"
+#include "KpCPRContainer.h"
 #include "KpApplicationConfig.h"
 #include "KpCropRatioComboBox.h"
 #include "KpCropRect.h"
@@ -21,6 +22,7 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QIcon>
 #include <QPainter>
 #include <QPushButton>
@@ -679,8 +681,24 @@ QString KpOrderListViewDelegate::toolTipText(const QPoint& p, const QModelIndex&
         text = toolTipProductInfo();
     if (product->hasQuality() && checkHitQuality(p))
         text = toolTipQuality(index.data(KpOrderItem::QualityRole).toInt());
-    if (namesPlugin(product) && index.data(KpOrderItem::HasWarningsRole).toBool() && checkHitQuality(p))
+    if (namesPlugin(product) && index.data(KpOrderItem::HasWarningsRole).toBool() && checkHitQuality(p)) {
         text = toolTipCompletness();
+        // A product the editor found damaged says why it cannot be ordered.
+        const auto* order = qobject_cast<const KpOrder*>(index.model());
+        const KpOrderItem* item = order && index.row() < order->orderItems().size()
+                                      ? order->orderItems().at(index.row())
+                                      : nullptr;
+        QStringList errors;
+        QFile file(item && item->container() && !item->image()
+                       ? item->container()->path() + QStringLiteral("/warnings_serious.txt")
+                       : QString());
+        if (!file.fileName().isEmpty() && file.open(QIODevice::ReadOnly))
+            errors = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (!errors.isEmpty())
+            text = KpTR::TRANSLATE(tr("This product is damaged and cannot be ordered: %1"),
+                                   tr("@Dieses Produkt ist beschädigt und kann nicht bestellt werden: %1"))
+                       .arg(errors.join(QLatin1Char(' ')));
+    }
     return text;
 }
 

@@ -555,6 +555,43 @@ private slots:
         QCOMPARE(cart->rowCount(), 1);
     }
 
+    // Texts with characters an XML 1.0 document cannot carry (as the lab's server may send them)
+    // are left out of the current cart and of a saved cart, which read back whole.
+    void charactersXmlCannotCarry_data()
+    {
+        QTest::addColumn<QString>("name");   // empty: the current cart
+        QTest::newRow("current cart") << QString();
+        QTest::newRow("saved cart") << QStringLiteral("server texts");
+    }
+    void charactersXmlCannotCarry()
+    {
+        QFETCH(QString, name);
+        const QString title = QStringLiteral("Photo") + QChar(0xB) + QStringLiteral("Corner") + QChar(0x1)
+                              + QStringLiteral(".jpg");
+        KpOrderItem* item = cart->addImage(true, picture(title), "10x15", KpCropRect(), nullptr, 2, false, -1);
+        QVERIFY(item);
+        QVERIFY(cart->save(name));
+        const QString path = name.isEmpty() ? currentCartPath() : savedPath(name);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY2(!bytes.contains('\x01') && !bytes.contains('\x0b'), bytes.constData());
+        const QStringList lines = fileLines(path);
+        QCOMPARE(lines.size(), 2);
+        const QStringList fields = lines.at(1).split('\t');
+        QCOMPARE(fields.size(), 11);
+        QCOMPARE(fields.at(1), QStringLiteral("PhotoCorner.jpg"));
+        QCOMPARE(fields.at(3), QStringLiteral("2"));
+
+        // Emptying the cart rewrites the current cart: the file as written is put back first.
+        cart->removeAllOrderItems(true);
+        writeFile(path, bytes);
+        QVERIFY(cart->load(name, false));
+        QCOMPARE(cart->rowCount(), 1);
+        QCOMPARE(cart->orderItems().at(0)->amount(), 2);
+        QVERIFY(boxTexts().isEmpty());
+    }
+
     void emptyCartIsTheVersionLineAlone()
     {
         QVERIFY(cart->save("empty"));

@@ -1,6 +1,7 @@
 // The facade's order-time operations on a product loaded for the one call: the refusals with
 // their boxes and error codes, and a layout file that stays as it is.
 
+#include <QtGui/QUndoStack>
 #include <QtWidgets/QTabWidget>
 #include <QtTest/QtTest>
 
@@ -10,6 +11,7 @@
 #include "KpGIImgContent.h"
 #include "KpGIPageGroup.h"
 #include "KpPage.h"
+#include "KpPageVerdict.h"
 #include "KpPluginConfig.h"
 #include "KpProductPluginFacade.h"
 #include "KpResourceImg.h"
@@ -50,9 +52,20 @@ private slots:
     void everyLabHeldPictureIsNamed();
     void productWithLostPagesIsNotOrdered_data();
     void productWithLostPagesIsNotOrdered();
+    void bookIsJudgedByThePagesItWasMadeWith_data();
+    void bookIsJudgedByThePagesItWasMadeWith();
+    void damageIsKeptForTheCartAtEveryLoad_data();
+    void damageIsKeptForTheCartAtEveryLoad();
 
 private:
     bool order(QString& error);
+    // A photo book of the catalogue's page count made from the template, as the editor makes
+    // a new one: filled from the template and saved.
+    bool makeBook(const QString& catalogue, const QString& templateFile);
+    QString serious() const
+    {
+        return QString::fromUtf8(readFile(m_container + "/warnings_serious.txt"));
+    }
     KpEditorHost* m_env = nullptr;
     QString m_container;
     QString m_target;
@@ -351,6 +364,164 @@ void TestFacade::productWithLostPagesIsNotOrdered()
     // Nothing was written: no order file, and the layout file stays as it is.
     QVERIFY(QDir(m_target).isEmpty());
     QCOMPARE(readFile(m_container + "/layout.xml"), layout);
+}
+
+bool TestFacade::makeBook(const QString& catalogue, const QString& templateFile)
+{
+    m_env->host.productNames["5001"] = "Photo book A4";
+    m_env->host.properties["5001"]["main_pluginType"] = "photobook";
+    m_env->host.properties["5001"]["pages"] = catalogue;
+    m_env->host.standardFiles["5001"] =
+        QStringList{KpEditorTestSupport::bundleSource() + "/Kpfun/Resources/products/" + templateFile};
+    KpComplexProduct book(QDir(m_container), "5001");
+    book.init();
+    return book.rowCount() > 0 && book.save();
+}
+
+// A book the program made is orderable whatever page count the catalogue gives its product:
+// the demo lab's templates lay out 24 and 36 inner pages, the catalogue says 1, 23, 24 or 36.
+// The page check holds it to the pages it was made with, also once pages are lost, and
+// follows the customer's own page-count changes.
+void TestFacade::bookIsJudgedByThePagesItWasMadeWith_data()
+{
+    QTest::addColumn<QString>("catalogue");
+    QTest::addColumn<QString>("templateFile");
+    QTest::addColumn<int>("madeWith");   // inner pages of the template
+    for (const char* pages : {"1", "23", "24", "36"}) {
+        QTest::addRow("catalogue %s, template of 24", pages) << pages << "5001.xml" << 24;
+        QTest::addRow("catalogue %s, template of 36", pages) << pages << "5002.xml" << 36;
+    }
+}
+
+void TestFacade::bookIsJudgedByThePagesItWasMadeWith()
+{
+    QFETCH(QString, catalogue);
+    QFETCH(QString, templateFile);
+    QFETCH(int, madeWith);
+    QVERIFY(makeBook(catalogue, templateFile));
+
+    // Ordered twice: past the page check both times (the empty test book then fails only at
+    // the PDF's size), nothing kept against it.
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        m_env->facade->requiredFilesOnServer("5001", m_container);
+        QCOMPARE(serious(), QString());
+        QString error = "before";
+        order(error);
+        QCOMPARE(KpEditorTestSupport::boxTexts(), QStringList());
+        QVERIFY2(error == "before" || error == "small_PDF_absolute", qPrintable(error));
+        QCOMPARE(serious(), QString());
+    }
+
+    // The customer adds a spread and takes it away again: the book is what it now is.
+    {
+        KpComplexProduct book(QDir(m_container), "5001");
+        book.init();
+        QVERIFY(book.addPageGroups(nullptr, 2, true));
+        int found = 0;
+        int expected = 0;
+        QVERIFY(book.hasPagesOfItsProduct(&found, &expected));
+        QCOMPARE(expected, madeWith + 2);
+    }
+    m_env->facade->requiredFilesOnServer("5001", m_container);
+    QCOMPARE(serious(), QString());
+    {
+        KpComplexProduct book(QDir(m_container), "5001");
+        book.init();
+        QCOMPARE(KpPageVerdict::pagesLaidOut(book), madeWith + 2);
+        QVERIFY(book.removePageGroups(nullptr, 2, true));
+        QVERIFY(book.hasPagesOfItsProduct());
+        book.undoStack()->undo();
+        QCOMPARE(KpPageVerdict::pagesLaidOut(book), madeWith + 2);
+        QVERIFY(book.hasPagesOfItsProduct());
+        book.undoStack()->redo();
+        QCOMPARE(KpPageVerdict::pagesLaidOut(book), madeWith);
+        QVERIFY(book.hasPagesOfItsProduct());
+    }
+    m_env->facade->requiredFilesOnServer("5001", m_container);
+    QCOMPARE(serious(), QString());
+
+    // Its last inner page lost from the layout file: refused with the pages it was made with.
+    {
+        KpComplexProduct book(QDir(m_container), "5001");
+        book.init();
+        book.removePageGroup(book.pageGroupList().last());
+        QVERIFY(book.save());
+    }
+    const QString lost = QString("Pages of its layout were lost: the product has %1 pages, but it "
+                                 "must have %2 pages.\n").arg(madeWith - 1).arg(madeWith);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        KpEditorTestSupport::boxTexts().clear();
+        m_env->facade->requiredFilesOnServer("5001", m_container);
+        QCOMPARE(serious(), lost);
+        QString error;
+        QVERIFY(!order(error));
+        QCOMPARE(error, QStringLiteral("corrupt_document:page_count"));
+        QCOMPARE(KpEditorTestSupport::boxTexts().size(), 1);
+        QVERIFY2(KpEditorTestSupport::boxTexts().first().contains(
+                     QString("has %1 pages, but it must have %2 pages").arg(madeWith - 1).arg(madeWith)),
+                 qPrintable(KpEditorTestSupport::boxTexts().first()));
+    }
+}
+
+// Every load of a product for an order call keeps in its container what the order would
+// find wrong (where the cart stops it before the order starts), each time anew: a damage
+// that came while the program was closed is found at the first load, and a repaired book
+// (its layout file put back) is cleared.
+void TestFacade::damageIsKeptForTheCartAtEveryLoad_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("pages lost") << "pages lost"
+        << "Pages of its layout were lost: the product has 23 pages, but it must have 24 pages.\n";
+    QTest::newRow("layout file missing") << "layout file missing"
+        << "Its layout file is missing, so its design is lost.\n";
+    QTest::newRow("layout file unreadable") << "layout file unreadable"
+        << "Its layout file is damaged and could not be read completely.\n";
+    QTest::newRow("original picture missing") << "original picture missing"
+        << "Pictures of its layout are missing.\n";
+}
+
+void TestFacade::damageIsKeptForTheCartAtEveryLoad()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, kept);
+    QVERIFY(makeBook("24", "5001.xml"));
+    m_env->facade->requiredFilesOnServer("5001", m_container);
+    QCOMPARE(serious(), QString());
+    const QString path = m_container + "/layout.xml";
+    const QByteArray whole = readFile(path);
+    QVERIFY(whole.contains("</pagegroup>"));
+    if (damage == "pages lost") {
+        QByteArray cut = whole;
+        const int last = cut.lastIndexOf("<pagegroup");
+        cut.remove(last, cut.indexOf("</pagegroup>", last) + 12 - last);
+        QVERIFY(writeFile(path, cut));
+    } else if (damage == "layout file missing") {
+        QVERIFY(QFile::remove(path));
+    } else if (damage == "layout file unreadable") {
+        // Every page group is there; the file breaks off after them.
+        QVERIFY(writeFile(path, whole.left(whole.indexOf("</pages>"))));
+    } else {
+        QByteArray lostPicture = whole;
+        lostPicture.insert(lostPicture.indexOf("</pagegroup>"),
+                           R"(<frame role="testrect" width="5" height="5" corrupt="true"/>)");
+        QVERIFY(writeFile(path, lostPicture));
+    }
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        m_env->facade->orderFileData("5001", m_container);
+        QCOMPARE(serious(), kept);
+        QVERIFY(QFile::resize(m_container + "/warnings_serious.txt", 0));
+        m_env->facade->requiredFilesOnServer("5001", m_container);
+        QCOMPARE(serious(), kept);
+    }
+    QString error;
+    QVERIFY(!order(error));
+    QCOMPARE(serious(), kept);
+    // The layout file put back outside the editor: nothing is kept against the book.
+    QFile::remove(path);
+    QVERIFY(writeFile(path, whole));
+    m_env->facade->requiredFilesOnServer("5001", m_container);
+    QCOMPARE(serious(), QString());
 }
 
 QTEST_MAIN(TestFacade)

@@ -2,6 +2,7 @@
 // test transport and compared with golden files), how it reads answers and error tokens, the
 // address correction, its address rule, and the calls against the demo account server.
 #include <QtTest/QtTest>
+#include <QtCore/QSettings>
 #include <QtWidgets/QApplication>
 
 #include "KpApplicationConfig.h"
@@ -153,6 +154,8 @@ private slots:
     void goldenRequests_data();
     void goldenRequests();
     void readsAnswerParameters();
+    void customerRecordOfServerText_data();
+    void customerRecordOfServerText();
     void errorTokens_data();
     void errorTokens();
     void addressCorrection_data();
@@ -317,6 +320,51 @@ void TestAccountClient::readsAnswerParameters()
                                             { QStringLiteral("ZS_KeyAccountID"), QStringLiteral("TEST-1") },
                                             { QStringLiteral("ZS_Language"), QStringLiteral("de") },
                                             { QStringLiteral("a"), QStringLiteral("") } }));
+}
+
+// The account's data from the lab's server with characters an XML 1.0 document cannot carry
+// (the references "&#1;" and "&#11;" of the answer): the customer record keeps them out of the
+// stored fields and reads back whole.
+void TestAccountClient::customerRecordOfServerText_data()
+{
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("last name") << QByteArray("Ecom_ShipTo_Postal_Name_Last") << QByteArray("B&#1;&#xF6;hm&#11;")
+                               << "lastname" << QStringLiteral("Böhm");
+    QTest::newRow("city") << QByteArray("Ecom_ShipTo_Postal_City") << QByteArray("Wi&#11;en") << "city" << "Wien";
+    QTest::newRow("street") << QByteArray("Ecom_ShipTo_Postal_Street_Line1") << QByteArray("&#1;Ring&#11; 1")
+                            << "street" << "Ring 1";
+    QTest::newRow("company") << QByteArray("Ecom_ShipTo_Postal_Street_Company1") << QByteArray("Photo&#11;Corner")
+                             << "company" << "PhotoCorner";
+}
+
+void TestAccountClient::customerRecordOfServerText()
+{
+    QFETCH(QByteArray, key);
+    QFETCH(QByteArray, sent);
+    QFETCH(QString, field);
+    QFETCH(QString, expected);
+    QList<QPair<QByteArray, QByteArray>> data = storedData;
+    for (auto& entry : data) {
+        if (entry.first == key)
+            entry.second = sent;
+    }
+    auto c = customer();
+    transport->answer(answer("getUserData", {}, data));
+    QVERIFY(client->checkExistingLogin(QStringLiteral("anna"), QStringLiteral("pw"), c.get()));
+    QVERIFY(c->get(field).contains(QChar(0x1)) || c->get(field).contains(QChar(0xB)));
+    c->save(0);
+
+    KpCustomer back;
+    back.load();
+    QCOMPARE(back.get(field), expected);
+    QSettings settings(KpConfig::settingsFileName(), QSettings::IniFormat);
+    QCOMPARE(settings.status(), QSettings::NoError);
+    QCOMPARE(settings.value(QStringLiteral("/customer_data/") + field).toString(), expected);
+    QCOMPARE(back.get(QStringLiteral("zip")), QStringLiteral("1010"));
+    QVERIFY(boxTexts().isEmpty());
 }
 
 void TestAccountClient::errorTokens_data()

@@ -11,6 +11,7 @@
 #include "KpNetworkErrorVARN.h"
 #include "KpNetworkingVARN.h"
 #include "KpProductList.h"
+#include "KpStoreList.h"
 #include "KpTR.h"
 #include "KpTestCart.h"
 #include "KpTestSupport.h"
@@ -226,6 +227,80 @@ private slots:
         QCOMPARE(KpTestSupport::readFile(target), bytes);
         QFile::remove(dataFile(QStringLiteral("plugins/testeditor")));
         KpProductList::resetInstance();
+    }
+
+    // The lab's server sends texts with characters an XML 1.0 document cannot carry (here as
+    // the references "&#1;" and "&#11;" of its answer).  Every file written from them leaves
+    // those characters out and reads back whole: the stores for the pick-up page, the price
+    // list (no "offers no products" box), the texts fetched by name.
+    void serverTextsWithCharactersXmlCannotCarry_data()
+    {
+        QTest::addColumn<QString>("answer");   // line of the demo server's master data
+        QTest::addColumn<QString>("file");     // in the configuration folder, or beside it
+        QTest::addColumn<QString>("element");  // holding the text; empty: the whole file
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("store name") << "store|300|Photo&#11;Corner|Hauptstraße 1|10115|Berlin"
+                                    << "dealerlist.xml" << "name" << "PhotoCorner";
+        QTest::newRow("store city") << "store|301|Demo Corner|Ring 2|80331|M&#1;ünchen&#11;"
+                                    << "dealerlist.xml" << "city" << QStringLiteral("München");
+        QTest::newRow("product description") << "product|3001|Special&#1; print&#11; 20x30 cm|30|20|999"
+                                             << "productlist.xml" << "description" << "Special print 20x30 cm";
+        QTest::newRow("text") << "text|agb.html|<p>Terms&#1; of&#11; sale</p>"
+                              << "/../agb.html" << "" << "<p>Terms of sale</p>";
+    }
+    void serverTextsWithCharactersXmlCannotCarry()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, file);
+        QFETCH(QString, element);
+        QFETCH(QString, expected);
+        const QString mainData = dataFile(QStringLiteral("maindata.txt"));
+        QVERIFY(KpTestSupport::writeFile(mainData, answer.toUtf8()));
+        const auto removeMainData = qScopeGuard([&] {
+            QFile::remove(mainData);
+            KpProductList::resetInstance();
+            KpStoreList::resetInstance();
+        });
+        KpTestSupport::answerBoxes();
+        KpTestSupport::boxTexts().clear();
+        QFile::remove(configFile(file));
+
+        if (element.isEmpty()) {
+            QStringList names = { QFileInfo(file).fileName() };
+            QVERIFY2(net->updateResources(&names), qPrintable(net->getErrorString()));
+        } else {
+            // Through the catalogue's own update, as Update > Price List & Products does.
+            KpProductList::productList();
+            QVERIFY2(KpProductList::instance()->updateViaNet(net.get()), qPrintable(net->getErrorString()));
+        }
+        QCOMPARE(KpTestSupport::boxTexts(), QStringList());
+
+        const QByteArray bytes = KpTestSupport::readFile(configFile(file));
+        QVERIFY(!bytes.isEmpty());
+        QVERIFY2(!bytes.contains('\x01') && !bytes.contains('\x0b'), bytes.constData());
+        if (element.isEmpty()) {
+            QCOMPARE(QString::fromUtf8(bytes), expected);
+            return;
+        }
+        QDomDocument document;
+        const auto parsed = document.setContent(bytes);
+        QVERIFY2(bool(parsed), qPrintable(parsed.errorMessage));
+        QStringList texts;
+        const QDomNodeList elements = document.elementsByTagName(element);
+        for (int i = 0; i < elements.size(); ++i)
+            texts << elements.at(i).toElement().text();
+        QVERIFY2(texts.contains(expected), qPrintable(texts.join(QLatin1Char('|'))));
+
+        // The program's readers of the file take it whole.
+        if (file == QLatin1String("dealerlist.xml")) {
+            QVERIFY(KpStoreList::instance()->updateViaNet(net.get()));
+            const QStringList stores = KpStoreList::instance()->content(QString(), QString());
+            QCOMPARE(stores.size(), 1);
+            QVERIFY2(stores.first().contains(expected), qPrintable(stores.first()));
+        } else {
+            QVERIFY2(KpProductList::instance()->productNames().contains(expected),
+                     qPrintable(KpProductList::instance()->productNames().join(QLatin1Char('|'))));
+        }
     }
 };
 

@@ -124,6 +124,55 @@ private slots:
                      .toUtf8());
     }
 
+    // Each master-data file written from the lab's texts: characters an XML 1.0 document cannot
+    // carry are left out of its texts and attribute values, whichever way they were put into
+    // the document; the file reads back whole with everything else of the texts.
+    void writtenFilesLeaveOutCharactersXmlCannotCarry_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("productlist.xml") << "productlist.xml" << "product" << "description";
+        QTest::newRow("countrylist.xml") << "countrylist.xml" << "country" << "name";
+        QTest::newRow("dealerlist.xml") << "dealerlist.xml" << "store" << "name";
+        QTest::newRow("deliverymethods.xml") << "deliverymethods.xml" << "deliverymethod" << "type";
+        QTest::newRow("groupsets.xml") << "groupsets.xml" << "groupset" << "name";
+        QTest::newRow("creditcardtypes.xml") << "creditcardtypes.xml" << "creditcardtype" << "name";
+    }
+    void writtenFilesLeaveOutCharactersXmlCannotCarry()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, entry);
+        QFETCH(QString, field);
+        const QString sent = QStringLiteral("Photo") + QChar(0xB) + QStringLiteral("Corner") + QChar(0x1)
+                             + QChar(0xFFFE) + QChar(0xDC00) + QStringLiteral(" Köln\t")
+                             + QString::fromUtf8("\xF0\x9F\x93\xB7"); // a camera stays
+        const QString kept = QStringLiteral("PhotoCorner Köln\t") + QString::fromUtf8("\xF0\x9F\x93\xB7");
+        QDomDocument document;
+        QDomElement content = document.createElement(QStringLiteral("content"));
+        content.setAttribute(QStringLiteral("lastchange"), QStringLiteral("2011-08") + QChar(0x1) + QChar(0xB)
+                                                               + QStringLiteral("-01"));
+        document.appendChild(content);
+        QDomElement element = document.createElement(entry);
+        content.appendChild(element);
+        KpXMLBuilder().buildInnermostElement(document, element, field, sent);
+        QDomElement direct = document.createElement(QStringLiteral("direct"));
+        direct.appendChild(document.createTextNode(sent));
+        element.appendChild(direct);
+        QDomNode node = document;
+        QVERIFY(KpXMLBuilder().writeXML(node, file));
+
+        const QByteArray bytes = readBytes(KpConfig::instance()->addConfigPath(file));
+        QVERIFY2(!bytes.contains('\x01') && !bytes.contains('\x0b'), bytes.constData());
+        QDomDocument back;
+        const auto parsed = back.setContent(bytes);
+        QVERIFY2(bool(parsed), qPrintable(parsed.errorMessage));
+        const QDomElement root = back.documentElement();
+        QCOMPARE(root.attribute(QStringLiteral("lastchange")), QStringLiteral("2011-08-01"));
+        QCOMPARE(root.firstChildElement(entry).firstChildElement(field).text(), kept);
+        QCOMPARE(root.firstChildElement(entry).firstChildElement(QStringLiteral("direct")).text(), kept);
+    }
+
     void writeUsesTheDeclaredEncoding()
     {
         QDomDocument document;

@@ -33,6 +33,7 @@
 #include "KpTestCart.h"
 #include "KpTestSupport.h"
 
+#include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QRegularExpression>
@@ -64,10 +65,20 @@ private slots:
     void realEditorOpensAndLeaves();
     void demoCanvasIsOrdered();
     void bookThatLostPagesIsStoppedBeforeTheWizard();
+    void bookOfATemplateOfOtherPageCountIsOrdered_data();
+    void bookOfATemplateOfOtherPageCountIsOrdered();
+    void damagedBookIsStoppedBeforeTheWizardEveryTime_data();
+    void damagedBookIsStoppedBeforeTheWizardEveryTime();
 
 private:
     KpOrderItem* newLine(const QString& productID, bool fresh, bool* opened);
     bool installBuiltEditor();
+    // The demo order server with the demo lab's catalogue, its 5001 and 5002 with the page
+    // counts given (empty: as shipped), and that catalogue fetched from it.
+    bool startLab(KpDemoServerProcess& server, const QString& pages5001 = QString(),
+                  const QString& pages5002 = QString());
+    // A new book of the product, made in the real editor with a picture and left to the cart.
+    KpOrderItem* makeBook(const QString& productID, const KpImagePtr& picture);
 
     QTemporaryDir* tmp = nullptr;
     KpMainWindow* window = nullptr;
@@ -572,7 +583,8 @@ void TestProductPluginMode::bookThatLostPagesIsStoppedBeforeTheWizard()
     KpConfig::instance()->setInDeamonMode(false);
     const QString kept = KpTestSupport::readText(folder + QStringLiteral("/warnings_serious.txt"));
     static const QRegularExpression lost(QStringLiteral(
-        "^Pages of its layout were lost: the product has (1 page|\\d+ pages), but it must have 24 "
+        "^Its layout file is damaged and could not be read completely\\.\n"
+        "Pages of its layout were lost: the product has (1 page|\\d+ pages), but it must have 24 "
         "pages\\.\n$"));
     QVERIFY2(lost.match(kept).hasMatch(), qPrintable(kept));
 
@@ -593,12 +605,236 @@ void TestProductPluginMode::bookThatLostPagesIsStoppedBeforeTheWizard()
         QCOMPARE(controller.reached, QStringList());
         QCOMPARE(KpTestSupport::boxTexts(),
                  QStringList{ QStringLiteral("A product in your shopping cart cannot be ordered.|<qt>"
-                                             "&quot;Photo book A4 (cover: hard, pages: 24)&quot;: ")
-                              + kept.trimmed().toHtmlEscaped()
+                                             "Line 1: &quot;Photo book A4 (cover: hard, pages: 24)&quot;: ")
+                              + kept.trimmed().replace(QLatin1Char('\n'), QLatin1Char(' ')).toHtmlEscaped()
                               + QStringLiteral("<br><br>The order was not started. Please remove the "
                                                "product from the shopping cart and make it again, or "
                                                "send an error report.</qt>") });
     }
+    QCOMPARE(server.calls(), QStringList());
+}
+
+bool TestProductPluginMode::startLab(KpDemoServerProcess& server, const QString& pages5001,
+                                     const QString& pages5002)
+{
+    QString catalogue =
+        KpTestSupport::readText(QStringLiteral(KP_SOURCE_DIR "/resources/config/productlist.xml"));
+    // The "pages" property of one product: its value follows its name.
+    const auto setPages = [&catalogue](const QString& productID, const QString& pages) {
+        const int product = catalogue.indexOf(QStringLiteral("<productID>%1</productID>").arg(productID));
+        const int name = catalogue.indexOf(QStringLiteral("<name>pages</name>"), product);
+        const int value = catalogue.indexOf(QStringLiteral("<value>"), name) + 7;
+        const int end = catalogue.indexOf(QStringLiteral("</value>"), value);
+        if (product < 0 || name < 0 || end < value)
+            return false;
+        catalogue.replace(value, end - value, pages);
+        return true;
+    };
+    if (!pages5001.isEmpty() && !setPages(QStringLiteral("5001"), pages5001))
+        return false;
+    if (!pages5002.isEmpty() && !setPages(QStringLiteral("5002"), pages5002))
+        return false;
+    const QString path = tmp->filePath(QStringLiteral("productlist.xml"));
+    if (!KpTestSupport::writeFile(path, catalogue.toUtf8()))
+        return false;
+    if (!server.start(QString(), { QStringLiteral("--catalogue"), path }))
+        return false;
+    const QString url = QString::fromLatin1(server.endpoint());
+    PluginTest::useLabElements({ { QStringLiteral("varnserviceurl_http"), url },
+                                 { QStringLiteral("varnserviceurl_https"), url },
+                                 { QStringLiteral("varnserviceurl_upload"), url },
+                                 { QStringLiteral("sileserviceurl"), url } });
+    KpNetworkingVARN::resetClassState();
+    {
+        KpNetworkingVARN net;
+        if (!net.requestSessionID(nullptr) || !net.updateProductList())
+            return false;
+        net.closeSession();
+    }
+    KpProductList::resetInstance();
+    server.clearCalls();
+    return KpProductList::productList()->findProductByID(QStringLiteral("5002")) != nullptr;
+}
+
+KpOrderItem* TestProductPluginMode::makeBook(const QString& productID, const KpImagePtr& picture)
+{
+    KpConfig::instance()->setInDeamonMode(true);
+    auto daemonOff = qScopeGuard([] { KpConfig::instance()->setInDeamonMode(false); });
+    bool opened = false;
+    KpOrderItem* line = newLine(productID, true, &opened);
+    if (!opened)
+        return nullptr;
+    mode->addFiles({ picture->getInternalName() });
+    KpLumoraFacade host(QStringLiteral("Kpfun"));
+    host.abort(true);
+    QCoreApplication::sendPostedEvents(window);
+    return mode->editedLine() ? nullptr : line;
+}
+
+namespace {
+
+// Starts an order as the customer does, the order button or the "orderinternet" command, and
+// answers its boxes with OK, recording them.
+QStringList orderBy(const QString& way, QStringList* reached)
+{
+    KpTestSupport::boxTexts().clear();
+    KpPLUGIN::KpMessageBox::setAnswerPolicy([](KpPLUGIN::KpMessageBox* box) {
+        KpTestSupport::boxTexts() << box->text() + QLatin1Char('|') + box->informativeText();
+        return box->button(QMessageBox::Ok);
+    });
+    WizardRecorder controller;
+    if (way == QLatin1String("button"))
+        controller.startWizard();
+    else
+        controller.genericFunction(way);
+    *reached = controller.reached;
+    KpPLUGIN::KpMessageBox::setAnswerPolicy({});
+    return KpTestSupport::boxTexts();
+}
+
+} // namespace
+
+// A book the program made from its template is orderable whatever page count the catalogue
+// gives the product: the demo lab's 5001 lays out 24 inner pages, 5002 36, the catalogue says
+// 1, 23, 24 or 36. Each is ordered twice, online and on CD, up to the wizard, and its order
+// files are made.
+void TestProductPluginMode::bookOfATemplateOfOtherPageCountIsOrdered_data()
+{
+    QTest::addColumn<QString>("productID");
+    QTest::addColumn<QString>("pages");
+    for (const char* pages : {"1", "23", "24", "36"}) {
+        QTest::addRow("5002 (36 pages) sold as %s", pages) << "5002" << pages;
+        QTest::addRow("5001 (24 pages) sold as %s", pages) << "5001" << pages;
+    }
+}
+
+void TestProductPluginMode::bookOfATemplateOfOtherPageCountIsOrdered()
+{
+    QFETCH(QString, productID);
+    QFETCH(QString, pages);
+    if (!installBuiltEditor())
+        QSKIP("the product editor is not built");
+    KpDemoServerProcess server;
+    QVERIFY(startLab(server, pages, pages));
+    const QString picture = tmp->filePath(QStringLiteral("green.jpg"));
+    QVERIFY(KpTestSupport::writeJpeg(picture, QSize(1200, 800), QColor(20, 160, 30)));
+    const KpImagePtr image = KpImage::findOrCreateImage(picture);
+    QVERIFY(image);
+    KpOrderItem* line = makeBook(productID, image);
+    QVERIFY(line);
+    const QString folder = line->container()->path();
+    QCOMPARE(KpTestSupport::readText(folder + QStringLiteral("/warnings_serious.txt")), QString());
+
+    // The online and the CD road, each up to its wizard's first check.
+    for (const QString& way : { QStringLiteral("orderinternet"), QStringLiteral("ordercd") }) {
+        QStringList reached;
+        QCOMPARE(orderBy(way, &reached), QStringList());
+        QCOMPARE(reached, QStringList{ way == QLatin1String("ordercd") ? QStringLiteral("CD wizard")
+                                                                      : QStringLiteral("online wizard") });
+        QVERIFY(!line->hasWarnings());
+    }
+    QCOMPARE(server.calls(), QStringList());
+    if (pages == QLatin1String("1")) {
+        // The order files of the whole book: its PDF has every page it was made with.
+        QString error;
+        const QString target = tmp->filePath(QStringLiteral("transfer"));
+        QVERIFY(QDir().mkpath(target));
+        KpProductPluginInterface* editor = KpPlugin::load(line->productObject()->pluginName(),
+                                                          line->productObject()->pluginVersion());
+        QVERIFY(editor);
+        QVERIFY2(editor->createOrderFiles(line->productID(), folder, target, error), qPrintable(error));
+        const QStringList pdfs = QDir(target).entryList({ QStringLiteral("*.pdf") });
+        QCOMPARE(pdfs.size(), 1);
+        const QByteArray pdf = KpTestSupport::readFile(target + QLatin1Char('/') + pdfs.first());
+        static const QRegularExpression count(QStringLiteral("/Type\\s*/Pages\\b[^>]*/Count\\s+(\\d+)"));
+        const QRegularExpressionMatch match = count.match(QString::fromLatin1(pdf));
+        QVERIFY(match.hasMatch());
+        QCOMPARE(match.captured(1).toInt(), productID == QLatin1String("5002") ? 39 : 27);
+    }
+}
+
+// Two alike books in the cart, the second one damaged while the program is closed and never
+// opened again: every order stops before the wizard, the first attempt included, with a box
+// that names the line; the order server hears of no order, and the cart marks that line. Its
+// layout file (or picture) put back, the book is orderable again.
+void TestProductPluginMode::damagedBookIsStoppedBeforeTheWizardEveryTime_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("pages lost") << "pages lost"
+        << "Pages of its layout were lost: the product has 23 pages, but it must have 24 pages.";
+    QTest::newRow("layout file missing") << "layout file missing"
+        << "Its layout file is missing, so its design is lost.";
+    QTest::newRow("layout file unreadable") << "layout file unreadable"
+        << "Its layout file is damaged and could not be read completely.";
+    QTest::newRow("original picture missing") << "original picture missing"
+        << "Pictures of its layout are missing.";
+}
+
+void TestProductPluginMode::damagedBookIsStoppedBeforeTheWizardEveryTime()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, error);
+    if (!installBuiltEditor())
+        QSKIP("the product editor is not built");
+    KpDemoServerProcess server;
+    QVERIFY(startLab(server));
+    const QString picture = tmp->filePath(QStringLiteral("blue.jpg"));
+    QVERIFY(KpTestSupport::writeJpeg(picture, QSize(1200, 800), QColor(20, 30, 220)));
+    const KpImagePtr image = KpImage::findOrCreateImage(picture);
+    QVERIFY(image);
+    KpOrderItem* sound = makeBook(QStringLiteral("5001"), image);
+    KpOrderItem* line = makeBook(QStringLiteral("5001"), image);
+    QVERIFY(sound && line);
+    QCOMPARE(cart->rowCount(), 2);
+
+    const QString folder = line->container()->path();
+    const QString layout = folder + QStringLiteral("/layout.xml");
+    const QByteArray whole = KpTestSupport::readFile(layout);
+    QVERIFY(whole.contains("</pagegroup>"));
+    QString moved;   // a file taken away, put back for the repair
+    if (damage == QLatin1String("pages lost")) {
+        QByteArray cut = whole;
+        const int last = cut.lastIndexOf("<pagegroup");
+        cut.remove(last, cut.indexOf("</pagegroup>", last) + 12 - last);
+        QVERIFY(KpTestSupport::writeFile(layout, cut));
+    } else if (damage == QLatin1String("layout file missing")) {
+        QVERIFY(QFile::remove(layout));
+    } else if (damage == QLatin1String("layout file unreadable")) {
+        QVERIFY(KpTestSupport::writeFile(layout, whole.left(whole.indexOf("</pages>"))));
+    } else {
+        QDirIterator it(folder, { QStringLiteral("original.*") }, QDir::Files,
+                        QDirIterator::Subdirectories);
+        QVERIFY(it.hasNext());
+        moved = it.next();
+        QVERIFY(QFile::rename(moved, moved + QStringLiteral(".away")));
+    }
+
+    const QString box = QStringLiteral(
+        "A product in your shopping cart cannot be ordered.|<qt>Line 2: &quot;Photo book A4 "
+        "(cover: hard, pages: 24)&quot;: %1<br><br>The order was not started. Please remove the "
+        "product from the shopping cart and make it again, or send an error report.</qt>").arg(error);
+    for (const QString& way : { QStringLiteral("button"), QStringLiteral("orderinternet") }) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the order is not started")));
+        QStringList reached;
+        QCOMPARE(orderBy(way, &reached), QStringList{ box });
+        QCOMPARE(reached, QStringList());
+        QVERIFY(line->hasWarnings());
+        QVERIFY(!sound->hasWarnings());
+    }
+    QCOMPARE(server.calls(), QStringList());
+
+    // Repaired outside the editor: orderable again, its mark gone.
+    if (moved.isEmpty()) {
+        QFile::remove(layout);
+        QVERIFY(KpTestSupport::writeFile(layout, whole));
+    } else {
+        QVERIFY(QFile::rename(moved + QStringLiteral(".away"), moved));
+    }
+    QStringList reached;
+    QCOMPARE(orderBy(QStringLiteral("orderinternet"), &reached), QStringList());
+    QCOMPARE(reached, QStringList{ QStringLiteral("online wizard") });
+    QVERIFY(!line->hasWarnings());
     QCOMPARE(server.calls(), QStringList());
 }
 

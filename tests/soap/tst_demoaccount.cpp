@@ -4,6 +4,10 @@
 #include <QElapsedTimer>
 #include <QTcpSocket>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "KpDemoServerProcess.h"
 #include "KpSoapCompat.h"
 #include "sileH.h"
@@ -170,6 +174,7 @@ private slots:
     void brokenTextIsRefused_data();
     void brokenTextIsRefused();
     void binaryUploadsAreNotText();
+    void concurrentRegistrationsStayInTheFile();
 };
 
 // First step (no "ZS_IsFinal") then the final registration with the same login and password;
@@ -761,6 +766,139 @@ void TestDemoAccount::binaryUploadsAreNotText()
     QFile stored(QDir(server.dataFolder()).filePath(QStringLiteral("sink/bytes.bin")));
     QVERIFY(stored.open(QIODevice::ReadOnly));
     QCOMPARE(stored.readAll(), bytes);
+}
+
+namespace {
+
+// A completed registration over a connection of its own (for a client thread); true when the
+// server took it.
+bool registerAccount(const QByteArray &url, const QByteArray &login)
+{
+    struct soap *own = soap_new();
+    KpSoapCompat::prepareAccountServiceContext(own);
+    const QList<QPair<QByteArray, QByteArray>> fields{
+        { "ZS_Login", login }, { "ZS_Password1", "Geheim-42" }, { "ZS_Password2", "Geheim-42" },
+        { "Ecom_ShipTo_Online_Email", login + "@example.test" }, { "ZS_IsFinal", "1" },
+        { "Ecom_ShipTo_Postal_Name_Last", "Weiß" }, { "Ecom_ShipTo_Postal_City", "Graz" } };
+    sile::ArrayOfParameters *a = sile::soap_new_ArrayOfParameters(own);
+    a->__size = int(fields.size());
+    a->__ptr = static_cast<sile::zeffsile__Parameter **>(soap_malloc(own, sizeof(void *) * fields.size()));
+    for (int i = 0; i < fields.size(); ++i) {
+        a->__ptr[i] = sile::soap_new_zeffsile__Parameter(own);
+        a->__ptr[i]->key = KpSoapCompat::text(own, fields.at(i).first.constData());
+        a->__ptr[i]->value = KpSoapCompat::text(own, fields.at(i).second.constData());
+    }
+    sile::zeffsile__CallInfo *info = sile::soap_new_zeffsile__CallInfo(own);
+    info->protocolVersion = KpSoapCompat::text(own, "01010000");
+    sile::zeffsile__insertUserResponse r;
+    const bool ok = sile::soap_call_zeffsile__insertUser(own, url.constData(), "", info, a,
+                                                          KpSoapCompat::text(own, "member"), r) == SOAP_OK
+                    && r.errors && r.errors->__size == 0;
+    soap_destroy(own);
+    soap_end(own);
+    soap_free(own);
+    return ok;
+}
+
+// The logins of the accounts' file; "unreadable" when it is not one whole JSON object.
+QStringList loginsOfFile(const QString &folder)
+{
+    QFile file(QDir(folder).filePath(QStringLiteral("accounts.json")));
+    if (!file.open(QIODevice::ReadOnly))
+        return { QStringLiteral("missing") };
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return { QStringLiteral("unreadable") };
+    return document.object().keys();
+}
+
+} // namespace
+
+// 8 clients register at once: the accounts' file is whole and holds every account registered,
+// whichever call wrote it last.  Then the server is killed while they go on registering: the
+// file is still whole and holds every registration that was answered before the kill, and the
+// server started again on it knows them.
+void TestDemoAccount::concurrentRegistrationsStayInTheFile()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    KpDemoServerProcess own;
+    QVERIFY(own.start(folder.path()));
+    const QByteArray ownUrl = "http://127.0.0.1:" + QByteArray::number(own.port) + "/SILEServer";
+
+    const int clients = 8;
+    const int each = 5;
+    std::atomic<int> failed{ 0 };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < clients; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < each; ++i) {
+                if (!registerAccount(ownUrl, "client" + QByteArray::number(t) + "_" + QByteArray::number(i)))
+                    ++failed;
+            }
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    threads.clear();
+    QCOMPARE(failed.load(), 0);
+    QStringList expected{ QStringLiteral("demo") };
+    for (int t = 0; t < clients; ++t) {
+        for (int i = 0; i < each; ++i)
+            expected << QStringLiteral("client%1_%2").arg(t).arg(i);
+    }
+    expected.sort();
+    QCOMPARE(loginsOfFile(folder.path()), expected);
+
+    // Killed during registrations: every answered one is in the file.
+    std::atomic<bool> stop{ false };
+    QMutex answeredLock;
+    QStringList answered;
+    for (int t = 0; t < clients; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; !stop && i < 1000; ++i) {
+                const QByteArray login = "late" + QByteArray::number(t) + "_" + QByteArray::number(i);
+                if (!registerAccount(ownUrl, login))
+                    return;
+                QMutexLocker locked(&answeredLock);
+                if (!stop)
+                    answered << QString::fromLatin1(login);
+            }
+        });
+    }
+    QElapsedTimer running;
+    running.start();
+    while (running.elapsed() < 20000) {
+        {
+            QMutexLocker locked(&answeredLock);
+            if (answered.size() >= 3 * clients)
+                break;
+        }
+        QThread::msleep(10);
+    }
+    {
+        // No answer is counted after the kill.
+        QMutexLocker locked(&answeredLock);
+        stop = true;
+        own.process.kill();
+        own.process.waitForFinished(5000);
+    }
+    for (std::thread &t : threads)
+        t.join();
+    QVERIFY2(answered.size() >= 3 * clients, qPrintable(QString::number(answered.size())));
+    const QStringList logins = loginsOfFile(folder.path());
+    QVERIFY2(!logins.contains(QStringLiteral("unreadable")) && !logins.contains(QStringLiteral("missing")),
+             qPrintable(logins.join(QLatin1Char(' '))));
+    for (const QString &login : std::as_const(expected) + answered)
+        QVERIFY2(logins.contains(login), qPrintable(login));
+
+    QVERIFY(own.restart());
+    const QByteArray keptUrl = url;
+    const auto restoreUrl = qScopeGuard([&] { url = keptUrl; });
+    url = ownUrl;
+    QCOMPARE(authenticate(answered.constLast().toLatin1(), "Geheim-42"), QByteArray("1 1 1"));
+    QCOMPARE(authenticate("client7_4", "Geheim-42"), QByteArray("1 1 1"));
 }
 
 QTEST_APPLESS_MAIN(TestDemoAccount)

@@ -234,22 +234,22 @@ private slots:
             "Seiten seiner Gestaltung sind verloren gegangen: Das Produkt hat 1 Seite, es muss "
             "aber 24 Seiten haben.");
         const QString one = QStringLiteral(
-            "A product in your shopping cart cannot be ordered.|<qt>&quot;Photo book (Holidays 1)&quot;: %1"
+            "A product in your shopping cart cannot be ordered.|<qt>Line 3: &quot;Photo book (Holidays 1)&quot;: %1"
             "<br><br>The order was not started. Please remove the product from the shopping cart "
             "and make it again, or send an error report.</qt>").arg(lost);
         const QString two = QStringLiteral(
-            "2 products in your shopping cart cannot be ordered.|<qt>&quot;Photo book (Holidays 1)&quot;: %1"
-            "<br>&quot;Photo book (Holidays 2)&quot;: %1<br><br>The order was not started. Please "
+            "2 products in your shopping cart cannot be ordered.|<qt>Line 3: &quot;Photo book (Holidays 1)&quot;: %1"
+            "<br>Line 4: &quot;Photo book (Holidays 2)&quot;: %1<br><br>The order was not started. Please "
             "remove these products from the shopping cart and make them again, or send an error "
             "report.</qt>").arg(lost);
         const QString eins = QStringLiteral(
-            "Ein Produkt in Ihrem Warenkorb kann nicht bestellt werden.|<qt>&quot;Photo book (Holidays 1)"
+            "Ein Produkt in Ihrem Warenkorb kann nicht bestellt werden.|<qt>Position 3: &quot;Photo book (Holidays 1)"
             "&quot;: %1<br><br>Die Bestellung wurde nicht begonnen. Bitte entfernen Sie das Produkt "
             "aus dem Warenkorb und gestalten Sie es neu, oder schicken Sie einen Fehlerbericht."
             "</qt>").arg(verloren);
         const QString zwei = QStringLiteral(
-            "2 Produkte in Ihrem Warenkorb können nicht bestellt werden.|<qt>&quot;Photo book (Holidays 1)"
-            "&quot;: %1<br>&quot;Photo book (Holidays 2)&quot;: %1<br><br>Die Bestellung wurde nicht "
+            "2 Produkte in Ihrem Warenkorb können nicht bestellt werden.|<qt>Position 3: &quot;Photo book (Holidays 1)"
+            "&quot;: %1<br>Position 4: &quot;Photo book (Holidays 2)&quot;: %1<br><br>Die Bestellung wurde nicht "
             "begonnen. Bitte entfernen Sie diese Produkte aus dem Warenkorb und gestalten Sie sie "
             "neu, oder schicken Sie einen Fehlerbericht.</qt>").arg(verloren);
         for (const char* way : {"button", "orderinternet", "ordercd"}) {
@@ -302,14 +302,19 @@ private slots:
         start(controller, way);
         QCOMPARE(controller.reached, QStringList());
         QCOMPARE(boxes(), QStringList{box});
+        // The cart marks the damaged lines, and only them.
+        for (int row = 1; row < cart->orderItems().size(); ++row)
+            QCOMPARE(cart->orderItems().at(row)->hasWarnings(), row >= 2);
 
-        // Without the errors the same cart goes on to the checks.
+        // Without the errors the same cart goes on to the checks, its marks gone.
         for (const KpCPRContainer& container : std::as_const(containers))
             QVERIFY(QFile::resize(container.path() + QStringLiteral("/warnings_serious.txt"), 0));
         boxes().clear();
         start(controller, way);
         QCOMPARE(controller.reached.size(), 1);
         QCOMPARE(boxes(), QStringList());
+        for (int row = 1; row < cart->orderItems().size(); ++row)
+            QVERIFY(!cart->orderItems().at(row)->hasWarnings());
         for (KpCPRContainer& container : containers)
             container.remove();
     }

@@ -266,14 +266,24 @@ QString sessionProblem(const QString &sid)
 // Every operation holds the server's lock while it runs (the accounts are shared with the
 // order-server operations, served by other threads), except while it derives a password's
 // digest (KpDemoOrderServer::checkPassword, derivePassword).
-// What the call changed of the accounts is saved before the lock is released.
+// What the call changed of the accounts is taken as a snapshot before the lock is released
+// and written into the file after it, before the call is answered.
 struct KpDemoAccountSaver
 {
-    ~KpDemoAccountSaver() { KpDemoOrderServer::instance()->saveAccounts(); }
+    std::unique_lock<std::mutex> &locked;
+    ~KpDemoAccountSaver()
+    {
+        KpDemoOrderServer *server = KpDemoOrderServer::instance();
+        if (!locked.owns_lock())
+            locked.lock();
+        const KpDemoOrderServer::AccountsSnapshot snapshot = server->snapshotAccounts();
+        locked.unlock();
+        server->writeAccounts(snapshot);
+    }
 };
 #define KP_ACCOUNT_CALL(op)                                                          \
     std::unique_lock<std::mutex> serverLock(KpDemoOrderServer::instance()->lock()); \
-    KpDemoAccountSaver accountSaver;                                                 \
+    KpDemoAccountSaver accountSaver{ serverLock };                                   \
     KpDemoOrderServer::instance()->logCall(op)
 
 // Whether a registration of the login finds it taken: by a completed registration, or by a
@@ -482,8 +492,9 @@ bool KpDemoOrderServer::checkPassword(std::unique_lock<std::mutex> &locked, cons
             return false;
         const PasswordDigest stored = acc->password;
         saveState();
-        saveAccounts();
+        const AccountsSnapshot snapshot = snapshotAccounts();
         locked.unlock();
+        writeAccounts(snapshot);
         const bool matches = stored.matches(password);
         locked.lock();
         acc = findAccount(login);
@@ -497,8 +508,9 @@ KpDemoOrderServer::PasswordDigest KpDemoOrderServer::derivePassword(std::unique_
                                                                     const QString &password)
 {
     saveState();
-    saveAccounts();
+    const AccountsSnapshot snapshot = snapshotAccounts();
     locked.unlock();
+    writeAccounts(snapshot);
     const PasswordDigest derived = PasswordDigest::of(password);
     locked.lock();
     return derived;
@@ -541,10 +553,10 @@ QByteArray accountRecord(const QString &login, const KpDemoOrderServer::Account 
 
 } // namespace
 
-void KpDemoOrderServer::saveAccounts()
+KpDemoOrderServer::AccountsSnapshot KpDemoOrderServer::snapshotAccounts()
 {
     // Only the accounts the call used are compared with their records.
-    bool changed = myAccountsUnsaved;
+    bool changed = myAccountsUnsaved.exchange(false);
     for (const QString &login : std::as_const(myChangedAccounts)) {
         const auto acc = myAccounts.constFind(login);
         indexEmail(login, acc == myAccounts.constEnd() ? nullptr : &acc.value());
@@ -560,30 +572,43 @@ void KpDemoOrderServer::saveAccounts()
         }
     }
     myChangedAccounts.clear();
+    AccountsSnapshot snapshot;
     if (!changed)
-        return;
+        return snapshot;
     qsizetype size = 2;
     for (const QByteArray &record : std::as_const(myAccountRecords))
         size += record.size() + 1;
-    QByteArray document;
-    document.reserve(size);
-    document += '{';
+    snapshot.document.reserve(size);
+    snapshot.document += '{';
     for (auto it = myAccountRecords.cbegin(); it != myAccountRecords.cend(); ++it) {
         if (it != myAccountRecords.cbegin())
-            document += ',';
-        document += it.value();
+            snapshot.document += ',';
+        snapshot.document += it.value();
     }
-    document += '}';
+    snapshot.document += '}';
+    snapshot.sequence = ++myAccountSnapshots;
+    return snapshot;
+}
+
+void KpDemoOrderServer::writeAccounts(const AccountsSnapshot &snapshot)
+{
+    if (snapshot.document.isNull())
+        return;
+    std::lock_guard<std::mutex> writing(myAccountsFileLock);
+    // A later snapshot holds everything this one does and more.
+    if (snapshot.sequence <= myAccountsWritten)
+        return;
     const QString path = QDir(myDataDir).filePath(QStringLiteral("accounts.json"));
     QSaveFile file(path);
-    myAccountsUnsaved = true;
-    if (file.open(QIODevice::WriteOnly) && file.write(document) == document.size()) {
+    if (file.open(QIODevice::WriteOnly) && file.write(snapshot.document) == snapshot.document.size()) {
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         if (file.commit()) {
-            myAccountsUnsaved = false;
+            myAccountsWritten = snapshot.sequence;
             return;
         }
     }
+    // The next call that takes a snapshot writes the whole file again.
+    myAccountsUnsaved = true;
     std::fprintf(stderr, "demo_order_server: the accounts cannot be saved in %s\n", qPrintable(path));
 }
 

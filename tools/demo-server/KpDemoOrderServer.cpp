@@ -339,18 +339,81 @@ std::vector<varn__Product *> catalogueProducts(struct soap *soap, const QString 
     return list;
 }
 
+// ---- master data of the data folder ----------------------------------------------------------
+
+// The text of a field of "maindata.txt": "&#N;" and "&#xN;" stand for the character N, so that a
+// line can name any character a lab's server might send (a control character too).
+QString decodedField(const QString &field)
+{
+    static const QRegularExpression reference(QStringLiteral("&#(x[0-9A-Fa-f]{1,6}|[0-9]{1,7});"));
+    QString text;
+    qsizetype at = 0;
+    for (QRegularExpressionMatchIterator it = reference.globalMatch(field); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        text += field.mid(at, m.capturedStart() - at);
+        const QString digits = m.captured(1);
+        bool ok = false;
+        const uint code = digits.startsWith(QLatin1Char('x')) ? digits.mid(1).toUInt(&ok, 16) : digits.toUInt(&ok, 10);
+        if (ok && code <= 0x10FFFF) {
+            const char32_t c = code;
+            text += QString::fromUcs4(&c, 1);
+        }
+        at = m.capturedEnd();
+    }
+    return text + field.mid(at);
+}
+
+// The lines of "<data>/maindata.txt" of one kind, each split into its decoded fields (after the
+// kind).  The file is read at every call that answers master data:
+//     store|outletID|name|street|zip|city         the stores, in place of the server's own
+//     product|productID|description|widthCM|heightCM|price in cents
+//                                                 a print offered after the others
+//     text|name|content                           the text resource of that name
+// Blank lines and lines starting with "#" are skipped.
+QList<QStringList> mainDataLines(const char *kind)
+{
+    QList<QStringList> lines;
+    if (!theServer)
+        return lines;
+    QFile file(QDir(theServer->dataDir()).filePath(QStringLiteral("maindata.txt")));
+    if (!file.open(QIODevice::ReadOnly))
+        return lines;
+    const QStringList all = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    for (QString line : all) {
+        line.remove(QLatin1Char('\r'));
+        if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        QStringList fields = line.split(QLatin1Char('|'));
+        if (fields.takeFirst().trimmed() != QLatin1String(kind))
+            continue;
+        for (QString &field : fields)
+            field = decodedField(field);
+        lines << fields;
+    }
+    return lines;
+}
+
 ArrayOfProduct *products(struct soap *soap)
 {
-    if (theServer && !theServer->catalogueFile().isEmpty())
-        return makeArray(soap, soap_new_ArrayOfProduct(soap), catalogueProducts(soap, theServer->catalogueFile()));
-    std::vector<varn__Product *> list{
-        product(soap, "1001", "print", "Print 10x15 cm", 15, 10,
-                { price(soap, 1, 19), price(soap, 50, 15), price(soap, 200, 12) }),
-        product(soap, "1002", "print", "Print 13x18 cm", 18, 13, { price(soap, 1, 39), price(soap, 50, 32) }),
-        product(soap, "2001", "poster", "Poster 30x45 cm", 45, 30, { price(soap, 1, 799) }),
-    };
-    if (varn__Product *editor = testEditorProduct(soap))
-        list.push_back(editor);
+    std::vector<varn__Product *> list;
+    if (theServer && !theServer->catalogueFile().isEmpty()) {
+        list = catalogueProducts(soap, theServer->catalogueFile());
+    } else {
+        list = {
+            product(soap, "1001", "print", "Print 10x15 cm", 15, 10,
+                    { price(soap, 1, 19), price(soap, 50, 15), price(soap, 200, 12) }),
+            product(soap, "1002", "print", "Print 13x18 cm", 18, 13, { price(soap, 1, 39), price(soap, 50, 32) }),
+            product(soap, "2001", "poster", "Poster 30x45 cm", 45, 30, { price(soap, 1, 799) }),
+        };
+        if (varn__Product *editor = testEditorProduct(soap))
+            list.push_back(editor);
+    }
+    for (const QStringList &f : mainDataLines("product")) {
+        if (f.size() < 5)
+            continue;
+        list.push_back(product(soap, f.at(0).toUtf8().constData(), "print", f.at(1).toUtf8().constData(),
+                               f.at(2).toInt(), f.at(3).toInt(), { price(soap, 1, f.at(4).toInt()) }));
+    }
     return makeArray(soap, soap_new_ArrayOfProduct(soap), list);
 }
 
@@ -399,6 +462,20 @@ ArrayOfDeliveryCountry *countries(struct soap *soap)
 ArrayOfOutlet *outlets(struct soap *soap)
 {
     std::vector<varn__Outlet *> list;
+    const QList<QStringList> stores = mainDataLines("store");
+    if (!stores.isEmpty()) {
+        for (const QStringList &f : stores) {
+            varn__Outlet *o = soap_new_varn__Outlet(soap);
+            o->outletID = txt(soap, f.value(0));
+            o->name = txt(soap, f.value(1));
+            o->street = txt(soap, f.value(2));
+            o->zip = txt(soap, f.value(3));
+            o->city = txt(soap, f.value(4));
+            o->ISOCountry = soap_strdup(soap, "DE");
+            list.push_back(o);
+        }
+        return makeArray(soap, soap_new_ArrayOfOutlet(soap), list);
+    }
     const char *rows[][5] = { { "100", "Demo Photo Lab Store", "Hauptstraße 1", "10115", "Berlin" },
                               { "101", "Demo Photo Lab Corner", "Marktplatz 7", "80331", "München" } };
     for (auto &r : rows) {
@@ -1751,6 +1828,10 @@ int varn__getStringResource(struct soap *soap, char *sessionID, char *resourceTo
     KP_KNOWN_SESSION(result);
     result.returnCode = ok(soap);
     result.resource = txt(soap, QStringLiteral("<p>Demo Photo Lab: %1</p>").arg(str(resourceToken).toHtmlEscaped()));
+    for (const QStringList &f : mainDataLines("text")) {
+        if (f.size() >= 2 && f.at(0) == str(resourceToken))
+            result.resource = txt(soap, f.mid(1).join(QLatin1Char('|')));
+    }
     return SOAP_OK;
 }
 

@@ -187,7 +187,20 @@ public:
     // after the demo account.  The file is written after a call that changed an account; each
     // account's record is kept as last written, so a call builds the records of the accounts it
     // used only, and a call that used none costs nothing here.
-    void saveAccounts();
+    // Writing the file (and syncing it to the disk) takes milliseconds, so it is never done
+    // under lock(): the call takes a snapshot of the file's content under the lock
+    // (snapshotAccounts) and writes it after releasing it (writeAccounts).  Snapshots are
+    // numbered; the files are written and renamed into place one at a time, and a snapshot
+    // older than the one the file already holds is not written, so a later state is never
+    // replaced by an earlier one.  The file is replaced as a whole (written beside it, synced,
+    // renamed), so a server killed at any moment leaves a whole file.
+    struct AccountsSnapshot
+    {
+        quint64 sequence = 0;
+        QByteArray document;   // null: nothing changed, nothing to write
+    };
+    AccountsSnapshot snapshotAccounts();
+    void writeAccounts(const AccountsSnapshot &snapshot);
     void loadAccounts();
     // Whether the session may see (and order again) the order: an order closed in a session
     // authorised with a login belongs to that account; one closed without a login only to the
@@ -239,7 +252,10 @@ private:
     int mySavedCounter = -1;
     QMap<QString, QByteArray> myAccountRecords;   // each account's member of the accounts' file as last written
     QSet<QString> myChangedAccounts;   // accounts handed out for change during the call
-    bool myAccountsUnsaved = false;    // the last writing of the accounts' file failed
+    quint64 myAccountSnapshots = 0;   // snapshots of the accounts' file taken so far (under myLock)
+    std::mutex myAccountsFileLock;     // one writer of the accounts' file at a time, never under myLock
+    quint64 myAccountsWritten = 0;     // the snapshot the file holds (under myAccountsFileLock)
+    std::atomic<bool> myAccountsUnsaved{ false };   // a writing of the accounts' file failed
     QHash<QString, QStringList> myEmailLogins;   // the logins of each e-mail address (case-folded), in order
     QHash<QString, QString> myLoginEmails;       // the case-folded e-mail address of each login, as indexed
     QSet<QString> myChangedOrders;   // orders handed out for change during the call

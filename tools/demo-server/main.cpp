@@ -6,8 +6,12 @@
 //          state (orders, sessions and the registered accounts, "accounts.json": a server started
 //          again on the folder goes on where it stopped) and extra order-history entries
 //          ("history.txt", lines "orderID|name|dateTime|status|priceTotal|invoiceNumber|
-//          canReorder[|login]"; without a login they are the demo account's) (default: a
-//          temporary folder removed at exit)
+//          canReorder[|login]"; without a login they are the demo account's), and extra
+//          master data ("maindata.txt", lines "store|outletID|name|street|zip|city" in place of
+//          the server's stores and "product|productID|description|widthCM|heightCM|cents" after
+//          its products, "text|name|content" for a text resource; "&#N;" in a field stands
+//          for the character N) (default: a temporary
+//          folder removed at exit)
 // --tls-key  PEM file with the server's key and certificate: serve https instead of http
 // --scenario JSON file scripting answers of the account service (KpDemoOrderServer.h)
 // --catalogue  a lab's "productlist.xml": the price list offers its products (default: a few

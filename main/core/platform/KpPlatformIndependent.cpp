@@ -7,6 +7,7 @@
 #include "KpMessageBox.h"
 #include "KpOsInfo.h"
 #include "KpTR.h"
+#include "KpXMLBuilder.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
@@ -296,7 +297,9 @@ bool KpPlatformIndependent::saveResource(const QString& name, const QString& tex
                              << path;
         return false;
     }
-    file.write(text.toUtf8());
+    // The texts of the lab's server are shown and may be XML themselves: they keep no character
+    // that an XML 1.0 document cannot carry, by the rule of every file written from server text.
+    file.write(KpXMLBuilder::xmlText(text).toUtf8());
     return file.commit();
 }
 

@@ -37,7 +37,8 @@ public:
     static void removeStartupCrash();
     // The reset dialog; true when the data was removed.
     static bool cleanUpResources(bool afterCrash);
-    // Writes the text into the file beside the data root's configuration folder.
+    // Writes the text into the file beside the data root's configuration folder, without the
+    // characters XML 1.0 does not allow (KpXMLBuilder::xmlText).
     static bool saveResource(const QString& name, const QString& text);
 
     // --- pictures ----------------------------------------------------------------------------

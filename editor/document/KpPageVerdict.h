@@ -1,0 +1,47 @@
+#ifndef KPPAGEVERDICT_H
+#define KPPAGEVERDICT_H
+
+// What the order finds wrong with a complex product, judged from the product as it was made:
+// the pages it was made with (kept in its layout file, on the "pages" element as
+// "page_count"), its layout file lost or damaged, pictures of its layout missing.
+//
+// Every load of a product for an order call keeps the verdict in its container
+// ("warnings_serious.txt", one message a line; emptied when nothing is wrong), where the host
+// reads it before an order starts, after asking for the product's order data: a product
+// damaged or repaired since it was last edited is judged as it is now.
+
+#include <QtCore/QDir>
+#include <QtCore/QString>
+
+namespace fun_040904 {
+
+class KpComplexProduct;
+
+namespace KpPageVerdict {
+
+// The pages the product's page groups hold, the cover's pages left out.
+int pagesLaidOut(const KpComplexProduct& product);
+// The pages (as pagesLaidOut counts them) the product was laid out with when it was made,
+// changed by the customer's page-count changes only. -1 for a product saved without it whose
+// pages do not agree with its catalogue page count (it is judged by the catalogue).
+int keptPageCount(const KpComplexProduct& product);
+void setKeptPageCount(KpComplexProduct& product, int pages);
+// Pages added (or, negative, removed) by the customer's page-count change.
+void changeKeptPageCount(KpComplexProduct& product, int pages);
+// The damage found while the layout file was read ("corrupt_document:..."), kept until the
+// product is saved (the file then holds what the product now is).
+QString loadDamage(const KpComplexProduct& product);
+void setLoadDamage(KpComplexProduct& product, const QString& code);
+QString loadDamageMessage(const KpComplexProduct& product);
+// A container saved before (its product ID file is there) whose layout file is gone: the
+// product's design is lost, whatever is built in its place.
+bool layoutFileLost(const QDir& container);
+QString lostLayoutMessage();
+// Writes the verdict into the container; without a product only a lost layout file is told.
+void keepOrderVerdict(const QString& containerPath, KpComplexProduct* product);
+
+} // namespace KpPageVerdict
+
+} // namespace fun_040904
+
+#endif // KPPAGEVERDICT_H
