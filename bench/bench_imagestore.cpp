@@ -5,6 +5,9 @@
 //   bench_imagestore [count]          generated pictures (default 200 of 4000 x 3000)
 //   bench_imagestore --dir FOLDER     the JPEG pictures of a folder (camera pictures)
 //   bench_imagestore --write FOLDER [count]   only writes the generated pictures there
+//   bench_imagestore --write-formats FOLDER   only writes those 16k pictures there
+//   bench_imagestore --formats [rounds]       a 16k picture of every format: thumbnail and
+//                                             listing beside the whole decode (KpBenchFormats.h)
 //
 // The generated pictures look like camera pictures to the decoder: noise and fine detail over
 // smooth areas, 4:2:0 at quality 92, an EXIF block in front.
@@ -17,6 +20,7 @@
 // -dct fast (libjpeg-turbo-progs: the bare decode, the floor of what a listing can reach).
 // The ratios printed are rates relative to the store (above 1.00: faster than the store).
 
+#include "KpBenchFormats.h"
 #include "KpImage.h"
 #include "KpImageLoader.h"
 #include "KpImageLoaderJPEG.h"
@@ -217,6 +221,12 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    const int formatsAt = int(args.indexOf(QStringLiteral("--formats")));
+    const int writeFormatsAt = int(args.indexOf(QStringLiteral("--write-formats")));
+    if (writeFormatsAt > 0 && writeFormatsAt + 1 < args.size())
+        return KpBenchFormats::writeAll(args.at(writeFormatsAt + 1)) ? 0 : 1;
+    if (formatsAt > 0)
+        return KpBenchFormats::run(formatsAt + 1 < args.size() ? qMax(1, args.at(formatsAt + 1).toInt()) : 3);
     QTemporaryDir work;
     QString sources;
     QStringList files;

@@ -1068,8 +1068,17 @@ void KpLumoraFactory::updateDirAlbumDirView(bool loadImages)
         startAlbum = nullptr;
     }
     if (!iPhoto) {
-        if (loadImages || replaced)
-            iconView->setModel(new KpAlbumDir(dirModel->filePath(dirView->currentIndex())));
+        if (loadImages || replaced) {
+            const QString folder = dirModel->filePath(dirView->currentIndex());
+            // The folder shown already (opened from the start page before the main page was
+            // first shown) is not listed a second time: that would read every thumbnail again
+            // and name every picture that is too large twice.
+            const auto* shown = qobject_cast<const KpAlbumDir*>(iconView->model());
+            if (!askedToLoad && shown && !folder.isEmpty()
+                && QFileInfo(shown->directory()).canonicalFilePath() == QFileInfo(folder).canonicalFilePath())
+                return;
+            iconView->setModel(new KpAlbumDir(folder));
+        }
     } else {
         iconView->setDirectory(dirView->currentIndex());
     }

@@ -253,6 +253,20 @@ void KpCanvas::aboutToHide()
     visible = false;
 }
 
+void KpCanvas::releasePicture()
+{
+    if (visible || (!memoryMode && edited))
+        return;
+    dropUndoAndRedo();
+    delete image;
+    image = nullptr;
+    delete original;
+    original = nullptr;
+    startImage = QImage();
+    callerImage = nullptr;
+    pixmapItem->setImage(nullptr);
+}
+
 KpImagePtr KpCanvas::syncKpImage(bool store)
 {
     storeFailed = false;

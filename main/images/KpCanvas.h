@@ -74,6 +74,10 @@ public:
 
     virtual void aboutToShow();
     virtual void aboutToHide();
+    // Lets go of the full picture and every copy of it (undo, redo, the original, the shown
+    // pixmap) once the dialog that showed it has closed: a closed dialog holds no picture.
+    // The next aboutToShow reads the picture again.  Unsaved edits of a store picture are kept.
+    void releasePicture();
     virtual void beginRubberband(int x, int y);
     virtual void pullRubberband(int x, int y);
     virtual void endRubberband(int x, int y);

@@ -646,10 +646,15 @@ int KpImage::getCrc16() const { return crc16; }
 void KpImage::calcWidthAndHeight()
 {
     if (!brokenImage && !fullpath.isEmpty()) {
-        QSize size = KpImageFileReader(fullpath, true).reader().size();
+        // The size from the file's header; only a file whose header does not tell it is read
+        // whole, and then through its loader, within the size rule.
+        QSize size = KpImageLoaderQt::headerSize(fullpath);
         if (!size.isValid()) {
-            KpImageFileReader file(fullpath);
-            size = file.reader().read().size();
+            if (KpImageLoader* loader = KpImageLoader::loader(imageFormatText)) {
+                std::unique_ptr<QImage> read(loader->load(fullpath, nullptr, nullptr));
+                if (read)
+                    size = read->size();
+            }
         }
         if (size.width() > 0 && size.height() > 0) {
             widthPx = size.width();

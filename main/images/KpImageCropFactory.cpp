@@ -268,6 +268,7 @@ int KpImageCropDialog::exec()
     const int result = QDialog::exec();
     c->aboutToHide();
     openedRow = -1;
+    c->releasePicture();
     return result;
 }
 

@@ -233,6 +233,7 @@ int KpImageEditorDialog::exec()
     const int result = QDialog::exec();
     c->aboutToHide();
     c->invalidateMyImage();
+    c->releasePicture();
     return result;
 }
 

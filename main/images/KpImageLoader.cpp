@@ -6,6 +6,7 @@
 #include "KpImageLoaderQt.h"
 #include "KpImageLoaderTiff.h"
 #include "KpImageSettings.h"
+#include "KpRowReaders.h"
 #include "KpPlatformIndependent.h"
 
 #include <QtCore/QDebug>
@@ -211,6 +212,21 @@ QImage* KpImageLoader::loadThumb(QString& path, int width, int height, int* full
         *fullWidth = full->width();
     if (fullHeight)
         *fullHeight = full->height();
+    const QSize box(qMax(1, width), qMax(1, height));
+    if (KpRowTarget::reductionFor(full->size(), box) > 2) {
+        // A large picture is first reduced a band of rows at a time: scaling it whole would
+        // first make a 32-bit copy of all of it (a grey or indexed picture, one with alpha).
+        const bool alpha = full->hasAlphaChannel();
+        KpRowTarget reduced(full->size(), box, 0xff000000u, alpha);
+        const QImage::Format rows = alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+        for (int y = 0; reduced.isValid() && y < full->height(); y += 64) {
+            const QImage band = full->copy(0, y, full->width(), qMin(64, full->height() - y)).convertToFormat(rows);
+            for (int i = 0; i < band.height(); ++i)
+                reduced.putRow(y + i, reinterpret_cast<const QRgb*>(band.constScanLine(i)), 0, band.width());
+        }
+        delete full;
+        full = new QImage(reduced.take());
+    }
     QImage* thumb = new QImage(
         full->scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     delete full;

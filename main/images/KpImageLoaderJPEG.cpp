@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <jpeglib.h>
 
 // libjpeg reports fatal errors through a longjmp back into the function that started the
@@ -573,6 +574,34 @@ QImage* KpImageLoaderJPEG::loadThumb(QString& path, int width, int height, int* 
         return scaled;
     }
     return decoded;
+}
+
+QImage* KpImageLoaderJPEG::loadThumbFromData(const QByteArray& data, int width, int height,
+                                             int* fullWidth, int* fullHeight, QByteArray* exif,
+                                             QByteArray* icc)
+{
+    QMutexLocker lock(loadThumbMutex());
+    if (data.isEmpty())
+        return nullptr;
+
+    DecodeRequest req;
+    req.data = reinterpret_cast<const unsigned char*>(data.constData());
+    req.size = static_cast<unsigned long>(data.size());
+    req.exif = exif;
+    req.icc = icc;
+    req.thumbWidth = qMax(1, width);
+    req.thumbHeight = qMax(1, height);
+    std::unique_ptr<QImage> decoded(decode(&req));
+    stateProgressive = req.progressive;
+    if (fullWidth)
+        *fullWidth = req.fullWidth;
+    if (fullHeight)
+        *fullHeight = req.fullHeight;
+    if (!decoded)
+        return nullptr;
+    if (decoded->width() == width && decoded->height() == height)
+        return decoded.release();
+    return new QImage(decoded->scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 // ---- encoding ---------------------------------------------------------------------------

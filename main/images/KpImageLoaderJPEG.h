@@ -30,6 +30,10 @@ public:
     // orientation says (1: as it lies).
     QImage* loadFromData(const QByteArray& data, QByteArray* exif, QByteArray* icc,
                          unsigned int orientation = 1);
+    // The thumbnail of a JPEG stream held in memory (the first picture of an MPO file), as
+    // loadThumb makes it of a file: decoded at a reduced scale, the full size from the header.
+    QImage* loadThumbFromData(const QByteArray& data, int width, int height, int* fullWidth,
+                              int* fullHeight, QByteArray* exif, QByteArray* icc);
 
     // The scale denominator (1, 2, 4 or 8) used for a thumbnail of a picture of that size.
     static int thumbScaleDenominator(int fullWidth, int fullHeight, int thumbWidth,

@@ -57,3 +57,23 @@ QImage* KpImageLoaderMPO::loadUpright(const QString& path, unsigned int orientat
     stateProgressive = jpeg->progressiveState();
     return image;
 }
+
+QImage* KpImageLoaderMPO::loadThumb(QString& path, int width, int height, int* fullWidth,
+                                    int* fullHeight, QByteArray* exif, QByteArray* icc)
+{
+    if (!path.endsWith(QLatin1String(".mpo")) && !path.endsWith(QLatin1String(".MPO"))) {
+        qWarning() << "KpImageLoaderMPO - filename wrong !";
+        return nullptr;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    const QByteArray first = firstPicture(file.readAll());
+    file.close();
+    KpImageLoaderJPEG* jpeg = dynamic_cast<KpImageLoaderJPEG*>(KpImageLoader::loader(QStringLiteral("JPG")));
+    if (first.isEmpty() || !jpeg)
+        return nullptr;
+    QImage* thumb = jpeg->loadThumbFromData(first, width, height, fullWidth, fullHeight, exif, icc);
+    stateProgressive = jpeg->progressiveState();
+    return thumb;
+}

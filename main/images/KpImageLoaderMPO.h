@@ -13,6 +13,10 @@ public:
     QImage* loadUpright(const QString& path, unsigned int orientation, QByteArray* exif,
                         QByteArray* icc) override;
     bool turnsWhileDecoding() const override { return true; }
+    // The first picture's thumbnail through the JPEG loader's reduced decode: a stereo file is
+    // listed at the cost of a JPEG file.
+    QImage* loadThumb(QString& path, int width, int height, int* fullWidth, int* fullHeight,
+                      QByteArray* exif, QByteArray* icc) override;
 
     // The bytes of the first picture: everything before the second start of image followed
     // by an APP1 marker (FF D8 FF E1); empty when the stream has no second picture.

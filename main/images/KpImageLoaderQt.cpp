@@ -1,6 +1,7 @@
 #include "KpImageLoaderQt.h"
 
 #include "KpImageManipulator.h"
+#include "KpRowReaders.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -151,6 +152,17 @@ QImage* KpImageLoaderQt::load(const QString& path, QByteArray* exif, QByteArray*
     QMutexLocker lock(mutex());
 
     QImage image;
+    switch (KpRowReaders::read(path, QSize(), &image, nullptr)) {
+    case KpRowReaders::Result::Read:
+    case KpRowReaders::Result::Cut:
+        return image.isNull() ? nullptr : new QImage(std::move(image));
+    case KpRowReaders::Result::Broken:
+    case KpRowReaders::Result::Oversized:
+        return nullptr;
+    case KpRowReaders::Result::Unsupported:
+        break;
+    }
+
     bool refused = false;
     {
         KpImageFileReader file(path);
@@ -165,6 +177,41 @@ QImage* KpImageLoaderQt::load(const QString& path, QByteArray* exif, QByteArray*
     if (image.isNull())
         return nullptr;
     return new QImage(image);
+}
+
+QImage* KpImageLoaderQt::loadThumb(QString& path, int width, int height, int* fullWidth,
+                                   int* fullHeight, QByteArray* exif, QByteArray* icc)
+{
+    QImage small;
+    QSize size;
+    KpRowReaders::Result result;
+    {
+        QMutexLocker lock(mutex());
+        result = KpRowReaders::read(path, QSize(qMax(1, width), qMax(1, height)), &small, &size);
+    }
+    if (result == KpRowReaders::Result::Unsupported)
+        return KpImageLoader::loadThumb(path, width, height, fullWidth, fullHeight, exif, icc);
+    if ((result != KpRowReaders::Result::Read && result != KpRowReaders::Result::Cut) || small.isNull())
+        return nullptr;
+    if (fullWidth)
+        *fullWidth = size.width();
+    if (fullHeight)
+        *fullHeight = size.height();
+    if (small.width() == width && small.height() == height)
+        return new QImage(std::move(small));
+    return new QImage(small.scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+QSize KpImageLoaderQt::headerSize(const QString& path)
+{
+    KpRowReaders::Header header;
+    const KpRowReaders::Result result = KpRowReaders::readHeader(path, &header);
+    if (result == KpRowReaders::Result::Read)
+        return header.size;
+    QSize size = KpImageFileReader(path, true).reader().size();
+    if (!size.isValid())
+        size = announcedBitmapSize(path);
+    return size;
 }
 
 bool KpImageLoaderQt::save(QImage* image, QString& path, int quality, QByteArray* exif,

@@ -10,7 +10,10 @@
 class QMutex;
 
 // The formats the GUI toolkit reads.  Writing always produces JPEG.  EXIF and ICC are
-// never read.
+// never read.  PNG, GIF and uncompressed BMP files (known by their first bytes, whatever
+// their name) are read a row at a time (KpRowReaders): their thumbnails are reduced while
+// they are read and cost what a JPEG's costs, and a cut file gives a picture whose missing
+// part is filled.  The other formats are read whole by the toolkit.
 class KpImageLoaderQt : public KpImageLoader
 {
 public:
@@ -18,6 +21,12 @@ public:
     QString name() override;
     bool save(QImage* image, QString& path, int quality, QByteArray* exif,
               QByteArray* icc) override;
+    QImage* loadThumb(QString& path, int width, int height, int* fullWidth, int* fullHeight,
+                      QByteArray* exif, QByteArray* icc) override;
+
+    // The picture's size from its header alone (invalid when the header does not tell it);
+    // no picture is decoded.
+    static QSize headerSize(const QString& path);
 
     static QMutex* mutex();
 };

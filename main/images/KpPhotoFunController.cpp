@@ -52,10 +52,14 @@ QImage* KpPhotoFunController::execDialog(KpImagePtr& picture)
     }
     display->changePicture(picture);
     KpDialogPlacement::overMainWindow(myDialog);
-    if (myDialog->exec() != 1)
+    const bool saved = myDialog->exec() == 1;
+    // The closed dialog holds no picture: the product is copied for the caller first.
+    QImage* composed = saved ? display->createFinalProduct() : nullptr;
+    QImage* result = composed ? new QImage(*composed) : nullptr;
+    display->releasePicture();
+    if (!saved)
         return nullptr;
-    QImage* composed = display->createFinalProduct();
-    if (!composed) {
+    if (!result) {
         // Saved, but without a readable template and picture there is nothing to compose.
         KpPLUGIN::KpMessageBox::msgBox(
             QMessageBox::Warning,
@@ -67,7 +71,7 @@ QImage* KpPhotoFunController::execDialog(KpImagePtr& picture)
             QMessageBox::Ok, QMessageBox::Ok);
         return nullptr;
     }
-    return new QImage(*composed);
+    return result;
 }
 
 void KpPhotoFunController::setOrientButtons(QPushButton* portrait, QPushButton* landscape)

@@ -635,6 +635,13 @@ void KpPhotoFunDisplay::deleteFinalProduct()
     finalProduct = nullptr;
 }
 
+void KpPhotoFunDisplay::releasePicture()
+{
+    dropPicture();
+    picture = KpImagePtr();
+    deleteFinalProduct();
+}
+
 // ---- orientation ---------------------------------------------------------------------------
 
 void KpPhotoFunDisplay::changeOrientation(int wanted)

@@ -72,6 +72,11 @@ public slots:
     void zoomIn();
     void zoomOut();
     void deleteFinalProduct();
+    // The dialog has closed: the customer's picture, its shown copy and the composed product
+    // are let go (the next changePicture reads the picture again).
+    void releasePicture();
+    // Whether the customer's picture, a copy of it or a composed product is held.
+    bool holdsPicture() const { return fullPicture || displayPicture || finalProduct; }
     void showCalendarDialog();
     void showTextDialog();
     void toPortrait();

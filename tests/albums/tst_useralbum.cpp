@@ -315,20 +315,27 @@ private slots:
         const QString good = AlbumTest::makeJpeg(folder, "good.jpg", 20, 10);
         const QString huge = AlbumTest::makeOversizedPng(folder, "huge.png");
         QVERIFY(!huge.isEmpty());
+        // 35 bytes of GIF whose logical screen and picture are 65535 x 65535.
+        const QString screen = folder + "/screen.gif";
+        QVERIFY(AlbumTest::writeFile(screen, QByteArray("GIF89a\xff\xff\xff\xff\x80\0\0\0\0\0\0\0\0"
+                                                        "\x2c\0\0\0\0\xff\xff\xff\xff\0\x02\x02\x4c\x01\0\x3b",
+                                                        35)));
         QStringList boxes;
         KpPLUGIN::KpMessageBox::setAnswerPolicy([&boxes](KpPLUGIN::KpMessageBox* box) {
             boxes << box->text() + QLatin1Char('|') + box->informativeText();
             return box->button(QMessageBox::Ok);
         });
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refusing 16385 x 16385 pixels in .*huge.png"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refusing 65535 x 65535 pixels in .*screen.gif"));
         KpAlbum album(QStringLiteral("TooLarge"));
-        album.addImages(QStringList({ huge, good }));
+        album.addImages(QStringList({ huge, screen, good }));
         KpPLUGIN::KpMessageBox::answerWith(QMessageBox::Ok);
         QCOMPARE(album.rowCount(), 1);
         QCOMPARE(boxes.size(), 1);
         QVERIFY2(boxes[0].startsWith(QStringLiteral("Picture too large|<qt>These pictures have more pixels than")),
                  qPrintable(boxes[0]));
         QVERIFY2(boxes[0].contains(QStringLiteral("<b>huge.png</b> (16385 x 16385)")), qPrintable(boxes[0]));
+        QVERIFY2(boxes[0].contains(QStringLiteral("<b>screen.gif</b> (65535 x 65535)")), qPrintable(boxes[0]));
     }
 };
 

@@ -956,16 +956,30 @@ void TestPhotoFun::funDialogOnACartLine()
     };
     QPointer<KpOrderListViewItem> row = editorRow();
     QVERIFY(row);
-    onNextModal([&](QWidget* d) { d->findChild<QPushButton*>(QStringLiteral("rejectbtn"))->click(); });
+    auto* display = dialog->findChild<KpPhotoFunDisplay*>();
+    QVERIFY(display);
+    bool heldWhileOpen = false;
+    onNextModal([&](QWidget* d) {
+        heldWhileOpen = display->holdsPicture();
+        d->findChild<QPushButton*>(QStringLiteral("rejectbtn"))->click();
+    });
     row->funImage();
     QVERIFY(panel.cart->image(0) == old);
+    // The closed dialog holds neither the picture nor a copy of it.
+    QVERIFY(heldWhileOpen);
+    QVERIFY(!display->holdsPicture());
     row = editorRow();
     QVERIFY(row);
-    onNextModal([&](QWidget* d) { d->findChild<QPushButton*>(QStringLiteral("save"))->click(); });
+    onNextModal([&](QWidget* d) {
+        heldWhileOpen = display->holdsPicture();
+        d->findChild<QPushButton*>(QStringLiteral("save"))->click();
+    });
     row->funImage();
     QVERIFY(!(panel.cart->image(0) == old));
     QCOMPARE(panel.cart->image(0)->width(), 100);
     QCOMPARE(panel.cart->image(0)->height(), 60);
+    QVERIFY(heldWhileOpen);
+    QVERIFY(!display->holdsPicture());
 }
 
 // A photo whose EXIF orientation asks for a turn goes into the product upright: the stored

@@ -176,6 +176,8 @@ private slots:
     void editorAsksAboutAnActiveSelection();
     void editorInMemory();
     void quitKeepsUnsavedEdits();
+    void closedDialogsHoldNoPicture_data();
+    void closedDialogsHoldNoPicture();
     void unnamedPagesStopTheProgram();
 
     void displayNavigatesTheAlbum();
@@ -936,6 +938,45 @@ void TestPictureDialogs::editorInMemory()
         dialog->canvas()->invert();
         QCOMPARE(picture, after);
     }
+}
+
+// A dialog that has closed lets go of the full picture and its copies (undo, the shown
+// pixmap): a 16384 x 16384 picture cropped once must not stay a gigabyte in memory.
+void TestPictureDialogs::closedDialogsHoldNoPicture_data()
+{
+    QTest::addColumn<bool>("crop");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("crop, accepted") << true << QStringLiteral("acceptbtn");
+    QTest::newRow("crop, cancelled") << true << QStringLiteral("rejectbtn");
+    QTest::newRow("editor, saved") << false << QStringLiteral("saveworkbutton");
+    QTest::newRow("editor, dismissed") << false << QStringLiteral("rejectbtn");
+}
+
+void TestPictureDialogs::closedDialogsHoldNoPicture()
+{
+    QFETCH(bool, crop);
+    QFETCH(QString, button);
+    Panel panel;
+    QVERIFY(addLine(panel.cart, QStringLiteral("102"), 1, 300, 200));
+    QDialog* dialog = crop ? static_cast<QDialog*>(cropDialog()) : static_cast<QDialog*>(editorDialog());
+    KpCanvas* canvas = crop ? cropDialog()->canvas() : editorDialog()->canvas();
+    QSize shownWhileOpen;
+    onNextModal([&](QWidget* d) {
+        if (!crop)
+            canvas->rotateLeft();
+        shownWhileOpen = QSize(canvas->contentWidth(), canvas->contentHeight());
+        click(d, button.toLatin1().constData());
+    });
+    if (crop) {
+        cropDialog()->openRow(0, true);
+        dialog->exec();
+    } else {
+        panel.cart->editItem(0);
+    }
+    QVERIFY(shownWhileOpen.width() >= 200);
+    QVERIFY(!canvas->workImage());
+    QVERIFY(!canvas->hasUndo());
+    QCOMPARE(QSize(canvas->contentWidth(), canvas->contentHeight()), QSize(0, 0));
 }
 
 void TestPictureDialogs::quitKeepsUnsavedEdits()

@@ -21,6 +21,7 @@
 #include <QtTest/QtTest>
 
 #include <cstdlib>
+#include <png.h>
 #include <sys/resource.h>
 #include <tiffio.h>
 #include <zlib.h>
@@ -343,6 +344,146 @@ QByteArray announcing(const QByteArray& jpeg, int width, int height, int padding
     return insertAfterSoi(bytes, comments);
 }
 
+
+// ---- files of the formats the toolkit loader reads a row at a time ----------------------------
+
+void appendLe(QByteArray& out, quint32 value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.append(char((value >> (8 * i)) & 0xff));
+}
+
+// A picture of colours that are never black: what a cut file lacks is told by its black.
+QImage noBlackPattern(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    quint32 x32 = 2463534242u;
+    for (int y = 0; y < height; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            x32 ^= x32 << 13;
+            x32 ^= x32 >> 17;
+            x32 ^= x32 << 5;
+            row[x] = qRgb(40 + int(x32 & 127), 40 + int((x32 >> 8) & 127), 40 + int((x32 >> 16) & 127));
+        }
+    }
+    return image;
+}
+
+QByteArray encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// An interlaced grey PNG written with libpng; grey (x * 7 + y * 13) % 140 + 60.
+QByteArray interlacedGreyPng(int width, int height)
+{
+    QByteArray out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &out,
+                     [](png_structp p, png_bytep data, size_t length) {
+                         static_cast<QByteArray*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data),
+                                                                            qsizetype(length));
+                     },
+                     nullptr);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_GRAY,
+                 PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> pixels(size_t(width) * size_t(height));
+    std::vector<png_bytep> rows(size_t(height));
+    for (int y = 0; y < height; ++y) {
+        rows[size_t(y)] = pixels.data() + size_t(y) * size_t(width);
+        for (int x = 0; x < width; ++x)
+            rows[size_t(y)][x] = png_byte((x * 7 + y * 13) % 140 + 60);
+    }
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+QRgb interlacedGrey(int x, int y)
+{
+    const int g = (x * 7 + y * 13) % 140 + 60;
+    return qRgb(g, g, g);
+}
+
+// flatGif with a background of black (colour 1 of its table), interlaced when asked.
+QByteArray flatGifOnBlack(int width, int height, bool interlaced)
+{
+    QByteArray gif = flatGif(width, height);
+    gif[11] = 1;
+    if (interlaced)
+        gif[13 + 12 + 9] = char(0x40);
+    return gif;
+}
+
+// A bitmap of the picture: 8 bits with a colour table, or 32 bits with colour masks, bottom up
+// or top down.
+QByteArray bitmap(const QImage& image, int bits, bool topDown)
+{
+    const int width = image.width();
+    const int height = image.height();
+    QVector<QRgb> table;
+    if (bits == 8) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (!table.contains(image.pixel(x, y)))
+                    table.append(image.pixel(x, y));
+    }
+    const int stride = (width * bits + 31) / 32 * 4;
+    const quint32 extra = bits == 8 ? quint32(table.size()) * 4 : 12;
+    const quint32 offset = 14 + 40 + extra;
+    QByteArray out("BM");
+    appendLe(out, offset + quint32(stride * height), 4);
+    appendLe(out, 0, 4);
+    appendLe(out, offset, 4);
+    appendLe(out, 40, 4);
+    appendLe(out, quint32(width), 4);
+    appendLe(out, quint32(topDown ? -height : height), 4);
+    appendLe(out, 1, 2);
+    appendLe(out, quint32(bits), 2);
+    appendLe(out, bits == 32 ? 3 : 0, 4);
+    appendLe(out, quint32(stride * height), 4);
+    appendLe(out, 2835, 4);
+    appendLe(out, 2835, 4);
+    appendLe(out, bits == 8 ? quint32(table.size()) : 0, 4);
+    appendLe(out, 0, 4);
+    if (bits == 8) {
+        for (QRgb c : table)
+            appendLe(out, c & 0xffffff, 4);
+    } else {
+        appendLe(out, 0x00ff0000, 4);
+        appendLe(out, 0x0000ff00, 4);
+        appendLe(out, 0x000000ff, 4);
+    }
+    for (int r = 0; r < height; ++r) {
+        const int y = topDown ? r : height - 1 - r;
+        QByteArray row;
+        for (int x = 0; x < width; ++x) {
+            if (bits == 8)
+                row.append(char(table.indexOf(image.pixel(x, y))));
+            else
+                appendLe(row, image.pixel(x, y) & 0xffffff, 4);
+        }
+        row.append(stride - row.size(), '\0');
+        out.append(row);
+    }
+    return out;
+}
+
+// The pixel as it lies in memory (an uninitialised 32-bit pixel is not made opaque by pixel()).
+QRgb rawPixel(const QImage& image, const QPoint& at)
+{
+    if (image.depth() != 32)
+        return 0;
+    return reinterpret_cast<const QRgb*>(image.constScanLine(at.y()))[at.x()];
+}
 } // namespace
 
 Q_DECLARE_METATYPE(TiffLayout)
@@ -401,6 +542,10 @@ private slots:
     void pngTextChunksAreNotRead();
     void toolkitFormatsFollowTheSizeRule_data();
     void toolkitFormatsFollowTheSizeRule();
+    void cutFilesGiveDefinedPixels_data();
+    void cutFilesGiveDefinedPixels();
+    void headersBeyondTheBoundAreTooLarge_data();
+    void headersBeyondTheBoundAreTooLarge();
     void tiffTurnedPictureCostsWhatItCostsUpright_data();
     void tiffTurnedPictureCostsWhatItCostsUpright();
     void iconsFromTheResources();
@@ -1541,6 +1686,181 @@ void TestImageLoaders::toolkitFormatsFollowTheSizeRule()
     QCOMPARE(KpAlbumController::oversizedTitle(), QStringLiteral("Picture too large"));
     picture->remove();
     // Every road that reads the whole picture refuses it the same way.
+    QTest::ignoreMessage(QtWarningMsg, refusal);
+    std::unique_ptr<QImage> whole(KpImageLoader::loader(path)->load(path, nullptr, nullptr));
+    QVERIFY(!whole);
+    QCOMPARE(KpImageLoader::takeOversized(), size);
+}
+
+// A cut file of every format the toolkit loader reads gives a picture whose every pixel is
+// defined: what the file holds, and opaque black where it lacks the rest (the damage is
+// noted); a file cut inside its header is refused as damaged.  The pictures are of colours
+// that are never black, so a missing part is told from a read one, and memory that was never
+// written (zero) from the black fill.
+void TestImageLoaders::cutFilesGiveDefinedPixels_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("kept");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("readAt");
+    QTest::addColumn<QRgb>("readColour");
+    QTest::addColumn<QPoint>("missingAt");
+
+    const QImage wide = noBlackPattern(1000, 1000);
+    const QByteArray bmp24 = encoded(wide, "BMP");
+    QTest::newRow("bmp 24 bits, 1000 rows promised, 64 kB held")
+        << "cut24.bmp" << bmp24 << 65536 << QSize(1000, 1000) << QPoint(500, 999)
+        << wide.pixel(500, 999) << QPoint(500, 0);
+    const QImage two = ImageFixtures::solid(300, 200, QColor(200, 120, 60));
+    QImage striped = two;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; x += 20)
+            striped.setPixel(x, y, qRgb(20, 40, 220));
+    const QByteArray bmp8 = bitmap(striped, 8, false);
+    QTest::newRow("bmp 8 bits with colours, bottom up") << "cut8.bmp" << bmp8 << int(bmp8.size() / 2)
+        << QSize(300, 200) << QPoint(1, 199) << qRgb(200, 120, 60) << QPoint(1, 0);
+    const QByteArray bmp32 = bitmap(wide.copy(0, 0, 300, 200), 32, true);
+    QTest::newRow("bmp 32 bits with masks, top down") << "cut32.bmp" << bmp32 << int(bmp32.size() / 2)
+        << QSize(300, 200) << QPoint(7, 0) << wide.pixel(7, 0) << QPoint(7, 199);
+
+    const QImage square = noBlackPattern(256, 256);
+    const QByteArray png = encoded(square, "PNG");
+    QTest::newRow("png rgb") << "cut.png" << png << int(png.size() / 2) << QSize(256, 256)
+                             << QPoint(9, 0) << square.pixel(9, 0) << QPoint(9, 255);
+    const QByteArray grey = interlacedGreyPng(256, 256);
+    QTest::newRow("png grey interlaced") << "cutgrey.png" << grey << int(grey.size() * 15 / 100)
+        << QSize(256, 256) << QPoint(8, 8) << interlacedGrey(8, 8) << QPoint(255, 255);
+
+    const QByteArray gif = flatGifOnBlack(300, 200, false);
+    QTest::newRow("gif") << "cut.gif" << gif << int(gif.size() / 2) << QSize(300, 200) << QPoint(0, 0)
+                         << flatColour() << QPoint(299, 199);
+    const QByteArray interlaced = flatGifOnBlack(300, 200, true);
+    QTest::newRow("gif interlaced") << "cutinterlaced.gif" << interlaced << int(interlaced.size() / 2)
+        << QSize(300, 200) << QPoint(0, 8) << flatColour() << QPoint(299, 199);
+
+    // Cut inside the header: refused.
+    QTest::newRow("bmp header") << "header.bmp" << bmp24 << 20 << QSize() << QPoint() << QRgb(0) << QPoint();
+    QTest::newRow("png header") << "header.png" << png << 20 << QSize() << QPoint() << QRgb(0) << QPoint();
+    QTest::newRow("gif header") << "header.gif" << gif << 10 << QSize() << QPoint() << QRgb(0) << QPoint();
+}
+
+void TestImageLoaders::cutFilesGiveDefinedPixels()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, kept);
+    QFETCH(QSize, size);
+    QFETCH(QPoint, readAt);
+    QFETCH(QRgb, readColour);
+    QFETCH(QPoint, missingAt);
+    QVERIFY(kept < bytes.size());
+    const QString path = store.filePath(name);
+    QVERIFY(writeFile(path, bytes.left(kept)));
+    KpImageLoader* loader = KpImageLoader::loader(path);
+    QVERIFY(loader);
+
+    if (!size.isValid()) {
+        std::unique_ptr<QImage> none(loader->load(path, nullptr, nullptr));
+        QVERIFY(!none);
+        const KpImagePtr picture = KpImage::newImage(store.path(), name);
+        QVERIFY(picture->isBrokenImage());
+        QVERIFY(!picture->isOversizedImage());
+        picture->remove();
+        return;
+    }
+
+    const QRegularExpression noted(QStringLiteral("%1 is damaged .* the part it lacks is filled").arg(name));
+    QTest::ignoreMessage(QtWarningMsg, noted);
+    std::unique_ptr<QImage> image(loader->load(path, nullptr, nullptr));
+    QVERIFY(image);
+    QCOMPARE(image->size(), size);
+    QCOMPARE(image->depth(), 32);
+    QCOMPARE(rawPixel(*image, readAt), readColour);
+    QCOMPARE(rawPixel(*image, missingAt), qRgb(0, 0, 0));
+
+    // The thumbnail shows the same: the picture where it was read, black where it was cut.
+    QTest::ignoreMessage(QtWarningMsg, noted);
+    QString thumbPath = path;
+    int fullWidth = 0;
+    int fullHeight = 0;
+    std::unique_ptr<QImage> thumb(loader->loadThumb(thumbPath, 124, 124, &fullWidth, &fullHeight, nullptr, nullptr));
+    QVERIFY(thumb);
+    QCOMPARE(QSize(fullWidth, fullHeight), size);
+    const QPoint missingInThumb(missingAt.x() * thumb->width() / size.width(),
+                                missingAt.y() * thumb->height() / size.height());
+    QCOMPARE(thumb->pixel(missingInThumb), qRgb(0, 0, 0));
+
+    // Listed as the picture it is, with its size.
+    QTest::ignoreMessage(QtWarningMsg, noted);
+    const KpImagePtr picture = KpImage::newImage(store.path(), name);
+    QVERIFY(!picture->isBrokenImage());
+    QCOMPARE(QSize(picture->width(), picture->height()), size);
+    picture->remove();
+}
+
+// A header that gives more pixels than the bound is told as a picture too large, in every
+// format, from its header alone: listed as oversized with its size, and refused on every road
+// that reads the whole picture.
+void TestImageLoaders::headersBeyondTheBoundAreTooLarge_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("size");
+
+    // A 35-byte GIF whose logical screen and picture are 65535 x 65535.
+    QByteArray gif("GIF89a");
+    appendLe(gif, 65535, 2);
+    appendLe(gif, 65535, 2);
+    gif.append(char(0x80)).append(char(0)).append(char(0));
+    gif.append(6, '\0');
+    gif.append(char(0x2c));
+    appendLe(gif, 0, 4);
+    appendLe(gif, 65535, 2);
+    appendLe(gif, 65535, 2);
+    gif.append(char(0)).append(char(2));
+    gif.append(char(2)).append(char(0x4c)).append(char(0x01)).append(char(0)).append(char(0x3b));
+    QCOMPARE(gif.size(), 35);
+    QTest::newRow("gif 65535 x 65535") << "screen.gif" << gif << QSize(65535, 65535);
+    QTest::newRow("gif 16385 x 16385") << "flat.gif" << flatGif(16385, 16385) << QSize(16385, 16385);
+
+    QByteArray ihdr;
+    for (quint32 v : {quint32(16385), quint32(16385)})
+        for (int i = 3; i >= 0; --i)
+            ihdr.append(char((v >> (8 * i)) & 0xff));
+    ihdr.append(char(8)).append(char(2)).append(3, '\0');
+    QTest::newRow("png 16385 x 16385, header alone")
+        << "header.png" << QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) << QSize(16385, 16385);
+
+    QByteArray bmp = bitmap(ImageFixtures::solid(8, 8, Qt::red), 32, false);
+    for (int i = 0; i < 4; ++i) {
+        bmp[18 + i] = char((20000 >> (8 * i)) & 0xff);
+        bmp[22 + i] = char((20000 >> (8 * i)) & 0xff);
+    }
+    QTest::newRow("bmp 20000 x 20000, 8 x 8 held") << "header.bmp" << bmp << QSize(20000, 20000);
+}
+
+void TestImageLoaders::headersBeyondTheBoundAreTooLarge()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
+    const QString path = store.filePath(name);
+    QVERIFY(writeFile(path, bytes));
+    const QRegularExpression refusal(QStringLiteral("refusing %1 x %2 pixels").arg(size.width()).arg(size.height()));
+
+    QTest::ignoreMessage(QtWarningMsg, refusal);
+    const KpImagePtr picture = KpImage::newImage(store.path(), name);
+    QVERIFY(picture->isBrokenImage());
+    QVERIFY(picture->isOversizedImage());
+    QCOMPARE(picture->oversizedSize(), size);
+    KpTR::setSourceLanguage(QStringLiteral("en"));
+    const auto language = qScopeGuard([] { KpTR::resetSourceLanguage(); });
+    QVERIFY(KpAlbumController::oversizedText({ picture })
+                .contains(QStringLiteral("<b>%1</b> (%2 x %3)").arg(name).arg(size.width()).arg(size.height())));
+    picture->remove();
+
+    KpImageLoader::takeOversized();
     QTest::ignoreMessage(QtWarningMsg, refusal);
     std::unique_ptr<QImage> whole(KpImageLoader::loader(path)->load(path, nullptr, nullptr));
     QVERIFY(!whole);

@@ -62,6 +62,7 @@ private slots:
     void folderTreeReachesTheHomeFolder();
     void startVolumeOfAVolumesFolder();
     void albumPageTakesDroppedPictures();
+    void folderOpenedBeforeTheMainPageIsListedOnce();
 
 private:
     // Builds everything as the start-up does, then refreshes the folder view as it does.
@@ -215,6 +216,49 @@ void TestStartViews::albumPageTakesDroppedPictures()
     QApplication::sendEvent(view->viewport(), &drop);
     QVERIFY(drop.isAccepted());
     QTRY_COMPARE(view->album()->rowCount(), 1);
+}
+
+
+// A folder opened from the start page (the chooser shows it in the main screen's view) is not
+// listed again when the main page is first shown: each thumbnail is read once, and a picture
+// too large is named once.
+void TestStartViews::folderOpenedBeforeTheMainPageIsListedOnce()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(!writePicture(folder.filePath("a.jpg"), Qt::red).isEmpty());
+    // A 35-byte GIF of a 65535 x 65535 screen: too large.
+    QVERIFY(KpTestSupport::writeFile(folder.filePath("screen.gif"),
+                                     QByteArray("GIF89a\xff\xff\xff\xff\x80\0\0\0\0\0\0\0\0"
+                                                "\x2c\0\0\0\0\xff\xff\xff\xff\0\x02\x02\x4c\x01\0\x3b",
+                                                35)));
+    UiFixture fx;
+    fx.configure({});
+    fx.answerBoxes();
+    fx.createFactory();
+    fx.factory->createEverything(nullptr, QString(), nullptr);
+    fx.window = mainApplicationWindow;
+    auto* factory = qobject_cast<KpLumoraFactory*>(fx.factory);
+    QVERIFY(factory);
+    KpImageIconView* view = factory->thumbnailView();
+    QVERIFY(view);
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refusing 65535 x 65535 pixels"));
+    view->setDirectory(folder.path());
+    KpAlbumAbstract* listed = view->album();
+    QTRY_COMPARE(listed->rowCount(), 1);
+    QTRY_COMPARE(fx.boxTexts.size(), 1);
+
+    // The main page is shown for the first time.
+    factory->updateDirAlbumDirView(false);
+    QCOMPARE(view->album(), listed);
+    QTest::qWait(50);
+    QCOMPARE(fx.boxTexts.size(), 1);
+    QVERIFY2(fx.boxTexts.at(0).contains(QStringLiteral("Picture too large")), qPrintable(fx.boxTexts.at(0)));
+    // Asked for, the folder is read again.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refusing 65535 x 65535 pixels"));
+    factory->updateDirAlbumDirView(true);
+    QTRY_COMPARE(fx.boxTexts.size(), 2);
 }
 
 QTEST_MAIN(TestStartViews)

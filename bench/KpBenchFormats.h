@@ -1,0 +1,402 @@
+#ifndef KPBENCHFORMATS_H
+#define KPBENCHFORMATS_H
+
+// The thumbnail and the store listing of a 16k picture of every format the store reads, in one
+// run: JPEG and TIFF (decoded at a reduced scale, or a band at a time) beside PNG (RGB, and grey
+// interlaced), GIF (a whole flat picture, and the 35-byte file of a 16383 x 16383 screen), BMP
+// (24 bits cut to 64 kB, and 8-bit runs) and a stereo MPO.  Each row is measured in a process
+// of its own (KpBench::measureInChild): the thumbnail the loader gives (124 x 124), the listing
+// (KpImage::newImage: thumbnail, size and the composed store thumbnail), and as baseline the
+// road every format but JPEG and TIFF took before: the whole picture decoded by the toolkit
+// (the first picture of an MPO by the JPEG loader) and scaled.  Goal: every file up to 10 MB
+// within 2 s and 200 MB for its thumbnail and its listing.
+
+#include "KpBenchSupport.h"
+#include "KpImage.h"
+#include "KpImageLoader.h"
+#include "KpImageLoaderJPEG.h"
+#include "KpImageLoaderMPO.h"
+#include "KpImageSettings.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <QtGui/QImageReader>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include <jpeglib.h>
+#include <png.h>
+#include <tiffio.h>
+#include <zlib.h>
+
+namespace KpBenchFormats {
+
+const int kSide = 16384;
+const unsigned char kRgb[3] = {200, 120, 60};
+
+inline void big32(QByteArray& out, quint32 v)
+{
+    for (int i = 3; i >= 0; --i)
+        out.append(char((v >> (8 * i)) & 0xff));
+}
+
+inline void little(QByteArray& out, quint32 v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.append(char((v >> (8 * i)) & 0xff));
+}
+
+inline QByteArray chunk(const char* type, const QByteArray& data)
+{
+    QByteArray out;
+    big32(out, quint32(data.size()));
+    const QByteArray body = QByteArray(type, 4) + data;
+    out += body;
+    big32(out, quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))));
+    return out;
+}
+
+inline bool save(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A flat RGB PNG, deflated a row at a time.
+inline bool writePngRgb(const QString& path)
+{
+    QByteArray header;
+    big32(header, kSide);
+    big32(header, kSide);
+    header.append(char(8)).append(char(2)).append(3, '\0');
+    std::vector<unsigned char> row(1 + size_t(kSide) * 3, 0);
+    for (int x = 0; x < kSide; ++x)
+        std::copy(kRgb, kRgb + 3, row.begin() + 1 + x * 3);
+    QByteArray packed;
+    z_stream z = {};
+    deflateInit(&z, 6);
+    std::vector<unsigned char> out(1 << 16);
+    for (int y = 0; y < kSide; ++y) {
+        z.next_in = row.data();
+        z.avail_in = uInt(row.size());
+        const int flush = y + 1 == kSide ? Z_FINISH : Z_NO_FLUSH;
+        int result = Z_OK;
+        do {
+            z.next_out = out.data();
+            z.avail_out = uInt(out.size());
+            result = deflate(&z, flush);
+            packed.append(reinterpret_cast<const char*>(out.data()), int(out.size() - z.avail_out));
+        } while (z.avail_out == 0 || (flush == Z_FINISH && result != Z_STREAM_END));
+    }
+    deflateEnd(&z);
+    return save(path, QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed)
+                          + chunk("IEND", QByteArray()));
+}
+
+// A flat grey PNG, interlaced (Adam7), written with libpng.
+inline bool writePngGreyInterlaced(const QString& path)
+{
+    FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!file)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_set_IHDR(png, info, kSide, kSide, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_ADAM7,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const int passes = png_set_interlace_handling(png);
+    std::vector<png_byte> row(size_t(kSide), 150);
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = 0; y < kSide; ++y)
+            png_write_row(png, row.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+// A GIF of one colour (LZW runs that grow by one pixel a code), or only its first bytes.
+inline QByteArray flatGif(int side, int keep = -1)
+{
+    QByteArray gif("GIF89a");
+    little(gif, quint32(side), 2);
+    little(gif, quint32(side), 2);
+    gif.append(char(0x91)).append(char(0)).append(char(0));
+    gif.append(char(kRgb[0])).append(char(kRgb[1])).append(char(kRgb[2])).append(9, '\0');
+    gif.append(char(0x2c));
+    little(gif, 0, 4);
+    little(gif, quint32(side), 2);
+    little(gif, quint32(side), 2);
+    gif.append(char(0)).append(char(2));
+    const int clear = 4, end = 5;
+    QByteArray codes;
+    quint32 buffer = 0;
+    int count = 0, bits = 3, next = end + 1;
+    auto put = [&](int code) {
+        buffer |= quint32(code) << count;
+        count += bits;
+        while (count >= 8) {
+            codes.append(char(buffer & 0xff));
+            buffer >>= 8;
+            count -= 8;
+        }
+        if (next >= (1 << bits) && code <= 4095)
+            ++bits;
+    };
+    put(clear);
+    quint64 remaining = quint64(side) * quint64(side);
+    quint64 longest = 1;
+    while (remaining > 0) {
+        const quint64 run = qMin(longest, remaining);
+        put(run == 1 ? 0 : int(end + 1 + (run - 2)));
+        remaining -= run;
+        if (!remaining)
+            break;
+        if (next >= 4095) {
+            put(clear);
+            bits = 3;
+            next = end + 1;
+            longest = 1;
+        } else {
+            ++next;
+            ++longest;
+        }
+    }
+    put(end);
+    if (count > 0)
+        codes.append(char(buffer & 0xff));
+    for (int at = 0; at < codes.size(); at += 255) {
+        const int length = qMin(255, int(codes.size()) - at);
+        gif.append(char(length)).append(codes.mid(at, length));
+    }
+    gif.append(char(0)).append(char(0x3b));
+    return keep > 0 ? gif.left(keep) : gif;
+}
+
+inline QByteArray bmpHeader(int bits, int compression, quint32 dataBytes, int colours)
+{
+    const quint32 offset = 14 + 40 + quint32(colours) * 4;
+    QByteArray bmp("BM");
+    little(bmp, offset + dataBytes, 4);
+    little(bmp, 0, 4);
+    little(bmp, offset, 4);
+    little(bmp, 40, 4);
+    little(bmp, kSide, 4);
+    little(bmp, kSide, 4);
+    little(bmp, 1, 2);
+    little(bmp, quint32(bits), 2);
+    little(bmp, quint32(compression), 4);
+    little(bmp, dataBytes, 4);
+    little(bmp, 2835, 4);
+    little(bmp, 2835, 4);
+    little(bmp, quint32(colours), 4);
+    little(bmp, 0, 4);
+    for (int i = 0; i < colours; ++i)
+        little(bmp, i == 0 ? (quint32(kRgb[0]) << 16 | quint32(kRgb[1]) << 8 | kRgb[2]) : 0, 4);
+    return bmp;
+}
+
+// 24 bits, its header promising 16384 rows, the file cut to 64 kB.
+inline bool writeBmpCut(const QString& path)
+{
+    QByteArray bmp = bmpHeader(24, 0, quint32(kSide) * kSide * 3, 0);
+    QByteArray row;
+    for (int x = 0; x < kSide; ++x)
+        row.append(char(kRgb[2])).append(char(kRgb[1])).append(char(kRgb[0]));
+    while (bmp.size() < 65536)
+        bmp += row;
+    return save(path, bmp.left(65536));
+}
+
+// 8 bits in runs of 255 pixels.
+inline bool writeBmpRuns(const QString& path)
+{
+    QByteArray row;
+    for (int left = kSide; left > 0; left -= 255)
+        row.append(char(qMin(left, 255))).append(char(0));
+    row.append(char(0)).append(char(0));
+    QByteArray data;
+    for (int y = 0; y < kSide; ++y)
+        data += row;
+    data.append(char(0)).append(char(1));
+    return save(path, bmpHeader(8, 1, quint32(data.size()), 2) + data);
+}
+
+// A flat JPEG (4:2:0, quality 90), with an EXIF block in front when asked (an MPO's pictures
+// begin so); in memory.
+inline QByteArray flatJpeg(bool withExif)
+{
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = kSide;
+    cinfo.image_height = kSide;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 90, TRUE);
+    if (withExif)
+        cinfo.write_JFIF_header = FALSE;
+    jpeg_start_compress(&cinfo, TRUE);
+    if (withExif) {
+        static const char exif[] = "Exif\0\0II*\0\10\0\0\0\0\0\0\0\0\0";
+        jpeg_write_marker(&cinfo, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(exif), sizeof(exif) - 1);
+    }
+    std::vector<JSAMPLE> row(size_t(kSide) * 3);
+    for (int x = 0; x < kSide; ++x)
+        std::copy(kRgb, kRgb + 3, row.begin() + x * 3);
+    JSAMPROW rows[1] = {row.data()};
+    while (cinfo.next_scanline < cinfo.image_height)
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    const QByteArray out(reinterpret_cast<const char*>(buffer), int(size));
+    std::free(buffer);
+    return out;
+}
+
+// A flat RGB TIFF in Deflate strips of 16 rows.
+inline bool writeTiff(const QString& path)
+{
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tif)
+        return false;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kSide);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kSide);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 16);
+    std::vector<unsigned char> row(size_t(kSide) * 3);
+    for (int x = 0; x < kSide; ++x)
+        std::copy(kRgb, kRgb + 3, row.begin() + x * 3);
+    bool ok = true;
+    for (int y = 0; y < kSide && ok; ++y)
+        ok = TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) >= 0;
+    TIFFClose(tif);
+    return ok;
+}
+
+// The road of every format but JPEG and TIFF before: the whole picture, then scaled.
+inline bool wholeThenScaled(const QString& path)
+{
+    std::unique_ptr<QImage> whole;
+    if (path.endsWith(QLatin1String(".mpo"))) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        auto* jpeg = dynamic_cast<KpImageLoaderJPEG*>(KpImageLoader::loader(QStringLiteral("jpg")));
+        whole.reset(jpeg->loadFromData(KpImageLoaderMPO::firstPicture(file.readAll()), nullptr, nullptr));
+    } else {
+        QImageReader::setAllocationLimit(0);
+        QImageReader reader(path);
+        whole.reset(new QImage(reader.read()));
+    }
+    if (!whole || whole->isNull())
+        return false;
+    const QImage thumb = whole->scaled(124, 124, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return !thumb.isNull();
+}
+
+inline bool thumbnail(const QString& path)
+{
+    QString p = path;
+    int w = 0, h = 0;
+    KpImageLoader* loader = KpImageLoader::loader(p);
+    std::unique_ptr<QImage> thumb(loader ? loader->loadThumb(p, 124, 124, &w, &h, nullptr, nullptr) : nullptr);
+    return thumb && !thumb->isNull() && w >= kSide - 1 && h >= kSide - 1;
+}
+
+inline bool listing(const QString& path)
+{
+    const QFileInfo info(path);
+    const KpImagePtr picture = KpImage::newImage(info.absolutePath(), info.fileName());
+    const bool ok = !picture->isBrokenImage() && !picture->getThumbnail().isNull();
+    picture->remove();
+    return ok;
+}
+
+// Writes the 16k pictures of the table into the folder (for walking the program with them).
+inline bool writeAll(const QString& folder)
+{
+    const QDir dir(folder);
+    const QByteArray left = flatJpeg(true);
+    return save(dir.filePath("flat16k.jpg"), flatJpeg(false)) && writePngRgb(dir.filePath("rgb16k.png"))
+           && writePngGreyInterlaced(dir.filePath("grey16k.png"))
+           && save(dir.filePath("flat16k.gif"), flatGif(kSide - 1))
+           && save(dir.filePath("screen16k.gif"), flatGif(kSide - 1, 35)) && writeBmpCut(dir.filePath("cut16k.bmp"))
+           && writeBmpRuns(dir.filePath("runs16k.bmp")) && save(dir.filePath("pair16k.mpo"), left + left);
+}
+
+// Writes the pictures, measures each row in a process of its own and prints the table;
+// 0 when every row is within the goal.
+inline int run(int rounds)
+{
+    QTemporaryDir dir;
+    struct Row
+    {
+        const char* caption;
+        QString file;
+    };
+    std::vector<Row> rows;
+    auto add = [&](const char* caption, const QString& name, bool written) {
+        if (!written)
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(name));
+        else
+            rows.push_back({caption, dir.filePath(name)});
+    };
+    add("JPEG, RGB 4:2:0", "flat.jpg", save(dir.filePath("flat.jpg"), flatJpeg(false)));
+    add("TIFF, RGB, Deflate strips", "flat.tif", writeTiff(dir.filePath("flat.tif")));
+    add("PNG, RGB", "rgb.png", writePngRgb(dir.filePath("rgb.png")));
+    add("PNG, grey, interlaced", "grey.png", writePngGreyInterlaced(dir.filePath("grey.png")));
+    add("GIF 16383, flat LZW", "flat.gif", save(dir.filePath("flat.gif"), flatGif(kSide - 1)));
+    add("GIF 16383, 35 bytes (cut)", "cut.gif", save(dir.filePath("cut.gif"), flatGif(kSide - 1, 35)));
+    add("BMP, 24 bits, cut to 64 kB", "cut.bmp", writeBmpCut(dir.filePath("cut.bmp")));
+    add("BMP, 8 bits, runs", "runs.bmp", writeBmpRuns(dir.filePath("runs.bmp")));
+    const QByteArray left = flatJpeg(true);
+    add("MPO, two flat JPEG", "pair.mpo", save(dir.filePath("pair.mpo"), left + left));
+
+    KpImageSettings::setStoreRoot(dir.filePath("store"));
+    std::printf("\n%-28s %8s | %-26s | %-26s | %-26s | %s\n", "picture (16384 x 16384)", "file",
+                "baseline: whole, scaled", "thumbnail", "listing", "ratio thumbnail/baseline,");
+    std::printf("%-28s %8s | %8s %8s %8s | %8s %8s %8s | %8s %8s %8s | %s\n", "", "", "seconds", "peak MB",
+                "result", "seconds", "peak MB", "result", "seconds", "peak MB", "result",
+                "time, memory; within 2 s / 200 MB");
+    auto outcome = [](const KpBench::Row& r) { return !r.ran ? "crashed" : r.succeeded ? "read" : "refused"; };
+    bool allWithin = true;
+    for (const Row& row : rows) {
+        const QString file = row.file;
+        const KpBench::Row base = KpBench::measureInChild([file] { return wholeThenScaled(file); }, rounds);
+        const KpBench::Row thumb = KpBench::measureInChild([file] { return thumbnail(file); }, rounds);
+        const KpBench::Row list = KpBench::measureInChild([file] { return listing(file); }, rounds);
+        const bool within = thumb.ran && thumb.succeeded && list.ran && list.succeeded && thumb.seconds < 2.0
+                            && thumb.grownMB < 200.0 && list.seconds < 2.0 && list.grownMB < 200.0;
+        allWithin = allWithin && within;
+        std::printf("%-28s %5.0f kB | %8.3f %8.1f %8s | %8.3f %8.1f %8s | %8.3f %8.1f %8s | %.3f, %.3f; %s\n",
+                    row.caption, QFileInfo(file).size() / 1024.0, base.seconds, base.grownMB, outcome(base),
+                    thumb.seconds, thumb.grownMB, outcome(thumb), list.seconds, list.grownMB, outcome(list),
+                    thumb.seconds / qMax(base.seconds, 1e-9), thumb.grownMB / qMax(base.grownMB, 1e-9),
+                    within ? "yes" : "NO");
+        std::fflush(stdout);
+    }
+    std::printf("(seconds: median of %d; peak MB: growth of the process's peak memory during the first; "
+                "listing: KpImage::newImage)\n",
+                rounds);
+    return allWithin ? 0 : 2;
+}
+
+} // namespace KpBenchFormats
+
+#endif // KPBENCHFORMATS_H
