@@ -1,7 +1,6 @@
 #include "KpPageNumbering.h"
 #include "KpPrinter.h"
 
-#include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 
 #include "KpComplexProduct.h"
@@ -66,9 +65,7 @@ void KpPageNumbering::drawPageNumbers(KpGScene& scene, QPainter* painter, const 
 {
     if (myPosition == none || !painter)
         return;
-    QFont font(myFont);
-    font.setPointSizeF(myFont.pointSizeF() * KpFontTools::convertPointsPerPoints());
-    painter->setFont(font);
+    painter->setFont(drawnFont());
     painter->setPen(myColor);
     const int i = myProduct->pageGroupList().indexOf(scene.pageGroup());
     drawNumber(scene, painter, KpPage::inlet_left, 2 * i - 2);
@@ -78,6 +75,13 @@ void KpPageNumbering::drawPageNumbers(KpGScene& scene, QPainter* painter, const 
         if (pageGroup->needsFinishLayer(painter))
             pageGroup->finishLayer(painter, KpLayerOptimizeData(QStringLiteral("font_text")));
     }
+}
+
+QFont KpPageNumbering::drawnFont() const
+{
+    QFont font(myFont);
+    font.setPointSizeF(myFont.pointSizeF() * KpFontTools::convertPointsPerPoints());
+    return font;
 }
 
 bool KpPageNumbering::anchor(int pageKey, QPointF* point, QPointF* textShift) const
@@ -109,9 +113,12 @@ void KpPageNumbering::drawNumber(KpGScene&, QPainter* painter, int pageKey, doub
     painter->translate(origin);
     const double c = KpFontTools::convertPointsPerUnit();
     painter->scale(1.0 / c, 1.0 / c);
-    const QRectF b = QFontMetricsF(painter->font()).boundingRect(text);
+    // Measured and drawn in the numbering's own font, as text items are: the painter's font
+    // would take the device's resolution, and the numbers would print smaller than shown.
+    const QFont font = drawnFont();
+    const QRectF b = KpFontTools::textBoundingRect(font, text);
     painter->translate(shift.x() * b.width(), shift.y() * b.height());
-    painter->drawText(QPointF(0, 0), text);
+    KpFontTools::drawText(painter, QPointF(0, 0), text, font);
     painter->restore();
 }
 

@@ -57,6 +57,9 @@ public:
     bool anchor(int pageKey, QPointF* point, QPointF* textShift) const;
 
 private:
+    // The font in stored points, as the numbers are drawn (scaled back by the drawing).
+    QFont drawnFont() const;
+
     KpComplexProduct* myProduct;
     double myDefaultFontSize = 0.0;
     QFont myFont;

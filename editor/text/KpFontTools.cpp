@@ -2,6 +2,9 @@
 
 #include <QtGui/QFontDatabase>
 #include <QtGui/QFontInfo>
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QPainter>
+#include <QtGui/QTextLayout>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
@@ -71,6 +74,32 @@ bool KpFontTools::isOutline(const QFont& font)
     if (!QFontDatabase::styles(family).contains(style))
         return QFontDatabase::isSmoothlyScalable(family);
     return QFontDatabase::isSmoothlyScalable(family, style);
+}
+
+QRectF KpFontTools::textBoundingRect(const QFont& font, const QString& text)
+{
+    return QFontMetricsF(font).boundingRect(text);
+}
+
+void KpFontTools::drawText(QPainter* painter, const QPointF& baseline, const QString& text,
+                           const QFont& font)
+{
+    if (!painter || text.isEmpty())
+        return;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) {
+        line.setLineWidth(1.0e6);
+        line.setPosition(QPointF(0, 0));
+    }
+    layout.endLayout();
+    if (!line.isValid())
+        return;
+    layout.draw(painter, QPointF(baseline.x(), baseline.y() - line.ascent()));
 }
 
 QFont KpFontTools::selectFont(bool& ok, const QFont& initial)

@@ -1,6 +1,7 @@
 // The order output of the base product: transfer names and description hashes, the PDF with
 // its page count, the order layout file, the layered printer's files, the PDF check with its
-// error codes, old files in the way, the time stamp, and calls from another thread.
+// error codes, old files in the way, the time stamp, calls from another thread, and texts and
+// page numbers printed at the size the editor shows them.
 
 #include "KpComplexProduct.h"
 #include "KpEditorTestSupport.h"
@@ -10,12 +11,15 @@
 #include "KpGIPageGroup.h"
 #include "KpGScene.h"
 #include "KpPage.h"
+#include "KpPageNumbering.h"
 #include "KpPrinter.h"
 #include "KpProductPluginFactory.h"
 #include "KpResourceImg.h"
 #include "KpTestRectItem.h"
 
+#include <QtCore/QProcess>
 #include <QtCore/QRandomGenerator>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QThread>
 #include <QtCore/QTimeZone>
@@ -107,6 +111,40 @@ QImage photo(const QString& kind, int width, int height)
     return picture;
 }
 
+// A book with a cover and three inner double pages of 100 x 140 mm, six pages long, numbered
+// at the outer bottom edge in the numbering's default size (8 units = 21.3 pt) of DejaVu Sans.
+QByteArray numberedBook()
+{
+    QByteArray text = R"(<varn_layout_xml><pages><pagegroup width="210" height="140" layout_type="cover">
+        <page ID="1" width="100" height="140"/><page ID="2" x="100" width="10" height="140"/>
+        <page ID="3" x="110" width="100" height="140"/></pagegroup>)";
+    for (int i = 0; i < 3; ++i)
+        text += R"(<pagegroup width="200" height="140" layout_type="inlet">
+            <page ID="4" width="100" height="140"/><page ID="5" x="100" width="100" height="140"/>
+            </pagegroup>)";
+    return text + R"(</pages><page_numbering font="DejaVu Sans" bold="false" italic="false" size="8" position="1" x="10" y="10"/></varn_layout_xml>)";
+}
+
+// The box of the dark pixels of the picture's rows from..to, in millimetres at the given
+// pixels per millimetre.
+QSizeF glyphBox(const QImage& picture, int from, int to, double perMm)
+{
+    int left = picture.width(), right = -1, top = to, bottom = -1;
+    for (int y = qMax(0, from); y < qMin(to, picture.height()); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (qGray(picture.pixel(x, y)) >= 128)
+                continue;
+            left = qMin(left, x);
+            right = qMax(right, x);
+            top = qMin(top, y);
+            bottom = qMax(bottom, y);
+        }
+    }
+    if (right < 0)
+        return QSizeF();
+    return QSizeF((right - left + 1) / perMm, (bottom - top + 1) / perMm);
+}
+
 } // namespace
 
 class tst_KpOrderOutput : public QObject
@@ -139,6 +177,8 @@ private slots:
     void targetIsAFile();
     void timestampInUtc();
     void fromAnotherThread();
+    void textsPrintAtTheSizeShown_data();
+    void textsPrintAtTheSizeShown();
 
 private:
     KpComplexProduct* book(const QString& container, int pageGroups, int pagesEach);
@@ -750,6 +790,98 @@ void tst_KpOrderOutput::fromAnotherThread()
     QCOMPARE(data.size(), 1);
     QCOMPARE(data.first().value("filename"), QString("thread_all.pdf"));
     QVERIFY(QFileInfo::exists(target + "/thread_all.pdf"));
+}
+
+// A page number and a text of the same font and size measure alike wherever the page is
+// drawn: in the editor (a picture at the screen's 96 dpi), in the order PDF (72 dpi) and in a
+// picture of another resolution. The numbering's default size in DejaVu Sans draws a "5" of
+// 5.0 x 7.75 mm in the editor.
+void tst_KpOrderOutput::textsPrintAtTheSizeShown_data()
+{
+    QTest::addColumn<QString>("frame");
+    QTest::addColumn<QString>("device");
+    const QString simple = R"(<frame x="140" y="20"><text font="%1" size="%2">5</text></frame>)";
+    const QString box = R"(<frame role="textbox" x="140" y="20" width="50" height="40"><plaintext font="%1" size="%2">5</plaintext></frame>)";
+    for (const QString& device : {QString("order PDF"), QString("picture 72 dpi"),
+                                  QString("picture 96 dpi")}) {
+        QTest::newRow(qPrintable("simple text, " + device)) << simple << device;
+        QTest::newRow(qPrintable("text box, " + device)) << box << device;
+    }
+}
+
+void tst_KpOrderOutput::textsPrintAtTheSizeShown()
+{
+    QFETCH(QString, frame);
+    QFETCH(QString, device);
+    myEnv->host.properties["5001"]["pages"] = "6";
+    myEnv->host.properties["5001"]["covertype"] = "1";
+    const QString container = myEnv->tree.newContainer("numbers");
+    QVERIFY(writeFile(container + "/layout.xml", numberedBook()));
+    KpComplexProduct* product =
+        KpProductPluginFactory::instance()->createProduct(QDir(container), "5001", nullptr);
+    myProducts << product;
+    product->init();
+    QCOMPARE(product->pageGroupList().size(), 4);
+    KpPageNumbering* numbering = product->pageNumbering();
+    QVERIFY(numbering);
+    // The text takes the numbering's font in the whole points a text item holds.
+    const QFont font = numbering->font();
+    QDomDocument document;
+    QVERIFY(document.setContent(
+        frame.arg(font.family()).arg(font.pointSize()).toUtf8()));
+    KpGIPageGroup* last = product->pageGroupAt(3);
+    KpGIBase* text =
+        KpProductPluginFactory::instance()->tryCreateKpGIBase(document.documentElement(), last);
+    QVERIFY(text);
+    text->appendToAllPages(nullptr);
+
+    // Page 5 (the last page group's right page) at 10 pixels per millimetre: the text in its
+    // upper half, the number "5" at the bottom.
+    QImage page;
+    if (device == "order PDF") {
+        const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
+        if (pdftoppm.isEmpty())
+            QSKIP("pdftoppm (poppler-utils) is needed to read the printed PDF");
+        const QString target = myEnv->tree.newContainer("transfer");
+        QVERIFY(product->createOrderFiles(target));
+        int pdfPage = 0;
+        for (int g = 0; g < 3; ++g)
+            pdfPage += product->pageGroupAt(g)->kpgscene()->pageList().size();
+        pdfPage += 2;
+        QProcess rasterizer;
+        rasterizer.start(pdftoppm, {"-r", "254", "-gray", "-f", QString::number(pdfPage), "-l",
+                                    QString::number(pdfPage), "-singlefile",
+                                    target + "/numbers_all.pdf", target + "/page"});
+        QVERIFY(rasterizer.waitForFinished(30000));
+        QCOMPARE(rasterizer.exitCode(), 0);
+        QVERIFY(page.load(target + "/page.pgm"));
+    } else {
+        const int dpi = device == "picture 72 dpi" ? 72 : 96;
+        page = QImage(1000, 1400, QImage::Format_RGB32);
+        page.setDotsPerMeterX(qRound(dpi / 0.0254));
+        page.setDotsPerMeterY(qRound(dpi / 0.0254));
+        page.fill(Qt::white);
+        KpGScene* scene = last->kpgscene();
+        scene->myCurrentPageID = KpPage::inlet_right;
+        scene->myIsPrinting = true;
+        QPainter painter(&page);
+        scene->render(&painter, QRectF(page.rect()), QRectF(100, 0, 100, 140),
+                      Qt::IgnoreAspectRatio);
+        painter.end();
+        scene->myCurrentPageID = 0;
+        scene->myIsPrinting = false;
+    }
+    const double perMm = page.width() / 100.0;
+    const QSizeF number = glyphBox(page, page.height() / 2, page.height(), perMm);
+    const QSizeF shown = glyphBox(page, 0, page.height() / 2, perMm);
+    const QString sizes = QString("number %1 x %2 mm, text %3 x %4 mm")
+                              .arg(number.width()).arg(number.height())
+                              .arg(shown.width()).arg(shown.height());
+    QVERIFY2(qAbs(number.width() - 5.0) <= 0.5 && qAbs(number.height() - 7.75) <= 0.5,
+             qPrintable(sizes));
+    QVERIFY2(qAbs(number.width() - shown.width()) <= 0.35 &&
+                 qAbs(number.height() - shown.height()) <= 0.35,
+             qPrintable(sizes));
 }
 
 QTEST_MAIN(tst_KpOrderOutput)
