@@ -212,9 +212,34 @@ void KpInfoDialogOrderHistory::showEvent(QShowEvent* event)
     int columns = 0;
     for (int column = 0; column < OrderableColumn; ++column)
         columns += view->columnWidth(column);
-    const int missing = columns - view->viewport()->width();
-    if (missing > 0)
-        resize(width() + missing, height());
+    const int missing = qMax(0, columns - view->viewport()->width());
+    // On a narrow screen (large text, German headings) the dialog and its OK button stay on
+    // it: the invoice beside the list gives up width first, down to a narrow column whose
+    // text still wraps and scrolls.
+    const int available = availableScreenWidth();
+    if (available > 0) {
+        const int over = qMax(width() + missing, minimumSizeHint().width()) - available;
+        if (over > 0) {
+            const int narrowest = 200;
+            KpSafeTextBrowser* invoice = invoiceBrowser();
+            invoice->setMinimumWidth(qMax(narrowest, invoice->minimumWidth() - over));
+            // The list's frame needs no more than its columns and its scroll bar.
+            historyOrderWidget()->setMinimumWidth(view->minimumWidth());
+            if (layout())
+                layout()->activate();
+        }
+    }
+    int wanted = qMax(width() + missing, minimumSizeHint().width());
+    if (available > 0)
+        wanted = qMin(wanted, available);
+    if (wanted != width())
+        resize(wanted, height());
+}
+
+int KpInfoDialogOrderHistory::availableScreenWidth() const
+{
+    QScreen* shownOn = screen() ? screen() : QGuiApplication::primaryScreen();
+    return shownOn ? shownOn->availableGeometry().width() : 0;
 }
 
 QDialog* KpInfoDialogOrderHistory::loginWidget()
@@ -451,6 +476,11 @@ bool KpInfoDialogOrderHistory::startReorder()
     const int row = myCurrent.row();
     const QString orderID = cell(row, OrderIDColumn);
     const QString invoiceNumber = cell(row, InvoiceColumn);
+    // The order wizard runs on a cart the server prepares in place of the customer's own: a
+    // product open in the editor ends its editing first (the editor's own question), before
+    // anything is asked of the server or swapped; Cancel there leaves the history open.
+    if (!KpLumoraController::instance()->endEditingFirst())
+        return false;
     if (!useAddressesOfRow(row))
         return false;
     std::unique_ptr<QProgressDialog> progress(createProgressDialog(3));
