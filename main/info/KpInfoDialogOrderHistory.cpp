@@ -212,34 +212,9 @@ void KpInfoDialogOrderHistory::showEvent(QShowEvent* event)
     int columns = 0;
     for (int column = 0; column < OrderableColumn; ++column)
         columns += view->columnWidth(column);
-    const int missing = qMax(0, columns - view->viewport()->width());
-    // On a narrow screen (large text, German headings) the dialog and its OK button stay on
-    // it: the invoice beside the list gives up width first, down to a narrow column whose
-    // text still wraps and scrolls.
-    const int available = availableScreenWidth();
-    if (available > 0) {
-        const int over = qMax(width() + missing, minimumSizeHint().width()) - available;
-        if (over > 0) {
-            const int narrowest = 200;
-            KpSafeTextBrowser* invoice = invoiceBrowser();
-            invoice->setMinimumWidth(qMax(narrowest, invoice->minimumWidth() - over));
-            // The list's frame needs no more than its columns and its scroll bar.
-            historyOrderWidget()->setMinimumWidth(view->minimumWidth());
-            if (layout())
-                layout()->activate();
-        }
-    }
-    int wanted = qMax(width() + missing, minimumSizeHint().width());
-    if (available > 0)
-        wanted = qMin(wanted, available);
-    if (wanted != width())
-        resize(wanted, height());
-}
-
-int KpInfoDialogOrderHistory::availableScreenWidth() const
-{
-    QScreen* shownOn = screen() ? screen() : QGuiApplication::primaryScreen();
-    return shownOn ? shownOn->availableGeometry().width() : 0;
+    const int missing = columns - view->viewport()->width();
+    if (missing > 0)
+        resize(width() + missing, height());
 }
 
 QDialog* KpInfoDialogOrderHistory::loginWidget()

@@ -54,11 +54,8 @@ public slots:
 
 protected:
     QWidget* createContent(QWidget* parent) override;
-    // Opens wide enough for the list to show all its columns side by side, but never wider
-    // than the screen: the invoice beside the list gives way first.
+    // Opens wide enough for the list to show all its columns side by side.
     void showEvent(QShowEvent* event) override;
-    // The width of the screen area the dialog may take (0: unknown).
-    virtual int availableScreenWidth() const;
     // The order-server client of the dialog (a child of it).
     virtual KpNetworkingVARN* createNetworking();
 

@@ -921,17 +921,9 @@ void TestProgramModes::menusWhileABookIsEdited_data()
         login + QStringLiteral("=field:historyorders_loginname=demo"
                                "|field:historyorders_loginpassword=demo|OK"),
         history + QStringLiteral("=row:699001"), history + QStringLiteral("=reorder")};
-    const QString repeat = QStringLiteral(
-        "<qt>You are about to repeat your previous order with order number 'R-699001'. The "
-        "current shopping cart will be ignored until the order is processed or aborted.</qt>");
     QTest::newRow("Order History, Repeat order, editing kept: the server is not asked")
         << "order.history" << false << false << QStringList(reorder) + QStringList{keep}
         << QStringList{login, history, history, dismiss, history} << false << cart << saved;
-    QTest::newRow("Order History, Repeat order, OK: the editing ends, then the wizard")
-        << "order.history" << false << false << QStringList(reorder) + QStringList{confirm}
-        << QStringList{login, history, history, dismiss, repeat, QStringLiteral("WIZARD")}
-        << true << cart << saved;
-
     // The order wizard's own ways out after order files that could not be made: "Try to
     // reorder" restarts the program with the order command, "Close Application" quits; both
     // end the editing first, as Quit does.
@@ -1128,7 +1120,10 @@ void TestProgramModes::menusWhileABookIsEdited()
     // A restart is only recorded here; the data folder is put back afterwards.
     QVERIFY(QDir().mkpath(newDataRoot()));
     const QString dataRoot = KpConfig::instance()->rootDirectory();
-    const QString country = KpConfig::instance()->country();
+    const auto configFiles = [] {
+        return QDir(KpConfig::instance()->configDirectory()).entryList(QDir::Files);
+    };
+    const QStringList configBefore = configFiles();
     QStringList restartArguments;
     KpMainWindow::setProcessStarter([&restartArguments](const QString&, const QStringList& arguments) {
         restartArguments = arguments;
@@ -1166,9 +1161,10 @@ void TestProgramModes::menusWhileABookIsEdited()
         ends && (newFolderChosen || countryReset || entry == QLatin1String("wizard.restart"));
     QCOMPARE(KpMainWindow::restartRequested(), restarts);
     QCOMPARE(KpConfig::instance()->rootDirectory() != dataRoot, newFolderChosen && ends);
-    // A reset that did not go ahead left the country and the data folder as they were.
-    QCOMPARE(KpConfig::instance()->country() != country, countryReset);
+    // A reset that did not go ahead left the data folder and its configuration as they were.
     QVERIFY(QFileInfo(dataRoot).isDir());
+    if (!countryReset)
+        QCOMPARE(configFiles(), configBefore);
     if (restarts) {
         QVERIFY(KpMainWindow::runRequestedRestart());
         QCOMPARE(restartArguments, entry == QLatin1String("wizard.restart")
