@@ -744,8 +744,19 @@ void runWizard(QDialog* wizard)
 
 } // namespace
 
+bool KpLumoraController::endEditingFirst()
+{
+    return askEditorToEnd();
+}
+
+// Every way into an order wizard (the cart's order button, the order commands, the order
+// history's re-order, the edition's own order buttons, a resumed transfer) passes one of the
+// four starts below: a wizard never runs over a product open in the editor; its editing ends
+// first with the editor's own question, as for Quit, and Cancel there starts nothing.
 void KpLumoraController::startWizard()
 {
+    if (!endEditingFirst())
+        return;
     KpOrder* order = KpOrder::instance();
     if (!cartCanBeOrdered())
         return;
@@ -759,6 +770,8 @@ void KpLumoraController::startWizard()
 
 void KpLumoraController::startWizardNet()
 {
+    if (!endEditingFirst())
+        return;
     KpConfig* config = KpConfig::instance();
     if (!config->sessionID().isEmpty()) {
         KpMessageBox box(QMessageBox::Question,
@@ -797,6 +810,8 @@ void KpLumoraController::startWizardNet()
 
 void KpLumoraController::startWizardCD()
 {
+    if (!endEditingFirst())
+        return;
     if (!cartCanBeOrdered())
         return;
     if (!continueWithBadQualityImages() || !continueWithBigOrder())
@@ -810,6 +825,8 @@ void KpLumoraController::startWizardCD()
 
 void KpLumoraController::startWizardResume()
 {
+    if (!endEditingFirst())
+        return;
     if (KpConfig::instance()->sessionID().isEmpty()) {
         KpMessageBox::msgBox(
             QMessageBox::Question,

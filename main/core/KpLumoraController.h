@@ -58,6 +58,9 @@ public:
     // Asks an open product editor to end with cancel; false when it refuses. Otherwise
     // switches to the cart mode.
     virtual bool terminateModes();
+    // Every order wizard starts here only once an open product editor has ended (its own
+    // question); false when the customer kept the product in the editor.
+    bool endEditingFirst();
     bool isOrderModeActive() const;
     virtual bool setDefaultProduct(const QString& productID);
     virtual bool addSimpleProduct(const QString& productID);

@@ -451,6 +451,11 @@ bool KpInfoDialogOrderHistory::startReorder()
     const int row = myCurrent.row();
     const QString orderID = cell(row, OrderIDColumn);
     const QString invoiceNumber = cell(row, InvoiceColumn);
+    // The order wizard runs on a cart the server prepares in place of the customer's own: a
+    // product open in the editor ends its editing first (the editor's own question), before
+    // anything is asked of the server or swapped; Cancel there leaves the history open.
+    if (!KpLumoraController::instance()->endEditingFirst())
+        return false;
     if (!useAddressesOfRow(row))
         return false;
     std::unique_ptr<QProgressDialog> progress(createProgressDialog(3));

@@ -84,6 +84,7 @@ struct RestartState
     bool requested = false;
     bool started = false;
     QString program;
+    QStringList arguments;
     QString workingDirectory;
     KpMainWindow::ProcessStarter starter;
 };
@@ -438,12 +439,12 @@ void KpMainWindow::createMenubar()
             countries ? countries->country(KpConfig::instance()->country()) : QString();
         addEntry(helpMenu, QStringLiteral("help.resetCountry"),
                  tr2("Reset country selection (%1)", "@Landauswahl zurücksetzen (%1)").arg(countryName),
-                 this, SLOT(resetCountry()), 0, WhileEditing::EndsEditing);
+                 this, SLOT(resetCountry()));
     }
-    // Both resets end the program (and remove its data): the editing ends first, as for Quit.
+    // Both resets restart the program (and remove its data): each asks its own question
+    // first, and only once the customer confirmed it does the editing end, as for Quit.
     addEntry(helpMenu, QStringLiteral("help.resetApplication"),
-             tr2("Reset application", "@Anwendung zurücksetzen"), this, SLOT(resetApplication()),
-             0, WhileEditing::EndsEditing);
+             tr2("Reset application", "@Anwendung zurücksetzen"), this, SLOT(resetApplication()));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -533,14 +534,26 @@ void KpMainWindow::quitApp()
     QCoreApplication::quit();
 }
 
-void KpMainWindow::quitAppAndRestart()
+bool KpMainWindow::quitAppAndRestart()
 {
+    return restartWith({QStringLiteral("-restart")});
+}
+
+bool KpMainWindow::restartWith(const QStringList& arguments)
+{
+    // Every restart leaves the product editor, as Quit does: a product open there ends its
+    // editing first, with the editor's own question; keeping it there keeps the program.
+    if (!endEditingFirst()) {
+        qDebug() << "KpMainWindow::restartWith --- INFO: the product stays in the editor; no restart.";
+        return false;
+    }
     // The new process is started only after this one has run its orderly quit and left
     // its event loop, so two instances never work on one data root at the same time.
     RestartState& state = restartState();
     if (!state.requested) {
         state.requested = true;
         state.started = false;
+        state.arguments = arguments;
         state.program = QCoreApplication::applicationFilePath();
         state.workingDirectory = QDir::currentPath();
         static bool postRoutineAdded = false;
@@ -549,8 +562,9 @@ void KpMainWindow::quitAppAndRestart()
             postRoutineAdded = true;
         }
     }
-    qDebug() << "KpMainWindow::quitAppAndRestart --- INFO: restart requested.";
+    qDebug() << "KpMainWindow::restartWith --- INFO: restart requested.";
     quitApp();
+    return true;
 }
 
 bool KpMainWindow::restartRequested()
@@ -564,7 +578,7 @@ bool KpMainWindow::runRequestedRestart()
     if (!state.requested || state.started)
         return false;
     state.started = true;
-    const QStringList arguments{QStringLiteral("-restart")};
+    const QStringList arguments = state.arguments;
     const bool ok = state.starter ? state.starter(state.program, arguments)
                                   : startDetachedProcess(state.program, arguments);
     if (!ok)
@@ -583,6 +597,7 @@ void KpMainWindow::resetRestartRequest()
     state.requested = false;
     state.started = false;
     state.program.clear();
+    state.arguments.clear();
 }
 
 void KpMainWindow::notifyQuit(KpQuitHandler* handler)
@@ -821,13 +836,19 @@ void KpMainWindow::resetCountry()
     // In server mode nothing is clicked: that is no confirmation.
     if (!box.clickedButton() || box.clickedButton() != reset)
         return;
+    // Confirmed: the product in the editor ends before anything is reset; keeping it there
+    // keeps the country too.
+    if (!endEditingFirst())
+        return;
     KpConfig::instance()->clearCountry();
     quitAppAndRestart();
 }
 
 void KpMainWindow::resetApplication()
 {
-    if (KpPlatformIndependent::cleanUpResources(false))
+    // The data folder is removed only once the customer confirmed the reset and the product
+    // in the editor has ended (that product lies in the data folder).
+    if (KpPlatformIndependent::cleanUpResources(false, [this] { return endEditingFirst(); }))
         quitAppAndRestart();
 }
 

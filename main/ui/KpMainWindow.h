@@ -99,6 +99,9 @@ public:
     using ProcessStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
     static void setProcessStarter(ProcessStarter starter);
     static void resetRestartRequest();
+    // The restart with other arguments (an order wizard starts the next run with its order
+    // command); the product in the editor ends first, as for every restart.
+    bool restartWith(const QStringList& arguments);
 
     // The cart panel, stored by the shopping-cart mode factory; not owned.
     KpOrderWidget* orderWidget = nullptr;
@@ -106,7 +109,9 @@ public:
 public slots:
     void changeToAlbum();
     void quitApp();
-    void quitAppAndRestart();
+    // Restarts the program with the single argument "-restart"; false (nothing happens) when
+    // the customer keeps a product in the editor.
+    bool quitAppAndRestart();
 
     void showPrice();
     void showDealerListWindow();

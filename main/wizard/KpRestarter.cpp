@@ -1,5 +1,7 @@
 #include "KpRestarter.h"
 
+#include "KpMainWindow.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
@@ -34,8 +36,20 @@ void KpRestarter::quitApplication()
 {
     if (quitter())
         quitter()();
+    else if (mainApplicationWindow)
+        mainApplicationWindow->close();
     else
         QCoreApplication::quit();
+}
+
+void KpRestarter::restartApplication(const QStringList& arguments)
+{
+    if (!quitter() && !starter() && mainApplicationWindow) {
+        mainApplicationWindow->restartWith(arguments);
+        return;
+    }
+    quitApplication();
+    startDetached(QCoreApplication::applicationFilePath(), arguments);
 }
 
 void KpRestarter::setQuitter(std::function<void()> q)

@@ -17,9 +17,16 @@ public:
     static bool startDetached(const QString& program, const QStringList& arguments);
     // An empty starter restores QProcess::startDetached.
     static void setStarter(Starter starter);
-    // Tells the application to quit (QCoreApplication::quit); tests may record it instead.
+    // Quits the program the way Quit does: the main window's quit handshake (a product open
+    // in the editor ends first, with its own question; the customer may keep the program
+    // running); without a main window QCoreApplication::quit.  Tests may record it instead.
     static void quitApplication();
     static void setQuitter(std::function<void()> quitter);
+    // Quits and starts the program again with these arguments through the main window's
+    // restart (the editing ends first, the new process starts once this one has quit).  With
+    // a quitter or starter set (tests), or without a main window: quitApplication, then
+    // startDetached of the program's own file.
+    static void restartApplication(const QStringList& arguments);
 
 private:
     KpRestarter() = delete;

@@ -136,10 +136,10 @@ void KpWizardOrderCD::reactOnFailureCreateOrderFiles(const QString& message)
     if (!restart(text))
         return; // the burn page ends the wizard
     const bool reorder = askForRestartAndReorderAfterFailure(text);
-    KpRestarter::quitApplication();
     if (reorder)
-        KpRestarter::startDetached(QCoreApplication::applicationFilePath(),
-                                   {QStringLiteral("-C"), QStringLiteral("ordercd")});
+        KpRestarter::restartApplication({QStringLiteral("-C"), QStringLiteral("ordercd")});
+    else
+        KpRestarter::quitApplication();
 }
 
 bool KpWizardOrderCD::setProgressDisplay(KpProgressDisplay* display)

@@ -213,8 +213,8 @@ void KpWizardOrderNet::reactOnFailureCreateOrderFiles(const QString& message)
         return;
     }
     const bool reorder = askForRestartAndReorderAfterFailure(text);
-    KpRestarter::quitApplication();
     if (reorder)
-        KpRestarter::startDetached(QCoreApplication::applicationFilePath(),
-                                   { QStringLiteral("-C"), QStringLiteral("orderinternet") });
+        KpRestarter::restartApplication({QStringLiteral("-C"), QStringLiteral("orderinternet")});
+    else
+        KpRestarter::quitApplication();
 }

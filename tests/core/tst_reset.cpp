@@ -36,6 +36,8 @@ private slots:
     void crashMarkerOffersTheReset();
     void resetFromTheMenuHasNoCrashSentence();
     void acceptedResetRemovesTheDataRootOnly();
+    void callerAskedOnlyOnceTheResetIsConfirmed_data();
+    void callerAskedOnlyOnceTheResetIsConfirmed();
     void writeTestAndSavedResources();
 
 private:
@@ -142,6 +144,49 @@ void TestReset::acceptedResetRemovesTheDataRootOnly()
     QVERIFY(KpPlatformIndependent::cleanUpResources(false));
     QCOMPARE(m_texts.size(), 1);
     QVERIFY(!QFile::exists(root + QStringLiteral("/config/x.xml")));
+}
+
+void TestReset::callerAskedOnlyOnceTheResetIsConfirmed_data()
+{
+    // The button the customer clicks in the reset's box; what the caller's own question
+    // (the product editor's, in the program) answers; whether the data root goes.
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("callerAgrees");
+    QTest::addColumn<bool>("callerAsked");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("reset cancelled: the caller is not asked")
+        << "Cancel" << true << false << false;
+    QTest::newRow("reset confirmed, the caller keeps its work: nothing removed")
+        << kResetButton << false << true << false;
+    QTest::newRow("reset confirmed, the caller agrees: removed")
+        << kResetButton << true << true << true;
+}
+
+void TestReset::callerAskedOnlyOnceTheResetIsConfirmed()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, callerAgrees);
+    QFETCH(bool, callerAsked);
+    QFETCH(bool, removed);
+    KpConfig* config = KpConfig::instance();
+    const QString root = config->rootDirectory();
+    const QString file = config->configDirectory() + QStringLiteral("/x.xml");
+    QVERIFY(writeFile(file, "kept"));
+
+    answer(button);
+    int boxesBeforeTheCaller = -1;
+    bool dataThereWhenAsked = false;
+    const bool result = KpPlatformIndependent::cleanUpResources(false, [&] {
+        boxesBeforeTheCaller = m_texts.size();
+        dataThereWhenAsked = QFile::exists(file);
+        return callerAgrees;
+    });
+    QCOMPARE(result, removed);
+    QCOMPARE(boxesBeforeTheCaller, callerAsked ? 1 : -1);
+    QCOMPARE(dataThereWhenAsked, callerAsked);
+    QCOMPARE(m_texts.size(), 1);
+    QCOMPARE(QFile::exists(file), !removed);
+    QVERIFY(QFileInfo(root).isDir() || removed);
 }
 
 void TestReset::writeTestAndSavedResources()

@@ -12,11 +12,77 @@
 #include "KpTR.h"
 #include "KpTestSupport.h"
 
+#include "KpAbstractProduct.h"
+#include "KpCPRContainer.h"
+#include "KpConfig.h"
+#include "KpNewComplexProductParameter.h"
+#include "KpOrder.h"
+#include "KpOrderItem.h"
+#include "KpPlugin.h"
+#include "KpProductList.h"
+#include "KpProductPluginMode.h"
+#include "KpProgramMode.h"
+#include "KpTestCart.h"
+
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtGui/QAction>
 #include <QtTest/QtTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
+
+namespace {
+
+// The widest a window may be on a 1400 pixels wide screen at 150 %.
+const int widest = 1400 * 2 / 3;
+
+// Every window that opens while it runs, measured once by its title (or its class) and then
+// closed: modal ones rejected, others closed.  "title: width / minimum width" per window.
+class WindowMeter : public QObject
+{
+public:
+    explicit WindowMeter(QWidget* mainWindow) : mainWindow(mainWindow)
+    {
+        connect(&timer, &QTimer::timeout, this, &WindowMeter::measure);
+        timer.start(20);
+    }
+
+    QStringList measured;
+    QStringList tooWide;
+
+private:
+    void measure()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w == mainWindow || !w->isVisible() || qobject_cast<QMenu*>(w)
+                || w->windowType() == Qt::ToolTip || w->windowType() == Qt::Popup)
+                continue;
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal != w)
+                continue;
+            const QString name = w->windowTitle().isEmpty()
+                ? QString::fromLatin1(w->metaObject()->className())
+                : w->windowTitle();
+            const int width = qMax(w->width(), w->minimumSizeHint().width());
+            measured << QStringLiteral("%1: %2 / %3").arg(name).arg(w->width()).arg(w->minimumSizeHint().width());
+            if (width > widest || w->minimumWidth() > widest)
+                tooWide << measured.last();
+            if (auto* dialog = qobject_cast<QDialog*>(w))
+                dialog->reject();
+            else
+                w->close();
+            return;
+        }
+    }
+
+    QWidget* mainWindow;
+    QTimer timer;
+};
+
+} // namespace
 
 class TestMainWindowWidth : public QObject
 {
@@ -31,6 +97,9 @@ private slots:
         KpTestSupport::useTestHome(home.path());
         KpTestSupport::useInstallRoot(QStringLiteral(KP_APP_DIR));
     }
+
+    void everyWindowFitsInGerman_data();
+    void everyWindowFitsInGerman();
 
     void fitsTheScreenAtLargeText_data()
     {
@@ -115,6 +184,137 @@ private slots:
 private:
     QTemporaryDir home;
 };
+
+void TestMainWindowWidth::everyWindowFitsInGerman_data()
+{
+    // A menu entry of the main window ("menu") or a command of the portal's buttons
+    // ("command"), and the window it opens.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("road");
+    QTest::newRow("Open Order...") << "menu" << "order.open";
+    QTest::newRow("Save Order As...") << "menu" << "order.saveAs";
+    QTest::newRow("Delete Order...") << "menu" << "order.delete";
+    QTest::newRow("Order History: the login") << "menu" << "order.history";
+    QTest::newRow("Preferences") << "menu" << "update.preferences";
+    QTest::newRow("Price List") << "menu" << "help.priceList";
+    QTest::newRow("Shipping cost") << "menu" << "help.shippingCost";
+    QTest::newRow("Terms and conditions") << "menu" << "help.terms";
+    QTest::newRow("Help") << "menu" << "help.help";
+    QTest::newRow("Configuration") << "menu" << "help.configuration";
+    QTest::newRow("About") << "menu" << "help.about";
+    QTest::newRow("Report error...") << "menu" << "help.reportError";
+    QTest::newRow("Reset application") << "menu" << "help.resetApplication";
+    QTest::newRow("Open > Product...") << "menu" << "file.open.product";
+    QTest::newRow("Open > Directory...") << "menu" << "file.open.directory";
+    QTest::newRow("Open > File...") << "menu" << "file.open.file";
+    QTest::newRow("Open > Album...") << "menu" << "file.open.album";
+    QTest::newRow("New Album...") << "menu" << "album.new";
+    QTest::newRow("stores") << "command" << "dealerlist";
+    QTest::newRow("image quality") << "command" << "qualityInfo";
+    QTest::newRow("contact") << "command" << "contact";
+    QTest::newRow("privacy") << "command" << "privacy";
+    QTest::newRow("imprint") << "command" << "imprint";
+    QTest::newRow("order online: the order wizard") << "command" << "orderinternet";
+    QTest::newRow("order on CD: the CD wizard") << "command" << "ordercd";
+    QTest::newRow("add a product") << "command" << "addcomplexproductdialog";
+    QTest::newRow("a photo book's properties") << "command" << "addcomplexproductwizard(5001)";
+    // The main window itself with a photo book open in the product editor.
+    QTest::newRow("the product editor") << "editor" << "5001";
+}
+
+// The demo lab's program in German on a 1400 pixels wide screen at 150 %: every window and
+// dialog its menus and buttons open is at most 933 pixels wide, and can be made so.
+void TestMainWindowWidth::everyWindowFitsInGerman()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, road);
+    QString xml = KpTestSupport::readText(QStringLiteral(KP_APP_DIR "/Resources/config/default.xml"));
+    for (const char* element : { "language", "qtlanguage", "trsourcelanguage" }) {
+        const QString name = QString::fromLatin1(element);
+        xml.replace(QRegularExpression(QStringLiteral("<%1>[a-z]*</%1>").arg(name)),
+                    QStringLiteral("<%1>de</%1>").arg(name));
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("default.xml"));
+    QVERIFY(KpTestSupport::writeFile(path, xml.toUtf8()));
+    KpApplicationConfig::setInstance(new KpApplicationConfig(path));
+    KpTR::setSourceLanguage(QStringLiteral("de"));
+    KpModeFactory::resetClassData();
+    KpOfflineClientFactory::setFactory(qApp);
+    KpOfflineClientFactory* factory = KpOfflineClientFactory::instance();
+    KpMainWindow* window = factory->createMainWindow();
+    mainApplicationWindow = window;
+    auto cleanup = qScopeGuard([&] {
+        delete window;
+        mainApplicationWindow = nullptr;
+        KpModeFactory::resetClassData();
+        if (myFactory == factory)
+            myFactory = nullptr;
+        delete factory;
+        KpApplicationConfig::setInstance(nullptr);
+        KpTR::setSourceLanguage(QStringLiteral("en"));
+    });
+    factory->createMainScreen(window);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    // A cart of one print, so that the order wizards open.
+    KpOrder* cart = KpTestSupport::freshCart();
+    QVERIFY(KpTestSupport::addLine(cart, QStringLiteral("1001"), 1,
+                                   KpImage::findOrCreateImage(KpTestSupport::picturePath(QStringLiteral("print.jpg")))));
+
+    if (kind == QLatin1String("editor")) {
+        if (!QFileInfo::exists(QStringLiteral(KP_APP_DIR "/Plugins/Kpfun/version.txt")))
+            QSKIP("the product editor is not built");
+        KpAbstractProduct* book = KpProductList::productList()->findProductByID(road);
+        QVERIFY(book);
+        KpOrderItem* line = cart->addImage(true, KpImagePtr(), book->name(), KpCropRect(), nullptr,
+                                           1, false, -1);
+        KpCPRContainer container;
+        line->setContainer(container.filename());
+        line->setProductID(road);
+        // The editor's own boxes close themselves.
+        KpConfig::instance()->setInDeamonMode(true);
+        auto editorClosed = qScopeGuard([] {
+            if (KpProductPluginMode::instance()->editedLine())
+                KpProductPluginMode::instance()->prepareLeave(false);
+            KpConfig::instance()->setInDeamonMode(false);
+            KpPlugin::unloadAll();
+        });
+        KpPLUGIN::KpNewComplexProductParameter parameter;
+        QVERIFY(KpProductPluginMode::instance()->editOrderItem(line, &parameter));
+        QCOMPARE(window->currentMode()->number(), 7);
+        QTest::qWait(50);
+        const int width = window->minimumSizeHint().width();
+        QVERIFY2(width <= widest, qPrintable(QStringLiteral("the main window with the editor asks for %1 pixels").arg(width)));
+        // Made as narrow as it allows, the editor's buttons lie inside the window.
+        window->resize(width, window->height());
+        QTest::qWait(50);
+        QStringList outside;
+        for (QPushButton* button : window->findChildren<QPushButton*>()) {
+            if (!button->isVisible())
+                continue;
+            const QRect inWindow(button->mapTo(window, QPoint(0, 0)), button->size());
+            if (!window->rect().contains(inWindow))
+                outside << (button->text().isEmpty() ? button->objectName() : button->text());
+        }
+        QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral(", "))));
+        return;
+    }
+
+    WindowMeter meter(window);
+    if (kind == QLatin1String("menu")) {
+        QAction* entry = window->action(road);
+        QVERIFY2(entry, qPrintable(road));
+        entry->trigger();
+    } else {
+        KpLumoraController::instance()->genericFunction(road);
+    }
+    // Windows that are not modal are measured once the event loop runs.
+    QTRY_VERIFY_WITH_TIMEOUT(!meter.measured.isEmpty(), 5000);
+    QTest::qWait(100);
+    qDebug().noquote() << meter.measured.join(QStringLiteral(" | "));
+    QVERIFY2(meter.tooWide.isEmpty(), qPrintable(meter.tooWide.join(QStringLiteral(" | "))));
+}
 
 QTEST_MAIN(TestMainWindowWidth)
 #include "tst_mainwindowwidth.moc"

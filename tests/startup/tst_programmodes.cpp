@@ -7,6 +7,7 @@
 #include "KpAlbumController.h"
 #include "KpApplicationConfig.h"
 #include "KpConfig.h"
+#include "KpDemoServerProcess.h"
 #include "KpImageCropFactory.h"
 #include "KpImageEditorFactory.h"
 #include "KpLumoraController.h"
@@ -28,6 +29,8 @@
 #include "KpTestCart.h"
 #include "KpPhotoFunFactory.h"
 #include "KpProductPluginMode.h"
+#include "KpNetworkingVARN.h"
+#include "KpRestarter.h"
 #include "KpProgramMode.h"
 #include "KpTR.h"
 #include "KpTestSupport.h"
@@ -45,8 +48,12 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QProgressDialog>
+#include <QtWidgets/QTableView>
 #include <QtWidgets/QStackedWidget>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -141,9 +148,11 @@ QList<QAction*> numberedEntries(const QMenu* menu)
 // host or the editor plug-in): each is recorded by its text (a message box), its label (an
 // input dialog) or its title (any other dialog).  An answer "text=choice" clicks the button of
 // that label in the box of that text, enters the choice in the input dialog of that label,
-// chooses the folder in the folder dialog of that title, or clicks the button of that object
-// name in the dialog of that title (once); everything else is closed as with Escape.  Several
-// answers for one box are given in turn, the last one stays.
+// chooses the folder in the folder dialog of that title, or acts in the dialog of that title
+// (once): "|"-separated steps, each "field:text" (types into the line edit of that object
+// name), "row:id" (clicks the history row of that order ID) or a button's object name or label
+// (clicks it); everything else is closed as with Escape.  Several answers for one box are
+// given in turn, the last one stays.  Progress dialogs are nobody's question: left alone.
 class Customer : public QObject
 {
 public:
@@ -169,7 +178,7 @@ private:
     void answer()
     {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || modal == clicking)
+        if (!modal || !modal->isVisible() || modal == clicking || qobject_cast<QProgressDialog*>(modal))
             return;
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             seen << box->text();
@@ -203,14 +212,16 @@ private:
                 static_cast<QDialog*>(files)->accept(); // QFileDialog::accept with its checks
                 return;
             }
-            auto* button = choice.isEmpty() ? nullptr : modal->findChild<QAbstractButton*>(choice);
-            if (button) {
-                // The button may open boxes of its own: it is clicked once this answer has
-                // returned, and its dialog is left alone until the click has returned.
+            if (!choice.isEmpty()) {
+                // A click may open boxes of its own (or ask a server): the steps run once this
+                // answer has returned, and the dialog is left alone until they have returned.
                 clicking = modal;
-                QTimer::singleShot(0, this, [this, button = QPointer<QAbstractButton>(button)] {
-                    if (button)
-                        button->click();
+                QTimer::singleShot(0, this, [this, steps = choice.split(QLatin1Char('|')),
+                                             dialog = QPointer<QWidget>(modal)] {
+                    for (const QString& step : steps) {
+                        if (dialog)
+                            act(dialog, step);
+                    }
                     clicking = nullptr;
                 });
                 return;
@@ -220,6 +231,38 @@ private:
             dialog->reject();
         else
             modal->close();
+    }
+
+    static void act(QWidget* dialog, const QString& step)
+    {
+        const QString what = step.section(QLatin1Char(':'), 0, 0);
+        const QString value = step.section(QLatin1Char(':'), 1);
+        if (what == QLatin1String("field")) {
+            const QString name = value.section(QLatin1Char('='), 0, 0);
+            if (auto* edit = dialog->findChild<QLineEdit*>(name))
+                edit->setText(value.section(QLatin1Char('='), 1));
+            return;
+        }
+        if (what == QLatin1String("row")) {
+            auto* view = dialog->findChild<QTableView*>(QStringLiteral("historyOrderView"));
+            QAbstractItemModel* model = view ? view->model() : nullptr;
+            for (int r = 0; model && r < model->rowCount(); ++r) {
+                if (model->index(r, 4).data().toString() != value)
+                    continue;
+                const QModelIndex invoice = model->index(r, 6);
+                view->scrollTo(invoice);
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                                  view->visualRect(invoice).center());
+            }
+            return;
+        }
+        QAbstractButton* button = dialog->findChild<QAbstractButton*>(step);
+        for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) {
+            if (!button && QString(b->text()).remove(QLatin1Char('&')) == step)
+                button = b;
+        }
+        if (button)
+            button->click();
     }
 
     QMap<QString, QStringList> choices;
@@ -844,19 +887,55 @@ void TestProgramModes::menusWhileABookIsEdited_data()
     QTest::newRow("Ctrl+Q: Quit, editing kept")
         << "file.quit" << true << false << QStringList{keep} << QStringList{dismiss} << false
         << cart << saved;
-    QTest::newRow("Reset country selection, editing kept")
-        << "help.resetCountry" << false << false << QStringList{keep} << QStringList{dismiss}
+    // The resets ask their own question first; the editor is asked only once the customer
+    // confirmed the reset, and Cancel there resets nothing.
+    const QString resetCountry = QStringLiteral("Reset country selection.");
+    const QString resetCountryOK =
+        resetCountry + QStringLiteral("=Reset country selection and restart");
+    const QString resetApplication = QStringLiteral("Reset application");
+    const QString resetApplicationOK =
+        resetApplication + QStringLiteral("=Delete all preferences, then restart program");
+    QTest::newRow("Reset country selection, its question cancelled: the editor is not asked")
+        << "help.resetCountry" << false << false
+        << QStringList{resetCountry + QStringLiteral("=Cancel")} << QStringList{resetCountry}
         << false << cart << saved;
-    QTest::newRow("Reset country selection, its question cancelled")
-        << "help.resetCountry" << false << false << QStringList{confirm}
-        << QStringList{dismiss, QStringLiteral("Reset country selection.")} << true << cart
-        << saved;
-    QTest::newRow("Reset application, editing kept")
-        << "help.resetApplication" << false << false << QStringList{keep}
-        << QStringList{dismiss} << false << cart << saved;
-    QTest::newRow("Reset application, its question cancelled")
-        << "help.resetApplication" << false << false << QStringList{confirm}
-        << QStringList{dismiss, QStringLiteral("Reset application")} << true << cart << saved;
+    QTest::newRow("Reset country selection confirmed, editing kept: nothing reset")
+        << "help.resetCountry" << false << false << QStringList{resetCountryOK, keep}
+        << QStringList{resetCountry, dismiss} << false << cart << saved;
+    QTest::newRow("Reset country selection confirmed: the editing ends, then the restart")
+        << "help.resetCountry" << false << false << QStringList{resetCountryOK, confirm}
+        << QStringList{resetCountry, dismiss} << true << cart << saved;
+    QTest::newRow("Reset application, its question cancelled: the editor is not asked")
+        << "help.resetApplication" << false << false
+        << QStringList{resetApplication + QStringLiteral("=Cancel")}
+        << QStringList{resetApplication} << false << cart << saved;
+    QTest::newRow("Reset application confirmed, editing kept: nothing removed")
+        << "help.resetApplication" << false << false << QStringList{resetApplicationOK, keep}
+        << QStringList{resetApplication, dismiss} << false << cart << saved;
+
+    // The order history's re-order starts the order wizard: the editing ends first, before the
+    // server is asked (the demo order server's order 699001 can be ordered again).
+    const QString login = QStringLiteral("Login");
+    const QString history = QStringLiteral("Order History");
+    const QStringList reorder{
+        login + QStringLiteral("=field:historyorders_loginname=demo"
+                               "|field:historyorders_loginpassword=demo|OK"),
+        history + QStringLiteral("=row:699001"), history + QStringLiteral("=reorder")};
+    QTest::newRow("Order History, Repeat order, editing kept: the server is not asked")
+        << "order.history" << false << false << QStringList(reorder) + QStringList{keep}
+        << QStringList{login, history, history, dismiss, history} << false << cart << saved;
+    // The order wizard's own ways out after order files that could not be made: "Try to
+    // reorder" restarts the program with the order command, "Close Application" quits; both
+    // end the editing first, as Quit does.
+    QTest::newRow("Order wizard's restart, editing kept")
+        << "wizard.restart" << false << false << QStringList{keep} << QStringList{dismiss}
+        << false << cart << saved;
+    QTest::newRow("Order wizard's restart: the editing ends, then the restart")
+        << "wizard.restart" << false << false << QStringList{confirm} << QStringList{dismiss}
+        << true << cart << saved;
+    QTest::newRow("Order wizard's Close Application, editing kept")
+        << "wizard.quit" << false << false << QStringList{keep} << QStringList{dismiss} << false
+        << cart << saved;
 
     // Entries greyed out with their menu: their shortcuts do nothing.
     for (const char* key : {"album.new", "album.delete", "album.slideshow"})
@@ -947,13 +1026,30 @@ void TestProgramModes::menusWhileABookIsEdited()
     // order history.
     KpConfig::staticNumCountries = 2;
     auto countries = qScopeGuard([] { KpConfig::staticNumCountries = 0; });
-    EditionFixture fx({{QStringLiteral("designID"), QString::number(shipped.designID())},
-                       {QStringLiteral("has_album"), QStringLiteral("true")},
-                       {QStringLiteral("logintype"), QStringLiteral("may_login")}},
-                      true);
+    QMap<QString, QString> elements{
+        {QStringLiteral("designID"), QString::number(shipped.designID())},
+        {QStringLiteral("has_album"), QStringLiteral("true")},
+        {QStringLiteral("logintype"), QStringLiteral("may_login")}};
+    // The order history logs in at the demo order server.
+    KpDemoServerProcess server;
+    const bool withServer = entry == QLatin1String("order.history") && !answers.isEmpty();
+    if (withServer) {
+        QVERIFY(server.start(QString()));
+        const QString url = QString::fromLatin1(server.endpoint());
+        for (const char* element :
+             {"varnserviceurl_http", "varnserviceurl_https", "varnserviceurl_upload", "sileserviceurl"})
+            elements.insert(QString::fromLatin1(element), url);
+    }
+    EditionFixture fx(elements, true);
+    KpNetworkingVARN::resetClassState();
     KpMainWindow* mw = fx.window;
+    // The order wizard's ways out are no menu entries: they are taken as the wizard takes them.
+    const QMap<QString, std::function<void()>> wizardRoads{
+        {QStringLiteral("wizard.restart"),
+         [] { KpRestarter::restartApplication({QStringLiteral("-C"), QStringLiteral("orderinternet")}); }},
+        {QStringLiteral("wizard.quit"), [] { KpRestarter::quitApplication(); }}};
     QAction* chosen = mw->action(entry);
-    QVERIFY2(chosen, qPrintable(entry));
+    QVERIFY2(chosen || wizardRoads.contains(entry), qPrintable(entry));
     QStackedWidget* stack = mw->findChild<QStackedWidget*>(QStringLiteral("rightBox"));
     QVERIFY(stack);
     mw->show();
@@ -1024,7 +1120,15 @@ void TestProgramModes::menusWhileABookIsEdited()
     // A restart is only recorded here; the data folder is put back afterwards.
     QVERIFY(QDir().mkpath(newDataRoot()));
     const QString dataRoot = KpConfig::instance()->rootDirectory();
-    KpMainWindow::setProcessStarter([](const QString&, const QStringList&) { return true; });
+    const auto configFiles = [] {
+        return QDir(KpConfig::instance()->configDirectory()).entryList(QDir::Files);
+    };
+    const QStringList configBefore = configFiles();
+    QStringList restartArguments;
+    KpMainWindow::setProcessStarter([&restartArguments](const QString&, const QStringList& arguments) {
+        restartArguments = arguments;
+        return true;
+    });
     auto restart = qScopeGuard([dataRoot] {
         KpMainWindow::resetRestartRequest();
         KpMainWindow::setProcessStarter(KpMainWindow::ProcessStarter());
@@ -1033,12 +1137,18 @@ void TestProgramModes::menusWhileABookIsEdited()
     });
     {
         Customer customer(answers);
-        if (typed)
+        if (wizardRoads.contains(entry))
+            wizardRoads.value(entry)();
+        else if (typed)
             QTest::keyClick(mw, chosen->shortcut()[0].key(), Qt::ControlModifier);
         else
             chosen->trigger();
         QCoreApplication::sendPostedEvents();
         QCOMPARE(customer.seen, boxes);
+    }
+    if (withServer) {
+        // Nothing is asked of the server while the book stays in the editor.
+        QCOMPARE(server.calls().count(QStringLiteral("prepareReorder")), ends ? 1 : 0);
     }
     QVERIFY(backAtTheWindow());
     QCOMPARE(!KpPlugin::activePlugin(), ends);
@@ -1046,8 +1156,21 @@ void TestProgramModes::menusWhileABookIsEdited()
     QCOMPARE(savedCarts(), saved);
     QVERIFY(mw->isVisible());
     const bool newFolderChosen = answers.contains(QStringLiteral("New data directory=") + newDataRoot());
-    QCOMPARE(KpMainWindow::restartRequested(), newFolderChosen && ends);
+    const bool countryReset = entry == QLatin1String("help.resetCountry") && ends;
+    const bool restarts =
+        ends && (newFolderChosen || countryReset || entry == QLatin1String("wizard.restart"));
+    QCOMPARE(KpMainWindow::restartRequested(), restarts);
     QCOMPARE(KpConfig::instance()->rootDirectory() != dataRoot, newFolderChosen && ends);
+    // A reset that did not go ahead left the data folder and its configuration as they were.
+    QVERIFY(QFileInfo(dataRoot).isDir());
+    if (!countryReset)
+        QCOMPARE(configFiles(), configBefore);
+    if (restarts) {
+        QVERIFY(KpMainWindow::runRequestedRestart());
+        QCOMPARE(restartArguments, entry == QLatin1String("wizard.restart")
+                                       ? QStringList({QStringLiteral("-C"), QStringLiteral("orderinternet")})
+                                       : QStringList{QStringLiteral("-restart")});
+    }
     if (ends) {
         QVERIFY(!editor->editedLine());
         QCOMPARE(mw->currentMode()->objectName(), QStringLiteral("shoppingCartMode"));

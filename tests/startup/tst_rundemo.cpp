@@ -70,6 +70,18 @@ private slots:
         QVERIFY(writeScript(app() + QStringLiteral("/bin/launcher"),
                             "#!/bin/sh\n"
                             "root=${KP_INSTALL_ROOT:-$(dirname \"$0\")/..}\n"
+                            // Restarting itself as the program does: a detached copy with
+                            // "-restart" that reads its configuration a moment later.
+                            "if [ -n \"$KP_TEST_RESTART\" ]; then\n"
+                            "  if [ \"$1\" = -restart ]; then\n"
+                            "    sleep 2\n"
+                            "    if [ -f \"$root/Resources/config/default.xml\" ]; then r=found; else r=missing; fi\n"
+                            "    echo $r > \"$KP_TEST_RESTART\"\n"
+                            "  else\n"
+                            "    setsid \"$0\" -restart </dev/null >/dev/null 2>&1 &\n"
+                            "  fi\n"
+                            "  exit 0\n"
+                            "fi\n"
                             "grep -o '<varnserviceurl_https>[^<]*' \"$root/Resources/config/default.xml\"\n"
                             "grep -c '<wizard ' \"$root/Resources/config/default.xml\" || true\n"));
         // The demo order server: its arguments.
@@ -106,6 +118,26 @@ private slots:
         QCOMPARE(lines, QStringList({ QStringLiteral("<varnserviceurl_https>") + address, wizardCount }));
         QTRY_VERIFY(readText(app() + QStringLiteral("/server-args"))
                         .startsWith(QStringLiteral("--port %1 ").arg(port.isEmpty() ? QStringLiteral("18080") : port)));
+        QFile::remove(app() + QStringLiteral("/server-args"));
+    }
+
+    // The program restarts itself (a new data folder): the script keeps the configuration it
+    // made for the port until the restarted program has ended.
+    void restartedProgramFindsItsConfiguration()
+    {
+        const QString report = dir.filePath(QStringLiteral("restart-report"));
+        QProcessEnvironment extra;
+        extra.insert(QStringLiteral("KP_DEMO_PORT"), QStringLiteral("18113"));
+        extra.insert(QStringLiteral("KP_TEST_RESTART"), report);
+        int status = -1;
+        QElapsedTimer clock;
+        clock.start();
+        run(extra, &status);
+        QCOMPARE(status, 0);
+        QTRY_VERIFY(QFileInfo::exists(report));
+        QCOMPARE(readText(report), QStringLiteral("found\n"));
+        // The script returned only once the restarted program had ended.
+        QVERIFY(clock.elapsed() >= 2000);
         QFile::remove(app() + QStringLiteral("/server-args"));
     }
 

@@ -226,7 +226,7 @@ void KpPlatformIndependent::removeStartupCrash()
     QFile::remove(startupfile());
 }
 
-bool KpPlatformIndependent::cleanUpResources(bool afterCrash)
+bool KpPlatformIndependent::cleanUpResources(bool afterCrash, const std::function<bool()>& confirmed)
 {
     KpConfig* config = KpConfig::instance();
     const QString root = config->rootDirectory();
@@ -264,10 +264,11 @@ bool KpPlatformIndependent::cleanUpResources(bool afterCrash)
     if (box.clickedButton() != reset)
         return false;
 
-    config->clearCountry();
-
     const QString homeSlash = QDir::homePath() + QLatin1Char('/');
     if (root.length() > homeSlash.length() + 1) {
+        if (confirmed && !confirmed())
+            return false;
+        config->clearCountry();
         config->cleanUpEverything();
         return true;
     }
@@ -282,8 +283,9 @@ bool KpPlatformIndependent::cleanUpResources(bool afterCrash)
                "wollen?<p></qt>"))
             .arg(root),
         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
-    if (answer != QMessageBox::Ok)
+    if (answer != QMessageBox::Ok || (confirmed && !confirmed()))
         return false;
+    config->clearCountry();
     config->cleanUpEverything();
     return true;
 }

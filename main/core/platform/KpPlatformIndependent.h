@@ -1,6 +1,8 @@
 #ifndef KPPLATFORMINDEPENDENT_H
 #define KPPLATFORMINDEPENDENT_H
 
+#include <functional>
+
 #include <QtCore/QDir>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -35,8 +37,9 @@ public:
     static QString startupfile();
     static void checkForStartupCrash();
     static void removeStartupCrash();
-    // The reset dialog; true when the data was removed.
-    static bool cleanUpResources(bool afterCrash);
+    // The reset dialog; true when the data was removed.  confirmed, when given, is asked once
+    // the customer confirmed the reset and before anything is removed; false keeps everything.
+    static bool cleanUpResources(bool afterCrash, const std::function<bool()>& confirmed = {});
     // Writes the text into the file beside the data root's configuration folder, without the
     // characters XML 1.0 does not allow (KpXMLBuilder::xmlText).
     static bool saveResource(const QString& name, const QString& text);
