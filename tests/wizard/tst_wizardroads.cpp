@@ -710,7 +710,6 @@ private slots:
     void bankDataOfferedOnlyWhenKept()
     {
         QFETCH(bool, keep);
-        storeAnotherCustomer();
         const QStringList names{ QStringLiteral("accountownerEdit"), QStringLiteral("accountEdit"),
                                  QStringLiteral("bankleitzahlEdit"), QStringLiteral("banknameEdit") };
         const QStringList typed{ QStringLiteral("Erika Mustermann"), QStringLiteral("7654321"),
@@ -718,7 +717,18 @@ private slots:
         const QStringList stored{ QStringLiteral("Fritz Fremd"), QStringLiteral("1234567"), QStringLiteral("37050198"),
                                   QStringLiteral("Demobank") };
         for (int order = 0; order < 2; ++order) {
-            auto wizard = orderWizard();
+            // The next order of the same run: a new wizard on the same installation and cart.
+            std::unique_ptr<KpWizardOrderNet> wizard;
+            if (order == 0) {
+                wizard = orderWizard();
+                storeAnotherCustomer();
+            } else {
+                wizard.reset(KpWizardOrderNet::tryNew(KpOrder::instance(), nullptr, {}));
+                QVERIFY(wizard);
+                QCOMPARE(int(wizard->currentPage()->confirmReady()), 2);
+                wizard->currentPage()->initialize();
+                wizard->updateProgressButtonState();
+            }
             QVERIFY(wizard);
             KpTestSupport::boxTexts().clear();
             type(wizard->currentPage(), QStringLiteral("loginEdit"), QStringLiteral("demo"));
