@@ -355,8 +355,10 @@ bool KpNetworkingVARN::checkNewLogin(KpCustomer* customer)
         handleFault(rc);
     else
         handleSileErrors(r.errors);
-    if (!myError->errorOccured())
+    if (!myError->errorOccured()) {
         customer->setIsNew(true);
+        customer->setAccountLogin(customer->get(QStringLiteral("username")));
+    }
     return !myError->errorOccured();
 }
 
@@ -381,6 +383,7 @@ bool KpNetworkingVARN::checkExistingLogin(QString login, QString password, KpCus
         if (!customer->isNew())
             copyResponseToCustomer(answer, customer);
         customer->set(QStringLiteral("userid"), answer.value(QStringLiteral("ZS_UserID")));
+        customer->setAccountLogin(login);
     }
     return !myError->errorOccured();
 }

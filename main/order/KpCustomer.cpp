@@ -162,6 +162,44 @@ void KpCustomer::startNewAccount()
 {
     for (const QString& key : myKeys())
         set(key, QString());
+    myIsNew = false;
+    myReminderChanged = false;
+    myAccountLogin.clear();
+}
+
+void KpCustomer::takeLogin(const QString& login, const QString& password)
+{
+    if (!myAccountLogin.isEmpty() && myAccountLogin != login) {
+        startNewAccount();
+        // The bank data stored on this computer belong to no account: they stay offered.
+        forgetUnsavedBankData();
+    }
+    const bool ownNewAccount = myIsNew && !myAccountLogin.isEmpty() && myAccountLogin == login;
+    if (!ownNewAccount)
+        set(QStringLiteral("email"), login);
+    set(QStringLiteral("username"), login);
+    set(QStringLiteral("password"), password);
+}
+
+void KpCustomer::loginRefused()
+{
+    if (!myIsNew)
+        set(QStringLiteral("email"), QString());
+    clearLoginInfo();
+}
+
+void KpCustomer::takeAddressFrom(QWidget* form)
+{
+    if (!form)
+        return;
+    for (const QString& key : myKeys())
+        set(key, QString());
+    copyFromScreen(form);
+}
+
+void KpCustomer::forgetUnsavedBankData()
+{
+    readStored(myAccountDataKeys(), true);
 }
 
 QStringList KpCustomer::myPersonalDataKeys()
@@ -710,6 +748,18 @@ void KpCustomer::lockAccountLogin(QWidget* form, bool locked)
         if (QWidget* editor = editorOf(form, QLatin1String(key)))
             editor->setEnabled(!locked);
     }
+}
+
+void KpCustomer::resetRegistrationForm(QWidget* form)
+{
+    if (!form)
+        return;
+    lockAccountLogin(form, false);
+    for (const char* key : { "username", "password", "passwordCheck", "email", "emailCheck", "securityQ" }) {
+        if (auto* edit = qobject_cast<QLineEdit*>(editorOf(form, QLatin1String(key))))
+            edit->clear();
+    }
+    showRegistrationProblem(form, QString());
 }
 
 void KpCustomer::showRegistrationProblem(QWidget* form, const QString& problem)

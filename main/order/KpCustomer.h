@@ -52,8 +52,31 @@ public:
     // Empties the card number and the card check number (never kept past an order).
     void clearCardSecrets();
     // A new account is a new person: every field of the record is emptied (nothing of a
-    // customer who ordered before in this run goes into it).
+    // customer who ordered before in this run goes into it); the record belongs to no account
+    // and is not new.
     void startNewAccount();
+
+    // The login of the account whose data the record holds (set once the account service
+    // made or confirmed it); empty while the record belongs to no account.  Emptying the
+    // user name (ordering without an account, registering) does not change it.
+    QString accountLogin() const { return myAccountLogin; }
+    void setAccountLogin(const QString& login) { myAccountLogin = login; }
+    // A login typed on a login page, before the account service checks it.  A login of
+    // another account than the record's starts the record afresh (but for the bank data
+    // stored on this computer), so that nothing of the other account goes into this one.  The e-mail address becomes the login text, except
+    // for the record's own account while it is not yet complete: that keeps the address it
+    // was registered with.
+    void takeLogin(const QString& login, const QString& password);
+    // The account service refused the login: user name, password and customer number are
+    // emptied, and the e-mail address too unless the record is a not yet complete account.
+    void loginRefused();
+
+    // A delivery address is what the customer gave for it: the record is emptied and takes
+    // the fields of the form (nothing of an earlier address stays in it).
+    void takeAddressFrom(QWidget* form);
+    // The bank data the customer did not ask to keep: they take the stored values again
+    // (empty when none are stored), so the next order does not offer them.
+    void forgetUnsavedBankData();
 
     // Reads every stored field of myKeys() from the user settings (the user name and the
     // password are left alone; the never-stored secrets read as empty).
@@ -130,6 +153,8 @@ public:
     // account's: their editors (the password's repeat included) are locked; unlocked again
     // for a new account.
     static void lockAccountLogin(QWidget* form, bool locked = true);
+    // A registration form for another account: every field emptied, none locked.
+    static void resetRegistrationForm(QWidget* form);
 
     // key -> translated label; rebuilt by every construction of a record.
     static QMap<QString, QString> description;
@@ -143,6 +168,7 @@ private:
     bool myIsNew;
     bool myLoaded;
     bool myReminderChanged = false;
+    QString myAccountLogin;
 };
 
 #endif // KPCUSTOMER_H

@@ -397,11 +397,13 @@ qint8 KpWizPageOrderAddress::validate()
         customer->save(5);
         customer->save(4);
     }
+    // The delivery address holds what the customer gave for it (the delivery group has no
+    // title, e-mail or phone of its own; none of the invoice address's stays in it).
     if (KpCustomer* delivery = cart->deliveryAddress()) {
         if (myDifferentAddress)
-            delivery->copyFromScreen(myDifferentAddress->isChecked() ? myDeliveryGroup : myPaymentGroup);
+            delivery->takeAddressFrom(myDifferentAddress->isChecked() ? myDeliveryGroup : myPaymentGroup);
         else if (myDeliveryChoice)
-            delivery->copyFromScreen(usesPaymentAddress() ? myPaymentGroup : myDeliveryGroup);
+            delivery->takeAddressFrom(usesPaymentAddress() ? myPaymentGroup : myDeliveryGroup);
     }
     return 2;
 }

@@ -67,6 +67,13 @@ bool KpWizPageOrderLogin::registered() const
     return myRegistered && myRegistered->isChecked();
 }
 
+KpWizardOrderNet::LoginState KpWizPageOrderLogin::loginStateOf(const KpCustomer* customer)
+{
+    // An account whose registration is not yet complete is completed by the address page as
+    // a new one, with everything it was registered with.
+    return customer && customer->isNew() ? KpWizardOrderNet::LoginNew : KpWizardOrderNet::LoginExisting;
+}
+
 bool KpWizPageOrderLogin::forgotPassword() const
 {
     return myForgotPassword && myForgotPassword->isChecked();
@@ -178,7 +185,7 @@ int KpWizPageOrderLogin::nextStep() const
         state = KpWizardOrderNet::LoginNone;
     } else if (registered()) {
         key = QStringLiteral("login");
-        state = KpWizardOrderNet::LoginExisting;
+        state = loginStateOf(net ? net->customer() : nullptr);
     } else if (myNotRegistered && myNotRegistered->isChecked()) {
         key = QStringLiteral("regist");
         state = KpWizardOrderNet::LoginNew;
@@ -236,21 +243,17 @@ bool KpWizPageOrderLogin::startSessionWithExistingLogin()
         return false;
     const QString login = myLoginEdit ? myLoginEdit->text() : QString();
     const QString password = myPasswordEdit ? myPasswordEdit->text() : QString();
-    customer->set(QStringLiteral("email"), login);
-    customer->set(QStringLiteral("username"), login);
-    customer->set(QStringLiteral("password"), password);
+    customer->takeLogin(login, password);
     progress->setLabelText(KpTR::TRANSLATE(tr("Checking user name and password ..."),
                                            tr("@Prüfen von Benutzername und Kennwort ...")));
     progress->setValue(7);
     QCoreApplication::processEvents();
     const bool ok = net->checkExistingLogin(login, password, customer);
     if (ok)
-        wizard->loginState = KpWizardOrderNet::LoginExisting;
+        wizard->loginState = loginStateOf(customer);
     progress->setValue(8);
     QCoreApplication::processEvents();
-    if (!ok) {
-        for (const char* key : { "email", "username", "password", "userid" })
-            customer->set(QLatin1String(key), QString());
-    }
+    if (!ok)
+        customer->loginRefused();
     return ok;
 }

@@ -4,7 +4,9 @@
 #include <optional>
 
 #include "KpWizPageOrder.h"
+#include "KpWizardOrderNet.h"
 
+class KpCustomer;
 class KpLineEdit;
 class QCheckBox;
 class QRadioButton;
@@ -42,6 +44,8 @@ public slots:
 private:
     bool registered() const;
     bool forgotPassword() const;
+    // The login state of a logged-in customer: new while the account is not yet complete.
+    static KpWizardOrderNet::LoginState loginStateOf(const KpCustomer* customer);
 
     QRadioButton* myRegistered = nullptr;
     KpLineEdit* myLoginEdit = nullptr;

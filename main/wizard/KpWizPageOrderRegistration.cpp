@@ -34,8 +34,10 @@ KpWizPageOrder* KpWizPageOrderRegistration::clone(const KpWizConfigPage& element
 qint8 KpWizPageOrderRegistration::confirmReady()
 {
     const QString loginType = KpApplicationConfig::instance()->loginType();
-    if (loginType == QLatin1String("must_login") || loginType == QLatin1String("may_login"))
+    if (loginType == QLatin1String("must_login") || loginType == QLatin1String("may_login")) {
+        forgetAccountOfAnotherRecord();
         return 2;
+    }
     if (!loginType.isEmpty() && loginType != QLatin1String("cannot_login"))
         qWarning() << "KpWizPageOrderRegistration::confirmReady --- Unknown loginType in config";
     return 0;
@@ -134,6 +136,21 @@ void KpWizPageOrderRegistration::clear()
         return;
     if (!customer->get(QStringLiteral("userid")).isEmpty())
         myAccountUserId = customer->get(QStringLiteral("userid"));
+}
+
+void KpWizPageOrderRegistration::forgetAccountOfAnotherRecord()
+{
+    KpWizardOrderNet* wizard = wizardOrderNet();
+    const KpCustomer* customer = wizard ? wizard->customer() : nullptr;
+    if (!customer || myAccountLogin.isEmpty() || customer->accountLogin() == myAccountLogin)
+        return;
+    // The customer logged into another account since: the account made here is not brought
+    // back (its data would mix with that account's); the page is one for a new account.
+    myAccountLogin.clear();
+    myAccountUserId.clear();
+    myAccountEmail.clear();
+    myAccountReminder.clear();
+    KpCustomer::resetRegistrationForm(myForm);
 }
 
 void KpWizPageOrderRegistration::accountMade(const QString& login)

@@ -35,6 +35,9 @@ private:
     // The account exists: its user name is kept, and the user name and password editors are
     // locked (they are the account's).
     void accountMade(const QString& login);
+    // The record belongs to another account than the one made here (a login since): the
+    // page forgets that account and offers an empty, unlocked form.
+    void forgetAccountOfAnotherRecord();
 
     // What the account holds of this page's fields (made or last updated by this page).
     void accountHolds(const KpCustomer* customer);

@@ -35,8 +35,12 @@ KpWizardOrder::~KpWizardOrder() = default;
 
 void KpWizardOrder::done(int result)
 {
-    if (KpCustomer* c = customer())
+    if (KpCustomer* c = customer()) {
         c->clearCardSecrets();
+        if (myForgetBankData)
+            c->forgetUnsavedBankData();
+    }
+    myForgetBankData = false;
     myCart.clearVouchers();
     KpWizardOwn::done(result);
 }

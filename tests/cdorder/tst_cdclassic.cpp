@@ -21,6 +21,7 @@
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
@@ -440,6 +441,42 @@ private slots:
         myOrder->burner->maxSpeed = 0;
         none.readSpeed(QStringLiteral("fake"));
         QCOMPARE(boxTitles(), QStringList{QStringLiteral("Speedcheck failed.")});
+    }
+
+    // Bank data typed for one CD order with "Save data" unticked are not offered to the next
+    // order of the run; ticked, the next order's bank screen shows them again.
+    void bankDataOfferedOnlyWhenKept_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::newRow("Save data unticked") << false;
+        QTest::newRow("Save data ticked") << true;
+    }
+    void bankDataOfferedOnlyWhenKept()
+    {
+        QFETCH(bool, keep);
+        wizard(QStringLiteral("<must_confirm_agb>false</must_confirm_agb>"));
+        const QStringList names{ QStringLiteral("accountownerEdit"), QStringLiteral("accountEdit"),
+                                 QStringLiteral("bankleitzahlEdit"), QStringLiteral("banknameEdit") };
+        const QStringList typed{ QStringLiteral("Erika Mustermann"), QStringLiteral("7654321"),
+                                 QStringLiteral("20050550"), QStringLiteral("Hafenbank") };
+        toScreen(myWizard->bankAccountScreen());
+        QWidget* bank = myWizard->bankAccountScreen();
+        for (int i = 0; i < names.size(); ++i)
+            bank->findChild<QLineEdit*>(names.at(i))->setText(typed.at(i));
+        bank->findChild<QCheckBox*>(QStringLiteral("saveBankAccountData"))->setChecked(keep);
+        toBurnerSelection();
+        myWizard->next();
+        passAlbumPage();
+        QCOMPARE(myWizard->currentPage(), myWizard->finalCDScreen());
+        myWizard->accept();
+
+        myWizard = std::make_unique<ProbeCDWizard>(myOrder->environment->wizards, myOrder->cart);
+        myWizard->show();
+        toScreen(myWizard->bankAccountScreen());
+        bank = myWizard->bankAccountScreen();
+        for (int i = 0; i < names.size(); ++i)
+            QCOMPARE(bank->findChild<QLineEdit*>(names.at(i))->text(), keep ? typed.at(i) : QString());
+        myWizard->reject();
     }
 };
 

@@ -2,6 +2,8 @@
 // finalcd with the fake burner through every outcome, the restart after refused order files,
 // and a folder collected for real and built with the real image builder.
 #include <QtTest/QtTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLineEdit>
 
 #include "KpCDBurnRun.h"
 #include "KpCDBurner.h"
@@ -500,6 +502,40 @@ private slots:
             QCOMPARE(KpTestSupport::readFile(back + QLatin1Char('/') + name),
                      KpTestSupport::readFile(collector.sourceDir() + QLatin1Char('/') + name));
         QVERIFY(KpTestSupport::readText(back + QStringLiteral("/varn_ord.xml")).contains(QLatin1String("Maier")));
+    }
+
+    // Bank data typed on the debit page of one CD order with "Save data" unticked are not
+    // offered to the next order of the run; ticked, the next order's debit page shows them.
+    void bankDataOfferedOnlyWhenKept_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::newRow("Save data unticked") << false;
+        QTest::newRow("Save data ticked") << true;
+    }
+    void bankDataOfferedOnlyWhenKept()
+    {
+        QFETCH(bool, keep);
+        myOrder.reset();
+        myOrder = std::make_unique<KpCDTestOrder>(QStringLiteral(
+            "<wizard type=\"cd\"><page type=\"paymentdebit\" step=\"1\" next=\"2\"/>"
+            "<page type=\"debug\" step=\"2\" is_final=\"true\"/></wizard>"));
+        myOrder->fillCart();
+        const QStringList names{ QStringLiteral("accountownerEdit"), QStringLiteral("accountEdit"),
+                                 QStringLiteral("bankleitzahlEdit"), QStringLiteral("banknameEdit") };
+        const QStringList typed{ QStringLiteral("Erika Mustermann"), QStringLiteral("7654321"),
+                                 QStringLiteral("20050550"), QStringLiteral("Hafenbank") };
+        QVERIFY(start());
+        for (int i = 0; i < names.size(); ++i)
+            myWizard->currentPage()->findChild<QLineEdit*>(names.at(i))->setText(typed.at(i));
+        myWizard->currentPage()->findChild<QCheckBox*>(QStringLiteral("saveBankAccountData"))->setChecked(keep);
+        progress(myWizard.get());
+        progress(myWizard.get()); // the last page ends the wizard
+        QVERIFY(!myWizard->isVisible());
+
+        QVERIFY(start());
+        for (int i = 0; i < names.size(); ++i)
+            QCOMPARE(myWizard->currentPage()->findChild<QLineEdit*>(names.at(i))->text(), keep ? typed.at(i) : QString());
+        myWizard->reject();
     }
 };
 

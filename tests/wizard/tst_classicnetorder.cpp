@@ -240,6 +240,63 @@ class TestClassicNetOrder : public QObject
                  buyer.firstChildElement(QStringLiteral("account")).firstChildElement(QStringLiteral("login")).text() };
     }
 
+    // An element of the order document the demo server stored last; null when there is none.
+    QDomElement lastOrderElement(const QString& name) const
+    {
+        const QDir orders(QDir(lab.server.dataFolder()).filePath(QStringLiteral("uploads")));
+        const QStringList folders = orders.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Time);
+        if (folders.isEmpty())
+            return {};
+        QDomDocument document;
+        if (!document.setContent(
+                KpTestSupport::readText(QDir(orders.filePath(folders.first())).filePath(QStringLiteral("varn_ord.xml")))))
+            return {};
+        return document.elementsByTagName(name).at(0).toElement();
+    }
+
+    // The login page: "I am registered" with this login.
+    static void logIn(KpNetOrderWizard* wizard, const QString& login, const QString& password)
+    {
+        QWidget* screen = wizard->loginScreen();
+        child<QRadioButton>(screen, "registered")->setChecked(true);
+        child<QLineEdit>(screen, "loginEdit")->setText(login);
+        child<QLineEdit>(screen, "PasswordEdit")->setText(password);
+        wizard->checkIntegrity();
+        wizard->next();
+    }
+
+    // The login page: "I want to register" and a new account (password "s3cret-pw"); the
+    // wizard stops on the address page, which is not yet passed.
+    static void registerUpToAddress(KpNetOrderWizard* wizard, const QString& login)
+    {
+        child<QRadioButton>(wizard->loginScreen(), "notregistered")->setChecked(true);
+        wizard->checkIntegrity();
+        wizard->next();
+        QWidget* registration = wizard->registrationScreen();
+        QCOMPARE(wizard->currentPage(), registration);
+        for (const char* name : { "usernameEdit", "passwordEdit", "passwordCheckEdit", "emailEdit", "emailCheckEdit" }) {
+            QVERIFY2(child<QLineEdit>(registration, name)->isEnabled(), name);
+            QVERIFY2(child<QLineEdit>(registration, name)->text().isEmpty(), name);
+        }
+        const QString mail = login + QStringLiteral("@example.test");
+        child<QLineEdit>(registration, "usernameEdit")->setText(login);
+        child<QLineEdit>(registration, "passwordEdit")->setText(QStringLiteral("s3cret-pw"));
+        child<QLineEdit>(registration, "passwordCheckEdit")->setText(QStringLiteral("s3cret-pw"));
+        child<QLineEdit>(registration, "emailEdit")->setText(mail);
+        child<QLineEdit>(registration, "emailCheckEdit")->setText(mail);
+        wizard->checkIntegrity();
+        wizard->next();
+        QCOMPARE(wizard->currentPage(), wizard->addressScreen());
+    }
+
+    // Back until the login page.
+    static void backToLogin(KpNetOrderWizard* wizard)
+    {
+        for (int i = 0; i < 8 && wizard->currentPage() != wizard->loginScreen(); ++i)
+            wizard->back();
+        QCOMPARE(wizard->currentPage(), wizard->loginScreen());
+    }
+
     // The boxes shown, but for the server's note on a price that differs from the program's.
     static QStringList boxesShown()
     {
@@ -609,6 +666,263 @@ private slots:
             return;
         QVERIFY2(boxesShown().isEmpty(), qPrintable(boxesShown().join(QLatin1Char('\n'))));
         wizard->accept();
+    }
+
+    // The roads between the login and the registration page with more than one account: a
+    // new account logged into before its address was given (it keeps the e-mail address it was
+    // registered with and is completed by the address page); an account made, then a login
+    // into another one, then "I want to register" once more (a registration page for a new
+    // account, nothing of the other two in it); a login, then a new account (nothing of the
+    // login's account in it).  Each order goes to its invoice; every account holds its own
+    // data, and the order's buyer is the last account.
+    void accountsAcrossLoginAndRegistration_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("register, then log in with it") << "register-login";
+        QTest::newRow("register, log in as another, register again") << "register-other-register";
+        QTest::newRow("log in, then register") << "login-register";
+    }
+    void accountsAcrossLoginAndRegistration()
+    {
+        QFETCH(QString, road);
+        lab.useConfig(lab_elements);
+        KpTestSupport::boxTexts().clear();
+        const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
+        const QString first = QStringLiteral("roadA") + stamp;
+        const QString second = QStringLiteral("roadC") + stamp;
+        const QString password = QStringLiteral("s3cret-pw");
+        auto wizard = newWizard(false);
+        wizard->startRun();
+        fillCart(wizard.get());
+        wizard->show();
+        wizard->showPage(wizard->page(0));
+        QWidget* address = wizard->addressScreen();
+
+        QString buyer;
+        QString buyerCity;
+        if (road == QLatin1String("register-login")) {
+            registerUpToAddress(wizard.get(), first);
+            if (QTest::currentTestFailed())
+                return;
+            backToLogin(wizard.get());
+            logIn(wizard.get(), first, password);
+            QCOMPARE(wizard->currentPage(), address);
+            QCOMPARE(wizard->customer()->get(QStringLiteral("email")), first + QStringLiteral("@example.test"));
+            buyer = first;
+        } else if (road == QLatin1String("register-other-register")) {
+            registerAccount(wizard.get(), first, first + QStringLiteral("@example.test"));
+            if (QTest::currentTestFailed())
+                return;
+            backToLogin(wizard.get());
+            logIn(wizard.get(), QStringLiteral("demo"), QStringLiteral("demo"));
+            QCOMPARE(wizard->currentPage(), address);
+            QCOMPARE(child<QLineEdit>(address, "lastnameEdit")->text(), QStringLiteral("Mustermann"));
+            backToLogin(wizard.get());
+            registerUpToAddress(wizard.get(), second);
+            buyer = second;
+        } else {
+            logIn(wizard.get(), QStringLiteral("demo"), QStringLiteral("demo"));
+            QCOMPARE(wizard->currentPage(), address);
+            QCOMPARE(child<QLineEdit>(address, "lastnameEdit")->text(), QStringLiteral("Mustermann"));
+            backToLogin(wizard.get());
+            registerUpToAddress(wizard.get(), first);
+            buyer = first;
+        }
+        if (QTest::currentTestFailed())
+            return;
+        // The new account's address page shows nothing of another account.
+        if (road != QLatin1String("register-login")) {
+            QCOMPARE(child<QLineEdit>(address, "lastnameEdit")->text(), QString());
+            QCOMPARE(child<QLineEdit>(address, "cityEdit")->text(), QString());
+        }
+        buyerCity = QStringLiteral("Celle");
+        child<QLineEdit>(address, "lastnameEdit")->setText(QStringLiteral("Cramer"));
+        child<QLineEdit>(address, "cityEdit")->setText(buyerCity);
+        wizard->checkIntegrity();
+        wizard->next();
+        QVERIFY2(boxesShown().isEmpty(), qPrintable(boxesShown().join(QLatin1Char('\n'))));
+        QVERIFY(wizard->currentPage() != address);
+        orderToInvoice(wizard.get());
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(boxesShown().isEmpty(), qPrintable(boxesShown().join(QLatin1Char('\n'))));
+
+        // Every account holds its own data.
+        const QMap<QString, QString> account = storedAccount(lab.url(), buyer, password);
+        QCOMPARE(account.value(QStringLiteral("Ecom_ShipTo_Online_Email")), buyer + QStringLiteral("@example.test"));
+        QCOMPARE(account.value(QStringLiteral("Ecom_ShipTo_Postal_Name_Last")), QStringLiteral("Cramer"));
+        QCOMPARE(account.value(QStringLiteral("Ecom_ShipTo_Postal_City")), buyerCity);
+        if (road == QLatin1String("register-other-register")) {
+            const QMap<QString, QString> made = storedAccount(lab.url(), first, password);
+            QCOMPARE(made.value(QStringLiteral("Ecom_ShipTo_Online_Email")), first + QStringLiteral("@example.test"));
+            QCOMPARE(made.value(QStringLiteral("Ecom_ShipTo_Postal_Name_Last")), QStringLiteral("Neumann"));
+            QCOMPARE(made.value(QStringLiteral("Ecom_ShipTo_Postal_City")), QStringLiteral("Bonn"));
+        }
+        const QMap<QString, QString> demo = storedAccount(lab.url(), QStringLiteral("demo"), QStringLiteral("demo"));
+        QCOMPARE(demo.value(QStringLiteral("Ecom_ShipTo_Online_Email")), QStringLiteral("demo@example.test"));
+        QCOMPARE(demo.value(QStringLiteral("Ecom_ShipTo_Postal_Name_Last")), QStringLiteral("Mustermann"));
+        QCOMPARE(demo.value(QStringLiteral("Ecom_ShipTo_Postal_City")), QStringLiteral("Köln"));
+        // The order is the last account's.
+        const QString number = account.value(QStringLiteral("ZS_UserID"));
+        QVERIFY(!number.isEmpty());
+        QCOMPARE(lastOrderBuyer(), (QStringList{ number, buyer }));
+        const QDomElement buyerRecord = lastOrderElement(QStringLiteral("buyer"));
+        QCOMPARE(buyerRecord.firstChildElement(QStringLiteral("email")).text(), buyer + QStringLiteral("@example.test"));
+        QCOMPARE(buyerRecord.firstChildElement(QStringLiteral("lastname")).text(), QStringLiteral("Cramer"));
+        wizard->accept();
+    }
+
+    // A delivery address typed into the delivery group, which has no title, e-mail or phone
+    // field: the order's delivery recipient carries what was typed there and nothing of the
+    // invoice address (title, e-mail and phone of the account), also when the invoice address
+    // was the delivery address on an earlier pass of the address page or in an earlier order.
+    void deliveryRecipientIsWhatWasTyped_data()
+    {
+        QTest::addColumn<bool>("earlierOrder");
+        QTest::newRow("after a pass with the invoice address") << false;
+        QTest::newRow("after an order to the invoice address") << true;
+    }
+    void deliveryRecipientIsWhatWasTyped()
+    {
+        QFETCH(bool, earlierOrder);
+        QString elements = lab_elements;
+        const int from = elements.indexOf(QStringLiteral("<invoiceaddress"));
+        elements.truncate(from);
+        elements += QStringLiteral(
+            "<invoiceaddress widthcontrol=\"standard\">"
+            "<row><element field=\"salutation\"/></row>"
+            "<row><element field=\"firstname\" width=\"50\"/><element field=\"lastname\" width=\"50\" mandatory=\"yes\"/></row>"
+            "<row><element field=\"street\"/></row>"
+            "<row><element field=\"zip\" width=\"30\"/><element field=\"city\" width=\"70\" mandatory=\"yes\"/></row>"
+            "<row><element field=\"email\"/></row><row><element field=\"phone\"/></row>"
+            "</invoiceaddress>"
+            "<deliveryaddress widthcontrol=\"standard\">"
+            "<row><element field=\"firstname\" width=\"50\"/><element field=\"lastname\" width=\"50\" mandatory=\"yes\"/></row>"
+            "<row><element field=\"street\"/></row>"
+            "<row><element field=\"zip\" width=\"30\"/><element field=\"city\" width=\"70\" mandatory=\"yes\"/></row>"
+            "</deliveryaddress>");
+        lab.useConfig(elements);
+        KpTestSupport::boxTexts().clear();
+        for (int order = earlierOrder ? 0 : 1; order < 2; ++order) {
+            auto wizard = newWizard(false);
+            wizard->startRun();
+            fillCart(wizard.get());
+            wizard->show();
+            wizard->showPage(wizard->page(0));
+            logIn(wizard.get(), QStringLiteral("demo"), QStringLiteral("demo"));
+            QWidget* address = wizard->addressScreen();
+            QCOMPARE(wizard->currentPage(), address);
+            auto* different = child<QCheckBox>(address, "differentdeliveryaddress");
+            QVERIFY(different);
+            QVERIFY(!different->isChecked());
+            // the invoice address as the delivery address
+            wizard->next();
+            QVERIFY(wizard->currentPage() != address);
+            if (order == 0) {
+                orderToInvoice(wizard.get());
+                if (QTest::currentTestFailed())
+                    return;
+                wizard->accept();
+                continue;
+            }
+            for (int i = 0; i < 4 && wizard->currentPage() != address; ++i)
+                wizard->back();
+            QCOMPARE(wizard->currentPage(), address);
+            different->click();
+            QWidget* group = address->findChild<QWidget*>(QStringLiteral("deliveryaddressgroup"));
+            QVERIFY(group);
+            const QList<QPair<const char*, QString>> typed{ { "firstnameEdit", QStringLiteral("Max") },
+                                                            { "lastnameEdit", QStringLiteral("Lieferer") },
+                                                            { "streetEdit", QStringLiteral("Hafenweg 1") },
+                                                            { "zipEdit", QStringLiteral("20095") },
+                                                            { "cityEdit", QStringLiteral("Hamburg") } };
+            for (const auto& field : typed)
+                child<QLineEdit>(group, field.first)->setText(field.second);
+            wizard->checkIntegrity();
+            wizard->next();
+            QVERIFY(wizard->currentPage() != address);
+            orderToInvoice(wizard.get());
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY2(boxesShown().isEmpty(), qPrintable(boxesShown().join(QLatin1Char('\n'))));
+            wizard->accept();
+        }
+        const QDomElement recipient = lastOrderElement(QStringLiteral("delivery"))
+                                          .firstChildElement(QStringLiteral("mail"))
+                                          .firstChildElement(QStringLiteral("recipient"));
+        QVERIFY(!recipient.isNull());
+        const QList<QPair<const char*, QString>> expected{
+            { "title", QString() },         { "firstname", QStringLiteral("Max") }, { "lastname", QStringLiteral("Lieferer") },
+            { "street", QStringLiteral("Hafenweg 1") }, { "zip", QStringLiteral("20095") }, { "city", QStringLiteral("Hamburg") },
+            { "email", QString() },         { "phone", QString() },                 { "mobile", QString() }
+        };
+        for (const auto& element : expected)
+            QVERIFY2(recipient.firstChildElement(QLatin1String(element.first)).text() == element.second,
+                     qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(element.first),
+                                                              recipient.firstChildElement(QLatin1String(element.first)).text())));
+        // The buyer is the account, with its title, e-mail and phone.
+        const QDomElement buyer = lastOrderElement(QStringLiteral("buyer"));
+        QCOMPARE(buyer.firstChildElement(QStringLiteral("title")).text(), QStringLiteral("Frau"));
+        QCOMPARE(buyer.firstChildElement(QStringLiteral("email")).text(), QStringLiteral("demo@example.test"));
+    }
+
+    // Bank data typed for one order with "Save data" unticked are not offered to the next order
+    // of the run: its bank screen shows the bank data stored on this computer.  Ticked, they are
+    // stored and offered.
+    void bankDataOfferedOnlyWhenKept_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::newRow("Save data unticked") << false;
+        QTest::newRow("Save data ticked") << true;
+    }
+    void bankDataOfferedOnlyWhenKept()
+    {
+        QFETCH(bool, keep);
+        lab.useConfig(lab_elements);
+        KpTestSupport::boxTexts().clear();
+        KpCustomer stored(QMap<QString, QString>{ { QStringLiteral("accountowner"), QStringLiteral("Gespeichert") },
+                                                  { QStringLiteral("account"), QStringLiteral("1234567") },
+                                                  { QStringLiteral("bankleitzahl"), QStringLiteral("37050198") },
+                                                  { QStringLiteral("bankname"), QStringLiteral("Demobank") } });
+        stored.save(2);
+        const QStringList typed{ QStringLiteral("Erika Mustermann"), QStringLiteral("7654321"),
+                                 QStringLiteral("20050550"), QStringLiteral("Hafenbank") };
+        const QStringList fields{ QStringLiteral("accountownerEdit"), QStringLiteral("accountEdit"),
+                                  QStringLiteral("bankleitzahlEdit"), QStringLiteral("banknameEdit") };
+        for (int order = 0; order < 2; ++order) {
+            auto wizard = newWizard(false);
+            wizard->startRun();
+            fillCart(wizard.get());
+            wizard->show();
+            wizard->showPage(wizard->page(0));
+            logIn(wizard.get(), QStringLiteral("demo"), QStringLiteral("demo"));
+            QCOMPARE(wizard->currentPage(), wizard->addressScreen());
+            wizard->next();
+            QCOMPARE(wizard->currentPage(), wizard->receiveSelectionScreen());
+            auto* debit = child<QRadioButton>(wizard->receiveSelectionScreen(), "MAIL/DEBIT");
+            QVERIFY(debit);
+            debit->setChecked(true);
+            wizard->next();
+            QWidget* bank = wizard->bankAccountScreen();
+            QCOMPARE(wizard->currentPage(), bank);
+            if (order == 1) {
+                const QStringList expected = keep ? typed
+                                                  : QStringList{ QStringLiteral("Gespeichert"), QStringLiteral("1234567"),
+                                                                 QStringLiteral("37050198"), QStringLiteral("Demobank") };
+                for (int i = 0; i < fields.size(); ++i)
+                    QCOMPARE(child<QLineEdit>(bank, fields.at(i).toLatin1().constData())->text(), expected.at(i));
+                wizard->reject();
+                break;
+            }
+            for (int i = 0; i < fields.size(); ++i)
+                child<QLineEdit>(bank, fields.at(i).toLatin1().constData())->setText(typed.at(i));
+            child<QCheckBox>(bank, "saveBankAccountData")->setChecked(keep);
+            wizard->checkIntegrity();
+            wizard->next();
+            QVERIFY2(wizard->currentPage() != bank, qPrintable(KpTestSupport::boxTexts().join(QLatin1Char('\n'))));
+            // The order is ended before it is sent.
+            wizard->reject();
+        }
     }
 
     // The login page's other roads: the forgotten password (reminder, back to the login page),

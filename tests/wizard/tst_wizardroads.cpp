@@ -5,6 +5,7 @@
 #include <QtTest/QtTest>
 
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
@@ -471,6 +472,289 @@ private slots:
         QCOMPARE(account.value(QStringLiteral("Ecom_ShipTo_Postal_Name_Last")), QStringLiteral("Neumann"));
         QCOMPARE(KpOrder::instance()->customer()->get(QStringLiteral("email")), newEmail);
         QCOMPARE(lab.count(QStringLiteral("sile:insertUser")), 2);
+    }
+
+    // The roads between the login and the registration page with more than one account: a
+    // new account logged into before its address was given (it keeps the e-mail address it was
+    // registered with and is completed by the address page, which has no e-mail field); an
+    // account made, then a login into another one, then "I want to register" once more (a
+    // registration page for a new account, nothing of the other two in it); a login, then a
+    // new account (nothing of the login's account in it).  Every account holds its own data,
+    // and the order's buyer is the last account.
+    void accountsAcrossLoginAndRegistration_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("register, then log in with it") << "register-login";
+        QTest::newRow("register, log in as another, register again") << "register-other-register";
+        QTest::newRow("log in, then register") << "login-register";
+    }
+    void accountsAcrossLoginAndRegistration()
+    {
+        QFETCH(QString, road);
+        QString form = customerForm;
+        form.remove(QStringLiteral("<row><element field=\"email\"/></row>"));
+        auto wizard = orderWizard(orderGraph, form);
+        QVERIFY(wizard);
+        KpTestSupport::boxTexts().clear();
+        const QString first = unique("roadA");
+        const QString second = unique("roadC");
+        const QString password = QStringLiteral("s3cret-pw");
+        auto logIn = [&](const QString& login, const QString& secret) {
+            QCOMPARE(step(wizard.get()), 1);
+            type(wizard->currentPage(), QStringLiteral("loginEdit"), login);
+            type(wizard->currentPage(), QStringLiteral("PasswordEdit"), secret);
+            progress(wizard.get());
+            QCOMPARE(step(wizard.get()), 3);
+        };
+        auto backToLogin = [&]() {
+            for (int i = 0; i < 4 && step(wizard.get()) != 1; ++i)
+                back(wizard.get());
+            QCOMPARE(step(wizard.get()), 1);
+        };
+        // "I want to register": an empty form, open for a new account.
+        auto registerNew = [&](const QString& login) {
+            wizard->currentPage()->findChild<QRadioButton*>(QStringLiteral("notregistered"))->click();
+            progress(wizard.get());
+            QCOMPARE(step(wizard.get()), 2);
+            for (const char* name : { "usernameEdit", "passwordEdit", "passwordCheckEdit", "emailEdit", "emailCheckEdit" }) {
+                QVERIFY2(edit(wizard->currentPage(), QLatin1String(name))->isEnabled(), name);
+                QVERIFY2(edit(wizard->currentPage(), QLatin1String(name))->text().isEmpty(), name);
+            }
+            back(wizard.get());
+            registerAccount(wizard.get(), login);
+            QCOMPARE(step(wizard.get()), 3);
+        };
+
+        QString buyer;
+        if (road == QLatin1String("register-login")) {
+            registerNew(first);
+            if (QTest::currentTestFailed())
+                return;
+            backToLogin();
+            logIn(first, password);
+            if (QTest::currentTestFailed())
+                return;
+            QCOMPARE(KpOrder::instance()->customer()->get(QStringLiteral("email")), first + QStringLiteral("@example.test"));
+            buyer = first;
+        } else if (road == QLatin1String("register-other-register")) {
+            registerNew(first);
+            if (QTest::currentTestFailed())
+                return;
+            type(wizard->currentPage(), QStringLiteral("lastnameEdit"), QStringLiteral("Neumann"));
+            type(wizard->currentPage(), QStringLiteral("cityEdit"), QStringLiteral("Bonn"));
+            progress(wizard.get());
+            QCOMPARE(step(wizard.get()), 4);
+            backToLogin();
+            logIn(QStringLiteral("demo"), QStringLiteral("demo"));
+            if (QTest::currentTestFailed())
+                return;
+            QCOMPARE(edit(wizard->currentPage(), QStringLiteral("lastnameEdit"))->text(), QStringLiteral("Mustermann"));
+            backToLogin();
+            registerNew(second);
+            buyer = second;
+        } else {
+            logIn(QStringLiteral("demo"), QStringLiteral("demo"));
+            if (QTest::currentTestFailed())
+                return;
+            QCOMPARE(edit(wizard->currentPage(), QStringLiteral("lastnameEdit"))->text(), QStringLiteral("Mustermann"));
+            backToLogin();
+            registerNew(first);
+            buyer = first;
+        }
+        if (QTest::currentTestFailed())
+            return;
+        QWidget* address = wizard->currentPage();
+        if (road != QLatin1String("register-login")) {
+            // The new account's address page shows nothing of another account.
+            QCOMPARE(edit(address, QStringLiteral("lastnameEdit"))->text(), QString());
+            QCOMPARE(edit(address, QStringLiteral("cityEdit"))->text(), QString());
+        }
+        type(address, QStringLiteral("lastnameEdit"), QStringLiteral("Cramer"));
+        type(address, QStringLiteral("cityEdit"), QStringLiteral("Celle"));
+        progress(wizard.get());
+        QVERIFY2(KpTestSupport::boxTexts().isEmpty(), qPrintable(KpTestSupport::boxTexts().join(QLatin1Char('\n'))));
+        QCOMPARE(step(wizard.get()), 4);
+        wizard->currentPage()->findChild<QRadioButton*>(QStringLiteral("MAIL/INVOICE"))->setChecked(true);
+        progress(wizard.get());
+        QCOMPARE(step(wizard.get()), 9);
+
+        // Every account holds its own data.
+        const QMap<QString, QString> account = accountData(lab.url(), buyer, password);
+        QCOMPARE(account.value(QStringLiteral("Ecom_ShipTo_Online_Email")), buyer + QStringLiteral("@example.test"));
+        QCOMPARE(account.value(QStringLiteral("Ecom_ShipTo_Postal_Name_Last")), QStringLiteral("Cramer"));
+        QCOMPARE(account.value(QStringLiteral("Ecom_ShipTo_Postal_City")), QStringLiteral("Celle"));
+        if (road == QLatin1String("register-other-register")) {
+            const QMap<QString, QString> made = accountData(lab.url(), first, password);
+            QCOMPARE(made.value(QStringLiteral("Ecom_ShipTo_Online_Email")), first + QStringLiteral("@example.test"));
+            QCOMPARE(made.value(QStringLiteral("Ecom_ShipTo_Postal_Name_Last")), QStringLiteral("Neumann"));
+            QCOMPARE(made.value(QStringLiteral("Ecom_ShipTo_Postal_City")), QStringLiteral("Bonn"));
+        }
+        const QMap<QString, QString> demo = accountData(lab.url(), QStringLiteral("demo"), QStringLiteral("demo"));
+        QCOMPARE(demo.value(QStringLiteral("Ecom_ShipTo_Online_Email")), QStringLiteral("demo@example.test"));
+        QCOMPARE(demo.value(QStringLiteral("Ecom_ShipTo_Postal_Name_Last")), QStringLiteral("Mustermann"));
+        QCOMPARE(demo.value(QStringLiteral("Ecom_ShipTo_Postal_City")), QStringLiteral("Köln"));
+        // The order is the last account's.
+        const QString number = account.value(QStringLiteral("ZS_UserID"));
+        QVERIFY(!number.isEmpty());
+        KpOrderVARNXMLBuilder builder(KpOrder::instance());
+        QDomDocument document;
+        QVERIFY(document.setContent(builder.buildAll()));
+        const QDomElement record = document.elementsByTagName(QStringLiteral("buyer")).at(0).toElement();
+        QCOMPARE(record.firstChildElement(QStringLiteral("user")).firstChildElement(QStringLiteral("ID")).text(), number);
+        QCOMPARE(record.firstChildElement(QStringLiteral("account")).firstChildElement(QStringLiteral("login")).text(), buyer);
+        QCOMPARE(record.firstChildElement(QStringLiteral("email")).text(), buyer + QStringLiteral("@example.test"));
+        QCOMPARE(record.firstChildElement(QStringLiteral("lastname")).text(), QStringLiteral("Cramer"));
+    }
+
+    // A delivery address typed into the delivery group, which has no title, e-mail or phone
+    // field (the check box "Different from billing address", or "Insert address" of the
+    // delivery choice), after a pass with the invoice address as the delivery address: the
+    // order's delivery recipient carries what was typed and nothing of the invoice address.
+    void deliveryRecipientIsWhatWasTyped_data()
+    {
+        QTest::addColumn<bool>("choice");
+        QTest::newRow("Different from billing address") << false;
+        QTest::newRow("Insert address") << true;
+    }
+    void deliveryRecipientIsWhatWasTyped()
+    {
+        QFETCH(bool, choice);
+        const QString form = QStringLiteral(
+            "<logintype>may_login</logintype>"
+            "<customer><mustfield>lastname</mustfield><mustfield>city</mustfield></customer>"
+            "<invoiceaddress widthcontrol=\"standard\">"
+            "<row><element field=\"salutation\"/></row>"
+            "<row><element field=\"firstname\" width=\"50\"/><element field=\"lastname\" width=\"50\" mandatory=\"yes\"/></row>"
+            "<row><element field=\"street\"/></row>"
+            "<row><element field=\"zip\" width=\"30\"/><element field=\"city\" width=\"70\" mandatory=\"yes\"/></row>"
+            "<row><element field=\"email\"/></row><row><element field=\"phone\"/></row>"
+            "</invoiceaddress>"
+            "<deliveryaddress widthcontrol=\"standard\">"
+            "<row><element field=\"firstname\" width=\"50\"/><element field=\"lastname\" width=\"50\" mandatory=\"yes\"/></row>"
+            "<row><element field=\"street\"/></row>"
+            "<row><element field=\"zip\" width=\"30\"/><element field=\"city\" width=\"70\" mandatory=\"yes\"/></row>"
+            "</deliveryaddress>");
+        QString graph = orderGraph;
+        if (choice)
+            graph.replace(QStringLiteral("<page type=\"address\" step=\"3\" next=\"4\"/>"),
+                          QStringLiteral("<page type=\"address\" step=\"3\" next=\"4\" offer_known_deliveries=\"true\"/>"));
+        auto wizard = orderWizard(graph, form);
+        QVERIFY(wizard);
+        KpTestSupport::boxTexts().clear();
+        type(wizard->currentPage(), QStringLiteral("loginEdit"), QStringLiteral("demo"));
+        type(wizard->currentPage(), QStringLiteral("PasswordEdit"), QStringLiteral("demo"));
+        progress(wizard.get());
+        QCOMPARE(step(wizard.get()), 3);
+        QWidget* address = wizard->currentPage();
+        // the invoice address as the delivery address, then back
+        progress(wizard.get());
+        QCOMPARE(step(wizard.get()), 4);
+        back(wizard.get());
+        QCOMPARE(step(wizard.get()), 3);
+        if (choice) {
+            auto* choices = address->findChild<QComboBox*>(QStringLiteral("deliveryaddresscombobox"));
+            QVERIFY(choices);
+            QCOMPARE(choices->itemText(1), QStringLiteral("Insert address"));
+            choices->setCurrentIndex(1);
+        } else {
+            auto* box = address->findChild<QCheckBox*>(QStringLiteral("differentdeliveryaddress"));
+            QVERIFY(box);
+            box->click();
+        }
+        auto* group = address->findChild<QGroupBox*>(QStringLiteral("deliveryaddressgroup"));
+        QVERIFY(group);
+        QVERIFY(!edit(group, QStringLiteral("emailEdit")));
+        type(group, QStringLiteral("firstnameEdit"), QStringLiteral("Max"));
+        type(group, QStringLiteral("lastnameEdit"), QStringLiteral("Lieferer"));
+        type(group, QStringLiteral("streetEdit"), QStringLiteral("Hafenweg 1"));
+        type(group, QStringLiteral("zipEdit"), QStringLiteral("20095"));
+        type(group, QStringLiteral("cityEdit"), QStringLiteral("Hamburg"));
+        progress(wizard.get());
+        QCOMPARE(step(wizard.get()), 4);
+        wizard->currentPage()->findChild<QRadioButton*>(QStringLiteral("MAIL/INVOICE"))->setChecked(true);
+        progress(wizard.get());
+        QCOMPARE(step(wizard.get()), 9);
+        QVERIFY2(KpTestSupport::boxTexts().isEmpty(), qPrintable(KpTestSupport::boxTexts().join(QLatin1Char('\n'))));
+
+        KpOrderVARNXMLBuilder builder(KpOrder::instance());
+        QDomDocument document;
+        QVERIFY(document.setContent(builder.buildAll()));
+        const QDomElement recipient = document.elementsByTagName(QStringLiteral("delivery"))
+                                          .at(0)
+                                          .firstChildElement(QStringLiteral("mail"))
+                                          .firstChildElement(QStringLiteral("recipient"));
+        QVERIFY(!recipient.isNull());
+        const QList<QPair<const char*, QString>> expected{
+            { "title", QString() },         { "firstname", QStringLiteral("Max") }, { "lastname", QStringLiteral("Lieferer") },
+            { "street", QStringLiteral("Hafenweg 1") }, { "zip", QStringLiteral("20095") }, { "city", QStringLiteral("Hamburg") },
+            { "email", QString() },         { "phone", QString() },                 { "mobile", QString() }
+        };
+        for (const auto& element : expected)
+            QVERIFY2(recipient.firstChildElement(QLatin1String(element.first)).text() == element.second,
+                     qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(element.first),
+                                                              recipient.firstChildElement(QLatin1String(element.first)).text())));
+        const QDomElement buyer = document.elementsByTagName(QStringLiteral("buyer")).at(0).toElement();
+        QCOMPARE(buyer.firstChildElement(QStringLiteral("title")).text(), QStringLiteral("Frau"));
+        QCOMPARE(buyer.firstChildElement(QStringLiteral("email")).text(), QStringLiteral("demo@example.test"));
+    }
+
+    // Bank data typed on the debit page with "Save data" unticked are not offered to the next
+    // order of the run: its debit page shows the bank data stored on this computer.  Ticked,
+    // they are stored and offered.
+    void bankDataOfferedOnlyWhenKept_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::newRow("Save data unticked") << false;
+        QTest::newRow("Save data ticked") << true;
+    }
+    void bankDataOfferedOnlyWhenKept()
+    {
+        QFETCH(bool, keep);
+        const QStringList names{ QStringLiteral("accountownerEdit"), QStringLiteral("accountEdit"),
+                                 QStringLiteral("bankleitzahlEdit"), QStringLiteral("banknameEdit") };
+        const QStringList typed{ QStringLiteral("Erika Mustermann"), QStringLiteral("7654321"),
+                                 QStringLiteral("20050550"), QStringLiteral("Hafenbank") };
+        const QStringList stored{ QStringLiteral("Fritz Fremd"), QStringLiteral("1234567"), QStringLiteral("37050198"),
+                                  QStringLiteral("Demobank") };
+        for (int order = 0; order < 2; ++order) {
+            // The next order of the same run: a new wizard on the same installation and cart.
+            std::unique_ptr<KpWizardOrderNet> wizard;
+            if (order == 0) {
+                wizard = orderWizard();
+                storeAnotherCustomer();
+            } else {
+                wizard.reset(KpWizardOrderNet::tryNew(KpOrder::instance(), nullptr, {}));
+                QVERIFY(wizard);
+                QCOMPARE(int(wizard->currentPage()->confirmReady()), 2);
+                wizard->currentPage()->initialize();
+                wizard->updateProgressButtonState();
+            }
+            QVERIFY(wizard);
+            KpTestSupport::boxTexts().clear();
+            type(wizard->currentPage(), QStringLiteral("loginEdit"), QStringLiteral("demo"));
+            type(wizard->currentPage(), QStringLiteral("PasswordEdit"), QStringLiteral("demo"));
+            progress(wizard.get());
+            QCOMPARE(step(wizard.get()), 3);
+            progress(wizard.get());
+            QCOMPARE(step(wizard.get()), 4);
+            wizard->currentPage()->findChild<QRadioButton*>(QStringLiteral("MAIL/DEBIT"))->setChecked(true);
+            progress(wizard.get());
+            QCOMPARE(step(wizard.get()), 6);
+            QWidget* debit = wizard->currentPage();
+            if (order == 1) {
+                for (int i = 0; i < names.size(); ++i)
+                    QCOMPARE(edit(debit, names.at(i))->text(), (keep ? typed : stored).at(i));
+                wizard->reject();
+                break;
+            }
+            for (int i = 0; i < names.size(); ++i)
+                type(debit, names.at(i), typed.at(i));
+            debit->findChild<QCheckBox*>(QStringLiteral("saveBankAccountData"))->setChecked(keep);
+            progress(wizard.get());
+            QCOMPARE(step(wizard.get()), 9);
+            progress(wizard.get()); // the last page ends the wizard
+            QVERIFY(!wizard->isVisible());
+        }
     }
 };
 

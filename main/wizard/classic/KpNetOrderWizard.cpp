@@ -405,6 +405,15 @@ void KpNetOrderWizard::next()
             return;
         }
         if (myCustomer) {
+            // The record went to another account since (a login): the account made in this
+            // run is not brought back, the registration screen is one for a new account.
+            if (!myRegisteredLogin.isEmpty() && myCustomer->accountLogin() != myRegisteredLogin) {
+                myRegisteredLogin.clear();
+                myRegisteredUserId.clear();
+                myRegisteredEmail.clear();
+                myRegisteredReminder.clear();
+                KpCustomer::resetRegistrationForm(myRegistrationScreen);
+            }
             // The account made in this run keeps its customer number: the registration screen
             // gives it back with the account's user name and password.
             if (!myRegisteredLogin.isEmpty() && myCustomer->get(QStringLiteral("username")) == myRegisteredLogin
@@ -735,19 +744,14 @@ bool KpNetOrderWizard::startSessionWithExistingLogin()
     QLineEdit* passwordEdit = child<QLineEdit>(myLoginScreen, "PasswordEdit");
     const QString login = loginEdit ? loginEdit->text() : QString();
     const QString password = passwordEdit ? passwordEdit->text() : QString();
-    if (myCustomer) {
-        myCustomer->set(QStringLiteral("email"), login);
-        myCustomer->set(QStringLiteral("username"), login);
-        myCustomer->set(QStringLiteral("password"), password);
-    }
+    if (myCustomer)
+        myCustomer->takeLogin(login, password);
     progress(dialog.get(), "Checking user name and password ...",
              "@Prüfen von Benutzername und Kennwort ...", 7);
     const bool ok = myNetworking->checkExistingLogin(login, password, myCustomer);
     progress(dialog.get(), nullptr, nullptr, 8);
-    if (!ok && myCustomer) {
-        for (const char* key : {"email", "username", "password", "userid"})
-            myCustomer->set(QLatin1String(key), QString());
-    }
+    if (!ok && myCustomer)
+        myCustomer->loginRefused();
     if (ok && withBook)
         progress(dialog.get(), "Loading known delivery addresses...",
                  "@Laden bekannter Lieferadressen ...", 9);
@@ -848,7 +852,9 @@ bool KpNetOrderWizard::nextAtAddressScreen()
         std::unique_ptr<QProgressDialog> dialog(createProgressDialog(2));
         progress(dialog.get(), "Updating customer data ...", "@Kundendaten aktualisieren ...", 1);
         bool ok = true;
-        if (!myReadOnlyAccount && addressCheckCount() > 1)
+        // An account not yet complete (registered, or logged into before its address was
+        // given) is completed here, edited or not.
+        if (!myReadOnlyAccount && customer && (addressCheckCount() > 1 || customer->isNew()))
             ok = myNetworking->changeExistingLogin(customer);
         dialog.reset();
         if (!ok) {
@@ -900,8 +906,7 @@ bool KpNetOrderWizard::nextAtBankAccountScreen()
 {
     if (!myNetworking || !myOrder)
         return false;
-    if (myCustomer)
-        myCustomer->copyFromScreen(myBankAccountScreen);
+    takeBankData();
     std::unique_ptr<QProgressDialog> dialog(createProgressDialog(2));
     progress(dialog.get(), "Checking account data ...", "@Überprüfen der Bankangaben ...", 1);
     QString address, transaction;

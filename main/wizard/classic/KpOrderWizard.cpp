@@ -298,8 +298,8 @@ void KpOrderWizard::next()
 
     if (current == myCreditCardScreen && myCustomer)
         myCustomer->copyFromScreen(myCreditCardScreen);
-    if (current == myBankAccountScreen && myCustomer)
-        myCustomer->copyFromScreen(myBankAccountScreen);
+    if (current == myBankAccountScreen)
+        takeBankData();
 
     if (current == myReceiveSelectionScreen && !applyReceiveChoice())
         return;
@@ -321,13 +321,15 @@ void KpOrderWizard::next()
             QStringLiteral("differentdeliveryaddress"));
         QComboBox* known = myAddressScreen->findChild<QComboBox*>(
             QStringLiteral("deliveryaddresscombobox"));
+        // The delivery address holds what the customer gave for it (the delivery group has
+        // no title, e-mail or phone of its own; none of the invoice address's stays in it).
         if (delivery) {
             if (different) {
-                delivery->copyFromScreen(different->isChecked() ? deliveryGroup : paymentGroup);
+                delivery->takeAddressFrom(different->isChecked() ? deliveryGroup : paymentGroup);
             } else if (known) {
                 known->setSizeAdjustPolicy(QComboBox::AdjustToContents);
                 const QVariantMap map = known->currentData(Qt::UserRole).toMap();
-                delivery->copyFromScreen(
+                delivery->takeAddressFrom(
                     map.value(QStringLiteral("usePaymentAddress")).toString() == QLatin1String("true")
                         ? paymentGroup
                         : deliveryGroup);
@@ -373,6 +375,24 @@ void KpOrderWizard::fillScreen(KpCustomer* customer, QWidget* screen)
 void KpOrderWizard::fillAddressScreen(KpCustomer* customer)
 {
     fillScreen(customer, myAddressScreen);
+}
+
+void KpOrderWizard::takeBankData()
+{
+    if (!myCustomer || !myBankAccountScreen)
+        return;
+    myCustomer->copyFromScreen(myBankAccountScreen);
+    auto* save = myBankAccountScreen->findChild<QAbstractButton*>(QStringLiteral("saveBankAccountData"));
+    myForgetBankData = !(save && save->isChecked());
+}
+
+void KpOrderWizard::done(int result)
+{
+    // Data the customer did not ask to keep are not offered to the next order.
+    if (myForgetBankData && myCustomer)
+        myCustomer->forgetUnsavedBankData();
+    myForgetBankData = false;
+    KpWizardCompat::done(result);
 }
 
 KpCustomer* KpOrderWizard::copyAddressData()

@@ -38,6 +38,8 @@ public:
     void addPaymentScreens(QString channel);
 
     void setVisible(bool visible) override;
+    // Ends the wizard; bank data the customer did not ask to keep are forgotten.
+    void done(int result) override;
 
     virtual void printOrderData() {}
     virtual void fillScreen(KpCustomer* customer, QWidget* screen);
@@ -131,6 +133,11 @@ protected:
     QLabel* myTitleLabel = nullptr;
     QString mySavedNextText;
     bool myNextShowsOrder = false;
+    // The bank screen's data went into the customer record with "Save data" unticked.
+    bool myForgetBankData = false;
+
+    // The bank screen's data go into the customer record.
+    void takeBankData();
 };
 
 #endif // KPORDERWIZARD_H
