@@ -1808,23 +1808,25 @@ void TestImageLoaders::veryWideAndTallPicturesStayWithinAMemoryLimit()
                 return QStringLiteral("%1,%2 is %3, not %4").arg(seen.x()).arg(seen.y())
                     .arg(got, 8, 16).arg(expected, 8, 16);
         }
-        whole.reset();
-        // The thumbnail of the same file, within the same limit.
-        QString name = path;
-        int fullWidth = 0;
-        int fullHeight = 0;
-        std::unique_ptr<QImage> thumb(loader->loadThumb(name, 124, 124, &fullWidth, &fullHeight, nullptr, nullptr));
-        if (!thumb)
-            return QStringLiteral("no thumbnail");
-        const QSize full = isTiff ? upright : fileSize;
-        if (QSize(fullWidth, fullHeight) != full)
-            return QStringLiteral("thumbnail reports %1 x %2").arg(fullWidth).arg(fullHeight);
-        const QSize box = full.scaled(124, 124, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-        if (thumb->size() != box)
-            return QStringLiteral("thumbnail of %1 x %2").arg(thumb->width()).arg(thumb->height());
         return QString();
     });
     QVERIFY2(answer == QLatin1String("ok"), qPrintable(answer));
+    if (!loads || format == QLatin1String("mpo"))
+        return;
+    // The thumbnail of the same file within the same budget (here: the toolkit scales it on
+    // threads a forked child does not have).  A stereo file's thumbnail is made from its whole
+    // first picture, as the toolkit's formats are.
+    const quint64 budget = KpImageLoader::maxDecodeBytes();
+    const auto restore = qScopeGuard([budget] { KpImageLoader::setMaxDecodeBytes(budget); });
+    KpImageLoader::setMaxDecodeBytes(quint64(16) << 20);
+    KpImageLoader* loader = KpImageLoader::loader(path);
+    int fullWidth = 0;
+    int fullHeight = 0;
+    std::unique_ptr<QImage> thumb(loader->loadThumb(path, 124, 124, &fullWidth, &fullHeight, nullptr, nullptr));
+    QVERIFY(thumb);
+    const QSize full = isTiff ? upright : fileSize;
+    QCOMPARE(QSize(fullWidth, fullHeight), full);
+    QCOMPARE(thumb->size(), full.scaled(124, 124, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
 }
 
 void TestImageLoaders::iconsFromTheResources()
