@@ -1745,7 +1745,7 @@ void TestImageLoaders::veryWideAndTallPicturesStayWithinAMemoryLimit()
     // The colour the picture has upright at a place of the file's rows.
     std::function<QRgb(int, int)> colourOfFilePlace;
     if (isTiff) {
-        layout.rowsPerStrip = 1;
+        layout.rowsPerStrip = fileSize.width() > fileSize.height() ? 1 : 256;
         layout.tiled = format == QLatin1String("tiled tiff");
         layout.tileWidth = fileSize.width() > fileSize.height() ? 256 : 16;
         layout.tileLength = fileSize.width() > fileSize.height() ? 16 : 256;
