@@ -77,6 +77,17 @@ void KpImageLoader::setMaxDecodeBytes(quint64 bytes)
     applyToolkitLimit(bytes);
 }
 
+quint64 KpImageLoader::maxBandBytes()
+{
+    return maxDecodeBytes() / 16;
+}
+
+int KpImageLoader::bandRows(quint64 rowBytes, int wanted)
+{
+    const quint64 fitting = maxBandBytes() / qMax<quint64>(rowBytes, 1);
+    return int(qBound<quint64>(1, fitting, quint64(qMax(wanted, 1))));
+}
+
 void KpImageLoader::turnRowsIntoColumns(const uchar* rows, size_t stride, int count,
                                         int firstRow, bool fromRight, bool fromBottom,
                                         QImage* target)

@@ -75,6 +75,16 @@ public:
     // maxDecodeBytes.
     static bool withinDecodeBudget(quint64 width, quint64 height, quint64 bytesPerPixel = 4,
                                    quint64 extraBytes = 0);
+    // What a read keeps besides the picture is bounded by bytes too: every buffer a reader
+    // sizes from the picture's width (a row of the file as it is stored, a row of 32-bit
+    // pixels, a band of rows being turned) holds at most maxBandBytes, a sixteenth of the
+    // decode budget (64 MiB of 1 GiB).  A band holds as many rows as fit (bandRows); a
+    // picture a single row of which does not fit is refused as oversized, since a row is the
+    // least a reader decodes at once.
+    static quint64 maxBandBytes();
+    // The rows of rowBytes each that a band holds: wanted, as far as maxBandBytes allows,
+    // but at least one.
+    static int bandRows(quint64 rowBytes, int wanted);
     // A loader that refuses a picture for its size notes it here, for the thread that asked:
     // the image store then tells the customer that the picture is too large instead of taking
     // it for a damaged file.  takeOversized answers the size of the picture refused since the

@@ -263,8 +263,8 @@ QImage* decode(DecodeRequest* req)
         // The rows of a band, each as wide as a 32-bit row, become columns of the picture:
         // 6 and 7 are turned clockwise (the first row is the right column), 5 and 8 counter-
         // clockwise; 7 and 8 are read from the bottom up.
-        const int bandRows = 64;
         const size_t stride = size_t(width) * 4;
+        const int bandRows = KpImageLoader::bandRows(stride, qMin(height, 64));
         // One block, so that the rows lie stride apart.
         JSAMPARRAY band = static_cast<JSAMPARRAY>((*cinfo.mem->alloc_small)(
             reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, sizeof(JSAMPROW) * bandRows));
@@ -568,8 +568,11 @@ QImage* KpImageLoaderJPEG::loadThumb(QString& path, int width, int height, int* 
         return nullptr;
     }
     if (decoded->width() != width || decoded->height() != height) {
+        // Kept in proportion, but at least a pixel high and wide: a picture thousands of times
+        // wider than high still has a thumbnail.
+        const QSize size = decoded->size().scaled(width, height, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
         QImage* scaled = new QImage(
-            decoded->scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            decoded->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         delete decoded;
         return scaled;
     }

@@ -26,8 +26,10 @@
 
 namespace {
 
-// A band of rows that libtiff converts at once (tiles, separate planes) holds at most this.
-const quint64 bandBytes = quint64(64) << 20;
+// What one tile read a row at a time holds besides its rows (the decoder's state, the file
+// object around the tile): tiles side by side are read so only while all of them fit in a
+// band (see readTallTiles).
+const quint64 tileOverheadBytes = quint64(64) << 10;
 // A thumbnail pixel is the mean of up to this many samples in each direction of its area.
 const int thumbSamples = 16;
 // Pictures up to this size (decoded) are read whole for their thumbnail and scaled smoothly.
@@ -104,12 +106,23 @@ TiffHandle openPicture(const QString& path, uint32_t& width, uint32_t& height)
         TIFFGetField(tif.get(), TIFFTAG_TILELENGTH, &tileLength);
     }
     const quint64 tileBytes = quint64(tileWidth) * quint64(tileLength) * 4;
+    // A row is the least that is decoded at once: the file's row as it is stored (one plane's
+    // when the planes lie apart), the row of 32-bit pixels made of it and a tile's row must
+    // each fit in a band.
+    uint16_t planar = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PLANARCONFIG, &planar);
+    const quint64 sampleBits = quint64(qMax<uint16_t>(bitsPerSample, 1))
+                               * (planar == PLANARCONFIG_SEPARATE ? 1 : qMax<uint16_t>(samplesPerPixel, 1));
+    const quint64 rowBytes = qMax(quint64(width) * 4, (quint64(width) * sampleBits + 7) / 8);
+    const quint64 tileRowBytes = qMax(quint64(tileWidth) * 4, (quint64(tileWidth) * sampleBits + 7) / 8);
     const bool damaged = width == 0 || height == 0 || width > 0x7fffffffu || height > 0x7fffffffu
                          || dataBytes / fileBytes > KpImageLoaderTiff::maxCompressionRatio;
     // The thumbnail is refused wherever the full load would be (a turned picture costs what
     // it costs upright: see readPicture).
     const bool oversized = !KpImageLoader::withinDecodeBudget(width, height, 4, 0)
-                           || tileBytes > KpImageLoader::maxDecodeBytes();
+                           || tileBytes > KpImageLoader::maxDecodeBytes()
+                           || rowBytes > KpImageLoader::maxBandBytes()
+                           || tileRowBytes > KpImageLoader::maxBandBytes();
     if (damaged || oversized) {
         qWarning().noquote()
             << QStringLiteral("KpImageLoaderTiff::load --- WARNING: refusing %1 x %2 pixels in %3")
@@ -322,8 +335,10 @@ public:
 
     bool open(TIFF* source, uint32_t tile, uint32_t tileWidth, uint32_t tileLength)
     {
+        // The tile's bytes as the file gives their count: never more than the file holds.
         const uint64_t rawBytes = TIFFGetStrileByteCount(source, tile);
-        if (rawBytes == 0 || rawBytes > uint64_t(0x7fffffff))
+        const uint64_t fileBytes = TIFFGetSizeProc(source)(TIFFClientdata(source));
+        if (rawBytes == 0 || rawBytes > fileBytes || rawBytes > uint64_t(0x7fffffff))
             return false;
         QByteArray raw(int(rawBytes), Qt::Uninitialized);
         if (TIFFReadRawTile(source, tile, raw.data(), tmsize_t(rawBytes)) != tmsize_t(rawBytes))
@@ -473,7 +488,10 @@ public:
         if (rowByRow)
             return readRows(target, done);
         // Tiles taller than a band would be decoded again for every band that crosses them:
-        // they are read a row at a time instead, each tile once.
+        // they are read a row at a time instead, each tile once, as long as the tiles side by
+        // side fit in a band with what each of them holds while it is read; more of them (a
+        // picture millions of pixels wide in narrow tiles) go through the bands, each tile
+        // decoded again for every band that crosses it.
         uint32_t tileWidth = 0;
         uint32_t tileLength = 0;
         if (TIFFIsTiled(myTif)) {
@@ -482,7 +500,12 @@ public:
         }
         uint16_t compression = COMPRESSION_NONE;
         TIFFGetFieldDefaulted(myTif, TIFFTAG_COMPRESSION, &compression);
-        if (tileWidth > 0 && tileLength > bandRows(tileLength) && myImage.isContig
+        const quint64 across = tileWidth > 0 ? (quint64(myWidth) + tileWidth - 1) / tileWidth : 0;
+        const tmsize_t tileLineBytes = tileWidth > 0 ? TIFFTileRowSize(myTif) : 0;
+        const bool tilesFit = tileLineBytes > 0
+                              && across * (tileOverheadBytes + quint64(tileLineBytes))
+                                     <= KpImageLoader::maxBandBytes();
+        if (tileWidth > 0 && tileLength > bandRows(tileLength) && tilesFit && myImage.isContig
             && myImage.photometric != PHOTOMETRIC_YCBCR && compression != COMPRESSION_OJPEG)
             return readTallTiles(tileWidth, tileLength, target, done);
         return readBands(target, done);
@@ -549,11 +572,11 @@ private:
         return anyRead;
     }
 
-    // The rows of a band: those of a strip or tile row, as far as bandBytes allows.
+    // The rows of a band: those of a strip or tile row, as far as a band's bytes allow.
     uint32_t bandRows(uint32_t wanted) const
     {
-        const quint64 fitting = qMax<quint64>(1, bandBytes / (quint64(myWidth) * 4));
-        return uint32_t(qBound<quint64>(quint64(1), quint64(wanted), qMin<quint64>(fitting, quint64(myHeight))));
+        return uint32_t(KpImageLoader::bandRows(quint64(myWidth) * 4,
+                                                int(qMin<quint64>(qMin(wanted, myHeight), 0x7fffffff))));
     }
 
     // Tile rows whose tiles are read side by side, a scan line of each at a time: every tile
@@ -613,7 +636,7 @@ private:
     }
 
     // Bands of whole strips or tile rows through the RGBA interface (tiles, separate planes,
-    // subsampled colour), at most bandBytes each.
+    // subsampled colour), at most a band's bytes each.
     bool readBands(const Target& target, const Done& done)
     {
         uint32_t band = myHeight;
@@ -681,9 +704,10 @@ QImage* readPicture(TIFF* tif, uint32_t width, uint32_t height)
         return image.release();
     }
     // Rows come in file order, top down or bottom up; each band of bandRows rows is turned
-    // once its last row arrived.
-    const int bandRows = 64;
-    std::vector<QRgb> band(size_t(width) * bandRows);
+    // once its last row arrived.  A band holds up to 64 rows, as far as its bytes allow: one
+    // row of a picture 16 million pixels wide.
+    const int bandRows = KpImageLoader::bandRows(quint64(width) * 4, int(qMin<uint32_t>(height, 64)));
+    std::vector<QRgb> band(size_t(width) * size_t(bandRows));
     std::vector<int> filled((height + bandRows - 1) / bandRows, 0);
     auto turnBand = [&](int first) {
         KpImageLoader::turnRowsIntoColumns(reinterpret_cast<const uchar*>(band.data()),
@@ -691,7 +715,7 @@ QImage* readPicture(TIFF* tif, uint32_t width, uint32_t height)
                                            first, false, false, target);
     };
     const bool ok = rows.read(
-        [&band, width](int y) { return band.data() + size_t(y % bandRows) * width; },
+        [&band, width, bandRows](int y) { return band.data() + size_t(y % bandRows) * width; },
         [&](int y, const QRgb*) {
             const int index = y / bandRows;
             const int first = index * bandRows;
@@ -815,7 +839,7 @@ QImage* readJpegReduced(TIFF* tif, uint32_t width, uint32_t height, int denomina
         return nullptr;
     const quint64 reducedWidth = (quint64(width) + denominator - 1) / denominator;
     const quint64 reducedHeight = (quint64(height) + denominator - 1) / denominator;
-    if (reducedWidth * reducedHeight * 4 > bandBytes)
+    if (reducedWidth * reducedHeight * 4 > KpImageLoader::maxBandBytes())
         return nullptr;
     std::unique_ptr<QImage> reduced(new QImage(int(reducedWidth), int(reducedHeight), QImage::Format_RGB32));
     if (reduced->isNull())
@@ -955,8 +979,7 @@ QImage* KpImageLoaderTiff::loadThumb(QString& path, int width, int height, int* 
         // A small picture is read whole and scaled smoothly, as every other format.
         std::unique_ptr<QImage> whole(readPicture(tif.get(), pictureWidth, pictureHeight));
         if (whole)
-            thumb.reset(new QImage(whole->scaled(width, height, Qt::KeepAspectRatio,
-                                                 Qt::SmoothTransformation)));
+            thumb.reset(new QImage(whole->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
     }
     if (!thumb)
         return nullptr;

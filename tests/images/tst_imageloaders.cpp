@@ -20,10 +20,15 @@
 #include <QtGui/QPixmap>
 #include <QtTest/QtTest>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <png.h>
+#include <functional>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <tiffio.h>
+#include <unistd.h>
 #include <zlib.h>
 #include <memory>
 #include <vector>
@@ -484,6 +489,93 @@ QRgb rawPixel(const QImage& image, const QPoint& at)
         return 0;
     return reinterpret_cast<const QRgb*>(image.constScanLine(at.y()))[at.x()];
 }
+// A JPEG of the four quadrants (red, green, blue, white), its colour at full resolution,
+// written with libjpeg a row at a time.
+QByteArray quadrantJpeg(int width, int height)
+{
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 95, TRUE);
+    cinfo.comp_info[0].h_samp_factor = 1;
+    cinfo.comp_info[0].v_samp_factor = 1;
+    jpeg_start_compress(&cinfo, TRUE);
+    TiffLayout layout;
+    layout.width = width;
+    layout.height = height;
+    std::vector<JSAMPLE> row(size_t(width) * 3);
+    JSAMPROW rows[1] = { row.data() };
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const int y = int(cinfo.next_scanline);
+        for (int x = 0; x < width; ++x) {
+            const QRgb c = quadrantColour(layout, x, y);
+            row[size_t(x) * 3] = JSAMPLE(qRed(c));
+            row[size_t(x) * 3 + 1] = JSAMPLE(qGreen(c));
+            row[size_t(x) * 3 + 2] = JSAMPLE(qBlue(c));
+        }
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    const QByteArray result(reinterpret_cast<const char*>(out), int(size));
+    jpeg_destroy_compress(&cinfo);
+    std::free(out);
+    return result;
+}
+
+// Runs work in a child process whose address space may grow by at most allowance bytes
+// beyond what it holds when it starts, so a reader that asks for more fails there and this
+// process goes on.  The answer: "ok", what the work answered when it failed, or how the child
+// ended (an allocation beyond the limit ends it with std::bad_alloc, SIGABRT).
+QString inChildWithMemoryLimit(quint64 allowance, const std::function<QString()>& work)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    int channel[2];
+    if (pipe(channel) != 0)
+        return QStringLiteral("no pipe");
+    const pid_t child = fork();
+    if (child < 0)
+        return QStringLiteral("no child");
+    if (child == 0) {
+        close(channel[0]);
+        long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1)
+                pages = 0;
+            std::fclose(statm);
+        }
+        const quint64 held = quint64(pages) * quint64(sysconf(_SC_PAGESIZE));
+        struct rlimit limit = {};
+        limit.rlim_cur = limit.rlim_max = rlim_t(held + allowance);
+        QString answer = pages > 0 && setrlimit(RLIMIT_AS, &limit) == 0
+                             ? work() : QStringLiteral("no memory limit");
+        const QByteArray bytes = answer.isEmpty() ? QByteArray("ok") : answer.toUtf8();
+        if (write(channel[1], bytes.constData(), size_t(bytes.size())) < 0)
+            _exit(2);
+        _exit(0);
+    }
+    close(channel[1]);
+    QByteArray told;
+    char buffer[512];
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof(buffer))) > 0;)
+        told.append(buffer, int(n));
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFSIGNALED(status))
+        return QStringLiteral("the child ended with signal %1").arg(WTERMSIG(status));
+    return QString::fromUtf8(told);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(TiffLayout)
@@ -548,6 +640,8 @@ private slots:
     void headersBeyondTheBoundAreTooLarge();
     void tiffTurnedPictureCostsWhatItCostsUpright_data();
     void tiffTurnedPictureCostsWhatItCostsUpright();
+    void veryWideAndTallPicturesStayWithinAMemoryLimit_data();
+    void veryWideAndTallPicturesStayWithinAMemoryLimit();
     void iconsFromTheResources();
     void iconPicturesAreDecodedWhenFirstDrawn();
 
@@ -1913,6 +2007,145 @@ void TestImageLoaders::tiffTurnedPictureCostsWhatItCostsUpright()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refusing"));
     whole.reset(tiff->load(path, nullptr, nullptr));
     QVERIFY(!whole);
+}
+
+// Pictures millions of pixels wide or tall, as they lie in their files and turned by their
+// orientation, are read within the decode budget, in a child process whose memory is limited
+// to little more than that: they load upright with their pixels where they belong, and give
+// their thumbnail, or are refused as oversized when a single row of the file does not fit in
+// a band; the reader never asks for more.  The budget is 16 MiB (a band 1 MiB), so a file of
+// 262144 x 16 pixels stands for one of 16777216 x 16 within the budget of 1 GiB.
+void TestImageLoaders::veryWideAndTallPicturesStayWithinAMemoryLimit_data()
+{
+    QTest::addColumn<QString>("format");   // "tiff", "tiled tiff", "jpeg", "mpo"
+    QTest::addColumn<QSize>("fileSize");   // the file's rows: width, and their number
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<bool>("loads");
+    const QSize wide(262144, 16);
+    const QSize tall(16, 262144);
+    for (const char* format : { "tiff", "tiled tiff" }) {
+        for (int o : { 1, 6, 8 })
+            QTest::addRow("%s wide rows, orientation %d", format, o) << QString::fromLatin1(format) << wide << o << true;
+        for (int o : { 1, 6 })
+            QTest::addRow("%s tall, orientation %d", format, o) << QString::fromLatin1(format) << tall << o << true;
+    }
+    // A row of 2 MiB as 32-bit pixels does not fit in a band of 1 MiB: refused, however the
+    // picture lies, although its 4 million pixels are within the budget.
+    for (int o : { 1, 6 })
+        QTest::addRow("tiff row beyond a band, orientation %d", o) << QStringLiteral("tiff") << QSize(524288, 8) << o << false;
+    // A JPEG is at most 65500 pixels wide: its band of 64 such rows is bounded as well.
+    for (const char* format : { "jpeg", "mpo" }) {
+        for (int o : { 1, 6, 7 })
+            QTest::addRow("%s wide, orientation %d", format, o) << QString::fromLatin1(format) << QSize(65500, 16) << o << true;
+        for (int o : { 1, 6 })
+            QTest::addRow("%s tall, orientation %d", format, o) << QString::fromLatin1(format) << QSize(16, 65500) << o << true;
+    }
+}
+
+void TestImageLoaders::veryWideAndTallPicturesStayWithinAMemoryLimit()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    QSKIP("The sanitizer reserves more address space than any limit would allow.");
+#endif
+    QFETCH(QString, format);
+    QFETCH(QSize, fileSize);
+    QFETCH(int, orientation);
+    QFETCH(bool, loads);
+    const bool turned = orientation >= 5;
+    const QSize upright = turned ? fileSize.transposed() : fileSize;
+    TiffLayout layout;
+    layout.width = upright.width();
+    layout.height = upright.height();
+    layout.orientation = orientation;
+    const bool isTiff = format.endsWith(QLatin1String("tiff"));
+    QString path = store.filePath(isTiff ? QStringLiteral("long.tif")
+                                         : format == QLatin1String("mpo") ? QStringLiteral("long.mpo")
+                                                                          : QStringLiteral("long.jpg"));
+    // The colour the picture has upright at a place of the file's rows.
+    std::function<QRgb(int, int)> colourOfFilePlace;
+    if (isTiff) {
+        layout.rowsPerStrip = fileSize.width() > fileSize.height() ? 1 : 256;
+        layout.tiled = format == QLatin1String("tiled tiff");
+        layout.tileWidth = fileSize.width() > fileSize.height() ? 256 : 16;
+        layout.tileLength = fileSize.width() > fileSize.height() ? 16 : 256;
+        QVERIFY(writeQuadrantTiff(path, layout));
+    } else {
+        // The JPEG's rows are the quadrant picture as it lies; upright it is turned.
+        TiffLayout rows;
+        rows.width = fileSize.width();
+        rows.height = fileSize.height();
+        QByteArray bytes = quadrantJpeg(rows.width, rows.height);
+        if (format == QLatin1String("mpo")) {
+            const QByteArray picture = insertAfterSoi(bytes, { segment(0xE1, orientationExif(orientation)) });
+            bytes = picture + picture;
+        }
+        QVERIFY(writeFile(path, bytes));
+        colourOfFilePlace = [rows](int fx, int fy) { return quadrantColour(rows, fx, fy); };
+    }
+    QVERIFY(QFileInfo(path).size() < 4000000);
+
+    const QString answer = inChildWithMemoryLimit(quint64(48) << 20, [&]() -> QString {
+        KpImageLoader::setMaxDecodeBytes(quint64(16) << 20);
+        KpImageLoader* loader = KpImageLoader::loader(path);
+        KpImageLoader::takeOversized();
+        std::unique_ptr<QImage> whole(isTiff ? loader->load(path, nullptr, nullptr)
+                                             : loader->loadUpright(path, unsigned(orientation), nullptr, nullptr));
+        if (!loads) {
+            if (whole)
+                return QStringLiteral("loaded a picture beyond the band");
+            const QSize refused = KpImageLoader::takeOversized();
+            if (refused != fileSize)
+                return QStringLiteral("refused as %1 x %2, not as oversized").arg(refused.width()).arg(refused.height());
+            QString name = path;
+            int w = 0;
+            int h = 0;
+            std::unique_ptr<QImage> thumb(loader->loadThumb(name, 124, 124, &w, &h, nullptr, nullptr));
+            return thumb ? QStringLiteral("gave a thumbnail of a picture it refuses") : QString();
+        }
+        if (!whole)
+            return QStringLiteral("not loaded");
+        if (whole->size() != upright)
+            return QStringLiteral("loaded as %1 x %2").arg(whole->width()).arg(whole->height());
+        // The corners of the file's rows and places a little inside each quadrant, where the
+        // orientation puts them (a JPEG blurs where the quadrants meet and comes back near its
+        // colours).
+        const int tolerance = isTiff ? 0 : 40;
+        const int w = fileSize.width();
+        const int h = fileSize.height();
+        const int ix = qMin(w / 4, 8);
+        const int iy = qMin(h / 4, 8);
+        for (const QPoint& f : { QPoint(0, 0), QPoint(w - 1, 0), QPoint(0, h - 1), QPoint(w - 1, h - 1),
+                                 QPoint(w / 2 - 1 - ix, h / 2 - 1 - iy), QPoint(w / 2 + ix, h / 2 - 1 - iy),
+                                 QPoint(w / 2 - 1 - ix, h / 2 + iy), QPoint(w / 2 + ix, h / 2 + iy) }) {
+            const QPoint seen = seenPosition(orientation, f.x(), f.y(), fileSize);
+            // The TIFF was written from the quadrants upright, the JPEG's rows are them.
+            const QRgb expected = isTiff ? quadrantColour(layout, seen.x(), seen.y())
+                                         : colourOfFilePlace(f.x(), f.y());
+            const QRgb got = whole->pixel(seen);
+            if (qAbs(qRed(got) - qRed(expected)) > tolerance || qAbs(qGreen(got) - qGreen(expected)) > tolerance
+                || qAbs(qBlue(got) - qBlue(expected)) > tolerance)
+                return QStringLiteral("%1,%2 is %3, not %4").arg(seen.x()).arg(seen.y())
+                    .arg(got, 8, 16).arg(expected, 8, 16);
+        }
+        return QString();
+    });
+    QVERIFY2(answer == QLatin1String("ok"), qPrintable(answer));
+    if (!loads || format == QLatin1String("mpo"))
+        return;
+    // The thumbnail of the same file within the same budget (here: the toolkit scales it on
+    // threads a forked child does not have).  A stereo file's thumbnail is made from its whole
+    // first picture, as the toolkit's formats are.
+    const quint64 budget = KpImageLoader::maxDecodeBytes();
+    const auto restore = qScopeGuard([budget] { KpImageLoader::setMaxDecodeBytes(budget); });
+    KpImageLoader::setMaxDecodeBytes(quint64(16) << 20);
+    KpImageLoader* loader = KpImageLoader::loader(path);
+    int fullWidth = 0;
+    int fullHeight = 0;
+    std::unique_ptr<QImage> thumb(loader->loadThumb(path, 124, 124, &fullWidth, &fullHeight, nullptr, nullptr));
+    QVERIFY(thumb);
+    const QSize full = isTiff ? upright : fileSize;
+    QCOMPARE(QSize(fullWidth, fullHeight), full);
+    QCOMPARE(thumb->size(), full.scaled(124, 124, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
 }
 
 void TestImageLoaders::iconsFromTheResources()
