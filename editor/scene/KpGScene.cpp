@@ -413,7 +413,7 @@ void KpGScene::drawForeground(QPainter* painter, const QRectF& rect)
     // Selection frames: only the selected items and the drop target draw anything, so the
     // cost of a repaint does not grow with the number of items on the page group.
     painter->setPen(QColor(0, 0, 0, 255));
-    QList<QGraphicsItem*> framed = selectedItems();
+    QList<QGraphicsItem*> framed = selectedInStackingOrder();
     if (myDragEnteredItem && myDragEnteredItem->toGI()
         && !framed.contains(myDragEnteredItem->toGI()))
         framed.append(myDragEnteredItem->toGI());
@@ -722,6 +722,40 @@ double KpGScene::handleScaleOf(const QGraphicsItem* item) const
 {
     const QTransform m = item->sceneTransform();
     return std::sqrt(std::abs(m.m11() * m.m22() - m.m12() * m.m21())) * myViewScale;
+}
+
+namespace {
+
+// Whether a is stacked below b: compared at the first ancestors in which they differ (the
+// children of an item are kept in stacking order).
+bool stacksBelow(const QGraphicsItem* a, const QGraphicsItem* b)
+{
+    QList<const QGraphicsItem*> chainA, chainB;
+    for (const QGraphicsItem* up = a; up; up = up->parentItem())
+        chainA.prepend(up);
+    for (const QGraphicsItem* up = b; up; up = up->parentItem())
+        chainB.prepend(up);
+    int i = 0;
+    while (i < chainA.size() && i < chainB.size() && chainA[i] == chainB[i])
+        ++i;
+    if (i == chainA.size()) // a holds b
+        return i < chainB.size() && !(chainB[i]->flags() & QGraphicsItem::ItemStacksBehindParent);
+    if (i == chainB.size()) // b holds a
+        return chainA[i]->flags() & QGraphicsItem::ItemStacksBehindParent;
+    if (i == 0)
+        return chainA[0]->zValue() < chainB[0]->zValue();
+    const QList<QGraphicsItem*> siblings = chainA[i - 1]->childItems();
+    return siblings.indexOf(const_cast<QGraphicsItem*>(chainA[i]))
+           < siblings.indexOf(const_cast<QGraphicsItem*>(chainB[i]));
+}
+
+} // namespace
+
+QList<QGraphicsItem*> KpGScene::selectedInStackingOrder() const
+{
+    QList<QGraphicsItem*> selected = selectedItems();
+    std::stable_sort(selected.begin(), selected.end(), stacksBelow);
+    return selected;
 }
 
 void KpGScene::setViewScale(double scale)

@@ -140,6 +140,9 @@ public:
     void setViewScale(double scale);
     // The selected item one of whose handles lies at the point (scene coordinates), if any.
     QGraphicsItem* selectedHandleAt(const QPointF& point) const;
+    // The selected items from the lowest to the uppermost: their handles are drawn in this
+    // order, so where two overlap the upper item's handle is seen and takes the press.
+    QList<QGraphicsItem*> selectedInStackingOrder() const;
 
     // Touch mode: entered only by setInTouchMode(true); every mouse press and every
     // setInTouchMode(false) counts up to 10, and two of them leave it.

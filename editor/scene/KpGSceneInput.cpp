@@ -92,8 +92,9 @@ QGraphicsItem* KpGScene::topSelectedOrTopItem(const QPointF& point)
 
 QGraphicsItem* KpGScene::selectedHandleAt(const QPointF& point) const
 {
-    const QList<QGraphicsItem*> selected = selectedItems();
-    for (QGraphicsItem* item : selected) {
+    const QList<QGraphicsItem*> selected = selectedInStackingOrder();
+    for (auto it = selected.crbegin(); it != selected.crend(); ++it) {
+        QGraphicsItem* item = *it;
         const KpGIBase* base = KpGIBase::toKpGIBase(item, false);
         if (base && item->isVisible() && !base->cornerRectPath().isEmpty() &&
             base->handleAt(item->mapFromScene(point)) != KpGIBase::moveState)

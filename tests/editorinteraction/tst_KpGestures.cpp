@@ -104,6 +104,8 @@ private slots:
     void keyMoveEndsInOneStepWhateverKeysComeBetween_data();
     void keyMoveEndsInOneStepWhateverKeysComeBetween();
     void handles();
+    void overlappingHandlesOfSelectedItems_data();
+    void overlappingHandlesOfSelectedItems();
     void selectedHandleTakesThePress_data();
     void selectedHandleTakesThePress();
     void boxesHoldUnselectedPictures();
@@ -470,6 +472,64 @@ void tst_KpGestures::handles()
     item->setFixedOnPage(KpPage::inlet_left);
     QVERIFY(item->cornerRectPath().isEmpty());
     QVERIFY(!item->containsGI(QPointF(22, 12)));
+}
+
+
+void tst_KpGestures::overlappingHandlesOfSelectedItems_data()
+{
+    QTest::addColumn<bool>("upperMadeFirst");
+    QTest::addColumn<bool>("upperSelectedFirst");
+    for (bool made : {true, false})
+        for (bool selected : {true, false})
+            QTest::addRow("upper item made %s, selected %s", made ? "first" : "second",
+                          selected ? "first" : "second")
+                << made << selected;
+}
+
+// Two selected items side by side whose corner handles overlap: the handle of the item stacked
+// above is drawn over the other one and takes the press, whatever the order in which the items
+// were made or selected.
+void tst_KpGestures::overlappingHandlesOfSelectedItems()
+{
+    QFETCH(bool, upperMadeFirst);
+    QFETCH(bool, upperSelectedFirst);
+    auto* scene = qobject_cast<KpGScene*>(myGroup->scene());
+    QVERIFY(scene);
+    auto* first = new KpGIColor(QRectF(0, 0, 20, 10), Qt::red, false, {KpPage::inlet_left});
+    auto* second = new KpGIColor(QRectF(0, 0, 20, 10), Qt::blue, false, {KpPage::inlet_left});
+    first->setParentItem(myGroup);
+    second->setParentItem(myGroup);
+    KpGIColor* upper = upperMadeFirst ? first : second;
+    KpGIColor* lower = upperMadeFirst ? second : first;
+    upper->toGI()->setZValue(10);
+    lower->toGI()->setZValue(1);
+    // The left item's top-right handle and the right item's top-left handle (5 units each)
+    // overlap by 3 units.
+    lower->toGI()->setPos(40, 40);
+    upper->toGI()->setPos(62, 40);
+    scene->clearSelection();
+    for (KpGIColor* item : upperSelectedFirst ? QList<KpGIColor*>{upper, lower}
+                                              : QList<KpGIColor*>{lower, upper})
+        item->setSelected(true);
+    scene->setViewScale(3.0);
+    const QRectF lowerHandle = lower->toGI()->mapRectToScene(lower->cornerRect(KpGIBase::topRight));
+    const QRectF upperHandle = upper->toGI()->mapRectToScene(upper->cornerRect(KpGIBase::topLeft));
+    QVERIFY(lowerHandle.intersects(upperHandle));
+    const QPointF press = lowerHandle.intersected(upperHandle).center();
+
+    QGraphicsSceneMouseEvent event(QEvent::GraphicsSceneMousePress);
+    event.setScenePos(press);
+    event.setLastScenePos(press);
+    event.setButtonDownScenePos(Qt::LeftButton, press);
+    event.setButton(Qt::LeftButton);
+    event.setButtons(Qt::LeftButton);
+    QCoreApplication::sendEvent(scene, &event);
+    QCOMPARE(scene->mouseGrabberItem(), upper->toGI());
+    QCOMPARE(upper->selectState(), int(KpGIBase::topLeft));
+    QCOMPARE(lower->selectState(), int(KpGIBase::moveState));
+    // Its handles are drawn last, over the lower item's.
+    QCOMPARE(scene->selectedInStackingOrder().last(), upper->toGI());
+    scene->mouseGrabberItem()->ungrabMouse();
 }
 
 void tst_KpGestures::selectedHandleTakesThePress_data()
