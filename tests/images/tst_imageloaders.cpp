@@ -400,7 +400,7 @@ QByteArray interlacedGreyPng(int width, int height)
                  PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     std::vector<png_byte> pixels(size_t(width) * size_t(height));
-    std::vector<png_bytep> rows(size_t(height));
+    std::vector<png_bytep> rows(static_cast<size_t>(height));
     for (int y = 0; y < height; ++y) {
         rows[size_t(y)] = pixels.data() + size_t(y) * size_t(width);
         for (int x = 0; x < width; ++x)

@@ -283,8 +283,8 @@ private slots:
             return;
         }
         QDomDocument document;
-        const auto parsed = document.setContent(bytes);
-        QVERIFY2(bool(parsed), qPrintable(parsed.errorMessage));
+        QString parseError;
+        QVERIFY2(document.setContent(bytes, &parseError), qPrintable(parseError));
         QStringList texts;
         const QDomNodeList elements = document.elementsByTagName(element);
         for (int i = 0; i < elements.size(); ++i)

@@ -165,8 +165,8 @@ private slots:
         const QByteArray bytes = readBytes(KpConfig::instance()->addConfigPath(file));
         QVERIFY2(!bytes.contains('\x01') && !bytes.contains('\x0b'), bytes.constData());
         QDomDocument back;
-        const auto parsed = back.setContent(bytes);
-        QVERIFY2(bool(parsed), qPrintable(parsed.errorMessage));
+        QString parseError;
+        QVERIFY2(back.setContent(bytes, &parseError), qPrintable(parseError));
         const QDomElement root = back.documentElement();
         QCOMPARE(root.attribute(QStringLiteral("lastchange")), QStringLiteral("2011-08-01"));
         QCOMPARE(root.firstChildElement(entry).firstChildElement(field).text(), kept);
