@@ -316,8 +316,19 @@ Result readPng(QIODevice* device, const QString& path, const QSize& box, QImage*
 {
     PngReader reader(device);
     PngState* s = &reader.state;
-    if (!s->png || !s->info || !pngStart(s))
+    if (!s->png || !s->info)
         return Result::Broken;
+    if (!pngStart(s)) {
+        // A file that ends or breaks after its header still tells its size: a picture beyond
+        // the size rule is too large, whatever else is wrong with the file.
+        const png_uint_32 width = png_get_image_width(s->png, s->info);
+        const png_uint_32 height = png_get_image_height(s->png, s->info);
+        if (width > 0 && height > 0
+            && checkSize(QSize(int(qMin<png_uint_32>(width, 0x7fffffff)), int(qMin<png_uint_32>(height, 0x7fffffff))),
+                         path) == Result::Oversized)
+            return Result::Oversized;
+        return Result::Broken;
+    }
     const QSize size(int(qMin<png_uint_32>(s->width, 0x7fffffff)),
                      int(qMin<png_uint_32>(s->height, 0x7fffffff)));
     if (pictureSize)

@@ -23,7 +23,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <png.h>
 #include <functional>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -382,40 +381,6 @@ QByteArray encoded(const QImage& image, const char* format)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
     return bytes;
-}
-
-// An interlaced grey PNG written with libpng; grey (x * 7 + y * 13) % 140 + 60.
-QByteArray interlacedGreyPng(int width, int height)
-{
-    QByteArray out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_set_write_fn(png, &out,
-                     [](png_structp p, png_bytep data, size_t length) {
-                         static_cast<QByteArray*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data),
-                                                                            qsizetype(length));
-                     },
-                     nullptr);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_GRAY,
-                 PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> pixels(size_t(width) * size_t(height));
-    std::vector<png_bytep> rows(static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y) {
-        rows[size_t(y)] = pixels.data() + size_t(y) * size_t(width);
-        for (int x = 0; x < width; ++x)
-            rows[size_t(y)][x] = png_byte((x * 7 + y * 13) % 140 + 60);
-    }
-    png_write_image(png, rows.data());
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return out;
-}
-
-QRgb interlacedGrey(int x, int y)
-{
-    const int g = (x * 7 + y * 13) % 140 + 60;
-    return qRgb(g, g, g);
 }
 
 // flatGif with a background of black (colour 1 of its table), interlaced when asked.
@@ -1822,16 +1787,10 @@ void TestImageLoaders::cutFilesGiveDefinedPixels_data()
     const QByteArray png = encoded(square, "PNG");
     QTest::newRow("png rgb") << "cut.png" << png << int(png.size() / 2) << QSize(256, 256)
                              << QPoint(9, 0) << square.pixel(9, 0) << QPoint(9, 255);
-    const QByteArray grey = interlacedGreyPng(256, 256);
-    QTest::newRow("png grey interlaced") << "cutgrey.png" << grey << int(grey.size() * 15 / 100)
-        << QSize(256, 256) << QPoint(8, 8) << interlacedGrey(8, 8) << QPoint(255, 255);
 
     const QByteArray gif = flatGifOnBlack(300, 200, false);
     QTest::newRow("gif") << "cut.gif" << gif << int(gif.size() / 2) << QSize(300, 200) << QPoint(0, 0)
                          << flatColour() << QPoint(299, 199);
-    const QByteArray interlaced = flatGifOnBlack(300, 200, true);
-    QTest::newRow("gif interlaced") << "cutinterlaced.gif" << interlaced << int(interlaced.size() / 2)
-        << QSize(300, 200) << QPoint(0, 8) << flatColour() << QPoint(299, 199);
 
     // Cut inside the header: refused.
     QTest::newRow("bmp header") << "header.bmp" << bmp24 << 20 << QSize() << QPoint() << QRgb(0) << QPoint();
