@@ -587,7 +587,14 @@ void KpCustomer::copyToWidget(const QString& key, QWidget* form) const
     } else if (QComboBox* box = qobject_cast<QComboBox*>(editor)) {
         const QString value = get(key);
         int index = box->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (index < 0 && !value.isEmpty()) {
+        if (value.isEmpty() && (key == QLatin1String("salutation") || key == QLatin1String("country"))) {
+            // An empty value is the new form's choice (the first title, the lab's country), never
+            // the choice left in the box by the account shown before.
+            index = key == QLatin1String("country")
+                ? box->findText(KpCountryList::instance()->country(KpConfig::instance()->country()),
+                                Qt::MatchExactly | Qt::MatchCaseSensitive)
+                : 0;
+        } else if (index < 0 && !value.isEmpty()) {
             // A stored value the list does not offer (a salutation of the other language, a
             // country no longer listed) is kept as it is: it is added to the box, so that
             // passing the form unchanged never replaces it by the first item.
