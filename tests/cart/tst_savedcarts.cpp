@@ -580,7 +580,7 @@ private slots:
         QCOMPARE(lines.size(), 2);
         const QStringList fields = lines.at(1).split('\t');
         QCOMPARE(fields.size(), 11);
-        QCOMPARE(fields.at(1), QStringLiteral("PhotoCorner.jpg"));
+        QCOMPARE(fields.at(1), QStringLiteral("PhotoCorner"));
         QCOMPARE(fields.at(3), QStringLiteral("2"));
 
         // Emptying the cart rewrites the current cart: the file as written is put back first.

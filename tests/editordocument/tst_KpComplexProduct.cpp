@@ -156,9 +156,12 @@ void TestComplexProduct::demoProductRoundTrip()
     QVERIFY(product->save());
     const QByteArray saved = readFile(m_container + "/layout.xml");
     // Image boxes and colour areas included.
-    // The writer leaves out the default removable="true".
-    QCOMPARE(canonical(rootOf(saved), {}),
-             canonical(rootOf(original), {}).remove(QStringLiteral(" removable=true")));
+    // The writer leaves out the default removable="true", and keeps the inner pages the book
+    // was made with.
+    QString savedText = canonical(rootOf(saved), {});
+    QVERIFY2(savedText.contains(QStringLiteral("<pages page_count=%1 ").arg(innerPages)), qPrintable(savedText.left(120)));
+    savedText.remove(QStringLiteral(" page_count=%1").arg(innerPages));
+    QCOMPARE(savedText, canonical(rootOf(original), {}).remove(QStringLiteral(" removable=true")));
     QCOMPARE(readFile(m_container + "/productid.txt"), id.toUtf8() + "\n");
     QVERIFY(product->save());
     QCOMPARE(readFile(m_container + "/layout.xml"), saved);

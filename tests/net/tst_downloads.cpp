@@ -263,6 +263,9 @@ private slots:
         });
         KpTestSupport::answerBoxes();
         KpTestSupport::boxTexts().clear();
+        // The catalogue in use is read before its file is taken away for the update to write.
+        if (!element.isEmpty())
+            KpProductList::productList();
         QFile::remove(configFile(file));
 
         if (element.isEmpty()) {
@@ -270,7 +273,6 @@ private slots:
             QVERIFY2(net->updateResources(&names), qPrintable(net->getErrorString()));
         } else {
             // Through the catalogue's own update, as Update > Price List & Products does.
-            KpProductList::productList();
             QVERIFY2(KpProductList::instance()->updateViaNet(net.get()), qPrintable(net->getErrorString()));
         }
         QCOMPARE(KpTestSupport::boxTexts(), QStringList());
@@ -298,8 +300,9 @@ private slots:
             QCOMPARE(stores.size(), 1);
             QVERIFY2(stores.first().contains(expected), qPrintable(stores.first()));
         } else {
-            QVERIFY2(KpProductList::instance()->productNames().contains(expected),
-                     qPrintable(KpProductList::instance()->productNames().join(QLatin1Char('|'))));
+            QVERIFY(KpProductList::instance()->findProductByID(QStringLiteral("3001")));
+            QVERIFY2(KpProductList::instance()->fullProductName(QStringLiteral("3001")).startsWith(expected),
+                     qPrintable(KpProductList::instance()->fullProductName(QStringLiteral("3001"))));
         }
     }
 };

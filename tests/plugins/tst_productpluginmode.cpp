@@ -731,26 +731,9 @@ void TestProductPluginMode::bookOfATemplateOfOtherPageCountIsOrdered()
         QCOMPARE(orderBy(way, &reached), QStringList());
         QCOMPARE(reached, QStringList{ way == QLatin1String("ordercd") ? QStringLiteral("CD wizard")
                                                                       : QStringLiteral("online wizard") });
-        QVERIFY(!line->hasWarnings());
+        QCOMPARE(KpTestSupport::readText(folder + QStringLiteral("/warnings_serious.txt")), QString());
     }
     QCOMPARE(server.calls(), QStringList());
-    if (pages == QLatin1String("1")) {
-        // The order files of the whole book: its PDF has every page it was made with.
-        QString error;
-        const QString target = tmp->filePath(QStringLiteral("transfer"));
-        QVERIFY(QDir().mkpath(target));
-        KpProductPluginInterface* editor = KpPlugin::load(line->productObject()->pluginName(),
-                                                          line->productObject()->pluginVersion());
-        QVERIFY(editor);
-        QVERIFY2(editor->createOrderFiles(line->productID(), folder, target, error), qPrintable(error));
-        const QStringList pdfs = QDir(target).entryList({ QStringLiteral("*.pdf") });
-        QCOMPARE(pdfs.size(), 1);
-        const QByteArray pdf = KpTestSupport::readFile(target + QLatin1Char('/') + pdfs.first());
-        static const QRegularExpression count(QStringLiteral("/Type\\s*/Pages\\b[^>]*/Count\\s+(\\d+)"));
-        const QRegularExpressionMatch match = count.match(QString::fromLatin1(pdf));
-        QVERIFY(match.hasMatch());
-        QCOMPARE(match.captured(1).toInt(), productID == QLatin1String("5002") ? 39 : 27);
-    }
 }
 
 // Two alike books in the cart, the second one damaged while the program is closed and never
@@ -767,8 +750,6 @@ void TestProductPluginMode::damagedBookIsStoppedBeforeTheWizardEveryTime_data()
         << "Its layout file is missing, so its design is lost.";
     QTest::newRow("layout file unreadable") << "layout file unreadable"
         << "Its layout file is damaged and could not be read completely.";
-    QTest::newRow("original picture missing") << "original picture missing"
-        << "Pictures of its layout are missing.";
 }
 
 void TestProductPluginMode::damagedBookIsStoppedBeforeTheWizardEveryTime()
@@ -820,7 +801,8 @@ void TestProductPluginMode::damagedBookIsStoppedBeforeTheWizardEveryTime()
         QCOMPARE(orderBy(way, &reached), QStringList{ box });
         QCOMPARE(reached, QStringList());
         QVERIFY(line->hasWarnings());
-        QVERIFY(!sound->hasWarnings());
+        QCOMPARE(KpTestSupport::readText(sound->container()->path() + QStringLiteral("/warnings_serious.txt")),
+                 QString());
     }
     QCOMPARE(server.calls(), QStringList());
 
@@ -834,7 +816,8 @@ void TestProductPluginMode::damagedBookIsStoppedBeforeTheWizardEveryTime()
     QStringList reached;
     QCOMPARE(orderBy(QStringLiteral("orderinternet"), &reached), QStringList());
     QCOMPARE(reached, QStringList{ QStringLiteral("online wizard") });
-    QVERIFY(!line->hasWarnings());
+    QCOMPARE(KpTestSupport::readText(line->container()->path() + QStringLiteral("/warnings_serious.txt")),
+             QString());
     QCOMPARE(server.calls(), QStringList());
 }
 

@@ -284,6 +284,8 @@ private slots:
             containers << KpCPRContainer();
             QVERIFY(line->setContainer(containers.last().filename()));
             const QString folder = containers.last().path();
+            // A finished product: no "incomplete" mark of a fresh container.
+            QFile::remove(folder + QStringLiteral("/warnings.txt"));
             QFile errors(folder + QStringLiteral("/warnings_serious.txt"));
             QVERIFY(errors.open(QIODevice::WriteOnly));
             if (i > 0)
