@@ -657,6 +657,25 @@ QWidget* KpLumoraFactory::createMainScreen(KpMainWindow* mw)
     rightBox->setObjectName(QStringLiteral("rightBox"));
     rightBox->setFrameShape(QFrame::Box);
     rightLayout->addWidget(rightBox, 100);
+    // Only the shown page asks for room: a page that is not shown (the cart's, the
+    // picture view's) does not widen the stack while the product editor is shown in it.
+    connect(rightBox, &QStackedWidget::currentChanged, rightBox, [rightBox](int) {
+        const char* const kept = "kpHorizontalPolicy";
+        for (int i = 0; i < rightBox->count(); ++i) {
+            QWidget* page = rightBox->widget(i);
+            QSizePolicy policy = page->sizePolicy();
+            if (page == rightBox->currentWidget()) {
+                const QVariant own = page->property(kept);
+                if (own.isValid())
+                    policy.setHorizontalPolicy(QSizePolicy::Policy(own.toInt()));
+            } else {
+                if (!page->property(kept).isValid())
+                    page->setProperty(kept, int(policy.horizontalPolicy()));
+                policy.setHorizontalPolicy(QSizePolicy::Ignored);
+            }
+            page->setSizePolicy(policy);
+        }
+    });
     setRightSideSize(theRightSide);
 
     // 12: the mode factories share the main window's widgets; the picture-view mode.

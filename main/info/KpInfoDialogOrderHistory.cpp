@@ -25,6 +25,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QUrl>
@@ -215,6 +216,52 @@ void KpInfoDialogOrderHistory::showEvent(QShowEvent* event)
     const int missing = columns - view->viewport()->width();
     if (missing > 0)
         resize(width() + missing, height());
+    keepWithinScreen(columns);
+}
+
+// On a screen narrower than the list and the invoice at their minimum widths (1400 pixels at
+// 150 % leave 933), the dialog with its OK button stays on the screen: the invoice gives way
+// first, down to 160 pixels (it wraps and scrolls), then the list's frame, never below what its
+// columns need.  On a screen with room the minimums stay as they are.
+void KpInfoDialogOrderHistory::keepWithinScreen(int columns)
+{
+    QScreen* screen = this->screen();
+    if (!screen || !myInvoice || !myHistoryWidget || !myView)
+        return;
+    if (layout())
+        layout()->activate();
+    const QRect room = screen->availableGeometry();
+    const int frame = qMax(0, frameGeometry().width() - width());
+    const int roomWidth = room.width() - frame;
+    const int listNeeds = qMax(myView->minimumWidth(),
+                               columns + myView->verticalScrollBar()->sizeHint().width()
+                                   + 2 * myView->frameWidth());
+    // The list as wide as it is now (it may have grown for its columns), the invoice at its
+    // minimum, and what the frame, labels and spacing take besides.
+    int list = qMax(myHistoryWidget->minimumWidth(), listNeeds);
+    int invoice = myInvoice->minimumWidth();
+    const int besides = qMax(0, minimumSizeHint().width() - myHistoryWidget->minimumWidth()
+                                    - invoiceWidget()->minimumSizeHint().width())
+        + qMax(0, invoiceWidget()->minimumSizeHint().width() - invoice);
+    if (list + invoice + besides > roomWidth) {
+        invoice = qMax(160, roomWidth - besides - list);
+        list = qMax(listNeeds, qMin(list, roomWidth - besides - invoice));
+        myInvoice->setMinimumWidth(invoice);
+        myHistoryWidget->setMinimumWidth(list);
+        // The layouts from the invoice up to the dialog take the new minimums at once.
+        for (QWidget* w = myInvoice; w; w = w == this ? nullptr : w->parentWidget())
+            if (w->layout())
+                w->layout()->activate();
+        resize(qMax(minimumSizeHint().width(), qMin(width(), roomWidth)), height());
+    }
+    // Wholly on the screen where it fits.
+    QRect placed = frameGeometry();
+    if (placed.right() > room.right())
+        placed.moveRight(room.right());
+    if (placed.left() < room.left())
+        placed.moveLeft(room.left());
+    if (placed.topLeft() != frameGeometry().topLeft())
+        move(placed.topLeft());
 }
 
 QDialog* KpInfoDialogOrderHistory::loginWidget()

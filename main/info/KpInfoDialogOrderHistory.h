@@ -62,6 +62,7 @@ protected:
 private:
     QProgressDialog* createProgressDialog(int steps);
     void fitHistoryOrderTable();
+    void keepWithinScreen(int columns);
     // The row's four service addresses, when the client may use them (else a message).
     bool useAddressesOfRow(int row);
     QString cell(int row, int column) const;

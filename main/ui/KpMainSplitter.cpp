@@ -133,6 +133,11 @@ void KpMainSplitter::activateRightSide()
         box->setStretch(1, 1);
     if (first)
         first->setMinimumWidth(355);
-    if (second)
+    // The right side grows, and no longer keeps the cart's fixed width as its minimum: what
+    // it shows now (the product editor) asks for its own room, so that both sides fit on a
+    // screen of 1400 pixels at 150 %.
+    if (second) {
+        second->setMinimumWidth(0);
         second->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
 }

@@ -96,6 +96,22 @@ class TestOrderHistory : public QObject
 {
     Q_OBJECT
 
+public:
+    // A screen of 1400 x 1000 pixels at 150 %: 933 pixels of width for the dialog, less than
+    // the list and the invoice take at their minimum widths.
+    static void initMain()
+    {
+        static QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("screen.json"));
+        QFile json(file);
+        if (json.open(QIODevice::WriteOnly))
+            json.write(R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": 1400,
+                           "height": 1000, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        json.close();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + file.toLocal8Bit());
+        qputenv("QT_SCALE_FACTOR", "1.5");
+    }
+
 private:
     KpDemoServerProcess server;
     QString url;
@@ -183,6 +199,7 @@ void TestOrderHistory::columnsInViewAtFirstSight()
     QStringList shown, outOfView, cut;
     QList<int> widths;
     QSize size;
+    QRect placed;
     int invoiceWidth = 0;
     script.then([&dialog]() -> QWidget* { return &dialog; }, [&](QWidget*) {
         QTableView* view = dialog.historyOrderView();
@@ -206,6 +223,7 @@ void TestOrderHistory::columnsInViewAtFirstSight()
                 cut << QStringLiteral("%1 (%2 pixels wide)").arg(heading).arg(header->sectionSize(column));
         }
         size = dialog.size();
+        placed = dialog.frameGeometry();
         invoiceWidth = dialog.invoiceBrowser()->width();
         dialog.accept();
     });
@@ -221,7 +239,12 @@ void TestOrderHistory::columnsInViewAtFirstSight()
     QVERIFY2(outOfView.isEmpty(), qPrintable(outOfView.join(" | ")));
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(" | ")));
     QCOMPARE(size.height(), 600);
-    QVERIFY(invoiceWidth >= 380);
+    // Wholly on the screen, its OK button included; the invoice keeps what is left.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(screen.width(), 933);
+    QVERIFY2(screen.contains(placed), qPrintable(QStringLiteral("%1 to %2 of %3 pixels")
+                                                      .arg(placed.left()).arg(placed.right()).arg(screen.width())));
+    QVERIFY2(invoiceWidth >= 160, qPrintable(QString::number(invoiceWidth)));
 }
 
 void TestOrderHistory::cancelSendsNothing()

@@ -5,6 +5,8 @@
 
 #include "KpApplicationConfig.h"
 #include "KpLumoraController.h"
+#include "KpLumoraExec.h"
+#include "KpInfoDialogOrderHistory.h"
 #include "KpMainWindow.h"
 #include "KpMessageBox.h"
 #include "KpModeFactory.h"
@@ -88,9 +90,25 @@ class TestMainWindowWidth : public QObject
 {
     Q_OBJECT
 
+public:
+    // The virtual screen is 1400 x 1000 pixels at 150 %: 933 x 667 for the windows.
+    static void initMain()
+    {
+        static QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("screen.json"));
+        QFile json(file);
+        if (json.open(QIODevice::WriteOnly))
+            json.write(R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": 1400,
+                           "height": 1000, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        json.close();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + file.toLocal8Bit());
+        qputenv("QT_SCALE_FACTOR", "1.5");
+    }
+
 private slots:
     void initTestCase()
     {
+        QCOMPARE(QGuiApplication::primaryScreen()->geometry().width(), widest);
         // The demo lab's installed resources (start page, icons, texts).
         KpTestSupport::useInstallRoot(QStringLiteral(KP_APP_DIR));
         QVERIFY(home.isValid());
@@ -195,6 +213,7 @@ void TestMainWindowWidth::everyWindowFitsInGerman_data()
     QTest::newRow("Save Order As...") << "menu" << "order.saveAs";
     QTest::newRow("Delete Order...") << "menu" << "order.delete";
     QTest::newRow("Order History: the login") << "menu" << "order.history";
+    QTest::newRow("Order History: the list") << "history" << QString();
     QTest::newRow("Preferences") << "menu" << "update.preferences";
     QTest::newRow("Price List") << "menu" << "help.priceList";
     QTest::newRow("Shipping cost") << "menu" << "help.shippingCost";
@@ -239,6 +258,10 @@ void TestMainWindowWidth::everyWindowFitsInGerman()
     QVERIFY(KpTestSupport::writeFile(path, xml.toUtf8()));
     KpApplicationConfig::setInstance(new KpApplicationConfig(path));
     KpTR::setSourceLanguage(QStringLiteral("de"));
+    // With the lab's style sheets, as the program applies them at its start.
+    KpLumoraExec::applyStyleSheets();
+    QVERIFY(!qApp->styleSheet().isEmpty());
+    auto sheetsBack = qScopeGuard([] { qApp->setStyleSheet(QString()); });
     KpModeFactory::resetClassData();
     KpOfflineClientFactory::setFactory(qApp);
     KpOfflineClientFactory* factory = KpOfflineClientFactory::instance();
@@ -280,24 +303,56 @@ void TestMainWindowWidth::everyWindowFitsInGerman()
             KpConfig::instance()->setInDeamonMode(false);
             KpPlugin::unloadAll();
         });
+        // From the start page, as its "Photo book" button does.
+        KpLumoraController::instance()->changeToMainWindow();
         KpPLUGIN::KpNewComplexProductParameter parameter;
         QVERIFY(KpProductPluginMode::instance()->editOrderItem(line, &parameter));
         QCOMPARE(window->currentMode()->number(), 7);
         QTest::qWait(50);
+        // Once its layouts have settled.
+        QTRY_VERIFY2_WITH_TIMEOUT(window->minimumSizeHint().width() <= widest,
+                                  qPrintable(QStringLiteral("the main window with the editor asks for %1 pixels")
+                                                 .arg(window->minimumSizeHint().width())),
+                                  2000);
         const int width = window->minimumSizeHint().width();
         QVERIFY2(width <= widest, qPrintable(QStringLiteral("the main window with the editor asks for %1 pixels").arg(width)));
-        // Made as narrow as it allows, the editor's buttons lie inside the window.
+        // Made as narrow as it allows, every button and tool button of the editor is seen
+        // whole: inside the window and inside every widget around it (a panel wider than its
+        // place is cut off by the one that holds it).
         window->resize(width, window->height());
         QTest::qWait(50);
         QStringList outside;
-        for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
             if (!button->isVisible())
                 continue;
+            QRect seen = button->rect();
+            for (QWidget* w = button; w && w != window; w = w->parentWidget()) {
+                seen.translate(w->pos());
+                seen &= w->parentWidget()->rect();
+            }
             const QRect inWindow(button->mapTo(window, QPoint(0, 0)), button->size());
-            if (!window->rect().contains(inWindow))
-                outside << (button->text().isEmpty() ? button->objectName() : button->text());
+            if (seen != inWindow)
+                outside << QStringLiteral("%1 (%2 to %3 of %4)")
+                               .arg(button->text().isEmpty() ? (button->toolTip().isEmpty() ? button->objectName() : button->toolTip()) : button->text())
+                               .arg(inWindow.left()).arg(inWindow.right()).arg(window->width());
         }
         QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral(", "))));
+        return;
+    }
+
+    if (kind == QLatin1String("history")) {
+        // The list as it opens after the login (the login itself is the row before).
+        KpInfoDialogOrderHistory history(window);
+        history.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&history));
+        QTest::qWait(50);
+        const QRect screen = history.screen()->availableGeometry();
+        QVERIFY2(screen.contains(history.frameGeometry()),
+                 qPrintable(QStringLiteral("the order history lies at %1,%2, %3 x %4")
+                                .arg(history.frameGeometry().x()).arg(history.frameGeometry().y())
+                                .arg(history.frameGeometry().width()).arg(history.frameGeometry().height())));
+        QVERIFY2(history.minimumSizeHint().width() <= widest,
+                 qPrintable(QStringLiteral("the order history asks for %1 pixels").arg(history.minimumSizeHint().width())));
         return;
     }
 
