@@ -15,6 +15,7 @@
 #include "KpPhotoFunController.h"
 #include "KpPhotoFunDisplay.h"
 #include "KpPhotoFunTemplate.h"
+#include "KpTestSupport.h"
 
 using namespace CartView;
 
@@ -45,14 +46,7 @@ public:
     // The virtual screen of the test reports 144 dots per inch, as a desktop at 150 % text size.
     static void initMain()
     {
-        static QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("screen.json"));
-        QFile json(file);
-        if (json.open(QIODevice::WriteOnly))
-            json.write(R"({"screens": [{"name": "large", "x": 0, "y": 0, "width": 1600,
-                           "height": 1000, "logicalDpi": 144, "logicalBaseDpi": 96, "dpr": 1}]})");
-        json.close();
-        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + file.toLocal8Bit());
+        KpTestSupport::useOffscreenScreen(1600, 1000, 144);
         // The fonts grow, not the device pixel ratio: the screen's logical resolution is 144.
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     }

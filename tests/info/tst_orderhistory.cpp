@@ -101,14 +101,7 @@ public:
     // the list and the invoice take at their minimum widths.
     static void initMain()
     {
-        static QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("screen.json"));
-        QFile json(file);
-        if (json.open(QIODevice::WriteOnly))
-            json.write(R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": 1400,
-                           "height": 1000, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-        json.close();
-        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + file.toLocal8Bit());
+        KpTestSupport::useOffscreenScreen(1400, 1000);
         qputenv("QT_SCALE_FACTOR", "1.5");
     }
 

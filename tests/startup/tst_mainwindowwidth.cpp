@@ -84,6 +84,50 @@ private:
     QTimer timer;
 };
 
+// The demo lab's program with its shipped configuration in a language: the main window as
+// the program builds it at its start; everything is taken back at the end.
+class LabWindow
+{
+public:
+    explicit LabWindow(const QString& language)
+    {
+        QString xml = KpTestSupport::readText(QStringLiteral(KP_APP_DIR "/Resources/config/default.xml"));
+        if (!xml.contains(QStringLiteral("<shoppingcartlayout>2</shoppingcartlayout>")))
+            return;
+        for (const char* element : { "language", "qtlanguage", "trsourcelanguage" }) {
+            const QString name = QString::fromLatin1(element);
+            xml.replace(QRegularExpression(QStringLiteral("<%1>[a-z]*</%1>").arg(name)),
+                        QStringLiteral("<%1>%2</%1>").arg(name, language));
+        }
+        const QString path = dir.filePath(QStringLiteral("default.xml"));
+        if (!KpTestSupport::writeFile(path, xml.toUtf8()))
+            return;
+        KpApplicationConfig::setInstance(new KpApplicationConfig(path));
+        KpTR::setSourceLanguage(language);
+        KpModeFactory::resetClassData();
+        KpOfflineClientFactory::setFactory(qApp);
+        factory = KpOfflineClientFactory::instance();
+        window = factory->createMainWindow();
+        mainApplicationWindow = window;
+    }
+    ~LabWindow()
+    {
+        delete window;
+        mainApplicationWindow = nullptr;
+        KpModeFactory::resetClassData();
+        if (myFactory == factory)
+            myFactory = nullptr;
+        delete factory;
+        KpPLUGIN::KpMessageBox::setAnswerPolicy({});
+        KpApplicationConfig::setInstance(nullptr);
+        KpTR::setSourceLanguage(QStringLiteral("en"));
+    }
+
+    QTemporaryDir dir;
+    KpOfflineClientFactory* factory = nullptr;
+    KpMainWindow* window = nullptr;
+};
+
 } // namespace
 
 class TestMainWindowWidth : public QObject
@@ -94,14 +138,7 @@ public:
     // The virtual screen is 1400 x 1000 pixels at 150 %: 933 x 667 for the windows.
     static void initMain()
     {
-        static QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("screen.json"));
-        QFile json(file);
-        if (json.open(QIODevice::WriteOnly))
-            json.write(R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": 1400,
-                           "height": 1000, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-        json.close();
-        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + file.toLocal8Bit());
+        KpTestSupport::useOffscreenScreen(1400, 1000);
         qputenv("QT_SCALE_FACTOR", "1.5");
     }
 
@@ -142,38 +179,12 @@ private slots:
         QApplication::setFont(larger);
         auto fontBack = qScopeGuard([font] { QApplication::setFont(font); });
         // The shipped configuration in the language asked for.
-        QString xml = KpTestSupport::readText(QStringLiteral(KP_APP_DIR "/Resources/config/default.xml"));
-        QVERIFY(xml.contains(QStringLiteral("<shoppingcartlayout>2</shoppingcartlayout>")));
-        for (const char* element : { "language", "qtlanguage", "trsourcelanguage" }) {
-            const QString name = QString::fromLatin1(element);
-            xml.replace(QRegularExpression(QStringLiteral("<%1>[a-z]*</%1>").arg(name)),
-                        QStringLiteral("<%1>%2</%1>").arg(name, language));
-        }
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("default.xml"));
-        QVERIFY(KpTestSupport::writeFile(path, xml.toUtf8()));
-        KpApplicationConfig::setInstance(new KpApplicationConfig(path));
-        KpTR::setSourceLanguage(language);
+        LabWindow lab(language);
+        QVERIFY(lab.window);
+        KpMainWindow* window = lab.window;
         KpPLUGIN::KpMessageBox::setAnswerPolicy(
             [](KpPLUGIN::KpMessageBox* box) -> QAbstractButton* { return box->defaultButton(); });
-
-        KpModeFactory::resetClassData();
-        KpOfflineClientFactory::setFactory(qApp);
-        KpOfflineClientFactory* factory = KpOfflineClientFactory::instance();
-        KpMainWindow* window = factory->createMainWindow();
-        mainApplicationWindow = window;
-        auto cleanup = qScopeGuard([&] {
-            delete window;
-            mainApplicationWindow = nullptr;
-            KpModeFactory::resetClassData();
-            if (myFactory == factory)
-                myFactory = nullptr;
-            delete factory;
-            KpPLUGIN::KpMessageBox::setAnswerPolicy({});
-            KpApplicationConfig::setInstance(nullptr);
-            KpTR::setSourceLanguage(QStringLiteral("en"));
-        });
-        factory->createMainScreen(window);
+        lab.factory->createMainScreen(window);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         // From the start page to the pictures and the cart, as "Order prints" does.
@@ -247,37 +258,14 @@ void TestMainWindowWidth::everyWindowFitsInGerman()
 {
     QFETCH(QString, kind);
     QFETCH(QString, road);
-    QString xml = KpTestSupport::readText(QStringLiteral(KP_APP_DIR "/Resources/config/default.xml"));
-    for (const char* element : { "language", "qtlanguage", "trsourcelanguage" }) {
-        const QString name = QString::fromLatin1(element);
-        xml.replace(QRegularExpression(QStringLiteral("<%1>[a-z]*</%1>").arg(name)),
-                    QStringLiteral("<%1>de</%1>").arg(name));
-    }
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("default.xml"));
-    QVERIFY(KpTestSupport::writeFile(path, xml.toUtf8()));
-    KpApplicationConfig::setInstance(new KpApplicationConfig(path));
-    KpTR::setSourceLanguage(QStringLiteral("de"));
+    LabWindow lab(QStringLiteral("de"));
+    QVERIFY(lab.window);
+    KpMainWindow* window = lab.window;
     // With the lab's style sheets, as the program applies them at its start.
     KpLumoraExec::applyStyleSheets();
     QVERIFY(!qApp->styleSheet().isEmpty());
     auto sheetsBack = qScopeGuard([] { qApp->setStyleSheet(QString()); });
-    KpModeFactory::resetClassData();
-    KpOfflineClientFactory::setFactory(qApp);
-    KpOfflineClientFactory* factory = KpOfflineClientFactory::instance();
-    KpMainWindow* window = factory->createMainWindow();
-    mainApplicationWindow = window;
-    auto cleanup = qScopeGuard([&] {
-        delete window;
-        mainApplicationWindow = nullptr;
-        KpModeFactory::resetClassData();
-        if (myFactory == factory)
-            myFactory = nullptr;
-        delete factory;
-        KpApplicationConfig::setInstance(nullptr);
-        KpTR::setSourceLanguage(QStringLiteral("en"));
-    });
-    factory->createMainScreen(window);
+    lab.factory->createMainScreen(window);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     // A cart of one print, so that the order wizards open.

@@ -21,6 +21,19 @@
 
 namespace KpTestSupport {
 
+void useOffscreenScreen(int width, int height, int logicalDpi)
+{
+    static QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("screen.json"));
+    QFile json(file);
+    if (json.open(QIODevice::WriteOnly))
+        json.write(QStringLiteral(R"({"screens": [{"name": "test", "x": 0, "y": 0, "width": %1, "height": %2, )"
+                                  R"("logicalDpi": %3, "logicalBaseDpi": 96, "dpr": 1}]})")
+                       .arg(width).arg(height).arg(logicalDpi).toUtf8());
+    json.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + file.toLocal8Bit());
+}
+
 namespace {
 QTemporaryDir& scratch()
 {

@@ -18,6 +18,12 @@ class KpProductList;
 // and recorded.
 namespace KpTestSupport {
 
+// ---- the screen -------------------------------------------------------------------------
+// Called before the application object is made (a test's initMain): the test's offscreen
+// screen is width x height pixels at the logical resolution given, instead of the platform's
+// 800 x 800 at 96.
+void useOffscreenScreen(int width, int height, int logicalDpi = 96);
+
 // ---- files ------------------------------------------------------------------------------
 // The path of a name in the scratch folder (the folder itself for an empty name); nothing is
 // created.
