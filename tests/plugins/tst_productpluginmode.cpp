@@ -796,9 +796,10 @@ void TestProductPluginMode::bookOfATemplateOfOtherPageCountIsOrdered()
 }
 
 // Two alike books in the cart, the second one damaged while the program is closed and never
-// opened again: every order stops before the wizard, the first attempt included, with a box
-// that names the line; the order server hears of no order, and the cart marks that line. Its
-// layout file (or picture) put back, the book is orderable again.
+// opened again: every order (the order button, online, on CD) stops before the wizard, the first
+// attempt included, with a box that names the line; the order server hears of no order, the
+// cart marks that line and the book's layout file stays as it is. Its layout file (or picture)
+// put back, the book is orderable again.
 void TestProductPluginMode::damagedBookIsStoppedBeforeTheWizardEveryTime_data()
 {
     QTest::addColumn<QString>("damage");
@@ -863,7 +864,8 @@ void TestProductPluginMode::damagedBookIsStoppedBeforeTheWizardEveryTime()
         "A product in your shopping cart cannot be ordered.|<qt>Line 2: &quot;Photo book A4 "
         "(cover: hard, pages: 24)&quot;: %1<br><br>The order was not started. Please remove the "
         "product from the shopping cart and make it again, or send an error report.</qt>").arg(error);
-    for (const QString& way : { QStringLiteral("button"), QStringLiteral("orderinternet") }) {
+    for (const QString& way : { QStringLiteral("button"), QStringLiteral("orderinternet"),
+                                QStringLiteral("ordercd") }) {
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the order is not started")));
         QStringList reached;
         QCOMPARE(orderBy(way, &reached), QStringList{ box });
