@@ -569,21 +569,6 @@ QString productTitle(const KpCPRContainer* container)
     return document.documentElement().firstChildElement(QStringLiteral("title")).text().trimmed();
 }
 
-// The errors the product editor found in a complex product, kept in its container: the lines
-// of "warnings_serious.txt" (pages or the layout file lost, pictures missing, ...).
-QStringList seriousWarnings(const KpCPRContainer* container)
-{
-    QStringList lines;
-    QFile file(container->path() + QStringLiteral("/warnings_serious.txt"));
-    if (!container->isValid() || !file.open(QIODevice::ReadOnly))
-        return lines;
-    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-        if (!line.trimmed().isEmpty())
-            lines << line.trimmed();
-    }
-    return lines;
-}
-
 // The product editor looks at a complex product as the order will: asked for the product's
 // order data, it loads the product from its container and keeps what it found wrong there
 // ("warnings_serious.txt"). So a book damaged while the program was closed, or repaired
@@ -617,7 +602,7 @@ bool hasNoDamagedProduct(KpOrder* order)
         const KpOrderItem* item = items.at(row);
         if (!item || item->image() || !item->container() || !item->container()->isValid())
             continue;
-        QStringList errors = seriousWarnings(item->container());
+        QStringList errors = item->damage();
         if (!item->container()->exists())
             errors << KpTR::TRANSLATE(
                 QCoreApplication::translate("KpLumoraController",

@@ -352,9 +352,23 @@ bool KpOrderItem::hasWarnings() const
 {
     // A product the editor found damaged carries the mark too.
     if (myContainer && !myImage)
-        return myContainer->hasWarnings()
-               || QFileInfo(myContainer->path() + QStringLiteral("/warnings_serious.txt")).size() > 0;
+        return myContainer->hasWarnings() || !damage().isEmpty();
     return quality() < 2;
+}
+
+QStringList KpOrderItem::damage() const
+{
+    QStringList lines;
+    if (myImage || !myContainer || !myContainer->isValid())
+        return lines;
+    QFile file(myContainer->path() + QStringLiteral("/warnings_serious.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return lines;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        if (!line.trimmed().isEmpty())
+            lines << line.trimmed();
+    }
+    return lines;
 }
 
 int KpOrderItem::quality() const
@@ -589,6 +603,8 @@ QVariant KpOrderItem::getRole(int role) const
         return myImage ? QVariant(myImage->getOriginalFileSystemFullpath()) : QVariant();
     case HasWarningsRole:
         return hasWarnings();
+    case DamageRole:
+        return damage();
     default:
         return QVariant();
     }

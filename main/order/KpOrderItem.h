@@ -43,7 +43,10 @@ public:
         PropertiesRole = 1121,
         ProductIDRole = 1122,
         OriginalPathRole = 1124,
-        HasWarningsRole = 1125
+        HasWarningsRole = 1125,
+        // What the product editor found damaged in a complex product (a list of texts, empty
+        // for a sound line): such a line cannot be ordered.
+        DamageRole = 1126
     };
 
     KpOrderItem(const KpImagePtr& image, const QString& productName, const KpCropRect& crop,
@@ -102,6 +105,10 @@ public:
     // ---- derived values ---------------------------------------------------------------------
     bool isComplete() const;
     bool hasWarnings() const;
+    // The errors the product editor found in a complex product, kept in its container
+    // ("warnings_serious.txt", one a line: pages or the layout file lost, pictures missing):
+    // a damaged product cannot be ordered. Empty for a sound product and for prints.
+    QStringList damage() const;
     // Print-quality level 0 to 4.
     int quality() const;
     // Unit price in cents for the cart's pricing mode; -1 for an unknown product.

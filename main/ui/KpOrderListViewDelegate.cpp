@@ -1,7 +1,6 @@
 #include "KpOrderListViewDelegate.h"
 
 #include "KpAbstractProduct.h"
-#include "KpCPRContainer.h"
 #include "KpApplicationConfig.h"
 #include "KpCropRatioComboBox.h"
 #include "KpCropRect.h"
@@ -22,7 +21,6 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QDir>
-#include <QFile>
 #include <QIcon>
 #include <QPainter>
 #include <QPushButton>
@@ -345,6 +343,26 @@ void KpOrderListViewDelegate::loadIsCompletePixmap()
         myIsCompletePixmap = KpImageLoader::loadIcon(QStringLiteral("incomplete"), nullptr, QString());
 }
 
+const QPixmap& KpOrderListViewDelegate::damagedMark()
+{
+    // A red disc with a white cross, the size of the warnings mark: "stop, this cannot be
+    // ordered", told apart from the warning triangle by its shape as well as its colour.
+    static const QPixmap mark = [] {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(120, 0, 0), 1.0));
+        painter.setBrush(QColor(210, 20, 20));
+        painter.drawEllipse(QRectF(0.5, 0.5, 15.0, 15.0));
+        painter.setPen(QPen(Qt::white, 2.5, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(5.0, 5.0), QPointF(11.0, 11.0));
+        painter.drawLine(QPointF(11.0, 5.0), QPointF(5.0, 11.0));
+        return pixmap;
+    }();
+    return mark;
+}
+
 void KpOrderListViewDelegate::paintIcon(QPainter* painter, const char* name, const QRect& rect) const
 {
     if (!myFactory || rect.width() <= 0 || rect.height() <= 0)
@@ -463,10 +481,17 @@ void KpOrderListViewDelegate::paint(QPainter* painter, const QStyleOptionViewIte
         }
     }
 
-    // 5. warnings mark (also for a product the catalogue no longer knows)
+    // 5. warnings mark (also for a product the catalogue no longer knows); a damaged product,
+    // which cannot be ordered, has a mark of its own, unlike the warning of an unfinished one.
     const bool warnings = !product || (namesPlugin(product) &&
                                        index.data(KpOrderItem::HasWarningsRole).toBool());
-    if (warnings) {
+    const bool damaged = product && namesPlugin(product)
+                         && !index.data(KpOrderItem::DamageRole).toStringList().isEmpty();
+    if (damaged) {
+        const QPixmap& mark = damagedMark();
+        style->drawItemPixmap(painter, QRect(origin.x() + 72, origin.y(), mark.width(), line.height()),
+                              Qt::AlignVCenter | Qt::AlignLeft, mark);
+    } else if (warnings) {
         loadIsCompletePixmap();
         if (myIsCompletePixmap) {
             style->drawItemPixmap(painter,
@@ -626,6 +651,12 @@ QString KpOrderListViewDelegate::toolTipCompletness() const
     return KpTR::TRANSLATE(tr("Quality warnings (Insufficient resolution or incomplete, for instance)"),
                            tr("@Qualitätswarnungen (zum Beispiel Angaben unvollständig oder geringe Bildqualität)"));
 }
+QString KpOrderListViewDelegate::toolTipDamage(const QStringList& damage) const
+{
+    return KpTR::TRANSLATE(tr("This product is damaged and cannot be ordered: %1"),
+                           tr("@Dieses Produkt ist beschädigt und kann nicht bestellt werden: %1"))
+        .arg(damage.join(QLatin1Char(' ')));
+}
 QString KpOrderListViewDelegate::toolTipUnknownProduct() const
 {
     return KpTR::TRANSLATE(tr("This product is no longer offered. Please remove the item before ordering."),
@@ -684,20 +715,9 @@ QString KpOrderListViewDelegate::toolTipText(const QPoint& p, const QModelIndex&
     if (namesPlugin(product) && index.data(KpOrderItem::HasWarningsRole).toBool() && checkHitQuality(p)) {
         text = toolTipCompletness();
         // A product the editor found damaged says why it cannot be ordered.
-        const auto* order = qobject_cast<const KpOrder*>(index.model());
-        const KpOrderItem* item = order && index.row() < order->orderItems().size()
-                                      ? order->orderItems().at(index.row())
-                                      : nullptr;
-        QStringList errors;
-        QFile file(item && item->container() && !item->image()
-                       ? item->container()->path() + QStringLiteral("/warnings_serious.txt")
-                       : QString());
-        if (!file.fileName().isEmpty() && file.open(QIODevice::ReadOnly))
-            errors = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        if (!errors.isEmpty())
-            text = KpTR::TRANSLATE(tr("This product is damaged and cannot be ordered: %1"),
-                                   tr("@Dieses Produkt ist beschädigt und kann nicht bestellt werden: %1"))
-                       .arg(errors.join(QLatin1Char(' ')));
+        const QStringList damage = index.data(KpOrderItem::DamageRole).toStringList();
+        if (!damage.isEmpty())
+            text = toolTipDamage(damage);
     }
     return text;
 }

@@ -103,6 +103,8 @@ public:
     QString toolTipEditProperties() const;
     QString toolTipProductInfo() const;
     QString toolTipCompletness() const;
+    // The tool tip of a damaged product's mark: why it cannot be ordered.
+    QString toolTipDamage(const QStringList& damage) const;
     QString toolTipQuality(int level) const;
     QString toolTipUnknownProduct() const;
 
@@ -116,6 +118,8 @@ public:
 
     static void loadQualityPixmaps();
     static void loadIsCompletePixmap();
+    // The mark of a damaged product, which cannot be ordered (drawn, not loaded).
+    static const QPixmap& damagedMark();
 
 public slots:
     virtual void widgetChanged(QWidget* editor);

@@ -7,10 +7,13 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTest>
 #include <QUrl>
 
 #include "CartViewSupport.h"
+#include "KpCPRContainer.h"
+#include "KpCropRect.h"
 #include "KpImage.h"
 #include "KpImageIconView.h"
 #include "KpOfflineClientFactory.h"
@@ -80,6 +83,7 @@ private slots:
     void toolTips_data();
     void toolTips();
     void linesOfVanishedProductsArePainted();
+    void damagedProductHasAMarkOfItsOwn();
     void unitPriceAndTotalArePainted_data();
     void unitPriceAndTotalArePainted();
     void dropOfFilesAndFolders();
@@ -265,6 +269,66 @@ void TestCartLineView::linesOfVanishedProductsArePainted()
     }
     QVERIFY(!panel.view->grab().isNull());
     QVERIFY(!vanished.data(KpOrderItem::ProductIDRole).toString().isEmpty());
+}
+
+// A product the editor found damaged cannot be ordered; its mark in the quality column is not
+// the warning of an unfinished product, whatever else the product lacks, and its tool tip
+// names the damage.
+void TestCartLineView::damagedProductHasAMarkOfItsOwn()
+{
+    Panel panel(QString(), false);
+    const QString damage = QStringLiteral("Pictures of its layout are missing.");
+    struct Line { const char* name; bool unfinished; bool damaged; };
+    const QList<Line> lines{ { "sound", false, false }, { "unfinished", true, false },
+                             { "damaged", false, true }, { "damaged and unfinished", true, true } };
+    QList<KpCPRContainer> containers;
+    for (const Line& kind : lines) {
+        KpOrderItem* line = panel.cart->addImage(true, KpImagePtr(), QStringLiteral("Photo book"),
+                                                 KpCropRect(), nullptr, 1, false, -1);
+        QVERIFY(line);
+        line->setProductID(QStringLiteral("501"));
+        containers << KpCPRContainer();
+        QVERIFY(line->setContainer(containers.last().filename()));
+        const QString folder = containers.last().path();
+        // A fresh container is unfinished ("warnings.txt" holds the incomplete text).
+        if (!kind.unfinished)
+            QVERIFY(QFile::resize(folder + QStringLiteral("/warnings.txt"), 0));
+        if (kind.damaged)
+            QVERIFY(KpTestSupport::writeFile(folder + QStringLiteral("/warnings_serious.txt"),
+                                             damage.toUtf8() + '\n'));
+    }
+    auto removeContainers = qScopeGuard([&containers] {
+        for (KpCPRContainer& container : containers)
+            container.remove();
+    });
+
+    // The quality column of each line, painted on white.
+    KpOrderListViewDelegate* d = panel.view->orderDelegate();
+    QList<QImage> marks;
+    for (int row = 0; row < lines.size(); ++row) {
+        QImage image(QSize(400, 70), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            QStyleOptionViewItem option;
+            option.initFrom(panel.view);
+            option.rect = QRect(0, 0, 400, 70);
+            d->paint(&painter, option, panel.cart->index(row, 0));
+        }
+        marks << image.copy(QRect(72, 0, 16, 70));
+    }
+    QVERIFY2(marks.at(2) != marks.at(1), "the damaged product has the unfinished product's mark");
+    QCOMPARE(marks.at(3), marks.at(2));
+
+    const QPoint quality = areaPoints().value("quality");
+    const QString damaged = QStringLiteral("This product is damaged and cannot be ordered: %1").arg(damage);
+    QVERIFY(d->toolTipText(quality, panel.cart->index(0, 0)) != damaged);
+    QCOMPARE(d->toolTipText(quality, panel.cart->index(1, 0)), d->toolTipCompletness());
+    QCOMPARE(d->toolTipText(quality, panel.cart->index(2, 0)), damaged);
+    QCOMPARE(d->toolTipText(quality, panel.cart->index(3, 0)), damaged);
+    for (int row = 0; row < lines.size(); ++row)
+        QCOMPARE(panel.cart->index(row, 0).data(KpOrderItem::DamageRole).toStringList(),
+                 lines.at(row).damaged ? QStringList{ damage } : QStringList());
 }
 
 void TestCartLineView::unitPriceAndTotalArePainted_data()

@@ -696,15 +696,22 @@ QStringList orderBy(const QString& way, QStringList* reached)
 
 // A book the program made from its template is orderable whatever page count the catalogue
 // gives the product: the demo lab's 5001 lays out 24 inner pages, 5002 36, the catalogue says
-// 1, 23, 24 or 36. Each is ordered twice, online and on CD, up to the wizard, and its order
-// files are made.
+// 1, 23, 24 or 36. Each is ordered twice, online and on CD, up to the wizard. The order files of
+// a book whose catalogue count differs from its template's are made: its PDF holds the cover's
+// 3 pages and every inner page the book was made with. The lab takes no PDF below 512000 bytes:
+// the book is filled with a photo that makes it that large; a nearly empty book is refused with
+// the lab's "too small" box, and no PDF is left.
 void TestProductPluginMode::bookOfATemplateOfOtherPageCountIsOrdered_data()
 {
     QTest::addColumn<QString>("productID");
     QTest::addColumn<QString>("pages");
+    QTest::addColumn<int>("pdfPages");   // 0: no order files made; -1: a nearly empty book
     for (const char* pages : {"1", "23", "24", "36"}) {
-        QTest::addRow("5002 (36 pages) sold as %s", pages) << "5002" << pages;
-        QTest::addRow("5001 (24 pages) sold as %s", pages) << "5001" << pages;
+        QTest::addRow("5002 (36 pages) sold as %s", pages)
+            << "5002" << pages << (qstrcmp(pages, "1") == 0 ? 3 + 36 : 0);
+        QTest::addRow("5001 (24 pages) sold as %s", pages)
+            << "5001" << pages
+            << (qstrcmp(pages, "23") == 0 ? 3 + 24 : qstrcmp(pages, "1") == 0 ? -1 : 0);
     }
 }
 
@@ -712,12 +719,27 @@ void TestProductPluginMode::bookOfATemplateOfOtherPageCountIsOrdered()
 {
     QFETCH(QString, productID);
     QFETCH(QString, pages);
+    QFETCH(int, pdfPages);
     if (!installBuiltEditor())
         QSKIP("the product editor is not built");
     KpDemoServerProcess server;
     QVERIFY(startLab(server, pages, pages));
     const QString picture = tmp->filePath(QStringLiteral("green.jpg"));
-    QVERIFY(KpTestSupport::writeJpeg(picture, QSize(1200, 800), QColor(20, 160, 30)));
+    if (pdfPages > 0) {
+        // A photo of fine grain, which no compression makes small.
+        QImage grain(2400, 1600, QImage::Format_RGB32);
+        quint32 seed = 7;
+        for (int y = 0; y < grain.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(grain.scanLine(y));
+            for (int x = 0; x < grain.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                row[x] = qRgb(int(seed >> 24), int((seed >> 16) & 0xff), int((seed >> 8) & 0xff));
+            }
+        }
+        QVERIFY(grain.save(picture, "JPG", 95));
+    } else {
+        QVERIFY(KpTestSupport::writeJpeg(picture, QSize(1200, 800), QColor(20, 160, 30)));
+    }
     const KpImagePtr image = KpImage::findOrCreateImage(picture);
     QVERIFY(image);
     KpOrderItem* line = makeBook(productID, image);
@@ -734,12 +756,50 @@ void TestProductPluginMode::bookOfATemplateOfOtherPageCountIsOrdered()
         QCOMPARE(KpTestSupport::readText(folder + QStringLiteral("/warnings_serious.txt")), QString());
     }
     QCOMPARE(server.calls(), QStringList());
+    if (pdfPages == 0)
+        return;
+
+    // The order files, as the order makes them.
+    const QString target = tmp->filePath(QStringLiteral("transfer"));
+    QVERIFY(QDir().mkpath(target));
+    KpProductPluginInterface* editor = KpPlugin::load(line->productObject()->pluginName(),
+                                                      line->productObject()->pluginVersion());
+    QVERIFY(editor);
+    KpTestSupport::boxTexts().clear();
+    KpPLUGIN::KpMessageBox::setAnswerPolicy([](KpPLUGIN::KpMessageBox* box) {
+        KpTestSupport::boxTexts() << box->text() + QLatin1Char('|') + box->informativeText();
+        return box->button(QMessageBox::Ok);
+    });
+    auto answerOff = qScopeGuard([] { KpPLUGIN::KpMessageBox::setAnswerPolicy({}); });
+    QString error;
+    const bool made = editor->createOrderFiles(line->productID(), folder, target, error);
+    const QStringList pdfs = QDir(target).entryList({ QStringLiteral("*.pdf") });
+    if (pdfPages < 0) {
+        QVERIFY(!made);
+        QCOMPARE(error, QStringLiteral("small_PDF_absolute"));
+        QCOMPARE(KpTestSupport::boxTexts(),
+                 QStringList{ QStringLiteral("Error while preparing|A transmission file is too small. "
+                                             "Maybe your didn't confgure a product. The ordering "
+                                             "process has been stopped.") });
+        QCOMPARE(pdfs, QStringList());
+        return;
+    }
+    QVERIFY2(made, qPrintable(error));
+    QCOMPARE(KpTestSupport::boxTexts(), QStringList());
+    QCOMPARE(pdfs.size(), 1);
+    const QByteArray pdf = KpTestSupport::readFile(target + QLatin1Char('/') + pdfs.first());
+    QVERIFY(pdf.size() >= 512000);
+    static const QRegularExpression count(QStringLiteral("/Type\\s*/Pages\\b[^>]*/Count\\s+(\\d+)"));
+    const QRegularExpressionMatch match = count.match(QString::fromLatin1(pdf));
+    QVERIFY(match.hasMatch());
+    QCOMPARE(match.captured(1).toInt(), pdfPages);
 }
 
 // Two alike books in the cart, the second one damaged while the program is closed and never
-// opened again: every order stops before the wizard, the first attempt included, with a box
-// that names the line; the order server hears of no order, and the cart marks that line. Its
-// layout file (or picture) put back, the book is orderable again.
+// opened again: every order (the order button, online, on CD) stops before the wizard, the first
+// attempt included, with a box that names the line; the order server hears of no order, the
+// cart marks that line and the book's layout file stays as it is. Its layout file (or picture)
+// put back, the book is orderable again.
 void TestProductPluginMode::damagedBookIsStoppedBeforeTheWizardEveryTime_data()
 {
     QTest::addColumn<QString>("damage");
@@ -750,6 +810,8 @@ void TestProductPluginMode::damagedBookIsStoppedBeforeTheWizardEveryTime_data()
         << "Its layout file is missing, so its design is lost.";
     QTest::newRow("layout file unreadable") << "layout file unreadable"
         << "Its layout file is damaged and could not be read completely.";
+    QTest::newRow("original picture missing") << "original picture missing"
+        << "Pictures of its layout are missing.";
 }
 
 void TestProductPluginMode::damagedBookIsStoppedBeforeTheWizardEveryTime()
@@ -784,25 +846,37 @@ void TestProductPluginMode::damagedBookIsStoppedBeforeTheWizardEveryTime()
     } else if (damage == QLatin1String("layout file unreadable")) {
         QVERIFY(KpTestSupport::writeFile(layout, whole.left(whole.indexOf("</pages>"))));
     } else {
+        // The book's own copy of the photo placed in it, taken out of the container.
+        const QByteArray photo = KpTestSupport::readFile(picture);
         QDirIterator it(folder, { QStringLiteral("original.*") }, QDir::Files,
                         QDirIterator::Subdirectories);
-        QVERIFY(it.hasNext());
-        moved = it.next();
-        QVERIFY(QFile::rename(moved, moved + QStringLiteral(".away")));
+        while (it.hasNext() && moved.isEmpty()) {
+            const QString file = it.next();
+            if (KpTestSupport::readFile(file) == photo)
+                moved = file;
+        }
+        QVERIFY(!moved.isEmpty());
+        QVERIFY(QFile::rename(moved, tmp->filePath(QStringLiteral("away.jpg"))));
     }
 
+    const QByteArray damaged = KpTestSupport::readFile(layout);
     const QString box = QStringLiteral(
         "A product in your shopping cart cannot be ordered.|<qt>Line 2: &quot;Photo book A4 "
         "(cover: hard, pages: 24)&quot;: %1<br><br>The order was not started. Please remove the "
         "product from the shopping cart and make it again, or send an error report.</qt>").arg(error);
-    for (const QString& way : { QStringLiteral("button"), QStringLiteral("orderinternet") }) {
+    for (const QString& way : { QStringLiteral("button"), QStringLiteral("orderinternet"),
+                                QStringLiteral("ordercd") }) {
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the order is not started")));
         QStringList reached;
         QCOMPARE(orderBy(way, &reached), QStringList{ box });
         QCOMPARE(reached, QStringList());
         QVERIFY(line->hasWarnings());
+        QCOMPARE(line->damage(), QStringList{ error });
         QCOMPARE(KpTestSupport::readText(sound->container()->path() + QStringLiteral("/warnings_serious.txt")),
                  QString());
+        // The attempts keep the book as it is: its layout file is not rewritten.
+        if (damage != QLatin1String("layout file missing"))
+            QCOMPARE(KpTestSupport::readFile(layout), damaged);
     }
     QCOMPARE(server.calls(), QStringList());
 
@@ -811,13 +885,14 @@ void TestProductPluginMode::damagedBookIsStoppedBeforeTheWizardEveryTime()
         QFile::remove(layout);
         QVERIFY(KpTestSupport::writeFile(layout, whole));
     } else {
-        QVERIFY(QFile::rename(moved + QStringLiteral(".away"), moved));
+        QVERIFY(QFile::rename(tmp->filePath(QStringLiteral("away.jpg")), moved));
     }
     QStringList reached;
     QCOMPARE(orderBy(QStringLiteral("orderinternet"), &reached), QStringList());
     QCOMPARE(reached, QStringList{ QStringLiteral("online wizard") });
     QCOMPARE(KpTestSupport::readText(line->container()->path() + QStringLiteral("/warnings_serious.txt")),
              QString());
+    QCOMPARE(line->damage(), QStringList());
     QCOMPARE(server.calls(), QStringList());
 }
 
