@@ -603,8 +603,6 @@ QVariant KpOrderItem::getRole(int role) const
         return myImage ? QVariant(myImage->getOriginalFileSystemFullpath()) : QVariant();
     case HasWarningsRole:
         return hasWarnings();
-    case DamageRole:
-        return damage();
     default:
         return QVariant();
     }

@@ -43,10 +43,7 @@ public:
         PropertiesRole = 1121,
         ProductIDRole = 1122,
         OriginalPathRole = 1124,
-        HasWarningsRole = 1125,
-        // What the product editor found damaged in a complex product (a list of texts, empty
-        // for a sound line): such a line cannot be ordered.
-        DamageRole = 1126
+        HasWarningsRole = 1125
     };
 
     KpOrderItem(const KpImagePtr& image, const QString& productName, const KpCropRect& crop,

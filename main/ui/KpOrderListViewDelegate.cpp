@@ -343,6 +343,17 @@ void KpOrderListViewDelegate::loadIsCompletePixmap()
         myIsCompletePixmap = KpImageLoader::loadIcon(QStringLiteral("incomplete"), nullptr, QString());
 }
 
+// What the product editor found damaged in the line's product (empty for a sound line). The
+// cart model's roles do not carry it: it is asked of the cart's line itself.
+QStringList KpOrderListViewDelegate::damageOf(const QModelIndex& index)
+{
+    const auto* order = qobject_cast<const KpOrder*>(index.model());
+    if (!order || index.row() < 0 || index.row() >= order->orderItems().size())
+        return QStringList();
+    const KpOrderItem* item = order->orderItems().at(index.row());
+    return item ? item->damage() : QStringList();
+}
+
 const QPixmap& KpOrderListViewDelegate::damagedMark()
 {
     // A red disc with a white cross, the size of the warnings mark: "stop, this cannot be
@@ -486,7 +497,7 @@ void KpOrderListViewDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     const bool warnings = !product || (namesPlugin(product) &&
                                        index.data(KpOrderItem::HasWarningsRole).toBool());
     const bool damaged = product && namesPlugin(product)
-                         && !index.data(KpOrderItem::DamageRole).toStringList().isEmpty();
+                         && !damageOf(index).isEmpty();
     if (damaged) {
         const QPixmap& mark = damagedMark();
         style->drawItemPixmap(painter, QRect(origin.x() + 72, origin.y(), mark.width(), line.height()),
@@ -715,7 +726,7 @@ QString KpOrderListViewDelegate::toolTipText(const QPoint& p, const QModelIndex&
     if (namesPlugin(product) && index.data(KpOrderItem::HasWarningsRole).toBool() && checkHitQuality(p)) {
         text = toolTipCompletness();
         // A product the editor found damaged says why it cannot be ordered.
-        const QStringList damage = index.data(KpOrderItem::DamageRole).toStringList();
+        const QStringList damage = damageOf(index);
         if (!damage.isEmpty())
             text = toolTipDamage(damage);
     }

@@ -120,6 +120,7 @@ public:
     static void loadIsCompletePixmap();
     // The mark of a damaged product, which cannot be ordered (drawn, not loaded).
     static const QPixmap& damagedMark();
+    static QStringList damageOf(const QModelIndex& index);
 
 public slots:
     virtual void widgetChanged(QWidget* editor);

@@ -327,7 +327,7 @@ void TestCartLineView::damagedProductHasAMarkOfItsOwn()
     QCOMPARE(d->toolTipText(quality, panel.cart->index(2, 0)), damaged);
     QCOMPARE(d->toolTipText(quality, panel.cart->index(3, 0)), damaged);
     for (int row = 0; row < lines.size(); ++row)
-        QCOMPARE(panel.cart->index(row, 0).data(KpOrderItem::DamageRole).toStringList(),
+        QCOMPARE(panel.cart->orderItems().at(row)->damage(),
                  lines.at(row).damaged ? QStringList{ damage } : QStringList());
 }
 

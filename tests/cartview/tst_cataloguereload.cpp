@@ -36,7 +36,7 @@ bool reloadCatalogue(const QString& xml)
 
 void readEveryRole(const QModelIndex& index)
 {
-    for (int role = KpOrderItem::AmountRole; role <= KpOrderItem::DamageRole; ++role)
+    for (int role = KpOrderItem::AmountRole; role <= KpOrderItem::HasWarningsRole; ++role)
         (void)index.data(role);
     (void)index.data(Qt::DisplayRole);
     (void)index.data(Qt::BackgroundRole);
