@@ -176,6 +176,11 @@ void KpCanvas::workOnImage(QImage* img)
     dropUndoAndRedo();
     delete image;
     image = nullptr;
+    // Nothing of the picture worked on before stays while the caller's is copied.
+    delete original;
+    original = nullptr;
+    startImage = QImage();
+    pixmapItem->setImage(nullptr);
     callerImage = img;
     startImage = img ? img->copy() : QImage();
     // The canvas edits a picture of its own; the caller's image receives every result.
@@ -226,6 +231,11 @@ void KpCanvas::aboutToShow()
         delete image;
         image = nullptr;
         dropUndoAndRedo();
+    }
+    if (!memoryMode && current) {
+        // The picture shown before goes before the next is read: stepping between two large
+        // pictures holds one of them at a time, never the one left and the one coming.
+        pixmapItem->setImage(nullptr);
     }
     if (!current) {
         if (!memoryMode) {

@@ -7,6 +7,7 @@
 #include <QtCore/QSysInfo>
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -194,12 +195,30 @@ Result checkSize(const QSize& size, const QString& path)
 
 // ---- PNG (libpng) --------------------------------------------------------------------------
 
+// The file as libpng reads it, chunk by chunk.  libpng takes the data of a picture chunk (IDAT)
+// in pieces of several kilobytes and gives up on a piece the file does not hold whole, so a
+// file cut inside its picture data would lose every row of that piece (a small file, all of
+// them; an interlaced file, every pass read so far).  The chunk the file is cut in is therefore
+// handed on as a whole chunk of the bytes the file holds, with its check sum: libpng decodes
+// every row those bytes give and stops at the end of the file that follows.
+struct PngStream
+{
+    qint64 signatureLeft = 8;  // the bytes of the signature not yet handed on
+    quint64 chunkLeft = 0;     // of the chunk being handed on: data and check sum not yet given
+    bool cutChunk = false;     // that chunk is the picture chunk the file is cut in
+    quint32 check = 0;         // its check sum, computed over what is handed on
+    uchar pending[8];          // a chunk's header or a check sum to hand on
+    int pendingSize = 0;
+    int pendingAt = 0;
+};
+
 struct PngState
 {
     std::jmp_buf jump;
     png_structp png = nullptr;
     png_infop info = nullptr;
     QIODevice* device = nullptr;
+    PngStream stream;
     char message[160] = {0};
     png_uint_32 width = 0;
     png_uint_32 height = 0;
@@ -207,11 +226,76 @@ struct PngState
     bool interlaced = false;
 };
 
+quint32 big32(const uchar* p)
+{
+    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
+}
+
+void putBig32(uchar* p, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = uchar(v >> (24 - 8 * i));
+}
+
+// Hands length bytes of the file to libpng; see PngStream.
 void pngRead(png_structp png, png_bytep data, size_t length)
 {
     auto* state = static_cast<PngState*>(png_get_io_ptr(png));
-    if (state->device->read(reinterpret_cast<char*>(data), qint64(length)) != qint64(length))
-        png_error(png, "the file ends early");
+    PngStream& in = state->stream;
+    QIODevice* device = state->device;
+    auto fromFile = [&](quint64 wanted) {
+        const qint64 n = qint64(qMin<quint64>(wanted, quint64(length)));
+        if (device->read(reinterpret_cast<char*>(data), n) != n)
+            png_error(png, "the file ends early");
+        return n;
+    };
+    while (length > 0) {
+        qint64 given = 0;
+        if (in.pendingAt < in.pendingSize) {
+            given = qMin<qint64>(in.pendingSize - in.pendingAt, qint64(length));
+            std::memcpy(data, in.pending + in.pendingAt, size_t(given));
+            in.pendingAt += int(given);
+        } else if (in.signatureLeft > 0) {
+            given = fromFile(quint64(in.signatureLeft));
+            in.signatureLeft -= given;
+        } else if (in.cutChunk) {
+            if (in.chunkLeft == 0)
+                png_error(png, "the file ends early");
+            if (in.chunkLeft == 4) {
+                // The check sum of what the file holds of the chunk.
+                putBig32(in.pending, in.check);
+                in.pendingSize = 4;
+                in.pendingAt = 0;
+                in.chunkLeft = 0;
+                continue;
+            }
+            given = fromFile(in.chunkLeft - 4);
+            in.check = quint32(crc32(in.check, data, uInt(given)));
+            in.chunkLeft -= quint64(given);
+        } else if (in.chunkLeft > 0) {
+            given = fromFile(in.chunkLeft);
+            in.chunkLeft -= quint64(given);
+        } else {
+            // The header of the next chunk.
+            if (device->read(reinterpret_cast<char*>(in.pending), 8) != 8)
+                png_error(png, "the file ends early");
+            const quint64 declared = big32(in.pending);
+            const quint64 held = quint64(qMax<qint64>(0, device->size() - device->pos()));
+            in.chunkLeft = declared + 4;
+            if (std::memcmp(in.pending + 4, "IDAT", 4) == 0 && declared <= 0x7fffffffu && in.chunkLeft > held) {
+                const quint64 kept = qMin(declared, held);
+                putBig32(in.pending, quint32(kept));
+                in.cutChunk = true;
+                in.chunkLeft = kept + 4;
+                in.check = quint32(crc32(0, in.pending + 4, 4));
+            }
+            in.pendingSize = 8;
+            in.pendingAt = 0;
+            continue;
+        }
+        data += given;
+        length -= size_t(given);
+    }
 }
 
 [[noreturn]] void pngError(png_structp png, png_const_charp message)

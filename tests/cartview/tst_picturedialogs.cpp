@@ -25,6 +25,7 @@
 #include "KpImageCropFactory.h"
 #include "KpImageDisplay.h"
 #include "KpImageEditorFactory.h"
+#include "KpImageLoaderQt.h"
 #include "KpImageSettings.h"
 #include "KpLumoraFacade.h"
 #include "KpMainWindow.h"
@@ -137,6 +138,25 @@ public:
     }
 };
 
+// Reads PNG pictures as the toolkit's loader does, noting at each read what the canvas still
+// holds of the picture it showed before: its pixmap's size and whether it keeps the picture.
+class HeldWhileReading : public KpImageLoaderQt
+{
+public:
+    KpCanvas* canvas = nullptr;
+    QList<QSize> shownSizes;
+    QList<bool> pictureKept;
+    QImage* load(const QString& path, QByteArray* exif, QByteArray* icc) override
+    {
+        // The cart's own icons are read on the way; only the pictures count.
+        if (canvas && !path.contains(QLatin1String("/icons/"))) {
+            shownSizes << QSize(canvas->contentWidth(), canvas->contentHeight());
+            pictureKept << (canvas->workImage() != nullptr);
+        }
+        return KpImageLoaderQt::load(path, exif, icc);
+    }
+};
+
 } // namespace
 
 class TestPictureDialogs : public QObject
@@ -152,6 +172,7 @@ private slots:
     void cropCancelChangesNothing();
     void cropSteppingSkipsLinesWithoutRatios();
     void singleLineDisablesBothSteps();
+    void steppingHoldsOnePictureAtATime();
     void cropDialogShowsThePictureLargeEnough();
     void cropDialogFromALineIsLargeAndTheCartFollows();
     void cropDialogShowsATurnedPhotoUpright_data();
@@ -484,6 +505,41 @@ void TestPictureDialogs::singleLineDisablesBothSteps()
     dialog->exec();
     QVERIFY(!states[0]);
     QVERIFY(!states[1]);
+}
+
+// Stepping from one line's picture to the next lets go of the one shown before the next is
+// read: two large pictures are never held at once.
+void TestPictureDialogs::steppingHoldsOnePictureAtATime()
+{
+    Panel panel;
+    const QList<QSize> sizes = {QSize(300, 200), QSize(260, 180)};
+    for (int i = 0; i < sizes.size(); ++i) {
+        const QString name = QStringLiteral("step%1.png").arg(i);
+        QVERIFY(pattern(sizes[i].width(), sizes[i].height()).save(scratchPath(name), "PNG"));
+        const QFileInfo file(scratchPath(name));
+        QVERIFY(KpTestSupport::addLine(panel.cart, QStringLiteral("102"), 1,
+                                       KpImage::newImage(file.absolutePath(), file.fileName())));
+    }
+    KpImageCropDialog* dialog = cropDialog();
+    KpImageLoader* toolkit = KpImageLoader::loader(QStringLiteral("png"));
+    HeldWhileReading probe;
+    probe.canvas = dialog->canvas();
+    KpImageLoader::register_for(QStringLiteral("png"), &probe);
+    QSize shownAfterSteps;
+    onNextModal([&](QWidget*) {
+        dialog->findChild<QPushButton*>(QStringLiteral("accept_and_next"))->click();
+        dialog->findChild<QPushButton*>(QStringLiteral("accept_and_prev"))->click();
+        shownAfterSteps = QSize(probe.canvas->contentWidth(), probe.canvas->contentHeight());
+        click(dialog, "rejectbtn");
+    });
+    dialog->openRow(0, true);
+    dialog->exec();
+    KpImageLoader::register_for(QStringLiteral("png"), toolkit);
+
+    // Read on opening, on ">" and on "<", each time with nothing of the picture before held.
+    QCOMPARE(probe.shownSizes, QList<QSize>({QSize(0, 0), QSize(0, 0), QSize(0, 0)}));
+    QCOMPARE(probe.pictureKept, QList<bool>({false, false, false}));
+    QCOMPARE(shownAfterSteps, sizes[0]);
 }
 
 // The dialog opened from a cart line gives the picture an area of at least 400 x 300 pixels,

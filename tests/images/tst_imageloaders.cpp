@@ -23,6 +23,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <png.h>
 #include <functional>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -383,6 +384,40 @@ QByteArray encoded(const QImage& image, const char* format)
     return bytes;
 }
 
+// An interlaced grey PNG written with libpng; grey (x * 7 + y * 13) % 140 + 60.
+QByteArray interlacedGreyPng(int width, int height)
+{
+    QByteArray out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &out,
+                     [](png_structp p, png_bytep data, size_t length) {
+                         static_cast<QByteArray*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data),
+                                                                            qsizetype(length));
+                     },
+                     nullptr);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_GRAY,
+                 PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> pixels(size_t(width) * size_t(height));
+    std::vector<png_bytep> rows(static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        rows[size_t(y)] = pixels.data() + size_t(y) * size_t(width);
+        for (int x = 0; x < width; ++x)
+            rows[size_t(y)][x] = png_byte((x * 7 + y * 13) % 140 + 60);
+    }
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+QRgb interlacedGrey(int x, int y)
+{
+    const int g = (x * 7 + y * 13) % 140 + 60;
+    return qRgb(g, g, g);
+}
+
 // flatGif with a background of black (colour 1 of its table), interlaced when asked.
 QByteArray flatGifOnBlack(int width, int height, bool interlaced)
 {
@@ -607,6 +642,8 @@ private slots:
     void tiffTurnedPictureCostsWhatItCostsUpright();
     void veryWideAndTallPicturesStayWithinAMemoryLimit_data();
     void veryWideAndTallPicturesStayWithinAMemoryLimit();
+    void longPicturesGiveAThumbnailAtLeastOnePixelHigh_data();
+    void longPicturesGiveAThumbnailAtLeastOnePixelHigh();
     void iconsFromTheResources();
     void iconPicturesAreDecodedWhenFirstDrawn();
 
@@ -1787,10 +1824,20 @@ void TestImageLoaders::cutFilesGiveDefinedPixels_data()
     const QByteArray png = encoded(square, "PNG");
     QTest::newRow("png rgb") << "cut.png" << png << int(png.size() / 2) << QSize(256, 256)
                              << QPoint(9, 0) << square.pixel(9, 0) << QPoint(9, 255);
+    // Cut in its first pass, inside its only picture chunk: the rows of that pass read so far
+    // stay in their places (never black: grey 60 to 199), the bottom is left filled.
+    const QByteArray grey = interlacedGreyPng(256, 256);
+    QTest::newRow("png grey interlaced") << "cutgrey.png" << grey << int(grey.size() * 15 / 100)
+        << QSize(256, 256) << QPoint(8, 8) << interlacedGrey(8, 8) << QPoint(255, 255);
 
     const QByteArray gif = flatGifOnBlack(300, 200, false);
     QTest::newRow("gif") << "cut.gif" << gif << int(gif.size() / 2) << QSize(300, 200) << QPoint(0, 0)
                          << flatColour() << QPoint(299, 199);
+    const QByteArray interlaced = flatGifOnBlack(300, 200, true);
+    // Cut in its first pass (every eighth row): the rows of that pass read so far stay in their
+    // places, and the bottom of the picture is left filled.
+    QTest::newRow("gif interlaced") << "cutinterlaced.gif" << interlaced << int(interlaced.size() / 5)
+        << QSize(300, 200) << QPoint(0, 8) << flatColour() << QPoint(299, 199);
 
     // Cut inside the header: refused.
     QTest::newRow("bmp header") << "header.bmp" << bmp24 << 20 << QSize() << QPoint() << QRgb(0) << QPoint();
@@ -2105,6 +2152,50 @@ void TestImageLoaders::veryWideAndTallPicturesStayWithinAMemoryLimit()
     const QSize full = isTiff ? upright : fileSize;
     QCOMPARE(QSize(fullWidth, fullHeight), full);
     QCOMPARE(thumb->size(), full.scaled(124, 124, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+}
+
+// A picture far longer than the thumbnail box's 1:1 still gives a thumbnail, one pixel high
+// (or wide) at the least, in every format: the row readers' (PNG, BMP, GIF) and the toolkit's
+// read whole and scaled (a portable bitmap).
+void TestImageLoaders::longPicturesGiveAThumbnailAtLeastOnePixelHigh_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("thumb");
+    auto portable = [](const char* magic, int width, int height, int bytesPerRow) {
+        return QByteArray(magic) + QByteArray::number(width) + ' ' + QByteArray::number(height)
+               + (magic[1] == '5' ? QByteArray("\n255\n") : QByteArray("\n"))
+               + QByteArray(qsizetype(bytesPerRow) * height, '\x60');
+    };
+    QTest::newRow("png 16777216 x 16") << "wide.png" << flatPng(16777216, 16, true) << QSize(16777216, 16) << QSize(124, 1);
+    QTest::newRow("png 16 x 1048576") << "tall.png" << flatPng(16, 1048576, true) << QSize(16, 1048576) << QSize(1, 124);
+    QTest::newRow("bmp 16777216 x 16") << "wide.bmp" << flatBmp(16777216, 16) << QSize(16777216, 16) << QSize(124, 1);
+    QTest::newRow("bmp 16 x 1048576") << "tall.bmp" << flatBmp(16, 1048576) << QSize(16, 1048576) << QSize(1, 124);
+    QTest::newRow("gif 65535 x 16") << "wide.gif" << flatGif(65535, 16) << QSize(65535, 16) << QSize(124, 1);
+    QTest::newRow("gif 16 x 65535") << "tall.gif" << flatGif(16, 65535) << QSize(16, 65535) << QSize(1, 124);
+    // The toolkit reads these up to 32767 pixels a side.
+    QTest::newRow("pbm 32000 x 16") << "wide.pbm" << portable("P4\n", 32000, 16, 4000) << QSize(32000, 16) << QSize(124, 1);
+    QTest::newRow("pgm 16 x 32000") << "tall.pgm" << portable("P5\n", 16, 32000, 16) << QSize(16, 32000) << QSize(1, 124);
+}
+
+void TestImageLoaders::longPicturesGiveAThumbnailAtLeastOnePixelHigh()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
+    QFETCH(QSize, thumb);
+    QString path = store.filePath(name);
+    QVERIFY(writeFile(path, bytes));
+    KpImageLoader* loader = KpImageLoader::loader(path);
+    QVERIFY(loader);
+    int fullWidth = 0;
+    int fullHeight = 0;
+    std::unique_ptr<QImage> small(loader->loadThumb(path, 124, 124, &fullWidth, &fullHeight, nullptr, nullptr));
+    QVERIFY(small);
+    QCOMPARE(small->size(), thumb);
+    QCOMPARE(QSize(fullWidth, fullHeight), size);
+    QFile::remove(path);
 }
 
 void TestImageLoaders::iconsFromTheResources()
