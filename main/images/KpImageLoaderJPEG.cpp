@@ -539,6 +539,23 @@ QImage* KpImageLoaderJPEG::loadFromData(const QByteArray& data, QByteArray* exif
     return image;
 }
 
+namespace {
+
+// The decoded thumbnail at the size asked for: kept in proportion, but at least a pixel high
+// and wide, so that a picture thousands of times wider than high still has a thumbnail (from
+// a file and from the first picture of a stereo file alike).
+QImage* thumbAtSize(QImage* decoded, int width, int height)
+{
+    if (!decoded || (decoded->width() == width && decoded->height() == height))
+        return decoded;
+    const QSize size = decoded->size().scaled(width, height, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    QImage* scaled = new QImage(decoded->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    delete decoded;
+    return scaled;
+}
+
+} // namespace
+
 QImage* KpImageLoaderJPEG::loadThumb(QString& path, int width, int height, int* fullWidth,
                                      int* fullHeight, QByteArray* exif, QByteArray* icc)
 {
@@ -567,16 +584,7 @@ QImage* KpImageLoaderJPEG::loadThumb(QString& path, int width, int height, int* 
                                   .arg(path);
         return nullptr;
     }
-    if (decoded->width() != width || decoded->height() != height) {
-        // Kept in proportion, but at least a pixel high and wide: a picture thousands of times
-        // wider than high still has a thumbnail.
-        const QSize size = decoded->size().scaled(width, height, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-        QImage* scaled = new QImage(
-            decoded->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-        delete decoded;
-        return scaled;
-    }
-    return decoded;
+    return thumbAtSize(decoded, width, height);
 }
 
 QImage* KpImageLoaderJPEG::loadThumbFromData(const QByteArray& data, int width, int height,
@@ -594,17 +602,13 @@ QImage* KpImageLoaderJPEG::loadThumbFromData(const QByteArray& data, int width, 
     req.icc = icc;
     req.thumbWidth = qMax(1, width);
     req.thumbHeight = qMax(1, height);
-    std::unique_ptr<QImage> decoded(decode(&req));
+    QImage* decoded = decode(&req);
     stateProgressive = req.progressive;
     if (fullWidth)
         *fullWidth = req.fullWidth;
     if (fullHeight)
         *fullHeight = req.fullHeight;
-    if (!decoded)
-        return nullptr;
-    if (decoded->width() == width && decoded->height() == height)
-        return decoded.release();
-    return new QImage(decoded->scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    return thumbAtSize(decoded, width, height);
 }
 
 // ---- encoding ---------------------------------------------------------------------------

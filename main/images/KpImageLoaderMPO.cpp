@@ -28,6 +28,24 @@ QByteArray KpImageLoaderMPO::firstPicture(const QByteArray& data)
     return data.left(second);
 }
 
+namespace {
+
+// The first picture of the stereo file at the path (a JPEG stream), empty when the file is
+// not one or cannot be read.
+QByteArray firstPictureOfFile(const QString& path)
+{
+    if (!path.endsWith(QLatin1String(".mpo")) && !path.endsWith(QLatin1String(".MPO"))) {
+        qWarning() << "KpImageLoaderMPO - filename wrong !";
+        return QByteArray();
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return KpImageLoaderMPO::firstPicture(file.readAll());
+}
+
+} // namespace
+
 QImage* KpImageLoaderMPO::load(const QString& path, QByteArray* exif, QByteArray* icc)
 {
     return loadUpright(path, 1, exif, icc);
@@ -36,15 +54,7 @@ QImage* KpImageLoaderMPO::load(const QString& path, QByteArray* exif, QByteArray
 QImage* KpImageLoaderMPO::loadUpright(const QString& path, unsigned int orientation,
                                       QByteArray* exif, QByteArray* icc)
 {
-    if (!path.endsWith(QLatin1String(".mpo")) && !path.endsWith(QLatin1String(".MPO"))) {
-        qWarning() << "KpImageLoaderMPO - filename wrong !";
-        return nullptr;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return nullptr;
-    const QByteArray first = firstPicture(file.readAll());
-    file.close();
+    const QByteArray first = firstPictureOfFile(path);
     if (first.isEmpty())
         return nullptr;
 
@@ -61,15 +71,7 @@ QImage* KpImageLoaderMPO::loadUpright(const QString& path, unsigned int orientat
 QImage* KpImageLoaderMPO::loadThumb(QString& path, int width, int height, int* fullWidth,
                                     int* fullHeight, QByteArray* exif, QByteArray* icc)
 {
-    if (!path.endsWith(QLatin1String(".mpo")) && !path.endsWith(QLatin1String(".MPO"))) {
-        qWarning() << "KpImageLoaderMPO - filename wrong !";
-        return nullptr;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return nullptr;
-    const QByteArray first = firstPicture(file.readAll());
-    file.close();
+    const QByteArray first = firstPictureOfFile(path);
     KpImageLoaderJPEG* jpeg = dynamic_cast<KpImageLoaderJPEG*>(KpImageLoader::loader(QStringLiteral("JPG")));
     if (first.isEmpty() || !jpeg)
         return nullptr;

@@ -2174,6 +2174,13 @@ void TestImageLoaders::longPicturesGiveAThumbnailAtLeastOnePixelHigh_data()
     QTest::newRow("bmp 16 x 1048576") << "tall.bmp" << flatBmp(16, 1048576) << QSize(16, 1048576) << QSize(1, 124);
     QTest::newRow("gif 65535 x 16") << "wide.gif" << flatGif(65535, 16) << QSize(65535, 16) << QSize(124, 1);
     QTest::newRow("gif 16 x 65535") << "tall.gif" << flatGif(16, 65535) << QSize(16, 65535) << QSize(1, 124);
+    // A stereo file's thumbnail comes from its first picture, as a JPEG file's.
+    const QByteArray wideJpeg = encodeJpeg(solid(65500, 16, Qt::gray));
+    // Each picture of a stereo file starts with an (here empty) APP1 segment.
+    const QByteArray stereoPicture = QByteArray("\xFF\xD8\xFF\xE1\x00\x02", 6) + wideJpeg.mid(2);
+    QTest::newRow("jpeg 65500 x 16") << "wide.jpg" << wideJpeg << QSize(65500, 16) << QSize(124, 1);
+    QTest::newRow("mpo 65500 x 16") << "wide.mpo" << stereoPicture + stereoPicture << QSize(65500, 16)
+                                    << QSize(124, 1);
     // The toolkit reads these up to 32767 pixels a side.
     QTest::newRow("pbm 32000 x 16") << "wide.pbm" << portable("P4\n", 32000, 16, 4000) << QSize(32000, 16) << QSize(124, 1);
     QTest::newRow("pgm 16 x 32000") << "tall.pgm" << portable("P5\n", 16, 32000, 16) << QSize(16, 32000) << QSize(1, 124);
