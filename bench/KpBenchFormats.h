@@ -11,6 +11,7 @@
 // (the first picture of an MPO by the JPEG loader) and scaled.  Goal: every file up to 10 MB
 // within 2 s and 200 MB for its thumbnail and its listing.
 
+#include "ImageFixtures.h"
 #include "KpBenchSupport.h"
 #include "KpImage.h"
 #include "KpImageLoader.h"
@@ -40,63 +41,16 @@ namespace KpBenchFormats {
 const int kSide = 16384;
 const unsigned char kRgb[3] = {200, 120, 60};
 
-inline void big32(QByteArray& out, quint32 v)
-{
-    for (int i = 3; i >= 0; --i)
-        out.append(char((v >> (8 * i)) & 0xff));
-}
-
 inline void little(QByteArray& out, quint32 v, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
         out.append(char((v >> (8 * i)) & 0xff));
 }
 
-inline QByteArray chunk(const char* type, const QByteArray& data)
-{
-    QByteArray out;
-    big32(out, quint32(data.size()));
-    const QByteArray body = QByteArray(type, 4) + data;
-    out += body;
-    big32(out, quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))));
-    return out;
-}
-
 inline bool save(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// A flat RGB PNG, deflated a row at a time.
-inline bool writePngRgb(const QString& path)
-{
-    QByteArray header;
-    big32(header, kSide);
-    big32(header, kSide);
-    header.append(char(8)).append(char(2)).append(3, '\0');
-    std::vector<unsigned char> row(1 + size_t(kSide) * 3, 0);
-    for (int x = 0; x < kSide; ++x)
-        std::copy(kRgb, kRgb + 3, row.begin() + 1 + x * 3);
-    QByteArray packed;
-    z_stream z = {};
-    deflateInit(&z, 6);
-    std::vector<unsigned char> out(1 << 16);
-    for (int y = 0; y < kSide; ++y) {
-        z.next_in = row.data();
-        z.avail_in = uInt(row.size());
-        const int flush = y + 1 == kSide ? Z_FINISH : Z_NO_FLUSH;
-        int result = Z_OK;
-        do {
-            z.next_out = out.data();
-            z.avail_out = uInt(out.size());
-            result = deflate(&z, flush);
-            packed.append(reinterpret_cast<const char*>(out.data()), int(out.size() - z.avail_out));
-        } while (z.avail_out == 0 || (flush == Z_FINISH && result != Z_STREAM_END));
-    }
-    deflateEnd(&z);
-    return save(path, QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed)
-                          + chunk("IEND", QByteArray()));
 }
 
 // A flat grey PNG, interlaced (Adam7), written with libpng.
@@ -119,64 +73,6 @@ inline bool writePngGreyInterlaced(const QString& path)
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return std::fclose(file) == 0;
-}
-
-// A GIF of one colour (LZW runs that grow by one pixel a code), or only its first bytes.
-inline QByteArray flatGif(int side, int keep = -1)
-{
-    QByteArray gif("GIF89a");
-    little(gif, quint32(side), 2);
-    little(gif, quint32(side), 2);
-    gif.append(char(0x91)).append(char(0)).append(char(0));
-    gif.append(char(kRgb[0])).append(char(kRgb[1])).append(char(kRgb[2])).append(9, '\0');
-    gif.append(char(0x2c));
-    little(gif, 0, 4);
-    little(gif, quint32(side), 2);
-    little(gif, quint32(side), 2);
-    gif.append(char(0)).append(char(2));
-    const int clear = 4, end = 5;
-    QByteArray codes;
-    quint32 buffer = 0;
-    int count = 0, bits = 3, next = end + 1;
-    auto put = [&](int code) {
-        buffer |= quint32(code) << count;
-        count += bits;
-        while (count >= 8) {
-            codes.append(char(buffer & 0xff));
-            buffer >>= 8;
-            count -= 8;
-        }
-        if (next >= (1 << bits) && code <= 4095)
-            ++bits;
-    };
-    put(clear);
-    quint64 remaining = quint64(side) * quint64(side);
-    quint64 longest = 1;
-    while (remaining > 0) {
-        const quint64 run = qMin(longest, remaining);
-        put(run == 1 ? 0 : int(end + 1 + (run - 2)));
-        remaining -= run;
-        if (!remaining)
-            break;
-        if (next >= 4095) {
-            put(clear);
-            bits = 3;
-            next = end + 1;
-            longest = 1;
-        } else {
-            ++next;
-            ++longest;
-        }
-    }
-    put(end);
-    if (count > 0)
-        codes.append(char(buffer & 0xff));
-    for (int at = 0; at < codes.size(); at += 255) {
-        const int length = qMin(255, int(codes.size()) - at);
-        gif.append(char(length)).append(codes.mid(at, length));
-    }
-    gif.append(char(0)).append(char(0x3b));
-    return keep > 0 ? gif.left(keep) : gif;
 }
 
 inline QByteArray bmpHeader(int bits, int compression, quint32 dataBytes, int colours)
@@ -212,20 +108,6 @@ inline bool writeBmpCut(const QString& path)
     while (bmp.size() < 65536)
         bmp += row;
     return save(path, bmp.left(65536));
-}
-
-// 8 bits in runs of 255 pixels.
-inline bool writeBmpRuns(const QString& path)
-{
-    QByteArray row;
-    for (int left = kSide; left > 0; left -= 255)
-        row.append(char(qMin(left, 255))).append(char(0));
-    row.append(char(0)).append(char(0));
-    QByteArray data;
-    for (int y = 0; y < kSide; ++y)
-        data += row;
-    data.append(char(0)).append(char(1));
-    return save(path, bmpHeader(8, 1, quint32(data.size()), 2) + data);
 }
 
 // A flat JPEG (4:2:0, quality 90), with an EXIF block in front when asked (an MPO's pictures
@@ -333,41 +215,39 @@ inline bool writeAll(const QString& folder)
 {
     const QDir dir(folder);
     const QByteArray left = flatJpeg(true);
-    return save(dir.filePath("flat16k.jpg"), flatJpeg(false)) && writePngRgb(dir.filePath("rgb16k.png"))
-           && writePngGreyInterlaced(dir.filePath("grey16k.png"))
-           && save(dir.filePath("flat16k.gif"), flatGif(kSide - 1))
-           && save(dir.filePath("screen16k.gif"), flatGif(kSide - 1, 35)) && writeBmpCut(dir.filePath("cut16k.bmp"))
-           && writeBmpRuns(dir.filePath("runs16k.bmp")) && save(dir.filePath("pair16k.mpo"), left + left);
+    // The flat PNG, GIF and BMP (8-bit runs) are the picture tests' own writers.
+    const QByteArray gif = ImageFixtures::flatGif(kSide - 1, kSide - 1);
+    return save(dir.filePath("flat16k.jpg"), flatJpeg(false))
+           && save(dir.filePath("rgb16k.png"), ImageFixtures::flatPng(kSide, kSide, false, 6))
+           && writePngGreyInterlaced(dir.filePath("grey16k.png")) && save(dir.filePath("flat16k.gif"), gif)
+           && save(dir.filePath("screen16k.gif"), gif.left(35)) && writeBmpCut(dir.filePath("cut16k.bmp"))
+           && save(dir.filePath("runs16k.bmp"), ImageFixtures::flatBmp(kSide, kSide))
+           && save(dir.filePath("pair16k.mpo"), left + left) && writeTiff(dir.filePath("flat16k.tif"));
 }
+
+// The rows of the table: a caption and the file writeAll writes for it.
+struct FormatRow
+{
+    const char* caption;
+    const char* file;
+};
+const FormatRow kRows[] = {
+    {"JPEG, RGB 4:2:0", "flat16k.jpg"},        {"TIFF, RGB, Deflate strips", "flat16k.tif"},
+    {"PNG, RGB", "rgb16k.png"},                {"PNG, grey, interlaced", "grey16k.png"},
+    {"GIF 16383, flat LZW", "flat16k.gif"},    {"GIF 16383, 35 bytes (cut)", "screen16k.gif"},
+    {"BMP, 24 bits, cut to 64 kB", "cut16k.bmp"}, {"BMP, 8 bits, runs", "runs16k.bmp"},
+    {"MPO, two flat JPEG", "pair16k.mpo"},
+};
 
 // Writes the pictures, measures each row in a process of its own and prints the table;
 // 0 when every row is within the goal.
 inline int run(int rounds)
 {
     QTemporaryDir dir;
-    struct Row
-    {
-        const char* caption;
-        QString file;
-    };
-    std::vector<Row> rows;
-    auto add = [&](const char* caption, const QString& name, bool written) {
-        if (!written)
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(name));
-        else
-            rows.push_back({caption, dir.filePath(name)});
-    };
-    add("JPEG, RGB 4:2:0", "flat.jpg", save(dir.filePath("flat.jpg"), flatJpeg(false)));
-    add("TIFF, RGB, Deflate strips", "flat.tif", writeTiff(dir.filePath("flat.tif")));
-    add("PNG, RGB", "rgb.png", writePngRgb(dir.filePath("rgb.png")));
-    add("PNG, grey, interlaced", "grey.png", writePngGreyInterlaced(dir.filePath("grey.png")));
-    add("GIF 16383, flat LZW", "flat.gif", save(dir.filePath("flat.gif"), flatGif(kSide - 1)));
-    add("GIF 16383, 35 bytes (cut)", "cut.gif", save(dir.filePath("cut.gif"), flatGif(kSide - 1, 35)));
-    add("BMP, 24 bits, cut to 64 kB", "cut.bmp", writeBmpCut(dir.filePath("cut.bmp")));
-    add("BMP, 8 bits, runs", "runs.bmp", writeBmpRuns(dir.filePath("runs.bmp")));
-    const QByteArray left = flatJpeg(true);
-    add("MPO, two flat JPEG", "pair.mpo", save(dir.filePath("pair.mpo"), left + left));
-
+    if (!writeAll(dir.path())) {
+        std::fprintf(stderr, "cannot write the pictures into %s\n", qPrintable(dir.path()));
+        return 2;
+    }
     KpImageSettings::setStoreRoot(dir.filePath("store"));
     std::printf("\n%-28s %8s | %-26s | %-26s | %-26s | %s\n", "picture (16384 x 16384)", "file",
                 "baseline: whole, scaled", "thumbnail", "listing", "ratio thumbnail/baseline,");
@@ -376,8 +256,8 @@ inline int run(int rounds)
                 "time, memory; within 2 s / 200 MB");
     auto outcome = [](const KpBench::Row& r) { return !r.ran ? "crashed" : r.succeeded ? "read" : "refused"; };
     bool allWithin = true;
-    for (const Row& row : rows) {
-        const QString file = row.file;
+    for (const FormatRow& row : kRows) {
+        const QString file = dir.filePath(QString::fromLatin1(row.file));
         const KpBench::Row base = KpBench::measureInChild([file] { return wholeThenScaled(file); }, rounds);
         const KpBench::Row thumb = KpBench::measureInChild([file] { return thumbnail(file); }, rounds);
         const KpBench::Row list = KpBench::measureInChild([file] { return listing(file); }, rounds);

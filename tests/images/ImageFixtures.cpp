@@ -370,7 +370,7 @@ QRgb flatColour()
     return qRgb(200, 120, 60);
 }
 
-QByteArray flatPng(int width, int height, bool bilevel)
+QByteArray flatPng(int width, int height, bool bilevel, int level)
 {
     QByteArray header;
     appendBig32(header, quint32(width));
@@ -389,7 +389,7 @@ QByteArray flatPng(int width, int height, bool bilevel)
     }
     QByteArray packed;
     z_stream z = {};
-    deflateInit(&z, 1);
+    deflateInit(&z, level);
     std::vector<unsigned char> out(1 << 16);
     for (int y = 0; y < height; ++y) {
         z.next_in = row.data();
