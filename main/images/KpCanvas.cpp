@@ -173,14 +173,8 @@ void KpCanvas::workOnImage(KpImagePtr picture)
 
 void KpCanvas::workOnImage(QImage* img)
 {
-    dropUndoAndRedo();
-    delete image;
-    image = nullptr;
     // Nothing of the picture worked on before stays while the caller's is copied.
-    delete original;
-    original = nullptr;
-    startImage = QImage();
-    pixmapItem->setImage(nullptr);
+    releasePicture(true);
     callerImage = img;
     startImage = img ? img->copy() : QImage();
     // The canvas edits a picture of its own; the caller's image receives every result.
@@ -263,9 +257,9 @@ void KpCanvas::aboutToHide()
     visible = false;
 }
 
-void KpCanvas::releasePicture()
+void KpCanvas::releasePicture(bool always)
 {
-    if (visible || (!memoryMode && edited))
+    if (!always && (visible || (!memoryMode && edited)))
         return;
     dropUndoAndRedo();
     delete image;

@@ -76,8 +76,9 @@ public:
     virtual void aboutToHide();
     // Lets go of the full picture and every copy of it (undo, redo, the original, the shown
     // pixmap) once the dialog that showed it has closed: a closed dialog holds no picture.
-    // The next aboutToShow reads the picture again.  Unsaved edits of a store picture are kept.
-    void releasePicture();
+    // The next aboutToShow reads the picture again.  Unsaved edits of a store picture are kept,
+    // unless |always| (a new picture to work on replaces them).
+    void releasePicture(bool always = false);
     virtual void beginRubberband(int x, int y);
     virtual void pullRubberband(int x, int y);
     virtual void endRubberband(int x, int y);

@@ -554,6 +554,24 @@ QImage* thumbAtSize(QImage* decoded, int width, int height)
     return scaled;
 }
 
+// The thumbnail decode of the stream the request names, at a reduced scale for the size asked
+// for; the picture's full size and whether it is progressive are told on.
+QImage* decodeThumb(DecodeRequest* req, int width, int height, int* fullWidth, int* fullHeight,
+                    QByteArray* exif, QByteArray* icc, int* progressive)
+{
+    req->exif = exif;
+    req->icc = icc;
+    req->thumbWidth = qMax(1, width);
+    req->thumbHeight = qMax(1, height);
+    QImage* decoded = decode(req);
+    *progressive = req->progressive;
+    if (fullWidth)
+        *fullWidth = req->fullWidth;
+    if (fullHeight)
+        *fullHeight = req->fullHeight;
+    return decoded;
+}
+
 } // namespace
 
 QImage* KpImageLoaderJPEG::loadThumb(QString& path, int width, int height, int* fullWidth,
@@ -567,18 +585,7 @@ QImage* KpImageLoaderJPEG::loadThumb(QString& path, int width, int height, int* 
 
     DecodeRequest req;
     file.fill(&req);
-    req.exif = exif;
-    req.icc = icc;
-    req.thumbWidth = qMax(1, width);
-    req.thumbHeight = qMax(1, height);
-    QImage* decoded = decode(&req);
-    stateProgressive = req.progressive;
-
-    if (fullWidth)
-        *fullWidth = req.fullWidth;
-    if (fullHeight)
-        *fullHeight = req.fullHeight;
-
+    QImage* decoded = decodeThumb(&req, width, height, fullWidth, fullHeight, exif, icc, &stateProgressive);
     if (!decoded) {
         qDebug().noquote() << QStringLiteral("KpImageLoaderJPEG::loadThumb failed to load %1")
                                   .arg(path);
@@ -598,17 +605,8 @@ QImage* KpImageLoaderJPEG::loadThumbFromData(const QByteArray& data, int width, 
     DecodeRequest req;
     req.data = reinterpret_cast<const unsigned char*>(data.constData());
     req.size = static_cast<unsigned long>(data.size());
-    req.exif = exif;
-    req.icc = icc;
-    req.thumbWidth = qMax(1, width);
-    req.thumbHeight = qMax(1, height);
-    QImage* decoded = decode(&req);
-    stateProgressive = req.progressive;
-    if (fullWidth)
-        *fullWidth = req.fullWidth;
-    if (fullHeight)
-        *fullHeight = req.fullHeight;
-    return thumbAtSize(decoded, width, height);
+    return thumbAtSize(decodeThumb(&req, width, height, fullWidth, fullHeight, exif, icc, &stateProgressive),
+                       width, height);
 }
 
 // ---- encoding ---------------------------------------------------------------------------
