@@ -315,6 +315,9 @@ private slots:
         const QString good = AlbumTest::makeJpeg(folder, "good.jpg", 20, 10);
         const QString huge = AlbumTest::makeOversizedPng(folder, "huge.png");
         QVERIFY(!huge.isEmpty());
+        // The same PNG cut after its header: its size is known, so it is too large, not broken.
+        const QString header = folder + "/header.png";
+        QVERIFY(AlbumTest::writeFile(header, AlbumTest::readFile(huge).left(33)));
         // 35 bytes of GIF whose logical screen and picture are 65535 x 65535.
         const QString screen = folder + "/screen.gif";
         QVERIFY(AlbumTest::writeFile(screen, QByteArray("GIF89a\xff\xff\xff\xff\x80\0\0\0\0\0\0\0\0"
@@ -328,7 +331,7 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refusing 16385 x 16385 pixels in .*huge.png"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refusing 65535 x 65535 pixels in .*screen.gif"));
         KpAlbum album(QStringLiteral("TooLarge"));
-        album.addImages(QStringList({ huge, screen, good }));
+        album.addImages(QStringList({ huge, header, screen, good }));
         KpPLUGIN::KpMessageBox::answerWith(QMessageBox::Ok);
         QCOMPARE(album.rowCount(), 1);
         QCOMPARE(boxes.size(), 1);
@@ -336,6 +339,7 @@ private slots:
                  qPrintable(boxes[0]));
         QVERIFY2(boxes[0].contains(QStringLiteral("<b>huge.png</b> (16385 x 16385)")), qPrintable(boxes[0]));
         QVERIFY2(boxes[0].contains(QStringLiteral("<b>screen.gif</b> (65535 x 65535)")), qPrintable(boxes[0]));
+        QVERIFY2(boxes[0].contains(QStringLiteral("<b>header.png</b> (16385 x 16385)")), qPrintable(boxes[0]));
     }
 };
 

@@ -534,7 +534,10 @@ QByteArray quadrantJpeg(int width, int height)
 // Runs work in a child process whose address space may grow by at most allowance bytes
 // beyond what it holds when it starts, so a reader that asks for more fails there and this
 // process goes on.  The answer: "ok", what the work answered when it failed, or how the child
-// ended (an allocation beyond the limit ends it with std::bad_alloc, SIGABRT).
+// ended (an allocation beyond the limit ends it with std::bad_alloc, SIGABRT).  The child has
+// 20 s at most (the work takes well under a second): a reader whose allocation fails may leave
+// it waiting for a lock that another thread of the parent held at the fork; it then ends with
+// SIGALRM instead of never.
 QString inChildWithMemoryLimit(quint64 allowance, const std::function<QString()>& work)
 {
     std::fflush(stdout);
@@ -547,6 +550,8 @@ QString inChildWithMemoryLimit(quint64 allowance, const std::function<QString()>
         return QStringLiteral("no child");
     if (child == 0) {
         close(channel[0]);
+        std::signal(SIGALRM, SIG_DFL);
+        alarm(20);
         long pages = 0;
         if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
             if (std::fscanf(statm, "%ld", &pages) != 1)
@@ -572,7 +577,8 @@ QString inChildWithMemoryLimit(quint64 allowance, const std::function<QString()>
     int status = 0;
     waitpid(child, &status, 0);
     if (WIFSIGNALED(status))
-        return QStringLiteral("the child ended with signal %1").arg(WTERMSIG(status));
+        return WTERMSIG(status) == SIGALRM ? QStringLiteral("the child did not end within 20 s")
+                                           : QStringLiteral("the child ended with signal %1").arg(WTERMSIG(status));
     return QString::fromUtf8(told);
 }
 

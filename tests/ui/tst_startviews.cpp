@@ -245,15 +245,17 @@ void TestStartViews::folderOpenedBeforeTheMainPageIsListedOnce()
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refusing 65535 x 65535 pixels"));
     view->setDirectory(folder.path());
-    KpAlbumAbstract* listed = view->album();
+    // Guarded: a second listing replaces (and deletes) the first one.
+    QPointer<KpAlbumAbstract> listed = view->album();
+    QVERIFY(listed);
     QTRY_COMPARE(listed->rowCount(), 1);
     QTRY_COMPARE(fx.boxTexts.size(), 1);
 
     // The main page is shown for the first time.
     factory->updateDirAlbumDirView(false);
-    QCOMPARE(view->album(), listed);
     QTest::qWait(50);
     QCOMPARE(fx.boxTexts.size(), 1);
+    QVERIFY2(listed && view->album() == listed.data(), "the folder was listed a second time");
     QVERIFY2(fx.boxTexts.at(0).contains(QStringLiteral("Picture too large")), qPrintable(fx.boxTexts.at(0)));
     // Asked for, the folder is read again.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refusing 65535 x 65535 pixels"));

@@ -5,6 +5,7 @@
 #include <QtTest/QtTest>
 
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QProgressBar>
@@ -673,8 +674,8 @@ private slots:
     // registered with and is completed by the address page); an account made, then a login
     // into another one, then "I want to register" once more (a registration page for a new
     // account, nothing of the other two in it); a login, then a new account (nothing of the
-    // login's account in it).  Each order goes to its invoice; every account holds its own
-    // data, and the order's buyer is the last account.
+    // login's account in it, its title the form's first choice).  Each order goes to its
+    // invoice; every account holds its own data, and the order's buyer is the last account.
     void accountsAcrossLoginAndRegistration_data()
     {
         QTest::addColumn<QString>("road");
@@ -685,7 +686,11 @@ private slots:
     void accountsAcrossLoginAndRegistration()
     {
         QFETCH(QString, road);
-        lab.useConfig(lab_elements);
+        // A title on the form: the demo account has one ("Frau"), a new account none.
+        QString elements = lab_elements;
+        elements.replace(QStringLiteral("<invoiceaddress widthcontrol=\"standard\">"),
+                         QStringLiteral("<invoiceaddress widthcontrol=\"standard\"><row><element field=\"salutation\"/></row>"));
+        lab.useConfig(elements);
         KpTestSupport::boxTexts().clear();
         const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
         const QString first = QStringLiteral("roadA") + stamp;
@@ -735,6 +740,9 @@ private slots:
             QCOMPARE(child<QLineEdit>(address, "lastnameEdit")->text(), QString());
             QCOMPARE(child<QLineEdit>(address, "cityEdit")->text(), QString());
         }
+        // A title never given shows the form's first choice, not the one of the account before.
+        QVERIFY(child<QComboBox>(address, "salutationEdit"));
+        QCOMPARE(child<QComboBox>(address, "salutationEdit")->currentText(), QStringLiteral("Mr"));
         buyerCity = QStringLiteral("Celle");
         child<QLineEdit>(address, "lastnameEdit")->setText(QStringLiteral("Cramer"));
         child<QLineEdit>(address, "cityEdit")->setText(buyerCity);
@@ -752,6 +760,7 @@ private slots:
         QCOMPARE(account.value(QStringLiteral("Ecom_ShipTo_Online_Email")), buyer + QStringLiteral("@example.test"));
         QCOMPARE(account.value(QStringLiteral("Ecom_ShipTo_Postal_Name_Last")), QStringLiteral("Cramer"));
         QCOMPARE(account.value(QStringLiteral("Ecom_ShipTo_Postal_City")), buyerCity);
+        QCOMPARE(account.value(QStringLiteral("Ecom_ShipTo_Postal_Name_Prefix")), QStringLiteral("Mr"));
         if (road == QLatin1String("register-other-register")) {
             const QMap<QString, QString> made = storedAccount(lab.url(), first, password);
             QCOMPARE(made.value(QStringLiteral("Ecom_ShipTo_Online_Email")), first + QStringLiteral("@example.test"));
@@ -762,6 +771,7 @@ private slots:
         QCOMPARE(demo.value(QStringLiteral("Ecom_ShipTo_Online_Email")), QStringLiteral("demo@example.test"));
         QCOMPARE(demo.value(QStringLiteral("Ecom_ShipTo_Postal_Name_Last")), QStringLiteral("Mustermann"));
         QCOMPARE(demo.value(QStringLiteral("Ecom_ShipTo_Postal_City")), QStringLiteral("Köln"));
+        QCOMPARE(demo.value(QStringLiteral("Ecom_ShipTo_Postal_Name_Prefix")), QStringLiteral("Frau"));
         // The order is the last account's.
         const QString number = account.value(QStringLiteral("ZS_UserID"));
         QVERIFY(!number.isEmpty());

@@ -479,8 +479,8 @@ private slots:
     // registered with and is completed by the address page, which has no e-mail field); an
     // account made, then a login into another one, then "I want to register" once more (a
     // registration page for a new account, nothing of the other two in it); a login, then a
-    // new account (nothing of the login's account in it).  Every account holds its own data,
-    // and the order's buyer is the last account.
+    // new account (nothing of the login's account in it, its title the form's first choice).
+    // Every account holds its own data, and the order's buyer is the last account.
     void accountsAcrossLoginAndRegistration_data()
     {
         QTest::addColumn<QString>("road");
@@ -493,6 +493,9 @@ private slots:
         QFETCH(QString, road);
         QString form = customerForm;
         form.remove(QStringLiteral("<row><element field=\"email\"/></row>"));
+        // A title on the form: the demo account has one ("Frau"), a new account none.
+        form.replace(QStringLiteral("<invoiceaddress widthcontrol=\"standard\">"),
+                     QStringLiteral("<invoiceaddress widthcontrol=\"standard\"><row><element field=\"salutation\"/></row>"));
         auto wizard = orderWizard(orderGraph, form);
         QVERIFY(wizard);
         KpTestSupport::boxTexts().clear();
@@ -569,6 +572,10 @@ private slots:
             QCOMPARE(edit(address, QStringLiteral("lastnameEdit"))->text(), QString());
             QCOMPARE(edit(address, QStringLiteral("cityEdit"))->text(), QString());
         }
+        // A title never given shows the form's first choice, not the one of the account before.
+        auto* title = address->findChild<QComboBox*>(QStringLiteral("salutationEdit"));
+        QVERIFY(title);
+        QCOMPARE(title->currentText(), QStringLiteral("Mr"));
         type(address, QStringLiteral("lastnameEdit"), QStringLiteral("Cramer"));
         type(address, QStringLiteral("cityEdit"), QStringLiteral("Celle"));
         progress(wizard.get());
@@ -583,6 +590,7 @@ private slots:
         QCOMPARE(account.value(QStringLiteral("Ecom_ShipTo_Online_Email")), buyer + QStringLiteral("@example.test"));
         QCOMPARE(account.value(QStringLiteral("Ecom_ShipTo_Postal_Name_Last")), QStringLiteral("Cramer"));
         QCOMPARE(account.value(QStringLiteral("Ecom_ShipTo_Postal_City")), QStringLiteral("Celle"));
+        QCOMPARE(account.value(QStringLiteral("Ecom_ShipTo_Postal_Name_Prefix")), QStringLiteral("Mr"));
         if (road == QLatin1String("register-other-register")) {
             const QMap<QString, QString> made = accountData(lab.url(), first, password);
             QCOMPARE(made.value(QStringLiteral("Ecom_ShipTo_Online_Email")), first + QStringLiteral("@example.test"));
@@ -593,6 +601,7 @@ private slots:
         QCOMPARE(demo.value(QStringLiteral("Ecom_ShipTo_Online_Email")), QStringLiteral("demo@example.test"));
         QCOMPARE(demo.value(QStringLiteral("Ecom_ShipTo_Postal_Name_Last")), QStringLiteral("Mustermann"));
         QCOMPARE(demo.value(QStringLiteral("Ecom_ShipTo_Postal_City")), QStringLiteral("Köln"));
+        QCOMPARE(demo.value(QStringLiteral("Ecom_ShipTo_Postal_Name_Prefix")), QStringLiteral("Frau"));
         // The order is the last account's.
         const QString number = account.value(QStringLiteral("ZS_UserID"));
         QVERIFY(!number.isEmpty());
