@@ -67,3 +67,29 @@ std::unique_ptr<KpWizardOrderNet> KpWizardLab::netWizard(const QString& pages, c
     useConfig(QStringLiteral("<wizard type=\"net\">") + pages + QStringLiteral("</wizard>") + elements);
     return std::unique_ptr<KpWizardOrderNet>(KpWizardOrderNet::tryNew(KpOrder::instance(), nullptr, {}));
 }
+
+QStringList typedRecipientDiffers(const QDomElement& recipient, const QDomElement& buyer)
+{
+    if (recipient.isNull() || buyer.isNull())
+        return { QStringLiteral("no recipient or buyer") };
+    QStringList differs;
+    const QList<QPair<const char*, QString>> expected{
+        { "title", QString() },         { "firstname", QStringLiteral("Max") }, { "lastname", QStringLiteral("Lieferer") },
+        { "street", QStringLiteral("Hafenweg 1") }, { "zip", QStringLiteral("20095") }, { "city", QStringLiteral("Hamburg") },
+        { "email", QString() },         { "phone", QString() },                 { "mobile", QString() }
+    };
+    for (const auto& element : expected) {
+        const QString text = recipient.firstChildElement(QLatin1String(element.first)).text();
+        if (text != element.second)
+            differs << QStringLiteral("recipient %1: %2").arg(QLatin1String(element.first), text);
+    }
+    // The buyer is the account, with its title, e-mail and phone.
+    const QList<QPair<const char*, QString>> account{ { "title", QStringLiteral("Frau") },
+                                                      { "email", QStringLiteral("demo@example.test") } };
+    for (const auto& element : account) {
+        const QString text = buyer.firstChildElement(QLatin1String(element.first)).text();
+        if (text != element.second)
+            differs << QStringLiteral("buyer %1: %2").arg(QLatin1String(element.first), text);
+    }
+    return differs;
+}

@@ -4,6 +4,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
+#include <QtXml/QDomElement>
 
 #include <memory>
 
@@ -40,5 +41,11 @@ public:
     QTemporaryDir scenarioFolder;
     std::unique_ptr<KpTestUiEnvironment> environment;
 };
+
+// What an order document's delivery recipient and buyer hold unlike the delivery address the
+// tests type (Max Lieferer, Hafenweg 1, 20095 Hamburg, and no title, e-mail or phone, which the
+// delivery pages do not ask for) and the demo account (Frau, demo@example.test): one
+// "element: value" a difference, empty when both agree.
+QStringList typedRecipientDiffers(const QDomElement& recipient, const QDomElement& buyer);
 
 #endif // KPWIZARDLAB_H

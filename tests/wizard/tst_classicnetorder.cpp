@@ -228,15 +228,9 @@ class TestClassicNetOrder : public QObject
     // The buyer's customer number and login in the order document the demo server stored last.
     QStringList lastOrderBuyer() const
     {
-        const QDir orders(QDir(lab.server.dataFolder()).filePath(QStringLiteral("uploads")));
-        const QStringList folders = orders.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Time);
-        if (folders.isEmpty())
+        const QDomElement buyer = lastOrderElement(QStringLiteral("buyer"));
+        if (buyer.isNull())
             return {};
-        QDomDocument document;
-        if (!document.setContent(
-                KpTestSupport::readText(QDir(orders.filePath(folders.first())).filePath(QStringLiteral("varn_ord.xml")))))
-            return {};
-        const QDomElement buyer = document.elementsByTagName(QStringLiteral("buyer")).at(0).toElement();
         return { buyer.firstChildElement(QStringLiteral("user")).firstChildElement(QStringLiteral("ID")).text(),
                  buyer.firstChildElement(QStringLiteral("account")).firstChildElement(QStringLiteral("login")).text() };
     }
@@ -860,20 +854,8 @@ private slots:
         const QDomElement recipient = lastOrderElement(QStringLiteral("delivery"))
                                           .firstChildElement(QStringLiteral("mail"))
                                           .firstChildElement(QStringLiteral("recipient"));
-        QVERIFY(!recipient.isNull());
-        const QList<QPair<const char*, QString>> expected{
-            { "title", QString() },         { "firstname", QStringLiteral("Max") }, { "lastname", QStringLiteral("Lieferer") },
-            { "street", QStringLiteral("Hafenweg 1") }, { "zip", QStringLiteral("20095") }, { "city", QStringLiteral("Hamburg") },
-            { "email", QString() },         { "phone", QString() },                 { "mobile", QString() }
-        };
-        for (const auto& element : expected)
-            QVERIFY2(recipient.firstChildElement(QLatin1String(element.first)).text() == element.second,
-                     qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(element.first),
-                                                              recipient.firstChildElement(QLatin1String(element.first)).text())));
-        // The buyer is the account, with its title, e-mail and phone.
-        const QDomElement buyer = lastOrderElement(QStringLiteral("buyer"));
-        QCOMPARE(buyer.firstChildElement(QStringLiteral("title")).text(), QStringLiteral("Frau"));
-        QCOMPARE(buyer.firstChildElement(QStringLiteral("email")).text(), QStringLiteral("demo@example.test"));
+        const QStringList differs = typedRecipientDiffers(recipient, lastOrderElement(QStringLiteral("buyer")));
+        QVERIFY2(differs.isEmpty(), qPrintable(differs.join(QStringLiteral(", "))));
     }
 
     // Bank data typed for one order with "Save data" unticked are not offered to the next order

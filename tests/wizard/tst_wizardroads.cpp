@@ -692,19 +692,9 @@ private slots:
                                           .at(0)
                                           .firstChildElement(QStringLiteral("mail"))
                                           .firstChildElement(QStringLiteral("recipient"));
-        QVERIFY(!recipient.isNull());
-        const QList<QPair<const char*, QString>> expected{
-            { "title", QString() },         { "firstname", QStringLiteral("Max") }, { "lastname", QStringLiteral("Lieferer") },
-            { "street", QStringLiteral("Hafenweg 1") }, { "zip", QStringLiteral("20095") }, { "city", QStringLiteral("Hamburg") },
-            { "email", QString() },         { "phone", QString() },                 { "mobile", QString() }
-        };
-        for (const auto& element : expected)
-            QVERIFY2(recipient.firstChildElement(QLatin1String(element.first)).text() == element.second,
-                     qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(element.first),
-                                                              recipient.firstChildElement(QLatin1String(element.first)).text())));
-        const QDomElement buyer = document.elementsByTagName(QStringLiteral("buyer")).at(0).toElement();
-        QCOMPARE(buyer.firstChildElement(QStringLiteral("title")).text(), QStringLiteral("Frau"));
-        QCOMPARE(buyer.firstChildElement(QStringLiteral("email")).text(), QStringLiteral("demo@example.test"));
+        const QStringList differs = typedRecipientDiffers(
+            recipient, document.elementsByTagName(QStringLiteral("buyer")).at(0).toElement());
+        QVERIFY2(differs.isEmpty(), qPrintable(differs.join(QStringLiteral(", "))));
     }
 
     // Bank data typed on the debit page with "Save data" unticked are not offered to the next
