@@ -15,6 +15,8 @@
 #include "KpTestCart.h"
 #include "KpTestSupport.h"
 #include "KpWizardOrderNet.h"
+#include "KpSoapCompat.h"
+#include "sileH.h"
 
 bool KpWizardLab::start()
 {
@@ -92,4 +94,31 @@ QStringList typedRecipientDiffers(const QDomElement& recipient, const QDomElemen
             differs << QStringLiteral("buyer %1: %2").arg(QLatin1String(element.first), text);
     }
     return differs;
+}
+
+QMap<QString, QString> storedAccount(const QString& url, const QString& login, const QString& password)
+{
+    QMap<QString, QString> data;
+    struct soap* soap = soap_new();
+    KpSoapCompat::prepareAccountServiceContext(soap);
+    auto* info = sile::soap_new_zeffsile__CallInfo(soap);
+    info->protocolVersion = KpSoapCompat::text(soap, "01010000");
+    sile::zeffsile__getUserDataResponse r;
+    const QByteArray endpoint = url.toUtf8();
+    if (sile::soap_call_zeffsile__getUserData(soap, endpoint.constData(), "", info,
+                                              KpSoapCompat::text(soap, login.toUtf8().constData()),
+                                              KpSoapCompat::text(soap, password.toUtf8().constData()), nullptr,
+                                              nullptr, r)
+            == SOAP_OK
+        && (!r.errors || r.errors->__size == 0) && r.outParameters) {
+        for (int i = 0; i < r.outParameters->__size; ++i) {
+            const sile::zeffsile__Parameter* item = r.outParameters->__ptr[i];
+            if (item && item->key)
+                data.insert(QString::fromUtf8(item->key), QString::fromUtf8(item->value ? item->value : ""));
+        }
+    }
+    soap_destroy(soap);
+    soap_end(soap);
+    soap_free(soap);
+    return data;
 }

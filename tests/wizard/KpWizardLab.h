@@ -1,6 +1,7 @@
 #ifndef KPWIZARDLAB_H
 #define KPWIZARDLAB_H
 
+#include <QtCore/QMap>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
@@ -41,6 +42,10 @@ public:
     QTemporaryDir scenarioFolder;
     std::unique_ptr<KpTestUiEnvironment> environment;
 };
+
+// What an account of the demo account service holds, by key; empty when the service refuses
+// the login.
+QMap<QString, QString> storedAccount(const QString& url, const QString& login, const QString& password);
 
 // What an order document's delivery recipient and buyer hold unlike the delivery address the
 // tests type (Max Lieferer, Hafenweg 1, 20095 Hamburg, and no title, e-mail or phone, which the

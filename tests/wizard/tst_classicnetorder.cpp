@@ -47,33 +47,6 @@ const QString lab_elements = QStringLiteral(
     "<row><element field=\"zip\" width=\"30\"/><element field=\"city\" width=\"70\" mandatory=\"yes\"/></row>"
     "</invoiceaddress>");
 
-// What an account of the demo account service holds, by key; empty when the login fails.
-QMap<QString, QString> storedAccount(const QString& url, const QString& login, const QString& password)
-{
-    QMap<QString, QString> data;
-    struct soap* soap = soap_new();
-    KpSoapCompat::prepareAccountServiceContext(soap);
-    auto* info = sile::soap_new_zeffsile__CallInfo(soap);
-    info->protocolVersion = KpSoapCompat::text(soap, "01010000");
-    sile::zeffsile__getUserDataResponse r;
-    const QByteArray endpoint = url.toUtf8();
-    if (sile::soap_call_zeffsile__getUserData(soap, endpoint.constData(), "", info,
-                                              KpSoapCompat::text(soap, login.toUtf8().constData()),
-                                              KpSoapCompat::text(soap, password.toUtf8().constData()), nullptr,
-                                              nullptr, r)
-        == SOAP_OK) {
-        for (int i = 0; r.outParameters && i < r.outParameters->__size; ++i) {
-            const sile::zeffsile__Parameter* item = r.outParameters->__ptr[i];
-            if (item && item->key)
-                data.insert(QString::fromUtf8(item->key), QString::fromUtf8(item->value ? item->value : ""));
-        }
-    }
-    soap_destroy(soap);
-    soap_end(soap);
-    soap_free(soap);
-    return data;
-}
-
 // The e-mail address and reminder an account of the demo account service holds.
 QStringList storedMailAndReminder(const QString& url, const QString& login, const QString& password)
 {

@@ -111,34 +111,6 @@ void storeAnotherCustomer()
     other.save(0);
 }
 
-// The stored data of an account on the demo account service (login "" when refused).
-QMap<QString, QString> accountData(const QString& url, const QString& login, const QString& password)
-{
-    QMap<QString, QString> data;
-    struct soap* soap = soap_new();
-    KpSoapCompat::prepareAccountServiceContext(soap);
-    auto* info = sile::soap_new_zeffsile__CallInfo(soap);
-    info->protocolVersion = KpSoapCompat::text(soap, "01010000");
-    sile::zeffsile__getUserDataResponse r;
-    const QByteArray endpoint = url.toUtf8();
-    if (sile::soap_call_zeffsile__getUserData(soap, endpoint.constData(), "", info,
-                                              KpSoapCompat::text(soap, login.toUtf8().constData()),
-                                              KpSoapCompat::text(soap, password.toUtf8().constData()), nullptr,
-                                              nullptr, r)
-            == SOAP_OK
-        && (!r.errors || r.errors->__size == 0) && r.outParameters) {
-        for (int i = 0; i < r.outParameters->__size; ++i) {
-            const sile::zeffsile__Parameter* item = r.outParameters->__ptr[i];
-            if (item && item->key)
-                data.insert(QString::fromUtf8(item->key), QString::fromUtf8(item->value ? item->value : ""));
-        }
-    }
-    soap_destroy(soap);
-    soap_end(soap);
-    soap_free(soap);
-    return data;
-}
-
 QString unique(const char* stem)
 {
     return QLatin1String(stem) + QString::number(QDateTime::currentMSecsSinceEpoch());
@@ -380,7 +352,7 @@ private slots:
         QVERIFY2(KpTestSupport::boxTexts().isEmpty(), qPrintable(KpTestSupport::boxTexts().join(QLatin1Char('\n'))));
         QCOMPARE(KpOrder::instance()->customer()->get(QStringLiteral("username")), login);
         QCOMPARE(KpOrder::instance()->customer()->get(QStringLiteral("lastname")), QStringLiteral("Neumann"));
-        const QString number = accountData(lab.url(), login, QStringLiteral("s3cret-pw")).value(QStringLiteral("ZS_UserID"));
+        const QString number = storedAccount(lab.url(), login, QStringLiteral("s3cret-pw")).value(QStringLiteral("ZS_UserID"));
         QVERIFY(!number.isEmpty());
         QCOMPARE(KpOrder::instance()->customer()->get(QStringLiteral("userid")), number);
         KpOrderVARNXMLBuilder builder(KpOrder::instance());
@@ -440,7 +412,7 @@ private slots:
         type(wizard->currentPage(), QStringLiteral("cityEdit"), QStringLiteral("Bonn"));
         progress(wizard.get());
         QCOMPARE(step(wizard.get()), 4);
-        QCOMPARE(accountData(lab.url(), login, QStringLiteral("s3cret-pw")).value(QStringLiteral("Ecom_ShipTo_Online_Email")),
+        QCOMPARE(storedAccount(lab.url(), login, QStringLiteral("s3cret-pw")).value(QStringLiteral("Ecom_ShipTo_Online_Email")),
                  typo);
 
         const QString newEmail = email ? right : typo;
@@ -466,7 +438,7 @@ private slots:
             QCOMPARE(lab.count(QStringLiteral("sile:updateUser")), 1);
         }
         QVERIFY2(KpTestSupport::boxTexts().isEmpty(), qPrintable(KpTestSupport::boxTexts().join(QLatin1Char('\n'))));
-        const QMap<QString, QString> account = accountData(lab.url(), login, QStringLiteral("s3cret-pw"));
+        const QMap<QString, QString> account = storedAccount(lab.url(), login, QStringLiteral("s3cret-pw"));
         QCOMPARE(account.value(QStringLiteral("Ecom_ShipTo_Online_Email")), newEmail);
         QCOMPARE(account.value(QStringLiteral("ZS_Mnemonic")), newReminder);
         QCOMPARE(account.value(QStringLiteral("Ecom_ShipTo_Postal_Name_Last")), QStringLiteral("Neumann"));
@@ -586,18 +558,18 @@ private slots:
         QCOMPARE(step(wizard.get()), 9);
 
         // Every account holds its own data.
-        const QMap<QString, QString> account = accountData(lab.url(), buyer, password);
+        const QMap<QString, QString> account = storedAccount(lab.url(), buyer, password);
         QCOMPARE(account.value(QStringLiteral("Ecom_ShipTo_Online_Email")), buyer + QStringLiteral("@example.test"));
         QCOMPARE(account.value(QStringLiteral("Ecom_ShipTo_Postal_Name_Last")), QStringLiteral("Cramer"));
         QCOMPARE(account.value(QStringLiteral("Ecom_ShipTo_Postal_City")), QStringLiteral("Celle"));
         QCOMPARE(account.value(QStringLiteral("Ecom_ShipTo_Postal_Name_Prefix")), QStringLiteral("Mr"));
         if (road == QLatin1String("register-other-register")) {
-            const QMap<QString, QString> made = accountData(lab.url(), first, password);
+            const QMap<QString, QString> made = storedAccount(lab.url(), first, password);
             QCOMPARE(made.value(QStringLiteral("Ecom_ShipTo_Online_Email")), first + QStringLiteral("@example.test"));
             QCOMPARE(made.value(QStringLiteral("Ecom_ShipTo_Postal_Name_Last")), QStringLiteral("Neumann"));
             QCOMPARE(made.value(QStringLiteral("Ecom_ShipTo_Postal_City")), QStringLiteral("Bonn"));
         }
-        const QMap<QString, QString> demo = accountData(lab.url(), QStringLiteral("demo"), QStringLiteral("demo"));
+        const QMap<QString, QString> demo = storedAccount(lab.url(), QStringLiteral("demo"), QStringLiteral("demo"));
         QCOMPARE(demo.value(QStringLiteral("Ecom_ShipTo_Online_Email")), QStringLiteral("demo@example.test"));
         QCOMPARE(demo.value(QStringLiteral("Ecom_ShipTo_Postal_Name_Last")), QStringLiteral("Mustermann"));
         QCOMPARE(demo.value(QStringLiteral("Ecom_ShipTo_Postal_City")), QStringLiteral("Köln"));
