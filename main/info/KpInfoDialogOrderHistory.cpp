@@ -254,8 +254,18 @@ void KpInfoDialogOrderHistory::keepWithinScreen(int columns)
                 w->layout()->activate();
         resize(qMax(minimumSizeHint().width(), qMin(width(), roomWidth)), height());
     }
+    // No taller than the screen either (600 pixels at 150 % on a screen 800 high), so that
+    // the re-order button and OK stay in view.
+    const int frameHeight = qMax(0, frameGeometry().height() - height());
+    const int roomHeight = room.height() - frameHeight;
+    if (height() > roomHeight)
+        resize(width(), qMax(minimumSizeHint().height(), roomHeight));
     // Wholly on the screen where it fits.
     QRect placed = frameGeometry();
+    if (placed.bottom() > room.bottom())
+        placed.moveBottom(room.bottom());
+    if (placed.top() < room.top())
+        placed.moveTop(room.top());
     if (placed.right() > room.right())
         placed.moveRight(room.right());
     if (placed.left() < room.left())
