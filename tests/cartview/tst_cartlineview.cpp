@@ -283,12 +283,7 @@ void TestCartLineView::damagedProductHasAMarkOfItsOwn()
                              { "damaged", false, true }, { "damaged and unfinished", true, true } };
     QList<KpCPRContainer> containers;
     for (const Line& kind : lines) {
-        KpOrderItem* line = panel.cart->addImage(true, KpImagePtr(), QStringLiteral("Photo book"),
-                                                 KpCropRect(), nullptr, 1, false, -1);
-        QVERIFY(line);
-        line->setProductID(QStringLiteral("501"));
-        containers << KpCPRContainer();
-        QVERIFY(line->setContainer(containers.last().filename()));
+        QVERIFY(KpTestSupport::addBookLine(panel.cart, containers));
         const QString folder = containers.last().path();
         // A fresh container is unfinished ("warnings.txt" holds the incomplete text).
         if (!kind.unfinished)

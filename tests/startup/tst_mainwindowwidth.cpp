@@ -13,6 +13,7 @@
 #include "KpOfflineClientFactory.h"
 #include "KpTR.h"
 #include "KpTestSupport.h"
+#include "StartupWindow.h"
 
 #include "KpAbstractProduct.h"
 #include "KpCPRContainer.h"
@@ -27,6 +28,8 @@
 #include "KpTestCart.h"
 
 #include <QtCore/QTemporaryDir>
+
+#include <memory>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtTest/QtTest>
@@ -104,26 +107,18 @@ public:
             return;
         KpApplicationConfig::setInstance(new KpApplicationConfig(path));
         KpTR::setSourceLanguage(language);
-        KpModeFactory::resetClassData();
-        KpOfflineClientFactory::setFactory(qApp);
-        factory = KpOfflineClientFactory::instance();
-        window = factory->createMainWindow();
-        mainApplicationWindow = window;
+        main = std::make_unique<StartupWindow>();
+        window = main->window;
+        factory = main->factory;
     }
     ~LabWindow()
     {
-        delete window;
-        mainApplicationWindow = nullptr;
-        KpModeFactory::resetClassData();
-        if (myFactory == factory)
-            myFactory = nullptr;
-        delete factory;
-        KpPLUGIN::KpMessageBox::setAnswerPolicy({});
-        KpApplicationConfig::setInstance(nullptr);
+        main.reset();
         KpTR::setSourceLanguage(QStringLiteral("en"));
     }
 
     QTemporaryDir dir;
+    std::unique_ptr<StartupWindow> main;
     KpOfflineClientFactory* factory = nullptr;
     KpMainWindow* window = nullptr;
 };

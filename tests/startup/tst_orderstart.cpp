@@ -11,6 +11,7 @@
 #include "KpLumoraController.h"
 #include "KpMessageBox.h"
 #include "KpOrder.h"
+#include "KpTestCart.h"
 #include "KpTestSupport.h"
 #include "KpOrderItem.h"
 #include "KpProductList.h"
@@ -277,12 +278,7 @@ private slots:
         // A line of a product edited in the product editor: a container, no picture; the
         // first one's errors file is empty (a sound product), the others hold the error.
         for (int i = 0; i <= damaged; ++i) {
-            KpOrderItem* line = cart->addImage(true, KpImagePtr(), QStringLiteral("Photo book"),
-                                               KpCropRect(), nullptr, 1, false, -1);
-            QVERIFY(line);
-            line->setProductID(QStringLiteral("501"));
-            containers << KpCPRContainer();
-            QVERIFY(line->setContainer(containers.last().filename()));
+            QVERIFY(KpTestSupport::addBookLine(cart, containers));
             const QString folder = containers.last().path();
             // A finished product: no "incomplete" mark of a fresh container.
             QFile::remove(folder + QStringLiteral("/warnings.txt"));

@@ -34,6 +34,7 @@
 #include "KpProgramMode.h"
 #include "KpTR.h"
 #include "KpTestSupport.h"
+#include "StartupWindow.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
@@ -70,11 +71,9 @@ public:
             [](KpPLUGIN::KpMessageBox* box) -> QAbstractButton* { return box->defaultButton(); });
         KpTestSupport::useTestLabConfig(dir.filePath(QStringLiteral("default.xml")), elements);
 
-        KpModeFactory::resetClassData();
-        KpOfflineClientFactory::setFactory(qApp);
-        factory = KpOfflineClientFactory::instance();
-        window = factory->createMainWindow();
-        mainApplicationWindow = window;
+        main = std::make_unique<StartupWindow>();
+        window = main->window;
+        factory = main->factory;
         if (!withModeMenu) {
             // The main window brings its mode menu; the modes must do without one.
             delete window->findChild<QMenu*>(QStringLiteral("modePopup"));
@@ -82,20 +81,9 @@ public:
         factory->createMainScreen(window);
     }
 
-    ~EditionFixture()
-    {
-        delete window;
-        mainApplicationWindow = nullptr;
-        KpModeFactory::resetClassData();
-        if (myFactory == factory)
-            myFactory = nullptr;
-        delete factory;
-        KpPLUGIN::KpMessageBox::setAnswerPolicy({});
-        KpApplicationConfig::setInstance(nullptr);
-    }
-
     QMenu* modeMenu() const { return window->findChild<QMenu*>(QStringLiteral("modePopup")); }
 
+    std::unique_ptr<StartupWindow> main;
     KpMainWindow* window = nullptr;
     KpOfflineClientFactory* factory = nullptr;
 

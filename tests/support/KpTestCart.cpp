@@ -54,4 +54,15 @@ KpOrderItem* addLine(KpOrder* cart, const QString& productID, int amount,
     return item;
 }
 
+KpOrderItem* addBookLine(KpOrder* cart, QList<KpCPRContainer>& containers)
+{
+    KpOrderItem* line = cart->addImage(true, KpImagePtr(), QStringLiteral("Photo book"), KpCropRect(),
+                                       nullptr, 1, false, -1);
+    if (!line)
+        return nullptr;
+    line->setProductID(QStringLiteral("501"));
+    containers << KpCPRContainer();
+    return line->setContainer(containers.last().filename()) ? line : nullptr;
+}
+
 } // namespace KpTestSupport

@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include "KpCPRContainer.h"
 #include "KpImage.h"
 #include "KpOrder.h"
 
@@ -25,6 +26,10 @@ QString picturePath(const QString& name, int width = 300, int height = 200);
 // A line of the product ID with the picture; null when the catalogue has no such product.
 KpOrderItem* addLine(KpOrder* cart, const QString& productID, int amount,
                      const KpImagePtr& picture, int row = -1);
+// A line of the photo book (product 501) as the product editor keeps it: no picture, and a
+// container of its own, added to |containers| so that it lives as long as the test needs it.
+// Null when it cannot be made.
+KpOrderItem* addBookLine(KpOrder* cart, QList<KpCPRContainer>& containers);
 
 } // namespace KpTestSupport
 
