@@ -16,6 +16,7 @@
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QDateTime>
 #include <QtCore/QFileInfo>
 #include <QtGui/QColor>
 #include <QtGui/QIcon>
@@ -358,17 +359,26 @@ bool KpOrderItem::hasWarnings() const
 
 QStringList KpOrderItem::damage() const
 {
-    QStringList lines;
     if (myImage || !myContainer || !myContainer->isValid())
-        return lines;
-    QFile file(myContainer->path() + QStringLiteral("/warnings_serious.txt"));
-    if (!file.open(QIODevice::ReadOnly))
-        return lines;
+        return QStringList();
+    // The cart asks at every paint of the line: the file is read again only when it changed.
+    const QFileInfo info(myContainer->path() + QStringLiteral("/warnings_serious.txt"));
+    const QString stamp = info.exists()
+        ? QStringLiteral("%1|%2|%3").arg(info.filePath()).arg(info.size()).arg(
+              info.lastModified().toMSecsSinceEpoch())
+        : QString();
+    if (stamp == myDamageStamp)
+        return myDamage;
+    myDamageStamp = stamp;
+    myDamage.clear();
+    QFile file(info.filePath());
+    if (stamp.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return myDamage;
     for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
         if (!line.trimmed().isEmpty())
-            lines << line.trimmed();
+            myDamage << line.trimmed();
     }
-    return lines;
+    return myDamage;
 }
 
 int KpOrderItem::quality() const

@@ -177,6 +177,9 @@ private:
     QPixmap myThumbnail;
     QString myThemeTitle;
     KpTheme* myTheme;
+    // The last read of the product's damage file, and the file's path, size and time then.
+    mutable QStringList myDamage;
+    mutable QString myDamageStamp;
 };
 
 #endif // KPORDERITEM_H
