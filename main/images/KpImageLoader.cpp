@@ -238,10 +238,17 @@ QImage* KpImageLoader::loadThumb(QString& path, int width, int height, int* full
         delete full;
         full = new QImage(reduced.take());
     }
-    QImage* thumb = new QImage(
-        full->scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    delete full;
-    return thumb;
+    return toThumbSize(full, width, height);
+}
+
+QImage* KpImageLoader::toThumbSize(QImage* decoded, int width, int height)
+{
+    if (!decoded || (decoded->width() == width && decoded->height() == height))
+        return decoded;
+    const QSize size = decoded->size().scaled(width, height, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    QImage* scaled = new QImage(decoded->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    delete decoded;
+    return scaled;
 }
 
 void KpImageLoader::reRegister()

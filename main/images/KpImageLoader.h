@@ -108,6 +108,11 @@ public:
     int specialState() const { return stateSpecial; }
 
 protected:
+    // A decoded thumbnail brought to the box of width x height (it is given up): kept in
+    // proportion, but at least a pixel high and wide, so that a picture thousands of times
+    // wider than high still has one.  Null for null.
+    static QImage* toThumbSize(QImage* decoded, int width, int height);
+
     int stateProgressive = 0;
     int stateSpecial = 0;
 

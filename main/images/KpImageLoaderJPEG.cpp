@@ -541,19 +541,6 @@ QImage* KpImageLoaderJPEG::loadFromData(const QByteArray& data, QByteArray* exif
 
 namespace {
 
-// The decoded thumbnail at the size asked for: kept in proportion, but at least a pixel high
-// and wide, so that a picture thousands of times wider than high still has a thumbnail (from
-// a file and from the first picture of a stereo file alike).
-QImage* thumbAtSize(QImage* decoded, int width, int height)
-{
-    if (!decoded || (decoded->width() == width && decoded->height() == height))
-        return decoded;
-    const QSize size = decoded->size().scaled(width, height, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-    QImage* scaled = new QImage(decoded->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    delete decoded;
-    return scaled;
-}
-
 // The thumbnail decode of the stream the request names, at a reduced scale for the size asked
 // for; the picture's full size and whether it is progressive are told on.
 QImage* decodeThumb(DecodeRequest* req, int width, int height, int* fullWidth, int* fullHeight,
@@ -591,7 +578,7 @@ QImage* KpImageLoaderJPEG::loadThumb(QString& path, int width, int height, int* 
                                   .arg(path);
         return nullptr;
     }
-    return thumbAtSize(decoded, width, height);
+    return toThumbSize(decoded, width, height);
 }
 
 QImage* KpImageLoaderJPEG::loadThumbFromData(const QByteArray& data, int width, int height,
@@ -605,7 +592,7 @@ QImage* KpImageLoaderJPEG::loadThumbFromData(const QByteArray& data, int width, 
     DecodeRequest req;
     req.data = reinterpret_cast<const unsigned char*>(data.constData());
     req.size = static_cast<unsigned long>(data.size());
-    return thumbAtSize(decodeThumb(&req, width, height, fullWidth, fullHeight, exif, icc, &stateProgressive),
+    return toThumbSize(decodeThumb(&req, width, height, fullWidth, fullHeight, exif, icc, &stateProgressive),
                        width, height);
 }
 

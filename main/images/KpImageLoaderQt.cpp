@@ -197,9 +197,7 @@ QImage* KpImageLoaderQt::loadThumb(QString& path, int width, int height, int* fu
         *fullWidth = size.width();
     if (fullHeight)
         *fullHeight = size.height();
-    if (small.width() == width && small.height() == height)
-        return new QImage(std::move(small));
-    return new QImage(small.scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    return toThumbSize(new QImage(std::move(small)), width, height);
 }
 
 QSize KpImageLoaderQt::headerSize(const QString& path)
