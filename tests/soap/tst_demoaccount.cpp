@@ -5,6 +5,7 @@
 #include <QTcpSocket>
 
 #include <atomic>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -14,6 +15,10 @@
 #include "varnH.h"
 
 using Params = QMap<QByteArray, QByteArray>;
+
+// The journal lines the demo account service keeps before it folds them into its accounts' file
+// (at least; more once the file holds more accounts).
+constexpr int MinAccountsJournalLines = 256;
 
 namespace {
 
@@ -38,6 +43,64 @@ QByteArrayList tokens(const sile::ArrayOfErrors *e)
     for (int i = 0; e && i < e->__size; ++i)
         list << (e->__ptr[i] ? textOf(e->__ptr[i]->token) : QByteArray("-"));
     return list;
+}
+
+// What a data folder keeps of the accounts: the accounts' file ("accounts.json", one JSON
+// object of the accounts by login) and its journal ("accounts.log", one object per line that
+// adds or replaces accounts, or removes them with null), read in that order.  A last line cut
+// short by a kill is skipped; `problem` tells a file that is no whole JSON object, a journal
+// line before the last that is none, or a folder that keeps no accounts.
+QJsonObject storedAccounts(const QString &folder, QString *problem)
+{
+    problem->clear();
+    QFile file(QDir(folder).filePath(QStringLiteral("accounts.json")));
+    QFile journal(QDir(folder).filePath(QStringLiteral("accounts.log")));
+    if (!file.exists() && !journal.exists()) {
+        *problem = QStringLiteral("missing");
+        return QJsonObject();
+    }
+    QJsonObject accounts;
+    if (file.open(QIODevice::ReadOnly)) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+        if (error.error != QJsonParseError::NoError || !document.isObject()) {
+            *problem = QStringLiteral("unreadable file");
+            return QJsonObject();
+        }
+        accounts = document.object();
+    }
+    const QByteArrayList lines = journal.open(QIODevice::ReadOnly) ? journal.readAll().split('\n') : QByteArrayList();
+    for (int i = 0; i < lines.size(); ++i) {
+        QJsonParseError error;
+        const QJsonDocument line = QJsonDocument::fromJson(lines.at(i), &error);
+        if (error.error != QJsonParseError::NoError || !line.isObject()) {
+            if (i + 1 < lines.size()) {
+                *problem = QStringLiteral("unreadable journal line %1").arg(i + 1);
+                return QJsonObject();
+            }
+            continue;
+        }
+        const QJsonObject change = line.object();
+        for (auto it = change.begin(); it != change.end(); ++it) {
+            if (it.value().isNull())
+                accounts.remove(it.key());
+            else
+                accounts.insert(it.key(), it.value());
+        }
+    }
+    return accounts;
+}
+
+// The bytes a data folder keeps of the accounts (file and journal).
+QByteArray storedAccountBytes(const QString &folder)
+{
+    QByteArray bytes;
+    for (const char *name : { "accounts.json", "accounts.log" }) {
+        QFile file(QDir(folder).filePath(QString::fromLatin1(name)));
+        if (file.open(QIODevice::ReadOnly))
+            bytes += file.readAll();
+    }
+    return bytes;
 }
 
 } // namespace
@@ -175,6 +238,7 @@ private slots:
     void brokenTextIsRefused();
     void binaryUploadsAreNotText();
     void concurrentRegistrationsStayInTheFile();
+    void registrationAppendsOneLine();
 };
 
 // First step (no "ZS_IsFinal") then the final registration with the same login and password;
@@ -427,9 +491,7 @@ void TestDemoAccount::ordersAndAccountsStayTheirOwn()
         QCOMPARE(insert(registration("hanna", true), again), int(SOAP_OK));
         QCOMPARE(tokens(again.errors), QByteArrayList({ "LOGIN_EXISTS" }));
 
-        QFile accounts(QDir(server.dataFolder()).filePath(QStringLiteral("accounts.json")));
-        QVERIFY(accounts.open(QIODevice::ReadOnly));
-        const QByteArray stored = accounts.readAll();
+        const QByteArray stored = storedAccountBytes(server.dataFolder());
         QVERIFY(stored.contains("\"hanna\""));
         QVERIFY(!stored.contains("Geheim-42"));
         if (run == 0)
@@ -579,11 +641,10 @@ void TestDemoAccount::accountsOfAnEarlierServerLoad()
     QCOMPARE(tokens(reg.errors), QByteArrayList());
     QVERIFY(toMap(reg.outParameters).value("ZS_UserID").toInt() > 50042);
 
-    QFile file(folder.filePath(QStringLiteral("accounts.json")));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    QVERIFY(!bytes.contains("Geheim-42"));
-    const QJsonObject all = QJsonDocument::fromJson(bytes).object();
+    QVERIFY(!storedAccountBytes(folder.path()).contains("Geheim-42"));
+    QString problem;
+    const QJsonObject all = storedAccounts(folder.path(), &problem);
+    QCOMPARE(problem, QString());
     const QJsonObject old = all.value(QStringLiteral("altkunde")).toObject();
     QCOMPARE(old.value(QStringLiteral("salt")).toString(), QStringLiteral("5eed0fa11a5eed0f0123456789abcdef"));
     QCOMPARE(old.value(QStringLiteral("passwordDigest")).toString(),
@@ -800,25 +861,21 @@ bool registerAccount(const QByteArray &url, const QByteArray &login)
     return ok;
 }
 
-// The logins of the accounts' file; "unreadable" when it is not one whole JSON object.
+// The logins a data folder keeps (storedAccounts); its problem alone when it has one.
 QStringList loginsOfFile(const QString &folder)
 {
-    QFile file(QDir(folder).filePath(QStringLiteral("accounts.json")));
-    if (!file.open(QIODevice::ReadOnly))
-        return { QStringLiteral("missing") };
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return { QStringLiteral("unreadable") };
-    return document.object().keys();
+    QString problem;
+    const QJsonObject accounts = storedAccounts(folder, &problem);
+    return problem.isEmpty() ? accounts.keys() : QStringList{ problem };
 }
 
 } // namespace
 
-// 8 clients register at once: the accounts' file is whole and holds every account registered,
-// whichever call wrote it last.  Then the server is killed while they go on registering: the
-// file is still whole and holds every registration that was answered before the kill, and the
-// server started again on it knows them.
+// 8 clients register at once: the data folder holds every account registered, whichever
+// call wrote last.  Then the server is killed (SIGKILL) while they go on registering, after
+// the journal was folded into the file at least once: the file is still whole, the journal
+// whole but perhaps for its last line, and together they hold every registration that was
+// answered before the kill; the server started again on the folder lets each of them log in.
 void TestDemoAccount::concurrentRegistrationsStayInTheFile()
 {
     QTemporaryDir folder;
@@ -851,7 +908,9 @@ void TestDemoAccount::concurrentRegistrationsStayInTheFile()
     expected.sort();
     QCOMPARE(loginsOfFile(folder.path()), expected);
 
-    // Killed during registrations: every answered one is in the file.
+    // Killed during registrations, once more registrations were answered than the journal
+    // takes before it is folded into the file.
+    const int enough = MinAccountsJournalLines + 3 * clients;
     std::atomic<bool> stop{ false };
     QMutex answeredLock;
     QStringList answered;
@@ -869,10 +928,10 @@ void TestDemoAccount::concurrentRegistrationsStayInTheFile()
     }
     QElapsedTimer running;
     running.start();
-    while (running.elapsed() < 20000) {
+    while (running.elapsed() < 120000) {
         {
             QMutexLocker locked(&answeredLock);
-            if (answered.size() >= 3 * clients)
+            if (answered.size() >= enough)
                 break;
         }
         QThread::msleep(10);
@@ -886,19 +945,128 @@ void TestDemoAccount::concurrentRegistrationsStayInTheFile()
     }
     for (std::thread &t : threads)
         t.join();
-    QVERIFY2(answered.size() >= 3 * clients, qPrintable(QString::number(answered.size())));
-    const QStringList logins = loginsOfFile(folder.path());
-    QVERIFY2(!logins.contains(QStringLiteral("unreadable")) && !logins.contains(QStringLiteral("missing")),
-             qPrintable(logins.join(QLatin1Char(' '))));
+    threads.clear();
+    QVERIFY2(answered.size() >= enough, qPrintable(QString::number(answered.size())));
+    QString problem;
+    const QJsonObject kept = storedAccounts(folder.path(), &problem);
+    QCOMPARE(problem, QString());
     for (const QString &login : std::as_const(expected) + answered)
-        QVERIFY2(logins.contains(login), qPrintable(login));
+        QVERIFY2(kept.contains(login), qPrintable(login));
+    // The file alone was written anew with registrations of the journal.
+    QFile file(folder.filePath(QStringLiteral("accounts.json")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY2(QJsonDocument::fromJson(file.readAll()).object().size() > expected.size(), "the journal was never folded in");
+
+    // Started again on the folder: every answered registration logs in (8 clients at once).
+    QVERIFY(own.restart());
+    std::atomic<int> next{ 0 };
+    QMutex deniedLock;
+    QStringList denied;
+    QStringList all = expected + answered;
+    all.removeOne(QStringLiteral("demo"));   // its password is another
+    for (int t = 0; t < clients; ++t) {
+        threads.emplace_back([&] {
+            struct soap *client = soap_new();
+            KpSoapCompat::prepareAccountServiceContext(client);
+            for (int i = next++; i < all.size(); i = next++) {
+                sile::zeffsile__CallInfo *info = sile::soap_new_zeffsile__CallInfo(client);
+                info->protocolVersion = KpSoapCompat::text(client, "01010000");
+                sile::zeffsile__authenticateUserResponse r;
+                const int rc = sile::soap_call_zeffsile__authenticateUser(
+                    client, ownUrl.constData(), "", info, KpSoapCompat::text(client, all.at(i).toLatin1().constData()),
+                    KpSoapCompat::text(client, "Geheim-42"), nullptr, r);
+                soap_end(client);
+                if (rc != SOAP_OK || !r.passwordCorrect) {
+                    QMutexLocker locked(&deniedLock);
+                    denied << QStringLiteral("%1 (%2)").arg(all.at(i), rc == SOAP_OK ? QStringLiteral("denied")
+                                                                                     : QStringLiteral("error %1").arg(rc));
+                }
+            }
+            soap_destroy(client);
+            soap_end(client);
+            soap_free(client);
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    QVERIFY2(denied.isEmpty(), qPrintable(denied.join(QLatin1Char(' '))));
+    // The journal was folded into the file at the start.
+    QCOMPARE(QFileInfo(folder.filePath(QStringLiteral("accounts.log"))).size(), qint64(0));
+    QCOMPARE(loginsOfFile(folder.path()).size(), kept.size());
+}
+
+// With many accounts a registration is one line at the end of the journal: the accounts'
+// file is not written again (the same bytes, the same file), and the line holds the new
+// account alone, its password only as a salted digest.  The server started again on the
+// folder knows the accounts of both.
+void TestDemoAccount::registrationAppendsOneLine()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString accountsFile = folder.filePath(QStringLiteral("accounts.json"));
+    const QString journalFile = folder.filePath(QStringLiteral("accounts.log"));
+    const int many = 5000;
+    {
+        // "Alt-Passwort-7" with 10,000 rounds of PBKDF2 (SHA-256) and the salt as given, for all.
+        QByteArray json = "{";
+        for (int i = 0; i < many; ++i) {
+            if (i)
+                json += ',';
+            json += "\"kunde" + QByteArray::number(i) + "\":{\"addresses\":[],\"data\":{\"Ecom_ShipTo_Online_Email\":\"kunde"
+                    + QByteArray::number(i)
+                    + "@example.test\",\"Ecom_ShipTo_Postal_City\":\"Bremen\"},\"final\":true,"
+                      "\"passwordDigest\":\"68b0bdc428b8fc78f379b1b0ca7ffb0334c9b959876e74d82a588777d8d95edf\","
+                      "\"salt\":\"5eed0fa11a5eed0f0123456789abcdef\",\"userID\":\""
+                    + QByteArray::number(60000 + i) + "\"}";
+        }
+        json += '}';
+        QFile file(accountsFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(json), json.size());
+    }
+    QFile before(accountsFile);
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    struct stat file = {};
+    QCOMPARE(::stat(QFile::encodeName(accountsFile).constData(), &file), 0);
+
+    KpDemoServerProcess own;
+    QVERIFY(own.start(folder.path()));
+    const QByteArray ownUrl = "http://127.0.0.1:" + QByteArray::number(own.port) + "/SILEServer";
+    auto journalLines = [&] {
+        QFile journal(journalFile);
+        return journal.open(QIODevice::ReadOnly) ? journal.readAll().split('\n') : QByteArrayList{ "no journal" };
+    };
+    QVERIFY(registerAccount(ownUrl, "neukunde"));
+    for (const char *login : { "neukunde", "zweiter" }) {
+        if (QByteArray(login) == "zweiter")
+            QVERIFY(registerAccount(ownUrl, login));
+        struct stat now = {};
+        QCOMPARE(::stat(QFile::encodeName(accountsFile).constData(), &now), 0);
+        QVERIFY2(now.st_ino == file.st_ino && now.st_size == file.st_size, "the accounts' file was written anew");
+        QFile after(accountsFile);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QVERIFY2(after.readAll() == bytes, "the accounts' file changed");
+        const QByteArrayList lines = journalLines();
+        QCOMPARE(lines.size(), QByteArray(login) == "neukunde" ? 2 : 3);   // each line ends with a newline
+        QVERIFY(lines.constLast().isEmpty());
+        const QJsonObject line = QJsonDocument::fromJson(lines.at(lines.size() - 2)).object();
+        QCOMPARE(line.keys(), QStringList{ QString::fromLatin1(login) });
+        const QJsonObject account = line.value(QString::fromLatin1(login)).toObject();
+        QCOMPARE(account.value(QStringLiteral("passwordDigest")).toString().size(), 64);
+        QVERIFY(!account.value(QStringLiteral("salt")).toString().isEmpty());
+        QVERIFY(!lines.join('\n').contains("Geheim-42"));
+    }
 
     QVERIFY(own.restart());
     const QByteArray keptUrl = url;
     const auto restoreUrl = qScopeGuard([&] { url = keptUrl; });
     url = ownUrl;
-    QCOMPARE(authenticate(answered.constLast().toLatin1(), "Geheim-42"), QByteArray("1 1 1"));
-    QCOMPARE(authenticate("client7_4", "Geheim-42"), QByteArray("1 1 1"));
+    QCOMPARE(authenticate("neukunde", "Geheim-42"), QByteArray("1 1 1"));
+    QCOMPARE(authenticate("zweiter", "Geheim-42"), QByteArray("1 1 1"));
+    QCOMPARE(authenticate("kunde4999", "Alt-Passwort-7"), QByteArray("1 1 1"));
+    QCOMPARE(loginOfEmail("kunde17@example.test"), QByteArray("kunde17"));
+    QCOMPARE(loginsOfFile(folder.path()).size(), many + 3);   // with the demo account
 }
 
 QTEST_APPLESS_MAIN(TestDemoAccount)

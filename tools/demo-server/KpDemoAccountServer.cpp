@@ -16,12 +16,16 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <mutex>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 extern SOAP_NMAC struct Namespace varn_namespaces[];
 extern SOAP_NMAC struct Namespace sile_namespaces[];
@@ -266,8 +270,8 @@ QString sessionProblem(const QString &sid)
 // Every operation holds the server's lock while it runs (the accounts are shared with the
 // order-server operations, served by other threads), except while it derives a password's
 // digest (KpDemoOrderServer::checkPassword, derivePassword).
-// What the call changed of the accounts is taken as a snapshot before the lock is released
-// and written into the file after it, before the call is answered.
+// The lines of the accounts the call changed are queued before the lock is released and
+// written into the journal after it, before the call is answered.
 struct KpDemoAccountSaver
 {
     std::unique_lock<std::mutex> &locked;
@@ -276,9 +280,9 @@ struct KpDemoAccountSaver
         KpDemoOrderServer *server = KpDemoOrderServer::instance();
         if (!locked.owns_lock())
             locked.lock();
-        const KpDemoOrderServer::AccountsSnapshot snapshot = server->snapshotAccounts();
+        const KpDemoOrderServer::AccountChanges changes = server->takeAccountChanges();
         locked.unlock();
-        server->writeAccounts(snapshot);
+        server->saveAccountChanges(changes);
     }
 };
 #define KP_ACCOUNT_CALL(op)                                                          \
@@ -492,9 +496,9 @@ bool KpDemoOrderServer::checkPassword(std::unique_lock<std::mutex> &locked, cons
             return false;
         const PasswordDigest stored = acc->password;
         saveState();
-        const AccountsSnapshot snapshot = snapshotAccounts();
+        const AccountChanges changes = takeAccountChanges();
         locked.unlock();
-        writeAccounts(snapshot);
+        saveAccountChanges(changes);
         const bool matches = stored.matches(password);
         locked.lock();
         acc = findAccount(login);
@@ -508,9 +512,9 @@ KpDemoOrderServer::PasswordDigest KpDemoOrderServer::derivePassword(std::unique_
                                                                     const QString &password)
 {
     saveState();
-    const AccountsSnapshot snapshot = snapshotAccounts();
+    const AccountChanges changes = takeAccountChanges();
     locked.unlock();
-    writeAccounts(snapshot);
+    saveAccountChanges(changes);
     const PasswordDigest derived = PasswordDigest::of(password);
     locked.lock();
     return derived;
@@ -551,72 +555,184 @@ QByteArray accountRecord(const QString &login, const KpDemoOrderServer::Account 
     return object.mid(1, object.size() - 2);
 }
 
+// The journal line of a removed account: {"<login>":null}.
+QByteArray removalLine(const QString &login)
+{
+    return QJsonDocument(QJsonObject{ { login, QJsonValue::Null } }).toJson(QJsonDocument::Compact) + '\n';
+}
+
+// Writes all bytes at the end of the journal and syncs them to the disk.
+bool appendSynced(int fd, const QByteArray &bytes)
+{
+    const char *at = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, at, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        at += written;
+        left -= written;
+    }
+    return ::fdatasync(fd) == 0;
+}
+
+// Syncs a folder, so that a file renamed into it stays renamed.
+void syncFolder(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 } // namespace
 
-KpDemoOrderServer::AccountsSnapshot KpDemoOrderServer::snapshotAccounts()
+
+KpDemoOrderServer::AccountChanges KpDemoOrderServer::takeAccountChanges()
 {
     // Only the accounts the call used are compared with their records.
-    bool changed = myAccountsUnsaved.exchange(false);
+    QByteArray lines;
     for (const QString &login : std::as_const(myChangedAccounts)) {
         const auto acc = myAccounts.constFind(login);
         indexEmail(login, acc == myAccounts.constEnd() ? nullptr : &acc.value());
         if (acc == myAccounts.constEnd()) {
-            changed = myAccountRecords.remove(login) > 0 || changed;
+            if (myAccountRecords.remove(login) > 0)
+                lines += removalLine(login);
             continue;
         }
         QByteArray record = accountRecord(login, acc.value());
-        QByteArray &saved = myAccountRecords[login];
-        if (saved != record) {
-            saved = std::move(record);
-            changed = true;
+        auto saved = myAccountRecords.find(login);
+        if (saved == myAccountRecords.end() || saved.value() != record) {
+            lines += '{' + record + "}\n";
+            myAccountRecords.insert(login, std::move(record));
         }
     }
     myChangedAccounts.clear();
-    AccountsSnapshot snapshot;
-    if (!changed)
-        return snapshot;
-    qsizetype size = 2;
-    for (const QByteArray &record : std::as_const(myAccountRecords))
-        size += record.size() + 1;
-    snapshot.document.reserve(size);
-    snapshot.document += '{';
-    for (auto it = myAccountRecords.cbegin(); it != myAccountRecords.cend(); ++it) {
-        if (it != myAccountRecords.cbegin())
-            snapshot.document += ',';
-        snapshot.document += it.value();
-    }
-    snapshot.document += '}';
-    snapshot.sequence = ++myAccountSnapshots;
-    return snapshot;
+    AccountChanges changes;
+    if (lines.isEmpty() && !myAccountsUnsaved)
+        return changes;
+    std::lock_guard<std::mutex> queue(myAccountsQueueLock);
+    myAccountsQueue += lines;
+    changes.sequence = ++myAccountsQueued;
+    return changes;
 }
 
-void KpDemoOrderServer::writeAccounts(const AccountsSnapshot &snapshot)
+void KpDemoOrderServer::saveAccountChanges(const AccountChanges &changes)
 {
-    if (snapshot.document.isNull())
+    if (!changes.sequence)
         return;
     std::lock_guard<std::mutex> writing(myAccountsFileLock);
-    // A later snapshot holds everything this one does and more.
-    if (snapshot.sequence <= myAccountsWritten)
+    // Another call's writer may have written these lines with its own.
+    if (myAccountsWritten >= changes.sequence)
         return;
+    QByteArray lines;
+    quint64 upTo = 0;
+    {
+        std::lock_guard<std::mutex> queue(myAccountsQueueLock);
+        lines.swap(myAccountsQueue);
+        upTo = myAccountsQueued;
+    }
+    const bool written = appendToAccountsJournal(lines);
+    if (written)
+        myAccountsWritten = upTo;
+    if (!written || myAccountsUnsaved || !myAccountsFileWritten
+        || myAccountsJournalLines > qMax<qint64>(MinAccountsJournalLines, myAccountsInFile))
+        compactAccounts();
+}
+
+bool KpDemoOrderServer::appendToAccountsJournal(const QByteArray &lines)
+{
+    if (myAccountsJournal < 0) {
+        const QString path = QDir(myDataDir).filePath(QStringLiteral("accounts.log"));
+        myAccountsJournal = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    }
+    if (myAccountsJournal < 0 || (!lines.isEmpty() && !appendSynced(myAccountsJournal, lines))) {
+        std::fprintf(stderr, "demo_order_server: the accounts cannot be saved in %s\n", qPrintable(myDataDir));
+        return false;
+    }
+    myAccountsJournalLines += lines.count('\n');
+    return true;
+}
+
+void KpDemoOrderServer::compactAccounts()
+{
+    // The records and the lines queued for them, taken together under the server's lock (a
+    // copy that shares the records' data); the file is made and written after it is released.
+    QMap<QString, QByteArray> records;
+    QByteArray lines;
+    quint64 upTo = 0;
+    {
+        std::lock_guard<std::mutex> server(myLock);
+        records = myAccountRecords;
+        std::lock_guard<std::mutex> queue(myAccountsQueueLock);
+        lines.swap(myAccountsQueue);
+        upTo = myAccountsQueued;
+        myAccountsUnsaved = false;
+    }
+    // First the journal up to the copy: a server killed after the file was renamed into place
+    // reads it and then the journal, which ends in the same state.
+    if (!appendToAccountsJournal(lines)) {
+        myAccountsUnsaved = true;
+        return;
+    }
+    qsizetype size = 2;
+    for (const QByteArray &record : std::as_const(records))
+        size += record.size() + 1;
+    QByteArray document;
+    document.reserve(size);
+    document += '{';
+    for (auto it = records.cbegin(); it != records.cend(); ++it) {
+        if (it != records.cbegin())
+            document += ',';
+        document += it.value();
+    }
+    document += '}';
     const QString path = QDir(myDataDir).filePath(QStringLiteral("accounts.json"));
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(snapshot.document) == snapshot.document.size()) {
+    const bool opened = file.open(QIODevice::WriteOnly);
+    if (opened)
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        if (file.commit()) {
-            myAccountsWritten = snapshot.sequence;
-            return;
-        }
+    if (!opened || file.write(document) != document.size() || !file.commit()) {
+        // The journal keeps every change; the file is written again by the next call.
+        myAccountsUnsaved = true;
+        std::fprintf(stderr, "demo_order_server: the accounts cannot be saved in %s\n", qPrintable(path));
+        myAccountsWritten = upTo;
+        return;
     }
-    // The next call that takes a snapshot writes the whole file again.
-    myAccountsUnsaved = true;
-    std::fprintf(stderr, "demo_order_server: the accounts cannot be saved in %s\n", qPrintable(path));
+    syncFolder(myDataDir);
+    myAccountsWritten = upTo;
+    myAccountsFileWritten = true;
+    myAccountsInFile = records.size();
+    // The file holds everything the journal does.
+    if (myAccountsJournal >= 0 && ::ftruncate(myAccountsJournal, 0) == 0 && ::fsync(myAccountsJournal) == 0)
+        myAccountsJournalLines = 0;
 }
 
 void KpDemoOrderServer::loadAccounts()
 {
     QFile file(QDir(myDataDir).filePath(QStringLiteral("accounts.json")));
-    const QJsonObject all = file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object()
-                                                           : QJsonObject();
+    myAccountsFileWritten = file.exists();
+    QJsonObject all = file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+    // The journal after it: each whole line changes one account; a line cut short is skipped.
+    QFile journal(QDir(myDataDir).filePath(QStringLiteral("accounts.log")));
+    const QByteArray journaled = journal.open(QIODevice::ReadOnly) ? journal.readAll() : QByteArray();
+    journal.close();
+    for (const QByteArray &line : journaled.split('\n')) {
+        QJsonParseError error;
+        const QJsonDocument change = QJsonDocument::fromJson(line, &error);
+        if (error.error != QJsonParseError::NoError || !change.isObject())
+            continue;
+        const QJsonObject accounts = change.object();
+        for (auto it = accounts.begin(); it != accounts.end(); ++it) {
+            if (it.value().isObject())
+                all.insert(it.key(), it.value());
+            else
+                all.remove(it.key());
+        }
+    }
     for (auto it = all.begin(); it != all.end(); ++it) {
         const QJsonObject v = it.value().toObject();
         if (it.key().isEmpty())
@@ -639,6 +755,12 @@ void KpDemoOrderServer::loadAccounts()
     for (auto it = myAccounts.cbegin(); it != myAccounts.cend(); ++it) {
         myAccountRecords.insert(it.key(), accountRecord(it.key(), it.value()));
         indexEmail(it.key(), &it.value());
+    }
+    myAccountsInFile = all.size();
+    // A journal is folded into the file at once (which also drops a line cut short).
+    if (!journaled.isEmpty()) {
+        std::lock_guard<std::mutex> writing(myAccountsFileLock);
+        compactAccounts();
     }
 }
 

@@ -183,24 +183,28 @@ public:
     PasswordDigest derivePassword(std::unique_lock<std::mutex> &locked, const QString &password);
     // The login of the account with this e-mail address (in any case), or empty.
     QString loginOfEmail(const QString &email) const;
-    // The accounts live in "<data>/accounts.json" (passwords as salted digests), read at start,
-    // after the demo account.  The file is written after a call that changed an account; each
-    // account's record is kept as last written, so a call builds the records of the accounts it
-    // used only, and a call that used none costs nothing here.
-    // Writing the file (and syncing it to the disk) takes milliseconds, so it is never done
-    // under lock(): the call takes a snapshot of the file's content under the lock
-    // (snapshotAccounts) and writes it after releasing it (writeAccounts).  Snapshots are
-    // numbered; the files are written and renamed into place one at a time, and a snapshot
-    // older than the one the file already holds is not written, so a later state is never
-    // replaced by an earlier one.  The file is replaced as a whole (written beside it, synced,
-    // renamed), so a server killed at any moment leaves a whole file.
-    struct AccountsSnapshot
+    // The accounts live in "<data>/accounts.json" (one JSON object that maps each login to its
+    // account, passwords as salted digests) and in its journal "<data>/accounts.log": one line
+    // per account added, changed ({"<login>":{...}}) or removed ({"<login>":null}) since the file
+    // was written.  Both are read at start, after the demo account; a line cut short by a kill
+    // is skipped, and a journal found at start is folded into the file.
+    // A call that changed accounts has their lines (only those of the accounts it used) queued
+    // under lock() (takeAccountChanges), and appended to the journal and synced to the disk
+    // after it is released, before the call is answered (saveAccountChanges), so a registration
+    // costs the same with ten or ten thousand accounts.  One writer at a time appends, in the
+    // order the lines were queued, and writes the lines other calls queued meanwhile with its
+    // own.  Once the journal holds more lines than the file has accounts (and at least
+    // MinAccountsJournalLines), the writer writes the file anew from a copy of the records
+    // taken under lock() (the copy shares their data), beside it, synced and renamed into
+    // place, and then empties the journal; so a server killed at any moment leaves a whole
+    // file and a journal that, read after it, gives every call that was answered.
+    static constexpr qint64 MinAccountsJournalLines = 256;
+    struct AccountChanges
     {
-        quint64 sequence = 0;
-        QByteArray document;   // null: nothing changed, nothing to write
+        quint64 sequence = 0;   // the queued lines up to this call's; 0: nothing to write
     };
-    AccountsSnapshot snapshotAccounts();
-    void writeAccounts(const AccountsSnapshot &snapshot);
+    AccountChanges takeAccountChanges();
+    void saveAccountChanges(const AccountChanges &changes);
     void loadAccounts();
     // Whether the session may see (and order again) the order: an order closed in a session
     // authorised with a login belongs to that account; one closed without a login only to the
@@ -223,6 +227,11 @@ public:
 
 private:
     void addDemoAccount();
+    // Appends lines to the accounts' journal and syncs it; under myAccountsFileLock.
+    bool appendToAccountsJournal(const QByteArray &lines);
+    // Writes the accounts' file anew and empties the journal; under myAccountsFileLock, never
+    // under myLock.
+    void compactAccounts();
     // Keeps the e-mail index of loginOfEmail up to date for the login's account (null: gone).
     void indexEmail(const QString &login, const Account *account);
     // Copies the resource packages built beside the program into "<data>/resources/".
@@ -250,12 +259,18 @@ private:
     std::atomic<int> myStoredFiles{ 0 };
     QHash<QString, size_t> mySavedOrders;   // a hash of each order's file as last written
     int mySavedCounter = -1;
-    QMap<QString, QByteArray> myAccountRecords;   // each account's member of the accounts' file as last written
+    QMap<QString, QByteArray> myAccountRecords;   // each account's member of the accounts' file as last queued
     QSet<QString> myChangedAccounts;   // accounts handed out for change during the call
-    quint64 myAccountSnapshots = 0;   // snapshots of the accounts' file taken so far (under myLock)
-    std::mutex myAccountsFileLock;     // one writer of the accounts' file at a time, never under myLock
-    quint64 myAccountsWritten = 0;     // the snapshot the file holds (under myAccountsFileLock)
-    std::atomic<bool> myAccountsUnsaved{ false };   // a writing of the accounts' file failed
+    std::mutex myAccountsQueueLock;    // the two below; held for moments, under myLock or myAccountsFileLock
+    QByteArray myAccountsQueue;        // journal lines queued and not yet written
+    quint64 myAccountsQueued = 0;      // calls whose lines were queued so far
+    std::mutex myAccountsFileLock;     // one writer of the accounts' files at a time, never taken under myLock
+    quint64 myAccountsWritten = 0;     // the calls whose lines are on the disk (under myAccountsFileLock)
+    int myAccountsJournal = -1;        // the journal, open for appending (under myAccountsFileLock)
+    qint64 myAccountsJournalLines = 0; // its lines (under myAccountsFileLock)
+    qint64 myAccountsInFile = 0;       // the accounts of the file as last written (under myAccountsFileLock)
+    bool myAccountsFileWritten = false; // the file exists (under myAccountsFileLock)
+    std::atomic<bool> myAccountsUnsaved{ false };   // a writing failed: the file is written anew
     QHash<QString, QStringList> myEmailLogins;   // the logins of each e-mail address (case-folded), in order
     QHash<QString, QString> myLoginEmails;       // the case-folded e-mail address of each login, as indexed
     QSet<QString> myChangedOrders;   // orders handed out for change during the call
