@@ -10,7 +10,8 @@
 // a registration at both (expected flat: within 2); an order-server ping alone (the baseline)
 // and while 20 clients log in with authenticateUser in a loop, at both (expected within 10 ms);
 // an order-server ping alone (the baseline) and while 8 clients register with insertUser in a
-// loop, each registration rewriting the accounts' file (expected within 10 ms).
+// loop, with 10 accounts and with the accounts registered (medians and the slowest; expected
+// within 10 ms at both: a registration costs the same whatever the number of accounts).
 //
 //   bench_demoserver [sessions] [server program] [accounts]
 //   bench_demoserver accounts [server program] [accounts]   (the account rows alone)
@@ -316,12 +317,6 @@ bool benchAccounts(const QString &program, int accounts)
             t.join();
         return result;
     };
-    const double ping10 = ok ? bestMs(n, [&] { return account.ping(); }) : -1;
-    const double auth10 = ok ? bestMs(slow, [&] { return account.authenticate(someone, "Bench-pass-1"); }) : -1;
-    int late = 0;
-    const double insert10 = ok ? meanMs(slow, [&] { return account.insert("late" + QByteArray::number(late++)); }) : -1;
-    const Pings pings10 = ok ? pingWhileLoggingIn(registered) : Pings();
-
     // An order-server ping alone, and while 8 clients register new accounts in a loop: medians
     // and the slowest of 50, and the registrations a second meanwhile.
     struct RegisteringPings
@@ -332,7 +327,7 @@ bool benchAccounts(const QString &program, int accounts)
         double rate = 0;
     };
     std::atomic<int> duringRegistration{ 0 };
-    auto pingWhileRegistering = [&] {
+    auto pingWhileRegistering = [&](const QByteArray &prefix) {
         const int pings = 50;
         RegisteringPings result;
         result.alone = medianMs(pings, [&] { return order.ping(orderUrl); });
@@ -344,7 +339,7 @@ bool benchAccounts(const QString &program, int accounts)
                 QElapsedTimer running;
                 running.start();
                 for (int i = 0; !stop && running.elapsed() < 120000; ++i) {
-                    if (!c.insert("reg" + QByteArray::number(t) + "_" + QByteArray::number(i))) {
+                    if (!c.insert(prefix + QByteArray::number(t) + "_" + QByteArray::number(i))) {
                         failed = true;
                         return;
                     }
@@ -371,7 +366,15 @@ bool benchAccounts(const QString &program, int accounts)
             t.join();
         return result;
     };
-    const RegisteringPings registeringPings = ok ? pingWhileRegistering() : RegisteringPings();
+    const RegisteringPings registering10 = ok ? pingWhileRegistering("reg") : RegisteringPings();
+    const int registered10 = registered + 1;   // with the demo account
+    const int base = registered10 + duringRegistration;   // the accounts of the rows below
+    const double ping10 = ok ? bestMs(n, [&] { return account.ping(); }) : -1;
+    const double auth10 = ok ? bestMs(slow, [&] { return account.authenticate(someone, "Bench-pass-1"); }) : -1;
+    int late = 0;
+    const double insert10 = ok ? meanMs(slow, [&] { return account.insert("late" + QByteArray::number(late++)); }) : -1;
+    const Pings pings10 = ok ? pingWhileLoggingIn(registered) : Pings();
+
     ok = ok && !failed;
 
     // The rest registered by 8 clients at once, within 15 minutes.
@@ -386,7 +389,7 @@ bool benchAccounts(const QString &program, int accounts)
             AccountClient c(server.port);
             while (!failed && filling.elapsed() < 15 * 60 * 1000) {
                 const int i = next++;
-                if (i >= accounts - 1 - late)
+                if (i >= accounts - 1 - late - duringRegistration)
                     break;
                 if (!c.insert(benchLogin(i)))
                     failed = true;
@@ -404,24 +407,27 @@ bool benchAccounts(const QString &program, int accounts)
     const double authN = ok ? bestMs(slow, [&] { return account.authenticate(someone, "Bench-pass-1"); }) : -1;
     const double insertN = ok ? meanMs(slow, [&] { return account.insert("late" + QByteArray::number(late++)); }) : -1;
     const Pings pingsN = ok ? pingWhileLoggingIn(20) : Pings();
+    const int beforeRegisteringN = total + slow;   // with the late registrations
+    const RegisteringPings registeringN = ok ? pingWhileRegistering("regN") : RegisteringPings();
 
     server.stop();
     if (!ok || failed || ping10 < 0 || auth10 < 0 || insert10 < 0 || pingN < 0 || authN < 0 || insertN < 0
         || pings10.alone < 0 || pings10.loggingIn < 0 || pingsN.alone < 0 || pingsN.loggingIn < 0
-        || registeringPings.alone < 0 || registeringPings.registering < 0) {
+        || registering10.alone < 0 || registering10.registering < 0 || registeringN.alone < 0
+        || registeringN.registering < 0) {
         std::fprintf(stderr, "an account call failed\n");
         return false;
     }
     std::printf("account service of %s:\n", qPrintable(program));
     std::printf("  registering %d accounts by 8 clients: %.1f s%s\n", int(added), fillSeconds,
                 total < accounts ? " (stopped at 15 minutes)" : "");
-    std::printf("  ping (account service),   10 accounts: %8.3f ms (best of 5 means of %d)\n", ping10, n);
+    std::printf("  ping (account service), %4d accounts: %8.3f ms (best of 5 means of %d)\n", base, ping10, n);
     std::printf("  ping (account service), %4d accounts: %8.3f ms  ratio %.2f (flat within 2: %s)\n", total, pingN,
                 pingN / ping10, pingN / ping10 <= 2.0 ? "yes" : "no");
-    std::printf("  authenticateUser,         10 accounts: %8.3f ms (best of 5 means of %d)\n", auth10, slow);
+    std::printf("  authenticateUser,       %4d accounts: %8.3f ms (best of 5 means of %d)\n", base, auth10, slow);
     std::printf("  authenticateUser,       %4d accounts: %8.3f ms  ratio %.2f (flat within 2: %s)\n", total, authN,
                 authN / auth10, authN / auth10 <= 2.0 ? "yes" : "no");
-    std::printf("  insertUser,               10 accounts: %8.3f ms (mean of %d)\n", insert10, slow);
+    std::printf("  insertUser,             %4d accounts: %8.3f ms (mean of %d)\n", base, insert10, slow);
     std::printf("  insertUser,             %4d accounts: %8.3f ms  ratio %.2f (flat within 2: %s)\n", total, insertN,
                 insertN / insert10, insertN / insert10 <= 2.0 ? "yes" : "no");
     const auto pingRows = [](int accountCount, const Pings &p) {
@@ -430,13 +436,18 @@ bool benchAccounts(const QString &program, int accounts)
                     "%.0f logins/s\n",
                     accountCount, p.loggingIn, p.loggingIn / p.alone, p.loggingIn <= 10.0 ? "yes" : "no", p.loginRate);
     };
-    pingRows(10, pings10);
+    pingRows(base + slow, pings10);
     pingRows(total, pingsN);
-    std::printf("  order-server ping alone:                           %8.3f ms (median of 50)\n", registeringPings.alone);
-    std::printf("  order-server ping, 8 clients register:             %8.3f ms  ratio %.1f (within 10 ms: %s); "
-                "slowest %.3f ms; %.0f registrations/s\n",
-                registeringPings.registering, registeringPings.registering / registeringPings.alone,
-                registeringPings.registering <= 10.0 ? "yes" : "no", registeringPings.slowest, registeringPings.rate);
+    const auto registeringRows = [](int accountCount, const RegisteringPings &p) {
+        std::printf("  order-server ping alone,                %4d accounts: %8.3f ms (median of 50)\n", accountCount,
+                    p.alone);
+        std::printf("  order-server ping, 8 clients register, %4d accounts: %8.3f ms  ratio %.1f; slowest %.3f ms "
+                    "(within 10 ms: %s); %.0f registrations/s\n",
+                    accountCount, p.registering, p.registering / p.alone, p.slowest,
+                    p.registering <= 10.0 ? "yes" : "no", p.rate);
+    };
+    registeringRows(registered10, registering10);
+    registeringRows(beforeRegisteringN, registeringN);
     return true;
 }
 
