@@ -3,8 +3,9 @@
 //   demo_order_server [--port N] [--data DIR] [--tls-key PEM] [--scenario JSON]
 // --port   TCP port on 127.0.0.1 (default 18080)
 // --data   folder for uploads, plug-ins to serve (DIR/plugins), the call log, the server's
-//          state (orders, sessions and the registered accounts, "accounts.json": a server started
-//          again on the folder goes on where it stopped) and extra order-history entries
+//          state (orders, sessions and the registered accounts, "accounts.json" and its journal
+//          "accounts.log": a server started again on the folder goes on where it stopped) and
+//          extra order-history entries
 //          ("history.txt", lines "orderID|name|dateTime|status|priceTotal|invoiceNumber|
 //          canReorder[|login]"; without a login they are the demo account's), and extra
 //          master data ("maindata.txt", lines "store|outletID|name|street|zip|city" in place of
