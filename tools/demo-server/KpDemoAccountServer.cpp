@@ -590,7 +590,6 @@ void syncFolder(const QString &path)
 
 } // namespace
 
-
 KpDemoOrderServer::AccountChanges KpDemoOrderServer::takeAccountChanges()
 {
     // Only the accounts the call used are compared with their records.
