@@ -239,6 +239,7 @@ private slots:
     void binaryUploadsAreNotText();
     void concurrentRegistrationsStayInTheFile();
     void registrationAppendsOneLine();
+    void tornJournalLineIsSkipped();
 };
 
 // First step (no "ZS_IsFinal") then the final registration with the same login and password;
@@ -1067,6 +1068,58 @@ void TestDemoAccount::registrationAppendsOneLine()
     QCOMPARE(authenticate("kunde4999", "Alt-Passwort-7"), QByteArray("1 1 1"));
     QCOMPARE(loginOfEmail("kunde17@example.test"), QByteArray("kunde17"));
     QCOMPARE(loginsOfFile(folder.path()).size(), many + 3);   // with the demo account
+}
+
+// A server killed while it wrote a journal line leaves the line cut short: started again, the
+// server knows the accounts of the file and of the whole lines (a later line of the same
+// login in place of the earlier, a removal with null), skips the cut line, and goes on with
+// a journal whose next line is whole.
+void TestDemoAccount::tornJournalLineIsSkipped()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    // "Alt-Passwort-7" with 10,000 rounds of PBKDF2 (SHA-256) and the salt as given.
+    const QByteArray account = R"({"addresses":[],"data":{"Ecom_ShipTo_Online_Email":"%1@example.test"},"final":true,)"
+                               R"("passwordDigest":"68b0bdc428b8fc78f379b1b0ca7ffb0334c9b959876e74d82a588777d8d95edf",)"
+                               R"("salt":"5eed0fa11a5eed0f0123456789abcdef","userID":"%2"})";
+    auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    auto record = [&](const QByteArray &login, int userID) {
+        return "\"" + login + "\":" + QByteArray(account).replace("%1", login).replace("%2", QByteArray::number(userID));
+    };
+    QVERIFY(write(folder.filePath(QStringLiteral("accounts.json")),
+                               "{" + record("imfile", 50101) + "," + record("gone", 50102) + "}"));
+    const QByteArray changed = QByteArray("{") + record("imfile", 50101) + "}";
+    QVERIFY(write(folder.filePath(QStringLiteral("accounts.log")),
+                               "{" + record("journaled", 50103) + "}\n{\"gone\":null}\n"
+                                   + QByteArray(changed).replace("@example.test", "@other.test") + "\n{"
+                                   + record("cutshort", 50104).left(60)));
+    KpDemoServerProcess own;
+    QVERIFY(own.start(folder.path()));
+    const QByteArray keptUrl = url;
+    const auto restoreUrl = qScopeGuard([&] { url = keptUrl; });
+    url = "http://127.0.0.1:" + QByteArray::number(own.port) + "/SILEServer";
+    for (int run = 0; run < 2; ++run) {
+        const char *when = run ? "after a registration and a restart" : "at the first start";
+        QVERIFY2(authenticate("imfile", "Alt-Passwort-7") == "1 1 1", when);
+        QVERIFY2(authenticate("journaled", "Alt-Passwort-7") == "1 1 1", when);
+        QVERIFY2(authenticate("gone", "Alt-Passwort-7") == "0 0 0", when);
+        QVERIFY2(authenticate("cutshort", "Alt-Passwort-7") == "0 0 0", when);
+        QCOMPARE(loginOfEmail("imfile@other.test"), QByteArray("imfile"));
+        QCOMPARE(loginOfEmail("imfile@example.test"), QByteArray("(null)"));
+        if (run == 0) {
+            QVERIFY(registerAccount(url, "danach"));
+            QVERIFY(own.restart());
+        }
+    }
+    QCOMPARE(authenticate("danach", "Geheim-42"), QByteArray("1 1 1"));
+    QString problem;
+    const QJsonObject kept = storedAccounts(folder.path(), &problem);
+    QCOMPARE(problem, QString());
+    QStringList logins = kept.keys();
+    QCOMPARE(logins, QStringList({ "danach", "demo", "imfile", "journaled" }));
 }
 
 QTEST_APPLESS_MAIN(TestDemoAccount)
