@@ -143,6 +143,11 @@ public:
     // out with, counted the same way. A product whose properties give no page count ("pages")
     // is not judged. found and expected, when given, receive the two counts.
     bool hasPagesOfItsProduct(int* found = nullptr, int* expected = nullptr);
+    // The page count of the book as it was made, counted as numberOfPages counts (bonus pages
+    // as the catalogue counts them): the pages it was laid out with, changed only by the
+    // customer's page-count changes; the catalogue's page count for a product judged by the
+    // catalogue (hasPagesOfItsProduct). Page numbers go up to it.
+    int numberOfPagesMadeWith();
     // Adds or removes page groups for that many pages through one undo command.
     virtual bool addPageGroups(KpLayoutWidget* widget, int pages, bool atEnd);
     virtual bool removePageGroups(KpLayoutWidget* widget, int pages, bool atEnd);

@@ -244,6 +244,16 @@ bool KpComplexProduct::hasPagesOfItsProduct(int* found, int* expected)
     return has == needs;
 }
 
+int KpComplexProduct::numberOfPagesMadeWith()
+{
+    const int kept = KpPageVerdict::keptPageCount(*this);
+    if (kept < 0)
+        return numberOfPages();
+    // The kept count is of the pages laid out, bonus pages included (as the page check counts
+    // them); calculateNumberOfInletPages turns such a count into the catalogue's count alike.
+    return kept + numberOfPages() - numberOfPagesIncludingBonusPages();
+}
+
 int KpComplexProduct::lastNormalPagegroupIndex()
 {
     return myPageGroups.size() - 2;
