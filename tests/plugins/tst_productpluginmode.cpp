@@ -866,13 +866,14 @@ void TestProductPluginMode::damagedBookIsStoppedBeforeTheWizardEveryTime()
 
     const QByteArray damaged = KpTestSupport::readFile(layout);
     if (!moved.isEmpty()) {
-        // The picture is named by the file it was made from, with its page and the file gone.
+        // The picture is named by the file it was made from, with its page (the cover shown while
+        // it was added: its front side) and the file gone.
         QFile info(QFileInfo(moved).path() + QStringLiteral("/img_info.xml"));
         QVERIFY(info.open(QIODevice::ReadOnly));
         static const QRegularExpression origin(QStringLiteral("<origin_path>([^<]*)</origin_path>"));
         const QRegularExpressionMatch match = origin.match(QString::fromUtf8(info.readAll()));
         QVERIFY(match.hasMatch());
-        error += QStringLiteral(" \"%1\" (page 1): the file \"%2\" is missing.")
+        error += QStringLiteral(" \"%1\" (Front side): the file \"%2\" is missing.")
                      .arg(QFileInfo(match.captured(1)).fileName(), QDir::toNativeSeparators(moved));
     }
     const QString box = QStringLiteral(
