@@ -179,6 +179,9 @@ void KpComplexProduct::init()
     myLoadedFromFile = QFileInfo::exists(path);
     if (!myLoadedFromFile && !myQuietLoading)
         copyFromTemplate();
+    myMissingPictures.clear();
+    myMissingPictureTexts.clear();
+    myDroppedPictureBoxes = 0;
     delete myLayoutDocument;
     myLayoutDocument = new QDomDocument();
     QFile file(path);
@@ -231,6 +234,7 @@ void KpComplexProduct::init()
         createNewProduct(QDomElement());
     }
 
+    describeMissingPictures();
     // What the reading found broken stays known to the errors check until the product is
     // saved; a later failure of the order output does not replace it.
     const QString damage =
@@ -282,6 +286,52 @@ void KpComplexProduct::init()
     myLastTextSettings = std::make_unique<KpVarnLayoutElement>(
         myLayoutDocument->createElement(QStringLiteral("last_text_settings")));
     myLastTextSettings->setFont(KpPluginConfig::instance()->defaultFont(base));
+}
+
+void KpComplexProduct::noteMissingPicture(KpGIPageGroup* pageGroup, const QPointF& centre,
+                                          const QString& name, const QString& file)
+{
+    myMissingPictures.append({pageGroup, centre, name, file});
+}
+
+// Each missing picture is named with the page its box is on: inner pages by their number as
+// the page list counts them, cover pages by their side.
+void KpComplexProduct::describeMissingPictures()
+{
+    for (const MissingPicture& missing : qAsConst(myMissingPictures)) {
+        const int row = myPageGroups.indexOf(missing.pageGroup);
+        if (row < 0)
+            continue;
+        QString place;
+        int number = 1;
+        for (int before = 0; before < row; ++before) {
+            if (!(before == 0 && myCoverType != 0))
+                number += myPageGroups.at(before)->pages().size();
+        }
+        const QList<KpPage*> pages = missing.pageGroup->pages();
+        for (int i = 0; i < pages.size(); ++i) {
+            if (!pages.at(i)->contains(missing.centre))
+                continue;
+            place = row == 0 && myCoverType != 0 ? pages.at(i)->roleDescription()
+                                                 : tr2("page %1", "@Seite %1").arg(number + i);
+            break;
+        }
+        if (place.isEmpty())
+            place = missing.pageGroup->displayRole(row, myPageGroups.size(), myCoverType);
+        myMissingPictureTexts
+            << tr2("\"%1\" (%2): the file \"%3\" is missing.",
+                   "@\"%1\" (%2): Die Datei \"%3\" fehlt.")
+                   .arg(missing.name, place, QDir::toNativeSeparators(missing.file));
+    }
+    myMissingPictures.clear();
+}
+
+bool KpComplexProduct::layoutReadWhole() const
+{
+    const bool picturesOnly =
+        !myDocumentError
+        || myDocumentError->code() == QLatin1String("corrupt_document:missing_original");
+    return picturesOnly && mySkippedElements <= myDroppedPictureBoxes;
 }
 
 bool KpComplexProduct::copyFromTemplate(bool throughHost)
@@ -534,6 +584,10 @@ QStringList KpComplexProduct::check(int checkType)
         const QString damage = KpPageVerdict::loadDamageMessage(*this);
         if (!damage.isEmpty())
             messages << damage;
+        // A product whose order output would be refused (foretold before an order starts).
+        const QString refusal = KpPageVerdict::orderFileRefusal(*this);
+        if (!refusal.isEmpty())
+            messages << refusal;
     }
     // A product that lost pages cannot be ordered: its error is kept in the container (the
     // errors check, "warnings_serious.txt"), where the cart finds it before an order starts.

@@ -66,6 +66,19 @@ public:
     // Whether the loader met elements it did not understand (they would be lost by a save).
     bool loaderSkippedElements() const { return mySkippedElements > 0; }
     void noteSkippedElement() { ++mySkippedElements; }
+    // A picture of the layout file whose picture file is missing, noted while the layout is
+    // read: its page group, the centre of its box (page-group coordinates), the picture's
+    // name and the missing file. boxDropped: the box went with it (a background), which the
+    // reading counts as a skipped element.
+    void noteMissingPicture(KpGIPageGroup* pageGroup, const QPointF& centre,
+                            const QString& name, const QString& file);
+    void noteMissingPictureBoxDropped() { ++myDroppedPictureBoxes; }
+    // The pictures found missing by the last init, one text each: the picture, the page it is
+    // on and the missing file.
+    const QStringList& missingPicturesOnLoad() const { return myMissingPictureTexts; }
+    // Whether the last init read the layout file whole: nothing of it was left out but boxes
+    // of missing pictures, and it could be read.
+    bool layoutReadWhole() const;
     // Puts the starting layout of the product ID into the container. Through the host the
     // container is the host's container of that name; otherwise a prepared folder is copied
     // directly into the container folder (a product outside the host's containers).
@@ -143,6 +156,11 @@ public:
     // out with, counted the same way. A product whose properties give no page count ("pages")
     // is not judged. found and expected, when given, receive the two counts.
     bool hasPagesOfItsProduct(int* found = nullptr, int* expected = nullptr);
+    // The page count of the book as it was made, counted as numberOfPages counts (bonus pages
+    // as the catalogue counts them): the pages it was laid out with, changed only by the
+    // customer's page-count changes; the catalogue's page count for a product judged by the
+    // catalogue (hasPagesOfItsProduct). Page numbers go up to it.
+    int numberOfPagesMadeWith();
     // Adds or removes page groups for that many pages through one undo command.
     virtual bool addPageGroups(KpLayoutWidget* widget, int pages, bool atEnd);
     virtual bool removePageGroups(KpLayoutWidget* widget, int pages, bool atEnd);
@@ -250,6 +268,13 @@ public:
     virtual QList<QHash<QString, QString>> orderFileData(const QString& productID,
                                                          const QString& containerPath);
     virtual bool createOrderFiles(const QString& targetFolder);
+    // Why the product cannot give its order file, where that can be told before an order
+    // starts (a text of the errors check); empty when it can, or when only the order can tell.
+    // A product that prints no picture is rendered once on trial into a temporary folder,
+    // silently: its order file is refused as too small unless it holds much else.
+    virtual QString orderFileRefusal();
+    // Whether any page group holds a picture (the customer's or a resource's).
+    bool holdsPictures() const;
     virtual bool print(const QString& pdfPath, const QString& layoutPath);
     virtual bool checkOrderPDFFile(const QString& pdfPath);
     virtual bool createOrderVLX(const QString& pdfPath, const QString& layoutPath,
@@ -304,12 +329,25 @@ protected:
     std::unique_ptr<KpException> myDocumentError;
     bool myQuietLoading = false;
     int mySkippedElements = 0;
+    struct MissingPicture
+    {
+        KpGIPageGroup* pageGroup;
+        QPointF centre;
+        QString name;
+        QString file;
+    };
+    QList<MissingPicture> myMissingPictures;
+    QStringList myMissingPictureTexts;
+    int myDroppedPictureBoxes = 0;
+    void describeMissingPictures();
     mutable QHash<int, KpResourceMask*> myDecorations;
     qint64 myPrintedPixels = 0;
     std::unique_ptr<KpVarnLayoutElement> myCurrentOrderPage;
     QPointF myPrintOrigin;
 
     void showPreparationMessage(bool tooSmall);
+    // The order output's messages are held back (a trial before the order).
+    bool myQuietOutput = false;
 };
 
 } // namespace fun_040904

@@ -137,6 +137,7 @@ namespace {
 const KpEditorTexts tr2("KpComplexProduct");
 const char* const keptPageCountName = "kpKeptPageCount";
 const char* const loadDamageName = "kpLoadDamage";
+const char* const orderFileRefusalName = "kpOrderFileRefusal";
 } // namespace
 
 int pagesLaidOut(const KpComplexProduct& product)
@@ -182,8 +183,13 @@ QString loadDamageMessage(const KpComplexProduct& product)
     const QString damage = loadDamage(product);
     if (damage.isEmpty())
         return QString();
-    if (damage == QLatin1String("corrupt_document:missing_original"))
-        return tr2("Pictures of its layout are missing.", "@Bilder seiner Gestaltung fehlen.");
+    if (damage == QLatin1String("corrupt_document:missing_original")) {
+        // Each picture named with its page and its missing file.
+        QStringList text{tr2("Pictures of its layout are missing.",
+                             "@Bilder seiner Gestaltung fehlen.")};
+        text << product.missingPicturesOnLoad();
+        return text.join(QLatin1Char(' '));
+    }
     return tr2("Its layout file is damaged and could not be read completely.",
                "@Seine Layout-Datei ist beschädigt und konnte nicht vollständig gelesen werden.");
 }
@@ -200,9 +206,22 @@ QString lostLayoutMessage()
                "@Seine Layout-Datei fehlt, daher ist seine Gestaltung verloren.");
 }
 
-void keepOrderVerdict(const QString& containerPath, KpComplexProduct* product)
+QString orderFileRefusal(const KpComplexProduct& product)
+{
+    return product.property(orderFileRefusalName).toString();
+}
+
+void keepOrderVerdict(const QString& containerPath, KpComplexProduct* product, bool judgeOrderFile)
 {
     if (product) {
+        // A product found wrong already is not rendered on trial: that stops it anyway.
+        product->setProperty(orderFileRefusalName, QVariant());
+        if (judgeOrderFile && !product->documentError()
+            && product->check(KpGIBase::errors).isEmpty()) {
+            const QString refusal = product->orderFileRefusal();
+            if (!refusal.isEmpty())
+                product->setProperty(orderFileRefusalName, refusal);
+        }
         product->checkAndSave(KpGIBase::errors);
         return;
     }
@@ -242,6 +261,16 @@ bool KpComplexProduct::hasPagesOfItsProduct(int* found, int* expected)
     if (!toInt(myProperties.value(QStringLiteral("pages")), &stated))
         return true;
     return has == needs;
+}
+
+int KpComplexProduct::numberOfPagesMadeWith()
+{
+    const int kept = KpPageVerdict::keptPageCount(*this);
+    if (kept < 0)
+        return numberOfPages();
+    // The kept count is of the pages laid out, bonus pages included (as the page check counts
+    // them); calculateNumberOfInletPages turns such a count into the catalogue's count alike.
+    return kept + numberOfPages() - numberOfPagesIncludingBonusPages();
 }
 
 int KpComplexProduct::lastNormalPagegroupIndex()

@@ -338,10 +338,8 @@ bool KpFunProduct::print(const QString& file)
         delete progress;
         return false;
     }
-    const bool debug = KpPluginConfig::instance()->debug();
-    const bool hasContent = !myPageGroups.isEmpty() && myPageGroups.first()->hasContent();
     bool contentOk = true;
-    if (!debug && !hasContent) {
+    if (!hasPrintableContent()) {
         qWarning().noquote() << "KpFunProduct::print --- WARNING: product" << myProductID
                              << "has no printable content.";
         if (KpLumoraInterface* h = host())
@@ -349,7 +347,12 @@ bool KpFunProduct::print(const QString& file)
                            tr2("One fun product doesn't contain printable content. Order "
                                "process will be canceled.",
                                "@Ein Fun-Artikel enthält keinen zu druckenden Inhalt. Deshalb "
-                               "wird der Bestellprozess abgebrochen."));
+                               "wird der Bestellprozess abgebrochen.")
+                               + QLatin1Char(' ')
+                               + tr2("It is the product \"%1\" in the shopping cart.",
+                                     "@Es handelt sich um das Produkt \"%1\" im Warenkorb.")
+                                     .arg(KpProductPluginFacade::lineName(
+                                         myProductID, myContainer.absolutePath())));
         contentOk = false;
     }
     if (isTransposed())
@@ -372,6 +375,21 @@ bool KpFunProduct::print(const QString& file)
     delete progress;
     QCoreApplication::processEvents();
     return rendered && contentOk && written;
+}
+
+bool KpFunProduct::hasPrintableContent() const
+{
+    // Not checked in debug mode.
+    return KpPluginConfig::instance()->debug()
+           || (!myPageGroups.isEmpty() && myPageGroups.first()->hasContent());
+}
+
+QString KpFunProduct::orderFileRefusal()
+{
+    if (hasPrintableContent())
+        return QString();
+    return tr2("It has no printable content yet: please design it first.",
+               "@Es enthält noch keinen zu druckenden Inhalt: Bitte gestalten Sie es zuerst.");
 }
 
 bool KpFunProduct::createOrderFiles(const QString& targetFolder)

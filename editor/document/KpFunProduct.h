@@ -38,6 +38,9 @@ public:
     QImage createThumbnail(const QSize& size) override;
     bool print(const QString& pdfPath, const QString& layoutPath) override;
     bool createOrderFiles(const QString& targetFolder) override;
+    // A fun product without printable content is refused by its order output.
+    QString orderFileRefusal() override;
+    bool hasPrintableContent() const;
     QList<QHash<QString, QString>> orderFileData(const QString& productID,
                                                  const QString& containerPath) override;
 

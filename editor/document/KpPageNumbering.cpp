@@ -103,7 +103,9 @@ bool KpPageNumbering::anchor(int pageKey, QPointF* point, QPointF* textShift) co
 
 void KpPageNumbering::drawNumber(KpGScene&, QPainter* painter, int pageKey, double number)
 {
-    if (number < 1 || number > myProduct->numberOfPages())
+    // Up to the pages the book was made with, which the page check holds it to as well: a
+    // catalogue that sells it with another page count does not cut its numbers short.
+    if (number < 1 || number > myProduct->numberOfPagesMadeWith())
         return;
     QPointF origin, shift;
     if (!anchor(pageKey, &origin, &shift))

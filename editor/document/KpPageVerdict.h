@@ -38,7 +38,12 @@ QString loadDamageMessage(const KpComplexProduct& product);
 bool layoutFileLost(const QDir& container);
 QString lostLayoutMessage();
 // Writes the verdict into the container; without a product only a lost layout file is told.
-void keepOrderVerdict(const QString& containerPath, KpComplexProduct* product);
+// judgeOrderFile: the product's order output is foretold as well (orderFileRefusal), as the
+// host asks before an order starts.
+void keepOrderVerdict(const QString& containerPath, KpComplexProduct* product,
+                      bool judgeOrderFile = false);
+// What the last foretelling of the order output found (empty when nothing, or none was made).
+QString orderFileRefusal(const KpComplexProduct& product);
 
 } // namespace KpPageVerdict
 

@@ -168,8 +168,12 @@ KpGIImg* KpGIImg::tryNew(const QDomElement& element, KpGIPageGroup& pageGroup)
     KpGIImgContent* content =
         imgElement.isNull() ? nullptr : KpGIImgContent::tryNew(imgElement, pageGroup);
     const QString role = e.role();
-    if (!content && (role != QLatin1String("img") || e.isBackground()))
+    if (!content && (role != QLatin1String("img") || e.isBackground())) {
+        // A background whose picture is missing goes with its picture.
+        if (!imgElement.isNull() && pageGroup.product())
+            pageGroup.product()->noteMissingPictureBoxDropped();
         return nullptr;
+    }
     if (content && (role == QLatin1String("pagebackground") ||
                     role == QLatin1String("pagegroupbackground"))) {
         const QSizeF size =

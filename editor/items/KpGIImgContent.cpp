@@ -1,6 +1,8 @@
 #include "KpGIImgContent.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QGraphicsSceneMouseEvent>
@@ -100,6 +102,25 @@ KpGIImgContent* KpGIImgContent::tryNew(const QDomElement& element, KpGIPageGroup
     qWarning().noquote() << "KpGIImgContent::tryNew WARNING Saved path " + path +
                                 " has no original.*.";
     document->setDocumentError(KpException(QStringLiteral("corrupt_document:missing_original")));
+    // The customer is told which picture is gone and where it was: its own name (the file it
+    // was made from) and the page under the centre of its box.
+    QString name = e.src();
+    QString suffix = QStringLiteral("jpg");
+    if (!path.isEmpty()) {
+        const KpResourceImg resource{QDir(path)};
+        const QStringList origins = resource.originAbsolutePath();
+        if (!origins.isEmpty() && !QFileInfo(origins.first()).fileName().isEmpty()) {
+            name = QFileInfo(origins.first()).fileName();
+            if (!QFileInfo(origins.first()).suffix().isEmpty())
+                suffix = QFileInfo(origins.first()).suffix();
+        }
+    }
+    const KpVarnLayoutElement box(element.parentNode().toElement());
+    const QRectF area(box.pos(QPointF(0, 0)), box.size());
+    document->noteMissingPicture(&pageGroup, area.center(), name,
+                                 path.isEmpty() ? e.src()
+                                                : QDir(path).filePath(QStringLiteral("original.")
+                                                                      + suffix));
     return nullptr;
 }
 

@@ -8,11 +8,13 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSet>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QPainter>
 #include <QtSvg/QSvgGenerator>
 #include <QtWidgets/QProgressDialog>
 
 #include <cctype>
+#include <memory>
 
 #include "KpException.h"
 #include "KpGIBase.h"
@@ -201,22 +203,66 @@ bool KpComplexProduct::createOrderFiles(const QString& targetFolder)
 void KpComplexProduct::showPreparationMessage(bool tooSmall)
 {
     KpLumoraInterface* h = KpProductPluginFacade::lumoraInterface();
-    if (!h)
+    if (!h || myQuietOutput)
         return;
+    // The customer learns which line of the cart it is.
+    const QString line =
+        tr2("It is the product \"%1\" in the shopping cart.",
+            "@Es handelt sich um das Produkt \"%1\" im Warenkorb.")
+            .arg(KpProductPluginFacade::lineName(myProductID, myContainer.absolutePath()));
     if (tooSmall)
         h->showMessage(tr2("Error while preparing", "@Fehler beim Aufbereiten"),
                        tr2("A transmission file is too small. Maybe your didn't confgure a "
                            "product. The ordering process has been stopped.",
                            "@Eine Übertragungsdatei ist zu klein. Möglicherweise haben Sie ein "
                            "Produkt nicht gestaltet und es ist noch leer. Deshalb wird der "
-                           "Bestellprozess abgebrochen."));
+                           "Bestellprozess abgebrochen.")
+                           + QLatin1Char(' ') + line);
     else
         h->showMessage(tr2("Error while preparing", "@Fehler beim Aufbereiten"),
                        tr2("A transmission file could not be generated completely. Maybe your "
                            "disc is full. The ordering process has been stopped.",
                            "@Eine Übertragungsdatei konnte nicht vollständig erzeugt werden. "
                            "Möglicherweise ist Ihre Festplatte voll. Deshalb wird der "
-                           "Bestellprozess abgebrochen."));
+                           "Bestellprozess abgebrochen.")
+                           + QLatin1Char(' ') + line);
+}
+
+bool KpComplexProduct::holdsPictures() const
+{
+    for (const KpGIPageGroup* pageGroup : myPageGroups) {
+        const KpGScene* scene = pageGroup ? pageGroup->kpgscene() : nullptr;
+        if (!scene)
+            continue;
+        for (const QGraphicsItem* item : scene->items()) {
+            if (item->type() == KpGIImgContent::Type)
+                return true;
+        }
+    }
+    return false;
+}
+
+QString KpComplexProduct::orderFileRefusal()
+{
+    // Only the size check can be foretold, and it is not made in debug mode. A product with
+    // pictures is left to the order: its rendering would take as long as the order's own.
+    if (KpPluginConfig::instance()->debug() || holdsPictures())
+        return QString();
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return QString();
+    std::unique_ptr<KpException> kept = std::move(myDocumentError);
+    myQuietOutput = true;
+    createOrderFiles(folder.path());
+    const QString code = myDocumentError ? myDocumentError->code() : QString();
+    myQuietOutput = false;
+    myDocumentError = std::move(kept);
+    if (code != QLatin1String("small_PDF_absolute"))
+        return QString();
+    return tr2("It holds no picture yet, so its order file would be too small to be accepted: "
+               "please design it first.",
+               "@Es enthält noch kein Bild, daher wäre seine Bestelldatei zu klein, um "
+               "angenommen zu werden: Bitte gestalten Sie es zuerst.");
 }
 
 bool KpComplexProduct::print(const QString& pdfPath, const QString& layoutPath)

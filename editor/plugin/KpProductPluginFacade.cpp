@@ -130,7 +130,8 @@ void KpProductPluginFacade::edit(const QString& productID, const QDir& container
 }
 
 KpComplexProduct* KpProductPluginFacade::loadProductForCall(const QString& productID,
-                                                            const QString& containerPath)
+                                                            const QString& containerPath,
+                                                            bool judgeOrderFile)
 {
     KpComplexProduct* product =
         KpProductPluginFactory::instance()->createProduct(QDir(containerPath), productID, nullptr);
@@ -139,7 +140,7 @@ KpComplexProduct* KpProductPluginFacade::loadProductForCall(const QString& produ
     // An order-time load shows nothing, asks nothing and copies no template.
     product->setQuietLoading(true);
     product->init();
-    KpPageVerdict::keepOrderVerdict(containerPath, product);
+    KpPageVerdict::keepOrderVerdict(containerPath, product, judgeOrderFile);
     return product;
 }
 
@@ -156,7 +157,10 @@ QHash<QString, QString> KpProductPluginFacade::requiredFilesOnServer(
             Qt::BlockingQueuedConnection);
         return result;
     }
-    KpComplexProduct* product = loadProductForCall(productID, containerPath);
+    // The host asks for these files before an order starts (and while it sends): the load
+    // also tells whether the product's order output would be refused, where that can be told
+    // before the order, so that the cart stops it there.
+    KpComplexProduct* product = loadProductForCall(productID, containerPath, true);
     if (!product)
         return result;
     // The document names each picture by its page group, several under one caption; the

@@ -73,12 +73,13 @@ public:
     QTranslator* sharedTranslator() const { return mySharedTranslator; }
     // The translation path of the shared plug-in resources for a plug-in's translation path.
     static QString sharedTranslationPath(const QString& pluginPath);
-
-private:
-    KpComplexProduct* loadProductForCall(const QString& productID, const QString& containerPath);
     // How messages name a cart line: the product's full name, with the customer's title of
     // the product when it has one.
     static QString lineName(const QString& productID, const QString& containerPath);
+
+private:
+    KpComplexProduct* loadProductForCall(const QString& productID, const QString& containerPath,
+                                         bool judgeOrderFile = false);
 
     KpLumoraInterface* myLumoraInterface = nullptr;
     QPointer<KpLayoutWidget> myLayoutWidget;

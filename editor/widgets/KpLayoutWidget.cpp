@@ -316,12 +316,16 @@ void KpLayoutWidget::loadProduct(const QString& productID, const QDir& container
         else
             myLoadedDamaged = false;
         const QString copy = product->keepCopyOfLayoutFile();
-        // The document is read only up to the damaged place: every page group after it is
-        // left out, which the customer must hear of, and where the damaged file is kept.
+        // The box tells what is damaged and nothing else: the pictures whose files are gone
+        // (which picture, on which page), and, only where the layout file itself could not be
+        // read whole, that pages may be lost and where the damaged file is kept.
+        const bool whole = product->layoutReadWhole();
+        const QStringList pictures = product->missingPicturesOnLoad();
         int found = 0;
         int expected = 0;
+        const bool hasPages = product->hasPagesOfItsProduct(&found, &expected);
         const QString pages =
-            product->hasPagesOfItsProduct(&found, &expected)
+            hasPages
                 ? translate("Pages may be missing too: the document could be read only up to "
                             "the damaged place, everything after it is left out.",
                             "@Es können auch Seiten fehlen: Das Dokument konnte nur bis zur "
@@ -348,15 +352,39 @@ void KpLayoutWidget::loadProduct(const QString& productID, const QDir& container
                             "@Das beschädigte Dokument konnte nicht kopiert werden; es bleibt "
                             "als \"%1\" erhalten, bis Sie das Produkt ändern.")
                       .arg(QDir::toNativeSeparators(product->layoutFilePathAndName()));
-        KpMessageBox::msgBox(
-            QMessageBox::Critical,
-            translate("Corrupt product document.", "@Beschädigtes Produkt-Dokument."),
+        QStringList text{
             translate("The product document is corrupt. Please check this product for missing "
                       "elements like images.",
                       "@Das Produkt-Dokument ist beschädigt. Bitte überprüfen Sie dieses Produkt "
-                      "auf fehlende Elemente wie Bilder.")
-                + QLatin1Char(' ') + pages + QLatin1Char(' ') + kept,
-            QMessageBox::Ok, QMessageBox::Ok);
+                      "auf fehlende Elemente wie Bilder.")};
+        if (!pictures.isEmpty()) {
+            text << (pictures.size() == 1
+                         ? translate("This picture of its layout is missing, so its box stays "
+                                     "empty:",
+                                     "@Dieses Bild seiner Gestaltung fehlt, daher bleibt sein "
+                                     "Rahmen leer:")
+                         : translate("These pictures of its layout are missing, so their boxes "
+                                     "stay empty:",
+                                     "@Diese Bilder seiner Gestaltung fehlen, daher bleiben ihre "
+                                     "Rahmen leer:"))
+                 << pictures;
+        }
+        if (!whole) {
+            text << pages << kept;
+        } else {
+            if (!hasPages)
+                text << product->lostPagesMessage();
+            text << translate("Until you change the product, its layout file keeps the places of "
+                              "the missing pictures: put the files back, and the pictures are "
+                              "there again when you open the product next time.",
+                              "@Bis Sie das Produkt ändern, behält seine Layout-Datei die Plätze "
+                              "der fehlenden Bilder: Legen Sie die Dateien zurück, dann sind die "
+                              "Bilder wieder da, wenn Sie das Produkt das nächste Mal öffnen.");
+        }
+        KpMessageBox::msgBox(
+            QMessageBox::Critical,
+            translate("Corrupt product document.", "@Beschädigtes Produkt-Dokument."),
+            text.join(QLatin1Char(' ')), QMessageBox::Ok, QMessageBox::Ok);
         qDebug() << "KpLayoutWidget::loadProduct --- Exception in loading product:" << exception;
         product->clearDocumentError();
     }

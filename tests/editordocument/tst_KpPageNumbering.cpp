@@ -27,9 +27,9 @@ using KpEditorTestSupport::writeFile;
 
 namespace {
 
-QString layout(int innerSpreads, const QString& numbering)
+QString layout(int innerSpreads, const QString& numbering, const QString& pagesAttributes = {})
 {
-    QString text = R"(<varn_layout_xml><pages><pagegroup width="210" height="100" layout_type="cover">
+    QString text = "<varn_layout_xml><pages" + pagesAttributes + R"(><pagegroup width="210" height="100" layout_type="cover">
         <page ID="1" width="100" height="100"/><page ID="2" x="100" width="10" height="100"/>
         <page ID="3" x="110" width="100" height="100"/></pagegroup>)";
     for (int i = 0; i < innerSpreads; ++i)
@@ -75,6 +75,8 @@ private slots:
     void numbersPerPageGroup_data();
     void numbersPerPageGroup();
     void drawsOnlyExistingPages();
+    void numbersUpToThePagesTheBookWasMadeWith_data();
+    void numbersUpToThePagesTheBookWasMadeWith();
     void writesItsElement();
     void dialogChangesThroughOneUndoStep();
     void dialogKeepsTheStoredPosition_data();
@@ -83,7 +85,8 @@ private slots:
     void fontSizeOnlyKeepsTheStyle();
 
 private:
-    KpComplexProduct* load(int innerSpreads, const QString& numbering);
+    KpComplexProduct* load(int innerSpreads, const QString& numbering,
+                           const QString& pagesAttributes = {});
     KpEditorHost* m_env = nullptr;
     KpComplexProduct* m_product = nullptr;
 };
@@ -101,10 +104,12 @@ void TestPageNumbering::cleanup()
     delete m_env;
 }
 
-KpComplexProduct* TestPageNumbering::load(int innerSpreads, const QString& numbering)
+KpComplexProduct* TestPageNumbering::load(int innerSpreads, const QString& numbering,
+                                          const QString& pagesAttributes)
 {
     const QString container = m_env->tree.newContainer("book");
-    writeFile(container + "/layout.xml", layout(innerSpreads, numbering).toUtf8());
+    writeFile(container + "/layout.xml",
+              layout(innerSpreads, numbering, pagesAttributes).toUtf8());
     delete m_product;
     m_product = new KpComplexProduct(QDir(container), "5001");
     m_product->init();
@@ -203,6 +208,50 @@ void TestPageNumbering::drawsOnlyExistingPages()
     QCOMPARE(drawn(5, 7), 0); // above the page count of 6
     QCOMPARE(drawn(4, 0), 0);
     QCOMPARE(drawn(7, 2), 0); // a page without inner rectangle
+}
+
+void TestPageNumbering::numbersUpToThePagesTheBookWasMadeWith_data()
+{
+    QTest::addColumn<QString>("cataloguePages");
+    QTest::addColumn<QString>("pagesAttributes");
+    QTest::addColumn<int>("lastNumber");
+    // 18 spreads: 36 inner pages.
+    QTest::newRow("made with 36, sold as 1") << "1" << R"( page_count="36")" << 36;
+    QTest::newRow("made with 36, sold as 36") << "36" << R"( page_count="36")" << 36;
+    QTest::newRow("made with 36, sold as 40") << "40" << R"( page_count="36")" << 36;
+    // A book saved without the count it was made with, whose pages do not agree with the
+    // catalogue, is judged by the catalogue's count.
+    QTest::newRow("no kept count, sold as 24") << "24" << QString() << 24;
+}
+
+void TestPageNumbering::numbersUpToThePagesTheBookWasMadeWith()
+{
+    QFETCH(QString, cataloguePages);
+    QFETCH(QString, pagesAttributes);
+    QFETCH(int, lastNumber);
+    m_env->host.properties["5001"]["pages"] = cataloguePages;
+    KpComplexProduct* product =
+        load(18, R"(<page_numbering position="2" size="10"/>)", pagesAttributes);
+    KpPageNumbering* numbering = product->pageNumbering();
+    KpGScene& scene = *product->pageGroupAt(3)->kpgscene();
+    auto drawn = [&](int number) {
+        QImage image(200, 100, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setPen(Qt::black);
+        // Even numbers go on left pages, odd ones on right pages.
+        numbering->drawNumber(scene, &painter, number % 2 ? KpPage::inlet_right : KpPage::inlet_left,
+                              number);
+        painter.end();
+        return darkPixels(image) > 0;
+    };
+    QStringList missing;
+    for (int number = 1; number <= lastNumber; ++number) {
+        if (!drawn(number))
+            missing << QString::number(number);
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable("numbers not drawn: " + missing.join(' ')));
+    QVERIFY(!drawn(lastNumber + 1));
 }
 
 void TestPageNumbering::writesItsElement()

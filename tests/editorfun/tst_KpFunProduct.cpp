@@ -484,13 +484,22 @@ void tst_KpFunProduct::orderFile()
 void tst_KpFunProduct::emptyProductIsNotOrdered()
 {
     KpFunProduct* product = makeProduct();
+    // Told before the order starts, so that the cart stops it there.
+    QCOMPARE(product->orderFileRefusal(),
+             QString("It has no printable content yet: please design it first."));
     const QString target = myEnv->tree.newContainer("upload");
     QVERIFY(!product->createOrderFiles(target));
     QVERIFY(QDir(target).entryList(QDir::Files).isEmpty());
     QCOMPARE(myEnv->host.shownMessages.size(), 1);
     QVERIFY(myEnv->host.shownMessages.first().contains("doesn't contain printable content"));
+    // The box names the product.
+    QVERIFY2(myEnv->host.shownMessages.first().endsWith(
+                 QString(" It is the product \"%1\" in the shopping cart.")
+                     .arg(myEnv->host.fullProductName("6001"))),
+             qPrintable(myEnv->host.shownMessages.first()));
     // In debug mode it is rendered all the same.
     myEnv->host.godmode = true;
+    QCOMPARE(product->orderFileRefusal(), QString());
     QVERIFY(product->createOrderFiles(target));
     QCOMPARE(QDir(target).entryList(QDir::Files).size(), 1);
     // No pixel size: false without a message.

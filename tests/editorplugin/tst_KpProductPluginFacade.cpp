@@ -56,12 +56,15 @@ private slots:
     void bookIsJudgedByThePagesItWasMadeWith();
     void damageIsKeptForTheCartAtEveryLoad_data();
     void damageIsKeptForTheCartAtEveryLoad();
+    void emptyBookIsForetoldBeforeTheOrder_data();
+    void emptyBookIsForetoldBeforeTheOrder();
 
 private:
     bool order(QString& error);
     // A photo book of the catalogue's page count made from the template, as the editor makes
-    // a new one: filled from the template and saved.
-    bool makeBook(const QString& catalogue, const QString& templateFile);
+    // a new one: filled from the template, with a picture on its first inner page unless
+    // withPicture is false (a book put into the cart without pictures), and saved.
+    bool makeBook(const QString& catalogue, const QString& templateFile, bool withPicture = true);
     QString serious() const
     {
         return QString::fromUtf8(readFile(m_container + "/warnings_serious.txt"));
@@ -366,7 +369,8 @@ void TestFacade::productWithLostPagesIsNotOrdered()
     QCOMPARE(readFile(m_container + "/layout.xml"), layout);
 }
 
-bool TestFacade::makeBook(const QString& catalogue, const QString& templateFile)
+bool TestFacade::makeBook(const QString& catalogue, const QString& templateFile,
+                          bool withPicture)
 {
     m_env->host.productNames["5001"] = "Photo book A4";
     m_env->host.properties["5001"]["main_pluginType"] = "photobook";
@@ -375,7 +379,18 @@ bool TestFacade::makeBook(const QString& catalogue, const QString& templateFile)
         QStringList{KpEditorTestSupport::bundleSource() + "/Kpfun/Resources/products/" + templateFile};
     KpComplexProduct book(QDir(m_container), "5001");
     book.init();
-    return book.rowCount() > 0 && book.save();
+    if (book.rowCount() < 2)
+        return false;
+    if (withPicture) {
+        KpGIImgContent* content = KpGIImgContent::createNewImg(
+            KpEditorTestSupport::solidPicture(60, 40, QColor(Qt::darkCyan)), book.containerDir());
+        if (!content)
+            return false;
+        auto* box = new KpGIImg(QRectF(225, 15, 120, 80), content, false, false);
+        box->setPageIDs({KpPage::inlet_right});
+        box->toGI()->setParentItem(book.pageGroupAt(1)->toGI());
+    }
+    return book.save();
 }
 
 // A book the program made is orderable whatever page count the catalogue gives its product:
@@ -522,6 +537,49 @@ void TestFacade::damageIsKeptForTheCartAtEveryLoad()
     QVERIFY(writeFile(path, whole));
     m_env->facade->requiredFilesOnServer("5001", m_container);
     QCOMPARE(serious(), QString());
+}
+
+// A book put into the cart without pictures would be refused by the lab's size check only once
+// its order files are made, after the whole order wizard. The host's question before an order
+// (requiredFilesOnServer) foretells it, without a box, and keeps it for the cart, at every
+// attempt; a book with a picture is left to the order. Where the order itself refuses the book,
+// its box names the product.
+void TestFacade::emptyBookIsForetoldBeforeTheOrder_data()
+{
+    QTest::addColumn<QString>("templateFile");
+    QTest::addColumn<bool>("withPicture");
+    QTest::addColumn<QString>("kept");
+    const QString refused = "It holds no picture yet, so its order file would be too small to be "
+                            "accepted: please design it first.\n";
+    QTest::newRow("5001 without pictures") << "5001.xml" << false << refused;
+    QTest::newRow("5002 without pictures") << "5002.xml" << false << refused;
+    QTest::newRow("5002 with a picture") << "5002.xml" << true << QString();
+}
+
+void TestFacade::emptyBookIsForetoldBeforeTheOrder()
+{
+    QFETCH(QString, templateFile);
+    QFETCH(bool, withPicture);
+    QFETCH(QString, kept);
+    QVERIFY(makeBook("1", templateFile, withPicture));
+    QVERIFY(writeFile(m_container + "/title.xml", "<info><title>Holiday</title></info>"));
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        m_env->host.shownMessages.clear();
+        m_env->facade->requiredFilesOnServer("5001", m_container);
+        QCOMPARE(serious(), kept);
+        QCOMPARE(m_env->host.shownMessages, QStringList());
+        QCOMPARE(KpEditorTestSupport::boxTexts(), QStringList());
+    }
+    if (withPicture)
+        return;
+    QString error;
+    QVERIFY(!order(error));
+    QCOMPARE(error, QStringLiteral("small_PDF_absolute"));
+    QCOMPARE(m_env->host.shownMessages,
+             QStringList{"Error while preparing|A transmission file is too small. Maybe your "
+                         "didn't confgure a product. The ordering process has been stopped. It "
+                         "is the product \"Photo book A4 (Holiday)\" in the shopping cart."});
+    QVERIFY(QDir(m_target).isEmpty());
 }
 
 QTEST_MAIN(TestFacade)

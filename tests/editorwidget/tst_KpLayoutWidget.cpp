@@ -19,6 +19,7 @@
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
 #include <QtXml/QDomDocument>
 #include <QtCore/QTemporaryDir>
@@ -68,6 +69,8 @@ private slots:
     void lostLayoutIsToldBeforeBuilding_data();
     void lostLayoutIsToldBeforeBuilding();
     void addingPicturesLeavesOutPlacedOnes();
+    void missingPictureIsNamedWithItsPage_data();
+    void missingPictureIsNamedWithItsPage();
 
 private:
     void open(bool fresh = false);
@@ -716,6 +719,79 @@ void tst_KpLayoutWidget::addingPicturesLeavesOutPlacedOnes()
     myEnv->facade->addImages(files);
     QCOMPARE(stack->count(), steps + 1);
     QCOMPARE(placements(files[2]), 1);
+}
+
+// A book whose picture file went away while the program was closed: the layout is whole, so
+// the box names the picture, its page and the file that is gone, says that its box stays
+// empty, and says nothing of missing pages or a damaged document. Put back, the picture is
+// there again.
+void tst_KpLayoutWidget::missingPictureIsNamedWithItsPage_data()
+{
+    QTest::addColumn<int>("pageGroup"); // the page group shown while the picture is added
+    QTest::addColumn<QString>("place");
+    QTest::newRow("front cover") << 1 << "Front side";
+    QTest::newRow("first inner page") << 2 << "page 1";
+}
+
+void tst_KpLayoutWidget::missingPictureIsNamedWithItsPage()
+{
+    QFETCH(int, pageGroup);
+    QFETCH(QString, place);
+    open();
+    QTemporaryDir folder;
+    const QString photo = folder.filePath(QStringLiteral("IMG_0042.jpg"));
+    QVERIFY(KpEditorTestSupport::solidPicture(60, 40, QColor(200, 90, 20)).save(photo));
+    myWidget->setCurrentScene(pageGroup);
+    myEnv->facade->addImages({photo});
+    QString original;
+    for (KpGIImg* box : KpEditorTestSupport::imageBoxesOf(product()->pageGroupAt(pageGroup - 1))) {
+        if (box->imgContent() && box->imgContent()->resourceImg())
+            original = box->imgContent()->resourceImg()->absoluteFilePath("original.jpg");
+    }
+    QVERIFY(QFileInfo::exists(original));
+    QVERIFY(myEnv->facade->endEdit(false));
+    const QString layout = myContainer + "/layout.xml";
+    QFile file(layout);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    file.close();
+
+    const QString away = folder.filePath(QStringLiteral("away.jpg"));
+    QVERIFY(QFile::rename(original, away));
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        KpEditorTestSupport::boxTexts().clear();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(".*has no original.*"));
+        myEnv->facade->edit("5001", QDir(myContainer), nullptr);
+        QVERIFY(myWidget->product());
+        QCOMPARE(KpEditorTestSupport::boxTexts(),
+                 QStringList{
+                     "Corrupt product document.|The product document is corrupt. Please check this "
+                     "product for missing elements like images. This picture of its layout is "
+                     "missing, so its box stays empty: \"IMG_0042.jpg\" (" + place
+                     + "): the file \"" + QDir::toNativeSeparators(original)
+                     + "\" is missing. Until you change the product, its layout file keeps the "
+                       "places of the missing pictures: put the files back, and the pictures are "
+                       "there again when you open the product next time."});
+        // Its box is there, empty.
+        int empty = 0;
+        for (KpGIImg* box : KpEditorTestSupport::imageBoxesOf(product()->pageGroupAt(pageGroup - 1)))
+            empty += box->imgContent() ? 0 : 1;
+        QVERIFY(empty > 0);
+        QVERIFY(myEnv->facade->endEdit(false));
+        QFile kept(layout);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), saved);
+    }
+
+    // Put back: opened without a box, the picture in its place.
+    QVERIFY(QFile::rename(away, original));
+    KpEditorTestSupport::boxTexts().clear();
+    myEnv->facade->edit("5001", QDir(myContainer), nullptr);
+    QCOMPARE(KpEditorTestSupport::boxTexts(), QStringList());
+    bool placed = false;
+    for (KpGIImg* box : KpEditorTestSupport::imageBoxesOf(product()->pageGroupAt(pageGroup - 1)))
+        placed = placed || (box->imgContent() && box->imgContent()->resourceImg());
+    QVERIFY(placed);
 }
 
 QTEST_MAIN(tst_KpLayoutWidget)

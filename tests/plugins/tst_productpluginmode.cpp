@@ -69,6 +69,7 @@ private slots:
     void bookOfATemplateOfOtherPageCountIsOrdered();
     void damagedBookIsStoppedBeforeTheWizardEveryTime_data();
     void damagedBookIsStoppedBeforeTheWizardEveryTime();
+    void emptyBookIsStoppedBeforeTheWizardEveryTime();
 
 private:
     KpOrderItem* newLine(const QString& productID, bool fresh, bool* opened);
@@ -77,7 +78,8 @@ private:
     // counts given (empty: as shipped), and that catalogue fetched from it.
     bool startLab(KpDemoServerProcess& server, const QString& pages5001 = QString(),
                   const QString& pages5002 = QString());
-    // A new book of the product, made in the real editor with a picture and left to the cart.
+    // A new book of the product, made in the real editor with a picture (none without one)
+    // and left to the cart.
     KpOrderItem* makeBook(const QString& productID, const KpImagePtr& picture);
 
     QTemporaryDir* tmp = nullptr;
@@ -664,7 +666,8 @@ KpOrderItem* TestProductPluginMode::makeBook(const QString& productID, const KpI
     KpOrderItem* line = newLine(productID, true, &opened);
     if (!opened)
         return nullptr;
-    mode->addFiles({ picture->getInternalName() });
+    if (picture)
+        mode->addFiles({ picture->getInternalName() });
     KpLumoraFacade host(QStringLiteral("Kpfun"));
     host.abort(true);
     QCoreApplication::sendPostedEvents(window);
@@ -780,7 +783,9 @@ void TestProductPluginMode::bookOfATemplateOfOtherPageCountIsOrdered()
         QCOMPARE(KpTestSupport::boxTexts(),
                  QStringList{ QStringLiteral("Error while preparing|A transmission file is too small. "
                                              "Maybe your didn't confgure a product. The ordering "
-                                             "process has been stopped.") });
+                                             "process has been stopped. It is the product \"%1\" "
+                                             "in the shopping cart.")
+                                  .arg(KpProductList::instance()->fullProductName(productID)) });
         QCOMPARE(pdfs, QStringList());
         return;
     }
@@ -860,6 +865,17 @@ void TestProductPluginMode::damagedBookIsStoppedBeforeTheWizardEveryTime()
     }
 
     const QByteArray damaged = KpTestSupport::readFile(layout);
+    if (!moved.isEmpty()) {
+        // The picture is named by the file it was made from, with its page (the cover shown while
+        // it was added: its front side) and the file gone.
+        QFile info(QFileInfo(moved).path() + QStringLiteral("/img_info.xml"));
+        QVERIFY(info.open(QIODevice::ReadOnly));
+        static const QRegularExpression origin(QStringLiteral("<origin_path>([^<]*)</origin_path>"));
+        const QRegularExpressionMatch match = origin.match(QString::fromUtf8(info.readAll()));
+        QVERIFY(match.hasMatch());
+        error += QStringLiteral(" \"%1\" (Front side): the file \"%2\" is missing.")
+                     .arg(QFileInfo(match.captured(1)).fileName(), QDir::toNativeSeparators(moved));
+    }
     const QString box = QStringLiteral(
         "A product in your shopping cart cannot be ordered.|<qt>Line 2: &quot;Photo book A4 "
         "(cover: hard, pages: 24)&quot;: %1<br><br>The order was not started. Please remove the "
@@ -893,6 +909,49 @@ void TestProductPluginMode::damagedBookIsStoppedBeforeTheWizardEveryTime()
     QCOMPARE(KpTestSupport::readText(line->container()->path() + QStringLiteral("/warnings_serious.txt")),
              QString());
     QCOMPARE(line->damage(), QStringList());
+    QCOMPARE(server.calls(), QStringList());
+}
+
+// A second book put into the cart without pictures ("Photobook is incomplete" > Put in Basket)
+// would be refused by the lab's size check only after the whole order wizard, with a box that
+// named no line. Every order (the order button, online, on CD), each twice, stops before the
+// wizard with a box that names the line; the cart marks it, the order server hears of nothing,
+// and the first book is not held against.
+void TestProductPluginMode::emptyBookIsStoppedBeforeTheWizardEveryTime()
+{
+    if (!installBuiltEditor())
+        QSKIP("the product editor is not built");
+    KpDemoServerProcess server;
+    QVERIFY(startLab(server));
+    const QString picture = tmp->filePath(QStringLiteral("blue.jpg"));
+    QVERIFY(KpTestSupport::writeJpeg(picture, QSize(1200, 800), QColor(20, 30, 220)));
+    const KpImagePtr image = KpImage::findOrCreateImage(picture);
+    QVERIFY(image);
+    KpOrderItem* filled = makeBook(QStringLiteral("5002"), image);
+    KpOrderItem* empty = makeBook(QStringLiteral("5002"), KpImagePtr());
+    QVERIFY(filled && empty);
+    QCOMPARE(cart->rowCount(), 2);
+
+    const QString refusal = QStringLiteral("It holds no picture yet, so its order file would be too "
+                                           "small to be accepted: please design it first.");
+    const QString box = QStringLiteral(
+        "A product in your shopping cart cannot be ordered.|<qt>Line 2: &quot;%1&quot;: %2<br><br>"
+        "The order was not started. Please remove the product from the shopping cart and make it "
+        "again, or send an error report.</qt>")
+        .arg(KpProductList::instance()->fullProductName(QStringLiteral("5002")).toHtmlEscaped(),
+             refusal);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        for (const QString& way : { QStringLiteral("button"), QStringLiteral("orderinternet"),
+                                    QStringLiteral("ordercd") }) {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the order is not started")));
+            QStringList reached;
+            QCOMPARE(orderBy(way, &reached), QStringList{ box });
+            QCOMPARE(reached, QStringList());
+            QVERIFY(empty->hasWarnings());
+            QCOMPARE(empty->damage(), QStringList{ refusal });
+            QCOMPARE(filled->damage(), QStringList());
+        }
+    }
     QCOMPARE(server.calls(), QStringList());
 }
 
