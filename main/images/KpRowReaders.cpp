@@ -586,7 +586,9 @@ bool gifStart(GifFileType* gif, GifFrame* f)
 
 // Decodes the first picture's rows into the target, each placed where it belongs (an
 // interlaced picture's four passes) and cut to the screen; false when the data end or break
-// before the last row.  giflib is handed whole rows of the picture, as it wants them.
+// before the last row.  giflib is handed whole rows of the picture, as it wants them, and takes
+// the data in whole blocks of up to 255 bytes: of a file cut inside a block, the rows before
+// that block are kept.
 bool readGifRows(GifFileType* gif, const GifFrame& f, KpRowTarget* target)
 {
     const QRect shown = f.frame & QRect(QPoint(0, 0), f.screen);
