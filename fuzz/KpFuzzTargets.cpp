@@ -23,6 +23,7 @@
 #include "KpGroupSetList.h"
 #include "KpImageLoaderJPEG.h"
 #include "KpImageLoaderMPO.h"
+#include "KpImageLoaderQt.h"
 #include "KpImageLoaderTiff.h"
 #include "KpImageSettings.h"
 #include "KpMessageBox.h"
@@ -89,6 +90,20 @@ void feedMpo(const QByteArray& bytes)
     QByteArray icc;
     KpImageLoaderMPO loader;
     delete loader.load(asFile(QStringLiteral("picture.mpo"), bytes), &exif, &icc);
+}
+
+// A GIF file as every road reads it: its size from the header, its thumbnail into a small box,
+// and the whole picture when its logical screen is small.
+void feedGif(const QByteArray& bytes)
+{
+    KpImageLoaderQt loader;
+    QString path = asFile(QStringLiteral("picture.gif"), bytes);
+    const QSize size = KpImageLoaderQt::headerSize(path);
+    int width = 0;
+    int height = 0;
+    delete loader.loadThumb(path, 32, 32, &width, &height, nullptr, nullptr);
+    if (size.isValid() && qint64(size.width()) * size.height() <= (qint64(1) << 20))
+        delete loader.load(path, nullptr, nullptr);
 }
 
 // ---- archives -------------------------------------------------------------------------------
@@ -187,6 +202,7 @@ const KpFuzzFeeds::Table& table()
         { QStringLiteral("jpeg"), feedJpeg },
         { QStringLiteral("tiff"), feedTiff },
         { QStringLiteral("mpo"), feedMpo },
+        { QStringLiteral("gif"), feedGif },
         { QStringLiteral("zip"), feedZip },
         { QStringLiteral("cpr"), feedCpr },
         { QStringLiteral("appconfig"), feedApplicationConfig },

@@ -6,6 +6,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QSysInfo>
 
+#include <gif_lib.h>
 #include <png.h>
 #include <zlib.h>
 
@@ -499,216 +500,130 @@ quint32 little32(const uchar* p)
     return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
 }
 
-// ---- GIF ---------------------------------------------------------------------------------------
+// ---- GIF (giflib) ------------------------------------------------------------------------------
 
-struct GifHeader
+// Hands giflib the bytes it asks for; fewer at the end of the file.
+int gifRead(GifFileType* gif, GifByteType* data, int length)
 {
-    QSize screen;
-    QRgb palette[256];
-    int colours = 0;
-    bool transparent = false;
-    int transparentIndex = -1;
-    QRgb fill = opaqueBlack;
-    // The first picture of the file.
-    QRect frame;
-    bool interlaced = false;
-};
-
-// The logical screen, the first picture's place and colours; false when the file holds none.
-bool readGifHeader(ByteSource& in, GifHeader* h)
-{
-    uchar screen[13];
-    if (!in.read(screen, 13) || std::memcmp(screen, "GIF8", 4) != 0
-        || (screen[4] != '7' && screen[4] != '9') || screen[5] != 'a')
-        return false;
-    h->screen = QSize(little16(screen + 6), little16(screen + 8));
-    const int flags = screen[10];
-    const int background = screen[11];
-    QRgb global[256];
-    int globalColours = 0;
-    auto readTable = [&in](QRgb* table, int count) {
-        for (int i = 0; i < count; ++i) {
-            uchar rgb[3];
-            if (!in.read(rgb, 3))
-                return false;
-            table[i] = qRgb(rgb[0], rgb[1], rgb[2]);
-        }
-        return true;
-    };
-    if (flags & 0x80) {
-        globalColours = 2 << (flags & 7);
-        if (!readTable(global, globalColours))
-            return false;
-    }
-    for (;;) {
-        const int block = in.next();
-        if (block == 0x21) {
-            const int label = in.next();
-            if (label < 0)
-                return false;
-            for (;;) {
-                const int length = in.next();
-                if (length < 0)
-                    return false;
-                if (length == 0)
-                    break;
-                uchar data[255];
-                if (!in.read(data, length))
-                    return false;
-                if (label == 0xf9 && length >= 4 && (data[0] & 1)) {
-                    h->transparent = true;
-                    h->transparentIndex = data[3];
-                }
-            }
-        } else if (block == 0x2c) {
-            uchar d[9];
-            if (!in.read(d, 9))
-                return false;
-            h->frame = QRect(little16(d), little16(d + 2), little16(d + 4), little16(d + 6));
-            h->interlaced = (d[8] & 0x40) != 0;
-            if (d[8] & 0x80) {
-                h->colours = 2 << (d[8] & 7);
-                if (!readTable(h->palette, h->colours))
-                    return false;
-            } else {
-                h->colours = globalColours;
-                std::copy(global, global + globalColours, h->palette);
-            }
-            break;
-        } else {
-            return false;   // the trailer or the end of the file before any picture
-        }
-    }
-    if (h->screen.width() == 0 || h->screen.height() == 0)
-        h->screen = QSize(h->frame.x() + h->frame.width(), h->frame.y() + h->frame.height());
-    if (h->transparent)
-        h->fill = 0;
-    else if (globalColours > 0 && background < globalColours)
-        h->fill = global[background];
-    return !h->screen.isEmpty();
+    if (length <= 0)
+        return 0;
+    auto* device = static_cast<QIODevice*>(gif->UserData);
+    const qint64 n = device->read(reinterpret_cast<char*>(data), length);
+    return n > 0 ? int(n) : 0;
 }
 
-// Decodes the first picture's LZW data into the target; false when it ends before every
-// pixel of the picture was given.
-bool readGifPixels(ByteSource& in, const GifHeader& h, KpRowTarget* target)
+struct GifCloser
 {
-    const int width = h.frame.width();
-    const int height = h.frame.height();
-    if (width == 0 || height == 0)
-        return true;
-    const int minimum = in.next();
-    if (minimum < 2 || minimum > 11)
-        return false;
-    QRgb colours[256];
-    for (int i = 0; i < 256; ++i)
-        colours[i] = i < h.colours ? h.palette[i] : opaqueBlack;
-    if (h.transparent)
-        colours[h.transparentIndex] = 0;
+    void operator()(GifFileType* gif) const { DGifCloseFile(gif, nullptr); }
+};
 
-    std::vector<QRgb> row(static_cast<size_t>(width));
-    int column = 0;
-    int line = 0;          // rows given so far
-    int pass = 0;
-    int y = 0;             // the row of the frame being written
+// The first picture of a file, as far as its place and colours go.
+struct GifFrame
+{
+    QSize screen;
+    QRect frame;             // where the file puts it, whatever of it the screen shows
+    bool interlaced = false;
+    bool transparent = false;
+    // A colour for every index giflib gives (0 to 255): those past the picture's table are
+    // opaque black, the transparent one transparent.
+    QRgb colours[256];
+    QRgb fill = opaqueBlack; // the background: every pixel the picture does not cover
+};
+
+// Reads the file up to the first picture's pixel data; false when the file holds no picture
+// or breaks before it (giflib refuses an LZW code size beyond 8 bits here).
+bool gifStart(GifFileType* gif, GifFrame* f)
+{
+    int transparentIndex = -1;
+    for (;;) {
+        GifRecordType type = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif, &type) == GIF_ERROR)
+            return false;
+        if (type == IMAGE_DESC_RECORD_TYPE)
+            break;
+        if (type != EXTENSION_RECORD_TYPE)
+            return false;   // the trailer before any picture
+        int code = 0;
+        GifByteType* block = nullptr;
+        if (DGifGetExtension(gif, &code, &block) == GIF_ERROR)
+            return false;
+        // The graphic control extension that precedes the picture: its first block gives the
+        // transparent index.
+        if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4)
+            transparentIndex = (block[1] & 1) ? block[4] : -1;
+        while (block) {
+            if (DGifGetExtensionNext(gif, &block) == GIF_ERROR)
+                return false;
+        }
+    }
+    if (DGifGetImageDesc(gif) == GIF_ERROR)
+        return false;
+
+    const GifImageDesc& d = gif->Image;
+    f->frame = QRect(d.Left, d.Top, d.Width, d.Height);
+    f->interlaced = d.Interlace;
+    f->screen = QSize(gif->SWidth, gif->SHeight);
+    if (f->screen.width() <= 0 || f->screen.height() <= 0)
+        f->screen = QSize(d.Left + d.Width, d.Top + d.Height);
+
+    const ColorMapObject* global = gif->SColorMap;
+    const ColorMapObject* table = d.ColorMap ? d.ColorMap : global;
+    const int count = table ? qBound(0, table->ColorCount, 256) : 0;
+    for (int i = 0; i < 256; ++i) {
+        f->colours[i] = i < count ? qRgb(table->Colors[i].Red, table->Colors[i].Green, table->Colors[i].Blue)
+                                  : opaqueBlack;
+    }
+    f->transparent = transparentIndex >= 0;
+    if (f->transparent) {
+        f->colours[transparentIndex] = 0;
+        f->fill = 0;
+    } else if (global && gif->SBackGroundColor >= 0 && gif->SBackGroundColor < qMin(global->ColorCount, 256)) {
+        const GifColorType& c = global->Colors[gif->SBackGroundColor];
+        f->fill = qRgb(c.Red, c.Green, c.Blue);
+    }
+    return !f->screen.isEmpty();
+}
+
+// Decodes the first picture's rows into the target, each placed where it belongs (an
+// interlaced picture's four passes) and cut to the screen; false when the data end or break
+// before the last row.  giflib is handed whole rows of the picture, as it wants them, and takes
+// the data in whole blocks of up to 255 bytes: of a file cut inside a block, the rows before
+// that block are kept.
+bool readGifRows(GifFileType* gif, const GifFrame& f, KpRowTarget* target)
+{
+    const QRect shown = f.frame & QRect(QPoint(0, 0), f.screen);
+    if (shown.isEmpty())
+        return true;   // nothing of it on the screen: nothing to decode
+    const int width = f.frame.width();
+    const int height = f.frame.height();
+    std::vector<GifPixelType> line(static_cast<size_t>(width));
+    std::vector<QRgb> row(static_cast<size_t>(shown.width()));
+    const int skipped = shown.x() - f.frame.x();
     static const int passStart[4] = {0, 4, 2, 1};
     static const int passStep[4] = {8, 8, 4, 2};
-    auto emitPixel = [&](int index) {
-        row[size_t(column)] = colours[index];
-        if (++column < width)
-            return;
-        target->putRow(h.frame.y() + y, row.data(), h.frame.x(), width);
-        column = 0;
-        ++line;
-        if (!h.interlaced) {
+    int pass = 0;
+    int y = 0;   // the row of the picture the next line of the file is
+    for (int n = 0; n < height; ++n) {
+        if (DGifGetLine(gif, line.data(), width) == GIF_ERROR)
+            return false;
+        const int screenY = f.frame.y() + y;
+        if (screenY >= shown.top() && screenY <= shown.bottom() && target->wantsRow(screenY)) {
+            for (int x = 0; x < shown.width(); ++x)
+                row[size_t(x)] = f.colours[line[size_t(skipped + x)]];
+            target->putRow(screenY, row.data(), shown.x(), shown.width());
+        }
+        if (!f.interlaced) {
+            // The rows below the screen are not decoded.
+            if (screenY >= shown.bottom())
+                return true;
             ++y;
-            return;
+            continue;
         }
         y += passStep[pass];
         while (y >= height && pass < 3) {
             ++pass;
             y = passStart[pass];
         }
-    };
-
-    const int clear = 1 << minimum;
-    const int end = clear + 1;
-    quint16 prefix[4096];
-    uchar suffix[4096];
-    uchar stack[4097];
-    for (int i = 0; i < clear; ++i) {
-        prefix[i] = 0;
-        suffix[i] = uchar(i);
-    }
-    int codeSize = minimum + 1;
-    int next = clear + 2;
-    int old = -1;
-    int first = 0;
-    quint32 bits = 0;
-    int bitCount = 0;
-    int blockLeft = 0;
-    bool dataEnded = false;
-    while (line < height) {
-        while (bitCount < codeSize) {
-            if (blockLeft == 0) {
-                blockLeft = in.next();
-                if (blockLeft <= 0) {
-                    dataEnded = true;
-                    break;
-                }
-            }
-            const int byte = in.next();
-            if (byte < 0) {
-                dataEnded = true;
-                break;
-            }
-            --blockLeft;
-            bits |= quint32(byte) << bitCount;
-            bitCount += 8;
-        }
-        if (dataEnded)
-            return false;
-        int code = int(bits & ((1u << codeSize) - 1));
-        bits >>= codeSize;
-        bitCount -= codeSize;
-        if (code == clear) {
-            codeSize = minimum + 1;
-            next = clear + 2;
-            old = -1;
-            continue;
-        }
-        if (code == end)
-            return false;
-        if (old < 0) {
-            if (code >= clear)
-                return false;
-            emitPixel(code);
-            old = first = code;
-            continue;
-        }
-        const int incoming = code;
-        int top = 0;
-        if (code >= next) {
-            if (code > next)
-                return false;
-            stack[top++] = uchar(first);
-            code = old;
-        }
-        while (code >= clear) {
-            stack[top++] = suffix[code];
-            code = prefix[code];
-        }
-        first = suffix[code];
-        stack[top++] = uchar(first);
-        if (next < 4096) {
-            prefix[next] = quint16(old);
-            suffix[next] = uchar(first);
-            ++next;
-            if (next == (1 << codeSize) && codeSize < 12)
-                ++codeSize;
-        }
-        old = incoming;
-        while (top > 0 && line < height)
-            emitPixel(stack[--top]);
     }
     return true;
 }
@@ -716,26 +631,43 @@ bool readGifPixels(ByteSource& in, const GifHeader& h, KpRowTarget* target)
 Result readGif(QIODevice* device, const QString& path, const QSize& box, QImage* image,
                QSize* pictureSize, Header* header)
 {
-    ByteSource in(device);
-    std::unique_ptr<GifHeader> h(new GifHeader);
-    if (!readGifHeader(in, h.get()))
+    int error = 0;
+    std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(device, gifRead, &error));
+    if (!gif)
+        return Result::Broken;
+    std::unique_ptr<GifFrame> f(new GifFrame);
+    if (!gifStart(gif.get(), f.get()))
         return Result::Broken;
     if (pictureSize)
-        *pictureSize = h->screen;
+        *pictureSize = f->screen;
     if (header) {
-        header->size = h->screen;
-        header->alpha = h->transparent;
+        header->size = f->screen;
+        header->alpha = f->transparent;
         return Result::Read;
     }
-    const Result sized = checkSize(h->screen, path);
+    const Result sized = checkSize(f->screen, path);
     if (sized != Result::Read)
         return sized;
-    KpRowTarget rows(h->screen, box, h->fill, h->transparent);
+    // What is decoded is the whole picture, however little of it the screen shows: a picture
+    // beyond the size rule is too large before any of its rows is read, as is one a row of
+    // which does not fit in a band as 32-bit pixels.
+    const Result framed = checkSize(f->frame.size(), path);
+    if (framed != Result::Read)
+        return framed;
+    if (quint64(f->frame.width()) * 4 > KpImageLoader::maxBandBytes()) {
+        qWarning().noquote() << QStringLiteral("KpRowReaders --- WARNING: refusing %1 x %2 pixels in %3")
+                                    .arg(f->frame.width()).arg(f->frame.height()).arg(path);
+        KpImageLoader::noteOversized(quint64(f->frame.width()), quint64(f->frame.height()));
+        return Result::Oversized;
+    }
+    KpRowTarget rows(f->screen, box, f->fill, f->transparent);
     if (!rows.isValid())
         return Result::Broken;
-    const bool complete = readGifPixels(in, *h, &rows);
-    if (!complete)
-        noteCut(path, "the picture data ends early");
+    const bool complete = readGifRows(gif.get(), *f, &rows);
+    if (!complete) {
+        const char* why = GifErrorString(gif->Error);
+        noteCut(path, why ? why : "the picture data ends early");
+    }
     *image = rows.take();
     return complete ? Result::Read : Result::Cut;
 }

@@ -15,8 +15,10 @@
 #include <QMessageBox>
 
 #include <cstdio>
+#include <gif_lib.h>
 #include <jpeglib.h>
 #include <openssl/opensslv.h>
+#include <png.h>
 #include <tiffvers.h>
 #include <zlib.h>
 
@@ -63,6 +65,13 @@ QStringList KpAboutBox::creditLines()
     lines << tr2("libtiff", "@libtiff")
                  + QStringLiteral(", Copyright (C) Sam Leffler and Silicon Graphics, Inc. (%1)")
                        .arg(QStringLiteral(TIFFLIB_VERSION_STR).section(QLatin1Char('\n'), 0, 0));
+    lines << tr2("libpng", "@libpng")
+                 + QStringLiteral(", Copyright (C) The PNG Reference Library Authors, Cosmin Truta, "
+                                  "Glenn Randers-Pehrson, Andreas Dilger and Guy Eric Schalnat (%1)")
+                       .arg(QString::fromLatin1(png_get_libpng_ver(nullptr)));
+    lines << tr2("giflib", "@giflib")
+                 + QStringLiteral(", Copyright (C) Eric S. Raymond and the giflib contributors (%1.%2.%3)")
+                       .arg(GIFLIB_MAJOR).arg(GIFLIB_MINOR).arg(GIFLIB_RELEASE);
     lines << tr2("libexif", "@libexif")
                  + QStringLiteral(", Copyright (C) Lutz Mueller and the libexif contributors");
     lines << tr2("zlib", "@zlib")

@@ -479,6 +479,112 @@ QByteArray flatGif(int width, int height)
     return gif;
 }
 
+namespace {
+
+void appendColourTable(QByteArray& gif, const QList<QRgb>& colours)
+{
+    for (QRgb c : colours)
+        gif.append(char(qRed(c))).append(char(qGreen(c))).append(char(qBlue(c)));
+}
+
+// The size field of a colour table's flags: 2 << n entries.
+int colourTableBits(const QList<QRgb>& colours)
+{
+    int bits = 0;
+    while ((2 << bits) < colours.size())
+        ++bits;
+    Q_ASSERT((2 << bits) == colours.size());
+    return bits;
+}
+
+} // namespace
+
+QByteArray gifFile(const QSize& screen, const QList<QRgb>& globalColours, int background,
+                   const QList<GifPicture>& pictures)
+{
+    QByteArray gif("GIF89a");
+    appendLittle(gif, quint32(screen.width()), 2);
+    appendLittle(gif, quint32(screen.height()), 2);
+    gif.append(char(globalColours.isEmpty() ? 0 : 0xf0 | colourTableBits(globalColours)));
+    gif.append(char(background));
+    gif.append(char(0));
+    appendColourTable(gif, globalColours);
+    for (const GifPicture& picture : pictures) {
+        if (picture.transparent >= 0) {
+            gif.append("\x21\xf9\x04\x01", 4);   // graphic control: a transparent index
+            appendLittle(gif, 0, 2);
+            gif.append(char(picture.transparent)).append(char(0));
+        }
+        gif.append(char(0x2c));
+        appendLittle(gif, quint32(picture.place.x()), 2);
+        appendLittle(gif, quint32(picture.place.y()), 2);
+        appendLittle(gif, quint32(picture.place.width()), 2);
+        appendLittle(gif, quint32(picture.place.height()), 2);
+        int flags = picture.interlaced ? 0x40 : 0;
+        if (!picture.colours.isEmpty())
+            flags |= 0x80 | colourTableBits(picture.colours);
+        gif.append(char(flags));
+        appendColourTable(gif, picture.colours);
+
+        // The rows in the order the file holds them.
+        const int width = picture.place.width();
+        const int height = picture.place.height();
+        QList<int> order;
+        if (picture.interlaced) {
+            static const int start[4] = {0, 4, 2, 1};
+            static const int step[4] = {8, 8, 4, 2};
+            for (int pass = 0; pass < 4; ++pass)
+                for (int y = start[pass]; y < height; y += step[pass])
+                    order.append(y);
+        } else {
+            for (int y = 0; y < height; ++y)
+                order.append(y);
+        }
+        // After a clear code the table grows by one entry with every code but the first; the
+        // codes widen when it reaches 2 << codeSize entries, so a clear follows every
+        // 2^codeSize - 2 pixels and every code keeps codeSize + 1 bits.
+        const int m = picture.codeSize;
+        const int clear = 1 << m;
+        const int bits = m + 1;
+        const int perClear = qMax(1, clear - 2);
+        QByteArray codes;
+        quint32 bitBuffer = 0;
+        int bitCount = 0;
+        auto put = [&](int code) {
+            bitBuffer |= quint32(code) << bitCount;
+            bitCount += bits;
+            while (bitCount >= 8) {
+                codes.append(char(bitBuffer & 0xff));
+                bitBuffer >>= 8;
+                bitCount -= 8;
+            }
+        };
+        int sinceClear = perClear;
+        for (int y : order) {
+            for (int x = 0; x < width; ++x) {
+                if (sinceClear == perClear) {
+                    put(clear);
+                    sinceClear = 0;
+                }
+                put(uchar(picture.indices.at(qsizetype(y) * width + x)));
+                ++sinceClear;
+            }
+        }
+        put(clear + 1);
+        if (bitCount > 0)
+            codes.append(char(bitBuffer & 0xff));
+        gif.append(char(m));
+        for (qsizetype at = 0; at < codes.size(); at += 255) {
+            const int length = int(qMin<qsizetype>(255, codes.size() - at));
+            gif.append(char(length));
+            gif.append(codes.mid(at, length));
+        }
+        gif.append(char(0));
+    }
+    gif.append(char(0x3b));
+    return gif;
+}
+
 QByteArray flatBmp(int width, int height)
 {
     // Each row: runs of up to 255 pixels of colour 0, then the end of the line; the end of

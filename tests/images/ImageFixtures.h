@@ -3,6 +3,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
+#include <QtCore/QRect>
 #include <QtCore/QString>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
@@ -70,6 +71,23 @@ QByteArray flatPng(int width, int height, bool bilevel = false, int level = 1);
 QByteArray flatGif(int width, int height);
 QByteArray flatBmp(int width, int height);
 QRgb flatColour();
+
+// One picture of a GIF file (gifFile).
+struct GifPicture
+{
+    QRect place;               // on the logical screen
+    QByteArray indices;        // place.width() x place.height() colour indices, rows top down
+    QList<QRgb> colours;       // its own colour table (2, 4 ... 256 entries); empty: none
+    bool interlaced = false;   // rows stored in the four passes (every 8th from 0, from 4, ...)
+    int transparent = -1;      // the index its graphic control extension makes transparent
+    int codeSize = 8;          // the LZW minimum code size
+};
+// A GIF89a file of the pictures in order, on a logical screen with a global colour table
+// (empty: none; 2, 4 ... 256 entries) and a background index.  Each pixel is coded as an LZW
+// code of its own (a clear code before the codes would widen), so the writer needs no encoder
+// and any index up to 2^codeSize - 1 can be written, whatever the colour tables hold.
+QByteArray gifFile(const QSize& screen, const QList<QRgb>& globalColours, int background,
+                   const QList<GifPicture>& pictures);
 
 using KpTestSupport::readFile;
 using KpTestSupport::writeFile;

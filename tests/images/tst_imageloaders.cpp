@@ -531,6 +531,23 @@ QByteArray quadrantJpeg(int width, int height)
     return result;
 }
 
+// A GIF of the four quadrants, in a colour table of those four colours.
+QByteArray quadrantGif(int width, int height)
+{
+    TiffLayout layout;
+    layout.width = width;
+    layout.height = height;
+    const QList<QRgb> colours = { qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255) };
+    GifPicture picture;
+    picture.place = QRect(0, 0, width, height);
+    picture.codeSize = 2;
+    picture.indices.resize(qsizetype(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.indices[qsizetype(y) * width + x] = char(colours.indexOf(quadrantColour(layout, x, y)));
+    return gifFile(QSize(width, height), colours, 0, { picture });
+}
+
 // Runs work in a child process whose address space may grow by at most allowance bytes
 // beyond what it holds when it starts, so a reader that asks for more fails there and this
 // process goes on.  The answer: "ok", what the work answered when it failed, or how the child
@@ -1836,14 +1853,17 @@ void TestImageLoaders::cutFilesGiveDefinedPixels_data()
     QTest::newRow("png grey interlaced") << "cutgrey.png" << grey << int(grey.size() * 15 / 100)
         << QSize(256, 256) << QPoint(8, 8) << interlacedGrey(8, 8) << QPoint(255, 255);
 
-    const QByteArray gif = flatGifOnBlack(300, 200, false);
-    QTest::newRow("gif") << "cut.gif" << gif << int(gif.size() / 2) << QSize(300, 200) << QPoint(0, 0)
-                         << flatColour() << QPoint(299, 199);
-    const QByteArray interlaced = flatGifOnBlack(300, 200, true);
-    // Cut in its first pass (every eighth row): the rows of that pass read so far stay in their
-    // places, and the bottom of the picture is left filled.
-    QTest::newRow("gif interlaced") << "cutinterlaced.gif" << interlaced << int(interlaced.size() / 5)
-        << QSize(300, 200) << QPoint(0, 8) << flatColour() << QPoint(299, 199);
+    // giflib takes the picture data in whole blocks of up to 255 bytes (a few hundred pixels of
+    // a photo, here the first 31 rows): the file is cut inside its second block.
+    const QByteArray gif = flatGifOnBlack(1000, 200, false);
+    QTest::newRow("gif") << "cut.gif" << gif << int(gif.size() / 2) << QSize(1000, 200) << QPoint(0, 0)
+                         << flatColour() << QPoint(999, 199);
+    // Cut in its first pass (every eighth row), 8 bytes into its second block (the first ends
+    // 292 bytes into the file, after about 15 rows): the rows of that pass read so far stay in
+    // their places, and the bottom of the picture is left filled.
+    const QByteArray interlaced = flatGifOnBlack(2000, 200, true);
+    QTest::newRow("gif interlaced") << "cutinterlaced.gif" << interlaced << 300
+        << QSize(2000, 200) << QPoint(0, 8) << flatColour() << QPoint(1999, 199);
 
     // Cut inside the header: refused.
     QTest::newRow("bmp header") << "header.bmp" << bmp24 << 20 << QSize() << QPoint() << QRgb(0) << QPoint();
@@ -2029,7 +2049,7 @@ void TestImageLoaders::tiffTurnedPictureCostsWhatItCostsUpright()
 // 262144 x 16 pixels stands for one of 16777216 x 16 within the budget of 1 GiB.
 void TestImageLoaders::veryWideAndTallPicturesStayWithinAMemoryLimit_data()
 {
-    QTest::addColumn<QString>("format");   // "tiff", "tiled tiff", "jpeg", "mpo"
+    QTest::addColumn<QString>("format");   // "tiff", "tiled tiff", "jpeg", "mpo", "gif"
     QTest::addColumn<QSize>("fileSize");   // the file's rows: width, and their number
     QTest::addColumn<int>("orientation");
     QTest::addColumn<bool>("loads");
@@ -2052,6 +2072,9 @@ void TestImageLoaders::veryWideAndTallPicturesStayWithinAMemoryLimit_data()
         for (int o : { 1, 6 })
             QTest::addRow("%s tall, orientation %d", format, o) << QString::fromLatin1(format) << QSize(16, 65500) << o << true;
     }
+    // A GIF is at most 65535 pixels a side and lies as it is read.
+    QTest::addRow("gif wide") << QStringLiteral("gif") << QSize(65535, 16) << 1 << true;
+    QTest::addRow("gif tall") << QStringLiteral("gif") << QSize(16, 65535) << 1 << true;
 }
 
 void TestImageLoaders::veryWideAndTallPicturesStayWithinAMemoryLimit()
@@ -2070,9 +2093,11 @@ void TestImageLoaders::veryWideAndTallPicturesStayWithinAMemoryLimit()
     layout.height = upright.height();
     layout.orientation = orientation;
     const bool isTiff = format.endsWith(QLatin1String("tiff"));
+    const bool isGif = format == QLatin1String("gif");
     QString path = store.filePath(isTiff ? QStringLiteral("long.tif")
-                                         : format == QLatin1String("mpo") ? QStringLiteral("long.mpo")
-                                                                          : QStringLiteral("long.jpg"));
+                                  : format == QLatin1String("mpo") ? QStringLiteral("long.mpo")
+                                  : isGif ? QStringLiteral("long.gif")
+                                          : QStringLiteral("long.jpg"));
     // The colour the picture has upright at a place of the file's rows.
     std::function<QRgb(int, int)> colourOfFilePlace;
     if (isTiff) {
@@ -2086,7 +2111,7 @@ void TestImageLoaders::veryWideAndTallPicturesStayWithinAMemoryLimit()
         TiffLayout rows;
         rows.width = fileSize.width();
         rows.height = fileSize.height();
-        QByteArray bytes = quadrantJpeg(rows.width, rows.height);
+        QByteArray bytes = isGif ? quadrantGif(rows.width, rows.height) : quadrantJpeg(rows.width, rows.height);
         if (format == QLatin1String("mpo")) {
             const QByteArray picture = insertAfterSoi(bytes, { segment(0xE1, orientationExif(orientation)) });
             bytes = picture + picture;
@@ -2121,7 +2146,7 @@ void TestImageLoaders::veryWideAndTallPicturesStayWithinAMemoryLimit()
         // The corners of the file's rows and places a little inside each quadrant, where the
         // orientation puts them (a JPEG blurs where the quadrants meet and comes back near its
         // colours).
-        const int tolerance = isTiff ? 0 : 40;
+        const int tolerance = isTiff || isGif ? 0 : 40;
         const int w = fileSize.width();
         const int h = fileSize.height();
         const int ix = qMin(w / 4, 8);

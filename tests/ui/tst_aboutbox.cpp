@@ -76,6 +76,10 @@ void TestAboutBox::aboutText()
     QVERIFY(text.mid(credits).startsWith(QStringLiteral("Qt ") + QString::fromLatin1(qVersion())));
     for (const char* library : {"OpenSSL", "jpeglib", "gSOAP", "minizip"})
         QVERIFY2(text.contains(QLatin1String(library)), library);
+    // The picture libraries the program links are credited alike: a line each, the label and
+    // its notice after a comma.
+    for (const char* library : {"libpng", "giflib", "libtiff", "libexif", "zlib"})
+        QVERIFY2(text.contains(QStringLiteral("<br>%1, Copyright").arg(QLatin1String(library))), library);
 }
 
 void TestAboutBox::systemInformation()
