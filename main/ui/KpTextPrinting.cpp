@@ -8,15 +8,19 @@
 #include <QApplication>
 #include <QDebug>
 #include <QFontMetrics>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScopedPointer>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+
+#include <cmath>
 
 KpTextPrinting::KpTextPrinting(QWidget* parent, QTextEdit* textEdit)
     : parent(parent)
@@ -60,16 +64,53 @@ void KpTextPrinting::print(QString)
     printTo(printer);
 }
 
+bool KpTextPrinting::pageHoldsALine(QPrinter& printer, const QSizeF& textArea, const QFont& font)
+{
+    // A laid-out line takes the font's height rounded up to whole pixels.
+    const QFontMetricsF metrics(font, &printer);
+    if (textArea.height() >= std::ceil(metrics.height())
+        && textArea.width() >= metrics.horizontalAdvance(QLatin1Char('M')))
+        return true;
+    const QRectF paper = printer.pageLayout().fullRect(QPageLayout::Millimeter);
+    const auto millimetres = [](qreal value) { return QString::number(qRound(value * 10) / 10.0); };
+    const QString width = millimetres(paper.width());
+    const QString height = millimetres(paper.height());
+    qWarning().noquote() << QStringLiteral("KpTextPrinting::pageHoldsALine --- WARNING: a page of %1 x %2 "
+                                           "mm leaves %3 x %4 pixels for the text; nothing is printed.")
+                                .arg(width, height)
+                                .arg(textArea.width())
+                                .arg(textArea.height());
+    KpPLUGIN::KpMessageBox::msgBox(
+        QMessageBox::Warning,
+        KpTR::TRANSLATE(QObject::tr("The paper is too small for printing."),
+                        QObject::tr("@Das Papier ist zu klein zum Drucken.")),
+        KpTR::TRANSLATE(QObject::tr("A page of %1 x %2 mm leaves no room for a line of text inside "
+                                    "its margins. Please choose a larger paper size. Nothing has been "
+                                    "printed."),
+                        QObject::tr("@Eine Seite von %1 x %2 mm lässt innerhalb ihrer Ränder keinen "
+                                    "Platz für eine Textzeile. Bitte wählen Sie ein größeres "
+                                    "Papierformat. Es wurde nichts gedruckt."))
+            .arg(width, height),
+        QMessageBox::Ok, QMessageBox::Ok);
+    return false;
+}
+
+bool KpTextPrinting::printDocument(QPrinter& printer, QTextEdit* textEdit)
+{
+    if (!textEdit)
+        return false;
+    // The toolkit lays the document out inside the printer's page rectangle with 2 cm margins
+    // on every side.
+    const qreal margin = 2 / 2.54 * printer.logicalDpiY();
+    const QSizeF textArea(printer.width() - 2 * margin, printer.height() - 2 * margin);
+    if (!pageHoldsALine(printer, textArea, textEdit->document()->defaultFont()))
+        return false;
+    textEdit->print(&printer);
+    return true;
+}
+
 int KpTextPrinting::printTo(QPrinter& printer)
 {
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        qWarning() << "KpTextPrinting::printTo --- WARNING: the printer cannot be opened.";
-        return 0;
-    }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-
     // Half an inch of margin on every side.
     const int margin = printer.logicalDpiY() / 2;
     const int bodyWidth = printer.width() - 2 * margin;
@@ -79,6 +120,23 @@ int KpTextPrinting::printTo(QPrinter& printer)
                                                     : new QTextDocument());
     QFont font = textEdit ? textEdit->font() : QApplication::font();
     font.setPointSize(12);
+    // Each page keeps the document's margin at its top and bottom, given in screen pixels.
+    const QScreen* screen = QApplication::primaryScreen();
+    const qreal documentMargin = document->documentMargin() * printer.logicalDpiY()
+                                 / (screen ? screen->logicalDotsPerInchY() : 96.0);
+    if (!pageHoldsALine(printer,
+                        QSizeF(bodyWidth - 2 * documentMargin, bodyHeight - 2 * documentMargin),
+                        font))
+        return 0;
+
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        qWarning() << "KpTextPrinting::printTo --- WARNING: the printer cannot be opened.";
+        return 0;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
     document->documentLayout()->setPaintDevice(&printer);
     document->setDefaultFont(font);
     document->setDefaultStyleSheet(QStringLiteral("a { color: black; text-decoration: none; }"));

@@ -3,7 +3,9 @@
 
 #include <QString>
 
+class QFont;
 class QPrinter;
+class QSizeF;
 class QTextEdit;
 class QWidget;
 
@@ -21,8 +23,17 @@ public:
     void print(QString text = QString());
 
     // Prints onto a printer that is set up already; the number of pages printed, 0 when the
-    // printer could not be opened.
+    // printer could not be opened or its page has no room for a line (the user is told).
     int printTo(QPrinter& printer);
+    // Prints the text edit's document with the toolkit's own page layout (2 cm margins inside
+    // the printer's page rectangle, page numbers) onto a printer that is set up already; false,
+    // after telling the user, when that page has no room for a line.
+    static bool printDocument(QPrinter& printer, QTextEdit* textEdit);
+    // True when a text area of that size (in the printer's pixels) holds at least one line of
+    // the font, one character wide; otherwise tells the user that the paper is too small and
+    // answers false.  Every text that is broken into pages asks this before the printer is
+    // opened: a page without room for a line would be followed by pages without end.
+    static bool pageHoldsALine(QPrinter& printer, const QSizeF& textArea, const QFont& font);
     // Loads the printing library when it is first needed; false, after telling the user,
     // when it cannot be loaded.
     static bool printingAvailable();

@@ -416,5 +416,5 @@ void KpWizPageOrderInvoiceConfirm::printInvoice()
         accepted = dialog.exec() == QDialog::Accepted;
     }
     if (accepted)
-        invoiceDisplay()->print(&printer);
+        KpTextPrinting::printDocument(printer, invoiceDisplay());
 }

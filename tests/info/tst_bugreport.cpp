@@ -5,6 +5,7 @@
 #include "KpClock.h"
 #include "KpConfig.h"
 #include "KpCustomer.h"
+#include "KpMessageBox.h"
 #include "KpOrder.h"
 #include "KpQuestionnaire.h"
 #include "KpTR.h"
@@ -97,6 +98,7 @@ private slots:
     void proxyCredentialsNeverShown();
     void answersFromThisComputer();
     void printAndSave();
+    void printOnPaperWithoutRoom();
 };
 
 void TestBugReport::cleanup()
@@ -104,6 +106,7 @@ void TestBugReport::cleanup()
     KpClock::setNow({});
     KpBugReportAssistant::setPrinterChooser({});
     KpBugReportAssistant::setSaveFileNameProvider({});
+    KpPLUGIN::KpMessageBox::setAnswerPolicy({});
 }
 
 void TestBugReport::multipleChoice()
@@ -629,6 +632,47 @@ void TestBugReport::printAndSave()
     submission->findChild<QPushButton*>("save")->click();
     QVERIFY(assistant.finishButton()->isEnabled());
     QCOMPARE(KpTestSupport::readText(answer), assistant.shownReport());
+}
+
+// Paper of 50 x 20 mm leaves no room between the half-inch margins: the report is not printed
+// and the customer is told so; then a normal page prints.  A print run that does not end
+// ends the test program instead of hanging it.
+void TestBugReport::printOnPaperWithoutRoom()
+{
+    KpTestUiEnvironment env;
+    KpTestSupport::boxTexts().clear();
+    KpTestSupport::answerBoxes(QMessageBox::Ok);
+    KpBugReportAssistant assistant;
+    QWidget* submission = assistant.submissionPage();
+    assistant.showPage(submission);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("report.pdf");
+    QSizeF paper(50, 20);
+    KpBugReportAssistant::setPrinterChooser([&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageSize(QPageSize(paper, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
+        return true;
+    });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { qFatal("printing on 50 x 20 mm did not end within 20 s"); });
+    watchdog.start(20000);
+    submission->findChild<QPushButton*>("print")->click();
+    watchdog.stop();
+    QCOMPARE(KpTestSupport::boxTexts(),
+             QStringList{ "The paper is too small for printing.|A page of 50 x 20 mm leaves no room for a line of "
+                          "text inside its margins. Please choose a larger paper size. Nothing has been printed." });
+    QVERIFY(!QFile::exists(pdf));
+    QVERIFY(!QApplication::overrideCursor());
+
+    KpTestSupport::boxTexts().clear();
+    paper = QSizeF(105, 148); // A6
+    assistant.showPage(submission);
+    submission->findChild<QPushButton*>("print")->click();
+    QCOMPARE(KpTestSupport::boxTexts(), QStringList());
+    QVERIFY(KpTestSupport::readFile(pdf).startsWith("%PDF"));
+    QVERIFY(assistant.finishButton()->isEnabled());
 }
 
 QTEST_MAIN(TestBugReport)

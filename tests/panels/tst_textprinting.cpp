@@ -1,14 +1,22 @@
-// Text printing into a PDF file: pages, page breaks, the 12-point text, a cancelled dialog.
+// Text printing into a PDF file: pages, page breaks, the 12-point text, a cancelled dialog,
+// paper too small for a line.
 
+#include "KpMessageBox.h"
+#include "KpTR.h"
+#include "KpTestSupport.h"
 #include "KpTextPrinting.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QFile>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QtTest>
+
+#include <cmath>
 
 namespace {
 
@@ -48,6 +56,65 @@ public:
     bool full = false;
 };
 
+// A screen-resolution PDF printer on the full page that counts the pages it starts, and stops
+// a print run that goes on far beyond the pages any text of the tests needs.
+class CountingPrinter : public QPrinter
+{
+public:
+    struct Endless
+    {
+    };
+    explicit CountingPrinter(const QString& pdf) : QPrinter(QPrinter::ScreenResolution)
+    {
+        setFullPage(true);
+        setOutputFormat(QPrinter::PdfFormat);
+        setOutputFileName(pdf);
+    }
+    bool newPage() override
+    {
+        if (++started > 200)
+            throw Endless();
+        return QPrinter::newPage();
+    }
+    int started = 0;
+};
+
+// The body's height, inside the half-inch margins, of paper that high on a screen-resolution
+// printer.
+int bodyHeightOf(qreal paperHeight)
+{
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setFullPage(true);
+    printer.setPageSize(QPageSize(QSizeF(100, paperHeight), QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
+    return printer.height() - 2 * (printer.logicalDpiY() / 2);
+}
+
+// Millimetres of paper height whose body is bodyPixels high, or the nearest below (lower) or
+// above: page sizes come in steps of a point.
+qreal paperHeightFor(int bodyPixels, bool lower)
+{
+    qreal found = 0;
+    for (qreal height = 25.4; height < 60; height += 0.05) {
+        const int body = bodyHeightOf(height);
+        if (lower ? body <= bodyPixels : body >= bodyPixels) {
+            found = height;
+            if (!lower)
+                break;
+        }
+    }
+    return found;
+}
+
+// The pixels one printed line takes on a page of a screen-resolution printer: the line of the
+// 12-point font and the document's margin above and below it.
+int oneLineBody()
+{
+    QPrinter printer(QPrinter::ScreenResolution);
+    QFont font = QTextEdit().font();
+    font.setPointSize(12);
+    return int(std::ceil(QFontMetricsF(font, &printer).height())) + 2 * int(QTextDocument().documentMargin());
+}
+
 QString lines(int count)
 {
     QStringList text;
@@ -68,6 +135,8 @@ private slots:
     void printedAtTwelvePoints();
     void cancelledDialogPrintsNothing();
     void unopenablePrinterPrintsNothing();
+    void paperWithoutRoomForALine_data();
+    void paperWithoutRoomForALine();
 
 private:
     QTemporaryDir dir;
@@ -155,6 +224,64 @@ void TestTextPrinting::unopenablePrinterPrintsNothing()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be opened"));
     QCOMPARE(KpTextPrinting(nullptr, &edit).printTo(printer), 0);
     QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestTextPrinting::paperWithoutRoomForALine_data()
+{
+    QTest::addColumn<QSizeF>("paper"); // millimetres
+    QTest::addColumn<int>("pages");    // 0: refused
+    QTest::addColumn<QString>("box");  // the beginning of the box's text
+    const QString refused = QStringLiteral("The paper is too small for printing.|A page of %1 mm leaves no room "
+                                           "for a line of text inside its margins. Please choose a larger paper "
+                                           "size. Nothing has been printed.");
+    // Half an inch of margin above and below: 25.4 mm of paper leave no body at all.
+    QTest::newRow("no height") << QSizeF(100, 25.4) << 0 << refused.arg(QStringLiteral("100 x 25.4"));
+    QTest::newRow("negative height, 50 x 20 mm") << QSizeF(50, 20) << 0 << refused.arg(QStringLiteral("50 x 20"));
+    QTest::newRow("no width") << QSizeF(25.4, 100) << 0 << refused.arg(QStringLiteral("25.4 x 100"));
+    QTest::newRow("less than a line") << QSizeF(100, paperHeightFor(oneLineBody() - 1, true)) << 0
+                                      << QStringLiteral("The paper is too small for printing.|A page of 100 x ");
+    // Five lines on paper that holds one line a page: five pages.
+    QTest::newRow("one line a page") << QSizeF(100, paperHeightFor(oneLineBody(), false)) << 5 << QString();
+    QTest::newRow("A4") << QSizeF(210, 297) << 1 << QString();
+}
+
+void TestTextPrinting::paperWithoutRoomForALine()
+{
+    QFETCH(QSizeF, paper);
+    QFETCH(int, pages);
+    QFETCH(QString, box);
+    KpTR::setSourceLanguage(QStringLiteral("en"));
+    KpTestSupport::boxTexts().clear();
+    KpTestSupport::answerBoxes(QMessageBox::Ok);
+    QTextEdit edit;
+    edit.setPlainText(lines(5).replace(QStringLiteral("<br>"), QStringLiteral("\n")));
+    const QString pdf = dir.filePath(QStringLiteral("paper.pdf"));
+    QFile::remove(pdf);
+    CountingPrinter printer(pdf);
+    QVERIFY(printer.setPageSize(QPageSize(paper, QPageSize::Millimeter, QString(), QPageSize::ExactMatch)));
+    int printed = -1;
+    try {
+        printed = KpTextPrinting(nullptr, &edit).printTo(printer);
+    } catch (const CountingPrinter::Endless&) {
+        QApplication::restoreOverrideCursor();
+        QFAIL(qPrintable(QStringLiteral("printing on %1 x %2 mm did not end: %3 pages started")
+                             .arg(paper.width())
+                             .arg(paper.height())
+                             .arg(printer.started)));
+    }
+    KpPLUGIN::KpMessageBox::setAnswerPolicy({});
+    QVERIFY(!QApplication::overrideCursor());
+    if (pages == 0) {
+        QCOMPARE(KpTestSupport::boxTexts().size(), 1);
+        QVERIFY2(KpTestSupport::boxTexts().first().startsWith(box), qPrintable(KpTestSupport::boxTexts().first()));
+        QCOMPARE(printed, 0);
+        QCOMPARE(printer.started, 0);
+        QVERIFY(!QFile::exists(pdf));
+    } else {
+        QCOMPARE(KpTestSupport::boxTexts(), QStringList());
+        QCOMPARE(printed, pages);
+        QCOMPARE(pdfPages(pdf), pages);
+    }
 }
 
 QTEST_MAIN(TestTextPrinting)

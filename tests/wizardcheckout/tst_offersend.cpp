@@ -272,6 +272,62 @@ private slots:
                                                                              : QStringLiteral("pictureorder.html"));
     }
 
+    // Printing the receipt onto paper that leaves no room for a line inside its margins (the
+    // printer's and the 2 cm of the document) prints nothing and says so, in the program's
+    // language; a normal page prints.
+    void receiptOnPaperWithoutRoom_data()
+    {
+        QTest::addColumn<QSizeF>("paper");  // millimetres
+        QTest::addColumn<qreal>("margins"); // millimetres on every side
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("box"); // empty: printed
+        const QString english = QStringLiteral("The paper is too small for printing.|A page of %1 mm leaves no room for "
+                                               "a line of text inside its margins. Please choose a larger paper size. "
+                                               "Nothing has been printed.");
+        QTest::newRow("50 x 20 mm, half-inch margins") << QSizeF(50, 20) << 12.7 << "en" << english.arg("50 x 20");
+        QTest::newRow("50 x 20 mm, half-inch margins, German")
+            << QSizeF(50, 20) << 12.7 << "de"
+            << QStringLiteral("Das Papier ist zu klein zum Drucken.|Eine Seite von 50 x 20 mm lässt innerhalb ihrer "
+                              "Ränder keinen Platz für eine Textzeile. Bitte wählen Sie ein größeres Papierformat. Es "
+                              "wurde nichts gedruckt.");
+        QTest::newRow("50 x 40 mm, no margins") << QSizeF(50, 40) << 0.0 << "en" << english.arg("50 x 40");
+        QTest::newRow("A6, 10 mm margins") << QSizeF(105, 148) << 10.0 << "en" << QString();
+    }
+    void receiptOnPaperWithoutRoom()
+    {
+        QFETCH(QSizeF, paper);
+        QFETCH(qreal, margins);
+        QFETCH(QString, language);
+        QFETCH(QString, box);
+        online(QStringLiteral("<page type=\"debug\" step=\"1\"/><page type=\"invoice_confirm\" step=\"2\"/>"
+                              "<page type=\"debug\" step=\"3\"/>"));
+        KpOrder::instance()->setServerOrderData(serverDocument);
+        progress();
+        auto* confirm = qobject_cast<KpWizPageOrderInvoiceConfirm*>(page());
+        QVERIFY(confirm);
+        const QString pdf = KpTestSupport::scratchPath(QStringLiteral("small-receipt.pdf"));
+        QFile::remove(pdf);
+        KpWizPageOrderInvoiceConfirm::setPrinterChooser([&](QPrinter& printer, QWidget*, const QString&) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            printer.setPageSize(QPageSize(paper, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
+            printer.setPageMargins(QMarginsF(margins, margins, margins, margins), QPageLayout::Millimeter);
+            return true;
+        });
+        KpTR::setSourceLanguage(language);
+        KpTestSupport::boxTexts().clear();
+        KpTestSupport::answerBoxes(QMessageBox::Ok);
+        confirm->findChild<QPushButton*>(QStringLiteral("printbon"))->click();
+        KpTR::setSourceLanguage(QStringLiteral("en"));
+        if (box.isEmpty()) {
+            QCOMPARE(KpTestSupport::boxTexts(), QStringList());
+            QVERIFY(KpTestSupport::readFile(pdf).startsWith("%PDF"));
+        } else {
+            QCOMPARE(KpTestSupport::boxTexts(), QStringList{ box });
+            QVERIFY(!QFile::exists(pdf));
+        }
+    }
+
     // Outside the online wizard: the cart's overview, no server, the confirm page stays an
     // ordinary page and saves the overview.
     void invoicePagesOffline()
