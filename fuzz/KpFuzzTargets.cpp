@@ -23,6 +23,7 @@
 #include "KpGroupSetList.h"
 #include "KpImageLoaderJPEG.h"
 #include "KpImageLoaderMPO.h"
+#include "KpImageLoaderQt.h"
 #include "KpImageLoaderTiff.h"
 #include "KpImageSettings.h"
 #include "KpMessageBox.h"
@@ -30,6 +31,7 @@
 #include "KpOrderVARNXMLDecoder.h"
 #include "KpPlatformIndependent.h"
 #include "KpProductList.h"
+#include "KpRowReaders.h"
 #include "KpStoreList.h"
 #include "KpTR.h"
 #include "KpTestCart.h"
@@ -89,6 +91,26 @@ void feedMpo(const QByteArray& bytes)
     QByteArray icc;
     KpImageLoaderMPO loader;
     delete loader.load(asFile(QStringLiteral("picture.mpo"), bytes), &exif, &icc);
+}
+
+// A bitmap through the row reader: its header, its thumbnail into a small box (the road of
+// every listing), and the whole picture when it is small.  Bytes that are no bitmap belong to
+// other readers.
+void feedBmp(const QByteArray& bytes)
+{
+    if (KpRowReaders::formatOf(bytes.left(8)) != KpRowReaders::Format::Bmp)
+        return;
+    const QString path = asFile(QStringLiteral("picture.bmp"), bytes);
+    KpRowReaders::Header header;
+    const bool small = KpRowReaders::readHeader(path, &header) == KpRowReaders::Result::Read
+                       && quint64(header.size.width()) * quint64(header.size.height()) <= (quint64(1) << 22);
+    KpImageLoaderQt loader;
+    QString name = path;
+    int width = 0;
+    int height = 0;
+    delete loader.loadThumb(name, 16, 16, &width, &height, nullptr, nullptr);
+    if (small)
+        delete loader.load(path, nullptr, nullptr);
 }
 
 // ---- archives -------------------------------------------------------------------------------
@@ -187,6 +209,7 @@ const KpFuzzFeeds::Table& table()
         { QStringLiteral("jpeg"), feedJpeg },
         { QStringLiteral("tiff"), feedTiff },
         { QStringLiteral("mpo"), feedMpo },
+        { QStringLiteral("bmp"), feedBmp },
         { QStringLiteral("zip"), feedZip },
         { QStringLiteral("cpr"), feedCpr },
         { QStringLiteral("appconfig"), feedApplicationConfig },
