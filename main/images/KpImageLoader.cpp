@@ -221,7 +221,7 @@ KpImageLoader* KpImageLoader::loaderForFile(const QString& path)
 KpImageLoader* KpImageLoader::readerElsewhere(const QString& path)
 {
     KpImageLoader* reader = loaderForFile(path);
-    return reader == this ? nullptr : reader;
+    return !reader || reader == this || reader->name() == name() ? nullptr : reader;
 }
 
 QString KpImageLoader::supportedImageFormats()

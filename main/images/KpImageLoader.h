@@ -116,7 +116,8 @@ public:
     int specialState() const { return stateSpecial; }
 
 protected:
-    // The loader that reads the file when it is not this one (loaderForFile), else null.
+    // The loader that reads the file when it is one of another format (loaderForFile), else
+    // null.
     KpImageLoader* readerElsewhere(const QString& path);
 
     // A decoded thumbnail brought to the box of width x height (it is given up): kept in

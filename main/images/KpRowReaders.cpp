@@ -995,22 +995,40 @@ bool readBmpRows(QIODevice* device, const BmpHeader& h, KpRowTarget* target)
 // ends before the end of the picture.
 bool readBmpRuns(QIODevice* device, const BmpHeader& h, KpRowTarget* target)
 {
-    if (!device->seek(h.dataOffset))
-        return false;
-    std::unique_ptr<ByteSource> in(new ByteSource(device));
     const int width = h.size.width();
     const int height = h.size.height();
+    qint64 x = 0;
+    qint64 r = 0;   // the line, in the file's order
+    auto line = [&h, height](qint64 fileLine) { return h.topDown ? int(fileLine) : height - 1 - int(fileLine); };
+    // The pixels skipped from (x, r) to (toX, toR) are the fill.  The whole picture starts
+    // filled; a thumbnail is told, so that its small pixels show them as the picture does.
+    auto skipTo = [&](qint64 toX, qint64 toR) {
+        if (target->isThumbnail()) {
+            for (qint64 at = r; at <= qMin<qint64>(toR, height - 1); ++at) {
+                const qint64 from = at == r ? x : 0;
+                const qint64 to = at == toR ? qMin<qint64>(toX, width) : width;
+                if (from < to && target->wantsRow(line(at)))
+                    target->putRun(line(at), opaqueBlack, int(from), int(to - from));
+            }
+        }
+        x = toX;
+        r = toR;
+    };
+    if (!device->seek(h.dataOffset)) {
+        skipTo(0, height);
+        return false;
+    }
+    std::unique_ptr<ByteSource> in(new ByteSource(device));
     const bool four = h.bits == 4;
     QRgb pixels[256];
     uchar bytes[256];
-    qint64 x = 0;
-    qint64 r = 0;   // the line, in the file's order
+    bool complete = false;
     while (r < height) {
         const int a = in->next();
         const int b = in->next();
         if (a < 0 || b < 0)
-            return false;
-        const int y = h.topDown ? int(r) : height - 1 - int(r);
+            break;
+        const int y = line(r);
         if (a > 0) {
             if (x < width) {
                 if (!four || (b >> 4) == (b & 15)) {
@@ -1025,23 +1043,22 @@ bool readBmpRuns(QIODevice* device, const BmpHeader& h, KpRowTarget* target)
             continue;
         }
         if (b == 0) {          // end of the line
-            ++r;
-            x = 0;
+            skipTo(0, r + 1);
         } else if (b == 1) {   // end of the picture
-            return true;
+            complete = true;
+            break;
         } else if (b == 2) {   // move right and on
             const int dx = in->next();
             const int dy = in->next();
             if (dx < 0 || dy < 0)
-                return false;
-            x += dx;
-            r += dy;
+                break;
+            skipTo(x + dx, r + dy);
         } else {               // b pixels as they are, padded to whole words
             const int count = four ? (b + 1) / 2 : b;
             if (!in->read(bytes, count))
-                return false;
+                break;
             if ((count & 1) && in->next() < 0)
-                return false;
+                break;
             for (int i = 0; i < b; ++i)
                 pixels[i] = h.palette[four ? ((i & 1) ? (bytes[i / 2] & 15) : (bytes[i / 2] >> 4)) : bytes[i]];
             if (x < width)
@@ -1049,7 +1066,10 @@ bool readBmpRuns(QIODevice* device, const BmpHeader& h, KpRowTarget* target)
             x += b;
         }
     }
-    return true;
+    // The rest of the picture, after its end or the end of the file.
+    const bool whole = complete || r >= height;
+    skipTo(0, height);
+    return whole;
 }
 
 Result readBmp(QIODevice* device, const QString& path, const QSize& box, QImage* image,

@@ -285,8 +285,12 @@ int largestDifference(QRgb a, QRgb b, bool alpha)
 }
 
 // Empty when every pixel is within the tolerance, else where it is not.
-QString compare(const QImage& got, const QImage& expected, int tolerance)
+QString compare(const QImage& gotImage, const QImage& expectedImage, int tolerance)
 {
+    // Straight colours (pixel() answers a premultiplied picture's pixels as they are kept).
+    const QImage got = gotImage.convertToFormat(QImage::Format_ARGB32);
+    const QImage expected = expectedImage.hasAlphaChannel() ? expectedImage.convertToFormat(QImage::Format_ARGB32)
+                                                            : expectedImage;
     if (got.size() != expected.size())
         return QStringLiteral("%1 x %2, not %3 x %4").arg(got.width()).arg(got.height())
             .arg(expected.width()).arg(expected.height());

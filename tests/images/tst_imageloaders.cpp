@@ -2233,7 +2233,7 @@ void TestImageLoaders::veryWideAndTallPicturesStayWithinAMemoryLimit()
 }
 
 // The thumbnail of a run-length coded bitmap of 16384 x 16384 pixels of a few runs (a file of
-// 10 kB) is reduced while it is read, bottom up and top down: in a child whose memory may grow
+// 135 kB) is reduced while it is read, bottom up and top down: in a child whose memory may grow
 // by 48 MiB, never the gigabyte of the whole picture.
 void TestImageLoaders::runLengthBitmapThumbnailStaysSmall_data()
 {
@@ -2251,7 +2251,7 @@ void TestImageLoaders::runLengthBitmapThumbnailStaysSmall()
     QString path = store.filePath(QStringLiteral("runs16k.bmp"));
     // The first 1024 rows of the file hold runs; the rest is left to the fill.
     const QByteArray bytes = flatBmp(16384, 16384, topDown, 1024);
-    QVERIFY(bytes.size() < 20000);
+    QVERIFY(bytes.size() < 200000);
     QVERIFY(writeFile(path, bytes));
     const QString answer = inChildWithMemoryLimit(quint64(48) << 20, [&]() -> QString {
         int w = 0;
