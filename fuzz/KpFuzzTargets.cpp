@@ -31,6 +31,7 @@
 #include "KpOrderVARNXMLDecoder.h"
 #include "KpPlatformIndependent.h"
 #include "KpProductList.h"
+#include "KpRowReaders.h"
 #include "KpStoreList.h"
 #include "KpTR.h"
 #include "KpTestCart.h"
@@ -103,6 +104,26 @@ void feedGif(const QByteArray& bytes)
     int height = 0;
     delete loader.loadThumb(path, 32, 32, &width, &height, nullptr, nullptr);
     if (size.isValid() && qint64(size.width()) * size.height() <= (qint64(1) << 20))
+        delete loader.load(path, nullptr, nullptr);
+}
+
+// A bitmap through the row reader: its header, its thumbnail into a small box (the road of
+// every listing), and the whole picture when it is small.  Bytes that are no bitmap belong to
+// other readers.
+void feedBmp(const QByteArray& bytes)
+{
+    if (KpRowReaders::formatOf(bytes.left(8)) != KpRowReaders::Format::Bmp)
+        return;
+    const QString path = asFile(QStringLiteral("picture.bmp"), bytes);
+    KpRowReaders::Header header;
+    const bool small = KpRowReaders::readHeader(path, &header) == KpRowReaders::Result::Read
+                       && quint64(header.size.width()) * quint64(header.size.height()) <= (quint64(1) << 22);
+    KpImageLoaderQt loader;
+    QString name = path;
+    int width = 0;
+    int height = 0;
+    delete loader.loadThumb(name, 16, 16, &width, &height, nullptr, nullptr);
+    if (small)
         delete loader.load(path, nullptr, nullptr);
 }
 
@@ -203,6 +224,7 @@ const KpFuzzFeeds::Table& table()
         { QStringLiteral("tiff"), feedTiff },
         { QStringLiteral("mpo"), feedMpo },
         { QStringLiteral("gif"), feedGif },
+        { QStringLiteral("bmp"), feedBmp },
         { QStringLiteral("zip"), feedZip },
         { QStringLiteral("cpr"), feedCpr },
         { QStringLiteral("appconfig"), feedApplicationConfig },

@@ -29,6 +29,21 @@
 
 namespace {
 
+// The loader that reads a picture of that format (its suffix, which decides whether a file is
+// a picture at all) from the file: the one of what the file holds, whatever its name.
+KpImageLoader* readerOf(const QString& format, const QString& path)
+{
+    return KpImageLoader::loader(format) ? KpImageLoader::loaderForFile(path) : nullptr;
+}
+
+// Whether the file holds a JPEG stream, whatever its name says (a bitmap saved as .jpg is
+// sent to the lab as a JPEG made from it, never as it is).
+bool holdsJpeg(const QString& path)
+{
+    KpImageLoader* reader = KpImageLoader::loaderForFile(path);
+    return reader && reader->name() == QLatin1String("JPEG");
+}
+
 // The central list of every picture the program has made or read.  Its lock is held only
 // for look-ups, inserts and erases, never while a picture is constructed; a name whose
 // picture is being read from the store is marked, so a second thread asking for it waits
@@ -461,7 +476,7 @@ KpImage::~KpImage() = default;
 
 void KpImage::createThumbnail()
 {
-    KpImageLoader* loader = KpImageLoader::loader(imageFormatText);
+    KpImageLoader* loader = readerOf(imageFormatText, fullpath);
     QImage* small = nullptr;
     QByteArray exif;
     QByteArray icc;
@@ -650,7 +665,7 @@ void KpImage::calcWidthAndHeight()
         // whole, and then through its loader, within the size rule.
         QSize size = KpImageLoaderQt::headerSize(fullpath);
         if (!size.isValid()) {
-            if (KpImageLoader* loader = KpImageLoader::loader(imageFormatText)) {
+            if (KpImageLoader* loader = readerOf(imageFormatText, fullpath)) {
                 std::unique_ptr<QImage> read(loader->load(fullpath, nullptr, nullptr));
                 if (read)
                     size = read->size();
@@ -750,7 +765,7 @@ QImage* KpImage::loadImageTurned(QByteArray* exif, QByteArray* icc, unsigned int
                                  bool* turned)
 {
     optimized = false;
-    KpImageLoader* loader = KpImageLoader::loader(imageFormatText);
+    KpImageLoader* loader = readerOf(imageFormatText, fullpath);
     if (!loader) {
         qWarning().noquote() << QStringLiteral("Kein Loader für %1 verfügbar").arg(imageFormatText);
         return nullptr;
@@ -904,7 +919,7 @@ bool KpImage::save()
 bool KpImage::saveAsJPEG(const QString& targetPath, bool fromOptimized)
 {
     const QString lower = imageFormat();
-    if (fromOptimized || lower == QLatin1String("jpg") || lower == QLatin1String("jpeg")) {
+    if (fromOptimized || ((lower == QLatin1String("jpg") || lower == QLatin1String("jpeg")) && holdsJpeg(fullpath))) {
         const QString source = fromOptimized ? getFullpathOptimized() : fullpath;
         return KpPlatformIndependent::copyFile(source, targetPath, true);
     }
@@ -922,7 +937,7 @@ KpImage::TransferResult KpImage::makeJPEGforTransfer(const QSize& target)
     const int w = width();
     const int h = height();
     const bool scale = w > 1.2 * target.width() && h > 1.2 * target.height();
-    const bool convert = imageFormat() != QLatin1String("jpg") || mustConvert;
+    const bool convert = imageFormat() != QLatin1String("jpg") || mustConvert || !holdsJpeg(fullpath);
     if (!scale && !convert)
         return TransferResult::NotNeeded;
 

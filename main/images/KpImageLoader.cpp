@@ -10,6 +10,7 @@
 #include "KpPlatformIndependent.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtGui/QIcon>
 #include <QtGui/QIconEngine>
@@ -180,6 +181,47 @@ KpImageLoader* KpImageLoader::loader(const QString& name)
         return nullptr;
     }
     return it.value();
+}
+
+KpImageLoader* KpImageLoader::loaderForFile(const QString& path)
+{
+    ensureBuiltInLoaders();
+    QByteArray head;
+    {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            head = file.read(8);
+    }
+    const QMap<QString, KpImageLoader*>& map = registry();
+    auto registered = [&map](const char* key) { return map.value(QString::fromLatin1(key), nullptr); };
+    KpImageLoader* found = nullptr;
+    switch (KpRowReaders::formatOf(head)) {
+    case KpRowReaders::Format::Png:
+        found = registered("png");
+        break;
+    case KpRowReaders::Format::Gif:
+        found = registered("gif");
+        break;
+    case KpRowReaders::Format::Bmp:
+        found = registered("bmp");
+        break;
+    case KpRowReaders::Format::None:
+        if (head.startsWith("\xFF\xD8\xFF")) {
+            // A stereo file is a JPEG stream too; its own loader reads its first picture.
+            KpImageLoader* named = map.value(QFileInfo(path).suffix(), nullptr);
+            found = named && named->name() == QLatin1String("MPO") ? named : registered("jpg");
+        } else if (head.startsWith(QByteArray("II*\0", 4)) || head.startsWith(QByteArray("MM\0*", 4))) {
+            found = registered("tif");
+        }
+        break;
+    }
+    return found ? found : loader(path);
+}
+
+KpImageLoader* KpImageLoader::readerElsewhere(const QString& path)
+{
+    KpImageLoader* reader = loaderForFile(path);
+    return !reader || reader == this || reader->name() == name() ? nullptr : reader;
 }
 
 QString KpImageLoader::supportedImageFormats()

@@ -46,6 +46,14 @@ public:
     static KpImageLoader* loader(const QString& name);
     // "*.<key>" for every key not beginning with "$", in sorted order, joined by blanks.
     static QString supportedImageFormats();
+    // The loader of what the file holds, whatever its name: its first bytes tell a JPEG (the
+    // stereo loader's when the name is of a stereo file), a PNG, GIF or BMP (the row readers of
+    // the toolkit loader), a TIFF; a file they do not tell (or that cannot be read) gets the
+    // loader of its name, as loader() gives it.  Every loader hands a file of another format
+    // to this one's answer, so that each format is read by its own reader on every road: a
+    // JPEG saved as .png gets the JPEG thumbnail, a bitmap saved as .jpg is read as a bitmap
+    // and keeps its name.
+    static KpImageLoader* loaderForFile(const QString& path);
 
     // ---- UI icons -----------------------------------------------------------------------
     static QPixmap* loadIcon(const QString& name, QPixmap* pixmap = nullptr,
@@ -108,6 +116,10 @@ public:
     int specialState() const { return stateSpecial; }
 
 protected:
+    // The loader that reads the file when it is one of another format (loaderForFile), else
+    // null.
+    KpImageLoader* readerElsewhere(const QString& path);
+
     // A decoded thumbnail brought to the box of width x height (it is given up): kept in
     // proportion, but at least a pixel high and wide, so that a picture thousands of times
     // wider than high still has one.  Null for null.

@@ -501,6 +501,8 @@ QImage* KpImageLoaderJPEG::load(const QString& path, QByteArray* exif, QByteArra
 QImage* KpImageLoaderJPEG::loadUpright(const QString& path, unsigned int orientation,
                                        QByteArray* exif, QByteArray* icc)
 {
+    if (KpImageLoader* reader = readerElsewhere(path))
+        return reader->loadUpright(path, orientation, exif, icc);
     QMutexLocker lock(loadMutex());
     stateProgressive = 0;
     stateSpecial = 0;
@@ -564,6 +566,8 @@ QImage* decodeThumb(DecodeRequest* req, int width, int height, int* fullWidth, i
 QImage* KpImageLoaderJPEG::loadThumb(QString& path, int width, int height, int* fullWidth,
                                      int* fullHeight, QByteArray* exif, QByteArray* icc)
 {
+    if (KpImageLoader* reader = readerElsewhere(path))
+        return reader->loadThumb(path, width, height, fullWidth, fullHeight, exif, icc);
     QMutexLocker lock(loadThumbMutex());
 
     const FileInMemory file(path);

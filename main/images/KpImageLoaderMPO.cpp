@@ -46,6 +46,16 @@ QByteArray firstPictureOfFile(const QString& path)
 
 } // namespace
 
+KpImageLoader* KpImageLoaderMPO::notAStereoFile(const QString& path)
+{
+    // A JPEG stream is read here, whatever its name (the name is checked on); a file of
+    // another format (a PNG saved as .mpo) goes to its own loader.
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && file.read(2) == QByteArray("\xFF\xD8", 2))
+        return nullptr;
+    return readerElsewhere(path);
+}
+
 QImage* KpImageLoaderMPO::load(const QString& path, QByteArray* exif, QByteArray* icc)
 {
     return loadUpright(path, 1, exif, icc);
@@ -54,6 +64,8 @@ QImage* KpImageLoaderMPO::load(const QString& path, QByteArray* exif, QByteArray
 QImage* KpImageLoaderMPO::loadUpright(const QString& path, unsigned int orientation,
                                       QByteArray* exif, QByteArray* icc)
 {
+    if (KpImageLoader* reader = notAStereoFile(path))
+        return reader->loadUpright(path, orientation, exif, icc);
     const QByteArray first = firstPictureOfFile(path);
     if (first.isEmpty())
         return nullptr;
@@ -71,6 +83,8 @@ QImage* KpImageLoaderMPO::loadUpright(const QString& path, unsigned int orientat
 QImage* KpImageLoaderMPO::loadThumb(QString& path, int width, int height, int* fullWidth,
                                     int* fullHeight, QByteArray* exif, QByteArray* icc)
 {
+    if (KpImageLoader* reader = notAStereoFile(path))
+        return reader->loadThumb(path, width, height, fullWidth, fullHeight, exif, icc);
     const QByteArray first = firstPictureOfFile(path);
     KpImageLoaderJPEG* jpeg = dynamic_cast<KpImageLoaderJPEG*>(KpImageLoader::loader(QStringLiteral("JPG")));
     if (first.isEmpty() || !jpeg)

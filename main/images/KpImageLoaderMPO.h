@@ -21,6 +21,10 @@ public:
     // The bytes of the first picture: everything before the second start of image followed
     // by an APP1 marker (FF D8 FF E1); empty when the stream has no second picture.
     static QByteArray firstPicture(const QByteArray& data);
+
+private:
+    // The loader of a file that is not a JPEG stream (loaderForFile), else null.
+    KpImageLoader* notAStereoFile(const QString& path);
 };
 
 #endif // KPIMAGELOADERMPO_H

@@ -37,40 +37,11 @@ int bytesPerPixel(QImage::Format format)
     return qMax(1, QImage::toPixelFormat(format).bitsPerPixel() / 8);
 }
 
-// The size a bitmap file announces in its header, or an invalid size.  The toolkit's reader
-// tells no size of a bitmap of more than 2^28 pixels (it refuses it as unreadable), so such a
-// picture is measured here, to be refused as the oversized picture it is.
-QSize announcedBitmapSize(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QSize();
-    const QByteArray head = file.read(26);
-    if (head.size() < 26 || !head.startsWith("BM"))
-        return QSize();
-    auto little = [&head](int at, int bytes) {
-        quint32 v = 0;
-        for (int i = bytes - 1; i >= 0; --i)
-            v = (v << 8) | uchar(head[at + i]);
-        return v;
-    };
-    const quint32 headerSize = little(14, 4);
-    if (headerSize == 12)
-        return QSize(int(little(18, 2)), int(little(20, 2)));
-    const qint64 width = qint32(little(18, 4));
-    const qint64 height = qAbs(qint64(qint32(little(22, 4))));
-    if (headerSize < 40 || width <= 0 || height <= 0)
-        return QSize();
-    return QSize(int(qMin<qint64>(width, 0x7fffffff)), int(qMin<qint64>(height, 0x7fffffff)));
-}
-
 // The picture, when its header shows it within the size rule of every format; a picture
 // beyond it is refused as oversized before anything is decoded.
 QImage readWithinBudget(QImageReader& reader, const QString& path, bool* refused)
 {
-    QSize size = reader.size();
-    if (!size.isValid())
-        size = announcedBitmapSize(path);
+    const QSize size = reader.size();
     if (size.isValid()
         && !KpImageLoader::withinDecodeBudget(quint64(size.width()), quint64(size.height()),
                                               quint64(bytesPerPixel(reader.imageFormat())))) {
@@ -147,8 +118,8 @@ QString KpImageLoaderQt::name()
 
 QImage* KpImageLoaderQt::load(const QString& path, QByteArray* exif, QByteArray* icc)
 {
-    Q_UNUSED(exif);
-    Q_UNUSED(icc);
+    if (KpImageLoader* reader = readerElsewhere(path))
+        return reader->load(path, exif, icc);
     QMutexLocker lock(mutex());
 
     QImage image;
@@ -163,17 +134,11 @@ QImage* KpImageLoaderQt::load(const QString& path, QByteArray* exif, QByteArray*
         break;
     }
 
+    // Not a PNG, GIF or BMP: the toolkit's other formats.
     bool refused = false;
-    {
-        KpImageFileReader file(path);
-        file.reader().setDecideFormatFromContent(true);
-        image = readWithinBudget(file.reader(), path, &refused);
-    }
-    if (image.isNull() && !refused && QFileInfo::exists(path) && path.endsWith(QLatin1String(".jpg"))) {
-        // A bitmap saved under a JPEG name: read it as a bitmap, the file keeps its name.
-        QImageReader reader(path, "bmp");
-        image = readWithinBudget(reader, path, &refused);
-    }
+    KpImageFileReader file(path);
+    file.reader().setDecideFormatFromContent(true);
+    image = readWithinBudget(file.reader(), path, &refused);
     if (image.isNull())
         return nullptr;
     return new QImage(image);
@@ -182,6 +147,8 @@ QImage* KpImageLoaderQt::load(const QString& path, QByteArray* exif, QByteArray*
 QImage* KpImageLoaderQt::loadThumb(QString& path, int width, int height, int* fullWidth,
                                    int* fullHeight, QByteArray* exif, QByteArray* icc)
 {
+    if (KpImageLoader* reader = readerElsewhere(path))
+        return reader->loadThumb(path, width, height, fullWidth, fullHeight, exif, icc);
     QImage small;
     QSize size;
     KpRowReaders::Result result;
@@ -203,13 +170,15 @@ QImage* KpImageLoaderQt::loadThumb(QString& path, int width, int height, int* fu
 QSize KpImageLoaderQt::headerSize(const QString& path)
 {
     KpRowReaders::Header header;
-    const KpRowReaders::Result result = KpRowReaders::readHeader(path, &header);
-    if (result == KpRowReaders::Result::Read)
+    switch (KpRowReaders::readHeader(path, &header)) {
+    case KpRowReaders::Result::Read:
         return header.size;
-    QSize size = KpImageFileReader(path, true).reader().size();
-    if (!size.isValid())
-        size = announcedBitmapSize(path);
-    return size;
+    case KpRowReaders::Result::Unsupported:
+        // Not a PNG, GIF or BMP: the toolkit reads the header of the others.
+        return KpImageFileReader(path, true).reader().size();
+    default:
+        return QSize();
+    }
 }
 
 bool KpImageLoaderQt::save(QImage* image, QString& path, int quality, QByteArray* exif,

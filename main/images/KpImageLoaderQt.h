@@ -10,10 +10,12 @@
 class QMutex;
 
 // The formats the GUI toolkit reads.  Writing always produces JPEG.  EXIF and ICC are
-// never read.  PNG, GIF and uncompressed BMP files (known by their first bytes, whatever
-// their name) are read a row at a time (KpRowReaders): their thumbnails are reduced while
-// they are read and cost what a JPEG's costs, and a cut file gives a picture whose missing
-// part is filled.  The other formats are read whole by the toolkit.
+// never read.  PNG, GIF and BMP files (known by their first bytes, whatever their name) are
+// read a row at a time (KpRowReaders) and never by the toolkit: their thumbnails are reduced
+// while they are read and cost what a JPEG's costs, a cut file gives a picture whose missing
+// part is filled, and a kind the readers do not know is refused as damaged.  A JPEG or TIFF
+// file under one of these names goes to its own loader (loaderForFile).  The other formats
+// are read whole by the toolkit.
 class KpImageLoaderQt : public KpImageLoader
 {
 public:

@@ -932,7 +932,8 @@ bool KpImageLoaderTiff::registerIfSupported(bool supported)
 
 QImage* KpImageLoaderTiff::load(const QString& path, QByteArray* exif, QByteArray* icc)
 {
-    Q_UNUSED(exif);
+    if (KpImageLoader* reader = readerElsewhere(path))
+        return reader->load(path, exif, icc);
     QMutexLocker lock(mutex());
     if (!KpOnDemandLibraries::ensure(KpOnDemandLibraries::Tiff))
         return nullptr;
@@ -948,7 +949,8 @@ QImage* KpImageLoaderTiff::load(const QString& path, QByteArray* exif, QByteArra
 QImage* KpImageLoaderTiff::loadThumb(QString& path, int width, int height, int* fullWidth,
                                      int* fullHeight, QByteArray* exif, QByteArray* icc)
 {
-    Q_UNUSED(exif);
+    if (KpImageLoader* reader = readerElsewhere(path))
+        return reader->loadThumb(path, width, height, fullWidth, fullHeight, exif, icc);
     if (width <= 0 || height <= 0)
         return KpImageLoader::loadThumb(path, width, height, fullWidth, fullHeight, exif, icc);
     QMutexLocker lock(mutex());

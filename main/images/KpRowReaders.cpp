@@ -182,10 +182,11 @@ void noteCut(const QString& path, const char* why)
 }
 
 // What every reader does once it knows the picture's size: refuse it when it is beyond the
-// size rule, else make the target.
+// size rule (its pixels, or a single row of 32-bit pixels beyond a band), else make the target.
 Result checkSize(const QSize& size, const QString& path)
 {
-    if (!KpImageLoader::withinDecodeBudget(quint64(size.width()), quint64(size.height()))) {
+    if (!KpImageLoader::withinDecodeBudget(quint64(size.width()), quint64(size.height()))
+        || quint64(qMax(0, size.width())) * 4 > KpImageLoader::maxBandBytes()) {
         qWarning().noquote() << QStringLiteral("KpRowReaders --- WARNING: refusing %1 x %2 pixels in %3")
                                     .arg(size.width()).arg(size.height()).arg(path);
         KpImageLoader::noteOversized(quint64(size.width()), quint64(size.height()));
@@ -672,7 +673,13 @@ Result readGif(QIODevice* device, const QString& path, const QSize& box, QImage*
     return complete ? Result::Read : Result::Cut;
 }
 
-// ---- BMP (uncompressed) ------------------------------------------------------------------------
+// ---- BMP -----------------------------------------------------------------------------------------
+//
+// Every kind of bitmap: the OS/2 header of 12 bytes (BITMAPCOREHEADER), the Windows headers of
+// 40, 52, 56, 108 and 124 bytes (and the OS/2 2.x headers of 16 to 64 bytes), bottom up or top
+// down, 1, 4, 8, 16, 24 and 32 bits, run-length coded (8 and 4 bits) and with colour masks
+// (BI_BITFIELDS, BI_ALPHABITFIELDS).  Any other kind (a bitmap holding a JPEG or PNG picture,
+// OS/2 Huffman or 24-bit runs, CMYK) is refused as damaged.
 
 struct Mask
 {
@@ -699,42 +706,63 @@ struct Mask
     }
 };
 
+enum BmpCompression : quint32 {
+    BmpRgb = 0,
+    BmpRle8 = 1,
+    BmpRle4 = 2,
+    BmpBitFields = 3,
+    BmpAlphaBitFields = 6
+};
+
 struct BmpHeader
 {
     QSize size;
     bool topDown = false;
     int bits = 0;
-    quint32 compression = 0;
+    quint32 compression = BmpRgb;
     quint32 dataOffset = 0;
     QRgb palette[256];
     Mask red, green, blue, alpha;
 };
 
-Result readBmpHeader(ByteSource& in, BmpHeader* h)
+void noteKind(const QString& path, const char* why, quint32 value)
+{
+    qWarning().noquote() << QStringLiteral("KpRowReaders --- WARNING: %1 is a bitmap of a kind "
+                                           "that cannot be read (%2 %3); refused as damaged.")
+                                .arg(path, QString::fromLatin1(why)).arg(value);
+}
+
+// The header, the colour masks and the colour table; the size only (Broken) when the header
+// itself is damaged or of a kind that is not read.  Nothing is allocated from its values.
+Result readBmpHeader(ByteSource& in, const QString& path, BmpHeader* h)
 {
     uchar file[18];
     if (!in.read(file, 18) || file[0] != 'B' || file[1] != 'M')
         return Result::Broken;
     h->dataOffset = little32(file + 10);
     const quint32 headerSize = little32(file + 14);
-    if (headerSize != 12 && (headerSize < 40 || headerSize > 4096))
+    // 12: OS/2 1.x; 16 to 64 (but the Windows sizes): OS/2 2.x; 40 and up: Windows.
+    const bool core = headerSize == 12;
+    if (!core && (headerSize < 16 || headerSize > 4096))
         return Result::Broken;
-    std::vector<uchar> d(headerSize - 4);
-    if (!in.read(d.data(), int(d.size())))
+    const bool os2 = !core && (headerSize < 40 || headerSize == 64);
+    uchar d[124 - 4] = {0};   // the fields of the largest header; a shorter one leaves zeros
+    const quint32 held = qMin<quint32>(headerSize - 4, sizeof(d));
+    if (!in.read(d, int(held)) || !in.skip(int(headerSize - 4 - held)))
         return Result::Broken;
     quint32 used = 0;
     qint64 width = 0;
     qint64 height = 0;
-    if (headerSize == 12) {
-        width = little16(d.data());
-        height = little16(d.data() + 2);
-        h->bits = little16(d.data() + 6);
+    if (core) {
+        width = little16(d);
+        height = little16(d + 2);
+        h->bits = little16(d + 6);
     } else {
-        width = qint32(little32(d.data()));
-        height = qint32(little32(d.data() + 4));
-        h->bits = little16(d.data() + 10);
-        h->compression = little32(d.data() + 12);
-        used = little32(d.data() + 28);
+        width = qint32(little32(d));
+        height = qint32(little32(d + 4));
+        h->bits = little16(d + 10);
+        h->compression = little32(d + 12);
+        used = little32(d + 28);
     }
     if (height < 0) {
         h->topDown = true;
@@ -743,23 +771,36 @@ Result readBmpHeader(ByteSource& in, BmpHeader* h)
     if (width <= 0 || height <= 0 || width > 0x7fffffff || height > 0x7fffffff)
         return Result::Broken;
     h->size = QSize(int(width), int(height));
+
     const int bits = h->bits;
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+    const quint32 compression = h->compression;
+    const bool depthKnown = core ? (bits == 1 || bits == 4 || bits == 8 || bits == 24)
+                                 : (bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32);
+    if (!depthKnown) {
+        noteKind(path, "bits per pixel", quint32(bits));
         return Result::Broken;
-    // Embedded pictures (JPEG, PNG) are the toolkit's.
-    const bool masked = h->compression == 3 || h->compression == 6;
-    const bool runs = (h->compression == 1 && bits == 8) || (h->compression == 2 && bits == 4);
-    if (h->compression != 0 && !(masked && (bits == 16 || bits == 32)) && !(runs && !h->topDown))
-        return Result::Unsupported;
+    }
+    const bool masked = !os2 && (compression == BmpBitFields || compression == BmpAlphaBitFields);
+    const bool known = compression == BmpRgb
+                       || (compression == BmpRle8 && bits == 8)
+                       || (compression == BmpRle4 && bits == 4)
+                       || (masked && (bits == 16 || bits == 32));
+    if (!known) {
+        // A JPEG or PNG inside (4, 5), OS/2 Huffman or 24-bit runs (3, 4), CMYK (11 to 13), or a
+        // coding that does not fit the depth.
+        noteKind(path, "compression", compression);
+        return Result::Broken;
+    }
 
     if (masked) {
         quint32 m[4] = {0, 0, 0, 0};
         if (headerSize >= 52) {
+            // The masks are part of the header (V2 and later; the alpha mask from V3 on).
             for (int i = 0; i < (headerSize >= 56 ? 4 : 3); ++i)
-                m[i] = little32(d.data() + 36 + 4 * i);
+                m[i] = little32(d + 36 + 4 * i);
         } else {
             uchar extra[16];
-            const int count = h->compression == 6 ? 4 : 3;
+            const int count = compression == BmpAlphaBitFields ? 4 : 3;
             if (!in.read(extra, 4 * count))
                 return Result::Broken;
             for (int i = 0; i < count; ++i)
@@ -778,11 +819,17 @@ Result readBmpHeader(ByteSource& in, BmpHeader* h)
         h->green = Mask(0x0000ff00);
         h->blue = Mask(0x000000ff);
     }
+
+    // The colour table: the entries the header gives (all of the depth when it gives none),
+    // as far as they lie before the pixels; an index beyond them is black.
     std::fill(h->palette, h->palette + 256, opaqueBlack);
     if (bits <= 8) {
-        const int entry = headerSize == 12 ? 3 : 4;
-        const int count = int(used > 0 ? qMin<quint32>(used, 1u << bits) : (1u << bits));
-        for (int i = 0; i < count; ++i) {
+        const int entry = core ? 3 : 4;
+        const quint64 tableAt = 14 + quint64(headerSize) + (masked && headerSize < 52 ? 12 : 0);
+        quint64 count = used > 0 ? qMin<quint64>(used, 1u << bits) : (1u << bits);
+        if (h->dataOffset > tableAt)
+            count = qMin<quint64>(count, (h->dataOffset - tableAt) / quint64(entry));
+        for (quint64 i = 0; i < count; ++i) {
             uchar e[4];
             if (!in.read(e, entry))
                 return Result::Broken;
@@ -873,26 +920,47 @@ bool readBmpRows(QIODevice* device, const BmpHeader& h, KpRowTarget* target)
     return true;
 }
 
-// A run-length coded picture (8 or 4 bits), bottom up; pixels the runs skip keep the fill.
-// False when the file ends before the end of the picture.
+// A run-length coded picture (8 or 4 bits), bottom up unless the header says otherwise: runs
+// of one index (of two alternating ones at 4 bits), pixels as they are, the end of a line, a
+// move right and on by a number of lines, the end of the picture.  Pixels the runs skip keep
+// the fill, as do the lines after the end of the picture or of the file.  False when the file
+// ends before the end of the picture.
 bool readBmpRuns(QIODevice* device, const BmpHeader& h, KpRowTarget* target)
 {
-    if (!device->seek(h.dataOffset))
-        return false;
-    std::unique_ptr<ByteSource> in(new ByteSource(device));
     const int width = h.size.width();
     const int height = h.size.height();
+    qint64 x = 0;
+    qint64 r = 0;   // the line, in the file's order
+    auto line = [&h, height](qint64 fileLine) { return h.topDown ? int(fileLine) : height - 1 - int(fileLine); };
+    // The pixels skipped from (x, r) to (toX, toR) are the fill.  The whole picture starts
+    // filled; a thumbnail is told, so that its small pixels show them as the picture does.
+    auto skipTo = [&](qint64 toX, qint64 toR) {
+        if (target->isThumbnail()) {
+            for (qint64 at = r; at <= qMin<qint64>(toR, height - 1); ++at) {
+                const qint64 from = at == r ? x : 0;
+                const qint64 to = at == toR ? qMin<qint64>(toX, width) : width;
+                if (from < to && target->wantsRow(line(at)))
+                    target->putRun(line(at), opaqueBlack, int(from), int(to - from));
+            }
+        }
+        x = toX;
+        r = toR;
+    };
+    if (!device->seek(h.dataOffset)) {
+        skipTo(0, height);
+        return false;
+    }
+    std::unique_ptr<ByteSource> in(new ByteSource(device));
     const bool four = h.bits == 4;
     QRgb pixels[256];
     uchar bytes[256];
-    qint64 x = 0;
-    qint64 r = 0;
+    bool complete = false;
     while (r < height) {
         const int a = in->next();
         const int b = in->next();
         if (a < 0 || b < 0)
-            return false;
-        const int y = height - 1 - int(r);
+            break;
+        const int y = line(r);
         if (a > 0) {
             if (x < width) {
                 if (!four || (b >> 4) == (b & 15)) {
@@ -907,23 +975,22 @@ bool readBmpRuns(QIODevice* device, const BmpHeader& h, KpRowTarget* target)
             continue;
         }
         if (b == 0) {          // end of the line
-            ++r;
-            x = 0;
+            skipTo(0, r + 1);
         } else if (b == 1) {   // end of the picture
-            return true;
-        } else if (b == 2) {   // move right and up
+            complete = true;
+            break;
+        } else if (b == 2) {   // move right and on
             const int dx = in->next();
             const int dy = in->next();
             if (dx < 0 || dy < 0)
-                return false;
-            x += dx;
-            r += dy;
+                break;
+            skipTo(x + dx, r + dy);
         } else {               // b pixels as they are, padded to whole words
             const int count = four ? (b + 1) / 2 : b;
             if (!in->read(bytes, count))
-                return false;
+                break;
             if ((count & 1) && in->next() < 0)
-                return false;
+                break;
             for (int i = 0; i < b; ++i)
                 pixels[i] = h.palette[four ? ((i & 1) ? (bytes[i / 2] & 15) : (bytes[i / 2] >> 4)) : bytes[i]];
             if (x < width)
@@ -931,7 +998,10 @@ bool readBmpRuns(QIODevice* device, const BmpHeader& h, KpRowTarget* target)
             x += b;
         }
     }
-    return true;
+    // The rest of the picture, after its end or the end of the file.
+    const bool whole = complete || r >= height;
+    skipTo(0, height);
+    return whole;
 }
 
 Result readBmp(QIODevice* device, const QString& path, const QSize& box, QImage* image,
@@ -940,9 +1010,13 @@ Result readBmp(QIODevice* device, const QString& path, const QSize& box, QImage*
     std::unique_ptr<BmpHeader> h(new BmpHeader);
     {
         ByteSource in(device);
-        const Result headed = readBmpHeader(in, h.get());
-        if (headed == Result::Broken)
+        const Result headed = readBmpHeader(in, path, h.get());
+        if (headed != Result::Read) {
+            // A header that tells the size tells a picture too large, whatever else is wrong.
+            if (h->size.isValid() && checkSize(h->size, path) == Result::Oversized)
+                return Result::Oversized;
             return headed;
+        }
         if (pictureSize)
             *pictureSize = h->size;
         if (header) {
@@ -950,15 +1024,16 @@ Result readBmp(QIODevice* device, const QString& path, const QSize& box, QImage*
             header->alpha = h->alpha.mask != 0;
             return Result::Read;
         }
+        // The size rule, before anything is allocated for the picture.
         const Result sized = checkSize(h->size, path);
-        if (sized != Result::Read || headed != Result::Read)
-            return sized != Result::Read ? sized : headed;
+        if (sized != Result::Read)
+            return sized;
     }
     KpRowTarget rows(h->size, box, opaqueBlack, h->alpha.mask != 0);
     if (!rows.isValid())
         return Result::Broken;
-    const bool complete = h->compression == 1 || h->compression == 2 ? readBmpRuns(device, *h, &rows)
-                                                                      : readBmpRows(device, *h, &rows);
+    const bool runs = h->compression == BmpRle8 || h->compression == BmpRle4;
+    const bool complete = runs ? readBmpRuns(device, *h, &rows) : readBmpRows(device, *h, &rows);
     if (!complete)
         noteCut(path, "the file holds fewer rows than its header gives");
     *image = rows.take();

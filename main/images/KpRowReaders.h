@@ -1,7 +1,7 @@
 #ifndef KPROWREADERS_H
 #define KPROWREADERS_H
 
-// Readers of PNG, GIF and BMP files (uncompressed and run-length coded) that hand the picture over a row at a time,
+// Readers of PNG, GIF and BMP files (every kind of bitmap, run-length coded too) that hand the picture over a row at a time,
 // either into the whole picture or straight into a small picture for a thumbnail: a thumbnail
 // then holds a few hundred kilobytes whatever the picture's size, and an interlaced PNG is
 // thumbnailed from its first pass alone.
@@ -75,9 +75,9 @@ Format formatOfFile(const QString& path);
 enum class Result {
     Read,        // every pixel came from the file
     Cut,         // the file ended early or was damaged after its header: the rest is filled
-    Broken,      // the header cannot be read: refused
+    Broken,      // the header cannot be read, or is of a kind not read (a BMP holding a JPEG): refused
     Oversized,   // beyond KpImageLoader::withinDecodeBudget: refused before any allocation
-    Unsupported  // a kind of file these readers leave to the toolkit (a BMP holding a JPEG)
+    Unsupported  // not a PNG, GIF or BMP file
 };
 
 // The picture's size and whether it has transparent pixels, from the header alone.

@@ -585,7 +585,7 @@ QByteArray gifFile(const QSize& screen, const QList<QRgb>& globalColours, int ba
     return gif;
 }
 
-QByteArray flatBmp(int width, int height)
+QByteArray flatBmp(int width, int height, bool topDown, int rowsOfRuns)
 {
     // Each row: runs of up to 255 pixels of colour 0, then the end of the line; the end of
     // the picture after the last.
@@ -593,9 +593,10 @@ QByteArray flatBmp(int width, int height)
     for (int left = width; left > 0; left -= 255)
         row.append(char(qMin(left, 255))).append(char(0));
     row.append(char(0)).append(char(0));
+    const int rows = rowsOfRuns < 0 ? height : qMin(rowsOfRuns, height);
     QByteArray data;
-    data.reserve(row.size() * height + 2);
-    for (int y = 0; y < height; ++y)
+    data.reserve(row.size() * rows + 2);
+    for (int y = 0; y < rows; ++y)
         data.append(row);
     data.append(char(0)).append(char(1));
 
@@ -607,7 +608,7 @@ QByteArray flatBmp(int width, int height)
     appendLittle(bmp, offset, 4);
     appendLittle(bmp, 40, 4);
     appendLittle(bmp, quint32(width), 4);
-    appendLittle(bmp, quint32(height), 4);
+    appendLittle(bmp, quint32(topDown ? -height : height), 4);
     appendLittle(bmp, 1, 2);
     appendLittle(bmp, 8, 2);
     appendLittle(bmp, 1, 4);   // RLE8

@@ -66,10 +66,12 @@ bool writeOrientedTiff(const QString& path, const QImage& fileRows, int orientat
 // Flat pictures of one colour (red 200, green 120, blue 60; black for a bilevel PNG), written
 // without ever holding their pixels, so that a file of hundreds of megapixels stays small and
 // is made in a moment: PNG (8-bit RGB, or 1-bit grey when bilevel), GIF (LZW) and BMP (8-bit
-// RLE).  The PNG rows are deflated at the zlib level given (1: quick, the default).
+// RLE).  The PNG rows are deflated at the zlib level given (1: quick, the default).  The BMP
+// is top down when asked, and with rowsOfRuns only its first rows hold runs: the end of the
+// picture follows them, and the other rows are left to the fill (a huge picture of a few runs).
 QByteArray flatPng(int width, int height, bool bilevel = false, int level = 1);
 QByteArray flatGif(int width, int height);
-QByteArray flatBmp(int width, int height);
+QByteArray flatBmp(int width, int height, bool topDown = false, int rowsOfRuns = -1);
 QRgb flatColour();
 
 // One picture of a GIF file (gifFile).

@@ -548,6 +548,50 @@ QByteArray quadrantGif(int width, int height)
     return gifFile(QSize(width, height), colours, 0, { picture });
 }
 
+// The four quadrants (red, green, blue, white) as a run-length coded bitmap (8 bits), bottom
+// up or top down: a file of a few bytes a row however wide the picture is.
+QByteArray quadrantBmp(int width, int height, bool topDown)
+{
+    auto runs = [width](QByteArray& data, int left, int right) {
+        for (int x = 0; x < width;) {
+            const int end = x < width / 2 ? width / 2 : width;
+            const int n = qMin(255, end - x);
+            data.append(char(n)).append(char(x < width / 2 ? left : right));
+            x += n;
+        }
+        data.append(char(0)).append(char(0));
+    };
+    QByteArray top;
+    QByteArray bottom;
+    runs(top, 0, 1);
+    runs(bottom, 2, 3);
+    QByteArray data;
+    for (int r = 0; r < height; ++r) {
+        const int y = topDown ? r : height - 1 - r;
+        data.append(y < height / 2 ? top : bottom);
+    }
+    data.append(char(0)).append(char(1));
+    const quint32 offset = 14 + 40 + 4 * 4;
+    QByteArray out("BM");
+    appendLe(out, offset + quint32(data.size()), 4);
+    appendLe(out, 0, 4);
+    appendLe(out, offset, 4);
+    appendLe(out, 40, 4);
+    appendLe(out, quint32(width), 4);
+    appendLe(out, quint32(topDown ? -height : height), 4);
+    appendLe(out, 1, 2);
+    appendLe(out, 8, 2);
+    appendLe(out, 1, 4);
+    appendLe(out, quint32(data.size()), 4);
+    appendLe(out, 2835, 4);
+    appendLe(out, 2835, 4);
+    appendLe(out, 4, 4);
+    appendLe(out, 0, 4);
+    for (QRgb c : { qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255) })
+        appendLe(out, c & 0xffffff, 4);
+    return out + data;
+}
+
 // Runs work in a child process whose address space may grow by at most allowance bytes
 // beyond what it holds when it starts, so a reader that asks for more fails there and this
 // process goes on.  The answer: "ok", what the work answered when it failed, or how the child
@@ -665,6 +709,8 @@ private slots:
     void tiffTurnedPictureCostsWhatItCostsUpright();
     void veryWideAndTallPicturesStayWithinAMemoryLimit_data();
     void veryWideAndTallPicturesStayWithinAMemoryLimit();
+    void runLengthBitmapThumbnailStaysSmall_data();
+    void runLengthBitmapThumbnailStaysSmall();
     void longPicturesGiveAThumbnailAtLeastOnePixelHigh_data();
     void longPicturesGiveAThumbnailAtLeastOnePixelHigh();
     void iconsFromTheResources();
@@ -1964,6 +2010,17 @@ void TestImageLoaders::headersBeyondTheBoundAreTooLarge_data()
         bmp[22 + i] = char((20000 >> (8 * i)) & 0xff);
     }
     QTest::newRow("bmp 20000 x 20000, 8 x 8 held") << "header.bmp" << bmp << QSize(20000, 20000);
+    // Within the pixel bound, but a single row of them beyond a band: a 24-bit header and a
+    // few bytes of its first row.
+    for (quint32 width : {quint32(268435456), quint32(2147483647)}) {
+        QByteArray wide = bitmap(ImageFixtures::solid(1, 1, Qt::red), 32, false).left(54);
+        for (int i = 0; i < 4; ++i)
+            wide[18 + i] = char((width >> (8 * i)) & 0xff);
+        wide[28] = 24;
+        wide[30] = 0;
+        wide.append(QByteArray(300, '\x40'));
+        QTest::addRow("bmp %u x 1, 24 bits, 354 bytes", width) << "wide.bmp" << wide << QSize(int(width), 1);
+    }
 }
 
 void TestImageLoaders::headersBeyondTheBoundAreTooLarge()
@@ -2065,6 +2122,13 @@ void TestImageLoaders::veryWideAndTallPicturesStayWithinAMemoryLimit_data()
     // picture lies, although its 4 million pixels are within the budget.
     for (int o : { 1, 6 })
         QTest::addRow("tiff row beyond a band, orientation %d", o) << QStringLiteral("tiff") << QSize(524288, 8) << o << false;
+    // A bitmap's rows are read a piece at a time (run-length coded here, to keep the file
+    // small), bottom up and top down.
+    for (const char* format : { "bmp", "top-down bmp" }) {
+        QTest::addRow("%s wide rows", format) << QString::fromLatin1(format) << wide << 1 << true;
+        QTest::addRow("%s tall", format) << QString::fromLatin1(format) << tall << 1 << true;
+    }
+    QTest::newRow("bmp row beyond a band") << QStringLiteral("bmp") << QSize(524288, 8) << 1 << false;
     // A JPEG is at most 65500 pixels wide: its band of 64 such rows is bounded as well.
     for (const char* format : { "jpeg", "mpo" }) {
         for (int o : { 1, 6, 7 })
@@ -2094,7 +2158,9 @@ void TestImageLoaders::veryWideAndTallPicturesStayWithinAMemoryLimit()
     layout.orientation = orientation;
     const bool isTiff = format.endsWith(QLatin1String("tiff"));
     const bool isGif = format == QLatin1String("gif");
+    const bool isBmp = format.endsWith(QLatin1String("bmp"));
     QString path = store.filePath(isTiff ? QStringLiteral("long.tif")
+                                  : isBmp ? QStringLiteral("long.bmp")
                                   : format == QLatin1String("mpo") ? QStringLiteral("long.mpo")
                                   : isGif ? QStringLiteral("long.gif")
                                           : QStringLiteral("long.jpg"));
@@ -2106,6 +2172,12 @@ void TestImageLoaders::veryWideAndTallPicturesStayWithinAMemoryLimit()
         layout.tileWidth = fileSize.width() > fileSize.height() ? 256 : 16;
         layout.tileLength = fileSize.width() > fileSize.height() ? 16 : 256;
         QVERIFY(writeQuadrantTiff(path, layout));
+    } else if (isBmp) {
+        TiffLayout rows;
+        rows.width = fileSize.width();
+        rows.height = fileSize.height();
+        QVERIFY(writeFile(path, quadrantBmp(rows.width, rows.height, format.startsWith(QLatin1String("top-down")))));
+        colourOfFilePlace = [rows](int fx, int fy) { return quadrantColour(rows, fx, fy); };
     } else {
         // The JPEG's rows are the quadrant picture as it lies; upright it is turned.
         TiffLayout rows;
@@ -2146,7 +2218,7 @@ void TestImageLoaders::veryWideAndTallPicturesStayWithinAMemoryLimit()
         // The corners of the file's rows and places a little inside each quadrant, where the
         // orientation puts them (a JPEG blurs where the quadrants meet and comes back near its
         // colours).
-        const int tolerance = isTiff || isGif ? 0 : 40;
+        const int tolerance = isTiff || isGif || isBmp ? 0 : 40;
         const int w = fileSize.width();
         const int h = fileSize.height();
         const int ix = qMin(w / 4, 8);
@@ -2183,6 +2255,45 @@ void TestImageLoaders::veryWideAndTallPicturesStayWithinAMemoryLimit()
     const QSize full = isTiff ? upright : fileSize;
     QCOMPARE(QSize(fullWidth, fullHeight), full);
     QCOMPARE(thumb->size(), full.scaled(124, 124, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+}
+
+// The thumbnail of a run-length coded bitmap of 16384 x 16384 pixels of a few runs (a file of
+// 135 kB) is reduced while it is read, bottom up and top down: in a child whose memory may grow
+// by 48 MiB, never the gigabyte of the whole picture.
+void TestImageLoaders::runLengthBitmapThumbnailStaysSmall_data()
+{
+    QTest::addColumn<bool>("topDown");
+    QTest::newRow("bottom up") << false;
+    QTest::newRow("top down") << true;
+}
+
+void TestImageLoaders::runLengthBitmapThumbnailStaysSmall()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    QSKIP("The sanitizer reserves more address space than any limit would allow.");
+#endif
+    QFETCH(bool, topDown);
+    QString path = store.filePath(QStringLiteral("runs16k.bmp"));
+    // The first 1024 rows of the file hold runs; the rest is left to the fill.
+    const QByteArray bytes = flatBmp(16384, 16384, topDown, 1024);
+    QVERIFY(bytes.size() < 200000);
+    QVERIFY(writeFile(path, bytes));
+    const QString answer = inChildWithMemoryLimit(quint64(48) << 20, [&]() -> QString {
+        int w = 0;
+        int h = 0;
+        std::unique_ptr<QImage> thumb(KpImageLoader::loader(path)->loadThumb(path, 124, 124, &w, &h, nullptr, nullptr));
+        if (!thumb)
+            return QStringLiteral("no thumbnail");
+        if (QSize(w, h) != QSize(16384, 16384) || thumb->size() != QSize(124, 124))
+            return QStringLiteral("%1 x %2 of %3 x %4").arg(thumb->width()).arg(thumb->height()).arg(w).arg(h);
+        const QRgb runs = thumb->pixel(60, topDown ? 0 : 123);
+        const QRgb fill = thumb->pixel(60, topDown ? 123 : 0);
+        if (qAbs(qRed(runs) - qRed(flatColour())) > 2 || qAbs(qGreen(runs) - qGreen(flatColour())) > 2
+            || qAbs(qBlue(runs) - qBlue(flatColour())) > 2 || fill != qRgb(0, 0, 0))
+            return QStringLiteral("runs %1, fill %2").arg(runs, 8, 16).arg(fill, 8, 16);
+        return QString();
+    });
+    QVERIFY2(answer == QLatin1String("ok"), qPrintable(answer));
 }
 
 // A picture far longer than the thumbnail box's 1:1 still gives a thumbnail, one pixel high
