@@ -513,6 +513,12 @@ bool KpMainWindow::event(QEvent* e)
 
 void KpMainWindow::closeEvent(QCloseEvent* e)
 {
+    // On the way out after a restart or a failure the window closes as it is: closing it is no
+    // regular quit, whose clean-up would empty the cart in the editions that do so.
+    if (leavingWithoutCleanUp) {
+        e->accept();
+        return;
+    }
     if (!KpLumoraController::instance()->quitGracefully()) {
         e->ignore();
         return;
@@ -523,8 +529,7 @@ void KpMainWindow::closeEvent(QCloseEvent* e)
 
 void KpMainWindow::quitApp()
 {
-    KpAlbumAbstract::cancelAllFutures();
-    walkQuitList();
+    stopRunningWork();
     QString importAlbum = KpConfig::pluginImportAlbumName();
     KpAlbum::remove(importAlbum);
     KpOfflineClientFactory* factory = KpOfflineClientFactory::instance();
@@ -532,6 +537,31 @@ void KpMainWindow::quitApp()
         KpOrder::instance()->removeCurrent();
     KpImageReaper::reapUnusedImages();
     QCoreApplication::quit();
+}
+
+void KpMainWindow::stopRunningWork()
+{
+    KpAlbumAbstract::cancelAllFutures();
+    walkQuitList();
+}
+
+void KpMainWindow::leaveWithoutCleanUp()
+{
+    stopRunningWork();
+    // Quitting closes the windows first; this one then closes without the regular quit.
+    leavingWithoutCleanUp = true;
+    QCoreApplication::quit();
+}
+
+bool KpMainWindow::quitKeepingData()
+{
+    if (!endEditingFirst()) {
+        qDebug() << "KpMainWindow::quitKeepingData --- INFO: the product stays in the editor; "
+                    "the program goes on.";
+        return false;
+    }
+    leaveWithoutCleanUp();
+    return true;
 }
 
 bool KpMainWindow::quitAppAndRestart()
@@ -547,8 +577,8 @@ bool KpMainWindow::restartWith(const QStringList& arguments)
         qDebug() << "KpMainWindow::restartWith --- INFO: the product stays in the editor; no restart.";
         return false;
     }
-    // The new process is started only after this one has run its orderly quit and left
-    // its event loop, so two instances never work on one data root at the same time.
+    // The new process is started only after this one has left its event loop, so two
+    // instances never work on one data root at the same time.
     RestartState& state = restartState();
     if (!state.requested) {
         state.requested = true;
@@ -563,7 +593,10 @@ bool KpMainWindow::restartWith(const QStringList& arguments)
         }
     }
     qDebug() << "KpMainWindow::restartWith --- INFO: restart requested.";
-    quitApp();
+    // A restart is no regular quit: nothing is cleaned up, so the next run finds the cart,
+    // its pictures and the albums as they are now (also in the editions that empty the cart
+    // when the customer quits).
+    leaveWithoutCleanUp();
     return true;
 }
 

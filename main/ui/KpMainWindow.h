@@ -88,8 +88,9 @@ public:
     int renameAlbumId() const { return renameAlbumItemId; }
     QMenu* albumPopup() const { return albumMenu; }
 
-    // Restart: the orderly quit runs first; the new process is started once the
-    // event loop has ended (see runRequestedRestart).
+    // Restart: the editing ends first, then the program leaves its event loop without the
+    // regular quit's clean-up (the cart, its pictures and the albums stay as they are); the
+    // new process is started once the event loop has ended (see runRequestedRestart).
     static bool restartRequested();
     // Starts the requested new process (once). The start-up sequence calls it
     // after its event loop has returned; it runs by itself at the very end of
@@ -102,6 +103,10 @@ public:
     // The restart with other arguments (an order wizard starts the next run with its order
     // command); the product in the editor ends first, as for every restart.
     bool restartWith(const QStringList& arguments);
+    // Ends the program after a failure, without the regular quit's clean-up, as a restart
+    // does but without a new run; the product in the editor ends first. False (the program
+    // goes on) when the customer keeps the product in the editor.
+    bool quitKeepingData();
 
     // The cart panel, stored by the shopping-cart mode factory; not owned.
     KpOrderWidget* orderWidget = nullptr;
@@ -163,6 +168,14 @@ private slots:
     void internalDeleteAlbum();
 
 private:
+    // What every end of the program does first: the albums' picture jobs stop and the quit
+    // handlers keep what they hold (a picture's unsaved edits).
+    void stopRunningWork();
+    // Ends the event loop without the regular quit's clean-up.
+    void leaveWithoutCleanUp();
+    // Set once the program is on its way out without the regular quit (a restart, the end
+    // after a failure): closing the window then runs no regular quit.
+    bool leavingWithoutCleanUp = false;
     // How an entry meets a product open in the product editor.
     enum class WhileEditing
     {

@@ -37,7 +37,7 @@ void KpRestarter::quitApplication()
     if (quitter())
         quitter()();
     else if (mainApplicationWindow)
-        mainApplicationWindow->close();
+        mainApplicationWindow->quitKeepingData();
     else
         QCoreApplication::quit();
 }

@@ -17,9 +17,11 @@ public:
     static bool startDetached(const QString& program, const QStringList& arguments);
     // An empty starter restores QProcess::startDetached.
     static void setStarter(Starter starter);
-    // Quits the program the way Quit does: the main window's quit handshake (a product open
-    // in the editor ends first, with its own question; the customer may keep the program
-    // running); without a main window QCoreApplication::quit.  Tests may record it instead.
+    // Quits the program after a failure: a product open in the editor ends first, with its
+    // own question (the customer may keep the program running); then the program ends without
+    // the regular quit's clean-up, so the cart stays for the next run in every edition
+    // (KpMainWindow::quitKeepingData); without a main window QCoreApplication::quit.  Tests
+    // may record it instead.
     static void quitApplication();
     static void setQuitter(std::function<void()> quitter);
     // Quits and starts the program again with these arguments through the main window's

@@ -820,7 +820,7 @@ void TestProgramModes::menusWhileABookIsEdited_data()
     // book was made for this edit (else a book of the cart is edited); answers: the customer's
     // answers ("box text=button", "input label=choice"); boxes: every box and dialog seen, in
     // order; ends: the editing ends; products: the cart's lines afterwards; saved: the saved
-    // carts afterwards.
+    // carts afterwards; edition: the edition id (none: the demo lab's own).
     QTest::addColumn<QString>("entry");
     QTest::addColumn<bool>("typed");
     QTest::addColumn<bool>("fresh");
@@ -829,6 +829,7 @@ void TestProgramModes::menusWhileABookIsEdited_data()
     QTest::addColumn<bool>("ends");
     QTest::addColumn<QStringList>("products");
     QTest::addColumn<QStringList>("saved");
+    QTest::addColumn<QString>("edition");
 
     const QString dismiss = QStringLiteral("Dismiss changes.");
     const QString keep = dismiss + QStringLiteral("=Cancel");
@@ -845,36 +846,36 @@ void TestProgramModes::menusWhileABookIsEdited_data()
     // entry does its job.
     QTest::newRow("Open Order..., editing kept")
         << "order.open" << false << true << QStringList{keep} << QStringList{dismiss} << false
-        << cart << saved;
+        << cart << saved << QString();
     QTest::newRow("Open Order..., Replace: the new book ends first")
         << "order.open" << false << true
         << QStringList{confirm, choose + QStringLiteral("=Saved one"),
                        openBox + QStringLiteral("=Replace")}
         << QStringList{dismiss, choose, openBox} << true << QStringList{QStringLiteral("1001")}
-        << saved;
+        << saved << QString();
     QTest::newRow("Open Order..., Add: the cart's book stays")
         << "order.open" << false << false
         << QStringList{confirm, choose + QStringLiteral("=Saved one"),
                        openBox + QStringLiteral("=Add")}
         << QStringList{dismiss, choose, openBox} << true
         << QStringList{QStringLiteral("1001"), QStringLiteral("5001"), QStringLiteral("1001")}
-        << saved;
+        << saved << QString();
     QTest::newRow("Save Order As..., editing kept")
         << "order.saveAs" << false << false << QStringList{keep} << QStringList{dismiss}
-        << false << cart << saved;
+        << false << cart << saved << QString();
     QTest::newRow("Save Order As..., saved with the book")
         << "order.saveAs" << false << false
         << QStringList{confirm, name + QStringLiteral("=Second")} << QStringList{dismiss, name}
-        << true << cart << QStringList{QStringLiteral("Saved one"), QStringLiteral("Second")};
+        << true << cart << QStringList{QStringLiteral("Saved one"), QStringLiteral("Second")} << QString();
     QTest::newRow("Open > Product..., editing kept")
         << "file.open.product" << false << false << QStringList{keep} << QStringList{dismiss}
-        << false << cart << saved;
+        << false << cart << saved << QString();
     QTest::newRow("Open > Product..., file dialog closed")
         << "file.open.product" << false << false << QStringList{confirm}
-        << QStringList{dismiss, QStringLiteral("Saved product")} << true << cart << saved;
+        << QStringList{dismiss, QStringLiteral("Saved product")} << true << cart << saved << QString();
     QTest::newRow("Ctrl+Q: Quit, editing kept")
         << "file.quit" << true << false << QStringList{keep} << QStringList{dismiss} << false
-        << cart << saved;
+        << cart << saved << QString();
     // The resets ask their own question first; the editor is asked only once the customer
     // confirmed the reset, and Cancel there resets nothing.
     const QString resetCountry = QStringLiteral("Reset country selection.");
@@ -886,20 +887,20 @@ void TestProgramModes::menusWhileABookIsEdited_data()
     QTest::newRow("Reset country selection, its question cancelled: the editor is not asked")
         << "help.resetCountry" << false << false
         << QStringList{resetCountry + QStringLiteral("=Cancel")} << QStringList{resetCountry}
-        << false << cart << saved;
+        << false << cart << saved << QString();
     QTest::newRow("Reset country selection confirmed, editing kept: nothing reset")
         << "help.resetCountry" << false << false << QStringList{resetCountryOK, keep}
-        << QStringList{resetCountry, dismiss} << false << cart << saved;
+        << QStringList{resetCountry, dismiss} << false << cart << saved << QString();
     QTest::newRow("Reset country selection confirmed: the editing ends, then the restart")
         << "help.resetCountry" << false << false << QStringList{resetCountryOK, confirm}
-        << QStringList{resetCountry, dismiss} << true << cart << saved;
+        << QStringList{resetCountry, dismiss} << true << cart << saved << QString();
     QTest::newRow("Reset application, its question cancelled: the editor is not asked")
         << "help.resetApplication" << false << false
         << QStringList{resetApplication + QStringLiteral("=Cancel")}
-        << QStringList{resetApplication} << false << cart << saved;
+        << QStringList{resetApplication} << false << cart << saved << QString();
     QTest::newRow("Reset application confirmed, editing kept: nothing removed")
         << "help.resetApplication" << false << false << QStringList{resetApplicationOK, keep}
-        << QStringList{resetApplication, dismiss} << false << cart << saved;
+        << QStringList{resetApplication, dismiss} << false << cart << saved << QString();
 
     // The order history's re-order starts the order wizard: the editing ends first, before the
     // server is asked (the demo order server's order 699001 can be ordered again).
@@ -911,47 +912,47 @@ void TestProgramModes::menusWhileABookIsEdited_data()
         history + QStringLiteral("=row:699001"), history + QStringLiteral("=reorder")};
     QTest::newRow("Order History, Repeat order, editing kept: the server is not asked")
         << "order.history" << false << false << QStringList(reorder) + QStringList{keep}
-        << QStringList{login, history, history, dismiss, history} << false << cart << saved;
+        << QStringList{login, history, history, dismiss, history} << false << cart << saved << QString();
     // The order wizard's own ways out after order files that could not be made: "Try to
     // reorder" restarts the program with the order command, "Close Application" quits; both
     // end the editing first, as Quit does.
     QTest::newRow("Order wizard's restart, editing kept")
         << "wizard.restart" << false << false << QStringList{keep} << QStringList{dismiss}
-        << false << cart << saved;
+        << false << cart << saved << QString();
     QTest::newRow("Order wizard's restart: the editing ends, then the restart")
         << "wizard.restart" << false << false << QStringList{confirm} << QStringList{dismiss}
-        << true << cart << saved;
+        << true << cart << saved << QString();
     QTest::newRow("Order wizard's Close Application, editing kept")
         << "wizard.quit" << false << false << QStringList{keep} << QStringList{dismiss} << false
-        << cart << saved;
+        << cart << saved << QString();
 
     // Entries greyed out with their menu: their shortcuts do nothing.
     for (const char* key : {"album.new", "album.delete", "album.slideshow"})
         QTest::addRow("%s typed: greyed", key) << key << true << false << none << none << false
-                                               << cart << saved;
+                                               << cart << saved << QString();
 
     // Entries whose job leaves the cart and the editor alone: no question, the book stays in
     // the editor (their dialogs are closed).
     QTest::newRow("Delete Order...: a saved cart only")
         << "order.delete" << false << false << QStringList{choose + QStringLiteral("=Saved one")}
-        << QStringList{choose} << false << cart << none;
+        << QStringList{choose} << false << cart << none << QString();
     QTest::newRow("Order History") << "order.history" << false << false << none
                                    << QStringList{QStringLiteral("Login")} << false << cart
-                                   << saved;
+                                   << saved << QString();
     QTest::newRow("Open > Directory...") << "file.open.directory" << false << false << none
                                          << QStringList{QStringLiteral("Choose a directory")}
-                                         << false << cart << saved;
+                                         << false << cart << saved << QString();
     QTest::newRow("Open > File...") << "file.open.file" << false << false << none
                                     << QStringList{QStringLiteral("Select one or more files")} << false
-                                    << cart << saved;
+                                    << cart << saved << QString();
     QTest::newRow("Open > Album...") << "file.open.album" << false << false << none
                                      << QStringList{QStringLiteral("Please select an album")}
-                                     << false << cart << saved;
+                                     << false << cart << saved << QString();
     QTest::newRow("Ctrl+R: Update") << "file.update" << true << false << none << none << false
-                                    << cart << saved;
+                                    << cart << saved << QString();
     QTest::newRow("Preferences") << "update.preferences" << false << false << none
                                  << QStringList{QStringLiteral("Preferences")} << false << cart
-                                 << saved;
+                                 << saved << QString();
     // Preferences leave the editor alone; a new data folder restarts the program, and the
     // editing ends first: Cancel keeps the book in the editor and the data folder as it was.
     const QStringList newFolder{
@@ -967,24 +968,40 @@ void TestProgramModes::menusWhileABookIsEdited_data()
         << "update.preferences" << false << false << QStringList(newFolder) + QStringList{keep}
         << newFolderBoxes
                + QStringList{QStringLiteral("Change data directory."), QStringLiteral("Preferences")}
-        << false << cart << saved;
+        << false << cart << saved << QString();
     QTest::newRow("Preferences, new data folder: the editing ends, then the restart")
         << "update.preferences" << false << false << QStringList(newFolder) + QStringList{confirm}
-        << newFolderBoxes << true << cart << saved;
+        << newFolderBoxes << true << cart << saved << QString();
+    // Every restart keeps the cart, also in the other editions with the product editor, whose
+    // regular quit empties it.
+    for (const char* edition : {"10002", "10004"}) {
+        QTest::addRow("%s: Reset country selection confirmed: the editing ends, then the restart",
+                      edition)
+            << "help.resetCountry" << false << false << QStringList{resetCountryOK, confirm}
+            << QStringList{resetCountry, dismiss} << true << cart << saved << QString(edition);
+        QTest::addRow("%s: Order wizard's restart: the editing ends, then the restart", edition)
+            << "wizard.restart" << false << false << QStringList{confirm} << QStringList{dismiss}
+            << true << cart << saved << QString(edition);
+        QTest::addRow("%s: Preferences, new data folder: the editing ends, then the restart",
+                      edition)
+            << "update.preferences" << false << false
+            << QStringList(newFolder) + QStringList{confirm} << newFolderBoxes << true << cart
+            << saved << QString(edition);
+    }
     QTest::newRow("Price List") << "help.priceList" << false << false << none << none << false
-                                << cart << saved;
+                                << cart << saved << QString();
     QTest::newRow("Shipping cost") << "help.shippingCost" << false << false << none << none
-                                   << false << cart << saved;
+                                   << false << cart << saved << QString();
     QTest::newRow("Terms and conditions") << "help.terms" << false << false << none << none
-                                          << false << cart << saved;
+                                          << false << cart << saved << QString();
     QTest::newRow("Ctrl+H: Help") << "help.help" << true << false << none << none << false
-                                  << cart << saved;
+                                  << cart << saved << QString();
     // The system information and the about box carry the program's name.
     const QStringList programName{QStringLiteral("Test Lab")};
     QTest::newRow("Configuration") << "help.configuration" << false << false << none
-                                   << programName << false << cart << saved;
+                                   << programName << false << cart << saved << QString();
     QTest::newRow("About") << "help.about" << false << false << none << programName << false
-                           << cart << saved;
+                           << cart << saved << QString();
 }
 
 // The demo lab's edition with a photo book open in the program's own product editor, and
@@ -1003,6 +1020,7 @@ void TestProgramModes::menusWhileABookIsEdited()
     QFETCH(bool, ends);
     QFETCH(QStringList, products);
     QFETCH(QStringList, saved);
+    QFETCH(QString, edition);
 
     const QString editorFolder = QStringLiteral(KP_APP_DIR "/Plugins/Kpfun");
     if (!QFileInfo::exists(editorFolder + QStringLiteral("/version.txt")))
@@ -1015,7 +1033,7 @@ void TestProgramModes::menusWhileABookIsEdited()
     KpConfig::staticNumCountries = 2;
     auto countries = qScopeGuard([] { KpConfig::staticNumCountries = 0; });
     QMap<QString, QString> elements{
-        {QStringLiteral("designID"), QString::number(shipped.designID())},
+        {QStringLiteral("designID"), edition.isEmpty() ? QString::number(shipped.designID()) : edition},
         {QStringLiteral("has_album"), QStringLiteral("true")},
         {QStringLiteral("logintype"), QStringLiteral("may_login")}};
     // The order history logs in at the demo order server.
@@ -1123,6 +1141,9 @@ void TestProgramModes::menusWhileABookIsEdited()
         KpConfig::instance()->setRootDirectory(dataRoot);
         KpConfig::instance()->saveSettings();
     });
+    const QString cartFile = QDir(KpConfig::instance()->orderDirectory())
+                                 .absoluteFilePath(KpAbstractOrder::currentOrderName());
+    QVERIFY(QFileInfo::exists(cartFile));
     {
         Customer customer(answers);
         if (wizardRoads.contains(entry))
@@ -1154,6 +1175,10 @@ void TestProgramModes::menusWhileABookIsEdited()
     if (!countryReset)
         QCOMPARE(configFiles(), configBefore);
     if (restarts) {
+        // Nothing is cleaned up: the next run finds the cart with its lines.
+        QVERIFY2(QFileInfo::exists(cartFile), "the current cart was removed by the restart");
+        QCOMPARE(KpTestSupport::readText(cartFile).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(),
+                 products.size() + 1);
         QVERIFY(KpMainWindow::runRequestedRestart());
         QCOMPARE(restartArguments, entry == QLatin1String("wizard.restart")
                                        ? QStringList({QStringLiteral("-C"), QStringLiteral("orderinternet")})

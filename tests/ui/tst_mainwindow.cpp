@@ -69,7 +69,7 @@ private slots:
     void footerWindowsAreMadeOnce();
     void quitHandlers();
     void quitEntryRunsTheOrderlyQuit();
-    void restartRunsTheOrderlyQuitFirst();
+    void restartTellsTheQuitHandlersFirst();
     void countryResetCancelled();
     void windowTitleAndGlobalPointer();
 };
@@ -415,7 +415,7 @@ void TestMainWindow::quitEntryRunsTheOrderlyQuit()
     KpMainWindow::denotifyQuit(&handler);
 }
 
-void TestMainWindow::restartRunsTheOrderlyQuitFirst()
+void TestMainWindow::restartTellsTheQuitHandlersFirst()
 {
     QStringList log;
     RecordingHandler handler(&log, "told");
@@ -433,7 +433,7 @@ void TestMainWindow::restartRunsTheOrderlyQuitFirst()
     KpMainWindow* mw = fx.createMainWindow();
     mw->quitAppAndRestart();
     QVERIFY(KpMainWindow::restartRequested());
-    QCOMPARE(log, QStringList{"told"});       // the orderly quit ran
+    QCOMPARE(log, QStringList{"told"});       // the quit handlers keep what they hold
     QVERIFY(started.isEmpty());               // nothing started while this process still runs
     QVERIFY(KpMainWindow::runRequestedRestart());
     QCOMPARE(started, QList<QStringList>{QStringList{"-restart"}});
