@@ -311,10 +311,17 @@ inline int run(int rounds, const QString& only = QString())
         const bool within = thumb.ran && thumb.succeeded && list.ran && list.succeeded && thumb.seconds < 2.0
                             && thumb.grownMB < 200.0 && list.seconds < 2.0 && list.grownMB < 200.0;
         allWithin = allWithin && within;
+        if (refused) {
+            // No baseline: the goal is the refusal itself.
+            std::printf("%-28s %5.0f kB | %8s %8s %8s | %8.3f %8.1f %8s | %8.3f %8.1f %8s | -; %s\n", row.caption,
+                        QFileInfo(file).size() / 1024.0, "-", "-", "-", thumb.seconds, thumb.grownMB, tooLarge(thumb),
+                        list.seconds, list.grownMB, tooLarge(list), within ? "yes" : "NO");
+            std::fflush(stdout);
+            continue;
+        }
         std::printf("%-28s %5.0f kB | %8.3f %8.1f %8s | %8.3f %8.1f %8s | %8.3f %8.1f %8s | %.3f, %.3f; %s\n",
                     row.caption, QFileInfo(file).size() / 1024.0, base.seconds, base.grownMB, outcome(base),
-                    thumb.seconds, thumb.grownMB, refused ? tooLarge(thumb) : outcome(thumb), list.seconds,
-                    list.grownMB, refused ? tooLarge(list) : outcome(list),
+                    thumb.seconds, thumb.grownMB, outcome(thumb), list.seconds, list.grownMB, outcome(list),
                     thumb.seconds / qMax(base.seconds, 1e-9), thumb.grownMB / qMax(base.grownMB, 1e-9),
                     within ? "yes" : "NO");
         std::fflush(stdout);
