@@ -2,8 +2,9 @@
 #define KPBENCHFORMATS_H
 
 // The thumbnail and the store listing of a 16k picture of every format the store reads, in one
-// run: JPEG and TIFF (decoded at a reduced scale, or a band at a time) beside PNG (RGB, and grey
-// interlaced), GIF (a whole flat picture, and the 35-byte file of a 16383 x 16383 screen), BMP
+// run: JPEG and TIFF (decoded at a reduced scale, or a band at a time) beside PNG (RGB, grey
+// interlaced, an RGB gradient interlaced, and two 69-byte files of a single row beyond the size
+// rule, whose goal is their refusal as too large), GIF (a whole flat picture, and the 35-byte file of a 16383 x 16383 screen), BMP
 // (24 bits cut to 64 kB, and 8-bit runs) and a stereo MPO.  Each row is measured in a process
 // of its own (KpBench::measureInChild): the thumbnail the loader gives (124 x 124), the listing
 // (KpImage::newImage: thumbnail, size and the composed store thumbnail), and as baseline the
@@ -12,6 +13,7 @@
 // within 2 s and 200 MB for its thumbnail and its listing.
 
 #include "ImageFixtures.h"
+#include "KpCropRect.h"
 #include "KpBenchSupport.h"
 #include "KpImage.h"
 #include "KpImageLoader.h"
@@ -28,6 +30,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -53,8 +56,9 @@ inline bool save(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// A flat grey PNG, interlaced (Adam7), written with libpng.
-inline bool writePngGreyInterlaced(const QString& path)
+// A flat grey PNG, interlaced (Adam7), written with libpng; with rgbGradient an RGB one whose
+// red grows to the right and green downwards.
+inline bool writePngInterlaced(const QString& path, bool rgbGradient = false)
 {
     FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
     if (!file)
@@ -62,17 +66,40 @@ inline bool writePngGreyInterlaced(const QString& path)
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_init_io(png, file);
-    png_set_IHDR(png, info, kSide, kSide, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_ADAM7,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, rgbGradient ? 1 : 6);
+    png_set_IHDR(png, info, kSide, kSide, 8, rgbGradient ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY,
+                 PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     const int passes = png_set_interlace_handling(png);
-    std::vector<png_byte> row(size_t(kSide), 150);
+    std::vector<png_byte> row(size_t(kSide) * (rgbGradient ? 3 : 1), 150);
     for (int pass = 0; pass < passes; ++pass)
-        for (int y = 0; y < kSide; ++y)
+        for (int y = 0; y < kSide; ++y) {
+            if (rgbGradient) {
+                for (int x = 0; x < kSide; ++x) {
+                    row[size_t(x) * 3] = png_byte(x * 255 / (kSide - 1));
+                    row[size_t(x) * 3 + 1] = png_byte(y * 255 / (kSide - 1));
+                    row[size_t(x) * 3 + 2] = 96;
+                }
+            }
             png_write_row(png, row.data());
+        }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return std::fclose(file) == 0;
+}
+
+// The 69 bytes of a PNG announcing width x 1 pixels (8-bit RGB, or 16-bit RGBA), with a few
+// bytes of picture data: within the pixel bound, a single row beyond any band.
+inline QByteArray widePngHeader(quint32 width, bool sixteenBit)
+{
+    QByteArray header;
+    for (quint32 v : { width, quint32(1) })
+        for (int i = 3; i >= 0; --i)
+            header.append(char((v >> (8 * i)) & 0xff));
+    header.append(char(sixteenBit ? 16 : 8)).append(char(sixteenBit ? 6 : 2)).append(3, '\0');
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + ImageFixtures::pngChunk("IHDR", header)
+           + ImageFixtures::pngChunk("IDAT", QByteArray("\x78\x01\x62\x60\x00\x00\x00\x00\x00\x00\x00\x00", 12))
+           + ImageFixtures::pngChunk("IEND", QByteArray());
 }
 
 inline QByteArray bmpHeader(int bits, int compression, quint32 dataBytes, int colours)
@@ -192,20 +219,25 @@ inline bool wholeThenScaled(const QString& path)
     return !thumb.isNull();
 }
 
-inline bool thumbnail(const QString& path)
+// A picture beyond the size rule (refused) succeeds when it is refused as too large.
+inline bool thumbnail(const QString& path, bool refused = false)
 {
     QString p = path;
     int w = 0, h = 0;
     KpImageLoader* loader = KpImageLoader::loader(p);
+    KpImageLoader::takeOversized();
     std::unique_ptr<QImage> thumb(loader ? loader->loadThumb(p, 124, 124, &w, &h, nullptr, nullptr) : nullptr);
+    if (refused)
+        return !thumb && KpImageLoader::takeOversized().isValid();
     return thumb && !thumb->isNull() && w >= kSide - 1 && h >= kSide - 1;
 }
 
-inline bool listing(const QString& path)
+inline bool listing(const QString& path, bool refused = false)
 {
     const QFileInfo info(path);
     const KpImagePtr picture = KpImage::newImage(info.absolutePath(), info.fileName());
-    const bool ok = !picture->isBrokenImage() && !picture->getThumbnail().isNull();
+    const bool ok = refused ? picture->isBrokenImage() && picture->isOversizedImage()
+                            : !picture->isBrokenImage() && !picture->getThumbnail().isNull();
     picture->remove();
     return ok;
 }
@@ -219,7 +251,11 @@ inline bool writeAll(const QString& folder)
     const QByteArray gif = ImageFixtures::flatGif(kSide - 1, kSide - 1);
     return save(dir.filePath("flat16k.jpg"), flatJpeg(false))
            && save(dir.filePath("rgb16k.png"), ImageFixtures::flatPng(kSide, kSide, false, 6))
-           && writePngGreyInterlaced(dir.filePath("grey16k.png")) && save(dir.filePath("flat16k.gif"), gif)
+           && writePngInterlaced(dir.filePath("grey16k.png"))
+           && writePngInterlaced(dir.filePath("gradient16k.png"), true)
+           && save(dir.filePath("wide268435456.png"), widePngHeader(268435456u, false))
+           && save(dir.filePath("wide2147483647.png"), widePngHeader(2147483647u, true))
+           && save(dir.filePath("flat16k.gif"), gif)
            && save(dir.filePath("screen16k.gif"), gif.left(35)) && writeBmpCut(dir.filePath("cut16k.bmp"))
            && save(dir.filePath("runs16k.bmp"), ImageFixtures::flatBmp(kSide, kSide))
            && save(dir.filePath("pair16k.mpo"), left + left) && writeTiff(dir.filePath("flat16k.tif"));
@@ -230,10 +266,14 @@ struct FormatRow
 {
     const char* caption;
     const char* file;
+    bool refused = false;   // beyond the size rule: the goal is its refusal as too large
 };
 const FormatRow kRows[] = {
     {"JPEG, RGB 4:2:0", "flat16k.jpg"},        {"TIFF, RGB, Deflate strips", "flat16k.tif"},
     {"PNG, RGB", "rgb16k.png"},                {"PNG, grey, interlaced", "grey16k.png"},
+    {"PNG, RGB gradient, interl.", "gradient16k.png"},
+    {"PNG 268435456 x 1, 69 B", "wide268435456.png", true},
+    {"PNG 2^31-1 x 1 16-bit, 69 B", "wide2147483647.png", true},
     {"GIF 16383, flat LZW", "flat16k.gif"},    {"GIF 16383, 35 bytes (cut)", "screen16k.gif"},
     {"BMP, 24 bits, cut to 64 kB", "cut16k.bmp"}, {"BMP, 8 bits, runs", "runs16k.bmp"},
     {"MPO, two flat JPEG", "pair16k.mpo"},
@@ -241,7 +281,7 @@ const FormatRow kRows[] = {
 
 // Writes the pictures, measures each row in a process of its own and prints the table;
 // 0 when every row is within the goal.
-inline int run(int rounds)
+inline int run(int rounds, const QString& only = QString())
 {
     QTemporaryDir dir;
     if (!writeAll(dir.path())) {
@@ -255,15 +295,30 @@ inline int run(int rounds)
                 "result", "seconds", "peak MB", "result", "seconds", "peak MB", "result",
                 "time, memory; within 2 s / 200 MB");
     auto outcome = [](const KpBench::Row& r) { return !r.ran ? "crashed" : r.succeeded ? "read" : "refused"; };
+    // Of a row beyond the size rule, success is its refusal as too large.
+    auto tooLarge = [](const KpBench::Row& r) { return !r.ran ? "crashed" : r.succeeded ? "too large" : "NOT too large"; };
     bool allWithin = true;
     for (const FormatRow& row : kRows) {
+        if (!only.isEmpty() && !QString::fromLatin1(row.caption).startsWith(only))
+            continue;
         const QString file = dir.filePath(QString::fromLatin1(row.file));
-        const KpBench::Row base = KpBench::measureInChild([file] { return wholeThenScaled(file); }, rounds);
-        const KpBench::Row thumb = KpBench::measureInChild([file] { return thumbnail(file); }, rounds);
-        const KpBench::Row list = KpBench::measureInChild([file] { return listing(file); }, rounds);
+        const bool refused = row.refused;
+        // The toolkit is not asked to hold a row of gigabytes (no baseline for those rows).
+        const KpBench::Row base = refused ? KpBench::Row()
+                                          : KpBench::measureInChild([file] { return wholeThenScaled(file); }, rounds);
+        const KpBench::Row thumb = KpBench::measureInChild([file, refused] { return thumbnail(file, refused); }, rounds);
+        const KpBench::Row list = KpBench::measureInChild([file, refused] { return listing(file, refused); }, rounds);
         const bool within = thumb.ran && thumb.succeeded && list.ran && list.succeeded && thumb.seconds < 2.0
                             && thumb.grownMB < 200.0 && list.seconds < 2.0 && list.grownMB < 200.0;
         allWithin = allWithin && within;
+        if (refused) {
+            // No baseline: the goal is the refusal itself.
+            std::printf("%-28s %5.0f kB | %8s %8s %8s | %8.3f %8.1f %8s | %8.3f %8.1f %8s | -; %s\n", row.caption,
+                        QFileInfo(file).size() / 1024.0, "-", "-", "-", thumb.seconds, thumb.grownMB, tooLarge(thumb),
+                        list.seconds, list.grownMB, tooLarge(list), within ? "yes" : "NO");
+            std::fflush(stdout);
+            continue;
+        }
         std::printf("%-28s %5.0f kB | %8.3f %8.1f %8s | %8.3f %8.1f %8s | %8.3f %8.1f %8s | %.3f, %.3f; %s\n",
                     row.caption, QFileInfo(file).size() / 1024.0, base.seconds, base.grownMB, outcome(base),
                     thumb.seconds, thumb.grownMB, outcome(thumb), list.seconds, list.grownMB, outcome(list),
@@ -275,6 +330,86 @@ inline int run(int rounds)
                 "listing: KpImage::newImage)\n",
                 rounds);
     return allWithin ? 0 : 2;
+}
+
+// The order's copy of a 16384 x 16384 PNG print (RGB, and RGBA with transparent parts): the
+// peak memory of writing it (KpImage::makeJPEGforTransfer uncut, cropJPEGforTransfer for a 3:2
+// cut inside the picture and for one reaching beyond its edge) beside the baseline measured in
+// the same run, the picture decoded once (KpImage::loadImage), which every other road holds.
+// Goal: the copy holds no more than the one decoded picture (ratio about 1.0).
+inline int runOrder(int rounds)
+{
+    QTemporaryDir dir;
+    KpImageSettings::setStoreRoot(dir.filePath("store"));
+    QDir().mkpath(dir.filePath("store"));
+    const QString rgb = dir.filePath("print16k.png");
+    const QString rgba = dir.filePath("print16kalpha.png");
+    if (!save(rgb, ImageFixtures::flatPng(kSide, kSide, false, 6))) {
+        std::fprintf(stderr, "cannot write the pictures into %s\n", qPrintable(dir.path()));
+        return 2;
+    }
+    {
+        // RGBA: the flat colour, the top half half transparent, written with libpng.
+        FILE* file = std::fopen(QFile::encodeName(rgba).constData(), "wb");
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        png_init_io(png, file);
+        png_set_IHDR(png, info, kSide, kSide, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        std::vector<png_byte> row(size_t(kSide) * 4);
+        for (int y = 0; y < kSide; ++y) {
+            for (int x = 0; x < kSide; ++x) {
+                std::copy(kRgb, kRgb + 3, row.begin() + x * 4);
+                row[size_t(x) * 4 + 3] = y < kSide / 2 ? 128 : 255;
+            }
+            png_write_row(png, row.data());
+        }
+        png_write_end(png, nullptr);
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+    }
+    std::printf("\n%-44s | %8s %8s | %8s %8s | %s\n", "order copy of a 16384 x 16384 PNG print", "seconds",
+                "peak MB", "baseline", "peak MB", "ratio peak copy/baseline (goal about 1.0)");
+    bool within = true;
+    for (const QString& file : { rgb, rgba }) {
+        const QFileInfo info(file);
+        const KpImagePtr picture = KpImage::newImage(info.absolutePath(), info.fileName());
+        if (picture->isBrokenImage() || !picture->save()) {
+            std::fprintf(stderr, "cannot store %s\n", qPrintable(file));
+            return 2;
+        }
+        const KpBench::Row base = KpBench::measureInChild([picture] {
+            std::unique_ptr<QImage> image(picture->loadImage(nullptr, nullptr));
+            return bool(image);
+        }, rounds);
+        struct Road { const char* caption; std::function<bool()> work; };
+        const KpCropRect inside(0, 2730, 16384, 10923);   // 3:2 across the whole width
+        const KpCropRect beyond(-500, 2730, 16384, 10923);
+        const Road roads[] = {
+            { "uncut, print 1800 x 1200", [picture] {
+                  picture->removeOptimized();
+                  return picture->makeJPEGforTransfer(QSize(1800, 1200)) == KpImage::TransferResult::Written; } },
+            { "cut 3:2 inside, print 1800 x 1200", [picture, inside] {
+                  return picture->cropJPEGforTransfer(QSize(1800, 1200), &inside); } },
+            { "cut 3:2 beyond the edge, 1800 x 1200", [picture, beyond] {
+                  return picture->cropJPEGforTransfer(QSize(1800, 1200), &beyond); } },
+        };
+        for (const Road& road : roads) {
+            const KpBench::Row copy = KpBench::measureInChild(road.work, rounds);
+            const double ratio = copy.grownMB / qMax(base.grownMB, 1e-9);
+            within = within && copy.ran && copy.succeeded && ratio < 1.15;
+            std::printf("%-44s | %8.3f %8.1f | %8.3f %8.1f | %.2f%s\n",
+                        qPrintable(QStringLiteral("%1, %2").arg(file == rgb ? "RGB" : "RGBA").arg(road.caption)),
+                        copy.seconds, copy.grownMB, base.seconds, base.grownMB, ratio,
+                        copy.ran && copy.succeeded ? "" : " (failed)");
+            std::fflush(stdout);
+        }
+        picture->remove();
+    }
+    std::printf("(seconds: median of %d; peak MB: growth of the process's peak memory during the first; "
+                "baseline: the picture decoded once)\n", rounds);
+    return within ? 0 : 2;
 }
 
 } // namespace KpBenchFormats

@@ -6,8 +6,11 @@
 //   bench_imagestore --dir FOLDER     the JPEG pictures of a folder (camera pictures)
 //   bench_imagestore --write FOLDER [count]   only writes the generated pictures there
 //   bench_imagestore --write-formats FOLDER   only writes those 16k pictures there
-//   bench_imagestore --formats [rounds]       a 16k picture of every format: thumbnail and
+//   bench_imagestore --formats [rounds] [caption start]   a 16k picture of every format (or
+//                                             of the rows whose caption begins so): thumbnail and
 //                                             listing beside the whole decode (KpBenchFormats.h)
+//   bench_imagestore --order [rounds]         the order's copy of a 16k PNG print: its peak
+//                                             memory beside the picture decoded once
 //
 // The generated pictures look like camera pictures to the decoder: noise and fine detail over
 // smooth areas, 4:2:0 at quality 92, an EXIF block in front.
@@ -225,8 +228,12 @@ int main(int argc, char** argv)
     const int writeFormatsAt = int(args.indexOf(QStringLiteral("--write-formats")));
     if (writeFormatsAt > 0 && writeFormatsAt + 1 < args.size())
         return KpBenchFormats::writeAll(args.at(writeFormatsAt + 1)) ? 0 : 1;
+    const int orderAt = int(args.indexOf(QStringLiteral("--order")));
+    if (orderAt > 0)
+        return KpBenchFormats::runOrder(orderAt + 1 < args.size() ? qMax(1, args.at(orderAt + 1).toInt()) : 1);
     if (formatsAt > 0)
-        return KpBenchFormats::run(formatsAt + 1 < args.size() ? qMax(1, args.at(formatsAt + 1).toInt()) : 3);
+        return KpBenchFormats::run(formatsAt + 1 < args.size() ? qMax(1, args.at(formatsAt + 1).toInt()) : 3,
+                                   formatsAt + 2 < args.size() ? args.at(formatsAt + 2) : QString());
     QTemporaryDir work;
     QString sources;
     QStringList files;

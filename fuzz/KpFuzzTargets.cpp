@@ -84,6 +84,21 @@ void feedTiff(const QByteArray& bytes)
     delete loader.loadThumb(path, 124, 124, &width, &height, &exif, &icc);
 }
 
+// A PNG through the loader of its suffix (the row reader): the header alone, the thumbnail
+// into a small box, and the whole picture when its header shows it small (a large one would
+// cost its whole decode on every input).
+void feedPng(const QByteArray& bytes)
+{
+    QString path = asFile(QStringLiteral("picture.png"), bytes);
+    KpImageLoader* loader = KpImageLoader::loader(path);
+    const QSize size = KpImageLoaderQt::headerSize(path);
+    int width = 0;
+    int height = 0;
+    delete loader->loadThumb(path, 32, 32, &width, &height, nullptr, nullptr);
+    if (size.isValid() && quint64(size.width()) * quint64(size.height()) <= (quint64(1) << 20))
+        delete loader->load(path, nullptr, nullptr);
+}
+
 void feedMpo(const QByteArray& bytes)
 {
     KpImageLoaderMPO::firstPicture(bytes);
@@ -222,6 +237,7 @@ const KpFuzzFeeds::Table& table()
     static const KpFuzzFeeds::Table feeds{
         { QStringLiteral("jpeg"), feedJpeg },
         { QStringLiteral("tiff"), feedTiff },
+        { QStringLiteral("png"), feedPng },
         { QStringLiteral("mpo"), feedMpo },
         { QStringLiteral("gif"), feedGif },
         { QStringLiteral("bmp"), feedBmp },

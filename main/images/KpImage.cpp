@@ -131,6 +131,30 @@ bool isInsideFolder(const QString& canonicalPath, const QString& folder)
     return canonicalPath.startsWith(canonicalFolder + QLatin1Char('/'));
 }
 
+
+// A picture laid on white where it is transparent, as it is printed, in its own memory where
+// its layout allows (32-bit pixels with alpha): no second picture of its size is made.
+void flattenOnWhite(QImage& picture)
+{
+    if (picture.isNull() || !picture.hasAlphaChannel())
+        return;
+    const QImage::Format format = picture.format();
+    if (format != QImage::Format_ARGB32 && format != QImage::Format_ARGB32_Premultiplied) {
+        picture = KpImageManipulator::overWhite(picture);
+        return;
+    }
+    const bool premultiplied = format == QImage::Format_ARGB32_Premultiplied;
+    for (int y = 0; y < picture.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb p = premultiplied ? row[x] : qPremultiply(row[x]);
+            const int white = 255 - qAlpha(p);
+            row[x] = qRgb(qRed(p) + white, qGreen(p) + white, qBlue(p) + white);
+        }
+    }
+    picture.reinterpretAsFormat(QImage::Format_RGB32);
+}
+
 } // namespace
 
 // ---- names ------------------------------------------------------------------------------
@@ -947,6 +971,9 @@ KpImage::TransferResult KpImage::makeJPEGforTransfer(const QSize& target)
     if (!image)
         return TransferResult::Failed;
 
+    // The one decoded picture is laid on white where it is transparent (as the lab prints it)
+    // in its own memory: neither the scaling nor the encoder then makes a copy of its size.
+    flattenOnWhite(*image);
     QImage out;
     if (scale) {
         const QSize box = fitSize(image->size(), target);
@@ -969,39 +996,73 @@ bool KpImage::cropJPEGforTransfer(const QSize& target, const KpCropRect* crop)
         return false;
 
     // The picture is cut in its own layout (a grey picture stays one channel); colour tables
-    // and layouts below a byte per pixel are unfolded first.
+    // and layouts below a byte per pixel are unfolded first.  Only one picture of the
+    // decoded size is ever held: a cut inside the picture is a view of its rows, not a copy.
     QImage source = std::move(*image);
     image.reset();
     // Transparent parts are printed on white, also those of a colour table with transparent
     // entries, which the unfolding below would turn black.
-    if (source.hasAlphaChannel())
-        source = KpImageManipulator::overWhite(source);
+    flattenOnWhite(source);
     if (source.format() == QImage::Format_Indexed8 || source.depth() < 8)
         source = source.convertToFormat(source.allGray() ? QImage::Format_Grayscale8
                                                          : QImage::Format_RGB32);
     const QRect r = (crop && crop->isSet()) ? crop->rect.normalized() : source.rect();
-
-    // Parts of the rectangle outside the picture are white.
-    QImage cut(r.size(), source.format());
-    if (cut.isNull())
-        return false;
-    cut.fill(Qt::white);
     const QRect inside = r & source.rect();
     const size_t pixelBytes = size_t(source.depth() / 8);
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        const uchar* from = source.constScanLine(y) + size_t(inside.left()) * pixelBytes;
-        uchar* to = cut.scanLine(y - r.top()) + size_t(inside.left() - r.left()) * pixelBytes;
-        std::memcpy(to, from, size_t(inside.width()) * pixelBytes);
-    }
+    const QImage::Format format = source.format();
+    // The rows of a part of the picture, in place (read only).
+    auto viewOf = [&source, pixelBytes, format](const QRect& part) {
+        return QImage(source.constScanLine(part.top()) + size_t(part.left()) * pixelBytes, part.width(),
+                      part.height(), source.bytesPerLine(), format);
+    };
+    // Lays a picture of the source's layout on a white one of that size at that place.
+    auto onWhite = [pixelBytes, format](const QSize& size, const QImage& part, const QPoint& at) {
+        QImage white(size, format);
+        if (white.isNull())
+            return white;
+        white.fill(Qt::white);
+        const QRect placed = QRect(at, part.size()) & white.rect();
+        for (int y = placed.top(); y <= placed.bottom(); ++y)
+            std::memcpy(white.scanLine(y) + size_t(placed.left()) * pixelBytes,
+                        part.constScanLine(y - at.y()) + size_t(placed.left() - at.x()) * pixelBytes,
+                        size_t(placed.width()) * pixelBytes);
+        return white;
+    };
 
     // The target turned to the cut's orientation (an upright cut of a landscape product is
     // compared with the upright size), never larger than the cut.
-    const QSize box = fitSize(cut.size(), target);
+    const QSize box = fitSize(r.size(), target);
+    const bool scale = !(r.width() <= 1.2 * box.width() || r.height() <= 1.2 * box.height());
     QImage out;
-    if (cut.width() <= 1.2 * box.width() || cut.height() <= 1.2 * box.height())
-        out = cut;
-    else
-        out = cut.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation).convertToFormat(cut.format());
+    if (inside == r) {
+        const QImage cut = viewOf(r);
+        out = scale ? cut.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation).convertToFormat(format)
+                    : cut;
+    } else if (!scale) {
+        // Parts of the rectangle outside the picture are white.
+        out = inside.isEmpty() ? onWhite(r.size(), QImage(), QPoint())
+                               : onWhite(r.size(), viewOf(inside), inside.topLeft() - r.topLeft());
+        if (out.isNull())
+            return false;
+    } else {
+        // The part inside the picture is scaled on its own and laid on the white of the
+        // scaled rectangle, where it lies in it.
+        const QSize size = r.size().scaled(box, Qt::KeepAspectRatio);
+        const double fx = double(size.width()) / r.width();
+        const double fy = double(size.height()) / r.height();
+        QImage part;
+        QPoint at;
+        if (!inside.isEmpty()) {
+            at = QPoint(qRound((inside.left() - r.left()) * fx), qRound((inside.top() - r.top()) * fy));
+            const QPoint end(qRound((inside.right() + 1 - r.left()) * fx), qRound((inside.bottom() + 1 - r.top()) * fy));
+            const QSize partSize = QSize(end.x() - at.x(), end.y() - at.y()).expandedTo(QSize(1, 1));
+            part = viewOf(inside).scaled(partSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                       .convertToFormat(format);
+        }
+        out = onWhite(size, part, at);
+        if (out.isNull())
+            return false;
+    }
     turnUpright(out, exif);
     return saveQImageAsJPEG(&out, getFullpathOptimized(crop), &exif, &icc);
 }

@@ -136,6 +136,28 @@ bool KpImageLoader::withinDecodeBudget(quint64 width, quint64 height, quint64 by
     return pictureBytes <= budget && extraBytes <= budget - pictureBytes;
 }
 
+bool KpImageLoader::withinSizeRule(quint64 width, quint64 height, quint64 rowBytes,
+                                   quint64 bytesPerPixel, quint64 extraBytes)
+{
+    if (!withinDecodeBudget(width, height, bytesPerPixel, extraBytes))
+        return false;
+    // width is at most maxPixels here: no product overflows.
+    const quint64 pixelRow = width * qMax<quint64>(bytesPerPixel, 4);
+    return qMax(pixelRow, rowBytes) <= maxBandBytes();
+}
+
+bool KpImageLoader::admitSize(const char* reader, const QString& path, quint64 width,
+                              quint64 height, quint64 rowBytes, quint64 bytesPerPixel,
+                              quint64 extraBytes)
+{
+    if (withinSizeRule(width, height, rowBytes, bytesPerPixel, extraBytes))
+        return true;
+    qWarning().noquote() << QStringLiteral("%1 --- WARNING: refusing %2 x %3 pixels in %4")
+                                .arg(QString::fromLatin1(reader)).arg(width).arg(height).arg(path);
+    noteOversized(width, height);
+    return false;
+}
+
 void KpImageLoader::noteOversized(quint64 width, quint64 height)
 {
     refusedSize = QSize(int(qMin<quint64>(width, 0x7fffffff)), int(qMin<quint64>(height, 0x7fffffff)));

@@ -93,6 +93,20 @@ public:
     // The rows of rowBytes each that a band holds: wanted, as far as maxBandBytes allows,
     // but at least one.
     static int bandRows(quint64 rowBytes, int wanted);
+    // The size rule of every reader, judged from the picture's header before any buffer is
+    // sized (the decoder library's own included): within the decode budget
+    // (withinDecodeBudget with bytesPerPixel and extraBytes), and the least a reader holds at
+    // once, one row, within a band: the row of 32-bit pixels (width x 4 bytes) and the row as
+    // the file stores it or the decoder widens it (rowBytes; 0 when no wider).  Every road that
+    // reads the picture (its header aside: listing, thumbnail, opening, the order's copy)
+    // judges it by this one rule, so a picture that is listed can be opened.
+    static bool withinSizeRule(quint64 width, quint64 height, quint64 rowBytes = 0,
+                               quint64 bytesPerPixel = 4, quint64 extraBytes = 0);
+    // withinSizeRule for a reader: a picture beyond it is logged as "<reader> --- WARNING:
+    // refusing <w> x <h> pixels in <path>" and noted (noteOversized), so that every road calls
+    // it too large.  Answers whether the picture may be read.
+    static bool admitSize(const char* reader, const QString& path, quint64 width, quint64 height,
+                          quint64 rowBytes = 0, quint64 bytesPerPixel = 4, quint64 extraBytes = 0);
     // A loader that refuses a picture for its size notes it here, for the thread that asked:
     // the image store then tells the customer that the picture is too large instead of taking
     // it for a damaged file.  takeOversized answers the size of the picture refused since the

@@ -430,7 +430,7 @@ bool KpImageLoaderJPEG::withinBudget(jpeg_decompress_struct* cinfo, quint64 file
     // The full load (a grey picture is held at a byte a pixel, but every road widens it) and,
     // for a thumbnail, its own decode, which never holds more than the full one but for tiny
     // pictures.
-    if (!KpImageLoader::withinDecodeBudget(width, height, 4, coefficients))
+    if (!KpImageLoader::withinSizeRule(width, height, 0, 4, coefficients))
         return false;
     return thumbWidth <= 0 || thumbHeight <= 0
            || decodeBytes(cinfo, thumbWidth, thumbHeight) <= KpImageLoader::maxDecodeBytes();

@@ -43,8 +43,8 @@ QImage readWithinBudget(QImageReader& reader, const QString& path, bool* refused
 {
     const QSize size = reader.size();
     if (size.isValid()
-        && !KpImageLoader::withinDecodeBudget(quint64(size.width()), quint64(size.height()),
-                                              quint64(bytesPerPixel(reader.imageFormat())))) {
+        && !KpImageLoader::withinSizeRule(quint64(size.width()), quint64(size.height()), 0,
+                                          quint64(bytesPerPixel(reader.imageFormat())))) {
         qWarning().noquote() << QStringLiteral("KpImageLoaderQt --- WARNING: refusing %1 x %2 "
                                                "pixels in %3")
                                     .arg(size.width()).arg(size.height()).arg(path);

@@ -119,10 +119,8 @@ TiffHandle openPicture(const QString& path, uint32_t& width, uint32_t& height)
                          || dataBytes / fileBytes > KpImageLoaderTiff::maxCompressionRatio;
     // The thumbnail is refused wherever the full load would be (a turned picture costs what
     // it costs upright: see readPicture).
-    const bool oversized = !KpImageLoader::withinDecodeBudget(width, height, 4, 0)
-                           || tileBytes > KpImageLoader::maxDecodeBytes()
-                           || rowBytes > KpImageLoader::maxBandBytes()
-                           || tileRowBytes > KpImageLoader::maxBandBytes();
+    const bool oversized = !KpImageLoader::withinSizeRule(width, height, qMax(rowBytes, tileRowBytes))
+                           || tileBytes > KpImageLoader::maxDecodeBytes();
     if (damaged || oversized) {
         qWarning().noquote()
             << QStringLiteral("KpImageLoaderTiff::load --- WARNING: refusing %1 x %2 pixels in %3")

@@ -30,7 +30,8 @@ int KpRowTarget::reductionFor(const QSize& pictureSize, const QSize& thumbBox)
     return int(qBound<quint64>(1, qMax(across, down), 0x7fffffff));
 }
 
-KpRowTarget::KpRowTarget(const QSize& pictureSize, const QSize& thumbBox, QRgb fill, bool alpha)
+KpRowTarget::KpRowTarget(const QSize& pictureSize, const QSize& thumbBox, QRgb fill, bool alpha,
+                         int grid)
     : size(pictureSize), fillColour(fill), withAlpha(alpha)
 {
     if (size.width() <= 0 || size.height() <= 0)
@@ -38,6 +39,12 @@ KpRowTarget::KpRowTarget(const QSize& pictureSize, const QSize& thumbBox, QRgb f
     if (thumbBox.isValid() && !thumbBox.isEmpty()) {
         factor = reductionFor(size, thumbBox);
         sample = qMax(1, factor / 4);
+        if (grid > 1) {
+            // Every small pixel begins on a row and a column of the grid: it holds grid points,
+            // the last one too, and the rows that come are exactly the ones counted.
+            factor = qMax(grid, factor - factor % grid);
+            sample = grid;
+        }
         small = QSize(int((qint64(size.width()) + factor - 1) / factor),
                       int((qint64(size.height()) + factor - 1) / factor));
         const size_t cells = size_t(small.width()) * size_t(small.height()) * 5;
@@ -181,17 +188,14 @@ void noteCut(const QString& path, const char* why)
                                 .arg(path, QString::fromLatin1(why));
 }
 
-// What every reader does once it knows the picture's size: refuse it when it is beyond the
-// size rule (its pixels, or a single row of 32-bit pixels beyond a band), else make the target.
-Result checkSize(const QSize& size, const QString& path)
+// What every reader does once it knows the picture's size, before any buffer is sized: refuse
+// it when it is beyond the size rule (rowBytes: the widest row the reader holds, as the file
+// stores it or the decoder gives it; the row of 32-bit pixels always counts).
+Result checkSize(const QSize& size, const QString& path, quint64 rowBytes = 0)
 {
-    if (!KpImageLoader::withinDecodeBudget(quint64(size.width()), quint64(size.height()))
-        || quint64(qMax(0, size.width())) * 4 > KpImageLoader::maxBandBytes()) {
-        qWarning().noquote() << QStringLiteral("KpRowReaders --- WARNING: refusing %1 x %2 pixels in %3")
-                                    .arg(size.width()).arg(size.height()).arg(path);
-        KpImageLoader::noteOversized(quint64(size.width()), quint64(size.height()));
+    if (!KpImageLoader::admitSize("KpRowReaders", path, quint64(qMax(0, size.width())),
+                                  quint64(qMax(0, size.height())), rowBytes))
         return Result::Oversized;
-    }
     return Result::Read;
 }
 
@@ -309,9 +313,41 @@ void pngRead(png_structp png, png_bytep data, size_t length)
 
 void pngWarning(png_structp, png_const_charp) {}
 
-// Reads the header and sets the conversion to 32-bit pixels as QImage keeps them.  Only plain
-// data lives in this frame (it is left by longjmp).
-bool pngStart(PngState* s)
+// The picture's header (the first chunk, IHDR) as the file gives it, read before libpng sees
+// the file, so that the size rule is judged before libpng sizes anything.  False when the file
+// does not begin with a header libpng could take.
+struct PngHeader
+{
+    quint32 width = 0;
+    quint32 height = 0;
+    int depth = 0;
+};
+
+bool readPngHeader(QIODevice* device, PngHeader* h)
+{
+    const QByteArray head = device->peek(8 + 8 + 13);
+    if (head.size() < 8 + 8 + 13)
+        return false;
+    const uchar* chunk = reinterpret_cast<const uchar*>(head.constData()) + 8;
+    if (big32(chunk) != 13 || std::memcmp(chunk + 4, "IHDR", 4) != 0)
+        return false;
+    h->width = big32(chunk + 8);
+    h->height = big32(chunk + 12);
+    h->depth = chunk[16];
+    return h->width > 0 && h->height > 0 && h->width <= 0x7fffffffu && h->height <= 0x7fffffffu;
+}
+
+// The widest row a read holds: libpng's row of the file's samples and the row it widens them
+// to, 4 bytes a pixel, or 8 where the samples have 16 bits (they are narrowed last).
+quint64 pngRowBytes(const PngHeader& h)
+{
+    return quint64(h.width) * (h.depth > 8 ? 8 : 4);
+}
+
+// Reads the chunks up to the picture data.  libpng may not take a picture larger than the
+// header read before (the size rule's), nor hold more than a few megabytes for one chunk.
+// Only plain data lives in this frame (it is left by longjmp).
+bool pngInfo(PngState* s, const PngHeader& h)
 {
     if (setjmp(s->jump))
         return false;
@@ -319,14 +355,24 @@ bool pngStart(PngState* s)
     // Text chunks are never used: they are not even inflated.
     static const png_byte text[] = {'t', 'E', 'X', 't', 0, 'z', 'T', 'X', 't', 0, 'i', 'T', 'X', 't', 0};
     png_set_keep_unknown_chunks(s->png, PNG_HANDLE_CHUNK_NEVER, text, 3);
-    // The size rule decides, not libpng's default of a million pixels a side.
-    png_set_user_limits(s->png, 0x7fffffff, 0x7fffffff);
+    png_set_user_limits(s->png, h.width, h.height);
+    png_set_chunk_malloc_max(s->png, 8000000);
     png_read_info(s->png, s->info);
     int depth = 0, colour = 0, interlace = 0;
     png_get_IHDR(s->png, s->info, &s->width, &s->height, &depth, &colour, &interlace, nullptr, nullptr);
-    const bool transparency = png_get_valid(s->png, s->info, PNG_INFO_tRNS) != 0;
-    s->alpha = (colour & PNG_COLOR_MASK_ALPHA) != 0 || transparency;
+    s->alpha = (colour & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(s->png, s->info, PNG_INFO_tRNS) != 0;
     s->interlaced = interlace != PNG_INTERLACE_NONE;
+    return s->width == h.width && s->height == h.height && depth == h.depth;
+}
+
+// Sets the conversion to 32-bit pixels as QImage keeps them; libpng sizes its rows here.
+bool pngStart(PngState* s)
+{
+    if (setjmp(s->jump))
+        return false;
+    const int depth = png_get_bit_depth(s->png, s->info);
+    const int colour = png_get_color_type(s->png, s->info);
+    const bool transparency = png_get_valid(s->png, s->info, PNG_INFO_tRNS) != 0;
     if (colour == PNG_COLOR_TYPE_PALETTE)
         png_set_palette_to_rgb(s->png);
     if (colour == PNG_COLOR_TYPE_GRAY && depth < 8)
@@ -351,8 +397,8 @@ bool pngStart(PngState* s)
 }
 
 // The rows into the target: every pass into the whole picture, or the rows of a thumbnail (of
-// an interlaced file only its first pass, every eighth pixel of every eighth row, when the
-// thumbnail's pixels each stand for at least 8 x 8 of the picture's).
+// an interlaced file only its first pass, every eighth pixel of every eighth row, which the
+// target was made for).
 bool pngRows(PngState* s, KpRowTarget* target, png_bytep row)
 {
     if (setjmp(s->jump))
@@ -369,6 +415,8 @@ bool pngRows(PngState* s, KpRowTarget* target, png_bytep row)
     }
     const QRgb* pixels = reinterpret_cast<const QRgb*>(row);
     if (s->interlaced) {
+        // libpng hands the first pass's pixels at their places in the row (columns 0, 8, 16 ...)
+        // and leaves the row alone for the rows the pass does not hold.
         for (int y = 0; y < height; ++y) {
             png_read_row(s->png, row, nullptr);
             if (y % 8 == 0)
@@ -400,39 +448,36 @@ public:
 Result readPng(QIODevice* device, const QString& path, const QSize& box, QImage* image,
                QSize* pictureSize, Header* header)
 {
-    PngReader reader(device);
-    PngState* s = &reader.state;
-    if (!s->png || !s->info)
+    PngHeader ihdr;
+    if (!readPngHeader(device, &ihdr))
         return Result::Broken;
-    if (!pngStart(s)) {
-        // A file that ends or breaks after its header still tells its size: a picture beyond
-        // the size rule is too large, whatever else is wrong with the file.
-        const png_uint_32 width = png_get_image_width(s->png, s->info);
-        const png_uint_32 height = png_get_image_height(s->png, s->info);
-        if (width > 0 && height > 0
-            && checkSize(QSize(int(qMin<png_uint_32>(width, 0x7fffffff)), int(qMin<png_uint_32>(height, 0x7fffffff))),
-                         path) == Result::Oversized)
-            return Result::Oversized;
-        return Result::Broken;
-    }
-    const QSize size(int(qMin<png_uint_32>(s->width, 0x7fffffff)),
-                     int(qMin<png_uint_32>(s->height, 0x7fffffff)));
+    const QSize size(int(ihdr.width), int(ihdr.height));
     if (pictureSize)
         *pictureSize = size;
+    // A picture beyond the size rule is refused from its header, whatever else is wrong with
+    // the file, before libpng holds anything of it; its header alone tells its size.
+    if (!header) {
+        const Result sized = checkSize(size, path, pngRowBytes(ihdr));
+        if (sized != Result::Read)
+            return sized;
+    }
+    PngReader reader(device);
+    PngState* s = &reader.state;
+    if (!s->png || !s->info || !pngInfo(s, ihdr))
+        return Result::Broken;
     if (header) {
         header->size = size;
         header->alpha = s->alpha;
         return Result::Read;
     }
-    const Result sized = checkSize(size, path);
-    if (sized != Result::Read)
-        return sized;
-    // A thumbnail of an interlaced file is made from its first pass when that is enough;
-    // a small interlaced picture is read whole and scaled.
-    QSize target = box;
-    if (s->interlaced && box.isValid() && KpRowTarget::reductionFor(size, box) < 8)
-        target = QSize();
-    KpRowTarget rows(size, target, opaqueBlack, s->alpha);
+    if (!pngStart(s))
+        return Result::Broken;
+    // A thumbnail of an interlaced file is made from its first pass when that is enough (the
+    // target then takes the pass's 8 x 8 grid); a small interlaced picture is read whole and
+    // scaled.
+    const bool firstPass = s->interlaced && box.isValid() && KpRowTarget::reductionFor(size, box) >= 8;
+    const QSize target = s->interlaced && !firstPass ? QSize() : box;
+    KpRowTarget rows(size, target, opaqueBlack, s->alpha, firstPass ? 8 : 1);
     if (!rows.isValid())
         return Result::Broken;
     std::vector<png_byte> row;

@@ -26,8 +26,12 @@ class QIODevice;
 class KpRowTarget
 {
 public:
-    // fill: the colour of every pixel no row reaches.
-    KpRowTarget(const QSize& pictureSize, const QSize& thumbBox, QRgb fill, bool alpha);
+    // fill: the colour of every pixel no row reaches.  grid: a thumbnail gets only every
+    // grid-th pixel of every grid-th row (the first pass of an interlaced PNG: 8), each of them
+    // counted; it is then reduced by a multiple of grid (at least grid), so that every small
+    // pixel stands for some of them.
+    KpRowTarget(const QSize& pictureSize, const QSize& thumbBox, QRgb fill, bool alpha,
+                int grid = 1);
     KpRowTarget(const KpRowTarget&) = delete;
     KpRowTarget& operator=(const KpRowTarget&) = delete;
 
@@ -39,7 +43,8 @@ public:
     QSize pictureSize() const { return size; }
 
     // Whether row y counts: a thumbnail whose small pixels each stand for many rows averages
-    // a few evenly spaced rows of each (the first among them); a reader may skip the others.
+    // a few evenly spaced rows of each (the first among them), or every row of its grid; a
+    // reader may skip the others.
     bool wantsRow(int y) const;
     // Pixels of row y of the picture: count pixels from column x on, step columns apart.
     void putRow(int y, const QRgb* pixels, int x, int count, int step = 1);
@@ -58,6 +63,7 @@ private:
     QSize size;
     int factor = 0;
     int sample = 1;   // rows and columns of a thumbnail taken: every sample-th of each small pixel
+                      // (of a grid, every grid-th)
     QRgb fillColour;
     bool withAlpha;
     QImage full;

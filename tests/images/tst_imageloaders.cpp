@@ -154,6 +154,63 @@ QRgb quadrantColour(const TiffLayout& layout, int x, int y)
     return right ? qRgb(255, 255, 255) : qRgb(0, 0, 255);
 }
 
+// The quadrant picture as a PNG of 8-bit RGB or 16-bit RGBA (opaque) samples, deflated a row at
+// a time without ever holding the picture; with cut, only the header and the first bytes of
+// the picture data (a 69-byte file for any size).
+QByteArray quadrantPng(int width, int height, bool sixteenBit, bool cut = false)
+{
+    auto big32 = [](QByteArray& out, quint32 v) {
+        for (int i = 3; i >= 0; --i)
+            out.append(char((v >> (8 * i)) & 0xff));
+    };
+    QByteArray header;
+    big32(header, quint32(width));
+    big32(header, quint32(height));
+    header.append(char(sixteenBit ? 16 : 8)).append(char(sixteenBit ? 6 : 2)).append(3, '\0');
+    const QByteArray start = QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header);
+    if (cut)
+        return start + pngChunk("IDAT", QByteArray("\x78\x01\x62\x60\x00\x00\x00\x00\x00\x00\x00\x00", 12))
+               + pngChunk("IEND", QByteArray());
+    TiffLayout layout;
+    layout.width = width;
+    layout.height = height;
+    const size_t sampleBytes = sixteenBit ? 8 : 3;
+    std::vector<unsigned char> row(1 + size_t(width) * sampleBytes, 0);
+    QByteArray packed;
+    z_stream z = {};
+    deflateInit(&z, 1);
+    std::vector<unsigned char> out(1 << 16);
+    for (int y = 0; y < height; ++y) {
+        if (y == 0 || y == height / 2) {
+            for (int x = 0; x < width; ++x) {
+                const QRgb c = quadrantColour(layout, x, y);
+                unsigned char* p = row.data() + 1 + size_t(x) * sampleBytes;
+                const int values[4] = { qRed(c), qGreen(c), qBlue(c), 255 };
+                for (int k = 0; k < (sixteenBit ? 4 : 3); ++k) {
+                    if (sixteenBit) {
+                        p[2 * k] = uchar(values[k]);
+                        p[2 * k + 1] = uchar(values[k]);
+                    } else {
+                        p[k] = uchar(values[k]);
+                    }
+                }
+            }
+        }
+        z.next_in = row.data();
+        z.avail_in = uInt(row.size());
+        const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
+        int result = Z_OK;
+        do {
+            z.next_out = out.data();
+            z.avail_out = uInt(out.size());
+            result = deflate(&z, flush);
+            packed.append(reinterpret_cast<const char*>(out.data()), int(out.size() - z.avail_out));
+        } while (z.avail_out == 0 || (flush == Z_FINISH && result != Z_STREAM_END));
+    }
+    deflateEnd(&z);
+    return start + pngChunk("IDAT", packed) + pngChunk("IEND", QByteArray());
+}
+
 // Writes the quadrant picture with libtiff in the given layout; the file's rows and columns
 // follow its orientation, so the picture read back upright is the same for every layout.
 bool writeQuadrantTiff(const QString& path, const TiffLayout& layout)
@@ -2106,7 +2163,8 @@ void TestImageLoaders::tiffTurnedPictureCostsWhatItCostsUpright()
 // 262144 x 16 pixels stands for one of 16777216 x 16 within the budget of 1 GiB.
 void TestImageLoaders::veryWideAndTallPicturesStayWithinAMemoryLimit_data()
 {
-    QTest::addColumn<QString>("format");   // "tiff", "tiled tiff", "jpeg", "mpo", "gif"
+    QTest::addColumn<QString>("format");   // "tiff", "tiled tiff", "jpeg", "mpo", "gif", "bmp", "top-down bmp", "png",
+                                           // "png16" (16-bit RGBA), "png cut", "png16 cut" (69 bytes)
     QTest::addColumn<QSize>("fileSize");   // the file's rows: width, and their number
     QTest::addColumn<int>("orientation");
     QTest::addColumn<bool>("loads");
@@ -2139,6 +2197,20 @@ void TestImageLoaders::veryWideAndTallPicturesStayWithinAMemoryLimit_data()
     // A GIF is at most 65535 pixels a side and lies as it is read.
     QTest::addRow("gif wide") << QStringLiteral("gif") << QSize(65535, 16) << 1 << true;
     QTest::addRow("gif tall") << QStringLiteral("gif") << QSize(16, 65535) << 1 << true;
+    // A PNG is judged by the same rule before libpng holds anything: a row of the file as libpng
+    // widens it (4 bytes a pixel, 8 of 16-bit samples) must fit in a band as well.
+    QTest::newRow("png wide rows") << QStringLiteral("png") << wide << 1 << true;
+    QTest::newRow("png tall") << QStringLiteral("png") << tall << 1 << true;
+    QTest::newRow("png16 wide rows") << QStringLiteral("png16") << QSize(131072, 16) << 1 << true;
+    QTest::newRow("png row beyond a band") << QStringLiteral("png") << QSize(524288, 8) << 1 << false;
+    QTest::newRow("png16 row beyond a band") << QStringLiteral("png16") << wide << 1 << false;
+    // Within the pixel bound, a single row beyond the band (it stands for 268435456 x 1 within
+    // 1 GiB): refused, not listed and then failing to open.
+    QTest::newRow("png 4194304 x 1") << QStringLiteral("png") << QSize(4194304, 1) << 1 << false;
+    // 69-byte files announcing a row of 1 GiB and of 16 GiB.
+    QTest::newRow("png 268435456 x 1, 69 bytes") << QStringLiteral("png cut") << QSize(268435456, 1) << 1 << false;
+    QTest::newRow("png16 2147483647 x 1, 69 bytes") << QStringLiteral("png16 cut") << QSize(2147483647, 1) << 1
+                                                    << false;
 }
 
 void TestImageLoaders::veryWideAndTallPicturesStayWithinAMemoryLimit()
@@ -2159,8 +2231,10 @@ void TestImageLoaders::veryWideAndTallPicturesStayWithinAMemoryLimit()
     const bool isTiff = format.endsWith(QLatin1String("tiff"));
     const bool isGif = format == QLatin1String("gif");
     const bool isBmp = format.endsWith(QLatin1String("bmp"));
+    const bool isPng = format.startsWith(QLatin1String("png"));
     QString path = store.filePath(isTiff ? QStringLiteral("long.tif")
                                   : isBmp ? QStringLiteral("long.bmp")
+                                  : isPng ? QStringLiteral("long.png")
                                   : format == QLatin1String("mpo") ? QStringLiteral("long.mpo")
                                   : isGif ? QStringLiteral("long.gif")
                                           : QStringLiteral("long.jpg"));
@@ -2178,6 +2252,10 @@ void TestImageLoaders::veryWideAndTallPicturesStayWithinAMemoryLimit()
         rows.height = fileSize.height();
         QVERIFY(writeFile(path, quadrantBmp(rows.width, rows.height, format.startsWith(QLatin1String("top-down")))));
         colourOfFilePlace = [rows](int fx, int fy) { return quadrantColour(rows, fx, fy); };
+    } else if (isPng) {
+        QVERIFY(writeFile(path, quadrantPng(fileSize.width(), fileSize.height(), format.startsWith(QLatin1String("png16")),
+                                            format.endsWith(QLatin1String("cut")))));
+        colourOfFilePlace = [layout](int fx, int fy) { return quadrantColour(layout, fx, fy); };
     } else {
         // The JPEG's rows are the quadrant picture as it lies; upright it is turned.
         TiffLayout rows;

@@ -1,0 +1,372 @@
+// The thumbnail of every format and kind shows the picture: each loader's loadThumb is compared
+// pixel by pixel with the toolkit's decode of the same file scaled to the thumbnail's size.
+// The pictures are gradients across and down (red grows to the right, green downwards), so that
+// rows from other heights of the picture, or rows left unfilled, cannot pass.  The PNG rows cover
+// every kind (grey, RGB, RGBA, grey with alpha, palette with transparency, 16-bit), plain and
+// interlaced, at sizes on either side of 8 times the thumbnail box (below it an interlaced
+// picture is read whole; from it on its first pass alone) and of the reduction factors.
+
+#include "ImageFixtures.h"
+#include "KpImageLoader.h"
+#include "KpImageSettings.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <QtGui/QImageReader>
+#include <QtGui/QImageWriter>
+#include <QtTest/QtTest>
+
+#include <png.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using namespace ImageFixtures;
+
+namespace {
+
+enum class PngKind { Grey, GreyAlpha, Rgb, Rgba, Palette, Grey16, Rgb16, Rgba16 };
+
+// The samples of pixel (x, y): the gradient's red and green, 8 or 16 bits.
+struct Ramp
+{
+    int width;
+    int height;
+    quint32 across(int x, quint32 top) const { return quint32((quint64(x) * top) / quint64(qMax(1, width - 1))); }
+    quint32 down(int y, quint32 top) const { return quint32((quint64(y) * top) / quint64(qMax(1, height - 1))); }
+};
+
+// A PNG of that kind written by libpng, Adam7-interlaced when asked.
+bool writePng(const QString& path, PngKind kind, int width, int height, bool interlaced)
+{
+    FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!file)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_compression_level(png, 1);
+    const bool wide = kind == PngKind::Grey16 || kind == PngKind::Rgb16 || kind == PngKind::Rgba16;
+    int colour = PNG_COLOR_TYPE_RGB;
+    int samples = 3;
+    switch (kind) {
+    case PngKind::Grey:
+    case PngKind::Grey16:
+        colour = PNG_COLOR_TYPE_GRAY;
+        samples = 1;
+        break;
+    case PngKind::GreyAlpha:
+        colour = PNG_COLOR_TYPE_GRAY_ALPHA;
+        samples = 2;
+        break;
+    case PngKind::Rgba:
+    case PngKind::Rgba16:
+        colour = PNG_COLOR_TYPE_RGB_ALPHA;
+        samples = 4;
+        break;
+    case PngKind::Palette:
+        colour = PNG_COLOR_TYPE_PALETTE;
+        samples = 1;
+        break;
+    default:
+        break;
+    }
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), wide ? 16 : 8, colour,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (kind == PngKind::Palette) {
+        // Colours that change smoothly with the index, and transparency growing with it.
+        png_color palette[256];
+        png_byte alpha[256];
+        for (int i = 0; i < 256; ++i) {
+            palette[i].red = png_byte(i);
+            palette[i].green = png_byte(255 - i);
+            palette[i].blue = png_byte(64 + i / 4);
+            alpha[i] = png_byte(255 - i / 2);
+        }
+        png_set_PLTE(png, info, palette, 256);
+        png_set_tRNS(png, info, alpha, 256, nullptr);
+    }
+    png_write_info(png, info);
+    if (wide)
+        png_set_swap(png);   // the rows below are written in the machine's order
+    const Ramp ramp{ width, height };
+    const int bytes = wide ? 2 : 1;
+    std::vector<png_byte> row(size_t(width) * size_t(samples) * size_t(bytes));
+    auto put = [&](int x, int s, quint32 v) {
+        if (wide)
+            reinterpret_cast<quint16*>(row.data())[size_t(x) * samples + s] = quint16(v);
+        else
+            row[size_t(x) * samples + s] = png_byte(v);
+    };
+    const quint32 top = wide ? 65535 : 255;
+    const int passes = interlaced ? png_set_interlace_handling(png) : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const quint32 red = ramp.across(x, top);
+                const quint32 green = ramp.down(y, top);
+                switch (kind) {
+                case PngKind::Grey:
+                case PngKind::Grey16:
+                    put(x, 0, (red + 2 * green) / 3);
+                    break;
+                case PngKind::GreyAlpha:
+                    put(x, 0, green);
+                    put(x, 1, top - red / 2);
+                    break;
+                case PngKind::Palette:
+                    put(x, 0, (red + green) / 2);
+                    break;
+                default:
+                    put(x, 0, red);
+                    put(x, 1, green);
+                    put(x, 2, top * 3 / 8);
+                    if (samples == 4)
+                        put(x, 3, top - red / 2);
+                    break;
+                }
+            }
+            png_write_row(png, row.data());
+        }
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+// A GIF of the picture's colours (a palette of 256 that changes smoothly with the index),
+// coded with 9-bit codes only: a clear code comes before the code table would grow.
+QByteArray gradientGif(int width, int height)
+{
+    auto little16 = [](QByteArray& out, int v) { out.append(char(v & 0xff)).append(char((v >> 8) & 0xff)); };
+    QByteArray gif("GIF89a");
+    little16(gif, width);
+    little16(gif, height);
+    gif.append(char(0xF7)).append('\0').append('\0');   // a global table of 256 colours
+    for (int i = 0; i < 256; ++i)
+        gif.append(char(i)).append(char(255 - i)).append(char(64 + i / 4));
+    gif.append(char(0x2C));
+    little16(gif, 0);
+    little16(gif, 0);
+    little16(gif, width);
+    little16(gif, height);
+    gif.append('\0');
+    gif.append(char(8));   // minimum code size
+    QByteArray data;
+    quint32 bits = 0;
+    int count = 0;
+    auto code = [&](int c) {
+        bits |= quint32(c) << count;
+        count += 9;
+        while (count >= 8) {
+            data.append(char(bits & 0xff));
+            bits >>= 8;
+            count -= 8;
+        }
+    };
+    const Ramp ramp{ width, height };
+    int sinceClear = 0;
+    code(256);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (sinceClear == 250) {
+                code(256);
+                sinceClear = 0;
+            }
+            code(int((ramp.across(x, 255) + ramp.down(y, 255)) / 2));
+            ++sinceClear;
+        }
+    }
+    code(257);
+    if (count > 0)
+        data.append(char(bits & 0xff));
+    for (int at = 0; at < data.size(); at += 255) {
+        const QByteArray block = data.mid(at, 255);
+        gif.append(char(block.size()));
+        gif.append(block);
+    }
+    gif.append('\0');
+    gif.append(';');
+    return gif;
+}
+
+QByteArray written(const QImage& image, const char* format, int quality = -1)
+{
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(quality);
+    writer.write(image);
+    return out;
+}
+
+// The largest difference of any channel of any pixel (premultiplied), and where it is.
+int largestDifference(const QImage& a, const QImage& b, QPoint* where)
+{
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int worst = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const QRgb* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const QRgb* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col) {
+            const int d = qMax(qMax(qAbs(qRed(p[col]) - qRed(q[col])), qAbs(qGreen(p[col]) - qGreen(q[col]))),
+                               qMax(qAbs(qBlue(p[col]) - qBlue(q[col])), qAbs(qAlpha(p[col]) - qAlpha(q[col]))));
+            if (d > worst) {
+                worst = d;
+                *where = QPoint(col, row);
+            }
+        }
+    }
+    return worst;
+}
+
+} // namespace
+
+class TestThumbnails : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void thumbnailShowsThePicture_data();
+    void thumbnailShowsThePicture();
+
+private:
+    QTemporaryDir store;
+};
+
+void TestThumbnails::initTestCase()
+{
+    QVERIFY(store.isValid());
+    KpImageSettings::setStoreRoot(store.path());
+    QImageReader::setAllocationLimit(0);
+}
+
+void TestThumbnails::thumbnailShowsThePicture_data()
+{
+    QTest::addColumn<QString>("name");      // the file's name (its suffix chooses the loader)
+    QTest::addColumn<QByteArray>("bytes");  // empty: a PNG written from the columns below
+    QTest::addColumn<int>("kind");          // PngKind
+    QTest::addColumn<bool>("interlaced");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("box");         // the thumbnail box asked for
+    QTest::addColumn<int>("tolerance");
+
+    const QSize box(124, 124);
+    const QSize wideBox(150, 100);   // 8 times it is 1200 x 800
+    struct Sized { QSize size; QSize box; };
+    // Reduction factors (by the larger ratio): 7, 8, 9, 10, 12, 16, 25, 32; odd sizes leave the
+    // last small pixels partly covered; a tall and a wide picture.
+    const QList<Sized> sizes = {
+        { QSize(900, 600), box },    { QSize(1000, 700), box },   { QSize(1150, 780), box },
+        { QSize(1199, 799), wideBox }, { QSize(1200, 800), wideBox }, { QSize(1300, 900), box },
+        { QSize(1501, 1103), box },  { QSize(1999, 1001), box },  { QSize(3100, 2103), box },
+        { QSize(4000, 4000), box },  { QSize(333, 5001), box },   { QSize(6007, 251), box },
+    };
+    for (bool interlaced : { false, true }) {
+        for (const Sized& s : sizes) {
+            // A thumbnail a few pixels across (the tall and the wide picture) is made of a few
+            // small pixels, the last of which stands for less of the picture than the others:
+            // it lies up to a third of a thumbnail pixel off, some twenty levels of the ramp.
+            const bool few = qMin(s.size.width(), s.size.height()) * 124 / qMax(s.size.width(), s.size.height()) < 12;
+            QTest::addRow("png rgb %s %d x %d", interlaced ? "interlaced" : "plain", s.size.width(), s.size.height())
+                << "picture.png" << QByteArray() << int(PngKind::Rgb) << interlaced << s.size << s.box << (few ? 24 : 6);
+        }
+        for (const Sized& s : { sizes.at(1), sizes.at(4), sizes.at(7) }) {
+            QTest::addRow("png grey %s %d x %d", interlaced ? "interlaced" : "plain", s.size.width(), s.size.height())
+                << "picture.png" << QByteArray() << int(PngKind::Grey) << interlaced << s.size << s.box << 6;
+        }
+        const struct { const char* caption; PngKind kind; } kinds[] = {
+            { "grey and alpha", PngKind::GreyAlpha }, { "rgba", PngKind::Rgba },
+            { "palette with transparency", PngKind::Palette }, { "grey 16-bit", PngKind::Grey16 },
+            { "rgb 16-bit", PngKind::Rgb16 }, { "rgba 16-bit", PngKind::Rgba16 },
+        };
+        for (const auto& k : kinds) {
+            for (const Sized& s : { sizes.at(0), sizes.at(6) }) {
+                QTest::addRow("png %s %s %d x %d", k.caption, interlaced ? "interlaced" : "plain", s.size.width(),
+                              s.size.height())
+                    << "picture.png" << QByteArray() << int(k.kind) << interlaced << s.size << s.box << 6;
+            }
+        }
+    }
+
+    // The other formats through their loaders, one row each.
+    const QImage picture = gradient(1501, 1103);
+    const QByteArray jpeg = written(picture, "jpeg", 95);
+    // Each picture of a stereo file starts with an (here empty) APP1 segment.
+    const QByteArray stereo = QByteArray("\xFF\xD8\xFF\xE1\x00\x02", 6) + jpeg.mid(2);
+    QTest::newRow("jpeg") << "picture.jpg" << jpeg << 0 << false << picture.size() << box << 10;
+    QTest::newRow("mpo") << "picture.mpo" << stereo + stereo << 0 << false << picture.size() << box << 10;
+    QTest::newRow("tiff") << "picture.tif" << QByteArray() << 0 << false << picture.size() << box << 6;
+    QTest::newRow("gif") << "picture.gif" << gradientGif(1501, 1103) << 0 << false << picture.size() << box << 6;
+    QTest::newRow("bmp") << "picture.bmp" << written(picture, "bmp") << 0 << false << picture.size() << box << 6;
+}
+
+void TestThumbnails::thumbnailShowsThePicture()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, kind);
+    QFETCH(bool, interlaced);
+    QFETCH(QSize, size);
+    QFETCH(QSize, box);
+    QFETCH(int, tolerance);
+
+    QString path = store.filePath(name);
+    if (name.endsWith(QLatin1String(".png")))
+        QVERIFY(writePng(path, PngKind(kind), size.width(), size.height(), interlaced));
+    else if (name.endsWith(QLatin1String(".tif")))
+        QVERIFY(writeOrientedTiff(path, gradient(size.width(), size.height()), 1));
+    else
+        QVERIFY(writeFile(path, bytes));
+
+    // The reference: the toolkit's decode of the file (of a stereo file, its first picture; of
+    // a TIFF, which the toolkit does not read, the gradient it was written from).
+    QImage reference;
+    if (name.endsWith(QLatin1String(".tif")))
+        reference = gradient(size.width(), size.height());
+    else if (name.endsWith(QLatin1String(".mpo")))
+        reference.loadFromData(bytes.left(bytes.size() / 2), "jpeg");
+    else
+        reference = QImageReader(path).read();
+    QVERIFY(!reference.isNull());
+    QCOMPARE(reference.size(), size);
+
+    KpImageLoader* loader = KpImageLoader::loader(path);
+    QVERIFY(loader);
+    int fullWidth = 0;
+    int fullHeight = 0;
+    std::unique_ptr<QImage> thumb(loader->loadThumb(path, box.width(), box.height(), &fullWidth, &fullHeight,
+                                                    nullptr, nullptr));
+    QVERIFY(thumb);
+    QCOMPARE(QSize(fullWidth, fullHeight), size);
+    // In the box, in the picture's proportions (the reduced decode may round a pixel).
+    const QSize fitted = size.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    QVERIFY2(qAbs(thumb->width() - fitted.width()) <= 1 && qAbs(thumb->height() - fitted.height()) <= 1
+                 && thumb->width() <= box.width() && thumb->height() <= box.height(),
+             qPrintable(QStringLiteral("%1 x %2").arg(thumb->width()).arg(thumb->height())));
+
+    const QImage expected = reference.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                                .scaled(thumb->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QPoint where;
+    const int worst = largestDifference(*thumb, expected, &where);
+    const QRgb got = thumb->convertToFormat(QImage::Format_ARGB32_Premultiplied).pixel(where);
+    QVERIFY2(worst <= tolerance,
+             qPrintable(QStringLiteral("thumbnail pixel %1,%2 is %3, the picture there %4 (differs by %5)")
+                            .arg(where.x()).arg(where.y()).arg(got, 8, 16, QLatin1Char('0'))
+                            .arg(expected.pixel(where), 8, 16, QLatin1Char('0')).arg(worst)));
+}
+
+QTEST_MAIN(TestThumbnails)
+#include "tst_thumbnails.moc"
