@@ -75,7 +75,8 @@ bool KpRowTarget::wantsRow(int y) const
 
 void KpRowTarget::putRow(int y, const QRgb* pixels, int x, int count, int step)
 {
-    if (!isValid() || y < 0 || y >= size.height() || x < 0 || step < 1 || !wantsRow(y))
+    if (!isValid() || y < 0 || y >= size.height() || x < 0 || x >= size.width() || step < 1
+        || !wantsRow(y))
         return;
     // Only the columns inside the picture.
     const qint64 room = (qint64(size.width()) - x + step - 1) / step;

@@ -9,6 +9,7 @@
 #include "ImageFixtures.h"
 #include "KpImageLoader.h"
 #include "KpImageSettings.h"
+#include "KpRowReaders.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
@@ -241,6 +242,8 @@ private slots:
     void initTestCase();
     void thumbnailShowsThePicture_data();
     void thumbnailShowsThePicture();
+    void rowsBesideThePictureAreLeftOut_data();
+    void rowsBesideThePictureAreLeftOut();
 
 private:
     QTemporaryDir store;
@@ -366,6 +369,33 @@ void TestThumbnails::thumbnailShowsThePicture()
              qPrintable(QStringLiteral("thumbnail pixel %1,%2 is %3, the picture there %4 (differs by %5)")
                             .arg(where.x()).arg(where.y()).arg(got, 8, 16, QLatin1Char('0'))
                             .arg(expected.pixel(where), 8, 16, QLatin1Char('0')).arg(worst)));
+}
+
+// Pixels a reader hands over right of the picture's edge (a frame that lies beside it) change
+// nothing and stop nothing, whole and reduced.
+void TestThumbnails::rowsBesideThePictureAreLeftOut_data()
+{
+    QTest::addColumn<QSize>("box");
+    QTest::newRow("whole picture") << QSize();
+    QTest::newRow("thumbnail") << QSize(4, 4);
+}
+
+void TestThumbnails::rowsBesideThePictureAreLeftOut()
+{
+    QFETCH(QSize, box);
+    KpRowTarget target(QSize(16, 16), box, qRgb(0, 0, 255), false);
+    QVERIFY(target.isValid());
+    const std::vector<QRgb> red(32, qRgb(255, 0, 0));
+    for (int y = 0; y < 16; ++y) {
+        target.putRow(y, red.data(), 16, 8);
+        target.putRow(y, red.data(), 17, 8);
+        target.putRow(y, red.data(), 40, 8, 2);
+    }
+    const QImage picture = target.take();
+    QVERIFY(!picture.isNull());
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            QCOMPARE(picture.pixel(x, y), qRgb(0, 0, 255));
 }
 
 QTEST_MAIN(TestThumbnails)
