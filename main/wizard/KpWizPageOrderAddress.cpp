@@ -322,6 +322,9 @@ qint8 KpWizPageOrderAddress::validateForNetWizard()
         return 1;
     customer->copyFromScreen(this);
     auto* save = findChild<QCheckBox*>(QStringLiteral("saveData"));
+    // Unless "Save invoice address" is ticked, the address serves this order only: the wizard
+    // forgets it when it ends.
+    customer->tookFrom(myPaymentGroup, save && save->isChecked());
     if (save && save->isChecked())
         customer->save(5);
     if (myDifferentAddress)
@@ -391,6 +394,7 @@ qint8 KpWizPageOrderAddress::validate()
         return 2;
     customer->copyFromScreen(myPaymentGroup);
     auto* save = findChild<QCheckBox*>(QStringLiteral("saveData"));
+    customer->tookFrom(myPaymentGroup, save && save->isChecked());
     if (save && save->isChecked()) {
         // The invoice address is the personal and the address data; bank data is stored only
         // by the debit page.

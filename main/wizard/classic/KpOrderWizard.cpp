@@ -383,15 +383,14 @@ void KpOrderWizard::takeBankData()
         return;
     myCustomer->copyFromScreen(myBankAccountScreen);
     auto* save = myBankAccountScreen->findChild<QAbstractButton*>(QStringLiteral("saveBankAccountData"));
-    myForgetBankData = !(save && save->isChecked());
+    myCustomer->tookFrom(myBankAccountScreen, save && save->isChecked());
 }
 
 void KpOrderWizard::done(int result)
 {
     // Data the customer did not ask to keep are not offered to the next order.
-    if (myForgetBankData && myCustomer)
-        myCustomer->forgetUnsavedBankData();
-    myForgetBankData = false;
+    if (myCustomer)
+        myCustomer->forgetUnkept();
     KpWizardCompat::done(result);
 }
 
@@ -400,8 +399,12 @@ KpCustomer* KpOrderWizard::copyAddressData()
     if (!myOrder || !myOrder->customer() || !myAddressScreen)
         return myOrder ? myOrder->customer() : nullptr;
     KpCustomer* customer = myOrder->customer();
-    customer->copyFromScreen(
-        myAddressScreen->findChild<QWidget*>(QStringLiteral("paymentaddressgroup")));
+    QWidget* invoice = myAddressScreen->findChild<QWidget*>(QStringLiteral("paymentaddressgroup"));
+    customer->copyFromScreen(invoice);
+    // Unless "Save invoice address" is ticked, the address serves this order only: the wizard
+    // forgets it when it ends.
+    auto* save = myAddressScreen->findChild<QAbstractButton*>(QStringLiteral("saveData"));
+    customer->tookFrom(invoice, save && save->isChecked());
     return customer;
 }
 
