@@ -7,6 +7,8 @@
 #include "KpOrder.h"
 #include "KpSaveOrderController.h"
 #include "KpTR.h"
+#include "KpWizPageOrderAddress.h"
+#include "KpWizPageOrderReceiveSelection.h"
 #include "KpWizardFactory.h"
 
 #include <QAbstractButton>
@@ -124,6 +126,12 @@ void KpOrderWizard::showPage(QWidget* page)
         if (myFactory)
             myFactory->configureWizardWidgetColors(page, this);
     }
+    // A different delivery address is offered only where a payment allows one (the master
+    // data may have come from the server since the screen was built).
+    if (page && page == myAddressScreen)
+        KpWizPageOrderAddress::offerDifferentDeliveryAddress(
+            myAddressScreen,
+            KpWizPageOrderReceiveSelection::paymentAllowsDifferentDeliveryAddress(myOrder, ordersOnline()));
     // Without a delivery and payment choice there is nothing to go on with.
     if (page && page == myReceiveSelectionScreen && getSelectedReceiveHowButtonName().isNull())
         setNextEnabled(page, false);
