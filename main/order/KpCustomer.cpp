@@ -167,8 +167,21 @@ void KpCustomer::startNewAccount()
     myAccountLogin.clear();
 }
 
+KpCustomer::State KpCustomer::state() const
+{
+    State s;
+    s.fields = myFields;
+    s.isNew = myIsNew;
+    s.reminderChanged = myReminderChanged;
+    s.accountLogin = myAccountLogin;
+    s.unkept = myUnkept;
+    return s;
+}
+
 void KpCustomer::takeLogin(const QString& login, const QString& password)
 {
+    myBeforeLogin = state();
+    myHasBeforeLogin = true;
     if (!myAccountLogin.isEmpty() && myAccountLogin != login) {
         startNewAccount();
         // The bank data stored on this computer belong to no account: they stay offered.
@@ -183,9 +196,19 @@ void KpCustomer::takeLogin(const QString& login, const QString& password)
 
 void KpCustomer::loginRefused()
 {
-    if (!myIsNew)
-        set(QStringLiteral("email"), QString());
-    clearLoginInfo();
+    if (!myHasBeforeLogin) {
+        clearLoginInfo();
+        return;
+    }
+    // A refused login leaves the record as it was: a mistyped login of another account
+    // neither wipes the account of this record nor leaves its text in the e-mail address.
+    myFields = myBeforeLogin.fields;
+    myIsNew = myBeforeLogin.isNew;
+    myReminderChanged = myBeforeLogin.reminderChanged;
+    myAccountLogin = myBeforeLogin.accountLogin;
+    myUnkept = myBeforeLogin.unkept;
+    myBeforeLogin = State();
+    myHasBeforeLogin = false;
 }
 
 void KpCustomer::takeAddressFrom(QWidget* form)
@@ -200,6 +223,38 @@ void KpCustomer::takeAddressFrom(QWidget* form)
 void KpCustomer::forgetUnsavedBankData()
 {
     readStored(myAccountDataKeys(), true);
+}
+
+void KpCustomer::tookFrom(const QWidget* form, bool keep)
+{
+    if (!form)
+        return;
+    for (const QString& key : myKeys()) {
+        if (!editorOf(form, key))
+            continue;
+        if (keep)
+            myUnkept.remove(key);
+        else
+            myUnkept.insert(key);
+    }
+}
+
+void KpCustomer::forgetUnkept()
+{
+    if (myUnkept.isEmpty())
+        return;
+    readStored(unkeptKeys(), true);
+    myUnkept.clear();
+}
+
+QStringList KpCustomer::unkeptKeys() const
+{
+    QStringList keys;
+    for (const QString& key : myKeys()) {
+        if (myUnkept.contains(key))
+            keys << key;
+    }
+    return keys;
 }
 
 QStringList KpCustomer::myPersonalDataKeys()

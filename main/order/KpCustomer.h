@@ -3,6 +3,7 @@
 
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -65,10 +66,12 @@ public:
     // another account than the record's starts the record afresh (but for the bank data
     // stored on this computer), so that nothing of the other account goes into this one.  The e-mail address becomes the login text, except
     // for the record's own account while it is not yet complete: that keeps the address it
-    // was registered with.
+    // was registered with.  The record as it was before is kept until the next login.
     void takeLogin(const QString& login, const QString& password);
-    // The account service refused the login: user name, password and customer number are
-    // emptied, and the e-mail address too unless the record is a not yet complete account.
+    // The account service refused the login: the record is again what it was before the
+    // login was typed (an account made in this run stays in it; a mistyped login changes
+    // nothing).  Without a login typed before, user name, password and customer number are
+    // emptied.
     void loginRefused();
 
     // A delivery address is what the customer gave for it: the record is emptied and takes
@@ -77,6 +80,16 @@ public:
     // The bank data the customer did not ask to keep: they take the stored values again
     // (empty when none are stored), so the next order does not offer them.
     void forgetUnsavedBankData();
+    // The record took the fields of a form that offers to keep them ("Save invoice address",
+    // "Save data"); keep: the customer asked to keep them (they were stored).  Fields taken
+    // without being kept are forgotten by forgetUnkept().
+    void tookFrom(const QWidget* form, bool keep);
+    // The fields taken from a form without being kept take their stored values again (empty
+    // when none are stored), so that the next order does not offer them.  The order wizards
+    // call it when they end.
+    void forgetUnkept();
+    // The keys taken without being kept since the last forgetUnkept().
+    QStringList unkeptKeys() const;
 
     // Reads every stored field of myKeys() from the user settings (the user name and the
     // password are left alone; the never-stored secrets read as empty).
@@ -164,11 +177,26 @@ private:
     // The stored values of the keys; replace: also over values the record holds.
     void readStored(const QStringList& keys, bool replace);
 
+    // What takeLogin() changes, so that a refused login can give it back.
+    struct State
+    {
+        QMap<QString, QString> fields;
+        bool isNew = false;
+        bool reminderChanged = false;
+        QString accountLogin;
+        QSet<QString> unkept;
+    };
+    State state() const;
+
     QMap<QString, QString> myFields;
     bool myIsNew;
     bool myLoaded;
     bool myReminderChanged = false;
     QString myAccountLogin;
+    QSet<QString> myUnkept;
+    // The record before the last login typed; valid until that login is refused.
+    State myBeforeLogin;
+    bool myHasBeforeLogin = false;
 };
 
 #endif // KPCUSTOMER_H

@@ -2,6 +2,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFrame>
@@ -21,6 +22,7 @@
 #include "KpNetworking.h"
 #include "KpOrder.h"
 #include "KpTR.h"
+#include "KpWizPageOrderReceiveSelection.h"
 #include "KpWizardOrderNet.h"
 
 namespace {
@@ -235,18 +237,51 @@ qint8 KpWizPageOrderAddress::confirmReady()
 
 void KpWizPageOrderAddress::initializeFill()
 {
-    if (KpOrder* cart = order()) {
+    KpOrder* cart = order();
+    if (cart) {
         if (KpCustomer* customer = cart->customer())
             customer->copyToScreen(this);
     }
-    if (!myDeliveryChoice)
+    if (myDeliveryChoice) {
+        myDeliveryChoice->clear();
+        myDeliveryChoice->addItem(KpTR::TRANSLATE(tr("Shipping address"), tr("@Rechnungsadresse")),
+                                  QVariantMap{ { QStringLiteral("usePaymentAddress"), QStringLiteral("true") } });
+        myDeliveryChoice->addItem(KpTR::TRANSLATE(tr("Insert address"), tr("@Adresse eingeben")), QVariantMap());
+        for (const auto& known : qAsConst(knownAddresses))
+            myDeliveryChoice->addItem(known.first, QVariantMap(known.second));
+    }
+    if (myDifferentAddress || myDeliveryChoice)
+        offerDifferentDeliveryAddress(
+            this, KpWizPageOrderReceiveSelection::paymentAllowsDifferentDeliveryAddress(cart, wizardOrderNet() != nullptr));
+}
+
+void KpWizPageOrderAddress::offerDifferentDeliveryAddress(QWidget* screen, bool possible)
+{
+    if (!screen)
         return;
-    myDeliveryChoice->clear();
-    myDeliveryChoice->addItem(KpTR::TRANSLATE(tr("Shipping address"), tr("@Rechnungsadresse")),
-                              QVariantMap{ { QStringLiteral("usePaymentAddress"), QStringLiteral("true") } });
-    myDeliveryChoice->addItem(KpTR::TRANSLATE(tr("Insert address"), tr("@Adresse eingeben")), QVariantMap());
-    for (const auto& known : qAsConst(knownAddresses))
-        myDeliveryChoice->addItem(known.first, QVariantMap(known.second));
+    const QString why =
+        possible ? QString()
+                 : KpTR::TRANSLATE(
+                       QCoreApplication::translate("KpWizPageOrderAddress",
+                                                   "No payment method of this order allows a delivery address "
+                                                   "different from the invoice address."),
+                       QCoreApplication::translate("KpWizPageOrderAddress",
+                                                   "@Keine Zahlungsart dieser Bestellung erlaubt eine von der "
+                                                   "Rechnungsadresse abweichende Lieferadresse."));
+    if (auto* box = screen->findChild<QAbstractButton*>(QStringLiteral("differentdeliveryaddress"))) {
+        // Unticking tells the cart and closes the delivery fields, as the customer's click does.
+        if (!possible && box->isChecked())
+            box->setChecked(false);
+        box->setEnabled(possible);
+        box->setToolTip(why);
+    }
+    if (auto* choice = screen->findChild<QComboBox*>(QStringLiteral("deliveryaddresscombobox"))) {
+        // The first entry is the invoice address.
+        if (!possible && choice->count() > 0 && choice->currentIndex() != 0)
+            choice->setCurrentIndex(0);
+        choice->setEnabled(possible);
+        choice->setToolTip(why);
+    }
 }
 
 QMap<QString, QVariant> KpWizPageOrderAddress::currentChoice() const
@@ -322,6 +357,9 @@ qint8 KpWizPageOrderAddress::validateForNetWizard()
         return 1;
     customer->copyFromScreen(this);
     auto* save = findChild<QCheckBox*>(QStringLiteral("saveData"));
+    // Unless "Save invoice address" is ticked, the address serves this order only: the wizard
+    // forgets it when it ends.
+    customer->tookFrom(myPaymentGroup, save && save->isChecked());
     if (save && save->isChecked())
         customer->save(5);
     if (myDifferentAddress)
@@ -391,6 +429,7 @@ qint8 KpWizPageOrderAddress::validate()
         return 2;
     customer->copyFromScreen(myPaymentGroup);
     auto* save = findChild<QCheckBox*>(QStringLiteral("saveData"));
+    customer->tookFrom(myPaymentGroup, save && save->isChecked());
     if (save && save->isChecked()) {
         // The invoice address is the personal and the address data; bank data is stored only
         // by the debit page.

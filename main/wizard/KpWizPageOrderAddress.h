@@ -43,6 +43,11 @@ public:
     void createDeliveryAddressControl();
     // The online wizard's part of validate (account update, session); 2 or 1 to stay.
     qint8 validateForNetWizard();
+    // The choice of a different delivery address ("differentdeliveryaddress" or
+    // "deliveryaddresscombobox" of an address screen, classic or not) is offered only when
+    // possible: otherwise it is set back to the invoice address, disabled, and its tool tip
+    // says why.
+    static void offerDifferentDeliveryAddress(QWidget* screen, bool possible);
 
     bool addressChanged = false;
     KnownAddresses knownAddresses;

@@ -32,13 +32,13 @@ qint8 KpWizPageOrderPaymentDebit::validate()
 {
     const qint8 answer = authorize(QT_TR_NOOP("Checking account data ..."), QT_TR_NOOP("@Überprüfen der Bankangaben ..."));
     auto* save = findChild<QCheckBox*>(QStringLiteral("saveBankAccountData"));
+    KpCustomer* customer = wizardOrder() ? wizardOrder()->customer() : nullptr;
     // The record holds the typed bank data now; unless the customer asked to keep them, the
     // wizard forgets them when it ends.
-    if (KpWizardOrder* wizard = wizardOrder())
-        wizard->bankDataTaken(save && save->isChecked());
+    if (customer)
+        customer->tookFrom(this, save && save->isChecked());
     if (answer != 2 || !wizardOrderNet())
         return answer;
-    KpCustomer* customer = wizardOrder()->customer();
     if (save && save->isChecked() && customer)
         customer->save(2);
     return answer;

@@ -279,6 +279,16 @@ QStringList KpWizPageOrderReceiveSelection::offeredPayments(const QString& deliv
     return payments;
 }
 
+bool KpWizPageOrderReceiveSelection::paymentAllowsDifferentDeliveryAddress(KpOrder* cart, bool online)
+{
+    // Store pick-up has no delivery address: only the delivery to an address counts.
+    const QString delivery = online ? QStringLiteral("MAIL") : QStringLiteral("CD");
+    if (!KpDeliveryMethods::instance()->hasThisReceive(delivery, QString()))
+        return true;
+    const int amount = cart ? cart->totalPrice(false) + cart->transferFee() : 0;
+    return !offeredPayments(delivery, amount, true).isEmpty() || offeredPayments(delivery, amount, false).isEmpty();
+}
+
 QString KpWizPageOrderReceiveSelection::invalidAmountText(int amount, const QString& delivery,
                                                           bool differentDeliveryAddress)
 {

@@ -54,6 +54,12 @@ public:
     // The payments of the master data that a screen offers for the delivery, the amount
     // (cents) and the delivery address, in the master data's order.
     static QStringList offeredPayments(const QString& delivery, int amount, bool differentDeliveryAddress);
+    // Whether a delivery address different from the invoice address still leaves a payment to
+    // choose: false only where the delivery to an address (by mail online, the CD otherwise)
+    // offers payments for the cart's amount and the lab refuses every one of them with a
+    // different delivery address.  Unknown delivery methods and an amount no payment takes
+    // are not the different address's fault: then true.
+    static bool paymentAllowsDifferentDeliveryAddress(KpOrder* cart, bool online);
 
     // Object name of the checked choice ("MAIL/INVOICE"); a null text when none is checked.
     QString getSelectedReceiveHowButtonName() const;

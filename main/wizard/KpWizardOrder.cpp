@@ -37,10 +37,10 @@ void KpWizardOrder::done(int result)
 {
     if (KpCustomer* c = customer()) {
         c->clearCardSecrets();
-        if (myForgetBankData)
-            c->forgetUnsavedBankData();
+        // What the customer did not ask to keep (an invoice address, bank data) is not
+        // offered to the next order.
+        c->forgetUnkept();
     }
-    myForgetBankData = false;
     myCart.clearVouchers();
     KpWizardOwn::done(result);
 }

@@ -22,10 +22,9 @@ public:
     ~KpWizardOrder() override;
     // Ends the wizard; the card number, the card check number and the vouchers of this order
     // are wiped so that the next order of the run starts without them.
-    // Bank data the customer did not ask to keep are forgotten as well.
+    // Data the customer did not ask to keep (an invoice address, bank data) are forgotten as
+    // well.
     void done(int result) override;
-    // The debit page took bank data into the customer record; keep: "Save data" was ticked.
-    void bankDataTaken(bool keep) { myForgetBankData = !keep; }
 
     KpCustomer* customer() const;
     KpOrder& cart() const { return myCart; }
@@ -56,7 +55,6 @@ private:
     KpWizConfig myGraph;
     QMap<int, int> myStepMap;
     bool myUsesBannerstep = false;
-    bool myForgetBankData = false;
 };
 
 #endif // KPWIZARDORDER_H

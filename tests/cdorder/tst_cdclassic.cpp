@@ -11,7 +11,9 @@
 #include "KpCDTestOrder.h"
 #include "KpClock.h"
 #include "KpConfig.h"
+#include "KpCustomer.h"
 #include "KpDeliveryMethods.h"
+#include "KpOrder.h"
 #include "KpTR.h"
 #include "KpTestSupport.h"
 #include "KpWizardFactory.h"
@@ -140,6 +142,24 @@ private:
     {
         QCOMPARE(myWizard->currentPage(), myWizard->albumScreen());
         myWizard->next();
+    }
+
+    // An invoice address of first name, last name (mandatory) and city.
+    static QString addressElements()
+    {
+        return QStringLiteral(
+            "<customer><mustfield>lastname</mustfield></customer>"
+            "<invoiceaddress><row><element field=\"firstname\" width=\"50\"/>"
+            "<element field=\"lastname\" width=\"50\" mandatory=\"yes\"/></row>"
+            "<row><element field=\"city\"/></row></invoiceaddress>");
+    }
+
+    // The last name stored on this computer.
+    static QString storedLastName()
+    {
+        KpCustomer stored;
+        stored.load();
+        return stored.get(QStringLiteral("lastname"));
     }
 
     QString finalText() const
@@ -476,6 +496,115 @@ private slots:
         bank = myWizard->bankAccountScreen();
         for (int i = 0; i < names.size(); ++i)
             QCOMPARE(bank->findChild<QLineEdit*>(names.at(i))->text(), keep ? typed.at(i) : QString());
+        myWizard->reject();
+    }
+
+    // An invoice address typed for one CD order with "Save invoice address" unticked is not
+    // offered to the next order of the run: its address screen shows what is stored on this
+    // computer (nothing here), with the box unticked, so its Next stores nothing.  Ticked, the
+    // address is stored and the next order shows it with the box ticked (a stored last name
+    // ticks it).
+    void invoiceAddressOfferedOnlyWhenKept_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::newRow("Save invoice address unticked") << false;
+        QTest::newRow("Save invoice address ticked") << true;
+    }
+    void invoiceAddressOfferedOnlyWhenKept()
+    {
+        QFETCH(bool, keep);
+        wizard(QStringLiteral("<must_confirm_agb>false</must_confirm_agb>") + addressElements());
+        const QStringList names{ QStringLiteral("firstnameEdit"), QStringLiteral("lastnameEdit"), QStringLiteral("cityEdit") };
+        const QStringList typed{ QStringLiteral("Erika"), QStringLiteral("Mustermann"), QStringLiteral("Köln") };
+        QWidget* address = myWizard->addressScreen();
+        QCOMPARE(myWizard->currentPage(), address);
+        for (int i = 0; i < names.size(); ++i)
+            address->findChild<QLineEdit*>(names.at(i))->setText(typed.at(i));
+        address->findChild<QCheckBox*>(QStringLiteral("saveData"))->setChecked(keep);
+        toBurnerSelection();
+        myWizard->next();
+        passAlbumPage();
+        QCOMPARE(myWizard->currentPage(), myWizard->finalCDScreen());
+        myWizard->accept();
+        QCOMPARE(storedLastName(), keep ? QStringLiteral("Mustermann") : QString());
+
+        for (int order = 0; order < 2; ++order) {
+            myWizard = std::make_unique<ProbeCDWizard>(myOrder->environment->wizards, myOrder->cart);
+            myWizard->show();
+            address = myWizard->addressScreen();
+            QCOMPARE(myWizard->currentPage(), address);
+            for (int i = 0; i < names.size(); ++i)
+                QCOMPARE(address->findChild<QLineEdit*>(names.at(i))->text(), keep ? typed.at(i) : QString());
+            QCOMPARE(address->findChild<QCheckBox*>(QStringLiteral("saveData"))->isChecked(), keep);
+            // Next as it stands: nothing the customer did not keep is stored.
+            address->findChild<QLineEdit*>(QStringLiteral("lastnameEdit"))->setText(QStringLiteral("Mustermann"));
+            myWizard->next();
+            QCOMPARE(myWizard->currentPage(), myWizard->receiveSelectionScreen());
+            myWizard->reject();
+            QCOMPARE(storedLastName(), keep ? QStringLiteral("Mustermann") : QString());
+        }
+    }
+
+    // The choice of a different delivery address is offered only where a CD payment allows
+    // one.  The lab refuses direct debit with a different delivery address and the classic CD
+    // screen never offers prepayment: with those payments alone the box is unticked, disabled
+    // and says why, and the next page offers direct debit.  With invoice beside them the box
+    // is offered, and ticked it leads to a choice of invoice alone.
+    void differentDeliveryAddressOnlyWithAPaymentForIt_data()
+    {
+        QTest::addColumn<QStringList>("payments");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("direct debit") << QStringList{ QStringLiteral("DEBIT") } << false;
+        QTest::newRow("direct debit and prepayment (the demo lab's)")
+            << QStringList{ QStringLiteral("DEBIT"), QStringLiteral("CASHINADVANCE") } << false;
+        QTest::newRow("direct debit and invoice") << QStringList{ QStringLiteral("DEBIT"), QStringLiteral("INVOICE") }
+                                                  << true;
+    }
+    void differentDeliveryAddressOnlyWithAPaymentForIt()
+    {
+        QFETCH(QStringList, payments);
+        QFETCH(bool, offered);
+        wizard(QStringLiteral("<must_confirm_agb>false</must_confirm_agb>"
+                              "<forbidden_payment_methods_for_different_delivery_address>DEBIT"
+                              "</forbidden_payment_methods_for_different_delivery_address>")
+               + addressElements());
+        KpDeliveryMethods::deliveries.clear();
+        KpDeliveryMethod method;
+        method.type = QStringLiteral("CD");
+        for (const QString& code : payments)
+            method.payments.append(KpPaymentMethod(code, 0, 0));
+        KpDeliveryMethods::deliveries.append(method);
+        QWidget* address = myWizard->addressScreen();
+        auto* different = address->findChild<QCheckBox*>(QStringLiteral("differentdeliveryaddress"));
+        QVERIFY(different);
+        // Ticked on an earlier visit of the page.
+        different->setChecked(true);
+        myWizard->showPage(address);
+        QCOMPARE(different->isEnabled(), offered);
+        QCOMPARE(different->isChecked(), offered);
+        QCOMPARE(KpOrder::instance()->differentDeliveryAddress(), offered);
+        QCOMPARE(different->toolTip(),
+                 offered ? QString()
+                         : QStringLiteral("No payment method of this order allows a delivery address different from the "
+                                          "invoice address."));
+        QWidget* delivery = address->findChild<QWidget*>(QStringLiteral("deliveryaddressgroup"));
+        QCOMPARE(delivery->findChild<QLineEdit*>(QStringLiteral("lastnameEdit"))->isEnabled(), offered);
+        if (offered) {
+            delivery->findChild<QLineEdit*>(QStringLiteral("lastnameEdit"))->setText(QStringLiteral("Lieferer"));
+            delivery->findChild<QLineEdit*>(QStringLiteral("cityEdit"))->setText(QStringLiteral("Hamburg"));
+        }
+        myWizard->checkIntegrity();
+        QVERIFY(myWizard->nextButton()->isEnabled());
+        myWizard->next();
+        QWidget* choice = myWizard->receiveSelectionScreen();
+        QCOMPARE(myWizard->currentPage(), choice);
+        QStringList buttons;
+        for (QRadioButton* button : choice->findChildren<QRadioButton*>())
+            buttons << button->objectName();
+        QCOMPARE(buttons, QStringList{ offered ? QStringLiteral("MAIL/INVOICE") : QStringLiteral("MAIL/DEBIT") });
+        QVERIFY(myWizard->nextButton()->isEnabled());
+        QCOMPARE(KpOrder::instance()->deliveryAddress()->get(QStringLiteral("lastname")),
+                 offered ? QStringLiteral("Lieferer") : QStringLiteral("Maier"));
         myWizard->reject();
     }
 };

@@ -43,6 +43,18 @@ const QString graph = QStringLiteral(
     "<page type=\"burncd\" step=\"2\" next=\"3\"/>"
     "<page type=\"finalcd\" step=\"3\" is_final=\"true\"/></wizard>");
 
+// The address page (first name, last name, city) and a last page.
+QString addressGraph()
+{
+    return QStringLiteral(
+        "<wizard type=\"cd\"><page type=\"address\" step=\"1\" next=\"2\"/>"
+        "<page type=\"debug\" step=\"2\" is_final=\"true\"/></wizard>"
+        "<customer><mustfield>lastname</mustfield></customer>"
+        "<invoiceaddress><row><element field=\"firstname\" width=\"50\"/>"
+        "<element field=\"lastname\" width=\"50\" mandatory=\"yes\"/></row>"
+        "<row><element field=\"city\"/></row></invoiceaddress>");
+}
+
 void progress(KpWizardOwn* wizard)
 {
     wizard->onButtonClicked(KpWizardOwn::Progress);
@@ -535,6 +547,83 @@ private slots:
         QVERIFY(start());
         for (int i = 0; i < names.size(); ++i)
             QCOMPARE(myWizard->currentPage()->findChild<QLineEdit*>(names.at(i))->text(), keep ? typed.at(i) : QString());
+        myWizard->reject();
+    }
+
+    // An invoice address typed on the address page of one CD order with "Save invoice
+    // address" unticked is not offered to the next orders of the run; ticked, it is stored and
+    // offered.
+    void invoiceAddressOfferedOnlyWhenKept_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::newRow("Save invoice address unticked") << false;
+        QTest::newRow("Save invoice address ticked") << true;
+    }
+    void invoiceAddressOfferedOnlyWhenKept()
+    {
+        QFETCH(bool, keep);
+        myOrder.reset();
+        myOrder = std::make_unique<KpCDTestOrder>(addressGraph());
+        myOrder->fillCart();
+        const QStringList names{ QStringLiteral("firstnameEdit"), QStringLiteral("lastnameEdit"), QStringLiteral("cityEdit") };
+        const QStringList typed{ QStringLiteral("Erika"), QStringLiteral("Mustermann"), QStringLiteral("Köln") };
+        QVERIFY(start());
+        for (int i = 0; i < names.size(); ++i)
+            myWizard->currentPage()->findChild<QLineEdit*>(names.at(i))->setText(typed.at(i));
+        myWizard->currentPage()->findChild<QCheckBox*>(QStringLiteral("saveData"))->setChecked(keep);
+        progress(myWizard.get());
+        progress(myWizard.get()); // the last page ends the wizard
+        QVERIFY(!myWizard->isVisible());
+
+        for (int order = 0; order < 2; ++order) {
+            QVERIFY(start());
+            for (int i = 0; i < names.size(); ++i)
+                QCOMPARE(myWizard->currentPage()->findChild<QLineEdit*>(names.at(i))->text(), keep ? typed.at(i) : QString());
+            KpCustomer stored;
+            stored.load();
+            QCOMPARE(stored.get(QStringLiteral("lastname")), keep ? QStringLiteral("Mustermann") : QString());
+            myWizard->currentPage()->findChild<QLineEdit*>(QStringLiteral("lastnameEdit"))->setText(QStringLiteral("Mustermann"));
+            progress(myWizard.get());
+            myWizard->reject();
+        }
+    }
+
+    // The box "Different from billing address" is offered only where a CD payment allows a
+    // different delivery address: with direct debit alone, which the lab refuses with one, it
+    // is unticked, disabled and says why; with invoice beside it, it is offered.
+    void differentDeliveryAddressOnlyWithAPaymentForIt_data()
+    {
+        QTest::addColumn<QStringList>("payments");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("direct debit") << QStringList{ QStringLiteral("DEBIT") } << false;
+        QTest::newRow("direct debit and invoice") << QStringList{ QStringLiteral("DEBIT"), QStringLiteral("INVOICE") }
+                                                  << true;
+    }
+    void differentDeliveryAddressOnlyWithAPaymentForIt()
+    {
+        QFETCH(QStringList, payments);
+        QFETCH(bool, offered);
+        myOrder.reset();
+        myOrder = std::make_unique<KpCDTestOrder>(
+            addressGraph() + QStringLiteral("<forbidden_payment_methods_for_different_delivery_address>DEBIT"
+                                            "</forbidden_payment_methods_for_different_delivery_address>"));
+        myOrder->fillCart();
+        KpDeliveryMethods::instance();
+        KpDeliveryMethods::deliveries.clear();
+        KpDeliveryMethod method;
+        method.type = QStringLiteral("CD");
+        for (const QString& code : payments)
+            method.payments.append(KpPaymentMethod(code, 0, 0));
+        KpDeliveryMethods::deliveries.append(method);
+        QVERIFY(start());
+        auto* different = myWizard->currentPage()->findChild<QCheckBox*>(QStringLiteral("differentdeliveryaddress"));
+        QVERIFY(different);
+        QCOMPARE(different->isEnabled(), offered);
+        QVERIFY(!different->isChecked());
+        QCOMPARE(different->toolTip(),
+                 offered ? QString()
+                         : QStringLiteral("No payment method of this order allows a delivery address different from the "
+                                          "invoice address."));
         myWizard->reject();
     }
 };

@@ -749,6 +749,83 @@ private slots:
         wizard->accept();
     }
 
+    // After an account was made, a login to another account that the account service refuses
+    // (a mistyped password), twice: the customer record stays as it was, so "I want to
+    // register" shows the account made (its user name and e-mail address, locked), the address
+    // page its address, and the order is the account's.  Once after the account's address was
+    // given, once before.
+    void refusedLoginKeepsTheNewAccount_data()
+    {
+        QTest::addColumn<bool>("addressGiven");
+        QTest::newRow("after the new account's address") << true;
+        QTest::newRow("before the new account's address") << false;
+    }
+    void refusedLoginKeepsTheNewAccount()
+    {
+        QFETCH(bool, addressGiven);
+        lab.useConfig(lab_elements);
+        KpTestSupport::boxTexts().clear();
+        const QString login = QStringLiteral("typo%1").arg(QDateTime::currentMSecsSinceEpoch());
+        const QString mail = login + QStringLiteral("@example.test");
+        const QString password = QStringLiteral("s3cret-pw");
+        auto wizard = newWizard(false);
+        wizard->startRun();
+        fillCart(wizard.get());
+        wizard->show();
+        wizard->showPage(wizard->page(0));
+        if (addressGiven)
+            registerAccount(wizard.get(), login, mail);
+        else
+            registerUpToAddress(wizard.get(), login);
+        if (QTest::currentTestFailed())
+            return;
+        backToLogin(wizard.get());
+        const QMap<QString, QString> before = wizard->customer()->fields();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            logIn(wizard.get(), QStringLiteral("demo"), QStringLiteral("wrong-pw"));
+            QCOMPARE(wizard->currentPage(), wizard->loginScreen());
+            QCOMPARE(boxesShown().size(), 1);
+            QVERIFY2(boxesShown().first().contains(QStringLiteral("password not correct")), qPrintable(boxesShown().first()));
+            KpTestSupport::boxTexts().clear();
+            QCOMPARE(wizard->customer()->fields(), before);
+            QCOMPARE(wizard->customer()->accountLogin(), login);
+        }
+        child<QRadioButton>(wizard->loginScreen(), "notregistered")->click();
+        wizard->checkIntegrity();
+        wizard->next();
+        QWidget* registration = wizard->registrationScreen();
+        QCOMPARE(wizard->currentPage(), registration);
+        QCOMPARE(child<QLineEdit>(registration, "usernameEdit")->text(), login);
+        QCOMPARE(child<QLineEdit>(registration, "emailEdit")->text(), mail);
+        QVERIFY(!child<QLineEdit>(registration, "usernameEdit")->isEnabled());
+        wizard->checkIntegrity();
+        wizard->next();
+        QWidget* address = wizard->addressScreen();
+        QCOMPARE(wizard->currentPage(), address);
+        if (addressGiven) {
+            QCOMPARE(child<QLineEdit>(address, "lastnameEdit")->text(), QStringLiteral("Neumann"));
+            QCOMPARE(child<QLineEdit>(address, "cityEdit")->text(), QStringLiteral("Bonn"));
+        } else {
+            child<QLineEdit>(address, "lastnameEdit")->setText(QStringLiteral("Neumann"));
+            child<QLineEdit>(address, "cityEdit")->setText(QStringLiteral("Bonn"));
+        }
+        wizard->checkIntegrity();
+        wizard->next();
+        QVERIFY2(boxesShown().isEmpty(), qPrintable(boxesShown().join(QLatin1Char('\n'))));
+        QVERIFY(wizard->currentPage() != address);
+        orderToInvoice(wizard.get());
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(boxesShown().isEmpty(), qPrintable(boxesShown().join(QLatin1Char('\n'))));
+        const QMap<QString, QString> account = storedAccount(lab.url(), login, password);
+        QCOMPARE(account.value(QStringLiteral("Ecom_ShipTo_Online_Email")), mail);
+        QCOMPARE(account.value(QStringLiteral("Ecom_ShipTo_Postal_Name_Last")), QStringLiteral("Neumann"));
+        const QString number = account.value(QStringLiteral("ZS_UserID"));
+        QVERIFY(!number.isEmpty());
+        QCOMPARE(lastOrderBuyer(), (QStringList{ number, login }));
+        wizard->accept();
+    }
+
     // A delivery address typed into the delivery group, which has no title, e-mail or phone
     // field: the order's delivery recipient carries what was typed there and nothing of the
     // invoice address (title, e-mail and phone of the account), also when the invoice address

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "KpCustomer.h"
+#include "KpDeliveryMethods.h"
 #include "KpLineEdit.h"
 #include "KpMessageBox.h"
 #include "KpOrder.h"
@@ -225,6 +226,65 @@ private slots:
         progress(wizard.get());
         QCOMPARE(KpOrder::instance()->deliveryAddress()->get(QStringLiteral("lastname")), QStringLiteral("Liefer"));
         QVERIFY(KpOrder::instance()->differentDeliveryAddress());
+    }
+
+    // Online, the choice of a different delivery address (the box, or the choice of a
+    // delivery address) is offered only where a mail payment allows one: with direct debit
+    // alone, which the lab refuses with a different delivery address, it stands at the invoice
+    // address, disabled, and says why.
+    void differentAddressOnlyWithAPaymentForIt_data()
+    {
+        QTest::addColumn<QString>("attributes");
+        QTest::addColumn<QStringList>("payments");
+        QTest::addColumn<bool>("offered");
+        const QString box;
+        const QString choice = QStringLiteral("offer_known_deliveries=\"true\"");
+        QTest::newRow("box, direct debit") << box << QStringList{ QStringLiteral("DEBIT") } << false;
+        QTest::newRow("box, direct debit and invoice")
+            << box << QStringList{ QStringLiteral("DEBIT"), QStringLiteral("INVOICE") } << true;
+        QTest::newRow("choice, direct debit") << choice << QStringList{ QStringLiteral("DEBIT") } << false;
+        QTest::newRow("choice, direct debit and invoice")
+            << choice << QStringList{ QStringLiteral("DEBIT"), QStringLiteral("INVOICE") } << true;
+    }
+    void differentAddressOnlyWithAPaymentForIt()
+    {
+        QFETCH(QString, attributes);
+        QFETCH(QStringList, payments);
+        QFETCH(bool, offered);
+        auto wizard = addressWizard(attributes, addressFormats
+                                                    + QStringLiteral("<forbidden_payment_methods_for_different_delivery_"
+                                                                     "address>DEBIT</forbidden_payment_methods_for_"
+                                                                     "different_delivery_address>"));
+        KpDeliveryMethods::instance();
+        KpDeliveryMethods::deliveries.clear();
+        KpDeliveryMethod method;
+        method.type = QStringLiteral("MAIL");
+        for (const QString& code : payments)
+            method.payments.append(KpPaymentMethod(code, 0, 0));
+        KpDeliveryMethods::deliveries.append(method);
+        QWidget* page = wizard->currentPage();
+        auto* box = child<QCheckBox>(page, QStringLiteral("differentdeliveryaddress"));
+        auto* choice = child<QComboBox>(page, QStringLiteral("deliveryaddresscombobox"));
+        QWidget* control = box ? static_cast<QWidget*>(box) : choice;
+        QVERIFY(control);
+        // Chosen on an earlier visit of the page, which is entered again.
+        if (box)
+            box->click();
+        else
+            choice->setCurrentIndex(1);
+        QVERIFY(KpOrder::instance()->differentDeliveryAddress());
+        wizard->currentPage()->initialize();
+        QCOMPARE(control->isEnabled(), offered);
+        QCOMPARE(control->toolTip(),
+                 offered ? QString()
+                         : QStringLiteral("No payment method of this order allows a delivery address different from the "
+                                          "invoice address."));
+        if (box)
+            QCOMPARE(box->isChecked(), offered);
+        else
+            QCOMPARE(choice->currentIndex(), 0); // entered again: the invoice address first
+        wizard->currentPage()->isComplete(); // as the wizard asks after every change
+        QCOMPARE(KpOrder::instance()->differentDeliveryAddress(), offered && box);
     }
 
     // Logged in: the account's addresses are offered; a stored one fills the delivery group

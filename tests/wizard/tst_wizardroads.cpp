@@ -587,6 +587,68 @@ private slots:
         QCOMPARE(record.firstChildElement(QStringLiteral("lastname")).text(), QStringLiteral("Cramer"));
     }
 
+    // After an account was made and its address given, a login to another account that the
+    // account service refuses (a mistyped password), twice: the customer record stays as it
+    // was, so "I want to register" shows the account made (its user name and e-mail address,
+    // locked), the address page its address, and the order is the account's.
+    void refusedLoginKeepsTheNewAccount()
+    {
+        auto wizard = orderWizard();
+        QVERIFY(wizard);
+        KpTestSupport::boxTexts().clear();
+        const QString login = unique("typo");
+        const QString mail = login + QStringLiteral("@example.test");
+        registerAccount(wizard.get(), login);
+        QCOMPARE(step(wizard.get()), 3);
+        type(wizard->currentPage(), QStringLiteral("lastnameEdit"), QStringLiteral("Neumann"));
+        type(wizard->currentPage(), QStringLiteral("cityEdit"), QStringLiteral("Bonn"));
+        progress(wizard.get());
+        QCOMPARE(step(wizard.get()), 4);
+        for (int i = 0; i < 4 && step(wizard.get()) != 1; ++i)
+            back(wizard.get());
+        QCOMPARE(step(wizard.get()), 1);
+        KpCustomer* customer = KpOrder::instance()->customer();
+        const QMap<QString, QString> before = customer->fields();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            wizard->currentPage()->findChild<QRadioButton*>(QStringLiteral("registered"))->click();
+            type(wizard->currentPage(), QStringLiteral("loginEdit"), QStringLiteral("demo"));
+            type(wizard->currentPage(), QStringLiteral("PasswordEdit"), QStringLiteral("wrong-pw"));
+            progress(wizard.get());
+            QCOMPARE(step(wizard.get()), 1);
+            QCOMPARE(KpTestSupport::boxTexts().size(), 1);
+            QVERIFY2(KpTestSupport::boxTexts().first().contains(QStringLiteral("password not correct")),
+                     qPrintable(KpTestSupport::boxTexts().first()));
+            KpTestSupport::boxTexts().clear();
+            QCOMPARE(customer->fields(), before);
+            QCOMPARE(customer->accountLogin(), login);
+        }
+        wizard->currentPage()->findChild<QRadioButton*>(QStringLiteral("notregistered"))->click();
+        progress(wizard.get());
+        QCOMPARE(step(wizard.get()), 2);
+        QCOMPARE(edit(wizard->currentPage(), QStringLiteral("usernameEdit"))->text(), login);
+        QCOMPARE(edit(wizard->currentPage(), QStringLiteral("emailEdit"))->text(), mail);
+        QVERIFY(!edit(wizard->currentPage(), QStringLiteral("usernameEdit"))->isEnabled());
+        progress(wizard.get());
+        QCOMPARE(step(wizard.get()), 3);
+        QCOMPARE(edit(wizard->currentPage(), QStringLiteral("lastnameEdit"))->text(), QStringLiteral("Neumann"));
+        QCOMPARE(edit(wizard->currentPage(), QStringLiteral("cityEdit"))->text(), QStringLiteral("Bonn"));
+        progress(wizard.get());
+        QVERIFY2(KpTestSupport::boxTexts().isEmpty(), qPrintable(KpTestSupport::boxTexts().join(QLatin1Char('\n'))));
+        QCOMPARE(step(wizard.get()), 4);
+        wizard->currentPage()->findChild<QRadioButton*>(QStringLiteral("MAIL/INVOICE"))->setChecked(true);
+        progress(wizard.get());
+        QCOMPARE(step(wizard.get()), 9);
+        const QMap<QString, QString> account = storedAccount(lab.url(), login, QStringLiteral("s3cret-pw"));
+        QCOMPARE(account.value(QStringLiteral("Ecom_ShipTo_Online_Email")), mail);
+        QCOMPARE(account.value(QStringLiteral("Ecom_ShipTo_Postal_Name_Last")), QStringLiteral("Neumann"));
+        KpOrderVARNXMLBuilder builder(KpOrder::instance());
+        QDomDocument document;
+        QVERIFY(document.setContent(builder.buildAll()));
+        const QDomElement record = document.elementsByTagName(QStringLiteral("buyer")).at(0).toElement();
+        QCOMPARE(record.firstChildElement(QStringLiteral("account")).firstChildElement(QStringLiteral("login")).text(), login);
+        QCOMPARE(record.firstChildElement(QStringLiteral("lastname")).text(), QStringLiteral("Neumann"));
+    }
+
     // A delivery address typed into the delivery group, which has no title, e-mail or phone
     // field (the check box "Different from billing address", or "Insert address" of the
     // delivery choice), after a pass with the invoice address as the delivery address: the

@@ -180,7 +180,11 @@ void KpCDOrderWizard::reject()
 void KpCDOrderWizard::fillScreen(KpCustomer* customer, QWidget* screen)
 {
     KpOrderWizard::fillScreen(customer, screen);
-    if (myOrder && customer && !customer->get(QStringLiteral("lastname")).isEmpty() && myAddressScreen) {
+    // A known customer's address is offered with "Save invoice address" ticked; only filling
+    // the address screen ticks it, never filling the bank or card screen after the customer
+    // unticked it.
+    if (myOrder && customer && !customer->get(QStringLiteral("lastname")).isEmpty() && myAddressScreen
+        && screen == myAddressScreen) {
         if (auto* save = myAddressScreen->findChild<QCheckBox*>(QStringLiteral("saveData")))
             save->setChecked(true);
     }

@@ -25,6 +25,7 @@ public:
     ~KpNetOrderWizard() override;
 
     bool appropriate(QWidget* page) const override;
+    bool ordersOnline() const override { return true; }
 
     bool wantToLogin() const;
     bool wantToRegister() const;

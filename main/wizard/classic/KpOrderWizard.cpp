@@ -7,6 +7,8 @@
 #include "KpOrder.h"
 #include "KpSaveOrderController.h"
 #include "KpTR.h"
+#include "KpWizPageOrderAddress.h"
+#include "KpWizPageOrderReceiveSelection.h"
 #include "KpWizardFactory.h"
 
 #include <QAbstractButton>
@@ -124,6 +126,12 @@ void KpOrderWizard::showPage(QWidget* page)
         if (myFactory)
             myFactory->configureWizardWidgetColors(page, this);
     }
+    // A different delivery address is offered only where a payment allows one (the master
+    // data may have come from the server since the screen was built).
+    if (page && page == myAddressScreen)
+        KpWizPageOrderAddress::offerDifferentDeliveryAddress(
+            myAddressScreen,
+            KpWizPageOrderReceiveSelection::paymentAllowsDifferentDeliveryAddress(myOrder, ordersOnline()));
     // Without a delivery and payment choice there is nothing to go on with.
     if (page && page == myReceiveSelectionScreen && getSelectedReceiveHowButtonName().isNull())
         setNextEnabled(page, false);
@@ -383,15 +391,14 @@ void KpOrderWizard::takeBankData()
         return;
     myCustomer->copyFromScreen(myBankAccountScreen);
     auto* save = myBankAccountScreen->findChild<QAbstractButton*>(QStringLiteral("saveBankAccountData"));
-    myForgetBankData = !(save && save->isChecked());
+    myCustomer->tookFrom(myBankAccountScreen, save && save->isChecked());
 }
 
 void KpOrderWizard::done(int result)
 {
     // Data the customer did not ask to keep are not offered to the next order.
-    if (myForgetBankData && myCustomer)
-        myCustomer->forgetUnsavedBankData();
-    myForgetBankData = false;
+    if (myCustomer)
+        myCustomer->forgetUnkept();
     KpWizardCompat::done(result);
 }
 
@@ -400,8 +407,12 @@ KpCustomer* KpOrderWizard::copyAddressData()
     if (!myOrder || !myOrder->customer() || !myAddressScreen)
         return myOrder ? myOrder->customer() : nullptr;
     KpCustomer* customer = myOrder->customer();
-    customer->copyFromScreen(
-        myAddressScreen->findChild<QWidget*>(QStringLiteral("paymentaddressgroup")));
+    QWidget* invoice = myAddressScreen->findChild<QWidget*>(QStringLiteral("paymentaddressgroup"));
+    customer->copyFromScreen(invoice);
+    // Unless "Save invoice address" is ticked, the address serves this order only: the wizard
+    // forgets it when it ends.
+    auto* save = myAddressScreen->findChild<QAbstractButton*>(QStringLiteral("saveData"));
+    customer->tookFrom(invoice, save && save->isChecked());
     return customer;
 }
 

@@ -38,9 +38,12 @@ public:
     void addPaymentScreens(QString channel);
 
     void setVisible(bool visible) override;
-    // Ends the wizard; bank data the customer did not ask to keep are forgotten.
+    // Ends the wizard; data the customer did not ask to keep (the invoice address, bank data)
+    // are forgotten.
     void done(int result) override;
 
+    // The order goes to the lab online (delivery by mail or store pick-up), not on a CD.
+    virtual bool ordersOnline() const { return false; }
     virtual void printOrderData() {}
     virtual void fillScreen(KpCustomer* customer, QWidget* screen);
     virtual void fillAddressScreen(KpCustomer* customer);
@@ -133,8 +136,6 @@ protected:
     QLabel* myTitleLabel = nullptr;
     QString mySavedNextText;
     bool myNextShowsOrder = false;
-    // The bank screen's data went into the customer record with "Save data" unticked.
-    bool myForgetBankData = false;
 
     // The bank screen's data go into the customer record.
     void takeBankData();
