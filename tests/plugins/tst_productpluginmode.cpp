@@ -879,7 +879,7 @@ void TestProductPluginMode::damagedBookIsStoppedBeforeTheWizardEveryTime()
     const QString box = QStringLiteral(
         "A product in your shopping cart cannot be ordered.|<qt>Line 2: &quot;Photo book A4 "
         "(cover: hard, pages: 24)&quot;: %1<br><br>The order was not started. Please remove the "
-        "product from the shopping cart and make it again, or send an error report.</qt>").arg(error);
+        "product from the shopping cart and make it again, or send an error report.</qt>").arg(error.toHtmlEscaped());
     for (const QString& way : { QStringLiteral("button"), QStringLiteral("orderinternet"),
                                 QStringLiteral("ordercd") }) {
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the order is not started")));
