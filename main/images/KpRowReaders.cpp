@@ -30,8 +30,7 @@ int KpRowTarget::reductionFor(const QSize& pictureSize, const QSize& thumbBox)
     return int(qBound<quint64>(1, qMax(across, down), 0x7fffffff));
 }
 
-KpRowTarget::KpRowTarget(const QSize& pictureSize, const QSize& thumbBox, QRgb fill, bool alpha,
-                         int grid)
+KpRowTarget::KpRowTarget(const QSize& pictureSize, const QSize& thumbBox, QRgb fill, bool alpha)
     : size(pictureSize), fillColour(fill), withAlpha(alpha)
 {
     if (size.width() <= 0 || size.height() <= 0)
@@ -39,12 +38,6 @@ KpRowTarget::KpRowTarget(const QSize& pictureSize, const QSize& thumbBox, QRgb f
     if (thumbBox.isValid() && !thumbBox.isEmpty()) {
         factor = reductionFor(size, thumbBox);
         sample = qMax(1, factor / 4);
-        if (grid > 1) {
-            // Every small pixel begins on a row and a column of the grid: it holds grid points,
-            // the last one too, and the rows that come are exactly the ones counted.
-            factor = qMax(grid, factor - factor % grid);
-            sample = grid;
-        }
         small = QSize(int((qint64(size.width()) + factor - 1) / factor),
                       int((qint64(size.height()) + factor - 1) / factor));
         const size_t cells = size_t(small.width()) * size_t(small.height()) * 5;
@@ -397,9 +390,7 @@ bool pngStart(PngState* s)
     return png_get_rowbytes(s->png, s->info) == size_t(s->width) * 4;
 }
 
-// The rows into the target: every pass into the whole picture, or the rows of a thumbnail (of
-// an interlaced file only its first pass, every eighth pixel of every eighth row, which the
-// target was made for).
+// The rows into the target: every pass into the whole picture, or the rows of a thumbnail.
 bool pngRows(PngState* s, KpRowTarget* target, png_bytep row)
 {
     if (setjmp(s->jump))
@@ -416,12 +407,22 @@ bool pngRows(PngState* s, KpRowTarget* target, png_bytep row)
     }
     const QRgb* pixels = reinterpret_cast<const QRgb*>(row);
     if (s->interlaced) {
-        // libpng hands the first pass's pixels at their places in the row (columns 0, 8, 16 ...)
-        // and leaves the row alone for the rows the pass does not hold.
-        for (int y = 0; y < height; ++y) {
-            png_read_row(s->png, row, nullptr);
-            if (y % 8 == 0)
-                target->putRow(y, pixels, 0, (width + 7) / 8, 8);
+        // Every pass, each of its rows where it belongs: libpng hands a pass's pixels at their
+        // places in the row (start column, then every step-th) and leaves the row alone for
+        // the rows the pass does not hold.  Each pixel of the picture comes once, so the
+        // thumbnail averages the same pixels a plain file's does, whatever pattern the picture
+        // has (the first pass alone shows only every eighth pixel of every eighth row).
+        for (int pass = 0; pass < 7; ++pass) {
+            const int firstColumn = int(PNG_PASS_START_COL(pass));
+            const int columnStep = int(PNG_PASS_COL_OFFSET(pass));
+            const int columns = int(PNG_PASS_COLS(png_uint_32(width), pass));
+            const int firstRow = int(PNG_PASS_START_ROW(pass));
+            const int rowStep = int(PNG_PASS_ROW_OFFSET(pass));
+            for (int y = 0; y < height; ++y) {
+                png_read_row(s->png, row, nullptr);
+                if (columns > 0 && y >= firstRow && (y - firstRow) % rowStep == 0)
+                    target->putRow(y, pixels + firstColumn, firstColumn, columns, columnStep);
+            }
         }
         return true;
     }
@@ -473,12 +474,7 @@ Result readPng(QIODevice* device, const QString& path, const QSize& box, QImage*
     }
     if (!pngStart(s))
         return Result::Broken;
-    // A thumbnail of an interlaced file is made from its first pass when that is enough (the
-    // target then takes the pass's 8 x 8 grid); a small interlaced picture is read whole and
-    // scaled.
-    const bool firstPass = s->interlaced && box.isValid() && KpRowTarget::reductionFor(size, box) >= 8;
-    const QSize target = s->interlaced && !firstPass ? QSize() : box;
-    KpRowTarget rows(size, target, opaqueBlack, s->alpha, firstPass ? 8 : 1);
+    KpRowTarget rows(size, box, opaqueBlack, s->alpha);
     if (!rows.isValid())
         return Result::Broken;
     std::vector<png_byte> row;

@@ -3,8 +3,7 @@
 
 // Readers of PNG, GIF and BMP files (every kind of bitmap, run-length coded too) that hand the picture over a row at a time,
 // either into the whole picture or straight into a small picture for a thumbnail: a thumbnail
-// then holds a few hundred kilobytes whatever the picture's size, and an interlaced PNG is
-// thumbnailed from its first pass alone.
+// then holds a few hundred kilobytes whatever the picture's size, an interlaced PNG's too.
 //
 // A file cut short (or damaged after its header) still gives a picture: every pixel the file
 // does not describe is opaque black (a GIF's its background), as with a cut TIFF, and the
@@ -26,12 +25,8 @@ class QIODevice;
 class KpRowTarget
 {
 public:
-    // fill: the colour of every pixel no row reaches.  grid: a thumbnail gets only every
-    // grid-th pixel of every grid-th row (the first pass of an interlaced PNG: 8), each of them
-    // counted; it is then reduced by a multiple of grid (at least grid), so that every small
-    // pixel stands for some of them.
-    KpRowTarget(const QSize& pictureSize, const QSize& thumbBox, QRgb fill, bool alpha,
-                int grid = 1);
+    // fill: the colour of every pixel no row reaches.
+    KpRowTarget(const QSize& pictureSize, const QSize& thumbBox, QRgb fill, bool alpha);
     KpRowTarget(const KpRowTarget&) = delete;
     KpRowTarget& operator=(const KpRowTarget&) = delete;
 
@@ -43,8 +38,7 @@ public:
     QSize pictureSize() const { return size; }
 
     // Whether row y counts: a thumbnail whose small pixels each stand for many rows averages
-    // a few evenly spaced rows of each (the first among them), or every row of its grid; a
-    // reader may skip the others.
+    // a few evenly spaced rows of each (the first among them); a reader may skip the others.
     bool wantsRow(int y) const;
     // Pixels of row y of the picture: count pixels from column x on, step columns apart.
     void putRow(int y, const QRgb* pixels, int x, int count, int step = 1);
@@ -63,7 +57,6 @@ private:
     QSize size;
     int factor = 0;
     int sample = 1;   // rows and columns of a thumbnail taken: every sample-th of each small pixel
-                      // (of a grid, every grid-th)
     QRgb fillColour;
     bool withAlpha;
     QImage full;

@@ -232,6 +232,34 @@ int largestDifference(const QImage& a, const QImage& b, QPoint* where)
     return worst;
 }
 
+// A grey PNG of the picture's pixels written by libpng, Adam7-interlaced when asked.
+bool writeGreyPng(const QString& path, const QImage& grey, bool interlaced)
+{
+    FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!file)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_compression_level(png, 1);
+    png_set_IHDR(png, info, png_uint_32(grey.width()), png_uint_32(grey.height()), 8, PNG_COLOR_TYPE_GRAY,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const int passes = interlaced ? png_set_interlace_handling(png) : 1;
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = 0; y < grey.height(); ++y)
+            png_write_row(png, const_cast<png_bytep>(grey.constScanLine(y)));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
 } // namespace
 
 class TestThumbnails : public QObject
@@ -242,6 +270,8 @@ private slots:
     void initTestCase();
     void thumbnailShowsThePicture_data();
     void thumbnailShowsThePicture();
+    void finePatternKeepsItsBrightness_data();
+    void finePatternKeepsItsBrightness();
     void rowsBesideThePictureAreLeftOut_data();
     void rowsBesideThePictureAreLeftOut();
 
@@ -369,6 +399,44 @@ void TestThumbnails::thumbnailShowsThePicture()
              qPrintable(QStringLiteral("thumbnail pixel %1,%2 is %3, the picture there %4 (differs by %5)")
                             .arg(where.x()).arg(where.y()).arg(got, 8, 16, QLatin1Char('0'))
                             .arg(expected.pixel(where), 8, 16, QLatin1Char('0')).arg(worst)));
+}
+
+// A picture of fine lines on every eighth row and column (a scan, a screenshot): its
+// thumbnail has the picture's brightness, interlaced or not, not that of the pixels one pass
+// of the file holds.
+void TestThumbnails::finePatternKeepsItsBrightness_data()
+{
+    QTest::addColumn<bool>("interlaced");
+    QTest::newRow("plain") << false;
+    QTest::newRow("interlaced") << true;
+}
+
+void TestThumbnails::finePatternKeepsItsBrightness()
+{
+    QFETCH(bool, interlaced);
+    QImage grey(2400, 1600, QImage::Format_Grayscale8);
+    for (int y = 0; y < grey.height(); ++y) {
+        uchar* row = grey.scanLine(y);
+        for (int x = 0; x < grey.width(); ++x)
+            row[x] = (x % 8 == 0 || y % 8 == 0) ? 0 : 255;
+    }
+    const QString path = store.filePath(QStringLiteral("lines.png"));
+    QVERIFY(writeGreyPng(path, grey, interlaced));
+
+    QString name = path;
+    int width = 0;
+    int height = 0;
+    std::unique_ptr<QImage> thumb(KpImageLoader::loader(name)->loadThumb(name, 124, 124, &width, &height,
+                                                                         nullptr, nullptr));
+    QVERIFY(thumb);
+    QCOMPARE(QSize(width, height), grey.size());
+    // 49 of every 64 pixels are white: a brightness of 195.
+    quint64 sum = 0;
+    for (int y = 0; y < thumb->height(); ++y)
+        for (int x = 0; x < thumb->width(); ++x)
+            sum += quint64(qGray(thumb->pixel(x, y)));
+    const int mean = int(sum / quint64(thumb->width() * thumb->height()));
+    QVERIFY2(qAbs(mean - 195) <= 30, qPrintable(QStringLiteral("the thumbnail's brightness is %1").arg(mean)));
 }
 
 // Pixels a reader hands over right of the picture's edge (a frame that lies beside it) change
