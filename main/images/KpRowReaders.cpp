@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -64,6 +65,16 @@ QRgb* KpRowTarget::rowToWrite(int y)
 bool KpRowTarget::wantsRow(int y) const
 {
     return factor == 0 || (y % factor) % sample == 0;
+}
+
+int KpRowTarget::nextWantedRow(int y) const
+{
+    if (factor == 0 || y < 0)
+        return y;
+    const qint64 offset = y % factor;
+    const qint64 taken = (offset + sample - 1) / sample * sample;
+    const qint64 next = qint64(y) - offset + (taken < factor ? taken : factor);
+    return int(qMin<qint64>(next, std::numeric_limits<int>::max()));
 }
 
 void KpRowTarget::putRow(int y, const QRgb* pixels, int x, int count, int step)
@@ -977,13 +988,21 @@ bool readBmpRuns(QIODevice* device, const BmpHeader& h, KpRowTarget* target)
     // The pixels skipped from (x, r) to (toX, toR) are the fill.  The whole picture starts
     // filled; a thumbnail is told, so that its small pixels show them as the picture does.
     auto skipTo = [&](qint64 toX, qint64 toR) {
-        if (target->isThumbnail()) {
-            for (qint64 at = r; at <= qMin<qint64>(toR, height - 1); ++at) {
-                const qint64 from = at == r ? x : 0;
-                const qint64 to = at == toR ? qMin<qint64>(toX, width) : width;
-                if (from < to && target->wantsRow(line(at)))
-                    target->putRun(line(at), opaqueBlack, int(from), int(to - from));
+        if (target->isThumbnail() && r < height) {
+            // The rest of line r, the lines between whole (only those the thumbnail counts:
+            // a long picture has many), and line toR up to toX.
+            const qint64 firstTo = toR == r ? qMin<qint64>(toX, width) : width;
+            if (x < firstTo)
+                target->putRun(line(r), opaqueBlack, int(x), int(firstTo - x));
+            const qint64 end = qMin<qint64>(toR, height);
+            if (end - 1 >= r + 1) {
+                const int low = qMin(line(r + 1), line(end - 1));
+                const int high = qMax(line(r + 1), line(end - 1));
+                for (int y = target->nextWantedRow(low); y <= high; y = target->nextWantedRow(y + 1))
+                    target->putRun(y, opaqueBlack, 0, width);
             }
+            if (toR > r && toR < height && toX > 0)
+                target->putRun(line(toR), opaqueBlack, 0, int(qMin<qint64>(toX, width)));
         }
         x = toX;
         r = toR;

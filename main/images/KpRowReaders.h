@@ -40,6 +40,8 @@ public:
     // Whether row y counts: a thumbnail whose small pixels each stand for many rows averages
     // a few evenly spaced rows of each (the first among them); a reader may skip the others.
     bool wantsRow(int y) const;
+    // The first row from y on that counts (y itself for the whole picture).
+    int nextWantedRow(int y) const;
     // Pixels of row y of the picture: count pixels from column x on, step columns apart.
     void putRow(int y, const QRgb* pixels, int x, int count, int step = 1);
     // count pixels of one colour in row y from column x on.
