@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QFontMetrics>
+#include <QLocale>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
@@ -90,7 +91,7 @@ bool KpTextPrinting::pageHoldsALine(QPrinter& printer, const QSizeF& textArea, c
                         QObject::tr("@Eine Seite von %1 x %2 mm lässt innerhalb ihrer Ränder keinen "
                                     "Platz für eine Textzeile. Bitte wählen Sie ein größeres "
                                     "Papierformat. Es wurde nichts gedruckt."))
-            .arg(width, height),
+            .arg(QLocale().toString(width.toDouble()), QLocale().toString(height.toDouble())),
         QMessageBox::Ok, QMessageBox::Ok);
     return false;
 }
