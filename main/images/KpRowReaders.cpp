@@ -107,6 +107,10 @@ void KpRowTarget::putRow(int y, const QRgb* pixels, int x, int count, int step)
         const int stride = step == 1 ? sample : 1;
         quint64 b = 0, g = 0, r = 0, a = 0, taken = 0;
         for (int k = first; k < n; k += stride) {
+            // Pixels handed over step columns apart (a pass of an interlaced PNG) count where
+            // the same columns of a row given whole would: one of every sample.
+            if (step > 1 && (column + k * step - cell * factor) % sample != 0)
+                continue;
             const QRgb p = withAlpha ? qPremultiply(pixels[size_t(i + k) * size_t(step)])
                                      : pixels[size_t(i + k) * size_t(step)];
             b += qBlue(p);

@@ -437,6 +437,21 @@ void TestThumbnails::finePatternKeepsItsBrightness()
             sum += quint64(qGray(thumb->pixel(x, y)));
     const int mean = int(sum / quint64(thumb->width() * thumb->height()));
     QVERIFY2(qAbs(mean - 195) <= 30, qPrintable(QStringLiteral("the thumbnail's brightness is %1").arg(mean)));
+
+    // The same pixels in a plain file give the same thumbnail: no pass weighs more than another.
+    if (interlaced) {
+        QString plain = store.filePath(QStringLiteral("lines-plain.png"));
+        QVERIFY(writeGreyPng(plain, grey, false));
+        std::unique_ptr<QImage> other(KpImageLoader::loader(plain)->loadThumb(plain, 124, 124, &width, &height,
+                                                                              nullptr, nullptr));
+        QVERIFY(other);
+        QCOMPARE(thumb->size(), other->size());
+        for (int y = 0; y < thumb->height(); ++y)
+            for (int x = 0; x < thumb->width(); ++x)
+                QVERIFY2(qAbs(qGray(thumb->pixel(x, y)) - qGray(other->pixel(x, y))) <= 2,
+                         qPrintable(QStringLiteral("pixel %1,%2 is %3, in the plain file's thumbnail %4")
+                                        .arg(x).arg(y).arg(qGray(thumb->pixel(x, y))).arg(qGray(other->pixel(x, y)))));
+    }
 }
 
 // Pixels a reader hands over right of the picture's edge (a frame that lies beside it) change
