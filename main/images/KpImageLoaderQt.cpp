@@ -173,9 +173,14 @@ QSize KpImageLoaderQt::headerSize(const QString& path)
     switch (KpRowReaders::readHeader(path, &header)) {
     case KpRowReaders::Result::Read:
         return header.size;
-    case KpRowReaders::Result::Unsupported:
-        // Not a PNG, GIF or BMP: the toolkit reads the header of the others.
-        return KpImageFileReader(path, true).reader().size();
+    case KpRowReaders::Result::Unsupported: {
+        // Not a PNG, GIF or BMP: the toolkit reads the header of the others, by their content
+        // as it reads their pictures.  Chosen by the name, its reader of a file named .gif that
+        // is none decodes the whole of what the file claims to tell its size.
+        KpImageFileReader file(path, true);
+        file.reader().setDecideFormatFromContent(true);
+        return file.reader().size();
+    }
     default:
         return QSize();
     }

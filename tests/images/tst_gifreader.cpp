@@ -5,6 +5,7 @@
 #include "ImageFixtures.h"
 #include "KpImage.h"
 #include "KpImageLoader.h"
+#include "KpImageLoaderQt.h"
 #include "KpImageSettings.h"
 
 #include <QtCore/QDir>
@@ -260,6 +261,8 @@ private slots:
     void pictureBesideTheScreenGivesTheBackground();
     void pictureBeyondTheBoundIsTooLargeOnASmallScreen_data();
     void pictureBeyondTheBoundIsTooLargeOnASmallScreen();
+    void unknownVersionIsNoPictureOnAnyRoad_data();
+    void unknownVersionIsNoPictureOnAnyRoad();
 
 private:
     QString writeGif(const QString& name, const QByteArray& bytes);
@@ -481,6 +484,46 @@ void TestGifReader::pictureBeyondTheBoundIsTooLargeOnASmallScreen()
     std::unique_ptr<QImage> thumb(loader->loadThumb(path, 124, 124, &fullWidth, &fullHeight, nullptr, nullptr));
     QVERIFY(!thumb);
     QCOMPARE(KpImageLoader::takeOversized(), refused);
+}
+
+// A file that begins like a GIF but names no version of it (GIF87a, GIF89a) is not read by
+// the toolkit on any road, neither for its size from a ".gif" name: the listing, the picture and
+// its thumbnail agree that it is no picture.  The toolkit's reader decoded the whole logical
+// screen to tell its size.
+void TestGifReader::unknownVersionIsNoPictureOnAnyRoad_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QByteArray flat = flatGif(16, 16);
+    flat.replace(3, 3, QByteArray("\x14x(", 3));
+    QTest::newRow("16 x 16") << flat;
+    QByteArray wide = flatGif(16, 5);
+    wide.replace(3, 3, QByteArray("\x14x(", 3));
+    wide[6] = char(0x78);   // a logical screen of 10360 x 2720
+    wide[7] = char(0x28);
+    wide[8] = char(0xa0);
+    wide[9] = char(0x0a);
+    QTest::newRow("16 x 5 on 10360 x 2720") << wide;
+}
+
+void TestGifReader::unknownVersionIsNoPictureOnAnyRoad()
+{
+    QFETCH(QByteArray, bytes);
+    QString path = writeGif(QStringLiteral("version.gif"), bytes);
+    QCOMPARE(KpImageLoaderQt::headerSize(path), QSize());
+
+    const KpImagePtr listed = KpImage::newImage(store.path(), QStringLiteral("version.gif"));
+    QVERIFY(listed->isBrokenImage());
+    QVERIFY(!listed->isOversizedImage());
+    listed->remove();
+
+    KpImageLoader* loader = KpImageLoader::loaderForFile(path);
+    QVERIFY(loader);
+    std::unique_ptr<QImage> image(loader->load(path, nullptr, nullptr));
+    QVERIFY(!image);
+    int fullWidth = 0;
+    int fullHeight = 0;
+    std::unique_ptr<QImage> thumb(loader->loadThumb(path, 124, 124, &fullWidth, &fullHeight, nullptr, nullptr));
+    QVERIFY(!thumb);
 }
 
 QTEST_MAIN(TestGifReader)
