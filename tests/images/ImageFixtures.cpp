@@ -365,6 +365,38 @@ QByteArray pngChunk(const char* type, const QByteArray& data)
     return chunk;
 }
 
+struct RowDeflater::Stream
+{
+    z_stream z = {};
+    std::vector<unsigned char> out = std::vector<unsigned char>(1 << 16);
+};
+
+RowDeflater::RowDeflater(int level) : stream(new Stream)
+{
+    deflateInit(&stream->z, level);
+}
+
+RowDeflater::~RowDeflater()
+{
+    deflateEnd(&stream->z);
+    delete stream;
+}
+
+void RowDeflater::add(const unsigned char* row, size_t size, bool last)
+{
+    z_stream& z = stream->z;
+    z.next_in = const_cast<unsigned char*>(row);
+    z.avail_in = uInt(size);
+    const int flush = last ? Z_FINISH : Z_NO_FLUSH;
+    int result = Z_OK;
+    do {
+        z.next_out = stream->out.data();
+        z.avail_out = uInt(stream->out.size());
+        result = deflate(&z, flush);
+        data.append(reinterpret_cast<const char*>(stream->out.data()), int(stream->out.size() - z.avail_out));
+    } while (z.avail_out == 0 || (last && result != Z_STREAM_END && result != Z_STREAM_ERROR));
+}
+
 QRgb flatColour()
 {
     return qRgb(200, 120, 60);
@@ -387,25 +419,11 @@ QByteArray flatPng(int width, int height, bool bilevel, int level)
             row[3 + size_t(x) * 3] = uchar(qBlue(flatColour()));
         }
     }
-    QByteArray packed;
-    z_stream z = {};
-    deflateInit(&z, level);
-    std::vector<unsigned char> out(1 << 16);
-    for (int y = 0; y < height; ++y) {
-        z.next_in = row.data();
-        z.avail_in = uInt(row.size());
-        const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
-        int result = Z_OK;
-        do {
-            z.next_out = out.data();
-            z.avail_out = uInt(out.size());
-            result = deflate(&z, flush);
-            packed.append(reinterpret_cast<const char*>(out.data()), int(out.size() - z.avail_out));
-        } while (z.avail_out == 0 || (flush == Z_FINISH && result != Z_STREAM_END));
-    }
-    deflateEnd(&z);
+    RowDeflater packed(level);
+    for (int y = 0; y < height; ++y)
+        packed.add(row.data(), row.size(), y + 1 == height);
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header)
-           + pngChunk("IDAT", packed) + pngChunk("IEND", QByteArray());
+           + pngChunk("IDAT", packed.packed()) + pngChunk("IEND", QByteArray());
 }
 
 QByteArray flatGif(int width, int height)
@@ -600,25 +618,31 @@ QByteArray flatBmp(int width, int height, bool topDown, int rowsOfRuns)
         data.append(row);
     data.append(char(0)).append(char(1));
 
-    const int colours = 2;
-    const quint32 offset = 14 + 40 + colours * 4;
+    return bmpFile(width, topDown ? -height : height, 8, 1, {flatColour(), 0u}, QByteArray(), data);
+}
+
+QByteArray bmpFile(int width, int height, int bits, int compression, const QList<QRgb>& table,
+                   const QByteArray& afterHeader, const QByteArray& data)
+{
+    const quint32 offset = 14 + 40 + quint32(afterHeader.size()) + quint32(table.size()) * 4;
     QByteArray bmp("BM");
     appendLittle(bmp, offset + quint32(data.size()), 4);
     appendLittle(bmp, 0, 4);
     appendLittle(bmp, offset, 4);
     appendLittle(bmp, 40, 4);
     appendLittle(bmp, quint32(width), 4);
-    appendLittle(bmp, quint32(topDown ? -height : height), 4);
+    appendLittle(bmp, quint32(height), 4);
     appendLittle(bmp, 1, 2);
-    appendLittle(bmp, 8, 2);
-    appendLittle(bmp, 1, 4);   // RLE8
+    appendLittle(bmp, quint32(bits), 2);
+    appendLittle(bmp, quint32(compression), 4);
     appendLittle(bmp, quint32(data.size()), 4);
     appendLittle(bmp, 2835, 4);
     appendLittle(bmp, 2835, 4);
-    appendLittle(bmp, colours, 4);
+    appendLittle(bmp, quint32(table.size()), 4);
     appendLittle(bmp, 0, 4);
-    bmp.append(char(qBlue(flatColour()))).append(char(qGreen(flatColour()))).append(char(qRed(flatColour()))).append(char(0));
-    appendLittle(bmp, 0, 4);
+    bmp.append(afterHeader);
+    for (QRgb c : table)
+        appendLittle(bmp, c & 0xffffffu, 4);
     return bmp + data;
 }
 

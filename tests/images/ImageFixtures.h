@@ -29,6 +29,23 @@ QByteArray segment(int marker, const QByteArray& data);
 QByteArray insertAfterSoi(const QByteArray& jpeg, const QList<QByteArray>& segments);
 // One PNG chunk: length, type, data and check sum.
 QByteArray pngChunk(const char* type, const QByteArray& data);
+// One zlib stream made a row at a time, so that a large picture's data is written without
+// ever holding its rows: each row is deflated as it is added, the last one ends the stream.
+class RowDeflater
+{
+public:
+    explicit RowDeflater(int level = 1);
+    ~RowDeflater();
+    RowDeflater(const RowDeflater&) = delete;
+    RowDeflater& operator=(const RowDeflater&) = delete;
+    void add(const unsigned char* row, size_t size, bool last);
+    const QByteArray& packed() const { return data; }
+
+private:
+    struct Stream;
+    Stream* stream;
+    QByteArray data;
+};
 
 // "Exif\0\0" and a TIFF structure: Make "Canon", Orientation 6, XResolution 72/1, and in the
 // EXIF directory ExposureTime 1/0 and DateTimeOriginal as given.
@@ -72,6 +89,11 @@ bool writeOrientedTiff(const QString& path, const QImage& fileRows, int orientat
 QByteArray flatPng(int width, int height, bool bilevel = false, int level = 1);
 QByteArray flatGif(int width, int height);
 QByteArray flatBmp(int width, int height, bool topDown = false, int rowsOfRuns = -1);
+// A bitmap with the 40-byte header: height negative for a top-down one, the compression (0 plain,
+// 1 RLE8, 3 colour masks), the entries of the colour table (0x00RRGGBB), what stands between
+// the header and the picture data (colour masks), and the picture data.
+QByteArray bmpFile(int width, int height, int bits, int compression, const QList<QRgb>& table,
+                   const QByteArray& afterHeader, const QByteArray& data);
 QRgb flatColour();
 
 // One picture of a GIF file (gifFile).

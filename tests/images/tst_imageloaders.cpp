@@ -176,10 +176,7 @@ QByteArray quadrantPng(int width, int height, bool sixteenBit, bool cut = false)
     layout.height = height;
     const size_t sampleBytes = sixteenBit ? 8 : 3;
     std::vector<unsigned char> row(1 + size_t(width) * sampleBytes, 0);
-    QByteArray packed;
-    z_stream z = {};
-    deflateInit(&z, 1);
-    std::vector<unsigned char> out(1 << 16);
+    RowDeflater packed;
     for (int y = 0; y < height; ++y) {
         if (y == 0 || y == height / 2) {
             for (int x = 0; x < width; ++x) {
@@ -196,19 +193,9 @@ QByteArray quadrantPng(int width, int height, bool sixteenBit, bool cut = false)
                 }
             }
         }
-        z.next_in = row.data();
-        z.avail_in = uInt(row.size());
-        const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
-        int result = Z_OK;
-        do {
-            z.next_out = out.data();
-            z.avail_out = uInt(out.size());
-            result = deflate(&z, flush);
-            packed.append(reinterpret_cast<const char*>(out.data()), int(out.size() - z.avail_out));
-        } while (z.avail_out == 0 || (flush == Z_FINISH && result != Z_STREAM_END));
+        packed.add(row.data(), row.size(), y + 1 == height);
     }
-    deflateEnd(&z);
-    return start + pngChunk("IDAT", packed) + pngChunk("IEND", QByteArray());
+    return start + pngChunk("IDAT", packed.packed()) + pngChunk("IEND", QByteArray());
 }
 
 // Writes the quadrant picture with libtiff in the given layout; the file's rows and columns
@@ -499,31 +486,13 @@ QByteArray bitmap(const QImage& image, int bits, bool topDown)
                     table.append(image.pixel(x, y));
     }
     const int stride = (width * bits + 31) / 32 * 4;
-    const quint32 extra = bits == 8 ? quint32(table.size()) * 4 : 12;
-    const quint32 offset = 14 + 40 + extra;
-    QByteArray out("BM");
-    appendLe(out, offset + quint32(stride * height), 4);
-    appendLe(out, 0, 4);
-    appendLe(out, offset, 4);
-    appendLe(out, 40, 4);
-    appendLe(out, quint32(width), 4);
-    appendLe(out, quint32(topDown ? -height : height), 4);
-    appendLe(out, 1, 2);
-    appendLe(out, quint32(bits), 2);
-    appendLe(out, bits == 32 ? 3 : 0, 4);
-    appendLe(out, quint32(stride * height), 4);
-    appendLe(out, 2835, 4);
-    appendLe(out, 2835, 4);
-    appendLe(out, bits == 8 ? quint32(table.size()) : 0, 4);
-    appendLe(out, 0, 4);
-    if (bits == 8) {
-        for (QRgb c : table)
-            appendLe(out, c & 0xffffff, 4);
-    } else {
-        appendLe(out, 0x00ff0000, 4);
-        appendLe(out, 0x0000ff00, 4);
-        appendLe(out, 0x000000ff, 4);
+    QByteArray masks;
+    if (bits == 32) {
+        appendLe(masks, 0x00ff0000, 4);
+        appendLe(masks, 0x0000ff00, 4);
+        appendLe(masks, 0x000000ff, 4);
     }
+    QByteArray data;
     for (int r = 0; r < height; ++r) {
         const int y = topDown ? r : height - 1 - r;
         QByteArray row;
@@ -534,9 +503,9 @@ QByteArray bitmap(const QImage& image, int bits, bool topDown)
                 appendLe(row, image.pixel(x, y) & 0xffffff, 4);
         }
         row.append(stride - row.size(), '\0');
-        out.append(row);
+        data.append(row);
     }
-    return out;
+    return bmpFile(width, topDown ? -height : height, bits, bits == 32 ? 3 : 0, table, masks, data);
 }
 
 // The pixel as it lies in memory (an uninitialised 32-bit pixel is not made opaque by pixel()).
@@ -628,25 +597,8 @@ QByteArray quadrantBmp(int width, int height, bool topDown)
         data.append(y < height / 2 ? top : bottom);
     }
     data.append(char(0)).append(char(1));
-    const quint32 offset = 14 + 40 + 4 * 4;
-    QByteArray out("BM");
-    appendLe(out, offset + quint32(data.size()), 4);
-    appendLe(out, 0, 4);
-    appendLe(out, offset, 4);
-    appendLe(out, 40, 4);
-    appendLe(out, quint32(width), 4);
-    appendLe(out, quint32(topDown ? -height : height), 4);
-    appendLe(out, 1, 2);
-    appendLe(out, 8, 2);
-    appendLe(out, 1, 4);
-    appendLe(out, quint32(data.size()), 4);
-    appendLe(out, 2835, 4);
-    appendLe(out, 2835, 4);
-    appendLe(out, 4, 4);
-    appendLe(out, 0, 4);
-    for (QRgb c : { qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255) })
-        appendLe(out, c & 0xffffff, 4);
-    return out + data;
+    return bmpFile(width, topDown ? -height : height, 8, 1,
+                   {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255)}, QByteArray(), data);
 }
 
 // Runs work in a child process whose address space may grow by at most allowance bytes
@@ -1728,29 +1680,16 @@ void TestImageLoaders::tiffOneHugeTileIsReadOnceARowAtATime()
     {
         // The tile is deflated here row by row, so that writing it costs no memory either:
         // the top half red, the bottom half blue.
-        QByteArray packed;
-        z_stream z = {};
-        QVERIFY(deflateInit(&z, 1) == Z_OK);
+        RowDeflater packed;
         std::vector<unsigned char> row(size_t(side) * 3);
-        std::vector<unsigned char> out(1 << 16);
         for (uint32_t y = 0; y < side; ++y) {
             for (uint32_t x = 0; x < side; ++x) {
                 row[3 * x] = y < side / 2 ? 255 : 0;
                 row[3 * x + 1] = 0;
                 row[3 * x + 2] = y < side / 2 ? 0 : 255;
             }
-            z.next_in = row.data();
-            z.avail_in = uInt(row.size());
-            const int flush = y + 1 == side ? Z_FINISH : Z_NO_FLUSH;
-            int result = Z_OK;
-            do {
-                z.next_out = out.data();
-                z.avail_out = uInt(out.size());
-                result = deflate(&z, flush);
-                packed.append(reinterpret_cast<const char*>(out.data()), int(out.size() - z.avail_out));
-            } while (z.avail_out == 0 || (flush == Z_FINISH && result != Z_STREAM_END));
+            packed.add(row.data(), row.size(), y + 1 == side);
         }
-        deflateEnd(&z);
         TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
         QVERIFY(tif);
         TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, side);
@@ -1762,7 +1701,7 @@ void TestImageLoaders::tiffOneHugeTileIsReadOnceARowAtATime()
         TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
         TIFFSetField(tif, TIFFTAG_TILEWIDTH, side);
         TIFFSetField(tif, TIFFTAG_TILELENGTH, side);
-        QVERIFY(TIFFWriteRawTile(tif, 0, packed.data(), tmsize_t(packed.size())) == tmsize_t(packed.size()));
+        QVERIFY(TIFFWriteRawTile(tif, 0, const_cast<char*>(packed.packed().data()), tmsize_t(packed.packed().size())) == tmsize_t(packed.packed().size()));
         TIFFClose(tif);
     }
     QVERIFY(QFileInfo(path).size() < 2000000);

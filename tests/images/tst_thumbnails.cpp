@@ -40,8 +40,10 @@ struct Ramp
     quint32 down(int y, quint32 top) const { return quint32((quint64(y) * top) / quint64(qMax(1, height - 1))); }
 };
 
-// A PNG of that kind written by libpng, Adam7-interlaced when asked.
-bool writePng(const QString& path, PngKind kind, int width, int height, bool interlaced)
+// A PNG of that kind written by libpng, Adam7-interlaced when asked: the gradient, or the
+// pixels of a given 8-bit grey picture (of the picture's size, as a grey PNG).
+bool writePng(const QString& path, PngKind kind, int width, int height, bool interlaced,
+              const QImage& grey = QImage())
 {
     FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
     if (!file)
@@ -112,6 +114,10 @@ bool writePng(const QString& path, PngKind kind, int width, int height, bool int
     const int passes = interlaced ? png_set_interlace_handling(png) : 1;
     for (int pass = 0; pass < passes; ++pass) {
         for (int y = 0; y < height; ++y) {
+            if (!grey.isNull()) {
+                png_write_row(png, const_cast<png_bytep>(grey.constScanLine(y)));
+                continue;
+            }
             for (int x = 0; x < width; ++x) {
                 const quint32 red = ramp.across(x, top);
                 const quint32 green = ramp.down(y, top);
@@ -230,34 +236,6 @@ int largestDifference(const QImage& a, const QImage& b, QPoint* where)
         }
     }
     return worst;
-}
-
-// A grey PNG of the picture's pixels written by libpng, Adam7-interlaced when asked.
-bool writeGreyPng(const QString& path, const QImage& grey, bool interlaced)
-{
-    FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
-    if (!file)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_compression_level(png, 1);
-    png_set_IHDR(png, info, png_uint_32(grey.width()), png_uint_32(grey.height()), 8, PNG_COLOR_TYPE_GRAY,
-                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    const int passes = interlaced ? png_set_interlace_handling(png) : 1;
-    for (int pass = 0; pass < passes; ++pass)
-        for (int y = 0; y < grey.height(); ++y)
-            png_write_row(png, const_cast<png_bytep>(grey.constScanLine(y)));
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
 }
 
 } // namespace
@@ -421,7 +399,7 @@ void TestThumbnails::finePatternKeepsItsBrightness()
             row[x] = (x % 8 == 0 || y % 8 == 0) ? 0 : 255;
     }
     const QString path = store.filePath(QStringLiteral("lines.png"));
-    QVERIFY(writeGreyPng(path, grey, interlaced));
+    QVERIFY(writePng(path, PngKind::Grey, grey.width(), grey.height(), interlaced, grey));
 
     QString name = path;
     int width = 0;
@@ -441,7 +419,7 @@ void TestThumbnails::finePatternKeepsItsBrightness()
     // The same pixels in a plain file give the same thumbnail: no pass weighs more than another.
     if (interlaced) {
         QString plain = store.filePath(QStringLiteral("lines-plain.png"));
-        QVERIFY(writeGreyPng(plain, grey, false));
+        QVERIFY(writePng(plain, PngKind::Grey, grey.width(), grey.height(), false, grey));
         std::unique_ptr<QImage> other(KpImageLoader::loader(plain)->loadThumb(plain, 124, 124, &width, &height,
                                                                               nullptr, nullptr));
         QVERIFY(other);

@@ -81,6 +81,8 @@ private:
     // A new book of the product, made in the real editor with a picture (none without one)
     // and left to the cart.
     KpOrderItem* makeBook(const QString& productID, const KpImagePtr& picture);
+    // A blue 1200 x 800 photo in the store (the file "blue.jpg" of the test's folder).
+    KpImagePtr bluePicture();
 
     QTemporaryDir* tmp = nullptr;
     KpMainWindow* window = nullptr;
@@ -553,9 +555,7 @@ void TestProductPluginMode::bookThatLostPagesIsStoppedBeforeTheWizard()
     }
     KpProductList::resetInstance();
     QVERIFY(KpProductList::productList()->findProductByID(QStringLiteral("5001")));
-    const QString picture = tmp->filePath(QStringLiteral("blue.jpg"));
-    QVERIFY(KpTestSupport::writeJpeg(picture, QSize(1200, 800), QColor(20, 30, 220)));
-    const KpImagePtr image = KpImage::findOrCreateImage(picture);
+    const KpImagePtr image = bluePicture();
     QVERIFY(image);
 
     // A new book with a picture, kept in the cart. The plug-in's boxes close themselves.
@@ -658,6 +658,14 @@ bool TestProductPluginMode::startLab(KpDemoServerProcess& server, const QString&
     return KpProductList::productList()->findProductByID(QStringLiteral("5002")) != nullptr;
 }
 
+KpImagePtr TestProductPluginMode::bluePicture()
+{
+    const QString picture = tmp->filePath(QStringLiteral("blue.jpg"));
+    if (!KpTestSupport::writeJpeg(picture, QSize(1200, 800), QColor(20, 30, 220)))
+        return KpImagePtr();
+    return KpImage::findOrCreateImage(picture);
+}
+
 KpOrderItem* TestProductPluginMode::makeBook(const QString& productID, const KpImagePtr& picture)
 {
     KpConfig::instance()->setInDeamonMode(true);
@@ -693,6 +701,17 @@ QStringList orderBy(const QString& way, QStringList* reached)
     *reached = controller.reached;
     KpPLUGIN::KpMessageBox::setAnswerPolicy({});
     return KpTestSupport::boxTexts();
+}
+
+// The box that stops every order before the wizard, for the product of that cart line, as the
+// box shows it (text and rich informative text).
+QString stopBox(int line, const QString& product, const QString& reason)
+{
+    return QStringLiteral("A product in your shopping cart cannot be ordered.|<qt>Line %1: &quot;%2&quot;: %3"
+                          "<br><br>The order was not started. Please remove the product from the shopping "
+                          "cart and make it again, or send an error report.</qt>")
+        .arg(line)
+        .arg(product.toHtmlEscaped(), reason.toHtmlEscaped());
 }
 
 } // namespace
@@ -827,9 +846,7 @@ void TestProductPluginMode::damagedBookIsStoppedBeforeTheWizardEveryTime()
         QSKIP("the product editor is not built");
     KpDemoServerProcess server;
     QVERIFY(startLab(server));
-    const QString picture = tmp->filePath(QStringLiteral("blue.jpg"));
-    QVERIFY(KpTestSupport::writeJpeg(picture, QSize(1200, 800), QColor(20, 30, 220)));
-    const KpImagePtr image = KpImage::findOrCreateImage(picture);
+    const KpImagePtr image = bluePicture();
     QVERIFY(image);
     KpOrderItem* sound = makeBook(QStringLiteral("5001"), image);
     KpOrderItem* line = makeBook(QStringLiteral("5001"), image);
@@ -852,7 +869,7 @@ void TestProductPluginMode::damagedBookIsStoppedBeforeTheWizardEveryTime()
         QVERIFY(KpTestSupport::writeFile(layout, whole.left(whole.indexOf("</pages>"))));
     } else {
         // The book's own copy of the photo placed in it, taken out of the container.
-        const QByteArray photo = KpTestSupport::readFile(picture);
+        const QByteArray photo = KpTestSupport::readFile(tmp->filePath(QStringLiteral("blue.jpg")));
         QDirIterator it(folder, { QStringLiteral("original.*") }, QDir::Files,
                         QDirIterator::Subdirectories);
         while (it.hasNext() && moved.isEmpty()) {
@@ -876,10 +893,7 @@ void TestProductPluginMode::damagedBookIsStoppedBeforeTheWizardEveryTime()
         error += QStringLiteral(" \"%1\" (Front side): the file \"%2\" is missing.")
                      .arg(QFileInfo(match.captured(1)).fileName(), QDir::toNativeSeparators(moved));
     }
-    const QString box = QStringLiteral(
-        "A product in your shopping cart cannot be ordered.|<qt>Line 2: &quot;Photo book A4 "
-        "(cover: hard, pages: 24)&quot;: %1<br><br>The order was not started. Please remove the "
-        "product from the shopping cart and make it again, or send an error report.</qt>").arg(error.toHtmlEscaped());
+    const QString box = stopBox(2, QStringLiteral("Photo book A4 (cover: hard, pages: 24)"), error);
     for (const QString& way : { QStringLiteral("button"), QStringLiteral("orderinternet"),
                                 QStringLiteral("ordercd") }) {
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the order is not started")));
@@ -923,9 +937,7 @@ void TestProductPluginMode::emptyBookIsStoppedBeforeTheWizardEveryTime()
         QSKIP("the product editor is not built");
     KpDemoServerProcess server;
     QVERIFY(startLab(server));
-    const QString picture = tmp->filePath(QStringLiteral("blue.jpg"));
-    QVERIFY(KpTestSupport::writeJpeg(picture, QSize(1200, 800), QColor(20, 30, 220)));
-    const KpImagePtr image = KpImage::findOrCreateImage(picture);
+    const KpImagePtr image = bluePicture();
     QVERIFY(image);
     KpOrderItem* filled = makeBook(QStringLiteral("5002"), image);
     KpOrderItem* empty = makeBook(QStringLiteral("5002"), KpImagePtr());
@@ -934,12 +946,7 @@ void TestProductPluginMode::emptyBookIsStoppedBeforeTheWizardEveryTime()
 
     const QString refusal = QStringLiteral("It holds no picture yet, so its order file would be too "
                                            "small to be accepted: please design it first.");
-    const QString box = QStringLiteral(
-        "A product in your shopping cart cannot be ordered.|<qt>Line 2: &quot;%1&quot;: %2<br><br>"
-        "The order was not started. Please remove the product from the shopping cart and make it "
-        "again, or send an error report.</qt>")
-        .arg(KpProductList::instance()->fullProductName(QStringLiteral("5002")).toHtmlEscaped(),
-             refusal);
+    const QString box = stopBox(2, KpProductList::instance()->fullProductName(QStringLiteral("5002")), refusal);
     for (int attempt = 1; attempt <= 2; ++attempt) {
         for (const QString& way : { QStringLiteral("button"), QStringLiteral("orderinternet"),
                                     QStringLiteral("ordercd") }) {
