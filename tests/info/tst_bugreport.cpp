@@ -591,13 +591,13 @@ void TestBugReport::printAndSave()
     QVERIFY(view && view->isReadOnly());
     QVERIFY(!assistant.shownReport().isEmpty());
 
-    // A cancelled print dialog enables Finish as well.
+    // A cancelled print dialog printed nothing: Finish stays disabled.
     int asked = 0;
     KpBugReportAssistant::setPrinterChooser([&asked](QPrinter&) { ++asked; return false; });
     submission->findChild<QPushButton*>("print")->click();
     QCOMPARE(asked, 1);
-    QVERIFY(assistant.isReportSubmitted());
-    QVERIFY(assistant.finishButton()->isEnabled());
+    QVERIFY(!assistant.isReportSubmitted());
+    QVERIFY(!assistant.finishButton()->isEnabled());
 
     // Entering the page again starts over; printing to a PDF file.
     assistant.showPage(submission);
@@ -632,11 +632,17 @@ void TestBugReport::printAndSave()
     submission->findChild<QPushButton*>("save")->click();
     QVERIFY(assistant.finishButton()->isEnabled());
     QCOMPARE(KpTestSupport::readText(answer), assistant.shownReport());
+
+    // A print cancelled after the report was saved takes nothing back.
+    KpBugReportAssistant::setPrinterChooser([](QPrinter&) { return false; });
+    submission->findChild<QPushButton*>("print")->click();
+    QVERIFY(assistant.isReportSubmitted());
+    QVERIFY(assistant.finishButton()->isEnabled());
 }
 
-// Paper of 50 x 20 mm leaves no room between the half-inch margins: the report is not printed
-// and the customer is told so; then a normal page prints.  A print run that does not end
-// ends the test program instead of hanging it.
+// Paper of 50 x 20 mm leaves no room between the half-inch margins: the report is not printed,
+// the customer is told so and Finish stays disabled; then a normal page prints.  A print run
+// that does not end ends the test program instead of hanging it.
 void TestBugReport::printOnPaperWithoutRoom()
 {
     KpTestUiEnvironment env;
@@ -665,6 +671,8 @@ void TestBugReport::printOnPaperWithoutRoom()
                           "text inside its margins. Please choose a larger paper size. Nothing has been printed." });
     QVERIFY(!QFile::exists(pdf));
     QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(!assistant.isReportSubmitted());
+    QVERIFY(!assistant.finishButton()->isEnabled());
 
     KpTestSupport::boxTexts().clear();
     paper = QSizeF(105, 148); // A6
