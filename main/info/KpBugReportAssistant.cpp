@@ -1042,10 +1042,12 @@ void KpBugReportAssistant::submitButtonPrint()
     QTextEdit* view = reportView();
     if (!view)
         return;
+    // Only a report that went to the printer counts as handed in: a cancelled print dialog, a
+    // paper too small for a line or a printer that cannot be opened leave Finish as it was.
     ReportPrinting printing(this, view);
-    printing.print(QString());
-    reportSubmitted = true;
-    setFinishEnabled(mySubmission, true);
+    if (printing.print(QString()))
+        reportSubmitted = true;
+    setFinishEnabled(mySubmission, reportSubmitted);
 }
 
 void KpBugReportAssistant::submitButtonSave()

@@ -16,6 +16,9 @@
 #include <QScrollBar>
 #include <QTextStream>
 #include <QVBoxLayout>
+#include <QValidator>
+
+#include <algorithm>
 
 namespace {
 
@@ -37,6 +40,46 @@ QDomDocument& fragmentDocument()
     static QDomDocument document;
     return document;
 }
+
+// The prompt of a select-or-edit list stands in its edit field like a placeholder: an edit
+// that starts from the prompt keeps only what the customer typed or pasted into it (deleting
+// from it leaves the field empty), so the prompt never becomes part of an answer.  Picking an
+// entry of the list, the prompt included, is taken as it is.
+class PromptReplacingValidator : public QValidator
+{
+public:
+    PromptReplacingValidator(const QString& prompt, const QStringList& choices, QObject* parent)
+        : QValidator(parent)
+        , prompt(prompt)
+        , choices(choices)
+        , shown(prompt)
+    {
+    }
+
+    State validate(QString& input, int& pos) const override
+    {
+        if (!prompt.isEmpty() && shown == prompt && input != prompt && !choices.contains(input)) {
+            const int shortest = int(std::min(prompt.size(), input.size()));
+            int head = 0;
+            while (head < shortest && prompt.at(head) == input.at(head))
+                ++head;
+            int tail = 0;
+            while (tail < shortest - head
+                   && prompt.at(prompt.size() - 1 - tail) == input.at(input.size() - 1 - tail))
+                ++tail;
+            input = input.mid(head, input.size() - head - tail);
+            pos = std::clamp(pos - head, 0, int(input.size()));
+        }
+        shown = input;
+        return Acceptable;
+    }
+
+private:
+    const QString prompt;
+    const QStringList choices;
+    // The text the field shows, as the last change left it.
+    mutable QString shown;
+};
 
 } // namespace
 
@@ -259,6 +302,7 @@ QWidget* SelectOrEdit::widget(QWidget* parent)
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->addItems(choices);
     combo->setCurrentIndex(0);
+    combo->setValidator(new PromptReplacingValidator(prompt, choices, combo));
     insertInput(frame, combo);
     connect(combo, &QComboBox::editTextChanged, this,
             qOverload<const QString&>(&SelectOrEdit::answering));

@@ -54,15 +54,15 @@ bool KpTextPrinting::printingAvailable()
     return false;
 }
 
-void KpTextPrinting::print(QString)
+bool KpTextPrinting::print(QString)
 {
     if (!printingAvailable())
-        return;
+        return false;
     QPrinter printer(QPrinter::ScreenResolution);
     printer.setFullPage(true);
     if (!choosePrinter(printer))
-        return;
-    printTo(printer);
+        return false;
+    return printTo(printer) > 0;
 }
 
 bool KpTextPrinting::pageHoldsALine(QPrinter& printer, const QSizeF& textArea, const QFont& font)

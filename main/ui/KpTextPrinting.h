@@ -19,8 +19,9 @@ public:
     virtual ~KpTextPrinting();
 
     // Runs the printer dialog and prints; the text is not used.  A cancelled dialog or a
-    // printer that cannot be opened prints nothing.
-    void print(QString text = QString());
+    // printer that cannot be opened prints nothing.  True only when pages were printed, so a
+    // caller never takes a cancelled or refused print for a printed one.
+    bool print(QString text = QString());
 
     // Prints onto a printer that is set up already; the number of pages printed, 0 when the
     // printer could not be opened or its page has no room for a line (the user is told).

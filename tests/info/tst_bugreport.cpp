@@ -14,6 +14,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QDomDocument>
@@ -81,6 +82,9 @@ private slots:
     void freeText_data();
     void freeText();
     void selectOrEdit();
+    void selectOrEditTyping_data();
+    void selectOrEditTyping();
+    void systemPageTypedAnswers();
     void autoAnswerAndWidget();
     void contactValidity_data();
     void contactValidity();
@@ -197,6 +201,83 @@ void TestBugReport::selectOrEdit()
     QCOMPARE(question.attribute("type"), QStringLiteral("select_or_edit"));
     QCOMPARE(question.attribute("name"), QStringLiteral("link"));
     QCOMPARE(question.firstChildElement("answer").text(), QStringLiteral("ISDN"));
+}
+
+// The prompt stands in the edit field like a placeholder: what the customer types or pastes
+// there replaces it; an entry picked from the list is edited like any text.
+void TestBugReport::selectOrEditTyping_data()
+{
+    QTest::addColumn<int>("picked");       // entry chosen before typing, -1: none
+    QTest::addColumn<bool>("home");        // cursor moved to the start first
+    QTest::addColumn<QString>("pasted");   // pasted before typing
+    QTest::addColumn<QString>("typed");    // "\b": Backspace
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("typed after the prompt") << -1 << false << "" << "Cable" << "Cable" << true;
+    QTest::newRow("typed before the prompt") << -1 << true << "" << "Cable" << "Cable" << true;
+    QTest::newRow("pasted into the prompt") << -1 << false << "Satellite" << "" << "Satellite" << true;
+    QTest::newRow("backspace in the prompt") << -1 << false << "" << "\b" << "" << false;
+    QTest::newRow("prompt picked again") << 0 << false << "" << "Cable" << "Cable" << true;
+    QTest::newRow("entry changed") << 1 << false << "" << " 16000" << "DSL 16000" << true;
+    QTest::newRow("entry shortened") << 2 << false << "" << "\b" << "ISD" << true;
+}
+
+void TestBugReport::selectOrEditTyping()
+{
+    QFETCH(int, picked);
+    QFETCH(bool, home);
+    QFETCH(QString, pasted);
+    QFETCH(QString, typed);
+    QFETCH(QString, answer);
+    QFETCH(bool, valid);
+    QWidget page;
+    SelectOrEdit item("link", "Connection?", {"- choose - ", "DSL", "ISDN"}, &page);
+    QWidget* frame = item.widget(&page);
+    page.show();
+    auto* combo = frame->findChild<QComboBox*>();
+    QLineEdit* edit = combo->lineEdit();
+    if (picked >= 0) {
+        combo->setCurrentIndex(picked == 0 ? 1 : 0);
+        combo->setCurrentIndex(picked);
+    }
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 2, edit->height() / 2));
+    if (home)
+        QTest::keyClick(edit, Qt::Key_Home);
+    if (!pasted.isEmpty()) {
+        QApplication::clipboard()->setText(pasted);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    }
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(combo->currentText(), answer);
+    QCOMPARE(item.answer(), answer);
+    QCOMPARE(item.isValid(), valid);
+    QCOMPARE(item.toDOM().firstChildElement("question").firstChildElement("answer").text(), answer);
+}
+
+// On the system page the computer and the operating system are typed in: the report holds
+// what was typed, and the page's Next follows.
+void TestBugReport::systemPageTypedAnswers()
+{
+    KpTestUiEnvironment env;
+    KpBugReportAssistant assistant;
+    assistant.show();
+    assistant.showPage(assistant.systemPage());
+    QVERIFY(!assistant.nextButton()->isEnabled());
+    QComboBox* machine = assistant.systemPage()->findChild<QComboBox*>("machineChoice");
+    QComboBox* system = assistant.systemPage()->findChild<QComboBox*>("systemChoice");
+    QVERIFY(machine && system);
+    QCOMPARE(machine->currentText(), QStringLiteral("- Please select or enter name - "));
+    QCOMPARE(system->currentText(), QStringLiteral("- Please choose or type - "));
+    QTest::keyClicks(machine->lineEdit(), "Mac mini");
+    QVERIFY(!assistant.nextButton()->isEnabled());
+    QTest::keyClicks(system->lineEdit(), "Debian 12");
+    QVERIFY(assistant.nextButton()->isEnabled());
+    QCOMPARE(machine->currentText(), QStringLiteral("Mac mini"));
+    QCOMPARE(system->currentText(), QStringLiteral("Debian 12"));
+    const QString html = assistant.html();
+    QVERIFY2(html.contains("<b>Mac mini</b>") && html.contains("<b>Debian 12</b>"), qPrintable(html));
+    QVERIFY(!html.contains("Please select or enter name"));
+    QVERIFY(!html.contains("Please choose or type"));
 }
 
 void TestBugReport::autoAnswerAndWidget()
@@ -591,13 +672,13 @@ void TestBugReport::printAndSave()
     QVERIFY(view && view->isReadOnly());
     QVERIFY(!assistant.shownReport().isEmpty());
 
-    // A cancelled print dialog enables Finish as well.
+    // A cancelled print dialog printed nothing: Finish stays disabled.
     int asked = 0;
     KpBugReportAssistant::setPrinterChooser([&asked](QPrinter&) { ++asked; return false; });
     submission->findChild<QPushButton*>("print")->click();
     QCOMPARE(asked, 1);
-    QVERIFY(assistant.isReportSubmitted());
-    QVERIFY(assistant.finishButton()->isEnabled());
+    QVERIFY(!assistant.isReportSubmitted());
+    QVERIFY(!assistant.finishButton()->isEnabled());
 
     // Entering the page again starts over; printing to a PDF file.
     assistant.showPage(submission);
@@ -632,11 +713,17 @@ void TestBugReport::printAndSave()
     submission->findChild<QPushButton*>("save")->click();
     QVERIFY(assistant.finishButton()->isEnabled());
     QCOMPARE(KpTestSupport::readText(answer), assistant.shownReport());
+
+    // A print cancelled after the report was saved takes nothing back.
+    KpBugReportAssistant::setPrinterChooser([](QPrinter&) { return false; });
+    submission->findChild<QPushButton*>("print")->click();
+    QVERIFY(assistant.isReportSubmitted());
+    QVERIFY(assistant.finishButton()->isEnabled());
 }
 
-// Paper of 50 x 20 mm leaves no room between the half-inch margins: the report is not printed
-// and the customer is told so; then a normal page prints.  A print run that does not end
-// ends the test program instead of hanging it.
+// Paper of 50 x 20 mm leaves no room between the half-inch margins: the report is not printed,
+// the customer is told so and Finish stays disabled; then a normal page prints.  A print run
+// that does not end ends the test program instead of hanging it.
 void TestBugReport::printOnPaperWithoutRoom()
 {
     KpTestUiEnvironment env;
@@ -665,6 +752,8 @@ void TestBugReport::printOnPaperWithoutRoom()
                           "text inside its margins. Please choose a larger paper size. Nothing has been printed." });
     QVERIFY(!QFile::exists(pdf));
     QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(!assistant.isReportSubmitted());
+    QVERIFY(!assistant.finishButton()->isEnabled());
 
     KpTestSupport::boxTexts().clear();
     paper = QSizeF(105, 148); // A6

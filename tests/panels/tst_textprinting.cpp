@@ -148,7 +148,7 @@ void TestTextPrinting::emptyTextPrintsOnePage()
     QTextEdit edit;
     const QString pdf = dir.filePath("empty.pdf");
     ScriptedPrinting printing(&window, &edit, pdf, true);
-    printing.print(QString());
+    QVERIFY(printing.print(QString()));
     QCOMPARE(printing.asked, 1);
     QVERIFY(printing.full);
     QVERIFY(QFile::exists(pdf));
@@ -208,7 +208,7 @@ void TestTextPrinting::cancelledDialogPrintsNothing()
     edit.setPlainText(QStringLiteral("Receipt"));
     const QString pdf = dir.filePath("cancelled.pdf");
     ScriptedPrinting printing(nullptr, &edit, pdf, false);
-    printing.print(QString());
+    QVERIFY(!printing.print(QString()));
     QCOMPARE(printing.asked, 1);
     QVERIFY(!QFile::exists(pdf));
     QVERIFY(!QApplication::overrideCursor());
