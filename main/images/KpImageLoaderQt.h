@@ -15,7 +15,8 @@ class QMutex;
 // while they are read and cost what a JPEG's costs, a cut file gives a picture whose missing
 // part is filled, and a kind the readers do not know is refused as damaged.  A JPEG or TIFF
 // file under one of these names goes to its own loader (loaderForFile).  The other formats
-// are read whole by the toolkit.
+// are read whole by the toolkit, by their content and only where the file holds its own pixels
+// (KpImageFileReader): a drawing or icon file under a picture's name is no picture.
 class KpImageLoaderQt : public KpImageLoader
 {
 public:
