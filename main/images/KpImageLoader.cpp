@@ -228,7 +228,9 @@ KpImageLoader* KpImageLoader::loaderForFile(const QString& path)
         found = registered("bmp");
         break;
     case KpRowReaders::Format::None:
-        if (head.startsWith("\xFF\xD8\xFF")) {
+        if (head.startsWith("\xFF\xD8")) {
+            // The start of image is all a JPEG decoder asks of the first bytes: it passes over
+            // what stands between it and the first marker.
             // A stereo file is a JPEG stream too; its own loader reads its first picture.
             KpImageLoader* named = map.value(QFileInfo(path).suffix(), nullptr);
             found = named && named->name() == QLatin1String("MPO") ? named : registered("jpg");

@@ -101,8 +101,33 @@ KpImageFileReader::KpImageFileReader(const QString& path, bool headerOnly)
         myReader.setDevice(&myBuffer);
         myReader.setFormat("png");
     } else {
+        // Any other file by its content alone, whatever its name says, and only in a format
+        // whose decoder reads the pixels the file holds.
         myReader.setFileName(path);
+        myReader.setDecideFormatFromContent(true);
+        const QByteArray format = myReader.format();
+        if (!readsItsOwnPixels(format)) {
+            if (!format.isEmpty())
+                qWarning().noquote() << QStringLiteral("KpImageLoaderQt --- WARNING: %1 holds no "
+                                                       "picture of its own (%2); not read")
+                                            .arg(path, QString::fromLatin1(format));
+            myReader.setDevice(nullptr);
+        }
     }
+}
+
+bool KpImageFileReader::readsItsOwnPixels(const QByteArray& format)
+{
+    // Not an icon file, whose decoder hands the PNG or bitmap inside it to the toolkit's
+    // readers, unbounded by the size its directory tells, nor a vector drawing, whose decoder
+    // reads the pictures it refers to (files by their names among them).  PNG, GIF and BMP
+    // never come here: the row readers read them.
+    static const QByteArray formats[] = {"jpeg", "tiff", "xpm", "xbm", "pbm", "pgm", "ppm", "mng"};
+    for (const QByteArray& known : formats) {
+        if (format == known)
+            return true;
+    }
+    return false;
 }
 
 QMutex* KpImageLoaderQt::mutex()
@@ -137,7 +162,6 @@ QImage* KpImageLoaderQt::load(const QString& path, QByteArray* exif, QByteArray*
     // Not a PNG, GIF or BMP: the toolkit's other formats.
     bool refused = false;
     KpImageFileReader file(path);
-    file.reader().setDecideFormatFromContent(true);
     image = readWithinBudget(file.reader(), path, &refused);
     if (image.isNull())
         return nullptr;
@@ -173,14 +197,11 @@ QSize KpImageLoaderQt::headerSize(const QString& path)
     switch (KpRowReaders::readHeader(path, &header)) {
     case KpRowReaders::Result::Read:
         return header.size;
-    case KpRowReaders::Result::Unsupported: {
+    case KpRowReaders::Result::Unsupported:
         // Not a PNG, GIF or BMP: the toolkit reads the header of the others, by their content
         // as it reads their pictures.  Chosen by the name, its reader of a file named .gif that
         // is none decodes the whole of what the file claims to tell its size.
-        KpImageFileReader file(path, true);
-        file.reader().setDecideFormatFromContent(true);
-        return file.reader().size();
-    }
+        return KpImageFileReader(path, true).reader().size();
     default:
         return QSize();
     }

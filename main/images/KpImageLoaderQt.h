@@ -15,7 +15,8 @@ class QMutex;
 // while they are read and cost what a JPEG's costs, a cut file gives a picture whose missing
 // part is filled, and a kind the readers do not know is refused as damaged.  A JPEG or TIFF
 // file under one of these names goes to its own loader (loaderForFile).  The other formats
-// are read whole by the toolkit.
+// are read whole by the toolkit, by their content and only where the file holds its own pixels
+// (KpImageFileReader): a drawing or icon file under a picture's name is no picture.
 class KpImageLoaderQt : public KpImageLoader
 {
 public:
@@ -36,7 +37,9 @@ public:
 // The toolkit's reader of a picture file.  A PNG file is handed to it without its text chunks
 // (tEXt, zTXt, iTXt): the program never uses them, and the toolkit's PNG reader would inflate
 // and keep every one of them, so that a few kilobytes of compressed text could cost gigabytes.
-// Other files are read by name as the toolkit does by itself.
+// Other files are read by their content, never by their name, and only in a format whose
+// decoder reads the pixels the file holds (readsItsOwnPixels); in another the reader reads
+// nothing.
 class KpImageFileReader
 {
 public:
@@ -52,6 +55,9 @@ public:
     // keeps its last piece as it is.
     static QByteArray withoutTextChunks(QIODevice& png, bool headerOnly = false);
     static bool isPng(const QByteArray& head);
+    // Whether the toolkit's decoder of that format (as the toolkit names it) reads only the
+    // pixels of the file: no picture inside it handed on to another reader, no other file.
+    static bool readsItsOwnPixels(const QByteArray& format);
 
 private:
     QBuffer myBuffer;

@@ -2,11 +2,13 @@
 
 #include "KpLumoraController.h"
 
+#include <QBuffer>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QPixmap>
 #include <QStringDecoder>
 #include <QTextDocument>
@@ -14,11 +16,41 @@
 
 namespace {
 
+// Whether the bytes hold a drawing (SVG): its decoder reads the pictures it refers to itself,
+// any local file by its name, past every check of the browser.  A drawing is shown as no
+// picture.
+bool isDrawing(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return QImageReader(&buffer).format().startsWith("svg");
+}
+
+// The bytes a "data:" address carries.
+QByteArray dataOf(const QUrl& address)
+{
+    const QByteArray text = address.path(QUrl::FullyEncoded).toLatin1();
+    const int comma = int(text.indexOf(','));
+    if (comma < 0)
+        return QByteArray();
+    const QByteArray bytes = QByteArray::fromPercentEncoding(text.mid(comma + 1));
+    return text.left(comma).endsWith(";base64") ? QByteArray::fromBase64(bytes) : bytes;
+}
+
+QImage noPicture()
+{
+    QImage nothing(1, 1, QImage::Format_ARGB32);
+    nothing.fill(Qt::transparent);
+    return nothing;
+}
+
 // The browser's document: every resource it needs goes through the browser's check.  Qt's own
 // document would otherwise read a local file by itself whenever the browser refused it (a
 // picture given as a plain absolute path, for example), and its picture drawing would load the
 // named file directly when it got no picture; a refused picture therefore becomes an empty
-// one.  Inline "data:" pictures carry their bytes in the text and reach no file.
+// one.  Inline "data:" pictures carry their bytes in the text; a drawing among them, which
+// would reach files by the names it holds, is shown as no picture, as is one the browser gives.
 class KpSafeTextDocument : public QTextDocument
 {
 public:
@@ -28,18 +60,22 @@ protected:
     QVariant loadResource(int type, const QUrl& name) override
     {
         QVariant resource;
-        if (name.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0)
+        const bool picture = type == QTextDocument::ImageResource;
+        if (name.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0) {
+            // The document decodes the bytes of an inline picture itself, a drawing too.
+            if (picture && isDrawing(dataOf(name)))
+                return noPicture();
             resource = QTextDocument::loadResource(type, name);
-        else if (myBrowser)
+        } else if (myBrowser) {
             resource = myBrowser->loadResource(type, name);
-        // A picture's bytes are decoded here, once, and the document draws that picture.
-        if (type == QTextDocument::ImageResource && resource.userType() == QMetaType::QByteArray)
-            resource = QImage::fromData(resource.toByteArray());
-        if (type == QTextDocument::ImageResource && !isPicture(resource)) {
-            QImage nothing(1, 1, QImage::Format_ARGB32);
-            nothing.fill(Qt::transparent);
-            return nothing;
         }
+        // A picture's bytes are decoded here, once, and the document draws that picture.
+        if (picture && resource.userType() == QMetaType::QByteArray) {
+            const QByteArray bytes = resource.toByteArray();
+            resource = isDrawing(bytes) ? QImage() : QImage::fromData(bytes);
+        }
+        if (picture && !isPicture(resource))
+            return noPicture();
         return resource;
     }
 

@@ -117,7 +117,9 @@ int KpTextPrinting::printTo(QPrinter& printer)
     const int bodyWidth = printer.width() - 2 * margin;
     const int bodyHeight = printer.height() - 2 * margin;
 
-    QScopedPointer<QTextDocument> document(textEdit ? textEdit->document()->clone()
+    // The copy asks the shown document for every picture, as the toolkit's own printing does:
+    // on its own it would read the files the text names itself, past the view's checks.
+    QScopedPointer<QTextDocument> document(textEdit ? textEdit->document()->clone(textEdit->document())
                                                     : new QTextDocument());
     QFont font = textEdit ? textEdit->font() : QApplication::font();
     font.setPointSize(12);

@@ -290,6 +290,17 @@ void TestLoadedFacade::probe()
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refusing 16385 x 16385 pixels")));
         read.reset(host->loadImage(huge));
         QVERIFY(!read);
+        // A vector drawing under a picture's name is none: the toolkit would draw the pictures
+        // it refers to, read by their own names (here the scan, decoded whole).
+        const QString drawing = pictures.filePath(QStringLiteral("drawing.png"));
+        QFile drawingFile(drawing);
+        QVERIFY(drawingFile.open(QIODevice::WriteOnly)
+                && drawingFile.write("<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                                     "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"60\" height=\"60\">"
+                                     "<image width=\"60\" height=\"60\" xlink:href=\"scan.png\"/></svg>\n") > 0);
+        drawingFile.close();
+        read.reset(host->loadImage(drawing));
+        QVERIFY(!read);
     }
 
     // 2.54 only for the exact unit system "metric".

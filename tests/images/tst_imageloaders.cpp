@@ -710,6 +710,8 @@ private slots:
     void pngTextChunksAreNotRead();
     void toolkitFormatsFollowTheSizeRule_data();
     void toolkitFormatsFollowTheSizeRule();
+    void toolkitReadsOnlyFormatsThatHoldTheirOwnPixels_data();
+    void toolkitReadsOnlyFormatsThatHoldTheirOwnPixels();
     void cutFilesGiveDefinedPixels_data();
     void cutFilesGiveDefinedPixels();
     void headersBeyondTheBoundAreTooLarge_data();
@@ -1851,6 +1853,93 @@ void TestImageLoaders::toolkitFormatsFollowTheSizeRule()
     std::unique_ptr<QImage> whole(KpImageLoader::loader(path)->load(path, nullptr, nullptr));
     QVERIFY(!whole);
     QCOMPARE(KpImageLoader::takeOversized(), size);
+}
+
+// A file named like one of the toolkit loader's formats is read by what its content is, and
+// only in a format whose decoder reads the pixels the file holds.  An icon file's decoder hands
+// the PNG or bitmap inside it to the toolkit's readers, unbounded by the 256 x 256 its directory
+// gives, and a vector drawing's decodes the pictures it refers to, files by their names among
+// them: such files are damaged pictures on every road, never listed.  A JPEG stream is read by
+// the JPEG loader whatever follows its start of image.
+void TestImageLoaders::toolkitReadsOnlyFormatsThatHoldTheirOwnPixels_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reader");   // the loader the file goes to
+    QTest::addColumn<QSize>("size");       // invalid: no picture on any road
+
+    auto encoded = [](const QImage& image, const char* format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, format);
+        return bytes;
+    };
+    auto drawing = [](const QByteArray& href) {
+        return QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                          "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"16\" height=\"5\">"
+                          "<image width=\"16\" height=\"5\" xlink:href=\"")
+               + href + "\"/></svg>\n";
+    };
+    // An icon directory of one entry of 256 x 256 (stored as 0 x 0) holding the PNG.
+    QByteArray pngIcon = QByteArray("\0\0\1\0\1\0\0\0\0\0\1\0\x20\0", 14);
+    const QByteArray png = flatPng(300, 20);
+    for (quint32 v : {quint32(png.size()), quint32(22)})
+        for (int i = 0; i < 4; ++i)
+            pngIcon += char((v >> (8 * i)) & 0xff);
+    pngIcon += png;
+
+    QTest::newRow("drawing of a GIF of no known version") << drawing("version.gif") << "Qt" << QSize();
+    QTest::newRow("drawing holding a PNG")
+        << drawing("data:image/png;base64," + flatPng(16, 5).toBase64()) << "Qt" << QSize();
+    QTest::newRow("icon holding a PNG") << pngIcon << "Qt" << QSize();
+    QTest::newRow("icon holding a bitmap") << encoded(solid(16, 5, Qt::red), "ICO") << "Qt" << QSize();
+    QTest::newRow("pixmap") << encoded(solid(16, 5, Qt::red), "XPM") << "Qt" << QSize(16, 5);
+    QTest::newRow("grey map") << encoded(solid(16, 5, Qt::gray).convertToFormat(QImage::Format_Grayscale8), "PGM")
+                              << "Qt" << QSize(16, 5);
+    QTest::newRow("bitmap text") << encoded(solid(16, 5, Qt::black).convertToFormat(QImage::Format_Mono), "XBM")
+                                 << "Qt" << QSize(16, 5);
+    const QByteArray jpeg = encodeJpeg(solid(16, 5, Qt::red));
+    QTest::newRow("JPEG with a byte before its first marker")
+        << jpeg.left(2) + QByteArray(1, '\0') + jpeg.mid(2) << "JPEG" << QSize(16, 5);
+}
+
+void TestImageLoaders::toolkitReadsOnlyFormatsThatHoldTheirOwnPixels()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reader);
+    QFETCH(QSize, size);
+    QTemporaryDir dir;
+    // A GIF of no version the toolkit's decoder knows, which it decodes all the same when the
+    // name chooses it.
+    QByteArray version = flatGif(16, 5);
+    version.replace(3, 3, QByteArray("\x14x(", 3));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("version.gif")), version));
+    const QString path = dir.filePath(QStringLiteral("picture.png"));
+    QVERIFY(writeFile(path, bytes));
+
+    KpImageLoader* loader = KpImageLoader::loaderForFile(path);
+    QVERIFY(loader);
+    QCOMPARE(loader->name(), reader);
+
+    const KpImagePtr listed = KpImage::newImage(dir.path(), QStringLiteral("picture.png"));
+    QCOMPARE(listed->isBrokenImage(), !size.isValid());
+    QVERIFY(!listed->isOversizedImage());
+    if (size.isValid())
+        QCOMPARE(QSize(listed->width(), listed->height()), size);
+    listed->remove();
+
+    QCOMPARE(KpImageLoaderQt::headerSize(path), size);
+
+    std::unique_ptr<QImage> whole(KpImageLoader::loader(path)->load(path, nullptr, nullptr));
+    QCOMPARE(whole ? whole->size() : QSize(), size);
+    QString thumbPath = path;
+    int fullWidth = 0;
+    int fullHeight = 0;
+    std::unique_ptr<QImage> thumb(KpImageLoader::loader(path)->loadThumb(thumbPath, 124, 124, &fullWidth,
+                                                                          &fullHeight, nullptr, nullptr));
+    QCOMPARE(bool(thumb), size.isValid());
+    if (thumb)
+        QCOMPARE(QSize(fullWidth, fullHeight), size);
 }
 
 // A cut file of every format the toolkit loader reads gives a picture whose every pixel is

@@ -228,6 +228,11 @@ void TestInfoWindow::documentLoadsOnlyWhatTheBrowserAllows_data()
     QTest::newRow("plain absolute path, inside") << "plain" << true << true << true;
     QTest::newRow("file address, inside") << "file" << true << true << true;
     QTest::newRow("relative name, inside") << "relative" << true << true << true;
+    // An inline picture is shown; an inline drawing that names the picture as one of its own
+    // is not.
+    QTest::newRow("server page, inline picture") << "inline" << false << false << true;
+    QTest::newRow("server page, inline drawing of a file outside") << "drawing" << false << false << false;
+    QTest::newRow("inline drawing of a file outside") << "drawing" << false << true << false;
 }
 
 void TestInfoWindow::documentLoadsOnlyWhatTheBrowserAllows()
@@ -256,6 +261,16 @@ void TestInfoWindow::documentLoadsOnlyWhatTheBrowserAllows()
         address = QUrl(picture);
     else if (form == QLatin1String("file"))
         address = QUrl::fromLocalFile(picture);
+    else if (form == QLatin1String("inline"))
+        address = QUrl(QStringLiteral("data:image/png;base64,")
+                       + QString::fromLatin1(KpTestSupport::readFile(picture).toBase64()));
+    else if (form == QLatin1String("drawing"))
+        address = QUrl(QStringLiteral("data:image/svg+xml;base64,")
+                       + QString::fromLatin1(QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                                                            "xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                                                            "width=\"16\" height=\"16\"><image width=\"16\" "
+                                                            "height=\"16\" xlink:href=\"%1\"/></svg>")
+                                                 .arg(picture).toUtf8().toBase64()));
     else
         address = QUrl(inside ? QStringLiteral("shown.png") : QStringLiteral("../private.png"));
     browser.setHtml(QStringLiteral("<p>Invoice</p><img src=\"%1\">").arg(address.toString()));

@@ -2,12 +2,14 @@
 // paper too small for a line.
 
 #include "KpMessageBox.h"
+#include "KpSafeTextBrowser.h"
 #include "KpTR.h"
 #include "KpTestSupport.h"
 #include "KpTextPrinting.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QDir>
 #include <QFile>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -137,6 +139,7 @@ private slots:
     void unopenablePrinterPrintsNothing();
     void paperWithoutRoomForALine_data();
     void paperWithoutRoomForALine();
+    void printedPageLoadsOnlyWhatTheViewAllows();
 
 private:
     QTemporaryDir dir;
@@ -282,6 +285,33 @@ void TestTextPrinting::paperWithoutRoomForALine()
         QCOMPARE(printed, pages);
         QCOMPARE(pdfPages(pdf), pages);
     }
+}
+
+// A page of the server shown in the guarded view is printed as shown: a picture it names in a
+// local file outside the allowed folders is neither shown nor printed, one inside is both.
+void TestTextPrinting::printedPageLoadsOnlyWhatTheViewAllows()
+{
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const QString privateFile = dir.filePath("private.png");
+    QVERIFY(picture.save(privateFile, "PNG"));
+    QVERIFY(QDir().mkpath(dir.filePath("allowed")));
+    const QString shownFile = dir.filePath("allowed/logo.png");
+    QVERIFY(picture.scaled(250, 100).save(shownFile, "PNG"));
+    KpSafeTextBrowser view;
+    view.setAllowedFolders({ dir.filePath("allowed") });
+    view.setHtml(QStringLiteral("<p>Receipt</p><img src=\"%1\"><img src=\"%2\">").arg(privateFile, shownFile));
+    const QString pdf = dir.filePath("guarded.pdf");
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setFullPage(true);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    QCOMPARE(KpTextPrinting(nullptr, &view).printTo(printer), 1);
+    const QByteArray printed = KpTestSupport::readFile(pdf);
+    QVERIFY(printed.contains("/Type /Page") || printed.contains("/Type/Page"));
+    // The PDF holds the allowed picture, and none of the private file's size.
+    QVERIFY2(printed.contains("/Width 250"), "the allowed picture was not printed");
+    QVERIFY2(!printed.contains("/Width 300"), "the private picture was printed");
 }
 
 QTEST_MAIN(TestTextPrinting)
