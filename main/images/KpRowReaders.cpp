@@ -91,7 +91,7 @@ void KpRowTarget::putRow(int y, const QRgb* pixels, int x, int count, int step)
             std::memcpy(row + x, pixels, size_t(count) * sizeof(QRgb));
         } else {
             for (int i = 0; i < count; ++i)
-                row[x + i * step] = pixels[size_t(i) * size_t(step)];
+                row[x + i * step] = pixels[i];
         }
         return;
     }
@@ -111,8 +111,7 @@ void KpRowTarget::putRow(int y, const QRgb* pixels, int x, int count, int step)
             // the same columns of a row given whole would: one of every sample.
             if (step > 1 && (column + k * step - cell * factor) % sample != 0)
                 continue;
-            const QRgb p = withAlpha ? qPremultiply(pixels[size_t(i + k) * size_t(step)])
-                                     : pixels[size_t(i + k) * size_t(step)];
+            const QRgb p = withAlpha ? qPremultiply(pixels[i + k]) : pixels[i + k];
             b += qBlue(p);
             g += qGreen(p);
             r += qRed(p);
@@ -375,7 +374,7 @@ bool pngInfo(PngState* s, const PngHeader& h)
 }
 
 // Sets the conversion to 32-bit pixels as QImage keeps them; libpng sizes its rows here.
-bool pngStart(PngState* s)
+bool pngStart(PngState* s, bool whole)
 {
     if (setjmp(s->jump))
         return false;
@@ -399,7 +398,9 @@ bool pngStart(PngState* s)
         png_set_bgr(s->png);
     else
         png_set_swap_alpha(s->png);
-    if (s->interlaced)
+    // The whole picture takes libpng's passes at their places; a thumbnail takes each pass as
+    // the small picture it is and places its pixels itself.
+    if (s->interlaced && whole)
         png_set_interlace_handling(s->png);
     png_read_update_info(s->png, s->info);
     return png_get_rowbytes(s->png, s->info) == size_t(s->width) * 4;
@@ -422,21 +423,23 @@ bool pngRows(PngState* s, KpRowTarget* target, png_bytep row)
     }
     const QRgb* pixels = reinterpret_cast<const QRgb*>(row);
     if (s->interlaced) {
-        // Every pass, each of its rows where it belongs: libpng hands a pass's pixels at their
-        // places in the row (start column, then every step-th) and leaves the row alone for
-        // the rows the pass does not hold.  Each pixel of the picture comes once, so the
-        // thumbnail averages the same pixels a plain file's does, whatever pattern the picture
-        // has (the first pass alone shows only every eighth pixel of every eighth row).
+        // Every pass, each of its rows where it belongs: libpng hands a pass as the small
+        // picture it is (its rows and columns one after another), and its pixels go to their
+        // columns (start column, then every step-th) of their rows.  Each pixel of the picture
+        // comes once, so the thumbnail averages the same pixels a plain file's does, whatever
+        // pattern the picture has (the first pass alone shows only every eighth pixel of every
+        // eighth row).  libpng skips a pass that holds no pixel.
         for (int pass = 0; pass < 7; ++pass) {
+            const int columns = int(PNG_PASS_COLS(png_uint_32(width), pass));
+            const int passRows = int(PNG_PASS_ROWS(png_uint_32(height), pass));
+            if (columns == 0 || passRows == 0)
+                continue;
             const int firstColumn = int(PNG_PASS_START_COL(pass));
             const int columnStep = int(PNG_PASS_COL_OFFSET(pass));
-            const int columns = int(PNG_PASS_COLS(png_uint_32(width), pass));
-            const int firstRow = int(PNG_PASS_START_ROW(pass));
-            const int rowStep = int(PNG_PASS_ROW_OFFSET(pass));
-            for (int y = 0; y < height; ++y) {
+            for (int r = 0; r < passRows; ++r) {
                 png_read_row(s->png, row, nullptr);
-                if (columns > 0 && y >= firstRow && (y - firstRow) % rowStep == 0)
-                    target->putRow(y, pixels + firstColumn, firstColumn, columns, columnStep);
+                target->putRow(int(PNG_ROW_FROM_PASS_ROW(png_uint_32(r), pass)), pixels, firstColumn,
+                               columns, columnStep);
             }
         }
         return true;
@@ -487,7 +490,7 @@ Result readPng(QIODevice* device, const QString& path, const QSize& box, QImage*
         header->alpha = s->alpha;
         return Result::Read;
     }
-    if (!pngStart(s))
+    if (!pngStart(s, !box.isValid() || box.isEmpty()))
         return Result::Broken;
     KpRowTarget rows(size, box, opaqueBlack, s->alpha);
     if (!rows.isValid())

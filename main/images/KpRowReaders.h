@@ -42,7 +42,8 @@ public:
     bool wantsRow(int y) const;
     // The first row from y on that counts (y itself for the whole picture).
     int nextWantedRow(int y) const;
-    // Pixels of row y of the picture: count pixels from column x on, step columns apart.
+    // Pixels of row y of the picture: count pixels, one after another, for the columns from x
+    // on, step columns apart.
     void putRow(int y, const QRgb* pixels, int x, int count, int step = 1);
     // count pixels of one colour in row y from column x on.
     void putRun(int y, QRgb colour, int x, int count);
