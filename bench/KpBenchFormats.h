@@ -4,8 +4,10 @@
 // The thumbnail and the store listing of a 16k picture of every format the store reads, in one
 // run: JPEG and TIFF (decoded at a reduced scale, or a band at a time) beside PNG (RGB, grey
 // interlaced, an RGB gradient interlaced, and two 69-byte files of a single row beyond the size
-// rule, whose goal is their refusal as too large), GIF (a whole flat picture, and the 35-byte file of a 16383 x 16383 screen), BMP
-// (24 bits cut to 64 kB, and 8-bit runs) and a stereo MPO.  Each row is measured in a process
+// rule, whose goal is their refusal as too large), GIF (a whole flat picture, the 35-byte file
+// of a 16383 x 16383 screen, and a 65535 x 65535 picture on a screen of 16 x 16, to be refused),
+// BMP (24 bits cut to 64 kB, 8-bit runs bottom up and top down, and a single row of 268435456
+// pixels, to be refused), a stereo MPO and a JPEG named .png.  Each row is measured in a process
 // of its own (KpBench::measureInChild): the thumbnail the loader gives (124 x 124), the listing
 // (KpImage::newImage: thumbnail, size and the composed store thumbnail), and as baseline the
 // road every format but JPEG and TIFF took before: the whole picture decoded by the toolkit
@@ -28,6 +30,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QImageReader>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -242,6 +245,17 @@ inline bool listing(const QString& path, bool refused = false)
     return ok;
 }
 
+// A flat GIF picture of 65535 x 65535 on a logical screen of 16 x 16 (1.6 MB).
+inline QByteArray frameOnSmallScreen()
+{
+    QByteArray gif = ImageFixtures::flatGif(65535, 65535);
+    gif[6] = 16;
+    gif[7] = 0;
+    gif[8] = 16;
+    gif[9] = 0;
+    return gif;
+}
+
 // Writes the 16k pictures of the table into the folder (for walking the program with them).
 inline bool writeAll(const QString& folder)
 {
@@ -258,7 +272,12 @@ inline bool writeAll(const QString& folder)
            && save(dir.filePath("flat16k.gif"), gif)
            && save(dir.filePath("screen16k.gif"), gif.left(35)) && writeBmpCut(dir.filePath("cut16k.bmp"))
            && save(dir.filePath("runs16k.bmp"), ImageFixtures::flatBmp(kSide, kSide))
-           && save(dir.filePath("pair16k.mpo"), left + left) && writeTiff(dir.filePath("flat16k.tif"));
+           && save(dir.filePath("pair16k.mpo"), left + left) && writeTiff(dir.filePath("flat16k.tif"))
+           && save(dir.filePath("runsdown16k.bmp"), ImageFixtures::flatBmp(kSide, kSide, true))
+           && save(dir.filePath("jpeg16k.png"), flatJpeg(false))
+           && save(dir.filePath("wide268435456.bmp"),
+                   ImageFixtures::bmpFile(268435456, 1, 24, 0, {}, QByteArray(), QByteArray(64, '\0')))
+           && save(dir.filePath("frame65535.gif"), frameOnSmallScreen());
 }
 
 // The rows of the table: a caption and the file writeAll writes for it.
@@ -277,6 +296,9 @@ const FormatRow kRows[] = {
     {"GIF 16383, flat LZW", "flat16k.gif"},    {"GIF 16383, 35 bytes (cut)", "screen16k.gif"},
     {"BMP, 24 bits, cut to 64 kB", "cut16k.bmp"}, {"BMP, 8 bits, runs", "runs16k.bmp"},
     {"MPO, two flat JPEG", "pair16k.mpo"},
+    {"BMP, 8 bits, runs, top down", "runsdown16k.bmp"}, {"JPEG named .png", "jpeg16k.png"},
+    {"BMP 268435456 x 1, 24 bits", "wide268435456.bmp", true},
+    {"GIF 65535^2 on a 16^2 screen", "frame65535.gif", true},
 };
 
 // Writes the pictures, measures each row in a process of its own and prints the table;
@@ -299,8 +321,12 @@ inline int run(int rounds, const QString& only = QString())
     auto tooLarge = [](const KpBench::Row& r) { return !r.ran ? "crashed" : r.succeeded ? "too large" : "NOT too large"; };
     bool allWithin = true;
     for (const FormatRow& row : kRows) {
-        if (!only.isEmpty() && !QString::fromLatin1(row.caption).startsWith(only))
-            continue;
+        if (!only.isEmpty()) {
+            const QString caption = QString::fromLatin1(row.caption);
+            const QStringList starts = only.split(QLatin1Char('|'));
+            if (std::none_of(starts.begin(), starts.end(), [&caption](const QString& start) { return caption.startsWith(start); }))
+                continue;
+        }
         const QString file = dir.filePath(QString::fromLatin1(row.file));
         const bool refused = row.refused;
         // The toolkit is not asked to hold a row of gigabytes (no baseline for those rows).

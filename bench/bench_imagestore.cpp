@@ -6,8 +6,8 @@
 //   bench_imagestore --dir FOLDER     the JPEG pictures of a folder (camera pictures)
 //   bench_imagestore --write FOLDER [count]   only writes the generated pictures there
 //   bench_imagestore --write-formats FOLDER   only writes those 16k pictures there
-//   bench_imagestore --formats [rounds] [caption start]   a 16k picture of every format (or
-//                                             of the rows whose caption begins so): thumbnail and
+//   bench_imagestore --formats [rounds] [caption starts]  a 16k picture of every format (or
+//                                             of the rows whose caption begins with one of the starts, "a|b"): thumbnail and
 //                                             listing beside the whole decode (KpBenchFormats.h)
 //   bench_imagestore --order [rounds]         the order's copy of a 16k PNG print: its peak
 //                                             memory beside the picture decoded once
