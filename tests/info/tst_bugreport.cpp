@@ -692,6 +692,27 @@ void TestBugReport::printAndSave()
     QVERIFY(!assistant.isReportSubmitted());
     QVERIFY(!assistant.finishButton()->isEnabled());
 
+    // A file that takes no byte, as on a full disk, holds no report: Finish stays disabled and
+    // the customer is told.
+    if (QFile::exists("/dev/full")) {
+        KpTestSupport::boxTexts().clear();
+        KpTestSupport::answerBoxes(QMessageBox::Ok);
+        KpBugReportAssistant::setPrinterChooser([](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName("/dev/full");
+            return true;
+        });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be written completely"));
+        submission->findChild<QPushButton*>("print")->click();
+        KpPLUGIN::KpMessageBox::setAnswerPolicy({});
+        QVERIFY(!assistant.isReportSubmitted());
+        QVERIFY(!assistant.finishButton()->isEnabled());
+        QCOMPARE(KpTestSupport::boxTexts(),
+                 QStringList{"The printout could not be saved.|The file /dev/full could not be written "
+                             "completely, for example because the disk is full. Please choose another "
+                             "file and print again."});
+    }
+
     // Entering the page again starts over; printing to a PDF file.
     assistant.showPage(submission);
     QVERIFY(!assistant.finishButton()->isEnabled());
