@@ -5,6 +5,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDomDocument>
 #include <QFile>
 #include <QFrame>
@@ -79,6 +80,27 @@ private:
     const QStringList choices;
     // The text the field shows, as the last change left it.
     mutable QString shown;
+};
+
+// Completes what is typed into a select-or-edit list inline from its entries, never from the
+// prompt: completed to the prompt, the field would show the placeholder again and the next key
+// would replace what was typed so far.  An empty field is not completed either, so a key that
+// only takes the prompt away never fills in an entry the customer did not choose.
+class EntryCompleter : public QCompleter
+{
+public:
+    EntryCompleter(const QStringList& entries, QObject* parent)
+        : QCompleter(entries, parent)
+    {
+        setCaseSensitivity(Qt::CaseInsensitive);
+        setCompletionMode(QCompleter::InlineCompletion);
+    }
+
+    QStringList splitPath(const QString& path) const override
+    {
+        // No entry starts with a non-character: an empty text matches none.
+        return path.isEmpty() ? QStringList{QString(QChar(0xFFFF))} : QCompleter::splitPath(path);
+    }
 };
 
 } // namespace
@@ -303,6 +325,9 @@ QWidget* SelectOrEdit::widget(QWidget* parent)
     combo->addItems(choices);
     combo->setCurrentIndex(0);
     combo->setValidator(new PromptReplacingValidator(prompt, choices, combo));
+    QStringList entries = choices;
+    entries.removeAll(prompt);
+    combo->setCompleter(new EntryCompleter(entries, combo));
     insertInput(frame, combo);
     connect(combo, &QComboBox::editTextChanged, this,
             qOverload<const QString&>(&SelectOrEdit::answering));

@@ -7,6 +7,8 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDebug>
+#include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QLocale>
 #include <QPageLayout>
@@ -22,6 +24,45 @@
 #include <QTextEdit>
 
 #include <cmath>
+
+namespace {
+
+// True when a printout into a file reached it whole: the toolkit does not report a file that
+// took its pages only in part (a full disk, a device that refuses to be written), so the file
+// must end with the PDF trailer.  Otherwise the user is told and the answer is false.  A
+// printout that went to a printer is not looked at.
+bool printoutWritten(const QPrinter& printer)
+{
+    const QString path = printer.outputFileName();
+    if (printer.outputFormat() != QPrinter::PdfFormat || path.isEmpty())
+        return true;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        const qint64 tail = 32;
+        if (file.size() > tail)
+            file.seek(file.size() - tail);
+        if (file.read(tail).trimmed().endsWith("%%EOF"))
+            return true;
+    }
+    qWarning().noquote() << "KpTextPrinting --- WARNING: the printout could not be written "
+                            "completely to"
+                         << path;
+    KpPLUGIN::KpMessageBox::msgBox(
+        QMessageBox::Warning,
+        KpTR::TRANSLATE(QObject::tr("The printout could not be saved."),
+                        QObject::tr("@Der Ausdruck konnte nicht gespeichert werden.")),
+        KpTR::TRANSLATE(QObject::tr("The file %1 could not be written completely, for example "
+                                    "because the disk is full. Please choose another file and "
+                                    "print again."),
+                        QObject::tr("@Die Datei %1 konnte nicht vollständig geschrieben werden, "
+                                    "zum Beispiel weil der Datenträger voll ist. Bitte wählen Sie "
+                                    "eine andere Datei und drucken Sie erneut."))
+            .arg(QDir::toNativeSeparators(path)),
+        QMessageBox::Ok, QMessageBox::Ok);
+    return false;
+}
+
+} // namespace
 
 KpTextPrinting::KpTextPrinting(QWidget* parent, QTextEdit* textEdit)
     : parent(parent)
@@ -107,7 +148,7 @@ bool KpTextPrinting::printDocument(QPrinter& printer, QTextEdit* textEdit)
     if (!pageHoldsALine(printer, textArea, textEdit->document()->defaultFont()))
         return false;
     textEdit->print(&printer);
-    return true;
+    return printoutWritten(printer);
 }
 
 int KpTextPrinting::printTo(QPrinter& printer)
@@ -193,5 +234,5 @@ int KpTextPrinting::printTo(QPrinter& printer)
     }
     painter.end();
     QApplication::restoreOverrideCursor();
-    return page;
+    return printoutWritten(printer) ? page : 0;
 }

@@ -24,11 +24,13 @@ public:
     bool print(QString text = QString());
 
     // Prints onto a printer that is set up already; the number of pages printed, 0 when the
-    // printer could not be opened or its page has no room for a line (the user is told).
+    // printer could not be opened, its page has no room for a line or its file could not be
+    // written completely (the user is told of the last two).
     int printTo(QPrinter& printer);
     // Prints the text edit's document with the toolkit's own page layout (2 cm margins inside
     // the printer's page rectangle, page numbers) onto a printer that is set up already; false,
-    // after telling the user, when that page has no room for a line.
+    // after telling the user, when that page has no room for a line or the printer's file could
+    // not be written completely.
     static bool printDocument(QPrinter& printer, QTextEdit* textEdit);
     // True when a text area of that size (in the printer's pixels) holds at least one line of
     // the font, one character wide; otherwise tells the user that the paper is too small and

@@ -207,25 +207,35 @@ void TestBugReport::selectOrEdit()
 // there replaces it; an entry picked from the list is edited like any text.
 void TestBugReport::selectOrEditTyping_data()
 {
-    QTest::addColumn<int>("picked");       // entry chosen before typing, -1: none
-    QTest::addColumn<bool>("home");        // cursor moved to the start first
-    QTest::addColumn<QString>("pasted");   // pasted before typing
-    QTest::addColumn<QString>("typed");    // "\b": Backspace
+    QTest::addColumn<int>("picked");            // entry chosen before typing, -1: none
+    QTest::addColumn<QKeySequence>("keys");     // pressed after clicking at the field's end
+    QTest::addColumn<QString>("pasted");        // pasted before typing
+    QTest::addColumn<QString>("typed");         // "\b": Backspace
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("valid");
-    QTest::newRow("typed after the prompt") << -1 << false << "" << "Cable" << "Cable" << true;
-    QTest::newRow("typed before the prompt") << -1 << true << "" << "Cable" << "Cable" << true;
-    QTest::newRow("pasted into the prompt") << -1 << false << "Satellite" << "" << "Satellite" << true;
-    QTest::newRow("backspace in the prompt") << -1 << false << "" << "\b" << "" << false;
-    QTest::newRow("prompt picked again") << 0 << false << "" << "Cable" << "Cable" << true;
-    QTest::newRow("entry changed") << 1 << false << "" << " 16000" << "DSL 16000" << true;
-    QTest::newRow("entry shortened") << 2 << false << "" << "\b" << "ISD" << true;
+    const QKeySequence none;
+    const QKeySequence home(Qt::Key_Home);
+    const QKeySequence all(QKeySequence::SelectAll);
+    QTest::newRow("typed after the prompt") << -1 << none << "" << "Cable" << "Cable" << true;
+    QTest::newRow("typed before the prompt") << -1 << home << "" << "Cable" << "Cable" << true;
+    QTest::newRow("pasted into the prompt") << -1 << none << "Satellite" << "" << "Satellite" << true;
+    QTest::newRow("backspace in the prompt") << -1 << none << "" << "\b" << "" << false;
+    QTest::newRow("prompt picked again") << 0 << none << "" << "Cable" << "Cable" << true;
+    QTest::newRow("entry changed") << 1 << none << "" << " 16000" << "DSL 16000" << true;
+    QTest::newRow("entry shortened") << 2 << none << "" << "\b" << "ISD" << true;
+    QTest::newRow("entry completed") << -1 << none << "" << "D" << "DSL" << true;
+    // Once the prompt is gone it is no entry to complete to: what is typed stays as typed.
+    QTest::newRow("dash typed into the emptied field") << -1 << none << "" << "\b- x" << "- x" << true;
+    QTest::newRow("prompt typed into the emptied field")
+        << -1 << none << "" << "\b- choose - " << "- choose - " << false;
+    // A key that only takes the prompt away fills in no entry.
+    QTest::newRow("dash typed over the selected prompt") << -1 << all << "" << "-" << "" << false;
 }
 
 void TestBugReport::selectOrEditTyping()
 {
     QFETCH(int, picked);
-    QFETCH(bool, home);
+    QFETCH(QKeySequence, keys);
     QFETCH(QString, pasted);
     QFETCH(QString, typed);
     QFETCH(QString, answer);
@@ -234,6 +244,8 @@ void TestBugReport::selectOrEditTyping()
     SelectOrEdit item("link", "Connection?", {"- choose - ", "DSL", "ISDN"}, &page);
     QWidget* frame = item.widget(&page);
     page.show();
+    // The list completes what is typed only in an active window, as on the customer's screen.
+    QVERIFY(QTest::qWaitForWindowActive(&page));
     auto* combo = frame->findChild<QComboBox*>();
     QLineEdit* edit = combo->lineEdit();
     if (picked >= 0) {
@@ -241,8 +253,8 @@ void TestBugReport::selectOrEditTyping()
         combo->setCurrentIndex(picked);
     }
     QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 2, edit->height() / 2));
-    if (home)
-        QTest::keyClick(edit, Qt::Key_Home);
+    if (!keys.isEmpty())
+        QTest::keySequence(edit, keys);
     if (!pasted.isEmpty()) {
         QApplication::clipboard()->setText(pasted);
         QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
@@ -679,6 +691,27 @@ void TestBugReport::printAndSave()
     QCOMPARE(asked, 1);
     QVERIFY(!assistant.isReportSubmitted());
     QVERIFY(!assistant.finishButton()->isEnabled());
+
+    // A file that takes no byte, as on a full disk, holds no report: Finish stays disabled and
+    // the customer is told.
+    if (QFile::exists("/dev/full")) {
+        KpTestSupport::boxTexts().clear();
+        KpTestSupport::answerBoxes(QMessageBox::Ok);
+        KpBugReportAssistant::setPrinterChooser([](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName("/dev/full");
+            return true;
+        });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be written completely"));
+        submission->findChild<QPushButton*>("print")->click();
+        KpPLUGIN::KpMessageBox::setAnswerPolicy({});
+        QVERIFY(!assistant.isReportSubmitted());
+        QVERIFY(!assistant.finishButton()->isEnabled());
+        QCOMPARE(KpTestSupport::boxTexts(),
+                 QStringList{"The printout could not be saved.|The file /dev/full could not be written "
+                             "completely, for example because the disk is full. Please choose another "
+                             "file and print again."});
+    }
 
     // Entering the page again starts over; printing to a PDF file.
     assistant.showPage(submission);

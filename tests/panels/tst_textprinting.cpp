@@ -137,6 +137,8 @@ private slots:
     void printedAtTwelvePoints();
     void cancelledDialogPrintsNothing();
     void unopenablePrinterPrintsNothing();
+    void fileNotWrittenIsNoPrintout_data();
+    void fileNotWrittenIsNoPrintout();
     void paperWithoutRoomForALine_data();
     void paperWithoutRoomForALine();
     void printedPageLoadsOnlyWhatTheViewAllows();
@@ -227,6 +229,54 @@ void TestTextPrinting::unopenablePrinterPrintsNothing()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be opened"));
     QCOMPARE(KpTextPrinting(nullptr, &edit).printTo(printer), 0);
     QVERIFY(!QApplication::overrideCursor());
+}
+
+// A file that takes no byte, as on a full disk: the pages are not counted as printed, and the
+// user is told; the same file name of a folder that takes them prints as always.
+void TestTextPrinting::fileNotWrittenIsNoPrintout_data()
+{
+    QTest::addColumn<bool>("document"); // the toolkit's own page layout, else page by page
+    QTest::addColumn<bool>("full");     // the device that refuses every byte
+    QTest::newRow("page by page, full device") << false << true;
+    QTest::newRow("document layout, full device") << true << true;
+    QTest::newRow("page by page, file") << false << false;
+    QTest::newRow("document layout, file") << true << false;
+}
+
+void TestTextPrinting::fileNotWrittenIsNoPrintout()
+{
+    QFETCH(bool, document);
+    QFETCH(bool, full);
+    const QString devFull = QStringLiteral("/dev/full");
+    if (full && !QFile::exists(devFull))
+        QSKIP("this system has no device that refuses every byte");
+    KpTR::setSourceLanguage(QStringLiteral("en"));
+    KpTestSupport::boxTexts().clear();
+    KpTestSupport::answerBoxes(QMessageBox::Ok);
+    QTextEdit edit;
+    edit.setPlainText(lines(5).replace(QStringLiteral("<br>"), QStringLiteral("\n")));
+    const QString path = full ? devFull : dir.filePath(QStringLiteral("written.pdf"));
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setFullPage(true);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    if (full)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be written completely"));
+    const bool printed = document ? KpTextPrinting::printDocument(printer, &edit)
+                                  : KpTextPrinting(nullptr, &edit).printTo(printer) == 1;
+    KpPLUGIN::KpMessageBox::setAnswerPolicy({});
+    QVERIFY(!QApplication::overrideCursor());
+    if (full) {
+        QVERIFY(!printed);
+        QCOMPARE(KpTestSupport::boxTexts(),
+                 QStringList{"The printout could not be saved.|The file /dev/full could not be written "
+                             "completely, for example because the disk is full. Please choose another "
+                             "file and print again."});
+    } else {
+        QVERIFY(printed);
+        QCOMPARE(KpTestSupport::boxTexts(), QStringList());
+        QCOMPARE(pdfPages(path), 1);
+    }
 }
 
 void TestTextPrinting::paperWithoutRoomForALine_data()
