@@ -145,10 +145,17 @@ public:
     static KpBirthdayEdit* createBirthdayEdit(QWidget* form, const QString& pattern);
 
     // All keys of myKeys() into / from the form's editors; nothing without a form.
+    // A form shows what the customer typed: an editor whose text the customer changed since a
+    // record last filled it or took it keeps that text (a form filled again after Back and
+    // Next, or after a login, loses nothing typed on it); the record takes it when the form is
+    // passed.
     void copyToScreen(QWidget* form) const;
     void copyFromScreen(QWidget* form);
     void copyToWidget(const QString& key, QWidget* form) const;
     void copyFromWidget(const QString& key, QWidget* form);
+    // The keys whose editors on the form hold what the customer typed there since a record
+    // last filled or took them.
+    static QStringList keysTypedOn(const QWidget* form);
 
     // True when every mandatory field with an editor on the form is filled and every editor
     // with a validator holds an acceptable text; marks the line edits legal or illegal.
