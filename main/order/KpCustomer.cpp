@@ -354,6 +354,14 @@ void KpCustomer::load()
     myLoaded = true;
 }
 
+void KpCustomer::loadOnce()
+{
+    if (myLoaded)
+        return;
+    readStored(myKeys(), false);
+    myLoaded = true;
+}
+
 void KpCustomer::loadEmpty(const QStringList& keys)
 {
     readStored(keys, false);

@@ -94,6 +94,10 @@ public:
     // Reads every stored field of myKeys() from the user settings (the user name and the
     // password are left alone; the never-stored secrets read as empty).
     void load();
+    // The data stored on this computer fill a record once: a record made without values and
+    // not yet loaded takes the stored values where it holds nothing (what it was given stays);
+    // a loaded record is left as it is.  The order wizards call it before a record fills a form.
+    void loadOnce();
     // Reads the stored values of these keys only, and only where the record holds nothing yet:
     // a form fills its own fields this way without replacing what was set before.
     void loadEmpty(const QStringList& keys);
