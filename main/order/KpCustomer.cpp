@@ -68,6 +68,36 @@ QWidget* editorOf(const QWidget* form, const QString& key)
     return form ? form->findChild<QWidget*>(key + QStringLiteral("Edit")) : nullptr;
 }
 
+// What a record last wrote into an editor or read from it, kept on the editor: a text that
+// differs from it now is the customer's.
+const char* const recordTextProperty = "kpRecordText";
+
+// The editor's text as the record reads it.
+QString editorText(const QWidget* editor)
+{
+    if (auto* edit = qobject_cast<const QLineEdit*>(editor))
+        return edit->text();
+    if (auto* box = qobject_cast<const QComboBox*>(editor))
+        return box->currentText();
+    if (auto* validUntil = qobject_cast<const KpValidUntilEdit*>(editor))
+        return validUntil->text();
+    if (auto* birthday = qobject_cast<const KpBirthdayEdit*>(editor))
+        return birthday->text();
+    return QString();
+}
+
+void rememberRecordText(QWidget* editor)
+{
+    editor->setProperty(recordTextProperty, editorText(editor));
+}
+
+// The customer changed the editor's text since a record last filled or took it.
+bool holdsTypedText(const QWidget* editor)
+{
+    const QVariant recorded = editor->property(recordTextProperty);
+    return recorded.isValid() && recorded.toString() != editorText(editor);
+}
+
 KpLineEdit* lineEditOf(const QWidget* form, const QString& key)
 {
     return qobject_cast<KpLineEdit*>(editorOf(form, key));
@@ -321,6 +351,14 @@ bool KpCustomer::isSecretKey(const QString& key)
 void KpCustomer::load()
 {
     readStored(myKeys(), true);
+    myLoaded = true;
+}
+
+void KpCustomer::loadOnce()
+{
+    if (myLoaded)
+        return;
+    readStored(myKeys(), false);
     myLoaded = true;
 }
 
@@ -637,6 +675,9 @@ void KpCustomer::copyToWidget(const QString& key, QWidget* form) const
     QWidget* editor = editorOf(form, key);
     if (!editor)
         return;
+    // What the customer typed stays; the record takes it when the form is passed.
+    if (holdsTypedText(editor))
+        return;
     if (QLineEdit* edit = qobject_cast<QLineEdit*>(editor)) {
         edit->setText(key == QLatin1String("emailCheck") ? get(QStringLiteral("email")) : get(key));
     } else if (QComboBox* box = qobject_cast<QComboBox*>(editor)) {
@@ -664,7 +705,9 @@ void KpCustomer::copyToWidget(const QString& key, QWidget* form) const
         birthday->setText(get(key));
     } else {
         qWarning() << "KpCustomer::copyToWidget: cannot handle widget type";
+        return;
     }
+    rememberRecordText(editor);
 }
 
 void KpCustomer::copyFromWidget(const QString& key, QWidget* form)
@@ -680,8 +723,22 @@ void KpCustomer::copyFromWidget(const QString& key, QWidget* form)
         set(key, validUntil->text());
     else if (KpBirthdayEdit* birthday = qobject_cast<KpBirthdayEdit*>(editor))
         set(key, birthday->text());
-    else
+    else {
         qWarning() << "KpCustomer::copyFromWidget: cannot handle widget type";
+        return;
+    }
+    rememberRecordText(editor);
+}
+
+QStringList KpCustomer::keysTypedOn(const QWidget* form)
+{
+    QStringList keys;
+    for (const QString& key : myKeys()) {
+        const QWidget* editor = editorOf(form, key);
+        if (editor && holdsTypedText(editor))
+            keys << key;
+    }
+    return keys;
 }
 
 bool KpCustomer::mustFieldsOnScreenAreFilled(const QWidget* form)

@@ -94,6 +94,10 @@ public:
     // Reads every stored field of myKeys() from the user settings (the user name and the
     // password are left alone; the never-stored secrets read as empty).
     void load();
+    // The data stored on this computer fill a record once: a record made without values and
+    // not yet loaded takes the stored values where it holds nothing (what it was given stays);
+    // a loaded record is left as it is.  The order wizards call it before a record fills a form.
+    void loadOnce();
     // Reads the stored values of these keys only, and only where the record holds nothing yet:
     // a form fills its own fields this way without replacing what was set before.
     void loadEmpty(const QStringList& keys);
@@ -145,10 +149,17 @@ public:
     static KpBirthdayEdit* createBirthdayEdit(QWidget* form, const QString& pattern);
 
     // All keys of myKeys() into / from the form's editors; nothing without a form.
+    // A form shows what the customer typed: an editor whose text the customer changed since a
+    // record last filled it or took it keeps that text (a form filled again after Back and
+    // Next, or after a login, loses nothing typed on it); the record takes it when the form is
+    // passed.
     void copyToScreen(QWidget* form) const;
     void copyFromScreen(QWidget* form);
     void copyToWidget(const QString& key, QWidget* form) const;
     void copyFromWidget(const QString& key, QWidget* form);
+    // The keys whose editors on the form hold what the customer typed there since a record
+    // last filled or took them.
+    static QStringList keysTypedOn(const QWidget* form);
 
     // True when every mandatory field with an editor on the form is filled and every editor
     // with a validator holds an acceptable text; marks the line edits legal or illegal.

@@ -499,6 +499,39 @@ private slots:
         myWizard->reject();
     }
 
+    // Bank data typed, then Back to the choice of payment and Next again (the bank screen is
+    // filled from the customer record each time the choice is passed): the screen shows what
+    // was typed.  Typed and never passed, they are not offered to the next order.
+    void typedBankDataStayOverBackAndNext()
+    {
+        KpCustomer(QMap<QString, QString>()).save(2); // no bank data stored on this computer
+        wizard(QStringLiteral("<must_confirm_agb>false</must_confirm_agb>"));
+        const QStringList names{ QStringLiteral("accountownerEdit"), QStringLiteral("accountEdit"),
+                                 QStringLiteral("bankleitzahlEdit"), QStringLiteral("banknameEdit") };
+        const QStringList typed{ QStringLiteral("Otto Zurueck"), QStringLiteral("1122334"),
+                                 QStringLiteral("30060601"), QStringLiteral("Rheinbank") };
+        toScreen(myWizard->bankAccountScreen());
+        QWidget* bank = myWizard->bankAccountScreen();
+        for (int i = 0; i < names.size(); ++i)
+            QTest::keyClicks(bank->findChild<QLineEdit*>(names.at(i)), typed.at(i));
+        myWizard->back();
+        QCOMPARE(myWizard->currentPage(), myWizard->receiveSelectionScreen());
+        myWizard->next();
+        QCOMPARE(myWizard->currentPage(), bank);
+        for (int i = 0; i < names.size(); ++i)
+            QCOMPARE(bank->findChild<QLineEdit*>(names.at(i))->text(), typed.at(i));
+        QVERIFY(myWizard->nextButton()->isEnabled());
+        myWizard->back();
+        myWizard->reject();
+
+        myWizard = std::make_unique<ProbeCDWizard>(myOrder->environment->wizards, myOrder->cart);
+        myWizard->show();
+        toScreen(myWizard->bankAccountScreen());
+        for (int i = 0; i < names.size(); ++i)
+            QCOMPARE(myWizard->bankAccountScreen()->findChild<QLineEdit*>(names.at(i))->text(), QString());
+        myWizard->reject();
+    }
+
     // An invoice address typed for one CD order with "Save invoice address" unticked is not
     // offered to the next order of the run: its address screen shows what is stored on this
     // computer (nothing here), with the box unticked, so its Next stores nothing.  Ticked, the

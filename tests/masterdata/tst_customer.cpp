@@ -148,6 +148,8 @@ private slots:
     void mandatoryChoiceMustHoldSomething();
     void birthdayEditor();
     void copyBetweenRecordAndForm();
+    void formKeepsWhatTheCustomerTyped_data();
+    void formKeepsWhatTheCustomerTyped();
     void checkerSeesEveryChange();
 
     void dateItem_data();
@@ -620,6 +622,77 @@ void TestCustomer::copyBetweenRecordAndForm()
 
     customer.copyToScreen(nullptr);
     back.copyFromScreen(nullptr);
+}
+
+// A form filled from the record again (after Back and Next, after a login) keeps what the
+// customer typed on it since the record last filled or took it; the fields the customer left
+// alone show the record's values.  Once the record took the form, its values fill the form.
+void TestCustomer::formKeepsWhatTheCustomerTyped_data()
+{
+    const QString nextYear = QString::number(QDate::currentDate().year() + 1);
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("later");
+    QTest::newRow("line") << "zip" << "12345" << "54321" << "99999";
+    QTest::newRow("choice") << "salutation" << "Mr" << "Ms" << "Mrs";
+    QTest::newRow("valid until") << "validuntil" << "3/" + nextYear << "5/" + nextYear << "7/" + nextYear;
+    QTest::newRow("birthday") << "birthday" << "1.2.1970" << "3.4.1980" << "5.6.1990";
+}
+
+void TestCustomer::formKeepsWhatTheCustomerTyped()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, first);
+    QFETCH(QString, typed);
+    QFETCH(QString, later);
+    Form form({key, QStringLiteral("city")});
+    QWidget* editor = form.widget->findChild<QWidget*>(key + QStringLiteral("Edit"));
+    QVERIFY(editor);
+    // What the form shows, read without a record (a record reading the form takes it).
+    auto shown = [&]() {
+        QString text;
+        if (auto* box = qobject_cast<QComboBox*>(editor))
+            text = box->currentText();
+        else if (auto* line = qobject_cast<QLineEdit*>(editor))
+            text = line->text();
+        else if (auto* validUntil = qobject_cast<KpValidUntilEdit*>(editor))
+            text = validUntil->text();
+        else
+            text = qobject_cast<KpBirthdayEdit*>(editor)->text();
+        return QStringList{ text, form.edit(QStringLiteral("city"))->text() };
+    };
+    auto type = [&](const QString& text) {
+        if (auto* box = qobject_cast<QComboBox*>(editor))
+            box->setCurrentIndex(box->findText(text));
+        else if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->setText(text);
+        else if (auto* validUntil = qobject_cast<KpValidUntilEdit*>(editor))
+            validUntil->setText(text);
+        else
+            qobject_cast<KpBirthdayEdit*>(editor)->setText(text);
+    };
+
+    KpCustomer customer;
+    customer.set(key, first);
+    customer.set(QStringLiteral("city"), QStringLiteral("Ulm"));
+    customer.copyToScreen(form.widget);
+    QCOMPARE(shown(), (QStringList{ first, QStringLiteral("Ulm") }));
+    QVERIFY(KpCustomer::keysTypedOn(form.widget).isEmpty());
+
+    type(typed);
+    customer.set(key, later);
+    customer.set(QStringLiteral("city"), QStringLiteral("Bonn"));
+    customer.copyToScreen(form.widget);
+    QCOMPARE(shown(), (QStringList{ typed, QStringLiteral("Bonn") }));
+    QCOMPARE(KpCustomer::keysTypedOn(form.widget), QStringList{ key });
+
+    customer.copyFromScreen(form.widget);
+    QCOMPARE(customer.get(key), typed);
+    QVERIFY(KpCustomer::keysTypedOn(form.widget).isEmpty());
+    customer.set(key, later);
+    customer.copyToScreen(form.widget);
+    QCOMPARE(shown(), (QStringList{ later, QStringLiteral("Bonn") }));
 }
 
 void TestCustomer::checkerSeesEveryChange()

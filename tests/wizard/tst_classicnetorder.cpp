@@ -967,6 +967,63 @@ private slots:
         }
     }
 
+    // An address typed on the address page, then Back and Next again (the page is filled from
+    // the account after the login or registration page): the page shows what was typed, and
+    // Next takes it into the order and the account.
+    void typedAddressStaysOverBackAndNext_data()
+    {
+        QTest::addColumn<bool>("overLogin");
+        QTest::newRow("Back to the login page, logged in again") << true;
+        QTest::newRow("Back to the registration page of a new account") << false;
+    }
+    void typedAddressStaysOverBackAndNext()
+    {
+        QFETCH(bool, overLogin);
+        lab.useConfig(lab_elements);
+        KpTestSupport::boxTexts().clear();
+        const QString login = QStringLiteral("typed%1").arg(QDateTime::currentMSecsSinceEpoch());
+        const QString password = QStringLiteral("s3cret-pw");
+        auto wizard = newWizard(false);
+        wizard->startRun();
+        fillCart(wizard.get());
+        wizard->show();
+        wizard->showPage(wizard->page(0));
+        if (overLogin) {
+            registerAccount(wizard.get(), login, login + QStringLiteral("@example.test"));
+            if (QTest::currentTestFailed())
+                return;
+            backToLogin(wizard.get());
+            logIn(wizard.get(), login, password);
+        } else {
+            registerUpToAddress(wizard.get(), login);
+        }
+        QWidget* address = wizard->addressScreen();
+        QCOMPARE(wizard->currentPage(), address);
+        const QList<QPair<const char*, QString>> typed{ { "lastnameEdit", QStringLiteral("Tippel") },
+                                                        { "streetEdit", QStringLiteral("Neue Gasse 5") },
+                                                        { "cityEdit", QStringLiteral("Koeln") } };
+        for (const auto& field : typed)
+            retype(child<QLineEdit>(address, field.first), field.second);
+
+        wizard->back();
+        QCOMPARE(wizard->currentPage(), overLogin ? wizard->loginScreen() : wizard->registrationScreen());
+        wizard->checkIntegrity();
+        wizard->next();
+        QCOMPARE(wizard->currentPage(), address);
+        for (const auto& field : typed)
+            QCOMPARE(child<QLineEdit>(address, field.first)->text(), field.second);
+
+        wizard->next();
+        QVERIFY2(wizard->currentPage() != address, qPrintable(boxesShown().join(QLatin1Char('\n'))));
+        QVERIFY2(boxesShown().isEmpty(), qPrintable(boxesShown().join(QLatin1Char('\n'))));
+        QCOMPARE(wizard->customer()->get(QStringLiteral("street")), QStringLiteral("Neue Gasse 5"));
+        const QMap<QString, QString> account = storedAccount(lab.url(), login, password);
+        QCOMPARE(account.value(QStringLiteral("Ecom_ShipTo_Postal_Name_Last")), QStringLiteral("Tippel"));
+        QCOMPARE(account.value(QStringLiteral("Ecom_ShipTo_Postal_Street_Line1")), QStringLiteral("Neue Gasse 5"));
+        QCOMPARE(account.value(QStringLiteral("Ecom_ShipTo_Postal_City")), QStringLiteral("Koeln"));
+        wizard->reject();
+    }
+
     // The login page's other roads: the forgotten password (reminder, back to the login page),
     // a read-only account (1998: the address page, the account kept read-only) and ordering
     // without an account (no login data kept).

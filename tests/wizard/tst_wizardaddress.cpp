@@ -332,6 +332,25 @@ private slots:
         QCOMPARE(lab.count(QStringLiteral("sile:getAddressbookList")), 1);
     }
 
+    // An address typed on the page, then Back to the login page and the login again: the page,
+    // filled from the account's data on every entry, shows what was typed.
+    void typedAddressStaysOverBackAndLogin()
+    {
+        auto wizard = loggedInWizard(QString());
+        QCOMPARE(wizard->currentId(), 2);
+        QWidget* invoice = group(wizard->currentPage(), "paymentaddressgroup");
+        QCOMPARE(edit(invoice, "lastname")->text(), QStringLiteral("Mustermann"));
+        edit(invoice, "street")->setText(QStringLiteral("Neue Gasse 5"));
+        edit(invoice, "city")->setText(QStringLiteral("Bonn"));
+        wizard->onButtonClicked(KpWizardOwn::Back);
+        QCOMPARE(wizard->currentId(), 1);
+        progress(wizard.get());
+        QCOMPARE(wizard->currentId(), 2);
+        QCOMPARE(edit(invoice, "street")->text(), QStringLiteral("Neue Gasse 5"));
+        QCOMPARE(edit(invoice, "city")->text(), QStringLiteral("Bonn"));
+        QCOMPARE(edit(invoice, "lastname")->text(), QStringLiteral("Mustermann"));
+    }
+
     // A newly registered customer: the address page keeps what the registration page took,
     // even when another customer's data are stored on this computer and the form has no
     // e-mail row; the new account is made with the customer's own e-mail.

@@ -123,6 +123,8 @@ private slots:
     void registrationNeedsNameAndPassword();
     void factoryBasics();
     void wizardCreatorsLetTheUiFactoryStyle();
+    void storedAddressAtTheFirstOrder_data();
+    void storedAddressAtTheFirstOrder();
     void addressSize_data();
     void addressSize();
     void addressLayout();
@@ -387,6 +389,42 @@ void TestClassicScreens::wizardCreatorsLetTheUiFactoryStyle()
     QCOMPARE(recording.styled,
              QStringList({ "netOrderWizard", "resumeOrderWizard", "cdOrderWizard" }));
     QCOMPARE(cd->objectName(), QStringLiteral("cdOrderWizard"));
+}
+
+// The first order after the program's start (a cart whose customer record was never read
+// from this computer) offers the invoice address stored with "Save invoice address", as every
+// later order does; the CD wizard offers it with the box ticked.
+void TestClassicScreens::storedAddressAtTheFirstOrder_data()
+{
+    QTest::addColumn<bool>("cd");
+    QTest::newRow("online") << false;
+    QTest::newRow("CD") << true;
+}
+
+void TestClassicScreens::storedAddressAtTheFirstOrder()
+{
+    QFETCH(bool, cd);
+    ClassicEnvironment env(QString::fromLatin1(addressFormats));
+    const QMap<QString, QString> stored{ { QStringLiteral("firstname"), QStringLiteral("Karl") },
+                                         { QStringLiteral("lastname"), QStringLiteral("Speicher") },
+                                         { QStringLiteral("street"), QStringLiteral("Ablage 1") },
+                                         { QStringLiteral("zip"), QStringLiteral("10115") },
+                                         { QStringLiteral("city"), QStringLiteral("Berlin") },
+                                         { QStringLiteral("email"), QStringLiteral("karl@example.test") } };
+    KpCustomer(stored).save(4);
+    KpCustomer(stored).save(5);
+    KpTestSupport::freshCart();
+    QVERIFY(!KpOrder::instance()->customer()->isLoaded());
+    std::unique_ptr<KpOrderWizard> wizard(
+        cd ? static_cast<KpOrderWizard*>(env.wizards->createCDOrderWizard(nullptr, KpOrder::instance()))
+           : static_cast<KpOrderWizard*>(env.wizards->createNetOrderWizard(nullptr, KpOrder::instance())));
+    QWidget* invoice = wizard->addressScreen()->findChild<QWidget*>(QStringLiteral("paymentaddressgroup"));
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        QCOMPARE(invoice->findChild<QLineEdit*>(it.key() + QStringLiteral("Edit"))->text(), it.value());
+    QCOMPARE(invoice->findChild<QCheckBox*>(QStringLiteral("saveData"))->isChecked(), cd);
+    wizard.reset();
+    KpCustomer(QMap<QString, QString>()).save(0); // nothing stored for the tests after this one
+    KpTestSupport::freshCart();
 }
 
 void TestClassicScreens::factoryBasics()

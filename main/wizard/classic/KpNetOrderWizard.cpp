@@ -581,7 +581,10 @@ void KpNetOrderWizard::prepareAddressScreen()
 {
     if (myNetworking && myCustomer && myNetworking->getExistingLogin(myCustomer)) {
         fillAddressScreen(myCustomer);
-        setAddressCheckCount(1);
+        // An address the customer typed before going back stays on the screen: it is an edit
+        // the account is told of.
+        QWidget* invoice = child<QWidget>(myAddressScreen, "paymentaddressgroup");
+        setAddressCheckCount(KpCustomer::keysTypedOn(invoice).isEmpty() ? 1 : 2);
     } else {
         fillAddressScreen(nullptr);
         ifFailureBacktrace(false, myAddressScreen);

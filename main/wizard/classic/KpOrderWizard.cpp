@@ -376,6 +376,10 @@ void KpOrderWizard::fillScreen(KpCustomer* customer, QWidget* screen)
         if (!customer)
             return;
         customer->load();
+    } else {
+        // The first order after the start offers what is stored on this computer ("Save
+        // invoice address", "Save data") as every later one does.
+        customer->loadOnce();
     }
     customer->copyToScreen(screen);
 }
