@@ -71,6 +71,11 @@ QWidget* editorOf(const QWidget* form, const QString& key)
 // What a record last wrote into an editor or read from it, kept on the editor: a text that
 // differs from it now is the customer's.
 const char* const recordTextProperty = "kpRecordText";
+// The account the record held then: typed text belongs to that account only.
+const char* const recordAccountProperty = "kpRecordAccount";
+
+// Every account a record begins gets a number of its own.
+quint64 lastAccountNumber = 0;
 
 // The editor's text as the record reads it.
 QString editorText(const QWidget* editor)
@@ -86,9 +91,10 @@ QString editorText(const QWidget* editor)
     return QString();
 }
 
-void rememberRecordText(QWidget* editor)
+void rememberRecordText(QWidget* editor, quint64 account)
 {
     editor->setProperty(recordTextProperty, editorText(editor));
+    editor->setProperty(recordAccountProperty, account);
 }
 
 // The customer changed the editor's text since a record last filled or took it.
@@ -195,6 +201,7 @@ void KpCustomer::startNewAccount()
     myIsNew = false;
     myReminderChanged = false;
     myAccountLogin.clear();
+    myAccount = ++lastAccountNumber;
 }
 
 KpCustomer::State KpCustomer::state() const
@@ -205,6 +212,7 @@ KpCustomer::State KpCustomer::state() const
     s.reminderChanged = myReminderChanged;
     s.accountLogin = myAccountLogin;
     s.unkept = myUnkept;
+    s.account = myAccount;
     return s;
 }
 
@@ -237,6 +245,7 @@ void KpCustomer::loginRefused()
     myReminderChanged = myBeforeLogin.reminderChanged;
     myAccountLogin = myBeforeLogin.accountLogin;
     myUnkept = myBeforeLogin.unkept;
+    myAccount = myBeforeLogin.account;
     myBeforeLogin = State();
     myHasBeforeLogin = false;
 }
@@ -675,8 +684,9 @@ void KpCustomer::copyToWidget(const QString& key, QWidget* form) const
     QWidget* editor = editorOf(form, key);
     if (!editor)
         return;
-    // What the customer typed stays; the record takes it when the form is passed.
-    if (holdsTypedText(editor))
+    // What the customer typed stays; the record takes it when the form is passed.  Typed over
+    // the data of another account (a login or registration since), it gives way to this one's.
+    if (holdsTypedText(editor) && editor->property(recordAccountProperty).toULongLong() == myAccount)
         return;
     if (QLineEdit* edit = qobject_cast<QLineEdit*>(editor)) {
         edit->setText(key == QLatin1String("emailCheck") ? get(QStringLiteral("email")) : get(key));
@@ -707,7 +717,7 @@ void KpCustomer::copyToWidget(const QString& key, QWidget* form) const
         qWarning() << "KpCustomer::copyToWidget: cannot handle widget type";
         return;
     }
-    rememberRecordText(editor);
+    rememberRecordText(editor, myAccount);
 }
 
 void KpCustomer::copyFromWidget(const QString& key, QWidget* form)
@@ -727,7 +737,7 @@ void KpCustomer::copyFromWidget(const QString& key, QWidget* form)
         qWarning() << "KpCustomer::copyFromWidget: cannot handle widget type";
         return;
     }
-    rememberRecordText(editor);
+    rememberRecordText(editor, myAccount);
 }
 
 QStringList KpCustomer::keysTypedOn(const QWidget* form)

@@ -152,7 +152,8 @@ public:
     // A form shows what the customer typed: an editor whose text the customer changed since a
     // record last filled it or took it keeps that text (a form filled again after Back and
     // Next, or after a login, loses nothing typed on it); the record takes it when the form is
-    // passed.
+    // passed.  Once the record began another account (a login to another one, a registration),
+    // the form shows that account's data instead.
     void copyToScreen(QWidget* form) const;
     void copyFromScreen(QWidget* form);
     void copyToWidget(const QString& key, QWidget* form) const;
@@ -196,6 +197,7 @@ private:
         bool reminderChanged = false;
         QString accountLogin;
         QSet<QString> unkept;
+        quint64 account = 0;
     };
     State state() const;
 
@@ -205,6 +207,9 @@ private:
     bool myReminderChanged = false;
     QString myAccountLogin;
     QSet<QString> myUnkept;
+    // Which account the record holds: a new number for each new account begun, so that what
+    // was typed on a form for the account before is not kept for the next one.
+    quint64 myAccount = 0;
     // The record before the last login typed; valid until that login is refused.
     State myBeforeLogin;
     bool myHasBeforeLogin = false;

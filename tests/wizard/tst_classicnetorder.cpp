@@ -1024,6 +1024,67 @@ private slots:
         wizard->reject();
     }
 
+    // An address changed on the page of one account, then Back to the login page and on to
+    // another account (a login to it, or a new one): the page shows that account's address,
+    // nothing typed for the account before, and Next leaves both accounts as they were.
+    void typedAddressStaysWithItsAccount_data()
+    {
+        QTest::addColumn<bool>("otherLogin");
+        QTest::addColumn<QString>("lastname");
+        QTest::addColumn<QString>("city");
+        QTest::newRow("log in to another account") << true << QStringLiteral("Neumann") << QStringLiteral("Bonn");
+        QTest::newRow("register a new account") << false << QString() << QString();
+    }
+    void typedAddressStaysWithItsAccount()
+    {
+        QFETCH(bool, otherLogin);
+        QFETCH(QString, lastname);
+        QFETCH(QString, city);
+        lab.useConfig(lab_elements);
+        KpTestSupport::boxTexts().clear();
+        const QString other = QStringLiteral("other%1").arg(QDateTime::currentMSecsSinceEpoch());
+        const QString password = QStringLiteral("s3cret-pw");
+        auto wizard = newWizard(false);
+        wizard->startRun();
+        fillCart(wizard.get());
+        wizard->show();
+        wizard->showPage(wizard->page(0));
+        if (otherLogin) {
+            registerAccount(wizard.get(), other, other + QStringLiteral("@example.test"));
+            if (QTest::currentTestFailed())
+                return;
+            backToLogin(wizard.get());
+        }
+        logIn(wizard.get(), QStringLiteral("demo"), QStringLiteral("demo"));
+        QWidget* address = wizard->addressScreen();
+        QCOMPARE(wizard->currentPage(), address);
+        QCOMPARE(child<QLineEdit>(address, "lastnameEdit")->text(), QStringLiteral("Mustermann"));
+        retype(child<QLineEdit>(address, "lastnameEdit"), QStringLiteral("Tippel"));
+        retype(child<QLineEdit>(address, "cityEdit"), QStringLiteral("Tippstadt"));
+
+        backToLogin(wizard.get());
+        if (otherLogin)
+            logIn(wizard.get(), other, password);
+        else
+            registerUpToAddress(wizard.get(), other);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(wizard->currentPage(), address);
+        QCOMPARE(child<QLineEdit>(address, "lastnameEdit")->text(), lastname);
+        QCOMPARE(child<QLineEdit>(address, "cityEdit")->text(), city);
+        if (otherLogin) {
+            wizard->next();
+            QVERIFY2(wizard->currentPage() != address, qPrintable(boxesShown().join(QLatin1Char('\n'))));
+            const QMap<QString, QString> account = storedAccount(lab.url(), other, password);
+            QCOMPARE(account.value(QStringLiteral("Ecom_ShipTo_Postal_Name_Last")), QStringLiteral("Neumann"));
+            QCOMPARE(account.value(QStringLiteral("Ecom_ShipTo_Postal_City")), QStringLiteral("Bonn"));
+        }
+        const QMap<QString, QString> demo = storedAccount(lab.url(), QStringLiteral("demo"), QStringLiteral("demo"));
+        QCOMPARE(demo.value(QStringLiteral("Ecom_ShipTo_Postal_Name_Last")), QStringLiteral("Mustermann"));
+        QCOMPARE(demo.value(QStringLiteral("Ecom_ShipTo_Postal_City")), QStringLiteral("Köln"));
+        wizard->reject();
+    }
+
     // The login page's other roads: the forgotten password (reminder, back to the login page),
     // a read-only account (1998: the address page, the account kept read-only) and ordering
     // without an account (no login data kept).
