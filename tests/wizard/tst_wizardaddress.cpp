@@ -333,9 +333,19 @@ private slots:
     }
 
     // An address typed on the page, then Back to the login page and the login again: the page,
-    // filled from the account's data on every entry, shows what was typed.
+    // filled from the account's data on every entry, shows what was typed.  So also after a
+    // login to another account that the account service refused (the record stays the one of
+    // this account).
+    void typedAddressStaysOverBackAndLogin_data()
+    {
+        QTest::addColumn<QString>("refusedLogin");
+        QTest::newRow("the login again") << QString();
+        QTest::newRow("a refused login of another account, then the login again") << QStringLiteral("jemand");
+    }
     void typedAddressStaysOverBackAndLogin()
     {
+        QFETCH(QString, refusedLogin);
+        KpTestSupport::boxTexts().clear();
         auto wizard = loggedInWizard(QString());
         QCOMPARE(wizard->currentId(), 2);
         QWidget* invoice = group(wizard->currentPage(), "paymentaddressgroup");
@@ -344,6 +354,15 @@ private slots:
         edit(invoice, "city")->setText(QStringLiteral("Bonn"));
         wizard->onButtonClicked(KpWizardOwn::Back);
         QCOMPARE(wizard->currentId(), 1);
+        if (!refusedLogin.isEmpty()) {
+            edit(wizard->currentPage(), "login")->setText(refusedLogin);
+            wizard->currentPage()->findChild<KpLineEdit*>(QStringLiteral("PasswordEdit"))->setText(QStringLiteral("wrong"));
+            progress(wizard.get());
+            QCOMPARE(wizard->currentId(), 1);
+            QCOMPARE(KpTestSupport::boxTexts().size(), 1);
+            edit(wizard->currentPage(), "login")->setText(QStringLiteral("demo"));
+            wizard->currentPage()->findChild<KpLineEdit*>(QStringLiteral("PasswordEdit"))->setText(QStringLiteral("demo"));
+        }
         progress(wizard.get());
         QCOMPARE(wizard->currentId(), 2);
         QCOMPARE(edit(invoice, "street")->text(), QStringLiteral("Neue Gasse 5"));
