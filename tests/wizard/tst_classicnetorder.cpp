@@ -78,6 +78,17 @@ class TestClassicNetOrder : public QObject
         return std::unique_ptr<KpNetOrderWizard>(wizard);
     }
 
+    // A new order wizard of a cart filled as fillCart does, shown on its first page.
+    std::unique_ptr<KpNetOrderWizard> wizardOnFirstPage()
+    {
+        auto wizard = newWizard(false);
+        wizard->startRun();
+        fillCart(wizard.get());
+        wizard->show();
+        wizard->showPage(wizard->page(0));
+        return wizard;
+    }
+
     // Two pictures in the cart, with the lab's catalogue.
     void fillCart(KpNetOrderWizard* wizard)
     {
@@ -382,11 +393,7 @@ private slots:
         const QString stored = QDir(lab.server.dataFolder()).filePath(QStringLiteral("stored.log"));
         QFile::remove(stored);
         {
-            auto wizard = newWizard(false);
-            wizard->startRun();
-            fillCart(wizard.get());
-            wizard->show();
-            wizard->showPage(wizard->page(0));
+            auto wizard = wizardOnFirstPage();
             walkToOffer(wizard.get());
             if (QTest::currentTestFailed())
                 return;
@@ -446,11 +453,7 @@ private slots:
     void closingStoppedShowsTheFinishedUpload()
     {
         lab.useConfig(lab_elements);
-        auto wizard = newWizard(false);
-        wizard->startRun();
-        fillCart(wizard.get());
-        wizard->show();
-        wizard->showPage(wizard->page(0));
+        auto wizard = wizardOnFirstPage();
         walkToOffer(wizard.get());
         if (QTest::currentTestFailed())
             return;
@@ -488,11 +491,7 @@ private slots:
     void registrationCorrectedOnSecondPass()
     {
         lab.useConfig(lab_elements);
-        auto wizard = newWizard(false);
-        wizard->startRun();
-        fillCart(wizard.get());
-        wizard->show();
-        wizard->showPage(wizard->page(0));
+        auto wizard = wizardOnFirstPage();
         const QString login = QStringLiteral("classic%1").arg(QDateTime::currentMSecsSinceEpoch());
         const QString typo = login + QStringLiteral("@exampel.test");
         const QString right = login + QStringLiteral("@example.test");
@@ -560,11 +559,7 @@ private slots:
         const QString corrected = newEmail ? login + QStringLiteral("@example.org") : first;
         const QString password = QStringLiteral("s3cret-pw");
         {
-            auto wizard = newWizard(false);
-            wizard->startRun();
-            fillCart(wizard.get());
-            wizard->show();
-            wizard->showPage(wizard->page(0));
+            auto wizard = wizardOnFirstPage();
             registerAccount(wizard.get(), login, first);
             if (QTest::currentTestFailed())
                 return;
@@ -612,11 +607,7 @@ private slots:
 
         // The next order of the same run: a registration page of its own, open for a new
         // account; the customer logs in with the account's password and orders.
-        auto wizard = newWizard(false);
-        wizard->startRun();
-        fillCart(wizard.get());
-        wizard->show();
-        wizard->showPage(wizard->page(0));
+        auto wizard = wizardOnFirstPage();
         for (const char* name : { "usernameEdit", "passwordEdit", "passwordCheckEdit" })
             QVERIFY2(child<QLineEdit>(wizard->registrationScreen(), name)->isEnabled(), name);
         QWidget* loginScreen = wizard->loginScreen();
@@ -663,11 +654,7 @@ private slots:
         const QString first = QStringLiteral("roadA") + stamp;
         const QString second = QStringLiteral("roadC") + stamp;
         const QString password = QStringLiteral("s3cret-pw");
-        auto wizard = newWizard(false);
-        wizard->startRun();
-        fillCart(wizard.get());
-        wizard->show();
-        wizard->showPage(wizard->page(0));
+        auto wizard = wizardOnFirstPage();
         QWidget* address = wizard->addressScreen();
 
         QString buyer;
@@ -768,11 +755,7 @@ private slots:
         const QString login = QStringLiteral("typo%1").arg(QDateTime::currentMSecsSinceEpoch());
         const QString mail = login + QStringLiteral("@example.test");
         const QString password = QStringLiteral("s3cret-pw");
-        auto wizard = newWizard(false);
-        wizard->startRun();
-        fillCart(wizard.get());
-        wizard->show();
-        wizard->showPage(wizard->page(0));
+        auto wizard = wizardOnFirstPage();
         if (addressGiven)
             registerAccount(wizard.get(), login, mail);
         else
@@ -858,11 +841,7 @@ private slots:
         lab.useConfig(elements);
         KpTestSupport::boxTexts().clear();
         for (int order = earlierOrder ? 0 : 1; order < 2; ++order) {
-            auto wizard = newWizard(false);
-            wizard->startRun();
-            fillCart(wizard.get());
-            wizard->show();
-            wizard->showPage(wizard->page(0));
+            auto wizard = wizardOnFirstPage();
             logIn(wizard.get(), QStringLiteral("demo"), QStringLiteral("demo"));
             QWidget* address = wizard->addressScreen();
             QCOMPARE(wizard->currentPage(), address);
@@ -932,11 +911,7 @@ private slots:
         const QStringList fields{ QStringLiteral("accountownerEdit"), QStringLiteral("accountEdit"),
                                   QStringLiteral("bankleitzahlEdit"), QStringLiteral("banknameEdit") };
         for (int order = 0; order < 2; ++order) {
-            auto wizard = newWizard(false);
-            wizard->startRun();
-            fillCart(wizard.get());
-            wizard->show();
-            wizard->showPage(wizard->page(0));
+            auto wizard = wizardOnFirstPage();
             logIn(wizard.get(), QStringLiteral("demo"), QStringLiteral("demo"));
             QCOMPARE(wizard->currentPage(), wizard->addressScreen());
             wizard->next();
@@ -983,11 +958,7 @@ private slots:
         KpTestSupport::boxTexts().clear();
         const QString login = QStringLiteral("typed%1").arg(QDateTime::currentMSecsSinceEpoch());
         const QString password = QStringLiteral("s3cret-pw");
-        auto wizard = newWizard(false);
-        wizard->startRun();
-        fillCart(wizard.get());
-        wizard->show();
-        wizard->showPage(wizard->page(0));
+        auto wizard = wizardOnFirstPage();
         if (overLogin) {
             registerAccount(wizard.get(), login, login + QStringLiteral("@example.test"));
             if (QTest::currentTestFailed())
@@ -1044,11 +1015,7 @@ private slots:
         KpTestSupport::boxTexts().clear();
         const QString other = QStringLiteral("other%1").arg(QDateTime::currentMSecsSinceEpoch());
         const QString password = QStringLiteral("s3cret-pw");
-        auto wizard = newWizard(false);
-        wizard->startRun();
-        fillCart(wizard.get());
-        wizard->show();
-        wizard->showPage(wizard->page(0));
+        auto wizard = wizardOnFirstPage();
         if (otherLogin) {
             registerAccount(wizard.get(), other, other + QStringLiteral("@example.test"));
             if (QTest::currentTestFailed())
