@@ -21,6 +21,7 @@
 #include <QtCore/QLocale>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTextStream>
+#include <QtCore/QTimer>
 #include <QtCore/QTranslator>
 #include <QtGui/QBitmap>
 #include <QtGui/QFontDatabase>
@@ -281,6 +282,11 @@ void KpLumoraExec::applyStyleSheets()
 
 int KpLumoraExec::exec(int, char**, char**)
 {
+    return exec(QCoreApplication::arguments());
+}
+
+int KpLumoraExec::exec(const QStringList& arguments)
+{
     mainApplicationWindow = nullptr;
     QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app) {
@@ -297,7 +303,7 @@ int KpLumoraExec::exec(int, char**, char**)
         return rc;
     checkPreviousStart();
 
-    const CommandLine line = parseCommandLine(QCoreApplication::arguments());
+    const CommandLine line = parseCommandLine(arguments);
     if (!line.errors.isEmpty()) {
         KpMessageBox::msgBox(QMessageBox::Warning,
                              KpTR::TRANSLATE(tr("Command line"), tr("@Befehlszeile")),
@@ -314,6 +320,23 @@ int KpLumoraExec::exec(int, char**, char**)
 
     QSplashScreen* splash = line.serverMode ? nullptr : showSplashScreen();
 
+    // The rest of the start is the first work of the event loop: the main window with the
+    // offers to resume, the command of the command line and the core-API server.  What they
+    // open (the order wizard of "-C orderinternet", a resumed transfer, the preferences) then
+    // runs inside the loop, and a quit or a restart asked for there ends the program as it
+    // does at any later time: Qt passes over a quit asked for before its loop runs, which
+    // would leave the wizard open and the restart waiting for the next regular quit.
+    QTimer::singleShot(0, app, [app, &line, splash] {
+        if (!finishStart(app, line, splash))
+            QCoreApplication::exit(1);
+    });
+    const int rc = QApplication::exec();
+    KpMainWindow::runRequestedRestart();
+    return rc;
+}
+
+bool KpLumoraExec::finishStart(QApplication* app, const CommandLine& line, QSplashScreen* splash)
+{
     KpOfflineClientFactory::setFactory(app);
     myFactory->createEverything(app, line.importFile, splash);
     delete splash;
@@ -326,16 +349,23 @@ int KpLumoraExec::exec(int, char**, char**)
 
     KpPlatformIndependent::removeStartupCrash();
 
+    // The program is on its way out already (an order resumed from the offer at the start
+    // failed, and the customer closed the program or asked for a new attempt): nothing more
+    // is started.
+    if (KpMainWindow::quitRequested()) {
+        qDebug() << "KpLumoraExec::finishStart --- INFO: the program quits; no command, no server.";
+        return true;
+    }
+
     if (!line.command.isEmpty())
         KpLumoraController::instance()->genericFunction(line.command);
 
-    if (line.serverMode && !KpCoreAPI::instance()->serve(line.port)) {
+    if (!line.serverMode || KpMainWindow::quitRequested())
+        return true;
+    if (!KpCoreAPI::instance()->serve(line.port)) {
         qCritical("KpLumoraExec::exec --- FATAL: the core-API server cannot listen on port %d.",
                   line.port);
-        return 1;
+        return false;
     }
-
-    const int rc = QApplication::exec();
-    KpMainWindow::runRequestedRestart();
-    return rc;
+    return true;
 }

@@ -8,6 +8,9 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+class QApplication;
+class QSplashScreen;
+
 class KpLumoraExec
 {
 public:
@@ -24,6 +27,9 @@ public:
     // Runs the start-up sequence and the event loop; answers the exit code. The arguments
     // are not read: the command line comes from the application object.
     static int exec(int argc, char** argv, char** envp);
+    // The same with this command line (its first entry the program path).  The main window,
+    // the command and the core-API server come up as the first work of the event loop.
+    static int exec(const QStringList& arguments);
 
     // The style sheet of a resource file, every "ICONPATH" replaced by the icon folder.
     static QString loadStyleSheet(const QString& fileName);
@@ -46,6 +52,11 @@ public:
     static QString assembledStyleSheet();
     // The assembled style sheet, set on the application when not empty.
     static void applyStyleSheets();
+
+private:
+    // The part of the start that runs inside the event loop: the main window, the command,
+    // the core-API server in server mode.  False when the server cannot listen.
+    static bool finishStart(QApplication* app, const CommandLine& line, QSplashScreen* splash);
 };
 
 #endif // KPLUMORAEXEC_H

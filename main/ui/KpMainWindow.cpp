@@ -81,6 +81,8 @@ bool stillListed(const KpQuitHandler* handler)
 
 struct RestartState
 {
+    // The program is on its way out: a quit or a restart was asked for.
+    bool quitting = false;
     bool requested = false;
     bool started = false;
     QString program;
@@ -536,6 +538,7 @@ void KpMainWindow::quitApp()
     if (factory && factory->emptyOrderOnRegularQuit())
         KpOrder::instance()->removeCurrent();
     KpImageReaper::reapUnusedImages();
+    restartState().quitting = true;
     QCoreApplication::quit();
 }
 
@@ -550,6 +553,7 @@ void KpMainWindow::leaveWithoutCleanUp()
     stopRunningWork();
     // Quitting closes the windows first; this one then closes without the regular quit.
     leavingWithoutCleanUp = true;
+    restartState().quitting = true;
     QCoreApplication::quit();
 }
 
@@ -605,6 +609,11 @@ bool KpMainWindow::restartRequested()
     return restartState().requested;
 }
 
+bool KpMainWindow::quitRequested()
+{
+    return restartState().quitting;
+}
+
 bool KpMainWindow::runRequestedRestart()
 {
     RestartState& state = restartState();
@@ -627,6 +636,7 @@ void KpMainWindow::setProcessStarter(ProcessStarter starter)
 void KpMainWindow::resetRestartRequest()
 {
     RestartState& state = restartState();
+    state.quitting = false;
     state.requested = false;
     state.started = false;
     state.program.clear();

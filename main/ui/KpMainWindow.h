@@ -92,6 +92,9 @@ public:
     // regular quit's clean-up (the cart, its pictures and the albums stay as they are); the
     // new process is started once the event loop has ended (see runRequestedRestart).
     static bool restartRequested();
+    // Whether the program is on its way out: a quit (regular or after a failure) or a restart
+    // has ended the event loop.
+    static bool quitRequested();
     // Starts the requested new process (once). The start-up sequence calls it
     // after its event loop has returned; it runs by itself at the very end of
     // the application object otherwise.
@@ -99,6 +102,7 @@ public:
     // How a new process is started (tests record the call instead).
     using ProcessStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
     static void setProcessStarter(ProcessStarter starter);
+    // Forgets a requested restart and quit (tests run several starts in one process).
     static void resetRestartRequest();
     // The restart with other arguments (an order wizard starts the next run with its order
     // command); the product in the editor ends first, as for every restart.
