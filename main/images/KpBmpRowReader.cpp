@@ -286,9 +286,11 @@ bool readBmpRows(QIODevice* device, const BmpHeader& h, KpRowTarget* target)
     for (int r = 0; r < height; ++r) {
         const int y = h.topDown ? r : height - 1 - r;
         if (!target->wantsRow(y)) {
-            // Not read at all; a row the file does not hold is a cut file all the same.
+            // Not read at all; a row the file does not hold is a cut file all the same.  The
+            // last row's pixels must be there, its padding need not be (as when it is read).
             const qint64 next = device->pos() + qint64(stride);
-            if (next > fileSize || !device->seek(next))
+            const qint64 pixelsEnd = device->pos() + qint64((quint64(width) * quint64(h.bits) + 7) / 8);
+            if ((r + 1 < height ? next : pixelsEnd) > fileSize || !device->seek(next))
                 return false;
             continue;
         }

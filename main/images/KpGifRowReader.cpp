@@ -45,44 +45,72 @@ struct GifFrame
     QRgb fill = opaqueBlack; // the background: every pixel the picture does not cover
 };
 
-// Reads the file up to the first picture's pixel data; false when the file holds no picture
-// or breaks before it (giflib refuses an LZW code size beyond 8 bits here).
-bool gifStart(GifFileType* gif, GifFrame* f)
+// How far the file goes: to the first picture's pixel data; or no further than the picture's
+// descriptor (its place and size are known, none of its pixels); or it holds no picture, or
+// breaks before the descriptor ends (giflib refuses an LZW code size beyond 8 bits too).
+enum class GifStart { Data, NoData, Broken };
+
+// A descriptor giflib did not take, read from the file (at: where it starts, after its
+// separator): the picture's place when the file ends before the picture's data begins (the
+// descriptor and the colour table that follows it hold no pixel), else false.
+bool cutAfterDescriptor(QIODevice* device, qint64 at, QRect* frame)
+{
+    if (!device->seek(at))
+        return false;
+    const QByteArray d = device->read(9);
+    if (d.size() < 9)
+        return false;   // cut inside the descriptor: the picture's size is not known
+    const uchar* u = reinterpret_cast<const uchar*>(d.constData());
+    const qint64 table = (u[8] & 0x80) ? qint64(3) << ((u[8] & 7) + 1) : 0;
+    // The byte after the table (the code size) is there: giflib refused what the file says.
+    if (device->size() > at + 9 + table)
+        return false;
+    *frame = QRect(u[0] | (u[1] << 8), u[2] | (u[3] << 8), u[4] | (u[5] << 8), u[6] | (u[7] << 8));
+    return true;
+}
+
+GifStart gifStart(GifFileType* gif, QIODevice* device, GifFrame* f)
 {
     int transparentIndex = -1;
     for (;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
         if (DGifGetRecordType(gif, &type) == GIF_ERROR)
-            return false;
+            return GifStart::Broken;
         if (type == IMAGE_DESC_RECORD_TYPE)
             break;
         if (type != EXTENSION_RECORD_TYPE)
-            return false;   // the trailer before any picture
+            return GifStart::Broken;   // the trailer before any picture
         int code = 0;
         GifByteType* block = nullptr;
         if (DGifGetExtension(gif, &code, &block) == GIF_ERROR)
-            return false;
+            return GifStart::Broken;
         // The graphic control extension that precedes the picture: its first block gives the
         // transparent index.
         if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4)
             transparentIndex = (block[1] & 1) ? block[4] : -1;
         while (block) {
             if (DGifGetExtensionNext(gif, &block) == GIF_ERROR)
-                return false;
+                return GifStart::Broken;
         }
     }
-    if (DGifGetImageDesc(gif) == GIF_ERROR)
-        return false;
+    // giflib reads the file through gifRead alone, byte by byte up to here: the descriptor
+    // begins where the file stands.
+    const qint64 descriptorAt = device->pos();
+    const bool described = DGifGetImageDesc(gif) != GIF_ERROR;
+    if (!described && !cutAfterDescriptor(device, descriptorAt, &f->frame))
+        return GifStart::Broken;
 
     const GifImageDesc& d = gif->Image;
-    f->frame = QRect(d.Left, d.Top, d.Width, d.Height);
-    f->interlaced = d.Interlace;
+    if (described) {
+        f->frame = QRect(d.Left, d.Top, d.Width, d.Height);
+        f->interlaced = d.Interlace;
+    }
     f->screen = QSize(gif->SWidth, gif->SHeight);
     if (f->screen.width() <= 0 || f->screen.height() <= 0)
-        f->screen = QSize(d.Left + d.Width, d.Top + d.Height);
+        f->screen = QSize(f->frame.right() + 1, f->frame.bottom() + 1);
 
     const ColorMapObject* global = gif->SColorMap;
-    const ColorMapObject* table = d.ColorMap ? d.ColorMap : global;
+    const ColorMapObject* table = described && d.ColorMap ? d.ColorMap : global;
     const int count = table ? qBound(0, table->ColorCount, 256) : 0;
     for (int i = 0; i < 256; ++i) {
         f->colours[i] = i < count ? qRgb(table->Colors[i].Red, table->Colors[i].Green, table->Colors[i].Blue)
@@ -96,7 +124,9 @@ bool gifStart(GifFileType* gif, GifFrame* f)
         const GifColorType& c = global->Colors[gif->SBackGroundColor];
         f->fill = qRgb(c.Red, c.Green, c.Blue);
     }
-    return !f->screen.isEmpty();
+    if (f->screen.isEmpty())
+        return GifStart::Broken;
+    return described ? GifStart::Data : GifStart::NoData;
 }
 
 // Decodes the first picture's rows into the target, each placed where it belongs (an
@@ -153,7 +183,8 @@ Result readGif(QIODevice* device, const QString& path, const QSize& box, QImage*
     if (!gif)
         return Result::Broken;
     std::unique_ptr<GifFrame> f(new GifFrame);
-    if (!gifStart(gif.get(), f.get()))
+    const GifStart start = gifStart(gif.get(), device, f.get());
+    if (start == GifStart::Broken)
         return Result::Broken;
     if (pictureSize)
         *pictureSize = f->screen;
@@ -180,6 +211,12 @@ Result readGif(QIODevice* device, const QString& path, const QSize& box, QImage*
     KpRowTarget rows(f->screen, box, f->fill, f->transparent);
     if (!rows.isValid())
         return Result::Broken;
+    if (start == GifStart::NoData) {
+        // Cut after the picture's descriptor: a picture of the background alone.
+        noteCut(path, "the file ends before the picture's data");
+        *image = rows.take();
+        return Result::Cut;
+    }
     const bool complete = readGifRows(gif.get(), *f, &rows);
     if (!complete) {
         const char* why = GifErrorString(gif->Error);

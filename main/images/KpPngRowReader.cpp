@@ -63,6 +63,9 @@ void putBig32(uchar* p, quint32 v)
         p[i] = uchar(v >> (24 - 8 * i));
 }
 
+// The message of a read that finds the end of the file.
+const char fileEndsEarly[] = "the file ends early";
+
 // Hands length bytes of the file to libpng; see PngStream.
 void pngRead(png_structp png, png_bytep data, size_t length)
 {
@@ -72,7 +75,7 @@ void pngRead(png_structp png, png_bytep data, size_t length)
     auto fromFile = [&](quint64 wanted) {
         const qint64 n = qint64(qMin<quint64>(wanted, quint64(length)));
         if (device->read(reinterpret_cast<char*>(data), n) != n)
-            png_error(png, "the file ends early");
+            png_error(png, fileEndsEarly);
         return n;
     };
     while (length > 0) {
@@ -86,7 +89,7 @@ void pngRead(png_structp png, png_bytep data, size_t length)
             in.signatureLeft -= given;
         } else if (in.cutChunk) {
             if (in.chunkLeft == 0)
-                png_error(png, "the file ends early");
+                png_error(png, fileEndsEarly);
             if (in.chunkLeft == 4) {
                 // The check sum of what the file holds of the chunk.
                 putBig32(in.pending, in.check);
@@ -104,7 +107,7 @@ void pngRead(png_structp png, png_bytep data, size_t length)
         } else {
             // The header of the next chunk.
             if (device->read(reinterpret_cast<char*>(in.pending), 8) != 8)
-                png_error(png, "the file ends early");
+                png_error(png, fileEndsEarly);
             const quint64 declared = big32(in.pending);
             const quint64 held = quint64(qMax<qint64>(0, device->size() - device->pos()));
             in.chunkLeft = declared + 4;
@@ -297,8 +300,25 @@ Result readPng(QIODevice* device, const QString& path, const QSize& box, QImage*
     }
     PngReader reader(device);
     PngState* s = &reader.state;
-    if (!s->png || !s->info || !pngInfo(s, ihdr))
+    if (!s->png || !s->info)
         return Result::Broken;
+    if (!pngInfo(s, ihdr)) {
+        // A file that ends after its header but before the picture's data (or inside the
+        // chunks between them) is a cut picture of that size, every pixel of it missing; any
+        // other fault there is damage.
+        if (std::strcmp(s->message, fileEndsEarly) != 0)
+            return Result::Broken;
+        if (header) {
+            header->size = size;
+            return Result::Read;
+        }
+        KpRowTarget missing(size, box, opaqueBlack, false);
+        if (!missing.isValid())
+            return Result::Broken;
+        noteCut(path, "the file ends before the picture's data");
+        *image = missing.take();
+        return Result::Cut;
+    }
     if (header) {
         header->size = size;
         header->alpha = s->alpha;

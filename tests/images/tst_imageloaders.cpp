@@ -2038,6 +2038,14 @@ void TestImageLoaders::cutFilesGiveDefinedPixels_data()
     QTest::newRow("gif interlaced") << "cutinterlaced.gif" << interlaced << 300
         << QSize(2000, 200) << QPoint(0, 8) << flatColour() << QPoint(1999, 199);
 
+    // Cut after the picture's descriptor (35 bytes: the screen, its table of 4 colours, the
+    // descriptor), before its first byte of data: the background alone, here black.
+    QTest::newRow("gif, cut before the picture's data") << "nodata.gif" << gif << 35 << QSize(1000, 200)
+                                                         << QPoint(0, 0) << qRgb(0, 0, 0) << QPoint(999, 199);
+    // Cut after the header chunk (33 bytes: the signature and IHDR), before any picture data.
+    QTest::newRow("png, cut before the picture's data") << "nodata.png" << png << 33 << QSize(256, 256)
+                                                         << QPoint(0, 0) << qRgb(0, 0, 0) << QPoint(255, 255);
+
     // Portable maps, raw and plain, and X bitmaps (white pictures: what is missing is black).
     const QByteArray pgm = greyPgm(300, 200);
     QTest::newRow("pgm raw") << "cut.pgm" << pgm << int(pgm.size() / 2) << QSize(300, 200) << QPoint(9, 0)
