@@ -176,6 +176,16 @@ QImage* KpImageLoaderQt::load(const QString& path, QByteArray* exif, QByteArray*
     bool refused = false;
     KpImageFileReader file(path);
     image = readWithinBudget(file.reader(), path, &refused);
+    if (image.isNull() && !refused) {
+        // A pixmap cut short: what it holds, the rest filled, as with every other format.
+        const QByteArray completed = KpMapReaders::completedXpm(path);
+        if (!completed.isEmpty() && image.loadFromData(completed, "XPM")) {
+            image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+            qWarning().noquote() << QStringLiteral("KpImageLoaderQt --- WARNING: %1 is damaged (the file "
+                                                   "ends before its last row); the part it lacks is filled.")
+                                        .arg(path);
+        }
+    }
     if (image.isNull())
         return nullptr;
     return new QImage(image);

@@ -4,6 +4,7 @@
 
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
+#include <QtCore/QSet>
 
 #include <cstring>
 #include <vector>
@@ -533,6 +534,30 @@ Result readXpm(Source& in, const QString& path, Header* header)
     return Result::Unsupported;
 }
 
+// The strings of a pixmap, in order: the text between each pair of double quotes (a quote
+// after a backslash does not end one).  cut: the file ends inside the last of them.
+QList<QByteArray> xpmStrings(const QByteArray& text, bool* cut)
+{
+    QList<QByteArray> strings;
+    *cut = false;
+    qsizetype at = 0;
+    for (;;) {
+        const qsizetype open = text.indexOf('"', at);
+        if (open < 0)
+            return strings;
+        qsizetype close = open + 1;
+        while (close < text.size() && text[close] != '"')
+            close += text[close] == '\\' ? 2 : 1;
+        if (close >= text.size()) {
+            *cut = true;
+            strings.append(text.mid(open + 1));
+            return strings;
+        }
+        strings.append(text.mid(open + 1, close - open - 1));
+        at = close + 1;
+    }
+}
+
 Result readAny(const QString& path, const QSize& box, QImage* image, QSize* pictureSize, Header* header)
 {
     QFile file(path);
@@ -589,6 +614,67 @@ Format formatOfFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return Format::None;
     return formatOf(file.read(1024));
+}
+
+QByteArray completedXpm(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || formatOf(file.peek(1024)) != Format::Xpm)
+        return QByteArray();
+    // The text is held whole, as the toolkit's reader reads it; no more than a band of it.
+    if (quint64(file.size()) > KpImageLoader::maxBandBytes())
+        return QByteArray();
+    bool cutString = false;
+    const QList<QByteArray> strings = xpmStrings(file.readAll(), &cutString);
+    if (strings.isEmpty())
+        return QByteArray();
+    const QList<QByteArray> values = strings[0].simplified().split(' ');
+    if (values.size() < 4)
+        return QByteArray();
+    bool ok[4];
+    const int width = values[0].toInt(&ok[0]);
+    const int height = values[1].toInt(&ok[1]);
+    const int colours = values[2].toInt(&ok[2]);
+    const int perPixel = values[3].toInt(&ok[3]);
+    if (!ok[0] || !ok[1] || !ok[2] || !ok[3] || width <= 0 || height <= 0 || colours <= 0 || perPixel <= 0
+        || perPixel > 4 || width > 32767 || height > 32767
+        || !KpImageLoader::withinSizeRule(quint64(width), quint64(height), quint64(width) * quint64(perPixel)))
+        return QByteArray();
+    // Every colour must be there, whole: a pixmap cut before its rows begin is complete up to
+    // its colours at least.
+    if (strings.size() < 1 + colours + (cutString ? 1 : 0))
+        return QByteArray();
+    const qsizetype rowsHeld = strings.size() - 1 - colours;
+    const qsizetype rowBytes = qsizetype(width) * perPixel;
+    if (rowsHeld >= height && !cutString && strings[colours + height].size() >= rowBytes)
+        return QByteArray();   // whole: what the toolkit refuses of it is damage
+    // A key no colour has.
+    QSet<QByteArray> keys;
+    for (int i = 1; i <= colours; ++i)
+        keys.insert(strings[i].left(perPixel));
+    QByteArray fillKey;
+    for (int c = 0x23; c < 0x7f && fillKey.isEmpty(); ++c) {
+        const QByteArray key(perPixel, char(c));
+        if (c != '\\' && !keys.contains(key))
+            fillKey = key;
+    }
+    if (fillKey.isEmpty())
+        return QByteArray();
+    QByteArray out("/* XPM */\nstatic char *completed[] = {\n\"");
+    out += QByteArray::number(width) + ' ' + QByteArray::number(height) + ' ' + QByteArray::number(colours + 1)
+           + ' ' + QByteArray::number(perPixel) + "\",\n";
+    for (int i = 1; i <= colours; ++i)
+        out += '"' + strings[i] + "\",\n";
+    out += '"' + fillKey + " c #000000\",\n";
+    for (int y = 0; y < height; ++y) {
+        const qsizetype from = 1 + colours + y;
+        QByteArray row = from < strings.size() ? strings[from].left(rowBytes) : QByteArray();
+        row.truncate(row.size() / perPixel * perPixel);
+        while (row.size() < rowBytes)
+            row += fillKey;
+        out += '"' + row + (y + 1 < height ? "\",\n" : "\"};\n");
+    }
+    return out;
 }
 
 KpRowReaders::Result readHeader(const QString& path, KpRowReaders::Header* header)

@@ -35,6 +35,12 @@ KpRowReaders::Result readHeader(const QString& path, KpRowReaders::Header* heade
 KpRowReaders::Result read(const QString& path, const QSize& thumbBox, QImage* image,
                           QSize* pictureSize);
 
+// An X pixmap the file holds only in part (cut in its rows, or before them), completed: its
+// header and colours as they stand and one colour more, opaque black, for every pixel the
+// file lacks, so that the toolkit reads what the file holds with the rest filled.  Empty for
+// a pixmap that is whole, one cut before its colours end, and any other file.
+QByteArray completedXpm(const QString& path);
+
 } // namespace KpMapReaders
 
 #endif // KPMAPREADERS_H

@@ -2066,9 +2066,18 @@ void TestImageLoaders::cutFilesGiveDefinedPixels_data()
     QTest::newRow("xbm, cut before its values") << "values.xbm" << QByteArray(xbm).replace("picture_", "c_") << 40
                                                 << QSize(64, 64) << QPoint(0, 0) << qRgb(0, 0, 0) << QPoint(63, 63);
 
+    // An X pixmap cut in its rows (the toolkit's reader refuses it whole): its first rows
+    // (colour "a", the first column "b").
+    QByteArray xpm("/* XPM */\nstatic char *p[] = {\n\"40 30 2 1\",\n\"a c #c08040\",\n\"b c #4080c0\",\n");
+    for (int y = 0; y < 30; ++y)
+        xpm += "\"b" + QByteArray(39, 'a') + (y < 29 ? "\",\n" : "\"};\n");
+    QTest::newRow("xpm") << "cut.xpm" << xpm << int(xpm.size() / 2) << QSize(40, 30) << QPoint(5, 0)
+                         << qRgb(0xc0, 0x80, 0x40) << QPoint(39, 29);
+
     // Cut inside the header: refused.
     QTest::newRow("pgm header") << "header.pgm" << pgm << 6 << QSize() << QPoint() << QRgb(0) << QPoint();
     QTest::newRow("xbm header") << "header.xbm" << xbm << 30 << QSize() << QPoint() << QRgb(0) << QPoint();
+    QTest::newRow("xpm inside its colours") << "colours.xpm" << xpm << 50 << QSize() << QPoint() << QRgb(0) << QPoint();
     QTest::newRow("bmp header") << "header.bmp" << bmp24 << 20 << QSize() << QPoint() << QRgb(0) << QPoint();
     QTest::newRow("png header") << "header.png" << png << 20 << QSize() << QPoint() << QRgb(0) << QPoint();
     QTest::newRow("gif header") << "header.gif" << gif << 10 << QSize() << QPoint() << QRgb(0) << QPoint();
