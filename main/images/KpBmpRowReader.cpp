@@ -336,8 +336,8 @@ bool readBmpRuns(QIODevice* device, const BmpHeader& h, KpRowTarget* target)
     // filled; a thumbnail is told, so that its small pixels show them as the picture does.
     auto skipTo = [&](qint64 toX, qint64 toR) {
         if (target->isThumbnail() && r < height) {
-            // The rest of line r, the lines between whole (only those the thumbnail counts:
-            // a long picture has many), and line toR up to toX.
+            // The rest of line r, the lines between whole (at once: a long picture has many),
+            // and line toR up to toX.
             const qint64 firstTo = toR == r ? qMin<qint64>(toX, width) : width;
             if (x < firstTo)
                 target->putRun(line(r), opaqueBlack, int(x), int(firstTo - x));
@@ -345,8 +345,7 @@ bool readBmpRuns(QIODevice* device, const BmpHeader& h, KpRowTarget* target)
             if (end - 1 >= r + 1) {
                 const int low = qMin(line(r + 1), line(end - 1));
                 const int high = qMax(line(r + 1), line(end - 1));
-                for (int y = target->nextWantedRow(low); y <= high; y = target->nextWantedRow(y + 1))
-                    target->putRun(y, opaqueBlack, 0, width);
+                target->putRuns(low, high, opaqueBlack, 0, width);
             }
             if (toR > r && toR < height && toX > 0)
                 target->putRun(line(toR), opaqueBlack, 0, int(qMin<qint64>(toX, width)));

@@ -42,9 +42,10 @@ struct Header
 };
 Result readHeader(const QString& path, Header* header);
 
-// The whole picture (thumbBox invalid) or its thumbnail reduced while read (the caller scales
-// it into the box), in *image; pictureSize receives the size the header gives.  A picture
-// beyond the size rule is noted with KpImageLoader::noteOversized.
+// The whole picture (thumbBox invalid) or its thumbnail averaged while read (in the box; a
+// picture no larger than the box keeps its size, and the caller enlarges it), in *image;
+// pictureSize receives the size the header gives.  A picture beyond the size rule is noted
+// with KpImageLoader::noteOversized.
 Result read(const QString& path, const QSize& thumbBox, QImage* image, QSize* pictureSize);
 
 } // namespace KpRowReaders

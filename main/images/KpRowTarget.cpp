@@ -5,6 +5,19 @@
 #include <limits>
 #include <new>
 
+namespace {
+
+// The share of the span [from, to) that falls into [cellFrom, cellTo): every length in units
+// in which a picture pixel is as long as the small side and a small pixel as the picture's.
+quint64 overlap(quint64 from, quint64 to, quint64 cellFrom, quint64 cellTo)
+{
+    const quint64 low = qMax(from, cellFrom);
+    const quint64 high = qMin(to, cellTo);
+    return high > low ? high - low : 0;
+}
+
+} // namespace
+
 int KpRowTarget::reductionFor(const QSize& pictureSize, const QSize& thumbBox)
 {
     // The picture is scaled into the box keeping its proportions, by the larger of the two
@@ -23,12 +36,17 @@ KpRowTarget::KpRowTarget(const QSize& pictureSize, const QSize& thumbBox, QRgb f
     if (size.width() <= 0 || size.height() <= 0)
         return;
     if (thumbBox.isValid() && !thumbBox.isEmpty()) {
-        factor = reductionFor(size, thumbBox);
-        sample = qMax(1, factor / 4);
-        small = QSize(int((qint64(size.width()) + factor - 1) / factor),
-                      int((qint64(size.height()) + factor - 1) / factor));
+        thumbnail = true;
+        // The size the picture has in the box; a picture no larger than that keeps its own
+        // (the caller enlarges it).
+        small = size.scaled(thumbBox, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        if (small.width() > size.width() || small.height() > size.height())
+            small = size;
         const size_t cells = size_t(small.width()) * size_t(small.height()) * 5;
         sums.reset(new (std::nothrow) quint64[cells]());
+        rowSums.reset(new (std::nothrow) quint64[size_t(small.width()) * 5]());
+        if (!rowSums)
+            sums.reset();
         return;
     }
     full = QImage(size, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
@@ -38,40 +56,36 @@ KpRowTarget::KpRowTarget(const QSize& pictureSize, const QSize& thumbBox, QRgb f
 
 bool KpRowTarget::isValid() const
 {
-    return factor > 0 ? sums != nullptr : !full.isNull();
+    return thumbnail ? sums != nullptr : !full.isNull();
 }
 
 QRgb* KpRowTarget::rowToWrite(int y)
 {
-    if (factor > 0 || full.isNull() || y < 0 || y >= size.height())
+    if (thumbnail || full.isNull() || y < 0 || y >= size.height())
         return nullptr;
     return reinterpret_cast<QRgb*>(full.scanLine(y));
 }
 
-bool KpRowTarget::wantsRow(int y) const
+bool KpRowTarget::wantsRow(int) const
 {
-    return factor == 0 || (y % factor) % sample == 0;
+    return true;
 }
 
 int KpRowTarget::nextWantedRow(int y) const
 {
-    if (factor == 0 || y < 0)
-        return y;
-    const qint64 offset = y % factor;
-    const qint64 taken = (offset + sample - 1) / sample * sample;
-    const qint64 next = qint64(y) - offset + (taken < factor ? taken : factor);
-    return int(qMin<qint64>(next, std::numeric_limits<int>::max()));
+    return y;
 }
 
 void KpRowTarget::putRow(int y, const QRgb* pixels, int x, int count, int step)
 {
-    if (!isValid() || y < 0 || y >= size.height() || x < 0 || x >= size.width() || step < 1
-        || !wantsRow(y))
+    if (!isValid() || y < 0 || y >= size.height() || x < 0 || x >= size.width() || step < 1)
         return;
     // Only the columns inside the picture.
     const qint64 room = (qint64(size.width()) - x + step - 1) / step;
     count = int(qBound<qint64>(0, qint64(count), room));
-    if (factor == 0) {
+    if (count == 0)
+        return;
+    if (!thumbnail) {
         QRgb* row = reinterpret_cast<QRgb*>(full.scanLine(y));
         if (step == 1) {
             std::memcpy(row + x, pixels, size_t(count) * sizeof(QRgb));
@@ -81,70 +95,141 @@ void KpRowTarget::putRow(int y, const QRgb* pixels, int x, int count, int step)
         }
         return;
     }
-    quint64* cells = sums.get() + size_t(y / factor) * size_t(small.width()) * 5;
-    int column = x;
-    for (int i = 0; i < count;) {
-        const int cell = column / factor;
-        // The pixels of the row that fall into this small pixel.
-        const int boundary = (cell + 1) * factor;
-        const int n = qMin(count - i, (boundary - column + step - 1) / step);
-        // Of a row given pixel by pixel, the columns of the small pixel's sample.
-        const int first = step == 1 ? (sample - (column - cell * factor) % sample) % sample : 0;
-        const int stride = step == 1 ? sample : 1;
-        quint64 b = 0, g = 0, r = 0, a = 0, taken = 0;
-        for (int k = first; k < n; k += stride) {
-            // Pixels handed over step columns apart (a pass of an interlaced PNG) count where
-            // the same columns of a row given whole would: one of every sample.
-            if (step > 1 && (column + k * step - cell * factor) % sample != 0)
-                continue;
-            const QRgb p = withAlpha ? qPremultiply(pixels[i + k]) : pixels[i + k];
-            b += qBlue(p);
-            g += qGreen(p);
-            r += qRed(p);
-            a += qAlpha(p);
-            ++taken;
+    // Across, pixel x spans [x * small width, (x + 1) * small width) and small pixel c spans
+    // [c * width, (c + 1) * width): a pixel falls into one small pixel, or into two at a border.
+    const quint64 across = quint64(small.width());
+    const quint64 width = quint64(size.width());
+    quint64 at = quint64(x) * across;
+    const quint64 advance = quint64(step) * across;
+    int cell = int(at / width);
+    quint64 border = quint64(cell + 1) * width;
+    const int first = cell;
+    quint64* cells = rowSums.get();
+    // The pixels lying wholly in the current small pixel, summed before they are weighed (a
+    // pixel straddling a border is weighed at once).  Kept plain: this is every pixel's road.
+    quint64 b = 0, g = 0, r = 0, a = 0, n = 0;
+    for (int i = 0; i < count; ++i, at += advance) {
+        if (at >= border) {
+            if (n) {
+                quint64* s = cells + size_t(cell) * 5;
+                s[0] += b * across;
+                s[1] += g * across;
+                s[2] += r * across;
+                s[3] += a * across;
+                s[4] += n * across;
+                b = g = r = a = n = 0;
+            }
+            do {
+                ++cell;
+                border += width;
+            } while (at >= border);
         }
+        const QRgb p = withAlpha ? qPremultiply(pixels[i]) : (pixels[i] | 0xff000000u);
+        if (at + across <= border) {
+            b += p & 0xff;
+            g += (p >> 8) & 0xff;
+            r += (p >> 16) & 0xff;
+            a += p >> 24;
+            ++n;
+            continue;
+        }
+        // Across a border: its shares go to this small pixel and the next.
+        const quint64 shares[2] = { border - at, across - (border - at) };
+        for (int k = 0; k < 2; ++k) {
+            quint64* s = cells + size_t(cell + k) * 5;
+            s[0] += quint64(p & 0xff) * shares[k];
+            s[1] += quint64((p >> 8) & 0xff) * shares[k];
+            s[2] += quint64((p >> 16) & 0xff) * shares[k];
+            s[3] += quint64(p >> 24) * shares[k];
+            s[4] += shares[k];
+        }
+    }
+    if (n) {
         quint64* s = cells + size_t(cell) * 5;
-        s[0] += b;
-        s[1] += g;
-        s[2] += r;
-        s[3] += a;
-        s[4] += taken;
-        i += n;
-        column += n * step;
+        s[0] += b * across;
+        s[1] += g * across;
+        s[2] += r * across;
+        s[3] += a * across;
+        s[4] += n * across;
+    }
+    addRowSums(y, first, qMin(cell + 1, small.width() - 1));
+}
+
+void KpRowTarget::addRowSums(int y, int first, int last)
+{
+    // Down, row y spans [y * small height, (y + 1) * small height): one row of small pixels,
+    // or two at a border.
+    const quint64 down = quint64(small.height());
+    const quint64 height = quint64(size.height());
+    const quint64 top = quint64(y) * down;
+    const int band = int(top / height);
+    const quint64 upper = qMin(down, quint64(band + 1) * height - top);
+    const quint64 lower = down - upper;
+    quint64* row = rowSums.get() + size_t(first) * 5;
+    quint64* s = sums.get() + (size_t(band) * size_t(small.width()) + size_t(first)) * 5;
+    quint64* t = lower ? s + size_t(small.width()) * 5 : nullptr;
+    for (int c = first; c <= last; ++c) {
+        for (int k = 0; k < 5; ++k, ++row, ++s) {
+            *s += *row * upper;
+            if (t)
+                *t++ += *row * lower;
+            *row = 0;
+        }
     }
 }
 
 void KpRowTarget::putRun(int y, QRgb colour, int x, int count)
 {
-    if (!isValid() || y < 0 || y >= size.height() || x < 0 || x >= size.width() || !wantsRow(y))
+    if (y < 0 || y >= size.height())
+        return;
+    putRuns(y, y, colour, x, count);
+}
+
+void KpRowTarget::putRuns(int top, int bottom, QRgb colour, int x, int count)
+{
+    top = qMax(top, 0);
+    bottom = qMin(bottom, size.height() - 1);
+    if (!isValid() || top > bottom || x < 0 || x >= size.width())
         return;
     count = int(qMin<qint64>(count, qint64(size.width()) - x));
     if (count <= 0)
         return;
-    if (factor == 0) {
-        QRgb* row = reinterpret_cast<QRgb*>(full.scanLine(y)) + x;
-        std::fill(row, row + count, colour);
+    if (!thumbnail) {
+        for (int y = top; y <= bottom; ++y) {
+            QRgb* row = reinterpret_cast<QRgb*>(full.scanLine(y)) + x;
+            std::fill(row, row + count, colour);
+        }
         return;
     }
-    const QRgb p = withAlpha ? qPremultiply(colour) : colour;
-    quint64* cells = sums.get() + size_t(y / factor) * size_t(small.width()) * 5;
-    for (int column = x; column < x + count;) {
-        const int cell = column / factor;
-        const int n = qMin(x + count, (cell + 1) * factor) - column;
-        quint64* s = cells + size_t(cell) * 5;
-        s[0] += quint64(qBlue(p)) * quint64(n);
-        s[1] += quint64(qGreen(p)) * quint64(n);
-        s[2] += quint64(qRed(p)) * quint64(n);
-        s[3] += quint64(qAlpha(p)) * quint64(n);
-        s[4] += quint64(n);
-        column += n;
+    // The rectangle of the run's pixels, each small pixel taking the area of it it covers.
+    const QRgb p = withAlpha ? qPremultiply(colour) : (colour | 0xff000000u);
+    const quint64 across = quint64(small.width());
+    const quint64 down = quint64(small.height());
+    const quint64 width = quint64(size.width());
+    const quint64 height = quint64(size.height());
+    const quint64 left = quint64(x) * across;
+    const quint64 right = quint64(x + count) * across;
+    const quint64 upper = quint64(top) * down;
+    const quint64 lower = quint64(bottom + 1) * down;
+    const int lastBand = int((lower - 1) / height);
+    const int lastCell = int((right - 1) / width);
+    for (int band = int(upper / height); band <= lastBand; ++band) {
+        const quint64 rows = overlap(upper, lower, quint64(band) * height, quint64(band + 1) * height);
+        quint64* s = sums.get() + (size_t(band) * size_t(small.width()) + size_t(left / width)) * 5;
+        for (int cell = int(left / width); cell <= lastCell; ++cell, s += 5) {
+            const quint64 weight = rows * overlap(left, right, quint64(cell) * width, quint64(cell + 1) * width);
+            s[0] += quint64(qBlue(p)) * weight;
+            s[1] += quint64(qGreen(p)) * weight;
+            s[2] += quint64(qRed(p)) * weight;
+            s[3] += quint64(qAlpha(p)) * weight;
+            s[4] += weight;
+        }
     }
 }
 
 QImage KpRowTarget::take()
 {
-    if (factor == 0)
+    if (!thumbnail)
         return std::move(full);
     if (!sums)
         return QImage();
@@ -167,5 +252,6 @@ QImage KpRowTarget::take()
         }
     }
     sums.reset();
+    rowSums.reset();
     return out;
 }
