@@ -831,7 +831,7 @@ void TestProductPluginMode::bookOfATemplateOfOtherPageCountIsOrdered()
                  QStringList{ QStringLiteral("Error while preparing|A transmission file is too small. "
                                              "Maybe your didn't confgure a product. The ordering "
                                              "process has been stopped. It is the product \"%1\" "
-                                             "in the shopping cart.")
+                                             "in line 1 of the shopping cart.")
                                   .arg(KpProductList::instance()->fullProductName(productID)) });
         QCOMPARE(pdfs, QStringList());
         return;
