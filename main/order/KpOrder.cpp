@@ -24,6 +24,7 @@
 #include "KpProductList.h"
 #include "KpProductPluginInterface.h"
 #include "KpProductPluginMode.h"
+#include "KpProductVerdict.h"
 #include "KpStore.h"
 #include "KpStoreList.h"
 #include "KpTR.h"
@@ -230,7 +231,22 @@ bool KpOrder::load(const QString& name, bool clear)
     return KpAbstractOrder::load(name, clear);
 }
 
-void KpOrder::loadFinished() {}
+void KpOrder::loadFinished()
+{
+    // A complex product changed while the program was closed (a book repaired, or damaged,
+    // outside the program) is judged again as it is now: its mark in the cart follows.
+    bool judged = false;
+    for (const KpOrderItem* item : std::as_const(myOrderItems)) {
+        if (item && KpProductVerdict::needsJudgingAgain(item)) {
+            qDebug().noquote() << "KpOrder::loadFinished --- judging again the changed product in"
+                               << item->container()->path();
+            KpProductVerdict::judge(item);
+            judged = true;
+        }
+    }
+    if (judged && !myOrderItems.isEmpty())
+        emit dataChanged(index(0), index(myOrderItems.size() - 1));
+}
 
 // ---- lines -------------------------------------------------------------------------------------
 
