@@ -11,6 +11,9 @@
 //                                             listing beside the whole decode (KpBenchFormats.h)
 //   bench_imagestore --order [rounds]         the order's copy of a 16k PNG print: its peak
 //                                             memory beside the picture decoded once
+//   bench_imagestore --shapes [rounds] [caption starts]  pictures far longer than wide (and
+//                                             wider than long) beside the 16k square of their format,
+//                                             and ordinary thumbnails while a 16k PNG is opened
 //
 // The generated pictures look like camera pictures to the decoder: noise and fine detail over
 // smooth areas, 4:2:0 at quality 92, an EXIF block in front.
@@ -228,6 +231,10 @@ int main(int argc, char** argv)
     const int writeFormatsAt = int(args.indexOf(QStringLiteral("--write-formats")));
     if (writeFormatsAt > 0 && writeFormatsAt + 1 < args.size())
         return KpBenchFormats::writeAll(args.at(writeFormatsAt + 1)) ? 0 : 1;
+    const int shapesAt = int(args.indexOf(QStringLiteral("--shapes")));
+    if (shapesAt > 0)
+        return KpBenchFormats::runShapes(shapesAt + 1 < args.size() ? qMax(1, args.at(shapesAt + 1).toInt()) : 3,
+                                         shapesAt + 2 < args.size() ? args.at(shapesAt + 2) : QString());
     const int orderAt = int(args.indexOf(QStringLiteral("--order")));
     if (orderAt > 0)
         return KpBenchFormats::runOrder(orderAt + 1 < args.size() ? qMax(1, args.at(orderAt + 1).toInt()) : 1);
