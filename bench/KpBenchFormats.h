@@ -605,8 +605,12 @@ inline int runShapes(int rounds, const QString& only = QString())
     for (int i = 0; i < 20; ++i) {
         const char* format = i % 3 == 0 ? "png" : i % 3 == 1 ? "gif" : "bmp";
         const QString path = dir.filePath(QStringLiteral("ordinary%1.%2").arg(i).arg(QLatin1String(format)));
-        if (!ordinary.save(path))
+        // The toolkit writes no GIF: the picture tests' writer does.
+        const bool written = i % 3 == 1 ? save(path, ImageFixtures::flatGif(3000, 2000)) : ordinary.save(path);
+        if (!written) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             return 2;
+        }
         others.append(path);
     }
     auto thumbnails = [&others] {
