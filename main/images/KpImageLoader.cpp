@@ -127,7 +127,7 @@ bool KpImageLoader::withinDecodeBudget(quint64 width, quint64 height, quint64 by
     // An empty picture holds nothing; the loader refuses it as it is.
     if (width == 0 || height == 0)
         return true;
-    if (width > maxPixels || height > maxPixels)
+    if (width > maxSide || height > maxSide)
         return false;
     const quint64 pixels = width * height;
     if (pixels > maxPixels)

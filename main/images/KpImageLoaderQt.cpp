@@ -158,8 +158,7 @@ QImage* KpImageLoaderQt::load(const QString& path, QByteArray* exif, QByteArray*
 {
     if (KpImageLoader* reader = readerElsewhere(path))
         return reader->load(path, exif, icc);
-    QMutexLocker lock(mutex());
-
+    // No lock: every read has a decoder of its own (see mutex()).
     QImage image;
     switch (readOwn(path, QSize(), &image, nullptr)) {
     case KpRowReaders::Result::Read:
@@ -198,11 +197,8 @@ QImage* KpImageLoaderQt::loadThumb(QString& path, int width, int height, int* fu
         return reader->loadThumb(path, width, height, fullWidth, fullHeight, exif, icc);
     QImage small;
     QSize size;
-    KpRowReaders::Result result;
-    {
-        QMutexLocker lock(mutex());
-        result = readOwn(path, QSize(qMax(1, width), qMax(1, height)), &small, &size);
-    }
+    const KpRowReaders::Result result =
+        readOwn(path, QSize(qMax(1, width), qMax(1, height)), &small, &size);
     if (result == KpRowReaders::Result::Unsupported)
         return KpImageLoader::loadThumb(path, width, height, fullWidth, fullHeight, exif, icc);
     if ((result != KpRowReaders::Result::Read && result != KpRowReaders::Result::Cut) || small.isNull())

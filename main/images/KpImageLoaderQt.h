@@ -33,6 +33,9 @@ public:
     // no picture is decoded.
     static QSize headerSize(const QString& path);
 
+    // Held while a picture is written.  Reading takes no lock: each read has a reader of its
+    // own (the row readers share nothing, and a toolkit reader is one object a read), so a
+    // picture that takes long to read never holds up the thumbnails of the others.
     static QMutex* mutex();
 };
 

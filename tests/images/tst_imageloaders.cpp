@@ -14,6 +14,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QScopeGuard>
+#include <QtCore/QSemaphore>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QIcon>
 #include <QtGui/QImageReader>
@@ -31,6 +32,7 @@
 #include <unistd.h>
 #include <zlib.h>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace ImageFixtures;
@@ -597,6 +599,14 @@ QByteArray quadrantJpeg(int width, int height)
     return result;
 }
 
+// The header of an XPM picture of width x height pixels of one colour, and its first row.
+QByteArray xpmHeader(int width, int height)
+{
+    return QByteArray("/* XPM */\nstatic char *long_xpm[] = {\n\"") + QByteArray::number(width) + ' '
+           + QByteArray::number(height) + " 1 1\",\n\"a c #C8783C\",\n\"" + QByteArray(qMin(width, 16), 'a')
+           + "\",\n};\n";
+}
+
 // A GIF of the four quadrants, in a colour table of those four colours.
 QByteArray quadrantGif(int width, int height)
 {
@@ -766,6 +776,8 @@ private slots:
     void runLengthBitmapThumbnailStaysSmall();
     void longPicturesGiveAThumbnailAtLeastOnePixelHigh_data();
     void longPicturesGiveAThumbnailAtLeastOnePixelHigh();
+    void aSlowPictureHoldsUpNoOtherThumbnail_data();
+    void aSlowPictureHoldsUpNoOtherThumbnail();
     void iconsFromTheResources();
     void iconPicturesAreDecodedWhenFirstDrawn();
 
@@ -2208,6 +2220,25 @@ void TestImageLoaders::headersBeyondTheBoundAreTooLarge_data()
         wide.append(QByteArray(300, '\x40'));
         QTest::addRow("bmp %u x 1, 24 bits, 354 bytes", width) << "wide.bmp" << wide << QSize(int(width), 1);
     }
+
+    // Within the pixel bound, but longer a side than any picture is printed: what they cost
+    // follows their rows and columns, not their pixels (half a minute for the thumbnail of the
+    // first), so they are too large, whole files as they come.  Flat and small: a PNG of 1 MB,
+    // a run-length bitmap whose first 5000 rows hold runs (21 kB), bottom up and top down.
+    const int tall = 268435456;
+    QTest::newRow("png 1 x 268435456") << "tall.png" << flatPng(1, tall, true) << QSize(1, tall);
+    QTest::newRow("png 16777216 x 16") << "wide.png" << flatPng(16777216, 16, true) << QSize(16777216, 16);
+    QTest::newRow("png 65536 x 1") << "wide.png" << flatPng(65536, 1) << QSize(65536, 1);
+    QTest::newRow("png 1 x 65536") << "tall.png" << flatPng(1, 65536) << QSize(1, 65536);
+    QTest::newRow("bmp 1 x 268435456, runs, top down") << "tall.bmp" << flatBmp(1, tall, true, 5000) << QSize(1, tall);
+    QTest::newRow("bmp 1 x 268435456, runs, bottom up") << "tall.bmp" << flatBmp(1, tall, false, 5000)
+                                                        << QSize(1, tall);
+    QTest::newRow("bmp 16777216 x 16, runs") << "wide.bmp" << flatBmp(16777216, 16) << QSize(16777216, 16);
+    QTest::newRow("bmp 65536 x 16, runs, top down") << "wide.bmp" << flatBmp(65536, 16, true) << QSize(65536, 16);
+    // A TIFF in one Deflate strip (a file of 250 kB).  A GIF or JPEG cannot be longer than
+    // 65535 pixels a side, nor can the toolkit's formats be read beyond 32767.
+    QTest::newRow("tiff 1 x 268435456") << "tall.tif" << QByteArray() << QSize(1, tall);
+    QTest::newRow("tiff 16777216 x 16") << "wide.tif" << QByteArray() << QSize(16777216, 16);
 }
 
 void TestImageLoaders::headersBeyondTheBoundAreTooLarge()
@@ -2216,7 +2247,11 @@ void TestImageLoaders::headersBeyondTheBoundAreTooLarge()
     QFETCH(QByteArray, bytes);
     QFETCH(QSize, size);
     const QString path = store.filePath(name);
-    QVERIFY(writeFile(path, bytes));
+    if (name.endsWith(QLatin1String(".tif")))
+        QVERIFY(writeFlatTiff(path, quint32(size.width()), quint32(size.height())));
+    else
+        QVERIFY(writeFile(path, bytes));
+    QVERIFY(QFileInfo(path).size() < 4000000);
     const QRegularExpression refusal(QStringLiteral("refusing %1 x %2 pixels").arg(size.width()).arg(size.height()));
 
     QTest::ignoreMessage(QtWarningMsg, refusal);
@@ -2371,8 +2406,9 @@ void TestImageLoaders::tiffTurnedPictureCostsWhatItCostsUpright()
 // orientation, are read within the decode budget, in a child process whose memory is limited
 // to little more than that: they load upright with their pixels where they belong, and give
 // their thumbnail, or are refused as oversized when a single row of the file does not fit in
-// a band; the reader never asks for more.  The budget is 16 MiB (a band 1 MiB), so a file of
-// 262144 x 16 pixels stands for one of 16777216 x 16 within the budget of 1 GiB.
+// a band (or a side is longer than the size rule admits); the reader never asks for more.  The
+// budget is 16 MiB (a band 1 MiB); the pictures are as long as the size rule admits, 65535
+// pixels.
 void TestImageLoaders::veryWideAndTallPicturesStayWithinAMemoryLimit_data()
 {
     QTest::addColumn<QString>("format");   // "tiff", "tiled tiff", "jpeg", "mpo", "gif", "bmp", "top-down bmp", "png",
@@ -2380,8 +2416,8 @@ void TestImageLoaders::veryWideAndTallPicturesStayWithinAMemoryLimit_data()
     QTest::addColumn<QSize>("fileSize");   // the file's rows: width, and their number
     QTest::addColumn<int>("orientation");
     QTest::addColumn<bool>("loads");
-    const QSize wide(262144, 16);
-    const QSize tall(16, 262144);
+    const QSize wide(65535, 16);
+    const QSize tall(16, 65535);
     for (const char* format : { "tiff", "tiled tiff" }) {
         for (int o : { 1, 6, 8 })
             QTest::addRow("%s wide rows, orientation %d", format, o) << QString::fromLatin1(format) << wide << o << true;
@@ -2413,9 +2449,9 @@ void TestImageLoaders::veryWideAndTallPicturesStayWithinAMemoryLimit_data()
     // widens it (4 bytes a pixel, 8 of 16-bit samples) must fit in a band as well.
     QTest::newRow("png wide rows") << QStringLiteral("png") << wide << 1 << true;
     QTest::newRow("png tall") << QStringLiteral("png") << tall << 1 << true;
-    QTest::newRow("png16 wide rows") << QStringLiteral("png16") << QSize(131072, 16) << 1 << true;
+    QTest::newRow("png16 wide rows") << QStringLiteral("png16") << wide << 1 << true;
     QTest::newRow("png row beyond a band") << QStringLiteral("png") << QSize(524288, 8) << 1 << false;
-    QTest::newRow("png16 row beyond a band") << QStringLiteral("png16") << wide << 1 << false;
+    QTest::newRow("png16 row beyond a band") << QStringLiteral("png16") << QSize(262144, 16) << 1 << false;
     // Within the pixel bound, a single row beyond the band (it stands for 268435456 x 1 within
     // 1 GiB): refused, not listed and then failing to open.
     QTest::newRow("png 4194304 x 1") << QStringLiteral("png") << QSize(4194304, 1) << 1 << false;
@@ -2600,10 +2636,14 @@ void TestImageLoaders::longPicturesGiveAThumbnailAtLeastOnePixelHigh_data()
                + (magic[1] == '5' ? QByteArray("\n255\n") : QByteArray("\n"))
                + QByteArray(qsizetype(bytesPerRow) * height, '\x60');
     };
-    QTest::newRow("png 16777216 x 16") << "wide.png" << flatPng(16777216, 16, true) << QSize(16777216, 16) << QSize(124, 1);
-    QTest::newRow("png 16 x 1048576") << "tall.png" << flatPng(16, 1048576, true) << QSize(16, 1048576) << QSize(1, 124);
-    QTest::newRow("bmp 16777216 x 16") << "wide.bmp" << flatBmp(16777216, 16) << QSize(16777216, 16) << QSize(124, 1);
-    QTest::newRow("bmp 16 x 1048576") << "tall.bmp" << flatBmp(16, 1048576) << QSize(16, 1048576) << QSize(1, 124);
+    // The longest sides the size rule admits (a longer picture is too large:
+    // headersBeyondTheBoundAreTooLarge).
+    QTest::newRow("png 65535 x 16") << "wide.png" << flatPng(65535, 16, true) << QSize(65535, 16) << QSize(124, 1);
+    QTest::newRow("png 16 x 65535") << "tall.png" << flatPng(16, 65535, true) << QSize(16, 65535) << QSize(1, 124);
+    QTest::newRow("png 1 x 65535") << "tall.png" << flatPng(1, 65535) << QSize(1, 65535) << QSize(1, 124);
+    QTest::newRow("bmp 65535 x 16") << "wide.bmp" << flatBmp(65535, 16) << QSize(65535, 16) << QSize(124, 1);
+    QTest::newRow("bmp 16 x 65535") << "tall.bmp" << flatBmp(16, 65535) << QSize(16, 65535) << QSize(1, 124);
+    QTest::newRow("bmp 1 x 65535, top down") << "tall.bmp" << flatBmp(1, 65535, true) << QSize(1, 65535) << QSize(1, 124);
     QTest::newRow("gif 65535 x 16") << "wide.gif" << flatGif(65535, 16) << QSize(65535, 16) << QSize(124, 1);
     QTest::newRow("gif 16 x 65535") << "tall.gif" << flatGif(16, 65535) << QSize(16, 65535) << QSize(1, 124);
     // A stereo file's thumbnail comes from its first picture, as a JPEG file's.
@@ -2635,6 +2675,115 @@ void TestImageLoaders::longPicturesGiveAThumbnailAtLeastOnePixelHigh()
     QCOMPARE(small->size(), thumb);
     QCOMPARE(QSize(fullWidth, fullHeight), size);
     QFile::remove(path);
+}
+
+namespace {
+
+// Holds the thread whose picture read warns about the file named, until released: a read that
+// takes as long as one wants.
+struct ReadHolder
+{
+    static ReadHolder* current;
+    QString name;
+    QSemaphore arrived;
+    QSemaphore gate;
+    std::atomic<bool> held{false};
+    QtMessageHandler previous = nullptr;
+
+    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        ReadHolder* h = current;
+        if (h && message.contains(h->name) && !h->held.exchange(true)) {
+            h->arrived.release();
+            h->gate.acquire();
+        }
+        if (h && h->previous)
+            h->previous(type, context, message);
+    }
+};
+ReadHolder* ReadHolder::current = nullptr;
+
+} // namespace
+
+// A picture that takes long to read (here held inside its read as long as the test wants)
+// holds up no thumbnail of another picture: the thumbnails of a PNG, a GIF, a bitmap and a
+// pixmap (the toolkit's) are made while it is being read, its thumbnail or the whole picture,
+// whatever its format.  Albums make their thumbnails on several threads at once.
+void TestImageLoaders::aSlowPictureHoldsUpNoOtherThumbnail_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("whole");   // the whole picture read, not its thumbnail
+    const QByteArray png = flatPng(3000, 2000);
+    const QByteArray gif = flatGif(3000, 2000);
+    const QByteArray bmp = flatBmp(3000, 2000);
+    for (bool whole : {false, true}) {
+        const char* road = whole ? "whole" : "thumbnail";
+        // A cut file is noted while it is read.
+        QTest::addRow("cut png, %s", road) << "slow.png" << png.left(png.size() / 2) << whole;
+        QTest::addRow("cut gif, %s", road) << "slow.gif" << gif.left(gif.size() / 2) << whole;
+        QTest::addRow("cut bmp, %s", road) << "slow.bmp" << bmp.left(bmp.size() / 2) << whole;
+        // The toolkit's formats: a pixmap too large, refused while it is read.
+        QTest::addRow("xpm too large, %s", road) << "slow.xpm" << xpmHeader(20000, 20000) << whole;
+    }
+}
+
+void TestImageLoaders::aSlowPictureHoldsUpNoOtherThumbnail()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, whole);
+    QTemporaryDir dir;
+    const QString slow = dir.filePath(name);
+    QVERIFY(writeFile(slow, bytes));
+    const QImage small = solid(310, 200, QColor(40, 160, 90));
+    const QStringList others = {QStringLiteral("other.png"), QStringLiteral("other.gif"),
+                                QStringLiteral("other.bmp"), QStringLiteral("other.xpm")};
+    for (const QString& other : others) {
+        QVERIFY(other.endsWith(QLatin1String(".gif")) ? writeFile(dir.filePath(other), flatGif(310, 200))
+                                                      : small.save(dir.filePath(other)));
+    }
+
+    ReadHolder holder;
+    holder.name = name;
+    ReadHolder::current = &holder;
+    holder.previous = qInstallMessageHandler(&ReadHolder::handler);
+    const auto uninstall = qScopeGuard([&holder] {
+        qInstallMessageHandler(holder.previous);
+        ReadHolder::current = nullptr;
+    });
+
+    std::thread slowRead([slow, whole] {
+        KpImageLoader* loader = KpImageLoader::loader(slow);
+        QString path = slow;
+        int w = 0;
+        int h = 0;
+        std::unique_ptr<QImage> image(whole ? loader->load(path, nullptr, nullptr)
+                                            : loader->loadThumb(path, 124, 124, &w, &h, nullptr, nullptr));
+    });
+    const bool slowIsReading = holder.arrived.tryAcquire(1, 30000);
+
+    QSemaphore othersDone;
+    QList<QSize> sizes;
+    std::thread otherReads([&dir, &others, &sizes, &othersDone] {
+        for (const QString& other : others) {
+            QString path = dir.filePath(other);
+            int w = 0;
+            int h = 0;
+            std::unique_ptr<QImage> thumb(
+                KpImageLoader::loader(path)->loadThumb(path, 124, 124, &w, &h, nullptr, nullptr));
+            sizes.append(thumb ? thumb->size() : QSize());
+        }
+        othersDone.release();
+    });
+    const bool othersWhileSlow = othersDone.tryAcquire(1, 30000);
+    holder.gate.release();
+    slowRead.join();
+    otherReads.join();
+
+    QVERIFY2(slowIsReading, "the slow picture was never read");
+    QVERIFY2(othersWhileSlow, "the other thumbnails waited for the slow picture");
+    QCOMPARE(sizes, QList<QSize>(others.size(), QSize(124, 80)));
 }
 
 void TestImageLoaders::iconsFromTheResources()
