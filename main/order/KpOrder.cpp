@@ -235,6 +235,9 @@ void KpOrder::loadFinished()
 {
     // A complex product changed while the program was closed (a book repaired, or damaged,
     // outside the program) is judged again as it is now: its mark in the cart follows.
+    // The editor is loaded for it only while it judges: a cart read at the start, or added
+    // to an open one, leaves no editor behind that the program would take for an open book.
+    const bool editorWasLoaded = KpPlugin::activePlugin() != nullptr;
     bool judged = false;
     for (const KpOrderItem* item : std::as_const(myOrderItems)) {
         if (item && KpProductVerdict::needsJudgingAgain(item)) {
@@ -244,6 +247,8 @@ void KpOrder::loadFinished()
             judged = true;
         }
     }
+    if (judged && !editorWasLoaded && KpPlugin::activePlugin())
+        KpPlugin::unload();
     if (judged && !myOrderItems.isEmpty())
         emit dataChanged(index(0), index(myOrderItems.size() - 1));
 }
