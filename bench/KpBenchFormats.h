@@ -26,15 +26,20 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QMap>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
 #include <QtGui/QImage>
 #include <QtGui/QImageReader>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <jpeglib.h>
@@ -436,6 +441,215 @@ inline int runOrder(int rounds)
     std::printf("(seconds: median of %d; peak MB: growth of the process's peak memory during the first; "
                 "baseline: the picture decoded once)\n", rounds);
     return within ? 0 : 2;
+}
+
+// ---- shapes -------------------------------------------------------------------------------
+//
+// What a picture costs by its shape: pictures far longer than wide (or wider than long) beside
+// the 16k square of the same format, in one run.  Within the pixel bound (2^28), a PNG of
+// 1 x 268435456 or 16777216 x 16, a run-length bitmap of 1 x 268435456 (21 kB, top down and
+// bottom up) and a TIFF of those shapes are longer a side than the size rule admits (65535):
+// their goal is their refusal as too large.  The longest shapes it admits (65535 x 4096, 4096 x
+// 65535: as many pixels as the square; 65535 x 16, 1 x 65535) are read.  Each row: the
+// thumbnail, the listing and the whole picture (opening it), each in a process of its own,
+// and the ratio of its thumbnail and listing to the square's (the baseline).  Goal: every row
+// within 2 s and 200 MB for its thumbnail and listing.
+//
+// A second table: the thumbnails of 20 ordinary pictures (3000 x 2000 PNG, GIF and BMP) alone
+// (the baseline) and while another thread opens a 16k PNG whole.  Goal: ratio about 1.
+
+struct ShapeRow
+{
+    const char* caption;
+    const char* file;
+    const char* square;     // the file of the baseline: the square of that format
+    bool refused = false;   // beyond the size rule
+};
+
+inline bool writeShapes(const QString& folder)
+{
+    const QDir dir(folder);
+    const int tall = 268435456;
+    using namespace ImageFixtures;
+    return save(dir.filePath("square.png"), flatPng(kSide, kSide, false, 6))
+           && save(dir.filePath("1x268435456.png"), flatPng(1, tall, true))
+           && save(dir.filePath("16777216x16.png"), flatPng(16777216, 16, true))
+           && save(dir.filePath("65535x4096.png"), flatPng(65535, 4096, false, 6))
+           && save(dir.filePath("4096x65535.png"), flatPng(4096, 65535, false, 6))
+           && save(dir.filePath("65535x16.png"), flatPng(65535, 16, false, 6))
+           && save(dir.filePath("1x65535.png"), flatPng(1, 65535, false, 6))
+           && save(dir.filePath("square.bmp"), flatBmp(kSide, kSide))
+           && save(dir.filePath("1x268435456down.bmp"), flatBmp(1, tall, true, 5000))
+           && save(dir.filePath("1x268435456up.bmp"), flatBmp(1, tall, false, 5000))
+           && save(dir.filePath("16777216x16.bmp"), flatBmp(16777216, 16))
+           && save(dir.filePath("65535x4096.bmp"), flatBmp(65535, 4096))
+           && save(dir.filePath("4096x65535down.bmp"), flatBmp(4096, 65535, true))
+           && save(dir.filePath("1x65535down.bmp"), flatBmp(1, 65535, true))
+           && save(dir.filePath("square.gif"), flatGif(kSide - 1, kSide - 1))
+           && save(dir.filePath("65535x4096.gif"), flatGif(65535, 4096))
+           && save(dir.filePath("4096x65535.gif"), flatGif(4096, 65535))
+           && writeFlatTiff(dir.filePath("square.tif"), kSide, kSide)
+           && writeFlatTiff(dir.filePath("1x268435456.tif"), 1, quint32(tall))
+           && writeFlatTiff(dir.filePath("16777216x16.tif"), 16777216, 16)
+           && writeFlatTiff(dir.filePath("65535x4096.tif"), 65535, 4096)
+           && writeFlatTiff(dir.filePath("4096x65535.tif"), 4096, 65535);
+}
+
+const ShapeRow kShapes[] = {
+    {"PNG 16384 x 16384 (square)", "square.png", "square.png"},
+    {"PNG 1 x 268435456", "1x268435456.png", "square.png", true},
+    {"PNG 16777216 x 16", "16777216x16.png", "square.png", true},
+    {"PNG 65535 x 4096", "65535x4096.png", "square.png"},
+    {"PNG 4096 x 65535", "4096x65535.png", "square.png"},
+    {"PNG 65535 x 16", "65535x16.png", "square.png"},
+    {"PNG 1 x 65535", "1x65535.png", "square.png"},
+    {"BMP runs 16384^2 (square)", "square.bmp", "square.bmp"},
+    {"BMP runs 1 x 2^28, top down", "1x268435456down.bmp", "square.bmp", true},
+    {"BMP runs 1 x 2^28, bottom up", "1x268435456up.bmp", "square.bmp", true},
+    {"BMP runs 16777216 x 16", "16777216x16.bmp", "square.bmp", true},
+    {"BMP runs 65535 x 4096", "65535x4096.bmp", "square.bmp"},
+    {"BMP runs 4096 x 65535, down", "4096x65535down.bmp", "square.bmp"},
+    {"BMP runs 1 x 65535, top down", "1x65535down.bmp", "square.bmp"},
+    {"GIF 16383 x 16383 (square)", "square.gif", "square.gif"},
+    {"GIF 65535 x 4096", "65535x4096.gif", "square.gif"},
+    {"GIF 4096 x 65535", "4096x65535.gif", "square.gif"},
+    {"TIFF 16384^2 (square)", "square.tif", "square.tif"},
+    {"TIFF 1 x 268435456", "1x268435456.tif", "square.tif", true},
+    {"TIFF 16777216 x 16", "16777216x16.tif", "square.tif", true},
+    {"TIFF 65535 x 4096", "65535x4096.tif", "square.tif"},
+    {"TIFF 4096 x 65535", "4096x65535.tif", "square.tif"},
+};
+
+// The thumbnail of any shape: read (or, refused, refused as too large).
+inline bool shapeThumbnail(const QString& path, bool refused)
+{
+    QString p = path;
+    int w = 0, h = 0;
+    KpImageLoader* loader = KpImageLoader::loader(p);
+    KpImageLoader::takeOversized();
+    std::unique_ptr<QImage> thumb(loader ? loader->loadThumb(p, 124, 124, &w, &h, nullptr, nullptr) : nullptr);
+    if (refused)
+        return !thumb && KpImageLoader::takeOversized().isValid();
+    return thumb && !thumb->isNull();
+}
+
+inline bool shapeOpened(const QString& path, bool refused)
+{
+    KpImageLoader* loader = KpImageLoader::loader(path);
+    KpImageLoader::takeOversized();
+    std::unique_ptr<QImage> whole(loader ? loader->load(path, nullptr, nullptr) : nullptr);
+    if (refused)
+        return !whole && KpImageLoader::takeOversized().isValid();
+    return whole && !whole->isNull();
+}
+
+inline int runShapes(int rounds, const QString& only = QString())
+{
+    QTemporaryDir dir;
+    std::printf("writing the pictures ...\n");
+    std::fflush(stdout);
+    if (!writeShapes(dir.path())) {
+        std::fprintf(stderr, "cannot write the pictures into %s\n", qPrintable(dir.path()));
+        return 2;
+    }
+    KpImageSettings::setStoreRoot(dir.filePath("store"));
+    std::printf("\n%-30s %8s | %-17s | %-17s | %-17s | %-11s | %s\n", "shape", "file", "thumbnail",
+                "listing", "opening (whole)", "result", "ratio to the square: thumbnail");
+    std::printf("%-30s %8s | %8s %8s | %8s %8s | %8s %8s | %-11s | %s\n", "", "", "seconds", "peak MB",
+                "seconds", "peak MB", "seconds", "peak MB", "", "time, memory; listing time, memory; within 2 s / 200 MB");
+    QMap<QString, std::pair<KpBench::Row, KpBench::Row>> squares;
+    bool allWithin = true;
+    for (const ShapeRow& row : kShapes) {
+        const QString caption = QString::fromLatin1(row.caption);
+        if (!only.isEmpty()) {
+            const QStringList starts = only.split(QLatin1Char('|'));
+            if (std::none_of(starts.begin(), starts.end(), [&caption](const QString& start) { return caption.startsWith(start); }))
+                continue;
+        }
+        const QString file = dir.filePath(QString::fromLatin1(row.file));
+        const bool refused = row.refused;
+        const KpBench::Row thumb = KpBench::measureInChild([file, refused] { return shapeThumbnail(file, refused); }, rounds);
+        const KpBench::Row list = KpBench::measureInChild([file, refused] { return listing(file, refused); }, rounds);
+        const KpBench::Row open = KpBench::measureInChild([file, refused] { return shapeOpened(file, refused); }, 1);
+        if (QString::fromLatin1(row.file) == QString::fromLatin1(row.square))
+            squares.insert(QString::fromLatin1(row.square), {thumb, list});
+        const bool succeeded = thumb.ran && thumb.succeeded && list.ran && list.succeeded && open.ran && open.succeeded;
+        const bool within = succeeded && thumb.seconds < 2.0 && thumb.grownMB < 200.0 && list.seconds < 2.0
+                            && list.grownMB < 200.0;
+        allWithin = allWithin && within;
+        const char* result = !thumb.ran || !list.ran || !open.ran ? "crashed"
+                             : !succeeded ? (refused ? "NOT refused" : "NOT read")
+                             : refused ? "too large" : "read";
+        QString ratio = QStringLiteral("-");
+        const auto square = squares.constFind(QString::fromLatin1(row.square));
+        if (square != squares.constEnd()) {
+            const KpBench::Row& t = square->first;
+            const KpBench::Row& l = square->second;
+            ratio = QStringLiteral("%1, %2; %3, %4")
+                        .arg(thumb.seconds / qMax(t.seconds, 1e-9), 0, 'f', 3)
+                        .arg(thumb.grownMB / qMax(t.grownMB, 1e-9), 0, 'f', 3)
+                        .arg(list.seconds / qMax(l.seconds, 1e-9), 0, 'f', 3)
+                        .arg(list.grownMB / qMax(l.grownMB, 1e-9), 0, 'f', 3);
+        }
+        std::printf("%-30s %5.0f kB | %8.3f %8.1f | %8.3f %8.1f | %8.3f %8.1f | %-11s | %s; %s\n", row.caption,
+                    QFileInfo(file).size() / 1024.0, thumb.seconds, thumb.grownMB, list.seconds, list.grownMB,
+                    open.seconds, open.grownMB, result, qPrintable(ratio), within ? "yes" : "NO");
+        std::fflush(stdout);
+    }
+    std::printf("(seconds: median of %d, opening: one; peak MB: growth of the process's peak memory during the "
+                "first; listing: KpImage::newImage)\n", rounds);
+
+    // Ordinary thumbnails while a large picture is opened on another thread.
+    const QImage ordinary = ImageFixtures::solid(3000, 2000, QColor(200, 120, 60));
+    QStringList others;
+    for (int i = 0; i < 20; ++i) {
+        const char* format = i % 3 == 0 ? "png" : i % 3 == 1 ? "gif" : "bmp";
+        const QString path = dir.filePath(QStringLiteral("ordinary%1.%2").arg(i).arg(QLatin1String(format)));
+        // The toolkit writes no GIF: the picture tests' writer does.
+        const bool written = i % 3 == 1 ? save(path, ImageFixtures::flatGif(3000, 2000)) : ordinary.save(path);
+        if (!written) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 2;
+        }
+        others.append(path);
+    }
+    auto thumbnails = [&others] {
+        QElapsedTimer timer;
+        timer.start();
+        for (const QString& path : others) {
+            if (!shapeThumbnail(path, false))
+                return -1.0;
+        }
+        return timer.nsecsElapsed() / 1e9;
+    };
+    std::vector<double> alone, beside, slowTimes;
+    for (int r = 0; r < rounds; ++r) {
+        alone.push_back(thumbnails());
+        std::atomic<bool> started{false};
+        double slowSeconds = 0;
+        std::thread slow([&dir, &started, &slowSeconds] {
+            QElapsedTimer timer;
+            timer.start();
+            started = true;
+            shapeOpened(dir.filePath("square.png"), false);
+            slowSeconds = timer.nsecsElapsed() / 1e9;
+        });
+        while (!started)
+            std::this_thread::yield();
+        QThread::msleep(50);
+        beside.push_back(thumbnails());
+        slow.join();
+        slowTimes.push_back(slowSeconds);
+    }
+    auto median = [](std::vector<double> v) { std::sort(v.begin(), v.end()); return v[v.size() / 2]; };
+    const double a = median(alone);
+    const double b = median(beside);
+    std::printf("\n%-58s | %8s\n", "20 thumbnails of 3000 x 2000 PNG, GIF and BMP", "seconds");
+    std::printf("%-58s | %8.3f\n", "alone (baseline)", a);
+    std::printf("%-58s | %8.3f   ratio %.2f (the 16k PNG took %.3f s)\n",
+                "while another thread opens a 16k PNG whole", b, b / qMax(a, 1e-9), median(slowTimes));
+    std::fflush(stdout);
+    return allWithin && a > 0 && b > 0 ? 0 : 2;
 }
 
 } // namespace KpBenchFormats

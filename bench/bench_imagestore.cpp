@@ -11,6 +11,13 @@
 //                                             listing beside the whole decode (KpBenchFormats.h)
 //   bench_imagestore --order [rounds]         the order's copy of a 16k PNG print: its peak
 //                                             memory beside the picture decoded once
+//   bench_imagestore --formats-against PROGRAM [rounds] [caption starts]  the thumbnail and
+//                                             listing rows beside those of another build of
+//                                             this benchmark (an earlier commit's), run first
+//                                             in the same run (KpBenchAgainst.h)
+//   bench_imagestore --shapes [rounds] [caption starts]  pictures far longer than wide (and
+//                                             wider than long) beside the 16k square of their format,
+//                                             and ordinary thumbnails while a 16k PNG is opened
 //
 // The generated pictures look like camera pictures to the decoder: noise and fine detail over
 // smooth areas, 4:2:0 at quality 92, an EXIF block in front.
@@ -23,6 +30,7 @@
 // -dct fast (libjpeg-turbo-progs: the bare decode, the floor of what a listing can reach).
 // The ratios printed are rates relative to the store (above 1.00: faster than the store).
 
+#include "KpBenchAgainst.h"
 #include "KpBenchFormats.h"
 #include "KpImage.h"
 #include "KpImageLoader.h"
@@ -228,6 +236,15 @@ int main(int argc, char** argv)
     const int writeFormatsAt = int(args.indexOf(QStringLiteral("--write-formats")));
     if (writeFormatsAt > 0 && writeFormatsAt + 1 < args.size())
         return KpBenchFormats::writeAll(args.at(writeFormatsAt + 1)) ? 0 : 1;
+    const int againstAt = int(args.indexOf(QStringLiteral("--formats-against")));
+    if (againstAt > 0 && againstAt + 1 < args.size())
+        return KpBenchFormats::runAgainst(args.at(againstAt + 1),
+                                          againstAt + 2 < args.size() ? qMax(1, args.at(againstAt + 2).toInt()) : 3,
+                                          againstAt + 3 < args.size() ? args.at(againstAt + 3) : QString());
+    const int shapesAt = int(args.indexOf(QStringLiteral("--shapes")));
+    if (shapesAt > 0)
+        return KpBenchFormats::runShapes(shapesAt + 1 < args.size() ? qMax(1, args.at(shapesAt + 1).toInt()) : 3,
+                                         shapesAt + 2 < args.size() ? args.at(shapesAt + 2) : QString());
     const int orderAt = int(args.indexOf(QStringLiteral("--order")));
     if (orderAt > 0)
         return KpBenchFormats::runOrder(orderAt + 1 < args.size() ? qMax(1, args.at(orderAt + 1).toInt()) : 1);

@@ -20,6 +20,7 @@
 #include "KpGIImgContent.h"
 #include "KpGIPageGroup.h"
 #include "KpPageVerdict.h"
+#include "KpVerdictStamp.h"
 #include "KpResourceImg.h"
 #include "KpGScene.h"
 #include "KpLumoraInterface.h"
@@ -588,6 +589,10 @@ QStringList KpComplexProduct::check(int checkType)
         const QString refusal = KpPageVerdict::orderFileRefusal(*this);
         if (!refusal.isEmpty())
             messages << refusal;
+        // What an order refused of the product as it is now.
+        const QString refused = KpPageVerdict::keptOrderRefusal(myContainer);
+        if (!refused.isEmpty() && refused != refusal)
+            messages << refused;
     }
     // A product that lost pages cannot be ordered: its error is kept in the container (the
     // errors check, "warnings_serious.txt"), where the cart finds it before an order starts.
@@ -615,6 +620,10 @@ QStringList KpComplexProduct::checkAndSave(int checkType)
     QFile file(warningsFilePathAndName(checkType));
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && !messages.isEmpty())
         file.write(messages.join(QLatin1Char('\n')).toUtf8() + '\n');
+    file.close();
+    // The cart judges the product again once its files change (KpVerdictStamp).
+    if (checkType == KpGIBase::errors)
+        KpPLUGIN::KpVerdictStamp::keep(myContainer.absolutePath());
     return messages;
 }
 

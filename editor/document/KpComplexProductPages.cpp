@@ -8,6 +8,7 @@
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QSaveFile>
 #include <QtGui/QUndoStack>
 #include <QtWidgets/QProgressDialog>
 
@@ -15,6 +16,8 @@
 #include <memory>
 
 #include "KpComChangeNumberOfPages.h"
+#include "KpException.h"
+#include "KpFunProduct.h"
 #include "KpGIBase.h"
 #include "KpGIImg.h"
 #include "KpGIPageGroup.h"
@@ -31,6 +34,7 @@
 #include "KpResourceStyle.h"
 
 #include "KpResourcePageTemplate.h"
+#include "KpVerdictStamp.h"
 
 namespace fun_040904 {
 
@@ -138,6 +142,8 @@ const KpEditorTexts tr2("KpComplexProduct");
 const char* const keptPageCountName = "kpKeptPageCount";
 const char* const loadDamageName = "kpLoadDamage";
 const char* const orderFileRefusalName = "kpOrderFileRefusal";
+// The refusal of the last order, below the state of the layout file it was made of.
+const char* const orderRefusalFile = "order_refusal.txt";
 } // namespace
 
 int pagesLaidOut(const KpComplexProduct& product)
@@ -211,6 +217,76 @@ QString orderFileRefusal(const KpComplexProduct& product)
     return product.property(orderFileRefusalName).toString();
 }
 
+QString refusalOfOrderFiles(KpComplexProduct& product)
+{
+    if (auto* fun = dynamic_cast<KpFunProduct*>(&product)) {
+        const QString refusal = fun->orderFileRefusal();
+        if (!refusal.isEmpty())
+            return refusal;
+    }
+    const QString code = product.documentError() ? product.documentError()->code() : QString();
+    if (code == QLatin1String("small_PDF_absolute"))
+        return tr2("Its order file was too small to be accepted when it was ordered: please give "
+                   "it more pictures, or pictures of a higher resolution.",
+                   "@Seine Bestelldatei war beim Bestellen zu klein, um angenommen zu werden: "
+                   "Bitte fügen Sie weitere Bilder oder Bilder mit höherer Auflösung hinzu.");
+    if (code == QLatin1String("empty_stream_in_pdf"))
+        return tr2("Its order file could not be made completely when it was ordered: please "
+                   "open it, check it and change it, or send an error report.",
+                   "@Seine Bestelldatei konnte beim Bestellen nicht vollständig erzeugt werden: "
+                   "Bitte öffnen Sie es, prüfen und ändern Sie es, oder schicken Sie einen "
+                   "Fehlerbericht.");
+    return QString();
+}
+
+QString productInCart(const QString& productID, const QString& containerPath)
+{
+    const QString name = KpProductPluginFacade::lineName(productID, containerPath);
+    // The host tells the line of the product's container.
+    KpLumoraInterface* host = KpProductPluginFacade::lumoraInterface();
+    const int line =
+        host ? host->preference(QStringLiteral("cartline:") + containerPath).toInt() : 0;
+    if (line > 0)
+        return tr2("It is the product \"%1\" in line %2 of the shopping cart.",
+                   "@Es handelt sich um das Produkt \"%1\" an Position %2 im Warenkorb.")
+            .arg(name)
+            .arg(line);
+    return tr2("It is the product \"%1\" in the shopping cart.",
+               "@Es handelt sich um das Produkt \"%1\" im Warenkorb.")
+        .arg(name);
+}
+
+void keepOrderRefusal(KpComplexProduct& product, const QString& message)
+{
+    const QString containerPath = product.containerDir().absolutePath();
+    const QByteArray layout = KpPLUGIN::KpVerdictStamp::ofLayout(containerPath);
+    if (message.isEmpty() || layout.isEmpty())
+        return;
+    QSaveFile file(QDir(containerPath).filePath(QLatin1String(orderRefusalFile)));
+    const QByteArray text = layout + '\n' + message.toUtf8() + '\n';
+    if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size())
+        file.commit();
+    else
+        qWarning().noquote() << "KpPageVerdict::keepOrderRefusal --- WARNING: cannot keep the "
+                                "refusal in" << containerPath;
+    product.checkAndSave(KpGIBase::errors);
+}
+
+QString keptOrderRefusal(const QDir& container)
+{
+    QFile file(container.filePath(QLatin1String(orderRefusalFile)));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray layout = file.readLine().trimmed();
+    const QString message = QString::fromUtf8(file.readAll()).trimmed();
+    file.close();
+    if (!layout.isEmpty() && layout == KpPLUGIN::KpVerdictStamp::ofLayout(container.absolutePath()))
+        return message;
+    // The product changed since it was refused: the next order judges it anew.
+    file.remove();
+    return QString();
+}
+
 void keepOrderVerdict(const QString& containerPath, KpComplexProduct* product, bool judgeOrderFile)
 {
     if (product) {
@@ -231,6 +307,8 @@ void keepOrderVerdict(const QString& containerPath, KpComplexProduct* product, b
     QFile file(container.filePath(QStringLiteral("warnings_serious.txt")));
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && layoutFileLost(container))
         file.write(lostLayoutMessage().toUtf8() + '\n');
+    file.close();
+    KpPLUGIN::KpVerdictStamp::keep(container.absolutePath());
 }
 
 } // namespace KpPageVerdict

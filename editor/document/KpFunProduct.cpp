@@ -12,6 +12,7 @@
 #include "KpFunGScene.h"
 #include "KpGIPageGroup.h"
 #include "KpLumoraInterface.h"
+#include "KpPageVerdict.h"
 #include "KpPage.h"
 #include "KpPluginConfig.h"
 #include "KpProductPluginFacade.h"
@@ -349,10 +350,8 @@ bool KpFunProduct::print(const QString& file)
                                "@Ein Fun-Artikel enthält keinen zu druckenden Inhalt. Deshalb "
                                "wird der Bestellprozess abgebrochen.")
                                + QLatin1Char(' ')
-                               + tr2("It is the product \"%1\" in the shopping cart.",
-                                     "@Es handelt sich um das Produkt \"%1\" im Warenkorb.")
-                                     .arg(KpProductPluginFacade::lineName(
-                                         myProductID, myContainer.absolutePath())));
+                               + KpPageVerdict::productInCart(myProductID,
+                                                              myContainer.absolutePath()));
         contentOk = false;
     }
     if (isTransposed())

@@ -44,6 +44,21 @@ void keepOrderVerdict(const QString& containerPath, KpComplexProduct* product,
                       bool judgeOrderFile = false);
 // What the last foretelling of the order output found (empty when nothing, or none was made).
 QString orderFileRefusal(const KpComplexProduct& product);
+// Why the order refused the order files just made of the product (the document error of its
+// order output, or a fun product's missing printable content), as a text of the errors check;
+// empty for a failure that a new attempt may mend (codes beginning with "restart:") and none.
+QString refusalOfOrderFiles(KpComplexProduct& product);
+// The sentence of the order's boxes that names the product's cart line: its name (as the
+// facade's lineName) and, where the host knows it, its line, so that two lines of one product
+// without a title are told apart.
+QString productInCart(const QString& productID, const QString& containerPath);
+// An order refused the product's order files (refusalOfOrderFiles): the refusal is kept in the
+// container with the state of the product's layout file, and the verdict written anew, so
+// that the cart marks the line and stops the next order before it starts.
+void keepOrderRefusal(KpComplexProduct& product, const QString& message);
+// What an order refused of the product as it is now; empty when nothing was refused, or when
+// the product changed since (the kept refusal is then removed).
+QString keptOrderRefusal(const QDir& container);
 
 } // namespace KpPageVerdict
 

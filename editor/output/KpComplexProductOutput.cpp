@@ -22,6 +22,7 @@
 #include "KpGIPageGroup.h"
 #include "KpGScene.h"
 #include "KpLumoraInterface.h"
+#include "KpPageVerdict.h"
 #include "KpPage.h"
 #include "KpPluginConfig.h"
 #include "KpPrinter.h"
@@ -207,9 +208,7 @@ void KpComplexProduct::showPreparationMessage(bool tooSmall)
         return;
     // The customer learns which line of the cart it is.
     const QString line =
-        tr2("It is the product \"%1\" in the shopping cart.",
-            "@Es handelt sich um das Produkt \"%1\" im Warenkorb.")
-            .arg(KpProductPluginFacade::lineName(myProductID, myContainer.absolutePath()));
+        KpPageVerdict::productInCart(myProductID, myContainer.absolutePath());
     if (tooSmall)
         h->showMessage(tr2("Error while preparing", "@Fehler beim Aufbereiten"),
                        tr2("A transmission file is too small. Maybe your didn't confgure a "

@@ -18,6 +18,7 @@
 #include "KpPageVerdict.h"
 #include "KpPluginConfig.h"
 #include "KpProductPluginFactory.h"
+#include "KpVerdictStamp.h"
 
 namespace fun_040904 {
 
@@ -325,13 +326,27 @@ bool KpProductPluginFacade::createOrderFiles(const QString& productID,
     }
     // The layout file is rewritten only when the loader understood all of it; otherwise the
     // order files are made from memory and the file stays as it is.
-    if (!product->loaderSkippedElements())
+    if (!product->loaderSkippedElements()) {
         product->save();
+        // The verdict kept by the load is of this product: the saved file is judged by it.
+        KpPLUGIN::KpVerdictStamp::keep(containerPath);
+    }
     product->clearDocumentError();
     bool result = product->createOrderFiles(targetFolder);
     if (product->documentError()) {
         result = false;
         error = product->documentError()->code();
+    }
+    // A refusal that a new attempt would meet again becomes the product's verdict: the cart
+    // marks the line and stops the next order before it starts, until the product changes.
+    if (!result) {
+        const QString refusal = KpPageVerdict::refusalOfOrderFiles(*product);
+        if (!refusal.isEmpty()) {
+            qWarning().noquote() << QStringLiteral("KpProductPluginFacade::createOrderFiles --- "
+                                                   "WARNING: %1 refused (%2); kept as its verdict.")
+                                        .arg(containerPath, error);
+            KpPageVerdict::keepOrderRefusal(*product, refusal);
+        }
     }
     delete product;
     return result;

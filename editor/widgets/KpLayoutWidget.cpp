@@ -1,4 +1,5 @@
 #include "KpLayoutWidget.h"
+#include "KpVerdictStamp.h"
 
 #include "KpBrowserResource.h"
 #include "KpBrowserTemplate.h"
@@ -1366,6 +1367,8 @@ bool KpLayoutWidget::endEdit()
         myProduct->checkAndSave(3);
     }
     myProduct->saveAsThumbnail();
+    // The verdict just kept is of the product as saved: its new thumbnail changes nothing.
+    KpPLUGIN::KpVerdictStamp::keep(myProduct->containerDir().absolutePath());
     host->abort(true);
     return true;
 }

@@ -20,6 +20,7 @@
 #include "KpPlugin.h"
 #include "KpProductList.h"
 #include "KpProductPluginInterface.h"
+#include "KpProductVerdict.h"
 #include "KpProgramMode.h"
 #include "KpTR.h"
 #include "KpTheme.h"
@@ -569,19 +570,12 @@ QString productTitle(const KpCPRContainer* container)
     return document.documentElement().firstChildElement(QStringLiteral("title")).text().trimmed();
 }
 
-// The product editor looks at a complex product as the order will: asked for the product's
-// order data, it loads the product from its container and keeps what it found wrong there
-// ("warnings_serious.txt"). So a book damaged while the program was closed, or repaired
-// outside the editor, is judged as it is now, not as it was when it was last edited. Without
-// its editor the errors kept last stand.
+// The product editor looks at a complex product as the order will (KpProductVerdict::judge):
+// a book damaged while the program was closed, or repaired outside the editor, is judged as it
+// is now, not as it was when it was last edited. Without its editor the errors kept last stand.
 void refreshProductErrors(const KpOrderItem* item)
 {
-    const KpAbstractProduct* product = item->productObject();
-    if (!product || product->pluginName().isEmpty() || !item->container()->exists())
-        return;
-    if (KpProductPluginInterface* plugin =
-            KpPlugin::load(product->pluginName(), product->pluginVersion()))
-        plugin->requiredFilesOnServer(item->productID(), item->container()->path());
+    KpProductVerdict::judge(item);
 }
 
 // A product in which the product editor finds errors (its layout file lost or unreadable,
@@ -725,6 +719,11 @@ void runWizard(QDialog* wizard)
         return;
     wizard->exec();
     delete wizard;
+    // A product the order refused is marked in the cart at once (its verdict, kept by the
+    // product editor when it refused the order files).
+    KpOrder* order = KpOrder::instance();
+    if (order && order->rowCount() > 0)
+        emit order->dataChanged(order->index(0), order->index(order->rowCount() - 1));
 }
 
 } // namespace

@@ -16,12 +16,15 @@
 #include "KpMainWindow.h"
 #include "KpModeFactory.h"
 #include "KpOfflineClientFactory.h"
+#include "KpOrder.h"
+#include "KpOrderItem.h"
 #include "KpProductList.h"
 #include "KpProductPluginMode.h"
 #include "KpProductProperty.h"
 #include "KpZIP.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
@@ -372,6 +375,19 @@ QVariant KpLumoraFacade::preference(const QString& key)
     // The lab's own certificate authority (PEM file), which the plug-ins' downloads trust.
     if (key.toLower() == QLatin1String("cafile"))
         return QVariant(KpSoapContext::caFile());
+    // "cartline:" and a complex product's container: the product's line in the cart (from 1),
+    // so that the editor's boxes tell two lines of one product apart; none when not there.
+    static const QLatin1String cartLine("cartline:");
+    if (key.startsWith(cartLine, Qt::CaseInsensitive)) {
+        const QString path = QDir::cleanPath(QFileInfo(key.mid(cartLine.size())).absoluteFilePath());
+        const QList<KpOrderItem*> items = KpOrder::instance()->orderItems();
+        for (int row = 0; row < items.size(); ++row) {
+            const KpOrderItem* item = items.at(row);
+            if (item && !item->image() && item->container() && item->container()->isValid()
+                && QDir::cleanPath(QFileInfo(item->container()->path()).absoluteFilePath()) == path)
+                return QVariant(row + 1);
+        }
+    }
     return QVariant();
 }
 

@@ -48,7 +48,8 @@ public:
     static QString supportedImageFormats();
     // The loader of what the file holds, whatever its name: its first bytes tell a JPEG (the
     // stereo loader's when the name is of a stereo file), a PNG, GIF or BMP (the row readers of
-    // the toolkit loader), a TIFF; a file they do not tell (or that cannot be read) gets the
+    // the toolkit loader), a TIFF, a portable map, X bitmap or X pixmap (the toolkit loader's);
+    // a file they do not tell (or that cannot be read) gets the
     // loader of its name, as loader() gives it.  Every loader hands a file of another format
     // to this one's answer, so that each format is read by its own reader on every road: a
     // JPEG saved as .png gets the JPEG thumbnail, a bitmap saved as .jpg is read as a bitmap
@@ -67,20 +68,28 @@ public:
 
     // ---- the size of a picture ------------------------------------------------------------
     // One rule for every format and every road that reads a picture (its thumbnail, the
-    // store's copy and every full load): a picture of more than maxPixels pixels, or whose
-    // decode would hold more than maxDecodeBytes at once (the picture itself at 4 bytes a
+    // store's copy and every full load): a picture of more than maxPixels pixels or more than
+    // maxSide pixels a side, or whose decode would hold more than maxDecodeBytes at once (the picture itself at 4 bytes a
     // pixel, or more where the decoder gives more, and what the decoder keeps besides it), is
     // refused as oversized before anything is allocated.  The thumbnail is refused exactly
     // where the full load would be, so that a picture an album shows can be opened, edited and
     // ordered.
     static const quint64 maxPixels = quint64(1) << 28;
+    // What a picture costs to read follows its rows and its columns as well as its pixels: a
+    // decoder spends a step on each row however narrow it is, and a row millions of pixels wide
+    // is held and widened whole.  So neither side may be longer than maxSide pixels, the most a
+    // JPEG or GIF file can hold and far beyond any print: a picture of 1 x 268435456 pixels
+    // (within maxPixels) is refused as oversized, as one of 16777216 x 16 is, instead of taking
+    // half a minute for its thumbnail; every shape within the rule costs at most what a picture
+    // of maxPixels in a square costs.
+    static const quint64 maxSide = 65535;
     // 1 GiB: the largest picture allowed at 4 bytes a pixel.
     static quint64 maxDecodeBytes();
     // Changes the budget for the whole process (tests).
     static void setMaxDecodeBytes(quint64 bytes);
-    // Whether a picture of that size may be decoded: within maxPixels, and its pixels at
-    // bytesPerPixel (at least 4: every road works on 32-bit pixels) plus extraBytes within
-    // maxDecodeBytes.
+    // Whether a picture of that size may be decoded: within maxSide a side and maxPixels, and
+    // its pixels at bytesPerPixel (at least 4: every road works on 32-bit pixels) plus
+    // extraBytes within maxDecodeBytes.
     static bool withinDecodeBudget(quint64 width, quint64 height, quint64 bytesPerPixel = 4,
                                    quint64 extraBytes = 0);
     // What a read keeps besides the picture is bounded by bytes too: every buffer a reader

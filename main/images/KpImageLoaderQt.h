@@ -13,7 +13,9 @@ class QMutex;
 // never read.  PNG, GIF and BMP files (known by their first bytes, whatever their name) are
 // read a row at a time (KpRowReaders) and never by the toolkit: their thumbnails are reduced
 // while they are read and cost what a JPEG's costs, a cut file gives a picture whose missing
-// part is filled, and a kind the readers do not know is refused as damaged.  A JPEG or TIFF
+// part is filled, and a kind the readers do not know is refused as damaged.  Portable maps
+// (PBM, PGM, PPM) and X bitmaps are read so too (KpMapReaders), within the one size rule and
+// not the toolkit's 32767 pixels a side.  A JPEG or TIFF
 // file under one of these names goes to its own loader (loaderForFile).  The other formats
 // are read whole by the toolkit, by their content and only where the file holds its own pixels
 // (KpImageFileReader): a drawing or icon file under a picture's name is no picture.
@@ -31,6 +33,9 @@ public:
     // no picture is decoded.
     static QSize headerSize(const QString& path);
 
+    // Held while a picture is written.  Reading takes no lock: each read has a reader of its
+    // own (the row readers share nothing, and a toolkit reader is one object a read), so a
+    // picture that takes long to read never holds up the thumbnails of the others.
     static QMutex* mutex();
 };
 

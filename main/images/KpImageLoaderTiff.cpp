@@ -3,6 +3,7 @@
 #include "KpImageLoaderJPEG.h"
 #include "KpImageSettings.h"
 #include "KpOnDemandLibraries.h"
+#include "KpRowTarget.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDebug>
@@ -30,8 +31,6 @@ namespace {
 // object around the tile): tiles side by side are read so only while all of them fit in a
 // band (see readTallTiles).
 const quint64 tileOverheadBytes = quint64(64) << 10;
-// A thumbnail pixel is the mean of up to this many samples in each direction of its area.
-const int thumbSamples = 16;
 // Pictures up to this size (decoded) are read whole for their thumbnail and scaled smoothly.
 const quint64 smallPictureBytes = quint64(16) << 20;
 
@@ -725,65 +724,26 @@ QImage* readPicture(TIFF* tif, uint32_t width, uint32_t height)
     return image.release();
 }
 
-// Places of the samples along one side: `samples` per output pixel, each in the middle of its
-// share of the pixel's area, in ascending order.
-std::vector<uint32_t> samplePlaces(uint32_t full, int scaled, int samples)
-{
-    std::vector<uint32_t> places;
-    places.reserve(size_t(scaled) * size_t(samples));
-    const quint64 cells = quint64(scaled) * quint64(samples);
-    for (quint64 i = 0; i < cells; ++i)
-        places.push_back(uint32_t(((2 * i + 1) * full) / (2 * cells)));
-    return places;
-}
-
-// The thumbnail of a picture larger than its box, sampled row by row as the rows come.  Width
-// and height are those of the file's rows, the size is that of the upright thumbnail.
-QImage* readThumbnail(TIFF* tif, uint32_t width, uint32_t height, const QSize& uprightSize)
+// The thumbnail of a picture larger than its box, averaged row by row as the rows come: each
+// pixel of it the mean of all the pixels it stands for (KpRowTarget), so that a fine pattern
+// (thin lines, a dither) gives its brightness and no moire.  Width and height are those of the
+// file's rows; the thumbnail takes the size the upright picture has in the box.
+QImage* readThumbnail(TIFF* tif, uint32_t width, uint32_t height, const QSize& box)
 {
     const bool turned = isTransposed(tif);
-    const QSize size = turned ? uprightSize.transposed() : uprightSize;
-    const int sx = int(qBound<quint64>(quint64(1), width / quint64(size.width()), quint64(thumbSamples)));
-    const int sy = int(qBound<quint64>(quint64(1), height / quint64(size.height()), quint64(thumbSamples)));
-    const std::vector<uint32_t> columns = samplePlaces(width, size.width(), sx);
-    const std::vector<uint32_t> rowPlaces = samplePlaces(height, size.height(), sy);
-    std::vector<quint32> sums(size_t(size.width()) * size_t(size.height()) * 3, 0);
+    KpRowTarget reduced(QSize(int(width), int(height)), turned ? box.transposed() : box, 0xff000000u, false);
+    if (!reduced.isValid())
+        return nullptr;
     std::vector<QRgb> line(width);
-
-    // The index of a sampled row among rowPlaces, or -1.
-    auto sampleOf = [&rowPlaces](int y) {
-        const auto it = std::lower_bound(rowPlaces.begin(), rowPlaces.end(), uint32_t(y));
-        return it != rowPlaces.end() && *it == uint32_t(y) ? int(it - rowPlaces.begin()) : -1;
-    };
     TiffRows rows(tif, width, height);
-    const bool ok = rows.read(
-        [&](int y) { return sampleOf(y) >= 0 ? line.data() : nullptr; },
-        [&](int y, const QRgb* row) {
-            quint32* sum = sums.data() + size_t(sampleOf(y) / sy) * size_t(size.width()) * 3;
-            size_t c = 0;
-            for (int x = 0; x < size.width(); ++x, sum += 3) {
-                for (int i = 0; i < sx; ++i, ++c) {
-                    const QRgb p = row[columns[c]];
-                    sum[0] += quint32(qRed(p));
-                    sum[1] += quint32(qGreen(p));
-                    sum[2] += quint32(qBlue(p));
-                }
-            }
-        });
+    const bool ok = rows.read([&line](int) { return line.data(); },
+                              [&reduced, width](int y, const QRgb* row) { reduced.putRow(y, row, 0, int(width)); });
     if (!ok)
         return nullptr;
-    auto* thumb = new QImage(size, QImage::Format_RGB32);
+    auto* thumb = new QImage(reduced.take());
     if (thumb->isNull()) {
         delete thumb;
         return nullptr;
-    }
-    const quint32 count = quint32(sx) * quint32(sy);
-    const quint32* sum = sums.data();
-    for (int y = 0; y < size.height(); ++y) {
-        QRgb* out = reinterpret_cast<QRgb*>(thumb->scanLine(y));
-        for (int x = 0; x < size.width(); ++x, sum += 3)
-            out[x] = qRgb(int((sum[0] + count / 2) / count), int((sum[1] + count / 2) / count),
-                          int((sum[2] + count / 2) / count));
     }
     if (turned) {
         QImage* upright = transposed(*thumb);
@@ -974,7 +934,7 @@ QImage* KpImageLoaderTiff::loadThumb(QString& path, int width, int height, int* 
         thumb.reset(readJpegThumbnail(tif.get(), pictureWidth, pictureHeight, size,
                                         quint64(qMax<qint64>(QFileInfo(path).size(), 0))));
         if (!thumb)
-            thumb.reset(readThumbnail(tif.get(), pictureWidth, pictureHeight, size));
+            thumb.reset(readThumbnail(tif.get(), pictureWidth, pictureHeight, QSize(width, height)));
     } else if (wholeBytes <= maxDecodeBytes()) {
         // A small picture is read whole and scaled smoothly, as every other format.
         std::unique_ptr<QImage> whole(readPicture(tif.get(), pictureWidth, pictureHeight));

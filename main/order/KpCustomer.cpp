@@ -202,6 +202,9 @@ void KpCustomer::startNewAccount()
     myReminderChanged = false;
     myAccountLogin.clear();
     myAccount = ++lastAccountNumber;
+    // The bank data stored on this computer ("Save data") belong to no account: they stay
+    // offered to the new one, whether it was logged in to or registered.
+    readStored(myAccountDataKeys(), true);
 }
 
 KpCustomer::State KpCustomer::state() const
@@ -220,11 +223,8 @@ void KpCustomer::takeLogin(const QString& login, const QString& password)
 {
     myBeforeLogin = state();
     myHasBeforeLogin = true;
-    if (!myAccountLogin.isEmpty() && myAccountLogin != login) {
+    if (!myAccountLogin.isEmpty() && myAccountLogin != login)
         startNewAccount();
-        // The bank data stored on this computer belong to no account: they stay offered.
-        forgetUnsavedBankData();
-    }
     const bool ownNewAccount = myIsNew && !myAccountLogin.isEmpty() && myAccountLogin == login;
     if (!ownNewAccount)
         set(QStringLiteral("email"), login);

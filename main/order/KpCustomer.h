@@ -53,8 +53,9 @@ public:
     // Empties the card number and the card check number (never kept past an order).
     void clearCardSecrets();
     // A new account is a new person: every field of the record is emptied (nothing of a
-    // customer who ordered before in this run goes into it); the record belongs to no account
-    // and is not new.
+    // customer who ordered before in this run goes into it), but for the bank data stored on
+    // this computer, which belong to no account and stay offered; the record belongs to no
+    // account and is not new.
     void startNewAccount();
 
     // The login of the account whose data the record holds (set once the account service
@@ -63,8 +64,8 @@ public:
     QString accountLogin() const { return myAccountLogin; }
     void setAccountLogin(const QString& login) { myAccountLogin = login; }
     // A login typed on a login page, before the account service checks it.  A login of
-    // another account than the record's starts the record afresh (but for the bank data
-    // stored on this computer), so that nothing of the other account goes into this one.  The e-mail address becomes the login text, except
+    // another account than the record's starts the record afresh (startNewAccount), so that
+    // nothing of the other account goes into this one.  The e-mail address becomes the login text, except
     // for the record's own account while it is not yet complete: that keeps the address it
     // was registered with.  The record as it was before is kept until the next login.
     void takeLogin(const QString& login, const QString& password);

@@ -24,6 +24,7 @@
 #include "KpProductList.h"
 #include "KpProductPluginInterface.h"
 #include "KpProductPluginMode.h"
+#include "KpProductVerdict.h"
 #include "KpStore.h"
 #include "KpStoreList.h"
 #include "KpTR.h"
@@ -230,7 +231,27 @@ bool KpOrder::load(const QString& name, bool clear)
     return KpAbstractOrder::load(name, clear);
 }
 
-void KpOrder::loadFinished() {}
+void KpOrder::loadFinished()
+{
+    // A complex product changed while the program was closed (a book repaired, or damaged,
+    // outside the program) is judged again as it is now: its mark in the cart follows.
+    // The editor is loaded for it only while it judges: a cart read at the start, or added
+    // to an open one, leaves no editor behind that the program would take for an open book.
+    const bool editorWasLoaded = KpPlugin::activePlugin() != nullptr;
+    bool judged = false;
+    for (const KpOrderItem* item : std::as_const(myOrderItems)) {
+        if (item && KpProductVerdict::needsJudgingAgain(item)) {
+            qDebug().noquote() << "KpOrder::loadFinished --- judging again the changed product in"
+                               << item->container()->path();
+            KpProductVerdict::judge(item);
+            judged = true;
+        }
+    }
+    if (judged && !editorWasLoaded && KpPlugin::activePlugin())
+        KpPlugin::unload();
+    if (judged && !myOrderItems.isEmpty())
+        emit dataChanged(index(0), index(myOrderItems.size() - 1));
+}
 
 // ---- lines -------------------------------------------------------------------------------------
 

@@ -69,6 +69,17 @@ private:
     {
         return QString::fromUtf8(readFile(m_container + "/warnings_serious.txt"));
     }
+    // The verdict without what an order refused of the test's nearly empty book (its order
+    // file too small, or no printable content), which is kept until the book changes.
+    QString pageVerdict() const
+    {
+        QStringList lines = serious().split('\n');
+        lines.removeIf([](const QString& line) {
+            return line.startsWith("Its order file was too small to be accepted")
+                   || line.startsWith("It has no printable content yet");
+        });
+        return lines.join('\n');
+    }
     KpEditorHost* m_env = nullptr;
     QString m_container;
     QString m_target;
@@ -352,8 +363,7 @@ void TestFacade::productWithLostPagesIsNotOrdered()
     QString error = "before";
     const bool ordered = order(error);
     // The verdict is kept in the container, where the cart finds it before the next order.
-    QCOMPARE(QString::fromUtf8(readFile(m_container + "/warnings_serious.txt")),
-             kept.isNull() ? QString("") : kept);
+    QCOMPARE(pageVerdict(), kept.isNull() ? QString("") : kept);
     if (box.isNull()) {
         // Past the page check (a photo book of the test's two pages then fails only at the
         // PDF's size).
@@ -419,12 +429,12 @@ void TestFacade::bookIsJudgedByThePagesItWasMadeWith()
     // the PDF's size), nothing kept against it.
     for (int attempt = 1; attempt <= 2; ++attempt) {
         m_env->facade->requiredFilesOnServer("5001", m_container);
-        QCOMPARE(serious(), QString());
+        QCOMPARE(pageVerdict(), QString());
         QString error = "before";
         order(error);
         QCOMPARE(KpEditorTestSupport::boxTexts(), QStringList());
         QVERIFY2(error == "before" || error == "small_PDF_absolute", qPrintable(error));
-        QCOMPARE(serious(), QString());
+        QCOMPARE(pageVerdict(), QString());
     }
 
     // The customer adds a spread and takes it away again: the book is what it now is.
@@ -438,7 +448,7 @@ void TestFacade::bookIsJudgedByThePagesItWasMadeWith()
         QCOMPARE(expected, madeWith + 2);
     }
     m_env->facade->requiredFilesOnServer("5001", m_container);
-    QCOMPARE(serious(), QString());
+    QCOMPARE(pageVerdict(), QString());
     {
         KpComplexProduct book(QDir(m_container), "5001");
         book.init();
@@ -453,7 +463,7 @@ void TestFacade::bookIsJudgedByThePagesItWasMadeWith()
         QVERIFY(book.hasPagesOfItsProduct());
     }
     m_env->facade->requiredFilesOnServer("5001", m_container);
-    QCOMPARE(serious(), QString());
+    QCOMPARE(pageVerdict(), QString());
 
     // Its last inner page lost from the layout file: refused with the pages it was made with.
     {

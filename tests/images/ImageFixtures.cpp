@@ -419,9 +419,19 @@ QByteArray flatPng(int width, int height, bool bilevel, int level)
             row[3 + size_t(x) * 3] = uchar(qBlue(flatColour()));
         }
     }
+    // Narrow rows are handed to the deflater many at a time: a picture of millions of rows
+    // one pixel wide is made in a moment too.
+    const size_t perBlock = qMax<size_t>(1, (size_t(1) << 16) / row.size());
+    std::vector<unsigned char> block;
+    block.reserve(perBlock * row.size());
+    for (size_t i = 0; i < perBlock; ++i)
+        block.insert(block.end(), row.begin(), row.end());
     RowDeflater packed(level);
-    for (int y = 0; y < height; ++y)
-        packed.add(row.data(), row.size(), y + 1 == height);
+    for (qint64 y = 0; y < height;) {
+        const qint64 n = qMin<qint64>(qint64(perBlock), height - y);
+        y += n;
+        packed.add(block.data(), size_t(n) * row.size(), y == height);
+    }
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header)
            + pngChunk("IDAT", packed.packed()) + pngChunk("IEND", QByteArray());
 }
@@ -619,6 +629,46 @@ QByteArray flatBmp(int width, int height, bool topDown, int rowsOfRuns)
     data.append(char(0)).append(char(1));
 
     return bmpFile(width, topDown ? -height : height, 8, 1, {flatColour(), 0u}, QByteArray(), data);
+}
+
+bool writeFlatTiff(const QString& path, quint32 width, quint32 height)
+{
+    QByteArray packed;
+    z_stream z = {};
+    if (deflateInit(&z, 1) != Z_OK)
+        return false;
+    std::vector<unsigned char> grey(size_t(1) << 20, 0x60);
+    std::vector<unsigned char> out(size_t(1) << 16);
+    quint64 left = quint64(width) * height;
+    int result = Z_OK;
+    do {
+        const quint64 n = qMin<quint64>(left, grey.size());
+        left -= n;
+        z.next_in = grey.data();
+        z.avail_in = uInt(n);
+        do {
+            z.next_out = out.data();
+            z.avail_out = uInt(out.size());
+            result = deflate(&z, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+            packed.append(reinterpret_cast<const char*>(out.data()), int(out.size() - z.avail_out));
+        } while (z.avail_out == 0);
+    } while (left > 0);
+    deflateEnd(&z);
+    if (result != Z_STREAM_END)
+        return false;
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tif)
+        return false;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
+    const bool ok = TIFFWriteRawStrip(tif, 0, packed.data(), tmsize_t(packed.size())) == tmsize_t(packed.size());
+    TIFFClose(tif);
+    return ok;
 }
 
 QByteArray bmpFile(int width, int height, int bits, int compression, const QList<QRgb>& table,

@@ -89,6 +89,9 @@ bool writeOrientedTiff(const QString& path, const QImage& fileRows, int orientat
 QByteArray flatPng(int width, int height, bool bilevel = false, int level = 1);
 QByteArray flatGif(int width, int height);
 QByteArray flatBmp(int width, int height, bool topDown = false, int rowsOfRuns = -1);
+// A flat grey TIFF (8 bits) of width x height pixels in one Deflate strip, written without ever
+// holding its pixels: a picture of hundreds of millions of pixels is a file of a few hundred kB.
+bool writeFlatTiff(const QString& path, quint32 width, quint32 height);
 // A bitmap with the 40-byte header: height negative for a top-down one, the compression (0 plain,
 // 1 RLE8, 3 colour masks), the entries of the colour table (0x00RRGGBB), what stands between
 // the header and the picture data (colour masks), and the picture data.

@@ -14,6 +14,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QScopeGuard>
+#include <QtCore/QSemaphore>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QIcon>
 #include <QtGui/QImageReader>
@@ -31,6 +32,7 @@
 #include <unistd.h>
 #include <zlib.h>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace ImageFixtures;
@@ -515,6 +517,46 @@ QRgb rawPixel(const QImage& image, const QPoint& at)
         return 0;
     return reinterpret_cast<const QRgb*>(image.constScanLine(at.y()))[at.x()];
 }
+// A portable map of the picture as text ("P3"): the whole file, 12 samples a line.
+QByteArray plainPpm(const QImage& image)
+{
+    QByteArray out = QByteArray("P3\n# made by the test\n") + QByteArray::number(image.width()) + ' '
+                     + QByteArray::number(image.height()) + "\n255\n";
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            for (int v : {qRed(p), qGreen(p), qBlue(p)})
+                out += QByteArray::number(v) + (++n % 12 == 0 ? '\n' : ' ');
+        }
+    }
+    return out;
+}
+
+// A raw grey map ("P5") whose grey is (x * 7 + y * 13) % 140 + 60: never black.
+QByteArray greyPgm(int width, int height)
+{
+    QByteArray out = QByteArray("P5\n") + QByteArray::number(width) + ' ' + QByteArray::number(height) + "\n255\n";
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            out.append(char((x * 7 + y * 13) % 140 + 60));
+    return out;
+}
+
+// An X bitmap of width x height whose every byte is the value given ("0x.." a value, 12 a
+// line), as the toolkit and other programs write it.
+QByteArray xbmText(int width, int height, int value)
+{
+    QByteArray out = QByteArray("#define picture_width ") + QByteArray::number(width) + "\n#define picture_height "
+                     + QByteArray::number(height) + "\nstatic char picture_bits[] = {\n";
+    const int count = (width + 7) / 8 * height;
+    for (int i = 0; i < count; ++i) {
+        out += QByteArray("0x") + QByteArray::number(value, 16).rightJustified(2, '0');
+        out += i + 1 == count ? QByteArray(" };\n") : (i % 12 == 11 ? QByteArray(",\n") : QByteArray(", "));
+    }
+    return out;
+}
+
 // A JPEG of the four quadrants (red, green, blue, white), its colour at full resolution,
 // written with libjpeg a row at a time.
 QByteArray quadrantJpeg(int width, int height)
@@ -555,6 +597,14 @@ QByteArray quadrantJpeg(int width, int height)
     jpeg_destroy_compress(&cinfo);
     std::free(out);
     return result;
+}
+
+// The header of an XPM picture of width x height pixels of one colour, and its first row.
+QByteArray xpmHeader(int width, int height)
+{
+    return QByteArray("/* XPM */\nstatic char *long_xpm[] = {\n\"") + QByteArray::number(width) + ' '
+           + QByteArray::number(height) + " 1 1\",\n\"a c #C8783C\",\n\"" + QByteArray(qMin(width, 16), 'a')
+           + "\",\n};\n";
 }
 
 // A GIF of the four quadrants, in a colour table of those four colours.
@@ -716,6 +766,8 @@ private slots:
     void cutFilesGiveDefinedPixels();
     void headersBeyondTheBoundAreTooLarge_data();
     void headersBeyondTheBoundAreTooLarge();
+    void mapsWithinTheRuleAreRead_data();
+    void mapsWithinTheRuleAreRead();
     void tiffTurnedPictureCostsWhatItCostsUpright_data();
     void tiffTurnedPictureCostsWhatItCostsUpright();
     void veryWideAndTallPicturesStayWithinAMemoryLimit_data();
@@ -724,6 +776,8 @@ private slots:
     void runLengthBitmapThumbnailStaysSmall();
     void longPicturesGiveAThumbnailAtLeastOnePixelHigh_data();
     void longPicturesGiveAThumbnailAtLeastOnePixelHigh();
+    void aSlowPictureHoldsUpNoOtherThumbnail_data();
+    void aSlowPictureHoldsUpNoOtherThumbnail();
     void iconsFromTheResources();
     void iconPicturesAreDecodedWhenFirstDrawn();
 
@@ -1996,7 +2050,46 @@ void TestImageLoaders::cutFilesGiveDefinedPixels_data()
     QTest::newRow("gif interlaced") << "cutinterlaced.gif" << interlaced << 300
         << QSize(2000, 200) << QPoint(0, 8) << flatColour() << QPoint(1999, 199);
 
+    // Cut after the picture's descriptor (35 bytes: the screen, its table of 4 colours, the
+    // descriptor), before its first byte of data: the background alone, here black.
+    QTest::newRow("gif, cut before the picture's data") << "nodata.gif" << gif << 35 << QSize(1000, 200)
+                                                         << QPoint(0, 0) << qRgb(0, 0, 0) << QPoint(999, 199);
+    // Cut after the header chunk (33 bytes: the signature and IHDR), before any picture data.
+    QTest::newRow("png, cut before the picture's data") << "nodata.png" << png << 33 << QSize(256, 256)
+                                                         << QPoint(0, 0) << qRgb(0, 0, 0) << QPoint(255, 255);
+
+    // Portable maps, raw and plain, and X bitmaps (white pictures: what is missing is black).
+    const QByteArray pgm = greyPgm(300, 200);
+    QTest::newRow("pgm raw") << "cut.pgm" << pgm << int(pgm.size() / 2) << QSize(300, 200) << QPoint(9, 0)
+                             << interlacedGrey(9, 0) << QPoint(9, 199);
+    QTest::newRow("pgm raw, cut after its header") << "empty.pgm" << pgm << 15 << QSize(300, 200) << QPoint(0, 0)
+                                                   << qRgb(0, 0, 0) << QPoint(299, 199);
+    const QImage small = noBlackPattern(40, 30);
+    const QByteArray ppm = plainPpm(small);
+    QTest::newRow("ppm plain") << "cut.ppm" << ppm << int(ppm.size() / 2) << QSize(40, 30) << QPoint(3, 0)
+                               << small.pixel(3, 0) << QPoint(39, 29);
+    const QByteArray pbm = QByteArray("P4\n64 64\n") + QByteArray(8 * 64, '\0');
+    QTest::newRow("pbm raw") << "cut.pbm" << pbm << int(pbm.size() / 2) << QSize(64, 64) << QPoint(1, 0)
+                             << qRgb(255, 255, 255) << QPoint(1, 63);
+    const QByteArray xbm = xbmText(64, 64, 0);
+    QTest::newRow("xbm") << "cut.xbm" << xbm << 400 << QSize(64, 64) << QPoint(1, 0) << qRgb(255, 255, 255)
+                         << QPoint(63, 63);
+    // Named "c": 40 bytes hold both sizes, and not one value.
+    QTest::newRow("xbm, cut before its values") << "values.xbm" << QByteArray(xbm).replace("picture_", "c_") << 40
+                                                << QSize(64, 64) << QPoint(0, 0) << qRgb(0, 0, 0) << QPoint(63, 63);
+
+    // An X pixmap cut in its rows (the toolkit's reader refuses it whole): its first rows
+    // (colour "a", the first column "b").
+    QByteArray xpm("/* XPM */\nstatic char *p[] = {\n\"40 30 2 1\",\n\"a c #c08040\",\n\"b c #4080c0\",\n");
+    for (int y = 0; y < 30; ++y)
+        xpm += "\"b" + QByteArray(39, 'a') + (y < 29 ? "\",\n" : "\"};\n");
+    QTest::newRow("xpm") << "cut.xpm" << xpm << int(xpm.size() / 2) << QSize(40, 30) << QPoint(5, 0)
+                         << qRgb(0xc0, 0x80, 0x40) << QPoint(39, 29);
+
     // Cut inside the header: refused.
+    QTest::newRow("pgm header") << "header.pgm" << pgm << 6 << QSize() << QPoint() << QRgb(0) << QPoint();
+    QTest::newRow("xbm header") << "header.xbm" << xbm << 30 << QSize() << QPoint() << QRgb(0) << QPoint();
+    QTest::newRow("xpm inside its colours") << "colours.xpm" << xpm << 50 << QSize() << QPoint() << QRgb(0) << QPoint();
     QTest::newRow("bmp header") << "header.bmp" << bmp24 << 20 << QSize() << QPoint() << QRgb(0) << QPoint();
     QTest::newRow("png header") << "header.png" << png << 20 << QSize() << QPoint() << QRgb(0) << QPoint();
     QTest::newRow("gif header") << "header.gif" << gif << 10 << QSize() << QPoint() << QRgb(0) << QPoint();
@@ -2095,6 +2188,27 @@ void TestImageLoaders::headersBeyondTheBoundAreTooLarge_data()
         bmp[22 + i] = char((20000 >> (8 * i)) & 0xff);
     }
     QTest::newRow("bmp 20000 x 20000, 8 x 8 held") << "header.bmp" << bmp << QSize(20000, 20000);
+
+    // Portable maps and X bitmaps beyond the rule, also beyond the toolkit's 32767 a side; X
+    // pixmaps beyond the rule and beyond the toolkit's 32767 a side (its reader takes no more).
+    QTest::newRow("ppm 65535 x 65535, 64 bytes") << "header.ppm" << QByteArray("P6 65535 65535 255\n") + QByteArray(64, '\0')
+                                                 << QSize(65535, 65535);
+    QTest::newRow("pgm 16385 x 16385") << "header.pgm" << QByteArray("P5\n16385 16385\n255\n") + QByteArray(100, '\x40')
+                                       << QSize(16385, 16385);
+    QTest::newRow("plain pbm 40000 x 40000") << "header.pbm" << QByteArray("P1\n40000 40000\n0 1 0 1\n")
+                                             << QSize(40000, 40000);
+    QTest::newRow("xbm 65535 x 65535")
+        << "header.xbm" << QByteArray("#define a_width 65535\n#define a_height 65535\nstatic char a_bits[] = {\n0x00, 0x01 };\n")
+        << QSize(65535, 65535);
+    QTest::newRow("xbm 16385 x 16385")
+        << "header.xbm" << QByteArray("#define a_width 16385\n#define a_height 16385\nstatic char a_bits[] = {\n0x00, 0x01 };\n")
+        << QSize(16385, 16385);
+    QTest::newRow("xpm 65535 x 65535")
+        << "header.xpm" << QByteArray("/* XPM */\nstatic char *x[] = {\n\"65535 65535 1 1\",\n\"a c #ff0000\",\n\"aaaa\"};\n")
+        << QSize(65535, 65535);
+    QByteArray wideXpm("/* XPM */\nstatic char *x[] = {\n\"40000 2 1 1\",\n\"a c #ff0000\",\n\"");
+    wideXpm += QByteArray(40000, 'a') + "\",\n\"" + QByteArray(40000, 'a') + "\"};\n";
+    QTest::newRow("xpm 40000 x 2, beyond the toolkit's side") << "wide.xpm" << wideXpm << QSize(40000, 2);
     // Within the pixel bound, but a single row of them beyond a band: a 24-bit header and a
     // few bytes of its first row.
     for (quint32 width : {quint32(268435456), quint32(2147483647)}) {
@@ -2106,6 +2220,25 @@ void TestImageLoaders::headersBeyondTheBoundAreTooLarge_data()
         wide.append(QByteArray(300, '\x40'));
         QTest::addRow("bmp %u x 1, 24 bits, 354 bytes", width) << "wide.bmp" << wide << QSize(int(width), 1);
     }
+
+    // Within the pixel bound, but longer a side than any picture is printed: what they cost
+    // follows their rows and columns, not their pixels (half a minute for the thumbnail of the
+    // first), so they are too large, whole files as they come.  Flat and small: a PNG of 1 MB,
+    // a run-length bitmap whose first 5000 rows hold runs (21 kB), bottom up and top down.
+    const int tall = 268435456;
+    QTest::newRow("png 1 x 268435456") << "tall.png" << flatPng(1, tall, true) << QSize(1, tall);
+    QTest::newRow("png 16777216 x 16") << "wide.png" << flatPng(16777216, 16, true) << QSize(16777216, 16);
+    QTest::newRow("png 65536 x 1") << "wide.png" << flatPng(65536, 1) << QSize(65536, 1);
+    QTest::newRow("png 1 x 65536") << "tall.png" << flatPng(1, 65536) << QSize(1, 65536);
+    QTest::newRow("bmp 1 x 268435456, runs, top down") << "tall.bmp" << flatBmp(1, tall, true, 5000) << QSize(1, tall);
+    QTest::newRow("bmp 1 x 268435456, runs, bottom up") << "tall.bmp" << flatBmp(1, tall, false, 5000)
+                                                        << QSize(1, tall);
+    QTest::newRow("bmp 16777216 x 16, runs") << "wide.bmp" << flatBmp(16777216, 16) << QSize(16777216, 16);
+    QTest::newRow("bmp 65536 x 16, runs, top down") << "wide.bmp" << flatBmp(65536, 16, true) << QSize(65536, 16);
+    // A TIFF in one Deflate strip (a file of 250 kB).  A GIF or JPEG cannot be longer than
+    // 65535 pixels a side, nor can the toolkit's formats be read beyond 32767.
+    QTest::newRow("tiff 1 x 268435456") << "tall.tif" << QByteArray() << QSize(1, tall);
+    QTest::newRow("tiff 16777216 x 16") << "wide.tif" << QByteArray() << QSize(16777216, 16);
 }
 
 void TestImageLoaders::headersBeyondTheBoundAreTooLarge()
@@ -2114,7 +2247,11 @@ void TestImageLoaders::headersBeyondTheBoundAreTooLarge()
     QFETCH(QByteArray, bytes);
     QFETCH(QSize, size);
     const QString path = store.filePath(name);
-    QVERIFY(writeFile(path, bytes));
+    if (name.endsWith(QLatin1String(".tif")))
+        QVERIFY(writeFlatTiff(path, quint32(size.width()), quint32(size.height())));
+    else
+        QVERIFY(writeFile(path, bytes));
+    QVERIFY(QFileInfo(path).size() < 4000000);
     const QRegularExpression refusal(QStringLiteral("refusing %1 x %2 pixels").arg(size.width()).arg(size.height()));
 
     QTest::ignoreMessage(QtWarningMsg, refusal);
@@ -2133,6 +2270,88 @@ void TestImageLoaders::headersBeyondTheBoundAreTooLarge()
     std::unique_ptr<QImage> whole(KpImageLoader::loader(path)->load(path, nullptr, nullptr));
     QVERIFY(!whole);
     QCOMPARE(KpImageLoader::takeOversized(), size);
+}
+
+// Portable maps and X bitmaps within the size rule are read, whatever their sides (the toolkit's
+// own readers take none beyond 32767 pixels a side) and whatever their name: listed with their
+// size, their thumbnail, and opened whole with the pixels the file gives.  Maps the toolkit
+// writes are read as the toolkit reads them.
+void TestImageLoaders::mapsWithinTheRuleAreRead_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QRgb>("colour");
+
+    const QRgb grey128 = qRgb(128, 128, 128);
+    QTest::newRow("pgm 40000 x 100") << "wide.pgm" << QByteArray("P5\n40000 100\n255\n") + QByteArray(4000000, '\x80')
+                                     << QSize(40000, 100) << QPoint(39999, 99) << grey128;
+    QByteArray tall = QByteArray("P4\n8 40000\n") + QByteArray(40000, '\0');
+    tall[tall.size() - 1] = char(0x80);
+    QTest::newRow("pbm 8 x 40000") << "tall.pbm" << tall << QSize(8, 40000) << QPoint(0, 39999) << qRgb(0, 0, 0);
+    QTest::newRow("xbm 40000 x 2") << "wide.xbm" << xbmText(40000, 2, 0x02) << QSize(40000, 2) << QPoint(39993, 1)
+                                   << qRgb(0, 0, 0);
+    QTest::newRow("ppm 16 bits a sample")
+        << "deep.ppm" << QByteArray("P6\n3 1\n65535\n\xff\xff\0\0\0\0\0\0\xff\xff\0\0\0\0\0\0\x80\0", 32)
+        << QSize(3, 1) << QPoint(2, 0) << qRgb(0, 0, 128);
+    QTest::newRow("plain pgm of 15 levels, comments")
+        << "plain.pgm" << QByteArray("P2\n# grey\n2 1 # size\n15\n15 7\n") << QSize(2, 1) << QPoint(1, 0)
+        << qRgb(119, 119, 119);
+    QTest::newRow("plain pbm, digits without blanks") << "plain.pbm" << QByteArray("P1\n4 2\n1010\n0101\n")
+                                                      << QSize(4, 2) << QPoint(3, 1) << qRgb(0, 0, 0);
+    QTest::newRow("pgm named jpg") << "grey.jpg" << QByteArray("P5\n2 2\n255\n\x10\x20\x30\x40")
+                                   << QSize(2, 2) << QPoint(1, 1) << qRgb(64, 64, 64);
+    QTest::newRow("xbm named png") << "bits.png" << xbmText(9, 2, 0x01) << QSize(9, 2) << QPoint(8, 1)
+                                   << qRgb(0, 0, 0);
+
+    // What the toolkit writes, compared pixel by pixel with what it reads (colour "toolkit").
+    const QImage pattern = noBlackPattern(37, 11);
+    QTest::newRow("ppm of the toolkit") << "toolkit.ppm" << encoded(pattern, "PPM") << QSize(37, 11) << QPoint()
+                                        << QRgb(0);
+    QTest::newRow("pgm of the toolkit") << "toolkit.pgm"
+                                        << encoded(pattern.convertToFormat(QImage::Format_Grayscale8), "PGM")
+                                        << QSize(37, 11) << QPoint() << QRgb(0);
+    QTest::newRow("pbm of the toolkit") << "toolkit.pbm"
+                                        << encoded(pattern.convertToFormat(QImage::Format_Mono), "PBM")
+                                        << QSize(37, 11) << QPoint() << QRgb(0);
+    QTest::newRow("xbm of the toolkit") << "toolkit.xbm"
+                                        << encoded(pattern.convertToFormat(QImage::Format_Mono), "XBM")
+                                        << QSize(37, 11) << QPoint() << QRgb(0);
+}
+
+void TestImageLoaders::mapsWithinTheRuleAreRead()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
+    QFETCH(QPoint, at);
+    QFETCH(QRgb, colour);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QVERIFY(writeFile(path, bytes));
+
+    const KpImagePtr listed = KpImage::newImage(dir.path(), name);
+    QVERIFY(!listed->isBrokenImage());
+    QVERIFY(!listed->isOversizedImage());
+    QCOMPARE(QSize(listed->width(), listed->height()), size);
+    QVERIFY(!listed->getThumbnail().isNull());
+    QCOMPARE(KpImageLoaderQt::headerSize(path), size);
+
+    std::unique_ptr<QImage> whole(listed->loadImage(nullptr, nullptr));
+    listed->remove();
+    QVERIFY(whole);
+    QCOMPARE(whole->size(), size);
+    if (!at.isNull() || colour != 0) {
+        QCOMPARE(whole->pixel(at), colour);
+        return;
+    }
+    QImage toolkit;
+    QVERIFY(toolkit.loadFromData(bytes));
+    toolkit = toolkit.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            QCOMPARE(whole->pixel(x, y), toolkit.pixel(x, y));
 }
 
 // A TIFF turned by a quarter (orientations 5 to 8) is turned into place a band of rows at a
@@ -2187,8 +2406,9 @@ void TestImageLoaders::tiffTurnedPictureCostsWhatItCostsUpright()
 // orientation, are read within the decode budget, in a child process whose memory is limited
 // to little more than that: they load upright with their pixels where they belong, and give
 // their thumbnail, or are refused as oversized when a single row of the file does not fit in
-// a band; the reader never asks for more.  The budget is 16 MiB (a band 1 MiB), so a file of
-// 262144 x 16 pixels stands for one of 16777216 x 16 within the budget of 1 GiB.
+// a band (or a side is longer than the size rule admits); the reader never asks for more.  The
+// budget is 16 MiB (a band 1 MiB); the pictures are as long as the size rule admits, 65535
+// pixels.
 void TestImageLoaders::veryWideAndTallPicturesStayWithinAMemoryLimit_data()
 {
     QTest::addColumn<QString>("format");   // "tiff", "tiled tiff", "jpeg", "mpo", "gif", "bmp", "top-down bmp", "png",
@@ -2196,8 +2416,8 @@ void TestImageLoaders::veryWideAndTallPicturesStayWithinAMemoryLimit_data()
     QTest::addColumn<QSize>("fileSize");   // the file's rows: width, and their number
     QTest::addColumn<int>("orientation");
     QTest::addColumn<bool>("loads");
-    const QSize wide(262144, 16);
-    const QSize tall(16, 262144);
+    const QSize wide(65535, 16);
+    const QSize tall(16, 65535);
     for (const char* format : { "tiff", "tiled tiff" }) {
         for (int o : { 1, 6, 8 })
             QTest::addRow("%s wide rows, orientation %d", format, o) << QString::fromLatin1(format) << wide << o << true;
@@ -2229,9 +2449,9 @@ void TestImageLoaders::veryWideAndTallPicturesStayWithinAMemoryLimit_data()
     // widens it (4 bytes a pixel, 8 of 16-bit samples) must fit in a band as well.
     QTest::newRow("png wide rows") << QStringLiteral("png") << wide << 1 << true;
     QTest::newRow("png tall") << QStringLiteral("png") << tall << 1 << true;
-    QTest::newRow("png16 wide rows") << QStringLiteral("png16") << QSize(131072, 16) << 1 << true;
+    QTest::newRow("png16 wide rows") << QStringLiteral("png16") << wide << 1 << true;
     QTest::newRow("png row beyond a band") << QStringLiteral("png") << QSize(524288, 8) << 1 << false;
-    QTest::newRow("png16 row beyond a band") << QStringLiteral("png16") << wide << 1 << false;
+    QTest::newRow("png16 row beyond a band") << QStringLiteral("png16") << QSize(262144, 16) << 1 << false;
     // Within the pixel bound, a single row beyond the band (it stands for 268435456 x 1 within
     // 1 GiB): refused, not listed and then failing to open.
     QTest::newRow("png 4194304 x 1") << QStringLiteral("png") << QSize(4194304, 1) << 1 << false;
@@ -2416,10 +2636,14 @@ void TestImageLoaders::longPicturesGiveAThumbnailAtLeastOnePixelHigh_data()
                + (magic[1] == '5' ? QByteArray("\n255\n") : QByteArray("\n"))
                + QByteArray(qsizetype(bytesPerRow) * height, '\x60');
     };
-    QTest::newRow("png 16777216 x 16") << "wide.png" << flatPng(16777216, 16, true) << QSize(16777216, 16) << QSize(124, 1);
-    QTest::newRow("png 16 x 1048576") << "tall.png" << flatPng(16, 1048576, true) << QSize(16, 1048576) << QSize(1, 124);
-    QTest::newRow("bmp 16777216 x 16") << "wide.bmp" << flatBmp(16777216, 16) << QSize(16777216, 16) << QSize(124, 1);
-    QTest::newRow("bmp 16 x 1048576") << "tall.bmp" << flatBmp(16, 1048576) << QSize(16, 1048576) << QSize(1, 124);
+    // The longest sides the size rule admits (a longer picture is too large:
+    // headersBeyondTheBoundAreTooLarge).
+    QTest::newRow("png 65535 x 16") << "wide.png" << flatPng(65535, 16, true) << QSize(65535, 16) << QSize(124, 1);
+    QTest::newRow("png 16 x 65535") << "tall.png" << flatPng(16, 65535, true) << QSize(16, 65535) << QSize(1, 124);
+    QTest::newRow("png 1 x 65535") << "tall.png" << flatPng(1, 65535) << QSize(1, 65535) << QSize(1, 124);
+    QTest::newRow("bmp 65535 x 16") << "wide.bmp" << flatBmp(65535, 16) << QSize(65535, 16) << QSize(124, 1);
+    QTest::newRow("bmp 16 x 65535") << "tall.bmp" << flatBmp(16, 65535) << QSize(16, 65535) << QSize(1, 124);
+    QTest::newRow("bmp 1 x 65535, top down") << "tall.bmp" << flatBmp(1, 65535, true) << QSize(1, 65535) << QSize(1, 124);
     QTest::newRow("gif 65535 x 16") << "wide.gif" << flatGif(65535, 16) << QSize(65535, 16) << QSize(124, 1);
     QTest::newRow("gif 16 x 65535") << "tall.gif" << flatGif(16, 65535) << QSize(16, 65535) << QSize(1, 124);
     // A stereo file's thumbnail comes from its first picture, as a JPEG file's.
@@ -2451,6 +2675,115 @@ void TestImageLoaders::longPicturesGiveAThumbnailAtLeastOnePixelHigh()
     QCOMPARE(small->size(), thumb);
     QCOMPARE(QSize(fullWidth, fullHeight), size);
     QFile::remove(path);
+}
+
+namespace {
+
+// Holds the thread whose picture read warns about the file named, until released: a read that
+// takes as long as one wants.
+struct ReadHolder
+{
+    static ReadHolder* current;
+    QString name;
+    QSemaphore arrived;
+    QSemaphore gate;
+    std::atomic<bool> held{false};
+    QtMessageHandler previous = nullptr;
+
+    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        ReadHolder* h = current;
+        if (h && message.contains(h->name) && !h->held.exchange(true)) {
+            h->arrived.release();
+            h->gate.acquire();
+        }
+        if (h && h->previous)
+            h->previous(type, context, message);
+    }
+};
+ReadHolder* ReadHolder::current = nullptr;
+
+} // namespace
+
+// A picture that takes long to read (here held inside its read as long as the test wants)
+// holds up no thumbnail of another picture: the thumbnails of a PNG, a GIF, a bitmap and a
+// pixmap (the toolkit's) are made while it is being read, its thumbnail or the whole picture,
+// whatever its format.  Albums make their thumbnails on several threads at once.
+void TestImageLoaders::aSlowPictureHoldsUpNoOtherThumbnail_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("whole");   // the whole picture read, not its thumbnail
+    const QByteArray png = flatPng(3000, 2000);
+    const QByteArray gif = flatGif(3000, 2000);
+    const QByteArray bmp = flatBmp(3000, 2000);
+    for (bool whole : {false, true}) {
+        const char* road = whole ? "whole" : "thumbnail";
+        // A cut file is noted while it is read.
+        QTest::addRow("cut png, %s", road) << "slow.png" << png.left(png.size() / 2) << whole;
+        QTest::addRow("cut gif, %s", road) << "slow.gif" << gif.left(gif.size() / 2) << whole;
+        QTest::addRow("cut bmp, %s", road) << "slow.bmp" << bmp.left(bmp.size() / 2) << whole;
+        // The toolkit's formats: a pixmap too large, refused while it is read.
+        QTest::addRow("xpm too large, %s", road) << "slow.xpm" << xpmHeader(20000, 20000) << whole;
+    }
+}
+
+void TestImageLoaders::aSlowPictureHoldsUpNoOtherThumbnail()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, whole);
+    QTemporaryDir dir;
+    const QString slow = dir.filePath(name);
+    QVERIFY(writeFile(slow, bytes));
+    const QImage small = solid(310, 200, QColor(40, 160, 90));
+    const QStringList others = {QStringLiteral("other.png"), QStringLiteral("other.gif"),
+                                QStringLiteral("other.bmp"), QStringLiteral("other.xpm")};
+    for (const QString& other : others) {
+        QVERIFY(other.endsWith(QLatin1String(".gif")) ? writeFile(dir.filePath(other), flatGif(310, 200))
+                                                      : small.save(dir.filePath(other)));
+    }
+
+    ReadHolder holder;
+    holder.name = name;
+    ReadHolder::current = &holder;
+    holder.previous = qInstallMessageHandler(&ReadHolder::handler);
+    const auto uninstall = qScopeGuard([&holder] {
+        qInstallMessageHandler(holder.previous);
+        ReadHolder::current = nullptr;
+    });
+
+    std::thread slowRead([slow, whole] {
+        KpImageLoader* loader = KpImageLoader::loader(slow);
+        QString path = slow;
+        int w = 0;
+        int h = 0;
+        std::unique_ptr<QImage> image(whole ? loader->load(path, nullptr, nullptr)
+                                            : loader->loadThumb(path, 124, 124, &w, &h, nullptr, nullptr));
+    });
+    const bool slowIsReading = holder.arrived.tryAcquire(1, 30000);
+
+    QSemaphore othersDone;
+    QList<QSize> sizes;
+    std::thread otherReads([&dir, &others, &sizes, &othersDone] {
+        for (const QString& other : others) {
+            QString path = dir.filePath(other);
+            int w = 0;
+            int h = 0;
+            std::unique_ptr<QImage> thumb(
+                KpImageLoader::loader(path)->loadThumb(path, 124, 124, &w, &h, nullptr, nullptr));
+            sizes.append(thumb ? thumb->size() : QSize());
+        }
+        othersDone.release();
+    });
+    const bool othersWhileSlow = othersDone.tryAcquire(1, 30000);
+    holder.gate.release();
+    slowRead.join();
+    otherReads.join();
+
+    QVERIFY2(slowIsReading, "the slow picture was never read");
+    QVERIFY2(othersWhileSlow, "the other thumbnails waited for the slow picture");
+    QCOMPARE(sizes, QList<QSize>(others.size(), QSize(124, 80)));
 }
 
 void TestImageLoaders::iconsFromTheResources()

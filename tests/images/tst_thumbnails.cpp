@@ -5,6 +5,10 @@
 // every kind (grey, RGB, RGBA, grey with alpha, palette with transparency, 16-bit), plain and
 // interlaced, at sizes on either side of 8 times the thumbnail box (below it an interlaced
 // picture is read whole; from it on its first pass alone) and of the reduction factors.
+// Pictures of fine patterns (a one-pixel checkerboard, an ordered dither, thin lines on every
+// eighth row and column, run-length bitmaps beside their uncompressed twins) are compared with
+// the exact area average of their pixels: every thumbnail pixel the mean of all the pixels it
+// stands for, and the thumbnail as even (or as uneven) as that average.
 
 #include "ImageFixtures.h"
 #include "KpImageLoader.h"
@@ -13,6 +17,7 @@
 
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtGui/QImageReader>
@@ -21,6 +26,8 @@
 
 #include <png.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -238,6 +245,194 @@ int largestDifference(const QImage& a, const QImage& b, QPoint* where)
     return worst;
 }
 
+
+// ---- fine patterns ----------------------------------------------------------------------------
+
+enum class Pattern { Checker, Lines, Dither };
+// How a pattern is written: by the toolkit (or libpng), or as a bitmap of 4 or 8 bits, plain
+// or run-length coded (at 8 bits also with its black rows skipped by moves: left to the fill).
+enum BmpCoding { Toolkit, Bits4, Rle4, Bits8, Rle8, Rle8Moves };
+
+// A one-pixel checkerboard (grey to the eye); black lines on every eighth row and column of a
+// white picture; a red-to-blue ramp dithered with an 8 x 8 ordered matrix into red, blue,
+// magenta and black (purple to the eye).
+QImage patternPicture(Pattern pattern, int width, int height)
+{
+    static const int bayer[8][8] = {
+        { 0, 32, 8, 40, 2, 34, 10, 42 },   { 48, 16, 56, 24, 50, 18, 58, 26 },
+        { 12, 44, 4, 36, 14, 46, 6, 38 },  { 60, 28, 52, 20, 62, 30, 54, 22 },
+        { 3, 35, 11, 43, 1, 33, 9, 41 },   { 51, 19, 59, 27, 49, 17, 57, 25 },
+        { 15, 47, 7, 39, 13, 45, 5, 37 },  { 63, 31, 55, 23, 61, 29, 53, 21 },
+    };
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            switch (pattern) {
+            case Pattern::Checker:
+                row[x] = (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+                break;
+            case Pattern::Lines:
+                row[x] = (x % 8 == 0 || y % 8 == 0) ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+                break;
+            case Pattern::Dither: {
+                const int threshold = bayer[y % 8][x % 8] * 4 + 2;
+                const int blue = x * 255 / qMax(1, width - 1);
+                row[x] = qRgb(255 - blue > threshold ? 255 : 0, 0, blue > threshold ? 255 : 0);
+                break;
+            }
+            }
+        }
+    }
+    return image;
+}
+
+// The picture's colour table (black, white, red, blue, magenta) and the index of each pixel,
+// rows top down.
+const QList<QRgb> kPatternColours = { qRgb(0, 0, 0), qRgb(255, 255, 255), qRgb(255, 0, 0), qRgb(0, 0, 255),
+                                      qRgb(255, 0, 255), qRgb(0, 0, 0), qRgb(0, 0, 0), qRgb(0, 0, 0) };
+
+QByteArray patternIndices(const QImage& picture)
+{
+    QByteArray indices;
+    indices.reserve(picture.width() * picture.height());
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            indices.append(char(kPatternColours.indexOf(picture.pixel(x, y) | 0xff000000u)));
+    return indices;
+}
+
+QByteArray patternGif(const QImage& picture, bool interlaced)
+{
+    ImageFixtures::GifPicture frame;
+    frame.place = QRect(QPoint(0, 0), picture.size());
+    frame.indices = patternIndices(picture);
+    frame.interlaced = interlaced;
+    frame.codeSize = 3;
+    return ImageFixtures::gifFile(picture.size(), kPatternColours, 0, { frame });
+}
+
+// A bottom-up bitmap of 4 or 8 bits, plain or run-length coded (the coder's own runs: of one
+// index, and at 4 bits of two alternating ones, as a one-pixel checker is coded); with moves,
+// every row all black is skipped by a move on by one line (the reader fills it black).
+QByteArray patternBmp(const QImage& picture, int bits, bool runs, bool moves = false)
+{
+    const QByteArray indices = patternIndices(picture);
+    const int width = picture.width();
+    QByteArray data;
+    for (int y = picture.height() - 1; y >= 0; --y) {
+        const char* row = indices.constData() + qsizetype(y) * width;
+        if (!runs) {
+            QByteArray line;
+            for (int x = 0; x < width; x += (bits == 4 ? 2 : 1)) {
+                if (bits == 4)
+                    line.append(char((row[x] << 4) | (x + 1 < width ? row[x + 1] : 0)));
+                else
+                    line.append(row[x]);
+            }
+            while (line.size() % 4)
+                line.append('\0');
+            data += line;
+            continue;
+        }
+        if (moves && std::all_of(row, row + width, [](char i) { return i == 0; })) {
+            data.append('\0').append('\2').append('\0').append('\1');
+            continue;
+        }
+        for (int x = 0; x < width;) {
+            const char first = row[x];
+            const char second = bits == 4 && x + 1 < width ? row[x + 1] : first;
+            int n = 1;
+            while (x + n < width && n < 255 && row[x + n] == ((bits == 4 && n % 2) ? second : first))
+                ++n;
+            data.append(char(n)).append(bits == 4 ? char((first << 4) | second) : first);
+            x += n;
+        }
+        data.append('\0').append('\0');   // the end of the line
+    }
+    if (runs)
+        data.append('\0').append('\1');   // the end of the picture
+    return ImageFixtures::bmpFile(width, picture.height(), bits, runs ? (bits == 4 ? 2 : 1) : 0,
+                                  kPatternColours.mid(0, bits == 4 ? 8 : 8), QByteArray(), data);
+}
+
+// The exact area average of the picture at that size: each pixel the mean of the picture's
+// pixels under it, each weighed by the part of it the pixel covers (premultiplied).
+QImage areaAverage(const QImage& picture, const QSize& size)
+{
+    const QImage source = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int width = source.width();
+    const int height = source.height();
+    // The pixels of the picture under each column (row) of the small picture and their shares.
+    struct Share { int at; double weight; };
+    auto shares = [](int full, int small) {
+        QList<QList<Share>> out(small);
+        const double span = double(full) / small;
+        for (int i = 0; i < small; ++i) {
+            const double from = i * span;
+            const double to = (i + 1) * span;
+            for (int p = int(from); p < full && p < to; ++p) {
+                const double w = qMin(to, double(p + 1)) - qMax(from, double(p));
+                if (w > 1e-12)
+                    out[i].append({ p, w / span });
+            }
+        }
+        return out;
+    };
+    const QList<QList<Share>> columns = shares(width, size.width());
+    const QList<QList<Share>> rows = shares(height, size.height());
+    // Across first: every row of the picture reduced to the small width.
+    std::vector<double> across(size_t(height) * size_t(size.width()) * 4, 0.0);
+    for (int y = 0; y < height; ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        double* out = across.data() + size_t(y) * size_t(size.width()) * 4;
+        for (int c = 0; c < size.width(); ++c, out += 4) {
+            for (const Share& s : columns[c]) {
+                const QRgb p = line[s.at];
+                out[0] += s.weight * qRed(p);
+                out[1] += s.weight * qGreen(p);
+                out[2] += s.weight * qBlue(p);
+                out[3] += s.weight * qAlpha(p);
+            }
+        }
+    }
+    QImage result(size, QImage::Format_ARGB32_Premultiplied);
+    for (int r = 0; r < size.height(); ++r) {
+        for (int c = 0; c < size.width(); ++c) {
+            double v[4] = { 0, 0, 0, 0 };
+            for (const Share& s : rows[r]) {
+                const double* in = across.data() + (size_t(s.at) * size_t(size.width()) + size_t(c)) * 4;
+                for (int k = 0; k < 4; ++k)
+                    v[k] += s.weight * in[k];
+            }
+            result.setPixel(c, r, qRgba(qRound(v[0]), qRound(v[1]), qRound(v[2]), qRound(v[3])));
+        }
+    }
+    return result;
+}
+
+// The spread of a picture: the standard deviation of its pixels' channels about their means,
+// the largest of the channels.
+double spread(const QImage& picture)
+{
+    const QImage p = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    double worst = 0;
+    for (int k = 0; k < 3; ++k) {
+        double sum = 0;
+        double squares = 0;
+        for (int y = 0; y < p.height(); ++y)
+            for (int x = 0; x < p.width(); ++x) {
+                const QRgb q = p.pixel(x, y);
+                const double v = k == 0 ? qRed(q) : k == 1 ? qGreen(q) : qBlue(q);
+                sum += v;
+                squares += v * v;
+            }
+        const double n = double(p.width()) * p.height();
+        worst = qMax(worst, std::sqrt(qMax(0.0, squares / n - (sum / n) * (sum / n))));
+    }
+    return worst;
+}
+
 } // namespace
 
 class TestThumbnails : public QObject
@@ -273,6 +468,8 @@ void TestThumbnails::thumbnailShowsThePicture_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QSize>("box");         // the thumbnail box asked for
     QTest::addColumn<int>("tolerance");
+    QTest::addColumn<int>("pattern");       // -1: the gradient; else a Pattern, compared by area
+    QTest::addColumn<int>("coding");        // of a pattern's bitmap: a BmpCoding
 
     const QSize box(124, 124);
     const QSize wideBox(150, 100);   // 8 times it is 1200 x 800
@@ -292,11 +489,11 @@ void TestThumbnails::thumbnailShowsThePicture_data()
             // it lies up to a third of a thumbnail pixel off, some twenty levels of the ramp.
             const bool few = qMin(s.size.width(), s.size.height()) * 124 / qMax(s.size.width(), s.size.height()) < 12;
             QTest::addRow("png rgb %s %d x %d", interlaced ? "interlaced" : "plain", s.size.width(), s.size.height())
-                << "picture.png" << QByteArray() << int(PngKind::Rgb) << interlaced << s.size << s.box << (few ? 24 : 6);
+                << "picture.png" << QByteArray() << int(PngKind::Rgb) << interlaced << s.size << s.box << (few ? 24 : 6) << -1 << 0;
         }
         for (const Sized& s : { sizes.at(1), sizes.at(4), sizes.at(7) }) {
             QTest::addRow("png grey %s %d x %d", interlaced ? "interlaced" : "plain", s.size.width(), s.size.height())
-                << "picture.png" << QByteArray() << int(PngKind::Grey) << interlaced << s.size << s.box << 6;
+                << "picture.png" << QByteArray() << int(PngKind::Grey) << interlaced << s.size << s.box << 6 << -1 << 0;
         }
         const struct { const char* caption; PngKind kind; } kinds[] = {
             { "grey and alpha", PngKind::GreyAlpha }, { "rgba", PngKind::Rgba },
@@ -307,7 +504,7 @@ void TestThumbnails::thumbnailShowsThePicture_data()
             for (const Sized& s : { sizes.at(0), sizes.at(6) }) {
                 QTest::addRow("png %s %s %d x %d", k.caption, interlaced ? "interlaced" : "plain", s.size.width(),
                               s.size.height())
-                    << "picture.png" << QByteArray() << int(k.kind) << interlaced << s.size << s.box << 6;
+                    << "picture.png" << QByteArray() << int(k.kind) << interlaced << s.size << s.box << 6 << -1 << 0;
             }
         }
     }
@@ -317,11 +514,60 @@ void TestThumbnails::thumbnailShowsThePicture_data()
     const QByteArray jpeg = written(picture, "jpeg", 95);
     // Each picture of a stereo file starts with an (here empty) APP1 segment.
     const QByteArray stereo = QByteArray("\xFF\xD8\xFF\xE1\x00\x02", 6) + jpeg.mid(2);
-    QTest::newRow("jpeg") << "picture.jpg" << jpeg << 0 << false << picture.size() << box << 10;
-    QTest::newRow("mpo") << "picture.mpo" << stereo + stereo << 0 << false << picture.size() << box << 10;
-    QTest::newRow("tiff") << "picture.tif" << QByteArray() << 0 << false << picture.size() << box << 6;
-    QTest::newRow("gif") << "picture.gif" << gradientGif(1501, 1103) << 0 << false << picture.size() << box << 6;
-    QTest::newRow("bmp") << "picture.bmp" << written(picture, "bmp") << 0 << false << picture.size() << box << 6;
+    QTest::newRow("jpeg") << "picture.jpg" << jpeg << 0 << false << picture.size() << box << 10 << -1 << 0;
+    QTest::newRow("mpo") << "picture.mpo" << stereo + stereo << 0 << false << picture.size() << box << 10 << -1 << 0;
+    QTest::newRow("tiff") << "picture.tif" << QByteArray() << 0 << false << picture.size() << box << 6 << -1 << 0;
+    QTest::newRow("gif") << "picture.gif" << gradientGif(1501, 1103) << 0 << false << picture.size() << box << 6 << -1 << 0;
+    QTest::newRow("bmp") << "picture.bmp" << written(picture, "bmp") << 0 << false << picture.size() << box << 6 << -1 << 0;
+
+    // Fine patterns, compared with the exact area average of their pixels, at sizes on either
+    // side of the reduction steps 7 to 8, 11 to 12 and 23 to 24 (where a reduction that took one
+    // pixel in every few would change its step) and at 3000 x 2000.
+    const QList<QSize> fine = { QSize(991, 661),   QSize(992, 661),   QSize(1487, 991), QSize(1488, 992),
+                                QSize(2975, 1983), QSize(2976, 1984), QSize(3000, 2000) };
+    struct Road { const char* caption; const char* name; bool interlaced; int coding; int tolerance; };
+    const struct { const char* caption; Pattern pattern; QList<Road> roads; QList<QSize> sizes; } patterns[] = {
+        { "checkerboard", Pattern::Checker,
+          { { "png", "checker.png", false, Toolkit, 1 }, { "png interlaced", "checker.png", true, Toolkit, 1 },
+            { "gif", "checker.gif", false, Toolkit, 1 }, { "bmp 24 bits", "checker.bmp", false, Toolkit, 1 },
+            { "bmp 4 bits", "checker.bmp", false, Bits4, 1 }, { "bmp rle4", "checker.bmp", false, Rle4, 1 } },
+          fine },
+        { "lines", Pattern::Lines,
+          { { "png", "lines.png", false, Toolkit, 1 }, { "png interlaced", "lines.png", true, Toolkit, 1 },
+            { "gif interlaced", "lines.gif", true, Toolkit, 1 }, { "bmp 8 bits", "lines.bmp", false, Bits8, 1 },
+            { "bmp rle8", "lines.bmp", false, Rle8, 1 }, { "bmp rle8 with moves", "lines.bmp", false, Rle8Moves, 1 } },
+          fine },
+        { "ordered dither", Pattern::Dither,
+          { { "gif", "dither.gif", false, Toolkit, 1 }, { "gif interlaced", "dither.gif", true, Toolkit, 1 },
+            { "png", "dither.png", false, Toolkit, 1 }, { "bmp rle8", "dither.bmp", false, Rle8, 1 } },
+          { fine.at(1), fine.at(5), fine.at(6) } },
+        // The roads of the other loaders: the toolkit's (scaled a band at a time), TIFF's and
+        // the reduced decode of JPEG (a lossy file: its own pixels are the reference).
+        { "checkerboard", Pattern::Checker,
+          { { "ppm", "checker.ppm", false, Toolkit, 1 }, { "tiff", "checker.tif", false, Toolkit, 1 },
+            { "jpeg", "checker.jpg", false, Toolkit, 4 }, { "mpo", "checker.mpo", false, Toolkit, 4 } },
+          { fine.at(5), fine.at(6) } },
+        { "lines", Pattern::Lines,
+          { { "ppm", "lines.ppm", false, Toolkit, 1 }, { "tiff", "lines.tif", false, Toolkit, 1 } },
+          { fine.at(5), fine.at(6) } },
+        // Run-length bitmaps beside their uncompressed twins, on either side of 8 times the box.
+        { "checkerboard", Pattern::Checker,
+          { { "bmp 4 bits", "checker.bmp", false, Bits4, 1 }, { "bmp rle4", "checker.bmp", false, Rle4, 1 } },
+          { QSize(991, 64), QSize(992, 64), QSize(1024, 64) } },
+        { "lines", Pattern::Lines,
+          { { "bmp 8 bits", "lines.bmp", false, Bits8, 1 }, { "bmp rle8", "lines.bmp", false, Rle8, 1 },
+            { "bmp rle8 with moves", "lines.bmp", false, Rle8Moves, 1 } },
+          { QSize(991, 64), QSize(992, 64), QSize(1024, 64) } },
+    };
+    for (const auto& p : patterns) {
+        for (const QSize& size : p.sizes) {
+            for (const Road& road : p.roads) {
+                QTest::addRow("%s %s %d x %d", p.caption, road.caption, size.width(), size.height())
+                    << road.name << QByteArray() << 0 << road.interlaced << size << box << road.tolerance
+                    << int(p.pattern) << road.coding;
+            }
+        }
+    }
 }
 
 void TestThumbnails::thumbnailShowsThePicture()
@@ -333,9 +579,35 @@ void TestThumbnails::thumbnailShowsThePicture()
     QFETCH(QSize, size);
     QFETCH(QSize, box);
     QFETCH(int, tolerance);
+    QFETCH(int, pattern);
+    QFETCH(int, coding);
 
     QString path = store.filePath(name);
-    if (name.endsWith(QLatin1String(".png")))
+    // A pattern: its pixels, written as the row asks.
+    QImage source;
+    if (pattern >= 0) {
+        source = patternPicture(Pattern(pattern), size.width(), size.height());
+        if (name.endsWith(QLatin1String(".png")) && Pattern(pattern) != Pattern::Dither)
+            QVERIFY(writePng(path, PngKind::Grey, size.width(), size.height(), interlaced,
+                             source.convertToFormat(QImage::Format_Grayscale8)));
+        else if (name.endsWith(QLatin1String(".tif")))
+            QVERIFY(writeOrientedTiff(path, source, 1));
+        else if (name.endsWith(QLatin1String(".gif")))
+            bytes = patternGif(source, interlaced);
+        else if (name.endsWith(QLatin1String(".bmp")) && coding != Toolkit)
+            bytes = patternBmp(source, coding == Bits4 || coding == Rle4 ? 4 : 8, coding >= Rle4 && coding != Bits8,
+                               coding == Rle8Moves);
+        else if (name.endsWith(QLatin1String(".jpg")) || name.endsWith(QLatin1String(".mpo")))
+            bytes = written(source, "jpeg", 95);
+        else
+            bytes = written(source, QFileInfo(name).suffix().toLatin1().constData());
+        if (name.endsWith(QLatin1String(".mpo"))) {
+            const QByteArray stereo = QByteArray("\xFF\xD8\xFF\xE1\x00\x02", 6) + bytes.mid(2);
+            bytes = stereo + stereo;
+        }
+        if (!bytes.isEmpty())
+            QVERIFY(writeFile(path, bytes));
+    } else if (name.endsWith(QLatin1String(".png")))
         QVERIFY(writePng(path, PngKind(kind), size.width(), size.height(), interlaced));
     else if (name.endsWith(QLatin1String(".tif")))
         QVERIFY(writeOrientedTiff(path, gradient(size.width(), size.height()), 1));
@@ -343,9 +615,12 @@ void TestThumbnails::thumbnailShowsThePicture()
         QVERIFY(writeFile(path, bytes));
 
     // The reference: the toolkit's decode of the file (of a stereo file, its first picture; of
-    // a TIFF, which the toolkit does not read, the gradient it was written from).
+    // a TIFF, which the toolkit does not read, the gradient it was written from); of a pattern
+    // written without loss, its pixels.
     QImage reference;
-    if (name.endsWith(QLatin1String(".tif")))
+    if (!source.isNull() && !name.endsWith(QLatin1String(".jpg")) && !name.endsWith(QLatin1String(".mpo")))
+        reference = source;
+    else if (name.endsWith(QLatin1String(".tif")))
         reference = gradient(size.width(), size.height());
     else if (name.endsWith(QLatin1String(".mpo")))
         reference.loadFromData(bytes.left(bytes.size() / 2), "jpeg");
@@ -368,8 +643,18 @@ void TestThumbnails::thumbnailShowsThePicture()
                  && thumb->width() <= box.width() && thumb->height() <= box.height(),
              qPrintable(QStringLiteral("%1 x %2").arg(thumb->width()).arg(thumb->height())));
 
-    const QImage expected = reference.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                                .scaled(thumb->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // A pattern's thumbnail is the exact area average of its pixels, and as even as that: a
+    // reduction that takes some pixels only shows a checker, a colour or a moire instead.
+    const QImage expected = pattern >= 0 ? areaAverage(reference, thumb->size())
+                                         : reference.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                                               .scaled(thumb->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (pattern >= 0) {
+        const double got = spread(*thumb);
+        const double wanted = spread(expected);
+        QVERIFY2(qAbs(got - wanted) <= 2.0,
+                 qPrintable(QStringLiteral("the thumbnail's spread is %1, the area average's %2")
+                                .arg(got, 0, 'f', 1).arg(wanted, 0, 'f', 1)));
+    }
     QPoint where;
     const int worst = largestDifference(*thumb, expected, &where);
     const QRgb got = thumb->convertToFormat(QImage::Format_ARGB32_Premultiplied).pixel(where);

@@ -6,11 +6,16 @@
 
 #include <memory>
 
+#include <QtXml/QDomDocument>
+
 #include "KpClock.h"
 #include "KpConfig.h"
+#include "KpCountryList.h"
 #include "KpCustomer.h"
 #include "KpDateItem.h"
 #include "KpDemoServerProcess.h"
+#include "KpImage.h"
+#include "KpNetThread.h"
 #include "KpNetworkError.h"
 #include "KpNetworkingVARN.h"
 #include "KpOrderVARNXMLDecoder.h"
@@ -18,6 +23,42 @@
 #include "KpTR.h"
 #include "KpTestCart.h"
 #include "KpTestSupport.h"
+
+namespace {
+
+// The texts of the elements below an element, by their path ("order_line[1]/product_id/name"
+// for the name of the second line); an element holding elements gives no text of its own.
+void collectTexts(const QDomElement& element, const QString& path, QMap<QString, QString>& texts)
+{
+    QMap<QString, int> seen;
+    bool leaf = true;
+    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        leaf = false;
+        const int index = seen[child.tagName()]++;
+        const QString name = index ? QStringLiteral("%1[%2]").arg(child.tagName()).arg(index) : child.tagName();
+        collectTexts(child, path.isEmpty() ? name : path + QLatin1Char('/') + name, texts);
+    }
+    if (leaf)
+        texts.insert(path, element.text());
+}
+
+QMap<QString, QString> textsOf(const QDomElement& element)
+{
+    QMap<QString, QString> texts;
+    if (!element.isNull())
+        collectTexts(element, QString(), texts);
+    return texts;
+}
+
+QDomElement at(const QDomDocument& document, const QString& path)
+{
+    QDomElement e = document.documentElement();
+    for (const QString& name : path.split(QLatin1Char('/')))
+        e = e.firstChildElement(name);
+    return e;
+}
+
+} // namespace
 
 class TestOrderOperations : public QObject
 {
@@ -260,7 +301,7 @@ private slots:
                                          "800001|Unpaid|2026-06-01 10:00:00|new|100||1\n"
                                          "800002|Failed long ago|2026-05-30 11:00:00|error|200|R-2|0\n"
                                          "800003|Failed lately|2026-06-29 11:00:00|error|300|R-3|0\n"
-                                         "800004|Strange|2026-06-20 09:00:00|lost|400|R-4|1\n"));
+                                         "800004|Strange Größe Bäume \U0001F600|2026-06-20 09:00:00|lost|400|R-4|1\n"));
         QStandardItemModel model;
         QVERIFY2(net->fillModelWithOrderHistory(model), qPrintable(net->getErrorString()));
         // Orders closed by earlier tests come between the demo lab's order and the extra entries.
@@ -278,6 +319,7 @@ private slots:
         QCOMPARE(model.item(young, 9)->text(), QStringLiteral("Error"));
         QCOMPARE(model.item(young, 11)->text(), QString());
         QCOMPARE(model.item(strange, 9)->text(), QStringLiteral("[lost]"));
+        QCOMPARE(model.item(strange, 5)->text(), QStringLiteral("Strange Größe Bäume \U0001F600"));
         QCOMPARE(static_cast<KpDateItem*>(model.item(strange, 7))->date(), QDate(2026, 6, 20));
         QVERIFY(KpNetworkingVARN::currentSessionID().isEmpty());
         QFile::remove(dataFile(QStringLiteral("history.txt")));
@@ -334,6 +376,126 @@ private slots:
         QVERIFY(!net->prepareReorder(QStringLiteral("699001")));
         QCOMPARE(errorNumber(), 3400);
         QCOMPARE(KpOrder::instance(), cart);
+    }
+
+    // An order placed here and ordered again: the lab gets the same texts in the re-order's
+    // document, umlauts, "ß" and characters beyond the Basic Multilingual Plane included, also
+    // when the server was started again in between.  The re-order takes over the buyer, the
+    // delivery address, the optimise flag, the order lines, the files and the price; the notes
+    // are the re-order's own (typed again here).
+    void reorderKeepsTheTexts()
+    {
+        const QString product = QStringLiteral("9x13 Größe \U0001F600");
+        const QString picture = QStringLiteral("Bäume \U0001F600");
+        const QString note = QStringLiteral("Bitte mit weißem Rand \U0001F600");
+        QVERIFY(KpTestSupport::writeFile(dataFile(QStringLiteral("maindata.txt")),
+                                         QStringLiteral("product|1913|%1|13|9|29\n").arg(product).toUtf8()));
+        QString error;
+        QVERIFY2(KpTestSupport::downloadMasterData(&error), qPrintable(error));
+        QVERIFY(KpProductList::productList()->findProductByID(QStringLiteral("1913")));
+        const QString germany = KpCountryList::instance()->country(QStringLiteral("DE"));
+        QVERIFY(!germany.isEmpty());
+
+        // The re-order sets the current cart aside; the program has no other cart aside then.
+        KpOrder::setOrder(nullptr);
+        cart = KpOrder::instance();
+        QVERIFY(cart->isEmpty());
+        KpCustomer* buyer = cart->customer();
+        buyer->set(QStringLiteral("firstname"), QStringLiteral("Jörg"));
+        buyer->set(QStringLiteral("lastname"), QStringLiteral("Weiß-Müller \U0001F600"));
+        buyer->set(QStringLiteral("street"), QStringLiteral("Große Straße 1"));
+        buyer->set(QStringLiteral("zip"), QStringLiteral("50667"));
+        buyer->set(QStringLiteral("city"), QStringLiteral("Köln"));
+        buyer->set(QStringLiteral("country"), germany);
+        buyer->set(QStringLiteral("email"), QStringLiteral("joerg@example.test"));
+        cart->setReceiveHow(KpDeliveryMethods::MAIL);
+        cart->setDifferentDeliveryAddress(true);
+        KpCustomer* recipient = cart->deliveryAddress();
+        recipient->set(QStringLiteral("firstname"), QStringLiteral("Zoë"));
+        recipient->set(QStringLiteral("lastname"), QStringLiteral("Groß \U0001F600"));
+        recipient->set(QStringLiteral("company"), QStringLiteral("Bäckerei Fuß"));
+        recipient->set(QStringLiteral("street"), QStringLiteral("Hauptstraße 5"));
+        recipient->set(QStringLiteral("zip"), QStringLiteral("80331"));
+        recipient->set(QStringLiteral("city"), QStringLiteral("München"));
+        recipient->set(QStringLiteral("country"), germany);
+        cart->setNoteText(QStringLiteral("general"), note);
+        const KpImagePtr image = KpImage::newImage(
+            KpTestSupport::scratchPath(QStringLiteral("pictures")),
+            QFileInfo(KpTestSupport::picturePath(picture + QStringLiteral(".jpg"))).fileName());
+        QVERIFY(KpTestSupport::addLine(cart, QStringLiteral("1913"), 3, image));
+        QVERIFY2(cart->createOptimizedImages(nullptr, &error), qPrintable(error));
+
+        // The earlier order: sent, its pictures uploaded, closed with an invoice.
+        QVERIFY2(net->verifyPrice(cart), qPrintable(net->getErrorString()));
+        const QString first = cart->VARNID();
+        {
+            KpNetThread upload(false, net.get(), cart);
+            upload.start();
+            upload.waitAndProcessEvents();
+        }
+        QVERIFY2(!net->errorOccured(), qPrintable(net->getErrorString()));
+        QCOMPARE(net->verifyOrder(cart, 2), KpNetworking::Success);
+        const QByteArray firstBytes = KpTestSupport::readFile(dataFile(QStringLiteral("uploads/%1/varn_ord.xml").arg(first)));
+        QDomDocument earlier;
+        QVERIFY(earlier.setContent(firstBytes));
+        QCOMPARE(at(earlier, QStringLiteral("order/order_lines/order_line/product_id/name")).text(), product);
+        QCOMPARE(at(earlier, QStringLiteral("order/files/file/original_name")).text(), picture);
+        QCOMPARE(at(earlier, QStringLiteral("order/buyer/lastname")).text(), QStringLiteral("Weiß-Müller \U0001F600"));
+        QCOMPARE(at(earlier, QStringLiteral("order/deliveries/delivery/mail/recipient/street")).text(),
+                 QStringLiteral("Hauptstraße 5"));
+        QCOMPARE(at(earlier, QStringLiteral("order/notes/general")).text(), note);
+
+        for (const bool restarted : { false, true }) {
+            if (restarted) {
+                QVERIFY(server.restart());
+                net.reset(new KpNetworkingVARN);
+            }
+            const QString round = restarted ? QStringLiteral("after a restart") : QStringLiteral("at once");
+            QVERIFY2(net->prepareReorder(first), qPrintable(net->getErrorString()));
+            auto* reorder = dynamic_cast<KpOrderVARNXMLDecoder*>(KpOrder::instance());
+            QVERIFY(reorder);
+            // What the reader took over, as the customer sees it in the wizard.
+            QCOMPARE(reorder->customer()->get(QStringLiteral("lastname")), QStringLiteral("Weiß-Müller \U0001F600"));
+            QCOMPARE(reorder->customer()->get(QStringLiteral("street")), QStringLiteral("Große Straße 1"));
+            QCOMPARE(reorder->customer()->get(QStringLiteral("city")), QStringLiteral("Köln"));
+            QVERIFY(reorder->differentDeliveryAddress());
+            QCOMPARE(reorder->deliveryAddress()->get(QStringLiteral("firstname")), QStringLiteral("Zoë"));
+            QCOMPARE(reorder->deliveryAddress()->get(QStringLiteral("lastname")), QStringLiteral("Groß \U0001F600"));
+            QCOMPARE(reorder->deliveryAddress()->get(QStringLiteral("company")), QStringLiteral("Bäckerei Fuß"));
+            QCOMPARE(reorder->deliveryAddress()->get(QStringLiteral("city")), QStringLiteral("München"));
+            reorder->setReceiveHow(KpDeliveryMethods::MAIL);
+            reorder->setNoteText(QStringLiteral("general"), note);
+
+            QVERIFY2(net->verifyPrice(reorder), qPrintable(net->getErrorString()));
+            const QString second = reorder->VARNID();
+            QVERIFY(second != first);
+            const QByteArray secondBytes =
+                KpTestSupport::readFile(dataFile(QStringLiteral("uploads/%1/varn_ord.xml").arg(second)));
+            QVERIFY2(!secondBytes.contains("\xc3\x83") && !secondBytes.contains("\xc3\x82"), qPrintable(round));
+            QDomDocument again;
+            QVERIFY(again.setContent(secondBytes));
+
+            // Field by field: what the re-order takes over is the earlier order's, and the
+            // files gain only their origin on the server.
+            for (const char* section : { "order/order_lines", "order/price", "order/buyer",
+                                         "order/deliveries/delivery/mail", "order/attributes", "order/notes" }) {
+                const QString path = QString::fromLatin1(section);
+                const QMap<QString, QString> before = textsOf(at(earlier, path));
+                QVERIFY2(!before.isEmpty(), section);
+                QCOMPARE(textsOf(at(again, path)), before);
+            }
+            QMap<QString, QString> files = textsOf(at(again, QStringLiteral("order/files")));
+            QCOMPARE(files.value(QStringLiteral("file/server_origin/ID")), QStringLiteral("RE-") + first);
+            files.remove(QStringLiteral("file/server_origin/ID"));
+            files.remove(QStringLiteral("file/server_origin/name"));
+            QCOMPARE(files, textsOf(at(earlier, QStringLiteral("order/files"))));
+            QCOMPARE(at(again, QStringLiteral("order/order_lines/order_line/product_id/name")).text(), product);
+            QCOMPARE(at(again, QStringLiteral("order/files/file/original_name")).text(), picture);
+
+            net->finishReorder();
+            QCOMPARE(KpOrder::instance(), cart);
+        }
+        QFile::remove(dataFile(QStringLiteral("maindata.txt")));
     }
 };
 

@@ -10,6 +10,8 @@
 #include "KpConfig.h"
 #include "KpAbstractProduct.h"
 #include "KpCPRContainer.h"
+#include "KpAbstractOrder.h"
+#include "KpCDOrderCollector.h"
 #include "KpDemoServerProcess.h"
 #include "KpImage.h"
 #include "KpLumoraController.h"
@@ -44,6 +46,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedWidget>
 
+#include <functional>
+
 class TestProductPluginMode : public QObject
 {
     Q_OBJECT
@@ -70,6 +74,10 @@ private slots:
     void damagedBookIsStoppedBeforeTheWizardEveryTime_data();
     void damagedBookIsStoppedBeforeTheWizardEveryTime();
     void emptyBookIsStoppedBeforeTheWizardEveryTime();
+    void bookRefusedAtOrderTimeIsStoppedBeforeTheNextOrder_data();
+    void bookRefusedAtOrderTimeIsStoppedBeforeTheNextOrder();
+    void bookRepairedWhileClosedIsNotMarkedAtTheNextStart_data();
+    void bookRepairedWhileClosedIsNotMarkedAtTheNextStart();
 
 private:
     KpOrderItem* newLine(const QString& productID, bool fresh, bool* opened);
@@ -83,6 +91,9 @@ private:
     KpOrderItem* makeBook(const QString& productID, const KpImagePtr& picture);
     // A blue 1200 x 800 photo in the store (the file "blue.jpg" of the test's folder).
     KpImagePtr bluePicture();
+    // A 2400 x 1600 photo of fine grain, which no compression makes small: a book holding it
+    // gives an order file the lab takes (the file "grain.jpg" of the test's folder).
+    KpImagePtr grainPicture();
 
     QTemporaryDir* tmp = nullptr;
     KpMainWindow* window = nullptr;
@@ -666,6 +677,23 @@ KpImagePtr TestProductPluginMode::bluePicture()
     return KpImage::findOrCreateImage(picture);
 }
 
+KpImagePtr TestProductPluginMode::grainPicture()
+{
+    const QString picture = tmp->filePath(QStringLiteral("grain.jpg"));
+    QImage grain(2400, 1600, QImage::Format_RGB32);
+    quint32 seed = 7;
+    for (int y = 0; y < grain.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(grain.scanLine(y));
+        for (int x = 0; x < grain.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            row[x] = qRgb(int(seed >> 24), int((seed >> 16) & 0xff), int((seed >> 8) & 0xff));
+        }
+    }
+    if (!grain.save(picture, "JPG", 95))
+        return KpImagePtr();
+    return KpImage::findOrCreateImage(picture);
+}
+
 KpOrderItem* TestProductPluginMode::makeBook(const QString& productID, const KpImagePtr& picture)
 {
     KpConfig::instance()->setInDeamonMode(true);
@@ -803,7 +831,7 @@ void TestProductPluginMode::bookOfATemplateOfOtherPageCountIsOrdered()
                  QStringList{ QStringLiteral("Error while preparing|A transmission file is too small. "
                                              "Maybe your didn't confgure a product. The ordering "
                                              "process has been stopped. It is the product \"%1\" "
-                                             "in the shopping cart.")
+                                             "in line 1 of the shopping cart.")
                                   .arg(KpProductList::instance()->fullProductName(productID)) });
         QCOMPARE(pdfs, QStringList());
         return;
@@ -959,6 +987,215 @@ void TestProductPluginMode::emptyBookIsStoppedBeforeTheWizardEveryTime()
             QCOMPARE(filled->damage(), QStringList());
         }
     }
+    QCOMPARE(server.calls(), QStringList());
+}
+
+namespace {
+
+// Records the boxes of the product editor and of the main window (answered with OK) while the
+// order files of the cart are made.
+QStringList boxesWhile(const std::function<void()>& work)
+{
+    KpTestSupport::boxTexts().clear();
+    KpPLUGIN::KpMessageBox::setAnswerPolicy([](KpPLUGIN::KpMessageBox* box) {
+        KpTestSupport::boxTexts() << box->text() + QLatin1Char('|') + box->informativeText();
+        return box->button(QMessageBox::Ok);
+    });
+    work();
+    QCoreApplication::sendPostedEvents();
+    KpPLUGIN::KpMessageBox::setAnswerPolicy({});
+    return KpTestSupport::boxTexts();
+}
+
+} // namespace
+
+// A 36-page book with one small picture, beside a filled book of the same product, neither
+// with a title: its order file is too small for the lab, which only making it can tell, so the
+// first order reaches its wizard and is refused when the order files are made (online, or
+// collected for a CD), with the lab's box naming the line. The refusal becomes the line's
+// verdict: the cart marks it, and every later order (the order button, online, on CD) stops
+// before the wizard with the box that names the line; the filled book is not held against, and
+// the order server hears of nothing. Changed in the editor, the book is judged anew.
+void TestProductPluginMode::bookRefusedAtOrderTimeIsStoppedBeforeTheNextOrder_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("online") << "online";
+    QTest::newRow("CD") << "CD";
+}
+
+void TestProductPluginMode::bookRefusedAtOrderTimeIsStoppedBeforeTheNextOrder()
+{
+    QFETCH(QString, road);
+    if (!installBuiltEditor())
+        QSKIP("the product editor is not built");
+    KpDemoServerProcess server;
+    QVERIFY(startLab(server));
+    const KpImagePtr grain = grainPicture();
+    const QString small = tmp->filePath(QStringLiteral("small.jpg"));
+    QVERIFY(KpTestSupport::writeJpeg(small, QSize(400, 266), QColor(200, 120, 40)));
+    const KpImagePtr smallImage = KpImage::findOrCreateImage(small);
+    QVERIFY(grain && smallImage);
+    KpOrderItem* filled = makeBook(QStringLiteral("5002"), grain);
+    KpOrderItem* book = makeBook(QStringLiteral("5002"), smallImage);
+    QVERIFY(filled && book);
+    QCOMPARE(cart->rowCount(), 2);
+    const QString name = KpProductList::instance()->fullProductName(QStringLiteral("5002"));
+
+    // The first order reaches its wizard: nothing can be told before.
+    QStringList reached;
+    QCOMPARE(orderBy(QStringLiteral("orderinternet"), &reached), QStringList());
+    QCOMPARE(reached, QStringList{ QStringLiteral("online wizard") });
+    QCOMPARE(book->damage(), QStringList());
+
+    // Its order files, as the wizard's send page or the CD collection makes them.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("has only \\d+ bytes")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("kept as its verdict")));
+    QString error;
+    const QStringList boxes = boxesWhile([&] {
+        if (road == QLatin1String("online")) {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("failed to create transmit file")));
+            QVERIFY(!cart->createOptimizedImages(nullptr, &error));
+        } else {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not be made")));
+            KpCDOrderCollector collector(cart);
+            QVERIFY(collector.makeSourceDir());
+            QCOMPARE(collector.prepareCDBurn(nullptr), QStringList{ QStringLiteral("abord_on_error") });
+            QCOMPARE(collector.failure(), KpCDOrderCollector::OrderFilesRefused);
+            error = collector.pluginMessage();
+        }
+    });
+    QCOMPARE(error, QStringLiteral("small_PDF_absolute"));
+    QCOMPARE(boxes, QStringList{ QStringLiteral("Error while preparing|A transmission file is too small. "
+                                                "Maybe your didn't confgure a product. The ordering "
+                                                "process has been stopped. It is the product \"%1\" "
+                                                "in line 2 of the shopping cart.")
+                                     .arg(name) });
+    const QString refusal = QStringLiteral("Its order file was too small to be accepted when it was "
+                                           "ordered: please give it more pictures, or pictures of a "
+                                           "higher resolution.");
+    QCOMPARE(book->damage(), QStringList{ refusal });
+    QVERIFY(book->hasWarnings());
+    QCOMPARE(filled->damage(), QStringList());
+
+    // Every later order stops before the wizard, the second attempt and the third.
+    const QString box = stopBox(2, name, refusal);
+    for (int attempt = 2; attempt <= 3; ++attempt) {
+        for (const QString& way : { QStringLiteral("button"), QStringLiteral("orderinternet"),
+                                    QStringLiteral("ordercd") }) {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the order is not started")));
+            QCOMPARE(orderBy(way, &reached), QStringList{ box });
+            QCOMPARE(reached, QStringList());
+            QCOMPARE(book->damage(), QStringList{ refusal });
+            QCOMPARE(filled->damage(), QStringList());
+        }
+    }
+    QCOMPARE(server.calls(), QStringList());
+
+    // Changed (its layout file written anew, as the editor saves it), the book is judged anew.
+    const QString layout = book->container()->path() + QStringLiteral("/layout.xml");
+    QByteArray changed = KpTestSupport::readFile(layout);
+    QVERIFY(!changed.isEmpty());
+    changed.append("\n");
+    QVERIFY(KpTestSupport::writeFile(layout, changed));
+    QCOMPARE(orderBy(QStringLiteral("orderinternet"), &reached), QStringList());
+    QCOMPARE(reached, QStringList{ QStringLiteral("online wizard") });
+    QCOMPARE(book->damage(), QStringList());
+}
+
+// A book stopped before the wizard (its pages lost, its picture taken out of its container,
+// or refused by the order as too small) keeps its mark while the program runs. Repaired while
+// the program is closed, it has no mark when the cart is read at the next start, before any
+// order is tried; a book still damaged keeps its mark.
+void TestProductPluginMode::bookRepairedWhileClosedIsNotMarkedAtTheNextStart_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("repaired");
+    QTest::newRow("pages lost, put back") << "pages lost" << true;
+    QTest::newRow("picture missing, put back") << "picture missing" << true;
+    QTest::newRow("too small, changed") << "too small" << true;
+    QTest::newRow("pages lost, still lost") << "pages lost" << false;
+}
+
+void TestProductPluginMode::bookRepairedWhileClosedIsNotMarkedAtTheNextStart()
+{
+    QFETCH(QString, damage);
+    QFETCH(bool, repaired);
+    if (!installBuiltEditor())
+        QSKIP("the product editor is not built");
+    KpDemoServerProcess server;
+    QVERIFY(startLab(server));
+    const bool tooSmall = damage == QLatin1String("too small");
+    KpImagePtr image = bluePicture();
+    if (tooSmall) {
+        const QString small = tmp->filePath(QStringLiteral("small.jpg"));
+        QVERIFY(KpTestSupport::writeJpeg(small, QSize(400, 266), QColor(200, 120, 40)));
+        image = KpImage::findOrCreateImage(small);
+    }
+    QVERIFY(image);
+    KpOrderItem* line = makeBook(tooSmall ? QStringLiteral("5002") : QStringLiteral("5001"), image);
+    QVERIFY(line);
+    const QString folder = line->container()->path();
+    const QString layout = folder + QStringLiteral("/layout.xml");
+    const QByteArray whole = KpTestSupport::readFile(layout);
+    QVERIFY(whole.contains("</pagegroup>"));
+    QString moved;
+    if (damage == QLatin1String("pages lost")) {
+        QByteArray cut = whole;
+        const int last = cut.lastIndexOf("<pagegroup");
+        cut.remove(last, cut.indexOf("</pagegroup>", last) + 12 - last);
+        QVERIFY(KpTestSupport::writeFile(layout, cut));
+    } else if (damage == QLatin1String("picture missing")) {
+        const QByteArray photo = KpTestSupport::readFile(tmp->filePath(QStringLiteral("blue.jpg")));
+        QDirIterator it(folder, { QStringLiteral("original.*") }, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext() && moved.isEmpty()) {
+            const QString file = it.next();
+            if (KpTestSupport::readFile(file) == photo)
+                moved = file;
+        }
+        QVERIFY(!moved.isEmpty());
+        QVERIFY(QFile::rename(moved, tmp->filePath(QStringLiteral("away.jpg"))));
+    } else {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("has only \\d+ bytes")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("kept as its verdict")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("failed to create transmit file")));
+        QString error;
+        boxesWhile([&] { QVERIFY(!cart->createOptimizedImages(nullptr, &error)); });
+        QCOMPARE(error, QStringLiteral("small_PDF_absolute"));
+    }
+    // Stopped before the wizard, and marked.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the order is not started")));
+    QStringList reached;
+    QCOMPARE(orderBy(QStringLiteral("orderinternet"), &reached).size(), 1);
+    QCOMPARE(reached, QStringList());
+    QVERIFY(!line->damage().isEmpty());
+    QVERIFY(QFileInfo::exists(QDir(KpConfig::instance()->orderDirectory())
+                                  .absoluteFilePath(KpAbstractOrder::currentOrderName())));
+
+    // The program closed, the book repaired.
+    cart = KpTestSupport::freshCart();
+    if (repaired) {
+        if (!moved.isEmpty()) {
+            QVERIFY(QFile::rename(tmp->filePath(QStringLiteral("away.jpg")), moved));
+        } else {
+            QFile::remove(layout);
+            // The too small book, changed: another page as its layout file's last change.
+            QByteArray fixed = whole;
+            if (tooSmall)
+                fixed.append("\n");
+            QVERIFY(KpTestSupport::writeFile(layout, fixed));
+        }
+    }
+
+    // The next start reads the cart.
+    QVERIFY(cart->load(QString(), false));
+    QCOMPARE(cart->rowCount(), 1);
+    KpOrderItem* next = cart->orderItems().first();
+    QCOMPARE(QFileInfo(next->container()->path()).canonicalFilePath(), QFileInfo(folder).canonicalFilePath());
+    // The red mark is the editor's verdict (the book's other warnings stay as they were).
+    QCOMPARE(next->damage().isEmpty(), repaired);
+    if (!repaired)
+        QVERIFY(next->hasWarnings());
     QCOMPARE(server.calls(), QStringList());
 }
 

@@ -2,6 +2,10 @@
 // re-order reader, for the order of its history and for an order closed in the same run.
 #include <QtTest>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <memory>
 
 #include "KpCustomer.h"
@@ -34,6 +38,20 @@ private:
         if (soap_call_varn__openSessionLight(soap, url.constData(), "", s(fields.join('&')), r) != SOAP_OK || !r.sessionID)
             return QByteArray();
         return QByteArray(r.sessionID);
+    }
+    // The fixture's document with umlauts, "ß" and a character beyond the Basic Multilingual
+    // Plane in the buyer's name, a product's name and a file's name.
+    static QString withTexts(QString document)
+    {
+        document.replace(QStringLiteral("<lastname>Roth</lastname>"), QStringLiteral("<lastname>Roth-Weiß \U0001F600</lastname>"));
+        document.replace(QStringLiteral("<name>Print 13x18</name>"), QStringLiteral("<name>9x13 Größe \U0001F600</name>"));
+        document.replace(QStringLiteral("00000003.jpg"), QStringLiteral("Bäume \U0001F600.jpg"));
+        return document;
+    }
+    QByteArray readBytes(const QString &relative) const
+    {
+        QFile f(QDir(data.path()).filePath(relative));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     // The answer to prepareReorder: code, re-order ID, order XML.
     QStringList prepareReorder(const QByteArray &sid, const QByteArray &orderID)
@@ -90,29 +108,49 @@ private slots:
         QCOMPARE(textAt(order, QStringLiteral("price/amount")), QStringLiteral("433"));
     }
 
-    // An order sent and closed in this run is answered with the document it was sent with;
-    // an open or unknown order cannot be ordered again.
+    // An order sent and closed in this run is answered with the document it was sent with, in
+    // the program's form on the wire (each byte of a multi-byte character one character
+    // reference) and as plain UTF-8 alike; the server keeps it and reads its files as that text.
+    // An open or unknown order cannot be ordered again.
+    void closedOrderIsReadBack_data()
+    {
+        QTest::addColumn<bool>("referencePerByte");
+        QTest::newRow("one reference per byte") << true;
+        QTest::newRow("UTF-8") << false;
+    }
     void closedOrderIsReadBack()
     {
+        QFETCH(bool, referencePerByte);
         const QByteArray sid = openSession();
         QVERIFY(!sid.isEmpty());
         varn__openOrderResponse opened;
         QCOMPARE(soap_call_varn__openOrder(soap, url.constData(), "", s(sid), opened), int(SOAP_OK));
         const QByteArray orderID(opened.orderID);
-        const QString sent = readText(fixture(QStringLiteral("reorder/outlet_form.xml")));
-        QVERIFY(!sent.isEmpty());
+        const QString sent = withTexts(readText(fixture(QStringLiteral("reorder/outlet_form.xml"))));
+        QVERIFY(sent.contains(QStringLiteral("Bäume \U0001F600.jpg")));
         varn__setVARNOrderXMLResponse xml;
+        if (referencePerByte)
+            soap_clr_omode(soap, SOAP_C_UTFSTRING);
         QCOMPARE(soap_call_varn__setVARNOrderXML(soap, url.constData(), "", s(sid), s(sent.toUtf8()), xml), int(SOAP_OK));
+        soap_set_omode(soap, SOAP_C_UTFSTRING);
+        QCOMPARE(QByteArray(xml.returnCode->ID), QByteArray("0"));
+        QCOMPARE(readBytes(QStringLiteral("uploads/%1/varn_ord.xml").arg(QString::fromLatin1(orderID))), sent.toUtf8());
         QCOMPARE(prepareReorder(sid, orderID).value(0), QStringLiteral("4600"));
 
         varn__getNextFilesResponse next;
         QCOMPARE(soap_call_varn__getNextFiles(soap, url.constData(), "", s(sid), next), int(SOAP_OK));
-        for (int i = 0; next.files && i < next.files->__size; ++i) {
+        QVERIFY(next.files);
+        QStringList asked;
+        for (int i = 0; i < next.files->__size; ++i) {
+            asked << QString::fromUtf8(next.files->__ptr[i]->filename);
             varn__setFileInlineResponse up;
             QCOMPARE(soap_call_varn__setFileInline(soap, url.constData(), "", s(sid), next.files->__ptr[i]->filename, 3,
                                                    s("image/jpeg"), s("AQID"), up),
                      int(SOAP_OK));
         }
+        QCOMPARE(asked, QStringList({ QStringLiteral("Bäume \U0001F600.jpg"), QStringLiteral("book.pdf") }));
+        QVERIFY(QFileInfo::exists(QDir(data.path()).filePath(
+            QStringLiteral("uploads/%1/Bäume \U0001F600.jpg").arg(QString::fromLatin1(orderID)))));
         varn__NamedID mode;
         mode.ID = s("close");
         mode.name = s("");
@@ -125,8 +163,39 @@ private slots:
         QCOMPARE(answer.value(2), sent);
         std::unique_ptr<KpOrderVARNXMLDecoder> reorder(KpOrderVARNXMLDecoder::tryNew(answer.value(1), answer.value(2)));
         QVERIFY(reorder);
-        QCOMPARE(reorder->customer()->get(QStringLiteral("lastname")), QStringLiteral("Roth"));
+        QCOMPARE(reorder->customer()->get(QStringLiteral("lastname")), QStringLiteral("Roth-Weiß \U0001F600"));
+        QCOMPARE(reorder->customer()->get(QStringLiteral("company")), QStringLiteral("Roth & Söhne"));
         QCOMPARE(prepareReorder(sid, "123").value(0), QStringLiteral("4600"));
+    }
+
+    // An order that an earlier version of the server kept with one character per byte of the
+    // program's UTF-8 is answered as the text it is once the server has started again.
+    void orderOfAnEarlierServerIsReadBack()
+    {
+        const QByteArray sid = openSession();
+        QVERIFY(!sid.isEmpty());
+        const QString sent = withTexts(readText(fixture(QStringLiteral("reorder/outlet_form.xml"))));
+        const QJsonObject entry{ { QStringLiteral("orderID"), QStringLiteral("690777") },
+                                 { QStringLiteral("orderXML"), QString::fromLatin1(sent.toUtf8()) },
+                                 { QStringLiteral("expectedFiles"), QJsonArray() },
+                                 { QStringLiteral("storedFiles"), QJsonObject() },
+                                 { QStringLiteral("invoiceNumber"), QStringLiteral("R-690777") },
+                                 { QStringLiteral("closedAt"), QStringLiteral("2024-07-02 09:00:00") },
+                                 { QStringLiteral("closed"), true },
+                                 { QStringLiteral("sessionID"), QString::fromLatin1(sid) },
+                                 { QStringLiteral("login"), QString() },
+                                 { QStringLiteral("counter"), 0 } };
+        QDir(data.path()).mkpath(QStringLiteral("orders"));
+        QFile file(QDir(data.path()).filePath(QStringLiteral("orders/690777.json")));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(file.write(QJsonDocument(entry).toJson(QJsonDocument::Compact)) > 0);
+        file.close();
+        QVERIFY(server.restart());
+        url = server.endpoint();
+
+        const QStringList answer = prepareReorder(sid, "690777");
+        QCOMPARE(answer.value(0), QStringLiteral("0"));
+        QCOMPARE(answer.value(2), sent);
     }
 };
 

@@ -889,16 +889,21 @@ private slots:
 
     // Bank data typed for one order with "Save data" unticked are not offered to the next order
     // of the run: its bank screen shows the bank data stored on this computer.  Ticked, they are
-    // stored and offered.
+    // stored and offered.  They belong to no account: the next order offers them after a
+    // registration of a new account as after a login.
     void bankDataOfferedOnlyWhenKept_data()
     {
         QTest::addColumn<bool>("keep");
-        QTest::newRow("Save data unticked") << false;
-        QTest::newRow("Save data ticked") << true;
+        QTest::addColumn<bool>("newAccount");
+        QTest::newRow("Save data unticked") << false << false;
+        QTest::newRow("Save data ticked") << true << false;
+        QTest::newRow("Save data unticked, a new account in the next order") << false << true;
+        QTest::newRow("Save data ticked, a new account in the next order") << true << true;
     }
     void bankDataOfferedOnlyWhenKept()
     {
         QFETCH(bool, keep);
+        QFETCH(bool, newAccount);
         lab.useConfig(lab_elements);
         KpTestSupport::boxTexts().clear();
         KpCustomer stored(QMap<QString, QString>{ { QStringLiteral("accountowner"), QStringLiteral("Gespeichert") },
@@ -912,9 +917,16 @@ private slots:
                                   QStringLiteral("bankleitzahlEdit"), QStringLiteral("banknameEdit") };
         for (int order = 0; order < 2; ++order) {
             auto wizard = wizardOnFirstPage();
-            logIn(wizard.get(), QStringLiteral("demo"), QStringLiteral("demo"));
-            QCOMPARE(wizard->currentPage(), wizard->addressScreen());
-            wizard->next();
+            if (order == 1 && newAccount) {
+                const QString login = QStringLiteral("bank%1").arg(QDateTime::currentMSecsSinceEpoch());
+                registerAccount(wizard.get(), login, login + QStringLiteral("@example.test"));
+                if (QTest::currentTestFailed())
+                    return;
+            } else {
+                logIn(wizard.get(), QStringLiteral("demo"), QStringLiteral("demo"));
+                QCOMPARE(wizard->currentPage(), wizard->addressScreen());
+                wizard->next();
+            }
             QCOMPARE(wizard->currentPage(), wizard->receiveSelectionScreen());
             auto* debit = child<QRadioButton>(wizard->receiveSelectionScreen(), "MAIL/DEBIT");
             QVERIFY(debit);
@@ -928,6 +940,7 @@ private slots:
                                                                  QStringLiteral("37050198"), QStringLiteral("Demobank") };
                 for (int i = 0; i < fields.size(); ++i)
                     QCOMPARE(child<QLineEdit>(bank, fields.at(i).toLatin1().constData())->text(), expected.at(i));
+                QVERIFY(wizard->nextButton()->isEnabled());
                 wizard->reject();
                 break;
             }

@@ -733,16 +733,21 @@ private slots:
 
     // Bank data typed on the debit page with "Save data" unticked are not offered to the next
     // order of the run: its debit page shows the bank data stored on this computer.  Ticked,
-    // they are stored and offered.
+    // they are stored and offered.  They belong to no account: the next order offers them after
+    // a registration of a new account as after a login.
     void bankDataOfferedOnlyWhenKept_data()
     {
         QTest::addColumn<bool>("keep");
-        QTest::newRow("Save data unticked") << false;
-        QTest::newRow("Save data ticked") << true;
+        QTest::addColumn<bool>("newAccount");
+        QTest::newRow("Save data unticked") << false << false;
+        QTest::newRow("Save data ticked") << true << false;
+        QTest::newRow("Save data unticked, a new account in the next order") << false << true;
+        QTest::newRow("Save data ticked, a new account in the next order") << true << true;
     }
     void bankDataOfferedOnlyWhenKept()
     {
         QFETCH(bool, keep);
+        QFETCH(bool, newAccount);
         const QStringList names{ QStringLiteral("accountownerEdit"), QStringLiteral("accountEdit"),
                                  QStringLiteral("bankleitzahlEdit"), QStringLiteral("banknameEdit") };
         const QStringList typed{ QStringLiteral("Erika Mustermann"), QStringLiteral("7654321"),
@@ -755,6 +760,10 @@ private slots:
             if (order == 0) {
                 wizard = orderWizard();
                 storeAnotherCustomer();
+                // The record read the data stored on this computer before, as the address page
+                // of an order without an account does.
+                if (newAccount)
+                    KpOrder::instance()->customer()->load();
             } else {
                 wizard.reset(KpWizardOrderNet::tryNew(KpOrder::instance(), nullptr, {}));
                 QVERIFY(wizard);
@@ -764,10 +773,18 @@ private slots:
             }
             QVERIFY(wizard);
             KpTestSupport::boxTexts().clear();
-            type(wizard->currentPage(), QStringLiteral("loginEdit"), QStringLiteral("demo"));
-            type(wizard->currentPage(), QStringLiteral("PasswordEdit"), QStringLiteral("demo"));
-            progress(wizard.get());
-            QCOMPARE(step(wizard.get()), 3);
+            if (order == 1 && newAccount) {
+                registerAccount(wizard.get(), unique("bank"));
+                QCOMPARE(step(wizard.get()), 3);
+                type(wizard->currentPage(), QStringLiteral("firstnameEdit"), QStringLiteral("Nora"));
+                type(wizard->currentPage(), QStringLiteral("lastnameEdit"), QStringLiteral("Neumann"));
+                type(wizard->currentPage(), QStringLiteral("cityEdit"), QStringLiteral("Bonn"));
+            } else {
+                type(wizard->currentPage(), QStringLiteral("loginEdit"), QStringLiteral("demo"));
+                type(wizard->currentPage(), QStringLiteral("PasswordEdit"), QStringLiteral("demo"));
+                progress(wizard.get());
+                QCOMPARE(step(wizard.get()), 3);
+            }
             progress(wizard.get());
             QCOMPARE(step(wizard.get()), 4);
             wizard->currentPage()->findChild<QRadioButton*>(QStringLiteral("MAIL/DEBIT"))->setChecked(true);
@@ -777,6 +794,7 @@ private slots:
             if (order == 1) {
                 for (int i = 0; i < names.size(); ++i)
                     QCOMPARE(edit(debit, names.at(i))->text(), (keep ? typed : stored).at(i));
+                QVERIFY(wizard->currentPage()->isComplete());
                 wizard->reject();
                 break;
             }

@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTextStream>
 #include <QUrl>
 #include <QUrlQuery>
@@ -94,15 +95,20 @@ bool writeAtomically(const QString &path, const QByteArray &bytes)
     return std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) == 0;
 }
 
-// The bytes of a text whose characters each stand for one byte (as character references of
-// single bytes arrive); a text with wider characters is kept as UTF-8.
-QByteArray clientBytes(const QString &text)
+// The text of an order document as the program sends it: every byte of a multi-byte UTF-8
+// character comes as a character reference of its own ("ü" as the references of 195 and 188),
+// so the text read holds one character per byte, and those bytes are the document in UTF-8.
+// A text with wider characters, or whose bytes are no UTF-8, came as the characters it holds
+// and is kept as it is.
+QString clientText(const QString &received)
 {
-    for (const QChar c : text) {
+    for (const QChar c : received) {
         if (c.unicode() > 0xff)
-            return text.toUtf8();
+            return received;
     }
-    return text.toLatin1();
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QString text = utf8(received.toLatin1());
+    return utf8.hasError() ? received : text;
 }
 
 // Ends the process at once, as a kill would (scenario "die").
@@ -1036,16 +1042,22 @@ QJsonObject orderEntry(const KpDemoOrderServer::Order &o, int counter)
                         { QStringLiteral("closed"), o.closed },
                         { QStringLiteral("sessionID"), o.sessionID },
                         { QStringLiteral("login"), o.login },
-                        { QStringLiteral("counter"), counter } };
+                        { QStringLiteral("counter"), counter },
+                        { QStringLiteral("documentIsText"), true } };
 }
 
 KpDemoOrderServer::Order orderOf(const QString &id, const QJsonObject &v)
 {
     KpDemoOrderServer::Order o;
     o.orderID = id;
+    // Earlier versions of the server kept the document (and the file names read from it) with
+    // one character per byte of the program's UTF-8.
+    const bool isText = v.value(QStringLiteral("documentIsText")).toBool();
     o.orderXML = v.value(QStringLiteral("orderXML")).toString();
+    if (!isText)
+        o.orderXML = clientText(o.orderXML);
     for (const QJsonValue &name : v.value(QStringLiteral("expectedFiles")).toArray())
-        o.expectedFiles << name.toString();
+        o.expectedFiles << (isText ? name.toString() : clientText(name.toString()));
     const QJsonObject stored = v.value(QStringLiteral("storedFiles")).toObject();
     for (auto it = stored.constBegin(); it != stored.constEnd(); ++it)
         o.storedFiles.insert(it.key(), qint64(it.value().toDouble()));
@@ -2030,7 +2042,7 @@ int varn__verifyPayment(struct soap *soap, char *sessionID, char *paymentXML, in
     const QString transaction = QStringLiteral("T%1").arg(QDateTime::currentMSecsSinceEpoch());
     result.returnCode = ok(soap);
     // A PayPal payment continues in the customer's browser: a secure address of this server.
-    if (str(paymentXML).contains(QLatin1String("<paypal"))) {
+    if (clientText(str(paymentXML)).contains(QLatin1String("<paypal"))) {
         result.URL = txt(soap, QStringLiteral("https://127.0.0.1:%1/paypal/checkout?token=%2")
                                    .arg(theServer ? theServer->port() : 0)
                                    .arg(transaction));
@@ -2071,12 +2083,11 @@ int varn__setVARNOrderXML(struct soap *soap, char *sessionID, char *VARNOrderXML
     KP_CALL("setVARNOrderXML");
     KP_SESSION(result);
     KpDemoOrderServer::Order &o = theServer->openOrder(*s);
-    o.orderXML = str(VARNOrderXML);
+    // The document is kept, answered (to a re-order) and read for its files as the text it is.
+    o.orderXML = clientText(str(VARNOrderXML));
     o.expectedFiles = filesNamedIn(o.orderXML);
-    // The client sends every byte of a multi-byte character as a character reference of its
-    // own: the text read holds one character per byte, and the file keeps the client's bytes.
     const QString kept = theServer->safePath(QStringLiteral("uploads/") + o.orderID, QStringLiteral("varn_ord.xml"));
-    if (!writeAtomically(kept, clientBytes(o.orderXML))) {
+    if (!writeAtomically(kept, o.orderXML.toUtf8())) {
         result.returnCode = named(soap, QStringLiteral("4540"), QStringLiteral("Order document not stored"));
         return SOAP_OK;
     }

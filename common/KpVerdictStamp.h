@@ -1,0 +1,33 @@
+#ifndef KPVERDICTSTAMP_H
+#define KPVERDICTSTAMP_H
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+
+namespace KpPLUGIN {
+
+// The state of a complex product's container when the product editor last judged it (its
+// verdict, "warnings_serious.txt"): the editor keeps the stamp beside the verdict, and the
+// cart judges a product again when its files no longer are in that state, also when they were
+// changed while the program was closed (a book repaired, or damaged, outside the program).
+// Shared by the main library and the editor plug-in.
+class KpVerdictStamp
+{
+public:
+    // The name of the file beside the verdict that keeps the stamp.
+    static QString fileName();
+    // The stamp of the container's files as they are now: their names, sizes and times of
+    // change, the verdict files left out. Empty for a folder that does not exist.
+    static QByteArray of(const QString& containerPath);
+    // Writes the stamp of the container as it is now.
+    static void keep(const QString& containerPath);
+    // True when the container is still as it was when its verdict was kept.
+    static bool holds(const QString& containerPath);
+    // The stamp of the product's layout file (and product ID) by their content; empty without
+    // a layout file. What the order refused is held against this state of the product only.
+    static QByteArray ofLayout(const QString& containerPath);
+};
+
+} // namespace KpPLUGIN
+
+#endif // KPVERDICTSTAMP_H

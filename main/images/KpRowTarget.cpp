@@ -1,0 +1,257 @@
+#include "KpRowTarget.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace {
+
+// The share of the span [from, to) that falls into [cellFrom, cellTo): every length in units
+// in which a picture pixel is as long as the small side and a small pixel as the picture's.
+quint64 overlap(quint64 from, quint64 to, quint64 cellFrom, quint64 cellTo)
+{
+    const quint64 low = qMax(from, cellFrom);
+    const quint64 high = qMin(to, cellTo);
+    return high > low ? high - low : 0;
+}
+
+} // namespace
+
+int KpRowTarget::reductionFor(const QSize& pictureSize, const QSize& thumbBox)
+{
+    // The picture is scaled into the box keeping its proportions, by the larger of the two
+    // ratios: reduced by a whole factor no larger than that, it stays at least as large as
+    // what the box shows of it.
+    if (thumbBox.width() <= 0 || thumbBox.height() <= 0)
+        return 1;
+    const quint64 across = quint64(qMax(0, pictureSize.width())) / quint64(thumbBox.width());
+    const quint64 down = quint64(qMax(0, pictureSize.height())) / quint64(thumbBox.height());
+    return int(qBound<quint64>(1, qMax(across, down), 0x7fffffff));
+}
+
+KpRowTarget::KpRowTarget(const QSize& pictureSize, const QSize& thumbBox, QRgb fill, bool alpha)
+    : size(pictureSize), fillColour(fill), withAlpha(alpha)
+{
+    if (size.width() <= 0 || size.height() <= 0)
+        return;
+    if (thumbBox.isValid() && !thumbBox.isEmpty()) {
+        thumbnail = true;
+        // The size the picture has in the box; a picture no larger than that keeps its own
+        // (the caller enlarges it).
+        small = size.scaled(thumbBox, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        if (small.width() > size.width() || small.height() > size.height())
+            small = size;
+        const size_t cells = size_t(small.width()) * size_t(small.height()) * 5;
+        sums.reset(new (std::nothrow) quint64[cells]());
+        rowSums.reset(new (std::nothrow) quint64[size_t(small.width()) * 5]());
+        if (!rowSums)
+            sums.reset();
+        return;
+    }
+    full = QImage(size, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (!full.isNull())
+        full.fill(fill);
+}
+
+bool KpRowTarget::isValid() const
+{
+    return thumbnail ? sums != nullptr : !full.isNull();
+}
+
+QRgb* KpRowTarget::rowToWrite(int y)
+{
+    if (thumbnail || full.isNull() || y < 0 || y >= size.height())
+        return nullptr;
+    return reinterpret_cast<QRgb*>(full.scanLine(y));
+}
+
+bool KpRowTarget::wantsRow(int) const
+{
+    return true;
+}
+
+int KpRowTarget::nextWantedRow(int y) const
+{
+    return y;
+}
+
+void KpRowTarget::putRow(int y, const QRgb* pixels, int x, int count, int step)
+{
+    if (!isValid() || y < 0 || y >= size.height() || x < 0 || x >= size.width() || step < 1)
+        return;
+    // Only the columns inside the picture.
+    const qint64 room = (qint64(size.width()) - x + step - 1) / step;
+    count = int(qBound<qint64>(0, qint64(count), room));
+    if (count == 0)
+        return;
+    if (!thumbnail) {
+        QRgb* row = reinterpret_cast<QRgb*>(full.scanLine(y));
+        if (step == 1) {
+            std::memcpy(row + x, pixels, size_t(count) * sizeof(QRgb));
+        } else {
+            for (int i = 0; i < count; ++i)
+                row[x + i * step] = pixels[i];
+        }
+        return;
+    }
+    // Across, pixel x spans [x * small width, (x + 1) * small width) and small pixel c spans
+    // [c * width, (c + 1) * width): a pixel falls into one small pixel, or into two at a border.
+    const quint64 across = quint64(small.width());
+    const quint64 width = quint64(size.width());
+    quint64 at = quint64(x) * across;
+    const quint64 advance = quint64(step) * across;
+    int cell = int(at / width);
+    quint64 border = quint64(cell + 1) * width;
+    const int first = cell;
+    quint64* cells = rowSums.get();
+    // The pixels lying wholly in the current small pixel, summed before they are weighed (a
+    // pixel straddling a border is weighed at once).  Kept plain: this is every pixel's road.
+    quint64 b = 0, g = 0, r = 0, a = 0, n = 0;
+    for (int i = 0; i < count; ++i, at += advance) {
+        if (at >= border) {
+            if (n) {
+                quint64* s = cells + size_t(cell) * 5;
+                s[0] += b * across;
+                s[1] += g * across;
+                s[2] += r * across;
+                s[3] += a * across;
+                s[4] += n * across;
+                b = g = r = a = n = 0;
+            }
+            do {
+                ++cell;
+                border += width;
+            } while (at >= border);
+        }
+        const QRgb p = withAlpha ? qPremultiply(pixels[i]) : (pixels[i] | 0xff000000u);
+        if (at + across <= border) {
+            b += p & 0xff;
+            g += (p >> 8) & 0xff;
+            r += (p >> 16) & 0xff;
+            a += p >> 24;
+            ++n;
+            continue;
+        }
+        // Across a border: its shares go to this small pixel and the next.
+        const quint64 shares[2] = { border - at, across - (border - at) };
+        for (int k = 0; k < 2; ++k) {
+            quint64* s = cells + size_t(cell + k) * 5;
+            s[0] += quint64(p & 0xff) * shares[k];
+            s[1] += quint64((p >> 8) & 0xff) * shares[k];
+            s[2] += quint64((p >> 16) & 0xff) * shares[k];
+            s[3] += quint64(p >> 24) * shares[k];
+            s[4] += shares[k];
+        }
+    }
+    if (n) {
+        quint64* s = cells + size_t(cell) * 5;
+        s[0] += b * across;
+        s[1] += g * across;
+        s[2] += r * across;
+        s[3] += a * across;
+        s[4] += n * across;
+    }
+    addRowSums(y, first, qMin(cell + 1, small.width() - 1));
+}
+
+void KpRowTarget::addRowSums(int y, int first, int last)
+{
+    // Down, row y spans [y * small height, (y + 1) * small height): one row of small pixels,
+    // or two at a border.
+    const quint64 down = quint64(small.height());
+    const quint64 height = quint64(size.height());
+    const quint64 top = quint64(y) * down;
+    const int band = int(top / height);
+    const quint64 upper = qMin(down, quint64(band + 1) * height - top);
+    const quint64 lower = down - upper;
+    quint64* row = rowSums.get() + size_t(first) * 5;
+    quint64* s = sums.get() + (size_t(band) * size_t(small.width()) + size_t(first)) * 5;
+    quint64* t = lower ? s + size_t(small.width()) * 5 : nullptr;
+    for (int c = first; c <= last; ++c) {
+        for (int k = 0; k < 5; ++k, ++row, ++s) {
+            *s += *row * upper;
+            if (t)
+                *t++ += *row * lower;
+            *row = 0;
+        }
+    }
+}
+
+void KpRowTarget::putRun(int y, QRgb colour, int x, int count)
+{
+    if (y < 0 || y >= size.height())
+        return;
+    putRuns(y, y, colour, x, count);
+}
+
+void KpRowTarget::putRuns(int top, int bottom, QRgb colour, int x, int count)
+{
+    top = qMax(top, 0);
+    bottom = qMin(bottom, size.height() - 1);
+    if (!isValid() || top > bottom || x < 0 || x >= size.width())
+        return;
+    count = int(qMin<qint64>(count, qint64(size.width()) - x));
+    if (count <= 0)
+        return;
+    if (!thumbnail) {
+        for (int y = top; y <= bottom; ++y) {
+            QRgb* row = reinterpret_cast<QRgb*>(full.scanLine(y)) + x;
+            std::fill(row, row + count, colour);
+        }
+        return;
+    }
+    // The rectangle of the run's pixels, each small pixel taking the area of it it covers.
+    const QRgb p = withAlpha ? qPremultiply(colour) : (colour | 0xff000000u);
+    const quint64 across = quint64(small.width());
+    const quint64 down = quint64(small.height());
+    const quint64 width = quint64(size.width());
+    const quint64 height = quint64(size.height());
+    const quint64 left = quint64(x) * across;
+    const quint64 right = quint64(x + count) * across;
+    const quint64 upper = quint64(top) * down;
+    const quint64 lower = quint64(bottom + 1) * down;
+    const int lastBand = int((lower - 1) / height);
+    const int lastCell = int((right - 1) / width);
+    for (int band = int(upper / height); band <= lastBand; ++band) {
+        const quint64 rows = overlap(upper, lower, quint64(band) * height, quint64(band + 1) * height);
+        quint64* s = sums.get() + (size_t(band) * size_t(small.width()) + size_t(left / width)) * 5;
+        for (int cell = int(left / width); cell <= lastCell; ++cell, s += 5) {
+            const quint64 weight = rows * overlap(left, right, quint64(cell) * width, quint64(cell + 1) * width);
+            s[0] += quint64(qBlue(p)) * weight;
+            s[1] += quint64(qGreen(p)) * weight;
+            s[2] += quint64(qRed(p)) * weight;
+            s[3] += quint64(qAlpha(p)) * weight;
+            s[4] += weight;
+        }
+    }
+}
+
+QImage KpRowTarget::take()
+{
+    if (!thumbnail)
+        return std::move(full);
+    if (!sums)
+        return QImage();
+    QImage out(small, withAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (out.isNull())
+        return out;
+    const QRgb none = withAlpha ? qPremultiply(fillColour) : (fillColour | 0xff000000u);
+    for (int y = 0; y < small.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        const quint64* s = sums.get() + size_t(y) * size_t(small.width()) * 5;
+        for (int x = 0; x < small.width(); ++x, s += 5) {
+            const quint64 n = s[4];
+            if (n == 0) {
+                row[x] = none;
+                continue;
+            }
+            const quint64 half = n / 2;
+            row[x] = qRgba(int((s[2] + half) / n), int((s[1] + half) / n), int((s[0] + half) / n),
+                           withAlpha ? int((s[3] + half) / n) : 255);
+        }
+    }
+    sums.reset();
+    rowSums.reset();
+    return out;
+}

@@ -1,0 +1,39 @@
+#include "KpProductVerdict.h"
+
+#include "KpAbstractProduct.h"
+#include "KpCPRContainer.h"
+#include "KpOrderItem.h"
+#include "KpPlugin.h"
+#include "KpProductPluginInterface.h"
+#include "KpVerdictStamp.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+
+namespace KpProductVerdict {
+
+void judge(const KpOrderItem* item)
+{
+    const KpAbstractProduct* product = item ? item->productObject() : nullptr;
+    if (!product || item->image() || product->pluginName().isEmpty() || !item->container()
+        || !item->container()->isValid() || !item->container()->exists())
+        return;
+    // Asked for the product's order data, the editor loads the product from its container as
+    // the order will and keeps what it found wrong there ("warnings_serious.txt").
+    if (KpProductPluginInterface* plugin =
+            KpPlugin::load(product->pluginName(), product->pluginVersion()))
+        plugin->requiredFilesOnServer(item->productID(), item->container()->path());
+}
+
+bool needsJudgingAgain(const KpOrderItem* item)
+{
+    if (!item || item->image() || !item->container() || !item->container()->isValid()
+        || !item->container()->exists())
+        return false;
+    const QString path = item->container()->path();
+    if (QFileInfo::exists(QDir(path).filePath(KpPLUGIN::KpVerdictStamp::fileName())))
+        return !KpPLUGIN::KpVerdictStamp::holds(path);
+    return !item->damage().isEmpty();
+}
+
+} // namespace KpProductVerdict

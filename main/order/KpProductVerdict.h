@@ -1,0 +1,21 @@
+#ifndef KPPRODUCTVERDICT_H
+#define KPPRODUCTVERDICT_H
+
+class KpOrderItem;
+
+// What the product editor found wrong with the complex product of a cart line (its verdict,
+// KpOrderItem::damage) is worked out by the editor itself, from the product as the order will
+// load it.
+namespace KpProductVerdict {
+
+// Asks the product editor to judge the line's complex product as it is now: its errors are
+// kept in its container anew. Without its editor the errors kept last stand.
+void judge(const KpOrderItem* item);
+// True when the line's complex product changed since the editor last judged it (also while
+// the program was closed: a book repaired, or damaged, outside the program), or when it
+// carries errors from before the editor kept the state it judged.
+bool needsJudgingAgain(const KpOrderItem* item);
+
+} // namespace KpProductVerdict
+
+#endif // KPPRODUCTVERDICT_H
