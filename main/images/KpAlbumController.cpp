@@ -2,6 +2,7 @@
 
 #include "KpAlbum.h"
 #include "KpAlbumComboBox.h"
+#include "KpImageLoader.h"
 #include "KpImageReaper.h"
 #include "KpMainWindow.h"
 #include "KpMessageBox.h"
@@ -12,6 +13,7 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLocale>
 #include <QMenu>
 #include <QPointer>
 #include <QProgressDialog>
@@ -323,14 +325,17 @@ QString KpAlbumController::oversizedText(const QList<KpImagePtr>& pictures)
                     .arg(size.height());
     }
     return KpTR::TRANSLATE(
-               tr("<qt>These pictures have more pixels than this program can show, edit and "
-                  "order, and were not added:%1<br><br>Please save them at a smaller size (for "
+               tr("<qt>These pictures are larger than this program can show, edit and order "
+                  "(more than %2 pixels, or more than %3 pixels a side), and were not "
+                  "added:%1<br><br>Please save them at a smaller size (for "
                   "example with a picture editing program) and add them again.</qt>"),
-               tr("@<qt>Diese Bilder haben mehr Pixel, als dieses Programm anzeigen, bearbeiten "
-                  "und bestellen kann, und wurden nicht übernommen:%1<br><br>Bitte speichern Sie "
-                  "sie in einer kleineren Größe (zum Beispiel mit einem Bildbearbeitungsprogramm) "
-                  "und fügen Sie sie erneut hinzu.</qt>"))
-        .arg(list);
+               tr("@<qt>Diese Bilder sind größer, als dieses Programm anzeigen, bearbeiten und "
+                  "bestellen kann (mehr als %2 Pixel oder mehr als %3 Pixel an einer Seite), "
+                  "und wurden nicht übernommen:%1<br><br>Bitte speichern Sie sie in einer "
+                  "kleineren Größe (zum Beispiel mit einem Bildbearbeitungsprogramm) und fügen "
+                  "Sie sie erneut hinzu.</qt>"))
+        .arg(list, QLocale().toString(KpImageLoader::maxPixels),
+             QString::number(KpImageLoader::maxSide));
 }
 
 void KpAlbumController::showOversizedDialog(const QList<KpImagePtr>& pictures)

@@ -194,8 +194,10 @@ private slots:
         }
         KpPLUGIN::KpMessageBox::answerWith(QMessageBox::Ok);
         QCOMPARE(boxes.size(), 1);
-        QVERIFY2(boxes[0].startsWith(QStringLiteral("Picture too large|<qt>These pictures have more pixels than "
-                                                    "this program can show, edit and order, and were not added:")),
+        QVERIFY2(boxes[0].startsWith(QStringLiteral("Picture too large|<qt>These pictures are larger than "
+                                                    "this program can show, edit and order (more than ")),
+                 qPrintable(boxes[0]));
+        QVERIFY2(boxes[0].contains(QStringLiteral("pixels, or more than 65535 pixels a side), and were not added:")),
                  qPrintable(boxes[0]));
         QVERIFY2(boxes[0].contains(QStringLiteral("<b>huge.png</b> (16385 x 16385)<br><b>wide.png</b> (16385 x 16385)")),
                  qPrintable(boxes[0]));

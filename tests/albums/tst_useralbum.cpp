@@ -335,7 +335,7 @@ private slots:
         KpPLUGIN::KpMessageBox::answerWith(QMessageBox::Ok);
         QCOMPARE(album.rowCount(), 1);
         QCOMPARE(boxes.size(), 1);
-        QVERIFY2(boxes[0].startsWith(QStringLiteral("Picture too large|<qt>These pictures have more pixels than")),
+        QVERIFY2(boxes[0].startsWith(QStringLiteral("Picture too large|<qt>These pictures are larger than")),
                  qPrintable(boxes[0]));
         QVERIFY2(boxes[0].contains(QStringLiteral("<b>huge.png</b> (16385 x 16385)")), qPrintable(boxes[0]));
         QVERIFY2(boxes[0].contains(QStringLiteral("<b>screen.gif</b> (65535 x 65535)")), qPrintable(boxes[0]));

@@ -1898,7 +1898,10 @@ void TestImageLoaders::toolkitFormatsFollowTheSizeRule()
     KpTR::setSourceLanguage(QStringLiteral("en"));
     const auto language = qScopeGuard([] { KpTR::resetSourceLanguage(); });
     const QString text = KpAlbumController::oversizedText({ picture });
-    QVERIFY2(text.contains(QStringLiteral("more pixels than this program can show, edit and order")), qPrintable(text));
+    // It names both bounds, since either may be the reason: the pixels, or one side.
+    QVERIFY2(text.contains(QStringLiteral("are larger than this program can show, edit and order")), qPrintable(text));
+    QVERIFY2(text.contains(QRegularExpression(QStringLiteral("more than 268[.,]?435[.,]?456 pixels, or more than 65535 pixels a side"))),
+             qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("<b>%1</b> (16385 x 16385)").arg(name)), qPrintable(text));
     QCOMPARE(KpAlbumController::oversizedTitle(), QStringLiteral("Picture too large"));
     picture->remove();
