@@ -619,18 +619,30 @@ QWidget* KpLumoraFactory::createMainScreen(KpMainWindow* mw)
         albumController->setMarkMove(markMove);
         markMove->setEnabled(false);
         col->addSpacing(10);
-        col->addWidget(new QLabel(tr2("<qt>All pictures</qt>", "@<qt>Alle Bilder</qt>"), middle));
+        QLabel* allLabel = new QLabel(tr2("<qt>All pictures</qt>", "@<qt>Alle Bilder</qt>"), middle);
+        allLabel->setWordWrap(true);
+        col->addWidget(allLabel);
         QPushButton* copyAll = button(tr2("Add all", "@Alle Hinzufügen"), middle, "copy_all");
         col->addWidget(copyAll);
         col->addStretch(15);
         if (!trashOrderTop()) {
-            col->addWidget(new QLabel(tr2("<qt>Clear shopping cart</qt>",
-                                          "@<qt>Alle Bilder aus<br>Warenkorb<br>entfernen</qt>"),
-                                      middle));
+            QLabel* clearLabel = new QLabel(tr2("<qt>Clear shopping cart</qt>",
+                                                "@<qt>Alle Bilder aus<br>Warenkorb<br>entfernen</qt>"),
+                                            middle);
+            clearLabel->setWordWrap(true);
+            col->addWidget(clearLabel);
             col->addWidget(button(tr2("Remove all", "@Alle löschen"), middle, "trashcan_all"));
             col->addSpacing(60);
         }
-        middle->setFixedWidth(copyAll->sizeHint().width() + 10);
+        // As narrow as its widest button ("Add selected", "Remove all" are wider than "Add
+        // all") and its longest word: every caption stays whole, the labels wrap.
+        int widest = 0;
+        for (QWidget* w : middle->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const int wanted = qobject_cast<QLabel*>(w) ? w->minimumSizeHint().width() : w->sizeHint().width();
+            widest = qMax(widest, wanted);
+        }
+        const QMargins margins = col->contentsMargins();
+        middle->setFixedWidth(widest + margins.left() + margins.right());
     }
 
     // 10-11: right side with the toolbar and the page stack of the program modes.
