@@ -26,6 +26,7 @@
 #include "KpImageLoaderQt.h"
 #include "KpImageLoaderTiff.h"
 #include "KpImageSettings.h"
+#include "KpMapReaders.h"
 #include "KpMessageBox.h"
 #include "KpOrder.h"
 #include "KpOrderVARNXMLDecoder.h"
@@ -142,6 +143,23 @@ void feedBmp(const QByteArray& bytes)
         delete loader.load(path, nullptr, nullptr);
 }
 
+// A portable map, X bitmap or X pixmap as every road reads it (the map readers of the toolkit
+// loader): its size from the header, its thumbnail into a small box, and the whole picture when
+// it is small.  Bytes of other formats belong to other readers.
+void feedMaps(const QByteArray& bytes)
+{
+    if (KpMapReaders::formatOf(bytes.left(1024)) == KpMapReaders::Format::None)
+        return;
+    KpImageLoaderQt loader;
+    QString path = asFile(QStringLiteral("picture.pgm"), bytes);
+    const QSize size = KpImageLoaderQt::headerSize(path);
+    int width = 0;
+    int height = 0;
+    delete loader.loadThumb(path, 16, 16, &width, &height, nullptr, nullptr);
+    if (size.isValid() && quint64(size.width()) * quint64(size.height()) <= (quint64(1) << 22))
+        delete loader.load(path, nullptr, nullptr);
+}
+
 // ---- archives -------------------------------------------------------------------------------
 
 void feedZip(const QByteArray& bytes)
@@ -241,6 +259,7 @@ const KpFuzzFeeds::Table& table()
         { QStringLiteral("mpo"), feedMpo },
         { QStringLiteral("gif"), feedGif },
         { QStringLiteral("bmp"), feedBmp },
+        { QStringLiteral("maps"), feedMaps },
         { QStringLiteral("zip"), feedZip },
         { QStringLiteral("cpr"), feedCpr },
         { QStringLiteral("appconfig"), feedApplicationConfig },

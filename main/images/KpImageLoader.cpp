@@ -6,6 +6,7 @@
 #include "KpImageLoaderQt.h"
 #include "KpImageLoaderTiff.h"
 #include "KpImageSettings.h"
+#include "KpMapReaders.h"
 #include "KpRowReaders.h"
 #include "KpPlatformIndependent.h"
 
@@ -212,7 +213,7 @@ KpImageLoader* KpImageLoader::loaderForFile(const QString& path)
     {
         QFile file(path);
         if (file.open(QIODevice::ReadOnly))
-            head = file.read(8);
+            head = file.read(1024);   // a text format may begin with blanks and a comment
     }
     const QMap<QString, KpImageLoader*>& map = registry();
     auto registered = [&map](const char* key) { return map.value(QString::fromLatin1(key), nullptr); };
@@ -236,6 +237,9 @@ KpImageLoader* KpImageLoader::loaderForFile(const QString& path)
             found = named && named->name() == QLatin1String("MPO") ? named : registered("jpg");
         } else if (head.startsWith(QByteArray("II*\0", 4)) || head.startsWith(QByteArray("MM\0*", 4))) {
             found = registered("tif");
+        } else if (KpMapReaders::formatOf(head) != KpMapReaders::Format::None) {
+            // A portable map, an X bitmap or pixmap: the toolkit loader's map readers.
+            found = registered("pgm");
         }
         break;
     }

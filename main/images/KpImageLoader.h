@@ -48,7 +48,8 @@ public:
     static QString supportedImageFormats();
     // The loader of what the file holds, whatever its name: its first bytes tell a JPEG (the
     // stereo loader's when the name is of a stereo file), a PNG, GIF or BMP (the row readers of
-    // the toolkit loader), a TIFF; a file they do not tell (or that cannot be read) gets the
+    // the toolkit loader), a TIFF, a portable map, X bitmap or X pixmap (the toolkit loader's);
+    // a file they do not tell (or that cannot be read) gets the
     // loader of its name, as loader() gives it.  Every loader hands a file of another format
     // to this one's answer, so that each format is read by its own reader on every road: a
     // JPEG saved as .png gets the JPEG thumbnail, a bitmap saved as .jpg is read as a bitmap

@@ -1,6 +1,7 @@
 #include "KpImageLoaderQt.h"
 
 #include "KpImageManipulator.h"
+#include "KpMapReaders.h"
 #include "KpRowReaders.h"
 
 #include <QtCore/QFile>
@@ -53,6 +54,16 @@ QImage readWithinBudget(QImageReader& reader, const QString& path, bool* refused
         return QImage();
     }
     return reader.read();
+}
+
+// The readers of the program's own: PNG, GIF and BMP (KpRowReaders), then the portable maps
+// and X bitmaps (KpMapReaders).  Unsupported for any other file.
+KpRowReaders::Result readOwn(const QString& path, const QSize& box, QImage* image, QSize* size)
+{
+    const KpRowReaders::Result result = KpRowReaders::read(path, box, image, size);
+    if (result != KpRowReaders::Result::Unsupported)
+        return result;
+    return KpMapReaders::read(path, box, image, size);
 }
 
 } // namespace
@@ -121,8 +132,10 @@ bool KpImageFileReader::readsItsOwnPixels(const QByteArray& format)
     // Not an icon file, whose decoder hands the PNG or bitmap inside it to the toolkit's
     // readers, unbounded by the size its directory tells, nor a vector drawing, whose decoder
     // reads the pictures it refers to (files by their names among them).  PNG, GIF and BMP
-    // never come here: the row readers read them.
-    static const QByteArray formats[] = {"jpeg", "tiff", "xpm", "xbm", "pbm", "pgm", "ppm", "mng"};
+    // never come here (the row readers read them), nor the portable maps and X bitmaps (the
+    // map readers read them: the toolkit's refuse them beyond 32767 pixels a side and take a
+    // cut X bitmap for a whole one).
+    static const QByteArray formats[] = {"jpeg", "tiff", "xpm", "mng"};
     for (const QByteArray& known : formats) {
         if (format == known)
             return true;
@@ -148,7 +161,7 @@ QImage* KpImageLoaderQt::load(const QString& path, QByteArray* exif, QByteArray*
     QMutexLocker lock(mutex());
 
     QImage image;
-    switch (KpRowReaders::read(path, QSize(), &image, nullptr)) {
+    switch (readOwn(path, QSize(), &image, nullptr)) {
     case KpRowReaders::Result::Read:
     case KpRowReaders::Result::Cut:
         return image.isNull() ? nullptr : new QImage(std::move(image));
@@ -159,10 +172,20 @@ QImage* KpImageLoaderQt::load(const QString& path, QByteArray* exif, QByteArray*
         break;
     }
 
-    // Not a PNG, GIF or BMP: the toolkit's other formats.
+    // None of those: the toolkit's other formats.
     bool refused = false;
     KpImageFileReader file(path);
     image = readWithinBudget(file.reader(), path, &refused);
+    if (image.isNull() && !refused) {
+        // A pixmap cut short: what it holds, the rest filled, as with every other format.
+        const QByteArray completed = KpMapReaders::completedXpm(path);
+        if (!completed.isEmpty() && image.loadFromData(completed, "XPM")) {
+            image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+            qWarning().noquote() << QStringLiteral("KpImageLoaderQt --- WARNING: %1 is damaged (the file "
+                                                   "ends before its last row); the part it lacks is filled.")
+                                        .arg(path);
+        }
+    }
     if (image.isNull())
         return nullptr;
     return new QImage(image);
@@ -178,7 +201,7 @@ QImage* KpImageLoaderQt::loadThumb(QString& path, int width, int height, int* fu
     KpRowReaders::Result result;
     {
         QMutexLocker lock(mutex());
-        result = KpRowReaders::read(path, QSize(qMax(1, width), qMax(1, height)), &small, &size);
+        result = readOwn(path, QSize(qMax(1, width), qMax(1, height)), &small, &size);
     }
     if (result == KpRowReaders::Result::Unsupported)
         return KpImageLoader::loadThumb(path, width, height, fullWidth, fullHeight, exif, icc);
@@ -194,11 +217,14 @@ QImage* KpImageLoaderQt::loadThumb(QString& path, int width, int height, int* fu
 QSize KpImageLoaderQt::headerSize(const QString& path)
 {
     KpRowReaders::Header header;
-    switch (KpRowReaders::readHeader(path, &header)) {
+    KpRowReaders::Result result = KpRowReaders::readHeader(path, &header);
+    if (result == KpRowReaders::Result::Unsupported)
+        result = KpMapReaders::readHeader(path, &header);
+    switch (result) {
     case KpRowReaders::Result::Read:
         return header.size;
     case KpRowReaders::Result::Unsupported:
-        // Not a PNG, GIF or BMP: the toolkit reads the header of the others, by their content
+        // None of the program's own: the toolkit reads the header of the others, by their content
         // as it reads their pictures.  Chosen by the name, its reader of a file named .gif that
         // is none decodes the whole of what the file claims to tell its size.
         return KpImageFileReader(path, true).reader().size();

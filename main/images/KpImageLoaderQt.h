@@ -13,7 +13,9 @@ class QMutex;
 // never read.  PNG, GIF and BMP files (known by their first bytes, whatever their name) are
 // read a row at a time (KpRowReaders) and never by the toolkit: their thumbnails are reduced
 // while they are read and cost what a JPEG's costs, a cut file gives a picture whose missing
-// part is filled, and a kind the readers do not know is refused as damaged.  A JPEG or TIFF
+// part is filled, and a kind the readers do not know is refused as damaged.  Portable maps
+// (PBM, PGM, PPM) and X bitmaps are read so too (KpMapReaders), within the one size rule and
+// not the toolkit's 32767 pixels a side.  A JPEG or TIFF
 // file under one of these names goes to its own loader (loaderForFile).  The other formats
 // are read whole by the toolkit, by their content and only where the file holds its own pixels
 // (KpImageFileReader): a drawing or icon file under a picture's name is no picture.

@@ -344,6 +344,8 @@ private slots:
     void kindsNotReadAreDamaged_data();
     void kindsNotReadAreDamaged();
     void cutTopDownRunsGiveDefinedPixels();
+    void lastRowWithoutItsPaddingIsWhole_data();
+    void lastRowWithoutItsPaddingIsWhole();
     void theContentChoosesTheReader_data();
     void theContentChoosesTheReader();
     void bitmapNamedJpgIsSentAsJpeg();
@@ -593,6 +595,59 @@ void TestBmpReader::cutTopDownRunsGiveDefinedPixels()
     QVERIFY(!picture->isBrokenImage());
     QCOMPARE(QSize(picture->width(), picture->height()), QSize(1000, 1000));
     picture->remove();
+}
+
+// The padding after the last row of a bitmap is no part of the picture: a file that ends
+// right after the last row's pixels is whole on every road (its thumbnail, which passes over
+// most rows of a tall picture, as well as the whole read), never damaged.  Top down, that row
+// is the picture's bottom one.
+void TestBmpReader::lastRowWithoutItsPaddingIsWhole_data()
+{
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<bool>("topDown");
+    for (bool topDown : {true, false})
+        for (int bits : {1, 8, 24})
+            QTest::addRow("%d bits %s", bits, topDown ? "top down" : "bottom up") << bits << topDown;
+}
+
+void TestBmpReader::lastRowWithoutItsPaddingIsWhole()
+{
+    QFETCH(int, bits);
+    QFETCH(bool, topDown);
+    // 203 pixels a row: 1, 2 or 3 bytes of padding at every depth; 1000 rows.
+    const QImage picture = blocks(bits == 1 ? 2 : 20, 203, 1000);
+    Kind kind;
+    kind.bits = bits;
+    kind.topDown = topDown;
+    const int stride = (203 * bits + 31) / 32 * 4;
+    const int padding = stride - (203 * bits + 7) / 8;
+    QVERIFY(padding > 0);
+    const QByteArray bytes = bitmapOf(picture, kind);
+    const QString name = QStringLiteral("unpadded.bmp");
+    const QString path = store.filePath(name);
+    QVERIFY(writeFile(path, bytes.left(bytes.size() - padding)));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("damaged")));
+
+    KpImageLoader* loader = KpImageLoader::loader(path);
+    std::unique_ptr<QImage> whole(loader->load(path, nullptr, nullptr));
+    QVERIFY(whole);
+    const QString difference = compare(*whole, picture, 0);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+
+    QString thumbPath = path;
+    int fullWidth = 0;
+    int fullHeight = 0;
+    std::unique_ptr<QImage> thumb(loader->loadThumb(thumbPath, 16, 16, &fullWidth, &fullHeight, nullptr, nullptr));
+    QVERIFY(thumb);
+    QCOMPARE(QSize(fullWidth, fullHeight), QSize(203, 1000));
+    // The bottom of the picture is there, not the black of a missing part.
+    for (int x = 0; x < thumb->width(); ++x)
+        QVERIFY2(thumb->pixel(x, thumb->height() - 1) != qRgb(0, 0, 0) || bits == 1, qPrintable(QString::number(x)));
+
+    const KpImagePtr listed = KpImage::newImage(store.path(), name);
+    QVERIFY(!listed->isBrokenImage());
+    QCOMPARE(QSize(listed->width(), listed->height()), QSize(203, 1000));
+    listed->remove();
 }
 
 // Each file is read by the reader of what it holds, whatever its name: listed with the same

@@ -515,6 +515,46 @@ QRgb rawPixel(const QImage& image, const QPoint& at)
         return 0;
     return reinterpret_cast<const QRgb*>(image.constScanLine(at.y()))[at.x()];
 }
+// A portable map of the picture as text ("P3"): the whole file, 12 samples a line.
+QByteArray plainPpm(const QImage& image)
+{
+    QByteArray out = QByteArray("P3\n# made by the test\n") + QByteArray::number(image.width()) + ' '
+                     + QByteArray::number(image.height()) + "\n255\n";
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            for (int v : {qRed(p), qGreen(p), qBlue(p)})
+                out += QByteArray::number(v) + (++n % 12 == 0 ? '\n' : ' ');
+        }
+    }
+    return out;
+}
+
+// A raw grey map ("P5") whose grey is (x * 7 + y * 13) % 140 + 60: never black.
+QByteArray greyPgm(int width, int height)
+{
+    QByteArray out = QByteArray("P5\n") + QByteArray::number(width) + ' ' + QByteArray::number(height) + "\n255\n";
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            out.append(char((x * 7 + y * 13) % 140 + 60));
+    return out;
+}
+
+// An X bitmap of width x height whose every byte is the value given ("0x.." a value, 12 a
+// line), as the toolkit and other programs write it.
+QByteArray xbmText(int width, int height, int value)
+{
+    QByteArray out = QByteArray("#define picture_width ") + QByteArray::number(width) + "\n#define picture_height "
+                     + QByteArray::number(height) + "\nstatic char picture_bits[] = {\n";
+    const int count = (width + 7) / 8 * height;
+    for (int i = 0; i < count; ++i) {
+        out += QByteArray("0x") + QByteArray::number(value, 16).rightJustified(2, '0');
+        out += i + 1 == count ? QByteArray(" };\n") : (i % 12 == 11 ? QByteArray(",\n") : QByteArray(", "));
+    }
+    return out;
+}
+
 // A JPEG of the four quadrants (red, green, blue, white), its colour at full resolution,
 // written with libjpeg a row at a time.
 QByteArray quadrantJpeg(int width, int height)
@@ -716,6 +756,8 @@ private slots:
     void cutFilesGiveDefinedPixels();
     void headersBeyondTheBoundAreTooLarge_data();
     void headersBeyondTheBoundAreTooLarge();
+    void mapsWithinTheRuleAreRead_data();
+    void mapsWithinTheRuleAreRead();
     void tiffTurnedPictureCostsWhatItCostsUpright_data();
     void tiffTurnedPictureCostsWhatItCostsUpright();
     void veryWideAndTallPicturesStayWithinAMemoryLimit_data();
@@ -1996,7 +2038,46 @@ void TestImageLoaders::cutFilesGiveDefinedPixels_data()
     QTest::newRow("gif interlaced") << "cutinterlaced.gif" << interlaced << 300
         << QSize(2000, 200) << QPoint(0, 8) << flatColour() << QPoint(1999, 199);
 
+    // Cut after the picture's descriptor (35 bytes: the screen, its table of 4 colours, the
+    // descriptor), before its first byte of data: the background alone, here black.
+    QTest::newRow("gif, cut before the picture's data") << "nodata.gif" << gif << 35 << QSize(1000, 200)
+                                                         << QPoint(0, 0) << qRgb(0, 0, 0) << QPoint(999, 199);
+    // Cut after the header chunk (33 bytes: the signature and IHDR), before any picture data.
+    QTest::newRow("png, cut before the picture's data") << "nodata.png" << png << 33 << QSize(256, 256)
+                                                         << QPoint(0, 0) << qRgb(0, 0, 0) << QPoint(255, 255);
+
+    // Portable maps, raw and plain, and X bitmaps (white pictures: what is missing is black).
+    const QByteArray pgm = greyPgm(300, 200);
+    QTest::newRow("pgm raw") << "cut.pgm" << pgm << int(pgm.size() / 2) << QSize(300, 200) << QPoint(9, 0)
+                             << interlacedGrey(9, 0) << QPoint(9, 199);
+    QTest::newRow("pgm raw, cut after its header") << "empty.pgm" << pgm << 15 << QSize(300, 200) << QPoint(0, 0)
+                                                   << qRgb(0, 0, 0) << QPoint(299, 199);
+    const QImage small = noBlackPattern(40, 30);
+    const QByteArray ppm = plainPpm(small);
+    QTest::newRow("ppm plain") << "cut.ppm" << ppm << int(ppm.size() / 2) << QSize(40, 30) << QPoint(3, 0)
+                               << small.pixel(3, 0) << QPoint(39, 29);
+    const QByteArray pbm = QByteArray("P4\n64 64\n") + QByteArray(8 * 64, '\0');
+    QTest::newRow("pbm raw") << "cut.pbm" << pbm << int(pbm.size() / 2) << QSize(64, 64) << QPoint(1, 0)
+                             << qRgb(255, 255, 255) << QPoint(1, 63);
+    const QByteArray xbm = xbmText(64, 64, 0);
+    QTest::newRow("xbm") << "cut.xbm" << xbm << 400 << QSize(64, 64) << QPoint(1, 0) << qRgb(255, 255, 255)
+                         << QPoint(63, 63);
+    // Named "c": 40 bytes hold both sizes, and not one value.
+    QTest::newRow("xbm, cut before its values") << "values.xbm" << QByteArray(xbm).replace("picture_", "c_") << 40
+                                                << QSize(64, 64) << QPoint(0, 0) << qRgb(0, 0, 0) << QPoint(63, 63);
+
+    // An X pixmap cut in its rows (the toolkit's reader refuses it whole): its first rows
+    // (colour "a", the first column "b").
+    QByteArray xpm("/* XPM */\nstatic char *p[] = {\n\"40 30 2 1\",\n\"a c #c08040\",\n\"b c #4080c0\",\n");
+    for (int y = 0; y < 30; ++y)
+        xpm += "\"b" + QByteArray(39, 'a') + (y < 29 ? "\",\n" : "\"};\n");
+    QTest::newRow("xpm") << "cut.xpm" << xpm << int(xpm.size() / 2) << QSize(40, 30) << QPoint(5, 0)
+                         << qRgb(0xc0, 0x80, 0x40) << QPoint(39, 29);
+
     // Cut inside the header: refused.
+    QTest::newRow("pgm header") << "header.pgm" << pgm << 6 << QSize() << QPoint() << QRgb(0) << QPoint();
+    QTest::newRow("xbm header") << "header.xbm" << xbm << 30 << QSize() << QPoint() << QRgb(0) << QPoint();
+    QTest::newRow("xpm inside its colours") << "colours.xpm" << xpm << 50 << QSize() << QPoint() << QRgb(0) << QPoint();
     QTest::newRow("bmp header") << "header.bmp" << bmp24 << 20 << QSize() << QPoint() << QRgb(0) << QPoint();
     QTest::newRow("png header") << "header.png" << png << 20 << QSize() << QPoint() << QRgb(0) << QPoint();
     QTest::newRow("gif header") << "header.gif" << gif << 10 << QSize() << QPoint() << QRgb(0) << QPoint();
@@ -2095,6 +2176,27 @@ void TestImageLoaders::headersBeyondTheBoundAreTooLarge_data()
         bmp[22 + i] = char((20000 >> (8 * i)) & 0xff);
     }
     QTest::newRow("bmp 20000 x 20000, 8 x 8 held") << "header.bmp" << bmp << QSize(20000, 20000);
+
+    // Portable maps and X bitmaps beyond the rule, also beyond the toolkit's 32767 a side; X
+    // pixmaps beyond the rule and beyond the toolkit's 32767 a side (its reader takes no more).
+    QTest::newRow("ppm 65535 x 65535, 64 bytes") << "header.ppm" << QByteArray("P6 65535 65535 255\n") + QByteArray(64, '\0')
+                                                 << QSize(65535, 65535);
+    QTest::newRow("pgm 16385 x 16385") << "header.pgm" << QByteArray("P5\n16385 16385\n255\n") + QByteArray(100, '\x40')
+                                       << QSize(16385, 16385);
+    QTest::newRow("plain pbm 40000 x 40000") << "header.pbm" << QByteArray("P1\n40000 40000\n0 1 0 1\n")
+                                             << QSize(40000, 40000);
+    QTest::newRow("xbm 65535 x 65535")
+        << "header.xbm" << QByteArray("#define a_width 65535\n#define a_height 65535\nstatic char a_bits[] = {\n0x00, 0x01 };\n")
+        << QSize(65535, 65535);
+    QTest::newRow("xbm 16385 x 16385")
+        << "header.xbm" << QByteArray("#define a_width 16385\n#define a_height 16385\nstatic char a_bits[] = {\n0x00, 0x01 };\n")
+        << QSize(16385, 16385);
+    QTest::newRow("xpm 65535 x 65535")
+        << "header.xpm" << QByteArray("/* XPM */\nstatic char *x[] = {\n\"65535 65535 1 1\",\n\"a c #ff0000\",\n\"aaaa\"};\n")
+        << QSize(65535, 65535);
+    QByteArray wideXpm("/* XPM */\nstatic char *x[] = {\n\"40000 2 1 1\",\n\"a c #ff0000\",\n\"");
+    wideXpm += QByteArray(40000, 'a') + "\",\n\"" + QByteArray(40000, 'a') + "\"};\n";
+    QTest::newRow("xpm 40000 x 2, beyond the toolkit's side") << "wide.xpm" << wideXpm << QSize(40000, 2);
     // Within the pixel bound, but a single row of them beyond a band: a 24-bit header and a
     // few bytes of its first row.
     for (quint32 width : {quint32(268435456), quint32(2147483647)}) {
@@ -2133,6 +2235,88 @@ void TestImageLoaders::headersBeyondTheBoundAreTooLarge()
     std::unique_ptr<QImage> whole(KpImageLoader::loader(path)->load(path, nullptr, nullptr));
     QVERIFY(!whole);
     QCOMPARE(KpImageLoader::takeOversized(), size);
+}
+
+// Portable maps and X bitmaps within the size rule are read, whatever their sides (the toolkit's
+// own readers take none beyond 32767 pixels a side) and whatever their name: listed with their
+// size, their thumbnail, and opened whole with the pixels the file gives.  Maps the toolkit
+// writes are read as the toolkit reads them.
+void TestImageLoaders::mapsWithinTheRuleAreRead_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QRgb>("colour");
+
+    const QRgb grey128 = qRgb(128, 128, 128);
+    QTest::newRow("pgm 40000 x 100") << "wide.pgm" << QByteArray("P5\n40000 100\n255\n") + QByteArray(4000000, '\x80')
+                                     << QSize(40000, 100) << QPoint(39999, 99) << grey128;
+    QByteArray tall = QByteArray("P4\n8 40000\n") + QByteArray(40000, '\0');
+    tall[tall.size() - 1] = char(0x80);
+    QTest::newRow("pbm 8 x 40000") << "tall.pbm" << tall << QSize(8, 40000) << QPoint(0, 39999) << qRgb(0, 0, 0);
+    QTest::newRow("xbm 40000 x 2") << "wide.xbm" << xbmText(40000, 2, 0x02) << QSize(40000, 2) << QPoint(39993, 1)
+                                   << qRgb(0, 0, 0);
+    QTest::newRow("ppm 16 bits a sample")
+        << "deep.ppm" << QByteArray("P6\n3 1\n65535\n\xff\xff\0\0\0\0\0\0\xff\xff\0\0\0\0\0\0\x80\0", 32)
+        << QSize(3, 1) << QPoint(2, 0) << qRgb(0, 0, 128);
+    QTest::newRow("plain pgm of 15 levels, comments")
+        << "plain.pgm" << QByteArray("P2\n# grey\n2 1 # size\n15\n15 7\n") << QSize(2, 1) << QPoint(1, 0)
+        << qRgb(119, 119, 119);
+    QTest::newRow("plain pbm, digits without blanks") << "plain.pbm" << QByteArray("P1\n4 2\n1010\n0101\n")
+                                                      << QSize(4, 2) << QPoint(3, 1) << qRgb(0, 0, 0);
+    QTest::newRow("pgm named jpg") << "grey.jpg" << QByteArray("P5\n2 2\n255\n\x10\x20\x30\x40")
+                                   << QSize(2, 2) << QPoint(1, 1) << qRgb(64, 64, 64);
+    QTest::newRow("xbm named png") << "bits.png" << xbmText(9, 2, 0x01) << QSize(9, 2) << QPoint(8, 1)
+                                   << qRgb(0, 0, 0);
+
+    // What the toolkit writes, compared pixel by pixel with what it reads (colour "toolkit").
+    const QImage pattern = noBlackPattern(37, 11);
+    QTest::newRow("ppm of the toolkit") << "toolkit.ppm" << encoded(pattern, "PPM") << QSize(37, 11) << QPoint()
+                                        << QRgb(0);
+    QTest::newRow("pgm of the toolkit") << "toolkit.pgm"
+                                        << encoded(pattern.convertToFormat(QImage::Format_Grayscale8), "PGM")
+                                        << QSize(37, 11) << QPoint() << QRgb(0);
+    QTest::newRow("pbm of the toolkit") << "toolkit.pbm"
+                                        << encoded(pattern.convertToFormat(QImage::Format_Mono), "PBM")
+                                        << QSize(37, 11) << QPoint() << QRgb(0);
+    QTest::newRow("xbm of the toolkit") << "toolkit.xbm"
+                                        << encoded(pattern.convertToFormat(QImage::Format_Mono), "XBM")
+                                        << QSize(37, 11) << QPoint() << QRgb(0);
+}
+
+void TestImageLoaders::mapsWithinTheRuleAreRead()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
+    QFETCH(QPoint, at);
+    QFETCH(QRgb, colour);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QVERIFY(writeFile(path, bytes));
+
+    const KpImagePtr listed = KpImage::newImage(dir.path(), name);
+    QVERIFY(!listed->isBrokenImage());
+    QVERIFY(!listed->isOversizedImage());
+    QCOMPARE(QSize(listed->width(), listed->height()), size);
+    QVERIFY(!listed->getThumbnail().isNull());
+    QCOMPARE(KpImageLoaderQt::headerSize(path), size);
+
+    std::unique_ptr<QImage> whole(listed->loadImage(nullptr, nullptr));
+    listed->remove();
+    QVERIFY(whole);
+    QCOMPARE(whole->size(), size);
+    if (!at.isNull() || colour != 0) {
+        QCOMPARE(whole->pixel(at), colour);
+        return;
+    }
+    QImage toolkit;
+    QVERIFY(toolkit.loadFromData(bytes));
+    toolkit = toolkit.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            QCOMPARE(whole->pixel(x, y), toolkit.pixel(x, y));
 }
 
 // A TIFF turned by a quarter (orientations 5 to 8) is turned into place a band of rows at a
