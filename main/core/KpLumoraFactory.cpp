@@ -28,6 +28,7 @@
 #include "KpModeFactory.h"
 #include "KpMoveIconAction.h"
 #include "KpNoAlbumFactory.h"
+#include "KpFlowLayout.h"
 #include "KpOldStyleBoxLayout.h"
 #include "KpOrder.h"
 #include "KpPlatformIndependent.h"
@@ -583,7 +584,10 @@ QWidget* KpLumoraFactory::createMainScreen(KpMainWindow* mw)
     QFrame* theLeftSide = new QFrame(splitterWidget);
     theLeftSide->setObjectName(QStringLiteral("theLeftSide"));
     splitter->addWidget(theLeftSide);
+    // The columns lie in the splitter's own margins and spacing: no margins of their own,
+    // so the three columns of layouts 3 and 4 fit the window's own width.
     QVBoxLayout* leftLayout = new QVBoxLayout(theLeftSide);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
     if (config && config->useModes() && hasMainTabs()) {
         std::unique_ptr<QPixmap> tab(KpPlatformIndependent::loadPixmap(QStringLiteral("icons/tab_left_icon_active.jpg")));
         if (tab && !tab->isNull()) {
@@ -650,6 +654,7 @@ QWidget* KpLumoraFactory::createMainScreen(KpMainWindow* mw)
     theRightSide->setObjectName(QStringLiteral("theRightSide"));
     splitter->addWidget(theRightSide);
     QVBoxLayout* rightLayout = new QVBoxLayout(theRightSide);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
     QWidget* toolbar = createMainToolbar(theRightSide);
     if (hasToolbar()) {
         QHBoxLayout* toolRow = new QHBoxLayout();
@@ -815,7 +820,10 @@ QFrame* KpLumoraFactory::createLeftSideOfSplitter(QWidget* parent, KpMainWindow*
     QVBoxLayout* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->setSpacing(0);
-    KpOldStyleBoxLayout* topRow = new KpOldStyleBoxLayout(QBoxLayout::LeftToRight);
+    // The album selector and the picture buttons continue on a further line where the
+    // column is narrow (with the middle column and the cart beside it), so their captions
+    // stay whole.
+    KpFlowLayout* topRow = new KpFlowLayout();
     topRow->setContentsMargins(5, 5, 5, 5);
     topRow->setSpacing(4);
     KpOldStyleBoxLayout* bottomRow = new KpOldStyleBoxLayout(QBoxLayout::LeftToRight);
@@ -928,7 +936,6 @@ QFrame* KpLumoraFactory::createLeftSideOfSplitter(QWidget* parent, KpMainWindow*
         palette.setColor(QPalette::Base, Qt::white);
         selector->setPalette(palette);
         topRow->addWidget(selector);
-        topRow->addStretch(1);
         selector->addItems(KpAlbum::getAlbums());
         connect(selector, SIGNAL(enableDeleteAlbum(bool)), mw, SLOT(enableDeleteAlbum(bool)));
     }
@@ -940,7 +947,6 @@ QFrame* KpLumoraFactory::createLeftSideOfSplitter(QWidget* parent, KpMainWindow*
         topRow->addWidget(add);
         topRow->addSpacing(5);
         topRow->addWidget(remove);
-        topRow->addStretch(15);
         connect(add, SIGNAL(clicked()), KpGetImages::instance(), SLOT(getFile()));
         connect(remove, SIGNAL(clicked()), iconView, SLOT(deleteItem()));
     }
