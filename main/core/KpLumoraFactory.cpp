@@ -936,6 +936,7 @@ QFrame* KpLumoraFactory::createLeftSideOfSplitter(QWidget* parent, KpMainWindow*
         palette.setColor(QPalette::Base, Qt::white);
         selector->setPalette(palette);
         topRow->addWidget(selector);
+        topRow->addStretch(1);
         selector->addItems(KpAlbum::getAlbums());
         connect(selector, SIGNAL(enableDeleteAlbum(bool)), mw, SLOT(enableDeleteAlbum(bool)));
     }
@@ -947,6 +948,7 @@ QFrame* KpLumoraFactory::createLeftSideOfSplitter(QWidget* parent, KpMainWindow*
         topRow->addWidget(add);
         topRow->addSpacing(5);
         topRow->addWidget(remove);
+        topRow->addStretch(15);
         connect(add, SIGNAL(clicked()), KpGetImages::instance(), SLOT(getFile()));
         connect(remove, SIGNAL(clicked()), iconView, SLOT(deleteItem()));
     }

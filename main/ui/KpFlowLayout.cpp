@@ -16,6 +16,13 @@ void KpFlowLayout::addSpacing(int size)
     addItem(new QSpacerItem(size, 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
 }
 
+void KpFlowLayout::addStretch(int stretch)
+{
+    auto* item = new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum);
+    stretches.insert(item, qMax(0, stretch));
+    addItem(item);
+}
+
 void KpFlowLayout::addItem(QLayoutItem* item)
 {
     items.append(item);
@@ -37,6 +44,7 @@ QLayoutItem* KpFlowLayout::takeAt(int index)
     if (index < 0 || index >= items.size())
         return nullptr;
     QLayoutItem* item = items.takeAt(index);
+    stretches.remove(item);
     invalidate();
     return item;
 }
@@ -100,43 +108,65 @@ int KpFlowLayout::arrange(const QRect& rect, bool apply) const
 {
     const QRect area = rect.marginsRemoved(contentsMargins());
     const int gap = qMax(0, spacing());
-    // The items of each line with their widths, then placed with the line's height.
-    struct Placed { QLayoutItem* item; int x; QSize size; };
-    QList<QList<Placed>> lines(1);
+    // The items of each line with their places, the stretch before each and the stretch at
+    // the line's end; then placed with the line's height and its free room shared out.
+    struct Placed { QLayoutItem* item; int x; QSize size; int stretchBefore; };
+    struct Line { QList<Placed> placed; int trailingStretch = 0; };
+    QList<Line> lines(1);
     int x = area.x();
     int pendingSpace = 0;
+    int pendingStretch = 0;
     for (QLayoutItem* item : items) {
         if (item->spacerItem()) {
-            pendingSpace += item->sizeHint().width();
+            if (stretches.contains(item))
+                pendingStretch += stretches.value(item);
+            else
+                pendingSpace += item->sizeHint().width();
             continue;
         }
         if (item->isEmpty())
             continue;
         const QSize size = item->sizeHint().boundedTo(item->maximumSize()).expandedTo(item->minimumSize());
-        const int before = lines.last().isEmpty() ? 0 : gap + pendingSpace;
-        if (!lines.last().isEmpty() && x + before + size.width() > area.right() + 1) {
-            lines.append(QList<Placed>());
+        Line* line = &lines.last();
+        const int before = line->placed.isEmpty() ? 0 : gap + pendingSpace;
+        if (!line->placed.isEmpty() && x + before + size.width() > area.right() + 1) {
+            line->trailingStretch += pendingStretch;
+            lines.append(Line());
+            line = &lines.last();
             x = area.x();
+            pendingStretch = 0;
         } else {
             x += before;
         }
-        lines.last().append(Placed{item, x, size});
+        line->placed.append(Placed{item, x, size, line->placed.isEmpty() ? 0 : pendingStretch});
         x += size.width();
         pendingSpace = 0;
+        pendingStretch = 0;
     }
+    lines.last().trailingStretch += pendingStretch;
+
     int y = area.y();
     bool firstLine = true;
-    for (const QList<Placed>& line : std::as_const(lines)) {
-        if (line.isEmpty())
+    for (const Line& line : std::as_const(lines)) {
+        if (line.placed.isEmpty())
             continue;
         int height = 0;
-        for (const Placed& p : line)
+        int total = line.trailingStretch;
+        for (const Placed& p : line.placed) {
             height = qMax(height, p.size.height());
+            total += p.stretchBefore;
+        }
         if (!firstLine)
             y += gap;
         if (apply) {
-            for (const Placed& p : line)
-                p.item->setGeometry(QRect(QPoint(p.x, y + (height - p.size.height()) / 2), p.size));
+            const Placed& last = line.placed.last();
+            const int free = qMax(0, area.right() + 1 - (last.x + last.size.width()));
+            int stretchSoFar = 0;
+            for (const Placed& p : line.placed) {
+                stretchSoFar += p.stretchBefore;
+                const int shift = total > 0 ? free * stretchSoFar / total : 0;
+                p.item->setGeometry(QRect(QPoint(p.x + shift, y + (height - p.size.height()) / 2), p.size));
+            }
         }
         y += height;
         firstLine = false;

@@ -1,6 +1,7 @@
 #ifndef KPFLOWLAYOUT_H
 #define KPFLOWLAYOUT_H
 
+#include <QHash>
 #include <QLayout>
 #include <QList>
 
@@ -15,6 +16,9 @@ public:
 
     // Extra horizontal room before the next item (like a box layout's addSpacing).
     void addSpacing(int size);
+    // Room that grows: what a line leaves free is shared by the stretches on it in the
+    // proportion of their factors (like a box layout's addStretch); none at a line's start.
+    void addStretch(int stretch);
 
     void addItem(QLayoutItem* item) override;
     int count() const override;
@@ -32,6 +36,7 @@ private:
     int arrange(const QRect& rect, bool apply) const;
 
     QList<QLayoutItem*> items;
+    QHash<const QLayoutItem*, int> stretches;
 };
 
 #endif

@@ -24,6 +24,7 @@ class TestFlowLayout : public QObject
 private slots:
     void linesFollowTheWidth_data();
     void linesFollowTheWidth();
+    void stretchesShareTheFreeRoom();
     void aColumnGivesTheRowItsHeight();
 };
 
@@ -67,6 +68,40 @@ void TestFlowLayout::linesFollowTheWidth()
         QCOMPARE(widgets[i]->pos(), places[i]);
         QCOMPARE(widgets[i]->width(), (QList<int>{200, 100, 120}[i]));
     }
+}
+
+// The album row of the left column: the selector, a stretch of 1, the two buttons, a stretch
+// of 15. On one line the buttons move right by a sixteenth of the free room; on a line of
+// their own they start at its left edge.
+void TestFlowLayout::stretchesShareTheFreeRoom()
+{
+    QWidget holder;
+    auto* row = new KpFlowLayout(&holder);
+    row->setContentsMargins(5, 5, 5, 5);
+    row->setSpacing(4);
+    QWidget* selector = block(&holder, 200);
+    QWidget* add = block(&holder, 100);
+    QWidget* remove = block(&holder, 120);
+    row->addStretch(3); // none at a line's start
+    row->addWidget(selector);
+    row->addStretch(1);
+    row->addWidget(add);
+    row->addSpacing(5);
+    row->addWidget(remove);
+    row->addStretch(15);
+    QCOMPARE(row->sizeHint(), QSize(443, 30));
+
+    // 160 pixels free: 10 before the buttons, 150 after them.
+    row->setGeometry(QRect(0, 0, 603, 30));
+    QCOMPARE(selector->pos(), QPoint(5, 5));
+    QCOMPARE(add->pos(), QPoint(219, 5));
+    QCOMPARE(remove->pos(), QPoint(328, 5));
+
+    // The buttons on the second line: its free room goes to the stretch after them.
+    row->setGeometry(QRect(0, 0, 300, row->heightForWidth(300)));
+    QCOMPARE(selector->pos(), QPoint(5, 5));
+    QCOMPARE(add->pos(), QPoint(5, 29));
+    QCOMPARE(remove->pos(), QPoint(114, 29));
 }
 
 void TestFlowLayout::aColumnGivesTheRowItsHeight()
