@@ -167,11 +167,18 @@ QString described(QWidget* w)
 QStringList misfits(QWidget* window, int middleWidth)
 {
     QStringList found;
+    // Once the layouts have settled: the product editor lays itself out in steps, later
+    // than its page is shown when the machine is busy.
+    QTest::qWaitFor([window] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return window->minimumSizeHint().width() <= defaultSize.width();
+    }, 3000);
     const int asked = window->minimumSizeHint().width();
     if (asked > defaultSize.width())
         found << QStringLiteral("the window asks for %1 pixels").arg(asked);
     window->resize(defaultSize);
     QTest::qWait(50);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 
     KpMainSplitter* splitter = KpMainSplitter::instance();
     QBoxLayout* columns = splitter->columns();
