@@ -19,6 +19,11 @@ public:
     // Room that grows: what a line leaves free is shared by the stretches on it in the
     // proportion of their factors (like a box layout's addStretch); none at a line's start.
     void addStretch(int stretch);
+    // A nested layout (a column of a label above its box, a row kept together) placed as
+    // one item: it moves to a further line as a whole.
+    void addLayout(QLayout* layout);
+    // The stretch factor of the item at index (0 for widgets, spaces and nested layouts).
+    int stretch(int index) const;
 
     void addItem(QLayoutItem* item) override;
     int count() const override;

@@ -23,6 +23,17 @@ void KpFlowLayout::addStretch(int stretch)
     addItem(item);
 }
 
+void KpFlowLayout::addLayout(QLayout* layout)
+{
+    if (layout && adoptLayout(layout))
+        addItem(layout);
+}
+
+int KpFlowLayout::stretch(int index) const
+{
+    return stretches.value(items.value(index), 0);
+}
+
 void KpFlowLayout::addItem(QLayoutItem* item)
 {
     items.append(item);
@@ -45,6 +56,10 @@ QLayoutItem* KpFlowLayout::takeAt(int index)
         return nullptr;
     QLayoutItem* item = items.takeAt(index);
     stretches.remove(item);
+    if (QLayout* layout = item->layout()) {
+        if (layout->parent() == this)
+            layout->setParent(nullptr);
+    }
     invalidate();
     return item;
 }
