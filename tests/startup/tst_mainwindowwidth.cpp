@@ -495,6 +495,7 @@ void TestMainWindowWidth::columnsFitTheirWindowOverEditorRoundTrips_data()
     QTest::newRow("10004, layout 3, German") << "10004" << "3" << "de" << true;
     QTest::newRow("10002, layout 3") << "10002" << "3" << "en" << true;
     QTest::newRow("10004, layout 4") << "10004" << "4" << "en" << true;
+    QTest::newRow("10004, layout 4, German") << "10004" << "4" << "de" << true;
     QTest::newRow("standard, layout 4") << "-1" << "4" << "en" << false;
     // Two columns.
     QTest::newRow("10003, layout 1") << "10003" << "1" << "en" << true;
@@ -572,9 +573,6 @@ void TestMainWindowWidth::columnsFitTheirWindowOverEditorRoundTrips()
             QCOMPARE(window->currentMode()->number(), 7);
             QTest::qWait(200);
             found = misfits(window, middleWidth);
-            if (language == QLatin1String("de") && middle)
-                QEXPECT_FAIL("", "the editor's own bottom row (\"Speichern\" to \"Zum Warenkorb\") asks for 505 "
-                                 "pixels in German: beside the middle column the window needs 1076", Continue);
             QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("in the editor, round trip %1: ").arg(trip)
                                                  + found.join(QStringLiteral("; "))));
             // Out through "Put in Basket", the second time cancelled. The editor's own boxes
