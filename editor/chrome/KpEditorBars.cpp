@@ -14,10 +14,12 @@
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyle>
 #include <QtXml/QDomDocument>
 
 #include "KpChromeSupport.h"
 #include "KpDrawer.h"
+#include "KpFlowLayout.h"
 #include "KpFunLayoutWidget.h"
 #include "KpLayoutWidget.h"
 #include "KpLumoraInterface.h"
@@ -87,7 +89,8 @@ int columnsOf(const QDomElement& element)
     return size > 0 ? size : 2;
 }
 
-// Places a widget in the enclosing layout: a cell of a grid, or the next place of a box.
+// Places a widget in the enclosing layout: a cell of a grid, or the next place of a box or
+// of a wrapping row.
 bool place(QLayout* layout, QWidget* widget)
 {
     if (auto* grid = dynamic_cast<KpGridLayout*>(layout)) {
@@ -96,6 +99,10 @@ bool place(QLayout* layout, QWidget* widget)
     }
     if (auto* box = qobject_cast<QBoxLayout*>(layout)) {
         box->addWidget(widget);
+        return true;
+    }
+    if (auto* flow = dynamic_cast<KpFlowLayout*>(layout)) {
+        flow->addWidget(widget);
         return true;
     }
     return false;
@@ -343,20 +350,24 @@ QLayout* KpProductPluginFactory::createButtons(QWidget* parent, const QDomElemen
     if (!parent)
         return layout;
     auto* box = qobject_cast<QBoxLayout*>(layout);
+    auto* flow = dynamic_cast<KpFlowLayout*>(layout);
     const bool inGrid = dynamic_cast<KpGridLayout*>(layout) != nullptr;
     for (QDomElement child = node.firstChildElement(); !child.isNull();
          child = child.nextSiblingElement()) {
         const QString tag = child.tagName();
         const QString objectName = child.attribute(QStringLiteral("objectName"));
         if (tag == QLatin1String("row") || tag == QLatin1String("column")) {
-            if (!box)
+            if (!box && !flow)
                 continue;
             QBoxLayout* inner = tag == QLatin1String("row")
                                     ? static_cast<QBoxLayout*>(new QHBoxLayout())
                                     : static_cast<QBoxLayout*>(new QVBoxLayout());
             inner->setObjectName(objectName);
             createButtons(parent, child, inner);
-            box->addLayout(inner, 0);
+            if (box)
+                box->addLayout(inner, 0);
+            else
+                flow->addLayout(inner);
         } else if (tag == QLatin1String("frame")) {
             auto* frame = new QFrame();
             frame->setObjectName(objectName);
@@ -392,11 +403,30 @@ QLayout* KpProductPluginFactory::createButtons(QWidget* parent, const QDomElemen
             if (type == QLatin1String("spacing")) {
                 if (box && !inGrid)
                     box->addSpacing(sizeOf(child));
+                else if (flow)
+                    flow->addSpacing(sizeOf(child));
             } else if (type == QLatin1String("stretch")) {
                 if (box && !inGrid)
                     box->addStretch(sizeOf(child));
+                else if (flow)
+                    flow->addStretch(sizeOf(child));
             } else if (type == QLatin1String("button")) {
-                QWidget* button = createButton(child.attribute(QStringLiteral("name")), box);
+                const QString name = child.attribute(QStringLiteral("name"));
+                // In a wrapping row, the selectors a button name inserts (a label with its
+                // box) keep together on one line, named after the button.
+                QHBoxLayout* selectors = nullptr;
+                if (flow) {
+                    selectors = new QHBoxLayout();
+                    selectors->setContentsMargins(0, 0, 0, 0);
+                    selectors->setObjectName(name);
+                }
+                QWidget* button = createButton(name, flow ? selectors : box);
+                if (selectors) {
+                    if (selectors->count() > 0)
+                        flow->addLayout(selectors);
+                    else
+                        delete selectors;
+                }
                 button->setObjectName(objectName);
                 if (!place(layout, button))
                     delete button;
@@ -439,8 +469,13 @@ QWidget* KpProductPluginFactory::createBottomButtons()
     auto* bar = new QWidget();
     bar->setObjectName(QStringLiteral("bottomWidget"));
     configureWidgetColors(bar, QStringLiteral("bottomwidget"));
-    auto* row = new QHBoxLayout(bar);
+    // The bar continues on a further line where the editor is narrow (beside the main
+    // screen's columns), so that no button is cut; wide, it is one row as before, its items as
+    // far apart as a box's.
+    auto* row = new KpFlowLayout(bar);
     row->setContentsMargins(5, 5, 5, 5);
+    const int gap = bar->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, bar);
+    row->setSpacing(gap >= 0 ? gap : 6);
     addContentFromLayout(QStringLiteral("bottom"), defaultBarDescription(QStringLiteral("bottom")),
                          bar, row);
     return bar;

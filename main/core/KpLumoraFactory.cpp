@@ -28,6 +28,7 @@
 #include "KpModeFactory.h"
 #include "KpMoveIconAction.h"
 #include "KpNoAlbumFactory.h"
+#include "KpFlowLayout.h"
 #include "KpOldStyleBoxLayout.h"
 #include "KpOrder.h"
 #include "KpPlatformIndependent.h"
@@ -583,7 +584,10 @@ QWidget* KpLumoraFactory::createMainScreen(KpMainWindow* mw)
     QFrame* theLeftSide = new QFrame(splitterWidget);
     theLeftSide->setObjectName(QStringLiteral("theLeftSide"));
     splitter->addWidget(theLeftSide);
+    // The columns lie in the splitter's own margins and spacing: no margins of their own,
+    // so the three columns of layouts 3 and 4 fit the window's own width.
     QVBoxLayout* leftLayout = new QVBoxLayout(theLeftSide);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
     if (config && config->useModes() && hasMainTabs()) {
         std::unique_ptr<QPixmap> tab(KpPlatformIndependent::loadPixmap(QStringLiteral("icons/tab_left_icon_active.jpg")));
         if (tab && !tab->isNull()) {
@@ -619,18 +623,30 @@ QWidget* KpLumoraFactory::createMainScreen(KpMainWindow* mw)
         albumController->setMarkMove(markMove);
         markMove->setEnabled(false);
         col->addSpacing(10);
-        col->addWidget(new QLabel(tr2("<qt>All pictures</qt>", "@<qt>Alle Bilder</qt>"), middle));
+        QLabel* allLabel = new QLabel(tr2("<qt>All pictures</qt>", "@<qt>Alle Bilder</qt>"), middle);
+        allLabel->setWordWrap(true);
+        col->addWidget(allLabel);
         QPushButton* copyAll = button(tr2("Add all", "@Alle Hinzufügen"), middle, "copy_all");
         col->addWidget(copyAll);
         col->addStretch(15);
         if (!trashOrderTop()) {
-            col->addWidget(new QLabel(tr2("<qt>Clear shopping cart</qt>",
-                                          "@<qt>Alle Bilder aus<br>Warenkorb<br>entfernen</qt>"),
-                                      middle));
+            QLabel* clearLabel = new QLabel(tr2("<qt>Clear shopping cart</qt>",
+                                                "@<qt>Alle Bilder aus<br>Warenkorb<br>entfernen</qt>"),
+                                            middle);
+            clearLabel->setWordWrap(true);
+            col->addWidget(clearLabel);
             col->addWidget(button(tr2("Remove all", "@Alle löschen"), middle, "trashcan_all"));
             col->addSpacing(60);
         }
-        middle->setFixedWidth(copyAll->sizeHint().width() + 10);
+        // As narrow as its widest button ("Add selected", "Remove all" are wider than "Add
+        // all") and its longest word: every caption stays whole, the labels wrap.
+        int widest = 0;
+        for (QWidget* w : middle->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const int wanted = qobject_cast<QLabel*>(w) ? w->minimumSizeHint().width() : w->sizeHint().width();
+            widest = qMax(widest, wanted);
+        }
+        const QMargins margins = col->contentsMargins();
+        middle->setFixedWidth(widest + margins.left() + margins.right());
     }
 
     // 10-11: right side with the toolbar and the page stack of the program modes.
@@ -638,6 +654,7 @@ QWidget* KpLumoraFactory::createMainScreen(KpMainWindow* mw)
     theRightSide->setObjectName(QStringLiteral("theRightSide"));
     splitter->addWidget(theRightSide);
     QVBoxLayout* rightLayout = new QVBoxLayout(theRightSide);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
     QWidget* toolbar = createMainToolbar(theRightSide);
     if (hasToolbar()) {
         QHBoxLayout* toolRow = new QHBoxLayout();
@@ -803,7 +820,10 @@ QFrame* KpLumoraFactory::createLeftSideOfSplitter(QWidget* parent, KpMainWindow*
     QVBoxLayout* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->setSpacing(0);
-    KpOldStyleBoxLayout* topRow = new KpOldStyleBoxLayout(QBoxLayout::LeftToRight);
+    // The album selector and the picture buttons continue on a further line where the
+    // column is narrow (with the middle column and the cart beside it), so their captions
+    // stay whole.
+    KpFlowLayout* topRow = new KpFlowLayout();
     topRow->setContentsMargins(5, 5, 5, 5);
     topRow->setSpacing(4);
     KpOldStyleBoxLayout* bottomRow = new KpOldStyleBoxLayout(QBoxLayout::LeftToRight);

@@ -58,8 +58,11 @@ void KpMainSplitter::addWidget(QWidget* w)
         return;
     if (box->count() == 0)
         left = w;
-    if (box->count() < 3)
+    if (box->count() < 3) {
         box->addWidget(w, 1000);
+        if (w != left)
+            right = w;
+    }
 }
 
 void KpMainSplitter::setMargin(int m)
@@ -96,12 +99,16 @@ void KpMainSplitter::addTabLeft(QWidget* w)
     }
     box->insertWidget(0, w, 0);
     w->show();
+    inPlaceOfLeft = w;
 }
 
 void KpMainSplitter::removeTabLeft()
 {
     if (qobject_cast<QTabWidget*>(widgetAt(box, 0)))
         box->removeWidget(widgetAt(box, 0));
+    // A widget that is not a tab widget stays in the layout, behind the left content: it no
+    // longer stands in the left column.
+    inPlaceOfLeft = nullptr;
     if (left) {
         left->setParent(this);
         box->insertWidget(0, left, 0);
@@ -109,14 +116,34 @@ void KpMainSplitter::removeTabLeft()
     }
 }
 
+QWidget* KpMainSplitter::leftColumn() const
+{
+    if (inPlaceOfLeft && box->indexOf(inPlaceOfLeft) >= 0)
+        return inPlaceOfLeft;
+    if (left && box->indexOf(left) >= 0)
+        return left;
+    return nullptr;
+}
+
+namespace {
+// The stretch of one column, found where it stands now.
+void setColumnStretch(QHBoxLayout* box, QWidget* column, int stretch)
+{
+    const int position = column ? box->indexOf(column) : -1;
+    if (position >= 0)
+        box->setStretch(position, stretch);
+}
+} // namespace
+
+// Both act on the left column and the right side by what they are: with the middle column of
+// the transfer buttons the right side is the third column, and the middle one keeps the width
+// its maker gave it.
 void KpMainSplitter::activateLeftSide()
 {
-    QWidget* first = widgetAt(box, 0);
-    QWidget* second = widgetAt(box, 1);
-    if (first)
-        box->setStretch(0, 1);
-    if (second)
-        box->setStretch(1, 0);
+    QWidget* first = leftColumn();
+    QWidget* second = right && box->indexOf(right) >= 0 ? right.data() : nullptr;
+    setColumnStretch(box, first, 1);
+    setColumnStretch(box, second, 0);
     if (first)
         first->setMaximumWidth(QWIDGETSIZE_MAX);
     if (second && myFactory)
@@ -125,12 +152,10 @@ void KpMainSplitter::activateLeftSide()
 
 void KpMainSplitter::activateRightSide()
 {
-    QWidget* first = widgetAt(box, 0);
-    QWidget* second = widgetAt(box, 1);
-    if (first)
-        box->setStretch(0, 0);
-    if (second)
-        box->setStretch(1, 1);
+    QWidget* first = leftColumn();
+    QWidget* second = right && box->indexOf(right) >= 0 ? right.data() : nullptr;
+    setColumnStretch(box, first, 0);
+    setColumnStretch(box, second, 1);
     if (first)
         first->setMinimumWidth(355);
     // The right side grows, and no longer keeps the cart's fixed width as its minimum: what

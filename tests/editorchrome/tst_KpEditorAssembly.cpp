@@ -197,8 +197,11 @@ void tst_KpEditorAssembly::pageCountOnlyWithPagesPopup()
     KpLayoutWidget* w = editor();
     QVERIFY(w->myNumPagesBox);
     QCOMPARE(w->myNumPagesLabel->text(), QStringLiteral("Pages:"));
-    auto* bottom = qobject_cast<QBoxLayout*>(w->myBottomButtons->layout());
-    // "attributes": the page count first, then layout mode and orientation.
+    // "attributes": the page count first, then layout mode and orientation, in the row of its
+    // own that leads the bar.
+    auto* bottom = w->myBottomButtons->findChild<QBoxLayout*>(QStringLiteral("attributes"));
+    QVERIFY(bottom);
+    QCOMPARE(w->myBottomButtons->layout()->itemAt(0)->layout(), static_cast<QLayout*>(bottom));
     QCOMPARE(bottom->itemAt(0)->widget(), static_cast<QWidget*>(w->myNumPagesLabel));
     QCOMPARE(bottom->itemAt(0)->alignment(), Qt::AlignHCenter);
     QCOMPARE(bottom->itemAt(1)->widget(), static_cast<QWidget*>(w->myNumPagesBox));

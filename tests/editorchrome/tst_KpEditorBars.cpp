@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "KpDrawer.h"
+#include "KpFlowLayout.h"
 #include "KpEditorTestSupport.h"
 #include "KpFunLayoutWidget.h"
 #include "KpLayoutWidget.h"
@@ -46,20 +47,26 @@ QString describe(QWidget* widget)
     return QLatin1String(widget->metaObject()->className());
 }
 
-// The layout items of a box: widgets described, spaces as "space N", stretches "stretch N".
-QStringList describeBox(QBoxLayout* box)
+// The layout items of a box or a wrapping row: widgets described, spaces as "space N",
+// stretches "stretch N"; anything else as "not a box".
+QStringList describeBox(QLayout* layout)
 {
+    auto* box = qobject_cast<QBoxLayout*>(layout);
+    auto* flow = dynamic_cast<KpFlowLayout*>(layout);
+    if (!box && !flow)
+        return {QStringLiteral("not a box")};
+    const bool horizontal = flow || box->direction() == QBoxLayout::LeftToRight;
     QStringList out;
-    for (int i = 0; i < box->count(); ++i) {
-        QLayoutItem* item = box->itemAt(i);
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        const int stretch = box ? box->stretch(i) : flow->stretch(i);
         if (item->widget())
             out << describe(item->widget());
         else if (item->spacerItem())
-            out << (box->stretch(i) > 0 ? QStringLiteral("stretch %1").arg(box->stretch(i))
-                                        : QStringLiteral("space %1").arg(
-                                              box->direction() == QBoxLayout::LeftToRight
-                                                  ? item->spacerItem()->sizeHint().width()
-                                                  : item->spacerItem()->sizeHint().height()));
+            out << (stretch > 0 ? QStringLiteral("stretch %1").arg(stretch)
+                                : QStringLiteral("space %1").arg(
+                                      horizontal ? item->spacerItem()->sizeHint().width()
+                                                 : item->spacerItem()->sizeHint().height()));
         else if (item->layout())
             out << QStringLiteral("layout ") + item->layout()->objectName();
     }
@@ -79,6 +86,8 @@ private slots:
     void defaultToolGrid();
     void defaultToolBarAfterGrid();
     void defaultBottomAndNavigation();
+    void bottomBarContinuesWhereNarrow_data();
+    void bottomBarContinuesWhereNarrow();
     void enablersFollowTheEditor_data();
     void enablersFollowTheEditor();
     void trashcanReactsToBackspace();
@@ -190,26 +199,74 @@ void tst_KpEditorBars::defaultBottomAndNavigation()
     auto* fun = qobject_cast<KpFunLayoutWidget*>(editor());
     QVERIFY(fun->myBottomButtons);
     QCOMPARE(fun->myBottomButtons->objectName(), QStringLiteral("bottomWidget"));
-    auto* bottom = qobject_cast<QBoxLayout*>(fun->myBottomButtons->layout());
+    // The bar continues on a further line where it is narrow.
+    auto* bottom = dynamic_cast<KpFlowLayout*>(fun->myBottomButtons->layout());
+    QVERIFY(bottom);
     // "attributes" inserts the layout-mode and orientation selectors (no page-count box for
-    // fun products) and keeps its own place.
+    // fun products) in a row of their own that keeps together, and keeps its own place.
     QCOMPARE(describeBox(bottom),
-             (QStringList{"QLabel", "QComboBox", "QLabel", "QComboBox", "-", "stretch 5", "Save",
-                          "Preview", "space 10", "Dismiss", "Shopping cart"}));
+             (QStringList{"layout attributes", "-", "stretch 5", "Save", "Preview", "space 10",
+                          "Dismiss", "Shopping cart"}));
+    auto* selectors = qobject_cast<QHBoxLayout*>(bottom->itemAt(0)->layout());
+    QVERIFY(selectors);
+    QCOMPARE(describeBox(selectors), (QStringList{"QLabel", "QComboBox", "QLabel", "QComboBox"}));
     QCOMPARE(fun->myLayoutModeLabel->text(), QStringLiteral("Layout:"));
-    QCOMPARE(static_cast<QWidget*>(fun->myLayoutModeBox), widgetAt(bottom, 1));
-    QCOMPARE(fun->orientationBox(), widgetAt(bottom, 3));
+    QCOMPARE(static_cast<QWidget*>(fun->myLayoutModeBox), widgetAt(selectors, 1));
+    QCOMPARE(fun->orientationBox(), widgetAt(selectors, 3));
     QCOMPARE(fun->orientationBox()->itemText(0), QStringLiteral("landscape"));
     QCOMPARE(fun->orientationBox()->itemText(1), QStringLiteral("portrait"));
     QVERIFY(!fun->myNumPagesBox);
 
     auto* navigation = fun->findChild<QFrame*>("scrollWidget");
     QVERIFY(navigation);
-    QCOMPARE(describeBox(qobject_cast<QBoxLayout*>(navigation->layout())),
+    QCOMPARE(describeBox(navigation->layout()),
              (QStringList{"space 10", "<", "stretch 5", "-", "stretch 5", ">", "space 10"}));
     QVERIFY(fun->myTurnBackButton);
     QVERIFY(fun->myTurnForwardButton);
     QCOMPARE(fun->myTurnBackButton->text(), QStringLiteral("<"));
+}
+
+void tst_KpEditorBars::bottomBarContinuesWhereNarrow_data()
+{
+    QTest::addColumn<int>("room");
+    QTest::addColumn<bool>("oneLine");
+    QTest::newRow("wider than one line") << 100 << true;
+    QTest::newRow("exactly one line") << 0 << true;
+    QTest::newRow("one pixel short") << -1 << false;
+    QTest::newRow("as narrow as it gets") << -100000 << false;
+}
+
+// Beside the main screen's columns the editor can be narrower than its bottom bar: the bar
+// continues on a further line, every button keeps the width it asks for (no caption cut);
+// wide, it is one line with the last button at the right margin, as a box would place it.
+void tst_KpEditorBars::bottomBarContinuesWhereNarrow()
+{
+    QFETCH(int, room);
+    QFETCH(bool, oneLine);
+    QWidget* bar = editor()->myBottomButtons;
+    QVERIFY(bar);
+    QLayout* row = bar->layout();
+    const QSize hint = row->sizeHint();
+    const int width = qMax(row->minimumSize().width(), hint.width() + room);
+    const int height = row->heightForWidth(width);
+    row->setGeometry(QRect(0, 0, width, height));
+    QPushButton* save = nullptr;
+    QPushButton* back = nullptr;
+    for (QPushButton* button : bar->findChildren<QPushButton*>()) {
+        QCOMPARE(button->width(), button->sizeHint().width());
+        QVERIFY2(button->geometry().right() < width - 5, qPrintable(button->text()));
+        if (button->text() == QLatin1String("Save"))
+            save = button;
+        else if (button->text() == QLatin1String("Shopping cart"))
+            back = button;
+    }
+    QVERIFY(save && back);
+    QCOMPARE(back->y() == save->y(), oneLine);
+    QCOMPARE(height == hint.height(), oneLine);
+    if (oneLine)
+        QCOMPARE(back->geometry().right(), width - 6);
+    else
+        QVERIFY(back->y() > save->geometry().bottom());
 }
 
 void tst_KpEditorBars::enablersFollowTheEditor_data()
@@ -328,8 +385,8 @@ void tst_KpEditorBars::descriptionFromFile_data()
 
     QTest::newRow("ill-formed file: defaults")
         << QByteArray("<gui><bottom><element type=\"button\" name=\"save\"></gui>")
-        << QStringList{"QLabel", "QComboBox", "QLabel", "QComboBox", "-", "stretch 5", "Save",
-                       "Preview", "space 10", "Dismiss", "Shopping cart"};
+        << QStringList{"layout attributes", "-", "stretch 5", "Save", "Preview", "space 10",
+                       "Dismiss", "Shopping cart"};
     QTest::newRow("file without the bar: empty bar")
         << QByteArray("<gui><tools/></gui>") << QStringList{};
     QTest::newRow("own bar")
@@ -355,7 +412,7 @@ void tst_KpEditorBars::descriptionFromFile()
     writeLayout(file);
     QWidget* bar = editor()->myBottomButtons;
     QVERIFY(bar);
-    QCOMPARE(describeBox(qobject_cast<QBoxLayout*>(bar->layout())), bottom);
+    QCOMPARE(describeBox(bar->layout()), bottom);
     if (QTest::currentDataTag() == QByteArray("own bar")) {
         QCOMPARE(bar->findChild<QPushButton*>("mySave")->text(), QStringLiteral("Save"));
         QVERIFY(bar->findChild<QWidget*>("logo"));

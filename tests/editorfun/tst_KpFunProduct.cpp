@@ -582,6 +582,9 @@ void tst_KpFunProduct::bottomBarFitsTheDefaultWindow()
     bar->adjustSize();
     QVERIFY2(bar->minimumSizeHint().width() <= 580,
              qPrintable(QString::number(bar->minimumSizeHint().width())));
+    // Its buttons on one line there, too (the bar continues on a further line only where it is
+    // narrower).
+    QVERIFY2(bar->sizeHint().width() <= 580, qPrintable(QString::number(bar->sizeHint().width())));
 }
 
 void tst_KpFunProduct::sheetControlsOnlyForFunProducts_data()

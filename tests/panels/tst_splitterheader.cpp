@@ -30,6 +30,7 @@ private slots:
     void leftSideSwappedForATabWidget();
     void leftSideSwappedForAnotherWidget();
     void stretchRules();
+    void stretchRulesWithAMiddleColumn();
     void bannersByProductLine_data();
     void bannersByProductLine();
     void sizeLimitsAndRepaint();
@@ -195,6 +196,45 @@ void TestSplitterHeader::stretchRules()
     delete right;
     splitter->activateRightSide();
     splitter->activateLeftSide();
+}
+
+// With the middle column of the transfer buttons, entering and leaving the product editor
+// acts on the editor's tabs (or the left content) and the right side, never on the middle
+// column, which keeps the width it was given.
+void TestSplitterHeader::stretchRulesWithAMiddleColumn()
+{
+    KpMainSplitter* splitter = KpMainSplitter::instance();
+    QWidget* left = new QWidget(splitter);
+    QWidget* middle = new QWidget(splitter);
+    QWidget* right = new QWidget(splitter);
+    splitter->addWidget(left);
+    splitter->addWidget(middle);
+    splitter->addWidget(right);
+    middle->setFixedWidth(68);
+    QHBoxLayout* box = splitter->columns();
+    QTabWidget* editor = new QTabWidget(splitter);
+
+    for (int trip = 1; trip <= 2; ++trip) {
+        splitter->addTabLeft(editor);
+        splitter->activateRightSide();
+        QCOMPARE(box->itemAt(0)->widget(), editor);
+        QCOMPARE(box->stretch(0), 0);
+        QCOMPARE(box->stretch(box->indexOf(right)), 1);
+        QCOMPARE(editor->minimumWidth(), 355);
+        QCOMPARE(right->maximumWidth(), QWIDGETSIZE_MAX);
+        QCOMPARE(middle->minimumWidth(), 68);
+        QCOMPARE(middle->maximumWidth(), 68);
+
+        splitter->removeTabLeft();
+        splitter->activateLeftSide();
+        QCOMPARE(box->itemAt(0)->widget(), left);
+        QCOMPARE(box->itemAt(1)->widget(), middle);
+        QCOMPARE(box->itemAt(2)->widget(), right);
+        QCOMPARE(box->stretch(0), 1);
+        QCOMPARE(box->stretch(2), 0);
+        QCOMPARE(middle->minimumWidth(), 68);
+        QCOMPARE(middle->maximumWidth(), 68);
+    }
 }
 
 void TestSplitterHeader::bannersByProductLine_data()

@@ -6,6 +6,7 @@
 #include "KpApplicationConfig.h"
 #include "KpLumoraController.h"
 #include "KpLumoraExec.h"
+#include "KpMainSplitter.h"
 #include "KpInfoDialogOrderHistory.h"
 #include "KpMainWindow.h"
 #include "KpMessageBox.h"
@@ -34,9 +35,13 @@
 #include <QtGui/QAction>
 #include <QtTest/QtTest>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
 namespace {
@@ -92,11 +97,19 @@ private:
 class LabWindow
 {
 public:
-    explicit LabWindow(const QString& language)
+    // elements: elements of the shipped configuration given other values ("designID",
+    // "shoppingcartlayout").
+    explicit LabWindow(const QString& language, const QList<QPair<QString, QString>>& elements = {})
     {
         QString xml = KpTestSupport::readText(QStringLiteral(KP_APP_DIR "/Resources/config/default.xml"));
         if (!xml.contains(QStringLiteral("<shoppingcartlayout>2</shoppingcartlayout>")))
             return;
+        for (const auto& element : elements) {
+            const QRegularExpression shipped(QStringLiteral("<%1>[^<]*</%1>").arg(element.first));
+            if (!xml.contains(shipped))
+                return;
+            xml.replace(shipped, QStringLiteral("<%1>%2</%1>").arg(element.first, element.second));
+        }
         for (const char* element : { "language", "qtlanguage", "trsourcelanguage" }) {
             const QString name = QString::fromLatin1(element);
             xml.replace(QRegularExpression(QStringLiteral("<%1>[a-z]*</%1>").arg(name)),
@@ -122,6 +135,115 @@ public:
     KpOfflineClientFactory* factory = nullptr;
     KpMainWindow* window = nullptr;
 };
+
+// The main window's own size on a screen large enough for it.
+const QSize defaultSize(1024, 725);
+
+// The part of a widget that its window shows: its rectangle cut by every widget around it.
+QRect seenPart(QWidget* w, QWidget* window)
+{
+    QRect seen = w->rect();
+    for (QWidget* p = w; p && p != window; p = p->parentWidget()) {
+        seen.translate(p->pos());
+        seen &= p->parentWidget()->rect();
+    }
+    return seen;
+}
+
+QString described(QWidget* w)
+{
+    QString text;
+    if (auto* button = qobject_cast<QAbstractButton*>(w))
+        text = button->text();
+    else if (auto* label = qobject_cast<QLabel*>(w))
+        text = label->text();
+    return text.isEmpty() ? w->objectName() : text;
+}
+
+// What does not fit when the main window has its own size: the window asking for more room,
+// a column of the splitter outside the window or over its neighbour, a middle column that
+// changed its width, a button or label of the splitter cut off, cart captions over each
+// other.  Empty when everything fits.
+QStringList misfits(QWidget* window, int middleWidth)
+{
+    QStringList found;
+    // Once the layouts have settled: the product editor lays itself out in steps, later
+    // than its page is shown when the machine is busy.
+    QTest::qWaitFor([window] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return window->minimumSizeHint().width() <= defaultSize.width();
+    }, 3000);
+    const int asked = window->minimumSizeHint().width();
+    if (asked > defaultSize.width())
+        found << QStringLiteral("the window asks for %1 pixels").arg(asked);
+    window->resize(defaultSize);
+    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+
+    KpMainSplitter* splitter = KpMainSplitter::instance();
+    QBoxLayout* columns = splitter->columns();
+    QRect before;
+    QStringList widths;
+    for (int i = 0; i < columns->count(); ++i) {
+        QWidget* column = columns->itemAt(i)->widget();
+        if (!column || column->isHidden())
+            continue;
+        const QRect inWindow(column->mapTo(window, QPoint(0, 0)), column->size());
+        widths << QStringLiteral("%1 %2 (asks %3)").arg(column->objectName()).arg(column->width())
+                      .arg(qMax(column->minimumWidth(), column->minimumSizeHint().width()));
+        if (!window->rect().contains(inWindow))
+            found << QStringLiteral("column %1 lies at %2 to %3 of %4").arg(column->objectName())
+                         .arg(inWindow.left()).arg(inWindow.right()).arg(window->width());
+        if (before.isValid() && inWindow.left() <= before.right())
+            found << QStringLiteral("column %1 starts at %2, over its neighbour ending at %3")
+                         .arg(column->objectName()).arg(inWindow.left()).arg(before.right());
+        before = inWindow;
+    }
+    if (QWidget* middle = window->findChild<QWidget*>(QStringLiteral("middleColumn"))) {
+        if (middle->width() != middleWidth)
+            found << QStringLiteral("the middle column is %1 pixels wide, was %2").arg(middle->width()).arg(middleWidth);
+        for (QAbstractButton* button : middle->findChildren<QAbstractButton*>()) {
+            if (button->width() < button->sizeHint().width())
+                found << QStringLiteral("\"%1\" is %2 pixels wide, its text %3").arg(button->text())
+                             .arg(button->width()).arg(button->sizeHint().width());
+        }
+    }
+    // Buttons and texts of the splitter are seen whole (not those scrolled in a view).
+    QList<QWidget*> shown;
+    for (QWidget* w : splitter->findChildren<QWidget*>()) {
+        if ((qobject_cast<QAbstractButton*>(w) || qobject_cast<QLabel*>(w)) && w->isVisible()
+            && !described(w).isEmpty())
+            shown << w;
+    }
+    for (QWidget* w : std::as_const(shown)) {
+        bool scrolled = false;
+        for (QWidget* p = w->parentWidget(); p && p != splitter; p = p->parentWidget()) {
+            auto* area = qobject_cast<QAbstractScrollArea*>(p->parentWidget());
+            scrolled |= area && area->viewport() == p;
+        }
+        if (scrolled)
+            continue;
+        const QRect inWindow(w->mapTo(window, QPoint(0, 0)), w->size());
+        if (seenPart(w, window) != inWindow)
+            found << QStringLiteral("\"%1\" cut off (%2 to %3 of %4)").arg(described(w))
+                         .arg(inWindow.left()).arg(inWindow.right()).arg(window->width());
+    }
+    // The cart's column captions stand apart.
+    if (QWidget* head = window->findChild<QWidget*>(QStringLiteral("headLine")); head && head->isVisible()) {
+        const QList<QLabel*> captions = head->findChildren<QLabel*>();
+        for (int i = 0; i < captions.size(); ++i) {
+            for (int j = i + 1; j < captions.size(); ++j) {
+                if (captions[i]->isVisible() && captions[j]->isVisible()
+                    && captions[i]->geometry().intersects(captions[j]->geometry()))
+                    found << QStringLiteral("captions \"%1\" and \"%2\" over each other")
+                                 .arg(captions[i]->text(), captions[j]->text());
+            }
+        }
+    }
+    if (!found.isEmpty())
+        found << QStringLiteral("(columns: %1)").arg(widths.join(QStringLiteral(", ")));
+    return found;
+}
 
 } // namespace
 
@@ -204,6 +326,9 @@ private slots:
             QVERIFY2(window->rect().contains(inWindow), qPrintable(button->text()));
         }
     }
+
+    void columnsFitTheirWindowOverEditorRoundTrips_data();
+    void columnsFitTheirWindowOverEditorRoundTrips();
 
 private:
     QTemporaryDir home;
@@ -352,6 +477,146 @@ void TestMainWindowWidth::everyWindowFitsInGerman()
     QTest::qWait(100);
     qDebug().noquote() << meter.measured.join(QStringLiteral(" | "));
     QVERIFY2(meter.tooWide.isEmpty(), qPrintable(meter.tooWide.join(QStringLiteral(" | "))));
+}
+
+void TestMainWindowWidth::columnsFitTheirWindowOverEditorRoundTrips_data()
+{
+    QTest::addColumn<QString>("designID");
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QString>("language");
+    // Whether the edition has the product-editor mode (else the editor is refused with a box).
+    QTest::addColumn<bool>("editor");
+    // Layout 3 and 4: the middle column of "Add selected" and "Add all" between the pictures
+    // and the cart.
+    QTest::newRow("standard, layout 3") << "-1" << "3" << "en" << false;
+    QTest::newRow("standard, layout 3, German") << "-1" << "3" << "de" << false;
+    QTest::newRow("10003, layout 3") << "10003" << "3" << "en" << true;
+    QTest::newRow("10004, layout 3") << "10004" << "3" << "en" << true;
+    QTest::newRow("10004, layout 3, German") << "10004" << "3" << "de" << true;
+    QTest::newRow("10002, layout 3") << "10002" << "3" << "en" << true;
+    QTest::newRow("10004, layout 4") << "10004" << "4" << "en" << true;
+    QTest::newRow("10004, layout 4, German") << "10004" << "4" << "de" << true;
+    QTest::newRow("standard, layout 4") << "-1" << "4" << "en" << false;
+    // Two columns.
+    QTest::newRow("10003, layout 1") << "10003" << "1" << "en" << true;
+    QTest::newRow("10003, layout 2") << "10003" << "2" << "en" << true;
+    QTest::newRow("10004, layout 2, German") << "10004" << "2" << "de" << true;
+    QTest::newRow("10004, layout 1") << "10004" << "1" << "en" << true;
+    QTest::newRow("10002, layout 2") << "10002" << "2" << "en" << true;
+    QTest::newRow("standard, layout 1") << "-1" << "1" << "en" << false;
+    QTest::newRow("standard, layout 2, German") << "-1" << "2" << "de" << false;
+}
+
+// The main screen at the window's own size of 1024 pixels, before the product editor, while
+// a photo book is edited and after leaving it ("Put in Basket", then a second book cancelled):
+// the columns stay inside the window and apart, the middle column keeps its width, every
+// button and text is seen whole.
+void TestMainWindowWidth::columnsFitTheirWindowOverEditorRoundTrips()
+{
+    QFETCH(QString, designID);
+    QFETCH(QString, layout);
+    QFETCH(QString, language);
+    QFETCH(bool, editor);
+    if (editor && !QFileInfo::exists(QStringLiteral(KP_APP_DIR "/Plugins/Kpfun/version.txt")))
+        QSKIP("the product editor is not built");
+    LabWindow lab(language, {{QStringLiteral("designID"), designID}, {QStringLiteral("shoppingcartlayout"), layout}});
+    QVERIFY(lab.window);
+    KpMainWindow* window = lab.window;
+    KpLumoraExec::applyStyleSheets();
+    auto sheetsBack = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    QStringList boxes;
+    KpPLUGIN::KpMessageBox::setAnswerPolicy([&boxes](KpPLUGIN::KpMessageBox* box) -> QAbstractButton* {
+        boxes << box->text();
+        return box->defaultButton();
+    });
+    lab.factory->createMainScreen(window);
+    window->resize(defaultSize);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    KpLumoraController::instance()->changeToMainWindow();
+    KpOrder* cart = KpTestSupport::freshCart();
+    QVERIFY(KpTestSupport::addLine(cart, QStringLiteral("1001"), 1,
+                                   KpImage::findOrCreateImage(KpTestSupport::picturePath(QStringLiteral("print.jpg")))));
+    QWidget* middle = window->findChild<QWidget*>(QStringLiteral("middleColumn"));
+    QCOMPARE(middle != nullptr, layout.toInt() >= 3);
+    QTest::qWait(50);
+    const int middleWidth = middle ? middle->width() : 0;
+    QStringList found = misfits(window, middleWidth);
+    QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("before the editor: ") + found.join(QStringLiteral("; "))));
+
+    KpConfig::instance()->setInDeamonMode(true);
+    auto editorClosed = qScopeGuard([] {
+        if (KpProductPluginMode::instance()->editedLine())
+            KpProductPluginMode::instance()->prepareLeave(false);
+        KpConfig::instance()->setInDeamonMode(false);
+        KpPlugin::unloadAll();
+    });
+    KpAbstractProduct* book = KpProductList::productList()->findProductByID(QStringLiteral("5001"));
+    QVERIFY(book);
+    for (int trip = 1; trip <= 2; ++trip) {
+        KpOrderItem* line = cart->addImage(true, KpImagePtr(), book->name(), KpCropRect(), nullptr, 1, false, -1);
+        KpCPRContainer container;
+        line->setContainer(container.filename());
+        line->setProductID(QStringLiteral("5001"));
+        KpPLUGIN::KpNewComplexProductParameter parameter;
+        boxes.clear();
+        const bool opened = KpProductPluginMode::instance()->editOrderItem(line, &parameter);
+        if (!editor) {
+            QVERIFY(!opened);
+            QCOMPARE(boxes, QStringList{language == QLatin1String("de")
+                                            ? QStringLiteral("Dieses Produkt kann in dieser Programmversion nicht bearbeitet werden.")
+                                            : QStringLiteral("This product cannot be edited in this version of the program.")});
+            cart->removeImageWrapper(line, true);
+        } else {
+            QVERIFY(opened);
+            KpProductPluginMode::instance()->setFreshlyCreated(true);
+            QCOMPARE(window->currentMode()->number(), 7);
+            QTest::qWait(200);
+            found = misfits(window, middleWidth);
+            QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("in the editor, round trip %1: ").arg(trip)
+                                                 + found.join(QStringLiteral("; "))));
+            // Out through "Put in Basket", the second time cancelled. The editor's own boxes
+            // (its library answers to no policy of the host's) are answered as a user would:
+            // the content check with its default button "Put in Basket", the question on
+            // cancelling with "Dismiss changes".
+            KpConfig::instance()->setInDeamonMode(false);
+            QStringList editorBoxes;
+            QTimer answerer;
+            QObject::connect(&answerer, &QTimer::timeout, [&editorBoxes] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box || !box->isVisible())
+                    return;
+                editorBoxes << box->text();
+                QAbstractButton* choice = box->defaultButton();
+                for (QAbstractButton* b : box->buttons()) {
+                    if (box->buttonRole(b) == QMessageBox::DestructiveRole)
+                        choice = b;
+                }
+                if (choice)
+                    choice->click();
+                else
+                    box->reject();
+            });
+            answerer.start(20);
+            const bool left = KpPlugin::endEdit(trip == 2);
+            answerer.stop();
+            KpConfig::instance()->setInDeamonMode(true);
+            QVERIFY2(left, qPrintable(editorBoxes.join(QStringLiteral(" | "))));
+            // The empty book is reported incomplete on "Put in Basket"; the untouched book
+            // is cancelled without a question; the host showed no box of its own.
+            const bool german = language == QLatin1String("de");
+            QCOMPARE(editorBoxes, trip == 1 ? QStringList{german ? QStringLiteral("Fotobuch ist unvollständig.")
+                                                                 : QStringLiteral("Photobook is incomplete.")}
+                                            : QStringList());
+            QCOMPARE(boxes, QStringList());
+            QCoreApplication::sendPostedEvents(window);
+            QVERIFY(!KpPlugin::activePlugin());
+            QCOMPARE(window->currentMode()->objectName(), QStringLiteral("shoppingCartMode"));
+        }
+        found = misfits(window, middleWidth);
+        QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("after round trip %1: ").arg(trip)
+                                             + found.join(QStringLiteral("; "))));
+    }
 }
 
 QTEST_MAIN(TestMainWindowWidth)
