@@ -42,6 +42,17 @@ QString tr2(const char* english, const char* german)
                            QCoreApplication::translate("KpCustomer", german));
 }
 
+// The title lists of the two languages; each form offers the one of the program's language.
+const char* const englishTitles = "Mr|Miss|Ms|Mrs";
+const char* const germanTitles = "@Herr|Frau|Dr.";
+
+// The first title of either language's list: what a form presets.
+bool isPresetTitle(const QString& title)
+{
+    return title == QString::fromLatin1(englishTitles).section(QLatin1Char('|'), 0, 0)
+        || title == QString::fromLatin1(germanTitles + 1).section(QLatin1Char('|'), 0, 0);
+}
+
 QString settingsKey(const QString& key)
 {
     return QStringLiteral("/customer_data/") + key;
@@ -614,7 +625,7 @@ QComboBox* KpCustomer::createSalutationEdit(QWidget* form)
 {
     QComboBox* box = new QComboBox(form);
     box->setObjectName(QStringLiteral("salutationEdit"));
-    box->addItems(tr2("Mr|Miss|Ms|Mrs", "@Herr|Frau|Dr.").split(QLatin1Char('|')));
+    box->addItems(tr2(englishTitles, germanTitles).split(QLatin1Char('|')));
     return box;
 }
 
@@ -677,6 +688,21 @@ void KpCustomer::copyFromScreen(QWidget* form)
     const QStringList keys = myKeys();
     for (const QString& key : keys)
         copyFromWidget(key, form);
+    // A title left at the list's first entry over empty names (the preferences confirmed
+    // before any address was typed) is the form's preset, not the customer's choice: it is not
+    // stored, so that the next form presets the first title of its own language.
+    const QString title = QStringLiteral("salutation");
+    QComboBox* titles = qobject_cast<QComboBox*>(editorOf(form, title));
+    const bool namesOnForm = editorOf(form, QStringLiteral("firstname"))
+        || editorOf(form, QStringLiteral("lastname"));
+    if (titles && namesOnForm && titles->currentIndex() == 0 && hasNoName())
+        set(title, QString());
+}
+
+bool KpCustomer::hasNoName() const
+{
+    return get(QStringLiteral("firstname")).trimmed().isEmpty()
+        && get(QStringLiteral("lastname")).trimmed().isEmpty();
 }
 
 void KpCustomer::copyToWidget(const QString& key, QWidget* form) const
@@ -693,7 +719,12 @@ void KpCustomer::copyToWidget(const QString& key, QWidget* form) const
     } else if (QComboBox* box = qobject_cast<QComboBox*>(editor)) {
         const QString value = get(key);
         int index = box->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (value.isEmpty() && (key == QLatin1String("salutation") || key == QLatin1String("country"))) {
+        // The other language's first title over empty names is that form's preset, stored by
+        // an earlier version: it is no choice, as an empty title is not.
+        const bool presetTitle = key == QLatin1String("salutation") && index < 0
+            && isPresetTitle(value) && hasNoName();
+        if ((value.isEmpty() || presetTitle)
+            && (key == QLatin1String("salutation") || key == QLatin1String("country"))) {
             // An empty value is the new form's choice (the first title, the lab's country), never
             // the choice left in the box by the account shown before.
             index = key == QLatin1String("country")

@@ -186,6 +186,8 @@ public:
     static QMap<QString, QString> description;
 
 private:
+    // Neither a first nor a last name is stored.
+    bool hasNoName() const;
     static void buildDescription();
     // The stored values of the keys; replace: also over values the record holds.
     void readStored(const QStringList& keys, bool replace);

@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QtTest>
 #include <QtXml/QDomDocument>
@@ -148,6 +149,8 @@ private slots:
     void mandatoryChoiceMustHoldSomething();
     void birthdayEditor();
     void copyBetweenRecordAndForm();
+    void titlePresetFollowsTheLanguage_data();
+    void titlePresetFollowsTheLanguage();
     void formKeepsWhatTheCustomerTyped_data();
     void formKeepsWhatTheCustomerTyped();
     void checkerSeesEveryChange();
@@ -602,6 +605,7 @@ void TestCustomer::copyBetweenRecordAndForm()
     KpCustomer unknown;
     unknown.set(QStringLiteral("country"), QStringLiteral("Atlantis"));
     unknown.set(QStringLiteral("salutation"), QStringLiteral("ms"));
+    unknown.set(QStringLiteral("lastname"), QStringLiteral("Müller"));
     unknown.copyToScreen(form.widget);
     QComboBox* country = form.widget->findChild<QComboBox*>(QStringLiteral("countryEdit"));
     QCOMPARE(country->currentText(), QStringLiteral("Atlantis"));
@@ -622,6 +626,66 @@ void TestCustomer::copyBetweenRecordAndForm()
 
     customer.copyToScreen(nullptr);
     back.copyFromScreen(nullptr);
+}
+
+// A new customer's title list presets its own first entry in the program's language, also
+// where a form of the other language was confirmed before with no address typed (the
+// preferences); a title the customer chose, or one stored with a name, stays as it is.
+void TestCustomer::titlePresetFollowsTheLanguage_data()
+{
+    QTest::addColumn<QString>("storedTitle"); // the record before the first form; "-": none
+    QTest::addColumn<QString>("storedName");  // its last name
+    QTest::addColumn<int>("chosen");          // the title picked on the English form; -1: none
+    QTest::addColumn<QString>("typedName");   // the last name typed there
+    QTest::addColumn<QString>("kept");        // the title the record keeps
+    QTest::addColumn<QString>("german");      // what the German form then shows
+
+    QTest::newRow("English form confirmed empty") << "-" << "" << -1 << "" << "" << "Herr";
+    QTest::newRow("preset stored by an earlier version") << "Mr" << "" << -2 << "" << "Mr" << "Herr";
+    QTest::newRow("title typed with a name") << "-" << "" << -1 << "Smith" << "Mr" << "Mr";
+    QTest::newRow("title chosen without a name") << "-" << "" << 3 << "" << "Mrs" << "Mrs";
+    QTest::newRow("stored with a name") << "Mr" << "Smith" << -2 << "" << "Mr" << "Mr";
+}
+
+void TestCustomer::titlePresetFollowsTheLanguage()
+{
+    QFETCH(QString, storedTitle);
+    QFETCH(QString, storedName);
+    QFETCH(int, chosen);
+    QFETCH(QString, typedName);
+    QFETCH(QString, kept);
+    QFETCH(QString, german);
+    const QStringList keys{QStringLiteral("salutation"), QStringLiteral("firstname"),
+                           QStringLiteral("lastname")};
+    const auto language = qScopeGuard([] { KpTR::setSourceLanguage(QStringLiteral("en")); });
+
+    KpCustomer customer;
+    if (storedTitle != QLatin1String("-")) {
+        customer.set(QStringLiteral("salutation"), storedTitle);
+        customer.set(QStringLiteral("lastname"), storedName);
+    }
+    if (chosen != -2) {
+        // The English form, confirmed as the customer left it.
+        KpTR::setSourceLanguage(QStringLiteral("en"));
+        Form english(keys);
+        customer.copyToScreen(english.widget);
+        auto* titles = english.widget->findChild<QComboBox*>(QStringLiteral("salutationEdit"));
+        QVERIFY(titles);
+        QCOMPARE(titles->currentText(), QStringLiteral("Mr"));
+        if (chosen >= 0)
+            titles->setCurrentIndex(chosen);
+        english.edit(QStringLiteral("lastname"))->setText(typedName);
+        customer.copyFromScreen(english.widget);
+    }
+    QCOMPARE(customer.get(QStringLiteral("salutation")), kept);
+
+    KpTR::setSourceLanguage(QStringLiteral("de"));
+    Form form(keys);
+    customer.copyToScreen(form.widget);
+    auto* titles = form.widget->findChild<QComboBox*>(QStringLiteral("salutationEdit"));
+    QVERIFY(titles);
+    QCOMPARE(titles->itemText(0), QStringLiteral("Herr"));
+    QCOMPARE(titles->currentText(), german);
 }
 
 // A form filled from the record again (after Back and Next, after a login) keeps what the
