@@ -22,6 +22,7 @@
 #include "KpImageLoaderJPEG.h"
 #include "KpImageLoaderMPO.h"
 #include "KpImageSettings.h"
+#include "TiffWriting.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -185,25 +186,15 @@ inline QByteArray flatJpeg(bool withExif)
 // A flat RGB TIFF in Deflate strips of 16 rows.
 inline bool writeTiff(const QString& path)
 {
-    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
-    if (!tif)
-        return false;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kSide);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kSide);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 16);
+    TiffWriting::Layout layout;
+    layout.width = kSide;
+    layout.height = kSide;
+    layout.compression = COMPRESSION_ADOBE_DEFLATE;
+    layout.rowsPerStrip = 16;
     std::vector<unsigned char> row(size_t(kSide) * 3);
     for (int x = 0; x < kSide; ++x)
         std::copy(kRgb, kRgb + 3, row.begin() + x * 3);
-    bool ok = true;
-    for (int y = 0; y < kSide && ok; ++y)
-        ok = TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) >= 0;
-    TIFFClose(tif);
-    return ok;
+    return TiffWriting::writeRows(TiffWriting::open(path, layout), [&](quint32) { return row.data(); });
 }
 
 // The road of every format but JPEG and TIFF before: the whole picture, then scaled.

@@ -1,4 +1,5 @@
 #include "ImageFixtures.h"
+#include "TiffWriting.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
@@ -212,36 +213,29 @@ QByteArray cmykJpeg(int width, int height, int c, int m, int y, int k)
 
 bool writeTiff(const QString& path, int width, int height, const QByteArray& profile)
 {
-    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    TiffWriting::Layout layout;
+    layout.width = quint32(width);
+    layout.height = quint32(height);
+    layout.samplesPerPixel = 4;
+    layout.orientation = ORIENTATION_TOPLEFT;
+    TIFF* tif = TiffWriting::open(path, layout);
     if (!tif)
         return false;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(width));
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(height));
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 4);
     uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
     TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-    TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(height));
     if (!profile.isEmpty())
         TIFFSetField(tif, TIFFTAG_ICCPROFILE, uint32_t(profile.size()), profile.constData());
     QByteArray row(width * 4, '\0');
-    bool ok = true;
-    for (int y = 0; y < height && ok; ++y) {
+    return TiffWriting::writeRows(tif, [&](quint32 y) {
         for (int x = 0; x < width; ++x) {
             const bool top = y == 0;
             row[4 * x] = char(top ? 255 : 0);
             row[4 * x + 1] = char(top ? 0 : 255);
             row[4 * x + 2] = 0;
-            row[4 * x + 3] = char((x + y) % 2 ? 0 : 255);   // half the pixels transparent
+            row[4 * x + 3] = char((x + int(y)) % 2 ? 0 : 255);   // half the pixels transparent
         }
-        ok = TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) >= 0;
-    }
-    TIFFClose(tif);
-    return ok;
+        return row.constData();
+    });
 }
 
 QImage quadrants(int width, int height)
@@ -308,33 +302,22 @@ QByteArray orientationExif(int orientation)
 
 bool writeOrientedTiff(const QString& path, const QImage& fileRows, int orientation)
 {
-    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
-    if (!tif)
-        return false;
-    const int width = fileRows.width();
-    const int height = fileRows.height();
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(width));
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(height));
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
-    TIFFSetField(tif, TIFFTAG_ORIENTATION, uint16_t(orientation));
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(64));
-    QByteArray row(width * 3, '\0');
-    bool ok = true;
-    for (int y = 0; y < height && ok; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const QRgb p = fileRows.pixel(x, y);
+    TiffWriting::Layout layout;
+    layout.width = quint32(fileRows.width());
+    layout.height = quint32(fileRows.height());
+    layout.compression = COMPRESSION_ADOBE_DEFLATE;
+    layout.orientation = quint16(orientation);
+    layout.rowsPerStrip = 64;
+    QByteArray row(fileRows.width() * 3, '\0');
+    return TiffWriting::writeRows(TiffWriting::open(path, layout), [&](quint32 y) {
+        for (int x = 0; x < fileRows.width(); ++x) {
+            const QRgb p = fileRows.pixel(x, int(y));
             row[3 * x] = char(qRed(p));
             row[3 * x + 1] = char(qGreen(p));
             row[3 * x + 2] = char(qBlue(p));
         }
-        ok = TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) >= 0;
-    }
-    TIFFClose(tif);
-    return ok;
+        return row.constData();
+    });
 }
 
 namespace {
@@ -656,19 +639,13 @@ bool writeFlatTiff(const QString& path, quint32 width, quint32 height)
     deflateEnd(&z);
     if (result != Z_STREAM_END)
         return false;
-    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
-    if (!tif)
-        return false;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
-    const bool ok = TIFFWriteRawStrip(tif, 0, packed.data(), tmsize_t(packed.size())) == tmsize_t(packed.size());
-    TIFFClose(tif);
-    return ok;
+    TiffWriting::Layout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.samplesPerPixel = 1;
+    layout.photometric = PHOTOMETRIC_MINISBLACK;
+    layout.compression = COMPRESSION_ADOBE_DEFLATE;
+    return TiffWriting::writeWhole(TiffWriting::open(path, layout), packed, true);
 }
 
 QByteArray bmpFile(int width, int height, int bits, int compression, const QList<QRgb>& table,
