@@ -419,6 +419,45 @@ QByteArray flatPng(int width, int height, bool bilevel, int level)
            + pngChunk("IDAT", packed.packed()) + pngChunk("IEND", QByteArray());
 }
 
+namespace {
+
+// The codes of an LZW stream packed into bytes, least significant bit first, and then cut into
+// the data blocks of a GIF picture.
+class GifCodes
+{
+public:
+    void put(int code, int bits)
+    {
+        bitBuffer |= quint32(code) << bitCount;
+        bitCount += bits;
+        while (bitCount >= 8) {
+            codes.append(char(bitBuffer & 0xff));
+            bitBuffer >>= 8;
+            bitCount -= 8;
+        }
+    }
+    // The codes in blocks of up to 255 bytes, each after its length, and the empty block that
+    // ends them.
+    void appendBlocks(QByteArray& gif)
+    {
+        if (bitCount > 0)
+            codes.append(char(bitBuffer & 0xff));
+        for (qsizetype at = 0; at < codes.size(); at += 255) {
+            const int length = int(qMin<qsizetype>(255, codes.size() - at));
+            gif.append(char(length));
+            gif.append(codes.mid(at, length));
+        }
+        gif.append(char(0));
+    }
+
+private:
+    QByteArray codes;
+    quint32 bitBuffer = 0;
+    int bitCount = 0;
+};
+
+} // namespace
+
 QByteArray flatGif(int width, int height)
 {
     QByteArray gif("GIF89a");
@@ -442,19 +481,11 @@ QByteArray flatGif(int width, int height)
     // run one longer; the code sizes grow as giflib's encoder grows them.
     const int clear = 1 << minimumCodeSize;
     const int end = clear + 1;
-    QByteArray codes;
-    quint32 bitBuffer = 0;
-    int bitCount = 0;
+    GifCodes codes;
     int bits = minimumCodeSize + 1;
     int next = end + 1;
     auto put = [&](int code) {
-        bitBuffer |= quint32(code) << bitCount;
-        bitCount += bits;
-        while (bitCount >= 8) {
-            codes.append(char(bitBuffer & 0xff));
-            bitBuffer >>= 8;
-            bitCount -= 8;
-        }
+        codes.put(code, bits);
         if (next >= (1 << bits) && code <= 4095)
             ++bits;
     };
@@ -478,14 +509,7 @@ QByteArray flatGif(int width, int height)
         }
     }
     put(end);
-    if (bitCount > 0)
-        codes.append(char(bitBuffer & 0xff));
-    for (int at = 0; at < codes.size(); at += 255) {
-        const int length = qMin(255, int(codes.size()) - at);
-        gif.append(char(length));
-        gif.append(codes.mid(at, length));
-    }
-    gif.append(char(0));
+    codes.appendBlocks(gif);
     gif.append(char(0x3b));
     return gif;
 }
@@ -558,18 +582,8 @@ QByteArray gifFile(const QSize& screen, const QList<QRgb>& globalColours, int ba
         const int clear = 1 << m;
         const int bits = m + 1;
         const int perClear = qMax(1, clear - 2);
-        QByteArray codes;
-        quint32 bitBuffer = 0;
-        int bitCount = 0;
-        auto put = [&](int code) {
-            bitBuffer |= quint32(code) << bitCount;
-            bitCount += bits;
-            while (bitCount >= 8) {
-                codes.append(char(bitBuffer & 0xff));
-                bitBuffer >>= 8;
-                bitCount -= 8;
-            }
-        };
+        GifCodes codes;
+        auto put = [&](int code) { codes.put(code, bits); };
         int sinceClear = perClear;
         for (int y : order) {
             for (int x = 0; x < width; ++x) {
@@ -582,15 +596,8 @@ QByteArray gifFile(const QSize& screen, const QList<QRgb>& globalColours, int ba
             }
         }
         put(clear + 1);
-        if (bitCount > 0)
-            codes.append(char(bitBuffer & 0xff));
         gif.append(char(m));
-        for (qsizetype at = 0; at < codes.size(); at += 255) {
-            const int length = int(qMin<qsizetype>(255, codes.size() - at));
-            gif.append(char(length));
-            gif.append(codes.mid(at, length));
-        }
-        gif.append(char(0));
+        codes.appendBlocks(gif);
     }
     gif.append(char(0x3b));
     return gif;
