@@ -94,6 +94,14 @@ private:
     // A 2400 x 1600 photo of fine grain, which no compression makes small: a book holding it
     // gives an order file the lab takes (the file "grain.jpg" of the test's folder).
     KpImagePtr grainPicture();
+    // The layout file of a book with its last page group cut out (whole: its contents).
+    static bool cutLastPageGroup(const QString& layout, const QByteArray& whole);
+    // The book's own copy of the blue photo (bluePicture) taken out of its container in folder,
+    // to "away.jpg" of the test's folder: the path it had, empty where none was moved.
+    QString takeOutBluePhoto(const QString& folder);
+    // The book repaired outside the editor: the photo put back where it was taken from (moved),
+    // or, none moved, its layout file written anew with contents.
+    bool repairBook(const QString& layout, const QByteArray& contents, const QString& moved);
 
     QTemporaryDir* tmp = nullptr;
     KpMainWindow* window = nullptr;
@@ -694,6 +702,34 @@ KpImagePtr TestProductPluginMode::grainPicture()
     return KpImage::findOrCreateImage(picture);
 }
 
+bool TestProductPluginMode::cutLastPageGroup(const QString& layout, const QByteArray& whole)
+{
+    QByteArray cut = whole;
+    const int last = cut.lastIndexOf("<pagegroup");
+    cut.remove(last, cut.indexOf("</pagegroup>", last) + 12 - last);
+    return KpTestSupport::writeFile(layout, cut);
+}
+
+QString TestProductPluginMode::takeOutBluePhoto(const QString& folder)
+{
+    const QByteArray photo = KpTestSupport::readFile(tmp->filePath(QStringLiteral("blue.jpg")));
+    QDirIterator it(folder, { QStringLiteral("original.*") }, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (KpTestSupport::readFile(file) == photo)
+            return QFile::rename(file, tmp->filePath(QStringLiteral("away.jpg"))) ? file : QString();
+    }
+    return QString();
+}
+
+bool TestProductPluginMode::repairBook(const QString& layout, const QByteArray& contents, const QString& moved)
+{
+    if (!moved.isEmpty())
+        return QFile::rename(tmp->filePath(QStringLiteral("away.jpg")), moved);
+    QFile::remove(layout);
+    return KpTestSupport::writeFile(layout, contents);
+}
+
 KpOrderItem* TestProductPluginMode::makeBook(const QString& productID, const KpImagePtr& picture)
 {
     KpConfig::instance()->setInDeamonMode(true);
@@ -887,26 +923,15 @@ void TestProductPluginMode::damagedBookIsStoppedBeforeTheWizardEveryTime()
     QVERIFY(whole.contains("</pagegroup>"));
     QString moved;   // a file taken away, put back for the repair
     if (damage == QLatin1String("pages lost")) {
-        QByteArray cut = whole;
-        const int last = cut.lastIndexOf("<pagegroup");
-        cut.remove(last, cut.indexOf("</pagegroup>", last) + 12 - last);
-        QVERIFY(KpTestSupport::writeFile(layout, cut));
+        QVERIFY(cutLastPageGroup(layout, whole));
     } else if (damage == QLatin1String("layout file missing")) {
         QVERIFY(QFile::remove(layout));
     } else if (damage == QLatin1String("layout file unreadable")) {
         QVERIFY(KpTestSupport::writeFile(layout, whole.left(whole.indexOf("</pages>"))));
     } else {
         // The book's own copy of the photo placed in it, taken out of the container.
-        const QByteArray photo = KpTestSupport::readFile(tmp->filePath(QStringLiteral("blue.jpg")));
-        QDirIterator it(folder, { QStringLiteral("original.*") }, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext() && moved.isEmpty()) {
-            const QString file = it.next();
-            if (KpTestSupport::readFile(file) == photo)
-                moved = file;
-        }
+        moved = takeOutBluePhoto(folder);
         QVERIFY(!moved.isEmpty());
-        QVERIFY(QFile::rename(moved, tmp->filePath(QStringLiteral("away.jpg"))));
     }
 
     const QByteArray damaged = KpTestSupport::readFile(layout);
@@ -939,12 +964,7 @@ void TestProductPluginMode::damagedBookIsStoppedBeforeTheWizardEveryTime()
     QCOMPARE(server.calls(), QStringList());
 
     // Repaired outside the editor: orderable again, its mark gone.
-    if (moved.isEmpty()) {
-        QFile::remove(layout);
-        QVERIFY(KpTestSupport::writeFile(layout, whole));
-    } else {
-        QVERIFY(QFile::rename(tmp->filePath(QStringLiteral("away.jpg")), moved));
-    }
+    QVERIFY(repairBook(layout, whole, moved));
     QStringList reached;
     QCOMPARE(orderBy(QStringLiteral("orderinternet"), &reached), QStringList());
     QCOMPARE(reached, QStringList{ QStringLiteral("online wizard") });
@@ -1140,21 +1160,10 @@ void TestProductPluginMode::bookRepairedWhileClosedIsNotMarkedAtTheNextStart()
     QVERIFY(whole.contains("</pagegroup>"));
     QString moved;
     if (damage == QLatin1String("pages lost")) {
-        QByteArray cut = whole;
-        const int last = cut.lastIndexOf("<pagegroup");
-        cut.remove(last, cut.indexOf("</pagegroup>", last) + 12 - last);
-        QVERIFY(KpTestSupport::writeFile(layout, cut));
+        QVERIFY(cutLastPageGroup(layout, whole));
     } else if (damage == QLatin1String("picture missing")) {
-        const QByteArray photo = KpTestSupport::readFile(tmp->filePath(QStringLiteral("blue.jpg")));
-        QDirIterator it(folder, { QStringLiteral("original.*") }, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext() && moved.isEmpty()) {
-            const QString file = it.next();
-            if (KpTestSupport::readFile(file) == photo)
-                moved = file;
-        }
+        moved = takeOutBluePhoto(folder);
         QVERIFY(!moved.isEmpty());
-        QVERIFY(QFile::rename(moved, tmp->filePath(QStringLiteral("away.jpg"))));
     } else {
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("has only \\d+ bytes")));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("kept as its verdict")));
@@ -1175,16 +1184,8 @@ void TestProductPluginMode::bookRepairedWhileClosedIsNotMarkedAtTheNextStart()
     // The program closed, the book repaired.
     cart = KpTestSupport::freshCart();
     if (repaired) {
-        if (!moved.isEmpty()) {
-            QVERIFY(QFile::rename(tmp->filePath(QStringLiteral("away.jpg")), moved));
-        } else {
-            QFile::remove(layout);
-            // The too small book, changed: another page as its layout file's last change.
-            QByteArray fixed = whole;
-            if (tooSmall)
-                fixed.append("\n");
-            QVERIFY(KpTestSupport::writeFile(layout, fixed));
-        }
+        // The too small book, changed: another page as its layout file's last change.
+        QVERIFY(repairBook(layout, tooSmall ? whole + "\n" : whole, moved));
     }
 
     // The next start reads the cart.
