@@ -778,6 +778,17 @@ QString stopBox(int line, const QString& product, const QString& reason)
         .arg(product.toHtmlEscaped(), reason.toHtmlEscaped());
 }
 
+// An order by that way stops before the wizard with the box given, and the line keeps its
+// verdict (damage). A failure ends the test (QTest::currentTestFailed()).
+void expectStopped(const QString& way, const QString& box, KpOrderItem* line, const QString& damage)
+{
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the order is not started")));
+    QStringList reached;
+    QCOMPARE(orderBy(way, &reached), QStringList{ box });
+    QCOMPARE(reached, QStringList());
+    QCOMPARE(line->damage(), QStringList{ damage });
+}
+
 } // namespace
 
 // A book the program made from its template is orderable whatever page count the catalogue
@@ -949,12 +960,10 @@ void TestProductPluginMode::damagedBookIsStoppedBeforeTheWizardEveryTime()
     const QString box = stopBox(2, QStringLiteral("Photo book A4 (cover: hard, pages: 24)"), error);
     for (const QString& way : { QStringLiteral("button"), QStringLiteral("orderinternet"),
                                 QStringLiteral("ordercd") }) {
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the order is not started")));
-        QStringList reached;
-        QCOMPARE(orderBy(way, &reached), QStringList{ box });
-        QCOMPARE(reached, QStringList());
+        expectStopped(way, box, line, error);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(line->hasWarnings());
-        QCOMPARE(line->damage(), QStringList{ error });
         QCOMPARE(KpTestSupport::readText(sound->container()->path() + QStringLiteral("/warnings_serious.txt")),
                  QString());
         // The attempts keep the book as it is: its layout file is not rewritten.
@@ -998,12 +1007,10 @@ void TestProductPluginMode::emptyBookIsStoppedBeforeTheWizardEveryTime()
     for (int attempt = 1; attempt <= 2; ++attempt) {
         for (const QString& way : { QStringLiteral("button"), QStringLiteral("orderinternet"),
                                     QStringLiteral("ordercd") }) {
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the order is not started")));
-            QStringList reached;
-            QCOMPARE(orderBy(way, &reached), QStringList{ box });
-            QCOMPARE(reached, QStringList());
+            expectStopped(way, box, empty, refusal);
+            if (QTest::currentTestFailed())
+                return;
             QVERIFY(empty->hasWarnings());
-            QCOMPARE(empty->damage(), QStringList{ refusal });
             QCOMPARE(filled->damage(), QStringList());
         }
     }
@@ -1102,10 +1109,9 @@ void TestProductPluginMode::bookRefusedAtOrderTimeIsStoppedBeforeTheNextOrder()
     for (int attempt = 2; attempt <= 3; ++attempt) {
         for (const QString& way : { QStringLiteral("button"), QStringLiteral("orderinternet"),
                                     QStringLiteral("ordercd") }) {
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the order is not started")));
-            QCOMPARE(orderBy(way, &reached), QStringList{ box });
-            QCOMPARE(reached, QStringList());
-            QCOMPARE(book->damage(), QStringList{ refusal });
+            expectStopped(way, box, book, refusal);
+            if (QTest::currentTestFailed())
+                return;
             QCOMPARE(filled->damage(), QStringList());
         }
     }
