@@ -321,6 +321,18 @@ void keepAsSeed(const QByteArray& bytes)
     writeFile(folder + QLatin1Char('/') + name + QStringLiteral(".bmp"), bytes);
 }
 
+// The thumbnail a loader gives of the file in a square box of that side, and the picture's
+// full size (full).
+std::unique_ptr<QImage> thumbnailOf(KpImageLoader* loader, const QString& path, int side, QSize* full)
+{
+    QString thumbPath = path;
+    int fullWidth = 0;
+    int fullHeight = 0;
+    std::unique_ptr<QImage> thumb(loader->loadThumb(thumbPath, side, side, &fullWidth, &fullHeight, nullptr, nullptr));
+    *full = QSize(fullWidth, fullHeight);
+    return thumb;
+}
+
 QByteArray encodedAs(const QImage& image, const char* format)
 {
     QByteArray bytes;
@@ -471,12 +483,10 @@ void TestBmpReader::everyKindIsReadByTheRowReader()
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 
     // A thumbnail reduced while it is read (by 4: a small pixel is the mean of 4 x 4).
-    QString thumbPath = path;
-    int fullWidth = 0;
-    int fullHeight = 0;
-    std::unique_ptr<QImage> thumb(loader->loadThumb(thumbPath, 16, 16, &fullWidth, &fullHeight, nullptr, nullptr));
+    QSize full;
+    std::unique_ptr<QImage> thumb = thumbnailOf(loader, path, 16, &full);
     QVERIFY(thumb);
-    QCOMPARE(QSize(fullWidth, fullHeight), expected.size());
+    QCOMPARE(full, expected.size());
     QCOMPARE(thumb->size(), QSize(16, 10));
     difference = compare(*thumb, expected.scaled(thumb->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
                          tolerance + 12);
@@ -581,12 +591,10 @@ void TestBmpReader::cutTopDownRunsGiveDefinedPixels()
     }
 
     QTest::ignoreMessage(QtWarningMsg, noted);
-    QString thumbPath = path;
-    int fullWidth = 0;
-    int fullHeight = 0;
-    std::unique_ptr<QImage> thumb(KpImageLoader::loader(path)->loadThumb(thumbPath, 124, 124, &fullWidth, &fullHeight, nullptr, nullptr));
+    QSize full;
+    std::unique_ptr<QImage> thumb = thumbnailOf(KpImageLoader::loader(path), path, 124, &full);
     QVERIFY(thumb);
-    QCOMPARE(QSize(fullWidth, fullHeight), QSize(1000, 1000));
+    QCOMPARE(full, QSize(1000, 1000));
     QCOMPARE(thumb->pixel(60, 0), flatColour());
     QCOMPARE(thumb->pixel(60, 123), qRgb(0, 0, 0));
 
@@ -634,12 +642,10 @@ void TestBmpReader::lastRowWithoutItsPaddingIsWhole()
     const QString difference = compare(*whole, picture, 0);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 
-    QString thumbPath = path;
-    int fullWidth = 0;
-    int fullHeight = 0;
-    std::unique_ptr<QImage> thumb(loader->loadThumb(thumbPath, 16, 16, &fullWidth, &fullHeight, nullptr, nullptr));
+    QSize full;
+    std::unique_ptr<QImage> thumb = thumbnailOf(loader, path, 16, &full);
     QVERIFY(thumb);
-    QCOMPARE(QSize(fullWidth, fullHeight), QSize(203, 1000));
+    QCOMPARE(full, QSize(203, 1000));
     // The bottom of the picture is there, not the black of a missing part.
     for (int x = 0; x < thumb->width(); ++x)
         QVERIFY2(thumb->pixel(x, thumb->height() - 1) != qRgb(0, 0, 0) || bits == 1, qPrintable(QString::number(x)));
