@@ -92,8 +92,8 @@ private:
     // A blue 1200 x 800 photo in the store (the file "blue.jpg" of the test's folder).
     KpImagePtr bluePicture();
     // A 2400 x 1600 photo of fine grain, which no compression makes small: a book holding it
-    // gives an order file the lab takes (the file "grain.jpg" of the test's folder).
-    KpImagePtr grainPicture();
+    // gives an order file the lab takes (the file of that name in the test's folder).
+    KpImagePtr grainPicture(const QString& name = QStringLiteral("grain.jpg"));
     // The layout file of a book with its last page group cut out (whole: its contents).
     static bool cutLastPageGroup(const QString& layout, const QByteArray& whole);
     // The book's own copy of the blue photo (bluePicture) taken out of its container in folder,
@@ -685,9 +685,9 @@ KpImagePtr TestProductPluginMode::bluePicture()
     return KpImage::findOrCreateImage(picture);
 }
 
-KpImagePtr TestProductPluginMode::grainPicture()
+KpImagePtr TestProductPluginMode::grainPicture(const QString& name)
 {
-    const QString picture = tmp->filePath(QStringLiteral("grain.jpg"));
+    const QString picture = tmp->filePath(name);
     QImage grain(2400, 1600, QImage::Format_RGB32);
     quint32 seed = 7;
     for (int y = 0; y < grain.height(); ++y) {
@@ -821,23 +821,15 @@ void TestProductPluginMode::bookOfATemplateOfOtherPageCountIsOrdered()
         QSKIP("the product editor is not built");
     KpDemoServerProcess server;
     QVERIFY(startLab(server, pages, pages));
-    const QString picture = tmp->filePath(QStringLiteral("green.jpg"));
+    KpImagePtr image;
     if (pdfPages > 0) {
         // A photo of fine grain, which no compression makes small.
-        QImage grain(2400, 1600, QImage::Format_RGB32);
-        quint32 seed = 7;
-        for (int y = 0; y < grain.height(); ++y) {
-            auto* row = reinterpret_cast<QRgb*>(grain.scanLine(y));
-            for (int x = 0; x < grain.width(); ++x) {
-                seed = seed * 1664525u + 1013904223u;
-                row[x] = qRgb(int(seed >> 24), int((seed >> 16) & 0xff), int((seed >> 8) & 0xff));
-            }
-        }
-        QVERIFY(grain.save(picture, "JPG", 95));
+        image = grainPicture(QStringLiteral("green.jpg"));
     } else {
+        const QString picture = tmp->filePath(QStringLiteral("green.jpg"));
         QVERIFY(KpTestSupport::writeJpeg(picture, QSize(1200, 800), QColor(20, 160, 30)));
+        image = KpImage::findOrCreateImage(picture);
     }
-    const KpImagePtr image = KpImage::findOrCreateImage(picture);
     QVERIFY(image);
     KpOrderItem* line = makeBook(productID, image);
     QVERIFY(line);
