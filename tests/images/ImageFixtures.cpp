@@ -85,6 +85,15 @@ QByteArray encodeJpeg(const QImage& image, int quality)
     return data;
 }
 
+QByteArray encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
 QByteArray segment(int marker, const QByteArray& data)
 {
     QByteArray s;

@@ -333,15 +333,6 @@ std::unique_ptr<QImage> thumbnailOf(KpImageLoader* loader, const QString& path, 
     return thumb;
 }
 
-QByteArray encodedAs(const QImage& image, const char* format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
 } // namespace
 
 class TestBmpReader : public QObject
@@ -514,7 +505,7 @@ void TestBmpReader::kindsNotReadAreDamaged_data()
     jpeg = jpeg.left(54) + encodeJpeg(blocks(20));
     QTest::newRow("a JPEG inside") << jpeg;
     QByteArray png = withCompression(5, 0);
-    png = png.left(54) + encodedAs(blocks(20), "PNG");
+    png = png.left(54) + encoded(blocks(20), "PNG");
     QTest::newRow("a PNG inside") << png;
     QTest::newRow("unknown compression 7") << withCompression(7, 24);
     QTest::newRow("CMYK (11)") << withCompression(11, 32);
@@ -670,7 +661,7 @@ void TestBmpReader::theContentChoosesTheReader_data()
     const QImage photo = ImageFixtures::gradient(2000, 1500);
     // Large enough for the JPEG thumbnail's reduced decode (1/8).
     QTest::newRow("JPEG named big.png") << "big.png" << "big.jpg" << encodeJpeg(photo) << "JPEG" << QSize(2000, 1500);
-    QTest::newRow("PNG named photo.jpg") << "photo.jpg" << "photo.png" << encodedAs(blocks(20, 300, 200), "PNG")
+    QTest::newRow("PNG named photo.jpg") << "photo.jpg" << "photo.png" << encoded(blocks(20, 300, 200), "PNG")
                                          << "Qt" << QSize(300, 200);
     Kind kind;
     kind.bits = 8;

@@ -433,15 +433,6 @@ QImage noBlackPattern(int width, int height)
     return image;
 }
 
-QByteArray encoded(const QImage& image, const char* format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
 // An interlaced grey PNG written with libpng; grey (x * 7 + y * 13) % 140 + 60.
 QByteArray interlacedGreyPng(int width, int height)
 {
@@ -1914,13 +1905,6 @@ void TestImageLoaders::toolkitReadsOnlyFormatsThatHoldTheirOwnPixels_data()
     QTest::addColumn<QString>("reader");   // the loader the file goes to
     QTest::addColumn<QSize>("size");       // invalid: no picture on any road
 
-    auto encoded = [](const QImage& image, const char* format) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, format);
-        return bytes;
-    };
     auto drawing = [](const QByteArray& href) {
         return QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" "
                           "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"16\" height=\"5\">"
