@@ -22,6 +22,7 @@
 #include "KpImageLoaderJPEG.h"
 #include "KpImageLoaderMPO.h"
 #include "KpImageSettings.h"
+#include "TiffWriting.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -185,25 +186,15 @@ inline QByteArray flatJpeg(bool withExif)
 // A flat RGB TIFF in Deflate strips of 16 rows.
 inline bool writeTiff(const QString& path)
 {
-    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
-    if (!tif)
-        return false;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kSide);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kSide);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 16);
+    TiffWriting::Layout layout;
+    layout.width = kSide;
+    layout.height = kSide;
+    layout.compression = COMPRESSION_ADOBE_DEFLATE;
+    layout.rowsPerStrip = 16;
     std::vector<unsigned char> row(size_t(kSide) * 3);
     for (int x = 0; x < kSide; ++x)
         std::copy(kRgb, kRgb + 3, row.begin() + x * 3);
-    bool ok = true;
-    for (int y = 0; y < kSide && ok; ++y)
-        ok = TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) >= 0;
-    TIFFClose(tif);
-    return ok;
+    return TiffWriting::writeRows(TiffWriting::open(path, layout), [&](quint32) { return row.data(); });
 }
 
 // The road of every format but JPEG and TIFF before: the whole picture, then scaled.
@@ -227,17 +218,29 @@ inline bool wholeThenScaled(const QString& path)
     return !thumb.isNull();
 }
 
-// A picture beyond the size rule (refused) succeeds when it is refused as too large.
-inline bool thumbnail(const QString& path, bool refused = false)
+// What the loader of a picture reads of it (read(loader, path)): the picture, or, refused, its
+// refusal as too large.
+template <typename Read>
+inline bool readOrRefused(const QString& path, bool refused, Read read)
 {
     QString p = path;
-    int w = 0, h = 0;
     KpImageLoader* loader = KpImageLoader::loader(p);
     KpImageLoader::takeOversized();
-    std::unique_ptr<QImage> thumb(loader ? loader->loadThumb(p, 124, 124, &w, &h, nullptr, nullptr) : nullptr);
+    std::unique_ptr<QImage> image(loader ? read(loader, p) : nullptr);
     if (refused)
-        return !thumb && KpImageLoader::takeOversized().isValid();
-    return thumb && !thumb->isNull() && w >= kSide - 1 && h >= kSide - 1;
+        return !image && KpImageLoader::takeOversized().isValid();
+    return image && !image->isNull();
+}
+
+// The thumbnail of a 16k picture. A picture beyond the size rule (refused) succeeds when it is
+// refused as too large.
+inline bool thumbnail(const QString& path, bool refused = false)
+{
+    int w = 0, h = 0;
+    const bool read = readOrRefused(path, refused, [&](KpImageLoader* loader, QString& p) {
+        return loader->loadThumb(p, 124, 124, &w, &h, nullptr, nullptr);
+    });
+    return read && (refused || (w >= kSide - 1 && h >= kSide - 1));
 }
 
 inline bool listing(const QString& path, bool refused = false)
@@ -523,24 +526,16 @@ const ShapeRow kShapes[] = {
 // The thumbnail of any shape: read (or, refused, refused as too large).
 inline bool shapeThumbnail(const QString& path, bool refused)
 {
-    QString p = path;
-    int w = 0, h = 0;
-    KpImageLoader* loader = KpImageLoader::loader(p);
-    KpImageLoader::takeOversized();
-    std::unique_ptr<QImage> thumb(loader ? loader->loadThumb(p, 124, 124, &w, &h, nullptr, nullptr) : nullptr);
-    if (refused)
-        return !thumb && KpImageLoader::takeOversized().isValid();
-    return thumb && !thumb->isNull();
+    return readOrRefused(path, refused, [](KpImageLoader* loader, QString& p) {
+        int w = 0, h = 0;
+        return loader->loadThumb(p, 124, 124, &w, &h, nullptr, nullptr);
+    });
 }
 
 inline bool shapeOpened(const QString& path, bool refused)
 {
-    KpImageLoader* loader = KpImageLoader::loader(path);
-    KpImageLoader::takeOversized();
-    std::unique_ptr<QImage> whole(loader ? loader->load(path, nullptr, nullptr) : nullptr);
-    if (refused)
-        return !whole && KpImageLoader::takeOversized().isValid();
-    return whole && !whole->isNull();
+    return readOrRefused(path, refused,
+                         [](KpImageLoader* loader, QString& p) { return loader->load(p, nullptr, nullptr); });
 }
 
 inline int runShapes(int rounds, const QString& only = QString())

@@ -26,6 +26,7 @@
 #include "KpBenchSupport.h"
 #include "KpImageLoader.h"
 #include "KpImageLoaderTiff.h"
+#include "TiffWriting.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -49,90 +50,69 @@ const uint32_t kSide = 16384;
 // The flat colour of the RGB pictures.
 const unsigned char kColour[3] = { 200, 120, 60 };
 
+TiffWriting::Layout layout()
+{
+    TiffWriting::Layout l;
+    l.width = kSide;
+    l.height = kSide;
+    return l;
+}
+
+// One row of the flat RGB picture.
+std::vector<unsigned char> flatLine()
+{
+    std::vector<unsigned char> line(size_t(kSide) * 3);
+    for (size_t i = 0; i < line.size(); i += 3)
+        std::memcpy(line.data() + i, kColour, 3);
+    return line;
+}
+
 bool writePage(const QString& path)
 {
-    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
-    if (!tif)
-        return false;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kSide);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kSide);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, kSide);
-    std::vector<unsigned char> white(kSide / 8, 0);
-    bool ok = true;
-    for (uint32_t y = 0; y < kSide && ok; ++y)
-        ok = TIFFWriteScanline(tif, white.data(), y, 0) >= 0;
-    TIFFClose(tif);
-    return ok;
+    TiffWriting::Layout page = layout();
+    page.bitsPerSample = 1;
+    page.samplesPerPixel = 1;
+    page.photometric = PHOTOMETRIC_MINISWHITE;
+    page.compression = COMPRESSION_CCITTFAX4;
+    const std::vector<unsigned char> white(kSide / 8, 0);
+    return TiffWriting::writeRows(TiffWriting::open(path, page), [&](quint32) { return white.data(); });
 }
 
 // The flat RGB picture, Deflate or JPEG (YCbCr, as tiffcp -c jpeg writes it), as one tile or in
 // strips of 64 rows.
 bool writeFlat(const QString& path, bool jpeg, bool oneTile)
 {
-    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    TiffWriting::Layout flat = layout();
+    flat.compression = jpeg ? COMPRESSION_JPEG : COMPRESSION_ADOBE_DEFLATE;
+    flat.photometric = jpeg ? PHOTOMETRIC_YCBCR : PHOTOMETRIC_RGB;
+    flat.oneTile = oneTile;
+    flat.rowsPerStrip = 64;
+    TIFF* tif = TiffWriting::open(path, flat);
     if (!tif)
         return false;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kSide);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kSide);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     if (jpeg) {
-        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
         TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
         TIFFSetField(tif, TIFFTAG_JPEGQUALITY, 75);
-    } else {
-        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     }
-    bool ok = true;
-    if (oneTile) {
-        TIFFSetField(tif, TIFFTAG_TILEWIDTH, kSide);
-        TIFFSetField(tif, TIFFTAG_TILELENGTH, kSide);
-        std::vector<unsigned char> tile(size_t(kSide) * kSide * 3);
-        for (size_t i = 0; i < tile.size(); i += 3)
-            std::memcpy(tile.data() + i, kColour, 3);
-        ok = TIFFWriteEncodedTile(tif, 0, tile.data(), tmsize_t(tile.size())) >= 0;
-    } else {
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 64);
-        std::vector<unsigned char> line(size_t(kSide) * 3);
-        for (size_t i = 0; i < line.size(); i += 3)
-            std::memcpy(line.data() + i, kColour, 3);
-        for (uint32_t y = 0; y < kSide && ok; ++y)
-            ok = TIFFWriteScanline(tif, line.data(), y, 0) >= 0;
-    }
-    TIFFClose(tif);
-    return ok;
+    const std::vector<unsigned char> line = flatLine();
+    if (!oneTile)
+        return TiffWriting::writeRows(tif, [&](quint32) { return line.data(); });
+    QByteArray tile;
+    tile.reserve(qsizetype(line.size()) * kSide);
+    for (uint32_t y = 0; y < kSide; ++y)
+        tile.append(reinterpret_cast<const char*>(line.data()), qsizetype(line.size()));
+    return TiffWriting::writeWhole(tif, tile, false);
 }
 
 // The flat RGB picture in LZW strips of 64 rows, tagged with the orientation.
 bool writeTurned(const QString& path, int orientation)
 {
-    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
-    if (!tif)
-        return false;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kSide);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kSide);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-    TIFFSetField(tif, TIFFTAG_ORIENTATION, uint16_t(orientation));
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 64);
-    std::vector<unsigned char> line(size_t(kSide) * 3);
-    for (size_t i = 0; i < line.size(); i += 3)
-        std::memcpy(line.data() + i, kColour, 3);
-    bool ok = true;
-    for (uint32_t y = 0; y < kSide && ok; ++y)
-        ok = TIFFWriteScanline(tif, line.data(), y, 0) >= 0;
-    TIFFClose(tif);
-    return ok;
+    TiffWriting::Layout turned = layout();
+    turned.compression = COMPRESSION_LZW;
+    turned.orientation = uint16_t(orientation);
+    turned.rowsPerStrip = 64;
+    const std::vector<unsigned char> line = flatLine();
+    return TiffWriting::writeRows(TiffWriting::open(path, turned), [&](quint32) { return line.data(); });
 }
 
 // Every scan line (or tile) decoded, nothing converted to pixels of the program.

@@ -109,18 +109,25 @@ void feedMpo(const QByteArray& bytes)
     delete loader.load(asFile(QStringLiteral("picture.mpo"), bytes), &exif, &icc);
 }
 
+// A file of the toolkit loader as every road reads it: its size from the header, its thumbnail
+// into a box of that side, and the whole picture when it has no more pixels than wholeUpTo.
+void feedToolkitLoader(const QString& name, const QByteArray& bytes, int box, quint64 wholeUpTo)
+{
+    KpImageLoaderQt loader;
+    QString path = asFile(name, bytes);
+    const QSize size = KpImageLoaderQt::headerSize(path);
+    int width = 0;
+    int height = 0;
+    delete loader.loadThumb(path, box, box, &width, &height, nullptr, nullptr);
+    if (size.isValid() && quint64(size.width()) * quint64(size.height()) <= wholeUpTo)
+        delete loader.load(path, nullptr, nullptr);
+}
+
 // A GIF file as every road reads it: its size from the header, its thumbnail into a small box,
 // and the whole picture when its logical screen is small.
 void feedGif(const QByteArray& bytes)
 {
-    KpImageLoaderQt loader;
-    QString path = asFile(QStringLiteral("picture.gif"), bytes);
-    const QSize size = KpImageLoaderQt::headerSize(path);
-    int width = 0;
-    int height = 0;
-    delete loader.loadThumb(path, 32, 32, &width, &height, nullptr, nullptr);
-    if (size.isValid() && qint64(size.width()) * size.height() <= (qint64(1) << 20))
-        delete loader.load(path, nullptr, nullptr);
+    feedToolkitLoader(QStringLiteral("picture.gif"), bytes, 32, quint64(1) << 20);
 }
 
 // A bitmap through the row reader: its header, its thumbnail into a small box (the road of
@@ -150,14 +157,7 @@ void feedMaps(const QByteArray& bytes)
 {
     if (KpMapReaders::formatOf(bytes.left(1024)) == KpMapReaders::Format::None)
         return;
-    KpImageLoaderQt loader;
-    QString path = asFile(QStringLiteral("picture.pgm"), bytes);
-    const QSize size = KpImageLoaderQt::headerSize(path);
-    int width = 0;
-    int height = 0;
-    delete loader.loadThumb(path, 16, 16, &width, &height, nullptr, nullptr);
-    if (size.isValid() && quint64(size.width()) * quint64(size.height()) <= (quint64(1) << 22))
-        delete loader.load(path, nullptr, nullptr);
+    feedToolkitLoader(QStringLiteral("picture.pgm"), bytes, 16, quint64(1) << 22);
 }
 
 // ---- archives -------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <QtCore/QSet>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace KpMapReaders {
@@ -32,6 +33,35 @@ void noteCut(const QString& path, const char* why)
 QSize sizeOf(quint64 width, quint64 height)
 {
     return QSize(int(qMin<quint64>(width, 0x7fffffff)), int(qMin<quint64>(height, 0x7fffffff)));
+}
+
+// What follows a header that gives the picture's size: the size told (pictureSize; with
+// header, the size alone and nothing more), the picture admitted by the size rule (rowBytes:
+// the bytes a row takes in the file, 0 where they vary) and the target of its rows made. The
+// target where the rows are to be read next; else null, and what to answer in *result.
+std::unique_ptr<KpRowTarget> startPicture(const QString& path, quint64 width, quint64 height,
+                                          quint64 rowBytes, const QSize& box, QSize* pictureSize,
+                                          Header* header, Result* result)
+{
+    const QSize size = sizeOf(width, height);
+    if (pictureSize)
+        *pictureSize = size;
+    *result = Result::Read;
+    if (header) {
+        header->size = size;
+        header->alpha = false;
+        return nullptr;
+    }
+    if (!KpImageLoader::admitSize("KpMapReaders", path, width, height, rowBytes)) {
+        *result = Result::Oversized;
+        return nullptr;
+    }
+    auto rows = std::make_unique<KpRowTarget>(size, box, opaqueBlack, false);
+    if (!rows->isValid()) {
+        *result = Result::Broken;
+        return nullptr;
+    }
+    return rows;
 }
 
 bool isBlank(int c)
@@ -280,19 +310,11 @@ Result readPnm(Source& in, const QString& path, const QSize& box, QImage* image,
     const Result head = readPnmHeader(in, &h);
     if (head != Result::Read)
         return head;
-    const QSize size = sizeOf(h.width, h.height);
-    if (pictureSize)
-        *pictureSize = size;
-    if (header) {
-        header->size = size;
-        header->alpha = false;
-        return Result::Read;
-    }
-    if (!KpImageLoader::admitSize("KpMapReaders", path, h.width, h.height, h.raw() ? h.rowBytes() : 0))
-        return Result::Oversized;
-    KpRowTarget rows(size, box, opaqueBlack, false);
-    if (!rows.isValid())
-        return Result::Broken;
+    Result started = Result::Read;
+    const std::unique_ptr<KpRowTarget> rows =
+        startPicture(path, h.width, h.height, h.raw() ? h.rowBytes() : 0, box, pictureSize, header, &started);
+    if (!rows)
+        return started;
     // Every sample brought to 8 bits, rounded.
     std::vector<uchar> scale(size_t(h.maxval) + 1);
     for (quint32 v = 0; v <= h.maxval; ++v)
@@ -303,13 +325,13 @@ Result readPnm(Source& in, const QString& path, const QSize& box, QImage* image,
         const int c = in.next();
         if (c >= 0 && !isBlank(c))
             return Result::Broken;
-        complete = c >= 0 && readRawRows(in, h, &rows, scale.data());
+        complete = c >= 0 && readRawRows(in, h, rows.get(), scale.data());
     } else {
-        complete = readPlainRows(in, h, &rows, scale.data());
+        complete = readPlainRows(in, h, rows.get(), scale.data());
     }
     if (!complete)
         noteCut(path, "the picture data ends early or breaks off");
-    *image = rows.take();
+    *image = rows->take();
     return complete ? Result::Read : Result::Cut;
 }
 
@@ -474,23 +496,15 @@ Result readXbm(Source& in, const QString& path, const QSize& box, QImage* image,
     const Result head = readXbmHeader(in, &h);
     if (head != Result::Read)
         return head;
-    const QSize size = sizeOf(h.width, h.height);
-    if (pictureSize)
-        *pictureSize = size;
-    if (header) {
-        header->size = size;
-        header->alpha = false;
-        return Result::Read;
-    }
-    if (!KpImageLoader::admitSize("KpMapReaders", path, h.width, h.height, h.rowBytes()))
-        return Result::Oversized;
-    KpRowTarget rows(size, box, opaqueBlack, false);
-    if (!rows.isValid())
-        return Result::Broken;
-    const bool complete = readXbmRows(in, h, &rows);
+    Result started = Result::Read;
+    const std::unique_ptr<KpRowTarget> rows =
+        startPicture(path, h.width, h.height, h.rowBytes(), box, pictureSize, header, &started);
+    if (!rows)
+        return started;
+    const bool complete = readXbmRows(in, h, rows.get());
     if (!complete)
         noteCut(path, h.dataFollows ? "the list of values ends early or breaks off" : "the file ends before its values");
-    *image = rows.take();
+    *image = rows->take();
     return complete ? Result::Read : Result::Cut;
 }
 

@@ -16,6 +16,18 @@ quint64 overlap(quint64 from, quint64 to, quint64 cellFrom, quint64 cellTo)
     return high > low ? high - low : 0;
 }
 
+// Adds sums of blue, green, red, alpha and of the pixels counted, each weighed by weight, to
+// the sums of a small pixel (s).  Inlined in every build: it is on the road of every pixel
+// that straddles a border and of every run.
+Q_ALWAYS_INLINE void addWeighed(quint64* s, quint64 b, quint64 g, quint64 r, quint64 a, quint64 n, quint64 weight)
+{
+    s[0] += b * weight;
+    s[1] += g * weight;
+    s[2] += r * weight;
+    s[3] += a * weight;
+    s[4] += n * weight;
+}
+
 } // namespace
 
 int KpRowTarget::reductionFor(const QSize& pictureSize, const QSize& thumbBox)
@@ -111,12 +123,7 @@ void KpRowTarget::putRow(int y, const QRgb* pixels, int x, int count, int step)
     for (int i = 0; i < count; ++i, at += advance) {
         if (at >= border) {
             if (n) {
-                quint64* s = cells + size_t(cell) * 5;
-                s[0] += b * across;
-                s[1] += g * across;
-                s[2] += r * across;
-                s[3] += a * across;
-                s[4] += n * across;
+                addWeighed(cells + size_t(cell) * 5, b, g, r, a, n, across);
                 b = g = r = a = n = 0;
             }
             do {
@@ -135,23 +142,12 @@ void KpRowTarget::putRow(int y, const QRgb* pixels, int x, int count, int step)
         }
         // Across a border: its shares go to this small pixel and the next.
         const quint64 shares[2] = { border - at, across - (border - at) };
-        for (int k = 0; k < 2; ++k) {
-            quint64* s = cells + size_t(cell + k) * 5;
-            s[0] += quint64(p & 0xff) * shares[k];
-            s[1] += quint64((p >> 8) & 0xff) * shares[k];
-            s[2] += quint64((p >> 16) & 0xff) * shares[k];
-            s[3] += quint64(p >> 24) * shares[k];
-            s[4] += shares[k];
-        }
+        for (int k = 0; k < 2; ++k)
+            addWeighed(cells + size_t(cell + k) * 5, p & 0xff, (p >> 8) & 0xff, (p >> 16) & 0xff, p >> 24, 1,
+                       shares[k]);
     }
-    if (n) {
-        quint64* s = cells + size_t(cell) * 5;
-        s[0] += b * across;
-        s[1] += g * across;
-        s[2] += r * across;
-        s[3] += a * across;
-        s[4] += n * across;
-    }
+    if (n)
+        addWeighed(cells + size_t(cell) * 5, b, g, r, a, n, across);
     addRowSums(y, first, qMin(cell + 1, small.width() - 1));
 }
 
@@ -203,6 +199,7 @@ void KpRowTarget::putRuns(int top, int bottom, QRgb colour, int x, int count)
     }
     // The rectangle of the run's pixels, each small pixel taking the area of it it covers.
     const QRgb p = withAlpha ? qPremultiply(colour) : (colour | 0xff000000u);
+    const quint64 b = qBlue(p), g = qGreen(p), r = qRed(p), a = qAlpha(p);
     const quint64 across = quint64(small.width());
     const quint64 down = quint64(small.height());
     const quint64 width = quint64(size.width());
@@ -218,11 +215,7 @@ void KpRowTarget::putRuns(int top, int bottom, QRgb colour, int x, int count)
         quint64* s = sums.get() + (size_t(band) * size_t(small.width()) + size_t(left / width)) * 5;
         for (int cell = int(left / width); cell <= lastCell; ++cell, s += 5) {
             const quint64 weight = rows * overlap(left, right, quint64(cell) * width, quint64(cell + 1) * width);
-            s[0] += quint64(qBlue(p)) * weight;
-            s[1] += quint64(qGreen(p)) * weight;
-            s[2] += quint64(qRed(p)) * weight;
-            s[3] += quint64(qAlpha(p)) * weight;
-            s[4] += weight;
+            addWeighed(s, b, g, r, a, 1, weight);
         }
     }
 }

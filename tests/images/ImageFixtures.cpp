@@ -1,4 +1,5 @@
 #include "ImageFixtures.h"
+#include "TiffWriting.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
@@ -82,6 +83,15 @@ QByteArray encodeJpeg(const QImage& image, int quality)
     writer.setQuality(quality);
     writer.write(image);
     return data;
+}
+
+QByteArray encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
 }
 
 QByteArray segment(int marker, const QByteArray& data)
@@ -212,36 +222,29 @@ QByteArray cmykJpeg(int width, int height, int c, int m, int y, int k)
 
 bool writeTiff(const QString& path, int width, int height, const QByteArray& profile)
 {
-    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    TiffWriting::Layout layout;
+    layout.width = quint32(width);
+    layout.height = quint32(height);
+    layout.samplesPerPixel = 4;
+    layout.orientation = ORIENTATION_TOPLEFT;
+    TIFF* tif = TiffWriting::open(path, layout);
     if (!tif)
         return false;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(width));
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(height));
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 4);
     uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
     TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-    TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(height));
     if (!profile.isEmpty())
         TIFFSetField(tif, TIFFTAG_ICCPROFILE, uint32_t(profile.size()), profile.constData());
     QByteArray row(width * 4, '\0');
-    bool ok = true;
-    for (int y = 0; y < height && ok; ++y) {
+    return TiffWriting::writeRows(tif, [&](quint32 y) {
         for (int x = 0; x < width; ++x) {
             const bool top = y == 0;
             row[4 * x] = char(top ? 255 : 0);
             row[4 * x + 1] = char(top ? 0 : 255);
             row[4 * x + 2] = 0;
-            row[4 * x + 3] = char((x + y) % 2 ? 0 : 255);   // half the pixels transparent
+            row[4 * x + 3] = char((x + int(y)) % 2 ? 0 : 255);   // half the pixels transparent
         }
-        ok = TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) >= 0;
-    }
-    TIFFClose(tif);
-    return ok;
+        return row.constData();
+    });
 }
 
 QImage quadrants(int width, int height)
@@ -308,33 +311,22 @@ QByteArray orientationExif(int orientation)
 
 bool writeOrientedTiff(const QString& path, const QImage& fileRows, int orientation)
 {
-    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
-    if (!tif)
-        return false;
-    const int width = fileRows.width();
-    const int height = fileRows.height();
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(width));
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(height));
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
-    TIFFSetField(tif, TIFFTAG_ORIENTATION, uint16_t(orientation));
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(64));
-    QByteArray row(width * 3, '\0');
-    bool ok = true;
-    for (int y = 0; y < height && ok; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const QRgb p = fileRows.pixel(x, y);
+    TiffWriting::Layout layout;
+    layout.width = quint32(fileRows.width());
+    layout.height = quint32(fileRows.height());
+    layout.compression = COMPRESSION_ADOBE_DEFLATE;
+    layout.orientation = quint16(orientation);
+    layout.rowsPerStrip = 64;
+    QByteArray row(fileRows.width() * 3, '\0');
+    return TiffWriting::writeRows(TiffWriting::open(path, layout), [&](quint32 y) {
+        for (int x = 0; x < fileRows.width(); ++x) {
+            const QRgb p = fileRows.pixel(x, int(y));
             row[3 * x] = char(qRed(p));
             row[3 * x + 1] = char(qGreen(p));
             row[3 * x + 2] = char(qBlue(p));
         }
-        ok = TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) >= 0;
-    }
-    TIFFClose(tif);
-    return ok;
+        return row.constData();
+    });
 }
 
 namespace {
@@ -436,6 +428,45 @@ QByteArray flatPng(int width, int height, bool bilevel, int level)
            + pngChunk("IDAT", packed.packed()) + pngChunk("IEND", QByteArray());
 }
 
+namespace {
+
+// The codes of an LZW stream packed into bytes, least significant bit first, and then cut into
+// the data blocks of a GIF picture.
+class GifCodes
+{
+public:
+    void put(int code, int bits)
+    {
+        bitBuffer |= quint32(code) << bitCount;
+        bitCount += bits;
+        while (bitCount >= 8) {
+            codes.append(char(bitBuffer & 0xff));
+            bitBuffer >>= 8;
+            bitCount -= 8;
+        }
+    }
+    // The codes in blocks of up to 255 bytes, each after its length, and the empty block that
+    // ends them.
+    void appendBlocks(QByteArray& gif)
+    {
+        if (bitCount > 0)
+            codes.append(char(bitBuffer & 0xff));
+        for (qsizetype at = 0; at < codes.size(); at += 255) {
+            const int length = int(qMin<qsizetype>(255, codes.size() - at));
+            gif.append(char(length));
+            gif.append(codes.mid(at, length));
+        }
+        gif.append(char(0));
+    }
+
+private:
+    QByteArray codes;
+    quint32 bitBuffer = 0;
+    int bitCount = 0;
+};
+
+} // namespace
+
 QByteArray flatGif(int width, int height)
 {
     QByteArray gif("GIF89a");
@@ -459,19 +490,11 @@ QByteArray flatGif(int width, int height)
     // run one longer; the code sizes grow as giflib's encoder grows them.
     const int clear = 1 << minimumCodeSize;
     const int end = clear + 1;
-    QByteArray codes;
-    quint32 bitBuffer = 0;
-    int bitCount = 0;
+    GifCodes codes;
     int bits = minimumCodeSize + 1;
     int next = end + 1;
     auto put = [&](int code) {
-        bitBuffer |= quint32(code) << bitCount;
-        bitCount += bits;
-        while (bitCount >= 8) {
-            codes.append(char(bitBuffer & 0xff));
-            bitBuffer >>= 8;
-            bitCount -= 8;
-        }
+        codes.put(code, bits);
         if (next >= (1 << bits) && code <= 4095)
             ++bits;
     };
@@ -495,14 +518,7 @@ QByteArray flatGif(int width, int height)
         }
     }
     put(end);
-    if (bitCount > 0)
-        codes.append(char(bitBuffer & 0xff));
-    for (int at = 0; at < codes.size(); at += 255) {
-        const int length = qMin(255, int(codes.size()) - at);
-        gif.append(char(length));
-        gif.append(codes.mid(at, length));
-    }
-    gif.append(char(0));
+    codes.appendBlocks(gif);
     gif.append(char(0x3b));
     return gif;
 }
@@ -575,18 +591,8 @@ QByteArray gifFile(const QSize& screen, const QList<QRgb>& globalColours, int ba
         const int clear = 1 << m;
         const int bits = m + 1;
         const int perClear = qMax(1, clear - 2);
-        QByteArray codes;
-        quint32 bitBuffer = 0;
-        int bitCount = 0;
-        auto put = [&](int code) {
-            bitBuffer |= quint32(code) << bitCount;
-            bitCount += bits;
-            while (bitCount >= 8) {
-                codes.append(char(bitBuffer & 0xff));
-                bitBuffer >>= 8;
-                bitCount -= 8;
-            }
-        };
+        GifCodes codes;
+        auto put = [&](int code) { codes.put(code, bits); };
         int sinceClear = perClear;
         for (int y : order) {
             for (int x = 0; x < width; ++x) {
@@ -599,15 +605,8 @@ QByteArray gifFile(const QSize& screen, const QList<QRgb>& globalColours, int ba
             }
         }
         put(clear + 1);
-        if (bitCount > 0)
-            codes.append(char(bitBuffer & 0xff));
         gif.append(char(m));
-        for (qsizetype at = 0; at < codes.size(); at += 255) {
-            const int length = int(qMin<qsizetype>(255, codes.size() - at));
-            gif.append(char(length));
-            gif.append(codes.mid(at, length));
-        }
-        gif.append(char(0));
+        codes.appendBlocks(gif);
     }
     gif.append(char(0x3b));
     return gif;
@@ -656,19 +655,13 @@ bool writeFlatTiff(const QString& path, quint32 width, quint32 height)
     deflateEnd(&z);
     if (result != Z_STREAM_END)
         return false;
-    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
-    if (!tif)
-        return false;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
-    const bool ok = TIFFWriteRawStrip(tif, 0, packed.data(), tmsize_t(packed.size())) == tmsize_t(packed.size());
-    TIFFClose(tif);
-    return ok;
+    TiffWriting::Layout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.samplesPerPixel = 1;
+    layout.photometric = PHOTOMETRIC_MINISBLACK;
+    layout.compression = COMPRESSION_ADOBE_DEFLATE;
+    return TiffWriting::writeWhole(TiffWriting::open(path, layout), packed, true);
 }
 
 QByteArray bmpFile(int width, int height, int bits, int compression, const QList<QRgb>& table,

@@ -23,6 +23,8 @@ QImage gradient(int width, int height);
 
 // A plain JFIF JPEG written by the toolkit (independent of the loaders under test).
 QByteArray encodeJpeg(const QImage& image, int quality = 90);
+// The picture in a format the toolkit writes ("PNG", "BMP", "PPM" ...).
+QByteArray encoded(const QImage& image, const char* format);
 // One marker segment: FF, the marker, the length and the data.
 QByteArray segment(int marker, const QByteArray& data);
 // The segments inserted right after the start of image, in the order given.

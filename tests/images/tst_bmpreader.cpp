@@ -321,13 +321,16 @@ void keepAsSeed(const QByteArray& bytes)
     writeFile(folder + QLatin1Char('/') + name + QStringLiteral(".bmp"), bytes);
 }
 
-QByteArray encodedAs(const QImage& image, const char* format)
+// The thumbnail a loader gives of the file in a square box of that side, and the picture's
+// full size (full).
+std::unique_ptr<QImage> thumbnailOf(KpImageLoader* loader, const QString& path, int side, QSize* full)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
+    QString thumbPath = path;
+    int fullWidth = 0;
+    int fullHeight = 0;
+    std::unique_ptr<QImage> thumb(loader->loadThumb(thumbPath, side, side, &fullWidth, &fullHeight, nullptr, nullptr));
+    *full = QSize(fullWidth, fullHeight);
+    return thumb;
 }
 
 } // namespace
@@ -471,12 +474,10 @@ void TestBmpReader::everyKindIsReadByTheRowReader()
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 
     // A thumbnail reduced while it is read (by 4: a small pixel is the mean of 4 x 4).
-    QString thumbPath = path;
-    int fullWidth = 0;
-    int fullHeight = 0;
-    std::unique_ptr<QImage> thumb(loader->loadThumb(thumbPath, 16, 16, &fullWidth, &fullHeight, nullptr, nullptr));
+    QSize full;
+    std::unique_ptr<QImage> thumb = thumbnailOf(loader, path, 16, &full);
     QVERIFY(thumb);
-    QCOMPARE(QSize(fullWidth, fullHeight), expected.size());
+    QCOMPARE(full, expected.size());
     QCOMPARE(thumb->size(), QSize(16, 10));
     difference = compare(*thumb, expected.scaled(thumb->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
                          tolerance + 12);
@@ -504,7 +505,7 @@ void TestBmpReader::kindsNotReadAreDamaged_data()
     jpeg = jpeg.left(54) + encodeJpeg(blocks(20));
     QTest::newRow("a JPEG inside") << jpeg;
     QByteArray png = withCompression(5, 0);
-    png = png.left(54) + encodedAs(blocks(20), "PNG");
+    png = png.left(54) + encoded(blocks(20), "PNG");
     QTest::newRow("a PNG inside") << png;
     QTest::newRow("unknown compression 7") << withCompression(7, 24);
     QTest::newRow("CMYK (11)") << withCompression(11, 32);
@@ -581,12 +582,10 @@ void TestBmpReader::cutTopDownRunsGiveDefinedPixels()
     }
 
     QTest::ignoreMessage(QtWarningMsg, noted);
-    QString thumbPath = path;
-    int fullWidth = 0;
-    int fullHeight = 0;
-    std::unique_ptr<QImage> thumb(KpImageLoader::loader(path)->loadThumb(thumbPath, 124, 124, &fullWidth, &fullHeight, nullptr, nullptr));
+    QSize full;
+    std::unique_ptr<QImage> thumb = thumbnailOf(KpImageLoader::loader(path), path, 124, &full);
     QVERIFY(thumb);
-    QCOMPARE(QSize(fullWidth, fullHeight), QSize(1000, 1000));
+    QCOMPARE(full, QSize(1000, 1000));
     QCOMPARE(thumb->pixel(60, 0), flatColour());
     QCOMPARE(thumb->pixel(60, 123), qRgb(0, 0, 0));
 
@@ -634,12 +633,10 @@ void TestBmpReader::lastRowWithoutItsPaddingIsWhole()
     const QString difference = compare(*whole, picture, 0);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 
-    QString thumbPath = path;
-    int fullWidth = 0;
-    int fullHeight = 0;
-    std::unique_ptr<QImage> thumb(loader->loadThumb(thumbPath, 16, 16, &fullWidth, &fullHeight, nullptr, nullptr));
+    QSize full;
+    std::unique_ptr<QImage> thumb = thumbnailOf(loader, path, 16, &full);
     QVERIFY(thumb);
-    QCOMPARE(QSize(fullWidth, fullHeight), QSize(203, 1000));
+    QCOMPARE(full, QSize(203, 1000));
     // The bottom of the picture is there, not the black of a missing part.
     for (int x = 0; x < thumb->width(); ++x)
         QVERIFY2(thumb->pixel(x, thumb->height() - 1) != qRgb(0, 0, 0) || bits == 1, qPrintable(QString::number(x)));
@@ -664,7 +661,7 @@ void TestBmpReader::theContentChoosesTheReader_data()
     const QImage photo = ImageFixtures::gradient(2000, 1500);
     // Large enough for the JPEG thumbnail's reduced decode (1/8).
     QTest::newRow("JPEG named big.png") << "big.png" << "big.jpg" << encodeJpeg(photo) << "JPEG" << QSize(2000, 1500);
-    QTest::newRow("PNG named photo.jpg") << "photo.jpg" << "photo.png" << encodedAs(blocks(20, 300, 200), "PNG")
+    QTest::newRow("PNG named photo.jpg") << "photo.jpg" << "photo.png" << encoded(blocks(20, 300, 200), "PNG")
                                          << "Qt" << QSize(300, 200);
     Kind kind;
     kind.bits = 8;

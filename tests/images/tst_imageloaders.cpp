@@ -11,6 +11,7 @@
 #include "KpImageSettings.h"
 #include "KpTR.h"
 #include "KpTestSupport.h"
+#include "TiffWriting.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QScopeGuard>
@@ -142,6 +143,17 @@ struct TiffLayout
     int orientation = ORIENTATION_TOPLEFT;
     int rowsPerStrip = 64;
 };
+
+// An 8-bit grey picture of that size in one uncompressed strip.
+TiffWriting::Layout greyLayout(quint32 width, quint32 height)
+{
+    TiffWriting::Layout grey;
+    grey.width = width;
+    grey.height = height;
+    grey.samplesPerPixel = 1;
+    grey.photometric = PHOTOMETRIC_MINISBLACK;
+    return grey;
+}
 
 // The colour of a place of the upright picture: four quadrants, red, green, blue and white
 // (black, white, white and black in a bilevel picture).
@@ -419,15 +431,6 @@ QImage noBlackPattern(int width, int height)
         }
     }
     return image;
-}
-
-QByteArray encoded(const QImage& image, const char* format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
 }
 
 // An interlaced grey PNG written with libpng; grey (x * 7 + y * 13) % 140 + 60.
@@ -1552,14 +1555,8 @@ void TestImageLoaders::tiffLoadsOpaqueTopRowFirstWithProfile()
     // A header announcing more pixels than allowed is refused before anything is allocated.
     const QString huge = store.filePath("huge.tif");
     {
-        TIFF* tif = TIFFOpen(QFile::encodeName(huge).constData(), "w");
+        TIFF* tif = TiffWriting::open(huge, greyLayout(70000, 70000));
         QVERIFY(tif);
-        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(70000));
-        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(70000));
-        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(70000));
         QByteArray row(70000, '\0');
         TIFFWriteScanline(tif, row.data(), 0, 0);
         TIFFClose(tif);
@@ -1571,14 +1568,8 @@ void TestImageLoaders::tiffLoadsOpaqueTopRowFirstWithProfile()
     // eighty million pixels that are not there.
     const QString hollow = store.filePath("hollow.tif");
     {
-        TIFF* tif = TIFFOpen(QFile::encodeName(hollow).constData(), "w");
+        TIFF* tif = TiffWriting::open(hollow, greyLayout(2056, 41990));
         QVERIFY(tif);
-        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(2056));
-        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(41990));
-        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(41990));
         QByteArray row(2056, '\0');
         TIFFWriteScanline(tif, row.data(), 0, 0);
         TIFFClose(tif);
@@ -1746,19 +1737,14 @@ void TestImageLoaders::tiffOneHugeTileIsReadOnceARowAtATime()
             }
             packed.add(row.data(), row.size(), y + 1 == side);
         }
-        TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+        TiffWriting::Layout tile;
+        tile.width = side;
+        tile.height = side;
+        tile.compression = COMPRESSION_ADOBE_DEFLATE;
+        tile.oneTile = true;
+        TIFF* tif = TiffWriting::open(path, tile);
         QVERIFY(tif);
-        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, side);
-        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, side);
-        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
-        TIFFSetField(tif, TIFFTAG_TILEWIDTH, side);
-        TIFFSetField(tif, TIFFTAG_TILELENGTH, side);
-        QVERIFY(TIFFWriteRawTile(tif, 0, const_cast<char*>(packed.packed().data()), tmsize_t(packed.packed().size())) == tmsize_t(packed.packed().size()));
-        TIFFClose(tif);
+        QVERIFY(TiffWriting::writeWhole(tif, packed.packed(), true));
     }
     QVERIFY(QFileInfo(path).size() < 2000000);
     KpImageLoader* tiff = KpImageLoader::loader(path);
@@ -1798,19 +1784,17 @@ void TestImageLoaders::tiffThumbnailOfAHugePageStaysSmall()
     page.bilevel = true;
     QString path = store.filePath(QStringLiteral("page.tif"));
     {
-        TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+        TiffWriting::Layout bilevel;
+        bilevel.width = uint32_t(page.width);
+        bilevel.height = uint32_t(page.height);
+        bilevel.bitsPerSample = 1;
+        bilevel.samplesPerPixel = 1;
+        bilevel.photometric = PHOTOMETRIC_MINISWHITE;
+        bilevel.compression = COMPRESSION_CCITTFAX4;
+        TIFF* tif = TiffWriting::open(path, bilevel);
         QVERIFY(tif);
-        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(page.width));
-        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(page.height));
-        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
-        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(page.height));
-        std::vector<unsigned char> white(size_t(page.width / 8), 0);
-        for (int y = 0; y < page.height; ++y)
-            QVERIFY(TIFFWriteScanline(tif, white.data(), uint32_t(y), 0) >= 0);
-        TIFFClose(tif);
+        const std::vector<unsigned char> white(size_t(page.width / 8), 0);
+        QVERIFY(TiffWriting::writeRows(tif, [&](quint32) { return white.data(); }));
     }
     QVERIFY(QFileInfo(path).size() < 10000);
     KpImageLoader* tiff = KpImageLoader::loader(path);
@@ -1924,13 +1908,6 @@ void TestImageLoaders::toolkitReadsOnlyFormatsThatHoldTheirOwnPixels_data()
     QTest::addColumn<QString>("reader");   // the loader the file goes to
     QTest::addColumn<QSize>("size");       // invalid: no picture on any road
 
-    auto encoded = [](const QImage& image, const char* format) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, format);
-        return bytes;
-    };
     auto drawing = [](const QByteArray& href) {
         return QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" "
                           "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"16\" height=\"5\">"

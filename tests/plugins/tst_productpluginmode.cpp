@@ -92,8 +92,16 @@ private:
     // A blue 1200 x 800 photo in the store (the file "blue.jpg" of the test's folder).
     KpImagePtr bluePicture();
     // A 2400 x 1600 photo of fine grain, which no compression makes small: a book holding it
-    // gives an order file the lab takes (the file "grain.jpg" of the test's folder).
-    KpImagePtr grainPicture();
+    // gives an order file the lab takes (the file of that name in the test's folder).
+    KpImagePtr grainPicture(const QString& name = QStringLiteral("grain.jpg"));
+    // The layout file of a book with its last page group cut out (whole: its contents).
+    static bool cutLastPageGroup(const QString& layout, const QByteArray& whole);
+    // The book's own copy of the blue photo (bluePicture) taken out of its container in folder,
+    // to "away.jpg" of the test's folder: the path it had, empty where none was moved.
+    QString takeOutBluePhoto(const QString& folder);
+    // The book repaired outside the editor: the photo put back where it was taken from (moved),
+    // or, none moved, its layout file written anew with contents.
+    bool repairBook(const QString& layout, const QByteArray& contents, const QString& moved);
 
     QTemporaryDir* tmp = nullptr;
     KpMainWindow* window = nullptr;
@@ -677,9 +685,9 @@ KpImagePtr TestProductPluginMode::bluePicture()
     return KpImage::findOrCreateImage(picture);
 }
 
-KpImagePtr TestProductPluginMode::grainPicture()
+KpImagePtr TestProductPluginMode::grainPicture(const QString& name)
 {
-    const QString picture = tmp->filePath(QStringLiteral("grain.jpg"));
+    const QString picture = tmp->filePath(name);
     QImage grain(2400, 1600, QImage::Format_RGB32);
     quint32 seed = 7;
     for (int y = 0; y < grain.height(); ++y) {
@@ -692,6 +700,34 @@ KpImagePtr TestProductPluginMode::grainPicture()
     if (!grain.save(picture, "JPG", 95))
         return KpImagePtr();
     return KpImage::findOrCreateImage(picture);
+}
+
+bool TestProductPluginMode::cutLastPageGroup(const QString& layout, const QByteArray& whole)
+{
+    QByteArray cut = whole;
+    const int last = cut.lastIndexOf("<pagegroup");
+    cut.remove(last, cut.indexOf("</pagegroup>", last) + 12 - last);
+    return KpTestSupport::writeFile(layout, cut);
+}
+
+QString TestProductPluginMode::takeOutBluePhoto(const QString& folder)
+{
+    const QByteArray photo = KpTestSupport::readFile(tmp->filePath(QStringLiteral("blue.jpg")));
+    QDirIterator it(folder, { QStringLiteral("original.*") }, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (KpTestSupport::readFile(file) == photo)
+            return QFile::rename(file, tmp->filePath(QStringLiteral("away.jpg"))) ? file : QString();
+    }
+    return QString();
+}
+
+bool TestProductPluginMode::repairBook(const QString& layout, const QByteArray& contents, const QString& moved)
+{
+    if (!moved.isEmpty())
+        return QFile::rename(tmp->filePath(QStringLiteral("away.jpg")), moved);
+    QFile::remove(layout);
+    return KpTestSupport::writeFile(layout, contents);
 }
 
 KpOrderItem* TestProductPluginMode::makeBook(const QString& productID, const KpImagePtr& picture)
@@ -742,6 +778,17 @@ QString stopBox(int line, const QString& product, const QString& reason)
         .arg(product.toHtmlEscaped(), reason.toHtmlEscaped());
 }
 
+// An order by that way stops before the wizard with the box given, and the line keeps its
+// verdict (damage). A failure ends the test (QTest::currentTestFailed()).
+void expectStopped(const QString& way, const QString& box, KpOrderItem* line, const QString& damage)
+{
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the order is not started")));
+    QStringList reached;
+    QCOMPARE(orderBy(way, &reached), QStringList{ box });
+    QCOMPARE(reached, QStringList());
+    QCOMPARE(line->damage(), QStringList{ damage });
+}
+
 } // namespace
 
 // A book the program made from its template is orderable whatever page count the catalogue
@@ -774,23 +821,15 @@ void TestProductPluginMode::bookOfATemplateOfOtherPageCountIsOrdered()
         QSKIP("the product editor is not built");
     KpDemoServerProcess server;
     QVERIFY(startLab(server, pages, pages));
-    const QString picture = tmp->filePath(QStringLiteral("green.jpg"));
+    KpImagePtr image;
     if (pdfPages > 0) {
         // A photo of fine grain, which no compression makes small.
-        QImage grain(2400, 1600, QImage::Format_RGB32);
-        quint32 seed = 7;
-        for (int y = 0; y < grain.height(); ++y) {
-            auto* row = reinterpret_cast<QRgb*>(grain.scanLine(y));
-            for (int x = 0; x < grain.width(); ++x) {
-                seed = seed * 1664525u + 1013904223u;
-                row[x] = qRgb(int(seed >> 24), int((seed >> 16) & 0xff), int((seed >> 8) & 0xff));
-            }
-        }
-        QVERIFY(grain.save(picture, "JPG", 95));
+        image = grainPicture(QStringLiteral("green.jpg"));
     } else {
+        const QString picture = tmp->filePath(QStringLiteral("green.jpg"));
         QVERIFY(KpTestSupport::writeJpeg(picture, QSize(1200, 800), QColor(20, 160, 30)));
+        image = KpImage::findOrCreateImage(picture);
     }
-    const KpImagePtr image = KpImage::findOrCreateImage(picture);
     QVERIFY(image);
     KpOrderItem* line = makeBook(productID, image);
     QVERIFY(line);
@@ -887,26 +926,15 @@ void TestProductPluginMode::damagedBookIsStoppedBeforeTheWizardEveryTime()
     QVERIFY(whole.contains("</pagegroup>"));
     QString moved;   // a file taken away, put back for the repair
     if (damage == QLatin1String("pages lost")) {
-        QByteArray cut = whole;
-        const int last = cut.lastIndexOf("<pagegroup");
-        cut.remove(last, cut.indexOf("</pagegroup>", last) + 12 - last);
-        QVERIFY(KpTestSupport::writeFile(layout, cut));
+        QVERIFY(cutLastPageGroup(layout, whole));
     } else if (damage == QLatin1String("layout file missing")) {
         QVERIFY(QFile::remove(layout));
     } else if (damage == QLatin1String("layout file unreadable")) {
         QVERIFY(KpTestSupport::writeFile(layout, whole.left(whole.indexOf("</pages>"))));
     } else {
         // The book's own copy of the photo placed in it, taken out of the container.
-        const QByteArray photo = KpTestSupport::readFile(tmp->filePath(QStringLiteral("blue.jpg")));
-        QDirIterator it(folder, { QStringLiteral("original.*") }, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext() && moved.isEmpty()) {
-            const QString file = it.next();
-            if (KpTestSupport::readFile(file) == photo)
-                moved = file;
-        }
+        moved = takeOutBluePhoto(folder);
         QVERIFY(!moved.isEmpty());
-        QVERIFY(QFile::rename(moved, tmp->filePath(QStringLiteral("away.jpg"))));
     }
 
     const QByteArray damaged = KpTestSupport::readFile(layout);
@@ -924,12 +952,10 @@ void TestProductPluginMode::damagedBookIsStoppedBeforeTheWizardEveryTime()
     const QString box = stopBox(2, QStringLiteral("Photo book A4 (cover: hard, pages: 24)"), error);
     for (const QString& way : { QStringLiteral("button"), QStringLiteral("orderinternet"),
                                 QStringLiteral("ordercd") }) {
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the order is not started")));
-        QStringList reached;
-        QCOMPARE(orderBy(way, &reached), QStringList{ box });
-        QCOMPARE(reached, QStringList());
+        expectStopped(way, box, line, error);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(line->hasWarnings());
-        QCOMPARE(line->damage(), QStringList{ error });
         QCOMPARE(KpTestSupport::readText(sound->container()->path() + QStringLiteral("/warnings_serious.txt")),
                  QString());
         // The attempts keep the book as it is: its layout file is not rewritten.
@@ -939,12 +965,7 @@ void TestProductPluginMode::damagedBookIsStoppedBeforeTheWizardEveryTime()
     QCOMPARE(server.calls(), QStringList());
 
     // Repaired outside the editor: orderable again, its mark gone.
-    if (moved.isEmpty()) {
-        QFile::remove(layout);
-        QVERIFY(KpTestSupport::writeFile(layout, whole));
-    } else {
-        QVERIFY(QFile::rename(tmp->filePath(QStringLiteral("away.jpg")), moved));
-    }
+    QVERIFY(repairBook(layout, whole, moved));
     QStringList reached;
     QCOMPARE(orderBy(QStringLiteral("orderinternet"), &reached), QStringList());
     QCOMPARE(reached, QStringList{ QStringLiteral("online wizard") });
@@ -978,12 +999,10 @@ void TestProductPluginMode::emptyBookIsStoppedBeforeTheWizardEveryTime()
     for (int attempt = 1; attempt <= 2; ++attempt) {
         for (const QString& way : { QStringLiteral("button"), QStringLiteral("orderinternet"),
                                     QStringLiteral("ordercd") }) {
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the order is not started")));
-            QStringList reached;
-            QCOMPARE(orderBy(way, &reached), QStringList{ box });
-            QCOMPARE(reached, QStringList());
+            expectStopped(way, box, empty, refusal);
+            if (QTest::currentTestFailed())
+                return;
             QVERIFY(empty->hasWarnings());
-            QCOMPARE(empty->damage(), QStringList{ refusal });
             QCOMPARE(filled->damage(), QStringList());
         }
     }
@@ -1082,10 +1101,9 @@ void TestProductPluginMode::bookRefusedAtOrderTimeIsStoppedBeforeTheNextOrder()
     for (int attempt = 2; attempt <= 3; ++attempt) {
         for (const QString& way : { QStringLiteral("button"), QStringLiteral("orderinternet"),
                                     QStringLiteral("ordercd") }) {
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the order is not started")));
-            QCOMPARE(orderBy(way, &reached), QStringList{ box });
-            QCOMPARE(reached, QStringList());
-            QCOMPARE(book->damage(), QStringList{ refusal });
+            expectStopped(way, box, book, refusal);
+            if (QTest::currentTestFailed())
+                return;
             QCOMPARE(filled->damage(), QStringList());
         }
     }
@@ -1140,21 +1158,10 @@ void TestProductPluginMode::bookRepairedWhileClosedIsNotMarkedAtTheNextStart()
     QVERIFY(whole.contains("</pagegroup>"));
     QString moved;
     if (damage == QLatin1String("pages lost")) {
-        QByteArray cut = whole;
-        const int last = cut.lastIndexOf("<pagegroup");
-        cut.remove(last, cut.indexOf("</pagegroup>", last) + 12 - last);
-        QVERIFY(KpTestSupport::writeFile(layout, cut));
+        QVERIFY(cutLastPageGroup(layout, whole));
     } else if (damage == QLatin1String("picture missing")) {
-        const QByteArray photo = KpTestSupport::readFile(tmp->filePath(QStringLiteral("blue.jpg")));
-        QDirIterator it(folder, { QStringLiteral("original.*") }, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext() && moved.isEmpty()) {
-            const QString file = it.next();
-            if (KpTestSupport::readFile(file) == photo)
-                moved = file;
-        }
+        moved = takeOutBluePhoto(folder);
         QVERIFY(!moved.isEmpty());
-        QVERIFY(QFile::rename(moved, tmp->filePath(QStringLiteral("away.jpg"))));
     } else {
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("has only \\d+ bytes")));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("kept as its verdict")));
@@ -1175,16 +1182,8 @@ void TestProductPluginMode::bookRepairedWhileClosedIsNotMarkedAtTheNextStart()
     // The program closed, the book repaired.
     cart = KpTestSupport::freshCart();
     if (repaired) {
-        if (!moved.isEmpty()) {
-            QVERIFY(QFile::rename(tmp->filePath(QStringLiteral("away.jpg")), moved));
-        } else {
-            QFile::remove(layout);
-            // The too small book, changed: another page as its layout file's last change.
-            QByteArray fixed = whole;
-            if (tooSmall)
-                fixed.append("\n");
-            QVERIFY(KpTestSupport::writeFile(layout, fixed));
-        }
+        // The too small book, changed: another page as its layout file's last change.
+        QVERIFY(repairBook(layout, tooSmall ? whole + "\n" : whole, moved));
     }
 
     // The next start reads the cart.
