@@ -81,11 +81,13 @@ int KpFlowLayout::heightForWidth(int width) const
 
 QSize KpFlowLayout::minimumSize() const
 {
-    // The widest item on a line of its own.
+    // The widest item on a line of its own, at its minimum: a button's minimum is its whole
+    // text, while a selector that grows with its entries (an album of a long name) gives way
+    // down to its own minimum width, so that the column never outgrows its window.
     QSize size;
     for (QLayoutItem* item : items) {
         if (!item->isEmpty())
-            size = size.expandedTo(item->minimumSize().expandedTo(item->sizeHint()));
+            size = size.expandedTo(item->minimumSize());
     }
     const QMargins m = contentsMargins();
     return size + QSize(m.left() + m.right(), m.top() + m.bottom());
@@ -141,7 +143,10 @@ int KpFlowLayout::arrange(const QRect& rect, bool apply) const
         }
         if (item->isEmpty())
             continue;
-        const QSize size = item->sizeHint().boundedTo(item->maximumSize()).expandedTo(item->minimumSize());
+        QSize size = item->sizeHint().boundedTo(item->maximumSize()).expandedTo(item->minimumSize());
+        // An item wider than a whole line takes the line, as far as its minimum allows.
+        if (size.width() > area.width())
+            size.setWidth(qMax(item->minimumSize().width(), area.width()));
         Line* line = &lines.last();
         const int before = line->placed.isEmpty() ? 0 : gap + pendingSpace;
         if (!line->placed.isEmpty() && x + before + size.width() > area.right() + 1) {

@@ -3,6 +3,8 @@
 
 #include "KpFlowLayout.h"
 
+#include <QComboBox>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -26,6 +28,7 @@ private slots:
     void linesFollowTheWidth();
     void stretchesShareTheFreeRoom();
     void aColumnGivesTheRowItsHeight();
+    void aSelectorOfALongNameGivesWay();
 };
 
 void TestFlowLayout::linesFollowTheWidth_data()
@@ -135,6 +138,35 @@ void TestFlowLayout::aColumnGivesTheRowItsHeight()
     QTRY_COMPARE(second->pos(), QPoint(5, 29));
     QCOMPARE(view->y(), 54);
     QCOMPARE(view->height(), 300 - 54);
+}
+
+void TestFlowLayout::aSelectorOfALongNameGivesWay()
+{
+    // The album selector grows with its longest album name, down to a minimum of 200; the
+    // buttons beside it keep their whole text.  A long name never makes the row wider than
+    // that minimum: in a narrow column the selector takes the line's width.
+    QWidget holder;
+    auto* row = new KpFlowLayout(&holder);
+    row->setContentsMargins(5, 5, 5, 5);
+    row->setSpacing(4);
+    auto* albums = new QComboBox(&holder);
+    albums->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    albums->setMinimumWidth(200);
+    albums->addItem(QStringLiteral("Familienurlaub an der Ostsee mit Oma, Opa und der Überraschungsfeier 2026"));
+    auto* add = new QPushButton(QStringLiteral("Bilder hinzufügen"), &holder);
+    row->addWidget(albums);
+    row->addWidget(add);
+    QVERIFY(albums->sizeHint().width() > 400);
+    QVERIFY(add->sizeHint().width() < 200);
+
+    QCOMPARE(row->minimumSize().width(), 210);
+    const int height = row->heightForWidth(260);
+    row->setGeometry(QRect(0, 0, 260, height));
+    QCOMPARE(albums->geometry().left(), 5);
+    QCOMPARE(albums->width(), 250);
+    QCOMPARE(add->width(), add->sizeHint().width());
+    QCOMPARE(add->x(), 5);
+    QVERIFY(add->y() >= albums->geometry().bottom());
 }
 
 QTEST_MAIN(TestFlowLayout)
