@@ -245,6 +245,19 @@ QStringList misfits(QWidget* window, int middleWidth)
     return found;
 }
 
+// The editor's own boxes close themselves (server mode) until the guard ends; the guard then
+// leaves a product still in the editor, ends server mode and unloads the editor.
+auto editorBoxesCloseThemselves()
+{
+    KpConfig::instance()->setInDeamonMode(true);
+    return qScopeGuard([] {
+        if (KpProductPluginMode::instance()->editedLine())
+            KpProductPluginMode::instance()->prepareLeave(false);
+        KpConfig::instance()->setInDeamonMode(false);
+        KpPlugin::unloadAll();
+    });
+}
+
 } // namespace
 
 class TestMainWindowWidth : public QObject
@@ -404,13 +417,7 @@ void TestMainWindowWidth::everyWindowFitsInGerman()
         line->setContainer(container.filename());
         line->setProductID(road);
         // The editor's own boxes close themselves.
-        KpConfig::instance()->setInDeamonMode(true);
-        auto editorClosed = qScopeGuard([] {
-            if (KpProductPluginMode::instance()->editedLine())
-                KpProductPluginMode::instance()->prepareLeave(false);
-            KpConfig::instance()->setInDeamonMode(false);
-            KpPlugin::unloadAll();
-        });
+        const auto editorClosed = editorBoxesCloseThemselves();
         // From the start page, as its "Photo book" button does.
         KpLumoraController::instance()->changeToMainWindow();
         KpPLUGIN::KpNewComplexProductParameter parameter;
@@ -544,13 +551,7 @@ void TestMainWindowWidth::columnsFitTheirWindowOverEditorRoundTrips()
     QStringList found = misfits(window, middleWidth);
     QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("before the editor: ") + found.join(QStringLiteral("; "))));
 
-    KpConfig::instance()->setInDeamonMode(true);
-    auto editorClosed = qScopeGuard([] {
-        if (KpProductPluginMode::instance()->editedLine())
-            KpProductPluginMode::instance()->prepareLeave(false);
-        KpConfig::instance()->setInDeamonMode(false);
-        KpPlugin::unloadAll();
-    });
+    const auto editorClosed = editorBoxesCloseThemselves();
     KpAbstractProduct* book = KpProductList::productList()->findProductByID(QStringLiteral("5001"));
     QVERIFY(book);
     for (int trip = 1; trip <= 2; ++trip) {
