@@ -109,46 +109,95 @@ void KpRowTarget::putRow(int y, const QRgb* pixels, int x, int count, int step)
     }
     // Across, pixel x spans [x * small width, (x + 1) * small width) and small pixel c spans
     // [c * width, (c + 1) * width): a pixel falls into one small pixel, or into two at a border.
+    // The pixels lying wholly in a small pixel are summed in one tight loop and weighed once;
+    // a pixel straddling a border is weighed at once.  This is every pixel's road.
     const quint64 across = quint64(small.width());
     const quint64 width = quint64(size.width());
-    quint64 at = quint64(x) * across;
     const quint64 advance = quint64(step) * across;
+    quint64 at = quint64(x) * across;
     int cell = int(at / width);
     quint64 border = quint64(cell + 1) * width;
     const int first = cell;
     quint64* cells = rowSums.get();
-    // The pixels lying wholly in the current small pixel, summed before they are weighed (a
-    // pixel straddling a border is weighed at once).  Kept plain: this is every pixel's road.
-    quint64 b = 0, g = 0, r = 0, a = 0, n = 0;
-    for (int i = 0; i < count; ++i, at += advance) {
-        if (at >= border) {
-            if (n) {
-                addWeighed(cells + size_t(cell) * 5, b, g, r, a, n, across);
-                b = g = r = a = n = 0;
-            }
-            do {
-                ++cell;
-                border += width;
-            } while (at >= border);
+    for (int i = 0; i < count;) {
+        while (at >= border) {
+            ++cell;
+            border += width;
         }
-        const QRgb p = withAlpha ? qPremultiply(pixels[i]) : (pixels[i] | 0xff000000u);
-        if (at + across <= border) {
-            b += p & 0xff;
-            g += (p >> 8) & 0xff;
-            r += (p >> 16) & 0xff;
-            a += p >> 24;
-            ++n;
+        // The pixels from i on that end inside this small pixel.
+        const quint64 inside = at + across <= border ? (border - at - across) / advance + 1 : 0;
+        const int whole = int(qMin<quint64>(inside, quint64(count - i)));
+        if (whole > 0) {
+            sumInto(cells + size_t(cell) * 5, pixels + i, whole, across);
+            i += whole;
+            at += quint64(whole) * advance;
             continue;
         }
         // Across a border: its shares go to this small pixel and the next.
+        const QRgb p = withAlpha ? qPremultiply(pixels[i]) : (pixels[i] | 0xff000000u);
         const quint64 shares[2] = { border - at, across - (border - at) };
         for (int k = 0; k < 2; ++k)
             addWeighed(cells + size_t(cell + k) * 5, p & 0xff, (p >> 8) & 0xff, (p >> 16) & 0xff, p >> 24, 1,
                        shares[k]);
+        ++i;
+        at += advance;
     }
-    if (n)
-        addWeighed(cells + size_t(cell) * 5, b, g, r, a, n, across);
     addRowSums(y, first, qMin(cell + 1, small.width() - 1));
+}
+
+void KpRowTarget::sumInto(quint64* s, const QRgb* pixels, int count, quint64 weight) const
+{
+    // Sums of at most 65536 pixels of 8 bits fit in 32 bits; four of them side by side keep
+    // the loop free of carried dependencies.
+    quint64 b = 0, g = 0, r = 0, a = 0;
+    for (int done = 0; done < count;) {
+        const int n = qMin(count - done, 65536);
+        const QRgb* p = pixels + done;
+        quint32 sb[4] = {}, sg[4] = {}, sr[4] = {}, sa[4] = {};
+        int i = 0;
+        if (withAlpha) {
+            for (; i + 4 <= n; i += 4) {
+                for (int k = 0; k < 4; ++k) {
+                    const QRgb q = qPremultiply(p[i + k]);
+                    sb[k] += q & 0xff;
+                    sg[k] += (q >> 8) & 0xff;
+                    sr[k] += (q >> 16) & 0xff;
+                    sa[k] += q >> 24;
+                }
+            }
+            for (; i < n; ++i) {
+                const QRgb q = qPremultiply(p[i]);
+                sb[0] += q & 0xff;
+                sg[0] += (q >> 8) & 0xff;
+                sr[0] += (q >> 16) & 0xff;
+                sa[0] += q >> 24;
+            }
+        } else {
+            for (; i + 4 <= n; i += 4) {
+                for (int k = 0; k < 4; ++k) {
+                    const QRgb q = p[i + k];
+                    sb[k] += q & 0xff;
+                    sg[k] += (q >> 8) & 0xff;
+                    sr[k] += (q >> 16) & 0xff;
+                }
+            }
+            for (; i < n; ++i) {
+                const QRgb q = p[i];
+                sb[0] += q & 0xff;
+                sg[0] += (q >> 8) & 0xff;
+                sr[0] += (q >> 16) & 0xff;
+            }
+            sa[0] = quint32(n) * 255u;
+        }
+        for (int k = 0; k < 4; ++k) {
+            b += sb[k];
+            g += sg[k];
+            r += sr[k];
+            a += sa[k];
+        }
+        done += n;
+    }
+    addWeighed(s, b, g, r, a, quint64(count), weight);
 }
 
 void KpRowTarget::addRowSums(int y, int first, int last)

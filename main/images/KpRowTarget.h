@@ -53,6 +53,8 @@ private:
     // Adds the sums of one row of small pixels (the columns first to last of rowSums) to the
     // small rows that picture row y covers, and clears them.
     void addRowSums(int y, int first, int last);
+    // Adds count pixels, each weighed by weight, to the sums of one small pixel (s).
+    void sumInto(quint64* s, const QRgb* pixels, int count, quint64 weight) const;
 
     QSize size;
     bool thumbnail = false;
