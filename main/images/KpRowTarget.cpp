@@ -279,18 +279,23 @@ QImage KpRowTarget::take()
     if (out.isNull())
         return out;
     const QRgb none = withAlpha ? qPremultiply(fillColour) : (fillColour | 0xff000000u);
+    // Every small pixel stands for an area of width x height units of the picture; the part
+    // of it no row reached (beside a GIF's frame, after the end of a cut file) is the fill, as
+    // it is in the whole picture.
+    const quint64 area = quint64(size.width()) * quint64(size.height());
     for (int y = 0; y < small.height(); ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
         const quint64* s = sums.get() + size_t(y) * size_t(small.width()) * 5;
         for (int x = 0; x < small.width(); ++x, s += 5) {
-            const quint64 n = s[4];
-            if (n == 0) {
-                row[x] = none;
-                continue;
-            }
+            const quint64 missing = s[4] < area ? area - s[4] : 0;
+            const quint64 n = s[4] + missing;
             const quint64 half = n / 2;
-            row[x] = qRgba(int((s[2] + half) / n), int((s[1] + half) / n), int((s[0] + half) / n),
-                           withAlpha ? int((s[3] + half) / n) : 255);
+            const quint64 b = s[0] + qBlue(none) * missing;
+            const quint64 g = s[1] + qGreen(none) * missing;
+            const quint64 r = s[2] + qRed(none) * missing;
+            const quint64 a = s[3] + qAlpha(none) * missing;
+            row[x] = qRgba(int((r + half) / n), int((g + half) / n), int((b + half) / n),
+                           withAlpha ? int((a + half) / n) : 255);
         }
     }
     sums.reset();

@@ -18,6 +18,7 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtGui/QImageReader>
@@ -447,6 +448,8 @@ private slots:
     void finePatternKeepsItsBrightness();
     void rowsBesideThePictureAreLeftOut_data();
     void rowsBesideThePictureAreLeftOut();
+    void pixelsNoRowReachesAreTheFill_data();
+    void pixelsNoRowReachesAreTheFill();
 
 private:
     QTemporaryDir store;
@@ -742,6 +745,88 @@ void TestThumbnails::rowsBesideThePictureAreLeftOut()
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
             QCOMPARE(picture.pixel(x, y), qRgb(0, 0, 255));
+}
+
+// Pixels no row of the file reaches (beside a GIF's picture on its larger screen, after the
+// end of a cut file) are the fill in the whole picture; in the thumbnail they count as the
+// fill too, so that a small pixel partly over them is their mixture, as the whole picture
+// averaged shows it, not the colour of the few pixels that were read.
+void TestThumbnails::pixelsNoRowReachesAreTheFill_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("kept");   // the bytes of the file kept; -1: all
+
+    const QList<QRgb> colours = { qRgb(255, 255, 255), qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 0, 255) };
+    auto frame = [](const QRect& place, char index, bool checker = false, bool interlaced = false) {
+        GifPicture p;
+        p.place = place;
+        p.indices = QByteArray(place.width() * place.height(), index);
+        if (checker) {
+            for (int y = 0; y < place.height(); ++y)
+                for (int x = 0; x < place.width(); ++x)
+                    if ((x + y) % 2)
+                        p.indices[y * place.width() + x] = 2;
+        }
+        p.interlaced = interlaced;
+        return p;
+    };
+    const QSize screen(1000, 800);
+    QTest::newRow("gif picture inside a larger screen")
+        << "frame.gif" << gifFile(screen, colours, 0, { frame(QRect(37, 29, 500, 400), 1) }) << -1;
+    QTest::newRow("gif picture of one pixel")
+        << "dot.gif" << gifFile(screen, colours, 0, { frame(QRect(500, 400, 1, 1), 1) }) << -1;
+    QTest::newRow("gif picture past the screen's right edge")
+        << "past.gif" << gifFile(screen, colours, 0, { frame(QRect(900, 5, 300, 700), 1) }) << -1;
+    GifPicture clear = frame(QRect(37, 29, 500, 400), 0, true);
+    clear.transparent = 0;
+    QTest::newRow("gif picture with a transparent index on a transparent screen")
+        << "clear.gif" << gifFile(screen, colours, 0, { clear }) << -1;
+    const QByteArray interlaced = gifFile(QSize(999, 801), colours, 3, { frame(QRect(13, 11, 601, 377), 1, true, true) });
+    QTest::newRow("gif interlaced checker beside the screen's corner") << "corner.gif" << interlaced << -1;
+    QTest::newRow("gif interlaced checker cut in its second pass")
+        << "corner.gif" << interlaced << int(interlaced.size() * 2 / 5);
+
+    // Files cut inside their pixels: the rows after the cut are black.
+    const QImage checker = patternPicture(Pattern::Checker, 1001, 703);
+    const QByteArray ppm = written(checker, "ppm");
+    QTest::newRow("ppm cut inside a row") << "cut.ppm" << ppm << int(ppm.size() / 2 + 1001);
+    const QByteArray bmp = written(checker, "bmp");
+    QTest::newRow("bmp cut inside a row") << "cut.bmp" << bmp << int(bmp.size() * 7 / 16);
+}
+
+void TestThumbnails::pixelsNoRowReachesAreTheFill()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, kept);
+    const QString path = store.filePath(name);
+    QVERIFY(writeFile(path, kept < 0 ? bytes : bytes.left(kept)));
+    if (kept >= 0)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is damaged")));
+    KpImageLoader* loader = KpImageLoader::loader(path);
+    QVERIFY(loader);
+    std::unique_ptr<QImage> whole(loader->load(path, nullptr, nullptr));
+    QVERIFY(whole);
+
+    if (kept >= 0)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is damaged")));
+    QString thumbPath = path;
+    int fullWidth = 0;
+    int fullHeight = 0;
+    std::unique_ptr<QImage> thumb(loader->loadThumb(thumbPath, 124, 124, &fullWidth, &fullHeight, nullptr, nullptr));
+    QVERIFY(thumb);
+    QCOMPARE(QSize(fullWidth, fullHeight), whole->size());
+    QCOMPARE(thumb->size(), whole->size().scaled(QSize(124, 124), Qt::KeepAspectRatio));
+
+    const QImage expected = areaAverage(*whole, thumb->size());
+    QPoint where;
+    const int worst = largestDifference(*thumb, expected, &where);
+    QVERIFY2(worst <= 1,
+             qPrintable(QStringLiteral("thumbnail pixel %1,%2 is %3, the whole picture averaged there %4 (differs by %5)")
+                            .arg(where.x()).arg(where.y())
+                            .arg(thumb->convertToFormat(QImage::Format_ARGB32_Premultiplied).pixel(where), 8, 16, QLatin1Char('0'))
+                            .arg(expected.pixel(where), 8, 16, QLatin1Char('0')).arg(worst)));
 }
 
 QTEST_MAIN(TestThumbnails)
