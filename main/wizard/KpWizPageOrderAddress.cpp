@@ -258,13 +258,14 @@ void KpWizPageOrderAddress::initializeFill()
         for (const auto& known : qAsConst(knownAddresses))
             myDeliveryChoice->addItem(known.first, QVariantMap(known.second));
     }
-    if (different && cart) {
+    if (different && cart && !deliveryAddressShown) {
         // The delivery address is not the account's: showing it is no change to send.
         const bool changed = addressChanged;
         cart->setDifferentDeliveryAddress(true);
         showDeliveryAddress(this, cart);
         addressChanged = changed;
     }
+    deliveryAddressShown = true;
     if (myDifferentAddress || myDeliveryChoice)
         offerDifferentDeliveryAddress(
             this, KpWizPageOrderReceiveSelection::paymentAllowsDifferentDeliveryAddress(cart, wizardOrderNet() != nullptr));

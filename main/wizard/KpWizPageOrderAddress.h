@@ -54,6 +54,8 @@ public:
     static void showDeliveryAddress(QWidget* screen, KpOrder* cart);
 
     bool addressChanged = false;
+    // The cart's own delivery address is shown when the page is filled the first time.
+    bool deliveryAddressShown = false;
     KnownAddresses knownAddresses;
 
 public slots:
