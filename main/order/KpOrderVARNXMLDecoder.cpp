@@ -35,6 +35,18 @@ QString childText(const QDomNode& node, const char* name)
     return node.firstChildElement(QString::fromLatin1(name)).text();
 }
 
+// Whether two address records name the same postal address (names, firm, street, post box,
+// place and country; title, e-mail, phone and account are not part of it).
+bool sameAddress(const QDomNode& one, const QDomNode& other)
+{
+    for (const char* name : { "firstname", "lastname", "company1", "company2", "pobox", "street", "zip",
+                              "city", "suburb", "country" }) {
+        if (childText(one, name) != childText(other, name))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void KpOrderVARNXMLDecoder::fillAddress(KpCustomer* customer, const QDomNode& node)
@@ -87,7 +99,10 @@ bool KpOrderVARNXMLDecoder::fillFromReorder(const QString& reorderID, const QStr
         const bool hasAddress = !deliveryAddress()->get(QStringLiteral("firstname")).isEmpty()
                                 || !deliveryAddress()->get(QStringLiteral("lastname")).isEmpty()
                                 || !deliveryAddress()->get(QStringLiteral("street")).isEmpty();
-        if (hasAddress)
+        // The writer names the buyer's own address as recipient when the order had no delivery
+        // address of its own: that one is no different delivery address.
+        const bool buyersOwn = !recipient.isNull() && !buyer.isNull() && sameAddress(recipient, buyer);
+        if (hasAddress && !buyersOwn)
             setDifferentDeliveryAddress(true);
     }
 

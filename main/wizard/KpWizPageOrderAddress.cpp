@@ -200,8 +200,14 @@ QWidget* KpWizPageOrderAddress::createContentWidget()
                 if (editor->objectName().endsWith(QLatin1String("Edit")))
                     connect(myDifferentAddress, &QAbstractButton::toggled, editor, &QWidget::setEnabled);
             }
+            // Building the form leaves the cart's choice as it was (a re-order's cart ships
+            // to the earlier order's delivery address).
+            KpOrder* cart = KpOrder::instance();
+            const bool different = cart && cart->differentDeliveryAddress();
             myDifferentAddress->setChecked(true);
             myDifferentAddress->setChecked(false);
+            if (cart)
+                cart->setDifferentDeliveryAddress(different);
         }
     }
     connect(this, &KpWizPageOwn::completeChanged, this, &KpWizPageOrderAddress::addressEdited);
@@ -238,6 +244,8 @@ qint8 KpWizPageOrderAddress::confirmReady()
 void KpWizPageOrderAddress::initializeFill()
 {
     KpOrder* cart = order();
+    // Read before the choice below is refilled, which sets the cart's flag.
+    const bool different = cart && cart->differentDeliveryAddress();
     if (cart) {
         if (KpCustomer* customer = cart->customer())
             customer->copyToScreen(this);
@@ -250,9 +258,41 @@ void KpWizPageOrderAddress::initializeFill()
         for (const auto& known : qAsConst(knownAddresses))
             myDeliveryChoice->addItem(known.first, QVariantMap(known.second));
     }
+    if (different && cart && !deliveryAddressShown) {
+        // The delivery address is not the account's: showing it is no change to send.
+        const bool changed = addressChanged;
+        cart->setDifferentDeliveryAddress(true);
+        showDeliveryAddress(this, cart);
+        addressChanged = changed;
+    }
+    deliveryAddressShown = true;
     if (myDifferentAddress || myDeliveryChoice)
         offerDifferentDeliveryAddress(
             this, KpWizPageOrderReceiveSelection::paymentAllowsDifferentDeliveryAddress(cart, wizardOrderNet() != nullptr));
+}
+
+void KpWizPageOrderAddress::showDeliveryAddress(QWidget* screen, KpOrder* cart)
+{
+    if (!screen || !cart || !cart->differentDeliveryAddress())
+        return;
+    KpCustomer* delivery = cart->deliveryAddress();
+    QWidget* group = screen->findChild<QWidget*>(QStringLiteral("deliveryaddressgroup"));
+    if (!delivery || !group)
+        return;
+    // Choose the different address first: the delivery group is opened for it (and emptied
+    // when the invoice address is chosen).
+    if (auto* box = screen->findChild<QAbstractButton*>(QStringLiteral("differentdeliveryaddress"))) {
+        box->setChecked(true);
+    } else if (auto* choice = screen->findChild<QComboBox*>(QStringLiteral("deliveryaddresscombobox"))) {
+        // "Insert address": the entry that carries no data of its own.
+        for (int i = 0; i < choice->count(); ++i) {
+            if (choice->itemData(i).toMap().isEmpty()) {
+                choice->setCurrentIndex(i);
+                break;
+            }
+        }
+    }
+    delivery->copyToScreen(group);
 }
 
 void KpWizPageOrderAddress::offerDifferentDeliveryAddress(QWidget* screen, bool possible)

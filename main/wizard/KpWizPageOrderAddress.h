@@ -48,8 +48,14 @@ public:
     // possible: otherwise it is set back to the invoice address, disabled, and its tool tip
     // says why.
     static void offerDifferentDeliveryAddress(QWidget* screen, bool possible);
+    // A cart that ships to an address of its own (a re-order brings the earlier order's) has
+    // it shown on an address screen, classic or not: the different address is chosen and the
+    // delivery group holds the cart's delivery address. Other carts leave the screen alone.
+    static void showDeliveryAddress(QWidget* screen, KpOrder* cart);
 
     bool addressChanged = false;
+    // The cart's own delivery address is shown when the page is filled the first time.
+    bool deliveryAddressShown = false;
     KnownAddresses knownAddresses;
 
 public slots:

@@ -58,8 +58,10 @@ private slots:
         QTest::addColumn<int>("lines");
         QTest::addColumn<int>("files");
 
+        // The writer names the buyer's own address as recipient when the cart has no delivery
+        // address of its own.
         QTest::newRow("writer's form: recipient under mail")
-            << "picture_mail_card.xml" << true << "Köhler||Deutschland|anna.k" << true
+            << "picture_mail_card.xml" << true << "Köhler||Deutschland|anna.k" << false
             << "Köhler|Lindenweg 5|Deutschland" << true << 3 << 2;
         QTest::newRow("older form: address directly in mail")
             << "reorder/mail_form.xml" << true << "Köhler||Deutschland|anna.k" << true
@@ -167,28 +169,46 @@ private slots:
         QTest::addColumn<bool>("flag");
         QTest::addColumn<QString>("lastname");
         QTest::addColumn<QString>("country");
+        QTest::addColumn<QString>("buyer");
+
+        const QString buyer = QStringLiteral(
+            "<buyer><title>Herr</title><firstname>Jürgen</firstname><lastname>Größmann</lastname>"
+            "<street>Schloßstraße 5</street><zip>80331</zip><city>München</city><country>DE</country>"
+            "<email>j@example.org</email></buyer>");
+        const QString address = QStringLiteral(
+            "<firstname>Jürgen</firstname><lastname>Größmann</lastname><street>Schloßstraße %1</street>"
+            "<zip>80331</zip><city>München</city><country>DE</country>");
+        QTest::newRow("recipient is the buyer's own address: no flag")
+            << QStringLiteral("<delivery><mail><recipient>%1</recipient></mail></delivery>").arg(address.arg(5))
+            << false << "Größmann" << "Deutschland" << buyer;
+        QTest::newRow("recipient in another house of the buyer's street")
+            << QStringLiteral("<delivery><mail><recipient>%1</recipient></mail></delivery>").arg(address.arg(7))
+            << true << "Größmann" << "Deutschland" << buyer;
+        QTest::newRow("buyer's address directly in mail")
+            << QStringLiteral("<delivery><mail>%1</mail></delivery>").arg(address.arg(5))
+            << true << "Größmann" << "Deutschland" << buyer;
 
         QTest::newRow("recipient as the writer nests it")
             << "<delivery><mail><recipient><lastname>Berg</lastname><street>Weg 1</street>"
                "<country>AT</country></recipient></mail></delivery>"
-            << true << "Berg" << "Österreich";
+            << true << "Berg" << "Österreich" << QString();
         QTest::newRow("address directly in mail")
             << "<delivery><mail><lastname>Tal</lastname><country>CH</country></mail></delivery>"
-            << true << "Tal" << "Schweiz";
+            << true << "Tal" << "Schweiz" << QString();
         QTest::newRow("empty recipient ships nowhere: no flag")
             << "<delivery><mail><recipient><title>Herr</title></recipient></mail></delivery>"
-            << false << "" << "";
+            << false << "" << "" << QString();
         QTest::newRow("street alone is an address")
             << "<delivery><mail><recipient><street>Gasse 4</street></recipient></mail></delivery>"
-            << true << "" << "";
+            << true << "" << "" << QString();
         QTest::newRow("store pick-up") << "<delivery><outlet><outlet><ID>7001</ID><name/></outlet>"
                                           "</outlet></delivery>"
-                                       << false << "" << "";
+                                       << false << "" << "" << QString();
         QTest::newRow("only the first delivery counts")
             << "<delivery><web><account><login>w</login></account></web></delivery>"
                "<delivery><mail><recipient><lastname>Spät</lastname></recipient></mail></delivery>"
-            << false << "" << "";
-        QTest::newRow("no deliveries") << QString() << false << "" << "";
+            << false << "" << "" << QString();
+        QTest::newRow("no deliveries") << QString() << false << "" << "" << QString();
     }
 
     void deliveryAddressForms()
@@ -197,9 +217,10 @@ private slots:
         QFETCH(bool, flag);
         QFETCH(QString, lastname);
         QFETCH(QString, country);
-        const QString content = deliveries.isNull()
-                                    ? QString()
-                                    : QStringLiteral("<deliveries>%1</deliveries>").arg(deliveries);
+        QFETCH(QString, buyer);
+        const QString content = buyer + (deliveries.isNull()
+                                             ? QString()
+                                             : QStringLiteral("<deliveries>%1</deliveries>").arg(deliveries));
         std::unique_ptr<KpOrderVARNXMLDecoder> reorder(
             KpOrderVARNXMLDecoder::tryNew(QStringLiteral("R"), document(content)));
         QVERIFY(reorder);
@@ -302,9 +323,17 @@ private slots:
                      QStringLiteral("server_origin")).count(), 1);
     }
 
-    // A document written by the writer, read back and written again as a re-order.
+    // A document written by the writer, read back and written again as a re-order: a cart
+    // that ships to a delivery address of its own, and one that ships to the buyer.
+    void roundTrip_data()
+    {
+        QTest::addColumn<bool>("different");
+        QTest::newRow("delivery address of its own") << true;
+        QTest::newRow("the buyer's own address") << false;
+    }
     void roundTrip()
     {
+        QFETCH(bool, different);
         TestPlugin plugin;
         plugin.files.insert(QStringLiteral("201"),
                             { TestPlugin::file(QStringLiteral("book.pdf"), QStringLiteral("cover")) });
@@ -322,11 +351,15 @@ private slots:
         customer->set(QStringLiteral("email"), QStringLiteral("anna@example.org"));
         customer->set(QStringLiteral("phone"), QStringLiteral("0221"));
         customer->set(QStringLiteral("cellularphone"), QStringLiteral("0170"));
-        cart.deliveryAddress()->set(QStringLiteral("firstname"), QStringLiteral("Ben"));
-        cart.deliveryAddress()->set(QStringLiteral("lastname"), QStringLiteral("Berg"));
-        cart.deliveryAddress()->set(QStringLiteral("street"), QStringLiteral("Ringstraße 1"));
-        cart.deliveryAddress()->set(QStringLiteral("country"), QStringLiteral("Österreich"));
-        cart.setDifferentDeliveryAddress(true);
+        const QMap<QString, QString> delivery{ { "firstname", "Jürgen" },      { "lastname", "Größmann" },
+                                               { "company", "Weiß & Söhne" },  { "street", "Schloßstraße 5" },
+                                               { "zip", "80331" },             { "city", "München" },
+                                               { "country", "Österreich" } };
+        if (different) {
+            for (auto it = delivery.cbegin(); it != delivery.cend(); ++it)
+                cart.deliveryAddress()->set(it.key(), it.value());
+        }
+        cart.setDifferentDeliveryAddress(different);
         cart.setOptimize(true);
         cart.setPayment(KpOrder::INVOICE);
         cart.addLine(picture(QStringLiteral("beach.jpg")), QStringLiteral("Print 10x15"), 2);
@@ -342,10 +375,9 @@ private slots:
         for (const char* key : { "salutation", "firstname", "lastname", "company", "street", "zip",
                                  "city", "country", "email", "phone", "cellularphone", "username" })
             QCOMPARE(reorder->customer()->get(QLatin1String(key)), customer->get(QLatin1String(key)));
-        QVERIFY(reorder->differentDeliveryAddress());
-        for (const char* key : { "firstname", "lastname", "street", "country" })
-            QCOMPARE(reorder->deliveryAddress()->get(QLatin1String(key)),
-                     cart.deliveryAddress()->get(QLatin1String(key)));
+        QCOMPARE(reorder->differentDeliveryAddress(), different);
+        for (auto it = delivery.cbegin(); it != delivery.cend() && different; ++it)
+            QCOMPARE(reorder->deliveryAddress()->get(it.key()), it.value());
         QVERIFY(reorder->optimize());
 
         // The re-order's document: its own header, buyer and payment, the earlier lines,

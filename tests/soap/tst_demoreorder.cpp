@@ -97,7 +97,8 @@ private slots:
         QVERIFY(reorder);
         QCOMPARE(reorder->customer()->get(QStringLiteral("lastname")), QStringLiteral("Mustermann"));
         QCOMPARE(reorder->customer()->get(QStringLiteral("city")), QStringLiteral("Köln"));
-        QVERIFY(reorder->differentDeliveryAddress());
+        // Its recipient is the buyer's own address: no different delivery address.
+        QVERIFY(!reorder->differentDeliveryAddress());
 
         TestBuilder builder(reorder.get());
         const QString text = builder.buildAll();

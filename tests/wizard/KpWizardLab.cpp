@@ -1,6 +1,8 @@
 #include "KpWizardLab.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
 
 #include "KpApplicationConfig.h"
 #include "KpCountryList.h"
@@ -121,4 +123,45 @@ QMap<QString, QString> storedAccount(const QString& url, const QString& login, c
     soap_end(soap);
     soap_free(soap);
     return data;
+}
+
+namespace {
+
+const char* const deliveryEditors[] = { "firstnameEdit", "lastnameEdit", "companyEdit", "streetEdit",
+                                        "zipEdit",       "cityEdit" };
+const char* const recipientElements[] = { "firstname", "lastname", "company1", "street", "zip", "city" };
+
+} // namespace
+
+QStringList deliveryShown(QWidget* group)
+{
+    QStringList texts;
+    for (const char* name : deliveryEditors) {
+        auto* edit = group ? group->findChild<QLineEdit*>(QLatin1String(name)) : nullptr;
+        texts << (edit ? edit->text() : QString());
+    }
+    auto* country = group ? group->findChild<QComboBox*>(QStringLiteral("countryEdit")) : nullptr;
+    texts << (country ? country->currentText() : QString());
+    return texts;
+}
+
+void typeDelivery(QWidget* group, const QStringList& fields)
+{
+    for (int i = 0; i < 6 && group; ++i) {
+        if (auto* edit = group->findChild<QLineEdit*>(QLatin1String(deliveryEditors[i])))
+            edit->setText(fields.value(i));
+    }
+    if (auto* country = group ? group->findChild<QComboBox*>(QStringLiteral("countryEdit")) : nullptr)
+        country->setCurrentIndex(country->findText(fields.value(6)));
+}
+
+QStringList deliveryRecipient(const QDomElement& delivery)
+{
+    const QDomElement recipient =
+        delivery.firstChildElement(QStringLiteral("mail")).firstChildElement(QStringLiteral("recipient"));
+    QStringList texts;
+    for (const char* name : recipientElements)
+        texts << recipient.firstChildElement(QLatin1String(name)).text();
+    texts << recipient.firstChildElement(QStringLiteral("country")).text();
+    return texts;
 }

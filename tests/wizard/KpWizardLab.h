@@ -13,6 +13,7 @@
 #include "KpTestUiEnvironment.h"
 
 class KpWizardOrderNet;
+class QWidget;
 class KpWizardOrderCD;
 
 // The order wizards against the demo servers on loopback: one demo server for the test
@@ -52,5 +53,13 @@ QMap<QString, QString> storedAccount(const QString& url, const QString& login, c
 // delivery pages do not ask for) and the demo account (Frau, demo@example.test): one
 // "element: value" a difference, empty when both agree.
 QStringList typedRecipientDiffers(const QDomElement& recipient, const QDomElement& buyer);
+
+// A delivery address field by field (first name, last name, company, street, zip, city,
+// country) as an address screen's delivery group shows it, as typed into that group, and as
+// an order document's first delivery holds it in its mail recipient (the country as its ISO
+// code there); a field the group has no editor for reads as empty.
+QStringList deliveryShown(QWidget* group);
+void typeDelivery(QWidget* group, const QStringList& fields);
+QStringList deliveryRecipient(const QDomElement& delivery);
 
 #endif // KPWIZARDLAB_H

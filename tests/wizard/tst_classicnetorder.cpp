@@ -887,6 +887,61 @@ private slots:
         QVERIFY2(differs.isEmpty(), qPrintable(differs.join(QStringLiteral(", "))));
     }
 
+    // A re-order shows the earlier order's delivery address on the address screen, ticked, and
+    // ships there; one given there is what the next re-order of that order shows (through
+    // the demo server, which answers with the document the program sent).
+    void reorderShowsTheEarlierDeliveryAddress()
+    {
+        lab.useConfig(lab_elements);
+        KpTestSupport::boxTexts().clear();
+        // This lab's delivery group asks for no firm and no country.
+        const QStringList moved{ "Jürgen", "Größmann", "", "Schloßstraße 5", "80331", "München", "" };
+        QStringList expected; // the history order ships to its buyer's own address
+        QString orderID = QStringLiteral("699001");
+        for (int round = 0; round < 2; ++round) {
+            KpOrder::setOrder(nullptr);
+            KpOrder::instance()->customer()->set(QStringLiteral("username"), QStringLiteral("demo"));
+            KpOrder::instance()->customer()->set(QStringLiteral("password"), QStringLiteral("demo"));
+            KpNetworkingVARN history;
+            QVERIFY2(history.prepareReorder(orderID), qPrintable(history.getErrorString()));
+            auto wizard = newWizard(false);
+            wizard->startRun();
+            QVERIFY(wizard->getSessionIDAndUpdatePriceList(nullptr));
+            wizard->show();
+            wizard->showPage(wizard->page(0));
+            logIn(wizard.get(), QStringLiteral("demo"), QStringLiteral("demo"));
+            QWidget* address = wizard->addressScreen();
+            QCOMPARE(wizard->currentPage(), address);
+            auto* different = child<QCheckBox>(address, "differentdeliveryaddress");
+            QVERIFY(different);
+            QCOMPARE(different->isChecked(), !expected.isEmpty());
+            QWidget* group = address->findChild<QWidget*>(QStringLiteral("deliveryaddressgroup"));
+            if (round == 0) {
+                different->click();
+                typeDelivery(group, moved);
+            } else {
+                QCOMPARE(deliveryShown(group), expected);
+            }
+            wizard->checkIntegrity();
+            wizard->next();
+            QVERIFY(wizard->currentPage() != address);
+            orderToInvoice(wizard.get());
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY2(boxesShown().isEmpty(), qPrintable(boxesShown().join(QLatin1Char('\n'))));
+            orderID = KpOrder::instance()->invoiceNumber().mid(2); // "R-" and the order's ID
+            wizard->accept();
+            wizard.reset();
+            history.finishReorder();
+            const QStringList written = moved;
+            QDomDocument sent;
+            QVERIFY(sent.setContent(KpTestSupport::readText(QDir(lab.server.dataFolder())
+                                                                .filePath(QStringLiteral("uploads/%1/varn_ord.xml").arg(orderID)))));
+            QCOMPARE(deliveryRecipient(sent.elementsByTagName(QStringLiteral("delivery")).at(0).toElement()), written);
+            expected = moved;
+        }
+    }
+
     // Bank data typed for one order with "Save data" unticked are not offered to the next order
     // of the run: its bank screen shows the bank data stored on this computer.  Ticked, they are
     // stored and offered.  They belong to no account: the next order offers them after a

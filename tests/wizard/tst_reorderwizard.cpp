@@ -2,7 +2,11 @@
 // earlier order, the wizard runs on it to the invoice, and the customer's cart is current again.
 #include <QtTest/QtTest>
 
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGroupBox>
 #include <QtWidgets/QRadioButton>
+#include <QtXml/QDomDocument>
+#include <QtXml/QDomElement>
 
 #include <memory>
 
@@ -47,6 +51,83 @@ class TestReorderWizard : public QObject
 
     KpWizardLab lab;
 
+    // The delivery recipient of the order document the demo server keeps for the order.
+    QStringList sentRecipient(const QString& orderID) const
+    {
+        QDomDocument document;
+        document.setContent(KpTestSupport::readText(
+            QDir(lab.server.dataFolder()).filePath(QStringLiteral("uploads/%1/varn_ord.xml").arg(orderID))));
+        return deliveryRecipient(document.elementsByTagName(QStringLiteral("delivery")).at(0).toElement());
+    }
+
+    // Re-orders the order through the online wizard (logged in as the demo account, by invoice)
+    // and answers the new order's ID; the address page must show the delivery address
+    // expected (none: the invoice address is chosen), and gets the one typed (none: left as
+    // shown).
+    QString placeReorder(const QString& earlier, const QStringList& expected, const QStringList& typed)
+    {
+        KpOrder::setOrder(nullptr);
+        KpOrder* own = KpOrder::instance();
+        own->customer()->set(QStringLiteral("username"), QStringLiteral("demo"));
+        own->customer()->set(QStringLiteral("password"), QStringLiteral("demo"));
+        KpNetworkingVARN history;
+        if (!history.prepareReorder(earlier)) {
+            QTest::qFail(qPrintable(history.getErrorString()), __FILE__, __LINE__);
+            return QString();
+        }
+        auto* reorder = qobject_cast<KpOrderVARNXMLDecoder*>(KpOrder::instance());
+        std::unique_ptr<KpWizardOrderNet> wizard(KpWizardOrderNet::tryNew(reorder, nullptr, {}));
+        [&] {
+            QVERIFY(reorder && wizard);
+            wizard->setResult(-1);
+            QVERIFY(wizard->getSessionIDAndUpdatePriceList(nullptr));
+            wizard->currentPage()->initialize();
+            child<KpLineEdit>(wizard->currentPage(), QStringLiteral("loginEdit"))->setText(QStringLiteral("demo"));
+            child<KpLineEdit>(wizard->currentPage(), QStringLiteral("PasswordEdit"))->setText(QStringLiteral("demo"));
+            progress(wizard.get());
+            QCOMPARE(step(wizard.get()), 4);
+            QWidget* address = wizard->currentPage();
+            auto* group = child<QGroupBox>(address, QStringLiteral("deliveryaddressgroup"));
+            QVERIFY(group);
+            auto* box = child<QAbstractButton>(address, QStringLiteral("differentdeliveryaddress"));
+            auto* choices = child<QComboBox>(address, QStringLiteral("deliveryaddresscombobox"));
+            QVERIFY(box || choices);
+            if (box)
+                QCOMPARE(box->isChecked(), !expected.isEmpty());
+            if (choices)
+                QCOMPARE(choices->currentText(),
+                         expected.isEmpty() ? QStringLiteral("Shipping address") : QStringLiteral("Insert address"));
+            if (!expected.isEmpty())
+                QCOMPARE(deliveryShown(group), expected);
+            if (!typed.isEmpty()) {
+                if (box && !box->isChecked())
+                    box->click();
+                if (choices)
+                    choices->setCurrentIndex(choices->findText(QStringLiteral("Insert address")));
+                typeDelivery(group, typed);
+                QCOMPARE(deliveryShown(group), typed);
+            }
+            progress(wizard.get());
+            QCOMPARE(step(wizard.get()), 5);
+            auto* invoice = child<QRadioButton>(wizard->currentPage(), QStringLiteral("MAIL/INVOICE"));
+            QVERIFY(invoice);
+            invoice->setChecked(true);
+            progress(wizard.get());
+            QCOMPARE(step(wizard.get()), 10);
+            progress(wizard.get());
+            QCOMPARE(step(wizard.get()), 11);
+            qobject_cast<KpWizPageOrderInvoiceOffer*>(wizard->currentPage())->termsBox()->click();
+            progress(wizard.get());
+            QTRY_COMPARE_WITH_TIMEOUT(step(wizard.get()) == 15 || !KpTestSupport::boxTexts().isEmpty(), true, 60000);
+            QVERIFY2(KpTestSupport::boxTexts().isEmpty(), qPrintable(KpTestSupport::boxTexts().join("\n")));
+        }();
+        const QString invoice = reorder ? reorder->invoiceNumber() : QString();
+        wizard.reset();
+        history.finishReorder();
+        // The demo server's invoice number is "R-" and the order's ID.
+        return invoice.startsWith(QLatin1String("R-")) ? invoice.mid(2) : QString();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -56,6 +137,43 @@ private slots:
         KpWizPageOrderSendClose::setStartDelay(0);
     }
     void cleanup() { KpPLUGIN::KpMessageBox::setAnswerPolicy({}); }
+
+    // The delivery address of the earlier order is shown on the address page, with either
+    // delivery control, and the re-order ships there; a delivery address given there is what
+    // the next re-orders of that order show again (through the demo server, which answers with
+    // the document the program sent).
+    void reorderShipsToTheEarlierDeliveryAddress_data()
+    {
+        QTest::addColumn<bool>("choice");
+        QTest::newRow("delivery choice") << true;
+        QTest::newRow("different-address box") << false;
+    }
+    void reorderShipsToTheEarlierDeliveryAddress()
+    {
+        QFETCH(bool, choice);
+        QString config = KpTestSupport::readText(QStringLiteral(KP_SOURCE_DIR "/resources/config/default.xml"));
+        const QString page = QStringLiteral("<page type=\"address\" step=\"4\" bannerstep=\"2\" next=\"5\"\n"
+                                            "          has_different_delivery_address=\"true\" offer_known_deliveries=\"true\"/>");
+        QVERIFY(config.contains(page));
+        if (!choice)
+            config.replace(page, QString(page).replace(QStringLiteral("known_deliveries=\"true\""),
+                                                       QStringLiteral("known_deliveries=\"false\"")));
+        lab.useConfig(QString(), config);
+        const QStringList moved{ "Jürgen", "Größmann", "Weiß & Söhne", "Schloßstraße 5", "80331", "München", "Österreich" };
+
+        // The history order ships to its buyer's own address.
+        QString orderID = placeReorder(QStringLiteral("699001"), {}, moved);
+        QVERIFY(!QTest::currentTestFailed());
+        QStringList written = moved;
+        written.last() = QStringLiteral("AT");
+        QCOMPARE(sentRecipient(orderID), written);
+
+        for (int round = 0; round < 2; ++round) {
+            orderID = placeReorder(orderID, moved, {});
+            QVERIFY(!QTest::currentTestFailed());
+            QCOMPARE(sentRecipient(orderID), written);
+        }
+    }
 
     void reorderReachesTheServer()
     {

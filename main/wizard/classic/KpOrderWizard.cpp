@@ -66,6 +66,7 @@ KpOrderWizard::KpOrderWizard(KpWizardFactory* factory, QWidget* parent, KpOrder*
     }
 
     fillScreen(myCustomer, myAddressScreen);
+    KpWizPageOrderAddress::showDeliveryAddress(myAddressScreen, myOrder);
 
     myLogo.reset(KpImageLoader::loadIcon(QStringLiteral("wizardlogo.jpg")));
     myLogoLabel = new QLabel(QStringLiteral("wizardlogo"), this);

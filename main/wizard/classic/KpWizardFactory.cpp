@@ -655,8 +655,14 @@ QWidget* KpWizardFactory::createAddressScreen(QWidget*, KpOrderWizard* wizard, b
                                              &QWidget::setEnabled);
                     });
         if (different) {
+            // Building the screen leaves the cart's choice as it was (a re-order's cart ships
+            // to the earlier order's delivery address).
+            KpOrder* cart = KpOrder::instance();
+            const bool kept = cart && cart->differentDeliveryAddress();
             different->setChecked(true);
             different->setChecked(false);
+            if (cart)
+                cart->setDifferentDeliveryAddress(kept);
         }
     }
     return frame;
