@@ -149,6 +149,8 @@ private slots:
     void columnsInViewAtFirstSight();
     void cancelSendsNothing();
     void wrongPasswordThenList();
+    void loginDecidesWhatIsListed_data();
+    void loginDecidesWhatIsListed();
     void addressesNotAllowed();
     void reorder();
     void addressesGivenBack();
@@ -336,6 +338,57 @@ void TestOrderHistory::wrongPasswordThenList()
     QCOMPARE(login->findChild<KpLineEdit*>("historyorders_loginname")->text(), QStringLiteral("demo"));
     QCOMPARE(login->findChild<KpLineEdit*>("historyorders_loginpassword")->text(), QString());
     QCOMPARE(login->findChild<KpLineEdit*>("historyorders_loginpassword")->echoMode(), QLineEdit::Password);
+}
+
+// Only an accepted login lists the account's orders.  After a refused password the dialog
+// asks again with the password field empty; OK on it (or a login without a password) must not
+// show the demo account's history either: the customer gets the login failure again.
+void TestOrderHistory::loginDecidesWhatIsListed_data()
+{
+    QTest::addColumn<QStringList>("passwords");   // typed with the login "demo", one per attempt
+    QTest::addColumn<bool>("listed");             // the history window opened
+    QTest::addColumn<int>("refusals");            // login failure boxes
+    QTest::addColumn<int>("logins");              // authorizeSession requests
+    QTest::newRow("right password") << QStringList{ "demo" } << true << 0 << 1;
+    QTest::newRow("wrong password, then OK on the emptied field") << QStringList{ "wrong", "" } << false << 2 << 1;
+    QTest::newRow("wrong twice in a row, then OK") << QStringList{ "wrong", "Demo", "" } << false << 3 << 2;
+    QTest::newRow("no password") << QStringList{ "" } << false << 1 << 0;
+    QTest::newRow("wrong, then right") << QStringList{ "wrong", "demo" } << true << 1 << 2;
+}
+
+void TestOrderHistory::loginDecidesWhatIsListed()
+{
+    QFETCH(QStringList, passwords);
+    QFETCH(bool, listed);
+    QFETCH(int, refusals);
+    QFETCH(int, logins);
+    KpTestSupport::boxTexts().clear();
+    KpInfoDialogOrderHistory dialog(nullptr);
+    Script script;
+    for (const QString& password : passwords)
+        script.then(loginDialog, [password](QWidget* login) { typeLogin(login, "demo", password); });
+    // Whatever comes after the last attempt: the history (its invoices noted) or the login again.
+    bool shown = false;
+    QStringList invoices;
+    script.then([&dialog]() -> QWidget* { return dialog.isVisible() ? &dialog : loginDialog(); },
+                [&](QWidget* widget) {
+                    shown = widget == &dialog;
+                    for (int r = 0; shown && r < dialog.historyOrderModel()->rowCount(); ++r)
+                        invoices << dialog.historyOrderModel()->item(r, 6)->text();
+                    static_cast<QDialog*>(widget)->reject();
+                });
+    script.start();
+    const int result = dialog.exec();
+    QVERIFY(script.done());
+    QCOMPARE(shown, listed);
+    QCOMPARE(result, 0);
+    QCOMPARE(invoices.contains(QStringLiteral("R-699001")), listed);
+    if (!listed)
+        QCOMPARE(dialog.historyOrderModel()->rowCount(), 0);
+    QCOMPARE(KpTestSupport::boxTexts().size(), refusals);
+    for (const QString& box : KpTestSupport::boxTexts())
+        QVERIFY2(box.contains(QStringLiteral("Login or password wrong")), qPrintable(box));
+    QCOMPARE(count("authorizeSession"), logins);
 }
 
 void TestOrderHistory::addressesNotAllowed()

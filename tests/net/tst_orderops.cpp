@@ -302,6 +302,9 @@ private slots:
                                          "800002|Failed long ago|2026-05-30 11:00:00|error|200|R-2|0\n"
                                          "800003|Failed lately|2026-06-29 11:00:00|error|300|R-3|0\n"
                                          "800004|Strange Größe Bäume \U0001F600|2026-06-20 09:00:00|lost|400|R-4|1\n"));
+        // The history is the demo account's: listed to its login only.
+        cart->customer()->set(QStringLiteral("username"), QStringLiteral("demo"));
+        cart->customer()->set(QStringLiteral("password"), QStringLiteral("demo"));
         QStandardItemModel model;
         QVERIFY2(net->fillModelWithOrderHistory(model), qPrintable(net->getErrorString()));
         // Orders closed by earlier tests come between the demo lab's order and the extra entries.
@@ -341,6 +344,8 @@ private slots:
         const QString dead = QStringLiteral("http://127.0.0.1:%1/cgi-bin/SOAPqlm").arg(KpDemoServerProcess::freePort());
         const QString first = firstFails ? dead : local;
         net.reset(new KpNetworkingVARN);
+        cart->customer()->set(QStringLiteral("username"), QStringLiteral("demo"));
+        cart->customer()->set(QStringLiteral("password"), QStringLiteral("demo"));
         const QStringList before = KpNetworkingVARN::serviceAddresses();
         QVERIFY(server.setScenario(QStringLiteral("getServerList|addresses||%1 %1 %1 %1;%2 %2 %2 %2")
                                        .arg(first, url)));

@@ -164,6 +164,8 @@ private slots:
 
     void everyOperationAnswers();
     void orderWithUploads();
+    void historyOnlyToAnAcceptedLogin_data();
+    void historyOnlyToAnAcceptedLogin();
     void pluginDownloadStreamsIntoFile();
     void testEditorProductAndThemePage();
     void paypalCheckoutPage_data();
@@ -367,6 +369,42 @@ void TestDemoServer::everyOperationAnswers()
     const QByteArray log = readFile(data.filePath(QStringLiteral("calls.log")));
     for (const auto &r : results)
         QVERIFY2(log.contains(QByteArray(r.first) + '\n'), r.first);
+}
+
+// The history is the account's: a session lists it only while its last login was accepted.
+void TestDemoServer::historyOnlyToAnAcceptedLogin_data()
+{
+    QTest::addColumn<QByteArrayList>("passwords");   // logins of "demo" on the session, in turn
+    QTest::addColumn<QByteArray>("answer");          // return code of the history
+    QTest::newRow("no login") << QByteArrayList{} << QByteArray("4100");
+    QTest::newRow("right password") << QByteArrayList{ "demo" } << QByteArray("0");
+    QTest::newRow("wrong password") << QByteArrayList{ "wrong" } << QByteArray("4100");
+    QTest::newRow("wrong twice") << QByteArrayList{ "wrong", "Demo" } << QByteArray("4100");
+    QTest::newRow("right, then wrong") << QByteArrayList{ "demo", "wrong" } << QByteArray("4100");
+    QTest::newRow("wrong, then right") << QByteArrayList{ "wrong", "demo" } << QByteArray("0");
+}
+
+void TestDemoServer::historyOnlyToAnAcceptedLogin()
+{
+    QFETCH(QByteArrayList, passwords);
+    QFETCH(QByteArray, answer);
+    const char *u = url.constData();
+    const QByteArray sid = openSession();
+    QVERIFY(!sid.isEmpty());
+    for (const QByteArray &password : passwords) {
+        varn__authorizeSessionResponse login;
+        QCOMPARE(soap_call_varn__authorizeSession(soap, u, "", s(sid), s("demo"), s(password), login), int(SOAP_OK));
+        QCOMPARE(code(login.returnCode), password == "demo" ? QByteArray("0") : QByteArray("4100"));
+    }
+    varn__getOrderHistoryListResponse r;
+    QCOMPARE(soap_call_varn__getOrderHistoryList(soap, u, "", s(sid), r), int(SOAP_OK));
+    QCOMPARE(code(r.returnCode), answer);
+    QStringList invoices;
+    for (int i = 0; r.orderHistory && i < r.orderHistory->__size; ++i)
+        invoices << QString::fromUtf8(r.orderHistory->__ptr[i]->invoiceNumber);
+    QCOMPARE(invoices.contains(QStringLiteral("R-699001")), answer == "0");
+    if (answer != "0")
+        QCOMPARE(invoices, QStringList());
 }
 
 // A session with a refused and an accepted login, the file list of the order, picture uploads

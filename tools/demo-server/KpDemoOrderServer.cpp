@@ -1766,6 +1766,8 @@ int varn__authorizeSession(struct soap *soap, char *sessionID, char *login, char
         return SOAP_OK;
     }
     if (!correct) {
+        // A refused login leaves the session without one, whatever it held before.
+        s->login.clear();
         result.returnCode = named(soap, QStringLiteral("4100"), QStringLiteral("Login or password wrong"));
         return SOAP_OK;
     }
@@ -2259,9 +2261,14 @@ int varn__getOrderHistoryList(struct soap *soap, char *sessionID, struct varn__g
 {
     KP_CALL("getOrderHistoryList");
     KP_SESSION(result);
-    // Each account sees its own orders only; the lab's sample history is the demo account's
-    // (and shown to a session without a login).
-    const bool demo = s->login.isEmpty() || s->login == QLatin1String("demo");
+    // The history is an account's: a session whose login was not accepted (none sent, or a
+    // wrong password) is refused as a wrong login is, and sees no account's orders.
+    if (s->login.isEmpty()) {
+        result.returnCode = named(soap, QStringLiteral("4100"), QStringLiteral("Login or password wrong"));
+        return SOAP_OK;
+    }
+    // Each account sees its own orders only; the lab's sample history is the demo account's.
+    const bool demo = s->login == QLatin1String("demo");
     std::vector<varn__OrderHistory *> list;
     varn__OrderHistory *h = soap_new_varn__OrderHistory(soap);
     if (demo)

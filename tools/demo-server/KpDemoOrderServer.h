@@ -208,8 +208,8 @@ public:
     void loadAccounts();
     // Whether the session may see (and order again) the order: an order closed in a session
     // authorised with a login belongs to that account; one closed without a login only to the
-    // session that closed it.  The history's fixed order belongs to the demo account (and is
-    // shown to sessions without a login).
+    // session that closed it.  The history's fixed order belongs to the demo account; the
+    // history itself is listed only to a session with an accepted login.
     bool ownsOrder(const Session &session, const QString &sessionID, const Order &order) const;
     static QString orderLogin(const Order &order);
     // The PayPal payments by transaction ID; used under lock().
