@@ -224,7 +224,10 @@ private slots:
         QCOMPARE(cart->verifiedPrice(), sent);
         QVERIFY(cart->serverOrderData().contains(QStringLiteral("<!-- invoice")));
 
-        // An earlier order's invoice opens a session of its own and closes it.
+        // An earlier order's invoice opens a session of its own, logged in as the account the
+        // order belongs to, and closes it.
+        cart->customer()->set(QStringLiteral("username"), QStringLiteral("demo"));
+        cart->customer()->set(QStringLiteral("password"), QStringLiteral("demo"));
         QString invoice;
         QVERIFY(net->getOrderInvoice(QStringLiteral("699001"), invoice));
         QVERIFY(invoice.contains(QStringLiteral("699001")));
@@ -370,6 +373,9 @@ private slots:
         // The re-order sets the current cart aside; the program has no other cart aside then.
         KpOrder::setOrder(nullptr);
         cart = KpOrder::instance();
+        // The order is the demo account's: ordered again by its login only.
+        cart->customer()->set(QStringLiteral("username"), QStringLiteral("demo"));
+        cart->customer()->set(QStringLiteral("password"), QStringLiteral("demo"));
         QVERIFY2(net->prepareReorder(QStringLiteral("699001")), qPrintable(net->getErrorString()));
         auto* reorder = dynamic_cast<KpOrderVARNXMLDecoder*>(KpOrder::instance());
         QVERIFY(reorder);

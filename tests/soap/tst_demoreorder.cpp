@@ -53,6 +53,14 @@ private:
         QFile f(QDir(data.path()).filePath(relative));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
+    // Logs the session in as an account; the code the server answers ("0": accepted).
+    QString logIn(const QByteArray &sid, const QByteArray &login, const QByteArray &password)
+    {
+        varn__authorizeSessionResponse r;
+        if (soap_call_varn__authorizeSession(soap, url.constData(), "", s(sid), s(login), s(password), r) != SOAP_OK)
+            return QString();
+        return QString::fromUtf8(r.returnCode && r.returnCode->ID ? r.returnCode->ID : "");
+    }
     // The answer to prepareReorder: code, re-order ID, order XML.
     QStringList prepareReorder(const QByteArray &sid, const QByteArray &orderID)
     {
@@ -90,6 +98,7 @@ private slots:
     {
         const QByteArray sid = openSession();
         QVERIFY(!sid.isEmpty());
+        QCOMPARE(logIn(sid, "demo", "demo"), QStringLiteral("0"));
         const QStringList answer = prepareReorder(sid, "699001");
         QCOMPARE(answer.value(0), QStringLiteral("0"));
         QCOMPARE(answer.value(1), QStringLiteral("RE-699001"));

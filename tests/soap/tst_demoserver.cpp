@@ -164,8 +164,8 @@ private slots:
 
     void everyOperationAnswers();
     void orderWithUploads();
-    void historyOnlyToAnAcceptedLogin_data();
-    void historyOnlyToAnAcceptedLogin();
+    void accountOrdersOnlyToAnAcceptedLogin_data();
+    void accountOrdersOnlyToAnAcceptedLogin();
     void pluginDownloadStreamsIntoFile();
     void testEditorProductAndThemePage();
     void paypalCheckoutPage_data();
@@ -372,7 +372,7 @@ void TestDemoServer::everyOperationAnswers()
 }
 
 // The history is the account's: a session lists it only while its last login was accepted.
-void TestDemoServer::historyOnlyToAnAcceptedLogin_data()
+void TestDemoServer::accountOrdersOnlyToAnAcceptedLogin_data()
 {
     QTest::addColumn<QByteArrayList>("passwords");   // logins of "demo" on the session, in turn
     QTest::addColumn<QByteArray>("answer");          // return code of the history
@@ -384,7 +384,7 @@ void TestDemoServer::historyOnlyToAnAcceptedLogin_data()
     QTest::newRow("wrong, then right") << QByteArrayList{ "wrong", "demo" } << QByteArray("0");
 }
 
-void TestDemoServer::historyOnlyToAnAcceptedLogin()
+void TestDemoServer::accountOrdersOnlyToAnAcceptedLogin()
 {
     QFETCH(QByteArrayList, passwords);
     QFETCH(QByteArray, answer);
@@ -405,6 +405,16 @@ void TestDemoServer::historyOnlyToAnAcceptedLogin()
     QCOMPARE(invoices.contains(QStringLiteral("R-699001")), answer == "0");
     if (answer != "0")
         QCOMPARE(invoices, QStringList());
+
+    // The account's order itself (its invoice, its re-order) goes the same way.
+    varn__getOrderInvoiceResponse invoice;
+    QCOMPARE(soap_call_varn__getOrderInvoice(soap, u, "", s(sid), s("699001"), s("qml"), invoice), int(SOAP_OK));
+    QCOMPARE(code(invoice.returnCode), answer == "0" ? QByteArray("0") : QByteArray("4610"));
+    QCOMPARE(invoice.invoice != nullptr && QByteArray(invoice.invoice).contains("699001"), answer == "0");
+    varn__prepareReorderResponse reorder;
+    QCOMPARE(soap_call_varn__prepareReorder(soap, u, "", s(sid), s("699001"), reorder), int(SOAP_OK));
+    QCOMPARE(code(reorder.returnCode), answer == "0" ? QByteArray("0") : QByteArray("4600"));
+    QCOMPARE(reorder.VARNOrderXML != nullptr && *reorder.VARNOrderXML != '\0', answer == "0");
 }
 
 // A session with a refused and an accepted login, the file list of the order, picture uploads

@@ -2337,11 +2337,13 @@ int varn__getOrderInvoice(struct soap *soap, char *sessionID, char *orderID, cha
     if (id.isEmpty())
         id = s->openOrderID;
     KpDemoOrderServer::Order *o = theServer->order(id);
-    // The invoice of an account's order is not shown to another account.
-    const QString owner = id == QLatin1String("699001") ? QStringLiteral("demo")
-                          : o                           ? KpDemoOrderServer::orderLogin(*o)
-                                                        : QString();
-    if (!owner.isEmpty() && !s->login.isEmpty() && owner != s->login) {
+    // The invoice of an account's order is shown to that account's session only (not to
+    // another account, nor to a session without an accepted login); an order closed without a
+    // login only to the session that made it.
+    const bool mine = id == QLatin1String("699001") ? s->login == QLatin1String("demo")
+                      : o                           ? theServer->ownsOrder(*s, str(sessionID), *o)
+                                                    : true;
+    if (!mine) {
         result.returnCode = named(soap, QStringLiteral("4610"), QStringLiteral("Unknown order"));
         return SOAP_OK;
     }
@@ -2378,7 +2380,7 @@ int varn__prepareReorder(struct soap *soap, char *sessionID, char *orderID, stru
     const QString id = str(orderID);
     QString xml;
     if (id == QLatin1String("699001")) {
-        if (s->login.isEmpty() || s->login == QLatin1String("demo"))
+        if (s->login == QLatin1String("demo"))
             xml = QString::fromUtf8(historyOrderXML);
     } else if (const KpDemoOrderServer::Order *o = theServer->order(id)) {
         if (o->closed && !o->invoiceNumber.isEmpty() && theServer->ownsOrder(*s, str(sessionID), *o))
