@@ -43,6 +43,23 @@ void progress(KpWizardOrderNet* wizard)
     wizard->onButtonClicked(KpWizardOwn::Progress);
 }
 
+// From the payment page on: delivery by mail paid by invoice, the offer's terms accepted, the
+// order sent; stops at the last page or at the first box shown.
+void sendByInvoice(KpWizardOrderNet* wizard)
+{
+    QCOMPARE(step(wizard), 5);
+    auto* invoice = child<QRadioButton>(wizard->currentPage(), QStringLiteral("MAIL/INVOICE"));
+    QVERIFY(invoice);
+    invoice->setChecked(true);
+    progress(wizard);
+    QCOMPARE(step(wizard), 10);
+    progress(wizard);
+    QCOMPARE(step(wizard), 11);
+    qobject_cast<KpWizPageOrderInvoiceOffer*>(wizard->currentPage())->termsBox()->click();
+    progress(wizard);
+    QTRY_COMPARE_WITH_TIMEOUT(step(wizard) == 15 || !KpTestSupport::boxTexts().isEmpty(), true, 60000);
+}
+
 } // namespace
 
 class TestReorderWizard : public QObject
@@ -108,17 +125,9 @@ class TestReorderWizard : public QObject
                 QCOMPARE(deliveryShown(group), typed);
             }
             progress(wizard.get());
-            QCOMPARE(step(wizard.get()), 5);
-            auto* invoice = child<QRadioButton>(wizard->currentPage(), QStringLiteral("MAIL/INVOICE"));
-            QVERIFY(invoice);
-            invoice->setChecked(true);
-            progress(wizard.get());
-            QCOMPARE(step(wizard.get()), 10);
-            progress(wizard.get());
-            QCOMPARE(step(wizard.get()), 11);
-            qobject_cast<KpWizPageOrderInvoiceOffer*>(wizard->currentPage())->termsBox()->click();
-            progress(wizard.get());
-            QTRY_COMPARE_WITH_TIMEOUT(step(wizard.get()) == 15 || !KpTestSupport::boxTexts().isEmpty(), true, 60000);
+            sendByInvoice(wizard.get());
+            if (QTest::currentTestFailed())
+                return;
             QVERIFY2(KpTestSupport::boxTexts().isEmpty(), qPrintable(KpTestSupport::boxTexts().join("\n")));
         }();
         const QString invoice = reorder ? reorder->invoiceNumber() : QString();
@@ -199,17 +208,9 @@ private slots:
         progress(wizard.get());
         QCOMPARE(step(wizard.get()), 4);
         progress(wizard.get());
-        QCOMPARE(step(wizard.get()), 5);
-        auto* invoice = child<QRadioButton>(wizard->currentPage(), QStringLiteral("MAIL/INVOICE"));
-        QVERIFY(invoice);
-        invoice->setChecked(true);
-        progress(wizard.get());
-        QCOMPARE(step(wizard.get()), 10);
-        progress(wizard.get());
-        QCOMPARE(step(wizard.get()), 11);
-        qobject_cast<KpWizPageOrderInvoiceOffer*>(wizard->currentPage())->termsBox()->click();
-        progress(wizard.get());
-        QTRY_COMPARE_WITH_TIMEOUT(step(wizard.get()) == 15 || !KpTestSupport::boxTexts().isEmpty(), true, 60000);
+        sendByInvoice(wizard.get());
+        if (QTest::currentTestFailed())
+            return;
         // No box on the way: no "Different price." for a cart whose lines are the earlier
         // order's, no upload error for files that are on the server already.
         QVERIFY2(KpTestSupport::boxTexts().isEmpty(), qPrintable(KpTestSupport::boxTexts().join("\n")));
