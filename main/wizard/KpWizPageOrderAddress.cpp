@@ -21,6 +21,7 @@
 #include "KpNetworkError.h"
 #include "KpNetworking.h"
 #include "KpOrder.h"
+#include "KpOrderVARNXMLDecoder.h"
 #include "KpTR.h"
 #include "KpWizPageOrderReceiveSelection.h"
 #include "KpWizardOrderNet.h"
@@ -200,10 +201,12 @@ QWidget* KpWizPageOrderAddress::createContentWidget()
                 if (editor->objectName().endsWith(QLatin1String("Edit")))
                     connect(myDifferentAddress, &QAbstractButton::toggled, editor, &QWidget::setEnabled);
             }
-            // Building the form leaves the cart's choice as it was (a re-order's cart ships
-            // to the earlier order's delivery address).
+            // The form starts with the invoice address; only a re-order's cart keeps its choice
+            // (it ships to the earlier order's delivery address). A choice an ordinary cart kept
+            // from an earlier run (an order sent to a delivery address of its own, a run
+            // cancelled after ticking) is not offered again.
             KpOrder* cart = KpOrder::instance();
-            const bool different = cart && cart->differentDeliveryAddress();
+            const bool different = cart && isReorder(cart) && cart->differentDeliveryAddress();
             myDifferentAddress->setChecked(true);
             myDifferentAddress->setChecked(false);
             if (cart)
@@ -245,7 +248,7 @@ void KpWizPageOrderAddress::initializeFill()
 {
     KpOrder* cart = order();
     // Read before the choice below is refilled, which sets the cart's flag.
-    const bool different = cart && cart->differentDeliveryAddress();
+    const bool different = cart && isReorder(cart) && cart->differentDeliveryAddress();
     if (cart) {
         if (KpCustomer* customer = cart->customer())
             customer->copyToScreen(this);
@@ -271,9 +274,14 @@ void KpWizPageOrderAddress::initializeFill()
             this, KpWizPageOrderReceiveSelection::paymentAllowsDifferentDeliveryAddress(cart, wizardOrderNet() != nullptr));
 }
 
+bool KpWizPageOrderAddress::isReorder(const KpOrder* cart)
+{
+    return qobject_cast<const KpOrderVARNXMLDecoder*>(cart) != nullptr;
+}
+
 void KpWizPageOrderAddress::showDeliveryAddress(QWidget* screen, KpOrder* cart)
 {
-    if (!screen || !cart || !cart->differentDeliveryAddress())
+    if (!screen || !cart || !isReorder(cart) || !cart->differentDeliveryAddress())
         return;
     KpCustomer* delivery = cart->deliveryAddress();
     QWidget* group = screen->findChild<QWidget*>(QStringLiteral("deliveryaddressgroup"));

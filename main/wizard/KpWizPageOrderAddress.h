@@ -52,6 +52,9 @@ public:
     // it shown on an address screen, classic or not: the different address is chosen and the
     // delivery group holds the cart's delivery address. Other carts leave the screen alone.
     static void showDeliveryAddress(QWidget* screen, KpOrder* cart);
+    // Whether the cart is a re-order's, prepared from an earlier order: the only cart whose
+    // different-delivery-address choice an address screen starts with.
+    static bool isReorder(const KpOrder* cart);
 
     bool addressChanged = false;
     // The cart's own delivery address is shown when the page is filled the first time.

@@ -887,6 +887,32 @@ private slots:
         QVERIFY2(differs.isEmpty(), qPrintable(differs.join(QStringLiteral(", "))));
     }
 
+    // The customer's own cart keeps its different-address choice after a run (an order sent to
+    // a delivery address of its own, a run cancelled after ticking): the next run's address
+    // screen starts unticked all the same.
+    void ownCartStartsWithTheInvoiceAddress()
+    {
+        lab.useConfig(lab_elements);
+        KpOrder::setOrder(nullptr);
+        KpOrder* own = KpOrder::instance();
+        own->deliveryAddress()->set(QStringLiteral("lastname"), QStringLiteral("Größmann"));
+        own->deliveryAddress()->set(QStringLiteral("street"), QStringLiteral("Schloßstraße 5"));
+        own->setDifferentDeliveryAddress(true);
+        auto wizard = newWizard(false);
+        wizard->startRun();
+        QVERIFY(wizard->getSessionIDAndUpdatePriceList(nullptr));
+        wizard->show();
+        wizard->showPage(wizard->page(0));
+        logIn(wizard.get(), QStringLiteral("demo"), QStringLiteral("demo"));
+        QWidget* address = wizard->addressScreen();
+        QCOMPARE(wizard->currentPage(), address);
+        auto* different = child<QCheckBox>(address, "differentdeliveryaddress");
+        QVERIFY(different);
+        QCOMPARE(different->isChecked(), false);
+        QCOMPARE(own->differentDeliveryAddress(), false);
+        wizard->reject();
+    }
+
     // A re-order shows the earlier order's delivery address on the address screen, ticked, and
     // ships there; one given there is what the next re-order of that order shows (through
     // the demo server, which answers with the document the program sent).

@@ -184,6 +184,55 @@ private slots:
         }
     }
 
+    // The customer's own cart keeps its different-address choice after a run (an order sent to
+    // a delivery address of its own, a run cancelled after the choice): the next run's address
+    // page starts with the invoice address all the same, and the delivery fields empty.
+    void ownCartStartsWithTheInvoiceAddress_data()
+    {
+        QTest::addColumn<bool>("choice");
+        QTest::newRow("delivery choice") << true;
+        QTest::newRow("different-address box") << false;
+    }
+    void ownCartStartsWithTheInvoiceAddress()
+    {
+        QFETCH(bool, choice);
+        QString config = KpTestSupport::readText(QStringLiteral(KP_SOURCE_DIR "/resources/config/default.xml"));
+        const QString page = QStringLiteral("<page type=\"address\" step=\"4\" bannerstep=\"2\" next=\"5\"\n"
+                                            "          has_different_delivery_address=\"true\" offer_known_deliveries=\"true\"/>");
+        QVERIFY(config.contains(page));
+        if (!choice)
+            config.replace(page, QString(page).replace(QStringLiteral("known_deliveries=\"true\""),
+                                                       QStringLiteral("known_deliveries=\"false\"")));
+        lab.useConfig(QString(), config);
+        KpOrder::setOrder(nullptr);
+        KpOrder* own = KpOrder::instance();
+        // What the earlier run left in the cart.
+        const QStringList earlier{ "Jürgen", "Größmann", "Weiß & Söhne", "Schloßstraße 5", "80331", "München", "Österreich" };
+        const char* const keys[] = { "firstname", "lastname", "company", "street", "zip", "city", "country" };
+        for (int i = 0; i < 7; ++i)
+            own->deliveryAddress()->set(QLatin1String(keys[i]), earlier.at(i));
+        own->setDifferentDeliveryAddress(true);
+        std::unique_ptr<KpWizardOrderNet> wizard(KpWizardOrderNet::tryNew(own, nullptr, {}));
+        QVERIFY(wizard);
+        wizard->setResult(-1);
+        QVERIFY(wizard->getSessionIDAndUpdatePriceList(nullptr));
+        wizard->currentPage()->initialize();
+        child<KpLineEdit>(wizard->currentPage(), QStringLiteral("loginEdit"))->setText(QStringLiteral("demo"));
+        child<KpLineEdit>(wizard->currentPage(), QStringLiteral("PasswordEdit"))->setText(QStringLiteral("demo"));
+        progress(wizard.get());
+        QCOMPARE(step(wizard.get()), 4);
+        QWidget* address = wizard->currentPage();
+        auto* group = child<QGroupBox>(address, QStringLiteral("deliveryaddressgroup"));
+        QVERIFY(group);
+        if (auto* box = child<QAbstractButton>(address, QStringLiteral("differentdeliveryaddress")))
+            QCOMPARE(box->isChecked(), false);
+        if (auto* choices = child<QComboBox>(address, QStringLiteral("deliveryaddresscombobox")))
+            QCOMPARE(choices->currentText(), QStringLiteral("Shipping address"));
+        QCOMPARE(own->differentDeliveryAddress(), false);
+        QCOMPARE(deliveryShown(group).mid(0, 6), QStringList(6, QString()));
+        wizard.reset();
+    }
+
     void reorderReachesTheServer()
     {
         lab.useConfig(QString(), KpTestSupport::readText(QStringLiteral(KP_SOURCE_DIR "/resources/config/default.xml")));

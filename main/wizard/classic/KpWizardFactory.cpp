@@ -14,6 +14,7 @@
 #include "KpOrderWizard.h"
 #include "KpSaveOrderController.h"
 #include "KpTR.h"
+#include "KpWizPageOrderAddress.h"
 #include "KpWizPageOrderGlobalProperties.h"
 
 #include <QButtonGroup>
@@ -655,10 +656,10 @@ QWidget* KpWizardFactory::createAddressScreen(QWidget*, KpOrderWizard* wizard, b
                                              &QWidget::setEnabled);
                     });
         if (different) {
-            // Building the screen leaves the cart's choice as it was (a re-order's cart ships
-            // to the earlier order's delivery address).
+            // The screen starts with the invoice address; only a re-order's cart keeps its
+            // choice (it ships to the earlier order's delivery address).
             KpOrder* cart = KpOrder::instance();
-            const bool kept = cart && cart->differentDeliveryAddress();
+            const bool kept = cart && KpWizPageOrderAddress::isReorder(cart) && cart->differentDeliveryAddress();
             different->setChecked(true);
             different->setChecked(false);
             if (cart)
