@@ -89,6 +89,26 @@ class TestClassicNetOrder : public QObject
         return wizard;
     }
 
+    // A new order wizard of the current cart, logged in as the demo account and on its address
+    // screen (null, with the test failed, when it does not get there).
+    std::unique_ptr<KpNetOrderWizard> wizardOnAddressScreen()
+    {
+        auto wizard = newWizard(false);
+        wizard->startRun();
+        if (!wizard->getSessionIDAndUpdatePriceList(nullptr)) {
+            QTest::qFail("no session with the demo server", __FILE__, __LINE__);
+            return nullptr;
+        }
+        wizard->show();
+        wizard->showPage(wizard->page(0));
+        logIn(wizard.get(), QStringLiteral("demo"), QStringLiteral("demo"));
+        if (wizard->currentPage() != wizard->addressScreen()) {
+            QTest::qFail("the run did not reach the address screen", __FILE__, __LINE__);
+            return nullptr;
+        }
+        return wizard;
+    }
+
     // Two pictures in the cart, with the lab's catalogue.
     void fillCart(KpNetOrderWizard* wizard)
     {
@@ -898,14 +918,9 @@ private slots:
         own->deliveryAddress()->set(QStringLiteral("lastname"), QStringLiteral("Größmann"));
         own->deliveryAddress()->set(QStringLiteral("street"), QStringLiteral("Schloßstraße 5"));
         own->setDifferentDeliveryAddress(true);
-        auto wizard = newWizard(false);
-        wizard->startRun();
-        QVERIFY(wizard->getSessionIDAndUpdatePriceList(nullptr));
-        wizard->show();
-        wizard->showPage(wizard->page(0));
-        logIn(wizard.get(), QStringLiteral("demo"), QStringLiteral("demo"));
+        auto wizard = wizardOnAddressScreen();
+        QVERIFY(wizard);
         QWidget* address = wizard->addressScreen();
-        QCOMPARE(wizard->currentPage(), address);
         auto* different = child<QCheckBox>(address, "differentdeliveryaddress");
         QVERIFY(different);
         QCOMPARE(different->isChecked(), false);
@@ -930,14 +945,9 @@ private slots:
             KpOrder::instance()->customer()->set(QStringLiteral("password"), QStringLiteral("demo"));
             KpNetworkingVARN history;
             QVERIFY2(history.prepareReorder(orderID), qPrintable(history.getErrorString()));
-            auto wizard = newWizard(false);
-            wizard->startRun();
-            QVERIFY(wizard->getSessionIDAndUpdatePriceList(nullptr));
-            wizard->show();
-            wizard->showPage(wizard->page(0));
-            logIn(wizard.get(), QStringLiteral("demo"), QStringLiteral("demo"));
+            auto wizard = wizardOnAddressScreen();
+            QVERIFY(wizard);
             QWidget* address = wizard->addressScreen();
-            QCOMPARE(wizard->currentPage(), address);
             auto* different = child<QCheckBox>(address, "differentdeliveryaddress");
             QVERIFY(different);
             QCOMPARE(different->isChecked(), !expected.isEmpty());

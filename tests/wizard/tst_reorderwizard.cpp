@@ -137,6 +137,27 @@ class TestReorderWizard : public QObject
         return invoice.startsWith(QLatin1String("R-")) ? invoice.mid(2) : QString();
     }
 
+    // The address page's delivery control, a row each: the choice of known addresses, or the
+    // different-address box alone.
+    static void deliveryControls()
+    {
+        QTest::addColumn<bool>("choice");
+        QTest::newRow("delivery choice") << true;
+        QTest::newRow("different-address box") << false;
+    }
+    // The demo lab with its address page offering the choice, or the box alone.
+    void useAddressPage(bool choice)
+    {
+        QString config = KpTestSupport::readText(QStringLiteral(KP_SOURCE_DIR "/resources/config/default.xml"));
+        const QString page = QStringLiteral("<page type=\"address\" step=\"4\" bannerstep=\"2\" next=\"5\"\n"
+                                            "          has_different_delivery_address=\"true\" offer_known_deliveries=\"true\"/>");
+        QVERIFY(config.contains(page));
+        if (!choice)
+            config.replace(page, QString(page).replace(QStringLiteral("known_deliveries=\"true\""),
+                                                       QStringLiteral("known_deliveries=\"false\"")));
+        lab.useConfig(QString(), config);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -151,23 +172,12 @@ private slots:
     // delivery control, and the re-order ships there; a delivery address given there is what
     // the next re-orders of that order show again (through the demo server, which answers with
     // the document the program sent).
-    void reorderShipsToTheEarlierDeliveryAddress_data()
-    {
-        QTest::addColumn<bool>("choice");
-        QTest::newRow("delivery choice") << true;
-        QTest::newRow("different-address box") << false;
-    }
+    void reorderShipsToTheEarlierDeliveryAddress_data() { deliveryControls(); }
     void reorderShipsToTheEarlierDeliveryAddress()
     {
         QFETCH(bool, choice);
-        QString config = KpTestSupport::readText(QStringLiteral(KP_SOURCE_DIR "/resources/config/default.xml"));
-        const QString page = QStringLiteral("<page type=\"address\" step=\"4\" bannerstep=\"2\" next=\"5\"\n"
-                                            "          has_different_delivery_address=\"true\" offer_known_deliveries=\"true\"/>");
-        QVERIFY(config.contains(page));
-        if (!choice)
-            config.replace(page, QString(page).replace(QStringLiteral("known_deliveries=\"true\""),
-                                                       QStringLiteral("known_deliveries=\"false\"")));
-        lab.useConfig(QString(), config);
+        useAddressPage(choice);
+        QVERIFY(!QTest::currentTestFailed());
         const QStringList moved{ "Jürgen", "Größmann", "Weiß & Söhne", "Schloßstraße 5", "80331", "München", "Österreich" };
 
         // The history order ships to its buyer's own address.
@@ -187,23 +197,12 @@ private slots:
     // The customer's own cart keeps its different-address choice after a run (an order sent to
     // a delivery address of its own, a run cancelled after the choice): the next run's address
     // page starts with the invoice address all the same, and the delivery fields empty.
-    void ownCartStartsWithTheInvoiceAddress_data()
-    {
-        QTest::addColumn<bool>("choice");
-        QTest::newRow("delivery choice") << true;
-        QTest::newRow("different-address box") << false;
-    }
+    void ownCartStartsWithTheInvoiceAddress_data() { deliveryControls(); }
     void ownCartStartsWithTheInvoiceAddress()
     {
         QFETCH(bool, choice);
-        QString config = KpTestSupport::readText(QStringLiteral(KP_SOURCE_DIR "/resources/config/default.xml"));
-        const QString page = QStringLiteral("<page type=\"address\" step=\"4\" bannerstep=\"2\" next=\"5\"\n"
-                                            "          has_different_delivery_address=\"true\" offer_known_deliveries=\"true\"/>");
-        QVERIFY(config.contains(page));
-        if (!choice)
-            config.replace(page, QString(page).replace(QStringLiteral("known_deliveries=\"true\""),
-                                                       QStringLiteral("known_deliveries=\"false\"")));
-        lab.useConfig(QString(), config);
+        useAddressPage(choice);
+        QVERIFY(!QTest::currentTestFailed());
         KpOrder::setOrder(nullptr);
         KpOrder* own = KpOrder::instance();
         // What the earlier run left in the cart.
