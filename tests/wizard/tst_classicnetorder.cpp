@@ -109,6 +109,20 @@ class TestClassicNetOrder : public QObject
         return wizard;
     }
 
+    // From the address screen as it is filled: on, paid by invoice, the order sent, with no box
+    // on the way.
+    void sendFromAddressScreen(KpNetOrderWizard* wizard)
+    {
+        QWidget* address = wizard->currentPage();
+        wizard->checkIntegrity();
+        wizard->next();
+        QVERIFY(wizard->currentPage() != address);
+        orderToInvoice(wizard);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(boxesShown().isEmpty(), qPrintable(boxesShown().join(QLatin1Char('\n'))));
+    }
+
     // Two pictures in the cart, with the lab's catalogue.
     void fillCart(KpNetOrderWizard* wizard)
     {
@@ -891,13 +905,9 @@ private slots:
                                                             { "cityEdit", QStringLiteral("Hamburg") } };
             for (const auto& field : typed)
                 child<QLineEdit>(group, field.first)->setText(field.second);
-            wizard->checkIntegrity();
-            wizard->next();
-            QVERIFY(wizard->currentPage() != address);
-            orderToInvoice(wizard.get());
+            sendFromAddressScreen(wizard.get());
             if (QTest::currentTestFailed())
                 return;
-            QVERIFY2(boxesShown().isEmpty(), qPrintable(boxesShown().join(QLatin1Char('\n'))));
             wizard->accept();
         }
         const QDomElement recipient = lastOrderElement(QStringLiteral("delivery"))
@@ -958,13 +968,9 @@ private slots:
             } else {
                 QCOMPARE(deliveryShown(group), expected);
             }
-            wizard->checkIntegrity();
-            wizard->next();
-            QVERIFY(wizard->currentPage() != address);
-            orderToInvoice(wizard.get());
+            sendFromAddressScreen(wizard.get());
             if (QTest::currentTestFailed())
                 return;
-            QVERIFY2(boxesShown().isEmpty(), qPrintable(boxesShown().join(QLatin1Char('\n'))));
             orderID = KpOrder::instance()->invoiceNumber().mid(2); // "R-" and the order's ID
             wizard->accept();
             wizard.reset();

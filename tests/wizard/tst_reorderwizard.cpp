@@ -60,6 +60,18 @@ void sendByInvoice(KpWizardOrderNet* wizard)
     QTRY_COMPARE_WITH_TIMEOUT(step(wizard) == 15 || !KpTestSupport::boxTexts().isEmpty(), true, 60000);
 }
 
+// From the login page: logged in as the demo account, on the address page.
+void toAddressPage(KpWizardOrderNet* wizard)
+{
+    wizard->setResult(-1);
+    QVERIFY(wizard->getSessionIDAndUpdatePriceList(nullptr));
+    wizard->currentPage()->initialize();
+    child<KpLineEdit>(wizard->currentPage(), QStringLiteral("loginEdit"))->setText(QStringLiteral("demo"));
+    child<KpLineEdit>(wizard->currentPage(), QStringLiteral("PasswordEdit"))->setText(QStringLiteral("demo"));
+    progress(wizard);
+    QCOMPARE(step(wizard), 4);
+}
+
 } // namespace
 
 class TestReorderWizard : public QObject
@@ -96,13 +108,9 @@ class TestReorderWizard : public QObject
         std::unique_ptr<KpWizardOrderNet> wizard(KpWizardOrderNet::tryNew(reorder, nullptr, {}));
         [&] {
             QVERIFY(reorder && wizard);
-            wizard->setResult(-1);
-            QVERIFY(wizard->getSessionIDAndUpdatePriceList(nullptr));
-            wizard->currentPage()->initialize();
-            child<KpLineEdit>(wizard->currentPage(), QStringLiteral("loginEdit"))->setText(QStringLiteral("demo"));
-            child<KpLineEdit>(wizard->currentPage(), QStringLiteral("PasswordEdit"))->setText(QStringLiteral("demo"));
-            progress(wizard.get());
-            QCOMPARE(step(wizard.get()), 4);
+            toAddressPage(wizard.get());
+            if (QTest::currentTestFailed())
+                return;
             QWidget* address = wizard->currentPage();
             auto* group = child<QGroupBox>(address, QStringLiteral("deliveryaddressgroup"));
             QVERIFY(group);
@@ -213,13 +221,9 @@ private slots:
         own->setDifferentDeliveryAddress(true);
         std::unique_ptr<KpWizardOrderNet> wizard(KpWizardOrderNet::tryNew(own, nullptr, {}));
         QVERIFY(wizard);
-        wizard->setResult(-1);
-        QVERIFY(wizard->getSessionIDAndUpdatePriceList(nullptr));
-        wizard->currentPage()->initialize();
-        child<KpLineEdit>(wizard->currentPage(), QStringLiteral("loginEdit"))->setText(QStringLiteral("demo"));
-        child<KpLineEdit>(wizard->currentPage(), QStringLiteral("PasswordEdit"))->setText(QStringLiteral("demo"));
-        progress(wizard.get());
-        QCOMPARE(step(wizard.get()), 4);
+        toAddressPage(wizard.get());
+        if (QTest::currentTestFailed())
+            return;
         QWidget* address = wizard->currentPage();
         auto* group = child<QGroupBox>(address, QStringLiteral("deliveryaddressgroup"));
         QVERIFY(group);
@@ -248,13 +252,9 @@ private slots:
 
         std::unique_ptr<KpWizardOrderNet> wizard(KpWizardOrderNet::tryNew(reorder, nullptr, {}));
         QVERIFY(wizard);
-        wizard->setResult(-1);
-        QVERIFY(wizard->getSessionIDAndUpdatePriceList(nullptr));
-        wizard->currentPage()->initialize();
-        child<KpLineEdit>(wizard->currentPage(), QStringLiteral("loginEdit"))->setText(QStringLiteral("demo"));
-        child<KpLineEdit>(wizard->currentPage(), QStringLiteral("PasswordEdit"))->setText(QStringLiteral("demo"));
-        progress(wizard.get());
-        QCOMPARE(step(wizard.get()), 4);
+        toAddressPage(wizard.get());
+        if (QTest::currentTestFailed())
+            return;
         progress(wizard.get());
         sendByInvoice(wizard.get());
         if (QTest::currentTestFailed())
