@@ -166,6 +166,7 @@ private slots:
     void orderWithUploads();
     void accountOrdersOnlyToAnAcceptedLogin_data();
     void accountOrdersOnlyToAnAcceptedLogin();
+    void guestOrderNamingAnAccountStaysTheGuests();
     void pluginDownloadStreamsIntoFile();
     void testEditorProductAndThemePage();
     void paypalCheckoutPage_data();
@@ -415,6 +416,57 @@ void TestDemoServer::accountOrdersOnlyToAnAcceptedLogin()
     QCOMPARE(soap_call_varn__prepareReorder(soap, u, "", s(sid), s("699001"), reorder), int(SOAP_OK));
     QCOMPARE(code(reorder.returnCode), answer == "0" ? QByteArray("0") : QByteArray("4600"));
     QCOMPARE(reorder.VARNOrderXML != nullptr && *reorder.VARNOrderXML != '\0', answer == "0");
+}
+
+// An order closed without a login belongs to the session that made it, whatever account its
+// document names (the document is the client's): it is not listed, shown or repeated to that
+// account, also once the server has started again on its data.
+void TestDemoServer::guestOrderNamingAnAccountStaysTheGuests()
+{
+    const QByteArray guest = openSession();
+    QVERIFY(!guest.isEmpty());
+    varn__openOrderResponse opened;
+    QCOMPARE(soap_call_varn__openOrder(soap, url.constData(), "", s(guest), opened), int(SOAP_OK));
+    const QByteArray orderID(opened.orderID);
+    varn__setVARNOrderXMLResponse xml;
+    QCOMPARE(soap_call_varn__setVARNOrderXML(soap, url.constData(), "", s(guest),
+                                             s("<order><account><login>demo</login></account></order>"), xml),
+             int(SOAP_OK));
+    QCOMPARE(code(xml.returnCode), QByteArray("0"));
+    varn__closeOrderResponse closed;
+    QCOMPARE(soap_call_varn__closeOrder(soap, url.constData(), "", s(guest), named("close", ""), closed), int(SOAP_OK));
+    QCOMPARE(QByteArray(closed.invoiceNumber), "R-" + orderID);
+
+    for (int start = 0; start < 2; ++start) {
+        if (start == 1) {
+            QVERIFY(server.restart());
+            url = server.endpoint();
+        }
+        const char *u = url.constData();
+        // The guest's own session still gets its invoice.
+        varn__getOrderInvoiceResponse own;
+        QCOMPARE(soap_call_varn__getOrderInvoice(soap, u, "", s(guest), s(orderID), s("qml"), own), int(SOAP_OK));
+        QCOMPARE(code(own.returnCode), QByteArray("0"));
+        // The account the document names sees nothing of it.
+        const QByteArray sid = openSession();
+        QVERIFY(!sid.isEmpty());
+        varn__authorizeSessionResponse login;
+        QCOMPARE(soap_call_varn__authorizeSession(soap, u, "", s(sid), s("demo"), s("demo"), login), int(SOAP_OK));
+        QCOMPARE(code(login.returnCode), QByteArray("0"));
+        varn__getOrderHistoryListResponse history;
+        QCOMPARE(soap_call_varn__getOrderHistoryList(soap, u, "", s(sid), history), int(SOAP_OK));
+        QStringList invoices;
+        for (int i = 0; history.orderHistory && i < history.orderHistory->__size; ++i)
+            invoices << QString::fromUtf8(history.orderHistory->__ptr[i]->invoiceNumber);
+        QVERIFY(invoices.contains(QStringLiteral("R-699001")));
+        QVERIFY2(!invoices.contains(QString::fromLatin1("R-" + orderID)), qPrintable(invoices.join(' ')));
+        varn__getOrderInvoiceResponse invoice;
+        QCOMPARE(soap_call_varn__getOrderInvoice(soap, u, "", s(sid), s(orderID), s("qml"), invoice), int(SOAP_OK));
+        QCOMPARE(code(invoice.returnCode), QByteArray("4610"));
+        varn__prepareReorderResponse reorder;
+        QCOMPARE(soap_call_varn__prepareReorder(soap, u, "", s(sid), s(orderID), reorder), int(SOAP_OK));
+        QCOMPARE(code(reorder.returnCode), QByteArray("4600"));
+    }
 }
 
 // A session with a refused and an accepted login, the file list of the order, picture uploads

@@ -1066,6 +1066,7 @@ KpDemoOrderServer::Order orderOf(const QString &id, const QJsonObject &v)
     o.closed = v.value(QStringLiteral("closed")).toBool();
     o.sessionID = v.value(QStringLiteral("sessionID")).toString();
     o.login = v.value(QStringLiteral("login")).toString();
+    o.loginKept = v.contains(QStringLiteral("login"));
     return o;
 }
 
@@ -1091,9 +1092,11 @@ bool KpDemoOrderServer::saveOrder(const Order &order)
 
 QString KpDemoOrderServer::orderLogin(const Order &order)
 {
-    if (!order.login.isEmpty() || !order.closed)
+    if (order.loginKept || !order.closed)
         return order.login;
-    // An order saved by an earlier version of the server: the account its document names.
+    // An order saved by an earlier version of the server, which kept no login: the account its
+    // document names.  The document is the client's, so an order this server closed never
+    // takes its account from it (a guest naming an account would put the order there).
     static const QRegularExpression account(
         QStringLiteral("<account>\\s*<login>([^<]*)</login>"));
     const QRegularExpressionMatch m = account.match(order.orderXML);

@@ -42,6 +42,7 @@ public:
         bool closed = false;
         QString sessionID;           // the session that opened it
         QString login;               // the account of the session that closed it; empty: none
+        bool loginKept = true;       // false: saved before the server kept the login (see orderLogin)
         qint64 lastUsed = 0;         // milliseconds since the epoch of the last call that used it
     };
     struct Session
