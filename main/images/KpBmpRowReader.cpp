@@ -332,24 +332,9 @@ bool readBmpRuns(QIODevice* device, const BmpHeader& h, KpRowTarget* target)
     qint64 x = 0;
     qint64 r = 0;   // the line, in the file's order
     auto line = [&h, height](qint64 fileLine) { return h.topDown ? int(fileLine) : height - 1 - int(fileLine); };
-    // The pixels skipped from (x, r) to (toX, toR) are the fill.  The whole picture starts
-    // filled; a thumbnail is told, so that its small pixels show them as the picture does.
+    // The pixels skipped from (x, r) to (toX, toR) are the fill: the whole picture starts
+    // filled, and a thumbnail counts what no run reaches as the fill.
     auto skipTo = [&](qint64 toX, qint64 toR) {
-        if (target->isThumbnail() && r < height) {
-            // The rest of line r, the lines between whole (at once: a long picture has many),
-            // and line toR up to toX.
-            const qint64 firstTo = toR == r ? qMin<qint64>(toX, width) : width;
-            if (x < firstTo)
-                target->putRun(line(r), opaqueBlack, int(x), int(firstTo - x));
-            const qint64 end = qMin<qint64>(toR, height);
-            if (end - 1 >= r + 1) {
-                const int low = qMin(line(r + 1), line(end - 1));
-                const int high = qMax(line(r + 1), line(end - 1));
-                target->putRuns(low, high, opaqueBlack, 0, width);
-            }
-            if (toR > r && toR < height && toX > 0)
-                target->putRun(line(toR), opaqueBlack, 0, int(qMin<qint64>(toX, width)));
-        }
         x = toX;
         r = toR;
     };

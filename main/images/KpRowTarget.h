@@ -37,7 +37,7 @@ public:
     // count pixels of one colour in row y from column x on.
     void putRun(int y, QRgb colour, int x, int count);
     // The same run in every row from top to bottom (both included): many rows of one colour
-    // (the rows a run-length bitmap skips) cost a thumbnail no more than its own rows.
+    // cost a thumbnail no more than its own rows.
     void putRuns(int top, int bottom, QRgb colour, int x, int count);
     // The whole picture's row y to write into directly (null for a thumbnail).
     QRgb* rowToWrite(int y);
