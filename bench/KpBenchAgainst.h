@@ -76,9 +76,9 @@ inline int runAgainst(const QString& program, int rounds, const QString& only)
         return 2;
     }
     KpImageSettings::setStoreRoot(dir.filePath("store"));
-    std::printf("\n%-28s | %-26s | %-26s | %-13s | %-26s | %-26s | %s\n", "picture (16384 x 16384)",
+    std::printf("\n%-28s | %-26s | %-26s | %-13s | %-26s | %-26s | %-11s | %s\n", "picture (16384 x 16384)",
                 "thumbnail, other build", "thumbnail, this build", "ratio s, MB", "listing, other build",
-                "listing, this build", "ratio s, MB");
+                "listing, this build", "ratio s, MB", "floor: library's bare read, s; thumbnail other, this to it");
     auto show = [](const Figures& f) {
         return QStringLiteral("%1 %2 %3").arg(f.seconds, 8, 'f', 3).arg(f.megabytes, 8, 'f', 1).arg(f.result, 8);
     };
@@ -111,10 +111,18 @@ inline int runAgainst(const QString& program, int rounds, const QString& only)
         allWithin = allWithin && within;
         const Figures thumb = figures(thumbRow);
         const Figures list = figures(listRow);
-        std::printf("%-28s | %s | %s | %-13s | %s | %s | %s%s\n", row.caption, qPrintable(show(found->second.first)),
+        // The floor, measured here, where a library reads the format.
+        QString floor = QStringLiteral("-");
+        if (!refused && bareLibrary(file)) {
+            const KpBench::Row bare = KpBench::measureInChild([file] { return bareRead(file); }, rounds);
+            floor = QStringLiteral("%1 %2; %3, %4").arg(QLatin1String(bareLibrary(file)), 4).arg(bare.seconds, 8, 'f', 3)
+                        .arg(found->second.first.seconds / qMax(bare.seconds, 1e-9), 0, 'f', 2)
+                        .arg(thumb.seconds / qMax(bare.seconds, 1e-9), 0, 'f', 2);
+        }
+        std::printf("%-28s | %s | %s | %-13s | %s | %s | %-11s | %s%s\n", row.caption, qPrintable(show(found->second.first)),
                     qPrintable(show(thumb)), qPrintable(ratio(thumb, found->second.first)),
                     qPrintable(show(found->second.second)), qPrintable(show(list)),
-                    qPrintable(ratio(list, found->second.second)), within ? "" : " (beyond 2 s / 200 MB)");
+                    qPrintable(ratio(list, found->second.second)), qPrintable(floor), within ? "" : " (beyond 2 s / 200 MB)");
         std::fflush(stdout);
     }
     std::printf("(seconds: median of %d; peak MB: growth of the process's peak memory during the first; "

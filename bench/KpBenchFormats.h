@@ -2,8 +2,8 @@
 #define KPBENCHFORMATS_H
 
 // The thumbnail and the store listing of a 16k picture of every format the store reads, in one
-// run: JPEG and TIFF (decoded at a reduced scale, or a band at a time) beside PNG (RGB, grey
-// interlaced, an RGB gradient interlaced, and two 69-byte files of a single row beyond the size
+// run: JPEG and TIFF (decoded at a reduced scale, or a band at a time) beside PNG (RGB, RGBA
+// with 8 and with 16 bits a sample, grey interlaced, an RGB gradient interlaced, and two 69-byte files of a single row beyond the size
 // rule, whose goal is their refusal as too large), GIF (a whole flat picture, the 35-byte file
 // of a 16383 x 16383 screen, and a 65535 x 65535 picture on a screen of 16 x 16, to be refused),
 // BMP (24 bits cut to 64 kB, 8-bit runs bottom up and top down, and a single row of 268435456
@@ -11,8 +11,10 @@
 // of its own (KpBench::measureInChild): the thumbnail the loader gives (124 x 124), the listing
 // (KpImage::newImage: thumbnail, size and the composed store thumbnail), and as baseline the
 // road every format but JPEG and TIFF took before: the whole picture decoded by the toolkit
-// (the first picture of an MPO by the JPEG loader) and scaled.  Goal: every file up to 10 MB
-// within 2 s and 200 MB for its thumbnail and its listing.
+// (the first picture of an MPO by the JPEG loader) and scaled.  Beside the PNG, GIF and TIFF
+// rows the floor: the format library's own read of every row of the same file (libpng, giflib,
+// libtiff), measured in the same run.  Goal: every file up to 10 MB within 2 s and 200 MB for
+// its thumbnail and its listing, and its thumbnail within 1.25 times the floor.
 
 #include "ImageFixtures.h"
 #include "KpCropRect.h"
@@ -36,13 +38,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include <gif_lib.h>
 #include <jpeglib.h>
 #include <png.h>
 #include <tiffio.h>
@@ -92,6 +97,34 @@ inline bool writePngInterlaced(const QString& path, bool rgbGradient = false)
             }
             png_write_row(png, row.data());
         }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+// A flat RGBA PNG, 8 or 16 bits a sample, the top half half transparent, written with libpng.
+inline bool writePngRgba(const QString& path, bool sixteenBit)
+{
+    FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!file)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_set_IHDR(png, info, kSide, kSide, sixteenBit ? 16 : 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const size_t sampleBytes = sixteenBit ? 2 : 1;
+    std::vector<png_byte> row(size_t(kSide) * 4 * sampleBytes);
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            const unsigned char rgba[4] = { kRgb[0], kRgb[1], kRgb[2], png_byte(y < kSide / 2 ? 128 : 255) };
+            for (int c = 0; c < 4; ++c)
+                for (size_t b = 0; b < sampleBytes; ++b)   // 16 bits: the byte twice, big-endian
+                    row[(size_t(x) * 4 + size_t(c)) * sampleBytes + b] = rgba[c];
+        }
+        png_write_row(png, row.data());
+    }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return std::fclose(file) == 0;
@@ -218,6 +251,140 @@ inline bool wholeThenScaled(const QString& path)
     return !thumb.isNull();
 }
 
+// ---- the floor: the format library's own read of every row --------------------------------
+//
+// libpng, giflib and libtiff decode every row of the file (every pass of an interlaced PNG)
+// into a row of their own and nothing more: nothing is converted, nothing kept.  A thumbnail
+// that must see every pixel cannot cost less; measured in the same run beside each row of
+// those formats, so the ratio holds on any machine.  A file the library stops reading early
+// (a cut file) is read as far as it goes.
+
+struct PngBare
+{
+    std::jmp_buf jump;
+};
+
+inline void pngBareError(png_structp png, png_const_charp)
+{
+    std::longjmp(static_cast<PngBare*>(png_get_error_ptr(png))->jump, 1);
+}
+
+inline void pngBareWarning(png_structp, png_const_charp) {}
+
+inline bool barePng(FILE* file)
+{
+    PngBare bare;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &bare, pngBareError, pngBareWarning);
+    png_infop info = png_create_info_struct(png);
+    std::vector<png_byte> row;
+    if (setjmp(bare.jump)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return true;
+    }
+    png_init_io(png, file);
+    png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
+    png_read_info(png, info);
+    png_uint_32 width = 0, height = 0;
+    int depth = 0, colour = 0, interlace = 0;
+    png_get_IHDR(png, info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
+    row.assign(png_get_rowbytes(png, info), 0);
+    if (interlace == PNG_INTERLACE_NONE) {
+        for (png_uint_32 y = 0; y < height; ++y)
+            png_read_row(png, row.data(), nullptr);
+    } else {
+        // Each pass as the small picture it is.
+        for (int pass = 0; pass < 7; ++pass) {
+            if (PNG_PASS_COLS(width, pass) == 0)
+                continue;
+            for (png_uint_32 r = 0; r < PNG_PASS_ROWS(height, pass); ++r)
+                png_read_row(png, row.data(), nullptr);
+        }
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+inline bool bareGif(const QString& path)
+{
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(QFile::encodeName(path).constData(), &error);
+    if (!gif)
+        return false;
+    GifRecordType type = UNDEFINED_RECORD_TYPE;
+    while (DGifGetRecordType(gif, &type) != GIF_ERROR && type == EXTENSION_RECORD_TYPE) {
+        int code = 0;
+        GifByteType* block = nullptr;
+        if (DGifGetExtension(gif, &code, &block) == GIF_ERROR)
+            break;
+        while (block && DGifGetExtensionNext(gif, &block) != GIF_ERROR) {}
+    }
+    if (type == IMAGE_DESC_RECORD_TYPE && DGifGetImageDesc(gif) != GIF_ERROR) {
+        const int width = gif->Image.Width;
+        std::vector<GifPixelType> line(size_t(qMax(width, 1)));
+        for (int y = 0; y < gif->Image.Height; ++y)
+            if (DGifGetLine(gif, line.data(), width) == GIF_ERROR)
+                break;
+    }
+    DGifCloseFile(gif, &error);
+    return true;
+}
+
+inline bool bareTiff(const QString& path)
+{
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    if (!tif)
+        return false;
+    if (TIFFIsTiled(tif)) {
+        std::vector<unsigned char> tile(size_t(TIFFTileSize(tif)));
+        for (uint32_t t = 0; t < TIFFNumberOfTiles(tif); ++t)
+            if (TIFFReadEncodedTile(tif, t, tile.data(), tmsize_t(tile.size())) < 0)
+                break;
+    } else {
+        uint32_t height = 0;
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+        std::vector<unsigned char> line(size_t(TIFFScanlineSize(tif)));
+        for (uint32_t y = 0; y < height; ++y)
+            if (TIFFReadScanline(tif, line.data(), y, 0) < 0)
+                break;
+    }
+    TIFFClose(tif);
+    return true;
+}
+
+// Which library reads the file, by its first bytes: "png", "gif", "tiff", or none (the store
+// reads JPEG at a reduced scale and BMP without a library: they have no such floor).
+inline const char* bareLibrary(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    const QByteArray head = file.read(8);
+    if (head.startsWith("\x89PNG"))
+        return "png";
+    if (head.startsWith("GIF8"))
+        return "gif";
+    if (head.startsWith(QByteArray("II*\0", 4)) || head.startsWith(QByteArray("MM\0*", 4)))
+        return "tiff";
+    return nullptr;
+}
+
+inline bool bareRead(const QString& path)
+{
+    const char* library = bareLibrary(path);
+    if (!library)
+        return false;
+    if (std::strcmp(library, "gif") == 0)
+        return bareGif(path);
+    if (std::strcmp(library, "tiff") == 0)
+        return bareTiff(path);
+    FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
+    if (!file)
+        return false;
+    const bool ok = barePng(file);
+    std::fclose(file);
+    return ok;
+}
+
 // What the loader of a picture reads of it (read(loader, path)): the picture, or, refused, its
 // refusal as too large.
 template <typename Read>
@@ -273,6 +440,7 @@ inline bool writeAll(const QString& folder)
     const QByteArray gif = ImageFixtures::flatGif(kSide - 1, kSide - 1);
     return save(dir.filePath("flat16k.jpg"), flatJpeg(false))
            && save(dir.filePath("rgb16k.png"), ImageFixtures::flatPng(kSide, kSide, false, 6))
+           && writePngRgba(dir.filePath("rgba16k.png"), false) && writePngRgba(dir.filePath("rgba16k16.png"), true)
            && writePngInterlaced(dir.filePath("grey16k.png"))
            && writePngInterlaced(dir.filePath("gradient16k.png"), true)
            && save(dir.filePath("wide268435456.png"), widePngHeader(268435456u, false))
@@ -297,7 +465,8 @@ struct FormatRow
 };
 const FormatRow kRows[] = {
     {"JPEG, RGB 4:2:0", "flat16k.jpg"},        {"TIFF, RGB, Deflate strips", "flat16k.tif"},
-    {"PNG, RGB", "rgb16k.png"},                {"PNG, grey, interlaced", "grey16k.png"},
+    {"PNG, RGB", "rgb16k.png"},                {"PNG, RGBA", "rgba16k.png"},
+    {"PNG, RGBA 16-bit", "rgba16k16.png"},     {"PNG, grey, interlaced", "grey16k.png"},
     {"PNG, RGB gradient, interl.", "gradient16k.png"},
     {"PNG 268435456 x 1, 69 B", "wide268435456.png", true},
     {"PNG 2^31-1 x 1 16-bit, 69 B", "wide2147483647.png", true},
@@ -319,11 +488,12 @@ inline int run(int rounds, const QString& only = QString())
         return 2;
     }
     KpImageSettings::setStoreRoot(dir.filePath("store"));
-    std::printf("\n%-28s %8s | %-26s | %-26s | %-26s | %s\n", "picture (16384 x 16384)", "file",
-                "baseline: whole, scaled", "thumbnail", "listing", "ratio thumbnail/baseline,");
-    std::printf("%-28s %8s | %8s %8s %8s | %8s %8s %8s | %8s %8s %8s | %s\n", "", "", "seconds", "peak MB",
+    std::printf("\n%-28s %8s | %-26s | %-26s | %-26s | %-31s | %s\n", "picture (16384 x 16384)", "file",
+                "baseline: whole, scaled", "thumbnail", "listing", "ratio thumbnail/baseline,",
+                "floor: the library's bare read of every row");
+    std::printf("%-28s %8s | %8s %8s %8s | %8s %8s %8s | %8s %8s %8s | %-31s | %s\n", "", "", "seconds", "peak MB",
                 "result", "seconds", "peak MB", "result", "seconds", "peak MB", "result",
-                "time, memory; within 2 s / 200 MB");
+                "time, memory; within 2 s / 200 MB", "seconds, ratio thumbnail, listing to it; within 1.25");
     auto outcome = [](const KpBench::Row& r) { return !r.ran ? "crashed" : r.succeeded ? "read" : "refused"; };
     // Of a row beyond the size rule, success is its refusal as too large.
     auto tooLarge = [](const KpBench::Row& r) { return !r.ran ? "crashed" : r.succeeded ? "too large" : "NOT too large"; };
@@ -347,17 +517,31 @@ inline int run(int rounds, const QString& only = QString())
         allWithin = allWithin && within;
         if (refused) {
             // No baseline: the goal is the refusal itself.
-            std::printf("%-28s %5.0f kB | %8s %8s %8s | %8.3f %8.1f %8s | %8.3f %8.1f %8s | -; %s\n", row.caption,
+            std::printf("%-28s %5.0f kB | %8s %8s %8s | %8.3f %8.1f %8s | %8.3f %8.1f %8s | %-31s | -\n", row.caption,
                         QFileInfo(file).size() / 1024.0, "-", "-", "-", thumb.seconds, thumb.grownMB, tooLarge(thumb),
-                        list.seconds, list.grownMB, tooLarge(list), within ? "yes" : "NO");
+                        list.seconds, list.grownMB, tooLarge(list), qPrintable(QStringLiteral("-; %1").arg(within ? "yes" : "NO")));
             std::fflush(stdout);
             continue;
         }
-        std::printf("%-28s %5.0f kB | %8.3f %8.1f %8s | %8.3f %8.1f %8s | %8.3f %8.1f %8s | %.3f, %.3f; %s\n",
+        // The floor, where a library reads the format.
+        QString floor = QStringLiteral("-");
+        if (bareLibrary(file)) {
+            const KpBench::Row bare = KpBench::measureInChild([file] { return bareRead(file); }, rounds);
+            const double toThumb = thumb.seconds / qMax(bare.seconds, 1e-9);
+            const double toList = list.seconds / qMax(bare.seconds, 1e-9);
+            const bool close = bare.ran && bare.succeeded && toThumb <= 1.25;
+            allWithin = allWithin && close;
+            floor = QStringLiteral("%1 %2, %3, %4; %5").arg(QLatin1String(bareLibrary(file)), 4)
+                        .arg(bare.seconds, 8, 'f', 3).arg(toThumb, 0, 'f', 2).arg(toList, 0, 'f', 2)
+                        .arg(QLatin1String(close ? "yes" : "NO"));
+        }
+        std::printf("%-28s %5.0f kB | %8.3f %8.1f %8s | %8.3f %8.1f %8s | %8.3f %8.1f %8s | %-31s | %s\n",
                     row.caption, QFileInfo(file).size() / 1024.0, base.seconds, base.grownMB, outcome(base),
                     thumb.seconds, thumb.grownMB, outcome(thumb), list.seconds, list.grownMB, outcome(list),
-                    thumb.seconds / qMax(base.seconds, 1e-9), thumb.grownMB / qMax(base.grownMB, 1e-9),
-                    within ? "yes" : "NO");
+                    qPrintable(QStringLiteral("%1, %2; %3").arg(thumb.seconds / qMax(base.seconds, 1e-9), 0, 'f', 3)
+                                   .arg(thumb.grownMB / qMax(base.grownMB, 1e-9), 0, 'f', 3)
+                                   .arg(QLatin1String(within ? "yes" : "NO"))),
+                    qPrintable(floor));
         std::fflush(stdout);
     }
     std::printf("(seconds: median of %d; peak MB: growth of the process's peak memory during the first; "

@@ -82,11 +82,15 @@ bool KpAlbumAbstract::addImage(const KpImagePtr& image)
 {
     if (!image || image->isBrokenImage())
         return false;
-    const int row = int(images.size());
-    beginInsertRows(QModelIndex(), row, row);
-    images.append(image);
-    endInsertRows();
+    insertImage(int(images.size()), image);
     return true;
+}
+
+void KpAlbumAbstract::insertImage(int row, const KpImagePtr& image)
+{
+    beginInsertRows(QModelIndex(), row, row);
+    images.insert(row, image);
+    endInsertRows();
 }
 
 void KpAlbumAbstract::addImages(const QStringList& paths)
@@ -192,8 +196,8 @@ void KpAlbumAbstract::addImagesThreaded(const QList<KpAlbumPathPair>& pairs)
 void KpAlbumAbstract::startJob(const QList<KpAlbumPathPair>& pairs)
 {
     futureWatcher = new QFutureWatcher<KpAlbumImagePair>(this);
-    pendingResults.clear();
-    nextResult = 0;
+    deliveredResults.clear();
+    jobRows.clear();
     connect(futureWatcher, &QFutureWatcherBase::started, this, &KpAlbumAbstract::started);
     connect(futureWatcher, &QFutureWatcherBase::resultReadyAt, this,
             &KpAlbumAbstract::resultReady);
@@ -209,23 +213,36 @@ void KpAlbumAbstract::startJob(const QList<KpAlbumPathPair>& pairs)
 
 void KpAlbumAbstract::resultReady(int index)
 {
-    if (!futureWatcher || index < nextResult)
+    if (!futureWatcher)
         return;
-    if (!pendingResults.contains(index))
-        pendingResults.insert(index, futureWatcher->resultAt(index).first);
-    deliverReadyResults();
+    deliverResult(index, futureWatcher->resultAt(index).first);
 }
 
-void KpAlbumAbstract::deliverReadyResults()
+void KpAlbumAbstract::deliverResult(int index, const KpImagePtr& picture)
 {
-    while (!pendingResults.isEmpty() && pendingResults.firstKey() == nextResult) {
-        const KpImagePtr picture = pendingResults.take(nextResult);
-        ++nextResult;
+    if (deliveredResults.contains(index))
+        return;
+    deliveredResults.insert(index);
+    if (!picture || picture->isBrokenImage()) {
         // A broken picture is refused here and the job goes on; one too large to be used is
-        // named to the customer when the job ends.
-        if (!addImage(picture) && picture && picture->isOversizedImage())
-            oversizedResults.append(picture);
+        // named to the customer when the job ends, in the order of the paths.
+        if (picture && picture->isOversizedImage())
+            oversizedResults.insert(index, picture);
+        return;
     }
+    // A picture is shown as soon as it is made, whatever is still being read before it: it
+    // goes in front of the first picture of this job that comes after it in the order of
+    // the paths, or at the end, so that the rows are in that order at every moment.
+    int row = int(images.size());
+    for (auto later = jobRows.upperBound(index); later != jobRows.end(); ++later) {
+        const int at = int(images.indexOf(later.value()));
+        if (at >= 0) {
+            row = at;
+            break;
+        }
+    }
+    jobRows.insert(index, picture.get());
+    insertImage(row, picture);
 }
 
 void KpAlbumAbstract::futureFinished()
@@ -237,11 +254,10 @@ void KpAlbumAbstract::futureFinished()
     if (!watcher->isCanceled()) {
         const QFuture<KpAlbumImagePair> future = watcher->future();
         const int count = future.resultCount();
-        for (int i = nextResult; i < count; ++i) {
-            if (!pendingResults.contains(i) && future.isResultReadyAt(i))
-                pendingResults.insert(i, future.resultAt(i).first);
+        for (int i = 0; i < count; ++i) {
+            if (!deliveredResults.contains(i) && future.isResultReadyAt(i))
+                deliverResult(i, future.resultAt(i).first);
         }
-        deliverReadyResults();
     }
     watcher->disconnect(this);
     // The results are let go at once, not only when the watcher and the pool are done.
@@ -249,10 +265,10 @@ void KpAlbumAbstract::futureFinished()
     watcher->setFuture(QFuture<KpAlbumImagePair>());
     watcher->deleteLater();
     futureWatcher = nullptr;
-    pendingResults.clear();
-    nextResult = 0;
-    QList<KpImagePtr> oversized;
-    oversized.swap(oversizedResults);
+    deliveredResults.clear();
+    jobRows.clear();
+    const QList<KpImagePtr> oversized = oversizedResults.values();
+    oversizedResults.clear();
     emit finished();
     if (!queuedPairs.isEmpty()) {
         QList<KpAlbumPathPair> next;
@@ -282,8 +298,8 @@ void KpAlbumAbstract::stopJob(bool announce)
     dropJobResults(watcher->future());
     watcher->setFuture(QFuture<KpAlbumImagePair>());
     futureWatcher = nullptr;
-    pendingResults.clear();
-    nextResult = 0;
+    deliveredResults.clear();
+    jobRows.clear();
     oversizedResults.clear();
     watcher->deleteLater();
     if (announce)

@@ -6,6 +6,7 @@
 #include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QPair>
+#include <QtCore/QSet>
 #include <QtCore/QStringList>
 
 #include "KpImage.h"
@@ -26,8 +27,10 @@ typedef QPair<KpImagePtr, KpAlbumAbstract*> KpAlbumImagePair;
 //
 // Threaded adding: the pictures of many paths are made on the global thread pool (reading a
 // picture's size and thumbnail is the expensive part); the results come back to the GUI
-// thread through the job's watcher and are appended there one at a time, strictly in the
-// order of the paths.  No pool thread ever touches the picture list or the model signals.
+// thread through the job's watcher and are put into the list there one at a time, each as
+// soon as it is made and at its place in the order of the paths: a picture that takes long
+// to read holds up no picture after it, and once all are in the rows are in the order of the
+// paths.  No pool thread ever touches the picture list or the model signals.
 //
 // Usage counts: how many cart lines use a picture, by the canonical path of the file the
 // picture came from.  They are shared by all albums and painted as badges on thumbnails.
@@ -133,14 +136,20 @@ protected:
     QList<KpImagePtr> images;
     QFutureWatcher<KpAlbumImagePair>* futureWatcher;
 
-private:
-    void deliverReadyResults();
+    // Puts a picture into the list at the row (model signals included).
+    void insertImage(int row, const KpImagePtr& image);
 
-    // Results that came before an earlier one, by their index in the job.
-    QMap<int, KpImagePtr> pendingResults;
-    int nextResult = 0;
-    // Pictures of the running job refused as too large; the customer is told when it ends.
-    QList<KpImagePtr> oversizedResults;
+private:
+    // Takes the result of the job's item index (once), at its place among the rows.
+    void deliverResult(int index, const KpImagePtr& picture);
+
+    // The items of the running job already taken, and the pictures of them put into the
+    // list (not held: a row removed meanwhile lets its picture go).
+    QSet<int> deliveredResults;
+    QMap<int, const KpImage*> jobRows;
+    // Pictures of the running job refused as too large, by item; the customer is told when
+    // it ends.
+    QMap<int, KpImagePtr> oversizedResults;
     // Paths given while a job runs; they form the next job.
     QList<KpAlbumPathPair> queuedPairs;
 

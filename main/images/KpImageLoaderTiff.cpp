@@ -704,15 +704,19 @@ QImage* readPicture(TIFF* tif, uint32_t width, uint32_t height)
     // once its last row arrived.  A band holds up to 64 rows, as far as its bytes allow: one
     // row of a picture 16 million pixels wide.
     const int bandRows = KpImageLoader::bandRows(quint64(width) * 4, int(qMin<uint32_t>(height, 64)));
-    std::vector<QRgb> band(size_t(width) * size_t(bandRows));
+    // The band's rows lie a cache line more than a row apart: a column of it (what one row
+    // of the picture takes) is then read from different cache sets, not from one set again
+    // and again as with rows a power of two apart.
+    const size_t stride = size_t(width) + 16;
+    std::vector<QRgb> band(stride * size_t(bandRows));
     std::vector<int> filled((height + bandRows - 1) / bandRows, 0);
     auto turnBand = [&](int first) {
         KpImageLoader::turnRowsIntoColumns(reinterpret_cast<const uchar*>(band.data()),
-                                           size_t(width) * 4, qMin(bandRows, int(height) - first),
+                                           stride * 4, qMin(bandRows, int(height) - first),
                                            first, false, false, target);
     };
     const bool ok = rows.read(
-        [&band, width, bandRows](int y) { return band.data() + size_t(y % bandRows) * width; },
+        [&band, stride, bandRows](int y) { return band.data() + size_t(y % bandRows) * stride; },
         [&](int y, const QRgb*) {
             const int index = y / bandRows;
             const int first = index * bandRows;

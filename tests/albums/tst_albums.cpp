@@ -13,7 +13,9 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QMimeData>
 #include <QtCore/QRandomGenerator>
+#include <QtCore/QSemaphore>
 #include <QtCore/QThread>
+#include <QtCore/QThreadPool>
 #include <QtCore/QUrl>
 #include <QtGui/QFont>
 #include <QtGui/QGuiApplication>
@@ -50,6 +52,32 @@ public:
 
     QAtomicInt made;
     QAtomicInt foreignInsertions;
+};
+
+// A file list whose picture of one path is made only when the test lets it: a picture that
+// takes long to read, without a clock.
+class HeldAlbum : public KpAlbumFiles
+{
+public:
+    explicit HeldAlbum(const QString& held) : heldPath(held) {}
+    ~HeldAlbum() override
+    {
+        gate.release(1000);
+        stopJob(false);
+    }
+
+    KpImagePtr createKpImage(const QString& path) override
+    {
+        if (path == heldPath) {
+            reached.release();
+            gate.acquire();
+        }
+        return KpAlbumFiles::createKpImage(path);
+    }
+
+    QString heldPath;
+    QSemaphore gate;
+    QSemaphore reached;
 };
 
 QStringList titles(const KpAlbumAbstract& album)
@@ -95,6 +123,41 @@ private slots:
         QVERIFY(!album.isAdding());
     }
 
+    void quickPicturesShowWhileASlowOneIsRead_data()
+    {
+        QTest::addColumn<int>("held");
+        QTest::newRow("first of 31") << 0;
+        QTest::newRow("in the middle") << 15;
+        QTest::newRow("last") << 30;
+    }
+
+    void quickPicturesShowWhileASlowOneIsRead()
+    {
+        QFETCH(int, held);
+        if (QThreadPool::globalInstance()->maxThreadCount() < 2)
+            QThreadPool::globalInstance()->setMaxThreadCount(2);
+        const QStringList paths = AlbumTest::makeJpegs(AlbumTest::scratch(QStringLiteral("held%1").arg(held)), 31);
+        HeldAlbum album(paths.at(held));
+        QAbstractItemModelTester tester(&album, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        album.addImages(paths);
+        QVERIFY(album.reached.tryAcquire(1, 60000));
+        // The 30 other pictures are shown, in the order of the paths, while one is still read.
+        QTRY_COMPARE_WITH_TIMEOUT(album.rowCount(), 30, 60000);
+        QVERIFY(album.isAdding());
+        QStringList expected;
+        for (const QString& p : paths)
+            expected << QFileInfo(p).completeBaseName();
+        QStringList without = expected;
+        without.removeAt(held);
+        QCOMPARE(titles(album), without);
+        // Once it is read it takes its place among them.
+        album.gate.release();
+        QVERIFY(waitForJob(album));
+        QCOMPARE(titles(album), expected);
+        QCOMPARE(album.data(album.index(held, 0), KpAlbumAbstract::SourcePathRole).toString(),
+                 QFileInfo(paths.at(held)).canonicalFilePath());
+    }
+
     void secondAddWhileRunningFollowsTheFirst()
     {
         const QStringList paths = AlbumTest::makeJpegs(AlbumTest::scratch("twojobs"), 40);
@@ -112,7 +175,7 @@ private slots:
                      QFileInfo(paths.at(row)).completeBaseName());
     }
 
-    void cancelKeepsAnOrderedPrefixAndDeliversNothingLater()
+    void cancelKeepsTheRowsInOrderAndDeliversNothingLater()
     {
         const QStringList paths = AlbumTest::makeJpegs(AlbumTest::scratch("cancel"), 120);
         ShuffledAlbum album;
@@ -128,9 +191,15 @@ private slots:
         QTest::qWait(50);
         QCoreApplication::processEvents();
         QCOMPARE(album.rowCount(), rows);
-        for (int row = 0; row < rows; ++row)
-            QCOMPARE(album.data(album.index(row, 0), Qt::DisplayRole).toString(),
-                     QFileInfo(paths.at(row)).completeBaseName());
+        // The pictures shown so far stay, in the order of the paths.
+        int next = 0;
+        for (int row = 0; row < rows; ++row) {
+            const QString title = album.data(album.index(row, 0), Qt::DisplayRole).toString();
+            while (next < paths.size() && QFileInfo(paths.at(next)).completeBaseName() != title)
+                ++next;
+            QVERIFY2(next < paths.size(), qPrintable(QStringLiteral("row %1 (%2) out of order").arg(row).arg(title)));
+            ++next;
+        }
         QCOMPARE(album.foreignInsertions.loadRelaxed(), 0);
     }
 
