@@ -3,6 +3,8 @@
 #include <QtCore/QCoreApplication>
 
 #include "KpApplicationConfig.h"
+#include "KpMessageBox.h"
+#include "KpOrderVARNXMLBuilder.h"
 #include "KpPlatformIndependent.h"
 #include "KpTR.h"
 
@@ -66,6 +68,24 @@ void KpNetworkErrorVARN::raiseAddressRefused(const QString& address)
                                   "verwendet werden."))
                    .arg(address.toHtmlEscaped()));
     raise(AddressRefused);
+}
+
+void KpNetworkErrorVARN::raiseOrderRefused(const QString& refusal)
+{
+    QString text = refusal;
+    if (text.startsWith(QLatin1String("<qt>")) && text.endsWith(QLatin1String("</qt>")))
+        text = text.mid(4, text.size() - 9);
+    setMessage(OrderRefused, text);
+    raise(OrderRefused);
+}
+
+KpPLUGIN::KpMessageBox* KpNetworkErrorVARN::messageBox(QWidget* parent)
+{
+    if (myNumber != OrderRefused)
+        return KpNetworkError::messageBox(parent);
+    // Nothing went wrong on the way: the customer is told what to change, without a number.
+    return new KpPLUGIN::KpMessageBox(QMessageBox::Warning, KpOrderVARNXMLBuilder::refusalTitle(),
+                                      myMessages.value(OrderRefused), QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void KpNetworkErrorVARN::setMessages()

@@ -27,6 +27,7 @@ public:
         IncompleteAnswer = 916,
         FileNameRefused = 917,
         AnswerTooLarge = 918,
+        OrderRefused = 919,
         NoConnection = 998,
         ConnectionBroken = 999,
         MasterDataNotSaved = 2000,
@@ -51,6 +52,11 @@ public:
 
     // Raises 915 with a message that names the refused address.
     void raiseAddressRefused(const QString& address);
+    // Raises 919: the cart cannot be ordered as it is. The message (rich text) names the lines
+    // and what to do; its box is the order writer's refusal, not a network error.
+    void raiseOrderRefused(const QString& refusal);
+
+    KpPLUGIN::KpMessageBox* messageBox(QWidget* parent) override;
 };
 
 #endif // KPNETWORKERRORVARN_H

@@ -81,7 +81,7 @@ bool KpNetworkingVARN::buildOrderXML(KpOrder* order, QString* xml)
     *xml = builder.buildAll();
     if (xml->isNull()) {
         qWarning().noquote() << "KpNetworkingVARN --- WARNING: the order XML cannot be built: " + builder.errorText();
-        myError->raise(901);
+        myError->raiseOrderRefused(builder.refusalText());
         return false;
     }
     return true;

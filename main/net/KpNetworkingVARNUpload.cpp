@@ -67,9 +67,11 @@ QSet<QString> KpNetworkingVARN::orderFileNames(KpOrder* order, bool* built)
     // show a message): from the upload thread the GUI thread is asked, which meanwhile
     // processes events.
     QString xml;
+    QString refusal;
     auto build = [&] {
         KpOrderVARNXMLBuilder builder(order);
         xml = builder.buildAll();
+        refusal = builder.refusalText();
     };
     if (QThread::currentThread() == thread())
         build();
@@ -80,6 +82,8 @@ QSet<QString> KpNetworkingVARN::orderFileNames(KpOrder* order, bool* built)
     QDomDocument document;
     if (!*built || !document.setContent(xml)) {
         *built = false;
+        if (!refusal.isEmpty())
+            myError->raiseOrderRefused(refusal);
         return names;
     }
     const QDomNodeList files = document.elementsByTagName(QStringLiteral("filename"));
@@ -142,7 +146,8 @@ bool KpNetworkingVARN::uploadAllPictures(KpNetThread* thread, KpOrder* order)
     const QSet<QString> allowed = orderFileNames(order, &built);
     if (!built) {
         qWarning() << "KpNetworkingVARN::uploadAllPictures --- WARNING: the order XML cannot be built.";
-        myError->raise(901);
+        if (myError->errorNumber() != KpNetworkErrorVARN::OrderRefused)
+            myError->raise(901);
         return false;
     }
     for (const auto& file : std::as_const(files)) {

@@ -1095,6 +1095,26 @@ bool KpOrder::createOptimizedImages(KpThread* thread, QString* errorText)
     const int n = myOrderItems.size();
     const QList<KpOrderItem*> items = myOrderItems;
     QSet<QString> cutCopies;
+    // Too little free space for the copies: the customer is told what to do, once.
+    auto outOfSpace = [&folder]() {
+        double total = 0.0;
+        double free = 0.0;
+        const bool known = freeSpaceProvider() ? freeSpaceProvider()(folder, total, free)
+                                               : KpPlatformIndependent::getFreeTotalSpace(folder, total, free);
+        if (known && free >= 10000000.0)
+            return false;
+        KpPLUGIN::KpMessageBox::msgBox(
+            QMessageBox::Critical,
+            KpTR::TRANSLATE(tr("No free disc space available."), tr("@Kein freier Speicherplatz vorhanden.")),
+            KpTR::TRANSLATE(tr("<qt>Not enough free disc space to pre-process your order. "
+                               "Please cancel your order, free some disc space and try "
+                               "again.</qt>"),
+                            tr("@<qt>Für das Aufbereiten des Auftrages ist kein Speicherplatz "
+                               "mehr vorhanden. Brechen Sie die Bestellung ab, schaffen Sie "
+                               "Platz und versuchen sie es erneut.</qt>")),
+            QMessageBox::Ok, QMessageBox::Ok);
+        return true;
+    };
     for (int k = 0; k < n; ++k) {
         KpOrderItem* item = items.at(k);
         const KpAbstractProduct* product = item->productObject();
@@ -1102,6 +1122,13 @@ bool KpOrder::createOptimizedImages(KpThread* thread, QString* errorText)
             if (!createOrderFilesOfLine(item, folder, errorText)) {
                 if (thread)
                     thread->cancel();
+                // Files that did not fit on the disc: the lack of space is what the customer
+                // is told, not a restart.
+                if (outOfSpace()) {
+                    if (errorText)
+                        errorText->clear();
+                    return true;
+                }
                 return false;
             }
         } else if (KpImagePtr picture = item->image()) {
@@ -1120,6 +1147,13 @@ bool KpOrder::createOptimizedImages(KpThread* thread, QString* errorText)
                     written = picture->cropJPEGforTransfer(calcOptimalCropDimension(picture, area), &area);
                 }
             }
+            if (!written && outOfSpace()) {
+                // The copy failed for lack of space: that is the one thing the customer is
+                // told, and the run stops as for any lack of space.
+                if (thread)
+                    thread->cancel();
+                return true;
+            }
             if (!written) {
                 const QString text =
                     KpTR::TRANSLATE(tr("The picture \"%1\" could not be prepared for sending."),
@@ -1137,23 +1171,7 @@ bool KpOrder::createOptimizedImages(KpThread* thread, QString* errorText)
             }
         }
 
-        double total = 0.0;
-        double free = 0.0;
-        const bool known = freeSpaceProvider()
-            ? freeSpaceProvider()(folder, total, free)
-            : KpPlatformIndependent::getFreeTotalSpace(folder, total, free);
-        if (!known || free < 10000000.0) {
-            KpPLUGIN::KpMessageBox::msgBox(
-                QMessageBox::Critical,
-                KpTR::TRANSLATE(tr("No free disc space available."),
-                                tr("@Kein freier Speicherplatz vorhanden.")),
-                KpTR::TRANSLATE(tr("<qt>Not enough free disc space to pre-process your order. "
-                                   "Please cancel your order, free some disc space and try "
-                                   "again.</qt>"),
-                                tr("@<qt>Für das Aufbereiten des Auftrages ist kein Speicherplatz "
-                                   "mehr vorhanden. Brechen Sie die Bestellung ab, schaffen Sie "
-                                   "Platz und versuchen sie es erneut.</qt>")),
-                QMessageBox::Ok, QMessageBox::Ok);
+        if (outOfSpace()) {
             if (thread)
                 thread->cancel();
         }

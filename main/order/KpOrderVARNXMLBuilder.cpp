@@ -107,9 +107,52 @@ void KpOrderVARNXMLBuilder::addAttribute(QDomElement element, const QString& nam
     element.setAttribute(name, value);
 }
 
-void KpOrderVARNXMLBuilder::addError(const QString& text)
+void KpOrderVARNXMLBuilder::addError(const QString& text, const QString& advice)
 {
     myErrors << text;
+    if (!advice.isEmpty() && !myAdvice.contains(advice))
+        myAdvice << advice;
+}
+
+QString KpOrderVARNXMLBuilder::productGoneAdvice() const
+{
+    if (qobject_cast<KpOrderVARNXMLDecoder*>(myOrder))
+        return KpTR::TRANSLATE(
+            QStringLiteral("The lab no longer offers the product of this line, so this order cannot be repeated as "
+                           "it was. Please order the pictures anew from your shopping cart."),
+            QStringLiteral("@Das Labor bietet das Produkt dieses Postens nicht mehr an, deshalb kann dieser "
+                           "Auftrag nicht so wiederholt werden. Bitte bestellen Sie die Bilder neu über Ihren "
+                           "Warenkorb."));
+    return KpTR::TRANSLATE(
+        QStringLiteral("The lab no longer offers the product of this line. Please remove the line from the "
+                       "shopping cart or choose another product for it, then order again."),
+        QStringLiteral("@Das Labor bietet das Produkt dieses Postens nicht mehr an. Bitte entfernen Sie den "
+                       "Posten aus dem Warenkorb oder wählen Sie ein anderes Produkt dafür, und bestellen Sie "
+                       "dann erneut."));
+}
+
+QString KpOrderVARNXMLBuilder::refusalTitle()
+{
+    return KpTR::TRANSLATE(QStringLiteral("The order cannot be written."),
+                           QStringLiteral("@Der Auftrag kann nicht geschrieben werden."));
+}
+
+QString KpOrderVARNXMLBuilder::refusalText() const
+{
+    if (myErrors.isEmpty())
+        return QString();
+    QStringList reasons;
+    for (const QString& reason : myErrors)
+        reasons << reason.toHtmlEscaped();
+    QStringList advice;
+    for (const QString& piece : myAdvice)
+        advice << piece.toHtmlEscaped();
+    if (advice.isEmpty())
+        advice << KpTR::TRANSLATE(QStringLiteral("Please correct your shopping cart and try again."),
+                                  QStringLiteral("@Bitte korrigieren Sie Ihren Warenkorb und versuchen Sie es "
+                                                 "erneut."));
+    return QStringLiteral("<qt>") + reasons.join(QStringLiteral("<br>")) + QStringLiteral("<p>")
+           + advice.join(QStringLiteral("<br>")) + QStringLiteral("</qt>");
 }
 
 // --- documents ----------------------------------------------------------------------------
@@ -124,6 +167,7 @@ void KpOrderVARNXMLBuilder::newDocument()
 QString KpOrderVARNXMLBuilder::buildAll()
 {
     myErrors.clear();
+    myAdvice.clear();
     newDocument();
 
     if (!myOrder) {

@@ -88,6 +88,11 @@ public:
     // Why the last buildAll refused; empty after a success.
     QString errorText() const { return myErrors.join(QLatin1Char('\n')); }
     bool hasError() const { return !myErrors.isEmpty(); }
+    // What the customer is shown when the last buildAll refused: every reason (each line
+    // named) and what to do about it, as rich text; empty after a success.  Every road that
+    // orders (online, on CD, a re-order) shows this one text under refusalTitle().
+    QString refusalText() const;
+    static QString refusalTitle();
 
     // A copy of an order document fit for a log: card number as its last four digits, no
     // card check number, no passwords, bank account masked.
@@ -119,8 +124,11 @@ protected:
                           QList<QHash<QString, QString>>& files);
     // Appends the price of a line (or of the order) to the parent.
     QDomNode buildMoney(QDomNode parent, qint64 gross);
-    // Records why the order cannot be written.
-    void addError(const QString& text);
+    // Records why the order cannot be written, and what the customer can do about it (each
+    // piece of advice is shown once, however many lines need it).
+    void addError(const QString& text, const QString& advice = QString());
+    // The advice for a line whose product the lab no longer offers.
+    QString productGoneAdvice() const;
     // The text of a line for messages: its number in the cart and its product.
     static QString lineLabel(int line, KpOrderItem* item);
 
@@ -134,6 +142,7 @@ private:
     QString myPlatformID;
     QString myPlatformName;
     QStringList myErrors;
+    QStringList myAdvice;
     // True while the payment document is built: only then are card secrets written.
     bool myWithCardSecrets = false;
 };

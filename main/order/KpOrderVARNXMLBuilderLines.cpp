@@ -105,7 +105,12 @@ bool KpOrderVARNXMLBuilder::orderFilesOfLine(KpOrderItem* item,
             QMessageBox::Ok, QMessageBox::Ok);
         addError(KpTR::TRANSLATE(QStringLiteral("%1: the plug-in '%2' is missing."),
                                  QStringLiteral("@%1: das Plugin '%2' fehlt."))
-                     .arg(lineLabel(line, item), product->pluginName()));
+                     .arg(lineLabel(line, item), product->pluginName()),
+                 KpTR::TRANSLATE(QStringLiteral("Please install the missing product module, or remove the line "
+                                                "from the shopping cart, then order again."),
+                                 QStringLiteral("@Bitte installieren Sie das fehlende Produktmodul oder entfernen "
+                                                "Sie den Posten aus dem Warenkorb, und bestellen Sie dann "
+                                                "erneut.")));
         return false;
     }
     const QString containerPath = item->container() ? item->container()->path() : QString();
@@ -126,8 +131,28 @@ QDomNode KpOrderVARNXMLBuilder::buildMoney(QDomNode parent, qint64 gross)
 
 QDomNode KpOrderVARNXMLBuilder::buildOrderLinesAndFiles(QDomNode parent)
 {
-    if (KpOrderVARNXMLDecoder* reorder = qobject_cast<KpOrderVARNXMLDecoder*>(myOrder))
+    if (KpOrderVARNXMLDecoder* reorder = qobject_cast<KpOrderVARNXMLDecoder*>(myOrder)) {
+        // The earlier order's lines go as they were, each of a product the lab still offers.
+        KpProductList* catalogue = KpProductList::productList();
+        const QDomElement lines = reorder->orderNode().firstChildElement(QStringLiteral("order_lines"));
+        int line = 0;
+        for (QDomElement orderLine = lines.firstChildElement(QStringLiteral("order_line")); !orderLine.isNull();
+             orderLine = orderLine.nextSiblingElement(QStringLiteral("order_line"))) {
+            ++line;
+            const QDomElement product = orderLine.firstChildElement(QStringLiteral("product_id"));
+            const QString id = product.firstChildElement(QStringLiteral("ID")).text().trimmed();
+            if (catalogue && catalogue->findProductByID(id))
+                continue;
+            addError(KpTR::TRANSLATE(QStringLiteral("%1: the product is not in the price list."),
+                                     QStringLiteral("@%1: das Produkt ist nicht in der Preisliste."))
+                         .arg(KpTR::TRANSLATE(QStringLiteral("line %1 (%2, product ID %3)"),
+                                              QStringLiteral("@Posten %1 (%2, Produkt-ID %3)"))
+                                  .arg(line)
+                                  .arg(product.firstChildElement(QStringLiteral("name")).text(), id)),
+                     productGoneAdvice());
+        }
         return reorder->buildOrderLinesAndFiles(parent);
+    }
 
     QDomElement orderLines = buildElement(parent, QStringLiteral("order_lines"));
     QDomElement filesSection = buildElement(parent, QStringLiteral("files"));
@@ -170,7 +195,8 @@ QDomNode KpOrderVARNXMLBuilder::buildOrderLinesAndFiles(QDomNode parent)
         if (!product) {
             addError(KpTR::TRANSLATE(QStringLiteral("%1: the product is not in the price list."),
                                      QStringLiteral("@%1: das Produkt ist nicht in der Preisliste."))
-                         .arg(lineLabel(i + 1, item)));
+                         .arg(lineLabel(i + 1, item)),
+                     productGoneAdvice());
             continue;
         }
         if (product->isOrderProduct())

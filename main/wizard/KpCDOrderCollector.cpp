@@ -152,7 +152,7 @@ QStringList KpCDOrderCollector::prepareCDBurn(KpProgressDisplay* display)
         qWarning().noquote() << "KpCDOrderCollector::prepareCDBurn --- WARNING: the order "
                                 "document cannot be written:" << document.errorText();
         myFailure = OrderDocumentRefused;
-        orderDocumentRefused(document.errorText());
+        orderDocumentRefused(document);
         return {};
     }
     if (!makeSourceDir()) {
@@ -269,21 +269,14 @@ bool KpCDOrderCollector::checkOrderDocument()
     CDOrderDocument document(myOrder);
     if (!document.buildAll().isNull())
         return true;
-    orderDocumentRefused(document.errorText());
+    orderDocumentRefused(document);
     return false;
 }
 
-void KpCDOrderCollector::orderDocumentRefused(const QString& reasons)
+void KpCDOrderCollector::orderDocumentRefused(const KpOrderVARNXMLBuilder& document)
 {
-    KpPLUGIN::KpMessageBox::msgBox(
-        QMessageBox::Warning, tr2("The order cannot be written.", "@Der Auftrag kann nicht geschrieben werden."),
-        QStringLiteral("<qt>") + reasons.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))
-            + QStringLiteral("<p>")
-            + tr2("Please correct your shopping cart (or install the missing product module) and try again.",
-                  "@Bitte korrigieren Sie Ihren Warenkorb (oder installieren Sie das fehlende Produktmodul) und "
-                  "versuchen Sie es erneut.")
-            + QStringLiteral("</qt>"),
-        QMessageBox::Ok, QMessageBox::Ok);
+    KpPLUGIN::KpMessageBox::msgBox(QMessageBox::Warning, KpOrderVARNXMLBuilder::refusalTitle(),
+                                   document.refusalText(), QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void KpCDOrderCollector::discardFolder(const QStringList& files)

@@ -9,6 +9,7 @@
 #include <functional>
 
 class KpOrder;
+class KpOrderVARNXMLBuilder;
 class KpProductPluginInterface;
 
 // Where a CD order shows how far the collection has come.
@@ -85,7 +86,7 @@ public:
 private:
     bool copyIntoFolder(const QString& source, QStringList& files);
     // The box that names why the order document cannot be built.
-    void orderDocumentRefused(const QString& reasons);
+    void orderDocumentRefused(const KpOrderVARNXMLBuilder& document);
     // Removes what a failed attempt wrote (the order document holds payment data) and its folder.
     void discardFolder(const QStringList& files);
     void writingFailed();

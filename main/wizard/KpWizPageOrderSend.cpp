@@ -17,6 +17,7 @@
 #include "KpMessageBox.h"
 #include "KpNetThread.h"
 #include "KpNetworkError.h"
+#include "KpNetworkErrorVARN.h"
 #include "KpNetworking.h"
 #include "KpOfflineClientFactory.h"
 #include "KpOrder.h"
@@ -231,11 +232,15 @@ bool KpWizPageOrderSendNet::showUploadError(KpNetworking& net)
 {
     // One box: the error, and when the order is on the server with its resume data stored,
     // how the customer continues it.
+    // A cart that cannot be ordered as it is cannot be continued either: its box says what to
+    // change instead.
+    const bool refused = net.getNetworkErrorObject()
+                         && net.getNetworkErrorObject()->errorNumber() == KpNetworkErrorVARN::OrderRefused;
     std::unique_ptr<KpPLUGIN::KpMessageBox> box(net.getErrorMessageBox(this));
     bool resumable = false;
     if (box) {
         box->setObjectName(QStringLiteral("networkErrorBox"));
-        resumable = addResumeNote(box.get());
+        resumable = !refused && addResumeNote(box.get());
         box->exec();
     }
     net.clearError();
@@ -285,14 +290,17 @@ bool KpWizPageOrderSendNet::transmitImages()
             return false;
         }
         // Stopped while preparing (by the customer, or by the cart for lack of disc space):
-        // nothing is sent.
+        // nothing is sent.  The cart's stop was told in the cart's own box, which says what to
+        // do; only the customer's stop is told here.
         if (myThread->cancelled()) {
             delete myThread;
             myThread = nullptr;
-            if (KpNetworkError* error = net->getNetworkErrorObject())
-                error->raise(myStopRequested ? 906 : 700);
             enableButtons(true);
-            showNetworkError(*net, KpNetworking::ServerError);
+            if (myStopRequested) {
+                if (KpNetworkError* error = net->getNetworkErrorObject())
+                    error->raise(KpNetworkErrorVARN::UploadStopped);
+                showNetworkError(*net, KpNetworking::ServerError);
+            }
             return true;
         }
     }

@@ -124,6 +124,31 @@ private slots:
         QCOMPARE(percents(progress), QList<int>{ 0 });
     }
 
+    // A copy that fails because the disc is full: the disc box alone, which says what to do,
+    // and the run stops as for any lack of space (no second failure text for the caller).
+    void failedCopyOnAFullDiscIsTheDiscBox()
+    {
+        KpOrder::setFreeSpaceProvider([](const QString&, double& total, double& free) {
+            total = 1e9;
+            free = 1000.0;
+            return true;
+        });
+        KpOrderItem* line = addLine(cart, "101", 1, "nospace.jpg");
+        addLine(cart, "102");
+        QFile::remove(line->image()->getFullpath());
+        QFile::remove(line->image()->getOriginalFileSystemFullpath());
+        boxTexts().clear();
+        IdleThread thread;
+        QString error;
+        QVERIFY(cart->createOptimizedImages(&thread, &error));
+        QVERIFY(thread.cancelled());
+        QVERIFY(error.isEmpty());
+        QCOMPARE(boxTexts(),
+                 QStringList{ QStringLiteral("No free disc space available.|<qt>Not enough free disc space to "
+                                             "pre-process your order. Please cancel your order, free some disc "
+                                             "space and try again.</qt>") });
+    }
+
     void complexLineWithoutPluginFails()
     {
         KpPLUGIN::KpNewComplexProductParameter parameter;

@@ -13,6 +13,9 @@
 #include "KpCustomer.h"
 #include "KpDemoServerProcess.h"
 #include "KpImage.h"
+#include "KpMessageBox.h"
+#include "KpOrder.h"
+#include "KpOrderItem.h"
 #include "KpNetThread.h"
 #include "KpNetworkError.h"
 #include "KpNetworkingVARN.h"
@@ -354,6 +357,41 @@ private slots:
         verifyAllStoredOnce(orderID);
         QCOMPARE(net->verifyOrder(cart, 2), KpNetworking::Success);
         QVERIFY(KpConfig::instance()->sessionID().isEmpty());
+    }
+
+    // The resumed upload of a cart that holds a product the lab's price list no longer has:
+    // nothing more is sent, and the error's box names both lines and says once what to do.
+    void resumeOfAProductNoLongerOffered()
+    {
+        makeOrder(2);
+        const QString product = cart->orderItems().first()->product();
+        QVERIFY(server.setScenario(QStringLiteral("setFileDIME|die|1")));
+        KpNetThread first(false, net.get(), cart);
+        QVERIFY(!net->uploadAllPictures(&first, cart));
+        QVERIFY(server.setScenario(QString()));
+        QVERIFY(server.restart());
+        // the price list as the next start has it: without the print (1001)
+        auto masterData = qScopeGuard([] {
+            QString error;
+            KpTestSupport::downloadMasterData(&error);
+        });
+        KpTestSupport::readCatalogue(KpTestSupport::fixtureText(QStringLiteral("catalogue/catalogue.xml")));
+        cart->realizeTheNewPriceList();
+        server.clearCalls();
+
+        resumeInThread();
+        QCOMPARE(errorNumber(), 919);
+        QCOMPARE(count("setFileDIME"), 0);
+        std::unique_ptr<KpPLUGIN::KpMessageBox> box(net->getErrorMessageBox(nullptr));
+        QVERIFY(box);
+        QCOMPARE(box->text(), QStringLiteral("The order cannot be written."));
+        const QString reason = QStringLiteral("line %1 (%2, product ID 1001): the product is not in the price list.");
+        QCOMPARE(box->informativeText(),
+                 QStringLiteral("<qt>") + reason.arg(1).arg(product.toHtmlEscaped()) + QStringLiteral("<br>")
+                     + reason.arg(2).arg(product.toHtmlEscaped())
+                     + QStringLiteral("<p>The lab no longer offers the product of this line. Please remove the line "
+                                      "from the shopping cart or choose another product for it, then order "
+                                      "again.</qt>"));
     }
 
     void brokenTransfer_data()

@@ -26,6 +26,7 @@
 #include "KpNetworking.h"
 #include "KpNetworkingVARN.h"
 #include "KpOrder.h"
+#include "KpOrderItem.h"
 #include "KpTestCart.h"
 #include "KpTestSupport.h"
 #include "KpUrlOpener.h"
@@ -406,6 +407,79 @@ private slots:
         QVERIFY(xml.contains(QStringLiteral("DEMO10")));
         QVERIFY(!xml.contains(QStringLiteral("NOPE7")));
         QVERIFY(storedAsInCart(order));
+    }
+
+    // The price list taken over at the login no longer holds the product of a cart line: Next
+    // on the voucher page names the line in one box that says what to do, every time, and the
+    // wizard stays there with a usable Back; nothing reaches the server.
+    void productNoLongerOfferedIsNamed()
+    {
+        lab.useConfig(lab_elements);
+        auto wizard = newWizard(false);
+        wizard->startRun();
+        KpOrder* cart = KpOrder::instance();
+        const QFileInfo file(KpTestSupport::picturePath(QStringLiteral("meadow.jpg"), 900, 600));
+        QVERIFY(KpTestSupport::addLine(cart, QStringLiteral("101"), 1,
+                                       KpImage::newImage(file.absolutePath(), file.fileName())));
+        const QString product = cart->orderItems().first()->product();
+        wizard->show();
+        wizard->showPage(wizard->page(0));
+        logIn(wizard.get(), QStringLiteral("demo"), QStringLiteral("demo"));
+        QCOMPARE(wizard->currentPage(), wizard->addressScreen());
+        wizard->next();
+        if (wizard->currentPage() == wizard->receiveSelectionScreen()) {
+            auto* invoice = child<QRadioButton>(wizard->receiveSelectionScreen(), "MAIL/INVOICE");
+            QVERIFY(invoice);
+            invoice->setChecked(true);
+            wizard->next();
+        }
+        QCOMPARE(wizard->currentPage(), wizard->voucherScreen());
+        const QString box = QStringLiteral("The order cannot be written.|<qt>line 1 (%1, product ID 101): the product "
+                                           "is not in the price list.<p>The lab no longer offers the product of this "
+                                           "line. Please remove the line from the shopping cart or choose another "
+                                           "product for it, then order again.</qt>")
+                                .arg(product.toHtmlEscaped());
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            KpTestSupport::boxTexts().clear();
+            wizard->next();
+            QCOMPARE(KpTestSupport::boxTexts(), QStringList{ box });
+            QCOMPARE(wizard->currentPage(), wizard->voucherScreen());
+            QVERIFY(wizard->backButton()->isEnabled());
+        }
+        QCOMPARE(lab.count(QStringLiteral("setVARNOrderXML")), 0);
+    }
+
+    // The cart stops its preparation for lack of disc space: its one box says what to do,
+    // nothing is sent, and the wizard stays on the sending page.
+    void discFullStopsBeforeTheUpload()
+    {
+        lab.useConfig(lab_elements);
+        auto wizard = newWizard(false);
+        wizard->startRun();
+        fillCart(wizard.get());
+        wizard->show();
+        wizard->showPage(wizard->page(0));
+        walkToOffer(wizard.get());
+        if (QTest::currentTestFailed())
+            return;
+        KpOrder::setFreeSpaceProvider([](const QString&, double& total, double& free) {
+            total = 1e9;
+            free = 1000.0;
+            return true;
+        });
+        lab.server.clearCalls();
+        KpTestSupport::boxTexts().clear();
+        wizard->next();
+        QTRY_VERIFY_WITH_TIMEOUT(!boxesShown().isEmpty(), 30000);
+        QTest::qWait(300); // a second box would come now
+        KpOrder::setFreeSpaceProvider({});
+        QCOMPARE(boxesShown(),
+                 QStringList{ QStringLiteral("No free disc space available.|<qt>Not enough free disc space to "
+                                             "pre-process your order. Please cancel your order, free some disc "
+                                             "space and try again.</qt>") });
+        QCOMPARE(wizard->currentPage(), wizard->sendScreen());
+        QCOMPARE(lab.count(QStringLiteral("getNextFile")), 0);
+        QCOMPARE(lab.count(QStringLiteral("closeOrder")), 0);
     }
 
     // The server dies right after storing the order's first picture; the sending fails and the

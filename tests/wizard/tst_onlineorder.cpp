@@ -17,6 +17,7 @@
 #include "KpLineEdit.h"
 #include "KpMessageBox.h"
 #include "KpOrder.h"
+#include "KpOrderItem.h"
 #include "KpSafeTextBrowser.h"
 #include "KpTestCart.h"
 #include "KpTestSupport.h"
@@ -165,8 +166,8 @@ private slots:
         }
     }
 
-    // The cart stops its preparation for lack of disc space: error 700 is shown, nothing is
-    // sent, and the customer may go back.
+    // The cart stops its preparation for lack of disc space: its one box says what to do,
+    // nothing is sent, and the customer may go back.
     void discFullStopsBeforeTheUpload()
     {
         auto wizard = lab.netWizard(QStringLiteral("<page type=\"debug\" step=\"1\"/>"
@@ -186,16 +187,66 @@ private slots:
         });
         lab.server.clearCalls();
         wizard->currentPage()->initialize();
+        KpTestSupport::boxTexts().clear();
         progress(wizard.get());
-        QTRY_COMPARE(KpTestSupport::boxTexts().size(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!KpTestSupport::boxTexts().isEmpty(), 30000);
+        QTest::qWait(300); // a second box would come now
         KpOrder::setFreeSpaceProvider({});
-        QVERIFY(KpTestSupport::boxTexts().at(0).startsWith(QStringLiteral("No free disc space available.|")));
-        QVERIFY(KpTestSupport::boxTexts().at(1).contains(QStringLiteral("[700]")));
+        QCOMPARE(KpTestSupport::boxTexts(),
+                 QStringList{ QStringLiteral("No free disc space available.|<qt>Not enough free disc space to "
+                                             "pre-process your order. Please cancel your order, free some disc "
+                                             "space and try again.</qt>") });
         QCOMPARE(step(wizard.get()), 2);
         QVERIFY(wizard->button(KpWizardOwn::Back)->isEnabled());
         QVERIFY(!wizard->button(KpWizardOwn::Progress)->isEnabled());
         QCOMPARE(lab.count(QStringLiteral("setVARNOrderXML")), 0);
         QCOMPARE(lab.count(QStringLiteral("getNextFiles")), 0);
+    }
+
+    // The price list taken over at the login no longer holds the product of a cart line: the
+    // notes page's Continue names the line in one box that says what to do, every time, and
+    // the wizard stays there with a usable Back; nothing reaches the server.
+    void productNoLongerOfferedIsNamed()
+    {
+        lab.useConfig(QString(), KpTestSupport::readText(QStringLiteral(KP_SOURCE_DIR "/resources/config/default.xml")));
+        std::unique_ptr<KpWizardOrderNet> wizard(KpWizardOrderNet::tryNew(KpOrder::instance(), nullptr, {}));
+        QVERIFY(wizard);
+        wizard->setResult(-1);
+        KpOrder* cart = KpOrder::instance();
+        // a line of the installed price list, which the lab's list (1001, 1002, 2001) lacks
+        const QFileInfo file(KpTestSupport::picturePath(QStringLiteral("meadow.jpg"), 900, 600));
+        QVERIFY(KpTestSupport::addLine(cart, QStringLiteral("101"), 1,
+                                       KpImage::newImage(file.absolutePath(), file.fileName())));
+        const QString product = cart->orderItems().first()->product();
+        wizard->currentPage()->initialize();
+        child<KpLineEdit>(wizard->currentPage(), QStringLiteral("loginEdit"))->setText(QStringLiteral("demo"));
+        child<KpLineEdit>(wizard->currentPage(), QStringLiteral("PasswordEdit"))->setText(QStringLiteral("demo"));
+        progress(wizard.get());
+        QCOMPARE(step(wizard.get()), 4);
+        progress(wizard.get());
+        QCOMPARE(step(wizard.get()), 5);
+        auto* invoice = child<QRadioButton>(wizard->currentPage(), QStringLiteral("MAIL/INVOICE"));
+        QVERIFY(invoice);
+        invoice->setChecked(true);
+        progress(wizard.get());
+        QCOMPARE(step(wizard.get()), 10);
+        const QString box = QStringLiteral("The order cannot be written.|<qt>line 1 (%1, product ID 101): the product "
+                                           "is not in the price list.<p>The lab no longer offers the product of this "
+                                           "line. Please remove the line from the shopping cart or choose another "
+                                           "product for it, then order again.</qt>")
+                                .arg(product.toHtmlEscaped());
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            KpTestSupport::boxTexts().clear();
+            progress(wizard.get());
+            QCOMPARE(KpTestSupport::boxTexts(), QStringList{ box });
+            QCOMPARE(step(wizard.get()), 10);
+            QVERIFY(wizard->button(KpWizardOwn::Back)->isEnabled());
+            QVERIFY(wizard->button(KpWizardOwn::Progress)->isEnabled());
+        }
+        QCOMPARE(lab.count(QStringLiteral("setVARNOrderXML")), 0);
+        // Back leads where the customer came from.
+        wizard->onButtonClicked(KpWizardOwn::Back);
+        QCOMPARE(step(wizard.get()), 5);
     }
 
     // The demo lab's own online wizard (what "make run" shows), paid with PayPal: the browser

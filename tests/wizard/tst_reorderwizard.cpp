@@ -236,6 +236,52 @@ private slots:
         wizard.reset();
     }
 
+    // The lab's price list no longer holds the product of the earlier order's line: the
+    // notes page's Continue names the line in one box that says the order cannot be repeated,
+    // every time, and the wizard stays there with a usable Back; nothing reaches the server.
+    void reorderOfAProductNoLongerOfferedIsNamed()
+    {
+        lab.useConfig(QString(), KpTestSupport::readText(QStringLiteral(KP_SOURCE_DIR "/resources/config/default.xml")));
+        KpOrder::setOrder(nullptr);
+        KpOrder* own = KpOrder::instance();
+        own->customer()->set(QStringLiteral("username"), QStringLiteral("demo"));
+        own->customer()->set(QStringLiteral("password"), QStringLiteral("demo"));
+        KpNetworkingVARN history;
+        QVERIFY2(history.prepareReorder(QStringLiteral("699001")), qPrintable(history.getErrorString()));
+        auto* reorder = qobject_cast<KpOrderVARNXMLDecoder*>(KpOrder::instance());
+        QVERIFY(reorder);
+        std::unique_ptr<KpWizardOrderNet> wizard(KpWizardOrderNet::tryNew(reorder, nullptr, {}));
+        QVERIFY(wizard);
+        toAddressPage(wizard.get());
+        if (QTest::currentTestFailed())
+            return;
+        progress(wizard.get());
+        QCOMPARE(step(wizard.get()), 5);
+        auto* invoice = child<QRadioButton>(wizard->currentPage(), QStringLiteral("MAIL/INVOICE"));
+        QVERIFY(invoice);
+        invoice->setChecked(true);
+        progress(wizard.get());
+        QCOMPARE(step(wizard.get()), 10);
+        // the lab's price list as it is now: without the earlier order's print (1001)
+        KpTestSupport::readCatalogue(KpTestSupport::fixtureText(QStringLiteral("catalogue/catalogue.xml")));
+        lab.server.clearCalls();
+        const QString box = QStringLiteral(
+            "The order cannot be written.|<qt>line 1 (Print 10x15 cm, product ID 1001): the product is not in the "
+            "price list.<p>The lab no longer offers the product of this line, so this order cannot be repeated as it "
+            "was. Please order the pictures anew from your shopping cart.</qt>");
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            KpTestSupport::boxTexts().clear();
+            progress(wizard.get());
+            QCOMPARE(KpTestSupport::boxTexts(), QStringList{ box });
+            QCOMPARE(step(wizard.get()), 10);
+            QVERIFY(wizard->button(KpWizardOwn::Back)->isEnabled());
+        }
+        QCOMPARE(lab.count(QStringLiteral("setVARNOrderXML")), 0);
+        wizard.reset();
+        history.finishReorder();
+        QCOMPARE(KpOrder::instance(), own);
+    }
+
     void reorderReachesTheServer()
     {
         lab.useConfig(QString(), KpTestSupport::readText(QStringLiteral(KP_SOURCE_DIR "/resources/config/default.xml")));

@@ -10,6 +10,7 @@
 #include "KpMessageBox.h"
 #include "KpNetThread.h"
 #include "KpNetworkError.h"
+#include "KpNetworkErrorVARN.h"
 #include "KpNetworking.h"
 #include "KpNetworkingFactory.h"
 #include "KpOfflineClientFactory.h"
@@ -1109,9 +1110,21 @@ void KpNetOrderWizard::transmitImages()
         stop->setEnabled(true);
     bool ok = true;
     QString errorText;
+    bool stoppedWhilePreparing = false;
     if (!myResume && !myOrder->createOptimizedImages(myThread, &errorText)) {
         qWarning() << "KpNetThread::run --- createOptimizedImages failed. Aborting.";
         ok = false;
+    } else if (!myResume && myThread->cancelled()) {
+        // Stopped while preparing: nothing is sent.  The cart told its own stop (no disc
+        // space) in a box that says what to do; only the customer's stop is told below.
+        ok = false;
+        stoppedWhilePreparing = true;
+        if (myStopRequested) {
+            if (KpNetworkError* error = myNetworking->getNetworkErrorObject())
+                error->raise(KpNetworkErrorVARN::UploadStopped);
+        } else {
+            myNetworking->clearError();
+        }
     } else {
         myThread->start(QThread::InheritPriority);
         myThread->waitAndProcessEvents();
@@ -1140,6 +1153,8 @@ void KpNetOrderWizard::transmitImages()
         closeOrder();
         return;
     }
+    if (stoppedWhilePreparing && !myStopRequested)
+        return;
     if (!errorText.isEmpty()) {
         // The pictures could not be prepared: the reason is the cart's, not the server's.
         KpPLUGIN::KpMessageBox::msgBox(
@@ -1149,7 +1164,10 @@ void KpNetOrderWizard::transmitImages()
     }
     // One box: the error and, when the order is on the server, how it is continued.
     if (std::unique_ptr<KpPLUGIN::KpMessageBox> box{myNetworking->getErrorMessageBox(this)}) {
-        KpWizPageOrderSendNet::addResumeNote(box.get());
+        // A cart that cannot be ordered as it is cannot be continued either.
+        if (!myNetworking->getNetworkErrorObject()
+            || myNetworking->getNetworkErrorObject()->errorNumber() != KpNetworkErrorVARN::OrderRefused)
+            KpWizPageOrderSendNet::addResumeNote(box.get());
         box->exec();
     }
 }
