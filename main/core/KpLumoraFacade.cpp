@@ -509,6 +509,12 @@ QPixmap* KpLumoraFacade::createPixmap(const QString& name)
                                                 nullptr, nullptr, nullptr);
     if (!button)
         return nullptr;
+    // Without an icon of that name the tool is a text button: there is no picture to give, and
+    // a blank one would hide the caller's own drawing.
+    if (button->icon().isNull()) {
+        delete button;
+        return nullptr;
+    }
     // Always 150 x 150, whatever sizes the icon's own pictures have.
     QPixmap* pixmap = new QPixmap(150, 150);
     pixmap->fill(Qt::transparent);

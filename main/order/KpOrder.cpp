@@ -131,6 +131,15 @@ void KpOrder::setOrder(KpOrder* order)
     }
 }
 
+KpOrder* KpOrder::holderOf(const KpOrderItem* item)
+{
+    KpOrder* current = instance();
+    if (myOldOrder && !current->myOrderItems.contains(const_cast<KpOrderItem*>(item)) &&
+        myOldOrder->myOrderItems.contains(const_cast<KpOrderItem*>(item)))
+        return myOldOrder;
+    return current;
+}
+
 // ---- model -------------------------------------------------------------------------------------
 
 bool KpOrder::event(QEvent* e)

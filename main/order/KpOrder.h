@@ -53,6 +53,9 @@ public:
     // With an order: it becomes the current cart, the cart before is set aside. With null: the
     // current cart is deleted and the cart set aside is current again.
     static void setOrder(KpOrder* order);
+    // The cart that holds the line: the current cart, or, while a re-order is current, the
+    // customer's own cart set aside behind it.
+    static KpOrder* holderOf(const KpOrderItem* item);
 
     ~KpOrder() override;
 

@@ -395,7 +395,7 @@ int KpOrderItem::price(bool genuine) const
 
 int KpOrderItem::price() const
 {
-    return price(KpOrder::instance()->isGenuine());
+    return price(KpOrder::holderOf(this)->isGenuine());
 }
 
 int KpOrderItem::vatPercent() const

@@ -5,8 +5,7 @@
 
 // "finalcd": the closing page of a CD order with the address to which the disc is to be posted
 // (the text file of the attribute "textFile", default "cdsend2.txt"), where the burn page left
-// one, the path of the disc image the customer writes himself, and the order's payment with
-// its amount.
+// one, and the path of the disc image the customer writes himself.
 class KpWizPageOrderFinalCD : public KpWizPageOrderDisplayText
 {
     Q_OBJECT
@@ -18,9 +17,6 @@ public:
     QWidget* createContentWidget() override;
     KpWizPageOrder* clone(const KpWizConfigPage& element, QWidget* parent) override;
     QString createText() override;
-    // The paragraph that names the cart's payment and the amount due (ending in "<p>"); empty
-    // without a payment.
-    QString paymentText() const;
 };
 
 #endif // KPWIZPAGEORDERFINALCD_H

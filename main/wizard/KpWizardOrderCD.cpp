@@ -62,13 +62,16 @@ void KpWizardOrderCD::useOwnDeliveryAndPayment()
     KpOrder::Payment allowed = KpOrder::INVALID_PAYMENT;
     KpOrder::Payment allowedWithoutDetails = KpOrder::INVALID_PAYMENT;
     KpDeliveryMethods::instance();
-    const int amount = cart.totalPrice(false);
+    // Only what a CD order can be paid with: never a card, a cheque or prepayment, whatever
+    // else the lab's CD delivery lists.
+    const QStringList choices = KpWizPageOrderReceiveSelection::offerablePayments(QStringLiteral("CD"));
+    const int amount = cart.totalPrice(false) + cart.transferFee();
     for (const KpDeliveryMethod& method : std::as_const(KpDeliveryMethods::deliveries)) {
         if (method.type != QLatin1String("CD"))
             continue;
         for (const KpPaymentMethod& candidate : method.payments) {
             const KpOrder::Payment known = KpOrder::string2Payment(candidate.type);
-            if (known == KpOrder::INVALID_PAYMENT)
+            if (known == KpOrder::INVALID_PAYMENT || !choices.contains(candidate.type.toUpper()))
                 continue;
             if (first == KpOrder::INVALID_PAYMENT)
                 first = known;

@@ -318,9 +318,17 @@ private slots:
     }
 
     // A mixed cart (9x13 and 10x15: normal prices 30 and 50, unmixed 25 and 45) while a
-    // re-order of one format is the current cart: its lines read the re-order's unmixed prices.
-    // When it comes back, its lines are priced as mixed again and its views are told, so the
-    // unit prices shown add up to its total.
+    // re-order is the current cart: its lines keep the prices the cart charges, whatever the
+    // re-order holds.  When it comes back, its views are told, and its unit prices still add up
+    // to its total.
+    void mixedCartIsRepricedAfterAReorder_data()
+    {
+        QTest::addColumn<QStringList>("reorderLines");
+        QTest::newRow("re-order without lines of its own") << QStringList();
+        QTest::newRow("re-order of one format") << QStringList{ "101" };
+        QTest::newRow("re-order of the same two formats") << QStringList{ "101", "102" };
+    }
+
     void mixedCartIsRepricedAfterAReorder()
     {
         tester.reset();
@@ -332,12 +340,19 @@ private slots:
         QVERIFY(!own->isGenuine());
         QCOMPARE(own->totalPrice(false), 80);
 
+        QFETCH(QStringList, reorderLines);
         TestCart* reorder = new TestCart();
         KpOrder::setOrder(reorder);
-        addLine(reorder, "101");
-        QVERIFY(reorder->isGenuine());
-        QCOMPARE(own->data(own->index(0), KpOrderItem::PriceRole).toInt(), 25);
-        QCOMPARE(own->data(own->index(1), KpOrderItem::PriceRole).toInt(), 45);
+        for (const QString& id : std::as_const(reorderLines))
+            addLine(reorder, id);
+        QCOMPARE(own->data(own->index(0), KpOrderItem::PriceRole).toInt(), 30);
+        QCOMPARE(own->data(own->index(1), KpOrderItem::PriceRole).toInt(), 50);
+        QCOMPARE(own->totalPrice(false), 30 + 50);
+        // The re-order's own lines are priced by the re-order.
+        if (reorderLines.size() == 1)
+            QCOMPARE(reorder->data(reorder->index(0), KpOrderItem::PriceRole).toInt(), 25);
+        if (reorderLines.size() == 2)
+            QCOMPARE(reorder->data(reorder->index(0), KpOrderItem::PriceRole).toInt(), 30);
 
         QSignalSpy changed(own, &QAbstractItemModel::dataChanged);
         KpOrder::setOrder(nullptr);

@@ -7,6 +7,8 @@
 #include "KpCDBurnerMacHdiutil.h"
 #include "KpClock.h"
 #include "KpConfig.h"
+#include "KpDeliveryMethods.h"
+#include "KpMasterDataFile.h"
 #include "KpDiscTools.h"
 #include "KpOrderItem.h"
 #include "KpTestCart.h"
@@ -17,6 +19,7 @@
 #include "KpWizPageOrderSelectBurner.h"
 #include "KpCheckBox.h"
 #include "KpWizardOrderCD.h"
+#include "KpWizPageOrderReceiveSelection.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
@@ -133,6 +136,55 @@ private slots:
         }
         KpDiscTools::setDriveFinder({});
         KpClock::setSleeper({});
+    }
+
+    // The demo lab's CD delivery as shipped agrees with what its texts tell the customer: it is
+    // paid as a CD order can be paid (by invoice, never by prepayment), its postage is the
+    // 3.95 EUR that the delivery charges and the help name, and the CD wizard, which asks for no
+    // payment, records that payment.
+    void demoLabsCDDeliveryAgreesWithItsTexts()
+    {
+        KpTestUiEnvironment environment(demoGraph());
+        for (const QString& name : {QStringLiteral("deliverymethods.xml"), QStringLiteral("deliverymethods_cd.xml")}) {
+            const QString target = KpMasterDataFile::path(name);
+            QFile::remove(target);
+            QVERIFY2(QFile::copy(QStringLiteral(KP_SOURCE_DIR "/resources/config/") + name, target), qPrintable(target));
+        }
+        KpDeliveryMethods::resetInstance();
+        auto reset = qScopeGuard([] { KpDeliveryMethods::resetInstance(); });
+        KpDeliveryMethods::instance();
+        QStringList cdPayments;
+        QStringList cdPostage;
+        for (const KpDeliveryMethod& method : std::as_const(KpDeliveryMethods::deliveries)) {
+            if (method.type != QLatin1String("CD"))
+                continue;
+            for (const KpPaymentMethod& payment : method.payments)
+                cdPayments << payment.type;
+            cdPostage = method.relatedProducts;
+        }
+        QCOMPARE(cdPayments, QStringList{QStringLiteral("INVOICE")});
+        const QStringList choices = KpWizPageOrderReceiveSelection::offerablePayments(QStringLiteral("CD"));
+        for (const QString& payment : std::as_const(cdPayments))
+            QVERIFY2(choices.contains(payment), qPrintable(payment));
+        QCOMPARE(cdPostage, QStringList{QStringLiteral("9001")});
+        const QString products = KpTestSupport::readText(QStringLiteral(KP_SOURCE_DIR "/resources/config/productlist.xml"));
+        const QString postage = QRegularExpression(QStringLiteral("<productID>9001</productID>.*?<amount>(\\d+)</amount>"),
+                                                   QRegularExpression::DotMatchesEverythingOption)
+                                    .match(products)
+                                    .captured(1);
+        QCOMPARE(postage, QStringLiteral("395"));
+        const QString charges = KpTestSupport::readText(QStringLiteral(KP_SOURCE_DIR "/resources/text/deliverycharge.txt"));
+        const QString cdRow = QRegularExpression(QStringLiteral("<tr><td><b>Order on CD</b></td>.*?</tr>")).match(charges).captured(0);
+        QVERIFY2(cdRow.contains(QStringLiteral(">3.95 EUR<")), qPrintable(charges));
+        QVERIFY(!cdRow.contains(QStringLiteral("free")));
+        const QString help = KpTestSupport::readText(QStringLiteral(KP_SOURCE_DIR "/resources/help/delivery.html"));
+        QVERIFY2(help.contains(QStringLiteral("<b>order on CD</b> comes back by mail for the same 3.95 EUR")), qPrintable(help));
+
+        KpOrder* cart = KpTestSupport::freshCart();
+        cart->setPayment(KpOrder::CASHINADVANCE);
+        std::unique_ptr<KpWizardOrderCD> wizard(KpWizardOrderCD::tryNew(cart, nullptr, {}));
+        QVERIFY(wizard);
+        QCOMPARE(int(cart->payment()), int(KpOrder::INVOICE));
     }
 
     // The address page at the wizard's own size, in English and German: the invoice address

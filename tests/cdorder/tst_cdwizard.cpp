@@ -213,36 +213,56 @@ private slots:
         QCOMPARE(label->text(),
                  QStringLiteral("<qt>Thank you for writing this CD. Please send the CD correctly stamped via mail "
                                 " to the following address:<p>Photo Lab<br>Postfach 1\nD-12345 Stadt \u00e4<p>"
-                                "<b>Payment:</b> Invoice, 21.45 EUR.<p>"
                                 "Please note that prices could have changed. To see the current price please use "
                                 "the \"Update prices\" button or use <i>update</i>-&gt;<i>prices&products</i><p></qt>"));
     }
 
-    // The closing page names how the CD order is paid and how much (the cart's 21.45 EUR); with
-    // prepayment, that the amount is due in advance.  After the burn, the button goes on to that
-    // page without claiming to order.
-    void finalTextNamesThePayment_data()
+    // A CD order is paid as the lab's CD delivery offers, with what a CD order can be paid
+    // with (never a card, a cheque or prepayment); no page asked, so the closing page names no
+    // payment and no amount due, only where the disc goes.  After the burn, the button goes on
+    // to that page without claiming to order.
+    void cdOrderPaidAsItsChoicesAllow_data()
     {
         QTest::addColumn<QString>("deliveries");
-        QTest::addColumn<QString>("paragraph");
-        QTest::newRow("cash in advance") << "MAIL:INVOICE;CD:CASHINADVANCE"
-                                         << "<b>Payment: cash in advance.</b> Please pay 21.45 EUR in advance.<p>";
-        QTest::newRow("invoice") << "CD:INVOICE,CASHINADVANCE" << "<b>Payment:</b> Invoice, 21.45 EUR.<p>";
+        QTest::addColumn<int>("payment");
+        QTest::addColumn<QString>("method");
+        QTest::newRow("prepayment listed first") << "MAIL:INVOICE;CD:CASHINADVANCE,INVOICE" << int(KpOrder::INVOICE)
+                                                 << "invoice";
+        QTest::newRow("cheque listed first") << "MAIL:INVOICE;CD:CHEQUE,COD" << int(KpOrder::COD) << "cod";
+        QTest::newRow("card listed first") << "MAIL:INVOICE;CD:CREDITCARD,PICKUP" << int(KpOrder::PICKUP)
+                                           << "pickup";
+        // A debit needs a bank page, but prepayment is no way out: the debit stays.
+        QTest::newRow("debit and prepayment") << "MAIL:INVOICE;CD:DEBIT,CASHINADVANCE" << int(KpOrder::DEBIT)
+                                              << "debit";
+        QTest::newRow("prepayment alone") << "MAIL:INVOICE;CD:CASHINADVANCE" << int(KpOrder::INVOICE) << "invoice";
     }
-    void finalTextNamesThePayment()
+    void cdOrderPaidAsItsChoicesAllow()
     {
         QFETCH(QString, deliveries);
-        QFETCH(QString, paragraph);
+        QFETCH(int, payment);
+        QFETCH(QString, method);
         QLocale::setDefault(QLocale::c());
         useDeliveries(deliveries);
         QVERIFY(start());
+        QCOMPARE(int(myOrder->cart->payment()), payment);
+        {
+            KpCDOrderCollector collector(myOrder->cart);
+            const QStringList files = collector.prepareCDBurn(nullptr);
+            QVERIFY(!files.isEmpty());
+            const QString xml = KpTestSupport::readText(collector.sourceDir() + QStringLiteral("/varn_ord.xml"));
+            QVERIFY2(xml.contains(QStringLiteral("<method>") + method + QStringLiteral("</method>")), qPrintable(xml));
+            QVERIFY(!xml.contains(QStringLiteral("cashinadvance")));
+            QVERIFY(!xml.contains(QStringLiteral("cheque")));
+            collector.cleanupAfterBurn(files, false);
+        }
         QVERIFY(runBurnPage());
         QCOMPARE(myWizard->button(KpWizardOwn::Progress)->text(), QStringLiteral("Continue"));
         progress(myWizard.get());
         auto* label = myWizard->findChild<QLabel*>(QStringLiteral("finalCDTextLabel"));
         QVERIFY(label);
-        QVERIFY2(label->text().contains(QStringLiteral("Stadt \u00e4<p>") + paragraph + QStringLiteral("Please note")),
-                 qPrintable(label->text()));
+        QVERIFY2(label->text().contains(QStringLiteral("Stadt \u00e4<p>Please note")), qPrintable(label->text()));
+        QVERIFY(!label->text().contains(QStringLiteral("Payment")));
+        QVERIFY(!label->text().contains(QStringLiteral("EUR")));
         QVERIFY(label->text().startsWith(QStringLiteral("<qt>Thank you for writing this CD.")));
     }
 
@@ -258,13 +278,13 @@ private slots:
         cart->paypalToken = QStringLiteral("T-abandoned");
         QVERIFY(start());
         QCOMPARE(int(cart->receiveHow()), int(KpDeliveryMethods::MAIL));
-        QCOMPARE(int(cart->payment()), int(KpOrder::CHEQUE));
+        QCOMPARE(int(cart->payment()), int(KpOrder::INVOICE));
         QVERIFY(cart->paypalToken.isEmpty());
         KpCDOrderCollector collector(cart);
         const QStringList files = collector.prepareCDBurn(nullptr);
         QVERIFY(!files.isEmpty());
         const QString xml = KpTestSupport::readText(collector.sourceDir() + QStringLiteral("/varn_ord.xml"));
-        QVERIFY2(xml.contains(QStringLiteral("<method>cheque</method>")), qPrintable(xml));
+        QVERIFY2(xml.contains(QStringLiteral("<method>invoice</method>")), qPrintable(xml));
         QVERIFY(xml.contains(QStringLiteral("<mail>")));
         QVERIFY(!xml.contains(QStringLiteral("<outlet>")));
         QVERIFY(!xml.contains(QStringLiteral("T-abandoned")));
@@ -275,9 +295,9 @@ private slots:
     // the next payment that needs no details is taken, so no debit order goes out without them.
     void cdPaymentWhoseDetailsNoPageTakes()
     {
-        useDeliveries(QStringLiteral("MAIL:INVOICE;CD:DEBIT,CASHINADVANCE"));
+        useDeliveries(QStringLiteral("MAIL:INVOICE;CD:DEBIT,COD"));
         QVERIFY(start());
-        QCOMPARE(int(myOrder->cart->payment()), int(KpOrder::CASHINADVANCE));
+        QCOMPARE(int(myOrder->cart->payment()), int(KpOrder::COD));
         // Debit alone: it stays the lab's payment.
         useDeliveries(QStringLiteral("MAIL:INVOICE;CD:DEBIT"));
         QVERIFY(start());

@@ -416,10 +416,9 @@ void TestLoadedFacade::probe()
     QCOMPARE(QColor(image.pixel(75, 75)), QColor(Qt::red));
     QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
     QVERIFY(!host->createIcon(QStringLiteral("probe.png")).isNull());
-    // Without an icon the tool is a text button: still a picture of that size.
+    // Without an icon there is no picture: the caller draws its own.
     std::unique_ptr<QPixmap> blank(host->createPixmap(QStringLiteral("no such icon")));
-    QVERIFY(blank);
-    QCOMPARE(blank->size(), QSize(150, 150));
+    QVERIFY(!blank);
     QVERIFY(host->createIcon(QStringLiteral("no such icon")).isNull());
 
     closer.stop();

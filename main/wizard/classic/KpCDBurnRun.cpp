@@ -169,14 +169,12 @@ void KpCDBurnRun::startDisplay(QLabel* label, QProgressBar* bar)
         bar->setFormat(tr2("%p% done", "@%p % erledigt"));
 }
 
-QString KpCDBurnRun::finalText(const QString& imagePath, const QString& address, bool classic,
-                               const QString& payment)
+QString KpCDBurnRun::finalText(const QString& imagePath, const QString& address, bool classic)
 {
     const QString closing =
-        (address.isEmpty()
-             ? tr2(".<p>", "@.<p>")
-             : tr2(" to the following address:<p>", "@ an folgende Adresse:<p>") + address + tr2("<p>", "@<p>"))
-        + payment;
+        address.isEmpty()
+            ? tr2(".<p>", "@.<p>")
+            : tr2(" to the following address:<p>", "@ an folgende Adresse:<p>") + address + tr2("<p>", "@<p>");
     if (!imagePath.isEmpty()) {
         const QString request =
             classic ? tr2("Please burn the image on a CD and send the CD via mail.",

@@ -51,9 +51,7 @@ public:
     // The burn page's label and bar before the first step: what is being done, and a bar that
     // says what its number counts (both wizards).
     static void startDisplay(QLabel* label, QProgressBar* bar);
-    // payment: a paragraph on the order's payment, put between the address and the price note.
-    static QString finalText(const QString& imagePath, const QString& address, bool classic,
-                             const QString& payment = QString());
+    static QString finalText(const QString& imagePath, const QString& address, bool classic);
 
     // ---- the burner selection -------------------------------------------------------------------
     struct SelectBurnerScreen
