@@ -25,6 +25,7 @@
 #include "KpGScene.h"
 #include "KpLumoraInterface.h"
 #include "KpMessageBox.h"
+#include "KpMessageText.h"
 #include "KpPage.h"
 #include "KpPageNumbering.h"
 #include "KpPluginConfig.h"
@@ -34,6 +35,7 @@
 #include "KpResource.h"
 #include "KpResourceMask.h"
 #include "KpVarnLayoutElement.h"
+#include "KpXmlText.h"
 
 namespace fun_040904 {
 
@@ -190,8 +192,8 @@ void KpComplexProduct::init()
         QString errorMessage;
         int errorLine = 0;
         int errorColumn = 0;
-        const bool parsed =
-            myLayoutDocument->setContent(&file, &errorMessage, &errorLine, &errorColumn);
+        const bool parsed = KpPLUGIN::KpXmlText::readDocument(
+            *myLayoutDocument, file.readAll(), &errorMessage, &errorLine, &errorColumn);
         if (!parsed && myLoadedFromFile) {
             // A layout file that cannot be read is a damaged product, not a missing one: the
             // product is built afresh in memory, but the file must stay as it is (nothing of
@@ -418,7 +420,7 @@ bool KpComplexProduct::save()
         myContainer.mkpath(QStringLiteral("."));
     // One serialisation, written to a temporary file that replaces layout.xml only when it is
     // complete: the old file stays whole on every failure.
-    const QByteArray bytes = document->toByteArray(1);
+    const QByteArray bytes = KpPLUGIN::KpXmlText::documentBytes(*document, 1);
     QSaveFile file(path);
     bool ok = false;
     if (file.open(QIODevice::WriteOnly)) {
@@ -472,7 +474,7 @@ QString KpComplexProduct::keepCopyOfLayoutFile() const
     layout.close();
     for (int number = 1;; ++number) {
         const QString copy = number == 1 ? path + QStringLiteral(".bak")
-                                         : QStringLiteral("%1.%2.bak").arg(path).arg(number);
+                                         : KpPLUGIN::KpMessageText::fill(QStringLiteral("%1.%2.bak"), path, number);
         const QFileInfo info(copy);
         if (!info.exists() && !info.isSymLink()) {
             QSaveFile file(copy);
@@ -533,7 +535,7 @@ void KpComplexProduct::setTitle(const QString& title)
     QDomElement element = document.createElement(QStringLiteral("title"));
     element.appendChild(document.createTextNode(title));
     info.appendChild(element);
-    file.write(document.toByteArray(1));
+    file.write(KpPLUGIN::KpXmlText::documentBytes(document, 1));
 }
 
 QImage KpComplexProduct::createThumbnail(const QSize& size)

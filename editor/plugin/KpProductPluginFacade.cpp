@@ -15,7 +15,9 @@
 #include "KpLayoutWidget.h"
 #include "KpLumoraInterface.h"
 #include "KpMessageBox.h"
+#include "KpMessageText.h"
 #include "KpPageVerdict.h"
+#include "KpXmlText.h"
 #include "KpPluginConfig.h"
 #include "KpProductPluginFactory.h"
 #include "KpVerdictStamp.h"
@@ -176,7 +178,7 @@ QHash<QString, QString> KpProductPluginFacade::requiredFilesOnServer(
         named.insert({it.key(), it.value()});
         const int number = ++perPageGroup[it.key()];
         result.insert(number == 1 ? it.key()
-                                  : QStringLiteral("%1 (%2)").arg(it.key()).arg(number),
+                                  : KpPLUGIN::KpMessageText::fill(QStringLiteral("%1 (%2)"), it.key(), number),
                       it.value());
     }
     delete product;
@@ -210,7 +212,7 @@ QString KpProductPluginFacade::lineName(const QString& productID, const QString&
     // The title the customer gave the product tells two lines of one product apart.
     QFile file(QDir(containerPath).filePath(QStringLiteral("title.xml")));
     QDomDocument document;
-    if (file.open(QIODevice::ReadOnly) && document.setContent(&file)) {
+    if (file.open(QIODevice::ReadOnly) && KpPLUGIN::KpXmlText::readDocument(document, file.readAll())) {
         const QString title = document.documentElement()
                                   .firstChildElement(QStringLiteral("title"))
                                   .text()

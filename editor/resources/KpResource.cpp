@@ -1,6 +1,7 @@
 #include "KpResource.h"
 
 #include "KpPathRules.h"
+#include "KpXmlText.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
@@ -173,7 +174,7 @@ QDomDocument KpResource::infoDocument() const
     QFile file(filePath(QStringLiteral("info_%1.xml").arg(language)));
     if (!file.open(QIODevice::ReadOnly))
         return document;
-    document.setContent(&file);
+    KpPLUGIN::KpXmlText::readDocument(document, file.readAll());
     return document;
 }
 
@@ -194,7 +195,7 @@ QString KpResource::relativePath() const
 
 bool KpResource::saveDom(const QString& path, const QDomDocument& document)
 {
-    QByteArray bytes = document.toByteArray(1);
+    QByteArray bytes = KpPLUGIN::KpXmlText::documentBytes(document, 1);
     // Every resource file starts with the declaration, also when the document has none.
     if (!bytes.startsWith("<?xml"))
         bytes.prepend("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");

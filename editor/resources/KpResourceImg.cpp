@@ -15,6 +15,7 @@
 #include "KpPluginConfig.h"
 #include "KpProductPluginFacade.h"
 #include "KpProductPluginFactory.h"
+#include "KpXmlText.h"
 
 namespace fun_040904 {
 
@@ -508,7 +509,7 @@ bool KpResourceImg::loadImgInfo()
         return false;
     }
     if (file.open(QIODevice::ReadOnly))
-        myImgInfo.setContent(&file);
+        KpPLUGIN::KpXmlText::readDocument(myImgInfo, file.readAll());
     return true;
 }
 

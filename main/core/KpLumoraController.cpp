@@ -30,6 +30,7 @@
 #include "KpWizardOrderNet.h"
 #include "KpWizardOrderResume.h"
 #include "KpWizardProductProperty.h"
+#include "KpXmlText.h"
 #include "HelpWindow.h"
 
 #include <QtCore/QDebug>
@@ -565,7 +566,8 @@ QString productTitle(const KpCPRContainer* container)
 {
     QFile file(container->path() + QStringLiteral("/title.xml"));
     QDomDocument document;
-    if (!container->isValid() || !file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+    if (!container->isValid() || !file.open(QIODevice::ReadOnly)
+        || !KpPLUGIN::KpXmlText::readDocument(document, file.readAll()))
         return QString();
     return document.documentElement().firstChildElement(QStringLiteral("title")).text().trimmed();
 }

@@ -131,7 +131,7 @@ void KpPlugin::showInstallationError(const QString& folder)
             "@<qt>Die Installation des Plugins ist fehlgeschlagen. Entweder ist auf der "
             "Festplatte nicht genuegend Platz oder die Zugriffsrechte im Verzeichnis %1 "
             "erlauben kein Schreiben.</qt>")
-            .arg(folder),
+            .arg(folder.toHtmlEscaped()),
         QMessageBox::Ok, QMessageBox::Ok);
 }
 

@@ -22,13 +22,18 @@ QString albumFolder()
     return KpConfig::instance()->albumDirectory();
 }
 
-// One byte per character; what Latin-1 cannot hold becomes "?".
+// One byte per character; what Latin-1 cannot hold becomes "?", and so does a TAB, LF or CR
+// (a file name may hold them), which would split the line.  The title is only a stand-in
+// until the picture's metadata gives its own.
 QByteArray latin1Line(const QString& text)
 {
     QByteArray bytes;
     bytes.reserve(text.size());
-    for (const QChar c : text)
-        bytes.append(c.unicode() <= 0xff ? char(c.unicode()) : '?');
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        const bool separator = u == '\t' || u == '\n' || u == '\r';
+        bytes.append(u <= 0xff && !separator ? char(u) : '?');
+    }
     return bytes;
 }
 

@@ -6,6 +6,7 @@
 #include "KpImageReaper.h"
 #include "KpMainWindow.h"
 #include "KpMessageBox.h"
+#include "KpMessageText.h"
 #include "KpOfflineClientFactory.h"
 #include "KpTR.h"
 
@@ -20,6 +21,7 @@
 #include <QPushButton>
 
 using KpPLUGIN::KpMessageBox;
+using KpPLUGIN::KpMessageText;
 
 namespace {
 QPointer<KpAlbumController> theController;
@@ -319,12 +321,13 @@ QString KpAlbumController::oversizedText(const QList<KpImagePtr>& pictures)
         if (!picture)
             continue;
         const QSize size = picture->oversizedSize();
-        list += QStringLiteral("<br><b>%1</b> (%2 x %3)")
-                    .arg(QFileInfo(picture->getOriginalFileSystemFullpath()).fileName().toHtmlEscaped())
-                    .arg(size.width())
-                    .arg(size.height());
+        list += KpMessageText::fill(
+            QStringLiteral("<br><b>%1</b> (%2 x %3)"),
+            QFileInfo(picture->getOriginalFileSystemFullpath()).fileName().toHtmlEscaped(),
+            size.width(), size.height());
     }
-    return KpTR::TRANSLATE(
+    return KpMessageText::fill(
+        KpTR::TRANSLATE(
                tr("<qt>These pictures are larger than this program can show, edit and order "
                   "(more than %2 pixels, or more than %3 pixels a side), and were not "
                   "added:%1<br><br>Please save them at a smaller size (for "
@@ -333,9 +336,8 @@ QString KpAlbumController::oversizedText(const QList<KpImagePtr>& pictures)
                   "bestellen kann (mehr als %2 Pixel oder mehr als %3 Pixel an einer Seite), "
                   "und wurden nicht übernommen:%1<br><br>Bitte speichern Sie sie in einer "
                   "kleineren Größe (zum Beispiel mit einem Bildbearbeitungsprogramm) und fügen "
-                  "Sie sie erneut hinzu.</qt>"))
-        .arg(list, QLocale().toString(KpImageLoader::maxPixels),
-             QString::number(KpImageLoader::maxSide));
+                  "Sie sie erneut hinzu.</qt>")),
+        list, QLocale().toString(KpImageLoader::maxPixels), KpImageLoader::maxSide);
 }
 
 void KpAlbumController::showOversizedDialog(const QList<KpImagePtr>& pictures)
@@ -353,7 +355,7 @@ bool KpAlbumController::showWriteFailedDialog(const QString& fileName)
     const int answer = KpPLUGIN::KpMessageBox::msgBox(
         QMessageBox::Warning,
         KpTR::TRANSLATE(tr("Copying failed."), tr("@Kopieren ist fehlgeschlagen.")),
-        KpTR::TRANSLATE(
+        KpMessageText::fill(KpTR::TRANSLATE(
             tr("<qt>The file<br><b>%1</b><br>could not be read or copied. Note that there can't "
                "be two albums with the same name. Check if there is enough space left on your "
                "device. If you copy pictures from a CD or cardreader please check if its "
@@ -363,8 +365,8 @@ bool KpAlbumController::showWriteFailedDialog(const QString& fileName)
                "kann. Überprüfen Sie weiterhin, ob Ihre Festplatte voll ist.  Wenn Sie "
                "Bilder aus einem Wechselmedium (z.B. CD oder Kartenleser) übernehmen, "
                "überprüfen Sie bitte, ob das Medium eingelegt ist.<br><b>Vorgang "
-               "fortsetzen?</b> </qt>"))
-            .arg(fileName),
+               "fortsetzen?</b> </qt>")),
+            fileName.toHtmlEscaped()),
         QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No, QMessageBox::No);
     if (answer == QMessageBox::Yes)
         return true;

@@ -22,6 +22,11 @@ void KpAlbumDir::loadDirectory(const QString& directory)
     // The running job reads the folder name on pool threads: stop it before it changes.
     clearImages();
     myDirectory = directory;
+    // No folder (the picture library's own entry in the folder tree names none): nothing is
+    // listed, and the folder remembered for the next start stays; an empty name would
+    // otherwise stand for the folder the program was started from.
+    if (directory.isEmpty())
+        return;
     const QStringList filters =
         KpImageLoader::supportedImageFormats().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     const QDir folder(directory);

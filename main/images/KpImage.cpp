@@ -8,6 +8,7 @@
 #include "KpImageManipulator.h"
 #include "KpImageSettings.h"
 #include "KpPlatformIndependent.h"
+#include "KpXmlText.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDebug>
@@ -562,7 +563,7 @@ void KpImage::readMetadata(bool allFields)
     if (!file.open(QIODevice::ReadOnly))
         return;
     QDomDocument doc;
-    if (!doc.setContent(&file))
+    if (!KpPLUGIN::KpXmlText::readDocument(doc, file.readAll()))
         return;
     const QDomElement root = doc.documentElement();
     auto text = [&root](const char* tag) {
@@ -634,7 +635,7 @@ bool KpImage::writeMetadata()
     }
     {
         QTextStream stream(&file);
-        doc.save(stream, 1);
+        stream << KpPLUGIN::KpXmlText::documentText(doc, 1);
     }
     if (!file.commit()) {
         qWarning() << "File open error!";
@@ -931,6 +932,9 @@ bool KpImage::save()
 {
     if (savedImage)
         return true;
+    // A picture that cannot be read is not made a store picture: saving it fails.
+    if (isBrokenImage())
+        return false;
     saveThumbnail();
     const QString target = QDir(KpImageSettings::imageDirectory()).absoluteFilePath(internalName);
     const bool copied = KpPlatformIndependent::copyFile(fullpath, target, true);

@@ -195,10 +195,18 @@ void KpImageLoader::register_for(const QString& suffix, KpImageLoader* loader)
 KpImageLoader* KpImageLoader::loader(const QString& name)
 {
     ensureBuiltInLoaders();
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString key = dot < 0 ? name : name.mid(dot + 1);
+    // The text after the last dot of the file's own name (a dot in a folder's name,
+    // "with.dot/logo", is none); the file name itself when it has no dot, so a bare suffix
+    // is looked up as it is.
+    const QString fileName = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString key = dot < 0 ? fileName : fileName.mid(dot + 1);
     const QMap<QString, KpImageLoader*>& map = registry();
-    const auto it = map.constFind(key);
+    auto it = map.constFind(key);
+    // A suffix is looked up as written, then in lower case: "photo.Jpg" is a JPEG as
+    // "photo.jpg" and "photo.JPG" are (the reader itself is chosen by what the file holds).
+    if (it == map.constEnd())
+        it = map.constFind(key.toLower());
     if (it == map.constEnd()) {
         qWarning().noquote() << QStringLiteral("can't load format '%1'").arg(key);
         return nullptr;
@@ -233,7 +241,8 @@ KpImageLoader* KpImageLoader::loaderForFile(const QString& path)
             // The start of image is all a JPEG decoder asks of the first bytes: it passes over
             // what stands between it and the first marker.
             // A stereo file is a JPEG stream too; its own loader reads its first picture.
-            KpImageLoader* named = map.value(QFileInfo(path).suffix(), nullptr);
+            const QString suffix = QFileInfo(path).suffix();
+            KpImageLoader* named = map.value(suffix, map.value(suffix.toLower(), nullptr));
             found = named && named->name() == QLatin1String("MPO") ? named : registered("jpg");
         } else if (head.startsWith(QByteArray("II*\0", 4)) || head.startsWith(QByteArray("MM\0*", 4))) {
             found = registered("tif");
@@ -330,17 +339,18 @@ void KpImageLoader::reRegister()
 
 QString KpImageLoader::iconFileType(const QString& name)
 {
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString fileName = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
     if (dot < 0)
         return KpImageSettings::iconExtension();
-    return name.mid(dot + 1);
+    return fileName.mid(dot + 1);
 }
 
 QString KpImageLoader::iconToFileName(const QString& name, const QString& type,
                                       const QString& pluginName)
 {
     QString fileName = name;
-    if (!name.contains(QLatin1Char('.')))
+    if (!name.mid(name.lastIndexOf(QLatin1Char('/')) + 1).contains(QLatin1Char('.')))
         fileName += QLatin1Char('.') + type;
     const QString relative = QStringLiteral("icons/") + fileName;
 

@@ -34,7 +34,8 @@ namespace {
 // not one or cannot be read.
 QByteArray firstPictureOfFile(const QString& path)
 {
-    if (!path.endsWith(QLatin1String(".mpo")) && !path.endsWith(QLatin1String(".MPO"))) {
+    // The suffix in any case, as the registry looks it up ("pair.Mpo" too).
+    if (!path.endsWith(QLatin1String(".mpo"), Qt::CaseInsensitive)) {
         qWarning() << "KpImageLoaderMPO - filename wrong !";
         return QByteArray();
     }

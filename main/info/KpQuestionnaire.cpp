@@ -2,6 +2,7 @@
 
 #include "KpCustomer.h"
 #include "KpTR.h"
+#include "KpXmlText.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -505,7 +506,7 @@ bool Contact::save(QFile& file) const
     document.appendChild(document.importNode(toDOM(), true));
     QTextStream stream(&file);
     stream.setEncoding(QStringConverter::Utf8);
-    document.save(stream, 1);
+    stream << KpPLUGIN::KpXmlText::documentText(document, 1);
     stream.flush();
     file.close();
     return file.error() == QFileDevice::NoError;
@@ -516,7 +517,7 @@ bool Contact::load(QFile& file)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
     QDomDocument document;
-    if (!document.setContent(&file)) {
+    if (!KpPLUGIN::KpXmlText::readDocument(document, file.readAll())) {
         file.close();
         return false;
     }

@@ -13,6 +13,7 @@
 #include "KpCustomer.h"
 #include "KpGroupSetList.h"
 #include "KpImageReaper.h"
+#include "KpMessageText.h"
 #include "KpLumoraController.h"
 #include "KpMainWindow.h"
 #include "KpMessageBox.h"
@@ -1513,9 +1514,8 @@ QString KpOrder::orderAsHTMLTable() const
                    + QStringLiteral("</th><th>") + KpTR::TRANSLATE(tr("Amount"), tr("@Anzahl"))
                    + QStringLiteral("</th></tr>");
     for (const KpOrderItem* item : myOrderItems)
-        html += QStringLiteral("<tr><td>%1</td></td><td>%2</td></tr>")
-                    .arg(item->product())
-                    .arg(item->amount());
+        html += KpPLUGIN::KpMessageText::fill(QStringLiteral("<tr><td>%1</td></td><td>%2</td></tr>"),
+                                              item->product().toHtmlEscaped(), item->amount());
     return html + QStringLiteral("</table></qt>");
 }
 

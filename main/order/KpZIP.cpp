@@ -1,6 +1,7 @@
 #include "KpZIP.h"
 
 #include "KpConfig.h"
+#include "KpMessageText.h"
 #include "KpOfflineClientFactory.h"
 #include "KpTR.h"
 #include "KpZipArchive.h"
@@ -64,13 +65,13 @@ void refuseBeyondLimit(const QString& archiveName, qint64 limit)
 
 void refuseBeyondRatio(const QString& archiveName)
 {
-    sizeRefusal = tr2("The archive %1 is too large: it unpacks to more than %2 times its own "
-                      "size, the limit for unpacking an archive. Nothing was unpacked.",
-                      "@Das Archiv %1 ist zu groß: Ausgepackt ist es mehr als %2-mal so groß "
-                      "wie das Archiv, die Grenze für das Auspacken eines Archivs. Es wurde "
-                      "nichts ausgepackt.")
-                      .arg(QFileInfo(archiveName).fileName())
-                      .arg(maximumRatio);
+    sizeRefusal = KpPLUGIN::KpMessageText::fill(
+        tr2("The archive %1 is too large: it unpacks to more than %2 times its own "
+            "size, the limit for unpacking an archive. Nothing was unpacked.",
+            "@Das Archiv %1 ist zu groß: Ausgepackt ist es mehr als %2-mal so groß "
+            "wie das Archiv, die Grenze für das Auspacken eines Archivs. Es wurde "
+            "nichts ausgepackt."),
+        QFileInfo(archiveName).fileName(), maximumRatio);
 }
 
 void refuseBeyondFreeSpace(const QString& archiveName, qint64 available)

@@ -2,6 +2,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
@@ -184,8 +185,8 @@ void KpWizPageOrderSendNet::showUploadImage(QString fileName)
 {
     if (!myPictureLabel)
         return;
-    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
-    KpImageLoader* loader = dot < 0 ? nullptr : KpImageLoader::loader(fileName.mid(dot + 1));
+    const bool hasSuffix = QFileInfo(fileName).fileName().contains(QLatin1Char('.'));
+    KpImageLoader* loader = hasSuffix ? KpImageLoader::loader(fileName) : nullptr;
     std::unique_ptr<QImage> thumb(loader ? loader->loadThumb(fileName, 200, 150, nullptr, nullptr, nullptr, nullptr)
                                          : nullptr);
     if (!thumb || thumb->isNull()) {

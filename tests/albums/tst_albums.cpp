@@ -6,6 +6,9 @@
 #include "KpAlbumDir.h"
 #include "KpAlbumFiles.h"
 #include "KpConfig.h"
+#include "KpImageIconView.h"
+#include "KpImageSourceModel.h"
+#include "KpiPhoto.h"
 #include "KpMessageBox.h"
 
 #include <QtCore/QAtomicInt>
@@ -269,6 +272,108 @@ private slots:
         QVERIFY2(boxes[0].contains(QStringLiteral("pixels, or more than 65535 pixels a side), and were not added:")),
                  qPrintable(boxes[0]));
         QVERIFY2(boxes[0].contains(QStringLiteral("<b>huge.png</b> (16385 x 16385)<br><b>wide.png</b> (16385 x 16385)")),
+                 qPrintable(boxes[0]));
+    }
+
+    // The library's own entry in the folder tree names no folder: it lists nothing (not the
+    // folder the program was started from) and keeps the folder remembered for the next start;
+    // its albums list their pictures.
+    void theLibraryEntryListsNothingAndKeepsTheLastFolder()
+    {
+        const QString startedHere = AlbumTest::scratch("started-here");
+        AlbumTest::makeJpeg(startedHere, "here.jpg", 20, 10);
+        const QString last = AlbumTest::scratch("last-folder");
+        AlbumTest::makeJpeg(last, "last.jpg", 20, 10);
+        const QString inAlbum = AlbumTest::makeJpeg(AlbumTest::scratch("library-pictures"), "one.jpg", 20, 10);
+        const QString volumes = AlbumTest::scratch("volumes");
+        KpConfig::setVolumesDirectory(volumes);
+        QVERIFY(AlbumTest::writeFile(
+            QDir::homePath() + QStringLiteral("/Pictures/iPhoto Library/AlbumData.xml"),
+            ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+             "<key>List of Albums</key><array>"
+             "<dict><key>AlbumName</key><string>Holiday</string><key>KeyList</key><array>"
+             "<string>1</string></array></dict></array><key>Master Image List</key><dict>"
+             "<key>1</key><dict><key>ImagePath</key><string>" + inAlbum.toHtmlEscaped()
+             + "</string></dict></dict></dict></plist>").toUtf8()));
+        KpiPhoto::resetInstance();
+        const QString wasCurrent = QDir::currentPath();
+        QDir::setCurrent(startedHere);
+        {
+            KpImageSourceModel model;
+            KpImageIconView view;
+            view.setDirectory(last);
+            QVERIFY(waitForJob(*view.album()));
+            QCOMPARE(view.album()->rowCount(), 1);
+            QCOMPARE(KpConfig::instance()->lastDirectory(), last);
+            for (int pass = 0; pass < 2; ++pass) {
+                const QModelIndex library = model.systemAlbumIndex();
+                QVERIFY(library.isValid());
+                QCOMPARE(library.data().toString(), QStringLiteral("iPhoto"));
+                view.setDirectory(library);
+                QVERIFY(view.album());
+                QVERIFY(waitForJob(*view.album()));
+                QCOMPARE(view.album()->rowCount(), 0);
+                QCOMPARE(KpConfig::instance()->lastDirectory(), last);
+
+                view.setDirectory(model.index(0, 0, library));
+                QVERIFY(waitForJob(*view.album()));
+                QCOMPARE(view.album()->rowCount(), 1);
+                QCOMPARE(KpConfig::instance()->lastDirectory(), last);
+            }
+        }
+        QDir::setCurrent(wasCurrent);
+        QFile::remove(QDir::homePath() + QStringLiteral("/Pictures/iPhoto Library/AlbumData.xml"));
+        KpiPhoto::resetInstance();
+        KpConfig::setVolumesDirectory(QString());
+    }
+
+    void oversizedNamesStandAsTheyAre_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("huge%1.ppm") << "huge%1.ppm" << "<b>huge%1.ppm</b> (65535 x 65535)";
+        QTest::newRow("huge%2.ppm") << "huge%2.ppm" << "<b>huge%2.ppm</b> (65535 x 65535)";
+        QTest::newRow("%3") << "huge%3.ppm" << "<b>huge%3.ppm</b> (65535 x 65535)";
+        QTest::newRow("U+0001") << QStringLiteral("Urlaub") + QChar(0x01) + QStringLiteral(".ppm")
+                                << QStringLiteral("<b>Urlaub") + QChar(0x01) + QStringLiteral(".ppm</b> (65535 x 65535)");
+        QTest::newRow("U+000B") << QStringLiteral("a") + QChar(0x0B) + QStringLiteral(".ppm")
+                                << QStringLiteral("<b>a") + QChar(0x0B) + QStringLiteral(".ppm</b> (65535 x 65535)");
+        QTest::newRow("&") << "Tom & Jerry.ppm" << "<b>Tom &amp; Jerry.ppm</b> (65535 x 65535)";
+        QTest::newRow("<") << "a<b>c.ppm" << "<b>a&lt;b&gt;c.ppm</b> (65535 x 65535)";
+        QTest::newRow("umlauts") << QString::fromUtf8("Größe.ppm")
+                                 << QString::fromUtf8("<b>Größe.ppm</b> (65535 x 65535)");
+        QTest::newRow("emoji") << QString::fromUtf8("\xF0\x9F\x98\x80.ppm")
+                               << QString::fromUtf8("<b>\xF0\x9F\x98\x80.ppm</b> (65535 x 65535)");
+    }
+
+    // The "Picture too large" box names each picture as its file is named: a "%1" or "%2" in
+    // the name is never substituted a second time.
+    void oversizedNamesStandAsTheyAre()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        const QString folder = AlbumTest::scratch("oversized-names");
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        QVERIFY(AlbumTest::writeFile(folder + "/" + name, QByteArray("P6\n65535 65535\n255\n")));
+        QStringList boxes;
+        KpPLUGIN::KpMessageBox::setAnswerPolicy([&boxes](KpPLUGIN::KpMessageBox* box) {
+            boxes << box->text() + QLatin1Char('|') + box->informativeText();
+            return box->button(QMessageBox::Ok);
+        });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refusing 65535 x 65535 pixels in"));
+        {
+            KpAlbumDir album(folder);
+            QVERIFY(waitForJob(album));
+            QCOMPARE(album.rowCount(), 0);
+        }
+        KpPLUGIN::KpMessageBox::answerWith(QMessageBox::Ok);
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].startsWith(QStringLiteral("Picture too large|<qt>These pictures are larger than "
+                                                    "this program can show, edit and order (more than ")),
+                 qPrintable(boxes[0]));
+        QVERIFY2(boxes[0].contains(QStringLiteral("pixels, or more than 65535 pixels a side), and were not "
+                                                  "added:<br>") + shown + QStringLiteral("<br><br>Please save")),
                  qPrintable(boxes[0]));
     }
 

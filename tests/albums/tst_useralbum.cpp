@@ -7,6 +7,7 @@
 #include "KpAlbumDir.h"
 #include "KpApplicationConfig.h"
 #include "KpConfig.h"
+#include "KpImage.h"
 #include "KpImageSettings.h"
 #include "KpMessageBox.h"
 
@@ -15,6 +16,7 @@
 #include <QtCore/QFileInfo>
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QTest>
+#include <QtXml/QDomDocument>
 
 #include <memory>
 
@@ -305,6 +307,88 @@ private slots:
         goesOn.addImages(QStringList({ bad, bad, good }));
         KpPLUGIN::KpMessageBox::answerWith(QMessageBox::Ok);
         QCOMPARE(goesOn.rowCount(), 1);
+    }
+
+    void outsideNamesSurviveTheAlbumAndARestart_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("U+0001") << QStringLiteral("Urlaub") + QChar(0x01);
+        QTest::newRow("U+000B") << QStringLiteral("Tab") + QChar(0x0B) + QStringLiteral("stop");
+        QTest::newRow("%1") << QStringLiteral("huge%1");
+        QTest::newRow("%2") << QStringLiteral("huge%2");
+        QTest::newRow("&") << QStringLiteral("Tom & Jerry");
+        QTest::newRow("<") << QStringLiteral("a<b>c");
+        QTest::newRow("umlauts") << QString::fromUtf8("Grüße aus Köln");
+        QTest::newRow("emoji") << QString::fromUtf8("Party \xF0\x9F\x98\x80");
+        QTest::newRow("line feed") << QStringLiteral("two\n\nlines");
+        QTest::newRow("TAB") << QStringLiteral("a\tb");
+    }
+
+    // Whatever a file name holds, the album and the picture's metadata read back after a
+    // restart: every picture with its own title and the path it came from.
+    void outsideNamesSurviveTheAlbumAndARestart()
+    {
+        QFETCH(QString, title);
+        const QString folder = AlbumTest::scratch("names");
+        const QString path = AlbumTest::makeJpeg(folder, title + ".jpg", 20, 10);
+        const QString after = AlbumTest::makeJpeg(folder, "after.jpg", 20, 10);
+        QVERIFY(!path.isEmpty());
+        {
+            KpAlbum album(QStringLiteral("Names"));
+            album.addImages(QStringList({ path, after }));
+            QCOMPARE(album.rowCount(), 2);
+        }
+        for (const QString& name : QDir(KpImageSettings::imageInfoDirectory()).entryList(QDir::Files)) {
+            QFile file(KpImageSettings::imageInfoDirectory() + "/" + name);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QDomDocument plain;
+            QString error;
+            QVERIFY2(plain.setContent(file.readAll(), &error), qPrintable(name + ": " + error));
+        }
+        for (int start = 0; start < 2; ++start) {
+            KpImage::resetStore();
+            KpAlbum again(QStringLiteral("Names"));
+            QCOMPARE(rowNames(again, Qt::DisplayRole), QStringList({ title, "after" }));
+            QCOMPARE(rowNames(again, KpAlbumAbstract::SourcePathRole),
+                     QStringList({ QFileInfo(path).canonicalFilePath(), QFileInfo(after).canonicalFilePath() }));
+        }
+    }
+
+    void aPictureThatCannotBeReadIsNamedAsItStands_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("U+0001") << QStringLiteral("Urlaub") + QChar(0x01) + QStringLiteral(".jpg");
+        QTest::newRow("%1") << QStringLiteral("bad%1.jpg");
+        QTest::newRow("%2") << QStringLiteral("bad%2.jpg");
+        QTest::newRow("&") << QStringLiteral("Tom & Jerry.jpg");
+        QTest::newRow("<") << QStringLiteral("a<b>c.jpg");
+        QTest::newRow("umlauts") << QString::fromUtf8("Müll.jpg");
+        QTest::newRow("emoji") << QString::fromUtf8("\xF0\x9F\x98\x80.jpg");
+    }
+
+    // The box that names a file it could not read shows the name as it stands.
+    void aPictureThatCannotBeReadIsNamedAsItStands()
+    {
+        QFETCH(QString, name);
+        const QString folder = AlbumTest::scratch("unreadable-names");
+        const QString bad = folder + "/" + name;
+        QVERIFY(AlbumTest::writeFile(bad, "no picture"));
+        QStringList boxes;
+        KpPLUGIN::KpMessageBox::setAnswerPolicy([&boxes](KpPLUGIN::KpMessageBox* box) {
+            boxes << box->text() + QLatin1Char('|') + box->informativeText();
+            return box->button(QMessageBox::No);
+        });
+        KpAlbum album(QStringLiteral("Unreadable"));
+        album.addImages(QStringList({ bad }));
+        KpPLUGIN::KpMessageBox::answerWith(QMessageBox::Ok);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0], QStringLiteral("Copying failed.|<qt>The file<br><b>") + bad.toHtmlEscaped()
+                               + QStringLiteral("</b><br>could not be read or copied. Note that there "
+                                                "can't be two albums with the same name. Check if "
+                                                "there is enough space left on your device. If you "
+                                                "copy pictures from a CD or cardreader please check "
+                                                "if its connected or inserted correctly.<br><b>"
+                                                "Continue?</b> </qt>"));
     }
 
     // A picture too large for the program is not taken for one that could not be copied: the

@@ -2,7 +2,11 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <QtGui/QPixmap>
 #include <QtTest/QtTest>
+
+#include <memory>
 
 #include "KpConfig.h"
 #include "KpDiskSpace.h"
@@ -33,6 +37,8 @@ private slots:
     void installLayoutFollowsTheRoot();
     void resourceLookup_data();
     void resourceLookup();
+    void pixmapSuffixComesFromTheFileName_data();
+    void pixmapSuffixComesFromTheFileName();
 
     void lastChangeDate_data();
     void lastChangeDate();
@@ -99,6 +105,45 @@ void TestPlatform::installLayoutFollowsTheRoot()
     QCOMPARE(KpInstallLayout::rootPath(),
              QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/.."))
                  .canonicalFilePath());
+}
+
+void TestPlatform::pixmapSuffixComesFromTheFileName_data()
+{
+    QTest::addColumn<QString>("installFolder");
+    QTest::addColumn<QString>("name");     // as the lab's configuration names it
+    QTest::addColumn<QString>("file");     // written below Resources/
+    QTest::addColumn<QByteArray>("format");
+    QTest::newRow("no suffix, dotted installation folder")
+        << "with.dot" << "keyaccount/splitter_background" << "keyaccount/splitter_background" << QByteArray("JPEG");
+    QTest::newRow("no suffix, dotted resource folder")
+        << "install" << "key.account/background" << "key.account/background" << QByteArray("JPEG");
+    QTest::newRow("no suffix, plain folders")
+        << "install" << "keyaccount/background" << "keyaccount/background" << QByteArray("JPEG");
+    QTest::newRow("own suffix, dotted installation folder")
+        << "with.dot" << "keyaccount/logo.png" << "keyaccount/logo.png" << QByteArray("PNG");
+    QTest::newRow("suffix in other case") << "with.dot" << "keyaccount/logo.Png" << "keyaccount/logo.Png"
+                                          << QByteArray("PNG");
+}
+
+// A picture of the configuration named without a suffix is a JPEG, wherever the program is
+// installed: a dot in a folder's name is no suffix.
+void TestPlatform::pixmapSuffixComesFromTheFileName()
+{
+    QFETCH(QString, installFolder);
+    QFETCH(QString, name);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, format);
+    const QString install = m_tmp->filePath(installFolder);
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const QString path = install + QStringLiteral("/Resources/") + file;
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QVERIFY(picture.save(path, format.constData()));
+    qputenv("KP_INSTALL_ROOT", install.toLocal8Bit());
+    KpPlatformIndependent::resetResourceFolder();
+    std::unique_ptr<QPixmap> pixmap(KpPlatformIndependent::loadPixmap(name));
+    QVERIFY(pixmap);
+    QCOMPARE(pixmap->size(), QSize(30, 20));
 }
 
 void TestPlatform::resourceLookup_data()

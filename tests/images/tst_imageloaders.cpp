@@ -811,7 +811,15 @@ void TestImageLoaders::loaderBySuffix_data()
     QTest::newRow("JPEG") << "JPEG" << "JPEG";
     QTest::newRow("a.b.jpeg") << "a.b.jpeg" << "JPEG";
     QTest::newRow("ends in dot") << "scan." << "JPEG";
-    QTest::newRow("mixed case refused") << "photo.Jpg" << "";
+    QTest::newRow(".Jpg") << "photo.Jpg" << "JPEG";
+    QTest::newRow(".jPeg") << "photo.jPeg" << "JPEG";
+    QTest::newRow(".Tif") << "scan.Tif" << "Tiff";
+    QTest::newRow(".Png") << "icon.Png" << "Qt";
+    QTest::newRow(".Gif") << "anim.Gif" << "Qt";
+    QTest::newRow(".Bmp") << "scan.Bmp" << "Qt";
+    QTest::newRow(".Mpo") << "pair.Mpo" << "MPO";
+    QTest::newRow("dot in a folder's name") << "/opt/with.dot/logo" << "";
+    QTest::newRow("suffix after a dotted folder") << "/opt/with.dot/logo.png" << "Qt";
     QTest::newRow("mpo") << "pair.mpo" << "MPO";
     QTest::newRow("MPO") << "pair.MPO" << "MPO";
     QTest::newRow("png") << "icon.png" << "Qt";
@@ -1261,6 +1269,12 @@ void TestImageLoaders::mpoDecodesFirstPictureFromMemory()
     QVERIFY(QFile::copy(fixture("pair.mpo"), wrong));
     QTest::ignoreMessage(QtWarningMsg, "KpImageLoaderMPO - filename wrong !");
     QVERIFY(!loader->load(wrong, nullptr, nullptr));
+    // The suffix in any other case is read like .mpo.
+    const QString mixed = card.filePath("mixed.Mpo");
+    QVERIFY(QFile::copy(fixture("pair.mpo"), mixed));
+    std::unique_ptr<QImage> first(loader->load(mixed, nullptr, nullptr));
+    QVERIFY(first);
+    QCOMPARE(first->size(), QSize(32, 24));
     const QString single = card.filePath("single.MPO");
     QVERIFY(QFile::copy(fixture("exif_intel.jpg"), single));
     QVERIFY(!loader->load(single, nullptr, nullptr));

@@ -74,6 +74,11 @@ private slots:
     void storedPictureIsReadBack();
     void missingThumbnailIsRecreated();
     void sourcesWithoutKnownSuffixAreBroken();
+    void suffixInAnyCaseIsRead_data();
+    void suffixInAnyCaseIsRead();
+    void outsideNamesSurviveTheStoreAndARestart_data();
+    void outsideNamesSurviveTheStoreAndARestart();
+    void metadataWrittenRawIsReadBack();
     void unknownSizeIsDecodedOnceAndCrcKept();
     void concurrentLoadsOfOneNameGiveOneEntry();
     void namesFromFilesAreChecked_data();
@@ -254,16 +259,138 @@ void TestImageStore::sourcesWithoutKnownSuffixAreBroken()
     QVERIFY(image->isBrokenImage());
     QVERIFY(image->getThumbnail().isNull());
 
-    // Suffixes are compared as the file system spells them.
-    makeSource("photo.Jpg", encodeJpeg(gradient(20, 20)));
-    QTest::ignoreMessage(QtWarningMsg, "can't load format 'Jpg'");
+    // The internal name keeps the suffix as the file system spells it.
+    makeSource("photo.Jpg", QByteArray("no picture"));
     image = KpImage::newImage(sources.path(), "photo.Jpg");
     QCOMPARE(image->getInternalName(), QStringLiteral("00000002.Jpg"));
     QVERIFY(image->isBrokenImage());
 
-    // A broken picture saves no thumbnail and no metadata.
-    QVERIFY(image->save());
+    // A broken picture is not saved: no copy, no thumbnail, no metadata, and saving fails.
+    QVERIFY(!image->save());
+    QVERIFY(!QFile::exists(storeFile(KpImageSettings::imageDirectory(), "00000002.Jpg")));
+    QVERIFY(!QFile::exists(storeFile(KpImageSettings::thumbsDirectory(), "00000002.Jpg")));
     QVERIFY(!QFile::exists(storeFile(KpImageSettings::imageInfoDirectory(), "00000002.xml")));
+}
+
+void TestImageStore::suffixInAnyCaseIsRead_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("data");
+    const QImage picture = gradient(60, 40);
+    QTest::newRow(".Jpg") << "photo.Jpg" << encodeJpeg(picture);
+    QTest::newRow(".jPeg") << "photo.jPeg" << encodeJpeg(picture);
+    QTest::newRow(".Png") << "photo.Png" << encoded(picture, "PNG");
+    QTest::newRow(".Gif") << "photo.Gif" << flatGif(60, 40);
+    QTest::newRow(".Bmp") << "photo.Bmp" << encoded(picture, "BMP");
+    QTest::newRow(".Tif") << "photo.Tif" << QByteArray();
+}
+
+// A suffix that differs from the registered ones only in case is read like its registered
+// form (the reader chosen by what the file holds): the picture lists, saves and is ordered.
+void TestImageStore::suffixInAnyCaseIsRead()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, data);
+    if (data.isEmpty())
+        QVERIFY(writeTiff(sources.filePath(name), 60, 40, QByteArray()));
+    else
+        makeSource(name, data);
+    KpImagePtr image = KpImage::newImage(sources.path(), name);
+    QVERIFY(!image->isBrokenImage());
+    QCOMPARE(QSize(image->width(), image->height()), QSize(60, 40));
+    QVERIFY(!image->getThumbnail().isNull());
+    QVERIFY(image->save());
+    const QString internal = image->getInternalName();
+    QVERIFY(QFile::exists(storeFile(KpImageSettings::thumbsDirectory(), internal)));
+    std::unique_ptr<QImage> full(image->loadImage(nullptr, nullptr));
+    QVERIFY(full);
+    QCOMPARE(full->size(), QSize(60, 40));
+    QVERIFY(image->makeJPEGforTransfer(QSize(20, 10)) != KpImage::TransferResult::Failed);
+    QVERIFY(QFile::exists(image->getFullpathOptimized()));
+
+    // After a restart the stored picture is read again.
+    image = KpImagePtr();
+    KpImage::resetStore();
+    image = KpImage::findImage(internal);
+    QVERIFY(!image->isBrokenImage());
+    QVERIFY(!image->getThumbnail().isNull());
+    QCOMPARE(QSize(image->width(), image->height()), QSize(60, 40));
+}
+
+void TestImageStore::outsideNamesSurviveTheStoreAndARestart_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::newRow("U+0001") << QStringLiteral("Urlaub") + QChar(0x01);
+    QTest::newRow("U+000B") << QStringLiteral("Tab") + QChar(0x0B) + QStringLiteral("stop");
+    QTest::newRow("%1") << QStringLiteral("huge%1");
+    QTest::newRow("%2") << QStringLiteral("huge%2");
+    QTest::newRow("&") << QStringLiteral("Tom & Jerry");
+    QTest::newRow("<") << QStringLiteral("a<b>c");
+    QTest::newRow("umlauts") << QString::fromUtf8("Grüße aus Köln");
+    QTest::newRow("emoji") << QString::fromUtf8("Party \xF0\x9F\x98\x80");
+    QTest::newRow("backslashes and U+001F") << QStringLiteral("C\\u0041\\\\x") + QChar(0x1F);
+}
+
+// Whatever a file name holds, the picture's metadata stays XML that reads back to the same
+// title and source path, also after a restart.
+void TestImageStore::outsideNamesSurviveTheStoreAndARestart()
+{
+    QFETCH(QString, title);
+    const QString source = makeSource(title + ".jpg", encodeJpeg(gradient(40, 20)));
+    const QString original = QFileInfo(source).canonicalFilePath();
+    QVERIFY(!original.isEmpty());
+    KpImagePtr image = KpImage::newImage(sources.path(), title + ".jpg");
+    QCOMPARE(image->getImageTitle(), title);
+    QVERIFY(image->save());
+    const QString internal = image->getInternalName();
+    image = KpImagePtr();
+
+    QFile file(storeFile(KpImageSettings::imageInfoDirectory(), internal.left(8) + ".xml"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QDomDocument plain;
+    QString error;
+    QVERIFY2(plain.setContent(file.readAll(), &error), qPrintable(error));
+
+    for (int start = 0; start < 2; ++start) {
+        KpImage::resetStore();
+        image = KpImage::findImage(internal);
+        QCOMPARE(image->getImageTitle(), title);
+        QCOMPARE(image->getOriginalFileSystemFullpath(), original);
+        QCOMPARE(image->width(), 40);
+        image = KpImagePtr();
+    }
+}
+
+// A metadata file written raw, with a control character in its texts (as this program wrote
+// them before), is read back whole; rewriting it makes it XML that any reader accepts.
+void TestImageStore::metadataWrittenRawIsReadBack()
+{
+    const QString name = "00000031.jpg";
+    QVERIFY(writeFile(storeFile(KpImageSettings::imageDirectory(), name),
+                      encodeJpeg(gradient(40, 30))));
+    const QString title = QStringLiteral("Urlaub") + QChar(0x01);
+    const QString path = QStringLiteral("/media/card/DCIM/Urlaub") + QChar(0x01) + QStringLiteral(".jpg");
+    const QString info = storeFile(KpImageSettings::imageInfoDirectory(), "00000031.xml");
+    QVERIFY(writeFile(info, ("<imageinfo>\n <filename>" + title + "</filename>\n <imageFormat>jpg"
+                             "</imageFormat>\n <originalFileSystemFullpath>" + path
+                             + "</originalFileSystemFullpath>\n</imageinfo>\n").toUtf8()));
+    QDomDocument plain;
+    QVERIFY(!plain.setContent(readFile(info)));
+
+    KpImagePtr image = KpImage::findImage(name);
+    QCOMPARE(image->getImageTitle(), title);
+    QCOMPARE(image->getOriginalFileSystemFullpath(), path);
+    // No size recorded: the first question decodes the picture and rewrites the file.
+    QCOMPARE(image->width(), 40);
+    image = KpImagePtr();
+    QString error;
+    QVERIFY2(plain.setContent(readFile(info), &error), qPrintable(error));
+
+    KpImage::resetStore();
+    image = KpImage::findImage(name);
+    QCOMPARE(image->getImageTitle(), title);
+    QCOMPARE(image->getOriginalFileSystemFullpath(), path);
+    QCOMPARE(image->height(), 30);
 }
 
 void TestImageStore::unknownSizeIsDecodedOnceAndCrcKept()

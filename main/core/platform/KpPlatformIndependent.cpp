@@ -324,9 +324,10 @@ QPixmap* KpPlatformIndependent::loadPixmap(const QString& name, QString pluginNa
 
 QPixmap* KpPlatformIndependent::loadPixmapInternal(const QString& path)
 {
-    const int dot = path.lastIndexOf(QLatin1Char('.'));
-    const QString suffix = dot < 0 ? QStringLiteral("jpg") : path.mid(dot + 1);
-    KpImageLoader* loader = KpImageLoader::loader(suffix);
+    // The suffix of the file's own name: a dot in a folder's name ("with.dot") is none.
+    const QString fileName = QFileInfo(path).fileName();
+    KpImageLoader* loader =
+        KpImageLoader::loader(fileName.contains(QLatin1Char('.')) ? fileName : QStringLiteral("jpg"));
     if (!loader)
         return nullptr;
     QImage* image = loader->load(path, nullptr, nullptr);

@@ -1,0 +1,155 @@
+// Texts from outside (file names, titles) in messages and in the XML files the program reads
+// back: substituted once, stored in a form that reads back to the same text.
+#include <QtTest>
+#include <QtXml/QDomDocument>
+
+#include "KpMessageText.h"
+#include "KpXmlText.h"
+
+using KpPLUGIN::KpMessageText;
+using KpPLUGIN::KpXmlText;
+
+namespace {
+
+QStringList outsideNames()
+{
+    return {QStringLiteral("Urlaub") + QChar(0x01),
+            QStringLiteral("Tab") + QChar(0x0B) + QStringLiteral("stop"),
+            QStringLiteral("huge%1"),
+            QStringLiteral("huge%2"),
+            QStringLiteral("Tom & Jerry"),
+            QStringLiteral("a<b>c"),
+            QString::fromUtf8("Grüße aus Köln"),
+            QString::fromUtf8("Party \xF0\x9F\x98\x80"),
+            QStringLiteral("C:\\u0041\\\\x") + QChar(0x1F),
+            QStringLiteral("end") + QChar(0xFFFE)};
+}
+
+} // namespace
+
+class TestMessageText : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fillSubstitutesOnce_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("%1") << "huge%1.ppm" << "huge%1.ppm (65535 x 65535)";
+        QTest::newRow("%2") << "huge%2.ppm" << "huge%2.ppm (65535 x 65535)";
+        QTest::newRow("%3") << "huge%3.ppm" << "huge%3.ppm (65535 x 65535)";
+        QTest::newRow("%") << "100%.ppm" << "100%.ppm (65535 x 65535)";
+        QTest::newRow("&") << "a&b.ppm" << "a&b.ppm (65535 x 65535)";
+        QTest::newRow("umlauts") << QString::fromUtf8("Größe.ppm")
+                                 << QString::fromUtf8("Größe.ppm (65535 x 65535)");
+    }
+
+    void fillSubstitutesOnce()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        QCOMPARE(KpMessageText::fill(QStringLiteral("%1 (%2 x %3)"), name, 65535, 65535), expected);
+    }
+
+    void fillMarkers()
+    {
+        // Markers without a value stay; two digits are read when there are that many values.
+        QCOMPARE(KpMessageText::fill(QStringLiteral("%1 %2 %3"), QStringLiteral("a")),
+                 QStringLiteral("a %2 %3"));
+        QCOMPARE(KpMessageText::fill(QStringLiteral("%2-%1"), QStringLiteral("x"), QStringLiteral("y")),
+                 QStringLiteral("y-x"));
+        QCOMPARE(KpMessageText::fill(QStringLiteral("%10!"), QStringList{"a"}), QStringLiteral("a0!"));
+        QStringList ten;
+        for (int i = 1; i <= 10; ++i)
+            ten << QString::number(i * 11);
+        QCOMPARE(KpMessageText::fill(QStringLiteral("%10 %1"), ten), QStringLiteral("110 11"));
+        QCOMPARE(KpMessageText::fill(QStringLiteral("%0 %"), QStringLiteral("a")), QStringLiteral("%0 %"));
+    }
+
+    void namesReadBackFromTheXml_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const QString& name : outsideNames())
+            QTest::newRow(qPrintable(QString::number(name.size()) + "/" + name.toHtmlEscaped().left(12)))
+                << name;
+    }
+
+    // Any XML reader accepts the written text; reading it back gives the same name, in an
+    // element's text and in an attribute.
+    void namesReadBackFromTheXml()
+    {
+        QFETCH(QString, name);
+        QDomDocument document;
+        QDomElement root = document.createElement(QStringLiteral("imageinfo"));
+        document.appendChild(root);
+        QDomElement element = document.createElement(QStringLiteral("filename"));
+        element.appendChild(document.createTextNode(name));
+        element.setAttribute(QStringLiteral("src"), name);
+        root.appendChild(element);
+        QDomElement plainElement = document.createElement(QStringLiteral("imageFormat"));
+        plainElement.appendChild(document.createTextNode(QStringLiteral("C:\\u0041")));
+        root.appendChild(plainElement);
+
+        const QByteArray bytes = KpXmlText::documentBytes(document, 1);
+        QDomDocument plain;
+        QString error;
+        QVERIFY2(plain.setContent(bytes, &error), qPrintable(error + "\n" + QString::fromUtf8(bytes)));
+        // The document itself is not changed by writing it.
+        QCOMPARE(element.text(), name);
+
+        QDomDocument read;
+        QVERIFY(KpXmlText::readDocument(read, bytes));
+        const QDomElement back = read.documentElement().firstChildElement(QStringLiteral("filename"));
+        QCOMPARE(back.text(), name);
+        QCOMPARE(back.attribute(QStringLiteral("src")), name);
+        QVERIFY(!back.hasAttribute(QStringLiteral("escaped")));
+        QCOMPARE(read.documentElement().firstChildElement(QStringLiteral("imageFormat")).text(),
+                 QStringLiteral("C:\\u0041"));
+    }
+
+    // A text XML can carry is written as it stands: files without such names do not change.
+    void ordinaryTextsAreWrittenAsTheyStand()
+    {
+        QDomDocument document;
+        QDomElement root = document.createElement(QStringLiteral("imageinfo"));
+        document.appendChild(root);
+        QDomElement element = document.createElement(QStringLiteral("originalFileSystemFullpath"));
+        element.appendChild(document.createTextNode(QString::fromUtf8("/home/anna/Bilder/Grüße\\u0041 & <1>.jpg")));
+        root.appendChild(element);
+        QCOMPARE(KpXmlText::documentText(document, 1), document.toString(1));
+    }
+
+    // A file written before, with the characters raw in it, is read back to the same texts.
+    void rawFilesAreReadBack_data()
+    {
+        namesReadBackFromTheXml_data();
+    }
+
+    void rawFilesAreReadBack()
+    {
+        QFETCH(QString, name);
+        const QString escapedName = name.toHtmlEscaped();
+        const QByteArray bytes = ("<info>\n <title a=\"" + escapedName + "\">" + escapedName
+                                  + "</title>\n <other>\\u0041" + QChar(0xE000) + "</other>\n</info>\n")
+                                     .toUtf8();
+        QDomDocument read;
+        QVERIFY(KpXmlText::readDocument(read, bytes));
+        const QDomElement title = read.documentElement().firstChildElement(QStringLiteral("title"));
+        QCOMPARE(title.text(), name);
+        QCOMPARE(title.attribute(QStringLiteral("a")), name);
+        QCOMPARE(read.documentElement().firstChildElement(QStringLiteral("other")).text(),
+                 QStringLiteral("\\u0041") + QChar(0xE000));
+    }
+
+    void notXmlIsRefused()
+    {
+        QDomDocument read;
+        QVERIFY(!KpXmlText::readDocument(read, QByteArray("<a><b></a>")));
+        QVERIFY(!KpXmlText::readDocument(read, QByteArray("<a>\x01<b></a>")));
+        QVERIFY(read.documentElement().isNull());
+    }
+};
+
+QTEST_MAIN(TestMessageText)
+#include "tst_messagetext.moc"
