@@ -61,6 +61,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QWidgetItem>
 #include <QSlider>
 #include <QSplitter>
@@ -94,6 +95,74 @@ KpOfflineClientFactory* createHalvikTesmo(QApplication* app) { return new KpHalv
 KpOfflineClientFactory* createDalta(QApplication* app) { return new KpDaltaFactory(app); }
 KpOfflineClientFactory* createQuorel(QApplication* app) { return new KpQuorelFactory(app); }
 KpOfflineClientFactory* createNoAlbum(QApplication* app) { return new KpNoAlbumFactory(app); }
+
+// Keeps the folder tree's current folder at the top of the tree while the folders above it
+// are still being read: the file-system model lists a folder's entries after the tree has
+// been scrolled, and every entry listed above the current folder (on the system root: bin,
+// boot, dev ...) would push it further down, out of sight. It gives up as soon as the user
+// acts on the tree (a click, a key, the scroll bar or the wheel, another current folder); it
+// lives as long as the model it watches.
+class KpFolderKeptAtTop : public QObject
+{
+public:
+    KpFolderKeptAtTop(QTreeView* tree, QAbstractItemModel* model, const QModelIndex& folder)
+        : QObject(model)
+        , tree(tree)
+        , folder(folder)
+    {
+        connect(model, &QAbstractItemModel::rowsInserted, this, &KpFolderKeptAtTop::scroll);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, &KpFolderKeptAtTop::scroll);
+        connect(model, &QAbstractItemModel::layoutChanged, this, &KpFolderKeptAtTop::scroll);
+        connect(model, &QAbstractItemModel::modelReset, this, &KpFolderKeptAtTop::giveUp);
+        if (QItemSelectionModel* selection = tree->selectionModel())
+            connect(selection, &QItemSelectionModel::currentChanged, this, &KpFolderKeptAtTop::giveUp);
+        connect(tree->verticalScrollBar(), &QAbstractSlider::actionTriggered, this, &KpFolderKeptAtTop::giveUp);
+        tree->installEventFilter(this);
+        tree->viewport()->installEventFilter(this);
+        scroll();
+    }
+    ~KpFolderKeptAtTop() override { giveUp(); }
+
+    void scroll()
+    {
+        if (tree && folder.isValid() && tree->model() == folder.model())
+            tree->scrollTo(folder, QAbstractItemView::PositionAtTop);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::Wheel:
+            giveUp();
+            break;
+        case QEvent::Resize:
+            // The tree's height known only now (first shown, or the side resized).
+            if (folder.isValid())
+                QMetaObject::invokeMethod(this, &KpFolderKeptAtTop::scroll, Qt::QueuedConnection);
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void giveUp()
+    {
+        folder = QPersistentModelIndex();
+        if (tree) {
+            tree->removeEventFilter(this);
+            tree->viewport()->removeEventFilter(this);
+        }
+    }
+
+    QPointer<QTreeView> tree;
+    QPersistentModelIndex folder;
+};
 
 // The editions make themselves known as soon as the library is loaded.
 const bool editionsRegistered = (KpLumoraFactory::registerEditions(), true);
@@ -1095,6 +1164,8 @@ void KpLumoraFactory::updateDirAlbumDirView(bool loadImages)
         for (int row = 0; row + 1 < top; ++row)
             dirView->collapse(dirModel->index(row, 0, dirView->rootIndex()));
     }
+    // At the top it stays while the model reads the folders above it.
+    new KpFolderKeptAtTop(dirView, dirModel, index);
 
     delete oldModel;
 

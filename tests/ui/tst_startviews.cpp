@@ -10,6 +10,7 @@
 #include "KpConfig.h"
 #include "KpImageIconView.h"
 #include "KpImageSourceModel.h"
+#include "KpLumoraController.h"
 #include "KpLumoraFactory.h"
 #include "KpMainWindow.h"
 #include "KpOrder.h"
@@ -63,6 +64,8 @@ private slots:
     void startVolumeOfAVolumesFolder();
     void albumPageTakesDroppedPictures();
     void folderOpenedBeforeTheMainPageIsListedOnce();
+    void lastFolderStandsAtTheTopOfTheTree_data();
+    void lastFolderStandsAtTheTopOfTheTree();
 
 private:
     // Builds everything as the start-up does, then refreshes the folder view as it does.
@@ -261,6 +264,91 @@ void TestStartViews::folderOpenedBeforeTheMainPageIsListedOnce()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refusing 65535 x 65535 pixels"));
     factory->updateDirAlbumDirView(true);
     QTRY_COMPARE(fx.boxTexts.size(), 2);
+}
+
+void TestStartViews::lastFolderStandsAtTheTopOfTheTree_data()
+{
+    QTest::addColumn<QString>("designID");
+    QTest::addColumn<QString>("layout");
+    // How the tree is shown again: "start" (the main page first shown), "volume" (a volume
+    // mounted), "forced" (the main window's forced update), "again" (the window hidden and
+    // shown).
+    QTest::addColumn<QString>("road");
+    QTest::newRow("standard, layout 1, start") << "-1" << "1" << "start";
+    QTest::newRow("standard, layout 2, start") << "-1" << "2" << "start";
+    QTest::newRow("10003, layout 2, start") << "10003" << "2" << "start";
+    QTest::newRow("10004, layout 1, start") << "10004" << "1" << "start";
+    QTest::newRow("10002, layout 2, start") << "10002" << "2" << "start";
+    QTest::newRow("10005, layout 2, start") << "10005" << "2" << "start";
+    QTest::newRow("10003, layout 2, volume mounted") << "10003" << "2" << "volume";
+    QTest::newRow("10003, layout 2, forced update") << "10003" << "2" << "forced";
+    QTest::newRow("10003, layout 2, shown again") << "10003" << "2" << "again";
+}
+
+// The folder opened last is the current entry of the tree at the next start and stands at the
+// top of the tree once the tree has read the folders around it, though forty folders listed
+// after the tree was scrolled come before it.
+void TestStartViews::lastFolderStandsAtTheTopOfTheTree()
+{
+    QFETCH(QString, designID);
+    QFETCH(QString, layout);
+    QFETCH(QString, road);
+    QTemporaryDir volumes;
+    QVERIFY(volumes.isValid());
+    for (int i = 0; i < 40; ++i)
+        QVERIFY(QDir().mkpath(volumes.filePath(QStringLiteral("a%1").arg(i, 2, 10, QLatin1Char('0')))));
+    const QString last = volumes.filePath(QStringLiteral("zz/Pictures"));
+    for (int i = 0; i < 30; ++i)
+        QVERIFY(QDir().mkpath(last + QStringLiteral("/p%1").arg(i, 2, 10, QLatin1Char('0'))));
+    KpConfig::setVolumesDirectory(volumes.path());
+    KpConfig::instance()->setLastDirectory(last);
+
+    UiFixture fx;
+    fx.configure({{QStringLiteral("designID"), designID}, {QStringLiteral("shoppingcartlayout"), layout}});
+    fx.answerBoxes();
+    fx.createFactory();
+    fx.factory->createEverything(nullptr, QString(), nullptr);
+    fx.window = mainApplicationWindow;
+    auto* factory = qobject_cast<KpLumoraFactory*>(fx.factory);
+    QVERIFY(factory && factory->folderTree());
+    fx.window->resize(1024, 725);
+    fx.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fx.window));
+    // The main page is first shown ("Order prints" on the start page).
+    KpLumoraController::instance()->changeToMainWindow();
+    factory->updateDirAlbumDirView(false);
+    QTreeView* tree = factory->folderTree();
+    QVERIFY(tree->isVisible());
+    QVERIFY(tree->viewport()->height() > 100);
+
+    // Once the tree has read the volumes folder and the last folder, and sorted them.
+    const auto settled = [factory, volumes = volumes.path()] {
+        KpImageSourceModel* model = factory->folderModel();
+        const QModelIndex top = model->index(volumes, 0);
+        QTest::qWait(300);
+        return model->rowCount(top) == 41 && model->data(model->index(40, 0, top)).toString() == QLatin1String("zz")
+            && model->rowCount(model->index(volumes + QStringLiteral("/zz/Pictures"), 0)) == 30;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+    if (road == QLatin1String("volume")) {
+        factory->updateDirAlbumDirView(false);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+    } else if (road == QLatin1String("forced")) {
+        factory->updateDirAlbumDirView(true);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+    } else if (road == QLatin1String("again")) {
+        fx.window->hide();
+        QTest::qWait(50);
+        fx.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(fx.window));
+        QTest::qWait(100);
+    }
+    const QModelIndex current = tree->currentIndex();
+    QCOMPARE(factory->folderModel()->filePath(current), last);
+    QVERIFY2(tree->visualRect(current).top() == 0,
+             qPrintable(QStringLiteral("the last folder lies %1 pixels below the top of the tree, under \"%2\"")
+                            .arg(tree->visualRect(current).top())
+                            .arg(tree->indexAt(QPoint(2, 2)).data().toString())));
 }
 
 QTEST_MAIN(TestStartViews)
