@@ -110,9 +110,9 @@ public:
         , tree(tree)
         , folder(folder)
     {
-        connect(model, &QAbstractItemModel::rowsInserted, this, &KpFolderKeptAtTop::scroll);
-        connect(model, &QAbstractItemModel::rowsRemoved, this, &KpFolderKeptAtTop::scroll);
-        connect(model, &QAbstractItemModel::layoutChanged, this, &KpFolderKeptAtTop::scroll);
+        connect(model, &QAbstractItemModel::rowsInserted, this, &KpFolderKeptAtTop::scrollSoon);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, &KpFolderKeptAtTop::scrollSoon);
+        connect(model, &QAbstractItemModel::layoutChanged, this, &KpFolderKeptAtTop::scrollSoon);
         connect(model, &QAbstractItemModel::modelReset, this, &KpFolderKeptAtTop::giveUp);
         if (QItemSelectionModel* selection = tree->selectionModel())
             connect(selection, &QItemSelectionModel::currentChanged, this, &KpFolderKeptAtTop::giveUp);
@@ -125,8 +125,18 @@ public:
 
     void scroll()
     {
+        pending = false;
         if (tree && folder.isValid() && tree->model() == folder.model())
             tree->scrollTo(folder, QAbstractItemView::PositionAtTop);
+    }
+
+    // Once the tree has taken in the change (many entries of a folder arrive in a few steps).
+    void scrollSoon()
+    {
+        if (pending || !folder.isValid())
+            return;
+        pending = true;
+        QMetaObject::invokeMethod(this, &KpFolderKeptAtTop::scroll, Qt::QueuedConnection);
     }
 
 protected:
@@ -141,8 +151,7 @@ protected:
             break;
         case QEvent::Resize:
             // The tree's height known only now (first shown, or the side resized).
-            if (folder.isValid())
-                QMetaObject::invokeMethod(this, &KpFolderKeptAtTop::scroll, Qt::QueuedConnection);
+            scrollSoon();
             break;
         default:
             break;
@@ -162,6 +171,7 @@ private:
 
     QPointer<QTreeView> tree;
     QPersistentModelIndex folder;
+    bool pending = false;
 };
 
 // The editions make themselves known as soon as the library is loaded.
