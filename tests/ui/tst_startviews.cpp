@@ -298,7 +298,8 @@ void TestStartViews::lastFolderStandsAtTheTopOfTheTree()
     for (int i = 0; i < 40; ++i)
         QVERIFY(QDir().mkpath(volumes.filePath(QStringLiteral("a%1").arg(i, 2, 10, QLatin1Char('0')))));
     const QString last = volumes.filePath(QStringLiteral("zz/Pictures"));
-    for (int i = 0; i < 30; ++i)
+    // Enough folders below it to fill a tall tree.
+    for (int i = 0; i < 80; ++i)
         QVERIFY(QDir().mkpath(last + QStringLiteral("/p%1").arg(i, 2, 10, QLatin1Char('0'))));
     KpConfig::setVolumesDirectory(volumes.path());
     KpConfig::instance()->setLastDirectory(last);
@@ -327,7 +328,7 @@ void TestStartViews::lastFolderStandsAtTheTopOfTheTree()
         const QModelIndex top = model->index(volumes, 0);
         QTest::qWait(300);
         return model->rowCount(top) == 41 && model->data(model->index(40, 0, top)).toString() == QLatin1String("zz")
-            && model->rowCount(model->index(volumes + QStringLiteral("/zz/Pictures"), 0)) == 30;
+            && model->rowCount(model->index(volumes + QStringLiteral("/zz/Pictures"), 0)) == 80;
     };
     QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
     if (road == QLatin1String("volume")) {
