@@ -206,8 +206,8 @@ bool KpXmlText::readDocument(QDomDocument& document, const QByteArray& bytes,
         unescapeTree(document);
         return true;
     }
-    // What a failed parse leaves behind is not the file.
-    document = QDomDocument();
+    // A failed parse leaves what could be read up to the damaged place (a damaged product is
+    // rebuilt from it); a read of the raw characters below replaces it only when it succeeds.
     // A file written before its texts were escaped: the characters XML cannot carry stand
     // raw in it.  Each is replaced by a private-use character the file does not hold, the
     // text is parsed, and the stand-ins are turned back.

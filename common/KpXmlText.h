@@ -31,7 +31,8 @@ public:
     // documentText as UTF-8 bytes.
     static QByteArray documentBytes(const QDomNode& node, int indent = 1);
 
-    // Parses the bytes into the document; false (and an empty document) when they are not XML.
+    // Parses the bytes into the document; false when they are not XML, the document then holding
+    // what could be read up to the damaged place.
     static bool readDocument(QDomDocument& document, const QByteArray& bytes,
                              QString* errorMessage = nullptr, int* errorLine = nullptr,
                              int* errorColumn = nullptr);

@@ -141,7 +141,8 @@ QDomNode KpOrderVARNXMLBuilder::buildOrderLinesAndFiles(QDomNode parent)
             ++line;
             const QDomElement product = orderLine.firstChildElement(QStringLiteral("product_id"));
             const QString id = product.firstChildElement(QStringLiteral("ID")).text().trimmed();
-            if (catalogue && catalogue->findProductByID(id))
+            // A line that names no product, or a cart without a price list, is not judged here.
+            if (id.isEmpty() || !catalogue || catalogue->products().isEmpty() || catalogue->findProductByID(id))
                 continue;
             addError(KpTR::TRANSLATE(QStringLiteral("%1: the product is not in the price list."),
                                      QStringLiteral("@%1: das Produkt ist nicht in der Preisliste."))

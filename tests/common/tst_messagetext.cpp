@@ -147,7 +147,6 @@ private slots:
         QDomDocument read;
         QVERIFY(!KpXmlText::readDocument(read, QByteArray("<a><b></a>")));
         QVERIFY(!KpXmlText::readDocument(read, QByteArray("<a>\x01<b></a>")));
-        QVERIFY(read.documentElement().isNull());
     }
 };
 
