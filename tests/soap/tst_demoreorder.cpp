@@ -1,5 +1,7 @@
 // A re-order through the demo order server: its answer to prepareReorder is read by the
 // re-order reader, for the order of its history and for an order closed in the same run.
+#include "KpProductList.h"
+#include <QtCore/QScopeGuard>
 #include <QtTest>
 
 #include <QJsonArray>
@@ -109,6 +111,12 @@ private slots:
         // Its recipient is the buyer's own address: no different delivery address.
         QVERIFY(!reorder->differentDeliveryAddress());
 
+        // The demo account's order is of the demo lab's products: the cart has the demo lab's
+        // price list while it is written.
+        QVERIFY(KpTestSupport::installConfigFile(QStringLiteral(KP_SOURCE_DIR "/resources/config/productlist.xml"),
+                                                 QStringLiteral("productlist.xml")));
+        KpProductList::resetInstance();
+        auto restore = qScopeGuard([] { installMasterData(); });
         TestBuilder builder(reorder.get());
         const QString text = builder.buildAll();
         QVERIFY2(!text.isEmpty(), qPrintable(builder.errorText()));
