@@ -12,8 +12,6 @@ BUILD_TYPE ?= Debug
 JOBS       ?= $(shell nproc)
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_BASEDIR := $(CURDIR)
-# Builds of other checkouts of the tree (a clean clone, a second work tree) share the cache.
-export CCACHE_NOHASHDIR := 1
 
 .PHONY: all deps configure build test run fuzz clean
 
