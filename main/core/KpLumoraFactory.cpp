@@ -717,9 +717,15 @@ QWidget* KpLumoraFactory::createMainScreen(KpMainWindow* mw)
             col->addWidget(button(tr2("Remove all", "@Alle löschen"), middle, "trashcan_all"));
             col->addSpacing(60);
         }
-        // As narrow as its widest button ("Add selected", "Remove all" are wider than "Add
-        // all") and its longest word: every caption stays whole, the labels wrap.
-        int widest = 0;
+        // As wide as "Add all": a caption wider than that ("Add selected", "Remove all" in
+        // German) continues on a further line at its blanks, so that every caption stays whole
+        // and the three columns fit beside each other; the labels wrap.
+        const int allWidth = copyAll->sizeHint().width();
+        for (QPushButton* b : middle->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+            if (b != copyAll && !b->text().isEmpty() && b->sizeHint().width() > allWidth)
+                b->setText(b->text().replace(QLatin1Char(' '), QLatin1Char('\n')));
+        }
+        int widest = allWidth;
         for (QWidget* w : middle->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             const int wanted = qobject_cast<QLabel*>(w) ? w->minimumSizeHint().width() : w->sizeHint().width();
             widest = qMax(widest, wanted);

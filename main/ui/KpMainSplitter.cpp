@@ -48,6 +48,8 @@ KpMainSplitter::KpMainSplitter()
         delete picture;
     }
     box = new QHBoxLayout(this);
+    // No margins unless the edition gives it some (setMargin).
+    box->setContentsMargins(0, 0, 0, 0);
 }
 
 KpMainSplitter::~KpMainSplitter() = default;
