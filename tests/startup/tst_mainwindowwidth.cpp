@@ -138,6 +138,8 @@ public:
 
 // The main window's own size on a screen large enough for it.
 const QSize defaultSize(1024, 725);
+// The whole screen of 1400 x 1000 pixels at 150 %.
+const QSize wholeScreen(widest, 1000 * 2 / 3);
 
 // The part of a widget that its window shows: its rectangle cut by every widget around it.
 QRect seenPart(QWidget* w, QWidget* window)
@@ -160,23 +162,23 @@ QString described(QWidget* w)
     return text.isEmpty() ? w->objectName() : text;
 }
 
-// What does not fit when the main window has its own size: the window asking for more room,
+// What does not fit when the main window has the given size: the window asking for more room,
 // a column of the splitter outside the window or over its neighbour, a middle column that
 // changed its width, a button or label of the splitter cut off, cart captions over each
 // other.  Empty when everything fits.
-QStringList misfits(QWidget* window, int middleWidth)
+QStringList misfits(QWidget* window, QSize size, int middleWidth)
 {
     QStringList found;
     // Once the layouts have settled: the product editor lays itself out in steps, later
     // than its page is shown when the machine is busy.
-    QTest::qWaitFor([window] {
+    QTest::qWaitFor([window, size] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        return window->minimumSizeHint().width() <= defaultSize.width();
+        return window->minimumSizeHint().width() <= size.width();
     }, 3000);
     const int asked = window->minimumSizeHint().width();
-    if (asked > defaultSize.width())
+    if (asked > size.width())
         found << QStringLiteral("the window asks for %1 pixels").arg(asked);
-    window->resize(defaultSize);
+    window->resize(size);
     QTest::qWait(50);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 
@@ -493,37 +495,56 @@ void TestMainWindowWidth::columnsFitTheirWindowOverEditorRoundTrips_data()
     QTest::addColumn<QString>("language");
     // Whether the edition has the product-editor mode (else the editor is refused with a box).
     QTest::addColumn<bool>("editor");
+    // The window's size: its own, or the whole screen of 1400 pixels at 150 %.
+    QTest::addColumn<QSize>("size");
     // Layout 3 and 4: the middle column of "Add selected" and "Add all" between the pictures
     // and the cart.
-    QTest::newRow("standard, layout 3") << "-1" << "3" << "en" << false;
-    QTest::newRow("standard, layout 3, German") << "-1" << "3" << "de" << false;
-    QTest::newRow("10003, layout 3") << "10003" << "3" << "en" << true;
-    QTest::newRow("10004, layout 3") << "10004" << "3" << "en" << true;
-    QTest::newRow("10004, layout 3, German") << "10004" << "3" << "de" << true;
-    QTest::newRow("10002, layout 3") << "10002" << "3" << "en" << true;
-    QTest::newRow("10004, layout 4") << "10004" << "4" << "en" << true;
-    QTest::newRow("10004, layout 4, German") << "10004" << "4" << "de" << true;
-    QTest::newRow("standard, layout 4") << "-1" << "4" << "en" << false;
+    QTest::newRow("standard, layout 3") << "-1" << "3" << "en" << false << defaultSize;
+    QTest::newRow("standard, layout 3, German") << "-1" << "3" << "de" << false << defaultSize;
+    QTest::newRow("10003, layout 3") << "10003" << "3" << "en" << true << defaultSize;
+    QTest::newRow("10004, layout 3") << "10004" << "3" << "en" << true << defaultSize;
+    QTest::newRow("10004, layout 3, German") << "10004" << "3" << "de" << true << defaultSize;
+    QTest::newRow("10002, layout 3") << "10002" << "3" << "en" << true << defaultSize;
+    QTest::newRow("10004, layout 4") << "10004" << "4" << "en" << true << defaultSize;
+    QTest::newRow("10004, layout 4, German") << "10004" << "4" << "de" << true << defaultSize;
+    QTest::newRow("standard, layout 4") << "-1" << "4" << "en" << false << defaultSize;
     // Two columns.
-    QTest::newRow("10003, layout 1") << "10003" << "1" << "en" << true;
-    QTest::newRow("10003, layout 2") << "10003" << "2" << "en" << true;
-    QTest::newRow("10004, layout 2, German") << "10004" << "2" << "de" << true;
-    QTest::newRow("10004, layout 1") << "10004" << "1" << "en" << true;
-    QTest::newRow("10002, layout 2") << "10002" << "2" << "en" << true;
-    QTest::newRow("standard, layout 1") << "-1" << "1" << "en" << false;
-    QTest::newRow("standard, layout 2, German") << "-1" << "2" << "de" << false;
+    QTest::newRow("10003, layout 1") << "10003" << "1" << "en" << true << defaultSize;
+    QTest::newRow("10003, layout 2") << "10003" << "2" << "en" << true << defaultSize;
+    QTest::newRow("10004, layout 2, German") << "10004" << "2" << "de" << true << defaultSize;
+    QTest::newRow("10004, layout 1") << "10004" << "1" << "en" << true << defaultSize;
+    QTest::newRow("10002, layout 2") << "10002" << "2" << "en" << true << defaultSize;
+    QTest::newRow("standard, layout 1") << "-1" << "1" << "en" << false << defaultSize;
+    QTest::newRow("standard, layout 2, German") << "-1" << "2" << "de" << false << defaultSize;
+    // The whole screen of 1400 pixels at 150 % in German, three columns in every edition;
+    // two columns and English alongside.
+    const struct {
+        const char* edition;
+        const char* designID;
+        bool editor;
+    } editions[] = {{"standard", "-1", false}, {"10002", "10002", true}, {"10003", "10003", true},
+                    {"10004", "10004", true}};
+    for (const auto& edition : editions) {
+        for (const char* layout : {"3", "4"}) {
+            QTest::addRow("%s, layout %s, German, whole screen", edition.edition, layout)
+                << edition.designID << layout << "de" << edition.editor << wholeScreen;
+        }
+    }
+    QTest::newRow("10004, layout 3, whole screen") << "10004" << "3" << "en" << true << wholeScreen;
+    QTest::newRow("10004, layout 2, German, whole screen") << "10004" << "2" << "de" << true << wholeScreen;
 }
 
-// The main screen at the window's own size of 1024 pixels, before the product editor, while
-// a photo book is edited and after leaving it ("Put in Basket", then a second book cancelled):
-// the columns stay inside the window and apart, the middle column keeps its width, every
-// button and text is seen whole.
+// The main screen at the window's own size of 1024 pixels or on the whole screen, before the
+// product editor, while a photo book is edited and after leaving it ("Put in Basket", then a
+// second book cancelled): the columns stay inside the window and apart, the middle column
+// keeps its width, every button and text is seen whole.
 void TestMainWindowWidth::columnsFitTheirWindowOverEditorRoundTrips()
 {
     QFETCH(QString, designID);
     QFETCH(QString, layout);
     QFETCH(QString, language);
     QFETCH(bool, editor);
+    QFETCH(QSize, size);
     if (editor && !QFileInfo::exists(QStringLiteral(KP_APP_DIR "/Plugins/Kpfun/version.txt")))
         QSKIP("the product editor is not built");
     LabWindow lab(language, {{QStringLiteral("designID"), designID}, {QStringLiteral("shoppingcartlayout"), layout}});
@@ -537,7 +558,7 @@ void TestMainWindowWidth::columnsFitTheirWindowOverEditorRoundTrips()
         return box->defaultButton();
     });
     lab.factory->createMainScreen(window);
-    window->resize(defaultSize);
+    window->resize(size);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     KpLumoraController::instance()->changeToMainWindow();
@@ -548,7 +569,7 @@ void TestMainWindowWidth::columnsFitTheirWindowOverEditorRoundTrips()
     QCOMPARE(middle != nullptr, layout.toInt() >= 3);
     QTest::qWait(50);
     const int middleWidth = middle ? middle->width() : 0;
-    QStringList found = misfits(window, middleWidth);
+    QStringList found = misfits(window, size, middleWidth);
     QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("before the editor: ") + found.join(QStringLiteral("; "))));
 
     const auto editorClosed = editorBoxesCloseThemselves();
@@ -573,7 +594,7 @@ void TestMainWindowWidth::columnsFitTheirWindowOverEditorRoundTrips()
             KpProductPluginMode::instance()->setFreshlyCreated(true);
             QCOMPARE(window->currentMode()->number(), 7);
             QTest::qWait(200);
-            found = misfits(window, middleWidth);
+            found = misfits(window, size, middleWidth);
             QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("in the editor, round trip %1: ").arg(trip)
                                                  + found.join(QStringLiteral("; "))));
             // Out through "Put in Basket", the second time cancelled. The editor's own boxes
@@ -614,7 +635,7 @@ void TestMainWindowWidth::columnsFitTheirWindowOverEditorRoundTrips()
             QVERIFY(!KpPlugin::activePlugin());
             QCOMPARE(window->currentMode()->objectName(), QStringLiteral("shoppingCartMode"));
         }
-        found = misfits(window, middleWidth);
+        found = misfits(window, size, middleWidth);
         QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("after round trip %1: ").arg(trip)
                                              + found.join(QStringLiteral("; "))));
     }
