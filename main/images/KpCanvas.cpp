@@ -208,12 +208,9 @@ void KpCanvas::restoreCallerImage()
 
 QImage* KpCanvas::loadCurrent()
 {
-    QImage* loaded = workUpright ? current->loadUpright() : current->loadImage(nullptr, nullptr);
     // Edited pictures are stored as JPEG: the editor works on what will be stored, with
-    // transparent parts on white.
-    if (loaded && loaded->hasAlphaChannel())
-        *loaded = KpImageManipulator::overWhite(*loaded);
-    return loaded;
+    // transparent parts on white (as the store hands every picture out).
+    return workUpright ? current->loadUpright() : current->loadImage(nullptr, nullptr);
 }
 
 void KpCanvas::aboutToShow()

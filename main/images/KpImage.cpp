@@ -134,7 +134,9 @@ bool isInsideFolder(const QString& canonicalPath, const QString& folder)
 
 
 // A picture laid on white where it is transparent, as it is printed, in its own memory where
-// its layout allows (32-bit pixels with alpha): no second picture of its size is made.
+// its layout allows (32-bit pixels with alpha): no second picture of its size is made.  Every
+// picture the store hands out passes here (its thumbnail and every full load), whatever its
+// format and reader.
 void flattenOnWhite(QImage& picture)
 {
     if (picture.isNull() || !picture.hasAlphaChannel())
@@ -531,10 +533,10 @@ void KpImage::createThumbnail()
         mustConvert = true;
     // Transparent parts are shown on white and a turned photo stands upright, as the picture
     // is printed.
+    flattenOnWhite(*small);
     KpImageManipulator turner;
-    thumbnail = KpImageSettings::composeThumbnail(
-        KpImageManipulator::overWhite(turner.upright(*small, exifOrientation())),
-        !exif.isEmpty(), !icc.isEmpty());
+    thumbnail = KpImageSettings::composeThumbnail(turner.upright(*small, exifOrientation()),
+                                                  !exif.isEmpty(), !icc.isEmpty());
     delete small;
 }
 
@@ -813,6 +815,8 @@ QImage* KpImage::loadImageTurned(QByteArray* exif, QByteArray* icc, unsigned int
             "Datei %1 wurde in der Zwischenzeit entfernt, laden nicht moeglich.").arg(fullpath);
         return nullptr;
     }
+    // Shown, cropped, edited and ordered as it is printed: transparent parts on white.
+    flattenOnWhite(*image);
     return image;
 }
 
@@ -975,9 +979,8 @@ KpImage::TransferResult KpImage::makeJPEGforTransfer(const QSize& target)
     if (!image)
         return TransferResult::Failed;
 
-    // The one decoded picture is laid on white where it is transparent (as the lab prints it)
-    // in its own memory: neither the scaling nor the encoder then makes a copy of its size.
-    flattenOnWhite(*image);
+    // The one decoded picture (on white where it is transparent, as loadImage gives it) is
+    // scaled or written as it is: neither the scaling nor the encoder makes a copy of its size.
     QImage out;
     if (scale) {
         const QSize box = fitSize(image->size(), target);
@@ -1004,9 +1007,6 @@ bool KpImage::cropJPEGforTransfer(const QSize& target, const KpCropRect* crop)
     // decoded size is ever held: a cut inside the picture is a view of its rows, not a copy.
     QImage source = std::move(*image);
     image.reset();
-    // Transparent parts are printed on white, also those of a colour table with transparent
-    // entries, which the unfolding below would turn black.
-    flattenOnWhite(source);
     if (source.format() == QImage::Format_Indexed8 || source.depth() < 8)
         source = source.convertToFormat(source.allGray() ? QImage::Format_Grayscale8
                                                          : QImage::Format_RGB32);

@@ -141,11 +141,11 @@ void appendProfile(TIFF* tif, QByteArray* icc)
         icc->append(static_cast<const char*>(data), int(count));
 }
 
-// The picture with its rows and columns swapped (the top left pixel stays), in blocks that
-// stay in the cache.
+// The 32-bit picture with its rows and columns swapped (the top left pixel stays), in blocks
+// that stay in the cache.
 QImage* transposed(const QImage& image)
 {
-    std::unique_ptr<QImage> out(new QImage(image.height(), image.width(), QImage::Format_RGB32));
+    std::unique_ptr<QImage> out(new QImage(image.height(), image.width(), image.format()));
     if (out->isNull())
         return nullptr;
     const int block = 64;
@@ -313,6 +313,52 @@ private:
     mutable std::vector<Entry> myEntries;
 };
 
+// How the words of libtiff's RGBA conversion carry a picture's transparency.  RGB pixels come
+// with their colour multiplied by their alpha (libtiff multiplies unassociated alpha itself);
+// grey pixels of 8 bits keep their colour as the file holds it; 16-bit grey and colour-table
+// pixels come without their alpha, which is then taken from the file's samples.
+struct AlphaRule
+{
+    bool alpha = false;
+    bool premultiplied = false;
+    int sampleBits = 0;      // bits of the alpha sample to take from the file; 0: libtiff's word
+    int samples = 1;         // samples of a pixel; the alpha is the one after the colour
+};
+
+AlphaRule alphaRuleOf(const TIFFRGBAImage& image)
+{
+    AlphaRule rule;
+    rule.alpha = image.alpha == EXTRASAMPLE_ASSOCALPHA || image.alpha == EXTRASAMPLE_UNASSALPHA;
+    if (!rule.alpha)
+        return rule;
+    const bool grey = image.photometric == PHOTOMETRIC_MINISBLACK || image.photometric == PHOTOMETRIC_MINISWHITE;
+    const bool palette = image.photometric == PHOTOMETRIC_PALETTE;
+    rule.premultiplied = grey ? image.alpha == EXTRASAMPLE_ASSOCALPHA : !palette;
+    if (((grey && image.bitspersample == 16) || (palette && image.bitspersample == 8)) && image.samplesperpixel >= 2) {
+        rule.sampleBits = image.bitspersample;
+        rule.samples = image.samplesperpixel;
+    }
+    return rule;
+}
+
+// The alpha of count pixels from a contiguous row of the file's samples, where libtiff leaves
+// it out (AlphaRule::sampleBits).
+void takeAlphaFromSamples(const AlphaRule& rule, const unsigned char* samples, uint32_t* words, uint32_t count)
+{
+    if (!rule.alpha || rule.sampleBits == 0)
+        return;
+    for (uint32_t x = 0; x < count; ++x) {
+        uint32_t a = 0;
+        if (rule.sampleBits == 16) {
+            const uint32_t v = reinterpret_cast<const uint16_t*>(samples)[size_t(x) * rule.samples + 1];
+            a = (v * 255 + 32767) / 65535;
+        } else {
+            a = samples[size_t(x) * rule.samples + 1];
+        }
+        words[x] = (words[x] & 0x00ffffffu) | (a << 24);
+    }
+}
+
 // One tile of a tiled picture, read scan line by scan line: its compressed data is given to
 // libtiff as the one strip of a small picture in memory with the tile's size and the file's
 // coding, so a tall tile is decoded once, a row at a time, and never held whole.
@@ -421,17 +467,21 @@ public:
         if (lineSize <= 0)
             return false;
         myLine.assign(size_t(lineSize), 0);
+        myAlpha = alphaRuleOf(myImage);
         return true;
     }
 
     // Decodes the tile's next row (rows come in order); puts its first `width` pixels as
-    // libtiff's RGBA words when `out` is given.  False when the row cannot be read.
+    // libtiff's RGBA words (with the alpha of the file's samples, see AlphaRule) when `out` is
+    // given.  False when the row cannot be read.
     bool next(uint32_t row, uint32_t* out, uint32_t width)
     {
         if (TIFFReadScanline(myTif, myLine.data(), row, 0) < 0)
             return false;
-        if (out)
+        if (out) {
             myImage.put.contig(&myImage, out, 0, 0, width, 1, 0, 0, myLine.data());
+            takeAlphaFromSamples(myAlpha, myLine.data(), out, width);
+        }
         return true;
     }
 
@@ -440,16 +490,21 @@ private:
     TIFF* myTif = nullptr;
     TIFFRGBAImage myImage = {};
     bool myStarted = false;
+    AlphaRule myAlpha;
     std::vector<unsigned char> myLine;
 };
 
-// The rows of a picture through libtiff's RGBA conversion, as opaque RGB32, mirrored and
-// flipped as the file's orientation says.  A picture turned by a quarter (isTransposed) comes
-// with its rows and columns still swapped: the caller transposes what it made of the rows.
+// The rows of a picture through libtiff's RGBA conversion, as RGB32 (ARGB32 with the file's
+// alpha, see hasAlpha), mirrored and flipped as the file's orientation says.  A picture turned
+// by a quarter (isTransposed) comes with its rows and columns still swapped: the caller
+// transposes what it made of the rows.
 // Rows go straight where the caller wants them: one row at a time for pictures in strips, one
 // band of strips or tiles at a time otherwise, so the whole picture is never held twice.
 class TiffRows
 {
+    // What a row that cannot be read becomes (a libtiff word).
+    static constexpr uint32_t opaqueBlack = 0xff000000u;
+
 public:
     // Where the row of the upright picture goes; null when it is not needed.
     using Target = std::function<QRgb*(int y)>;
@@ -465,8 +520,11 @@ public:
     TiffRows(const TiffRows&) = delete;
     TiffRows& operator=(const TiffRows&) = delete;
 
-    bool read(const Target& target, const Done& done)
+    // Prepares the conversion (read does it too); false when libtiff does not read the file.
+    bool begin()
     {
+        if (myStarted)
+            return true;
         char message[1024] = {};
         if (!TIFFRGBAImageOK(myTif, message) || !TIFFRGBAImageBegin(&myImage, myTif, 0, message)) {
             if (message[0])
@@ -480,6 +538,17 @@ public:
         // quarter turn is left to the caller, which transposes the rows (see isTransposed).
         myImage.req_orientation = myImage.orientation;
         orientationFlips(myImage.orientation, myMirrored, myBottomUp);
+        myAlpha = alphaRuleOf(myImage);
+        return true;
+    }
+
+    // Whether the rows come as ARGB32 with the file's alpha (after begin).
+    bool hasAlpha() const { return myAlpha.alpha; }
+
+    bool read(const Target& target, const Done& done)
+    {
+        if (!begin())
+            return false;
         const bool rowByRow = !TIFFIsTiled(myTif) && myImage.isContig && myImage.put.contig
                               && myImage.photometric != PHOTOMETRIC_YCBCR;
         if (rowByRow)
@@ -509,14 +578,23 @@ public:
     }
 
 private:
-    // libtiff's words hold red in the lowest byte; the picture's alpha is dropped.
+    // libtiff's words hold red in the lowest byte: opaque RGB32, or ARGB32 with the colour
+    // as it is without its alpha where the picture has one.
     void toRgb32(uint32_t* row, bool mirror) const
     {
         if (mirror)
             std::reverse(row, row + myWidth);
+        if (!myAlpha.alpha) {
+            for (uint32_t x = 0; x < myWidth; ++x) {
+                const uint32_t v = row[x];
+                row[x] = qRgb(int(TIFFGetR(v)), int(TIFFGetG(v)), int(TIFFGetB(v)));
+            }
+            return;
+        }
         for (uint32_t x = 0; x < myWidth; ++x) {
             const uint32_t v = row[x];
-            row[x] = qRgb(int(TIFFGetR(v)), int(TIFFGetG(v)), int(TIFFGetB(v)));
+            const QRgb p = qRgba(int(TIFFGetR(v)), int(TIFFGetG(v)), int(TIFFGetB(v)), int(TIFFGetA(v)));
+            row[x] = myAlpha.premultiplied ? qUnpremultiply(p) : p;
         }
     }
 
@@ -557,9 +635,10 @@ private:
                     continue;
                 uint32_t* row = reinterpret_cast<uint32_t*>(out);
                 if (broken) {
-                    std::memset(row, 0, size_t(myWidth) * 4);
+                    std::fill(row, row + myWidth, opaqueBlack);
                 } else {
                     myImage.put.contig(&myImage, row, 0, 0, myWidth, 1, 0, 0, line.data());
+                    takeAlphaFromSamples(myAlpha, line.data(), row, myWidth);
                 }
                 toRgb32(row, myMirrored);
                 if (done)
@@ -619,7 +698,7 @@ private:
                     if (!anyRead)
                         return false;
                     broken[t] = true;
-                    std::fill(row.begin() + x, row.begin() + x + width, 0u);
+                    std::fill(row.begin() + x, row.begin() + x + width, opaqueBlack);
                 }
                 if (!out)
                     continue;
@@ -678,22 +757,26 @@ private:
     uint32_t myHeight;
     TIFFRGBAImage myImage = {};
     bool myStarted = false;
+    AlphaRule myAlpha;
     bool myMirrored = false;
     bool myBottomUp = false;
 };
 
-// The whole picture upright, or null; width and height are those of the file's rows.  A
-// picture turned by a quarter is read into a band of rows, which is turned into its columns
-// of the picture in blocks that stay in the cache whenever it is full: the picture is never
-// held twice.
+// The whole picture upright (ARGB32 where it has alpha), or null; width and height are those of
+// the file's rows.  A picture turned by a quarter is read into a band of rows, which is turned
+// into its columns of the picture in blocks that stay in the cache whenever it is full: the
+// picture is never held twice.
 QImage* readPicture(TIFF* tif, uint32_t width, uint32_t height)
 {
     const bool turned = isTransposed(tif);
-    std::unique_ptr<QImage> image(turned ? new QImage(int(height), int(width), QImage::Format_RGB32)
-                                         : new QImage(int(width), int(height), QImage::Format_RGB32));
+    TiffRows rows(tif, width, height);
+    if (!rows.begin())
+        return nullptr;
+    const QImage::Format format = rows.hasAlpha() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    std::unique_ptr<QImage> image(turned ? new QImage(int(height), int(width), format)
+                                         : new QImage(int(width), int(height), format));
     if (image->isNull())
         return nullptr;
-    TiffRows rows(tif, width, height);
     QImage* target = image.get();
     if (!turned) {
         if (!rows.read([target](int y) { return reinterpret_cast<QRgb*>(target->scanLine(y)); }, nullptr))
@@ -735,11 +818,14 @@ QImage* readPicture(TIFF* tif, uint32_t width, uint32_t height)
 QImage* readThumbnail(TIFF* tif, uint32_t width, uint32_t height, const QSize& box)
 {
     const bool turned = isTransposed(tif);
-    KpRowTarget reduced(QSize(int(width), int(height)), turned ? box.transposed() : box, 0xff000000u, false);
+    TiffRows rows(tif, width, height);
+    if (!rows.begin())
+        return nullptr;
+    KpRowTarget reduced(QSize(int(width), int(height)), turned ? box.transposed() : box, 0xff000000u,
+                        rows.hasAlpha());
     if (!reduced.isValid())
         return nullptr;
     std::vector<QRgb> line(width);
-    TiffRows rows(tif, width, height);
     const bool ok = rows.read([&line](int) { return line.data(); },
                               [&reduced, width](int y, const QRgb* row) { reduced.putRow(y, row, 0, int(width)); });
     if (!ok)

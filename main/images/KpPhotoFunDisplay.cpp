@@ -60,13 +60,11 @@ void drawCentredText(QPainter& p, const QRect& area, const QString& text)
 }
 
 // The full picture as the album and the editor show it: upright (the composed product
-// carries no EXIF block that could turn it later) and with transparent parts on white.
+// carries no EXIF block that could turn it later) and with transparent parts on white, as
+// the store hands it out.
 QImage* uprightPicture(const KpImagePtr& picture)
 {
-    std::unique_ptr<QImage> loaded(picture->loadUpright());
-    if (!loaded || loaded->isNull())
-        return loaded.release();
-    return new QImage(KpImageManipulator::overWhite(*loaded));
+    return picture->loadUpright();
 }
 
 } // namespace

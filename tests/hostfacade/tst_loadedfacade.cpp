@@ -4,6 +4,7 @@
 // library's settings are read once per process): this test starts itself with "probe".
 
 #include "KpLumoraInterface.h"
+#include "TiffWriting.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
@@ -301,6 +302,29 @@ void TestLoadedFacade::probe()
         drawingFile.close();
         read.reset(host->loadImage(drawing));
         QVERIFY(!read);
+
+        // An editor plug-in gets a TIFF's transparency as it gets a PNG's (and lays it on
+        // white where it writes JPEG): opaque red, red of alpha 128, fully transparent.
+        const QString layered = pictures.filePath(QStringLiteral("layered.tif"));
+        TiffWriting::Layout layout;
+        layout.width = 4;
+        layout.height = 3;
+        layout.samplesPerPixel = 4;
+        TIFF* tif = TiffWriting::open(layered, layout);
+        QVERIFY(tif);
+        const uint16_t unassociated = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &unassociated);
+        const QList<QByteArray> rows{QByteArray::fromHex("ff0000ff").repeated(4), QByteArray::fromHex("ff000080").repeated(4),
+                                     QByteArray(16, '\0')};
+        QVERIFY(TiffWriting::writeRows(tif, [&rows](quint32 y) { return rows.at(int(y)).constData(); }));
+        read.reset(host->loadImage(layered));
+        QVERIFY(read);
+        QCOMPARE(read->size(), QSize(4, 3));
+        QVERIFY(read->hasAlphaChannel());
+        const QImage straight = read->convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(straight.pixel(1, 0), qRgba(255, 0, 0, 255));
+        QCOMPARE(straight.pixel(1, 1), qRgba(255, 0, 0, 128));
+        QCOMPARE(qAlpha(straight.pixel(1, 2)), 0);
     }
 
     // 2.54 only for the exact unit system "metric".

@@ -749,7 +749,7 @@ private slots:
 
     void mpoDecodesFirstPictureFromMemory();
     void toolkitLoaderReadsBitmapNamedJpg();
-    void tiffLoadsOpaqueTopRowFirstWithProfile();
+    void tiffLoadsTopRowFirstWithAlphaAndProfile();
     void tiffLayoutsReadUpright_data();
     void tiffLayoutsReadUpright();
     void tiffOneHugeTileIsReadOnceARowAtATime();
@@ -1529,7 +1529,7 @@ void TestImageLoaders::pngTextChunksAreNotRead()
     QCOMPARE(KpImageFileReader::withoutTextChunks(source), plain);
 }
 
-void TestImageLoaders::tiffLoadsOpaqueTopRowFirstWithProfile()
+void TestImageLoaders::tiffLoadsTopRowFirstWithAlphaAndProfile()
 {
     KpImageLoader* tiff = KpImageLoader::loader("profile.tif");
     QByteArray exif("untouched");
@@ -1537,17 +1537,17 @@ void TestImageLoaders::tiffLoadsOpaqueTopRowFirstWithProfile()
     std::unique_ptr<QImage> image(tiff->load(fixture("profile.tif"), &exif, &icc));
     QVERIFY(image);
     QCOMPARE(image->size(), QSize(8, 6));
-    QCOMPARE(image->format(), QImage::Format_RGB32);
-    // Every pixel is opaque; the transparent ones of the file come out black (the RGBA
-    // interface weights colours by alpha), the others keep their colour.
+    QCOMPARE(image->format(), QImage::Format_ARGB32);
+    // The file's transparency is kept (the image store lays it on white): its transparent
+    // pixels stay transparent, the others are opaque and keep their colour.
     for (int y = 0; y < 6; ++y) {
         for (int x = 0; x < 8; ++x) {
             const QRgb p = image->pixel(x, y);
-            QCOMPARE(qAlpha(p), 255);
             const bool opaqueInFile = (x + y) % 2 == 0;
+            QCOMPARE(qAlpha(p), opaqueInFile ? 255 : 0);
             if (!opaqueInFile)
-                QCOMPARE(p & 0xffffff, 0u);
-            else if (y == 0)
+                continue;
+            if (y == 0)
                 QCOMPARE(p, qRgb(255, 0, 0));
             else
                 QCOMPARE(p, qRgb(0, 255, 0));
