@@ -444,8 +444,14 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
 
     // The cart is replaced only by a file that could be read: a missing or foreign file leaves
     // the cart (and the current-cart file) as they are.
-    if (clear && readable)
+    if (clear && readable) {
+        if (!allLinesMayGo()) {
+            --myLoading;
+            myReadingCurrentCart = false;
+            return false;
+        }
         removeAllOrderItems(true);
+    }
 
     std::unique_ptr<QProgressDialog> progress;
     if (lines.size() > 8 && myFactory) {

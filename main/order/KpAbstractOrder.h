@@ -112,6 +112,9 @@ protected:
                                       bool inserted);
     // Called once when a load has added its lines (the cart saves itself here).
     virtual void loadFinished() {}
+    // Whether every line may go now (a load that replaces the cart asks before it clears it);
+    // false keeps the cart as it is and the load does not go on.
+    virtual bool allLinesMayGo() { return true; }
 
     QList<KpOrderItem*> myOrderItems;
     int myLoading = 0;

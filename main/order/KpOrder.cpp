@@ -166,18 +166,36 @@ QVariant KpOrder::data(const QModelIndex& index, int role) const
     return myOrderItems.at(index.row())->getRole(role);
 }
 
+namespace {
+
+// The roles that give a line another product.
+bool changesProduct(int role)
+{
+    return role == KpOrderItem::ProductNameRole || role == KpOrderItem::ProductIDRole;
+}
+
+} // namespace
+
 bool KpOrder::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     if (!index.isValid() || index.row() < 0 || index.row() >= myOrderItems.size())
         return false;
-    const bool accepted = myOrderItems.at(index.row())->setRole(role, value);
-    emit dataChanged(index, index);
+    KpOrderItem* line = myOrderItems.at(index.row());
+    if (changesProduct(role) && line->getRole(role) != value) {
+        if (!editingEndsFor({line}) || !myOrderItems.contains(line))
+            return false;
+    }
+    const bool accepted = line->setRole(role, value);
+    const QModelIndex changed = this->index(myOrderItems.indexOf(line));
+    emit dataChanged(changed, changed);
     return accepted;
 }
 
 int KpOrder::setData(const QVariant& value, int role)
 {
     // One write of the current-cart file for the whole change, not one per line.
+    if (changesProduct(role) && !editingEndsFor(myOrderItems))
+        return 0;
     int count = 0;
     ++myLoading;
     for (KpOrderItem* item : std::as_const(myOrderItems)) {
@@ -216,6 +234,19 @@ bool KpOrder::removeRows(int row, int count, const QModelIndex& parent)
 {
     if (parent.isValid() || row < 0 || count <= 0 || row + count > myOrderItems.size())
         return false;
+    const QList<KpOrderItem*> asked = myOrderItems.mid(row, count);
+    if (!editingEndsFor(asked))
+        return false;
+    // A new product the editing ended without keeping has left the cart already: the others
+    // still lie side by side and go as one block.
+    QList<KpOrderItem*> left;
+    for (KpOrderItem* item : asked)
+        if (myOrderItems.contains(item))
+            left << item;
+    if (left.isEmpty())
+        return true;
+    row = myOrderItems.indexOf(left.first());
+    count = left.size();
     const int before = myOrderItems.size();
     beginRemoveRows(QModelIndex(), row, row + count - 1);
     const QList<KpOrderItem*> gone = myOrderItems.mid(row, count);
@@ -476,8 +507,23 @@ void KpOrder::removeImageWrapper(KpOrderItem* item, bool update)
         productChanged();
 }
 
+bool KpOrder::allLinesMayGo()
+{
+    return editingEndsFor(myOrderItems);
+}
+
+bool KpOrder::editingEndsFor(const QList<KpOrderItem*>& lines)
+{
+    KpOrderItem* edited = KpProductPluginMode::instance()->editedLine();
+    if (!edited || !lines.contains(edited))
+        return true;
+    return KpPlugin::endEdit(true);
+}
+
 void KpOrder::removeAllOrderItems(bool notify)
 {
+    if (!allLinesMayGo())
+        return;
     const bool hasLines = !myOrderItems.isEmpty();
     // Without notification the lines still must not vanish behind the views' backs.
     if (hasLines) {
@@ -502,10 +548,19 @@ void KpOrder::removeAllOrderItems(bool notify)
 
 void KpOrder::removeSelectedOrderItems(QModelIndexList indexes)
 {
-    QList<int> rows;
+    QList<KpOrderItem*> chosen;
     for (const QModelIndex& i : indexes)
-        if (i.isValid() && i.row() >= 0 && i.row() < myOrderItems.size() && !rows.contains(i.row()))
-            rows << i.row();
+        if (i.isValid() && i.row() >= 0 && i.row() < myOrderItems.size()
+            && !chosen.contains(myOrderItems.at(i.row())))
+            chosen << myOrderItems.at(i.row());
+    if (chosen.isEmpty() || !editingEndsFor(chosen))
+        return;
+    // The rows are taken after the editing ended: a new product it did not keep has left the
+    // cart already.
+    QList<int> rows;
+    for (KpOrderItem* item : std::as_const(chosen))
+        if (myOrderItems.contains(item))
+            rows << myOrderItems.indexOf(item);
     if (rows.isEmpty())
         return;
     std::sort(rows.begin(), rows.end(), std::greater<int>());
@@ -1405,6 +1460,12 @@ void KpOrder::changeProductLine(const QString& productLine)
             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
         if (answer != QMessageBox::Ok)
             return;
+        QList<KpOrderItem*> going;
+        for (KpOrderItem* item : std::as_const(myOrderItems))
+            if (!belongs(item))
+                going << item;
+        if (!editingEndsFor(going))
+            return;
         beginResetModel();
         const QList<KpOrderItem*> all = myOrderItems;
         for (KpOrderItem* item : all)
@@ -1490,13 +1551,22 @@ int KpOrder::updatePropertiesOfAllProductsWithSameName(const QString& productID)
     const KpAbstractProduct* target = catalogue()->findProductByID(productID);
     if (!target)
         return 0;
+    const auto changes = [&](const KpOrderItem* item) {
+        const KpAbstractProduct* product = item->productObject();
+        const QString name = product ? product->name() : item->product();
+        return name == target->name() && item->productID() != productID;
+    };
+    QList<KpOrderItem*> changing;
+    for (KpOrderItem* item : std::as_const(myOrderItems))
+        if (changes(item))
+            changing << item;
+    if (!editingEndsFor(changing))
+        return 0;
     int count = 0;
     beginResetModel();
     ++myLoading;
     for (KpOrderItem* item : std::as_const(myOrderItems)) {
-        const KpAbstractProduct* product = item->productObject();
-        const QString name = product ? product->name() : item->product();
-        if (name == target->name() && item->productID() != productID) {
+        if (changes(item)) {
             item->setProductID(productID);
             ++count;
         }

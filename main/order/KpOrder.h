@@ -256,6 +256,7 @@ signals:
 protected:
     KpOrder();
     void loadFinished() override;
+    bool allLinesMayGo() override;
     void recalcValidProducts();
     // A line whose plug-in does not load or does not write its files: false.
     bool createOrderFilesOfLine(KpOrderItem* item, const QString& targetFolder,
@@ -269,6 +270,11 @@ private slots:
     void catalogueReplaced();
 
 private:
+    // Before lines go or take another product: when the line of the product open in the
+    // product editor is among them, its editing ends first, with the editor's own question,
+    // as on every way out of the editor. False: the customer kept the product in the editor,
+    // and the lines stay as they are.
+    bool editingEndsFor(const QList<KpOrderItem*>& lines);
     void connectItem(KpOrderItem* item);
     void dropItem(KpOrderItem* item);
 

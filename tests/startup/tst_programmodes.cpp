@@ -309,6 +309,8 @@ private slots:
     void menusWhileABookIsEdited();
     void totalWhenAnUntouchedBookIsDropped_data();
     void totalWhenAnUntouchedBookIsDropped();
+    void cartChangesWhileABookIsEdited_data();
+    void cartChangesWhileABookIsEdited();
 };
 
 using Numbers = QList<int>;
@@ -1318,6 +1320,202 @@ void TestProgramModes::totalWhenAnUntouchedBookIsDropped()
     QVERIFY(!KpPlugin::activePlugin());
     QCOMPARE(productsOf(cart), (QStringList{QStringLiteral("1001"), QStringLiteral("1001")}));
     QCOMPARE(shown(), twoPrints);
+}
+
+void TestProgramModes::cartChangesWhileABookIsEdited_data()
+{
+    // layout: the cart layout of edition 10004; fresh: a new book is edited (else the cart's
+    // book, opened from its line); way: what changes the cart ("button" the middle column's
+    // "Remove all", else a call of the cart); answers, boxes: as in menusWhileABookIsEdited;
+    // ends: the editing ends; products: the cart's lines afterwards.
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<bool>("fresh");
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<bool>("ends");
+    QTest::addColumn<QStringList>("products");
+
+    const QString dismiss = QStringLiteral("Dismiss changes.");
+    const QString keep = dismiss + QStringLiteral("=Cancel");
+    const QString confirm = dismiss + QStringLiteral("=Dismiss changes");
+    const QString removeBox = QStringLiteral("Delete item(s) from shoppingcart.");
+    const QString removeAll = removeBox + QStringLiteral("=Remove all items");
+    const QStringList cart{QStringLiteral("1001"), QStringLiteral("5001")};
+    const QStringList print{QStringLiteral("1001")};
+    const QStringList none;
+
+    // The ways that take the book's line away (or give it another product), and the cart
+    // they leave once the editing has ended.
+    struct Way
+    {
+        const char* name;
+        const char* what;
+        QStringList afterNewBook;
+        QStringList afterCartBook;
+    };
+    const QList<Way> ways{
+        {"removeAll", "the cart emptied", none, none},
+        {"removeRows", "the book's line removed", print, print},
+        {"removeSelected", "the book's line removed as selected", print, print},
+        {"load", "a saved cart loaded in its place", print, print},
+        {"productID", "the book's line given another product", print,
+         {QStringLiteral("1001"), QStringLiteral("5002")}},
+        {"productAll", "every line of the book given another product", print,
+         {QStringLiteral("1001"), QStringLiteral("5002")}},
+    };
+
+    for (const char* layout : {"3", "4"}) {
+        for (const bool fresh : {true, false}) {
+            const char* book = fresh ? "a new book" : "the cart's book";
+            QTest::addRow("layout %s, %s: Remove all, editing kept", layout, book)
+                << layout << fresh << "button" << QStringList{removeAll, keep}
+                << QStringList{removeBox, dismiss} << false << cart;
+            QTest::addRow("layout %s, %s: Remove all, the editing ends first", layout, book)
+                << layout << fresh << "button" << QStringList{removeAll, confirm}
+                << QStringList{removeBox, dismiss} << true << none;
+            QTest::addRow("layout %s, %s: Remove all cancelled: the editor is not asked", layout,
+                          book)
+                << layout << fresh << "button" << QStringList{removeBox + QStringLiteral("=Cancel")}
+                << QStringList{removeBox} << false << cart;
+            for (const Way& way : ways) {
+                QTest::addRow("layout %s, %s: %s, editing kept", layout, book, way.what)
+                    << layout << fresh << way.name << QStringList{keep} << QStringList{dismiss}
+                    << false << cart;
+                QTest::addRow("layout %s, %s: %s, the editing ends first", layout, book, way.what)
+                    << layout << fresh << way.name << QStringList{confirm} << QStringList{dismiss}
+                    << true << (fresh ? way.afterNewBook : way.afterCartBook);
+            }
+            // A line that is not the book goes without asking; the book stays in the editor.
+            QTest::addRow("layout %s, %s: the print removed", layout, book)
+                << layout << fresh << "removePrint" << none << none << false
+                << QStringList{QStringLiteral("5001")};
+        }
+    }
+}
+
+// Edition 10004 with the cart beside the editor (layouts 3 and 4), a print and a photo book
+// in the cart, and the book (or a new one) changed in the program's own product editor: every
+// way that takes the book's line out of the cart or gives it another product asks the editor
+// to end first.  Cancel there keeps the book in the editor and its line in the cart, nothing
+// changes; "Dismiss changes" ends the editing, then the change is made.
+void TestProgramModes::cartChangesWhileABookIsEdited()
+{
+    QFETCH(QString, layout);
+    QFETCH(bool, fresh);
+    QFETCH(QString, way);
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, boxes);
+    QFETCH(bool, ends);
+    QFETCH(QStringList, products);
+
+    const QString editorFolder = QStringLiteral(KP_APP_DIR "/Plugins/Kpfun");
+    if (!QFileInfo::exists(editorFolder + QStringLiteral("/version.txt")))
+        QSKIP("the product editor is not built");
+
+    // A saved cart of one print; the cart of a print (and of a photo book when the cart's book
+    // is edited), made before the cart panel, which follows the cart there is.
+    KpOrder* cart = KpTestSupport::freshCart(true);
+    const auto print = [&cart](const QString& picture) {
+        return KpTestSupport::addLine(cart, QStringLiteral("1001"), 1,
+                                      KpImage::findOrCreateImage(
+                                          KpTestSupport::picturePath(picture)));
+    };
+    QVERIFY(print(QStringLiteral("saved.jpg")));
+    QVERIFY(cart->save(QStringLiteral("Saved one")));
+    cart = KpTestSupport::freshCart();
+    QVERIFY(print(QStringLiteral("print.jpg")));
+
+    EditionFixture fx({{QStringLiteral("designID"), QStringLiteral("10004")},
+                       {QStringLiteral("shoppingcartlayout"), layout}},
+                      true);
+    KpMainWindow* mw = fx.window;
+    QStackedWidget* stack = mw->findChild<QStackedWidget*>(QStringLiteral("rightBox"));
+    QVERIFY(stack);
+    mw->show();
+    QVERIFY(QTest::qWaitForWindowActive(mw));
+
+    KpAbstractProduct* book = KpProductList::productList()->findProductByID(QStringLiteral("5001"));
+    QVERIFY(book);
+    KpOrderItem* line = cart->addImage(true, KpImagePtr(), book->name(), KpCropRect(), nullptr, 1,
+                                       false, -1);
+    QVERIFY(line);
+    KpCPRContainer container;
+    line->setContainer(container.filename());
+    line->setProductID(book->productID());
+    QCOMPARE(productsOf(cart), (QStringList{QStringLiteral("1001"), QStringLiteral("5001")}));
+
+    // Each box is answered by the customer; the host answers none itself.
+    KpPLUGIN::KpMessageBox::setAnswerPolicy({});
+    KpProductPluginMode* editor = KpProductPluginMode::instance();
+    auto cleanup = qScopeGuard([] {
+        KpConfig::instance()->setInDeamonMode(true);
+        if (KpProductPluginMode::instance()->editedLine())
+            KpProductPluginMode::instance()->prepareLeave(false);
+        KpConfig::instance()->setInDeamonMode(false);
+        KpPlugin::unloadAll();
+    });
+    // The book opens in the editor and gets a picture, so that ending the editing asks.
+    KpPLUGIN::KpNewComplexProductParameter parameter;
+    QVERIFY(editor->editOrderItem(line, fresh ? &parameter : nullptr));
+    editor->setFreshlyCreated(fresh);
+    KpProductPluginInterface* plugin = KpPlugin::activePlugin();
+    QVERIFY(plugin);
+    QCOMPARE(stack->currentWidget(), editor->page());
+    plugin->addImages({KpTestSupport::picturePath(QStringLiteral("first.jpg"), 900, 600)});
+    QList<int> modified;
+    QVERIFY(plugin->undo(modified));
+    QVERIFY(plugin->redo(modified));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    mw->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(mw));
+
+    // The middle column's "Remove all" (outside the cart panel) stays usable beside the editor.
+    auto* removeAllButton = KpMainSplitter::instance()->findChild<QAbstractButton*>(
+        QStringLiteral("trashcan_all"));
+    QVERIFY(removeAllButton);
+    QWidget* panel = mw->findChild<QWidget*>(QStringLiteral("order_table"));
+    QVERIFY(panel);
+    QVERIFY(!panel->isAncestorOf(removeAllButton));
+    QVERIFY(removeAllButton->isEnabled());
+
+    const int bookRow = cart->orderItems().indexOf(line);
+    const int printRow = 1 - bookRow;
+    {
+        Customer customer(answers);
+        if (way == QLatin1String("button"))
+            removeAllButton->click();
+        else if (way == QLatin1String("removeAll"))
+            cart->removeAllOrderItems(true);
+        else if (way == QLatin1String("removeRows"))
+            cart->removeRows(bookRow, 1, QModelIndex());
+        else if (way == QLatin1String("removeSelected"))
+            cart->removeSelectedOrderItems({cart->index(bookRow)});
+        else if (way == QLatin1String("removePrint"))
+            cart->removeSelectedOrderItems({cart->index(printRow)});
+        else if (way == QLatin1String("load"))
+            cart->load(QStringLiteral("Saved one"), true);
+        else if (way == QLatin1String("productID"))
+            cart->setData(cart->index(bookRow), QStringLiteral("5002"), KpOrderItem::ProductIDRole);
+        else if (way == QLatin1String("productAll"))
+            cart->updatePropertiesOfAllProductsWithSameName(QStringLiteral("5002"));
+        else
+            QFAIL(qPrintable(way));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(customer.seen, boxes);
+    }
+    QCOMPARE(productsOf(cart), products);
+    QCOMPARE(!KpPlugin::activePlugin(), ends);
+    if (ends) {
+        QVERIFY(!editor->editedLine());
+        QCOMPARE(mw->currentMode()->objectName(), QStringLiteral("shoppingCartMode"));
+    } else {
+        // The book stays in the editor and its line in the cart, with its product.
+        QCOMPARE(editor->editedLine(), line);
+        QVERIFY(cart->orderItems().contains(line));
+        QCOMPARE(line->productID(), QStringLiteral("5001"));
+        QCOMPARE(stack->currentWidget(), editor->page());
+    }
 }
 
 QTEST_MAIN(TestProgramModes)
