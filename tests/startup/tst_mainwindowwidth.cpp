@@ -523,7 +523,8 @@ void TestMainWindowWidth::columnsFitTheirWindowOverEditorRoundTrips_data()
         const char* designID;
         bool editor;
     } editions[] = {{"standard", "-1", false}, {"10002", "10002", true}, {"10003", "10003", true},
-                    {"10004", "10004", true}};
+                    {"10004", "10004", true},
+                    {"10000", "10000", false}, {"10001", "10001", false}, {"10005", "10005", false}};
     for (const auto& edition : editions) {
         for (const char* layout : {"3", "4"}) {
             QTest::addRow("%s, layout %s, German, whole screen", edition.edition, layout)
