@@ -142,7 +142,6 @@ bool readGifRows(GifFileType* gif, const GifFrame& f, KpRowTarget* target)
     const int width = f.frame.width();
     const int height = f.frame.height();
     std::vector<GifPixelType> line(static_cast<size_t>(width));
-    std::vector<QRgb> row(static_cast<size_t>(shown.width()));
     const int skipped = shown.x() - f.frame.x();
     static const int passStart[4] = {0, 4, 2, 1};
     static const int passStep[4] = {8, 8, 4, 2};
@@ -152,11 +151,8 @@ bool readGifRows(GifFileType* gif, const GifFrame& f, KpRowTarget* target)
         if (DGifGetLine(gif, line.data(), width) == GIF_ERROR)
             return false;
         const int screenY = f.frame.y() + y;
-        if (screenY >= shown.top() && screenY <= shown.bottom() && target->wantsRow(screenY)) {
-            for (int x = 0; x < shown.width(); ++x)
-                row[size_t(x)] = f.colours[line[size_t(skipped + x)]];
-            target->putRow(screenY, row.data(), shown.x(), shown.width());
-        }
+        if (screenY >= shown.top() && screenY <= shown.bottom() && target->wantsRow(screenY))
+            target->putIndexed(screenY, line.data() + skipped, f.colours, shown.x(), shown.width());
         if (!f.interlaced) {
             // The rows below the screen are not decoded.
             if (screenY >= shown.bottom())

@@ -811,6 +811,72 @@ QImage* readPicture(TIFF* tif, uint32_t width, uint32_t height)
     return image.release();
 }
 
+// The rows of a picture in strips whose pixels are 8-bit RGB or grey samples side by side
+// (nothing more: no alpha, no colour map) straight into a thumbnail, each decoded scan line
+// summed as it lies, with no conversion: what libtiff's RGBA interface gives such a row is
+// its samples.  False when the picture is not of that kind, or not readable (the caller
+// then reads it through the RGBA interface); *ok tells whether the rows were read.  As
+// there, a strip that cannot be read leaves the rest of its rows black (the first row read
+// must succeed).
+bool readStoredRows(TIFF* tif, uint32_t width, uint32_t height, KpRowTarget* target, bool* ok)
+{
+    uint16_t compression = COMPRESSION_NONE;
+    uint16_t planar = PLANARCONFIG_CONTIG;
+    uint16_t bits = 1;
+    uint16_t samples = 1;
+    uint16_t format = SAMPLEFORMAT_UINT;
+    uint16_t photometric = PHOTOMETRIC_MINISWHITE;
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    const bool photometricSet = TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    const bool rgb = photometric == PHOTOMETRIC_RGB && samples == 3;
+    const bool grey = photometric == PHOTOMETRIC_MINISBLACK && samples == 1;
+    bool mirrored = false;
+    bool bottomUp = false;
+    orientationFlips(orientation, mirrored, bottomUp);
+    if (!photometricSet || !(rgb || grey) || bits != 8 || format != SAMPLEFORMAT_UINT || TIFFIsTiled(tif)
+        || (planar != PLANARCONFIG_CONTIG && samples > 1) || compression == COMPRESSION_JPEG
+        || compression == COMPRESSION_OJPEG || mirrored)
+        return false;
+    const tmsize_t lineSize = TIFFScanlineSize(tif);
+    if (lineSize != tmsize_t(width) * samples)
+        return false;
+    const KpRowTarget::Samples stored = rgb ? KpRowTarget::Samples{ 3, 0, 1, 2, -1 }
+                                            : KpRowTarget::Samples{ 1, 0, 0, 0, -1 };
+    std::vector<unsigned char> line(size_t(lineSize), 0);
+    const std::vector<unsigned char> black(size_t(lineSize), 0);
+    uint32_t rowsPerStrip = height;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    const quint64 stripRows = qBound<quint64>(quint64(1), quint64(rowsPerStrip), quint64(height));
+    bool anyRead = false;
+    for (quint64 first = 0; first < height; first += stripRows) {
+        const quint64 end = qMin<quint64>(first + stripRows, height);
+        bool broken = false;
+        for (quint64 r = first; r < end; ++r) {
+            if (!broken) {
+                if (TIFFReadScanline(tif, line.data(), uint32_t(r), 0) < 0) {
+                    if (!anyRead) {
+                        *ok = false;
+                        return true;
+                    }
+                    broken = true;
+                } else {
+                    anyRead = true;
+                }
+            }
+            const int y = int(bottomUp ? height - 1 - r : r);
+            target->putSamples(y, broken ? black.data() : line.data(), stored, 0, int(width));
+        }
+    }
+    *ok = anyRead;
+    return true;
+}
+
 // The thumbnail of a picture larger than its box, averaged row by row as the rows come: each
 // pixel of it the mean of all the pixels it stands for (KpRowTarget), so that a fine pattern
 // (thin lines, a dither) gives its brightness and no moire.  Width and height are those of the
@@ -825,9 +891,12 @@ QImage* readThumbnail(TIFF* tif, uint32_t width, uint32_t height, const QSize& b
                         rows.hasAlpha());
     if (!reduced.isValid())
         return nullptr;
-    std::vector<QRgb> line(width);
-    const bool ok = rows.read([&line](int) { return line.data(); },
-                              [&reduced, width](int y, const QRgb* row) { reduced.putRow(y, row, 0, int(width)); });
+    bool ok = false;
+    if (!readStoredRows(tif, width, height, &reduced, &ok)) {
+        std::vector<QRgb> line(width);
+        ok = rows.read([&line](int) { return line.data(); },
+                       [&reduced, width](int y, const QRgb* row) { reduced.putRow(y, row, 0, int(width)); });
+    }
     if (!ok)
         return nullptr;
     auto* thumb = new QImage(reduced.take());

@@ -188,6 +188,40 @@ bool pngInfo(PngState* s, const PngHeader& h)
     return s->width == h.width && s->height == h.height && depth == h.depth;
 }
 
+// Where a thumbnail finds the samples in the rows as the file stores them: 8 or 16 bits of
+// grey or RGB, with alpha or without, and no transparent colour.  Other pictures (a colour
+// table, fewer bits, a transparent colour) are converted by libpng first (bytesPerPixel 0).
+KpRowTarget::Samples pngSamples(const PngState* s)
+{
+    const int depth = png_get_bit_depth(s->png, s->info);
+    const int colour = png_get_color_type(s->png, s->info);
+    if ((depth != 8 && depth != 16) || png_get_valid(s->png, s->info, PNG_INFO_tRNS) != 0)
+        return KpRowTarget::Samples{ 0, 0, 0, 0, -1 };
+    // Samples of 16 bits lie more significant byte first: their offsets are those of that byte.
+    const int b = depth / 8;
+    switch (colour) {
+    case PNG_COLOR_TYPE_GRAY:
+        return KpRowTarget::Samples{ b, 0, 0, 0, -1 };
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        return KpRowTarget::Samples{ 2 * b, 0, 0, 0, b };
+    case PNG_COLOR_TYPE_RGB:
+        return KpRowTarget::Samples{ 3 * b, 0, b, 2 * b, -1 };
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        return KpRowTarget::Samples{ 4 * b, 0, b, 2 * b, 3 * b };
+    default:
+        return KpRowTarget::Samples{ 0, 0, 0, 0, -1 };
+    }
+}
+
+// The rows as the file stores them (samples: see pngSamples), for a thumbnail.
+bool pngStartStored(PngState* s, const KpRowTarget::Samples& samples)
+{
+    if (setjmp(s->jump))
+        return false;
+    png_read_update_info(s->png, s->info);
+    return png_get_rowbytes(s->png, s->info) == size_t(s->width) * size_t(samples.bytesPerPixel);
+}
+
 // Sets the conversion to 32-bit pixels as QImage keeps them; libpng sizes its rows here.
 bool pngStart(PngState* s, bool whole)
 {
@@ -221,8 +255,9 @@ bool pngStart(PngState* s, bool whole)
     return png_get_rowbytes(s->png, s->info) == size_t(s->width) * 4;
 }
 
-// The rows into the target: every pass into the whole picture, or the rows of a thumbnail.
-bool pngRows(PngState* s, KpRowTarget* target, png_bytep row)
+// The rows into the target: every pass into the whole picture, or the rows of a thumbnail,
+// converted to 32-bit pixels or as the file stores them (samples.bytesPerPixel above 0).
+bool pngRows(PngState* s, KpRowTarget* target, png_bytep row, const KpRowTarget::Samples& samples)
 {
     if (setjmp(s->jump))
         return false;
@@ -253,15 +288,21 @@ bool pngRows(PngState* s, KpRowTarget* target, png_bytep row)
             const int columnStep = int(PNG_PASS_COL_OFFSET(pass));
             for (int r = 0; r < passRows; ++r) {
                 png_read_row(s->png, row, nullptr);
-                target->putRow(int(PNG_ROW_FROM_PASS_ROW(png_uint_32(r), pass)), pixels, firstColumn,
-                               columns, columnStep);
+                const int y = int(PNG_ROW_FROM_PASS_ROW(png_uint_32(r), pass));
+                if (samples.bytesPerPixel > 0)
+                    target->putSamples(y, row, samples, firstColumn, columns, columnStep);
+                else
+                    target->putRow(y, pixels, firstColumn, columns, columnStep);
             }
         }
         return true;
     }
     for (int y = 0; y < height; ++y) {
         png_read_row(s->png, row, nullptr);
-        target->putRow(y, pixels, 0, width, 1);
+        if (samples.bytesPerPixel > 0)
+            target->putSamples(y, row, samples, 0, width, 1);
+        else
+            target->putRow(y, pixels, 0, width, 1);
     }
     return true;
 }
@@ -324,15 +365,18 @@ Result readPng(QIODevice* device, const QString& path, const QSize& box, QImage*
         header->alpha = s->alpha;
         return Result::Read;
     }
-    if (!pngStart(s, !box.isValid() || box.isEmpty()))
+    const bool whole = !box.isValid() || box.isEmpty();
+    // A thumbnail sums the samples as the file stores them where it can: no row is converted.
+    const KpRowTarget::Samples samples = whole ? KpRowTarget::Samples{ 0, 0, 0, 0, -1 } : pngSamples(s);
+    if (samples.bytesPerPixel > 0 ? !pngStartStored(s, samples) : !pngStart(s, whole))
         return Result::Broken;
     KpRowTarget rows(size, box, opaqueBlack, s->alpha);
     if (!rows.isValid())
         return Result::Broken;
     std::vector<png_byte> row;
     if (rows.isThumbnail())
-        row.assign(size_t(size.width()) * 4, 0);
-    const bool complete = pngRows(s, &rows, row.data());
+        row.assign(size_t(size.width()) * size_t(samples.bytesPerPixel > 0 ? samples.bytesPerPixel : 4), 0);
+    const bool complete = pngRows(s, &rows, row.data(), samples);
     if (!complete)
         noteCut(path, s->message);
     *image = rows.take();

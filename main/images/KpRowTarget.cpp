@@ -5,7 +5,78 @@
 #include <limits>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
+
+// The most rows whose samples (up to 255 each) 16 bits sum without overflow.
+const int maxColumnRows = 257;
+
+// Adds n bytes to n sums of 16 bits, one to each.
+void addBytes(quint16* sums, const uchar* bytes, size_t n)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        __m128i* s = reinterpret_cast<__m128i*>(sums + i);
+        _mm_storeu_si128(s, _mm_add_epi16(_mm_loadu_si128(s), _mm_unpacklo_epi8(v, zero)));
+        _mm_storeu_si128(s + 1, _mm_add_epi16(_mm_loadu_si128(s + 1), _mm_unpackhi_epi8(v, zero)));
+    }
+#endif
+    for (; i < n; ++i)
+        sums[i] = quint16(sums[i] + bytes[i]);
+}
+
+// A sample multiplied by alpha / 255, rounded as qPremultiply rounds it.
+inline quint32 premultiplied(quint32 sample, quint32 alpha)
+{
+    const quint32 t = sample * alpha;
+    return (t + (t >> 8) + 0x80) >> 8;
+}
+
+// Adds n pixels of four bytes, alpha the fourth, to their sums of 16 bits: the other three
+// bytes premultiplied with alpha, alpha as it is.
+void addPremultiplied(quint16* sums, const uchar* bytes, size_t n)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    // Alpha times 255 (rounded as above) is alpha: the alpha lanes stay as they are.
+    const __m128i alphaLanes = _mm_set_epi16(0xff, 0, 0, 0, 0xff, 0, 0, 0);
+    const __m128i half = _mm_set1_epi16(0x80);
+    auto premultiply = [&](__m128i p) {
+        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(p, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        a = _mm_or_si128(a, alphaLanes);
+        const __m128i t = _mm_mullo_epi16(p, a);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half), 8);
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i * 4));
+        __m128i* s = reinterpret_cast<__m128i*>(sums + i * 4);
+        _mm_storeu_si128(s, _mm_add_epi16(_mm_loadu_si128(s), premultiply(_mm_unpacklo_epi8(v, zero))));
+        _mm_storeu_si128(s + 1, _mm_add_epi16(_mm_loadu_si128(s + 1), premultiply(_mm_unpackhi_epi8(v, zero))));
+    }
+#endif
+    for (; i < n; ++i) {
+        const uchar* p = bytes + i * 4;
+        quint16* s = sums + i * 4;
+        const quint32 a = p[3];
+        for (int c = 0; c < 3; ++c)
+            s[c] = quint16(s[c] + premultiplied(p[c], a));
+        s[3] = quint16(s[3] + a);
+    }
+}
+
+// Where blue, green, red and alpha lie in the bytes of a QRgb.
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+const KpRowTarget::Samples qrgbSamples{ 4, 2, 1, 0, 3 };
+#else
+const KpRowTarget::Samples qrgbSamples{ 4, 1, 2, 3, 0 };
+#endif
 
 // The share of the span [from, to) that falls into [cellFrom, cellTo): every length in units
 // in which a picture pixel is as long as the small side and a small pixel as the picture's.
@@ -92,6 +163,36 @@ void KpRowTarget::putRow(int y, const QRgb* pixels, int x, int count, int step)
 {
     if (!isValid() || y < 0 || y >= size.height() || x < 0 || x >= size.width() || step < 1)
         return;
+    if (thumbnail && x == 0 && step == 1 && count >= size.width()) {
+        // A whole row: summed column by column.
+        const uchar* bytes = reinterpret_cast<const uchar*>(pixels);
+        const int width = size.width();
+        if (!withAlpha) {
+            Columns c;
+            c.samples = qrgbSamples;
+            c.samples.alpha = -1;
+            c.count = width;
+            int clipped = 0;
+            if (startColumns(y, c, &clipped)) {
+                addBytes(columnSums.data(), bytes, size_t(clipped) * 4);
+                endColumns();
+            }
+            return;
+        }
+        if (qrgbSamples.alpha == 3) {
+            Columns c;
+            c.samples = qrgbSamples;
+            c.count = width;
+            int clipped = 0;
+            if (startColumns(y, c, &clipped)) {
+                addPremultiplied(columnSums.data(), bytes, size_t(clipped));
+                endColumns();
+            }
+            return;
+        }
+        putSamples(y, bytes, qrgbSamples, 0, width, 1);
+        return;
+    }
     // Only the columns inside the picture.
     const qint64 room = (qint64(size.width()) - x + step - 1) / step;
     count = int(qBound<qint64>(0, qint64(count), room));
@@ -143,6 +244,176 @@ void KpRowTarget::putRow(int y, const QRgb* pixels, int x, int count, int step)
         at += advance;
     }
     addRowSums(y, first, qMin(cell + 1, small.width() - 1));
+}
+
+void KpRowTarget::putSamples(int y, const uchar* bytes, const Samples& samples, int x, int count, int step)
+{
+    if (!isValid() || y < 0 || y >= size.height() || x < 0 || x >= size.width() || step < 1 || count <= 0)
+        return;
+    const int p = samples.bytesPerPixel;
+    const bool alpha = withAlpha && samples.alpha >= 0;
+    if (!thumbnail) {
+        const qint64 room = (qint64(size.width()) - x + step - 1) / step;
+        count = int(qMin<qint64>(count, room));
+        QRgb* row = reinterpret_cast<QRgb*>(full.scanLine(y));
+        for (int i = 0; i < count; ++i) {
+            const uchar* s = bytes + size_t(i) * size_t(p);
+            row[x + i * step] = qRgba(s[samples.red], s[samples.green], s[samples.blue], alpha ? s[samples.alpha] : 255);
+        }
+        return;
+    }
+    Columns c;
+    c.samples = samples;
+    c.x = x;
+    c.count = count;
+    c.step = step;
+    if (!alpha) {
+        // Opaque: the row's bytes are summed as they lie, whatever their order.
+        c.samples.alpha = -1;
+        int clipped = 0;
+        if (startColumns(y, c, &clipped)) {
+            addBytes(columnSums.data(), bytes, size_t(clipped) * size_t(p));
+            endColumns();
+        }
+        return;
+    }
+    if (p != 4 || samples.alpha != 3) {
+        // Made into red, green, blue and alpha of 8 bits first.
+        const qint64 room = (qint64(size.width()) - x + step - 1) / step;
+        const int n = int(qMin<qint64>(count, room));
+        converted.resize(size_t(n) * 4);
+        for (int i = 0; i < n; ++i) {
+            const uchar* s = bytes + size_t(i) * size_t(p);
+            uchar* d = converted.data() + size_t(i) * 4;
+            d[0] = s[samples.red];
+            d[1] = s[samples.green];
+            d[2] = s[samples.blue];
+            d[3] = s[samples.alpha];
+        }
+        bytes = converted.data();
+        c.samples = Samples{ 4, 0, 1, 2, 3 };
+    }
+    int clipped = 0;
+    if (startColumns(y, c, &clipped)) {
+        addPremultiplied(columnSums.data(), bytes, size_t(clipped));
+        endColumns();
+    }
+}
+
+void KpRowTarget::putIndexed(int y, const uchar* indices, const QRgb* colours, int x, int count, int step)
+{
+    if (!isValid() || y < 0 || y >= size.height() || x < 0 || x >= size.width() || step < 1 || count <= 0)
+        return;
+    if (!thumbnail) {
+        const qint64 room = (qint64(size.width()) - x + step - 1) / step;
+        count = int(qMin<qint64>(count, room));
+        QRgb* row = reinterpret_cast<QRgb*>(full.scanLine(y));
+        for (int i = 0; i < count; ++i)
+            row[x + i * step] = colours[indices[i]];
+        return;
+    }
+    Columns c;
+    c.samples = Samples{ 4, 2, 1, 0, withAlpha ? 3 : -1 };
+    c.x = x;
+    c.count = count;
+    c.step = step;
+    int clipped = 0;
+    if (!startColumns(y, c, &clipped))
+        return;
+    // Each colour as the four sums of 16 bits it adds to (blue, green, red, alpha), so that a
+    // pixel costs one addition.
+    quint64 lanes[256];
+    for (int k = 0; k < 256; ++k) {
+        const QRgb p = withAlpha ? qPremultiply(colours[k]) : (colours[k] | 0xff000000u);
+        const quint16 v[4] = { quint16(qBlue(p)), quint16(qGreen(p)), quint16(qRed(p)), quint16(qAlpha(p)) };
+        std::memcpy(&lanes[k], v, sizeof(v));
+    }
+    quint16* s = columnSums.data();
+    for (int i = 0; i < clipped; ++i, s += 4) {
+        quint64 sum;
+        std::memcpy(&sum, s, sizeof(sum));
+        sum += lanes[indices[i]];
+        std::memcpy(s, &sum, sizeof(sum));
+    }
+    endColumns();
+}
+
+bool KpRowTarget::startColumns(int y, Columns c, int* clipped)
+{
+    if (c.x < 0 || c.x >= size.width() || c.step < 1)
+        return false;
+    const qint64 room = (qint64(size.width()) - c.x + c.step - 1) / c.step;
+    c.count = int(qBound<qint64>(0, qint64(c.count), room));
+    if (c.count == 0)
+        return false;
+    // Down, row y spans [y * small height, (y + 1) * small height): in one band, or across two.
+    const quint64 down = quint64(small.height());
+    const quint64 height = quint64(size.height());
+    const quint64 top = quint64(y) * down;
+    const int band = int(top / height);
+    const quint64 upper = qMin(down, quint64(band + 1) * height - top);
+    const quint64 lower = down - upper;
+    if (columnRows > 0 && !(c == columns && band == columnBand && upper == columnUpper && lower == 0))
+        flushColumns();
+    if (columnRows == 0) {
+        columns = c;
+        columnBand = band;
+        columnUpper = upper;
+        columnLower = lower;
+        const size_t n = size_t(c.count) * size_t(c.samples.bytesPerPixel);
+        if (columnSums.size() < n)
+            columnSums.resize(n, 0);
+    }
+    *clipped = c.count;
+    return true;
+}
+
+void KpRowTarget::endColumns()
+{
+    ++columnRows;
+    if (columnLower != 0 || columnRows >= maxColumnRows)
+        flushColumns();
+}
+
+void KpRowTarget::flushColumns()
+{
+    if (columnRows == 0)
+        return;
+    const Samples& f = columns.samples;
+    const size_t p = size_t(f.bytesPerPixel);
+    const quint64 n = quint64(columnRows);
+    const quint64 across = quint64(small.width());
+    const quint64 width = quint64(size.width());
+    const quint64 advance = quint64(columns.step) * across;
+    quint64* upperRow = sums.get() + size_t(columnBand) * size_t(small.width()) * 5;
+    quint64* lowerRow = columnLower ? upperRow + size_t(small.width()) * 5 : nullptr;
+    auto weigh = [&](int cell, quint64 share, quint64 b, quint64 g, quint64 r, quint64 a) {
+        addWeighed(upperRow + size_t(cell) * 5, b, g, r, a, n, share * columnUpper);
+        if (lowerRow)
+            addWeighed(lowerRow + size_t(cell) * 5, b, g, r, a, n, share * columnLower);
+    };
+    // Across, column x spans [x * small width, (x + 1) * small width): in one small pixel,
+    // or across two.
+    quint64 at = quint64(columns.x) * across;
+    int cell = int(at / width);
+    quint64 border = quint64(cell + 1) * width;
+    quint16* c = columnSums.data();
+    for (int i = 0; i < columns.count; ++i, c += p, at += advance) {
+        while (at >= border) {
+            ++cell;
+            border += width;
+        }
+        const quint64 b = c[f.blue], g = c[f.green], r = c[f.red];
+        const quint64 a = f.alpha >= 0 ? quint64(c[f.alpha]) : 255 * n;
+        if (at + across <= border) {
+            weigh(cell, across, b, g, r, a);
+        } else {
+            weigh(cell, border - at, b, g, r, a);
+            weigh(cell + 1, across - (border - at), b, g, r, a);
+        }
+    }
+    std::fill(columnSums.begin(), columnSums.begin() + qsizetype(size_t(columns.count) * p), quint16(0));
+    columnRows = 0;
 }
 
 void KpRowTarget::sumInto(quint64* s, const QRgb* pixels, int count, quint64 weight) const
@@ -275,6 +546,7 @@ QImage KpRowTarget::take()
         return std::move(full);
     if (!sums)
         return QImage();
+    flushColumns();
     QImage out(small, withAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (out.isNull())
         return out;

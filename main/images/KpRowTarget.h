@@ -5,6 +5,7 @@
 #include <QtGui/QImage>
 
 #include <memory>
+#include <vector>
 
 // Where the rows of a picture go: into the whole picture, or with a thumbnail box straight
 // into the thumbnail while the picture is read.  The thumbnail has the size the picture takes
@@ -42,6 +43,24 @@ public:
     // The whole picture's row y to write into directly (null for a thumbnail).
     QRgb* rowToWrite(int y);
 
+    // Where the samples of a pixel lie in a row as a file stores it: bytesPerPixel bytes a
+    // pixel, red, green and blue at their byte offsets (the same offset three times for grey),
+    // alpha at its offset or -1 for none.  Samples of 16 bits give the offset of their more
+    // significant byte; the other byte is not read.
+    struct Samples
+    {
+        int bytesPerPixel;
+        int red;
+        int green;
+        int blue;
+        int alpha;
+    };
+    // count pixels of row y as the file stores them (samples), for the columns from x on,
+    // step columns apart: a thumbnail sums them as they are, with no conversion of the row.
+    void putSamples(int y, const uchar* bytes, const Samples& samples, int x, int count, int step = 1);
+    // count pixels of row y given as indices into colours (256 entries), from column x on.
+    void putIndexed(int y, const uchar* indices, const QRgb* colours, int x, int count, int step = 1);
+
     // The picture, ARGB32 with alpha, else RGB32 (a thumbnail with alpha: premultiplied).
     QImage take();
 
@@ -50,6 +69,33 @@ public:
     static int reductionFor(const QSize& pictureSize, const QSize& thumbBox);
 
 private:
+    // Rows that lie wholly in one row of small pixels (a band) are summed column by column,
+    // each column's samples as they lie in the row, and weighed into the small pixels once
+    // for all of them (flushColumns): a row then costs one addition per sample.  A row across
+    // two bands is summed alone and weighed into both.
+    struct Columns
+    {
+        Samples samples{ 4, 2, 1, 0, -1 };
+        int x = 0;
+        int count = 0;
+        int step = 1;
+        bool operator==(const Columns& o) const
+        {
+            return samples.bytesPerPixel == o.samples.bytesPerPixel && samples.red == o.samples.red
+                   && samples.green == o.samples.green && samples.blue == o.samples.blue
+                   && samples.alpha == o.samples.alpha && x == o.x && count == o.count && step == o.step;
+        }
+    };
+    // Makes the column sums ready for a row y of that layout (weighing in those of another
+    // layout or band first); false when the row is not to be taken (outside the picture).
+    // clipped receives the pixels that lie inside the picture.
+    bool startColumns(int y, Columns columns, int* clipped);
+    // After a row was added: weighs the sums in when the row crosses a band or the sums
+    // could not take another row.
+    void endColumns();
+    // Weighs the column sums into the small pixels and clears them.
+    void flushColumns();
+
     // Adds the sums of one row of small pixels (the columns first to last of rowSums) to the
     // small rows that picture row y covers, and clears them.
     void addRowSums(int y, int first, int last);
@@ -67,6 +113,16 @@ private:
     // small height) of a picture pixel).
     std::unique_ptr<quint64[]> sums;
     std::unique_ptr<quint64[]> rowSums;   // the same for one row of the picture, before its rows' weight
+    // The column sums: per column of the layout, its bytes summed over the rows taken (at most
+    // 257, so that 16 bits hold them), for the band columnBand; the rows weigh upper into that
+    // band and lower into the next.
+    Columns columns;
+    std::vector<quint16> columnSums;
+    std::vector<uchar> converted;   // a row of 8-bit samples with alpha, made from another layout
+    int columnBand = -1;
+    int columnRows = 0;
+    quint64 columnUpper = 0;
+    quint64 columnLower = 0;
 };
 
 #endif // KPROWTARGET_H
