@@ -77,7 +77,16 @@ int KpMessageBox::msgBox(const QMessageBox::Icon& icon, const QString& text,
                          const QString& informativeText, QMessageBox::StandardButtons buttons,
                          QMessageBox::StandardButton defaultButton)
 {
+    return msgBox(icon, text, informativeText, buttons, defaultButton, QString());
+}
+
+int KpMessageBox::msgBox(const QMessageBox::Icon& icon, const QString& text,
+                         const QString& informativeText, QMessageBox::StandardButtons buttons,
+                         QMessageBox::StandardButton defaultButton, const QString& detailedText)
+{
     KpMessageBox* box = new KpMessageBox(icon, text, informativeText, buttons, defaultButton);
+    if (!detailedText.isEmpty())
+        box->setDetailedText(detailedText);
     const int result = box->exec();
     delete box;
     return result;

@@ -34,6 +34,11 @@ public:
     static int msgBox(const QMessageBox::Icon& icon, const QString& text,
                       const QString& informativeText, QMessageBox::StandardButtons buttons,
                       QMessageBox::StandardButton defaultButton);
+    // The same with details (machine paths and the like) that the box shows only when asked
+    // ("Show Details..."); none when empty.
+    static int msgBox(const QMessageBox::Icon& icon, const QString& text,
+                      const QString& informativeText, QMessageBox::StandardButtons buttons,
+                      QMessageBox::StandardButton defaultButton, const QString& detailedText);
 
     // An error message with the buttons "Open Error Report Assistant" (Open, the default)
     // and Cancel. Open starts the problem report through the bug-report hook (nothing when

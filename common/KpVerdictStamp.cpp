@@ -28,6 +28,11 @@ QString KpVerdictStamp::fileName()
     return QStringLiteral("warnings_serious.stamp");
 }
 
+QString KpVerdictStamp::detailsFileName()
+{
+    return QStringLiteral("warnings_serious_details.txt");
+}
+
 QByteArray KpVerdictStamp::of(const QString& containerPath)
 {
     const QDir container(containerPath);
@@ -52,13 +57,14 @@ QByteArray KpVerdictStamp::of(const QString& containerPath)
         .toHex();
 }
 
-void KpVerdictStamp::keep(const QString& containerPath)
+void KpVerdictStamp::keep(const QString& containerPath, const QString& language)
 {
     const QByteArray stamp = of(containerPath);
     if (stamp.isEmpty())
         return;
     QSaveFile file(QDir(containerPath).filePath(fileName()));
-    if (file.open(QIODevice::WriteOnly) && file.write(stamp + '\n') == stamp.size() + 1)
+    const QByteArray text = stamp + '\n' + language.toUtf8() + '\n';
+    if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size())
         file.commit();
 }
 
@@ -67,8 +73,17 @@ bool KpVerdictStamp::holds(const QString& containerPath)
     QFile file(QDir(containerPath).filePath(fileName()));
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray kept = file.readAll().trimmed();
+    const QByteArray kept = file.readLine().trimmed();
     return !kept.isEmpty() && kept == of(containerPath);
+}
+
+bool KpVerdictStamp::toldIn(const QString& containerPath, const QString& language)
+{
+    QFile file(QDir(containerPath).filePath(fileName()));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    file.readLine();
+    return QString::fromUtf8(file.readLine().trimmed()) == language;
 }
 
 QByteArray KpVerdictStamp::ofLayout(const QString& containerPath)

@@ -184,6 +184,7 @@ void KpComplexProduct::init()
         copyFromTemplate();
     myMissingPictures.clear();
     myMissingPictureTexts.clear();
+    myMissingPictureFiles.clear();
     myDroppedPictureBoxes = 0;
     delete myLayoutDocument;
     myLayoutDocument = new QDomDocument();
@@ -321,10 +322,11 @@ void KpComplexProduct::describeMissingPictures()
         }
         if (place.isEmpty())
             place = missing.pageGroup->displayRole(row, myPageGroups.size(), myCoverType);
-        myMissingPictureTexts
-            << tr2("\"%1\" (%2): the file \"%3\" is missing.",
-                   "@\"%1\" (%2): Die Datei \"%3\" fehlt.")
-                   .arg(missing.name, place, QDir::toNativeSeparators(missing.file));
+        // The file by its name; the machine path is for the details of a box only.
+        myMissingPictureTexts << KpPLUGIN::KpMessageText::fill(
+            tr2("\"%1\" (%2): the file \"%3\" is missing.", "@\"%1\" (%2): Die Datei \"%3\" fehlt."),
+            missing.name, place, QFileInfo(missing.file).fileName());
+        myMissingPictureFiles << QDir::toNativeSeparators(missing.file);
     }
     myMissingPictures.clear();
 }
@@ -580,29 +582,54 @@ QString KpComplexProduct::lostPagesMessage()
 QStringList KpComplexProduct::check(int checkType)
 {
     QStringList messages;
+    // What the customer can do about the errors (KpVerdictStamp::detailsFileName): "remake"
+    // where the design is lost, "files" where pictures' files are to be put back, "change"
+    // where the product is sound but must be changed to be ordered.
+    QStringList advice;
+    QStringList files;
+    auto note = [&advice](const char* kind) {
+        if (!advice.contains(QLatin1String(kind)))
+            advice << QLatin1String(kind);
+    };
     if (checkType == KpGIBase::errors) {
         // A product built in place of a lost layout is not the customer's until it is saved.
-        if (KpPageVerdict::layoutFileLost(myContainer))
+        if (KpPageVerdict::layoutFileLost(myContainer)) {
             messages << KpPageVerdict::lostLayoutMessage();
+            note("remake");
+        }
         const QString damage = KpPageVerdict::loadDamageMessage(*this);
-        if (!damage.isEmpty())
+        if (!damage.isEmpty()) {
             messages << damage;
+            if (KpPageVerdict::loadDamage(*this) == QLatin1String("corrupt_document:missing_original")) {
+                note("files");
+                files << myMissingPictureFiles;
+            } else {
+                note("remake");
+            }
+        }
         // A product whose order output would be refused (foretold before an order starts).
         const QString refusal = KpPageVerdict::orderFileRefusal(*this);
-        if (!refusal.isEmpty())
+        if (!refusal.isEmpty()) {
             messages << refusal;
+            note("change");
+        }
         // What an order refused of the product as it is now.
         const QString refused = KpPageVerdict::keptOrderRefusal(myContainer);
-        if (!refused.isEmpty() && refused != refusal)
+        if (!refused.isEmpty() && refused != refusal) {
             messages << refused;
+            note("change");
+        }
     }
     // A product that lost pages cannot be ordered: its error is kept in the container (the
     // errors check, "warnings_serious.txt"), where the cart finds it before an order starts.
     if (checkType == KpGIBase::contents || checkType == KpGIBase::errors) {
         const QString lost = lostPagesMessage();
-        if (!lost.isEmpty())
+        if (!lost.isEmpty()) {
             messages << lost;
+            note("remake");
+        }
     }
+    const int known = messages.size();
     for (int row = 0; row < myPageGroups.size(); ++row) {
         KpGIPageGroup* pageGroup = myPageGroups.at(row);
         if (!pageGroup) {
@@ -612,6 +639,12 @@ QStringList KpComplexProduct::check(int checkType)
         const QString caption = pageGroup->displayRole(row, myPageGroups.size(), myCoverType);
         for (const QString& message : pageGroup->check(checkType))
             messages << (caption.isEmpty() ? message : caption + QStringLiteral(": ") + message);
+    }
+    if (messages.size() > known)
+        note("remake");
+    if (checkType == KpGIBase::errors) {
+        myVerdictAdvice = advice;
+        myVerdictFiles = files;
     }
     return messages;
 }
@@ -624,8 +657,12 @@ QStringList KpComplexProduct::checkAndSave(int checkType)
         file.write(messages.join(QLatin1Char('\n')).toUtf8() + '\n');
     file.close();
     // The cart judges the product again once its files change (KpVerdictStamp).
-    if (checkType == KpGIBase::errors)
-        KpPLUGIN::KpVerdictStamp::keep(myContainer.absolutePath());
+    if (checkType == KpGIBase::errors) {
+        KpPageVerdict::keepVerdictDetails(myContainer.absolutePath(),
+                                          messages.isEmpty() ? QStringList() : myVerdictAdvice,
+                                          messages.isEmpty() ? QStringList() : myVerdictFiles);
+        KpPLUGIN::KpVerdictStamp::keep(myContainer.absolutePath(), KpProductPluginFacade::language());
+    }
     return messages;
 }
 

@@ -74,8 +74,10 @@ public:
                             const QString& name, const QString& file);
     void noteMissingPictureBoxDropped() { ++myDroppedPictureBoxes; }
     // The pictures found missing by the last init, one text each: the picture, the page it is
-    // on and the missing file.
+    // on and the name of the missing file.
     const QStringList& missingPicturesOnLoad() const { return myMissingPictureTexts; }
+    // The full paths of those missing files, in the same order (for the details of a box).
+    const QStringList& missingPictureFilesOnLoad() const { return myMissingPictureFiles; }
     // Whether the last init read the layout file whole: nothing of it was left out but boxes
     // of missing pictures, and it could be read.
     bool layoutReadWhole() const;
@@ -338,6 +340,11 @@ protected:
     };
     QList<MissingPicture> myMissingPictures;
     QStringList myMissingPictureTexts;
+    QStringList myMissingPictureFiles;
+    // What the last errors check found can be done about its errors, and the missing files it
+    // named (KpPageVerdict::keepVerdictDetails).
+    QStringList myVerdictAdvice;
+    QStringList myVerdictFiles;
     int myDroppedPictureBoxes = 0;
     void describeMissingPictures();
     mutable QHash<int, KpResourceMask*> myDecorations;

@@ -26,6 +26,7 @@
 #include "KpLayoutWidget.h"
 #include "KpLumoraInterface.h"
 #include "KpMessageBox.h"
+#include "KpMessageText.h"
 #include "KpPage.h"
 #include "KpPageVerdict.h"
 #include "KpProductPluginFacade.h"
@@ -220,22 +221,31 @@ QString orderFileRefusal(const KpComplexProduct& product)
 QString refusalOfOrderFiles(KpComplexProduct& product)
 {
     if (auto* fun = dynamic_cast<KpFunProduct*>(&product)) {
-        const QString refusal = fun->orderFileRefusal();
-        if (!refusal.isEmpty())
-            return refusal;
+        if (!fun->orderFileRefusal().isEmpty())
+            return QStringLiteral("no_printable_content");
     }
     const QString code = product.documentError() ? product.documentError()->code() : QString();
-    if (code == QLatin1String("small_PDF_absolute"))
+    if (code == QLatin1String("small_PDF_absolute") || code == QLatin1String("empty_stream_in_pdf"))
+        return code;
+    return QString();
+}
+
+QString refusalText(const QString& reason)
+{
+    if (reason == QLatin1String("small_PDF_absolute"))
         return tr2("Its order file was too small to be accepted when it was ordered: please give "
                    "it more pictures, or pictures of a higher resolution.",
                    "@Seine Bestelldatei war beim Bestellen zu klein, um angenommen zu werden: "
                    "Bitte fügen Sie weitere Bilder oder Bilder mit höherer Auflösung hinzu.");
-    if (code == QLatin1String("empty_stream_in_pdf"))
+    if (reason == QLatin1String("empty_stream_in_pdf"))
         return tr2("Its order file could not be made completely when it was ordered: please "
                    "open it, check it and change it, or send an error report.",
                    "@Seine Bestelldatei konnte beim Bestellen nicht vollständig erzeugt werden: "
                    "Bitte öffnen Sie es, prüfen und ändern Sie es, oder schicken Sie einen "
                    "Fehlerbericht.");
+    if (reason == QLatin1String("no_printable_content"))
+        return tr2("It has no printable content yet: please design it first.",
+                   "@Es enthält noch keinen zu druckenden Inhalt: Bitte gestalten Sie es zuerst.");
     return QString();
 }
 
@@ -247,23 +257,26 @@ QString productInCart(const QString& productID, const QString& containerPath)
     const int line =
         host ? host->preference(QStringLiteral("cartline:") + containerPath).toInt() : 0;
     if (line > 0)
-        return tr2("It is the product \"%1\" in line %2 of the shopping cart.",
-                   "@Es handelt sich um das Produkt \"%1\" an Position %2 im Warenkorb.")
-            .arg(name)
-            .arg(line);
-    return tr2("It is the product \"%1\" in the shopping cart.",
-               "@Es handelt sich um das Produkt \"%1\" im Warenkorb.")
-        .arg(name);
+        return KpPLUGIN::KpMessageText::fill(
+            tr2("It is the product \"%1\" in line %2 of the shopping cart.",
+                "@Es handelt sich um das Produkt \"%1\" an Position %2 im Warenkorb."),
+            name, line);
+    return KpPLUGIN::KpMessageText::fill(
+        tr2("It is the product \"%1\" in the shopping cart.",
+            "@Es handelt sich um das Produkt \"%1\" im Warenkorb."),
+        name);
 }
 
-void keepOrderRefusal(KpComplexProduct& product, const QString& message)
+void keepOrderRefusal(KpComplexProduct& product, const QString& reason)
 {
     const QString containerPath = product.containerDir().absolutePath();
     const QByteArray layout = KpPLUGIN::KpVerdictStamp::ofLayout(containerPath);
-    if (message.isEmpty() || layout.isEmpty())
+    if (reason.isEmpty() || layout.isEmpty())
         return;
+    // The reason is kept, not its sentence: the refusal is told in the language the program
+    // speaks when it is told again.
     QSaveFile file(QDir(containerPath).filePath(QLatin1String(orderRefusalFile)));
-    const QByteArray text = layout + '\n' + message.toUtf8() + '\n';
+    const QByteArray text = layout + '\n' + reason.toUtf8() + '\n';
     if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size())
         file.commit();
     else
@@ -278,13 +291,34 @@ QString keptOrderRefusal(const QDir& container)
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     const QByteArray layout = file.readLine().trimmed();
-    const QString message = QString::fromUtf8(file.readAll()).trimmed();
+    const QString reason = QString::fromUtf8(file.readAll()).trimmed();
     file.close();
-    if (!layout.isEmpty() && layout == KpPLUGIN::KpVerdictStamp::ofLayout(container.absolutePath()))
-        return message;
+    if (!layout.isEmpty() && layout == KpPLUGIN::KpVerdictStamp::ofLayout(container.absolutePath())) {
+        // A refusal kept by an earlier version holds its sentence.
+        const QString text = refusalText(reason);
+        return text.isEmpty() ? reason : text;
+    }
     // The product changed since it was refused: the next order judges it anew.
     file.remove();
     return QString();
+}
+
+void keepVerdictDetails(const QString& containerPath, const QStringList& advice,
+                        const QStringList& files)
+{
+    const QString path = QDir(containerPath).filePath(KpPLUGIN::KpVerdictStamp::detailsFileName());
+    if (advice.isEmpty() && files.isEmpty()) {
+        QFile::remove(path);
+        return;
+    }
+    QByteArray text;
+    for (const QString& kind : advice)
+        text += "advice\t" + kind.toUtf8() + '\n';
+    for (const QString& file : files)
+        text += "file\t" + file.toUtf8() + '\n';
+    QSaveFile out(path);
+    if (out.open(QIODevice::WriteOnly) && out.write(text) == text.size())
+        out.commit();
 }
 
 void keepOrderVerdict(const QString& containerPath, KpComplexProduct* product, bool judgeOrderFile)
@@ -305,10 +339,13 @@ void keepOrderVerdict(const QString& containerPath, KpComplexProduct* product, b
     if (!container.exists())
         return;
     QFile file(container.filePath(QStringLiteral("warnings_serious.txt")));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && layoutFileLost(container))
+    const bool lost = layoutFileLost(container);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && lost)
         file.write(lostLayoutMessage().toUtf8() + '\n');
     file.close();
-    KpPLUGIN::KpVerdictStamp::keep(container.absolutePath());
+    keepVerdictDetails(container.absolutePath(),
+                       lost ? QStringList{QStringLiteral("remake")} : QStringList(), QStringList());
+    KpPLUGIN::KpVerdictStamp::keep(container.absolutePath(), KpProductPluginFacade::language());
 }
 
 } // namespace KpPageVerdict

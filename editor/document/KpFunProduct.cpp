@@ -387,8 +387,7 @@ QString KpFunProduct::orderFileRefusal()
 {
     if (hasPrintableContent())
         return QString();
-    return tr2("It has no printable content yet: please design it first.",
-               "@Es enthält noch keinen zu druckenden Inhalt: Bitte gestalten Sie es zuerst.");
+    return KpPageVerdict::refusalText(QStringLiteral("no_printable_content"));
 }
 
 bool KpFunProduct::createOrderFiles(const QString& targetFolder)

@@ -12,6 +12,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 namespace fun_040904 {
 
@@ -42,22 +43,30 @@ QString lostLayoutMessage();
 // host asks before an order starts.
 void keepOrderVerdict(const QString& containerPath, KpComplexProduct* product,
                       bool judgeOrderFile = false);
+// Writes beside the verdict what can be done about it and the missing files it names
+// (KpVerdictStamp::detailsFileName); removes it when there is nothing.
+void keepVerdictDetails(const QString& containerPath, const QStringList& advice,
+                        const QStringList& files);
 // What the last foretelling of the order output found (empty when nothing, or none was made).
 QString orderFileRefusal(const KpComplexProduct& product);
 // Why the order refused the order files just made of the product (the document error of its
-// order output, or a fun product's missing printable content), as a text of the errors check;
-// empty for a failure that a new attempt may mend (codes beginning with "restart:") and none.
+// order output, or "no_printable_content" for a fun product without it); empty for a failure
+// that a new attempt may mend (codes beginning with "restart:") and none.
 QString refusalOfOrderFiles(KpComplexProduct& product);
+// The sentence of the errors check for such a reason, in the language the program speaks now;
+// empty for an unknown reason.
+QString refusalText(const QString& reason);
 // The sentence of the order's boxes that names the product's cart line: its name (as the
 // facade's lineName) and, where the host knows it, its line, so that two lines of one product
 // without a title are told apart.
 QString productInCart(const QString& productID, const QString& containerPath);
-// An order refused the product's order files (refusalOfOrderFiles): the refusal is kept in the
+// An order refused the product's order files (refusalOfOrderFiles): the reason is kept in the
 // container with the state of the product's layout file, and the verdict written anew, so
 // that the cart marks the line and stops the next order before it starts.
-void keepOrderRefusal(KpComplexProduct& product, const QString& message);
-// What an order refused of the product as it is now; empty when nothing was refused, or when
-// the product changed since (the kept refusal is then removed).
+void keepOrderRefusal(KpComplexProduct& product, const QString& reason);
+// What an order refused of the product as it is now (refusalText of the kept reason); empty
+// when nothing was refused, or when the product changed since (the kept refusal is then
+// removed).
 QString keptOrderRefusal(const QDir& container);
 
 } // namespace KpPageVerdict

@@ -48,6 +48,11 @@ QString KpProductPluginFacade::translate(const QString& english, const QString& 
     return host ? host->TRANSLATE(english, german) : english;
 }
 
+QString KpProductPluginFacade::language()
+{
+    return translate(QStringLiteral("en"), QStringLiteral("@de"));
+}
+
 QString KpEditorTexts::operator()(const char* english, const char* german) const
 {
     if (!myContext)
@@ -331,7 +336,7 @@ bool KpProductPluginFacade::createOrderFiles(const QString& productID,
     if (!product->loaderSkippedElements()) {
         product->save();
         // The verdict kept by the load is of this product: the saved file is judged by it.
-        KpPLUGIN::KpVerdictStamp::keep(containerPath);
+        KpPLUGIN::KpVerdictStamp::keep(containerPath, KpProductPluginFacade::language());
     }
     product->clearDocumentError();
     bool result = product->createOrderFiles(targetFolder);

@@ -68,6 +68,8 @@ public:
     // An English text and its German twin (marked "@") through the host's rule; the English
     // text while no host is known.
     static QString translate(const QString& english, const QString& german);
+    // The language the host speaks, as translate picks it: "de" or "en".
+    static QString language();
 
     QTranslator* pluginTranslator() const { return myPluginTranslator; }
     QTranslator* sharedTranslator() const { return mySharedTranslator; }

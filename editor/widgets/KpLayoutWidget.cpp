@@ -382,10 +382,12 @@ void KpLayoutWidget::loadProduct(const QString& productID, const QDir& container
                               "der fehlenden Bilder: Legen Sie die Dateien zurück, dann sind die "
                               "Bilder wieder da, wenn Sie das Produkt das nächste Mal öffnen.");
         }
+        // The missing files' full paths only under the details.
         KpMessageBox::msgBox(
             QMessageBox::Critical,
             translate("Corrupt product document.", "@Beschädigtes Produkt-Dokument."),
-            text.join(QLatin1Char(' ')), QMessageBox::Ok, QMessageBox::Ok);
+            text.join(QLatin1Char(' ')), QMessageBox::Ok, QMessageBox::Ok,
+            product->missingPictureFilesOnLoad().join(QLatin1Char('\n')));
         qDebug() << "KpLayoutWidget::loadProduct --- Exception in loading product:" << exception;
         product->clearDocumentError();
     }
@@ -1368,7 +1370,7 @@ bool KpLayoutWidget::endEdit()
     }
     myProduct->saveAsThumbnail();
     // The verdict just kept is of the product as saved: its new thumbnail changes nothing.
-    KpPLUGIN::KpVerdictStamp::keep(myProduct->containerDir().absolutePath());
+    KpPLUGIN::KpVerdictStamp::keep(myProduct->containerDir().absolutePath(), KpProductPluginFacade::language());
     host->abort(true);
     return true;
 }

@@ -22,6 +22,7 @@
 #include "KpProductPluginInterface.h"
 #include "KpProductVerdict.h"
 #include "KpProgramMode.h"
+#include "KpStoppedLines.h"
 #include "KpTR.h"
 #include "KpTheme.h"
 #include "KpUpdateWizard.h"
@@ -561,17 +562,6 @@ bool confirm(QMessageBox::Icon icon, const QString& title, const QString& text,
     return box.clickedButton() == go;
 }
 
-// The title the customer gave a complex product ("title.xml" of its container); empty without.
-QString productTitle(const KpCPRContainer* container)
-{
-    QFile file(container->path() + QStringLiteral("/title.xml"));
-    QDomDocument document;
-    if (!container->isValid() || !file.open(QIODevice::ReadOnly)
-        || !KpPLUGIN::KpXmlText::readDocument(document, file.readAll()))
-        return QString();
-    return document.documentElement().firstChildElement(QStringLiteral("title")).text().trimmed();
-}
-
 // The product editor looks at a complex product as the order will (KpProductVerdict::judge):
 // a book damaged while the program was closed, or repaired outside the editor, is judged as it
 // is now, not as it was when it was last edited. Without its editor the errors kept last stand.
@@ -581,12 +571,11 @@ void refreshProductErrors(const KpOrderItem* item)
 }
 
 // A product in which the product editor finds errors (its layout file lost or unreadable,
-// pictures or pages of its layout missing) would be refused only once its order files are
-// made, after the whole order wizard: it is stopped here, each such line named by its place
-// in the cart, its product and title, with its errors; the cart marks it.
+// pictures or pages of its layout missing, refused by an earlier order) would be refused only
+// once its order files are made, after the whole order wizard: it is stopped here, all such
+// lines named in one box with what to do; the cart marks them.
 bool hasNoDamagedProduct(KpOrder* order)
 {
-    QStringList lines;
     const QList<KpOrderItem*> items = order->orderItems();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     for (const KpOrderItem* item : items) {
@@ -594,69 +583,7 @@ bool hasNoDamagedProduct(KpOrder* order)
             refreshProductErrors(item);
     }
     QApplication::restoreOverrideCursor();
-    for (int row = 0; row < items.size(); ++row) {
-        const KpOrderItem* item = items.at(row);
-        if (!item || item->image() || !item->container() || !item->container()->isValid())
-            continue;
-        QStringList errors = item->damage();
-        if (!item->container()->exists())
-            errors << KpTR::TRANSLATE(
-                QCoreApplication::translate("KpLumoraController",
-                                            "Its files are missing, so its design is lost."),
-                QCoreApplication::translate("KpLumoraController",
-                                            "@Seine Dateien fehlen, daher ist seine Gestaltung "
-                                            "verloren."));
-        if (errors.isEmpty())
-            continue;
-        QString name = KpProductList::instance()->fullProductName(item->productID());
-        if (name.isEmpty())
-            name = item->product().isEmpty() ? item->productID() : item->product();
-        const QString title = productTitle(item->container());
-        if (!title.isEmpty())
-            name += QStringLiteral(" (%1)").arg(title);
-        qWarning().noquote() << QStringLiteral("KpLumoraController::startWizard --- WARNING: line "
-                                               "%1, %2 (%3): %4; the order is not started.")
-                                    .arg(row + 1)
-                                    .arg(name, item->container()->path(),
-                                         errors.join(QLatin1Char(' ')));
-        const QString place =
-            KpTR::TRANSLATE(QCoreApplication::translate("KpLumoraController", "Line %1"),
-                            QCoreApplication::translate("KpLumoraController", "@Position %1"))
-                .arg(row + 1);
-        lines << QStringLiteral("%1: \"%2\": %3")
-                     .arg(place, name, errors.join(QLatin1Char(' ')))
-                     .toHtmlEscaped();
-    }
-    // The cart's marks follow what was found (a repaired line loses its mark).
-    if (!items.isEmpty())
-        emit order->dataChanged(order->index(0), order->index(items.size() - 1));
-    if (lines.isEmpty())
-        return true;
-    const bool one = lines.size() == 1;
-    const QString title =
-        one ? KpTR::TRANSLATE(QCoreApplication::translate("KpLumoraController", "A product in your shopping cart cannot be ordered."),
-                              QCoreApplication::translate("KpLumoraController", "@Ein Produkt in Ihrem Warenkorb kann nicht bestellt werden."))
-            : KpTR::TRANSLATE(QCoreApplication::translate("KpLumoraController", "%1 products in your shopping cart cannot be ordered."),
-                              QCoreApplication::translate("KpLumoraController", "@%1 Produkte in Ihrem Warenkorb können nicht bestellt werden."))
-                  .arg(lines.size());
-    const QString advice =
-        one ? KpTR::TRANSLATE(QCoreApplication::translate("KpLumoraController", "The order was not started. Please remove the product from the "
-                                 "shopping cart and make it again, or send an error report."),
-                              QCoreApplication::translate("KpLumoraController", "@Die Bestellung wurde nicht begonnen. Bitte entfernen Sie das "
-                                 "Produkt aus dem Warenkorb und gestalten Sie es neu, oder "
-                                 "schicken Sie einen Fehlerbericht."))
-            : KpTR::TRANSLATE(QCoreApplication::translate("KpLumoraController", "The order was not started. Please remove these products from "
-                                 "the shopping cart and make them again, or send an error "
-                                 "report."),
-                              QCoreApplication::translate("KpLumoraController", "@Die Bestellung wurde nicht begonnen. Bitte entfernen Sie diese "
-                                 "Produkte aus dem Warenkorb und gestalten Sie sie neu, oder "
-                                 "schicken Sie einen Fehlerbericht."));
-    KpMessageBox::msgBox(QMessageBox::Critical, title,
-                         QStringLiteral("<qt>") + lines.join(QStringLiteral("<br>"))
-                             + QStringLiteral("<br><br>") + advice.toHtmlEscaped()
-                             + QStringLiteral("</qt>"),
-                         QMessageBox::Ok, QMessageBox::Ok);
-    return false;
+    return !KpStoppedLines::tell(order, KpStoppedLines::BeforeTheOrder);
 }
 
 // An order needs lines, and every line's product must still be in the catalogue (a line of

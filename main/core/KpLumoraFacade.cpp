@@ -180,8 +180,58 @@ QPushButton* KpLumoraFacade::createToolWithEnabler(const QString& name, const QS
 }
 
 //  6
+namespace {
+
+struct HeldMessages
+{
+    bool holding = false;
+    QList<KpLumoraFacade::Message> messages;
+};
+
+HeldMessages& heldMessages()
+{
+    static HeldMessages held;
+    return held;
+}
+
+} // namespace
+
+void KpLumoraFacade::holdMessages()
+{
+    heldMessages().holding = true;
+    heldMessages().messages.clear();
+}
+
+QList<KpLumoraFacade::Message> KpLumoraFacade::releaseMessages()
+{
+    HeldMessages& held = heldMessages();
+    held.holding = false;
+    QList<Message> messages;
+    messages.swap(held.messages);
+    return messages;
+}
+
+void KpLumoraFacade::showMessages(const QList<Message>& messages)
+{
+    for (const Message& message : messages) {
+        if (!mainApplicationWindow) {
+            qWarning().noquote() << "KpLumoraFacade::showMessage --- WARNING: no main window for"
+                                 << message.first;
+            continue;
+        }
+        QCoreApplication::postEvent(mainApplicationWindow,
+                                    new KpEventShowMessage(message.first, message.second));
+    }
+    if (!messages.isEmpty())
+        QCoreApplication::processEvents();
+}
+
 bool KpLumoraFacade::showMessage(const QString& title, const QString& text)
 {
+    if (heldMessages().holding) {
+        heldMessages().messages.append({title, text});
+        return true;
+    }
     if (!mainApplicationWindow) {
         qWarning().noquote() << "KpLumoraFacade::showMessage --- WARNING: no main window for"
                              << title;

@@ -1,6 +1,8 @@
 #ifndef KPLUMORAFACADE_H
 #define KPLUMORAFACADE_H
 
+#include <QtCore/QList>
+#include <QtCore/QPair>
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
@@ -25,6 +27,15 @@ public:
     static bool hasInstance() { return myInstance != nullptr; }
 
     QString pluginName() const { return m_pluginName; }
+
+    // While the order makes the files of its lines, the editor's messages (showMessage) are
+    // held instead of shown: the order names every refused line in one box. release ends the
+    // holding and answers the held messages (title, text), which show then shows as they
+    // would have been shown.
+    using Message = QPair<QString, QString>;
+    static void holdMessages();
+    static QList<Message> releaseMessages();
+    static void showMessages(const QList<Message>& messages);
 
     //  1 .. 40: the host interface, in its order
     bool setInterfaceReference(QObject* instance) override;

@@ -26,12 +26,15 @@
 #include "KpProductPluginInterface.h"
 #include "KpProductPluginMode.h"
 #include "KpProductVerdict.h"
+#include "KpStoppedLines.h"
+#include "KpLumoraFacade.h"
 #include "KpStore.h"
 #include "KpStoreList.h"
 #include "KpTR.h"
 #include "KpThread.h"
 #include "KpImageSettings.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtCore/QSet>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDate>
@@ -1180,22 +1183,71 @@ bool KpOrder::createOptimizedImages(KpThread* thread, QString* errorText)
             QMessageBox::Ok, QMessageBox::Ok);
         return true;
     };
+    // The editor's messages wait while the lines are made: a refused line is told with every
+    // other refused line in one box (KpStoppedLines).
+    KpLumoraFacade::holdMessages();
+    bool holding = true;
+    auto showHeld = [&holding]() {
+        if (holding)
+            KpLumoraFacade::showMessages(KpLumoraFacade::releaseMessages());
+        holding = false;
+    };
+    auto dropHeld = [&holding]() {
+        if (holding)
+            KpLumoraFacade::releaseMessages();
+        holding = false;
+    };
+    auto heldEnds = qScopeGuard(showHeld);
+    // The first refusal kept as its line's verdict: the lines after it are still judged (their
+    // order files made), so that one attempt finds every line that cannot be ordered.
+    QString refusal;
+    bool refused = false;
+    myRefusedLinesTold = false;
+    auto tellRefused = [&]() {
+        dropHeld();
+        myRefusedLinesTold = true;
+        KpStoppedLines::tell(this, KpStoppedLines::DuringTheOrder);
+        if (errorText)
+            *errorText = refusal;
+        if (thread)
+            thread->cancel();
+        return false;
+    };
     for (int k = 0; k < n; ++k) {
         KpOrderItem* item = items.at(k);
         const KpAbstractProduct* product = item->productObject();
         if (product && !product->pluginName().isEmpty()) {
-            if (!createOrderFilesOfLine(item, folder, errorText)) {
-                if (thread)
-                    thread->cancel();
+            QString error;
+            if (!createOrderFilesOfLine(item, folder, &error)) {
                 // Files that did not fit on the disc: the lack of space is what the customer
                 // is told, not a restart.
                 if (outOfSpace()) {
+                    dropHeld();
+                    if (thread)
+                        thread->cancel();
                     if (errorText)
                         errorText->clear();
                     return true;
                 }
-                return false;
+                if (!item->damage().isEmpty()) {
+                    if (!refused)
+                        refusal = error;
+                    refused = true;
+                } else {
+                    // A failure that is not the product's verdict (a new attempt may mend it)
+                    // ends the run; refusals found before it are told all the same.
+                    if (refused)
+                        return tellRefused();
+                    showHeld();
+                    if (errorText)
+                        *errorText = error;
+                    if (thread)
+                        thread->cancel();
+                    return false;
+                }
             }
+        } else if (refused) {
+            // Once a line is refused nothing is sent: no copies of pictures are made.
         } else if (KpImagePtr picture = item->image()) {
             bool written = true;
             if (!item->needsCrop()) {
@@ -1220,11 +1272,11 @@ bool KpOrder::createOptimizedImages(KpThread* thread, QString* errorText)
                 return true;
             }
             if (!written) {
-                const QString text =
+                const QString text = KpPLUGIN::KpMessageText::fill(
                     KpTR::TRANSLATE(tr("The picture \"%1\" could not be prepared for sending."),
                                     tr("@Das Bild \"%1\" konnte nicht für das Senden aufbereitet "
-                                       "werden."))
-                        .arg(picture->getImageTitle());
+                                       "werden.")),
+                    picture->getImageTitle());
                 qWarning().noquote() << QStringLiteral("KpOrder::createOptimizedImages --- "
                                                        "WARNING: copy of '%1' failed. Aborting.")
                                             .arg(picture->getInternalName());
@@ -1244,9 +1296,14 @@ bool KpOrder::createOptimizedImages(KpThread* thread, QString* errorText)
         emit imageOptimized(100 * k / n);
         QCoreApplication::processEvents();
         // A cancelled run answers true: the caller reads the thread's cancel flag.
-        if (thread && thread->cancelled())
+        if (thread && thread->cancelled()) {
+            if (refused)
+                dropHeld();
             return true;
+        }
     }
+    if (refused)
+        return tellRefused();
     emit imageOptimized(100);
     return true;
 }

@@ -151,6 +151,9 @@ public:
 
     // ---- transfer copies -----------------------------------------------------------------
     bool createOptimizedImages(KpThread* thread, QString* errorText);
+    // Whether the last createOptimizedImages stopped for lines whose products the editor
+    // refused, and told them in its own box (errorText then holds the first refusal's code).
+    bool refusedLinesTold() const { return myRefusedLinesTold; }
     QSize calcOptimalDimension(const KpImagePtr& image) const;
     // The size of the cut copy that lines of this picture with this cut share: the largest
     // any of them needs (-1 x -1 when no product says).
@@ -264,6 +267,7 @@ protected:
 
     static KpOrder* myOrder;
     static KpOrder* myOldOrder;
+    bool myRefusedLinesTold = false;
 
 private slots:
     // The catalogue was read anew: every line takes the aspect ratio of its new product.

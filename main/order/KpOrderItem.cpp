@@ -11,6 +11,7 @@
 #include "KpRubberband.h"
 #include "KpTR.h"
 #include "KpTheme.h"
+#include "KpVerdictStamp.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
@@ -379,6 +380,40 @@ QStringList KpOrderItem::damage() const
             myDamage << line.trimmed();
     }
     return myDamage;
+}
+
+namespace {
+
+// The entries of that kind in the file beside the verdict.
+QStringList verdictDetails(const KpCPRContainer* container, const QByteArray& kind)
+{
+    QStringList values;
+    QFile file(QDir(container->path()).filePath(KpPLUGIN::KpVerdictStamp::detailsFileName()));
+    if (!file.open(QIODevice::ReadOnly))
+        return values;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const int tab = line.indexOf('\t');
+        if (tab > 0 && line.left(tab) == kind && tab + 1 < line.size())
+            values << QString::fromUtf8(line.mid(tab + 1));
+    }
+    return values;
+}
+
+} // namespace
+
+QStringList KpOrderItem::damageAdvice() const
+{
+    if (damage().isEmpty())
+        return QStringList();
+    const QStringList advice = verdictDetails(myContainer, "advice");
+    return advice.isEmpty() ? QStringList{QStringLiteral("remake")} : advice;
+}
+
+QStringList KpOrderItem::damageFiles() const
+{
+    if (damage().isEmpty())
+        return QStringList();
+    return verdictDetails(myContainer, "file");
 }
 
 int KpOrderItem::quality() const

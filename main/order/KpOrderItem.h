@@ -106,6 +106,11 @@ public:
     // ("warnings_serious.txt", one a line: pages or the layout file lost, pictures missing):
     // a damaged product cannot be ordered. Empty for a sound product and for prints.
     QStringList damage() const;
+    // What the editor says can be done about that damage ("change", "files", "remake"; see
+    // KpVerdictStamp::detailsFileName), and the full paths of the files it found missing.
+    // A damaged product whose editor did not say: "remake".
+    QStringList damageAdvice() const;
+    QStringList damageFiles() const;
     // Print-quality level 0 to 4.
     int quality() const;
     // Unit price in cents for the cart's pricing mode; -1 for an unknown product.

@@ -5,6 +5,7 @@
 #include "KpOrderItem.h"
 #include "KpPlugin.h"
 #include "KpProductPluginInterface.h"
+#include "KpTR.h"
 #include "KpVerdictStamp.h"
 
 #include <QtCore/QDir>
@@ -31,8 +32,13 @@ bool needsJudgingAgain(const KpOrderItem* item)
         || !item->container()->exists())
         return false;
     const QString path = item->container()->path();
-    if (QFileInfo::exists(QDir(path).filePath(KpPLUGIN::KpVerdictStamp::fileName())))
-        return !KpPLUGIN::KpVerdictStamp::holds(path);
+    if (QFileInfo::exists(QDir(path).filePath(KpPLUGIN::KpVerdictStamp::fileName()))) {
+        // A verdict told in another language than the program speaks now is told anew.
+        return !KpPLUGIN::KpVerdictStamp::holds(path)
+               || (!item->damage().isEmpty()
+                   && !KpPLUGIN::KpVerdictStamp::toldIn(
+                       path, KpTR::TRANSLATE(QStringLiteral("en"), QStringLiteral("@de"))));
+    }
     return !item->damage().isEmpty();
 }
 

@@ -12,8 +12,9 @@ namespace KpProductVerdict {
 // kept in its container anew. Without its editor the errors kept last stand.
 void judge(const KpOrderItem* item);
 // True when the line's complex product changed since the editor last judged it (also while
-// the program was closed: a book repaired, or damaged, outside the program), or when it
-// carries errors from before the editor kept the state it judged.
+// the program was closed: a book repaired, or damaged, outside the program), when it carries
+// errors from before the editor kept the state it judged, or errors told in another language
+// than the program speaks now.
 bool needsJudgingAgain(const KpOrderItem* item);
 
 } // namespace KpProductVerdict

@@ -8,6 +8,7 @@
 #include "KpImage.h"
 #include "KpImageReaper.h"
 #include "KpImageSettings.h"
+#include "KpLumoraFacade.h"
 #include "KpMessageBox.h"
 #include "KpOrder.h"
 #include "KpOrderItem.h"
@@ -15,12 +16,14 @@
 #include "KpPlatformIndependent.h"
 #include "KpPlugin.h"
 #include "KpProductPluginInterface.h"
+#include "KpStoppedLines.h"
 #include "KpTR.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 
@@ -185,6 +188,20 @@ QStringList KpCDOrderCollector::prepareCDBurn(KpProgressDisplay* display)
     const bool optimise = KpApplicationConfig::instance()->optimizePicsCDOrder();
     QSet<QString> cutCopies;
     int counter = 0;
+    // The editor's messages wait while the lines are made: a refused line is told with every
+    // other refused line in one box (KpStoppedLines). The first refusal kept as its line's
+    // verdict: the complex lines after it are still judged (their order files made into a
+    // scratch folder), so that one attempt finds every line that cannot be ordered.
+    KpLumoraFacade::holdMessages();
+    auto heldEnds = qScopeGuard([] { KpLumoraFacade::showMessages(KpLumoraFacade::releaseMessages()); });
+    bool refused = false;
+    auto tellRefused = [&]() -> QStringList {
+        KpLumoraFacade::releaseMessages();
+        KpStoppedLines::tell(myOrder, KpStoppedLines::DuringTheOrder);
+        // Nothing of the failed attempt stays on the desktop.
+        discardFolder(files);
+        return {QStringLiteral("abord_on_error")};
+    };
     for (KpOrderItem* item : items) {
         QStringList sources;
         std::unique_ptr<QTemporaryDir> lineFolder;
@@ -203,16 +220,32 @@ QStringList KpCDOrderCollector::prepareCDBurn(KpProgressDisplay* display)
                     || !plugin->createOrderFiles(item->productID(), containerPath, lineFolder->path(), error)) {
                     qWarning() << "KpCDOrderCollector::prepareCDBurn --- WARNING: the order files of a "
                                   "complex product could not be made.";
+                    if (!item->damage().isEmpty()) {
+                        // Refused for good: the other lines are judged before it is told.
+                        if (!refused) {
+                            myFailure = OrderFilesRefused;
+                            myPluginMessage = error;
+                        }
+                        refused = true;
+                        continue;
+                    }
+                    if (refused)
+                        return tellRefused();
                     myFailure = OrderFilesRefused;
                     myPluginMessage = error;
                     // Nothing of the failed attempt stays on the desktop.
                     discardFolder(files);
                     return {QStringLiteral("abord_on_error")};
                 }
+                if (refused)
+                    continue;
                 const QDir folder(lineFolder->path());
                 for (const QString& name : folder.entryList(QDir::Files, QDir::NoSort))
                     sources.append(KpImage::getFullpathForNetworkOrder(folder.absoluteFilePath(name)));
             }
+        } else if (refused) {
+            // Once a line is refused nothing goes on the disc: no copies of pictures are made.
+            continue;
         } else {
             QString name;
             bool made = true;
@@ -259,6 +292,8 @@ QStringList KpCDOrderCollector::prepareCDBurn(KpProgressDisplay* display)
             display->setProgress(counter);
         QCoreApplication::processEvents();
     }
+    if (refused)
+        return tellRefused();
     if (display)
         display->setProgressText(tr2("Data collected.", "@Daten zusammengestellt."));
     return files;

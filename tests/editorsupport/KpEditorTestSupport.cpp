@@ -143,10 +143,17 @@ QStringList& boxTexts()
     return texts;
 }
 
+QStringList& boxDetails()
+{
+    static QStringList details;
+    return details;
+}
+
 void answerBoxes(QMessageBox::StandardButton button)
 {
     KpPLUGIN::KpMessageBox::setAnswerPolicy([button](KpPLUGIN::KpMessageBox* box) {
         boxTexts() << box->text() + QLatin1Char('|') + box->informativeText();
+        boxDetails() << box->detailedText();
         return box->button(button);
     });
     answerDialogs([button](fun_040904::KpDontShowAgainDialog* dialog) {

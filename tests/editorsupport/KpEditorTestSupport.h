@@ -59,6 +59,8 @@ QDomElement parseElement(const QString& text);
 void answerBoxes(QMessageBox::StandardButton button = QMessageBox::Ok);
 void answerBoxesWithText(const QString& text);
 QStringList& boxTexts();
+// The details of the boxes answered by answerBoxes, one entry a box (empty without details).
+QStringList& boxDetails();
 void stopAnsweringBoxes();
 
 // A page group of two 100 × 100 pages (inlet left and right) side by side, added after the

@@ -760,18 +760,21 @@ void tst_KpLayoutWidget::missingPictureIsNamedWithItsPage()
     QVERIFY(QFile::rename(original, away));
     for (int attempt = 1; attempt <= 2; ++attempt) {
         KpEditorTestSupport::boxTexts().clear();
+        KpEditorTestSupport::boxDetails().clear();
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(".*has no original.*"));
         myEnv->facade->edit("5001", QDir(myContainer), nullptr);
         QVERIFY(myWidget->product());
+        // The box names the file; its full path is only under the details.
         QCOMPARE(KpEditorTestSupport::boxTexts(),
                  QStringList{
                      "Corrupt product document.|The product document is corrupt. Please check this "
                      "product for missing elements like images. This picture of its layout is "
                      "missing, so its box stays empty: \"IMG_0042.jpg\" (" + place
-                     + "): the file \"" + QDir::toNativeSeparators(original)
-                     + "\" is missing. Until you change the product, its layout file keeps the "
-                       "places of the missing pictures: put the files back, and the pictures are "
-                       "there again when you open the product next time."});
+                     + "): the file \"original.jpg\" is missing. Until you change the product, "
+                       "its layout file keeps the places of the missing pictures: put the files "
+                       "back, and the pictures are there again when you open the product next "
+                       "time."});
+        QCOMPARE(KpEditorTestSupport::boxDetails(), QStringList{QDir::toNativeSeparators(original)});
         // Its box is there, empty.
         int empty = 0;
         for (KpGIImg* box : KpEditorTestSupport::imageBoxesOf(product()->pageGroupAt(pageGroup - 1)))

@@ -34,6 +34,7 @@
 #include "KpProgramMode.h"
 #include "KpTestCart.h"
 #include "KpTestSupport.h"
+#include "KpTR.h"
 
 #include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
@@ -78,6 +79,8 @@ private slots:
     void bookRefusedAtOrderTimeIsStoppedBeforeTheNextOrder();
     void bookRepairedWhileClosedIsNotMarkedAtTheNextStart_data();
     void bookRepairedWhileClosedIsNotMarkedAtTheNextStart();
+    void booksRefusedAtOrderTimeAreNamedTogether_data();
+    void booksRefusedAtOrderTimeAreNamedTogether();
 
 private:
     KpOrderItem* newLine(const QString& productID, bool fresh, bool* opened);
@@ -750,11 +753,20 @@ namespace {
 
 // Starts an order as the customer does, the order button or the "orderinternet" command, and
 // answers its boxes with OK, recording them.
+// The details of the boxes recorded last (orderBy, boxesWhile), one entry a box.
+QStringList& boxDetails()
+{
+    static QStringList details;
+    return details;
+}
+
 QStringList orderBy(const QString& way, QStringList* reached)
 {
     KpTestSupport::boxTexts().clear();
+    boxDetails().clear();
     KpPLUGIN::KpMessageBox::setAnswerPolicy([](KpPLUGIN::KpMessageBox* box) {
         KpTestSupport::boxTexts() << box->text() + QLatin1Char('|') + box->informativeText();
+        boxDetails() << box->detailedText();
         return box->button(QMessageBox::Ok);
     });
     WizardRecorder controller;
@@ -767,15 +779,25 @@ QStringList orderBy(const QString& way, QStringList* reached)
     return KpTestSupport::boxTexts();
 }
 
+// What the box that stops an order tells the customer to do about one product: make it again
+// (its design is lost), put its pictures' files back, or change it (its design is sound).
+const char* const remakeAdvice = "Please remove the product from the shopping cart and make it "
+                                 "again, or send an error report.";
+const char* const filesAdvice = "Please put the missing picture files back where they were (their "
+                                "places are shown under the details); then the pictures are there "
+                                "again.";
+const char* const changeAdvice = "Please open the product in the shopping cart and change it as "
+                                 "said; its design is kept.";
+
 // The box that stops every order before the wizard, for the product of that cart line, as the
 // box shows it (text and rich informative text).
-QString stopBox(int line, const QString& product, const QString& reason)
+QString stopBox(int line, const QString& product, const QString& reason,
+                const char* advice = remakeAdvice)
 {
     return QStringLiteral("A product in your shopping cart cannot be ordered.|<qt>Line %1: &quot;%2&quot;: %3"
-                          "<br><br>The order was not started. Please remove the product from the shopping "
-                          "cart and make it again, or send an error report.</qt>")
-        .arg(line)
-        .arg(product.toHtmlEscaped(), reason.toHtmlEscaped());
+                          "<br><br>The order was not started. %4</qt>")
+        .arg(QString::number(line), product.toHtmlEscaped(), reason.toHtmlEscaped(),
+             QString::fromUtf8(advice));
 }
 
 // An order by that way stops before the wizard with the box given, and the line keeps its
@@ -895,20 +917,23 @@ void TestProductPluginMode::damagedBookIsStoppedBeforeTheWizardEveryTime_data()
 {
     QTest::addColumn<QString>("damage");
     QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("advice");
     QTest::newRow("pages lost") << "pages lost"
-        << "Pages of its layout were lost: the product has 23 pages, but it must have 24 pages.";
+        << "Pages of its layout were lost: the product has 23 pages, but it must have 24 pages."
+        << remakeAdvice;
     QTest::newRow("layout file missing") << "layout file missing"
-        << "Its layout file is missing, so its design is lost.";
+        << "Its layout file is missing, so its design is lost." << remakeAdvice;
     QTest::newRow("layout file unreadable") << "layout file unreadable"
-        << "Its layout file is damaged and could not be read completely.";
+        << "Its layout file is damaged and could not be read completely." << remakeAdvice;
     QTest::newRow("original picture missing") << "original picture missing"
-        << "Pictures of its layout are missing.";
+        << "Pictures of its layout are missing." << filesAdvice;
 }
 
 void TestProductPluginMode::damagedBookIsStoppedBeforeTheWizardEveryTime()
 {
     QFETCH(QString, damage);
     QFETCH(QString, error);
+    QFETCH(QString, advice);
     if (!installBuiltEditor())
         QSKIP("the product editor is not built");
     KpDemoServerProcess server;
@@ -946,15 +971,18 @@ void TestProductPluginMode::damagedBookIsStoppedBeforeTheWizardEveryTime()
         static const QRegularExpression origin(QStringLiteral("<origin_path>([^<]*)</origin_path>"));
         const QRegularExpressionMatch match = origin.match(QString::fromUtf8(info.readAll()));
         QVERIFY(match.hasMatch());
+        // The box names the file only; its full path is under the box's details.
         error += QStringLiteral(" \"%1\" (Front side): the file \"%2\" is missing.")
-                     .arg(QFileInfo(match.captured(1)).fileName(), QDir::toNativeSeparators(moved));
+                     .arg(QFileInfo(match.captured(1)).fileName(), QFileInfo(moved).fileName());
     }
-    const QString box = stopBox(2, QStringLiteral("Photo book A4 (cover: hard, pages: 24)"), error);
+    const QString box = stopBox(2, QStringLiteral("Photo book A4 (cover: hard, pages: 24)"), error,
+                                qPrintable(advice));
     for (const QString& way : { QStringLiteral("button"), QStringLiteral("orderinternet"),
                                 QStringLiteral("ordercd") }) {
         expectStopped(way, box, line, error);
         if (QTest::currentTestFailed())
             return;
+        QCOMPARE(boxDetails(), QStringList{ moved.isEmpty() ? QString() : QDir::toNativeSeparators(moved) });
         QVERIFY(line->hasWarnings());
         QCOMPARE(KpTestSupport::readText(sound->container()->path() + QStringLiteral("/warnings_serious.txt")),
                  QString());
@@ -995,7 +1023,8 @@ void TestProductPluginMode::emptyBookIsStoppedBeforeTheWizardEveryTime()
 
     const QString refusal = QStringLiteral("It holds no picture yet, so its order file would be too "
                                            "small to be accepted: please design it first.");
-    const QString box = stopBox(2, KpProductList::instance()->fullProductName(QStringLiteral("5002")), refusal);
+    const QString box = stopBox(2, KpProductList::instance()->fullProductName(QStringLiteral("5002")), refusal,
+                                changeAdvice);
     for (int attempt = 1; attempt <= 2; ++attempt) {
         for (const QString& way : { QStringLiteral("button"), QStringLiteral("orderinternet"),
                                     QStringLiteral("ordercd") }) {
@@ -1016,8 +1045,10 @@ namespace {
 QStringList boxesWhile(const std::function<void()>& work)
 {
     KpTestSupport::boxTexts().clear();
+    boxDetails().clear();
     KpPLUGIN::KpMessageBox::setAnswerPolicy([](KpPLUGIN::KpMessageBox* box) {
         KpTestSupport::boxTexts() << box->text() + QLatin1Char('|') + box->informativeText();
+        boxDetails() << box->detailedText();
         return box->button(QMessageBox::Ok);
     });
     work();
@@ -1069,6 +1100,7 @@ void TestProductPluginMode::bookRefusedAtOrderTimeIsStoppedBeforeTheNextOrder()
     // Its order files, as the wizard's send page or the CD collection makes them.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("has only \\d+ bytes")));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("kept as its verdict")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the order is stopped")));
     QString error;
     const QStringList boxes = boxesWhile([&] {
         if (road == QLatin1String("online")) {
@@ -1084,20 +1116,20 @@ void TestProductPluginMode::bookRefusedAtOrderTimeIsStoppedBeforeTheNextOrder()
         }
     });
     QCOMPARE(error, QStringLiteral("small_PDF_absolute"));
-    QCOMPARE(boxes, QStringList{ QStringLiteral("Error while preparing|A transmission file is too small. "
-                                                "Maybe your didn't confgure a product. The ordering "
-                                                "process has been stopped. It is the product \"%1\" "
-                                                "in line 2 of the shopping cart.")
-                                     .arg(name) });
     const QString refusal = QStringLiteral("Its order file was too small to be accepted when it was "
                                            "ordered: please give it more pictures, or pictures of a "
                                            "higher resolution.");
+    // One box names the line with its verdict and says to change the book, whose design is kept.
+    QCOMPARE(boxes, QStringList{ QStringLiteral("A product in your shopping cart cannot be ordered.|<qt>"
+                                                "Line 2: &quot;%1&quot;: %2<br><br>The order was "
+                                                "stopped. %3</qt>")
+                                     .arg(name, refusal, QLatin1String(changeAdvice)) });
     QCOMPARE(book->damage(), QStringList{ refusal });
     QVERIFY(book->hasWarnings());
     QCOMPARE(filled->damage(), QStringList());
 
     // Every later order stops before the wizard, the second attempt and the third.
-    const QString box = stopBox(2, name, refusal);
+    const QString box = stopBox(2, name, refusal, changeAdvice);
     for (int attempt = 2; attempt <= 3; ++attempt) {
         for (const QString& way : { QStringLiteral("button"), QStringLiteral("orderinternet"),
                                     QStringLiteral("ordercd") }) {
@@ -1166,6 +1198,7 @@ void TestProductPluginMode::bookRepairedWhileClosedIsNotMarkedAtTheNextStart()
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("has only \\d+ bytes")));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("kept as its verdict")));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("failed to create transmit file")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the order is stopped")));
         QString error;
         boxesWhile([&] { QVERIFY(!cart->createOptimizedImages(nullptr, &error)); });
         QCOMPARE(error, QStringLiteral("small_PDF_absolute"));
@@ -1196,6 +1229,133 @@ void TestProductPluginMode::bookRepairedWhileClosedIsNotMarkedAtTheNextStart()
     if (!repaired)
         QVERIFY(next->hasWarnings());
     QCOMPARE(server.calls(), QStringList());
+}
+
+// Two 36-page books with one small picture each, beside a filled book, one of them titled
+// "Ferien %1". One attempt to make the order files (online, or collected for a CD) judges every
+// line: both books are named and marked together, in one box that says to change them, and the
+// filled book is not held against. Every later order stops before the wizard with one box
+// naming both, in the language the program speaks then (German after English). The editor's own
+// box names the titled book with its title as it stands.
+void TestProductPluginMode::booksRefusedAtOrderTimeAreNamedTogether_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("online") << "online";
+    QTest::newRow("CD") << "CD";
+}
+
+void TestProductPluginMode::booksRefusedAtOrderTimeAreNamedTogether()
+{
+    QFETCH(QString, road);
+    if (!installBuiltEditor())
+        QSKIP("the product editor is not built");
+    KpDemoServerProcess server;
+    QVERIFY(startLab(server));
+    const KpImagePtr grain = grainPicture();
+    const QString small = tmp->filePath(QStringLiteral("small.jpg"));
+    QVERIFY(KpTestSupport::writeJpeg(small, QSize(400, 266), QColor(200, 120, 40)));
+    const KpImagePtr smallImage = KpImage::findOrCreateImage(small);
+    QVERIFY(grain && smallImage);
+    KpOrderItem* filled = makeBook(QStringLiteral("5002"), grain);
+    KpOrderItem* titled = makeBook(QStringLiteral("5002"), smallImage);
+    KpOrderItem* plain = makeBook(QStringLiteral("5002"), smallImage);
+    QVERIFY(filled && titled && plain);
+    QCOMPARE(cart->rowCount(), 3);
+    QVERIFY(KpTestSupport::writeFile(titled->container()->path() + QStringLiteral("/title.xml"),
+                                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                     "<product><title>Ferien %1</title></product>\n"));
+    const QString name = KpProductList::instance()->fullProductName(QStringLiteral("5002"));
+    const QString titledName = name + QStringLiteral(" (Ferien %1)");
+
+    // The first order reaches its wizard: nothing can be told before.
+    QStringList reached;
+    QCOMPARE(orderBy(QStringLiteral("orderinternet"), &reached), QStringList());
+    QCOMPARE(reached, QStringList{ QStringLiteral("online wizard") });
+
+    // Both books are made and refused in the one attempt.
+    for (int book = 0; book < 2; ++book) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("has only \\d+ bytes")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("kept as its verdict")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the order is stopped")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(road == QLatin1String("online")
+                                                    ? QStringLiteral("failed to create transmit file")
+                                                    : QStringLiteral("could not be made")));
+    }
+    QString error;
+    const QStringList boxes = boxesWhile([&] {
+        if (road == QLatin1String("online")) {
+            QVERIFY(!cart->createOptimizedImages(nullptr, &error));
+        } else {
+            KpCDOrderCollector collector(cart);
+            QVERIFY(collector.makeSourceDir());
+            QCOMPARE(collector.prepareCDBurn(nullptr), QStringList{ QStringLiteral("abord_on_error") });
+            QCOMPARE(collector.failure(), KpCDOrderCollector::OrderFilesRefused);
+            error = collector.pluginMessage();
+        }
+    });
+    QCOMPARE(error, QStringLiteral("small_PDF_absolute"));
+    const QString refusal = QStringLiteral("Its order file was too small to be accepted when it was "
+                                           "ordered: please give it more pictures, or pictures of a "
+                                           "higher resolution.");
+    const QString lines = QStringLiteral("Line 2: &quot;") + titledName.toHtmlEscaped()
+                          + QStringLiteral("&quot;: ") + refusal + QStringLiteral("<br>Line 3: &quot;")
+                          + name.toHtmlEscaped() + QStringLiteral("&quot;: ") + refusal;
+    const QString change = QStringLiteral("Please open these products in the shopping cart and change "
+                                          "them as said; their designs are kept.</qt>");
+    QCOMPARE(boxes, QStringList{ QStringLiteral("2 products in your shopping cart cannot be ordered.|<qt>")
+                                 + lines + QStringLiteral("<br><br>The order was stopped. ") + change });
+    QCOMPARE(titled->damage(), QStringList{ refusal });
+    QCOMPARE(plain->damage(), QStringList{ refusal });
+    QVERIFY(titled->hasWarnings() && plain->hasWarnings());
+    QCOMPARE(filled->damage(), QStringList());
+
+    // The next order stops before the wizard, with one box naming both.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the order is not started")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the order is not started")));
+    QCOMPARE(orderBy(QStringLiteral("button"), &reached),
+             QStringList{ QStringLiteral("2 products in your shopping cart cannot be ordered.|<qt>")
+                          + lines + QStringLiteral("<br><br>The order was not started. ") + change });
+    QCOMPARE(reached, QStringList());
+
+    // The program now speaks German: so do the box and the kept verdicts.
+    KpTR::setSourceLanguage(QStringLiteral("de"));
+    auto englishAgain = qScopeGuard([] { KpTR::setSourceLanguage(QStringLiteral("en")); });
+    const QString ablehnung = QStringLiteral("Seine Bestelldatei war beim Bestellen zu klein, um "
+                                             "angenommen zu werden: Bitte fügen Sie weitere Bilder "
+                                             "oder Bilder mit höherer Auflösung hinzu.");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the order is not started")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the order is not started")));
+    QCOMPARE(orderBy(QStringLiteral("button"), &reached),
+             QStringList{ QStringLiteral("2 Produkte in Ihrem Warenkorb können nicht bestellt werden.|<qt>"
+                                         "Position 2: &quot;")
+                          + titledName.toHtmlEscaped() + QStringLiteral("&quot;: ") + ablehnung
+                          + QStringLiteral("<br>Position 3: &quot;") + name.toHtmlEscaped()
+                          + QStringLiteral("&quot;: ") + ablehnung
+                          + QStringLiteral("<br><br>Die Bestellung wurde nicht begonnen. Bitte öffnen "
+                                           "Sie diese Produkte im Warenkorb und ändern Sie sie wie "
+                                           "angegeben; ihre Gestaltung bleibt erhalten.</qt>") });
+    QCOMPARE(reached, QStringList());
+    QCOMPARE(titled->damage(), QStringList{ ablehnung });
+    KpTR::setSourceLanguage(QStringLiteral("en"));
+    QCOMPARE(server.calls(), QStringList());
+
+    // The editor's own box, asked directly for the titled book's files, names it as it stands.
+    const QString target = tmp->filePath(QStringLiteral("transfer"));
+    QVERIFY(QDir().mkpath(target));
+    KpProductPluginInterface* editor = KpPlugin::load(titled->productObject()->pluginName(),
+                                                      titled->productObject()->pluginVersion());
+    QVERIFY(editor);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("has only \\d+ bytes")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("kept as its verdict")));
+    QCOMPARE(boxesWhile([&] {
+                 QVERIFY(!editor->createOrderFiles(titled->productID(), titled->container()->path(),
+                                                   target, error));
+             }),
+             QStringList{ QStringLiteral("Error while preparing|A transmission file is too small. "
+                                         "Maybe your didn't confgure a product. The ordering "
+                                         "process has been stopped. It is the product \"")
+                          + titledName + QStringLiteral("\" in line 2 of the shopping cart.") });
 }
 
 QTEST_MAIN(TestProductPluginMode)

@@ -1155,6 +1155,9 @@ void KpNetOrderWizard::transmitImages()
     }
     if (stoppedWhilePreparing && !myStopRequested)
         return;
+    // Lines the editor refused were named, with what to do, in the cart's own box.
+    if (myOrder->refusedLinesTold())
+        return;
     if (!errorText.isEmpty()) {
         // The pictures could not be prepared: the reason is the cart's, not the server's.
         KpPLUGIN::KpMessageBox::msgBox(

@@ -1,0 +1,181 @@
+#include "KpStoppedLines.h"
+
+#include "KpCPRContainer.h"
+#include "KpMessageBox.h"
+#include "KpMessageText.h"
+#include "KpOrder.h"
+#include "KpOrderItem.h"
+#include "KpProductList.h"
+#include "KpTR.h"
+#include "KpXmlText.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDebug>
+#include <QtCore/QFile>
+#include <QtXml/QDomDocument>
+
+namespace KpStoppedLines {
+
+namespace {
+
+QString text(const char* english, const char* german)
+{
+    return KpTR::TRANSLATE(QCoreApplication::translate("KpStoppedLines", english),
+                           QCoreApplication::translate("KpStoppedLines", german));
+}
+
+// The title the customer gave a complex product ("title.xml" of its container); empty without.
+QString productTitle(const KpCPRContainer* container)
+{
+    QFile file(container->path() + QStringLiteral("/title.xml"));
+    QDomDocument document;
+    if (!container->isValid() || !file.open(QIODevice::ReadOnly)
+        || !KpPLUGIN::KpXmlText::readDocument(document, file.readAll()))
+        return QString();
+    return document.documentElement().firstChildElement(QStringLiteral("title")).text().trimmed();
+}
+
+// What to do, for one product or for several.
+QString advice(const QString& kind, bool one, bool withDetails)
+{
+    if (kind == QLatin1String("change"))
+        return one ? text("Please open the product in the shopping cart and change it as said; "
+                          "its design is kept.",
+                          "@Bitte öffnen Sie das Produkt im Warenkorb und ändern Sie es wie "
+                          "angegeben; seine Gestaltung bleibt erhalten.")
+                   : text("Please open these products in the shopping cart and change them as "
+                          "said; their designs are kept.",
+                          "@Bitte öffnen Sie diese Produkte im Warenkorb und ändern Sie sie wie "
+                          "angegeben; ihre Gestaltung bleibt erhalten.");
+    if (kind == QLatin1String("files"))
+        return withDetails
+                   ? text("Please put the missing picture files back where they were (their "
+                          "places are shown under the details); then the pictures are there "
+                          "again.",
+                          "@Bitte legen Sie die fehlenden Bilddateien dorthin zurück, wo sie "
+                          "waren (ihre Orte stehen unter den Details); dann sind die Bilder "
+                          "wieder da.")
+                   : text("Please put the missing picture files back where they were; then the "
+                          "pictures are there again.",
+                          "@Bitte legen Sie die fehlenden Bilddateien dorthin zurück, wo sie "
+                          "waren; dann sind die Bilder wieder da.");
+    return one ? text("Please remove the product from the shopping cart and make it again, or "
+                      "send an error report.",
+                      "@Bitte entfernen Sie das Produkt aus dem Warenkorb und gestalten Sie es "
+                      "neu, oder schicken Sie einen Fehlerbericht.")
+               : text("Please remove these products from the shopping cart and make them "
+                      "again, or send an error report.",
+                      "@Bitte entfernen Sie diese Produkte aus dem Warenkorb und gestalten Sie "
+                      "sie neu, oder schicken Sie einen Fehlerbericht.");
+}
+
+struct Stopped
+{
+    QString line;        // "Line n: "name (title)": reasons"
+    QStringList advice;  // what can be done, in the order change, files, remake
+    QStringList files;   // full paths of missing files
+};
+
+QStringList ordered(const QStringList& kinds)
+{
+    QStringList result;
+    for (const char* kind : {"change", "files", "remake"}) {
+        if (kinds.contains(QLatin1String(kind)))
+            result << QLatin1String(kind);
+    }
+    // An advice this program does not know is read as the product's design being lost.
+    for (const QString& kind : kinds) {
+        if (!result.contains(kind) && !result.contains(QLatin1String("remake")))
+            result << QStringLiteral("remake");
+    }
+    return result;
+}
+
+} // namespace
+
+bool tell(KpOrder* order, When when)
+{
+    if (!order)
+        return false;
+    const QList<KpOrderItem*> items = order->orderItems();
+    QList<Stopped> stopped;
+    for (int row = 0; row < items.size(); ++row) {
+        const KpOrderItem* item = items.at(row);
+        if (!item || item->image() || !item->container() || !item->container()->isValid())
+            continue;
+        QStringList errors = item->damage();
+        QStringList kinds = item->damageAdvice();
+        if (!item->container()->exists()) {
+            errors << text("Its files are missing, so its design is lost.",
+                           "@Seine Dateien fehlen, daher ist seine Gestaltung verloren.");
+            kinds << QStringLiteral("remake");
+        }
+        if (errors.isEmpty())
+            continue;
+        QString name = KpProductList::instance()->fullProductName(item->productID());
+        if (name.isEmpty())
+            name = item->product().isEmpty() ? item->productID() : item->product();
+        const QString title = productTitle(item->container());
+        if (!title.isEmpty())
+            name = KpPLUGIN::KpMessageText::fill(QStringLiteral("%1 (%2)"), name, title);
+        qWarning().noquote() << KpPLUGIN::KpMessageText::fill(
+            when == BeforeTheOrder
+                ? QStringLiteral("KpStoppedLines::tell --- WARNING: line %1, %2 (%3): %4; the "
+                                 "order is not started.")
+                : QStringLiteral("KpStoppedLines::tell --- WARNING: line %1, %2 (%3): %4; the "
+                                 "order is stopped."),
+            row + 1, name, item->container()->path(), errors.join(QLatin1Char(' ')));
+        const QString place = KpPLUGIN::KpMessageText::fill(text("Line %1", "@Position %1"), row + 1);
+        stopped.append({KpPLUGIN::KpMessageText::fill(QStringLiteral("%1: \"%2\": %3"), place, name,
+                                                      errors.join(QLatin1Char(' '))),
+                        ordered(kinds), item->damageFiles()});
+    }
+    // The cart's marks follow what was found (a repaired line loses its mark).
+    if (!items.isEmpty())
+        emit order->dataChanged(order->index(0), order->index(items.size() - 1));
+    if (stopped.isEmpty())
+        return false;
+
+    const bool one = stopped.size() == 1;
+    QStringList files;
+    bool sameAdvice = true;
+    for (const Stopped& line : std::as_const(stopped)) {
+        files << line.files;
+        sameAdvice = sameAdvice && line.advice == stopped.first().advice;
+    }
+    const bool withDetails = !files.isEmpty();
+    // One advice for all when the products need the same; else each line says its own.
+    QStringList lines;
+    for (const Stopped& line : std::as_const(stopped)) {
+        QString entry = line.line;
+        if (!sameAdvice) {
+            for (const QString& kind : line.advice)
+                entry += QLatin1Char(' ') + advice(kind, true, withDetails);
+        }
+        lines << entry.toHtmlEscaped();
+    }
+    QStringList tail{when == BeforeTheOrder
+                         ? text("The order was not started.", "@Die Bestellung wurde nicht begonnen.")
+                         : text("The order was stopped.", "@Die Bestellung wurde abgebrochen.")};
+    if (sameAdvice) {
+        for (const QString& kind : stopped.first().advice)
+            tail << advice(kind, one, withDetails);
+    }
+    const QString title =
+        one ? text("A product in your shopping cart cannot be ordered.",
+                   "@Ein Produkt in Ihrem Warenkorb kann nicht bestellt werden.")
+            : KpPLUGIN::KpMessageText::fill(
+                  text("%1 products in your shopping cart cannot be ordered.",
+                       "@%1 Produkte in Ihrem Warenkorb können nicht bestellt werden."),
+                  int(stopped.size()));
+    KpPLUGIN::KpMessageBox::msgBox(QMessageBox::Critical, title,
+                                   QStringLiteral("<qt>") + lines.join(QStringLiteral("<br>"))
+                                       + QStringLiteral("<br><br>")
+                                       + tail.join(QLatin1Char(' ')).toHtmlEscaped()
+                                       + QStringLiteral("</qt>"),
+                                   QMessageBox::Ok, QMessageBox::Ok,
+                                   files.join(QLatin1Char('\n')));
+    return true;
+}
+
+} // namespace KpStoppedLines
