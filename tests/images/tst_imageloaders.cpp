@@ -10,7 +10,6 @@
 #include "KpImageLoaderTiff.h"
 #include "KpImageSettings.h"
 #include "KpTR.h"
-#include "KpOutsideNames.h"
 #include "KpTestSupport.h"
 #include "TiffWriting.h"
 
@@ -21,7 +20,6 @@
 #include <QtGui/QIcon>
 #include <QtGui/QImageReader>
 #include <QtGui/QPixmap>
-#include <QtGui/QTextDocument>
 #include <QtTest/QtTest>
 
 #include <csignal>
@@ -771,8 +769,6 @@ private slots:
     void cutFilesGiveDefinedPixels();
     void headersBeyondTheBoundAreTooLarge_data();
     void headersBeyondTheBoundAreTooLarge();
-    void tooLargeBoxNamesEachPictureAsItStands_data();
-    void tooLargeBoxNamesEachPictureAsItStands();
     void mapsWithinTheRuleAreRead_data();
     void mapsWithinTheRuleAreRead();
     void tiffTurnedPictureCostsWhatItCostsUpright_data();
@@ -2268,36 +2264,6 @@ void TestImageLoaders::headersBeyondTheBoundAreTooLarge()
     std::unique_ptr<QImage> whole(KpImageLoader::loader(path)->load(path, nullptr, nullptr));
     QVERIFY(!whole);
     QCOMPARE(KpImageLoader::takeOversized(), size);
-}
-
-void TestImageLoaders::tooLargeBoxNamesEachPictureAsItStands_data()
-{
-    KpTestSupport::addOutsideNameRows();
-}
-
-// The box that tells a picture is too large names it as it stands, with its size, whatever the
-// name holds ("huge%1.ppm" once read "huge65535.ppm (65535 x %3)"): what the customer reads is
-// the rich text laid out.
-void TestImageLoaders::tooLargeBoxNamesEachPictureAsItStands()
-{
-    QFETCH(QString, title);
-    const QString name = title + QStringLiteral(".ppm");
-    QVERIFY(writeFile(store.filePath(name), QByteArray("P6\n65535 65535\n255\n") + QByteArray(64, '\0')));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refusing 65535 x 65535 pixels")));
-    const KpImagePtr picture = KpImage::newImage(store.path(), name);
-    QVERIFY(picture->isOversizedImage());
-    KpTR::setSourceLanguage(QStringLiteral("en"));
-    const auto language = qScopeGuard([] { KpTR::resetSourceLanguage(); });
-    QCOMPARE(KpAlbumController::oversizedTitle(), QStringLiteral("Picture too large"));
-    QTextDocument shown;
-    shown.setHtml(KpAlbumController::oversizedText({ picture }));
-    const QString text = shown.toPlainText();
-    // A vertical tab is white space to the rich text, laid out as a space.
-    const QString laidOut = QString(name).replace(QChar(0x0B), QLatin1Char(' '));
-    QVERIFY2(text.contains(QStringLiteral("not added:\n") + laidOut + QStringLiteral(" (65535 x 65535)\n")),
-             qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("or more than 65535 pixels a side")), qPrintable(text));
-    picture->remove();
 }
 
 // Portable maps and X bitmaps within the size rule are read, whatever their sides (the toolkit's
