@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMap>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -37,6 +38,7 @@
 #include "KpTR.h"
 #include "KpTestCart.h"
 #include "KpTestSupport.h"
+#include "KpXmlText.h"
 #include "KpZIP.h"
 
 namespace KpFuzzTargets {
@@ -250,6 +252,71 @@ void feedSavedCart(const QByteArray& bytes)
     KpTestSupport::freshCart(true);
 }
 
+// Every element's name, attributes and texts in document order; the attribute "escaped" is the
+// mark of the written form and stands for nothing of the document's own.
+QStringList xmlTexts(const QDomNode& node)
+{
+    QStringList texts;
+    for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        if (child.isText() || child.isCDATASection()) {
+            texts << QStringLiteral("text:") + child.nodeValue();
+        } else if (child.isElement()) {
+            texts << QStringLiteral("element:") + child.nodeName();
+            const QDomNamedNodeMap attributes = child.attributes();
+            QStringList pairs;
+            for (int i = 0; i < attributes.count(); ++i) {
+                if (attributes.item(i).nodeName() != QLatin1String("escaped"))
+                    pairs << attributes.item(i).nodeName() + QLatin1Char('=') + attributes.item(i).nodeValue();
+            }
+            pairs.sort();
+            texts << pairs;
+            texts << xmlTexts(child);
+            texts << QStringLiteral("end");
+        }
+    }
+    return texts;
+}
+
+// Whether the elements below the node hold only elements, texts and character data, as the
+// files the program writes do (the serialiser lays out processing instructions and comments
+// inside an element with line breaks of its own, which read back as text).
+bool ownKind(const QDomNode& node)
+{
+    for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        if (child.isElement() ? !ownKind(child) : !(child.isText() || child.isCDATASection()))
+            return false;
+    }
+    return true;
+}
+
+// A file the program writes and reads back itself (a picture's metadata, the editor's picture,
+// layout and title files): what is read is written again, and that reads back to the same
+// elements and texts, whatever the texts hold.  A text that does not survive the round trip is
+// a stop, so the fuzzer keeps the input.
+void feedXmlText(const QByteArray& bytes)
+{
+    QDomDocument read;
+    if (!KpPLUGIN::KpXmlText::readDocument(read, bytes))
+        return;
+    // The round trip is asked of what the program writes: UTF-8, declared so or not.
+    const QDomNode declaration = read.firstChild();
+    static const QRegularExpression utf8(QStringLiteral("encoding\\s*=\\s*['\"]utf-8['\"]"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    if (declaration.isProcessingInstruction() && declaration.nodeValue().contains(QLatin1String("encoding"))
+        && !declaration.nodeValue().contains(utf8))
+        return;
+    for (QDomNode top = read.firstChild(); !top.isNull(); top = top.nextSibling()) {
+        const bool declared = top.isProcessingInstruction() && top.nodeName() == QLatin1String("xml");
+        if (!declared && !(top.isElement() && ownKind(top)))
+            return;
+    }
+    QDomDocument again;
+    if (!KpPLUGIN::KpXmlText::readDocument(again, KpPLUGIN::KpXmlText::documentBytes(read, 1)))
+        qFatal("xmltext: a document written after reading it cannot be read back");
+    if (xmlTexts(again) != xmlTexts(read))
+        qFatal("xmltext: a document written after reading it reads back to other texts");
+}
+
 const KpFuzzFeeds::Table& table()
 {
     static const KpFuzzFeeds::Table feeds{
@@ -268,6 +335,7 @@ const KpFuzzFeeds::Table& table()
         { QStringLiteral("masterdata"), feedMasterData },
         { QStringLiteral("reorder"), feedReorder },
         { QStringLiteral("savedcart"), feedSavedCart },
+        { QStringLiteral("xmltext"), feedXmlText },
         { QStringLiteral("coreapi"), feedCoreApiRequest },
         { QStringLiteral("varnanswer"), feedOrderServerAnswer },
         { QStringLiteral("sileanswer"), feedAccountServiceAnswer },

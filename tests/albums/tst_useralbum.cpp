@@ -4,6 +4,7 @@
 
 #include "KpAlbum.h"
 #include "KpAlbumController.h"
+#include "KpOutsideNames.h"
 #include "KpAlbumDir.h"
 #include "KpApplicationConfig.h"
 #include "KpConfig.h"
@@ -16,7 +17,6 @@
 #include <QtCore/QFileInfo>
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QTest>
-#include <QtXml/QDomDocument>
 
 #include <memory>
 
@@ -311,15 +311,7 @@ private slots:
 
     void outsideNamesSurviveTheAlbumAndARestart_data()
     {
-        QTest::addColumn<QString>("title");
-        QTest::newRow("U+0001") << QStringLiteral("Urlaub") + QChar(0x01);
-        QTest::newRow("U+000B") << QStringLiteral("Tab") + QChar(0x0B) + QStringLiteral("stop");
-        QTest::newRow("%1") << QStringLiteral("huge%1");
-        QTest::newRow("%2") << QStringLiteral("huge%2");
-        QTest::newRow("&") << QStringLiteral("Tom & Jerry");
-        QTest::newRow("<") << QStringLiteral("a<b>c");
-        QTest::newRow("umlauts") << QString::fromUtf8("Grüße aus Köln");
-        QTest::newRow("emoji") << QString::fromUtf8("Party \xF0\x9F\x98\x80");
+        KpTestSupport::addOutsideNameRows();
         QTest::newRow("line feed") << QStringLiteral("two\n\nlines");
         QTest::newRow("TAB") << QStringLiteral("a\tb");
     }
@@ -338,13 +330,8 @@ private slots:
             album.addImages(QStringList({ path, after }));
             QCOMPARE(album.rowCount(), 2);
         }
-        for (const QString& name : QDir(KpImageSettings::imageInfoDirectory()).entryList(QDir::Files)) {
-            QFile file(KpImageSettings::imageInfoDirectory() + "/" + name);
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            QDomDocument plain;
-            QString error;
-            QVERIFY2(plain.setContent(file.readAll(), &error), qPrintable(name + ": " + error));
-        }
+        for (const QString& name : QDir(KpImageSettings::imageInfoDirectory()).entryList(QDir::Files))
+            QCOMPARE(KpTestSupport::xmlError(KpImageSettings::imageInfoDirectory() + "/" + name), QString());
         for (int start = 0; start < 2; ++start) {
             KpImage::resetStore();
             KpAlbum again(QStringLiteral("Names"));

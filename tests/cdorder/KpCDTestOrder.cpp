@@ -14,6 +14,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 
 bool WritingPlugin::createOrderFiles(const QString& productID, const QString&,
                                      const QString& targetFolder, QString& error)
@@ -85,4 +86,22 @@ QString KpCDTestOrder::dayFolder() const
 QString KpCDTestOrder::imagePath() const
 {
     return KpConfig::cdImageDirectory() + QStringLiteral("/pictureorder.iso");
+}
+
+void dropProductFromPriceList(KpOrder* cart)
+{
+    QString catalogue = KpTestSupport::fixtureText(QStringLiteral("catalogue/catalogue.xml"));
+    catalogue.remove(QRegularExpression(QStringLiteral("<product>\\s*<productID>101</productID>.*?</product>"),
+                                        QRegularExpression::DotMatchesEverythingOption));
+    KpTestSupport::readCatalogue(catalogue);
+    cart->realizeTheNewPriceList();
+}
+
+QString productGoneBox()
+{
+    return QStringLiteral(
+        "The order cannot be written.|<qt>line 1 (10x15, product ID 101): the product is not in the price list.<br>"
+        "line 2 (10x15, product ID 101): the product is not in the price list.<p>The lab no longer offers the product "
+        "of this line. Please remove the line from the shopping cart or choose another product for it, then order "
+        "again.</qt>");
 }

@@ -4,6 +4,7 @@
 #include "KpTestUiEnvironment.h"
 #include "OrderXmlTestSupport.h"
 
+#include <QtCore/QString>
 #include <QtCore/QStringList>
 
 #include <memory>
@@ -46,5 +47,12 @@ public:
     WritingPlugin plugin;
     KpOrder* cart = nullptr;
 };
+
+// The fixture catalogue without the product "101" (10x15) of the test cart's first two lines,
+// taken over by the cart as after a price-list update.
+void dropProductFromPriceList(KpOrder* cart);
+// The box ("title|text") that refuses the order of that cart: its first two lines name the
+// product the lab no longer offers.
+QString productGoneBox();
 
 #endif

@@ -96,23 +96,6 @@ QRect laidOut(QWidget* screen, const QSize& size, const QString& label)
     return widget ? widget->geometry() : QRect();
 }
 
-// The fixture catalogue without the product "101" (10x15) of the test cart's first two lines,
-// taken over by the cart as after a price-list update.
-void dropProductFromPriceList(KpOrder* cart)
-{
-    QString catalogue = KpTestSupport::fixtureText(QStringLiteral("catalogue/catalogue.xml"));
-    catalogue.remove(QRegularExpression(QStringLiteral("<product>\\s*<productID>101</productID>.*?</product>"),
-                                        QRegularExpression::DotMatchesEverythingOption));
-    KpTestSupport::readCatalogue(catalogue);
-    cart->realizeTheNewPriceList();
-}
-
-const QString productGoneBox = QStringLiteral(
-    "The order cannot be written.|<qt>line 1 (10x15, product ID 101): the product is not in the price list.<br>"
-    "line 2 (10x15, product ID 101): the product is not in the price list.<p>The lab no longer offers the product "
-    "of this line. Please remove the line from the shopping cart or choose another product for it, then order "
-    "again.</qt>");
-
 } // namespace
 
 class TestCDClassic : public QObject
@@ -307,7 +290,7 @@ private slots:
             w->next();
             QCOMPARE(w->currentPage(), w->selectBurnerScreen());
             QVERIFY(w->isVisible());
-            QCOMPARE(KpTestSupport::boxTexts(), QStringList{ productGoneBox });
+            QCOMPARE(KpTestSupport::boxTexts(), QStringList{ productGoneBox() });
         }
         QVERIFY(!QFileInfo::exists(myOrder->dayFolder()));
         QVERIFY(myOrder->burner->calls.isEmpty());

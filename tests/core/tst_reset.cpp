@@ -2,6 +2,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QTextDocument>
 #include <QtTest/QtTest>
 #include <QtWidgets/QAbstractButton>
 
@@ -10,6 +11,7 @@
 #include "KpMessageBox.h"
 #include "KpPlatformIndependent.h"
 #include "KpTR.h"
+#include "KpOutsideNames.h"
 #include "KpTestSupport.h"
 
 using KpPLUGIN::KpMessageBox;
@@ -39,6 +41,8 @@ private slots:
     void callerAskedOnlyOnceTheResetIsConfirmed_data();
     void callerAskedOnlyOnceTheResetIsConfirmed();
     void writeTestAndSavedResources();
+    void resetBoxesNameTheDataFolderAsItStands_data();
+    void resetBoxesNameTheDataFolderAsItStands();
 
 private:
     void answer(const QString& buttonText);
@@ -187,6 +191,45 @@ void TestReset::callerAskedOnlyOnceTheResetIsConfirmed()
     QCOMPARE(m_texts.size(), 1);
     QCOMPARE(QFile::exists(file), !removed);
     QVERIFY(QFileInfo(root).isDir() || removed);
+}
+
+void TestReset::resetBoxesNameTheDataFolderAsItStands_data()
+{
+    KpTestSupport::addOutsideNameRows();
+}
+
+// A data folder directly in a home folder of any name: the reset's box and its last warning
+// show the folder as it stands (what the customer reads, the rich text laid out).
+void TestReset::resetBoxesNameTheDataFolderAsItStands()
+{
+    QFETCH(QString, title);
+    const QString home = m_tmp->path() + QLatin1Char('/') + title;
+    QVERIFY(QDir().mkpath(home));
+    KpConfig* config = KpConfig::instance();
+    config->setRootDirectory(home + QLatin1Char('/'));
+
+    answer(QString::fromLatin1(kResetButton));
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.toLocal8Bit());
+    const bool removed = KpPlatformIndependent::cleanUpResources(false);
+    qputenv("HOME", oldHome);
+    QVERIFY(!removed);
+    QCOMPARE(m_texts.size(), 2);
+    auto shown = [](const QString& box) {
+        QTextDocument document;
+        document.setHtml(box.section(QLatin1Char('|'), 1));
+        return box.section(QLatin1Char('|'), 0, 0) + QLatin1Char('|') + document.toPlainText();
+    };
+    // A vertical tab is white space to the rich text, laid out as a space.
+    const QString folder = QString(home).replace(QChar(0x0B), QLatin1Char(' ')) + QLatin1Char('/');
+    const QString reset = shown(m_texts.at(0));
+    QVERIFY2(reset.contains(QStringLiteral("The following directory will be deleted:\n") + folder),
+             qPrintable(reset));
+    const QString warning = shown(m_texts.at(1));
+    QVERIFY2(warning.startsWith(QStringLiteral("Last Warning!|Dangerous Directory Name...\nAre you really "
+                                               "sure that you want to delete the directory \n")
+                                + folder),
+             qPrintable(warning));
 }
 
 void TestReset::writeTestAndSavedResources()

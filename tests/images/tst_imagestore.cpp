@@ -4,6 +4,7 @@
 #include "KpImage.h"
 #include "KpImageLoader.h"
 #include "KpImageSettings.h"
+#include "KpOutsideNames.h"
 
 #include <QtConcurrent/QtConcurrent>
 #include <QtCore/QDir>
@@ -319,15 +320,7 @@ void TestImageStore::suffixInAnyCaseIsRead()
 
 void TestImageStore::outsideNamesSurviveTheStoreAndARestart_data()
 {
-    QTest::addColumn<QString>("title");
-    QTest::newRow("U+0001") << QStringLiteral("Urlaub") + QChar(0x01);
-    QTest::newRow("U+000B") << QStringLiteral("Tab") + QChar(0x0B) + QStringLiteral("stop");
-    QTest::newRow("%1") << QStringLiteral("huge%1");
-    QTest::newRow("%2") << QStringLiteral("huge%2");
-    QTest::newRow("&") << QStringLiteral("Tom & Jerry");
-    QTest::newRow("<") << QStringLiteral("a<b>c");
-    QTest::newRow("umlauts") << QString::fromUtf8("Grüße aus Köln");
-    QTest::newRow("emoji") << QString::fromUtf8("Party \xF0\x9F\x98\x80");
+    KpTestSupport::addOutsideNameRows();
     QTest::newRow("backslashes and U+001F") << QStringLiteral("C\\u0041\\\\x") + QChar(0x1F);
 }
 
@@ -345,11 +338,8 @@ void TestImageStore::outsideNamesSurviveTheStoreAndARestart()
     const QString internal = image->getInternalName();
     image = KpImagePtr();
 
-    QFile file(storeFile(KpImageSettings::imageInfoDirectory(), internal.left(8) + ".xml"));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QDomDocument plain;
-    QString error;
-    QVERIFY2(plain.setContent(file.readAll(), &error), qPrintable(error));
+    QCOMPARE(KpTestSupport::xmlError(storeFile(KpImageSettings::imageInfoDirectory(), internal.left(8) + ".xml")),
+             QString());
 
     for (int start = 0; start < 2; ++start) {
         KpImage::resetStore();

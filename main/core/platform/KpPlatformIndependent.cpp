@@ -230,6 +230,8 @@ bool KpPlatformIndependent::cleanUpResources(bool afterCrash, const std::functio
 {
     KpConfig* config = KpConfig::instance();
     const QString root = config->rootDirectory();
+    // The boxes are rich text: the folder's name is shown as it stands ("&", "<").
+    const QString shownRoot = root.toHtmlEscaped();
 
     QString text = QStringLiteral("<qt>");
     if (afterCrash)
@@ -247,7 +249,7 @@ bool KpPlatformIndependent::cleanUpResources(bool afterCrash, const std::functio
                    "Warenkorb und alle gespeicherten Warenkörbe sowie sämtliche vorgenommenen "
                    "Einstellungen gelöscht. Ausserdem werden alle nachgeladenen Plugins "
                    "entfernt.<p><b>Folgendes Verzeichnis wird vollständig gelöscht:</b><br>%1<p>"))
-                .arg(root);
+                .arg(shownRoot);
     text += QStringLiteral("</qt>");
 
     KpPLUGIN::KpMessageBox box(QMessageBox::Question,
@@ -276,12 +278,12 @@ bool KpPlatformIndependent::cleanUpResources(bool afterCrash, const std::functio
     const int answer = KpPLUGIN::KpMessageBox::msgBox(
         QMessageBox::Warning, KpTR::TRANSLATE(tr("Last Warning!"), tr("@Letzte Warnung!")),
         KpTR::TRANSLATE(
-            tr("qt><b>Dangerous Directory Name...<p>Are you really sure that you want to delete "
-               "the directory <br>%1</br>  irrevocably, completely and totally?<p></qt>"),
+            tr("<qt><b>Dangerous Directory Name...<p>Are you really sure that you want to delete "
+               "the directory <br>%1<br>  irrevocably, completely and totally?<p></qt>"),
             tr("@<qt><b>Gefährlicher Verzeichnisname ...<p>Sind Sie wirklich sicher, dass Sie "
                "dieses Verzeichnis:<br>%1<br>endgültig, vollständig und unwiderruflich löschen "
                "wollen?<p></qt>"))
-            .arg(root),
+            .arg(shownRoot),
         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
     if (answer != QMessageBox::Ok || (confirmed && !confirmed()))
         return false;
