@@ -517,7 +517,7 @@ void KpGIImg::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, Q
             }
         }
         if (!myForegroundWithAlpha.isNull()) {
-            painter->drawPixmap(r, myForegroundWithAlpha, QRectF(myForegroundWithAlpha.rect()));
+            myAveragedForeground.draw(painter, r, myForegroundWithAlpha);
             if (needsFinishLayer(painter))
                 finishLayer(painter, KpLayerOptimizeData(isClipArt() ? QStringLiteral("clipart")
                                                                      : QStringLiteral("mask")));

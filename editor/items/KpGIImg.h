@@ -165,6 +165,8 @@ private:
     QPixmap myForegroundTransparencyPixmap;
     QPixmap myBackgroundPixmap;
     QPixmap myForegroundWithAlpha;
+    // The foreground as drawn smaller than its pixels, averaged.
+    KpPLUGIN::KpAveragedPixmap myAveragedForeground;
     KpFilterImg* myFilter = nullptr;
     mutable QRectF* myVisibleSubRect = nullptr;
 };

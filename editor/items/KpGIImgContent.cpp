@@ -544,7 +544,10 @@ void KpGIImgContent::paintPixmap(QPainter* painter, const QStyleOptionGraphicsIt
         target = option->exposedRect.adjusted(-1, -1, 1, 1) & area;
     if (target.isEmpty())
         return;
-    painter->drawPixmap(target, pixmap, target.translated(-offset()));
+    // Smaller than its pixels (a page on the screen, a preview), the picture is averaged.
+    KpPLUGIN::KpAveragedPixmap& averaged =
+        pixmap.cacheKey() == this->pixmap().cacheKey() ? myAveragedWhole : myAveragedShown;
+    averaged.draw(painter, target, pixmap, target.translated(-offset()));
 }
 
 void KpGIImgContent::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
@@ -611,7 +614,7 @@ void KpGIImgContent::paint(QPainter* painter, const QStyleOptionGraphicsItem* op
         painter->save();
         painter->setTransform(itemTransform(parentBox).inverted(), true);
         const QPixmap foreground = parentBox->foregroundWithAlpha();
-        painter->drawPixmap(parentBox->rect(), foreground, QRectF(foreground.rect()));
+        myAveragedForeground.draw(painter, parentBox->rect(), foreground);
         painter->restore();
         if (needsFinishLayer(painter))
             finishLayer(painter, KpLayerOptimizeData(QStringLiteral("mask")));

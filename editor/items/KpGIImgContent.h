@@ -19,6 +19,7 @@
 #include <QtGui/QTransform>
 #include <QtWidgets/QGraphicsPixmapItem>
 
+#include "KpAveragedPixmap.h"
 #include "KpGIBase.h"
 
 #include <optional>
@@ -153,6 +154,11 @@ private:
     };
     QPixmap myProcessed;
     std::optional<ProcessedSource> myProcessedSource;
+    // Reduced copies of what is drawn smaller than its pixels: the whole picture, the
+    // picture as the box shows it, the box's mask foreground.
+    KpPLUGIN::KpAveragedPixmap myAveragedWhole;
+    KpPLUGIN::KpAveragedPixmap myAveragedShown;
+    KpPLUGIN::KpAveragedPixmap myAveragedForeground;
 };
 
 } // namespace fun_040904

@@ -217,8 +217,10 @@ QImage KpResourceImg::reduceToBudget(const QImage& picture, int budget)
     if (area <= budget)
         return picture;
     const double f = std::sqrt(double(budget) / area);
+    // Averaged, as the program's thumbnails are: picking single pixels makes fine patterns
+    // (a one-pixel checkerboard, a dithered picture) into coarse ones that are not there.
     return picture.scaled(int(f * picture.width()), int(f * picture.height()),
-                          Qt::IgnoreAspectRatio, Qt::FastTransformation);
+                          Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 int KpResourceImg::rotationOfOrientation(const QString& orientation)

@@ -44,7 +44,7 @@ public:
 
     static int pixelHintPreview();
     static int pixelHintThumb();
-    // The picture reduced to the pixel budget (sides truncated, aspect ignored, fast).
+    // The picture reduced to the pixel budget (sides truncated, aspect ignored, averaged).
     static QImage reduceToBudget(const QImage& picture, int budget);
     // Degrees of an EXIF orientation text.
     static int rotationOfOrientation(const QString& orientation);

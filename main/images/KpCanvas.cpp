@@ -38,6 +38,7 @@ void KpCanvasPixmap::setImage(QImage* image)
 {
     prepareGeometryChange();
     pixmap = (image && !image->isNull()) ? QPixmap::fromImage(*image) : QPixmap();
+    averaged.clear();
     setRect(0, 0, pixmap.width(), pixmap.height());
 }
 
@@ -49,7 +50,7 @@ QRectF KpCanvasPixmap::boundingRect() const
 void KpCanvasPixmap::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     if (!pixmap.isNull())
-        painter->drawPixmap(QPoint(0, 0), pixmap);
+        averaged.draw(painter, QRectF(0, 0, pixmap.width(), pixmap.height()), pixmap);
 }
 
 // ---- canvas --------------------------------------------------------------------------------

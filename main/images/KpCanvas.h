@@ -11,6 +11,7 @@
 // image always holds what the canvas shows).  The undo, redo and original pictures are
 // always copies of the canvas's own, never the caller's image.
 
+#include "KpAveragedPixmap.h"
 #include "KpImage.h"
 #include "KpImageManipulator.h"
 #include "KpQuitHandler.h"
@@ -33,7 +34,8 @@ class KpAspectRatio;
 class KpBrightnessDialog;
 class KpRubberband;
 
-// Shows one picture at its own size.
+// Shows one picture at its own size; where the view shows it smaller, averaged as the
+// thumbnails are (KpAveragedPixmap).
 class KpCanvasPixmap : public QGraphicsRectItem
 {
 public:
@@ -49,6 +51,7 @@ public:
 
 private:
     QPixmap pixmap;
+    KpPLUGIN::KpAveragedPixmap averaged;
 };
 
 class KpCanvas : public QGraphicsScene, public KpQuitHandler

@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QScreen>
+#include <QScrollBar>
 #include <QPointer>
 #include <QGuiApplication>
 #include <QDir>
@@ -104,6 +105,46 @@ KpOrderItem* addTurnedPhotoLine(KpOrder* cart, const QString& name, int orientat
     return KpTestSupport::addLine(cart, productID, 1, KpImage::newImage(file.absolutePath(), file.fileName()));
 }
 
+// A picture of one-pixel squares of two colours laid as a checkerboard, written as PNG; its
+// path.
+QString boardPath(const QString& name, QRgb first, QRgb second, int width, int height)
+{
+    QImage board(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(board.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            row[x] = (x + y) % 2 ? second : first;
+    }
+    const QString path = scratchPath(name);
+    return board.save(path, "PNG") ? path : QString();
+}
+
+// The pixels of area whose channels lie outside lowest..highest: the first few, as text;
+// empty when there are none.
+QString pixelsOutside(const QImage& image, const QRect& area, const QColor& lowest,
+                      const QColor& highest)
+{
+    QStringList found;
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() < lowest.red() || c.red() > highest.red() || c.green() < lowest.green() ||
+                c.green() > highest.green() || c.blue() < lowest.blue() || c.blue() > highest.blue()) {
+                if (found.size() < 5)
+                    found << QStringLiteral("(%1, %2) %3").arg(x).arg(y).arg(c.name());
+                ++count;
+            }
+        }
+    }
+    if (!count)
+        return QString();
+    return QStringLiteral("%1 of %2 pixels, e.g. %3")
+        .arg(count)
+        .arg(area.width() * area.height())
+        .arg(found.join(QStringLiteral(", ")));
+}
+
 QRect storedCrop(KpOrder* cart, int row)
 {
     const QModelIndex index = cart->index(row, 0);
@@ -200,6 +241,8 @@ private slots:
     void closedDialogsHoldNoPicture_data();
     void closedDialogsHoldNoPicture();
     void unnamedPagesStopTheProgram();
+    void fineBoardIsShownAsItsAverage_data();
+    void fineBoardIsShownAsItsAverage();
 
     void displayNavigatesTheAlbum();
     void displayAddsToCartAndShowsFullScreen();
@@ -1033,6 +1076,64 @@ void TestPictureDialogs::closedDialogsHoldNoPicture()
     QVERIFY(!canvas->workImage());
     QVERIFY(!canvas->hasUndo());
     QCOMPARE(QSize(canvas->contentWidth(), canvas->contentHeight()), QSize(0, 0));
+}
+
+// A 3000 x 2000 board of one-pixel squares is fitted into the dialog at about a fifth of its
+// size: the customer sees it as the print and the thumbnails show it, the squares' average
+// colour, not a hard pattern or moire that is in no print.
+void TestPictureDialogs::fineBoardIsShownAsItsAverage_data()
+{
+    QTest::addColumn<bool>("crop");
+    QTest::addColumn<QColor>("first");
+    QTest::addColumn<QColor>("second");
+    QTest::addColumn<QColor>("lowest");
+    QTest::addColumn<QColor>("highest");
+    const QColor grey0(120, 120, 120), grey1(135, 135, 135);
+    const QColor purple0(120, 0, 120), purple1(135, 7, 135);
+    QTest::newRow("crop dialog, black and white") << true << QColor(Qt::black) << QColor(Qt::white) << grey0 << grey1;
+    QTest::newRow("picture editor, black and white") << false << QColor(Qt::black) << QColor(Qt::white) << grey0 << grey1;
+    QTest::newRow("crop dialog, red and blue") << true << QColor(Qt::red) << QColor(Qt::blue) << purple0 << purple1;
+    QTest::newRow("picture editor, red and blue") << false << QColor(Qt::red) << QColor(Qt::blue) << purple0 << purple1;
+}
+
+void TestPictureDialogs::fineBoardIsShownAsItsAverage()
+{
+    QFETCH(bool, crop);
+    QFETCH(QColor, first);
+    QFETCH(QColor, second);
+    QFETCH(QColor, lowest);
+    QFETCH(QColor, highest);
+    Panel panel;
+    const QFileInfo file(boardPath(QStringLiteral("board.png"), first.rgb(), second.rgb(), 3000, 2000));
+    QVERIFY(file.exists());
+    QVERIFY(KpTestSupport::addLine(panel.cart, QStringLiteral("102"), 1,
+                                   KpImage::newImage(file.absolutePath(), file.fileName())));
+    QImage shown;
+    QRectF picture;
+    onNextModal([&](QWidget* dialog) {
+        auto* view = dialog->findChild<KpImageCanvasView*>();
+        QVERIFY(view);
+        shown = view->viewport()->grab().toImage();
+        const QPointF scrolled(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
+        picture = view->worldTransform().mapRect(QRectF(0, 0, 3000, 2000)).translated(-scrolled);
+        click(dialog, "rejectbtn");
+    });
+    if (crop) {
+        cropDialog()->openRow(0, true);
+        cropDialog()->exec();
+    } else {
+        panel.cart->editItem(0);
+    }
+    QVERIFY(!shown.isNull());
+    // The picture is shown smaller than its pixels.
+    QVERIFY2(picture.width() < 1500 && picture.width() >= 300,
+             qPrintable(QStringLiteral("%1 x %2").arg(picture.width()).arg(picture.height())));
+    // The middle half of the picture on the screen, away from the crop frame at its edges.
+    const QRect middle = QRectF(picture.center() - QPointF(picture.width() / 4, picture.height() / 4),
+                                picture.size() / 2).toRect() & shown.rect();
+    QVERIFY(middle.width() >= 100 && middle.height() >= 60);
+    const QString stray = pixelsOutside(shown, middle, lowest, highest);
+    QVERIFY2(stray.isEmpty(), qPrintable(stray));
 }
 
 void TestPictureDialogs::quitKeepsUnsavedEdits()

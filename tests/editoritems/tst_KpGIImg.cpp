@@ -49,6 +49,45 @@ QImage picture(int w, int h)
     return KpEditorTestSupport::solidPicture(w, h, QColor(200, 100, 50));
 }
 
+// A checkerboard of one-pixel black and white squares: grey wherever it is shown smaller than
+// its pixels.
+QImage board(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            row[x] = (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+    }
+    return image;
+}
+
+// The pixels of area outside the grey levels lowest..highest (in every channel): the first
+// few as text, empty when there are none.
+QString notGrey(const QImage& image, const QRect& area, int lowest, int highest)
+{
+    QStringList found;
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            for (int v : {qRed(c), qGreen(c), qBlue(c)}) {
+                if (v < lowest || v > highest) {
+                    if (found.size() < 5)
+                        found << QString("(%1, %2) %3").arg(x).arg(y).arg(QColor(c).name());
+                    ++count;
+                    break;
+                }
+            }
+        }
+    }
+    return count ? QString("%1 of %2 pixels, e.g. %3")
+                       .arg(count)
+                       .arg(area.width() * area.height())
+                       .arg(found.join(", "))
+                 : QString();
+}
+
 bool near(double a, double b)
 {
     return std::abs(a - b) < 1e-6;
@@ -88,6 +127,8 @@ private slots:
     void pageGroupBackgroundColour();
     void contentMaskFilterAndToggleCommands();
     void droppedMaskCommandsKeepUsedFolders();
+    void fineBoardIsGreyWhereShownSmaller_data();
+    void fineBoardIsGreyWhereShownSmaller();
 
 private:
     KpGIImg* box() const;
@@ -675,6 +716,52 @@ void TestImageBox::droppedMaskCommandsKeepUsedFolders()
     stack->clear();
     QVERIFY(!first->mask());
     QVERIFY(!QFileInfo::exists(copy));
+}
+
+// A 1500 x 1000 board of one-pixel squares filling the 100 x 100 box: its stored preview and
+// thumbnail, and the page drawn on the screen at three pixels a unit (the picture at less
+// than a third of its pixels), are the grey the thumbnails of the program show, not a hard
+// pattern. The book keeps its photo as JPEG, and the preview and thumbnail are JPEG again:
+// a few levels of noise.
+void TestImageBox::fineBoardIsGreyWhereShownSmaller_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("quality");
+    QTest::newRow("stored preview") << "preview.jpg" << 0;
+    QTest::newRow("stored thumbnail") << "thumb.jpg" << 0;
+    QTest::newRow("page from the preview") << QString() << int(KpGIImgContent::QualityPreview);
+    QTest::newRow("page from the original") << QString() << int(KpGIImgContent::QualityOriginal);
+}
+
+void TestImageBox::fineBoardIsGreyWhereShownSmaller()
+{
+    QFETCH(QString, file);
+    QFETCH(int, quality);
+    KpGIImgContent* content = KpGIImgContent::createNewImg(board(1500, 1000), m_product->containerDir());
+    QVERIFY(content);
+    KpGIImg* b = box();
+    delete b->changeImgContent(content);
+    b->setPageIDs({4});
+    b->fitImgContent(false, false, true);
+    QImage shown;
+    if (!file.isEmpty()) {
+        shown = QImage(content->resourceImg()->filePath(file));
+        QVERIFY2(!shown.isNull(), qPrintable(file));
+        QVERIFY(shown.width() < 1500);
+    } else {
+        b->setQuality(KpGIImgContent::Quality(quality));
+        QVERIFY(!content->pixmap().isNull());
+        b->setSelected(false);
+        content->setSelected(false);
+        shown = QImage(300, 300, QImage::Format_RGB32);
+        shown.fill(Qt::red);
+        QPainter painter(&shown);
+        m_group->kpgscene()->render(&painter, QRectF(shown.rect()),
+                                    b->mapToScene(b->rect()).boundingRect());
+    }
+    const QRect middle(shown.width() / 4, shown.height() / 4, shown.width() / 2, shown.height() / 2);
+    const QString stray = notGrey(shown, middle, 116, 139);
+    QVERIFY2(stray.isEmpty(), qPrintable(stray));
 }
 
 QTEST_MAIN(TestImageBox)

@@ -44,6 +44,8 @@
 #include <QtGui/QDesktopServices>
 #include <QtTest/QtTest>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QGraphicsPixmapItem>
+#include <QtWidgets/QGraphicsView>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedWidget>
 
@@ -81,6 +83,8 @@ private slots:
     void bookRepairedWhileClosedIsNotMarkedAtTheNextStart();
     void booksRefusedAtOrderTimeAreNamedTogether_data();
     void booksRefusedAtOrderTimeAreNamedTogether();
+    void fineBoardInABookIsGrey_data();
+    void fineBoardInABookIsGrey();
 
 private:
     KpOrderItem* newLine(const QString& productID, bool fresh, bool* opened);
@@ -1356,6 +1360,141 @@ void TestProductPluginMode::booksRefusedAtOrderTimeAreNamedTogether()
                                          "Maybe your didn't confgure a product. The ordering "
                                          "process has been stopped. It is the product \"")
                           + titledName + QStringLiteral("\" in line 2 of the shopping cart.") });
+}
+
+namespace {
+
+// The pixels of area outside the grey levels lowest..highest (in any channel): the first few as
+// text, empty when there are none.
+QString notGrey(const QImage& image, const QRect& area, int lowest, int highest)
+{
+    QStringList found;
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            if (qMin(qRed(c), qMin(qGreen(c), qBlue(c))) < lowest ||
+                qMax(qRed(c), qMax(qGreen(c), qBlue(c))) > highest) {
+                if (found.size() < 5)
+                    found << QStringLiteral("(%1, %2) %3").arg(x).arg(y).arg(QColor(c).name());
+                ++count;
+            }
+        }
+    }
+    return count ? QStringLiteral("%1 of %2 pixels, e.g. %3")
+                       .arg(count)
+                       .arg(area.width() * area.height())
+                       .arg(found.join(QStringLiteral(", ")))
+                 : QString();
+}
+
+// Where the largest picture item of the editor's page views is seen (the picture inside its
+// box, in viewport pixels), with the view it is shown in; a null rectangle when there is none.
+QRect shownPicture(QWidget* page, QGraphicsView** shownIn)
+{
+    QRect best;
+    qint64 largest = 0;
+    for (QGraphicsView* view : page->findChildren<QGraphicsView*>()) {
+        if (!view->scene() || !view->isVisible())
+            continue;
+        for (QGraphicsItem* item : view->scene()->items()) {
+            auto* picture = dynamic_cast<QGraphicsPixmapItem*>(item);
+            if (!picture || !picture->parentItem() || picture->pixmap().isNull())
+                continue;
+            const qint64 pixels = qint64(picture->pixmap().width()) * picture->pixmap().height();
+            if (pixels <= largest)
+                continue;
+            const QRectF inBox = picture->sceneBoundingRect() & picture->parentItem()->sceneBoundingRect();
+            const QRect shown = view->mapFromScene(inBox).boundingRect() & view->viewport()->rect();
+            if (shown.width() < 8 || shown.height() < 8)
+                continue;
+            largest = pixels;
+            best = shown;
+            *shownIn = view;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+// A photo book holding a 3000 x 2000 board of one-pixel black and white squares: the page
+// view of the editor and the book's stored preview and thumbnail of the photo show it as the
+// grey of the program's thumbnails, not a hard pattern or moire. The stored copies are JPEG:
+// a few levels of noise.
+void TestProductPluginMode::fineBoardInABookIsGrey_data()
+{
+    QTest::addColumn<QString>("file"); // empty: the page view
+    QTest::newRow("page view") << QString();
+    QTest::newRow("stored preview") << QStringLiteral("preview.jpg");
+    QTest::newRow("stored thumbnail") << QStringLiteral("thumb.jpg");
+}
+
+void TestProductPluginMode::fineBoardInABookIsGrey()
+{
+    QFETCH(QString, file);
+    if (!installBuiltEditor())
+        QSKIP("the product editor is not built");
+    const QString products = PluginTest::programPlugins() + QStringLiteral("/Kpfun/Resources/products");
+    QVERIFY(QFile::copy(products + QStringLiteral("/5001.xml"), products + QStringLiteral("/604.xml")));
+    QImage board(3000, 2000, QImage::Format_RGB32);
+    for (int y = 0; y < board.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(board.scanLine(y));
+        for (int x = 0; x < board.width(); ++x)
+            row[x] = (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+    }
+    const QString path = tmp->filePath(QStringLiteral("board.png"));
+    QVERIFY(board.save(path, "PNG"));
+    const KpImagePtr picture = KpImage::findOrCreateImage(path);
+    QVERIFY(picture);
+
+    window->resize(1200, 900);
+    window->show();
+    KpConfig::instance()->setInDeamonMode(true);
+    auto daemonOff = qScopeGuard([] { KpConfig::instance()->setInDeamonMode(false); });
+    bool opened = false;
+    KpOrderItem* line = newLine(QStringLiteral("604"), true, &opened);
+    QVERIFY(opened);
+    mode->addFiles({ picture->getInternalName() });
+    // The page as large as on a screen.
+    stack->resize(1200, 900);
+    QCoreApplication::processEvents();
+    QImage shown;
+    QRect middle;
+    if (file.isEmpty()) {
+        QGraphicsView* view = nullptr;
+        const QRect seen = shownPicture(mode->page(), &view);
+        QVERIFY2(!seen.isNull(), "no picture on the page");
+        // The photo becomes the cover's background: its back half, left of the spine, where
+        // no other box lies over it.
+        middle = QRect(seen.x() + seen.width() / 10, seen.y() + seen.height() / 4, seen.width() * 3 / 10,
+                       seen.height() / 2);
+        // The picture as the page shows it, not selected.
+        view->scene()->clearSelection();
+        shown = view->viewport()->grab().toImage();
+    }
+    KpLumoraFacade host(QStringLiteral("Kpfun"));
+    host.abort(true);
+    QCoreApplication::sendPostedEvents(window);
+    QVERIFY(!mode->editedLine());
+    if (!file.isEmpty()) {
+        // The book's own copy of the photo: the resource folder with the original.
+        QStringList copies;
+        QDirIterator it(line->container()->path(), { QStringLiteral("original.*") }, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo original(it.next());
+            if (QImage(original.filePath()).size() == QSize(3000, 2000))
+                copies << original.absolutePath() + QLatin1Char('/') + file;
+        }
+        QCOMPARE(copies.size(), 1);
+        shown = QImage(copies.first());
+        QVERIFY2(!shown.isNull(), qPrintable(copies.first()));
+        QVERIFY(shown.width() < 3000);
+        middle = QRect(shown.width() / 4, shown.height() / 4, shown.width() / 2, shown.height() / 2);
+    }
+    const QString stray = notGrey(shown, middle, 120, 135);
+    QVERIFY2(stray.isEmpty(), qPrintable(stray));
 }
 
 QTEST_MAIN(TestProductPluginMode)

@@ -1,0 +1,54 @@
+#ifndef KPAVERAGEDPIXMAP_H
+#define KPAVERAGEDPIXMAP_H
+
+#include <QtCore/QRectF>
+#include <QtCore/QSize>
+#include <QtGui/QPixmap>
+
+class QPainter;
+class QTransform;
+
+namespace KpPLUGIN {
+
+// Draws a picture on the screen or into a picture the way the thumbnails are made: where it
+// comes out smaller than its pixels, every screen pixel is the average of the picture pixels
+// it covers (a copy reduced by area averaging is drawn), instead of the painter picking one
+// or four of them, which turns fine patterns (a one-pixel checkerboard, a dithered GIF) into
+// hard patterns and moire that are not in the picture. At its size or larger the picture
+// itself is drawn. The reduced copy is kept until the picture or the size it is drawn at
+// changes, so that panning and repainting cost nothing more.
+//
+// Only screens and pictures get the reduced copy: a printer or a PDF receives the picture's
+// own pixels. Transparency is kept (the copy is made of the picture as it is, alpha and all).
+// Shared by the main library and the editor plug-in.
+class KpAveragedPixmap
+{
+public:
+    // Draws the part source of pixmap (in its pixels) into target (in the painter's
+    // coordinates), as QPainter::drawPixmap(target, pixmap, source) does.
+    void draw(QPainter* painter, const QRectF& target, const QPixmap& pixmap, const QRectF& source);
+    void draw(QPainter* painter, const QRectF& target, const QPixmap& pixmap)
+    {
+        draw(painter, target, pixmap, QRectF(pixmap.rect()));
+    }
+    // Forgets the reduced copy.
+    void clear();
+
+    // The size a picture of pictureSize is reduced to when its pixels are drawn through the
+    // transformation (picture pixels to device pixels): each side that comes out smaller
+    // is reduced to the device pixels it covers. pictureSize itself when nothing is smaller.
+    static QSize reducedSize(const QSize& pictureSize, const QTransform& toDevice);
+    // True for the painters whose pixels are shown as they are (widgets, pictures).
+    static bool averagesOn(const QPainter* painter);
+    // The picture reduced to size by area averaging, its transparency kept.
+    static QPixmap reduced(const QPixmap& pixmap, const QSize& size);
+
+private:
+    qint64 myKey = 0;
+    QSize mySize;
+    QPixmap myReduced;
+};
+
+} // namespace KpPLUGIN
+
+#endif // KPAVERAGEDPIXMAP_H
