@@ -311,6 +311,7 @@ private slots:
     void totalWhenAnUntouchedBookIsDropped();
     void cartChangesWhileABookIsEdited_data();
     void cartChangesWhileABookIsEdited();
+    void emptyPictureBoxIsFilledInTheEditor();
 };
 
 using Numbers = QList<int>;
@@ -1516,6 +1517,83 @@ void TestProgramModes::cartChangesWhileABookIsEdited()
         QCOMPARE(line->productID(), QStringLiteral("5001"));
         QCOMPARE(stack->currentWidget(), editor->page());
     }
+}
+
+// A new photo book of the demo lab in the editor plug-in, with this program as its host: the
+// empty picture box on the cover shows its yellow hatched fill, not a blank box.
+void TestProgramModes::emptyPictureBoxIsFilledInTheEditor()
+{
+    const QString editorFolder = QStringLiteral(KP_APP_DIR "/Plugins/Kpfun");
+    if (!QFileInfo::exists(editorFolder + QStringLiteral("/version.txt")))
+        QSKIP("the product editor is not built");
+    const QString folder = QStringLiteral(KP_SOURCE_DIR "/resources/config/");
+    const KpApplicationConfig shipped(folder + QStringLiteral("default.xml"));
+    QCOMPARE(shipped.loadState(), KpApplicationConfig::Loaded);
+    KpOrder* cart = KpTestSupport::freshCart();
+    EditionFixture fx({{QStringLiteral("designID"), QString::number(shipped.designID())},
+                       {QStringLiteral("has_album"), QStringLiteral("true")}},
+                      true);
+    KpMainWindow* mw = fx.window;
+    mw->resize(1400, 1000);
+    mw->show();
+    QVERIFY(QTest::qWaitForWindowExposed(mw));
+    // The main page, as "Order prints" on the start page shows it.
+    KpLumoraController::instance()->changeToMainWindow();
+
+    KpAbstractProduct* book = KpProductList::productList()->findProductByID(QStringLiteral("5001"));
+    QVERIFY(book);
+    KpOrderItem* line = cart->addImage(true, KpImagePtr(), book->name(), KpCropRect(), nullptr, 1,
+                                       false, -1);
+    QVERIFY(line);
+    KpCPRContainer container;
+    line->setContainer(container.filename());
+    line->setProductID(book->productID());
+    KpProductPluginMode* editor = KpProductPluginMode::instance();
+    KpConfig::instance()->setInDeamonMode(true);
+    auto cleanup = qScopeGuard([] {
+        if (KpProductPluginMode::instance()->editedLine())
+            KpProductPluginMode::instance()->prepareLeave(false);
+        KpConfig::instance()->setInDeamonMode(false);
+        KpPlugin::unloadAll();
+    });
+    KpPLUGIN::KpNewComplexProductParameter parameter;
+    QVERIFY(editor->editOrderItem(line, &parameter));
+    editor->setFreshlyCreated(true);
+    QVERIFY(KpPlugin::activePlugin());
+
+    // The editor's page view: the widest graphics view shown on the editor's page.
+    QGraphicsView* pageView = nullptr;
+    const auto findPageView = [&pageView, editor] {
+        QCoreApplication::processEvents();
+        for (QGraphicsView* view : editor->page()->findChildren<QGraphicsView*>()) {
+            if (view->isVisible() && view->scene() && (!pageView || view->width() > pageView->width()))
+                pageView = view;
+        }
+        return pageView != nullptr;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(findPageView(), 10000);
+    // The cover's spread: its left half is the bare cover, its right half holds an empty box.
+    // The box's fill is yellow at alpha 100 over the cover's colour.
+    const auto yellowFill = [pageView] {
+        QCoreApplication::processEvents();
+        const QImage shot = pageView->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QColor cover = shot.pixelColor(shot.width() / 4, shot.height() / 2);
+        const auto over = [](int page, int fill) { return (fill * 100 + page * 155) / 255; };
+        const QColor fill(over(cover.red(), 255), over(cover.green(), 255), over(cover.blue(), 0));
+        int count = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor p = shot.pixelColor(x, y);
+                if (qAbs(p.red() - fill.red()) <= 3 && qAbs(p.green() - fill.green()) <= 3
+                    && qAbs(p.blue() - fill.blue()) <= 3)
+                    ++count;
+            }
+        }
+        return count;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(yellowFill() > 1000,
+                              qPrintable(QStringLiteral("%1 pixels of the yellow fill").arg(yellowFill())),
+                              10000);
 }
 
 QTEST_MAIN(TestProgramModes)
