@@ -2,6 +2,7 @@
 // single-picture display over an album.
 
 #include <QBuffer>
+#include "KpPixelChecks.h"
 #include <QComboBox>
 #include <QScreen>
 #include <QScrollBar>
@@ -117,32 +118,6 @@ QString boardPath(const QString& name, QRgb first, QRgb second, int width, int h
     }
     const QString path = scratchPath(name);
     return board.save(path, "PNG") ? path : QString();
-}
-
-// The pixels of area whose channels lie outside lowest..highest: the first few, as text;
-// empty when there are none.
-QString pixelsOutside(const QImage& image, const QRect& area, const QColor& lowest,
-                      const QColor& highest)
-{
-    QStringList found;
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.red() < lowest.red() || c.red() > highest.red() || c.green() < lowest.green() ||
-                c.green() > highest.green() || c.blue() < lowest.blue() || c.blue() > highest.blue()) {
-                if (found.size() < 5)
-                    found << QStringLiteral("(%1, %2) %3").arg(x).arg(y).arg(c.name());
-                ++count;
-            }
-        }
-    }
-    if (!count)
-        return QString();
-    return QStringLiteral("%1 of %2 pixels, e.g. %3")
-        .arg(count)
-        .arg(area.width() * area.height())
-        .arg(found.join(QStringLiteral(", ")));
 }
 
 QRect storedCrop(KpOrder* cart, int row)

@@ -3,6 +3,7 @@
 // quality checks, reading and writing the element, mask pictures and the background command.
 
 #include <QtGui/QImage>
+#include "../support/KpPixelChecks.h"
 #include <QtGui/QPainter>
 #include <QtGui/QUndoStack>
 #include <QtTest/QtTest>
@@ -60,32 +61,6 @@ QImage board(int w, int h)
             row[x] = (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
     }
     return image;
-}
-
-// The pixels of area outside the grey levels lowest..highest (in every channel): the first
-// few as text, empty when there are none.
-QString notGrey(const QImage& image, const QRect& area, int lowest, int highest)
-{
-    QStringList found;
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QRgb c = image.pixel(x, y);
-            for (int v : {qRed(c), qGreen(c), qBlue(c)}) {
-                if (v < lowest || v > highest) {
-                    if (found.size() < 5)
-                        found << QString("(%1, %2) %3").arg(x).arg(y).arg(QColor(c).name());
-                    ++count;
-                    break;
-                }
-            }
-        }
-    }
-    return count ? QString("%1 of %2 pixels, e.g. %3")
-                       .arg(count)
-                       .arg(area.width() * area.height())
-                       .arg(found.join(", "))
-                 : QString();
 }
 
 bool near(double a, double b)

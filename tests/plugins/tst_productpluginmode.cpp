@@ -6,6 +6,7 @@
 // demo photo book that lost pages is stopped before the order wizard starts.
 
 #include "PluginTestSupport.h"
+#include "KpPixelChecks.h"
 
 #include "KpConfig.h"
 #include "KpAbstractProduct.h"
@@ -1363,30 +1364,6 @@ void TestProductPluginMode::booksRefusedAtOrderTimeAreNamedTogether()
 }
 
 namespace {
-
-// The pixels of area outside the grey levels lowest..highest (in any channel): the first few as
-// text, empty when there are none.
-QString notGrey(const QImage& image, const QRect& area, int lowest, int highest)
-{
-    QStringList found;
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QRgb c = image.pixel(x, y);
-            if (qMin(qRed(c), qMin(qGreen(c), qBlue(c))) < lowest ||
-                qMax(qRed(c), qMax(qGreen(c), qBlue(c))) > highest) {
-                if (found.size() < 5)
-                    found << QStringLiteral("(%1, %2) %3").arg(x).arg(y).arg(QColor(c).name());
-                ++count;
-            }
-        }
-    }
-    return count ? QStringLiteral("%1 of %2 pixels, e.g. %3")
-                       .arg(count)
-                       .arg(area.width() * area.height())
-                       .arg(found.join(QStringLiteral(", ")))
-                 : QString();
-}
 
 // Where the largest picture item of the editor's page views is seen (the picture inside its
 // box, in viewport pixels), with the view it is shown in; a null rectangle when there is none.
