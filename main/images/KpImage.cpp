@@ -132,32 +132,6 @@ bool isInsideFolder(const QString& canonicalPath, const QString& folder)
     return canonicalPath.startsWith(canonicalFolder + QLatin1Char('/'));
 }
 
-
-// A picture laid on white where it is transparent, as it is printed, in its own memory where
-// its layout allows (32-bit pixels with alpha): no second picture of its size is made.  Every
-// picture the store hands out passes here (its thumbnail and every full load), whatever its
-// format and reader.
-void flattenOnWhite(QImage& picture)
-{
-    if (picture.isNull() || !picture.hasAlphaChannel())
-        return;
-    const QImage::Format format = picture.format();
-    if (format != QImage::Format_ARGB32 && format != QImage::Format_ARGB32_Premultiplied) {
-        picture = KpImageManipulator::overWhite(picture);
-        return;
-    }
-    const bool premultiplied = format == QImage::Format_ARGB32_Premultiplied;
-    for (int y = 0; y < picture.height(); ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < picture.width(); ++x) {
-            const QRgb p = premultiplied ? row[x] : qPremultiply(row[x]);
-            const int white = 255 - qAlpha(p);
-            row[x] = qRgb(qRed(p) + white, qGreen(p) + white, qBlue(p) + white);
-        }
-    }
-    picture.reinterpretAsFormat(QImage::Format_RGB32);
-}
-
 } // namespace
 
 // ---- names ------------------------------------------------------------------------------
@@ -533,7 +507,7 @@ void KpImage::createThumbnail()
         mustConvert = true;
     // Transparent parts are shown on white and a turned photo stands upright, as the picture
     // is printed.
-    flattenOnWhite(*small);
+    KpImageManipulator::layOnWhite(*small);
     KpImageManipulator turner;
     thumbnail = KpImageSettings::composeThumbnail(turner.upright(*small, exifOrientation()),
                                                   !exif.isEmpty(), !icc.isEmpty());
@@ -816,7 +790,7 @@ QImage* KpImage::loadImageTurned(QByteArray* exif, QByteArray* icc, unsigned int
         return nullptr;
     }
     // Shown, cropped, edited and ordered as it is printed: transparent parts on white.
-    flattenOnWhite(*image);
+    KpImageManipulator::layOnWhite(*image);
     return image;
 }
 

@@ -147,6 +147,27 @@ QImage KpImageManipulator::overWhite(const QImage& image)
     return flat;
 }
 
+void KpImageManipulator::layOnWhite(QImage& picture)
+{
+    if (picture.isNull() || !picture.hasAlphaChannel())
+        return;
+    const QImage::Format format = picture.format();
+    if (format != QImage::Format_ARGB32 && format != QImage::Format_ARGB32_Premultiplied) {
+        picture = overWhite(picture);
+        return;
+    }
+    const bool premultiplied = format == QImage::Format_ARGB32_Premultiplied;
+    for (int y = 0; y < picture.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb p = premultiplied ? row[x] : qPremultiply(row[x]);
+            const int white = 255 - qAlpha(p);
+            row[x] = qRgb(qRed(p) + white, qGreen(p) + white, qBlue(p) + white);
+        }
+    }
+    picture.reinterpretAsFormat(QImage::Format_RGB32);
+}
+
 QImage KpImageManipulator::upright(const QImage& image, unsigned int orientation)
 {
     if (image.isNull() || orientation < 2 || orientation > 8)

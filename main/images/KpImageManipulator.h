@@ -46,6 +46,11 @@ public:
     // over white.  A picture without alpha channel comes back as it is.
     static QImage overWhite(const QImage& image);
 
+    // The same in the picture's own memory where its layout allows (32-bit pixels with
+    // alpha), so that no second picture of its size is made.  Every picture the store hands
+    // out passes here (its thumbnail and every full load), whatever its format and reader.
+    static void layOnWhite(QImage& picture);
+
     // The picture turned (and mirrored) as its EXIF orientation (1 to 8) asks, so that it
     // stands upright; 0, 1 and unknown values leave it as it is.
     QImage upright(const QImage& image, unsigned int orientation);
