@@ -1,8 +1,9 @@
 // The copies of the cart's pictures for sending: progress, the free-space check, a copy that
-// cannot be written, and the size of an uncut copy.
+// cannot be written (also on a disc that fills up), and the size of an uncut copy.
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QSignalSpy>
 #include <QTest>
@@ -10,6 +11,7 @@
 #include <memory>
 
 #include "CartTestSupport.h"
+#include "KpImage.h"
 #include "KpImageSettings.h"
 #include "KpNewComplexProductParameter.h"
 #include "KpProductList.h"
@@ -124,25 +126,44 @@ private slots:
         QCOMPARE(percents(progress), QList<int>{ 0 });
     }
 
-    // A copy that fails because the disc is full: the disc box alone, which says what to do,
-    // and the run stops as for any lack of space (no second failure text for the caller).
-    void failedCopyOnAFullDiscIsTheDiscBox()
+    // The disc fills up while the copies are made: after the first line the volume reports
+    // almost no free space, and the cut copy of the second line cannot be written (its file is
+    // the device that answers "no space left on device"). The customer sees the disc box alone,
+    // which says what to do; the run stops as for any lack of space, with no failure text for
+    // the caller.
+    void copyOnAFullDiscIsTheDiscBox()
     {
-        KpOrder::setFreeSpaceProvider([](const QString&, double& total, double& free) {
+        if (!QFileInfo(QStringLiteral("/dev/full")).exists())
+            QSKIP("needs the device /dev/full");
+        bool full = false;
+        KpOrder::setFreeSpaceProvider([&full](const QString&, double& total, double& free) {
             total = 1e9;
-            free = 1000.0;
+            free = full ? 1000.0 : 1e9;
             return true;
         });
-        KpOrderItem* line = addLine(cart, "101", 1, "nospace.jpg");
         addLine(cart, "102");
-        QFile::remove(line->image()->getFullpath());
-        QFile::remove(line->image()->getOriginalFileSystemFullpath());
+        KpOrderItem* line = KpTestSupport::addLine(cart, QStringLiteral("101"), 1, picture("fulldisc.jpg", 3000, 2000));
+        QVERIFY(line);
+        cart->setCropRect(1, KpCropRect(QRect(300, 200, 2400, 1600)));
+        QVERIFY(line->needsCrop());
+        const KpCropRect area = line->productRect();
+        const QString copy = line->image()->getFullpathOptimized(&area);
+        QObject context;
+        connect(cart, &KpOrder::imageOptimized, &context, [&](int) {
+            if (full)
+                return;
+            full = true;
+            QVERIFY(QFile::link(QStringLiteral("/dev/full"), copy));
+        });
         boxTexts().clear();
         IdleThread thread;
+        QSignalSpy progress(cart, &KpOrder::imageOptimized);
         QString error;
         QVERIFY(cart->createOptimizedImages(&thread, &error));
+        QVERIFY(full);
         QVERIFY(thread.cancelled());
-        QVERIFY(error.isEmpty());
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(percents(progress), QList<int>{ 0 });
         QCOMPARE(boxTexts(),
                  QStringList{ QStringLiteral("No free disc space available.|<qt>Not enough free disc space to "
                                              "pre-process your order. Please cancel your order, free some disc "
