@@ -198,7 +198,17 @@ bool KpWizardOrderNet::startSession(KpNetworking* net, KpOrder& cart, QProgressD
         *priceListUpdated = true;
         return true;
     }
+    // Master data that were fetched but could not be saved (a full disc) stop nothing: the
+    // data in use stay, the customer is told once, and this wizard does not fetch them again.
+    KpNetworkError* error = net->getNetworkErrorObject();
+    const bool notSaved = error && error->errorNumber() != 0 && error->errorType() == KpNetworkError::NoError;
     showAndClearError();
+    if (notSaved) {
+        qWarning() << "KpWizardOrderNet::getSessionIDAndUpdatePriceList --- the master data could not be saved;"
+                      " the order goes on with the data in use.";
+        *priceListUpdated = true;
+        return true;
+    }
     return false;
 }
 

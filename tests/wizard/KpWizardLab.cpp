@@ -1,10 +1,12 @@
 #include "KpWizardLab.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QRegularExpression>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 
 #include "KpApplicationConfig.h"
+#include "KpConfig.h"
 #include "KpCountryList.h"
 #include "KpCreditCards.h"
 #include "KpCustomer.h"
@@ -25,6 +27,17 @@ bool KpWizardLab::start()
     return server.port != 0
            || server.start(QString(), { QStringLiteral("--scenario"),
                                         scenarioFolder.filePath(QStringLiteral("accounts.json")) });
+}
+
+void KpWizardLab::refuseMasterDataSaving()
+{
+    QDir().mkpath(KpConfig::instance()->addConfigPath(QStringLiteral("productlist.xml.new")));
+}
+
+QString KpWizardLab::masterDataNotSavedBox()
+{
+    return QStringLiteral("An error occoured|<qt>The program could not save the updated data. Old data will be used "
+                          "next time when you start the programm.</qt> [2000]");
 }
 
 bool KpWizardLab::setAccountScenario(const QByteArray& json)

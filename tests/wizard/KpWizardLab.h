@@ -38,6 +38,11 @@ public:
     // answers ({"errors": [tokens], "parameters": {...}}); empty: none.
     bool setAccountScenario(const QByteArray& json);
     QString url() const { return QString::fromLatin1(server.endpoint()); }
+    // The master data the server sends cannot be saved in this installation's data folder, as
+    // on a full disc (a folder stands where the new product list is written); until useConfig.
+    void refuseMasterDataSaving();
+    // The one box that tells the customer so: "title|text" as KpTestSupport::boxTexts holds it.
+    static QString masterDataNotSavedBox();
 
     KpDemoServerProcess server;
     QTemporaryDir scenarioFolder;

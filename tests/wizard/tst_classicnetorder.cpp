@@ -1281,6 +1281,35 @@ private slots:
             QVERIFY2(wizard->customer()->get(QLatin1String(key)).isEmpty(), key);
     }
 
+    // The master data fetched at the login cannot be saved (a full data folder): Next goes on to
+    // the address page with the data in use, and the customer is told once, also when the
+    // address page starts its session again.
+    void loginGoesOnWhenTheMasterDataCannotBeSaved()
+    {
+        lab.useConfig(lab_elements);
+        auto wizard = newWizard(false);
+        wizard->startRun();
+        wizard->show();
+        wizard->showPage(wizard->page(0));
+        const QString productList = KpConfig::instance()->addConfigPath(QStringLiteral("productlist.xml"));
+        const QByteArray inUse = KpTestSupport::readFile(productList);
+        lab.refuseMasterDataSaving();
+        KpTestSupport::boxTexts().clear();
+        QWidget* login = wizard->loginScreen();
+        child<QRadioButton>(login, "registered")->setChecked(true);
+        child<QLineEdit>(login, "loginEdit")->setText(QStringLiteral("demo"));
+        child<QLineEdit>(login, "PasswordEdit")->setText(QStringLiteral("demo"));
+        wizard->checkIntegrity();
+        wizard->next();
+        QCOMPARE(KpTestSupport::boxTexts(), QStringList{ KpWizardLab::masterDataNotSavedBox() });
+        QCOMPARE(wizard->currentPage(), wizard->addressScreen());
+        QCOMPARE(KpTestSupport::readFile(productList), inUse);
+        wizard->next();
+        QVERIFY2(wizard->currentPage() != wizard->addressScreen(), qPrintable(KpTestSupport::boxTexts().join('\n')));
+        QCOMPARE(lab.count(QStringLiteral("getMainDataCombined")), 1);
+        QCOMPARE(KpTestSupport::boxTexts(), QStringList{ KpWizardLab::masterDataNotSavedBox() });
+    }
+
     // The VAT part of a server fee: unrounded.
     void vatOfServerFees()
     {

@@ -282,6 +282,39 @@ private slots:
         QCOMPARE(KpOrder::instance(), own);
     }
 
+    // A re-order whose master data cannot be saved at the login (a full data folder): the login
+    // goes on to the address page with the data in use, and the customer is told once.
+    void reorderGoesOnWhenTheMasterDataCannotBeSaved()
+    {
+        lab.useConfig(QString(), KpTestSupport::readText(QStringLiteral(KP_SOURCE_DIR "/resources/config/default.xml")));
+        KpOrder::setOrder(nullptr);
+        KpOrder* own = KpOrder::instance();
+        own->customer()->set(QStringLiteral("username"), QStringLiteral("demo"));
+        own->customer()->set(QStringLiteral("password"), QStringLiteral("demo"));
+        KpNetworkingVARN history;
+        QVERIFY2(history.prepareReorder(QStringLiteral("699001")), qPrintable(history.getErrorString()));
+        auto* reorder = qobject_cast<KpOrderVARNXMLDecoder*>(KpOrder::instance());
+        QVERIFY(reorder);
+        std::unique_ptr<KpWizardOrderNet> wizard(KpWizardOrderNet::tryNew(reorder, nullptr, {}));
+        QVERIFY(wizard);
+        lab.refuseMasterDataSaving();
+        KpTestSupport::boxTexts().clear();
+        wizard->setResult(-1);
+        wizard->currentPage()->initialize();
+        child<KpLineEdit>(wizard->currentPage(), QStringLiteral("loginEdit"))->setText(QStringLiteral("demo"));
+        child<KpLineEdit>(wizard->currentPage(), QStringLiteral("PasswordEdit"))->setText(QStringLiteral("demo"));
+        progress(wizard.get());
+        QCOMPARE(KpTestSupport::boxTexts(), QStringList{ KpWizardLab::masterDataNotSavedBox() });
+        QCOMPARE(step(wizard.get()), 4);
+        progress(wizard.get());
+        QCOMPARE(step(wizard.get()), 5);
+        QCOMPARE(lab.count(QStringLiteral("getMainDataCombined")), 1);
+        QCOMPARE(KpTestSupport::boxTexts().size(), 1);
+        wizard.reset();
+        history.finishReorder();
+        QCOMPARE(KpOrder::instance(), own);
+    }
+
     void reorderReachesTheServer()
     {
         lab.useConfig(QString(), KpTestSupport::readText(QStringLiteral(KP_SOURCE_DIR "/resources/config/default.xml")));

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "KpConfig.h"
 #include "KpCustomer.h"
 #include "KpLineEdit.h"
 #include "KpMessageBox.h"
@@ -163,6 +164,29 @@ private slots:
         QVERIFY(KpTestSupport::boxTexts().isEmpty());
         const QStringList calls = lab.calls();
         QVERIFY(calls.indexOf(QStringLiteral("getMainDataCombined")) < calls.indexOf(QStringLiteral("sile:getUserData")));
+    }
+
+    // The master data fetched at the login cannot be saved (a full data folder): the login goes
+    // on to the next page with the data in use, and the customer is told once, also when a later
+    // page starts its session again.
+    void loginGoesOnWhenTheMasterDataCannotBeSaved()
+    {
+        auto wizard = loginWizard();
+        const QString productList = KpConfig::instance()->addConfigPath(QStringLiteral("productlist.xml"));
+        const QByteArray inUse = KpTestSupport::readFile(productList);
+        lab.refuseMasterDataSaving();
+        KpTestSupport::boxTexts().clear();
+        child<KpLineEdit>(wizard->currentPage(), "loginEdit")->setText(QStringLiteral("demo"));
+        child<KpLineEdit>(wizard->currentPage(), "PasswordEdit")->setText(QStringLiteral("demo"));
+        progress(wizard.get());
+        QCOMPARE(KpTestSupport::boxTexts(), QStringList{ KpWizardLab::masterDataNotSavedBox() });
+        QCOMPARE(wizard->currentId(), 5);
+        QCOMPARE(int(wizard->loginState), int(KpWizardOrderNet::LoginExisting));
+        QCOMPARE(customer()->get(QStringLiteral("lastname")), QStringLiteral("Mustermann"));
+        QCOMPARE(KpTestSupport::readFile(productList), inUse);
+        QVERIFY(wizard->getSessionIDAndUpdatePriceList(nullptr));
+        QCOMPARE(lab.count(QStringLiteral("getMainDataCombined")), 1);
+        QCOMPARE(KpTestSupport::boxTexts().size(), 1);
     }
 
     // A wrong password: the page stays, the login fields are empty again, one error box.
