@@ -21,7 +21,9 @@
 #include "KpImage.h"
 #include "KpMasterDataFile.h"
 #include "KpMessageBox.h"
+#include "KpMessageText.h"
 #include "KpNetworking.h"
+#include "KpPlatformIndependent.h"
 #include "KpPluginResource.h"
 #include "KpPrice.h"
 #include "KpProductFactory.h"
@@ -464,6 +466,31 @@ bool KpProductList::productLineOffersCartProducts(const QString& line) const
 
 void KpProductList::fatalNoProducts()
 {
+    // A product list that never reached the data folder because its disc is full: that is what
+    // the customer is told, with what to do, instead of a doubt about the installation.
+    const QString path = configPath(catalogueFileName);
+    double total = 0.0;
+    double free = 0.0;
+    if (!QFileInfo::exists(path)
+        && KpPlatformIndependent::getFreeTotalSpace(QFileInfo(path).absolutePath(), total, free)
+        && free < 10000000.0) {
+        const QString folder = QDir::toNativeSeparators(QDir(KpConfig::instance()->rootDirectory()).absolutePath());
+        KpPLUGIN::KpMessageBox::msgBox(
+            QMessageBox::Critical,
+            KpTR::TRANSLATE(tr("No free disc space available."), tr("@Kein freier Speicherplatz vorhanden.")),
+            KpPLUGIN::KpMessageText::fill(
+                KpTR::TRANSLATE(tr("<qt>The program could not copy its product list into its data folder "
+                                   "%1, because there is no free disc space left there. Please free some "
+                                   "disc space on that drive and start the program again.</qt>"),
+                                tr("@<qt>Das Programm konnte seine Produktliste nicht in seinen Datenordner "
+                                   "%1 kopieren, weil dort kein Speicherplatz mehr frei ist. Bitte schaffen "
+                                   "Sie auf diesem Laufwerk Platz und starten Sie das Programm erneut.</qt>")),
+                folder.toHtmlEscaped()),
+            QMessageBox::Ok, QMessageBox::Ok);
+        KpFatal::stop(QStringLiteral("KpProductList::updateProductNameList --- FATAL: no free disc space "
+                                     "for the product list in %1")
+                          .arg(path));
+    }
     KpPLUGIN::KpMessageBox::msgBox(
         QMessageBox::Critical,
         KpTR::TRANSLATE(tr("Configuration error."), tr("@Konfigurationsfehler.")),

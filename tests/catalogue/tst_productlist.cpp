@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 #include "KpConfig.h"
+#include "KpDiskSpace.h"
 #include "KpFatal.h"
 #include "KpNetworking.h"
 #include "KpPluginResource.h"
@@ -307,6 +308,65 @@ private slots:
         // what is left is a catalogue without products, never a dangling one
         QVERIFY(KpProductList::productList()->products().isEmpty());
         QVERIFY(!KpProductList::productList()->findProduct("A"));
+    }
+
+    // A product list that is missing from the data folder because its disc is full: the one
+    // box names the disc and the folder and says what to do; with room left, or when the free
+    // space cannot be read, the installation stays the suspect.
+    void missingCatalogueOnAFullDisc_data()
+    {
+        QTest::addColumn<bool>("known");
+        QTest::addColumn<double>("free");
+        QTest::addColumn<bool>("german");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text"); // %1: the data folder
+        const QString full = "No free disc space available.";
+        const QString fullText = "<qt>The program could not copy its product list into its data folder %1, because "
+                                 "there is no free disc space left there. Please free some disc space on that drive "
+                                 "and start the program again.</qt>";
+        const QString config = "Configuration error.";
+        const QString configText = "The program could not find a product list. Is the program installed correctly?";
+        QTest::newRow("full disc") << true << 40000.0 << false << full << fullText;
+        QTest::newRow("just under 10 MB") << true << 9999999.0 << false << full << fullText;
+        QTest::newRow("full disc, German")
+            << true << 0.0 << true << "Kein freier Speicherplatz vorhanden."
+            << "<qt>Das Programm konnte seine Produktliste nicht in seinen Datenordner %1 kopieren, weil dort kein "
+               "Speicherplatz mehr frei ist. Bitte schaffen Sie auf diesem Laufwerk Platz und starten Sie das "
+               "Programm erneut.</qt>";
+        QTest::newRow("room left") << true << 1e11 << false << config << configText;
+        QTest::newRow("free space unknown") << false << 0.0 << false << config << configText;
+    }
+    void missingCatalogueOnAFullDisc()
+    {
+        QFETCH(bool, known);
+        QFETCH(double, free);
+        QFETCH(bool, german);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        QFile::remove(configPath("productlist.xml"));
+        KpConfig::instance()->setProductLine(QString());
+        KpDiskSpace::setProvider([known, free](const QString&) {
+            KpDiskSpace::Space space;
+            space.valid = known;
+            space.total = 1e12;
+            space.free = free;
+            return space;
+        });
+        const auto restoreSpace = qScopeGuard([] { KpDiskSpace::setProvider({}); });
+        const QString language = KpTR::sourceLanguage();
+        KpTR::setSourceLanguage(german ? QStringLiteral("de") : QStringLiteral("en"));
+        const auto restoreLanguage = qScopeGuard([language] { KpTR::setSourceLanguage(language); });
+        KpFatal::Guard guard;
+        QStringList boxes;
+        KpPLUGIN::KpMessageBox::setAnswerPolicy([&boxes](KpPLUGIN::KpMessageBox* box) {
+            boxes << box->text() + "|" + box->informativeText();
+            return box->button(QMessageBox::Ok);
+        });
+        QVERIFY_THROWS_EXCEPTION(KpFatalError, KpProductList::productList());
+        KpPLUGIN::KpMessageBox::answerWith(QMessageBox::Ok);
+        const QString folder = QDir::toNativeSeparators(QDir(KpConfig::instance()->rootDirectory()).absolutePath());
+        QCOMPARE(boxes, QStringList{ title + "|" + text.arg(folder.toHtmlEscaped()) });
+        QCOMPARE(KpFatal::stopCount(), 1);
     }
 
     // Outside a test's guard the stop ends the program with a failure status, never with 0.
