@@ -313,10 +313,13 @@ private:
     mutable std::vector<Entry> myEntries;
 };
 
-// How the words of libtiff's RGBA conversion carry a picture's transparency.  RGB pixels come
-// with their colour multiplied by their alpha (libtiff multiplies unassociated alpha itself);
-// grey pixels of 8 bits keep their colour as the file holds it; 16-bit grey and colour-table
-// pixels come without their alpha, which is then taken from the file's samples.
+// How the words of libtiff's RGBA conversion carry a picture's transparency.  Pixels whose
+// samples lie side by side: RGB comes with its colour multiplied by its alpha (libtiff
+// multiplies unassociated alpha itself); grey of 8 bits keeps its colour as the file holds it;
+// 16-bit grey and colour-table pixels come without their alpha, which is then taken from the
+// file's samples (a colour table's colours are taken as they are, associated or not: the table
+// cannot be multiplied by each pixel's alpha).  Planes lying apart are converted as RGB with
+// alpha whatever the colour model: their colour comes multiplied by their alpha.
 struct AlphaRule
 {
     bool alpha = false;
@@ -331,6 +334,10 @@ AlphaRule alphaRuleOf(const TIFFRGBAImage& image)
     rule.alpha = image.alpha == EXTRASAMPLE_ASSOCALPHA || image.alpha == EXTRASAMPLE_UNASSALPHA;
     if (!rule.alpha)
         return rule;
+    if (!image.isContig) {
+        rule.premultiplied = true;
+        return rule;
+    }
     const bool grey = image.photometric == PHOTOMETRIC_MINISBLACK || image.photometric == PHOTOMETRIC_MINISWHITE;
     const bool palette = image.photometric == PHOTOMETRIC_PALETTE;
     rule.premultiplied = grey ? image.alpha == EXTRASAMPLE_ASSOCALPHA : !palette;
@@ -737,6 +744,7 @@ private:
             myImage.col_offset = 0;
             if (!TIFFRGBAImageGet(&myImage, raster.data(), myWidth, rows))
                 return false;
+            takeBandAlpha(first, rows, raster.data());
             for (uint32_t i = 0; i < rows; ++i) {
                 const int y = pictureRow(i);
                 QRgb* out = target(y);
@@ -750,6 +758,51 @@ private:
             }
         }
         return true;
+    }
+
+    // The alpha of the file's rows first to first + rows - 1 (raster row i is the file's row
+    // first + i), where libtiff's conversion leaves it out (AlphaRule::sampleBits): taken from
+    // the samples of the tiles or strips that hold the rows, each decoded once more.  A tile or
+    // strip that cannot be read keeps what the conversion gave.
+    void takeBandAlpha(uint32_t first, uint32_t rows, uint32_t* raster) const
+    {
+        if (!myAlpha.alpha || myAlpha.sampleBits == 0 || !myImage.isContig)
+            return;
+        const bool tiled = TIFFIsTiled(myTif);
+        uint32_t cellWidth = myWidth;
+        uint32_t cellLength = myHeight;
+        if (tiled) {
+            TIFFGetField(myTif, TIFFTAG_TILEWIDTH, &cellWidth);
+            TIFFGetField(myTif, TIFFTAG_TILELENGTH, &cellLength);
+        } else {
+            TIFFGetFieldDefaulted(myTif, TIFFTAG_ROWSPERSTRIP, &cellLength);
+            cellLength = qBound<uint32_t>(1, cellLength, myHeight);
+        }
+        const tmsize_t cellBytes = tiled ? TIFFTileSize(myTif) : TIFFStripSize(myTif);
+        if (cellWidth == 0 || cellLength == 0 || cellBytes <= 0)
+            return;
+        const size_t pixelBytes = size_t(myAlpha.samples) * size_t(myAlpha.sampleBits / 8);
+        const size_t lineBytes = size_t(cellWidth) * pixelBytes;
+        std::vector<unsigned char> cell(static_cast<size_t>(cellBytes));
+        const uint32_t end = first + rows;
+        for (uint32_t top = first - first % cellLength; top < end; top += cellLength) {
+            for (uint32_t left = 0; left < myWidth; left += cellWidth) {
+                const tmsize_t got = tiled ? TIFFReadTile(myTif, cell.data(), left, top, 0, 0)
+                                           : TIFFReadEncodedStrip(myTif, TIFFComputeStrip(myTif, top, 0),
+                                                                  cell.data(), cellBytes);
+                if (got <= 0)
+                    continue;
+                const uint32_t columns = qMin(cellWidth, myWidth - left);
+                const uint32_t last = qMin<quint64>(quint64(top) + cellLength, end);
+                for (uint32_t y = qMax(top, first); y < last; ++y) {
+                    const size_t at = size_t(y - top) * lineBytes;
+                    if (at + size_t(columns) * pixelBytes > size_t(got))
+                        break;
+                    takeAlphaFromSamples(myAlpha, cell.data() + at, raster + size_t(y - first) * myWidth + left,
+                                         columns);
+                }
+            }
+        }
     }
 
     TIFF* myTif;

@@ -132,55 +132,163 @@ bool pngColourTable(const QString& path)
         {redBands.top, redBands.middle, redBands.bottom});
 }
 
-// TIFF: colour samples and alpha, associated (colour multiplied by alpha) or unassociated.
-Maker tiffFile(bool grey, int depth, bool associated, bool oneTile = false)
+// TIFF: colour samples (RGB, grey or an index into a colour table) and alpha, associated
+// (colour multiplied by alpha) or unassociated; the samples of a pixel side by side or each in
+// its own plane; in strips of 16 rows, in one tile or in tiles of 16 x 16 pixels.
+enum class TiffColour { Rgb, Grey, Table };
+enum class TiffCells { Strips, OneTile, SmallTiles };
+
+struct TiffKind
 {
-    return [=](const QString& path) {
+    TiffColour colour = TiffColour::Rgb;
+    int depth = 8;
+    bool associated = false;
+    TiffCells cells = TiffCells::Strips;
+    bool planesApart = false;
+};
+
+// The colour table's entries for the three bands (a table's colours are not multiplied by alpha).
+const QList<QRgb> bandTable{redBands.top, redBands.middle, redBands.bottom};
+
+Maker tiffFile(const TiffKind& kind)
+{
+    return [kind](const QString& path) {
+        const bool grey = kind.colour == TiffColour::Grey;
+        const bool table = kind.colour == TiffColour::Table;
+        const int channels = kind.colour == TiffColour::Rgb ? 3 : 1;
+        const int samples = channels + 1;
+        const int depth = kind.depth;
         TiffWriting::Layout layout;
         layout.width = pictureWidth;
         layout.height = pictureHeight;
         layout.bitsPerSample = quint16(depth);
-        layout.samplesPerPixel = grey ? 2 : 4;
-        layout.photometric = grey ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB;
+        layout.samplesPerPixel = quint16(samples);
+        layout.photometric = grey ? PHOTOMETRIC_MINISBLACK : table ? PHOTOMETRIC_PALETTE : PHOTOMETRIC_RGB;
         layout.compression = COMPRESSION_ADOBE_DEFLATE;
         layout.rowsPerStrip = 16;
-        layout.oneTile = oneTile;
+        layout.oneTile = kind.cells == TiffCells::OneTile;
         TIFF* tif = TiffWriting::open(path, layout);
         if (!tif)
             return false;
-        const uint16_t extra = associated ? EXTRASAMPLE_ASSOCALPHA : EXTRASAMPLE_UNASSALPHA;
+        const uint16_t extra = kind.associated ? EXTRASAMPLE_ASSOCALPHA : EXTRASAMPLE_UNASSALPHA;
         TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
+        if (kind.planesApart)
+            TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_SEPARATE);
+        if (kind.cells == TiffCells::SmallTiles) {
+            TIFFSetField(tif, TIFFTAG_TILEWIDTH, 16);
+            TIFFSetField(tif, TIFFTAG_TILELENGTH, 16);
+        }
+        if (table) {
+            std::vector<uint16_t> red(size_t(1) << depth, 0);
+            std::vector<uint16_t> green(red.size(), 0);
+            std::vector<uint16_t> blue(red.size(), 0);
+            for (int i = 0; i < bandTable.size(); ++i) {
+                red[size_t(i)] = quint16(qRed(bandTable[i]) * 257);
+                green[size_t(i)] = quint16(qGreen(bandTable[i]) * 257);
+                blue[size_t(i)] = quint16(qBlue(bandTable[i]) * 257);
+            }
+            TIFFSetField(tif, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+        }
         const Bands& bands = grey ? greyBands : redBands;
-        auto sample = [&](int y, int channel) {
+        // Sample k of the pixels of row y (the same across the row).
+        auto sample = [&](int y, int k) {
             const QRgb straight = bands.at(y);
-            const QRgb c = associated ? qPremultiply(straight) : straight;
-            const int colour = grey ? qGray(c) : channel == 0 ? qRed(c) : channel == 1 ? qGreen(c) : qBlue(c);
-            return depth == 16 ? colour * 257 : colour;
+            int v = 0;
+            if (k == channels) {
+                v = qAlpha(straight);
+            } else if (table) {
+                return y / bandHeight;
+            } else {
+                const QRgb c = kind.associated ? qPremultiply(straight) : straight;
+                v = grey ? qGray(c) : k == 0 ? qRed(c) : k == 1 ? qGreen(c) : qBlue(c);
+            }
+            return depth == 16 ? v * 257 : v;
         };
-        auto alpha = [&](int y) { return depth == 16 ? qAlpha(bands.at(y)) * 257 : qAlpha(bands.at(y)); };
-        const int channels = grey ? 1 : 3;
         // Samples in the machine's byte order, as libtiff takes them.
-        QByteArray whole;
-        auto append = [&whole, depth](int v) {
+        auto append = [depth](QByteArray& data, int v) {
             if (depth == 16) {
                 const quint16 wide = quint16(v);
-                whole.append(reinterpret_cast<const char*>(&wide), 2);
+                data.append(reinterpret_cast<const char*>(&wide), 2);
             } else {
-                whole.append(char(v));
+                data.append(char(v));
             }
         };
-        for (int y = 0; y < pictureHeight; ++y) {
-            for (int x = 0; x < pictureWidth; ++x) {
-                for (int k = 0; k < channels; ++k)
-                    append(sample(y, k));
-                append(alpha(y));
+        const int planes = kind.planesApart ? samples : 1;
+        // The samples of a cell of `across` x `down` pixels from row `top` (rows beyond the
+        // picture repeat its last row), of one plane or of all side by side.
+        auto cell = [&](int plane, int top, int across, int down) {
+            QByteArray data;
+            for (int y = top; y < top + down; ++y) {
+                const int row = qMin(y, pictureHeight - 1);
+                for (int x = 0; x < across; ++x) {
+                    if (kind.planesApart) {
+                        append(data, sample(row, plane));
+                    } else {
+                        for (int k = 0; k < samples; ++k)
+                            append(data, sample(row, k));
+                    }
+                }
+            }
+            return data;
+        };
+        bool ok = true;
+        if (kind.cells == TiffCells::Strips) {
+            for (int plane = 0; plane < planes && ok; ++plane) {
+                for (int y = 0; y < pictureHeight && ok; ++y) {
+                    QByteArray row = cell(plane, y, pictureWidth, 1);
+                    ok = TIFFWriteScanline(tif, row.data(), uint32_t(y), uint16_t(plane)) >= 0;
+                }
+            }
+        } else {
+            uint32_t tileWidth = 0;
+            uint32_t tileLength = 0;
+            TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+            TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
+            for (int plane = 0; plane < planes && ok; ++plane) {
+                for (uint32_t top = 0; top < uint32_t(pictureHeight) && ok; top += tileLength) {
+                    QByteArray data = cell(plane, int(top), int(tileWidth), int(tileLength));
+                    for (uint32_t left = 0; left < uint32_t(pictureWidth) && ok; left += tileWidth)
+                        ok = TIFFWriteTile(tif, data.data(), left, top, 0, uint16_t(plane)) >= 0;
+                }
             }
         }
-        if (oneTile)
-            return TiffWriting::writeWhole(tif, whole, false);
-        const int rowBytes = whole.size() / pictureHeight;
-        return TiffWriting::writeRows(tif, [&](quint32 y) { return whole.constData() + size_t(y) * rowBytes; });
+        TIFFClose(tif);
+        return ok;
     };
+}
+
+TiffKind rgbaTiff(int depth, bool associated)
+{
+    TiffKind kind;
+    kind.depth = depth;
+    kind.associated = associated;
+    return kind;
+}
+
+TiffKind greyTiff(int depth, bool associated)
+{
+    TiffKind kind = rgbaTiff(depth, associated);
+    kind.colour = TiffColour::Grey;
+    return kind;
+}
+
+TiffKind tableTiff(bool associated)
+{
+    TiffKind kind = rgbaTiff(8, associated);
+    kind.colour = TiffColour::Table;
+    return kind;
+}
+
+TiffKind inCells(TiffKind kind, TiffCells cells)
+{
+    kind.cells = cells;
+    return kind;
+}
+
+TiffKind inPlanes(TiffKind kind)
+{
+    kind.planesApart = true;
+    return kind;
 }
 
 bool gifTransparentIndex(const QString& path)
@@ -288,21 +396,60 @@ private slots:
             {"PNG RGBA 16", "rgba16.png", pngRgba(16), redOnWhite},
             {"PNG grey and alpha", "greyalpha.png", pngGreyAlpha, greyOnWhite},
             {"PNG colour table with tRNS", "table.png", pngColourTable, redOnWhite},
-            {"TIFF RGBA 8 associated", "rgba8a.tif", tiffFile(false, 8, true), redOnWhite},
-            {"TIFF RGBA 8 unassociated", "rgba8u.tif", tiffFile(false, 8, false), redOnWhite},
-            {"TIFF RGBA 16 associated", "rgba16a.tif", tiffFile(false, 16, true), redOnWhite},
-            {"TIFF RGBA 16 unassociated", "rgba16u.tif", tiffFile(false, 16, false), redOnWhite},
-            {"TIFF RGBA 8 in one tile", "tile.tiff", tiffFile(false, 8, false, true), redOnWhite},
-            {"TIFF grey and alpha 8 associated", "ga8a.tif", tiffFile(true, 8, true), greyOnWhite},
-            {"TIFF grey and alpha 8 unassociated", "ga8u.tif", tiffFile(true, 8, false), greyOnWhite},
-            {"TIFF grey and alpha 16 associated", "ga16a.tif", tiffFile(true, 16, true), greyOnWhite},
-            {"TIFF grey and alpha 16 unassociated", "ga16u.tif", tiffFile(true, 16, false), greyOnWhite},
+            {"TIFF RGBA 8 associated", "rgba8a.tif", tiffFile(rgbaTiff(8, true)), redOnWhite},
+            {"TIFF RGBA 8 unassociated", "rgba8u.tif", tiffFile(rgbaTiff(8, false)), redOnWhite},
+            {"TIFF RGBA 16 associated", "rgba16a.tif", tiffFile(rgbaTiff(16, true)), redOnWhite},
+            {"TIFF RGBA 16 unassociated", "rgba16u.tif", tiffFile(rgbaTiff(16, false)), redOnWhite},
+            {"TIFF RGBA 8 in one tile", "tile.tiff", tiffFile(inCells(rgbaTiff(8, false), TiffCells::OneTile)),
+             redOnWhite},
+            {"TIFF RGBA 8 in small tiles", "tiles.tiff",
+             tiffFile(inCells(rgbaTiff(8, false), TiffCells::SmallTiles)), redOnWhite},
+            {"TIFF RGBA 8 associated, planes apart", "planes8a.tif", tiffFile(inPlanes(rgbaTiff(8, true))),
+             redOnWhite},
+            {"TIFF RGBA 8 unassociated, planes apart", "planes8u.tif", tiffFile(inPlanes(rgbaTiff(8, false))),
+             redOnWhite},
+            {"TIFF RGBA 16 unassociated, planes apart in small tiles", "planes16u.tif",
+             tiffFile(inCells(inPlanes(rgbaTiff(16, false)), TiffCells::SmallTiles)), redOnWhite},
+            {"TIFF grey and alpha 8 associated", "ga8a.tif", tiffFile(greyTiff(8, true)), greyOnWhite},
+            {"TIFF grey and alpha 8 unassociated", "ga8u.tif", tiffFile(greyTiff(8, false)), greyOnWhite},
+            {"TIFF grey and alpha 16 associated", "ga16a.tif", tiffFile(greyTiff(16, true)), greyOnWhite},
+            {"TIFF grey and alpha 16 unassociated", "ga16u.tif", tiffFile(greyTiff(16, false)), greyOnWhite},
+            {"TIFF grey and alpha 8 unassociated, planes apart", "gaplanes8u.tif",
+             tiffFile(inPlanes(greyTiff(8, false))), greyOnWhite},
+            {"TIFF grey and alpha 16 associated, planes apart", "gaplanes16a.tif",
+             tiffFile(inPlanes(greyTiff(16, true))), greyOnWhite},
+            {"TIFF grey and alpha 16 unassociated, planes apart", "gaplanes16u.tif",
+             tiffFile(inPlanes(greyTiff(16, false))), greyOnWhite},
+            {"TIFF grey and alpha 16 unassociated, planes apart in small tiles", "gaplanestiles16u.tif",
+             tiffFile(inCells(inPlanes(greyTiff(16, false)), TiffCells::SmallTiles)), greyOnWhite},
+            {"TIFF grey and alpha 16 associated in small tiles", "gatiles16a.tif",
+             tiffFile(inCells(greyTiff(16, true), TiffCells::SmallTiles)), greyOnWhite},
+            {"TIFF grey and alpha 16 unassociated in small tiles", "gatiles16u.tif",
+             tiffFile(inCells(greyTiff(16, false), TiffCells::SmallTiles)), greyOnWhite},
+            {"TIFF colour table and alpha associated", "tablea.tif", tiffFile(tableTiff(true)), redOnWhite},
+            {"TIFF colour table and alpha unassociated", "tableu.tif", tiffFile(tableTiff(false)), redOnWhite},
+            {"TIFF colour table and alpha in one tile", "tabletile.tif",
+             tiffFile(inCells(tableTiff(false), TiffCells::OneTile)), redOnWhite},
+            {"TIFF colour table and alpha associated in small tiles", "tabletilesa.tif",
+             tiffFile(inCells(tableTiff(true), TiffCells::SmallTiles)), redOnWhite},
+            {"TIFF colour table and alpha unassociated in small tiles", "tabletilesu.tif",
+             tiffFile(inCells(tableTiff(false), TiffCells::SmallTiles)), redOnWhite},
             {"GIF transparent index", "index.gif", gifTransparentIndex, wholeOnWhite},
             {"BMP 32 bits with alpha mask", "alpha.bmp", bmpWithAlpha, redOnWhite},
             {"XPM with None", "none.xpm", xpmWithNone, wholeOnWhite},
             // Beyond 16 MB decoded: the thumbnail is averaged while the rows are read.
-            {"TIFF RGBA 8 unassociated, large", "large.tif", tiffFile(false, 8, false), redOnWhite,
+            {"TIFF RGBA 8 unassociated, large", "large.tif", tiffFile(rgbaTiff(8, false)), redOnWhite,
              QSize(1536, 2880)},
+            {"TIFF colour table and alpha in small tiles, large", "largetable.tif",
+             tiffFile(inCells(tableTiff(false), TiffCells::SmallTiles)), redOnWhite, QSize(1536, 2880)},
+            {"TIFF grey and alpha 16 unassociated, planes apart, large", "largegrey.tif",
+             tiffFile(inPlanes(greyTiff(16, false))), greyOnWhite, QSize(1536, 2880)},
+            {"TIFF grey and alpha 16 associated in small tiles, large", "largegreytiles.tif",
+             tiffFile(inCells(greyTiff(16, true), TiffCells::SmallTiles)), greyOnWhite, QSize(1536, 2880)},
+            {"PNG RGBA 8, large", "large.png", pngRgba(8), redOnWhite, QSize(1536, 2880)},
+            {"PNG colour table with tRNS, large", "largetable.png", pngColourTable, redOnWhite, QSize(1536, 2880)},
+            {"GIF transparent index, large", "large.gif", gifTransparentIndex, wholeOnWhite, QSize(1536, 2880)},
+            {"BMP 32 bits with alpha mask, large", "large.bmp", bmpWithAlpha, redOnWhite, QSize(1536, 2880)},
         };
         const QList<QPair<const char*, Road>> roads{{"thumbnail", Road::Thumbnail},
                                                     {"loaded picture", Road::Loaded},
