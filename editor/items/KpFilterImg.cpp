@@ -3,6 +3,7 @@
 #include <QtCore/QDebug>
 #include <QtGui/QPainter>
 
+#include "KpAveragedPixmap.h"
 #include "KpEditorFilterImg.h"
 #include "KpFilterImgPainter.h"
 #include "KpLumoraInterface.h"
@@ -94,7 +95,8 @@ void KpFilterImg::paintThumb(QPaintDevice& device, bool) const
     QPixmap sample = thumbPixmap();
     if (!sample.isNull()) {
         KpFilterImgPainter().applyFilterOnPixmap(sample, this);
-        painter.drawPixmap(QRectF(painter.window()), sample, QRectF(sample.rect()));
+        // The sample photo reduced to the thumbnail is averaged, as every picture shown smaller is.
+        KpPLUGIN::KpAveragedPixmap().draw(&painter, QRectF(painter.window()), sample);
     }
     painter.end();
 }

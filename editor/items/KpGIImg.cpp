@@ -315,6 +315,7 @@ void KpGIImg::updateMaskPixmaps()
     myForegroundTransparencyPixmap = QPixmap();
     myBackgroundPixmap = QPixmap();
     myForegroundWithAlpha = QPixmap();
+    mySilhouette = QPixmap();
     if (!myMask)
         return;
     const QPixmap transparency = subPicture(myMask->transparency(), myQuality);
@@ -508,10 +509,14 @@ void KpGIImg::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, Q
         painter->setRenderHint(QPainter::Antialiasing, !isSelected());
         if (editing) {
             if (!myTransparencyPixmap.isNull()) {
-                QImage silhouette(myTransparencyPixmap.size(), QImage::Format_ARGB32);
-                silhouette.fill(look.color);
-                silhouette.setAlphaChannel(myTransparencyPixmap.toImage());
-                painter->drawImage(r, silhouette);
+                if (mySilhouette.isNull() || mySilhouetteColor != look.color) {
+                    QImage silhouette(myTransparencyPixmap.size(), QImage::Format_ARGB32);
+                    silhouette.fill(look.color);
+                    silhouette.setAlphaChannel(myTransparencyPixmap.toImage());
+                    mySilhouette = QPixmap::fromImage(silhouette);
+                    mySilhouetteColor = look.color;
+                }
+                myAveragedSilhouette.draw(painter, r, mySilhouette);
             } else if (!isClipArt()) {
                 painter->fillRect(r, look.brush);
             }

@@ -12,6 +12,7 @@
 // and keeps it in place while the box is resized.
 
 #include <QtCore/QList>
+#include <QtGui/QColor>
 #include <QtGui/QPixmap>
 
 #include "KpGIImgContent.h"
@@ -165,8 +166,12 @@ private:
     QPixmap myForegroundTransparencyPixmap;
     QPixmap myBackgroundPixmap;
     QPixmap myForegroundWithAlpha;
-    // The foreground as drawn smaller than its pixels, averaged.
+    // The shape of the mask in the box colour, made when first painted.
+    QPixmap mySilhouette;
+    QColor mySilhouetteColor;
+    // The foreground and the shape as drawn smaller than their pixels, averaged.
     KpPLUGIN::KpAveragedPixmap myAveragedForeground;
+    KpPLUGIN::KpAveragedPixmap myAveragedSilhouette;
     KpFilterImg* myFilter = nullptr;
     mutable QRectF* myVisibleSubRect = nullptr;
 };

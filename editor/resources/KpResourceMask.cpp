@@ -474,11 +474,21 @@ QPixmap KpResourceMask::composeForeground(bool cache) const
 
 QPixmap KpResourceMask::loadOriginalForeground() const
 {
-    return composeForeground(true);
+    // Composed once for the loaded pictures: the decoration is drawn on every repaint.
+    const qint64 alphaKey = myForegroundTransparency
+                                ? myForegroundTransparency->loadOriginal(false).cacheKey() : 0;
+    const qint64 pictureKey = myForegroundImg ? myForegroundImg->loadOriginal(false).cacheKey() : 0;
+    if (myComposedForeground.isNull() || myComposedKeys != qMakePair(alphaKey, pictureKey)) {
+        myComposedForeground = composeForeground(true);
+        myComposedKeys = qMakePair(alphaKey, pictureKey);
+    }
+    return myComposedForeground;
 }
 
 void KpResourceMask::unloadOriginalForeground() const
 {
+    myComposedForeground = QPixmap();
+    myComposedKeys = {};
     if (myForegroundTransparency)
         myForegroundTransparency->unloadOriginal();
     if (myForegroundImg)

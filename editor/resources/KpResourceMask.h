@@ -8,8 +8,10 @@
 // four picture sub-resources and an optional "mask_info.xml" with placement data.
 
 #include <QtCore/QList>
+#include <QtCore/QPair>
 #include <QtCore/QRectF>
 #include <QtCore/QSizeF>
+#include <QtGui/QPixmap>
 #include <QtXml/QDomDocument>
 
 #include <memory>
@@ -76,6 +78,10 @@ private:
     KpResourceImg* myForegroundImg = nullptr;
     KpResourceImg* myForegroundTransparency = nullptr;
     KpResourceImg* myBackgroundImg = nullptr;
+    // The loaded foreground with its transparency, and the cache keys of the two pictures it
+    // was composed of.
+    mutable QPixmap myComposedForeground;
+    mutable QPair<qint64, qint64> myComposedKeys;
     QDomDocument myMaskInfo;
     KpVarnLayoutElement* myMaskInfoRoot = nullptr;
     QRectF* myOriginalImageRect = nullptr;

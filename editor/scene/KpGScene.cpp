@@ -317,7 +317,12 @@ void KpGScene::drawDecoration(QPainter* painter, const QRectF& rect, const QPixm
         D = QRectF(inverse.map(QPointF(D.left(), D.top() + D.height())),
                    inverse.map(QPointF(D.left() + D.width(), D.top())));
     }
-    painter->drawPixmap(D, pixmap, QRectF(0, 0, pixmap.width(), pixmap.height()));
+    // Smaller than its pixels (a page on the screen, a preview) the decoration is averaged, as
+    // the photos on the page are; the reduced copy is kept until the picture or its size changes.
+    const bool background = mask && mask->backgroundImg()
+                            && mask->backgroundImg()->loadOriginal(false).cacheKey() == pixmap.cacheKey();
+    (background ? myAveragedDecorationBackground : myAveragedDecorationForeground)
+        .draw(painter, D, pixmap);
     painter->restore();
 }
 

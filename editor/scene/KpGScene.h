@@ -13,6 +13,8 @@
 
 #include <memory>
 
+#include "KpAveragedPixmap.h"
+
 class QPainterPath;
 
 class QPainter;
@@ -244,6 +246,9 @@ private:
     bool myMoveMode = false;
     QMultiMap<MagnetRole, QRectF> myKeptMagnetRects;
     std::shared_ptr<const KpMagnetIndex> myKeptMagnetIndex;
+    // The decoration's pictures as drawn smaller than their pixels, averaged.
+    KpPLUGIN::KpAveragedPixmap myAveragedDecorationBackground;
+    KpPLUGIN::KpAveragedPixmap myAveragedDecorationForeground;
 };
 
 } // namespace fun_040904

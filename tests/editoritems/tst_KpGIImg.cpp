@@ -104,6 +104,8 @@ private slots:
     void droppedMaskCommandsKeepUsedFolders();
     void fineBoardIsGreyWhereShownSmaller_data();
     void fineBoardIsGreyWhereShownSmaller();
+    void fineMaskIsGreyWhereShownSmaller_data();
+    void fineMaskIsGreyWhereShownSmaller();
 
 private:
     KpGIImg* box() const;
@@ -737,6 +739,61 @@ void TestImageBox::fineBoardIsGreyWhereShownSmaller()
     const QRect middle(shown.width() / 4, shown.height() / 4, shown.width() / 2, shown.height() / 2);
     const QString stray = notGrey(shown, middle, 116, 139);
     QVERIFY2(stray.isEmpty(), qPrintable(stray));
+}
+
+// A mask of 3000 x 2000 pixels on the 100 x 100 box without a picture, the page drawn at three
+// pixels a unit (a tenth of the mask's pixels): where the mask's shape or its foreground is a
+// board of one-pixel squares, the box shows what the same mask in the board's flat mid-grey
+// shows, not a hard pattern or moire.
+void TestImageBox::fineMaskIsGreyWhereShownSmaller_data()
+{
+    QTest::addColumn<QStringList>("pictures"); // the mask's sub-pictures; the first is the board
+    QTest::newRow("shape") << QStringList{"transparency"};
+    QTest::newRow("foreground") << QStringList{"foreground_img", "foreground_transparency"};
+}
+
+void TestImageBox::fineMaskIsGreyWhereShownSmaller()
+{
+    QFETCH(QStringList, pictures);
+    KpGIImg* b = box();
+    QVERIFY(!b->imgContent());
+    auto useMask = [&](const QString& name, const QImage& first) {
+        const QString folder = m_env->tree.resources("masks/own/" + name);
+        for (const QString& sub : pictures) {
+            QDir().mkpath(folder + "/" + sub);
+            QImage picture = first;
+            if (sub != pictures.first())
+                picture.fill(Qt::white); // an opaque foreground
+            picture.save(folder + "/" + sub + "/original.png");
+        }
+        b->changeMask(new KpResourceMask(folder, false));
+        b->setQuality(KpGIImgContent::QualityOriginal);
+        b->setSelected(false);
+    };
+    auto shown = [&]() {
+        QImage image(300, 300, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QPainter painter(&image);
+        m_group->kpgscene()->render(&painter, QRectF(image.rect()),
+                                    b->mapToScene(b->rect()).boundingRect());
+        return image;
+    };
+    const QRect middle(75, 75, 150, 150);
+    QImage flat(3000, 2000, QImage::Format_RGB32);
+    flat.fill(QColor(128, 128, 128));
+    useMask("flat", flat);
+    const QImage expected = shown();
+    const QColor c = expected.pixelColor(middle.center());
+    QVERIFY2(c != QColor(Qt::white) && c != QColor(Qt::red), qPrintable(c.name()));
+    const QColor low(qMax(0, c.red() - 6), qMax(0, c.green() - 6), qMax(0, c.blue() - 6));
+    const QColor high(qMin(255, c.red() + 6), qMin(255, c.green() + 6), qMin(255, c.blue() + 6));
+    QVERIFY2(pixelsOutside(expected, middle, low, high).isEmpty(), "the flat mask is not flat");
+    useMask("board", board(3000, 2000));
+    for (int pass = 0; pass < 2; ++pass) { // the second from the kept copies
+        const QString stray = pixelsOutside(shown(), middle, low, high);
+        QVERIFY2(stray.isEmpty(),
+                 qPrintable(QString("pass %1, expected %2: %3").arg(pass).arg(c.name(), stray)));
+    }
 }
 
 QTEST_MAIN(TestImageBox)

@@ -298,6 +298,14 @@ void tst_KpResourceMask::foregroundComposition()
     QCOMPARE(composed.size(), QSize(16, 8));
     QCOMPARE(qRed(composed.pixel(3, 3)), 0);
     QVERIFY(qAbs(qAlpha(composed.pixel(3, 3)) - 128) <= 2);
+    // Composed once while its pictures stay loaded (a decoration is drawn on every repaint);
+    // after unloading, from the pictures read anew.
+    const qint64 first = mask.loadOriginalForeground().cacheKey();
+    QCOMPARE(mask.loadOriginalForeground().cacheKey(), first);
+    mask.unloadOriginalForeground();
+    const QPixmap again = mask.loadOriginalForeground();
+    QVERIFY(again.cacheKey() != first);
+    QCOMPARE(again.toImage(), composed);
     KpResourceMask none(maskFolder("nothing"), false);
     QVERIFY(none.loadOriginalForeground().isNull());
 }

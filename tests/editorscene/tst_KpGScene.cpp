@@ -1,5 +1,6 @@
-// The scene of a page group: pages, printable areas, gutter band, decoration switch, location
-// check, touch-mode counter and deferred deletion.
+// The scene of a page group: pages, printable areas, gutter band, decoration switch and the
+// decoration as drawn smaller than its pixels, location check, touch-mode counter and
+// deferred deletion.
 
 #include "KpComplexProduct.h"
 #include "KpEditorTestSupport.h"
@@ -7,7 +8,9 @@
 #include "KpGScene.h"
 #include "KpPage.h"
 #include "KpTestRectItem.h"
+#include "../support/KpPixelChecks.h"
 
+#include <QtGui/QPainter>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
@@ -27,6 +30,8 @@ private slots:
     void gutterBand();
     void decorationSwitch_data();
     void decorationSwitch();
+    void fineDecorationIsGrey_data();
+    void fineDecorationIsGrey();
     void locationCheck();
     void touchCounter();
     void deleteLater();
@@ -154,6 +159,82 @@ void tst_KpGScene::decorationSwitch()
     KpGScene* scene = makeGroup(layoutType)->kpgscene();
     scene->myIsPrinting = printing;
     QCOMPARE(scene->paintsDecoration(), paints);
+}
+
+namespace {
+
+// A checkerboard of one-pixel black and white squares.
+QImage board(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            row[x] = (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+    }
+    return image;
+}
+
+QImage filled(int w, int h, const QColor& color)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(color);
+    return image;
+}
+
+} // namespace
+
+// A decoration of 3000 x 2000 pixels around a spread of 400 x 200 units, drawn at three
+// pixels for four units (a tenth of its pixels): where one of its pictures is a board of
+// one-pixel squares, the spread shows the board's grey, not a hard pattern or moire. The
+// foreground picture and its transparency lie over the page; the background shows below it.
+void tst_KpGScene::fineDecorationIsGrey_data()
+{
+    QTest::addColumn<QStringList>("pictures"); // the decoration's sub-pictures, in this order:
+    QTest::addColumn<QString>("boardAt");      // the one that is the board
+    QTest::addColumn<QRectF>("seen");          // the part of the scene that shows it
+    const QStringList foreground{"foreground_img", "foreground_transparency"};
+    QTest::newRow("foreground picture") << foreground << "foreground_img" << QRectF(50, 40, 300, 120);
+    QTest::newRow("foreground transparency") << foreground << "foreground_transparency"
+                                             << QRectF(50, 40, 300, 120);
+    QTest::newRow("background") << QStringList{"background_img"} << "background_img"
+                                << QRectF(50, 210, 300, 50);
+}
+
+void tst_KpGScene::fineDecorationIsGrey()
+{
+    QFETCH(QStringList, pictures);
+    QFETCH(QString, boardAt);
+    QFETCH(QRectF, seen);
+    const QString folder = myEnv->tree.resources("decoration/5001-inlet");
+    for (const QString& name : pictures) {
+        QVERIFY(QDir().mkpath(folder + "/" + name));
+        // Beside the board: an opaque foreground transparency over a black foreground.
+        const QImage picture = name == boardAt ? board(3000, 2000)
+                               : name == "foreground_img" ? filled(3000, 2000, Qt::black)
+                                                          : filled(3000, 2000, Qt::white);
+        QVERIFY(picture.save(folder + "/" + name + "/original.png"));
+    }
+    QVERIFY(KpEditorTestSupport::writeFile(folder + "/mask_info.xml",
+                      "<mask_info><original_image_rect x=\"0\" y=\"0\" width=\"3000\"/></mask_info>"));
+    myEnv->host.standardFiles["5001-inlet"] = QStringList{folder};
+    myProduct->setInPreviewMode(true);
+    KpGScene* scene = makeGroup(2)->kpgscene();
+    QVERIFY(scene->paintsDecoration());
+    const QRectF decoration = scene->decorationRect();
+    QCOMPARE(decoration, QRectF(0, 0, 400, 2000 * 400 / 3000.0));
+
+    for (int pass = 0; pass < 2; ++pass) { // the second from the kept reduced copy
+        QImage shown(300, 200, QImage::Format_RGB32);
+        shown.fill(Qt::red);
+        {
+            QPainter painter(&shown);
+            scene->render(&painter, QRectF(shown.rect()), decoration);
+        }
+        const QRect area = QTransform::fromScale(0.75, 0.75).mapRect(seen).toRect();
+        const QString stray = notGrey(shown, area, 120, 135);
+        QVERIFY2(stray.isEmpty(), qPrintable(QString("pass %1: %2").arg(pass).arg(stray)));
+    }
 }
 
 void tst_KpGScene::locationCheck()

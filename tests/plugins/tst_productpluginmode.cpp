@@ -51,6 +51,7 @@
 #include <QtWidgets/QStackedWidget>
 
 #include <functional>
+#include <utility>
 
 class TestProductPluginMode : public QObject
 {
@@ -1402,14 +1403,19 @@ QRect shownPicture(QWidget* page, QGraphicsView** shownIn)
 void TestProductPluginMode::fineBoardInABookIsGrey_data()
 {
     QTest::addColumn<QString>("file"); // empty: the page view
-    QTest::newRow("page view") << QString();
-    QTest::newRow("stored preview") << QStringLiteral("preview.jpg");
-    QTest::newRow("stored thumbnail") << QStringLiteral("thumb.jpg");
+    // The cover laid under a decoration whose foreground is the board too (the lab's
+    // single-picture cover, which shows its decoration while it is edited).
+    QTest::addColumn<bool>("decorated");
+    QTest::newRow("page view") << QString() << false;
+    QTest::newRow("page view under a decoration") << QString() << true;
+    QTest::newRow("stored preview") << QStringLiteral("preview.jpg") << false;
+    QTest::newRow("stored thumbnail") << QStringLiteral("thumb.jpg") << false;
 }
 
 void TestProductPluginMode::fineBoardInABookIsGrey()
 {
     QFETCH(QString, file);
+    QFETCH(bool, decorated);
     if (!installBuiltEditor())
         QSKIP("the product editor is not built");
     const QString products = PluginTest::programPlugins() + QStringLiteral("/Kpfun/Resources/products");
@@ -1422,6 +1428,28 @@ void TestProductPluginMode::fineBoardInABookIsGrey()
     }
     const QString path = tmp->filePath(QStringLiteral("board.png"));
     QVERIFY(board.save(path, "PNG"));
+    if (decorated) {
+        // The cover's decoration: the board, opaque, over the whole cover.
+        const QString decoration = PluginTest::programPlugins()
+                                   + QStringLiteral("/Kpfun/Resources/decoration/604-cover");
+        QImage opaque(board.size(), QImage::Format_RGB32);
+        opaque.fill(Qt::white);
+        for (const auto& [name, picture] : { std::pair<QString, QImage>(QStringLiteral("foreground_img"), board),
+                                             std::pair<QString, QImage>(QStringLiteral("foreground_transparency"), opaque) }) {
+            QVERIFY(QDir().mkpath(decoration + QLatin1Char('/') + name));
+            QVERIFY(picture.save(decoration + QLatin1Char('/') + name + QStringLiteral("/original.png")));
+        }
+        QFile info(decoration + QStringLiteral("/mask_info.xml"));
+        QVERIFY(info.open(QIODevice::WriteOnly));
+        info.write("<mask_info><original_image_rect x=\"0\" y=\"0\" width=\"3000\"/></mask_info>");
+        info.close();
+        const QString kpfun = QStringLiteral("<pluginName>Kpfun</pluginName><pluginVersion>0</pluginVersion>");
+        QString catalogue = PluginTest::catalogue();
+        QVERIFY(catalogue.contains(kpfun));
+        catalogue.replace(kpfun, kpfun + QStringLiteral("<pluginProperties><pluginProperty><key>covertype</key>"
+                                                        "<value>4</value></pluginProperty></pluginProperties>"));
+        QVERIFY(KpTestSupport::readCatalogue(catalogue)->findProductByID(QStringLiteral("604")));
+    }
     const KpImagePtr picture = KpImage::findOrCreateImage(path);
     QVERIFY(picture);
 
