@@ -492,6 +492,9 @@ public:
         return true;
     }
 
+    // The tile's row that next decoded last, as the file stores it.
+    const unsigned char* line() const { return myLine.data(); }
+
 private:
     MemoryFile myFile;
     TIFF* myTif = nullptr;
@@ -864,13 +867,14 @@ QImage* readPicture(TIFF* tif, uint32_t width, uint32_t height)
     return image.release();
 }
 
-// The rows of a picture in strips whose pixels are 8-bit RGB or grey samples side by side
-// (nothing more: no alpha, no colour map) straight into a thumbnail, each decoded scan line
-// summed as it lies, with no conversion: what libtiff's RGBA interface gives such a row is
-// its samples.  False when the picture is not of that kind, or not readable (the caller
-// then reads it through the RGBA interface); *ok tells whether the rows were read.  As
-// there, a strip that cannot be read leaves the rest of its rows black (the first row read
-// must succeed).
+// The rows of a picture whose pixels are 8-bit RGB or grey samples side by side, or one bit
+// of black and white (nothing more: no alpha, no colour map), straight into a thumbnail, each
+// decoded scan line summed as it lies, with no conversion: what libtiff's RGBA interface gives
+// such a row is its samples (of a bit, black or white).  In strips, or in tiles that are read
+// a row at a time (as TiffRows reads them).  False when the picture is not of that kind, or not
+// readable (the caller then reads it through the RGBA interface); *ok tells whether the rows
+// were read.  As there, a strip or tile that cannot be read leaves the rest of its rows black
+// (the first row read must succeed).
 bool readStoredRows(TIFF* tif, uint32_t width, uint32_t height, KpRowTarget* target, bool* ok)
 {
     uint16_t compression = COMPRESSION_NONE;
@@ -887,43 +891,127 @@ bool readStoredRows(TIFF* tif, uint32_t width, uint32_t height, KpRowTarget* tar
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
     TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
     const bool photometricSet = TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
-    const bool rgb = photometric == PHOTOMETRIC_RGB && samples == 3;
-    const bool grey = photometric == PHOTOMETRIC_MINISBLACK && samples == 1;
+    const bool rgb = photometric == PHOTOMETRIC_RGB && samples == 3 && bits == 8;
+    const bool grey = photometric == PHOTOMETRIC_MINISBLACK && samples == 1 && bits == 8;
+    const bool bilevel = (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE)
+                         && samples == 1 && bits == 1;
     bool mirrored = false;
     bool bottomUp = false;
     orientationFlips(orientation, mirrored, bottomUp);
-    if (!photometricSet || !(rgb || grey) || bits != 8 || format != SAMPLEFORMAT_UINT || TIFFIsTiled(tif)
+    if (!photometricSet || !(rgb || grey || bilevel) || format != SAMPLEFORMAT_UINT
         || (planar != PLANARCONFIG_CONTIG && samples > 1) || compression == COMPRESSION_JPEG
         || compression == COMPRESSION_OJPEG || mirrored)
         return false;
-    const tmsize_t lineSize = TIFFScanlineSize(tif);
-    if (lineSize != tmsize_t(width) * samples)
-        return false;
+    // The bytes of a row of the picture, and of a row of pixels from column x on.
+    auto bytesOf = [bits, samples](quint64 pixels) { return size_t((pixels * bits * samples + 7) / 8); };
+    const size_t rowBytes = bytesOf(width);
+    // A clear bit is black where the file says 0 is black, else white.
+    const QRgb white = qRgb(255, 255, 255);
+    const QRgb black = qRgb(0, 0, 0);
+    const QRgb zero = photometric == PHOTOMETRIC_MINISBLACK ? black : white;
     const KpRowTarget::Samples stored = rgb ? KpRowTarget::Samples{ 3, 0, 1, 2, -1 }
                                             : KpRowTarget::Samples{ 1, 0, 0, 0, -1 };
-    std::vector<unsigned char> line(size_t(lineSize), 0);
-    const std::vector<unsigned char> black(size_t(lineSize), 0);
-    uint32_t rowsPerStrip = height;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-    const quint64 stripRows = qBound<quint64>(quint64(1), quint64(rowsPerStrip), quint64(height));
+    auto put = [&](uint32_t r, const unsigned char* line) {
+        const int y = int(bottomUp ? height - 1 - r : r);
+        if (!line)
+            target->putRun(y, black, 0, int(width));
+        else if (bilevel)
+            target->putBits(y, line, zero, zero == white ? black : white);
+        else
+            target->putSamples(y, line, stored, 0, int(width));
+    };
     bool anyRead = false;
-    for (quint64 first = 0; first < height; first += stripRows) {
-        const quint64 end = qMin<quint64>(first + stripRows, height);
-        bool broken = false;
-        for (quint64 r = first; r < end; ++r) {
-            if (!broken) {
-                if (TIFFReadScanline(tif, line.data(), uint32_t(r), 0) < 0) {
-                    if (!anyRead) {
-                        *ok = false;
-                        return true;
+    if (!TIFFIsTiled(tif)) {
+        const tmsize_t lineSize = TIFFScanlineSize(tif);
+        if (lineSize <= 0 || size_t(lineSize) != rowBytes)
+            return false;
+        std::vector<unsigned char> line(size_t(lineSize), 0);
+        uint32_t rowsPerStrip = height;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+        const quint64 stripRows = qBound<quint64>(quint64(1), quint64(rowsPerStrip), quint64(height));
+        for (quint64 first = 0; first < height; first += stripRows) {
+            const quint64 end = qMin<quint64>(first + stripRows, height);
+            bool broken = false;
+            for (quint64 r = first; r < end; ++r) {
+                if (!broken) {
+                    if (TIFFReadScanline(tif, line.data(), uint32_t(r), 0) < 0) {
+                        if (!anyRead) {
+                            *ok = false;
+                            return true;
+                        }
+                        broken = true;
+                    } else {
+                        anyRead = true;
                     }
-                    broken = true;
-                } else {
-                    anyRead = true;
                 }
+                put(uint32_t(r), broken ? nullptr : line.data());
             }
-            const int y = int(bottomUp ? height - 1 - r : r);
-            target->putSamples(y, broken ? black.data() : line.data(), stored, 0, int(width));
+        }
+        *ok = anyRead;
+        return true;
+    }
+    // Tiles: only those that TiffRows reads a row at a time (tall ones that fit side by side
+    // in a band), each tile decoded once.
+    uint32_t tileWidth = 0;
+    uint32_t tileLength = 0;
+    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+    TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
+    const tmsize_t tileLineBytes = TIFFTileRowSize(tif);
+    if (tileWidth == 0 || tileLength == 0 || tileLineBytes <= 0 || size_t(tileLineBytes) != bytesOf(tileWidth)
+        || (bits == 1 && tileWidth % 8 != 0))
+        return false;
+    const quint64 across = (quint64(width) + tileWidth - 1) / tileWidth;
+    const bool tilesFit = across * (tileOverheadBytes + quint64(tileLineBytes)) <= KpImageLoader::maxBandBytes();
+    const uint32_t bandRows = uint32_t(KpImageLoader::bandRows(quint64(width) * 4, int(qMin(tileLength, height))));
+    if (!tilesFit || tileLength <= bandRows)
+        return false;
+    // A tile as wide as the picture gives its rows as they are; tiles side by side are put
+    // together into a row of the picture.
+    std::vector<unsigned char> row(across > 1 || tileWidth != width ? rowBytes : 0, 0);
+    for (uint32_t first = 0; first < height; first += tileLength) {
+        const uint32_t rows = qMin(tileLength, height - first);
+        std::vector<std::unique_ptr<TileAsStrip>> tiles;
+        std::vector<bool> broken(size_t(across), false);
+        for (uint32_t t = 0; t < across; ++t) {
+            tiles.emplace_back(new TileAsStrip);
+            if (!tiles.back()->open(tif, TIFFComputeTile(tif, t * tileWidth, first, 0, 0), tileWidth, tileLength)) {
+                if (!anyRead) {
+                    *ok = false;
+                    return true;
+                }
+                broken[t] = true;
+            }
+        }
+        for (uint32_t i = 0; i < rows; ++i) {
+            if (row.empty()) {
+                const bool read = !broken[0] && tiles[0]->next(i, nullptr, 0);
+                if (!read && !anyRead) {
+                    *ok = false;
+                    return true;
+                }
+                broken[0] = !read;
+                anyRead = anyRead || read;
+                put(first + i, read ? tiles[0]->line() : nullptr);
+                continue;
+            }
+            for (uint32_t t = 0; t < across; ++t) {
+                const uint32_t x = t * tileWidth;
+                unsigned char* to = row.data() + bytesOf(x);
+                const size_t n = bytesOf(qMin(tileWidth, width - x));
+                if (!broken[t] && tiles[t]->next(i, nullptr, 0)) {
+                    anyRead = true;
+                    std::memcpy(to, tiles[t]->line(), n);
+                    continue;
+                }
+                if (!anyRead) {
+                    *ok = false;
+                    return true;
+                }
+                broken[t] = true;
+                // Black: clear bits where a clear bit is black, else set ones.
+                std::memset(to, bilevel && zero == white ? 0xff : 0, n);
+            }
+            put(first + i, row.data());
         }
     }
     *ok = anyRead;

@@ -1,12 +1,16 @@
 #include "KpRowTarget.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -71,6 +75,124 @@ void addPremultiplied(quint16* sums, const uchar* bytes, size_t n)
     }
 }
 
+// The set bits of words 64-bit words (8 bytes each, in any order).
+quint64 wordOnesPlain(const uchar* bytes, size_t words)
+{
+    quint64 n = 0;
+    for (size_t i = 0; i < words; ++i) {
+        quint64 w;
+        std::memcpy(&w, bytes + i * 8, 8);
+        n += quint64(__builtin_popcountll(w));
+    }
+    return n;
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+__attribute__((target("popcnt"))) quint64 wordOnesPopcnt(const uchar* bytes, size_t words)
+{
+    quint64 n = 0;
+    for (size_t i = 0; i < words; ++i) {
+        quint64 w;
+        std::memcpy(&w, bytes + i * 8, 8);
+        n += quint64(__builtin_popcountll(w));
+    }
+    return n;
+}
+#endif
+
+// The processor's own bit count where it has one.
+quint64 wordOnes(const uchar* bytes, size_t words)
+{
+#if defined(__GNUC__) && defined(__x86_64__)
+    static const bool popcnt = __builtin_cpu_supports("popcnt");
+    if (popcnt)
+        return wordOnesPopcnt(bytes, words);
+#endif
+    return wordOnesPlain(bytes, words);
+}
+
+// The set bits of the columns [from, to) of a row of one bit a pixel, the first column in the
+// most significant bit of the first byte.
+quint64 onesIn(const uchar* bits, int from, int to)
+{
+    if (from >= to)
+        return 0;
+    const int first = from >> 3;
+    const int last = (to - 1) >> 3;
+    const unsigned head = 0xffu >> (from & 7);
+    const unsigned tail = (0xff00u >> (((to - 1) & 7) + 1)) & 0xffu;
+    if (first == last)
+        return quint64(__builtin_popcount(bits[first] & head & tail));
+    quint64 n = quint64(__builtin_popcount(bits[first] & head)) + quint64(__builtin_popcount(bits[last] & tail));
+    const uchar* middle = bits + first + 1;
+    const size_t bytes = size_t(last - first - 1);
+    n += wordOnes(middle, bytes / 8);
+    for (size_t i = bytes & ~size_t(7); i < bytes; ++i)
+        n += quint64(__builtin_popcount(middle[i]));
+    return n;
+}
+
+// Whether the bytes are all clear: four lanes side by side, so that no OR waits for another.
+bool noByteSetPlain(const uchar* bytes, size_t n)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    __m128i a = _mm_setzero_si128(), b = a, c = a, d = a;
+    for (; i + 64 <= n; i += 64) {
+        const __m128i* p = reinterpret_cast<const __m128i*>(bytes + i);
+        a = _mm_or_si128(a, _mm_loadu_si128(p));
+        b = _mm_or_si128(b, _mm_loadu_si128(p + 1));
+        c = _mm_or_si128(c, _mm_loadu_si128(p + 2));
+        d = _mm_or_si128(d, _mm_loadu_si128(p + 3));
+    }
+    const __m128i all = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(all, _mm_setzero_si128())) != 0xffff)
+        return false;
+#endif
+    uchar rest = 0;
+    for (; i < n; ++i)
+        rest |= bytes[i];
+    return rest == 0;
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+__attribute__((target("avx2"))) bool noByteSetAvx2(const uchar* bytes, size_t n)
+{
+    size_t i = 0;
+    __m256i a = _mm256_setzero_si256(), b = a, c = a, d = a;
+    for (; i + 128 <= n; i += 128) {
+        const __m256i* p = reinterpret_cast<const __m256i*>(bytes + i);
+        a = _mm256_or_si256(a, _mm256_loadu_si256(p));
+        b = _mm256_or_si256(b, _mm256_loadu_si256(p + 1));
+        c = _mm256_or_si256(c, _mm256_loadu_si256(p + 2));
+        d = _mm256_or_si256(d, _mm256_loadu_si256(p + 3));
+    }
+    const __m256i all = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d));
+    if (!_mm256_testz_si256(all, all))
+        return false;
+    uchar rest = 0;
+    for (; i < n; ++i)
+        rest |= bytes[i];
+    return rest == 0;
+}
+#endif
+
+// Whether the first count bits of a row are all clear.
+bool noBitSet(const uchar* bits, int count)
+{
+    const size_t whole = size_t(count) / 8;
+#if defined(__GNUC__) && defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (!(avx2 ? noByteSetAvx2(bits, whole) : noByteSetPlain(bits, whole)))
+        return false;
+#else
+    if (!noByteSetPlain(bits, whole))
+        return false;
+#endif
+    const int rest = count & 7;
+    return rest == 0 || (bits[whole] & (0xff00u >> rest) & 0xffu) == 0;
+}
+
 // Where blue, green, red and alpha lie in the bytes of a QRgb.
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
 const KpRowTarget::Samples qrgbSamples{ 4, 2, 1, 0, 3 };
@@ -101,6 +223,11 @@ Q_ALWAYS_INLINE void addWeighed(quint64* s, quint64 b, quint64 g, quint64 r, qui
 
 } // namespace
 
+void KpRowTarget::FreeSums::operator()(quint64* p) const
+{
+    std::free(p);
+}
+
 int KpRowTarget::reductionFor(const QSize& pictureSize, const QSize& thumbBox)
 {
     // The picture is scaled into the box keeping its proportions, by the larger of the two
@@ -126,7 +253,7 @@ KpRowTarget::KpRowTarget(const QSize& pictureSize, const QSize& thumbBox, QRgb f
         if (small.width() > size.width() || small.height() > size.height())
             small = size;
         const size_t cells = size_t(small.width()) * size_t(small.height()) * 5;
-        sums.reset(new (std::nothrow) quint64[cells]());
+        sums.reset(static_cast<quint64*>(std::calloc(cells, sizeof(quint64))));
         rowSums.reset(new (std::nothrow) quint64[size_t(small.width()) * 5]());
         if (!rowSums)
             sums.reset();
@@ -338,6 +465,140 @@ void KpRowTarget::putIndexed(int y, const uchar* indices, const QRgb* colours, i
     endColumns();
 }
 
+void KpRowTarget::putBits(int y, const uchar* bits, QRgb zero, QRgb one)
+{
+    if (!isValid() || y < 0 || y >= size.height())
+        return;
+    const int width = size.width();
+    if (!thumbnail) {
+        QRgb* row = reinterpret_cast<QRgb*>(full.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            row[x] = (bits[x >> 3] & (0x80u >> (x & 7))) ? one : zero;
+        return;
+    }
+    const int cells = small.width();
+    if (bitFirst.empty()) {
+        // Across, column x spans [x * cells, (x + 1) * cells) and small pixel c spans
+        // [c * width, (c + 1) * width).
+        const quint64 across = quint64(cells);
+        bitFirst.resize(size_t(cells));
+        bitEnd.resize(size_t(cells));
+        bitBorderShare.resize(size_t(cells));
+        for (int c = 0; c < cells; ++c) {
+            const quint64 from = quint64(c) * quint64(width);
+            const quint64 to = from + quint64(width);
+            bitFirst[size_t(c)] = int((from + across - 1) / across);
+            bitEnd[size_t(c)] = int(to / across);
+            bitBorderShare[size_t(c)] = to % across == 0 ? 0 : to - quint64(bitEnd[size_t(c)]) * across;
+        }
+        bitRowOnes.assign(size_t(cells), 0);
+        bitRowBorder.assign(size_t(cells), 0);
+        for (BitBand& b : bitBands) {
+            b.ones.assign(size_t(cells), 0);
+            b.border.assign(size_t(cells), 0);
+            b.partOnes.assign(size_t(cells), 0);
+            b.partBorder.assign(size_t(cells), 0);
+        }
+        bitZero = zero;
+        bitOne = one;
+    }
+    if (zero != bitZero || one != bitOne) {
+        for (BitBand& b : bitBands)
+            flushBitBand(b);
+        bitZero = zero;
+        bitOne = one;
+    }
+    // Down, row y spans [y * small height, (y + 1) * small height): in one band, or across two.
+    const quint64 down = quint64(small.height());
+    const quint64 height = quint64(size.height());
+    const quint64 top = quint64(y) * down;
+    const int band = int(top / height);
+    const quint64 upper = qMin(down, quint64(band + 1) * height - top);
+    const quint64 lower = down - upper;
+    const bool clear = noBitSet(bits, width);
+    // The set bits of each small pixel's columns, into ones and border.
+    auto count = [&](quint64* ones, quint64* border) {
+        for (int c = 0; c < cells; ++c) {
+            ones[c] += onesIn(bits, bitFirst[size_t(c)], bitEnd[size_t(c)]);
+            if (bitBorderShare[size_t(c)] != 0) {
+                const int x = bitEnd[size_t(c)];
+                border[c] += (bits[x >> 3] >> (7 - (x & 7))) & 1u;
+            }
+        }
+    };
+    if (lower == 0) {
+        BitBand& b = bitBandFor(band);
+        ++b.rows;
+        if (!clear)
+            count(b.ones.data(), b.border.data());
+        return;
+    }
+    if (!clear) {
+        std::fill(bitRowOnes.begin(), bitRowOnes.end(), 0);
+        std::fill(bitRowBorder.begin(), bitRowBorder.end(), 0);
+        count(bitRowOnes.data(), bitRowBorder.data());
+    }
+    const std::pair<int, quint64> parts[2] = { { band, upper }, { band + 1, lower } };
+    for (const auto& part : parts) {
+        BitBand& b = bitBandFor(part.first);
+        b.partUnits += part.second;
+        if (clear)
+            continue;
+        for (int c = 0; c < cells; ++c) {
+            b.partOnes[size_t(c)] += bitRowOnes[size_t(c)] * part.second;
+            b.partBorder[size_t(c)] += bitRowBorder[size_t(c)] * part.second;
+        }
+    }
+}
+
+KpRowTarget::BitBand& KpRowTarget::bitBandFor(int band)
+{
+    for (BitBand& b : bitBands)
+        if (b.band == band)
+            return b;
+    for (BitBand& b : bitBands)
+        if (b.band < 0) {
+            b.band = band;
+            return b;
+        }
+    // Both hold other bands: the one farther from this band is weighed in and takes it.
+    BitBand& far = qAbs(bitBands[0].band - band) >= qAbs(bitBands[1].band - band) ? bitBands[0] : bitBands[1];
+    flushBitBand(far);
+    far.band = band;
+    return far;
+}
+
+void KpRowTarget::flushBitBand(BitBand& slot)
+{
+    if (slot.band < 0)
+        return;
+    const QRgb p0 = withAlpha ? qPremultiply(bitZero) : (bitZero | 0xff000000u);
+    const QRgb p1 = withAlpha ? qPremultiply(bitOne) : (bitOne | 0xff000000u);
+    const int cells = small.width();
+    const quint64 across = quint64(cells);
+    const quint64 down = quint64(small.height());
+    // Every row covers each small pixel across its whole width (width units), weighed by the
+    // share of it in the band.
+    const quint64 units = (slot.rows * down + slot.partUnits) * quint64(size.width());
+    quint64* row = sums.get() + size_t(slot.band) * size_t(cells) * 5;
+    auto borderOf = [&](int c) { return slot.border[size_t(c)] * down + slot.partBorder[size_t(c)]; };
+    for (int c = 0; c < cells; ++c) {
+        // The units of the small pixel whose bit is set.
+        quint64 set = (slot.ones[size_t(c)] * down + slot.partOnes[size_t(c)]) * across
+                      + borderOf(c) * bitBorderShare[size_t(c)];
+        if (c > 0 && bitBorderShare[size_t(c - 1)] != 0)
+            set += borderOf(c - 1) * (across - bitBorderShare[size_t(c - 1)]);
+        const quint64 unset = units - set;
+        addWeighed(row + size_t(c) * 5, qBlue(p0) * unset + qBlue(p1) * set, qGreen(p0) * unset + qGreen(p1) * set,
+                   qRed(p0) * unset + qRed(p1) * set, qAlpha(p0) * unset + qAlpha(p1) * set, units, 1);
+    }
+    for (auto* v : { &slot.ones, &slot.border, &slot.partOnes, &slot.partBorder })
+        std::fill(v->begin(), v->end(), 0);
+    slot.rows = 0;
+    slot.partUnits = 0;
+    slot.band = -1;
+}
+
 bool KpRowTarget::startColumns(int y, Columns c, int* clipped)
 {
     if (c.x < 0 || c.x >= size.width() || c.step < 1)
@@ -547,6 +808,8 @@ QImage KpRowTarget::take()
     if (!sums)
         return QImage();
     flushColumns();
+    for (BitBand& b : bitBands)
+        flushBitBand(b);
     QImage out(small, withAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (out.isNull())
         return out;

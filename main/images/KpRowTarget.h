@@ -60,6 +60,11 @@ public:
     void putSamples(int y, const uchar* bytes, const Samples& samples, int x, int count, int step = 1);
     // count pixels of row y given as indices into colours (256 entries), from column x on.
     void putIndexed(int y, const uchar* indices, const QRgb* colours, int x, int count, int step = 1);
+    // The whole row y of a picture of one bit a pixel, the first pixel in the most significant
+    // bit of the first byte: a clear bit is the colour zero, a set bit the colour one.  A
+    // thumbnail counts the set bits of each small pixel's columns, so a white row costs it
+    // little more than a look at its bytes.
+    void putBits(int y, const uchar* bits, QRgb zero, QRgb one);
 
     // The picture, ARGB32 with alpha, else RGB32 (a thumbnail with alpha: premultiplied).
     QImage take();
@@ -111,7 +116,12 @@ private:
     // Per small pixel: b, g, r, a (premultiplied with alpha) and the weight, each pixel of the
     // picture weighed by the area of it the small pixel covers (in units of 1 / (small width x
     // small height) of a picture pixel).
-    std::unique_ptr<quint64[]> sums;
+    // Taken cleared from the allocator (calloc): fresh pages of a large block need no clearing.
+    struct FreeSums
+    {
+        void operator()(quint64* p) const;
+    };
+    std::unique_ptr<quint64[], FreeSums> sums;
     std::unique_ptr<quint64[]> rowSums;   // the same for one row of the picture, before its rows' weight
     // The column sums: per column of the layout, its bytes summed over the rows taken (at most
     // 257, so that 16 bits hold them), for the band columnBand; the rows weigh upper into that
@@ -123,6 +133,34 @@ private:
     int columnRows = 0;
     quint64 columnUpper = 0;
     quint64 columnLower = 0;
+    // One-bit rows (putBits), counted per band (a row of small pixels) for the two bands the
+    // last rows reached: per small pixel across, the set bits of the columns wholly inside it
+    // (ones) and the rows whose column across its right border is set (border); rows wholly in
+    // the band are counted as they are (rows), the parts of rows across two bands weighed by
+    // the share of them that falls into the band (partOnes, partBorder, partUnits).
+    struct BitBand
+    {
+        int band = -1;
+        quint64 rows = 0;
+        quint64 partUnits = 0;
+        std::vector<quint64> ones;
+        std::vector<quint64> border;
+        std::vector<quint64> partOnes;
+        std::vector<quint64> partBorder;
+    };
+    // The slot counting the band (weighing in the other one when it holds a third band).
+    BitBand& bitBandFor(int band);
+    void flushBitBand(BitBand& b);
+    // Per small pixel, its whole columns [bitFirst, bitEnd) and the share of the column across
+    // its right border that falls into it (0: no column crosses it).
+    std::vector<int> bitFirst;
+    std::vector<int> bitEnd;
+    std::vector<quint64> bitBorderShare;
+    std::vector<quint64> bitRowOnes;     // one row's counts, for a row across two bands
+    std::vector<quint64> bitRowBorder;
+    BitBand bitBands[2];
+    QRgb bitZero = 0;
+    QRgb bitOne = 0;
 };
 
 #endif // KPROWTARGET_H

@@ -14,11 +14,13 @@
 #include "KpImageLoader.h"
 #include "KpImageSettings.h"
 #include "KpRowReaders.h"
+#include "TiffWriting.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtGui/QImageReader>
@@ -251,8 +253,82 @@ int largestDifference(const QImage& a, const QImage& b, QPoint* where)
 
 enum class Pattern { Checker, Lines, Dither };
 // How a pattern is written: by the toolkit (or libpng), or as a bitmap of 4 or 8 bits, plain
-// or run-length coded (at 8 bits also with its black rows skipped by moves: left to the fill).
-enum BmpCoding { Toolkit, Bits4, Rle4, Bits8, Rle8, Rle8Moves };
+// or run-length coded (at 8 bits also with its black rows skipped by moves: left to the fill);
+// a TIFF in Deflate strips (Toolkit), as one Deflate tile, as a black-and-white page in group 4
+// (one bit a pixel, 0 white) or in uncompressed tiles 512 pixels wide (one bit, 0 black).
+enum BmpCoding { Toolkit, Bits4, Rle4, Bits8, Rle8, Rle8Moves, TiffTile, TiffFax, TiffBitTiles };
+
+// A TIFF of the picture as the coding asks (TiffTile, TiffFax, TiffBitTiles); a pattern of
+// black and white where it has one bit a pixel.
+bool writeCodedTiff(const QString& path, const QImage& picture, int coding)
+{
+    TiffWriting::Layout layout;
+    layout.width = quint32(picture.width());
+    layout.height = quint32(picture.height());
+    if (coding == TiffTile) {
+        // One tile of whole steps of 16 pixels, as wide and as long as the picture or a little
+        // more (the rest of it is not the picture's).
+        const int tileWidth = (picture.width() + 15) / 16 * 16;
+        const int tileLength = (picture.height() + 15) / 16 * 16;
+        layout.compression = COMPRESSION_ADOBE_DEFLATE;
+        TIFF* tif = TiffWriting::open(path, layout);
+        if (!tif)
+            return false;
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, quint32(tileWidth));
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, quint32(tileLength));
+        QByteArray pixels(tileWidth * tileLength * 3, '\0');
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb p = picture.pixel(x, y);
+                char* at = pixels.data() + (qsizetype(y) * tileWidth + x) * 3;
+                at[0] = char(qRed(p));
+                at[1] = char(qGreen(p));
+                at[2] = char(qBlue(p));
+            }
+        const bool ok = TIFFWriteEncodedTile(tif, 0, pixels.data(), pixels.size()) >= 0;
+        TIFFClose(tif);
+        return ok;
+    }
+    const bool fax = coding == TiffFax;
+    layout.bitsPerSample = 1;
+    layout.samplesPerPixel = 1;
+    layout.photometric = fax ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK;
+    layout.compression = fax ? COMPRESSION_CCITTFAX4 : COMPRESSION_NONE;
+    // Bit x of a row of width pixels: set where the file says so (black in the page, white in
+    // the tiles).
+    auto bitsOf = [&](int y, int from, int width) {
+        QByteArray bits((width + 7) / 8, '\0');
+        for (int x = 0; x < width && from + x < picture.width(); ++x) {
+            const bool black = qRed(picture.pixel(from + x, y)) < 128;
+            if (black == fax)
+                bits[x / 8] = char(bits[x / 8] | (0x80 >> (x % 8)));
+        }
+        return bits;
+    };
+    if (fax) {
+        QByteArray row;
+        return TiffWriting::writeRows(TiffWriting::open(path, layout), [&](quint32 y) {
+            row = bitsOf(int(y), 0, picture.width());
+            return row.constData();
+        });
+    }
+    TIFF* tif = TiffWriting::open(path, layout);
+    if (!tif)
+        return false;
+    const int tileWidth = 512;
+    const int tileLength = (picture.height() + 15) / 16 * 16;
+    TIFFSetField(tif, TIFFTAG_TILEWIDTH, quint32(tileWidth));
+    TIFFSetField(tif, TIFFTAG_TILELENGTH, quint32(tileLength));
+    bool ok = true;
+    for (int left = 0; left < picture.width() && ok; left += tileWidth) {
+        QByteArray tile;
+        for (int y = 0; y < tileLength; ++y)
+            tile += y < picture.height() ? bitsOf(y, left, tileWidth) : QByteArray(tileWidth / 8, '\0');
+        ok = TIFFWriteEncodedTile(tif, TIFFComputeTile(tif, quint32(left), 0, 0, 0), tile.data(), tile.size()) >= 0;
+    }
+    TIFFClose(tif);
+    return ok;
+}
 
 // A one-pixel checkerboard (grey to the eye); black lines on every eighth row and column of a
 // white picture; a red-to-blue ramp dithered with an 8 x 8 ordered matrix into red, blue,
@@ -553,6 +629,16 @@ void TestThumbnails::thumbnailShowsThePicture_data()
         { "lines", Pattern::Lines,
           { { "ppm", "lines.ppm", false, Toolkit, 1 }, { "tiff", "lines.tif", false, Toolkit, 1 } },
           { fine.at(5), fine.at(6) } },
+        // TIFF's other roads for a thumbnail: one tile read a row at a time, pages of one bit a
+        // pixel in strips and in tiles side by side (a width of whole bytes and one of not).
+        { "checkerboard", Pattern::Checker,
+          { { "tiff one tile", "checker.tif", false, TiffTile, 1 }, { "tiff group 4", "checker.tif", false, TiffFax, 1 },
+            { "tiff bilevel tiles", "checker.tif", false, TiffBitTiles, 1 } },
+          { fine.at(4), fine.at(6) } },
+        { "lines", Pattern::Lines,
+          { { "tiff one tile", "lines.tif", false, TiffTile, 1 }, { "tiff group 4", "lines.tif", false, TiffFax, 1 },
+            { "tiff bilevel tiles", "lines.tif", false, TiffBitTiles, 1 } },
+          { fine.at(4) } },
         // Run-length bitmaps beside their uncompressed twins, on either side of 8 times the box.
         { "checkerboard", Pattern::Checker,
           { { "bmp 4 bits", "checker.bmp", false, Bits4, 1 }, { "bmp rle4", "checker.bmp", false, Rle4, 1 } },
@@ -593,6 +679,8 @@ void TestThumbnails::thumbnailShowsThePicture()
         if (name.endsWith(QLatin1String(".png")) && Pattern(pattern) != Pattern::Dither)
             QVERIFY(writePng(path, PngKind::Grey, size.width(), size.height(), interlaced,
                              source.convertToFormat(QImage::Format_Grayscale8)));
+        else if (name.endsWith(QLatin1String(".tif")) && coding != Toolkit)
+            QVERIFY(writeCodedTiff(path, source, coding));
         else if (name.endsWith(QLatin1String(".tif")))
             QVERIFY(writeOrientedTiff(path, source, 1));
         else if (name.endsWith(QLatin1String(".gif")))
@@ -634,6 +722,12 @@ void TestThumbnails::thumbnailShowsThePicture()
 
     KpImageLoader* loader = KpImageLoader::loader(path);
     QVERIFY(loader);
+    // Tiles are read a row at a time where a tile is taller than a band of rows: so they are
+    // within a budget of 64 MiB (a band of 4 MiB).
+    const quint64 budget = KpImageLoader::maxDecodeBytes();
+    const auto restore = qScopeGuard([budget] { KpImageLoader::setMaxDecodeBytes(budget); });
+    if (coding == TiffTile || coding == TiffBitTiles)
+        KpImageLoader::setMaxDecodeBytes(64 << 20);
     int fullWidth = 0;
     int fullHeight = 0;
     std::unique_ptr<QImage> thumb(loader->loadThumb(path, box.width(), box.height(), &fullWidth, &fullHeight,
