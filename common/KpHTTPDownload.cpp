@@ -114,11 +114,12 @@ bool KpHTTPDownload::get(QString& url, const QString& fileName)
         return false;
     if (!myManager) {
         KpMessageBox::msgBox(QMessageBox::Warning, pick("HTTP", "@HTTP"),
-                             pick("Downloading is not possible: a part of the program cannot be loaded.\n%1\n"
-                                  "Please reinstall the program.",
-                                  "@Herunterladen ist nicht möglich: ein Teil des Programms kann nicht geladen "
-                                  "werden.\n%1\nBitte installieren Sie das Programm neu.")
-                                 .arg(myLoadError),
+                             KpPLUGIN::KpMessageText::fill(
+                                 pick("Downloading is not possible: a part of the program cannot be loaded.\n%1\n"
+                                      "Please reinstall the program.",
+                                      "@Herunterladen ist nicht möglich: ein Teil des Programms kann nicht geladen "
+                                      "werden.\n%1\nBitte installieren Sie das Programm neu."),
+                                 myLoadError),
                              QMessageBox::Ok, QMessageBox::Ok);
         return false;
     }
@@ -133,8 +134,9 @@ bool KpHTTPDownload::get(QString& url, const QString& fileName)
     QFile part(partPath);
     if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         KpMessageBox::msgBox(QMessageBox::Information, pick("HTTP", "@HTTP"),
-                             pick("Unable to save the file %1: %2.", "@Datei %1 konnte nicht geschrieben werden: %2.")
-                                 .arg(urlFileName, part.errorString()),
+                             KpPLUGIN::KpMessageText::fill(
+                                 pick("Unable to save the file %1: %2.", "@Datei %1 konnte nicht geschrieben werden: %2."),
+                                 urlFileName, part.errorString()),
                              QMessageBox::Ok, QMessageBox::Ok);
         return false;
     }

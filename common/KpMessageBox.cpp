@@ -6,6 +6,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
 namespace KpPLUGIN {
@@ -59,29 +60,47 @@ const int boxMinimumWidth = 450;
 
 } // namespace
 
-KpMessageBox::KpMessageBox(const QMessageBox::Icon& icon, const QString& text,
-                           const QString& informativeText, QMessageBox::StandardButtons buttons,
+KpMessageBox::KpMessageBox(const QMessageBox::Icon& icon, const KpMessageText& text,
+                           const KpMessageText& informativeText, QMessageBox::StandardButtons buttons,
                            QMessageBox::StandardButton defaultButton)
-    : QMessageBox(icon, QString(), text, buttons, QApplication::activeWindow(),
+    : QMessageBox(icon, QString(), QString(), buttons, QApplication::activeWindow(),
                   Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
 {
     setWindowTitle(QString());
+    setText(text);
     setInformativeText(informativeText);
     if (defaultButton != QMessageBox::NoButton)
         setDefaultButton(defaultButton);
 }
 
+void KpMessageBox::setText(const KpMessageText& text)
+{
+    // The format first: the toolkit decides on word wrapping when the text is set.
+    QMessageBox::setTextFormat(text.isRich() ? Qt::RichText : Qt::PlainText);
+    QMessageBox::setText(text.text());
+    if (QLabel* informative = findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        informative->setTextFormat(myInformativeFormat);
+}
+
+void KpMessageBox::setInformativeText(const KpMessageText& text)
+{
+    myInformativeFormat = text.isRich() ? Qt::RichText : Qt::PlainText;
+    QMessageBox::setInformativeText(text.text());
+    if (QLabel* informative = findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        informative->setTextFormat(myInformativeFormat);
+}
+
 KpMessageBox::~KpMessageBox() = default;
 
-int KpMessageBox::msgBox(const QMessageBox::Icon& icon, const QString& text,
-                         const QString& informativeText, QMessageBox::StandardButtons buttons,
+int KpMessageBox::msgBox(const QMessageBox::Icon& icon, const KpMessageText& text,
+                         const KpMessageText& informativeText, QMessageBox::StandardButtons buttons,
                          QMessageBox::StandardButton defaultButton)
 {
     return msgBox(icon, text, informativeText, buttons, defaultButton, QString());
 }
 
-int KpMessageBox::msgBox(const QMessageBox::Icon& icon, const QString& text,
-                         const QString& informativeText, QMessageBox::StandardButtons buttons,
+int KpMessageBox::msgBox(const QMessageBox::Icon& icon, const KpMessageText& text,
+                         const KpMessageText& informativeText, QMessageBox::StandardButtons buttons,
                          QMessageBox::StandardButton defaultButton, const QString& detailedText)
 {
     KpMessageBox* box = new KpMessageBox(icon, text, informativeText, buttons, defaultButton);
@@ -92,8 +111,8 @@ int KpMessageBox::msgBox(const QMessageBox::Icon& icon, const QString& text,
     return result;
 }
 
-int KpMessageBox::errorBox(const QMessageBox::Icon& icon, const QString& text,
-                           const QString& informativeText)
+int KpMessageBox::errorBox(const QMessageBox::Icon& icon, const KpMessageText& text,
+                           const KpMessageText& informativeText)
 {
     KpMessageBox* box = new KpMessageBox(icon, text, informativeText,
                                          QMessageBox::Open | QMessageBox::Cancel,

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "KpMessageText.h"
+
 class QAbstractButton;
 class QResizeEvent;
 class QShowEvent;
@@ -16,6 +18,9 @@ namespace KpPLUGIN {
 // user) every box closes itself 50 ms after it is shown and answers 1 (QDialog::Accepted),
 // which is no button's value: callers must read it as "not confirmed".
 //
+// The text and the informative text are shown in the form their message has (KpMessageText):
+// a message filled from a plain text is shown as plain text whatever its values hold.
+//
 // This class is compiled into the main library and into the editor plug-in. What it cannot
 // reach directly in both (server-mode flag, bilingual texts, the problem report) is handed
 // in through the hooks below by the library that uses it.
@@ -24,27 +29,31 @@ class KpMessageBox : public QMessageBox
     Q_OBJECT
 
 public:
-    KpMessageBox(const QMessageBox::Icon& icon, const QString& text,
-                 const QString& informativeText, QMessageBox::StandardButtons buttons,
+    KpMessageBox(const QMessageBox::Icon& icon, const KpMessageText& text,
+                 const KpMessageText& informativeText, QMessageBox::StandardButtons buttons,
                  QMessageBox::StandardButton defaultButton);
     ~KpMessageBox() override;
 
+    // The texts in the form of their message.
+    void setText(const KpMessageText& text);
+    void setInformativeText(const KpMessageText& text);
+
     // Builds a box, runs it modally, destroys it; answers the StandardButton pressed (or 1
     // in server mode).
-    static int msgBox(const QMessageBox::Icon& icon, const QString& text,
-                      const QString& informativeText, QMessageBox::StandardButtons buttons,
+    static int msgBox(const QMessageBox::Icon& icon, const KpMessageText& text,
+                      const KpMessageText& informativeText, QMessageBox::StandardButtons buttons,
                       QMessageBox::StandardButton defaultButton);
     // The same with details (machine paths and the like) that the box shows only when asked
     // ("Show Details..."); none when empty.
-    static int msgBox(const QMessageBox::Icon& icon, const QString& text,
-                      const QString& informativeText, QMessageBox::StandardButtons buttons,
+    static int msgBox(const QMessageBox::Icon& icon, const KpMessageText& text,
+                      const KpMessageText& informativeText, QMessageBox::StandardButtons buttons,
                       QMessageBox::StandardButton defaultButton, const QString& detailedText);
 
     // An error message with the buttons "Open Error Report Assistant" (Open, the default)
     // and Cancel. Open starts the problem report through the bug-report hook (nothing when
     // none is set, e.g. before the main window exists).
-    static int errorBox(const QMessageBox::Icon& icon, const QString& text,
-                        const QString& informativeText);
+    static int errorBox(const QMessageBox::Icon& icon, const KpMessageText& text,
+                        const KpMessageText& informativeText);
 
     // True while the program runs in server mode.
     static bool inDeamonMode();
@@ -84,6 +93,9 @@ protected:
 
 private slots:
     void answerByPolicy();
+
+private:
+    Qt::TextFormat myInformativeFormat = Qt::PlainText;
 };
 
 } // namespace KpPLUGIN

@@ -1,10 +1,83 @@
 #include "KpMessageText.h"
 
+#include <QtGui/QTextDocument>
+
 namespace KpPLUGIN {
 
-QString KpMessageText::fill(const QString& pattern, const QStringList& values)
+KpMessageText::KpMessageText(const QString& text)
+    : myText(text)
+    , myRich(readsAsRich(text))
+{
+}
+
+KpMessageText::KpMessageText(const char* text)
+    : KpMessageText(QString::fromUtf8(text))
+{
+}
+
+KpMessageText KpMessageText::plain(const QString& text)
+{
+    KpMessageText message;
+    message.myText = text;
+    return message;
+}
+
+bool KpMessageText::readsAsRich(const QString& text)
+{
+    return Qt::mightBeRichText(text);
+}
+
+QString KpMessageText::escaped(const QString& value)
 {
     QString out;
+    out.reserve(value.size() + value.size() / 4);
+    bool afterSpace = true;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        switch (c.unicode()) {
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '"':
+            out += QLatin1String("&quot;");
+            break;
+        case '\n':
+            out += QLatin1String("<br>");
+            break;
+        case ' ':
+            // Rich text folds a run of spaces into one and drops them at the ends of a line.
+            out += afterSpace || i + 1 == value.size() || value.at(i + 1) == QLatin1Char('\n')
+                       ? QStringLiteral("&nbsp;")
+                       : QStringLiteral(" ");
+            break;
+        default:
+            out += c;
+        }
+        afterSpace = c == QLatin1Char(' ') || c == QLatin1Char('\n');
+    }
+    return out;
+}
+
+KpMessageText KpMessageText::fill(const QString& pattern, const QStringList& values)
+{
+    QList<Part> parts;
+    parts.reserve(values.size());
+    for (const QString& value : values)
+        parts.append(part(value));
+    return fillParts(pattern, parts);
+}
+
+KpMessageText KpMessageText::fillParts(const QString& pattern, const QList<Part>& values)
+{
+    KpMessageText message;
+    message.myRich = readsAsRich(pattern);
+    QString& out = message.myText;
     out.reserve(pattern.size());
     const qsizetype length = pattern.size();
     for (qsizetype i = 0; i < length; ++i) {
@@ -27,10 +100,11 @@ QString KpMessageText::fill(const QString& pattern, const QStringList& values)
             out += c;
             continue;
         }
-        out += values.at(number - 1);
+        const Part& value = values.at(number - 1);
+        out += message.myRich && !value.rich ? escaped(value.text) : value.text;
         i += used;
     }
-    return out;
+    return message;
 }
 
 } // namespace KpPLUGIN

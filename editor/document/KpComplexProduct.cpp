@@ -267,10 +267,11 @@ void KpComplexProduct::init()
         if (!myQuietLoading) {
             KpPLUGIN::KpMessageBox::msgBox(
                 QMessageBox::Warning, tr2("Missing pages", "@Fehlende Seiten"),
-                tr2("Error: For the selected product (%1) no pages were created",
-                    "@Für das gewählte Produkt (%1) wurden keine Seiten erzeugt.Bitte kontaktieren "
-                    "Sie den Dienstleister")
-                    .arg(myProductID),
+                KpPLUGIN::KpMessageText::fill(
+                    tr2("Error: For the selected product (%1) no pages were created",
+                        "@Für das gewählte Produkt (%1) wurden keine Seiten erzeugt.Bitte kontaktieren "
+                        "Sie den Dienstleister"),
+                    myProductID),
                 QMessageBox::Ok, QMessageBox::Ok);
             if (KpLumoraInterface* h = host())
                 h->abort(true);
@@ -325,7 +326,7 @@ void KpComplexProduct::describeMissingPictures()
         // The file by its name; the machine path is for the details of a box only.
         myMissingPictureTexts << KpPLUGIN::KpMessageText::fill(
             tr2("\"%1\" (%2): the file \"%3\" is missing.", "@\"%1\" (%2): Die Datei \"%3\" fehlt."),
-            missing.name, place, QFileInfo(missing.file).fileName());
+            missing.name, place, QFileInfo(missing.file).fileName()).text();
         myMissingPictureFiles << QDir::toNativeSeparators(missing.file);
     }
     myMissingPictures.clear();
@@ -476,7 +477,7 @@ QString KpComplexProduct::keepCopyOfLayoutFile() const
     layout.close();
     for (int number = 1;; ++number) {
         const QString copy = number == 1 ? path + QStringLiteral(".bak")
-                                         : KpPLUGIN::KpMessageText::fill(QStringLiteral("%1.%2.bak"), path, number);
+                                         : KpPLUGIN::KpMessageText::fill(QStringLiteral("%1.%2.bak"), path, number).text();
         const QFileInfo info(copy);
         if (!info.exists() && !info.isSymLink()) {
             QSaveFile file(copy);

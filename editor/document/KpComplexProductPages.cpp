@@ -260,11 +260,11 @@ QString productInCart(const QString& productID, const QString& containerPath)
         return KpPLUGIN::KpMessageText::fill(
             tr2("It is the product \"%1\" in line %2 of the shopping cart.",
                 "@Es handelt sich um das Produkt \"%1\" an Position %2 im Warenkorb."),
-            name, line);
+            name, line).text();
     return KpPLUGIN::KpMessageText::fill(
         tr2("It is the product \"%1\" in the shopping cart.",
             "@Es handelt sich um das Produkt \"%1\" im Warenkorb."),
-        name);
+        name).text();
 }
 
 void keepOrderRefusal(KpComplexProduct& product, const QString& reason)

@@ -183,7 +183,7 @@ QHash<QString, QString> KpProductPluginFacade::requiredFilesOnServer(
         named.insert({it.key(), it.value()});
         const int number = ++perPageGroup[it.key()];
         result.insert(number == 1 ? it.key()
-                                  : KpPLUGIN::KpMessageText::fill(QStringLiteral("%1 (%2)"), it.key(), number),
+                                  : KpPLUGIN::KpMessageText::fill(QStringLiteral("%1 (%2)"), it.key(), number).text(),
                       it.value());
     }
     delete product;
@@ -249,15 +249,16 @@ bool KpProductPluginFacade::createOrderFiles(const QString& productID,
         KpPageVerdict::keepOrderVerdict(containerPath, nullptr);
         KpPLUGIN::KpMessageBox::msgBox(
             QMessageBox::Critical, mainText,
-            translate(tr("The layout file of the product \"%1\" in the shopping cart is "
-                         "missing, so the product cannot be printed as it was designed. The "
-                         "order was stopped. Please open the product in the shopping cart and "
-                         "check it, or remove it from the shopping cart."),
-                      tr("@Die Layout-Datei des Produkts \"%1\" im Warenkorb fehlt, daher kann "
-                         "das Produkt nicht so gedruckt werden, wie es gestaltet wurde. Die "
-                         "Bestellung wurde abgebrochen. Bitte öffnen Sie das Produkt im Warenkorb "
-                         "und prüfen Sie es, oder entfernen Sie es aus dem Warenkorb."))
-                .arg(lineName(productID, containerPath)),
+            KpPLUGIN::KpMessageText::fill(
+                translate(tr("The layout file of the product \"%1\" in the shopping cart is "
+                             "missing, so the product cannot be printed as it was designed. The "
+                             "order was stopped. Please open the product in the shopping cart and "
+                             "check it, or remove it from the shopping cart."),
+                          tr("@Die Layout-Datei des Produkts \"%1\" im Warenkorb fehlt, daher kann "
+                             "das Produkt nicht so gedruckt werden, wie es gestaltet wurde. Die "
+                             "Bestellung wurde abgebrochen. Bitte öffnen Sie das Produkt im Warenkorb "
+                             "und prüfen Sie es, oder entfernen Sie es aus dem Warenkorb.")),
+                lineName(productID, containerPath)),
             QMessageBox::Ok, QMessageBox::Ok);
         error = QStringLiteral("corrupt_document:missing_layout");
         return false;
@@ -307,20 +308,19 @@ bool KpProductPluginFacade::createOrderFiles(const QString& productID,
     if (!product->hasPagesOfItsProduct(&found, &expected)) {
         KpPLUGIN::KpMessageBox::msgBox(
             QMessageBox::Critical, mainText,
-            translate(tr("The product \"%1\" in the shopping cart has %2, but it must have "
-                         "%3: pages of its layout were lost. The order was stopped. Please "
-                         "remove the product from the shopping cart and make it again, or send "
-                         "an error report so that it can be restored from the copies of its "
-                         "damaged layout file."),
-                      tr("@Das Produkt \"%1\" im Warenkorb hat %2, es muss aber %3 "
-                         "haben: Seiten seiner Gestaltung sind verloren gegangen. Die Bestellung "
-                         "wurde abgebrochen. Bitte entfernen Sie das Produkt aus dem Warenkorb "
-                         "und gestalten Sie es neu, oder schicken Sie einen Fehlerbericht, damit "
-                         "es aus den Kopien seiner beschädigten Layout-Datei wiederhergestellt "
-                         "werden kann."))
-                .arg(lineName(productID, containerPath),
-                     KpComplexProduct::pagesText(found),
-                     KpComplexProduct::pagesText(expected)),
+            KpPLUGIN::KpMessageText::fill(
+                translate(tr("The product \"%1\" in the shopping cart has %2, but it must have "
+                             "%3: pages of its layout were lost. The order was stopped. Please "
+                             "remove the product from the shopping cart and make it again, or send "
+                             "an error report so that it can be restored from the copies of its "
+                             "damaged layout file."),
+                          tr("@Das Produkt \"%1\" im Warenkorb hat %2, es muss aber %3 "
+                             "haben: Seiten seiner Gestaltung sind verloren gegangen. Die Bestellung "
+                             "wurde abgebrochen. Bitte entfernen Sie das Produkt aus dem Warenkorb "
+                             "und gestalten Sie es neu, oder schicken Sie einen Fehlerbericht, damit "
+                             "es aus den Kopien seiner beschädigten Layout-Datei wiederhergestellt "
+                             "werden kann.")),
+                lineName(productID, containerPath), KpComplexProduct::pagesText(found), KpComplexProduct::pagesText(expected)),
             QMessageBox::Ok, QMessageBox::Ok);
         qWarning().noquote() << QStringLiteral("KpProductPluginFacade::createOrderFiles --- "
                                                "WARNING: %1 has %2 of %3 pages; not ordered.")

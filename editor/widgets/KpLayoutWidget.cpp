@@ -386,8 +386,8 @@ void KpLayoutWidget::loadProduct(const QString& productID, const QDir& container
         KpMessageBox::msgBox(
             QMessageBox::Critical,
             translate("Corrupt product document.", "@Beschädigtes Produkt-Dokument."),
-            text.join(QLatin1Char(' ')), QMessageBox::Ok, QMessageBox::Ok,
-            product->missingPictureFilesOnLoad().join(QLatin1Char('\n')));
+            KpPLUGIN::KpMessageText::plain(text.join(QLatin1Char(' '))), QMessageBox::Ok,
+            QMessageBox::Ok, product->missingPictureFilesOnLoad().join(QLatin1Char('\n')));
         qDebug() << "KpLayoutWidget::loadProduct --- Exception in loading product:" << exception;
         product->clearDocumentError();
     }

@@ -524,27 +524,29 @@ void KpPreferencesScreen::browse()
     if (KpDataRoot::isForbiddenRoot(chosen)) {
         KpPLUGIN::KpMessageBox::msgBox(
             QMessageBox::Warning, tr2("Change data directory.", "@Ändern des Datenverzeichnis."),
-            tr2("The folder '%1' cannot hold the program's data: the home folder, the top "
-                "folder and the folders above the home folder are never used as data directory. "
-                "Please choose or create a folder of its own, for example inside your home "
-                "folder. The data directory was not changed.",
-                "@Der Ordner '%1' kann die Daten des Programmes nicht aufnehmen: der "
-                "Benutzerordner, der oberste Ordner und die Ordner über dem Benutzerordner werden "
-                "nie als Datenverzeichnis verwendet. Bitte wählen oder erstellen Sie einen eigenen "
-                "Ordner, zum Beispiel im Benutzerordner. Das Datenverzeichnis wurde nicht "
-                "geändert.")
-                .arg(chosen),
+            KpPLUGIN::KpMessageText::fill(
+                tr2("The folder '%1' cannot hold the program's data: the home folder, the top "
+                    "folder and the folders above the home folder are never used as data directory. "
+                    "Please choose or create a folder of its own, for example inside your home "
+                    "folder. The data directory was not changed.",
+                    "@Der Ordner '%1' kann die Daten des Programmes nicht aufnehmen: der "
+                    "Benutzerordner, der oberste Ordner und die Ordner über dem Benutzerordner werden "
+                    "nie als Datenverzeichnis verwendet. Bitte wählen oder erstellen Sie einen eigenen "
+                    "Ordner, zum Beispiel im Benutzerordner. Das Datenverzeichnis wurde nicht "
+                    "geändert."),
+                chosen),
             QMessageBox::Ok, QMessageBox::Ok);
         return;
     }
 
     const int answer = KpPLUGIN::KpMessageBox::msgBox(
         QMessageBox::Warning, tr2("Change data directory.", "@Ändern des Datenverzeichnis."),
-        tr2("You changed the data directory  '%1'  to  '%2'. The program will restart now. Your "
-            "old data directory will not be deleted.",
-            "@Sie haben das Verzeichnis von '%1' geändert auf %2. Das Programm startet nun neu. "
-            "Das alte Datenverzeichnis wird nicht gelöscht.")
-            .arg(current, chosen),
+        KpPLUGIN::KpMessageText::fill(
+            tr2("You changed the data directory  '%1'  to  '%2'. The program will restart now. Your "
+                "old data directory will not be deleted.",
+                "@Sie haben das Verzeichnis von '%1' geändert auf %2. Das Programm startet nun neu. "
+                "Das alte Datenverzeichnis wird nicht gelöscht."),
+            current, chosen),
         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
     // The restart leaves the product editor: a product open there ends its editing first, with
     // the editor's own question; keeping it there changes nothing.

@@ -52,6 +52,7 @@
 #include <utility>
 
 using KpPLUGIN::KpMessageBox;
+using KpPLUGIN::KpMessageText;
 using KpPLUGIN::KpNewComplexProductParameter;
 
 KpLumoraController* KpLumoraController::myInstance = nullptr;
@@ -553,7 +554,7 @@ namespace {
 
 // A question box with Cancel (optional) and one added button; true when that button was
 // clicked.
-bool confirm(QMessageBox::Icon icon, const QString& title, const QString& text,
+bool confirm(QMessageBox::Icon icon, const KpMessageText& title, const KpMessageText& text,
              const QString& buttonText, QMessageBox::ButtonRole role = QMessageBox::AcceptRole)
 {
     KpMessageBox box(icon, title, text, QMessageBox::Cancel, QMessageBox::NoButton);
@@ -790,12 +791,13 @@ bool KpLumoraController::continueWithNotEnoughSpace()
     return confirm(
         QMessageBox::Question,
         KpTR::TRANSLATE(tr("Free disc space is low."), tr("@Der vorhandene Speicherplatz wird knapp.")),
-        KpTR::TRANSLATE(tr("<qt>There might not be enough free disc space in directory %1 to create "
-                           "the temporary files needed to pre-process your order.</qt>"),
-                        tr("@<qt>Für die Aufbereitung ihres Auftrages wird temporär Speicherplatzt "
-                           "benötigt. In Ihrem Arbeitsverzeichnis %1 könnte nicht mehr genügend "
-                           "Platz vorhanden sein.</qt>"))
-            .arg(config->rootDirectory()),
+        KpPLUGIN::KpMessageText::fill(
+            KpTR::TRANSLATE(tr("<qt>There might not be enough free disc space in directory %1 to create "
+                               "the temporary files needed to pre-process your order.</qt>"),
+                            tr("@<qt>Für die Aufbereitung ihres Auftrages wird temporär Speicherplatzt "
+                               "benötigt. In Ihrem Arbeitsverzeichnis %1 könnte nicht mehr genügend "
+                               "Platz vorhanden sein.</qt>")),
+            config->rootDirectory()),
         KpTR::TRANSLATE(tr("Continue Ordering"), tr("@Bestellung fortsetzen")));
 }
 
@@ -834,12 +836,12 @@ bool KpLumoraController::continueWithBigOrder()
     const QString priceText = myFactory ? myFactory->priceDisplay(price) : QString::number(price);
     return confirm(QMessageBox::Question,
                    KpTR::TRANSLATE(tr("Large order"), tr("@Großer Auftrag")),
-                   KpTR::TRANSLATE(tr("<qt>There are %1 items in your order. The all round price is "
-                                      "%2</qt>"),
-                                   tr("@<qt>In Ihrem Auftrag befinden sich %1 Produkte, der "
-                                      "Gesamtpreis beträgt %2.</qt>"))
-                       .arg(prints)
-                       .arg(priceText),
+                   KpPLUGIN::KpMessageText::fill(
+                       KpTR::TRANSLATE(tr("<qt>There are %1 items in your order. The all round price is "
+                                          "%2</qt>"),
+                                       tr("@<qt>In Ihrem Auftrag befinden sich %1 Produkte, der "
+                                          "Gesamtpreis beträgt %2.</qt>")),
+                       prints, priceText),
                    KpTR::TRANSLATE(tr("Continue"), tr("@Fortfahren")));
 }
 

@@ -120,12 +120,13 @@ KpProductPluginInterface* KpProductPluginMode::pluginForOrderItem(KpOrderItem* i
                 KpPLUGIN::KpMessageBox::msgBox(
                     QMessageBox::Information,
                     KpTR::TRANSLATE(tr("Plugin updated."), tr("@Plugin aktualisiert.")),
-                    KpTR::TRANSLATE(
-                        tr("The new version of the plugin '%1' has been installed. Please start "
-                           "the program again to edit this product."),
-                        tr("@Die neue Version des Plugins '%1' wurde installiert. Bitte starten "
-                           "Sie das Programm neu, um dieses Produkt zu bearbeiten."))
-                        .arg(name),
+                    KpPLUGIN::KpMessageText::fill(
+                        KpTR::TRANSLATE(
+                            tr("The new version of the plugin '%1' has been installed. Please start "
+                               "the program again to edit this product."),
+                            tr("@Die neue Version des Plugins '%1' wurde installiert. Bitte starten "
+                               "Sie das Programm neu, um dieses Produkt zu bearbeiten.")),
+                        name),
                     QMessageBox::Ok, QMessageBox::Ok);
                 return nullptr;
             }

@@ -85,7 +85,7 @@ void KpAlbumController::setEditMenu(QMenu* menu, int firstId, int secondId)
     editMenuSecondId = secondId;
 }
 
-void KpAlbumController::warn(const QString& text, const QString& informative) const
+void KpAlbumController::warn(const KpMessageText& text, const KpMessageText& informative) const
 {
     KpMessageBox::msgBox(QMessageBox::Warning, text, informative, QMessageBox::Ok, QMessageBox::Ok);
 }
@@ -98,9 +98,9 @@ bool KpAlbumController::checkAlbumName(const QString& name)
     if (!taken && rightComboBox)
         taken = rightComboBox->indexOfEntry(name) >= 0;
     if (taken) {
-        warn(KpTR::TRANSLATE(tr("Album name \"%1\" already exists."),
-                             tr("@Albumname \"%1\" bereits vergeben."))
-                 .arg(name),
+        warn(KpMessageText::fill(KpTR::TRANSLATE(tr("Album name \"%1\" already exists."),
+                                                 tr("@Albumname \"%1\" bereits vergeben.")),
+                                 name),
              KpTR::TRANSLATE(tr("Select a different name."), tr("@Wählen Sie einen anderen Namen aus.")));
         return false;
     }
@@ -140,9 +140,10 @@ KpAlbum* KpAlbumController::createUserAlbum(const QString& name)
                    << name;
         KpAlbum::releaseAlbum(album);
         warn(KpTR::TRANSLATE(tr("Creating the album failed."), tr("@Das Album konnte nicht angelegt werden.")),
-             KpTR::TRANSLATE(tr("The album \"%1\" cannot be written."),
-                             tr("@Das Album \"%1\" kann nicht geschrieben werden."))
-                 .arg(name));
+             KpMessageText::fill(
+                 KpTR::TRANSLATE(tr("The album \"%1\" cannot be written."),
+                                 tr("@Das Album \"%1\" kann nicht geschrieben werden.")),
+                 name));
         return nullptr;
     }
     heldAlbums.append(album);
@@ -175,9 +176,10 @@ void KpAlbumController::renameAlbum()
     // The placeholder (or an empty selector) names no album: renaming it would make a new one.
     if (oldName.isEmpty() || oldName == KpAlbumComboBox::placeholder()) {
         warn(KpTR::TRANSLATE(tr("Rename album."), tr("@Album umbenennen.")),
-             KpTR::TRANSLATE(tr("It´s not possible to rename the album \"%1\"."),
-                             tr("@Das Album \"%1\" kann nicht umbenannt werden."))
-                 .arg(oldName));
+             KpMessageText::fill(
+                 KpTR::TRANSLATE(tr("It´s not possible to rename the album \"%1\"."),
+                                 tr("@Das Album \"%1\" kann nicht umbenannt werden.")),
+                 oldName));
         return;
     }
     bool ok = false;
@@ -195,9 +197,10 @@ void KpAlbumController::renameAlbum()
     KpAlbum::releaseAlbum(album);
     if (!written) {
         warn(KpTR::TRANSLATE(tr("Rename album."), tr("@Album umbenennen.")),
-             KpTR::TRANSLATE(tr("Renaming the album \"%1\" failed."),
-                             tr("@Das Umbenennen des Albums \"%1\" ist fehlgeschlagen."))
-                 .arg(oldName));
+             KpMessageText::fill(
+                 KpTR::TRANSLATE(tr("Renaming the album \"%1\" failed."),
+                                 tr("@Das Umbenennen des Albums \"%1\" ist fehlgeschlagen.")),
+                 oldName));
         return;
     }
     emit albumRenamed(oldName, newName);
@@ -216,16 +219,18 @@ void KpAlbumController::deleteAlbum()
 
     if (name == KpAlbumComboBox::placeholder()) {
         warn(KpTR::TRANSLATE(tr("Delete Album."), tr("@Album löschen.")),
-             KpTR::TRANSLATE(tr("It´s not possible to delete the album \"%1\"."),
-                             tr("@Das Album \"%1\" kann nicht gelöscht werden."))
-                 .arg(name));
+             KpMessageText::fill(
+                 KpTR::TRANSLATE(tr("It´s not possible to delete the album \"%1\"."),
+                                 tr("@Das Album \"%1\" kann nicht gelöscht werden.")),
+                 name));
         return;
     }
     const int answer = KpMessageBox::msgBox(
         QMessageBox::Warning,
-        KpTR::TRANSLATE(tr("Do you really want to delete the album \"%1\"?"),
-                        tr("@Wollen Sie das Album \"%1\" wirklich löschen?"))
-            .arg(name),
+        KpMessageText::fill(
+            KpTR::TRANSLATE(tr("Do you really want to delete the album \"%1\"?"),
+                            tr("@Wollen Sie das Album \"%1\" wirklich löschen?")),
+            name),
         KpTR::TRANSLATE(tr("This action can not be undone."),
                         tr("@Diese Aktion kann nicht widerrufen werden.")),
         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
@@ -234,9 +239,10 @@ void KpAlbumController::deleteAlbum()
         return;
     if (!KpAlbum::remove(name)) {
         warn(KpTR::TRANSLATE(tr("Delete album."), tr("@Album löschen.")),
-             KpTR::TRANSLATE(tr("Deleting the album \"%1\" failed."),
-                             tr("@Das Löschen des Albums \"%1\" ist fehlgeschlagen."))
-                 .arg(name));
+             KpMessageText::fill(
+                 KpTR::TRANSLATE(tr("Deleting the album \"%1\" failed."),
+                                 tr("@Das Löschen des Albums \"%1\" ist fehlgeschlagen.")),
+                 name));
         return;
     }
     // The controller lets go of an album it created; its views let go when they show another.
@@ -314,17 +320,16 @@ QString KpAlbumController::oversizedTitle()
     return KpTR::TRANSLATE(tr("Picture too large"), tr("@Bild zu groß"));
 }
 
-QString KpAlbumController::oversizedText(const QList<KpImagePtr>& pictures)
+KpMessageText KpAlbumController::oversizedText(const QList<KpImagePtr>& pictures)
 {
-    QString list;
+    KpMessageText list;
     for (const KpImagePtr& picture : pictures) {
         if (!picture)
             continue;
         const QSize size = picture->oversizedSize();
-        list += KpMessageText::fill(
-            QStringLiteral("<br><b>%1</b> (%2 x %3)"),
-            QFileInfo(picture->getOriginalFileSystemFullpath()).fileName().toHtmlEscaped(),
-            size.width(), size.height());
+        list = KpMessageText::fill(QStringLiteral("%1<br><b>%2</b> (%3 x %4)"), list,
+                                   QFileInfo(picture->getOriginalFileSystemFullpath()).fileName(),
+                                   size.width(), size.height());
     }
     return KpMessageText::fill(
         KpTR::TRANSLATE(
@@ -366,7 +371,7 @@ bool KpAlbumController::showWriteFailedDialog(const QString& fileName)
                "Bilder aus einem Wechselmedium (z.B. CD oder Kartenleser) übernehmen, "
                "überprüfen Sie bitte, ob das Medium eingelegt ist.<br><b>Vorgang "
                "fortsetzen?</b> </qt>")),
-            fileName.toHtmlEscaped()),
+            fileName),
         QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No, QMessageBox::No);
     if (answer == QMessageBox::Yes)
         return true;

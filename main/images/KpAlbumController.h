@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "KpImage.h"
+#include "KpMessageText.h"
 
 class QMenu;
 class QProgressDialog;
@@ -58,7 +59,7 @@ public:
     void showOversizedDialog(const QList<KpImagePtr>& pictures);
     // The title and text of that box.
     static QString oversizedTitle();
-    static QString oversizedText(const QList<KpImagePtr>& pictures);
+    static KpPLUGIN::KpMessageText oversizedText(const QList<KpImagePtr>& pictures);
     // Forgets a "Yes to all" answer: the operation it was given for has ended.
     void endWriteFailureAnswers() { ignoreWriteFailures = false; }
     QProgressDialog* progress() const { return progressDialog; }
@@ -80,7 +81,7 @@ private:
     explicit KpAlbumController(QWidget* parent);
     // The parent of the controller's dialogs.
     QWidget* dialogParent() const;
-    void warn(const QString& text, const QString& informative) const;
+    void warn(const KpPLUGIN::KpMessageText& text, const KpPLUGIN::KpMessageText& informative) const;
 
     QPointer<QWidget> parentWidget;
     QPointer<KpAlbumComboBox> rightComboBox;

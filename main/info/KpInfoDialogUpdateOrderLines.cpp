@@ -224,12 +224,12 @@ void KpInfoDialogUpdateOrderLines::accept()
         KpPLUGIN::KpMessageBox::msgBox(
             QMessageBox::Information,
             KpTR::TRANSLATE(tr("Incomplete change."), tr("@Unvollständige Änderung.")),
-            KpTR::TRANSLATE(tr("%2 items of %1 items in the shopping cart changed. The other items could "
-                               "not be changed (completely)."),
-                            tr("@Von %1 Posten im Warenkorb wurden %2 geändert, Für die anderen Posten ist "
-                               "die Änderung nicht (vollständig) möglich."))
-                .arg(all)
-                .arg(done),
+            KpPLUGIN::KpMessageText::fill(
+                KpTR::TRANSLATE(tr("%2 items of %1 items in the shopping cart changed. The other items could "
+                                   "not be changed (completely)."),
+                                tr("@Von %1 Posten im Warenkorb wurden %2 geändert, Für die anderen Posten ist "
+                                   "die Änderung nicht (vollständig) möglich.")),
+                all, done),
             QMessageBox::Ok, QMessageBox::Ok);
     }
     KpInfoDialog::accept();

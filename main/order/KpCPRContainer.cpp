@@ -570,11 +570,12 @@ bool KpCPRContainer::save(const QString& fileName)
     lastErrorText() = error;
     KpMessageBox::msgBox(
         QMessageBox::Critical, tr2("Saving failed.", "@Speichern fehlgeschlagen."),
-        tr2("Error while saving the file: %1 Please make sure that you are allowed towrite in "
-            "the directory and that there is enough memory available: approx. %2",
-            "@Beim Speichern trat ein Fehler auf: %1 Stellen sie sicher, dass das Zielverzeichnis "
-            "beschreibbar und genügend Speicherplatz vorhanden ist: ca. %2")
-            .arg(error, sizeInMBytes()),
+        KpPLUGIN::KpMessageText::fill(
+            tr2("Error while saving the file: %1 Please make sure that you are allowed towrite in "
+                "the directory and that there is enough memory available: approx. %2",
+                "@Beim Speichern trat ein Fehler auf: %1 Stellen sie sicher, dass das Zielverzeichnis "
+                "beschreibbar und genügend Speicherplatz vorhanden ist: ca. %2"),
+            error, sizeInMBytes()),
         QMessageBox::Ok, QMessageBox::Ok);
     return false;
 }
@@ -594,9 +595,10 @@ bool KpCPRContainer::saveAs(bool record)
     if (info.exists()) {
         const int answer = KpMessageBox::msgBox(
             QMessageBox::Question, tr2("Save product.", "@Produkt speichern."),
-            tr2("The file \"%1\" already exists. Do you want to replace it?",
-                "@Die Datei \"%1\" existiert bereits. Möchten Sie diese ersetzen?")
-                .arg(info.fileName()),
+            KpPLUGIN::KpMessageText::fill(
+                tr2("The file \"%1\" already exists. Do you want to replace it?",
+                    "@Die Datei \"%1\" existiert bereits. Möchten Sie diese ersetzen?"),
+                info.fileName()),
             QMessageBox::Save | QMessageBox::Abort, QMessageBox::Abort);
         if (answer != QMessageBox::Save)
             return false;
@@ -780,7 +782,8 @@ KpCPRContainer* KpCPRContainer::loadZIP(const QString& fileName)
         if (!refusal.isEmpty()) {
             lastErrorText() = refusal;
             KpMessageBox::msgBox(QMessageBox::Critical, tr2("Loading failed.", "@Laden fehlgeschlagen."),
-                                 refusal, QMessageBox::Ok, QMessageBox::Ok);
+                                 KpPLUGIN::KpMessageText::plain(refusal), QMessageBox::Ok,
+                                 QMessageBox::Ok);
         }
         return nullptr;
     }

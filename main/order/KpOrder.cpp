@@ -1276,7 +1276,7 @@ bool KpOrder::createOptimizedImages(KpThread* thread, QString* errorText)
                     KpTR::TRANSLATE(tr("The picture \"%1\" could not be prepared for sending."),
                                     tr("@Das Bild \"%1\" konnte nicht für das Senden aufbereitet "
                                        "werden.")),
-                    picture->getImageTitle());
+                    picture->getImageTitle()).text();
                 qWarning().noquote() << QStringLiteral("KpOrder::createOptimizedImages --- "
                                                        "WARNING: copy of '%1' failed. Aborting.")
                                             .arg(picture->getInternalName());
@@ -1483,11 +1483,12 @@ void KpOrder::changeProductLine(const QString& productLine)
         KpPLUGIN::KpMessageBox::msgBox(
             QMessageBox::Warning,
             KpTR::TRANSLATE(tr("Change product line."), tr("Ändern der Produktlinie.")),
-            KpTR::TRANSLATE(tr("<qt>The product line \"%1\" offers no products for the shopping "
-                               "cart. The product line was not changed.</qt>"),
-                            tr("@<qt>Die Produktlinie \"%1\" bietet keine Produkte für den "
-                               "Warenkorb an. Die Produktlinie wurde nicht geändert.</qt>"))
-                .arg(productLine),
+            KpPLUGIN::KpMessageText::fill(
+                KpTR::TRANSLATE(tr("<qt>The product line \"%1\" offers no products for the shopping "
+                                   "cart. The product line was not changed.</qt>"),
+                                tr("@<qt>Die Produktlinie \"%1\" bietet keine Produkte für den "
+                                   "Warenkorb an. Die Produktlinie wurde nicht geändert.</qt>")),
+                productLine),
             QMessageBox::Ok, QMessageBox::Ok);
         return;
     }
@@ -1506,14 +1507,15 @@ void KpOrder::changeProductLine(const QString& productLine)
         const int answer = KpPLUGIN::KpMessageBox::msgBox(
             QMessageBox::Question,
             KpTR::TRANSLATE(tr("Change product line."), tr("Ändern der Produktlinie.")),
-            KpTR::TRANSLATE(
-                tr("<qt>You can not order products of different product lines in one order. If "
-                   "you change the product line, items with these products will be removed from "
-                   "your shopping cart:<p>%1</qt>"),
-                tr("@Sie können Produkte aus verschiedenen Produktlinien nicht gleichzeitig "
-                   "bestellen. Wenn Sie die Produktlinie ändern, werden alle Posten mit folgenden "
-                   "Produkteni aus dem Warenkorb entfernt:<p>%1</qt>"))
-                .arg(foreign.join(QStringLiteral(", "))),
+            KpPLUGIN::KpMessageText::fill(
+                KpTR::TRANSLATE(
+                    tr("<qt>You can not order products of different product lines in one order. If "
+                       "you change the product line, items with these products will be removed from "
+                       "your shopping cart:<p>%1</qt>"),
+                    tr("@Sie können Produkte aus verschiedenen Produktlinien nicht gleichzeitig "
+                       "bestellen. Wenn Sie die Produktlinie ändern, werden alle Posten mit folgenden "
+                       "Produkteni aus dem Warenkorb entfernt:<p>%1</qt>")),
+                foreign.join(QStringLiteral(", "))),
             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
         if (answer != QMessageBox::Ok)
             return;
@@ -1642,7 +1644,7 @@ QString KpOrder::orderAsHTMLTable() const
                    + QStringLiteral("</th></tr>");
     for (const KpOrderItem* item : myOrderItems)
         html += KpPLUGIN::KpMessageText::fill(QStringLiteral("<tr><td>%1</td></td><td>%2</td></tr>"),
-                                              item->product().toHtmlEscaped(), item->amount());
+                                              item->product(), item->amount()).text();
     return html + QStringLiteral("</table></qt>");
 }
 

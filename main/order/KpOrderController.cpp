@@ -107,9 +107,10 @@ bool KpOrderController::checkOrderName(QString& name) const
         KpPLUGIN::KpMessageBox box(
             QMessageBox::Question,
             KpTR::TRANSLATE(tr("Overwrite Order?"), tr("@Auftrag überschreiben?")),
-            KpTR::TRANSLATE(tr("An order with the name \"%1\" already exists."),
-                            tr("@Ein Auftrag mit dem Namen \"%1\" existiert bereits."))
-                .arg(name),
+            KpPLUGIN::KpMessageText::fill(
+                KpTR::TRANSLATE(tr("An order with the name \"%1\" already exists."),
+                                tr("@Ein Auftrag mit dem Namen \"%1\" existiert bereits.")),
+                name),
             QMessageBox::Cancel, QMessageBox::NoButton);
         QPushButton* overwrite = box.addButton(
             KpTR::TRANSLATE(tr("Overwrite"), tr("@Überschreiben")), QMessageBox::AcceptRole);

@@ -96,12 +96,13 @@ bool KpOrderVARNXMLBuilder::orderFilesOfLine(KpOrderItem* item,
         KpPLUGIN::KpMessageBox::msgBox(
             QMessageBox::Warning,
             KpTR::TRANSLATE(QStringLiteral("Plugin missing"), QStringLiteral("@Fehlendes Plugin")),
-            KpTR::TRANSLATE(
-                QStringLiteral("The plug-in '%1' was not found or could not be loaded. The "
-                               "product cannot be ordered."),
-                QStringLiteral("@Das Plugin '%1' wurde nicht gefunden oder konnte nicht geladen "
-                               "werden. Das Produkt kann nicht bestellt werden."))
-                .arg(product->pluginName()),
+            KpPLUGIN::KpMessageText::fill(
+                KpTR::TRANSLATE(
+                    QStringLiteral("The plug-in '%1' was not found or could not be loaded. The "
+                                   "product cannot be ordered."),
+                    QStringLiteral("@Das Plugin '%1' wurde nicht gefunden oder konnte nicht geladen "
+                                   "werden. Das Produkt kann nicht bestellt werden.")),
+                product->pluginName()),
             QMessageBox::Ok, QMessageBox::Ok);
         addError(KpTR::TRANSLATE(QStringLiteral("%1: the plug-in '%2' is missing."),
                                  QStringLiteral("@%1: das Plugin '%2' fehlt."))

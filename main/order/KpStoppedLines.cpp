@@ -117,17 +117,18 @@ bool tell(KpOrder* order, When when)
             name = item->product().isEmpty() ? item->productID() : item->product();
         const QString title = productTitle(item->container());
         if (!title.isEmpty())
-            name = KpPLUGIN::KpMessageText::fill(QStringLiteral("%1 (%2)"), name, title);
+            name = KpPLUGIN::KpMessageText::fill(QStringLiteral("%1 (%2)"), name, title).text();
         qWarning().noquote() << KpPLUGIN::KpMessageText::fill(
             when == BeforeTheOrder
                 ? QStringLiteral("KpStoppedLines::tell --- WARNING: line %1, %2 (%3): %4; the "
                                  "order is not started.")
                 : QStringLiteral("KpStoppedLines::tell --- WARNING: line %1, %2 (%3): %4; the "
                                  "order is stopped."),
-            row + 1, name, item->container()->path(), errors.join(QLatin1Char(' ')));
-        const QString place = KpPLUGIN::KpMessageText::fill(text("Line %1", "@Position %1"), row + 1);
+            row + 1, name, item->container()->path(), errors.join(QLatin1Char(' '))).text();
+        const QString place = KpPLUGIN::KpMessageText::fill(text("Line %1", "@Position %1"), row + 1).text();
         stopped.append({KpPLUGIN::KpMessageText::fill(QStringLiteral("%1: \"%2\": %3"), place, name,
-                                                      errors.join(QLatin1Char(' '))),
+                                                      errors.join(QLatin1Char(' ')))
+                            .text(),
                         ordered(kinds), item->damageFiles()});
     }
     // The cart's marks follow what was found (a repaired line loses its mark).
@@ -167,7 +168,8 @@ bool tell(KpOrder* order, When when)
             : KpPLUGIN::KpMessageText::fill(
                   text("%1 products in your shopping cart cannot be ordered.",
                        "@%1 Produkte in Ihrem Warenkorb können nicht bestellt werden."),
-                  int(stopped.size()));
+                  int(stopped.size()))
+                  .text();
     KpPLUGIN::KpMessageBox::msgBox(QMessageBox::Critical, title,
                                    QStringLiteral("<qt>") + lines.join(QStringLiteral("<br>"))
                                        + QStringLiteral("<br><br>")

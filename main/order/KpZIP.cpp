@@ -71,7 +71,7 @@ void refuseBeyondRatio(const QString& archiveName)
             "@Das Archiv %1 ist zu groß: Ausgepackt ist es mehr als %2-mal so groß "
             "wie das Archiv, die Grenze für das Auspacken eines Archivs. Es wurde "
             "nichts ausgepackt."),
-        QFileInfo(archiveName).fileName(), maximumRatio);
+        QFileInfo(archiveName).fileName(), maximumRatio).text();
 }
 
 void refuseBeyondFreeSpace(const QString& archiveName, qint64 available)

@@ -866,11 +866,12 @@ void KpMainWindow::resetCountry()
     const QString countryName = countries ? countries->country(KpConfig::instance()->country()) : QString();
     KpPLUGIN::KpMessageBox box(
         QMessageBox::Question, tr2("Reset country selection.", "@Landauswahl zurücksetzen."),
-        tr2("The country selection (%1) will be reset, then the program will quit. At the next start "
-            "of the program you are asked to select a country.",
-            "@Die gespeicherte Landauswahl (%1) wird gelöscht, danach beendet sich das Programm. Beim "
-            "nächsten Programmstart werden Sie neu aufgefordert, ein Land auszuwählen")
-            .arg(countryName),
+        KpPLUGIN::KpMessageText::fill(
+            tr2("The country selection (%1) will be reset, then the program will quit. At the next start "
+                "of the program you are asked to select a country.",
+                "@Die gespeicherte Landauswahl (%1) wird gelöscht, danach beendet sich das Programm. Beim "
+                "nächsten Programmstart werden Sie neu aufgefordert, ein Land auszuwählen"),
+            countryName),
         QMessageBox::Cancel, QMessageBox::NoButton);
     QAbstractButton* reset = box.addButton(
         tr2("Reset country selection and restart", "@Landauswahl zurücksetzen und Programm neu starten"),

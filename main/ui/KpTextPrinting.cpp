@@ -51,13 +51,14 @@ bool printoutWritten(const QPrinter& printer)
         QMessageBox::Warning,
         KpTR::TRANSLATE(QObject::tr("The printout could not be saved."),
                         QObject::tr("@Der Ausdruck konnte nicht gespeichert werden.")),
-        KpTR::TRANSLATE(QObject::tr("The file %1 could not be written completely, for example "
-                                    "because the disk is full. Please choose another file and "
-                                    "print again."),
-                        QObject::tr("@Die Datei %1 konnte nicht vollständig geschrieben werden, "
-                                    "zum Beispiel weil der Datenträger voll ist. Bitte wählen Sie "
-                                    "eine andere Datei und drucken Sie erneut."))
-            .arg(QDir::toNativeSeparators(path)),
+        KpPLUGIN::KpMessageText::fill(
+            KpTR::TRANSLATE(QObject::tr("The file %1 could not be written completely, for example "
+                                        "because the disk is full. Please choose another file and "
+                                        "print again."),
+                            QObject::tr("@Die Datei %1 konnte nicht vollständig geschrieben werden, "
+                                        "zum Beispiel weil der Datenträger voll ist. Bitte wählen Sie "
+                                        "eine andere Datei und drucken Sie erneut.")),
+            QDir::toNativeSeparators(path)),
         QMessageBox::Ok, QMessageBox::Ok);
     return false;
 }
@@ -85,12 +86,13 @@ bool KpTextPrinting::printingAvailable()
         return true;
     KpPLUGIN::KpMessageBox::msgBox(
         QMessageBox::Warning, KpTR::TRANSLATE(QObject::tr("Printing"), QObject::tr("@Drucken")),
-        KpTR::TRANSLATE(QObject::tr("Printing is not possible: a part of the program cannot be "
-                                    "loaded.\n%1\nPlease reinstall the program."),
-                        QObject::tr("@Drucken ist nicht möglich: ein Teil des Programms kann "
-                                    "nicht geladen werden.\n%1\nBitte installieren Sie das "
-                                    "Programm neu."))
-            .arg(error),
+        KpPLUGIN::KpMessageText::fill(
+            KpTR::TRANSLATE(QObject::tr("Printing is not possible: a part of the program cannot be "
+                                        "loaded.\n%1\nPlease reinstall the program."),
+                            QObject::tr("@Drucken ist nicht möglich: ein Teil des Programms kann "
+                                        "nicht geladen werden.\n%1\nBitte installieren Sie das "
+                                        "Programm neu.")),
+            error),
         QMessageBox::Ok, QMessageBox::Ok);
     return false;
 }
@@ -126,13 +128,14 @@ bool KpTextPrinting::pageHoldsALine(QPrinter& printer, const QSizeF& textArea, c
         QMessageBox::Warning,
         KpTR::TRANSLATE(QObject::tr("The paper is too small for printing."),
                         QObject::tr("@Das Papier ist zu klein zum Drucken.")),
-        KpTR::TRANSLATE(QObject::tr("A page of %1 x %2 mm leaves no room for a line of text inside "
-                                    "its margins. Please choose a larger paper size. Nothing has been "
-                                    "printed."),
-                        QObject::tr("@Eine Seite von %1 x %2 mm lässt innerhalb ihrer Ränder keinen "
-                                    "Platz für eine Textzeile. Bitte wählen Sie ein größeres "
-                                    "Papierformat. Es wurde nichts gedruckt."))
-            .arg(QLocale().toString(width.toDouble()), QLocale().toString(height.toDouble())),
+        KpPLUGIN::KpMessageText::fill(
+            KpTR::TRANSLATE(QObject::tr("A page of %1 x %2 mm leaves no room for a line of text inside "
+                                        "its margins. Please choose a larger paper size. Nothing has been "
+                                        "printed."),
+                            QObject::tr("@Eine Seite von %1 x %2 mm lässt innerhalb ihrer Ränder keinen "
+                                        "Platz für eine Textzeile. Bitte wählen Sie ein größeres "
+                                        "Papierformat. Es wurde nichts gedruckt.")),
+            QLocale().toString(width.toDouble()), QLocale().toString(height.toDouble())),
         QMessageBox::Ok, QMessageBox::Ok);
     return false;
 }

@@ -394,8 +394,9 @@ bool KpWizPageOrderInvoiceConfirm::writeReceipt(const QString& path, const QStri
                                     .arg(path, file.errorString());
         KpPLUGIN::KpMessageBox::msgBox(
             QMessageBox::Warning, KpTR::TRANSLATE(tr("Receipt not saved."), tr("@Quittung nicht gespeichert.")),
-            KpTR::TRANSLATE(tr("The file %1 cannot be written."), tr("@Die Datei %1 kann nicht geschrieben werden."))
-                .arg(QDir::toNativeSeparators(path)),
+            KpPLUGIN::KpMessageText::fill(
+                KpTR::TRANSLATE(tr("The file %1 cannot be written."), tr("@Die Datei %1 kann nicht geschrieben werden.")),
+                QDir::toNativeSeparators(path)),
             QMessageBox::Ok, QMessageBox::Ok);
     }
     return written;

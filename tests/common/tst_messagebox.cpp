@@ -6,6 +6,7 @@
 #include <QtWidgets/QPushButton>
 
 #include "KpMessageBox.h"
+#include "KpOutsideNames.h"
 
 using KpPLUGIN::KpMessageBox;
 
@@ -45,6 +46,9 @@ private:
     }
 
 private slots:
+    void namesStandAsTheyAre_data();
+    void namesStandAsTheyAre();
+
     void init()
     {
         myBugReports = 0;
@@ -244,6 +248,40 @@ private slots:
         QVERIFY(mySeen.width >= 450);
     }
 };
+
+void TestMessageBox::namesStandAsTheyAre_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const auto& name : KpTestSupport::boxFileNames())
+        QTest::newRow(qPrintable(name.first)) << name.second;
+}
+
+// Each text of a box is shown in the form of its fixed text: a name in a plain text is shown
+// plain whatever it holds, a name in a rich text as it stands; set later, the same.
+void TestMessageBox::namesStandAsTheyAre()
+{
+    QFETCH(QString, name);
+    using KpPLUGIN::KpMessageText;
+    const KpMessageText plain = KpMessageText::fill(QStringLiteral("The file %1 is missing."), name);
+    const KpMessageText rich = KpMessageText::fill(QStringLiteral("<qt>The folder<br><b>%1</b></qt>"), name);
+    const QString plainShown = QStringLiteral("The file ") + name + QStringLiteral(" is missing.");
+    const QString richShown = QStringLiteral("The folder\n") + name;
+    QStringList seen;
+    QList<Qt::TextFormat> formats;
+    KpMessageBox::setAnswerPolicy([&](KpMessageBox* box) -> QAbstractButton* {
+        seen << KpTestSupport::shownText(box, false) << KpTestSupport::shownText(box, true);
+        formats << box->textFormat();
+        return box->button(QMessageBox::Ok);
+    });
+    KpMessageBox::msgBox(QMessageBox::Warning, plain, rich, QMessageBox::Ok, QMessageBox::Ok);
+    KpMessageBox::msgBox(QMessageBox::Warning, rich, plain, QMessageBox::Ok, QMessageBox::Ok);
+    KpMessageBox later(QMessageBox::Warning, QString(), QString(), QMessageBox::Ok, QMessageBox::Ok);
+    later.setInformativeText(plain);
+    later.setText(rich);
+    later.exec();
+    QCOMPARE(seen, (QStringList{plainShown, richShown, richShown, plainShown, richShown, plainShown}));
+    QCOMPARE(formats, (QList<Qt::TextFormat>{Qt::PlainText, Qt::RichText, Qt::RichText}));
+}
 
 QTEST_MAIN(TestMessageBox)
 #include "tst_messagebox.moc"

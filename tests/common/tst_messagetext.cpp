@@ -4,7 +4,10 @@
 #include <QtXml/QDomDocument>
 
 #include "KpMessageText.h"
+#include "KpOutsideNames.h"
 #include "KpXmlText.h"
+
+#include <QTextDocument>
 
 using KpPLUGIN::KpMessageText;
 using KpPLUGIN::KpXmlText;
@@ -49,22 +52,57 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QString, expected);
-        QCOMPARE(KpMessageText::fill(QStringLiteral("%1 (%2 x %3)"), name, 65535, 65535), expected);
+        QCOMPARE(KpMessageText::fill(QStringLiteral("%1 (%2 x %3)"), name, 65535, 65535).text(), expected);
     }
 
     void fillMarkers()
     {
         // Markers without a value stay; two digits are read when there are that many values.
-        QCOMPARE(KpMessageText::fill(QStringLiteral("%1 %2 %3"), QStringLiteral("a")),
+        QCOMPARE(KpMessageText::fill(QStringLiteral("%1 %2 %3"), QStringLiteral("a")).text(),
                  QStringLiteral("a %2 %3"));
-        QCOMPARE(KpMessageText::fill(QStringLiteral("%2-%1"), QStringLiteral("x"), QStringLiteral("y")),
+        QCOMPARE(KpMessageText::fill(QStringLiteral("%2-%1"), QStringLiteral("x"), QStringLiteral("y")).text(),
                  QStringLiteral("y-x"));
-        QCOMPARE(KpMessageText::fill(QStringLiteral("%10!"), QStringList{"a"}), QStringLiteral("a0!"));
+        QCOMPARE(KpMessageText::fill(QStringLiteral("%10!"), QStringList{"a"}).text(), QStringLiteral("a0!"));
         QStringList ten;
         for (int i = 1; i <= 10; ++i)
             ten << QString::number(i * 11);
-        QCOMPARE(KpMessageText::fill(QStringLiteral("%10 %1"), ten), QStringLiteral("110 11"));
-        QCOMPARE(KpMessageText::fill(QStringLiteral("%0 %"), QStringLiteral("a")), QStringLiteral("%0 %"));
+        QCOMPARE(KpMessageText::fill(QStringLiteral("%10 %1"), ten).text(), QStringLiteral("110 11"));
+        QCOMPARE(KpMessageText::fill(QStringLiteral("%0 %"), QStringLiteral("a")).text(), QStringLiteral("%0 %"));
+    }
+
+    void templateDecidesTheForm_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const auto& name : KpTestSupport::boxFileNames())
+            QTest::newRow(qPrintable(name.first)) << name.second;
+        QTest::newRow("line break") << QStringLiteral("first\nsecond");
+        QTest::newRow("spaces") << QStringLiteral(" two  spaces ");
+    }
+
+    // A plain text stays plain whatever the name holds; a rich text shows the name as it is.
+    void templateDecidesTheForm()
+    {
+        QFETCH(QString, name);
+        const KpMessageText plain = KpMessageText::fill(QStringLiteral("The file %1 is missing."), name);
+        QVERIFY(!plain.isRich());
+        QCOMPARE(plain.text(), QStringLiteral("The file ") + name + QStringLiteral(" is missing."));
+
+        const KpMessageText rich =
+            KpMessageText::fill(QStringLiteral("<qt>The file<br><b>%1</b><br>is missing.</qt>"), name);
+        QVERIFY(rich.isRich());
+        QTextDocument shown;
+        shown.setHtml(rich.text());
+        QCOMPARE(shown.toPlainText(), QStringLiteral("The file\n") + name + QStringLiteral("\nis missing."));
+
+        // A rich message put into a rich text is taken as the markup it is, a plain one is escaped.
+        const KpMessageText bold = KpMessageText::fill(QStringLiteral("<b>%1</b>"), name);
+        const KpMessageText outer = KpMessageText::fill(QStringLiteral("<qt>%1<br>%2</qt>"), bold, plain);
+        shown.setHtml(outer.text());
+        QCOMPARE(shown.toPlainText(), name + QStringLiteral("\n") + plain.text());
+        // A finished text is plain or rich as it reads; plain() is plain whatever it holds.
+        QVERIFY(KpMessageText(QStringLiteral("<qt>ready</qt>")).isRich());
+        QVERIFY(!KpMessageText(QStringLiteral("ready")).isRich());
+        QVERIFY(!KpMessageText::plain(rich.text()).isRich());
     }
 
     void namesReadBackFromTheXml_data()

@@ -1895,7 +1895,7 @@ void TestImageLoaders::toolkitFormatsFollowTheSizeRule()
     // The customer reads that it is too large, with its name and size.
     KpTR::setSourceLanguage(QStringLiteral("en"));
     const auto language = qScopeGuard([] { KpTR::resetSourceLanguage(); });
-    const QString text = KpAlbumController::oversizedText({ picture });
+    const QString text = KpAlbumController::oversizedText({ picture }).text();
     // It names both bounds, since either may be the reason: the pixels, or one side.
     QVERIFY2(text.contains(QStringLiteral("are larger than this program can show, edit and order")), qPrintable(text));
     QVERIFY2(text.contains(QRegularExpression(QStringLiteral("more than 268[.,]?435[.,]?456 pixels, or more than 65535 pixels a side"))),
@@ -2255,7 +2255,7 @@ void TestImageLoaders::headersBeyondTheBoundAreTooLarge()
     QCOMPARE(picture->oversizedSize(), size);
     KpTR::setSourceLanguage(QStringLiteral("en"));
     const auto language = qScopeGuard([] { KpTR::resetSourceLanguage(); });
-    QVERIFY(KpAlbumController::oversizedText({ picture })
+    QVERIFY(KpAlbumController::oversizedText({ picture }).text()
                 .contains(QStringLiteral("<b>%1</b> (%2 x %3)").arg(name).arg(size.width()).arg(size.height())));
     picture->remove();
 

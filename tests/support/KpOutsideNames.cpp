@@ -1,7 +1,10 @@
 #include "KpOutsideNames.h"
 
 #include <QFile>
+#include <QLabel>
+#include <QMessageBox>
 #include <QTest>
+#include <QTextDocument>
 #include <QtXml/QDomDocument>
 
 namespace KpTestSupport {
@@ -17,6 +20,33 @@ void addOutsideNameRows()
     QTest::newRow("<") << QStringLiteral("a<b>c");
     QTest::newRow("umlauts") << QString::fromUtf8("Grüße aus Köln");
     QTest::newRow("emoji") << QString::fromUtf8("Party \xF0\x9F\x98\x80");
+}
+
+QList<QPair<QString, QString>> boxFileNames()
+{
+    return {{QStringLiteral("markup"), QStringLiteral("<b>fett")},
+            {QStringLiteral("entity"), QStringLiteral("Tom &amp; Jerry")},
+            {QStringLiteral("<"), QStringLiteral("a < b")},
+            {QStringLiteral("%1"), QStringLiteral("huge%1")},
+            {QStringLiteral("%2"), QStringLiteral("huge%2")},
+            {QStringLiteral("U+0001"), QStringLiteral("Urlaub") + QChar(0x01)},
+            {QStringLiteral("umlauts"), QString::fromUtf8("Grüße aus Köln")},
+            {QStringLiteral("emoji"), QString::fromUtf8("Party \xF0\x9F\x98\x80")}};
+}
+
+QString shownText(const QMessageBox* box, bool informative)
+{
+    const QLabel* label = box->findChild<QLabel*>(informative ? QStringLiteral("qt_msgbox_informativelabel")
+                                                              : QStringLiteral("qt_msgbox_label"));
+    if (!label)
+        return QString();
+    const bool rich = label->textFormat() == Qt::RichText
+                      || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+    if (!rich)
+        return label->text();
+    QTextDocument document;
+    document.setHtml(label->text());
+    return document.toPlainText();
 }
 
 QString xmlError(const QString& path)

@@ -1,7 +1,11 @@
 #ifndef KPOUTSIDENAMES_H
 #define KPOUTSIDENAMES_H
 
+#include <QList>
+#include <QPair>
 #include <QString>
+
+class QMessageBox;
 
 // Names from outside (file names, titles) that stored files and boxes must keep as they stand.
 namespace KpTestSupport {
@@ -10,6 +14,15 @@ namespace KpTestSupport {
 // and boxes must keep as it stands: characters XML cannot carry (U+0001, U+000B), "%1", "%2",
 // "&", "<", umlauts and an emoji.
 void addOutsideNameRows();
+
+// File names (without suffix) that boxes must show as they stand, each with its row name:
+// one that reads as markup, an entity, "<", "%1", "%2", U+0001, umlauts and an emoji.  None
+// holds "/", so each can be a file's name.
+QList<QPair<QString, QString>> boxFileNames();
+
+// The text (or the informative text) of a box as the user sees it: as plain text when its
+// label shows plain text, else the rendered rich text.
+QString shownText(const QMessageBox* box, bool informative);
 
 // The parser's message (with line and column) when the file is not well-formed XML; empty when
 // it is.

@@ -33,7 +33,8 @@ KpCDBurnRun::FileNameAsker& fileNameAsker()
     return asker;
 }
 
-void box(QMessageBox::Icon icon, const QString& text, const QString& informative)
+void box(QMessageBox::Icon icon, const KpPLUGIN::KpMessageText& text,
+         const KpPLUGIN::KpMessageText& informative)
 {
     KpPLUGIN::KpMessageBox::msgBox(icon, text, informative, QMessageBox::Ok, QMessageBox::Ok);
 }
@@ -132,33 +133,38 @@ void KpCDBurnRun::imageFailed(const QString& keptFolder, const QString& informat
 {
     box(QMessageBox::Warning,
         tr2("Writing diskimage failed.", "Das Anlegen des Diskimages ist fehlgeschlagen."),
-        KpTR::TRANSLATE(tr("A problem occured while writing the diskimage."), informativeGerman)
-            + QLatin1Char(' ')
-            + tr2("The order is kept in the folder %1.", "@Die Bestellung bleibt im Ordner %1.")
-                  .arg(keptFolder));
+        KpPLUGIN::KpMessageText::fill(
+            QStringLiteral("%1 %2"),
+            KpTR::TRANSLATE(tr("A problem occured while writing the diskimage."), informativeGerman),
+            KpPLUGIN::KpMessageText::fill(
+                tr2("The order is kept in the folder %1.", "@Die Bestellung bleibt im Ordner %1."),
+                keptFolder)));
 }
 
 void KpCDBurnRun::burnFailed(const QString& imagePath, const QString& informativeGerman)
 {
     box(QMessageBox::Warning,
         tr2("Writing of data to the medium failed.", "@Beschreiben des Mediums fehlgeschlagen."),
-        KpTR::TRANSLATE(tr("A problem occured while writing Data to the Medium."), informativeGerman)
-            + QLatin1Char(' ')
-            + tr2("The disc image is kept as %1; you can write it to a disc with another program.",
-                  "@Das Diskimage bleibt als %1 erhalten; Sie können es mit einem anderen Programm "
-                  "auf eine CD brennen.")
-                  .arg(imagePath));
+        KpPLUGIN::KpMessageText::fill(
+            QStringLiteral("%1 %2"),
+            KpTR::TRANSLATE(tr("A problem occured while writing Data to the Medium."), informativeGerman),
+            KpPLUGIN::KpMessageText::fill(
+                tr2("The disc image is kept as %1; you can write it to a disc with another program.",
+                    "@Das Diskimage bleibt als %1 erhalten; Sie können es mit einem anderen Programm "
+                    "auf eine CD brennen."),
+                imagePath)));
 }
 
 void KpCDBurnRun::noWriter(const QString& imagePath)
 {
     box(QMessageBox::Information,
         tr2("No CD writer found.", "@Kein CD-Brenner gefunden."),
-        tr2("The disc image of your order was saved as %1. Please write it to a CD with another "
-            "program and send us the CD.",
-            "@Das Diskimage Ihrer Bestellung wurde als %1 gespeichert. Bitte brennen Sie es mit "
-            "einem anderen Programm auf eine CD und senden Sie uns diese CD.")
-            .arg(imagePath));
+        KpPLUGIN::KpMessageText::fill(
+            tr2("The disc image of your order was saved as %1. Please write it to a CD with another "
+                "program and send us the CD.",
+                "@Das Diskimage Ihrer Bestellung wurde als %1 gespeichert. Bitte brennen Sie es mit "
+                "einem anderen Programm auf eine CD und senden Sie uns diese CD."),
+            imagePath));
 }
 
 void KpCDBurnRun::startDisplay(QLabel* label, QProgressBar* bar)
