@@ -741,10 +741,10 @@ void TestImageBox::fineBoardIsGreyWhereShownSmaller()
     QVERIFY2(stray.isEmpty(), qPrintable(stray));
 }
 
-// A mask of 3000 x 2000 pixels on the 100 x 100 box without a picture, the page drawn at three
-// pixels a unit (a tenth of the mask's pixels): where the mask's shape or its foreground is a
-// board of one-pixel squares, the box shows what the same mask in the board's flat mid-grey
-// shows, not a hard pattern or moire.
+// A mask of 3000 x 2000 pixels on the 100 x 100 box without a picture, the page drawn at 2.77
+// pixels a unit (less than a tenth of the mask's pixels, at no whole step of them): where the
+// mask's shape or its foreground is a board of one-pixel squares, the box shows what the same
+// mask in the board's flat mid-grey shows, not a hard pattern or moire.
 void TestImageBox::fineMaskIsGreyWhereShownSmaller_data()
 {
     QTest::addColumn<QStringList>("pictures"); // the mask's sub-pictures; the first is the board
@@ -771,14 +771,14 @@ void TestImageBox::fineMaskIsGreyWhereShownSmaller()
         b->setSelected(false);
     };
     auto shown = [&]() {
-        QImage image(300, 300, QImage::Format_RGB32);
+        QImage image(277, 277, QImage::Format_RGB32);
         image.fill(Qt::red);
         QPainter painter(&image);
         m_group->kpgscene()->render(&painter, QRectF(image.rect()),
                                     b->mapToScene(b->rect()).boundingRect());
         return image;
     };
-    const QRect middle(75, 75, 150, 150);
+    const QRect middle(70, 70, 137, 137);
     QImage flat(3000, 2000, QImage::Format_RGB32);
     flat.fill(QColor(128, 128, 128));
     useMask("flat", flat);
