@@ -614,6 +614,8 @@ void KpAbstractOrder::reactOnRowsRemoved(const QModelIndex& parent, int start, i
 void KpAbstractOrder::reactOnRowsInsertedOrRemoved(const QModelIndex&, int start, int end,
                                                    bool inserted)
 {
+    if (!myMarksAlbumPictures)
+        return;
     const int count = myOrderItems.size();
     if (end >= count || start < 0) {
         qWarning().noquote() << QStringLiteral(
@@ -640,6 +642,8 @@ void KpAbstractOrder::reactOnRowsInsertedOrRemoved(const QModelIndex&, int start
 
 void KpAbstractOrder::resetsUsedAlbumImages()
 {
+    if (!myMarksAlbumPictures)
+        return;
     KpAlbumAbstract::setUsageQuantity(
         QStringList(),
         KpTR::TRANSLATE(tr("%0 times in shopping cart"), tr("@%0 mal im Warenkorb")));

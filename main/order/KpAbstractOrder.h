@@ -118,6 +118,9 @@ protected:
 
     QList<KpOrderItem*> myOrderItems;
     int myLoading = 0;
+    // False for a cart whose lines are none of the customer's (a re-order the server prepares):
+    // its changes leave the album's "in shopping cart" marks alone.
+    bool myMarksAlbumPictures = true;
     int myLastLoadFailures = 0;
     bool myReadingCurrentCart = false;
 };

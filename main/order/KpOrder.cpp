@@ -85,6 +85,9 @@ KpOrder::KpOrder()
     // catalogue is read learns them on first use.
     if (KpProductList::hasInstance())
         recalcValidProducts();
+    // A cart made beside the customer's (a re-order the server prepares) starts empty; the
+    // "in shopping cart" marks keep counting the customer's lines.
+    recountCustomerMarks();
 }
 
 KpOrder::~KpOrder()
@@ -119,6 +122,7 @@ void KpOrder::setOrder(KpOrder* order)
         else
             delete myOrder;
         myOrder = order;
+        recountCustomerMarks();
         return;
     }
     KpOrder* current = myOrder;
@@ -133,6 +137,17 @@ void KpOrder::setOrder(KpOrder* order)
         if (!myOrder->myOrderItems.isEmpty())
             emit myOrder->dataChanged(myOrder->index(0), myOrder->index(int(myOrder->myOrderItems.size()) - 1));
     }
+    // The cart that comes back is the one the album's marks count again.
+    recountCustomerMarks();
+}
+
+void KpOrder::recountCustomerMarks()
+{
+    // While a re-order is current, the customer's own cart stands aside behind it: the cart
+    // view and the album marks go on showing that one.
+    KpOrder* customerCart = myOrder && !myOrder->myMarksAlbumPictures ? myOldOrder : myOrder;
+    if (customerCart)
+        customerCart->resetsUsedAlbumImages();
 }
 
 KpOrder* KpOrder::holderOf(const KpOrderItem* item)

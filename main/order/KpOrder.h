@@ -56,6 +56,8 @@ public:
     // The cart that holds the line: the current cart, or, while a re-order is current, the
     // customer's own cart set aside behind it.
     static KpOrder* holderOf(const KpOrderItem* item);
+    // Counts the album's "in shopping cart" marks again from the customer's own cart.
+    static void recountCustomerMarks();
 
     ~KpOrder() override;
 

@@ -9,6 +9,9 @@
 KpOrderVARNXMLDecoder::KpOrderVARNXMLDecoder()
     : KpOrder()
 {
+    // The earlier order's lines live in its document, not in the album: the marks go on
+    // counting the customer's own cart, which stands aside while the re-order runs.
+    myMarksAlbumPictures = false;
 }
 
 KpOrderVARNXMLDecoder::~KpOrderVARNXMLDecoder() = default;

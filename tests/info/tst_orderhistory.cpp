@@ -2,6 +2,8 @@
 // list, invoices (markers, "###", the cache), the re-order button, a re-order with the order
 // wizard, addresses the client may not use, and what is left of the password afterwards.
 
+#include "KpAlbumFiles.h"
+#include "KpAlbumMarks.h"
 #include "KpApplicationConfig.h"
 #include "KpConfig.h"
 #include "KpCustomer.h"
@@ -421,6 +423,17 @@ void TestOrderHistory::reorder()
 {
     KpOrder::setOrder(nullptr);   // no test cart aside: the re-order sets the current one aside
     KpOrder* cart = KpOrder::instance();
+    // A picture of the customer's cart and one beside it, as the album shows them.
+    const QStringList pictures{ KpTestSupport::picturePath(QStringLiteral("history-in-cart.jpg")),
+                                KpTestSupport::picturePath(QStringLiteral("history-beside.jpg")) };
+    KpAlbumFiles album(pictures);
+    QTRY_COMPARE(album.rowCount(), 2);
+    const QFileInfo inCart(pictures.first());
+    QVERIFY(KpTestSupport::addLine(cart, QStringLiteral("1001"), 1,
+                                   KpImage::newImage(inCart.absolutePath(), inCart.fileName())));
+    const QStringList marks{ QStringLiteral("history-in-cart badge 1 times in shopping cart"),
+                             QStringLiteral("history-beside no badge -") };
+    QCOMPARE(KpTestSupport::albumMarks(album), marks);
     KpInfoDialogOrderHistory dialog(nullptr);
     Script script;
     script.then(loginDialog, [](QWidget* login) { typeLogin(login, "demo", "demo"); });
@@ -464,6 +477,9 @@ void TestOrderHistory::reorder()
                                                           "number 'R-699001'"));
     QCOMPARE(count("prepareReorder"), 1);
     QCOMPARE(cart->customer()->get("password"), QString());
+    // The wizard cancelled on its first page: the customer's picture is marked as before.
+    QCOMPARE(KpTestSupport::albumMarks(album), marks);
+    cart->removeAllOrderItems(true);
 }
 
 // The history points the order-server addresses at each clicked order's server (a lab with a

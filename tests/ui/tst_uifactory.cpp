@@ -227,6 +227,7 @@ void TestUiFactory::mainScreen_data()
     QTest::newRow("10001") << "10001" << "1" << "true" << true << false << false << false << true << true;
     QTest::newRow("10002") << "10002" << "1" << "true" << true << false << false << false << false << true;
     QTest::newRow("10004 layout 3") << "10004" << "3" << "true" << false << true << true << true << false << false;
+    QTest::newRow("10004 layout 4") << "10004" << "4" << "true" << false << true << true << true << false << false;
     QTest::newRow("10005") << "10005" << "1" << "true" << true << false << false << false << false << true;
 }
 

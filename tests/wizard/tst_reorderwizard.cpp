@@ -10,14 +10,22 @@
 
 #include <memory>
 
+#include "KpAbstractProduct.h"
+#include "KpAlbumMarks.h"
+#include "KpAlbumFiles.h"
 #include "KpCheckBox.h"
 #include "KpClock.h"
+#include "KpCropRect.h"
 #include "KpCustomer.h"
+#include "KpImage.h"
 #include "KpLineEdit.h"
 #include "KpMessageBox.h"
 #include "KpNetworkingVARN.h"
 #include "KpOrder.h"
+#include "KpOrderItem.h"
+#include "KpProductList.h"
 #include "KpOrderVARNXMLDecoder.h"
+#include "KpTestCart.h"
 #include "KpTestSupport.h"
 #include "KpWizPageOrderInvoice.h"
 #include "KpWizPageOrderSend.h"
@@ -239,6 +247,116 @@ private slots:
     // The lab's price list no longer holds the product of the earlier order's line: the
     // notes page's Continue names the line in one box that says the order cannot be repeated,
     // every time, and the wizard stays there with a usable Back; nothing reaches the server.
+    // The roads on which the customer's cart comes back or is replaced, a row each: a re-order
+    // cancelled on each of its pages or placed (pages: how many pages the wizard goes on from
+    // the login page, 5: placed), the online wizard on the customer's own cart cancelled, and
+    // a saved cart loaded in place of the current one.
+    void albumMarksFollowTheCartThatComesBack_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("re-order cancelled on the login page") << "reorder" << 0;
+        QTest::newRow("re-order cancelled on the address page") << "reorder" << 1;
+        QTest::newRow("re-order cancelled on the payment page") << "reorder" << 2;
+        QTest::newRow("re-order cancelled on the notes page") << "reorder" << 3;
+        QTest::newRow("re-order cancelled on the offer page") << "reorder" << 4;
+        QTest::newRow("re-order placed") << "reorder" << 5;
+        QTest::newRow("own order cancelled on the login page") << "own" << 0;
+        QTest::newRow("own order cancelled on the payment page") << "own" << 2;
+        QTest::newRow("saved cart loaded") << "saved" << 0;
+    }
+    // While a re-order runs and after it ends, the album's tiles of the pictures in the
+    // customer's own cart keep their "in shopping cart" marks with their counts, and a picture
+    // not in the cart has none; so after every other road that gives the cart back.
+    void albumMarksFollowTheCartThatComesBack()
+    {
+        QFETCH(QString, road);
+        QFETCH(int, pages);
+        lab.useConfig(QString(), KpTestSupport::readText(QStringLiteral(KP_SOURCE_DIR "/resources/config/default.xml")));
+        KpOrder::setOrder(nullptr);
+        KpOrder* own = KpOrder::instance();
+        own->removeAllOrderItems(true);
+        own->customer()->set(QStringLiteral("username"), QStringLiteral("demo"));
+        own->customer()->set(QStringLiteral("password"), QStringLiteral("demo"));
+        const QStringList paths{ KpTestSupport::picturePath(QStringLiteral("marked-twice.jpg")),
+                                 KpTestSupport::picturePath(QStringLiteral("marked-once.jpg")),
+                                 KpTestSupport::picturePath(QStringLiteral("not-in-cart.jpg")) };
+        KpAlbumFiles album(paths);
+        QTRY_COMPARE(album.rowCount(), 3);
+        KpAbstractProduct* print = KpProductList::productList()->findProductByID(QStringLiteral("101"));
+        QVERIFY(print);
+        const auto addLines = [&](const QList<int>& pictures) {
+            for (int i : pictures) {
+                const QFileInfo file(paths.at(i));
+                QVERIFY(own->addImage(true, KpImage::newImage(file.absolutePath(), file.fileName()), print->name(),
+                                      KpCropRect(), print->defaultAspectRatio(), 1, false, -1));
+            }
+        };
+        addLines({ 0, 0, 1 });
+        const auto marks = [&album] { return KpTestSupport::albumMarks(album); };
+        const QStringList expected{ QStringLiteral("marked-twice badge 2 times in shopping cart"),
+                                    QStringLiteral("marked-once badge 1 times in shopping cart"),
+                                    QStringLiteral("not-in-cart no badge -") };
+        QCOMPARE(marks(), expected);
+
+        if (road == QLatin1String("saved")) {
+            QVERIFY(own->save(QStringLiteral("marks")));
+            own->removeAllOrderItems(true);
+            addLines({ 2 });
+            QCOMPARE(marks(), QStringList({ QStringLiteral("marked-twice no badge -"),
+                                            QStringLiteral("marked-once no badge -"),
+                                            QStringLiteral("not-in-cart badge 1 times in shopping cart") }));
+            QVERIFY(own->load(QStringLiteral("marks"), true));
+            QCOMPARE(KpOrder::instance(), own);
+            QCOMPARE(marks(), expected);
+            own->removeAllOrderItems(true);
+            return;
+        }
+
+        const bool reordering = road == QLatin1String("reorder");
+        KpNetworkingVARN history;
+        KpOrder* wizardCart = own;
+        if (reordering) {
+            QVERIFY2(history.prepareReorder(QStringLiteral("699001")), qPrintable(history.getErrorString()));
+            wizardCart = qobject_cast<KpOrderVARNXMLDecoder*>(KpOrder::instance());
+            QVERIFY(wizardCart);
+            QCOMPARE(marks(), expected);
+        }
+        std::unique_ptr<KpWizardOrderNet> wizard(KpWizardOrderNet::tryNew(wizardCart, nullptr, {}));
+        QVERIFY(wizard);
+        if (pages >= 1)
+            toAddressPage(wizard.get());
+        if (pages >= 2)
+            progress(wizard.get());
+        if (pages == 3 || pages == 4) {
+            QCOMPARE(step(wizard.get()), 5);
+            child<QRadioButton>(wizard->currentPage(), QStringLiteral("MAIL/INVOICE"))->setChecked(true);
+            progress(wizard.get());
+            QCOMPARE(step(wizard.get()), 10);
+        }
+        if (pages == 4) {
+            progress(wizard.get());
+            QCOMPARE(step(wizard.get()), 11);
+        }
+        if (pages == 5)
+            sendByInvoice(wizard.get());
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(marks(), expected);
+        if (pages == 5) {
+            QCOMPARE(step(wizard.get()), 15);
+        } else {
+            wizard->onButtonClicked(KpWizardOwn::Cancel);
+            QCOMPARE(wizard->result(), int(QDialog::Rejected));
+        }
+        wizard.reset();
+        if (reordering)
+            history.finishReorder();
+        QCOMPARE(KpOrder::instance(), own);
+        QCOMPARE(marks(), expected);
+        own->removeAllOrderItems(true);
+    }
+
     void reorderOfAProductNoLongerOfferedIsNamed()
     {
         lab.useConfig(QString(), KpTestSupport::readText(QStringLiteral(KP_SOURCE_DIR "/resources/config/default.xml")));
