@@ -1232,6 +1232,16 @@ bool KpOrder::createOptimizedImages(KpThread* thread, QString* errorText)
         KpOrderItem* item = items.at(k);
         const KpAbstractProduct* product = item->productObject();
         if (product && !product->pluginName().isEmpty()) {
+            // A product's order files are not begun on a disc without room for them: the
+            // product editor would fail with a message of its own beside the disc box.
+            if (outOfSpace()) {
+                dropHeld();
+                if (thread)
+                    thread->cancel();
+                if (errorText)
+                    errorText->clear();
+                return true;
+            }
             QString error;
             if (!createOrderFilesOfLine(item, folder, &error)) {
                 // Files that did not fit on the disc: the lack of space is what the customer

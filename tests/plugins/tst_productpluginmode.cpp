@@ -81,6 +81,7 @@ private slots:
     void emptyBookIsStoppedBeforeTheWizardEveryTime();
     void bookRefusedAtOrderTimeIsStoppedBeforeTheNextOrder_data();
     void bookRefusedAtOrderTimeIsStoppedBeforeTheNextOrder();
+    void bookOnAFullDiscGivesTheDiscBoxAlone();
     void bookRepairedWhileClosedIsNotMarkedAtTheNextStart_data();
     void bookRepairedWhileClosedIsNotMarkedAtTheNextStart();
     void booksRefusedAtOrderTimeAreNamedTogether_data();
@@ -1064,6 +1065,32 @@ QStringList boxesWhile(const std::function<void()>& work)
 }
 
 } // namespace
+
+// A book put in the cart on a disc that was full (its layout file came out empty), ordered while
+// the disc is still full: the product editor is not asked for its order files, so the customer
+// sees the disc box alone, which says what to do, and the run stops as for any lack of space.
+void TestProductPluginMode::bookOnAFullDiscGivesTheDiscBoxAlone()
+{
+    if (!installBuiltEditor())
+        QSKIP("the product editor is not built");
+    KpDemoServerProcess server;
+    QVERIFY(startLab(server));
+    KpOrderItem* book = makeBook(QStringLiteral("5001"), bluePicture());
+    QVERIFY(book);
+    QVERIFY(KpTestSupport::writeFile(book->container()->path() + QStringLiteral("/layout.xml"), QByteArray()));
+    KpOrder::setFreeSpaceProvider([](const QString&, double& total, double& free) {
+        total = 1e9;
+        free = 1000.0;
+        return true;
+    });
+    auto spaceAgain = qScopeGuard([] { KpOrder::setFreeSpaceProvider({}); });
+    QString error;
+    const QStringList boxes = boxesWhile([&] { QVERIFY(cart->createOptimizedImages(nullptr, &error)); });
+    QCOMPARE(boxes, QStringList{ QStringLiteral("No free disc space available.|<qt>Not enough free disc space to "
+                                                "pre-process your order. Please cancel your order, free some disc "
+                                                "space and try again.</qt>") });
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+}
 
 // A 36-page book with one small picture, beside a filled book of the same product, neither
 // with a title: its order file is too small for the lab, which only making it can tell, so the
