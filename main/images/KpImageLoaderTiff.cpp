@@ -779,7 +779,8 @@ private:
             cellLength = qBound<uint32_t>(1, cellLength, myHeight);
         }
         const tmsize_t cellBytes = tiled ? TIFFTileSize(myTif) : TIFFStripSize(myTif);
-        if (cellWidth == 0 || cellLength == 0 || cellBytes <= 0)
+        if (cellWidth == 0 || cellLength == 0 || cellBytes <= 0
+            || quint64(cellBytes) > KpImageLoader::maxDecodeBytes())
             return;
         const size_t pixelBytes = size_t(myAlpha.samples) * size_t(myAlpha.sampleBits / 8);
         const size_t lineBytes = size_t(cellWidth) * pixelBytes;
