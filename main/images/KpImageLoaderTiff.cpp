@@ -316,16 +316,17 @@ private:
 // How the words of libtiff's RGBA conversion carry a picture's transparency.  Pixels whose
 // samples lie side by side: RGB comes with its colour multiplied by its alpha (libtiff
 // multiplies unassociated alpha itself); grey of 8 bits keeps its colour as the file holds it;
-// 16-bit grey and colour-table pixels come without their alpha, which is then taken from the
-// file's samples (a colour table's colours are taken as they are, associated or not: the table
-// cannot be multiplied by each pixel's alpha).  Planes lying apart are converted as RGB with
+// 16-bit grey, CMYK and colour-table pixels come without their alpha, which is then taken from
+// the file's samples (a colour table's colours are taken as they are, associated or not: the
+// table cannot be multiplied by each pixel's alpha).  Planes lying apart are converted as RGB with
 // alpha whatever the colour model: their colour comes multiplied by their alpha.
 struct AlphaRule
 {
     bool alpha = false;
     bool premultiplied = false;
     int sampleBits = 0;      // bits of the alpha sample to take from the file; 0: libtiff's word
-    int samples = 1;         // samples of a pixel; the alpha is the one after the colour
+    int samples = 1;         // samples of a pixel
+    int colours = 1;         // samples of the colour; the alpha is the one after them
 };
 
 AlphaRule alphaRuleOf(const TIFFRGBAImage& image)
@@ -340,10 +341,15 @@ AlphaRule alphaRuleOf(const TIFFRGBAImage& image)
     }
     const bool grey = image.photometric == PHOTOMETRIC_MINISBLACK || image.photometric == PHOTOMETRIC_MINISWHITE;
     const bool palette = image.photometric == PHOTOMETRIC_PALETTE;
-    rule.premultiplied = grey ? image.alpha == EXTRASAMPLE_ASSOCALPHA : !palette;
+    const bool inks = image.photometric == PHOTOMETRIC_SEPARATED;
+    rule.premultiplied = grey || inks ? image.alpha == EXTRASAMPLE_ASSOCALPHA : !palette;
     if (((grey && image.bitspersample == 16) || (palette && image.bitspersample == 8)) && image.samplesperpixel >= 2) {
         rule.sampleBits = image.bitspersample;
         rule.samples = image.samplesperpixel;
+    } else if (inks && image.bitspersample == 8 && image.samplesperpixel >= 5) {
+        rule.sampleBits = 8;
+        rule.samples = image.samplesperpixel;
+        rule.colours = 4;
     }
     return rule;
 }
@@ -357,10 +363,10 @@ void takeAlphaFromSamples(const AlphaRule& rule, const unsigned char* samples, u
     for (uint32_t x = 0; x < count; ++x) {
         uint32_t a = 0;
         if (rule.sampleBits == 16) {
-            const uint32_t v = reinterpret_cast<const uint16_t*>(samples)[size_t(x) * rule.samples + 1];
+            const uint32_t v = reinterpret_cast<const uint16_t*>(samples)[size_t(x) * rule.samples + size_t(rule.colours)];
             a = (v * 255 + 32767) / 65535;
         } else {
-            a = samples[size_t(x) * rule.samples + 1];
+            a = samples[size_t(x) * rule.samples + size_t(rule.colours)];
         }
         words[x] = (words[x] & 0x00ffffffu) | (a << 24);
     }
@@ -782,7 +788,8 @@ private:
             cellLength = qBound<uint32_t>(1, cellLength, myHeight);
         }
         const tmsize_t cellBytes = tiled ? TIFFTileSize(myTif) : TIFFStripSize(myTif);
-        if (cellWidth == 0 || cellLength == 0 || cellBytes <= 0)
+        if (cellWidth == 0 || cellLength == 0 || cellBytes <= 0
+            || quint64(cellBytes) > KpImageLoader::maxDecodeBytes())
             return;
         const size_t pixelBytes = size_t(myAlpha.samples) * size_t(myAlpha.sampleBits / 8);
         const size_t lineBytes = size_t(cellWidth) * pixelBytes;

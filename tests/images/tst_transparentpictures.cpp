@@ -132,10 +132,10 @@ bool pngColourTable(const QString& path)
         {redBands.top, redBands.middle, redBands.bottom});
 }
 
-// TIFF: colour samples (RGB, grey or an index into a colour table) and alpha, associated
+// TIFF: colour samples (RGB, grey, CMYK inks or an index into a colour table) and alpha, associated
 // (colour multiplied by alpha) or unassociated; the samples of a pixel side by side or each in
 // its own plane; in strips of 16 rows, in one tile or in tiles of 16 x 16 pixels.
-enum class TiffColour { Rgb, Grey, Table };
+enum class TiffColour { Rgb, Grey, Table, Inks };
 enum class TiffCells { Strips, OneTile, SmallTiles };
 
 struct TiffKind
@@ -155,7 +155,8 @@ Maker tiffFile(const TiffKind& kind)
     return [kind](const QString& path) {
         const bool grey = kind.colour == TiffColour::Grey;
         const bool table = kind.colour == TiffColour::Table;
-        const int channels = kind.colour == TiffColour::Rgb ? 3 : 1;
+        const bool inks = kind.colour == TiffColour::Inks;
+        const int channels = kind.colour == TiffColour::Rgb ? 3 : inks ? 4 : 1;
         const int samples = channels + 1;
         const int depth = kind.depth;
         TiffWriting::Layout layout;
@@ -163,7 +164,10 @@ Maker tiffFile(const TiffKind& kind)
         layout.height = pictureHeight;
         layout.bitsPerSample = quint16(depth);
         layout.samplesPerPixel = quint16(samples);
-        layout.photometric = grey ? PHOTOMETRIC_MINISBLACK : table ? PHOTOMETRIC_PALETTE : PHOTOMETRIC_RGB;
+        layout.photometric = grey    ? PHOTOMETRIC_MINISBLACK
+                             : table ? PHOTOMETRIC_PALETTE
+                             : inks  ? PHOTOMETRIC_SEPARATED
+                                     : PHOTOMETRIC_RGB;
         layout.compression = COMPRESSION_ADOBE_DEFLATE;
         layout.rowsPerStrip = 16;
         layout.oneTile = kind.cells == TiffCells::OneTile;
@@ -200,7 +204,15 @@ Maker tiffFile(const TiffKind& kind)
                 return y / bandHeight;
             } else {
                 const QRgb c = kind.associated ? qPremultiply(straight) : straight;
-                v = grey ? qGray(c) : k == 0 ? qRed(c) : k == 1 ? qGreen(c) : qBlue(c);
+                if (inks) {
+                    // Cyan, magenta, yellow, black of the band's colour (red: 0, 255, 255, 0;
+                    // black: 0, 0, 0, 255).
+                    const int black = 255 - qMax(qRed(c), qMax(qGreen(c), qBlue(c)));
+                    const int part = k == 0 ? qRed(c) : k == 1 ? qGreen(c) : qBlue(c);
+                    v = k == 3 ? black : 255 - black - part;
+                } else {
+                    v = grey ? qGray(c) : k == 0 ? qRed(c) : k == 1 ? qGreen(c) : qBlue(c);
+                }
             }
             return depth == 16 ? v * 257 : v;
         };
@@ -276,6 +288,13 @@ TiffKind tableTiff(bool associated)
 {
     TiffKind kind = rgbaTiff(8, associated);
     kind.colour = TiffColour::Table;
+    return kind;
+}
+
+TiffKind inksTiff()
+{
+    TiffKind kind = rgbaTiff(8, false);
+    kind.colour = TiffColour::Inks;
     return kind;
 }
 
@@ -426,6 +445,9 @@ private slots:
              tiffFile(inCells(greyTiff(16, true), TiffCells::SmallTiles)), greyOnWhite},
             {"TIFF grey and alpha 16 unassociated in small tiles", "gatiles16u.tif",
              tiffFile(inCells(greyTiff(16, false), TiffCells::SmallTiles)), greyOnWhite},
+            {"TIFF CMYK and alpha", "inks.tif", tiffFile(inksTiff()), redOnWhite},
+            {"TIFF CMYK and alpha in small tiles", "inkstiles.tif", tiffFile(inCells(inksTiff(), TiffCells::SmallTiles)),
+             redOnWhite},
             {"TIFF colour table and alpha associated", "tablea.tif", tiffFile(tableTiff(true)), redOnWhite},
             {"TIFF colour table and alpha unassociated", "tableu.tif", tiffFile(tableTiff(false)), redOnWhite},
             {"TIFF colour table and alpha in one tile", "tabletile.tif",
