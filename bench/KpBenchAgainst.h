@@ -78,7 +78,8 @@ inline int runAgainst(const QString& program, int rounds, const QString& only)
     KpImageSettings::setStoreRoot(dir.filePath("store"));
     std::printf("\n%-28s | %-26s | %-26s | %-13s | %-26s | %-26s | %-11s | %s\n", "picture (16384 x 16384)",
                 "thumbnail, other build", "thumbnail, this build", "ratio s, MB", "listing, other build",
-                "listing, this build", "ratio s, MB", "floor: library's bare read, s; thumbnail other, this to it");
+                "listing, this build", "ratio s, MB",
+                "floor: library's bare read, s; thumbnail other, this to it; this in processor s");
     auto show = [](const Figures& f) {
         return QStringLiteral("%1 %2 %3").arg(f.seconds, 8, 'f', 3).arg(f.megabytes, 8, 'f', 1).arg(f.result, 8);
     };
@@ -115,9 +116,12 @@ inline int runAgainst(const QString& program, int rounds, const QString& only)
         QString floor = QStringLiteral("-");
         if (!refused && bareLibrary(file)) {
             const KpBench::Row bare = KpBench::measureInChild([file] { return bareRead(file); }, rounds);
-            floor = QStringLiteral("%1 %2; %3, %4").arg(QLatin1String(bareLibrary(file)), 4).arg(bare.seconds, 8, 'f', 3)
+            // The other build's table gives its seconds only; this build's thumbnail is also
+            // put beside the floor in processor seconds.
+            floor = QStringLiteral("%1 %2; %3, %4; cpu %5").arg(QLatin1String(bareLibrary(file)), 4).arg(bare.seconds, 8, 'f', 3)
                         .arg(found->second.first.seconds / qMax(bare.seconds, 1e-9), 0, 'f', 2)
-                        .arg(thumb.seconds / qMax(bare.seconds, 1e-9), 0, 'f', 2);
+                        .arg(thumb.seconds / qMax(bare.seconds, 1e-9), 0, 'f', 2)
+                        .arg(thumbRow.cpuSeconds / qMax(bare.cpuSeconds, 1e-9), 0, 'f', 2);
         }
         std::printf("%-28s | %s | %s | %-13s | %s | %s | %-11s | %s%s\n", row.caption, qPrintable(show(found->second.first)),
                     qPrintable(show(thumb)), qPrintable(ratio(thumb, found->second.first)),

@@ -14,7 +14,8 @@
 // (the first picture of an MPO by the JPEG loader) and scaled.  Beside the PNG, GIF and TIFF
 // rows the floor: the format library's own read of every row of the same file (libpng, giflib,
 // libtiff), measured in the same run.  Goal: every file up to 10 MB within 2 s and 200 MB for
-// its thumbnail and its listing, and its thumbnail within 1.25 times the floor.
+// its thumbnail and its listing, and its thumbnail within 1.25 times the floor in processor
+// seconds (on a busy machine they show what the work costs apart from the waiting).
 
 #include "ImageFixtures.h"
 #include "KpCropRect.h"
@@ -493,7 +494,8 @@ inline int run(int rounds, const QString& only = QString())
                 "floor: the library's bare read of every row");
     std::printf("%-28s %8s | %8s %8s %8s | %8s %8s %8s | %8s %8s %8s | %-31s | %s\n", "", "", "seconds", "peak MB",
                 "result", "seconds", "peak MB", "result", "seconds", "peak MB", "result",
-                "time, memory; within 2 s / 200 MB", "seconds, ratio thumbnail, listing to it; within 1.25");
+                "time, memory; within 2 s / 200 MB",
+                "seconds, processor seconds; ratio thumbnail, listing to it (processor s); within 1.25");
     auto outcome = [](const KpBench::Row& r) { return !r.ran ? "crashed" : r.succeeded ? "read" : "refused"; };
     // Of a row beyond the size rule, success is its refusal as too large.
     auto tooLarge = [](const KpBench::Row& r) { return !r.ran ? "crashed" : r.succeeded ? "too large" : "NOT too large"; };
@@ -527,13 +529,15 @@ inline int run(int rounds, const QString& only = QString())
         QString floor = QStringLiteral("-");
         if (bareLibrary(file)) {
             const KpBench::Row bare = KpBench::measureInChild([file] { return bareRead(file); }, rounds);
-            const double toThumb = thumb.seconds / qMax(bare.seconds, 1e-9);
-            const double toList = list.seconds / qMax(bare.seconds, 1e-9);
+            // In processor seconds: on a busy machine they show what the work costs apart from
+            // the time it waits for a processor.
+            const double toThumb = thumb.cpuSeconds / qMax(bare.cpuSeconds, 1e-9);
+            const double toList = list.cpuSeconds / qMax(bare.cpuSeconds, 1e-9);
             const bool close = bare.ran && bare.succeeded && toThumb <= 1.25;
             allWithin = allWithin && close;
-            floor = QStringLiteral("%1 %2, %3, %4; %5").arg(QLatin1String(bareLibrary(file)), 4)
-                        .arg(bare.seconds, 8, 'f', 3).arg(toThumb, 0, 'f', 2).arg(toList, 0, 'f', 2)
-                        .arg(QLatin1String(close ? "yes" : "NO"));
+            floor = QStringLiteral("%1 %2 s, cpu %3 s; cpu %4, %5; %6").arg(QLatin1String(bareLibrary(file)), 4)
+                        .arg(bare.seconds, 0, 'f', 3).arg(bare.cpuSeconds, 0, 'f', 3).arg(toThumb, 0, 'f', 2)
+                        .arg(toList, 0, 'f', 2).arg(QLatin1String(close ? "yes" : "NO"));
         }
         std::printf("%-28s %5.0f kB | %8.3f %8.1f %8s | %8.3f %8.1f %8s | %8.3f %8.1f %8s | %-31s | %s\n",
                     row.caption, QFileInfo(file).size() / 1024.0, base.seconds, base.grownMB, outcome(base),
@@ -544,8 +548,8 @@ inline int run(int rounds, const QString& only = QString())
                     qPrintable(floor));
         std::fflush(stdout);
     }
-    std::printf("(seconds: median of %d; peak MB: growth of the process's peak memory during the first; "
-                "listing: KpImage::newImage)\n",
+    std::printf("(seconds, processor seconds: median of %d; peak MB: growth of the process's peak memory during "
+                "the first; listing: KpImage::newImage)\n",
                 rounds);
     return allWithin ? 0 : 2;
 }

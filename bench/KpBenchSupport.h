@@ -64,6 +64,7 @@ inline bool inChild(const std::function<bool()>& work)
 struct Row
 {
     double seconds = 0;     // median of the rounds
+    double cpuSeconds = 0;  // median of the rounds' processor seconds (user and system)
     double grownMB = 0;     // growth of the peak memory during the first round
     bool succeeded = false; // the first round's result
     bool ran = false;       // false when the child crashed
@@ -83,9 +84,12 @@ inline Row measureInChild(const std::function<bool()>& work, int rounds)
         const qint64 before = peakResidentBytes();
         bool first = true;
         bool ignored = true;
+        std::vector<double> processor;
         r.seconds = medianSeconds(
             [&] {
+                const double start = processorSeconds();
                 const bool ok = work();
+                processor.push_back(processorSeconds() - start);
                 if (first) {
                     r.succeeded = ok;
                     r.grownMB = (peakResidentBytes() - before) / 1e6;
@@ -94,6 +98,8 @@ inline Row measureInChild(const std::function<bool()>& work, int rounds)
                 return ok;
             },
             rounds, ignored);
+        std::sort(processor.begin(), processor.end());
+        r.cpuSeconds = processor[processor.size() / 2];
         r.ran = true;
         const ssize_t written = write(fds[1], &r, sizeof(r));
         _exit(written == ssize_t(sizeof(r)) ? 0 : 1);

@@ -13,14 +13,19 @@
 // its own, so that its peak memory is its own.  Prints per row the seconds (median of the
 // rounds) and the processor seconds of a round, for the baseline and the thumbnail, the growth
 // of the process's peak memory during the first thumbnail and the ratio thumbnail / bare
-// decode; every thumbnail is expected within 2 s and 200 MB.
+// decode (processor seconds, the median of the rounds: on a busy machine they show what the work
+// costs apart from the time it waits for a processor); every thumbnail is expected within 2 s
+// and 200 MB.  With --against another build of this benchmark (an earlier commit's), each row
+// is measured by that build too, in the same run, and its thumbnail's figures printed beside.
 //
 // A second table turns a flat 16384 x 16384 RGB picture in LZW strips (what `tiffset -s 274 6`
 // makes of it) by its orientation: the thumbnail and the full load of the file tagged 6 beside
 // the same file tagged 1, each in a process of its own (seconds and peak memory); the turned
-// picture is expected to cost what the upright one costs (within 1.25 times and 64 MB).
+// picture is expected to cost what the upright one costs (within 1.25 times, in processor
+// seconds, and 64 MB).
 //
-//   bench_tiffthumb [rounds] [file]     (default 3 rounds of the generated pictures; a file
+//   bench_tiffthumb [--against PROGRAM] [rounds] [file]
+//                                       (default 3 rounds of the generated pictures; a file
 //                                        given is measured alone against its own bare decode)
 
 #include "KpBenchSupport.h"
@@ -36,6 +41,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -166,12 +172,26 @@ int measure(const QString& path, const QString& baseline, int rounds)
     ok = thumbnail();
     const double firstSeconds = first.nsecsElapsed() / 1e9;
     const double grownMB = (KpBench::peakResidentBytes() - before) / 1e6;
-    double processor = KpBench::processorSeconds();
-    const double thumbSeconds = KpBench::medianSeconds(thumbnail, rounds, ok);
-    const double thumbProcessor = (KpBench::processorSeconds() - processor) / rounds;
-    processor = KpBench::processorSeconds();
-    const double bareSeconds = KpBench::medianSeconds([&] { return bareDecode(baseline); }, rounds, ok);
-    const double bareProcessor = (KpBench::processorSeconds() - processor) / rounds;
+    // Each round's processor seconds, and their median.
+    auto processorMedian = [](std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::vector<double> thumbTimes, bareTimes;
+    auto timed = [](const std::function<bool()>* work, std::vector<double>* times) {
+        return [work, times] {
+            const double start = KpBench::processorSeconds();
+            const bool ok = (*work)();
+            times->push_back(KpBench::processorSeconds() - start);
+            return ok;
+        };
+    };
+    const std::function<bool()> thumbWork = thumbnail;
+    const std::function<bool()> bareWork = [&] { return bareDecode(baseline); };
+    const double thumbSeconds = KpBench::medianSeconds(timed(&thumbWork, &thumbTimes), rounds, ok);
+    const double bareSeconds = KpBench::medianSeconds(timed(&bareWork, &bareTimes), rounds, ok);
+    const double thumbProcessor = processorMedian(thumbTimes);
+    const double bareProcessor = processorMedian(bareTimes);
     if (!ok) {
         std::fprintf(stderr, "reading %s failed\n", qPrintable(path));
         return 1;
@@ -212,7 +232,15 @@ int main(int argc, char** argv)
     if (args.size() >= 5 && args[1] == QLatin1String("--measure"))
         return measure(args[2], args[3], qMax(1, args[4].toInt()));
 
-    const int rounds = argc > 1 ? qMax(1, atoi(argv[1])) : 3;
+    // --against PROGRAM: the other build, measuring each row too.
+    QStringList rest = args;
+    QString other;
+    const int againstAt = int(rest.indexOf(QStringLiteral("--against")));
+    if (againstAt > 0 && againstAt + 1 < rest.size()) {
+        other = rest.at(againstAt + 1);
+        rest.remove(againstAt, 2);
+    }
+    const int rounds = rest.size() > 1 ? qMax(1, rest.at(1).toInt()) : 3;
     QTemporaryDir dir;
     struct Row
     {
@@ -221,8 +249,9 @@ int main(int argc, char** argv)
         QString baseline;
     };
     std::vector<Row> rows;
-    if (argc > 2) {
-        const QString file = QString::fromLocal8Bit(argv[2]);
+    const bool fileGiven = rest.size() > 2;
+    if (fileGiven) {
+        const QString file = rest.at(2);
         rows.push_back({ "file given", file, file });
     } else {
         auto make = [&](const char* kind) {
@@ -240,37 +269,68 @@ int main(int argc, char** argv)
     }
 
     std::printf("%-34s %10s %8s | %-19s | %-29s %8s | %s\n", "picture (16384 x 16384)", "file",
-                "thumb", "baseline: bare decode", "thumbnail", "", "ratio thumbnail/baseline,");
+                "thumb", "baseline: bare decode", "thumbnail", "", "ratio thumbnail/baseline (cpu s, seconds),");
     std::printf("%-34s %10s %8s | %9s %9s | %9s %9s %9s %8s | %s\n", "", "", "", "seconds", "cpu s",
                 "seconds", "cpu s", "first", "memory", "within 2 s / 200 MB");
+    struct Figures
+    {
+        double thumb = 0, first = 0, grown = 0, bare = 0, thumbCpu = 0, bareCpu = 0;
+        int w = 0, h = 0, tw = 0, th = 0;
+        long long bytes = 0;
+    };
+    // One row measured by a build of this benchmark (this one, or the other).
+    auto measured = [rounds](const QString& program, const Row& row, Figures* f) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(program, { QStringLiteral("--measure"), row.file, row.baseline, QString::number(rounds) });
+        if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+            return false;
+        const QByteArray out = child.readAllStandardOutput();
+        return std::sscanf(out.constData(), "%lf %lf %lf %d %d %d %d %lf %lld %lf %lf", &f->thumb, &f->first,
+                           &f->grown, &f->w, &f->h, &f->tw, &f->th, &f->bare, &f->bytes, &f->thumbCpu, &f->bareCpu)
+               == 11;
+    };
+    std::vector<std::pair<Figures, Figures>> beside;   // the other build's, this build's
     bool allWithin = true;
     for (const Row& row : rows) {
-        QByteArray out;
-        if (!runChild({ QStringLiteral("--measure"), row.file, row.baseline, QString::number(rounds) }, &out)) {
+        Figures before;
+        const bool otherRead = !other.isEmpty() && measured(other, row, &before);
+        Figures f;
+        if (!measured(QCoreApplication::applicationFilePath(), row, &f)) {
             std::printf("%-34s  reading failed\n", row.caption);
             allWithin = false;
             continue;
         }
-        double thumb = 0, first = 0, grown = 0, bare = 0, thumbCpu = 0, bareCpu = 0;
-        int w = 0, h = 0, tw = 0, th = 0;
-        long long bytes = 0;
-        if (std::sscanf(out.constData(), "%lf %lf %lf %d %d %d %d %lf %lld %lf %lf", &thumb, &first,
-                        &grown, &w, &h, &tw, &th, &bare, &bytes, &thumbCpu, &bareCpu) != 11) {
-            std::printf("%-34s  no figures: %s\n", row.caption, out.constData());
-            allWithin = false;
-            continue;
-        }
-        const bool within = thumb < 2.0 && first < 2.0 && grown < 200.0;
+        if (otherRead)
+            beside.push_back({ before, f });
+        const bool within = f.thumb < 2.0 && f.first < 2.0 && f.grown < 200.0;
         allWithin = allWithin && within;
-        std::printf("%-34s %8.0f kB %3dx%-4d | %8.3f s %7.3f s | %8.3f s %7.3f s %8.3f s %5.0f MB | %.2f, %s\n",
-                    row.caption, bytes / 1024.0, tw, th, bare, bareCpu, thumb, thumbCpu, first, grown,
-                    thumb / bare, within ? "yes" : "NO");
+        std::printf("%-34s %8.0f kB %3dx%-4d | %8.3f s %7.4f s | %8.3f s %7.4f s %8.3f s %5.0f MB | %.2f, %.2f; %s\n",
+                    row.caption, f.bytes / 1024.0, f.tw, f.th, f.bare, f.bareCpu, f.thumb, f.thumbCpu, f.first,
+                    f.grown, f.thumbCpu / qMax(f.bareCpu, 1e-9), f.thumb / qMax(f.bare, 1e-9), within ? "yes" : "NO");
+    }
+    if (!beside.empty()) {
+        std::printf("\n%-34s | %-19s | %-19s | %-9s | %s\n", "the same rows, in the same run", "other build: thumb",
+                    "this build: thumb", "this/other", "to the bare decode (cpu s): other, this");
+        std::printf("%-34s | %9s %9s | %9s %9s | %9s |\n", "", "seconds", "cpu s", "seconds", "cpu s", "cpu s");
+        size_t k = 0;
+        for (const Row& row : rows) {
+            if (k >= beside.size())
+                break;
+            const Figures& o = beside[k].first;
+            const Figures& n = beside[k].second;
+            ++k;
+            std::printf("%-34s | %8.3f s %7.4f s | %8.3f s %7.4f s | %9.3f | %.2f, %.2f\n", row.caption, o.thumb,
+                        o.thumbCpu, n.thumb, n.thumbCpu, n.thumbCpu / qMax(o.thumbCpu, 1e-9),
+                        o.thumbCpu / qMax(n.bareCpu, 1e-9), n.thumbCpu / qMax(n.bareCpu, 1e-9));
+        }
+        std::printf("(other build: %s)\n", qPrintable(other));
     }
     std::printf("(baseline: bare decode of the same pixels in strips of the same coding; seconds: median "
-                "of %d, cpu s: processor seconds a round; first: the first thumbnail; memory: peak growth "
+                "of %d, cpu s: processor seconds, median of the rounds; first: the first thumbnail; memory: peak growth "
                 "during the first)\n",
                 rounds);
-    if (argc > 2)
+    if (fileGiven)
         return allWithin ? 0 : 2;
 
     // The turned picture beside the upright one: thumbnail and full load.
@@ -298,8 +358,8 @@ int main(int argc, char** argv)
     auto outcome = [](const KpBench::Row& r) { return !r.ran ? "crashed" : r.succeeded ? "read" : "refused"; };
     std::printf("\n%-34s %10s | %-30s | %-30s | %s\n", "16384 x 16384 RGB, LZW strips", "file",
                 "baseline: orientation 1", "orientation 6 (turned)", "ratio turned/upright");
-    std::printf("%-34s %10s | %8s %10s %10s | %8s %10s %10s | %6s %6s\n", "", "", "seconds", "peak MB",
-                "result", "seconds", "peak MB", "result", "time", "memory");
+    std::printf("%-34s %10s | %8s %10s %10s | %8s %10s %10s | %6s %6s\n", "", "", "cpu s", "peak MB",
+                "result", "cpu s", "peak MB", "result", "cpu s", "memory");
     bool turnedWithin = true;
     const char* const captions[] = { "thumbnail 124 x 124", "full load" };
     for (int k = 0; k < 2; ++k) {
@@ -310,15 +370,16 @@ int main(int argc, char** argv)
         const KpBench::Row turn = KpBench::measureInChild(full ? std::function<bool()>(wholeOf(turned))
                                                                : std::function<bool()>(thumbnailOf(turned)),
                                                           rounds);
-        const double timeRatio = turn.seconds / qMax(base.seconds, 1e-9);
+        const double timeRatio = turn.cpuSeconds / qMax(base.cpuSeconds, 1e-9);
         const double memoryRatio = turn.grownMB / qMax(base.grownMB, 1e-9);
         std::printf("%-34s %8.0f kB | %8.3f %10.1f %10s | %8.3f %10.1f %10s | %6.2f %6.2f\n", captions[k],
-                    QFileInfo(turned).size() / 1024.0, base.seconds, base.grownMB, outcome(base), turn.seconds,
+                    QFileInfo(turned).size() / 1024.0, base.cpuSeconds, base.grownMB, outcome(base), turn.cpuSeconds,
                     turn.grownMB, outcome(turn), timeRatio, memoryRatio);
         turnedWithin = turnedWithin && base.ran && turn.ran && base.succeeded && turn.succeeded
                        && timeRatio < 1.25 && turn.grownMB < base.grownMB + 64.0;
     }
-    std::printf("(seconds: median of %d; peak MB: growth of the process's peak memory during the first)\n", rounds);
+    std::printf("(cpu s: processor seconds, median of %d; peak MB: growth of the process's peak memory during the "
+                "first)\n", rounds);
     std::printf("the turned picture is read and costs what the upright one costs: %s\n", turnedWithin ? "yes" : "NO");
     return allWithin && turnedWithin ? 0 : 2;
 }

@@ -18,9 +18,32 @@ namespace {
 // The most rows whose samples (up to 255 each) 16 bits sum without overflow.
 const int maxColumnRows = 257;
 
+#if defined(__GNUC__) && defined(__x86_64__)
+// addBytes, 32 bytes at a time.
+__attribute__((target("avx2"))) void addBytesAvx2(quint16* sums, const uchar* bytes, size_t n)
+{
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m128i* v = reinterpret_cast<const __m128i*>(bytes + i);
+        __m256i* s = reinterpret_cast<__m256i*>(sums + i);
+        _mm256_storeu_si256(s, _mm256_add_epi16(_mm256_loadu_si256(s), _mm256_cvtepu8_epi16(_mm_loadu_si128(v))));
+        _mm256_storeu_si256(s + 1, _mm256_add_epi16(_mm256_loadu_si256(s + 1), _mm256_cvtepu8_epi16(_mm_loadu_si128(v + 1))));
+    }
+    for (; i < n; ++i)
+        sums[i] = quint16(sums[i] + bytes[i]);
+}
+#endif
+
 // Adds n bytes to n sums of 16 bits, one to each.
 void addBytes(quint16* sums, const uchar* bytes, size_t n)
 {
+#if defined(__GNUC__) && defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        addBytesAvx2(sums, bytes, n);
+        return;
+    }
+#endif
     size_t i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -658,6 +681,17 @@ void KpRowTarget::flushColumns()
     quint64 at = quint64(columns.x) * across;
     int cell = int(at / width);
     quint64 border = quint64(cell + 1) * width;
+    // The columns wholly inside one small pixel are added up first and weighed once, together.
+    quint64 runB = 0, runG = 0, runR = 0, runA = 0, runColumns = 0;
+    int runCell = cell;
+    auto endRun = [&] {
+        if (runColumns == 0)
+            return;
+        addWeighed(upperRow + size_t(runCell) * 5, runB, runG, runR, runA, n * runColumns, across * columnUpper);
+        if (lowerRow)
+            addWeighed(lowerRow + size_t(runCell) * 5, runB, runG, runR, runA, n * runColumns, across * columnLower);
+        runB = runG = runR = runA = runColumns = 0;
+    };
     quint16* c = columnSums.data();
     for (int i = 0; i < columns.count; ++i, c += p, at += advance) {
         while (at >= border) {
@@ -667,12 +701,21 @@ void KpRowTarget::flushColumns()
         const quint64 b = c[f.blue], g = c[f.green], r = c[f.red];
         const quint64 a = f.alpha >= 0 ? quint64(c[f.alpha]) : 255 * n;
         if (at + across <= border) {
-            weigh(cell, across, b, g, r, a);
+            if (cell != runCell) {
+                endRun();
+                runCell = cell;
+            }
+            runB += b;
+            runG += g;
+            runR += r;
+            runA += a;
+            ++runColumns;
         } else {
             weigh(cell, border - at, b, g, r, a);
             weigh(cell + 1, across - (border - at), b, g, r, a);
         }
     }
+    endRun();
     std::fill(columnSums.begin(), columnSums.begin() + qsizetype(size_t(columns.count) * p), quint16(0));
     columnRows = 0;
 }
