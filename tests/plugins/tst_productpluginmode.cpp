@@ -21,6 +21,7 @@
 #include "KpMainWindow.h"
 #include "KpMessageBox.h"
 #include "KpModeFactory.h"
+#include "KpNetOrderWizard.h"
 #include "KpNetThread.h"
 #include "KpNetworkingVARN.h"
 #include "KpNewComplexProductParameter.h"
@@ -36,6 +37,7 @@
 #include "KpTestCart.h"
 #include "KpTestSupport.h"
 #include "KpTR.h"
+#include "KpWizardFactory.h"
 
 #include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
@@ -51,6 +53,7 @@
 #include <QtWidgets/QStackedWidget>
 
 #include <functional>
+#include <memory>
 
 class TestProductPluginMode : public QObject
 {
@@ -1075,6 +1078,7 @@ void TestProductPluginMode::bookRefusedAtOrderTimeIsStoppedBeforeTheNextOrder_da
 {
     QTest::addColumn<QString>("road");
     QTest::newRow("online") << "online";
+    QTest::newRow("classic online") << "classic online";
     QTest::newRow("CD") << "CD";
 }
 
@@ -1237,15 +1241,17 @@ void TestProductPluginMode::bookRepairedWhileClosedIsNotMarkedAtTheNextStart()
 }
 
 // Two 36-page books with one small picture each, beside a filled book, one of them titled
-// "Ferien %1". One attempt to make the order files (online, or collected for a CD) judges every
-// line: both books are named and marked together, in one box that says to change them, and the
-// filled book is not held against. Every later order stops before the wizard with one box
+// "Ferien %1". One attempt to make the order files (online, from the built-in online wizard's
+// sending page, or collected for a CD) judges every line: both books are named and marked
+// together, in one box that says to change them (the only box), and the filled book is not held
+// against. Every later order stops before the wizard with one box
 // naming both, in the language the program speaks then (German after English). The editor's own
 // box names the titled book with its title as it stands.
 void TestProductPluginMode::booksRefusedAtOrderTimeAreNamedTogether_data()
 {
     QTest::addColumn<QString>("road");
     QTest::newRow("online") << "online";
+    QTest::newRow("classic online") << "classic online";
     QTest::newRow("CD") << "CD";
 }
 
@@ -1283,14 +1289,27 @@ void TestProductPluginMode::booksRefusedAtOrderTimeAreNamedTogether()
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("kept as its verdict")));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the order is stopped")));
         QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression(road == QLatin1String("online")
-                                                    ? QStringLiteral("failed to create transmit file")
-                                                    : QStringLiteral("could not be made")));
+                             QRegularExpression(road == QLatin1String("CD")
+                                                    ? QStringLiteral("could not be made")
+                                                    : QStringLiteral("failed to create transmit file")));
     }
     QString error;
     const QStringList boxes = boxesWhile([&] {
         if (road == QLatin1String("online")) {
             QVERIFY(!cart->createOptimizedImages(nullptr, &error));
+        } else if (road == QLatin1String("classic online")) {
+            // The built-in wizard's sending page: the cart's box is the only one.
+            KpWizardFactory factory;
+            std::unique_ptr<KpNetOrderWizard> wizard(
+                static_cast<KpNetOrderWizard*>(factory.createNetOrderWizard(nullptr, cart)));
+            QVERIFY(wizard);
+            wizard->startRun();
+            wizard->show();
+            wizard->showPage(wizard->sendScreen());
+            wizard->transmitImages();
+            QVERIFY(cart->refusedLinesTold());
+            QCOMPARE(server.calls(), QStringList());
+            error = QStringLiteral("small_PDF_absolute");
         } else {
             KpCDOrderCollector collector(cart);
             QVERIFY(collector.makeSourceDir());
