@@ -1244,9 +1244,9 @@ void TestProductPluginMode::bookRepairedWhileClosedIsNotMarkedAtTheNextStart()
 // "Ferien %1". One attempt to make the order files (online, from the built-in online wizard's
 // sending page, or collected for a CD) judges every line: both books are named and marked
 // together, in one box that says to change them (the only box), and the filled book is not held
-// against. Every later order stops before the wizard with one box
-// naming both, in the language the program speaks then (German after English). The editor's own
-// box names the titled book with its title as it stands.
+// against. Every later order stops before the wizard with one box naming both, in the language
+// the program speaks then (German after English, also in a program started again in German).
+// The editor's own box names the titled book with its title as it stands.
 void TestProductPluginMode::booksRefusedAtOrderTimeAreNamedTogether_data()
 {
     QTest::addColumn<QString>("road");
@@ -1342,12 +1342,24 @@ void TestProductPluginMode::booksRefusedAtOrderTimeAreNamedTogether()
                           + lines + QStringLiteral("<br><br>The order was not started. ") + change });
     QCOMPARE(reached, QStringList());
 
-    // The program now speaks German: so do the box and the kept verdicts.
+    // The program started again in German: the cart read at the start tells the kept verdicts
+    // in German before any order is tried.
     KpTR::setSourceLanguage(QStringLiteral("de"));
     auto englishAgain = qScopeGuard([] { KpTR::setSourceLanguage(QStringLiteral("en")); });
     const QString ablehnung = QStringLiteral("Seine Bestelldatei war beim Bestellen zu klein, um "
                                              "angenommen zu werden: Bitte fügen Sie weitere Bilder "
                                              "oder Bilder mit höherer Auflösung hinzu.");
+    QVERIFY(cart->save(QString()));
+    cart = KpTestSupport::freshCart();
+    QVERIFY(cart->load(QString(), false));
+    QCOMPARE(cart->rowCount(), 3);
+    titled = cart->orderItems().at(1);
+    plain = cart->orderItems().at(2);
+    QCOMPARE(titled->damage(), QStringList{ ablehnung });
+    QCOMPARE(plain->damage(), QStringList{ ablehnung });
+    QCOMPARE(cart->orderItems().at(0)->damage(), QStringList());
+
+    // So do the box and the kept verdicts.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the order is not started")));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the order is not started")));
     QCOMPARE(orderBy(QStringLiteral("button"), &reached),
