@@ -107,28 +107,66 @@ void KpOrderVARNXMLBuilder::addAttribute(QDomElement element, const QString& nam
     element.setAttribute(name, value);
 }
 
-void KpOrderVARNXMLBuilder::addError(const QString& text, const QString& advice)
+void KpOrderVARNXMLBuilder::addError(const QString& text, Advice advice)
 {
     myErrors << text;
-    if (!advice.isEmpty() && !myAdvice.contains(advice))
+    if (advice == Advice::None)
+        return;
+    if (!myAdvice.contains(advice))
         myAdvice << advice;
+    ++myAdvisedLines[advice];
 }
 
-QString KpOrderVARNXMLBuilder::productGoneAdvice() const
+QString KpOrderVARNXMLBuilder::adviceText(Advice advice, int lines) const
 {
-    if (qobject_cast<KpOrderVARNXMLDecoder*>(myOrder))
-        return KpTR::TRANSLATE(
-            QStringLiteral("The lab no longer offers the product of this line, so this order cannot be repeated as "
-                           "it was. Please order the pictures anew from your shopping cart."),
-            QStringLiteral("@Das Labor bietet das Produkt dieses Postens nicht mehr an, deshalb kann dieser "
-                           "Auftrag nicht so wiederholt werden. Bitte bestellen Sie die Bilder neu über Ihren "
-                           "Warenkorb."));
-    return KpTR::TRANSLATE(
-        QStringLiteral("The lab no longer offers the product of this line. Please remove the line from the "
-                       "shopping cart or choose another product for it, then order again."),
-        QStringLiteral("@Das Labor bietet das Produkt dieses Postens nicht mehr an. Bitte entfernen Sie den "
-                       "Posten aus dem Warenkorb oder wählen Sie ein anderes Produkt dafür, und bestellen Sie "
-                       "dann erneut."));
+    const bool one = lines == 1;
+    switch (advice) {
+    case Advice::ProductGone:
+        if (qobject_cast<KpOrderVARNXMLDecoder*>(myOrder))
+            return one ? KpTR::TRANSLATE(
+                             QStringLiteral("The lab no longer offers the product of this line, so this order "
+                                            "cannot be repeated as it was. Please order the pictures anew from "
+                                            "your shopping cart."),
+                             QStringLiteral("@Das Labor bietet das Produkt dieses Postens nicht mehr an, deshalb "
+                                            "kann dieser Auftrag nicht so wiederholt werden. Bitte bestellen Sie "
+                                            "die Bilder neu über Ihren Warenkorb."))
+                       : KpTR::TRANSLATE(
+                             QStringLiteral("The lab no longer offers the products of these lines, so this order "
+                                            "cannot be repeated as it was. Please order the pictures anew from "
+                                            "your shopping cart."),
+                             QStringLiteral("@Das Labor bietet die Produkte dieser Posten nicht mehr an, deshalb "
+                                            "kann dieser Auftrag nicht so wiederholt werden. Bitte bestellen Sie "
+                                            "die Bilder neu über Ihren Warenkorb."));
+        return one ? KpTR::TRANSLATE(
+                         QStringLiteral("The lab no longer offers the product of this line. Please remove the "
+                                        "line from the shopping cart or choose another product for it, then "
+                                        "order again."),
+                         QStringLiteral("@Das Labor bietet das Produkt dieses Postens nicht mehr an. Bitte "
+                                        "entfernen Sie den Posten aus dem Warenkorb oder wählen Sie ein anderes "
+                                        "Produkt dafür, und bestellen Sie dann erneut."))
+                   : KpTR::TRANSLATE(
+                         QStringLiteral("The lab no longer offers the products of these lines. Please remove "
+                                        "the lines from the shopping cart or choose another product for each "
+                                        "of them, then order again."),
+                         QStringLiteral("@Das Labor bietet die Produkte dieser Posten nicht mehr an. Bitte "
+                                        "entfernen Sie die Posten aus dem Warenkorb oder wählen Sie für jeden "
+                                        "ein anderes Produkt, und bestellen Sie dann erneut."));
+    case Advice::PluginMissing:
+        return one ? KpTR::TRANSLATE(
+                         QStringLiteral("Please install the missing product module, or remove the line from "
+                                        "the shopping cart, then order again."),
+                         QStringLiteral("@Bitte installieren Sie das fehlende Produktmodul oder entfernen Sie "
+                                        "den Posten aus dem Warenkorb, und bestellen Sie dann erneut."))
+                   : KpTR::TRANSLATE(
+                         QStringLiteral("Please install the missing product module of each of these lines, or "
+                                        "remove the lines from the shopping cart, then order again."),
+                         QStringLiteral("@Bitte installieren Sie für jeden dieser Posten das fehlende "
+                                        "Produktmodul oder entfernen Sie die Posten aus dem Warenkorb, und "
+                                        "bestellen Sie dann erneut."));
+    case Advice::None:
+        break;
+    }
+    return QString();
 }
 
 QString KpOrderVARNXMLBuilder::refusalTitle()
@@ -145,8 +183,8 @@ QString KpOrderVARNXMLBuilder::refusalText() const
     for (const QString& reason : myErrors)
         reasons << reason.toHtmlEscaped();
     QStringList advice;
-    for (const QString& piece : myAdvice)
-        advice << piece.toHtmlEscaped();
+    for (Advice piece : myAdvice)
+        advice << adviceText(piece, myAdvisedLines.value(piece)).toHtmlEscaped();
     if (advice.isEmpty())
         advice << KpTR::TRANSLATE(QStringLiteral("Please correct your shopping cart and try again."),
                                   QStringLiteral("@Bitte korrigieren Sie Ihren Warenkorb und versuchen Sie es "
@@ -168,6 +206,7 @@ QString KpOrderVARNXMLBuilder::buildAll()
 {
     myErrors.clear();
     myAdvice.clear();
+    myAdvisedLines.clear();
     newDocument();
 
     if (!myOrder) {

@@ -2,6 +2,8 @@
 #define KPORDERVARNXMLBUILDER_H
 
 #include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QMap>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtXml/QDomDocument>
@@ -124,11 +126,14 @@ protected:
                           QList<QHash<QString, QString>>& files);
     // Appends the price of a line (or of the order) to the parent.
     QDomNode buildMoney(QDomNode parent, qint64 gross);
+    // What the customer can do about a refused line.
+    enum class Advice { None, ProductGone, PluginMissing };
     // Records why the order cannot be written, and what the customer can do about it (each
-    // piece of advice is shown once, however many lines need it).
-    void addError(const QString& text, const QString& advice = QString());
-    // The advice for a line whose product the lab no longer offers.
-    QString productGoneAdvice() const;
+    // piece of advice is shown once, however many lines need it, and speaks of one line or of
+    // several as the box does).
+    void addError(const QString& text, Advice advice = Advice::None);
+    // The advice for that many lines of that kind.
+    QString adviceText(Advice advice, int lines) const;
     // The text of a line for messages: its number in the cart and its product.
     static QString lineLabel(int line, KpOrderItem* item);
 
@@ -142,7 +147,9 @@ private:
     QString myPlatformID;
     QString myPlatformName;
     QStringList myErrors;
-    QStringList myAdvice;
+    // The advice needed, in the order first needed, and how many lines need each.
+    QList<Advice> myAdvice;
+    QMap<Advice, int> myAdvisedLines;
     // True while the payment document is built: only then are card secrets written.
     bool myWithCardSecrets = false;
 };

@@ -107,11 +107,7 @@ bool KpOrderVARNXMLBuilder::orderFilesOfLine(KpOrderItem* item,
         addError(KpTR::TRANSLATE(QStringLiteral("%1: the plug-in '%2' is missing."),
                                  QStringLiteral("@%1: das Plugin '%2' fehlt."))
                      .arg(lineLabel(line, item), product->pluginName()),
-                 KpTR::TRANSLATE(QStringLiteral("Please install the missing product module, or remove the line "
-                                                "from the shopping cart, then order again."),
-                                 QStringLiteral("@Bitte installieren Sie das fehlende Produktmodul oder entfernen "
-                                                "Sie den Posten aus dem Warenkorb, und bestellen Sie dann "
-                                                "erneut.")));
+                 Advice::PluginMissing);
         return false;
     }
     const QString containerPath = item->container() ? item->container()->path() : QString();
@@ -151,7 +147,7 @@ QDomNode KpOrderVARNXMLBuilder::buildOrderLinesAndFiles(QDomNode parent)
                                               QStringLiteral("@Posten %1 (%2, Produkt-ID %3)"))
                                   .arg(line)
                                   .arg(product.firstChildElement(QStringLiteral("name")).text(), id)),
-                     productGoneAdvice());
+                     Advice::ProductGone);
         }
         return reorder->buildOrderLinesAndFiles(parent);
     }
@@ -198,7 +194,7 @@ QDomNode KpOrderVARNXMLBuilder::buildOrderLinesAndFiles(QDomNode parent)
             addError(KpTR::TRANSLATE(QStringLiteral("%1: the product is not in the price list."),
                                      QStringLiteral("@%1: das Produkt ist nicht in der Preisliste."))
                          .arg(lineLabel(i + 1, item)),
-                     productGoneAdvice());
+                     Advice::ProductGone);
             continue;
         }
         if (product->isOrderProduct())

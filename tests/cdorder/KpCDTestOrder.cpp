@@ -101,7 +101,7 @@ QString productGoneBox()
 {
     return QStringLiteral(
         "The order cannot be written.|<qt>line 1 (10x15, product ID 101): the product is not in the price list.<br>"
-        "line 2 (10x15, product ID 101): the product is not in the price list.<p>The lab no longer offers the product "
-        "of this line. Please remove the line from the shopping cart or choose another product for it, then order "
-        "again.</qt>");
+        "line 2 (10x15, product ID 101): the product is not in the price list.<p>The lab no longer offers the "
+        "products of these lines. Please remove the lines from the shopping cart or choose another product for each "
+        "of them, then order again.</qt>");
 }

@@ -389,9 +389,9 @@ private slots:
         QCOMPARE(box->informativeText(),
                  QStringLiteral("<qt>") + reason.arg(1).arg(product.toHtmlEscaped()) + QStringLiteral("<br>")
                      + reason.arg(2).arg(product.toHtmlEscaped())
-                     + QStringLiteral("<p>The lab no longer offers the product of this line. Please remove the line "
-                                      "from the shopping cart or choose another product for it, then order "
-                                      "again.</qt>"));
+                     + QStringLiteral("<p>The lab no longer offers the products of these lines. Please remove the "
+                                      "lines from the shopping cart or choose another product for each of them, "
+                                      "then order again.</qt>"));
     }
 
     void brokenTransfer_data()

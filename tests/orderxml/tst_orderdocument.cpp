@@ -2,6 +2,7 @@
 // refusals and the log redaction.
 #include <QtTest>
 
+#include <QtCore/QScopeGuard>
 #include <QtXml/QDomDocument>
 
 #include "KpApplicationConfig.h"
@@ -13,6 +14,7 @@
 #include "KpOrderItem.h"
 #include "KpOrderVARNXMLBuilder.h"
 #include "KpProductList.h"
+#include "KpTR.h"
 #include "OrderXmlTestSupport.h"
 
 using namespace OrderXmlTest;
@@ -1004,6 +1006,94 @@ private slots:
         QVERIFY2(builder.errorText().contains(QLatin1String("line 3")), qPrintable(builder.errorText()));
         QVERIFY(!builder.errorText().contains(QLatin1String("line 2")));
         QVERIFY(builder.errorText().contains(QLatin1String("Print 13x18")));
+    }
+
+    // The box that refuses a new cart speaks of the one line it names or of all of them, in the
+    // language the program speaks; each piece of advice once.
+    void refusalAdviceFitsItsLines_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("lines");   // product names, in cart order
+        QTest::addColumn<QStringList>("gone");    // product IDs the new price list lacks
+        QTest::addColumn<QString>("refusal");
+
+        const QStringList prints{ "Print 10x15", "Print 13x18" };
+        const QStringList twice{ "Print 13x18", "Print 10x15", "Print 13x18" };
+        const QStringList books{ "Print 10x15", "Wall calendar" };
+        QTest::newRow("product gone, one line, English")
+            << "en" << prints << QStringList{ "102" }
+            << "<qt>line 2 (Print 13x18, product ID 102): the product is not in the price list.<p>The lab no "
+               "longer offers the product of this line. Please remove the line from the shopping cart or choose "
+               "another product for it, then order again.</qt>";
+        QTest::newRow("product gone, two lines, English")
+            << "en" << twice << QStringList{ "102" }
+            << "<qt>line 1 (Print 13x18, product ID 102): the product is not in the price list.<br>line 3 (Print "
+               "13x18, product ID 102): the product is not in the price list.<p>The lab no longer offers the "
+               "products of these lines. Please remove the lines from the shopping cart or choose another product "
+               "for each of them, then order again.</qt>";
+        QTest::newRow("product gone, one line, German")
+            << "de" << prints << QStringList{ "102" }
+            << "<qt>Posten 2 (Print 13x18, Produkt-ID 102): das Produkt ist nicht in der Preisliste.<p>Das Labor "
+               "bietet das Produkt dieses Postens nicht mehr an. Bitte entfernen Sie den Posten aus dem Warenkorb "
+               "oder wählen Sie ein anderes Produkt dafür, und bestellen Sie dann erneut.</qt>";
+        QTest::newRow("product gone, two lines, German")
+            << "de" << twice << QStringList{ "102" }
+            << "<qt>Posten 1 (Print 13x18, Produkt-ID 102): das Produkt ist nicht in der Preisliste.<br>Posten 3 "
+               "(Print 13x18, Produkt-ID 102): das Produkt ist nicht in der Preisliste.<p>Das Labor bietet die "
+               "Produkte dieser Posten nicht mehr an. Bitte entfernen Sie die Posten aus dem Warenkorb oder wählen "
+               "Sie für jeden ein anderes Produkt, und bestellen Sie dann erneut.</qt>";
+        QTest::newRow("plug-in missing, one line, English")
+            << "en" << books << QStringList()
+            << "<qt>line 2 (Wall calendar, product ID 202): the plug-in 'absentplugin' is missing.<p>Please "
+               "install the missing product module, or remove the line from the shopping cart, then order "
+               "again.</qt>";
+        QTest::newRow("plug-in missing, two lines, German")
+            << "de" << QStringList{ "Wall calendar", "Print 10x15", "Wall calendar" } << QStringList()
+            << "<qt>Posten 1 (Wall calendar, Produkt-ID 202): das Plugin 'absentplugin' fehlt.<br>Posten 3 (Wall "
+               "calendar, Produkt-ID 202): das Plugin 'absentplugin' fehlt.<p>Bitte installieren Sie für jeden "
+               "dieser Posten das fehlende Produktmodul oder entfernen Sie die Posten aus dem Warenkorb, und "
+               "bestellen Sie dann erneut.</qt>";
+        QTest::newRow("product gone and plug-in missing, English")
+            << "en" << QStringList{ "Wall calendar", "Print 13x18", "Print 13x18" } << QStringList{ "102" }
+            << "<qt>line 1 (Wall calendar, product ID 202): the plug-in 'absentplugin' is missing.<br>line 2 "
+               "(Print 13x18, product ID 102): the product is not in the price list.<br>line 3 (Print 13x18, "
+               "product ID 102): the product is not in the price list.<p>Please install the missing product "
+               "module, or remove the line from the shopping cart, then order again.<br>The lab no longer offers "
+               "the products of these lines. Please remove the lines from the shopping cart or choose another "
+               "product for each of them, then order again.</qt>";
+    }
+
+    void refusalAdviceFitsItsLines()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, gone);
+        QFETCH(QString, refusal);
+        TestCart cart;
+        const KpImagePtr photo = picture(QStringLiteral("a.jpg"));
+        for (const QString& name : std::as_const(lines))
+            QVERIFY2(cart.addLine(name.startsWith(QLatin1String("Print")) ? photo : KpImagePtr(), name, 1),
+                     qPrintable(name));
+        // A new price list without those products.
+        auto listBack = qScopeGuard([] { installMasterData(); });
+        QString list = readText(fixture(QStringLiteral("masterdata/productlist.xml")));
+        for (const QString& id : std::as_const(gone)) {
+            const int start = list.indexOf(QStringLiteral(" <product>\n  <productID>%1<").arg(id));
+            QVERIFY2(start >= 0, qPrintable(id));
+            const int end = list.indexOf(QLatin1String("</product>"), start) + 11;
+            list.remove(start, end - start);
+        }
+        QFile file(KpConfig::instance()->addConfigPath(QStringLiteral("productlist.xml")));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(list.toUtf8());
+        file.close();
+        QVERIFY(KpProductList::productList()->reloadProducts());
+
+        KpTR::setSourceLanguage(language);
+        auto englishAgain = qScopeGuard([] { KpTR::setSourceLanguage(QStringLiteral("en")); });
+        TestBuilder builder(&cart, &plugin);
+        QVERIFY(builder.buildAll().isNull());
+        QCOMPARE(builder.refusalText(), refusal);
     }
 
     void negativeTotalStopsTheDocument()

@@ -2,6 +2,7 @@
 // the re-order that copies the earlier lines, files and price.
 #include <QtTest>
 
+#include <QtCore/QScopeGuard>
 #include <QtXml/QDomDocument>
 
 #include <memory>
@@ -11,6 +12,9 @@
 #include "KpDeliveryMethods.h"
 #include "KpOrderItem.h"
 #include "KpOrderVARNXMLDecoder.h"
+#include "KpProductList.h"
+#include "KpTR.h"
+#include "KpTestSupport.h"
 #include "OrderXmlTestSupport.h"
 
 using namespace OrderXmlTest;
@@ -321,6 +325,100 @@ private slots:
             QStringLiteral("order"));
         QCOMPARE(elementAt(again, QStringLiteral("files/file")).elementsByTagName(
                      QStringLiteral("server_origin")).count(), 1);
+    }
+
+    // An earlier order repeated after the lab's price list changed. Each line whose product
+    // the list no longer holds is named, and the advice speaks of that one line or of all of
+    // them, in the language the program speaks. A line that names no product is left as it was.
+    void reorderOfProductsNoLongerOffered_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("gone");      // product IDs the new price list lacks
+        QTest::addColumn<int>("unnamedLine");       // a line whose product ID is blank; 0: none
+        QTest::addColumn<QString>("refusal");       // empty: the re-order is written
+
+        // The earlier order: a 10x15 print and two 13x18 prints.
+        const QString line1 = QStringLiteral("line 1 (Print 10x15, product ID 101): the product is not in the price list.");
+        const QString line2 = QStringLiteral("line 2 (Print 13x18, product ID 102): the product is not in the price list.");
+        const QString line3 = QStringLiteral("line 3 (Print 13x18, product ID 102): the product is not in the price list.");
+        const QString posten1 = QStringLiteral("Posten 1 (Print 10x15, Produkt-ID 101): das Produkt ist nicht in der Preisliste.");
+        const QString posten2 = QStringLiteral("Posten 2 (Print 13x18, Produkt-ID 102): das Produkt ist nicht in der Preisliste.");
+        const QString posten3 = QStringLiteral("Posten 3 (Print 13x18, Produkt-ID 102): das Produkt ist nicht in der Preisliste.");
+        QTest::newRow("one line, English")
+            << "en" << QStringList{ "101" } << 0
+            << QStringLiteral("<qt>") + line1
+                   + QStringLiteral("<p>The lab no longer offers the product of this line, so this order cannot be "
+                                    "repeated as it was. Please order the pictures anew from your shopping cart.</qt>");
+        QTest::newRow("two lines, English")
+            << "en" << QStringList{ "102" } << 0
+            << QStringLiteral("<qt>") + line2 + QStringLiteral("<br>") + line3
+                   + QStringLiteral("<p>The lab no longer offers the products of these lines, so this order cannot "
+                                    "be repeated as it was. Please order the pictures anew from your shopping "
+                                    "cart.</qt>");
+        QTest::newRow("one line, German")
+            << "de" << QStringList{ "101" } << 0
+            << QStringLiteral("<qt>") + posten1
+                   + QStringLiteral("<p>Das Labor bietet das Produkt dieses Postens nicht mehr an, deshalb kann "
+                                    "dieser Auftrag nicht so wiederholt werden. Bitte bestellen Sie die Bilder neu "
+                                    "über Ihren Warenkorb.</qt>");
+        QTest::newRow("two lines, German")
+            << "de" << QStringList{ "102" } << 0
+            << QStringLiteral("<qt>") + posten2 + QStringLiteral("<br>") + posten3
+                   + QStringLiteral("<p>Das Labor bietet die Produkte dieser Posten nicht mehr an, deshalb kann "
+                                    "dieser Auftrag nicht so wiederholt werden. Bitte bestellen Sie die Bilder neu "
+                                    "über Ihren Warenkorb.</qt>");
+        QTest::newRow("a line that names no product") << "en" << QStringList() << 1 << QString();
+    }
+
+    void reorderOfProductsNoLongerOffered()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, gone);
+        QFETCH(int, unnamedLine);
+        QFETCH(QString, refusal);
+        TestCart cart;
+        cart.setPayment(KpOrder::INVOICE);
+        cart.addLine(picture(QStringLiteral("beach.jpg")), QStringLiteral("Print 10x15"), 2);
+        cart.addLine(picture(QStringLiteral("tower.jpg")), QStringLiteral("Print 13x18"), 1);
+        cart.addLine(picture(QStringLiteral("beach.jpg")), QStringLiteral("Print 13x18"), 3);
+        TestBuilder first(&cart);
+        QString earlier = first.buildAll();
+        QVERIFY2(!earlier.isEmpty(), qPrintable(first.errorText()));
+        if (unnamedLine > 0) {
+            QDomDocument changed = parse(earlier);
+            const QDomElement line = changed.elementsByTagName(QStringLiteral("order_line")).at(unnamedLine - 1).toElement();
+            QDomElement id = line.firstChildElement(QStringLiteral("product_id")).firstChildElement(QStringLiteral("ID"));
+            QVERIFY(!id.isNull());
+            id.removeChild(id.firstChild());
+            earlier = changed.toString(1);
+        }
+        std::unique_ptr<KpOrderVARNXMLDecoder> reorder(KpOrderVARNXMLDecoder::tryNew(QStringLiteral("RE-8"), earlier));
+        QVERIFY(reorder);
+        reorder->setPayment(KpOrder::INVOICE);
+
+        // The price list as the lab has it now.
+        auto listBack = qScopeGuard([] { installMasterData(); });
+        QString list = readText(fixture(QStringLiteral("masterdata/productlist.xml")));
+        for (const QString& id : std::as_const(gone)) {
+            const int start = list.indexOf(QStringLiteral(" <product>\n  <productID>%1<").arg(id));
+            QVERIFY2(start >= 0, qPrintable(id));
+            const int end = list.indexOf(QLatin1String("</product>"), start) + 11;
+            list.remove(start, end - start);
+        }
+        KpTestSupport::readCatalogue(list);
+        for (const QString& id : std::as_const(gone))
+            QVERIFY(!KpProductList::productList()->findProductByID(id));
+
+        KpTR::setSourceLanguage(language);
+        auto englishAgain = qScopeGuard([] { KpTR::setSourceLanguage(QStringLiteral("en")); });
+        TestBuilder second(reorder.get());
+        const QString again = second.buildAll();
+        QCOMPARE(second.refusalText(), refusal);
+        QCOMPARE(again.isNull(), !refusal.isEmpty());
+        if (refusal.isEmpty()) {
+            const QDomElement order = parse(again).documentElement().firstChildElement(QStringLiteral("order"));
+            QCOMPARE(order.firstChildElement(QStringLiteral("order_lines")).childNodes().count(), 3);
+        }
     }
 
     // A document written by the writer, read back and written again as a re-order: a cart

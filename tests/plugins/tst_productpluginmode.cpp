@@ -21,6 +21,7 @@
 #include "KpMainWindow.h"
 #include "KpMessageBox.h"
 #include "KpModeFactory.h"
+#include "KpNetOrderWizard.h"
 #include "KpNetThread.h"
 #include "KpNetworkingVARN.h"
 #include "KpNewComplexProductParameter.h"
@@ -36,6 +37,7 @@
 #include "KpTestCart.h"
 #include "KpTestSupport.h"
 #include "KpTR.h"
+#include "KpWizardFactory.h"
 
 #include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
@@ -51,6 +53,7 @@
 #include <QtWidgets/QStackedWidget>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 class TestProductPluginMode : public QObject
@@ -1103,6 +1106,7 @@ void TestProductPluginMode::bookRefusedAtOrderTimeIsStoppedBeforeTheNextOrder_da
 {
     QTest::addColumn<QString>("road");
     QTest::newRow("online") << "online";
+    QTest::newRow("classic online") << "classic online";
     QTest::newRow("CD") << "CD";
 }
 
@@ -1265,15 +1269,17 @@ void TestProductPluginMode::bookRepairedWhileClosedIsNotMarkedAtTheNextStart()
 }
 
 // Two 36-page books with one small picture each, beside a filled book, one of them titled
-// "Ferien %1". One attempt to make the order files (online, or collected for a CD) judges every
-// line: both books are named and marked together, in one box that says to change them, and the
-// filled book is not held against. Every later order stops before the wizard with one box
-// naming both, in the language the program speaks then (German after English). The editor's own
-// box names the titled book with its title as it stands.
+// "Ferien %1". One attempt to make the order files (online, from the built-in online wizard's
+// sending page, or collected for a CD) judges every line: both books are named and marked
+// together, in one box that says to change them (the only box), and the filled book is not held
+// against. Every later order stops before the wizard with one box naming both, in the language
+// the program speaks then (German after English, also in a program started again in German).
+// The editor's own box names the titled book with its title as it stands.
 void TestProductPluginMode::booksRefusedAtOrderTimeAreNamedTogether_data()
 {
     QTest::addColumn<QString>("road");
     QTest::newRow("online") << "online";
+    QTest::newRow("classic online") << "classic online";
     QTest::newRow("CD") << "CD";
 }
 
@@ -1311,14 +1317,27 @@ void TestProductPluginMode::booksRefusedAtOrderTimeAreNamedTogether()
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("kept as its verdict")));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the order is stopped")));
         QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression(road == QLatin1String("online")
-                                                    ? QStringLiteral("failed to create transmit file")
-                                                    : QStringLiteral("could not be made")));
+                             QRegularExpression(road == QLatin1String("CD")
+                                                    ? QStringLiteral("could not be made")
+                                                    : QStringLiteral("failed to create transmit file")));
     }
     QString error;
     const QStringList boxes = boxesWhile([&] {
         if (road == QLatin1String("online")) {
             QVERIFY(!cart->createOptimizedImages(nullptr, &error));
+        } else if (road == QLatin1String("classic online")) {
+            // The built-in wizard's sending page: the cart's box is the only one.
+            KpWizardFactory factory;
+            std::unique_ptr<KpNetOrderWizard> wizard(
+                static_cast<KpNetOrderWizard*>(factory.createNetOrderWizard(nullptr, cart)));
+            QVERIFY(wizard);
+            wizard->startRun();
+            wizard->show();
+            wizard->showPage(wizard->sendScreen());
+            wizard->transmitImages();
+            QVERIFY(cart->refusedLinesTold());
+            QCOMPARE(server.calls(), QStringList());
+            error = QStringLiteral("small_PDF_absolute");
         } else {
             KpCDOrderCollector collector(cart);
             QVERIFY(collector.makeSourceDir());
@@ -1351,12 +1370,24 @@ void TestProductPluginMode::booksRefusedAtOrderTimeAreNamedTogether()
                           + lines + QStringLiteral("<br><br>The order was not started. ") + change });
     QCOMPARE(reached, QStringList());
 
-    // The program now speaks German: so do the box and the kept verdicts.
+    // The program started again in German: the cart read at the start tells the kept verdicts
+    // in German before any order is tried.
     KpTR::setSourceLanguage(QStringLiteral("de"));
     auto englishAgain = qScopeGuard([] { KpTR::setSourceLanguage(QStringLiteral("en")); });
     const QString ablehnung = QStringLiteral("Seine Bestelldatei war beim Bestellen zu klein, um "
                                              "angenommen zu werden: Bitte fügen Sie weitere Bilder "
                                              "oder Bilder mit höherer Auflösung hinzu.");
+    QVERIFY(cart->save(QString()));
+    cart = KpTestSupport::freshCart();
+    QVERIFY(cart->load(QString(), false));
+    QCOMPARE(cart->rowCount(), 3);
+    titled = cart->orderItems().at(1);
+    plain = cart->orderItems().at(2);
+    QCOMPARE(titled->damage(), QStringList{ ablehnung });
+    QCOMPARE(plain->damage(), QStringList{ ablehnung });
+    QCOMPARE(cart->orderItems().at(0)->damage(), QStringList());
+
+    // So do the box and the kept verdicts.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the order is not started")));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the order is not started")));
     QCOMPARE(orderBy(QStringLiteral("button"), &reached),
