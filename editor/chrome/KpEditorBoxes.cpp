@@ -163,7 +163,8 @@ QMessageBox* KpProductPluginFactory::createChangeNumberOfPagesBox(int, int chang
                    : text("Where do you want to add %1 pages?",
                           "@Wo möchten Sie %1 Seiten hinzufügen?");
     auto* box = new KpPLUGIN::KpMessageBox(
-        QMessageBox::Question, KpPLUGIN::KpMessageText::fill(main, n), KpPLUGIN::KpMessageText::fill(question, n),
+        QMessageBox::Question, KpPLUGIN::KpMessageText::fill(main, n),
+        KpPLUGIN::KpMessageText::fill(question, n),
         QMessageBox::Ok | QMessageBox::Apply | QMessageBox::Cancel, QMessageBox::Ok);
     box->button(QMessageBox::Ok)->setText(text("At the end", "@Am Ende"));
     box->button(QMessageBox::Apply)->setText(

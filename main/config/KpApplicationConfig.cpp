@@ -213,11 +213,13 @@ void KpApplicationConfig::checkConfiguration()
         KpPLUGIN::KpMessageBox::msgBox(
             QMessageBox::Critical,
             KpTR::TRANSLATE(tr("Configuration error."), tr("@Konfigurationsfehler.")),
-            KpTR::TRANSLATE(tr("The application configuration could not be read:"),
-                            tr("@Die Anwendungskonfiguration konnte nicht gelesen werden:"))
-                + "<br><br>" + myFilePath + "<br>" + reason + "<br><br>"
-                + KpTR::TRANSLATE(tr("Please reinstall the program."),
-                                  tr("@Bitte installieren Sie das Programm neu.")),
+            KpPLUGIN::KpMessageText::fill(
+                QStringLiteral("%1<br><br>%2<br>%3<br><br>%4"),
+                KpTR::TRANSLATE(tr("The application configuration could not be read:"),
+                                tr("@Die Anwendungskonfiguration konnte nicht gelesen werden:")),
+                myFilePath, reason,
+                KpTR::TRANSLATE(tr("Please reinstall the program."),
+                                tr("@Bitte installieren Sie das Programm neu."))),
             QMessageBox::Ok, QMessageBox::Ok);
         KpFatal::stop(QStringLiteral("KpApplicationConfig::checkConfiguration --- FATAL: "
                                      "application configuration %1: %2")

@@ -38,6 +38,7 @@
 #include <utility>
 
 using KpPLUGIN::KpMessageBox;
+using KpPLUGIN::KpMessageText;
 
 namespace {
 
@@ -307,9 +308,9 @@ int KpLumoraExec::exec(const QStringList& arguments)
     if (!line.errors.isEmpty()) {
         KpMessageBox::msgBox(QMessageBox::Warning,
                              KpTR::TRANSLATE(tr("Command line"), tr("@Befehlszeile")),
-                             KpTR::TRANSLATE(tr("These arguments were not used:"),
-                                             tr("@Diese Argumente wurden nicht verwendet:"))
-                                 + QLatin1Char('\n') + line.errors.join(QLatin1Char('\n')),
+                             KpMessageText::plain(KpTR::TRANSLATE(tr("These arguments were not used:"),
+                                                                  tr("@Diese Argumente wurden nicht verwendet:"))
+                                                  + QLatin1Char('\n') + line.errors.join(QLatin1Char('\n'))),
                              QMessageBox::Ok, QMessageBox::Ok);
     }
     if (line.serverMode)

@@ -314,8 +314,9 @@ bool KpNetworkingVARN::handleSileAddressCorrectedError(ArrayOfErrors* errors, QM
     copyCarriedFields(answer, &proposal);
     auto* box = new KpPLUGIN::KpMessageBox(
         QMessageBox::Question, KpTR::TRANSLATE(tr("Which address to use?"), tr("@Welche Adresse verwenden?")),
-        KpTR::TRANSLATE(tr("You meant the following address:"), tr("@Meinten Sie folgende Adresse:"))
-            + QLatin1Char('\n') + proposal.printCustomer(),
+        KpPLUGIN::KpMessageText::plain(
+            KpTR::TRANSLATE(tr("You meant the following address:"), tr("@Meinten Sie folgende Adresse:"))
+            + QLatin1Char('\n') + proposal.printCustomer()),
         QMessageBox::NoButton, QMessageBox::NoButton);
     QAbstractButton* mine = box->addButton(KpTR::TRANSLATE(tr("Use my data"), tr("@Meine Eingabe")),
                                            QMessageBox::AcceptRole);

@@ -1833,9 +1833,9 @@ void KpOrder::addFiles(QStringList files, bool fromFileSystem, KpAbstractProduct
         if (!picture || picture->isBrokenImage()) {
             KpPLUGIN::KpMessageBox::msgBox(
                 QMessageBox::Critical,
-                KpTR::TRANSLATE(tr("Error while adding from: \n"),
-                                tr("@Fehler beim Hinzufügen von: \n"))
-                    + entry,
+                KpPLUGIN::KpMessageText::plain(KpTR::TRANSLATE(tr("Error while adding from: \n"),
+                                                               tr("@Fehler beim Hinzufügen von: \n"))
+                                               + entry),
                 KpTR::TRANSLATE(tr("The file is damaged or no valid image."),
                                 tr("@Die Datei ist beschädigt oder keine gültige Bilddatei.")),
                 QMessageBox::Ok, QMessageBox::Ok);
