@@ -1213,6 +1213,15 @@ bool KpOrder::createOptimizedImages(KpThread* thread, QString* errorText)
         holding = false;
     };
     auto heldEnds = qScopeGuard(showHeld);
+    // A full disc ends the run with the disc box alone: no held message, no error text.
+    auto stopForSpace = [&]() {
+        dropHeld();
+        if (thread)
+            thread->cancel();
+        if (errorText)
+            errorText->clear();
+        return true;
+    };
     // The first refusal kept as its line's verdict: the lines after it are still judged (their
     // order files made), so that one attempt finds every line that cannot be ordered.
     QString refusal;
@@ -1234,26 +1243,14 @@ bool KpOrder::createOptimizedImages(KpThread* thread, QString* errorText)
         if (product && !product->pluginName().isEmpty()) {
             // A product's order files are not begun on a disc without room for them: the
             // product editor would fail with a message of its own beside the disc box.
-            if (outOfSpace()) {
-                dropHeld();
-                if (thread)
-                    thread->cancel();
-                if (errorText)
-                    errorText->clear();
-                return true;
-            }
+            if (outOfSpace())
+                return stopForSpace();
             QString error;
             if (!createOrderFilesOfLine(item, folder, &error)) {
                 // Files that did not fit on the disc: the lack of space is what the customer
                 // is told, not a restart.
-                if (outOfSpace()) {
-                    dropHeld();
-                    if (thread)
-                        thread->cancel();
-                    if (errorText)
-                        errorText->clear();
-                    return true;
-                }
+                if (outOfSpace())
+                    return stopForSpace();
                 if (!item->damage().isEmpty()) {
                     if (!refused)
                         refusal = error;

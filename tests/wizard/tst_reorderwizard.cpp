@@ -161,6 +161,26 @@ class TestReorderWizard : public QObject
         QTest::newRow("delivery choice") << true;
         QTest::newRow("different-address box") << false;
     }
+    // The demo lab's own configuration, the demo account logged in, and the earlier order
+    // 699001 taken up for a re-order: answers the re-order's cart (null after a failure) and
+    // the customer's own cart in own.
+    // The networking is made after the configuration, whose server it speaks to.
+    KpOrderVARNXMLDecoder* reorderOfTheDemoOrder(std::unique_ptr<KpNetworkingVARN>& history, KpOrder*& own)
+    {
+        lab.useConfig(QString(), KpTestSupport::readText(QStringLiteral(KP_SOURCE_DIR "/resources/config/default.xml")));
+        history = std::make_unique<KpNetworkingVARN>();
+        KpOrder::setOrder(nullptr);
+        own = KpOrder::instance();
+        // The order history logged the customer in with the account's login.
+        own->customer()->set(QStringLiteral("username"), QStringLiteral("demo"));
+        own->customer()->set(QStringLiteral("password"), QStringLiteral("demo"));
+        if (!history->prepareReorder(QStringLiteral("699001"))) {
+            QTest::qFail(qPrintable(history->getErrorString()), __FILE__, __LINE__);
+            return nullptr;
+        }
+        return qobject_cast<KpOrderVARNXMLDecoder*>(KpOrder::instance());
+    }
+
     // The demo lab with its address page offering the choice, or the box alone.
     void useAddressPage(bool choice)
     {
@@ -359,14 +379,9 @@ private slots:
 
     void reorderOfAProductNoLongerOfferedIsNamed()
     {
-        lab.useConfig(QString(), KpTestSupport::readText(QStringLiteral(KP_SOURCE_DIR "/resources/config/default.xml")));
-        KpOrder::setOrder(nullptr);
-        KpOrder* own = KpOrder::instance();
-        own->customer()->set(QStringLiteral("username"), QStringLiteral("demo"));
-        own->customer()->set(QStringLiteral("password"), QStringLiteral("demo"));
-        KpNetworkingVARN history;
-        QVERIFY2(history.prepareReorder(QStringLiteral("699001")), qPrintable(history.getErrorString()));
-        auto* reorder = qobject_cast<KpOrderVARNXMLDecoder*>(KpOrder::instance());
+        std::unique_ptr<KpNetworkingVARN> history;
+        KpOrder* own = nullptr;
+        KpOrderVARNXMLDecoder* reorder = reorderOfTheDemoOrder(history, own);
         QVERIFY(reorder);
         std::unique_ptr<KpWizardOrderNet> wizard(KpWizardOrderNet::tryNew(reorder, nullptr, {}));
         QVERIFY(wizard);
@@ -396,7 +411,7 @@ private slots:
         }
         QCOMPARE(lab.count(QStringLiteral("setVARNOrderXML")), 0);
         wizard.reset();
-        history.finishReorder();
+        history->finishReorder();
         QCOMPARE(KpOrder::instance(), own);
     }
 
@@ -404,14 +419,9 @@ private slots:
     // goes on to the address page with the data in use, and the customer is told once.
     void reorderGoesOnWhenTheMasterDataCannotBeSaved()
     {
-        lab.useConfig(QString(), KpTestSupport::readText(QStringLiteral(KP_SOURCE_DIR "/resources/config/default.xml")));
-        KpOrder::setOrder(nullptr);
-        KpOrder* own = KpOrder::instance();
-        own->customer()->set(QStringLiteral("username"), QStringLiteral("demo"));
-        own->customer()->set(QStringLiteral("password"), QStringLiteral("demo"));
-        KpNetworkingVARN history;
-        QVERIFY2(history.prepareReorder(QStringLiteral("699001")), qPrintable(history.getErrorString()));
-        auto* reorder = qobject_cast<KpOrderVARNXMLDecoder*>(KpOrder::instance());
+        std::unique_ptr<KpNetworkingVARN> history;
+        KpOrder* own = nullptr;
+        KpOrderVARNXMLDecoder* reorder = reorderOfTheDemoOrder(history, own);
         QVERIFY(reorder);
         std::unique_ptr<KpWizardOrderNet> wizard(KpWizardOrderNet::tryNew(reorder, nullptr, {}));
         QVERIFY(wizard);
@@ -429,21 +439,15 @@ private slots:
         QCOMPARE(lab.count(QStringLiteral("getMainDataCombined")), 1);
         QCOMPARE(KpTestSupport::boxTexts().size(), 1);
         wizard.reset();
-        history.finishReorder();
+        history->finishReorder();
         QCOMPARE(KpOrder::instance(), own);
     }
 
     void reorderReachesTheServer()
     {
-        lab.useConfig(QString(), KpTestSupport::readText(QStringLiteral(KP_SOURCE_DIR "/resources/config/default.xml")));
-        KpOrder::setOrder(nullptr);
-        KpOrder* own = KpOrder::instance();
-        // The order history logged the customer in with the account's login.
-        own->customer()->set(QStringLiteral("username"), QStringLiteral("demo"));
-        own->customer()->set(QStringLiteral("password"), QStringLiteral("demo"));
-        KpNetworkingVARN history;
-        QVERIFY2(history.prepareReorder(QStringLiteral("699001")), qPrintable(history.getErrorString()));
-        auto* reorder = qobject_cast<KpOrderVARNXMLDecoder*>(KpOrder::instance());
+        std::unique_ptr<KpNetworkingVARN> history;
+        KpOrder* own = nullptr;
+        KpOrderVARNXMLDecoder* reorder = reorderOfTheDemoOrder(history, own);
         QVERIFY(reorder);
         QVERIFY(reorder->isEmpty()); // the earlier order's lines go into the order document
 
@@ -464,7 +468,7 @@ private slots:
         QCOMPARE(lab.count(QStringLiteral("prepareReorder")), 1);
         QCOMPARE(lab.count(QStringLiteral("closeOrder")), 1);
         wizard.reset();
-        history.finishReorder();
+        history->finishReorder();
         QCOMPARE(KpOrder::instance(), own);
     }
 };
