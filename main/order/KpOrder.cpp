@@ -1116,6 +1116,27 @@ void KpOrder::setFreeSpaceProvider(FreeSpaceProvider provider)
     freeSpaceProvider() = std::move(provider);
 }
 
+bool KpOrder::tellWhenTheDiscIsFull(const QString& folder)
+{
+    double total = 0.0;
+    double free = 0.0;
+    const bool known = freeSpaceProvider() ? freeSpaceProvider()(folder, total, free)
+                                           : KpPlatformIndependent::getFreeTotalSpace(folder, total, free);
+    if (known && free >= 10000000.0)
+        return false;
+    KpPLUGIN::KpMessageBox::msgBox(
+        QMessageBox::Critical,
+        KpTR::TRANSLATE(tr("No free disc space available."), tr("@Kein freier Speicherplatz vorhanden.")),
+        KpTR::TRANSLATE(tr("<qt>Not enough free disc space to pre-process your order. "
+                           "Please cancel your order, free some disc space and try "
+                           "again.</qt>"),
+                        tr("@<qt>Für das Aufbereiten des Auftrages ist kein Speicherplatz "
+                           "mehr vorhanden. Brechen Sie die Bestellung ab, schaffen Sie "
+                           "Platz und versuchen sie es erneut.</qt>")),
+        QMessageBox::Ok, QMessageBox::Ok);
+    return true;
+}
+
 bool KpOrder::createOrderFilesOfLine(KpOrderItem* item, const QString& targetFolder,
                                      QString* errorText)
 {
@@ -1179,25 +1200,7 @@ bool KpOrder::createOptimizedImages(KpThread* thread, QString* errorText)
     const QList<KpOrderItem*> items = myOrderItems;
     QSet<QString> cutCopies;
     // Too little free space for the copies: the customer is told what to do, once.
-    auto outOfSpace = [&folder]() {
-        double total = 0.0;
-        double free = 0.0;
-        const bool known = freeSpaceProvider() ? freeSpaceProvider()(folder, total, free)
-                                               : KpPlatformIndependent::getFreeTotalSpace(folder, total, free);
-        if (known && free >= 10000000.0)
-            return false;
-        KpPLUGIN::KpMessageBox::msgBox(
-            QMessageBox::Critical,
-            KpTR::TRANSLATE(tr("No free disc space available."), tr("@Kein freier Speicherplatz vorhanden.")),
-            KpTR::TRANSLATE(tr("<qt>Not enough free disc space to pre-process your order. "
-                               "Please cancel your order, free some disc space and try "
-                               "again.</qt>"),
-                            tr("@<qt>Für das Aufbereiten des Auftrages ist kein Speicherplatz "
-                               "mehr vorhanden. Brechen Sie die Bestellung ab, schaffen Sie "
-                               "Platz und versuchen sie es erneut.</qt>")),
-            QMessageBox::Ok, QMessageBox::Ok);
-        return true;
-    };
+    auto outOfSpace = [&folder]() { return tellWhenTheDiscIsFull(folder); };
     // The editor's messages wait while the lines are made: a refused line is told with every
     // other refused line in one box (KpStoppedLines).
     KpLumoraFacade::holdMessages();

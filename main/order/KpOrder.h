@@ -165,6 +165,9 @@ public:
     // by tests; empty: the platform's answer.
     using FreeSpaceProvider = std::function<bool(const QString& path, double& total, double& free)>;
     static void setFreeSpaceProvider(FreeSpaceProvider provider);
+    // Too little free space in the volume of folder for the order's copies and order files:
+    // the customer is told what to do (the one disc box) and true answered.
+    static bool tellWhenTheDiscIsFull(const QString& folder);
 
     // ---- order data ----------------------------------------------------------------------
     static QString payment2String(int payment);

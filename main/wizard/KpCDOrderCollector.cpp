@@ -202,6 +202,15 @@ QStringList KpCDOrderCollector::prepareCDBurn(KpProgressDisplay* display)
         discardFolder(files);
         return {QStringLiteral("abord_on_error")};
     };
+    // A full disc ends the collection with the one disc box (no message of the editor's
+    // beside it, nothing of the attempt left on the desktop).
+    const QString copiesFolder = QDir(KpImageSettings::optimizedImageDirectory()).absolutePath();
+    auto stopForSpace = [&]() -> QStringList {
+        KpLumoraFacade::releaseMessages();
+        myFailure = NoDiscSpace;
+        discardFolder(files);
+        return {};
+    };
     for (KpOrderItem* item : items) {
         QStringList sources;
         std::unique_ptr<QTemporaryDir> lineFolder;
@@ -209,6 +218,9 @@ QStringList KpCDOrderCollector::prepareCDBurn(KpProgressDisplay* display)
         KpImagePtr picture = item->image();
         if (!picture) {
             if (product && !product->pluginName().isEmpty()) {
+                // A product's order files are not begun on a disc without room for them.
+                if (KpOrder::tellWhenTheDiscIsFull(copiesFolder))
+                    return stopForSpace();
                 KpProductPluginInterface* plugin =
                     loadPlugin(product->pluginName(), product->pluginVersion());
                 // The line's own folder below the copies' folder: only its files go with it.
@@ -220,6 +232,9 @@ QStringList KpCDOrderCollector::prepareCDBurn(KpProgressDisplay* display)
                     || !plugin->createOrderFiles(item->productID(), containerPath, lineFolder->path(), error)) {
                     qWarning() << "KpCDOrderCollector::prepareCDBurn --- WARNING: the order files of a "
                                   "complex product could not be made.";
+                    // Files that did not fit on the disc: the lack of space is what is told.
+                    if (KpOrder::tellWhenTheDiscIsFull(copiesFolder))
+                        return stopForSpace();
                     if (!item->damage().isEmpty()) {
                         // Refused for good: the other lines are judged before it is told.
                         if (!refused) {

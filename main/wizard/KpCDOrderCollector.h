@@ -36,7 +36,8 @@ class KpCDOrderCollector
 public:
     // OrderDocumentRefused: the order document cannot be built for this cart (a product or its
     // plug-in is missing, a negative amount); nothing was written.
-    enum Failure { NoFailure, FolderFailed, OrderFileFailed, CopyFailed, OrderFilesRefused, OrderDocumentRefused };
+    enum Failure { NoFailure, FolderFailed, OrderFileFailed, CopyFailed, OrderFilesRefused, OrderDocumentRefused,
+                   NoDiscSpace };
 
     explicit KpCDOrderCollector(KpOrder* order);
     ~KpCDOrderCollector();

@@ -84,6 +84,7 @@ private slots:
     void emptyBookIsStoppedBeforeTheWizardEveryTime();
     void bookRefusedAtOrderTimeIsStoppedBeforeTheNextOrder_data();
     void bookRefusedAtOrderTimeIsStoppedBeforeTheNextOrder();
+    void bookOnAFullDiscGivesTheDiscBoxAlone_data();
     void bookOnAFullDiscGivesTheDiscBoxAlone();
     void bookRepairedWhileClosedIsNotMarkedAtTheNextStart_data();
     void bookRepairedWhileClosedIsNotMarkedAtTheNextStart();
@@ -1072,8 +1073,16 @@ QStringList boxesWhile(const std::function<void()>& work)
 // A book put in the cart on a disc that was full (its layout file came out empty), ordered while
 // the disc is still full: the product editor is not asked for its order files, so the customer
 // sees the disc box alone, which says what to do, and the run stops as for any lack of space.
+void TestProductPluginMode::bookOnAFullDiscGivesTheDiscBoxAlone_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("online") << QStringLiteral("online");
+    QTest::newRow("CD") << QStringLiteral("CD");
+}
+
 void TestProductPluginMode::bookOnAFullDiscGivesTheDiscBoxAlone()
 {
+    QFETCH(QString, road);
     if (!installBuiltEditor())
         QSKIP("the product editor is not built");
     KpDemoServerProcess server;
@@ -1088,7 +1097,18 @@ void TestProductPluginMode::bookOnAFullDiscGivesTheDiscBoxAlone()
     });
     auto spaceAgain = qScopeGuard([] { KpOrder::setFreeSpaceProvider({}); });
     QString error;
-    const QStringList boxes = boxesWhile([&] { QVERIFY(cart->createOptimizedImages(nullptr, &error)); });
+    const QStringList boxes = boxesWhile([&] {
+        if (road == QLatin1String("online")) {
+            QVERIFY(cart->createOptimizedImages(nullptr, &error));
+        } else {
+            KpCDOrderCollector collector(cart);
+            QVERIFY(collector.makeSourceDir());
+            QCOMPARE(collector.prepareCDBurn(nullptr), QStringList());
+            QCOMPARE(collector.failure(), KpCDOrderCollector::NoDiscSpace);
+            // Nothing of the attempt stays on the desktop.
+            QVERIFY(!QFileInfo::exists(collector.sourceDir()));
+        }
+    });
     QCOMPARE(boxes, QStringList{ QStringLiteral("No free disc space available.|<qt>Not enough free disc space to "
                                                 "pre-process your order. Please cancel your order, free some disc "
                                                 "space and try again.</qt>") });
