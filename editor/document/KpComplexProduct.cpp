@@ -1,5 +1,6 @@
 #include "KpComplexProduct.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QDataStream>
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
@@ -29,7 +30,6 @@
 #include "KpPage.h"
 #include "KpPageNumbering.h"
 #include "KpPluginConfig.h"
-#include "KpPluginFatal.h"
 #include "KpProductPluginFacade.h"
 #include "KpProductPluginFactory.h"
 #include "KpResource.h"
@@ -421,45 +421,55 @@ bool KpComplexProduct::save()
     std::unique_ptr<QDomDocument> document(createVLXml());
     if (!QFileInfo::exists(path))
         myContainer.mkpath(QStringLiteral("."));
-    // One serialisation, written to a temporary file that replaces layout.xml only when it is
-    // complete: the old file stays whole on every failure.
+    // Every file of the product goes to a temporary file that replaces the old one only when
+    // it is complete: the old file stays whole on every failure (a full disc among them).
     const QByteArray bytes = KpPLUGIN::KpXmlText::documentBytes(*document, 1);
-    QSaveFile file(path);
-    bool ok = false;
-    if (file.open(QIODevice::WriteOnly)) {
-        ok = file.write(bytes) == bytes.size();
-        if (!ok) {
-            qWarning("KpComplexProduct::save: write() failed");
-            file.cancelWriting();
-        }
-        ok = file.commit() && ok;
-    } else {
-        qWarning("KpComplexProduct::save: open() failed");
-    }
-    if (!ok) {
-        KpPLUGIN::KpMessageBox box(
-            QMessageBox::Critical, tr2("Critcal error", "@Kritischer Fehler"),
-            tr2("The product could not be saved. Perhaps there&apos;s not enough disc space. We "
-                "have to terminate the application",
-                "@Das Produkt konnte nicht gespeichert werden. Möglicherweise ist in Ihrem "
-                "Datenverzeichnis nicht genug Speicherplatz frei. Das Produkt bleibt im aktuellen "
-                "Zustand bestehen und das Programm wird jetzt beendet."),
-            QMessageBox::NoButton, QMessageBox::NoButton);
-        QPushButton* terminate = box.addButton(
-            tr2("Terminate application", "@Programm jetzt beenden"), QMessageBox::AcceptRole);
-        box.setDefaultButton(terminate);
-        box.exec();
-        KpPluginFatal::stop(QStringLiteral(
-            "KpComplexProduct::save() --- Fatal: Not enough space free on working directory."));
+    if (!writeWhole(path, bytes) || !writeWhole(productIDFilePathAndName(), myProductID.toUtf8() + '\n')) {
+        tellNotSaved();
+        return false;
     }
     // The file now holds the product as it is, read without damage.
-    if (ok)
-        KpPageVerdict::setLoadDamage(*this, QString());
-    QFile id(productIDFilePathAndName());
-    if (!id.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    id.write(myProductID.toUtf8() + '\n');
+    KpPageVerdict::setLoadDamage(*this, QString());
     return true;
+}
+
+bool KpComplexProduct::writeWhole(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    // Unbuffered, so that a short write (a disc that took only part of the bytes) is seen here:
+    // the buffered flush at commit() takes a short write for success.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        qWarning().noquote() << "KpComplexProduct::save: open() failed:" << path << file.errorString();
+        return false;
+    }
+    if (file.write(bytes) != bytes.size()) {
+        qWarning().noquote() << "KpComplexProduct::save: write() failed:" << path << file.errorString();
+        file.cancelWriting();
+        file.commit();
+        return false;
+    }
+    if (!file.commit()) {
+        qWarning().noquote() << "KpComplexProduct::save: write() failed:" << path << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void KpComplexProduct::tellNotSaved()
+{
+    KpPLUGIN::KpMessageBox box(
+        QMessageBox::Critical, tr2("Product not saved.", "@Produkt nicht gespeichert."),
+        tr2("The product could not be saved: there is not enough free disc space in the data "
+            "folder, or its files could not be written. The product stays open in the editor "
+            "as it is now, and its last saved state is kept. Please free some disc space and "
+            "then save the product again (for example with \"Put in Basket\").",
+            "@Das Produkt konnte nicht gespeichert werden: Im Datenverzeichnis ist nicht genug "
+            "Speicherplatz frei, oder seine Dateien konnten nicht geschrieben werden. Das "
+            "Produkt bleibt so, wie es jetzt ist, im Editor geöffnet, und sein zuletzt "
+            "gespeicherter Stand bleibt erhalten. Bitte schaffen Sie Speicherplatz und "
+            "speichern Sie das Produkt dann erneut (zum Beispiel mit \"In den Warenkorb legen\")."),
+        QMessageBox::Ok, QMessageBox::Ok);
+    box.exec();
 }
 
 QString KpComplexProduct::layoutFilePathAndName() const
@@ -552,14 +562,21 @@ QImage KpComplexProduct::createThumbnail(const QSize& size)
     return icon ? icon->pixmap(size).toImage() : QImage();
 }
 
-void KpComplexProduct::saveAsThumbnail()
+bool KpComplexProduct::saveAsThumbnail()
 {
     const QString path = containerPath(QStringLiteral("thumbnail.jpg"));
     const QImage picture = createThumbnail(QSize(128, 128));
-    if (picture.isNull())
+    if (picture.isNull()) {
         QFile::remove(path);
-    else
-        picture.save(path, "JPEG");
+        return true;
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (picture.save(&buffer, "JPEG") && writeWhole(path, bytes))
+        return true;
+    tellNotSaved();
+    return false;
 }
 
 QString KpComplexProduct::pagesText(int pages)

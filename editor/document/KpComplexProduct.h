@@ -87,6 +87,9 @@ public:
     bool copyFromTemplate(bool throughHost = true);
     virtual QDomDocument* createVLXml();
     static QString layoutXmlHull();
+    // Writes layout.xml and productid.txt, each replacing its old file only once complete. A
+    // failed write (a full disc) leaves the old files as they were, tells the customer in a box
+    // and answers false; the product stays as it is in memory.
     virtual bool save();
     void setSaveDisabled(bool disabled) { mySaveDisabled = disabled; }
     bool saveDisabled() const { return mySaveDisabled; }
@@ -105,7 +108,8 @@ public:
     void setTitle(const QString& title);
     QString title() const { return myTitle; }
     virtual QImage createThumbnail(const QSize& size);
-    void saveAsThumbnail();
+    // As save: false, after the box, when the picture could not be written.
+    bool saveAsThumbnail();
     // The messages of the page groups; the contents and errors checks begin with the product's
     // own error when pages of its layout were lost (lostPagesMessage).
     virtual QStringList check(int checkType);
@@ -303,6 +307,10 @@ signals:
     void dropActionChanged(int browserType, int dropAction);
 
 protected:
+    // Writes the bytes to path through a temporary file: false, logged, when any step failed.
+    static bool writeWhole(const QString& path, const QByteArray& bytes);
+    // The box that says the product could not be saved and stays open.
+    static void tellNotSaved();
     QString myProductID;
     QString myProductLine;
     bool myProductLineRead = false;

@@ -1331,7 +1331,9 @@ void KpLayoutWidget::saveProduct()
 {
     if (!myProduct)
         return;
-    myProduct->save();
+    // A product that could not be written (its box told why) is not handed over as saved.
+    if (!myProduct->save())
+        return;
     KpProductPluginFacade::lumoraInterface()->save(myProduct->containerDir(), true);
 }
 
@@ -1350,8 +1352,10 @@ bool KpLayoutWidget::endEdit()
     }
     // Every change saved itself already; leaving an untouched product writes no layout file
     // (a damaged product loaded only partly must not replace its file).
-    if (myChangedSinceLoad)
-        myProduct->save();
+    // A product that could not be written (a full disc; its box told the customer) stays in
+    // the editor: it is not put into the basket as if it were saved.
+    if (myChangedSinceLoad && !myProduct->save())
+        return false;
     const QStringList contents = myProduct->checkAndSave(0);
     if (!contents.isEmpty()) {
         const QStringList completeness = myProduct->checkAndSave(2);
@@ -1368,7 +1372,8 @@ bool KpLayoutWidget::endEdit()
         myProduct->checkAndSave(2);
         myProduct->checkAndSave(3);
     }
-    myProduct->saveAsThumbnail();
+    if (!myProduct->saveAsThumbnail())
+        return false;
     // The verdict just kept is of the product as saved: its new thumbnail changes nothing.
     KpPLUGIN::KpVerdictStamp::keep(myProduct->containerDir().absolutePath(), KpProductPluginFacade::language());
     host->abort(true);
@@ -1378,8 +1383,9 @@ bool KpLayoutWidget::endEdit()
 bool KpLayoutWidget::cancelEdit()
 {
     KpLumoraInterface* host = KpProductPluginFacade::lumoraInterface();
-    if (myProduct && myChangedSinceLoad)
-        myProduct->save();
+    // Unsaved (a full disc, told in its box), the product can still be dismissed, but it is
+    // not kept as if it were saved.
+    const bool saved = !myProduct || !myChangedSinceLoad || myProduct->save();
     if (myProduct && myProduct->undoStack()->canUndo() && !KpMessageBox::inDeamonMode()) {
         // The box belongs to the window that was active when it was made: a dialog closing
         // there may take the box with it, which keeps the product in the editor.
@@ -1396,7 +1402,7 @@ bool KpLayoutWidget::cancelEdit()
         if (role == QMessageBox::DestructiveRole || role == QMessageBox::ActionRole) {
             rollbackUndoStack();
         } else if (role == QMessageBox::AcceptRole) {
-            if (!host->save(myProduct->containerDir(), false))
+            if (!saved || !host->save(myProduct->containerDir(), false))
                 return false;
         } else {
             return false;

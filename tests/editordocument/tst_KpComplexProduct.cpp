@@ -17,6 +17,9 @@
 #include "KpResourceImg.h"
 #include "KpTestRectItem.h"
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace fun_040904;
 using KpEditorTestSupport::readFile;
 using KpEditorTestSupport::writeFile;
@@ -77,7 +80,8 @@ private slots:
     void versionAndDefines();
     void savingDisabledMarksDirtyOnly();
     void everyChangeSavesAndListsItsRowOnce();
-    void saveFailureEndsAndKeepsWhatWasThere();
+    void saveFailureTellsAndKeepsWhatWasThere_data();
+    void saveFailureTellsAndKeepsWhatWasThere();
     void umlautsSave();
     void warningsFiles();
     void titleFile();
@@ -276,20 +280,63 @@ void TestComplexProduct::everyChangeSavesAndListsItsRowOnce()
     QVERIFY(product->dirtyPages().isEmpty());
 }
 
-void TestComplexProduct::saveFailureEndsAndKeepsWhatWasThere()
+namespace {
+
+// The box of a product that could not be written (title|text).
+const char* const notSavedBox =
+    "Product not saved.|The product could not be saved: there is not enough free disc space in "
+    "the data folder, or its files could not be written. The product stays open in the editor "
+    "as it is now, and its last saved state is kept. Please free some disc space and then save "
+    "the product again (for example with \"Put in Basket\").";
+
+} // namespace
+
+// A save that cannot write a file (a disc that takes no more bytes, a folder in the place of the
+// product ID file) leaves the files on disc as they were, tells the customer once and answers
+// false; the program goes on.
+void TestComplexProduct::saveFailureTellsAndKeepsWhatWasThere_data()
 {
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("full disc") << "full disc";
+    QTest::newRow("product ID file not writable") << "productid.txt";
+}
+
+void TestComplexProduct::saveFailureTellsAndKeepsWhatWasThere()
+{
+    QFETCH(QString, failure);
     KpComplexProduct* product = load(readFile(demoProduct("5001")));
-    // A layout file that cannot be replaced: a folder stands in its place.
-    QFile::remove(m_container + "/layout.xml");
-    QVERIFY(QDir().mkpath(m_container + "/layout.xml"));
-    QVERIFY(writeFile(m_container + "/layout.xml/keep.txt", "keep"));
-    KpFatalGuard guard;
-    QTest::ignoreMessage(QtWarningMsg, "KpComplexProduct::save: open() failed");
-    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Fatal: Not enough space"));
-    QVERIFY_THROWS_EXCEPTION(KpPluginFatalError, product->save());
-    QCOMPARE(guard.messages.size(), 1);
-    QVERIFY(KpEditorTestSupport::boxTexts().first().startsWith("Critcal error|"));
-    QCOMPARE(readFile(m_container + "/layout.xml/keep.txt"), QByteArray("keep"));
+    QVERIFY(product->save());
+    const QByteArray layout = readFile(m_container + "/layout.xml");
+    QVERIFY(!layout.isEmpty());
+    product->setStyle(QStringLiteral("changed"));
+    KpEditorTestSupport::boxTexts().clear();
+    bool saved = true;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("KpComplexProduct::save: (write|open)\\(\\) failed"));
+    if (failure == QLatin1String("full disc")) {
+        const QByteArray id = readFile(m_container + "/productid.txt");
+        // Every write beyond 100 bytes of a file fails, as on a full disc.
+        struct rlimit before;
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+        struct rlimit small = before;
+        small.rlim_cur = 100;
+        signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        saved = product->save();
+        setrlimit(RLIMIT_FSIZE, &before);
+        QCOMPARE(readFile(m_container + "/productid.txt"), id);
+    } else {
+        QVERIFY(QFile::remove(m_container + "/productid.txt"));
+        QVERIFY(QDir().mkpath(m_container + "/productid.txt"));
+        saved = product->save();
+    }
+    QVERIFY(!saved);
+    QCOMPARE(KpEditorTestSupport::boxTexts(), QStringList{ QString::fromUtf8(notSavedBox) });
+    if (failure == QLatin1String("full disc"))
+        QCOMPARE(readFile(m_container + "/layout.xml"), layout);
+    // No temporary file is left beside the product's files.
+    const QStringList left = QDir(m_container).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& name : left)
+        QVERIFY2(!name.contains(QLatin1String(".xml.")) && !name.contains(QLatin1String(".txt.")), qPrintable(name));
 }
 
 void TestComplexProduct::umlautsSave()

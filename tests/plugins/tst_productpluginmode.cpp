@@ -52,8 +52,10 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedWidget>
 
+#include <csignal>
 #include <functional>
 #include <memory>
+#include <sys/resource.h>
 #include <utility>
 
 class TestProductPluginMode : public QObject
@@ -86,6 +88,7 @@ private slots:
     void bookRefusedAtOrderTimeIsStoppedBeforeTheNextOrder();
     void bookOnAFullDiscGivesTheDiscBoxAlone_data();
     void bookOnAFullDiscGivesTheDiscBoxAlone();
+    void bookPutInBasketOnAFullDiscStaysInTheEditor();
     void bookRepairedWhileClosedIsNotMarkedAtTheNextStart_data();
     void bookRepairedWhileClosedIsNotMarkedAtTheNextStart();
     void booksRefusedAtOrderTimeAreNamedTogether_data();
@@ -1113,6 +1116,45 @@ void TestProductPluginMode::bookOnAFullDiscGivesTheDiscBoxAlone()
                                                 "pre-process your order. Please cancel your order, free some disc "
                                                 "space and try again.</qt>") });
     QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+// "Put in Basket" of a new book while the disc takes no more bytes (every write of a file beyond
+// its first 100 bytes fails): in the real editor the book's layout file on disc is the one saved
+// before, and the editor stays open with the book, which is not handed over.
+void TestProductPluginMode::bookPutInBasketOnAFullDiscStaysInTheEditor()
+{
+    if (!installBuiltEditor())
+        QSKIP("the product editor is not built");
+    KpDemoServerProcess server;
+    QVERIFY(startLab(server));
+    KpConfig::instance()->setInDeamonMode(true);
+    auto daemonOff = qScopeGuard([] { KpConfig::instance()->setInDeamonMode(false); });
+    bool opened = false;
+    KpOrderItem* line = newLine(QStringLiteral("5001"), true, &opened);
+    QVERIFY(opened);
+    mode->addFiles({ bluePicture()->getInternalName() });
+    const QString layout = line->container()->path() + QStringLiteral("/layout.xml");
+    const QByteArray saved = KpTestSupport::readFile(layout);
+    QVERIFY(saved.size() > 100);
+    KpProductPluginInterface* editor = KpPlugin::activePlugin();
+    QVERIFY(editor);
+
+    struct rlimit before;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct rlimit small = before;
+    small.rlim_cur = 100;
+    signal(SIGXFSZ, SIG_IGN);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("KpComplexProduct::save: write\\(\\) failed")));
+    // The plug-in's own boxes close themselves here; the box's title and text are asserted
+    // against the editor's document (tst_KpComplexProduct).
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool ended = editor->endEdit(false);
+    setrlimit(RLIMIT_FSIZE, &before);
+    QCoreApplication::sendPostedEvents(window);
+    QVERIFY(!ended);
+    QCOMPARE(KpTestSupport::readFile(layout), saved);
+    QCOMPARE(mode->editedLine(), line);
+    QCOMPARE(KpPlugin::activePlugin(), editor);
 }
 
 // A 36-page book with one small picture, beside a filled book of the same product, neither
