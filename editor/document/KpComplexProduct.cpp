@@ -425,9 +425,11 @@ bool KpComplexProduct::save()
     // it is complete: the old file stays whole on every failure (a full disc among them).
     const QByteArray bytes = KpPLUGIN::KpXmlText::documentBytes(*document, 1);
     if (!writeWhole(path, bytes) || !writeWhole(productIDFilePathAndName(), myProductID.toUtf8() + '\n')) {
+        mySavePending = true;
         tellNotSaved();
         return false;
     }
+    mySavePending = false;
     // The file now holds the product as it is, read without damage.
     KpPageVerdict::setLoadDamage(*this, QString());
     return true;

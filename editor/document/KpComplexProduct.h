@@ -93,6 +93,9 @@ public:
     virtual bool save();
     void setSaveDisabled(bool disabled) { mySaveDisabled = disabled; }
     bool saveDisabled() const { return mySaveDisabled; }
+    // The last save failed (a full disc): the product in memory differs from its files until a
+    // save succeeds.
+    bool savePending() const { return mySavePending; }
     QString layoutFilePathAndName() const;
     // A layout file that could not be read is kept for the customer: a copy under the first
     // free name of "layout.xml.bak", "layout.xml.2.bak", "layout.xml.3.bak", ... unless one of
@@ -320,6 +323,7 @@ protected:
     QDomDocument* myLayoutDocument = nullptr;
     QUndoStack* myUndoStack = nullptr;
     bool mySaveDisabled = false;
+    bool mySavePending = false;
     int myOptimalDPI = -1;
     QPixmap* myQualityIcons[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
     KpPageNumbering* myPageNumbering = nullptr;

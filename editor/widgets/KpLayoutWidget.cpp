@@ -1354,7 +1354,7 @@ bool KpLayoutWidget::endEdit()
     // (a damaged product loaded only partly must not replace its file).
     // A product that could not be written (a full disc; its box told the customer) stays in
     // the editor: it is not put into the basket as if it were saved.
-    if (myChangedSinceLoad && !myProduct->save())
+    if ((myChangedSinceLoad || myProduct->savePending()) && !myProduct->save())
         return false;
     const QStringList contents = myProduct->checkAndSave(0);
     if (!contents.isEmpty()) {
@@ -1385,7 +1385,7 @@ bool KpLayoutWidget::cancelEdit()
     KpLumoraInterface* host = KpProductPluginFacade::lumoraInterface();
     // Unsaved (a full disc, told in its box), the product can still be dismissed, but it is
     // not kept as if it were saved.
-    const bool saved = !myProduct || !myChangedSinceLoad || myProduct->save();
+    const bool saved = !myProduct || (!myChangedSinceLoad && !myProduct->savePending()) || myProduct->save();
     if (myProduct && myProduct->undoStack()->canUndo() && !KpMessageBox::inDeamonMode()) {
         // The box belongs to the window that was active when it was made: a dialog closing
         // there may take the box with it, which keeps the product in the editor.

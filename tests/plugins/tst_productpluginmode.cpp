@@ -89,6 +89,7 @@ private slots:
     void bookOnAFullDiscGivesTheDiscBoxAlone_data();
     void bookOnAFullDiscGivesTheDiscBoxAlone();
     void bookPutInBasketOnAFullDiscStaysInTheEditor();
+    void bookNotSavedWhenMadeIsSavedWhenPutInBasket();
     void bookRepairedWhileClosedIsNotMarkedAtTheNextStart_data();
     void bookRepairedWhileClosedIsNotMarkedAtTheNextStart();
     void booksRefusedAtOrderTimeAreNamedTogether_data();
@@ -1155,6 +1156,38 @@ void TestProductPluginMode::bookPutInBasketOnAFullDiscStaysInTheEditor()
     QCOMPARE(KpTestSupport::readFile(layout), saved);
     QCOMPARE(mode->editedLine(), line);
     QCOMPARE(KpPlugin::activePlugin(), editor);
+}
+
+// A new book whose first save met a full disc has no layout file: once there is room again,
+// "Put in Basket" writes it (the basket never gets a book whose design is only in memory).
+void TestProductPluginMode::bookNotSavedWhenMadeIsSavedWhenPutInBasket()
+{
+    if (!installBuiltEditor())
+        QSKIP("the product editor is not built");
+    KpDemoServerProcess server;
+    QVERIFY(startLab(server));
+    KpConfig::instance()->setInDeamonMode(true);
+    auto daemonOff = qScopeGuard([] { KpConfig::instance()->setInDeamonMode(false); });
+    struct rlimit before;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct rlimit small = before;
+    small.rlim_cur = 100;
+    signal(SIGXFSZ, SIG_IGN);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("KpComplexProduct::save: write\\(\\) failed")));
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool opened = false;
+    KpOrderItem* line = newLine(QStringLiteral("5001"), true, &opened);
+    setrlimit(RLIMIT_FSIZE, &before);
+    QVERIFY(opened);
+    QVERIFY(line);
+    const QString layout = line->container()->path() + QStringLiteral("/layout.xml");
+    QVERIFY2(KpTestSupport::readFile(layout).size() < 100, "the first save met the full disc");
+    KpProductPluginInterface* editor = KpPlugin::activePlugin();
+    QVERIFY(editor);
+    editor->endEdit(false);
+    QCoreApplication::sendPostedEvents(window);
+    const QByteArray written = KpTestSupport::readFile(layout);
+    QVERIFY2(written.size() > 100, written.constData());
 }
 
 // A 36-page book with one small picture, beside a filled book of the same product, neither
