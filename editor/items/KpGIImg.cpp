@@ -332,10 +332,11 @@ void KpGIImg::updateMaskPixmaps()
     }
     myBackgroundPixmap = subPicture(myMask->backgroundImg(), myQuality);
     if (!myForegroundPixmap.isNull()) {
-        QImage foreground = myForegroundPixmap.toImage().convertToFormat(QImage::Format_ARGB32);
-        if (!myForegroundTransparencyPixmap.isNull())
-            foreground.setAlphaChannel(myForegroundTransparencyPixmap.toImage());
-        myForegroundWithAlpha = QPixmap::fromImage(foreground);
+        myForegroundWithAlpha =
+            myForegroundTransparencyPixmap.isNull()
+                ? myForegroundPixmap
+                : QPixmap::fromImage(KpResourceMask::withAlphaChannel(
+                      myForegroundPixmap.toImage(), myForegroundTransparencyPixmap.toImage()));
     }
 }
 
@@ -510,10 +511,12 @@ void KpGIImg::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, Q
         if (editing) {
             if (!myTransparencyPixmap.isNull()) {
                 if (mySilhouette.isNull() || mySilhouetteColor != look.color) {
+                    // The shape is as opaque as the mask is light: the box colour's own alpha
+                    // is for the fill of boxes without a shape.
                     QImage silhouette(myTransparencyPixmap.size(), QImage::Format_ARGB32);
                     silhouette.fill(look.color);
-                    silhouette.setAlphaChannel(myTransparencyPixmap.toImage());
-                    mySilhouette = QPixmap::fromImage(silhouette);
+                    mySilhouette = QPixmap::fromImage(KpResourceMask::withAlphaChannel(
+                        silhouette, myTransparencyPixmap.toImage()));
                     mySilhouetteColor = look.color;
                 }
                 myAveragedSilhouette.draw(painter, r, mySilhouette);
@@ -521,12 +524,12 @@ void KpGIImg::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, Q
                 painter->fillRect(r, look.brush);
             }
         }
-        if (!myForegroundWithAlpha.isNull()) {
+        if (!myForegroundWithAlpha.isNull())
             myAveragedForeground.draw(painter, r, myForegroundWithAlpha);
-            if (needsFinishLayer(painter))
-                finishLayer(painter, KpLayerOptimizeData(isClipArt() ? QStringLiteral("clipart")
-                                                                     : QStringLiteral("mask")));
-        }
+        // The mask closes its layer also where it has no foreground to print.
+        if (needsFinishLayer(painter))
+            finishLayer(painter, KpLayerOptimizeData(isClipArt() ? QStringLiteral("clipart")
+                                                                 : QStringLiteral("mask")));
         painter->restore();
     }
     drawFrame(painter, option, widget);

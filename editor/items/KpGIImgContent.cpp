@@ -474,9 +474,16 @@ void KpGIImgContent::applyMaskTransparency(QPixmap& pixmap) const
                                                transparency.height() / boxRect.height());
     // Each pixel's alpha is read between the four nearest mask pixels (bilinear), so a mask
     // that is enlarged onto a large picture keeps a smooth edge instead of stair steps.
-    const QImage grey = transparency.convertToFormat(QImage::Format_Grayscale8);
-    const int w = grey.width();
-    const int h = grey.height();
+    const int w = transparency.width();
+    const int h = transparency.height();
+    // The mask is grey: its red channel is the alpha it gives.
+    QImage grey(w, h, QImage::Format_Grayscale8);
+    for (int y = 0; y < h; ++y) {
+        const QRgb* source = reinterpret_cast<const QRgb*>(transparency.constScanLine(y));
+        uchar* target = grey.scanLine(y);
+        for (int x = 0; x < w; ++x)
+            target[x] = uchar(qRed(source[x]));
+    }
     QImage alpha(pixmap.size(), QImage::Format_Grayscale8);
     alpha.fill(0);
     for (int y = 0; y < alpha.height(); ++y) {

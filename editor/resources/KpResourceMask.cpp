@@ -464,12 +464,25 @@ QPixmap KpResourceMask::composeForeground(bool cache) const
         foreground = QImage(alpha.size(), QImage::Format_ARGB32);
         foreground.fill(QColor(0, 0, 0, 255));
     }
-    foreground = foreground.convertToFormat(QImage::Format_ARGB32);
-    QImage a = alpha.toImage().convertToFormat(QImage::Format_Grayscale8);
-    if (a.size() != foreground.size())
-        a = a.scaled(foreground.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    foreground.setAlphaChannel(a);
-    return QPixmap::fromImage(foreground);
+    return QPixmap::fromImage(withAlphaChannel(foreground, alpha.toImage()));
+}
+
+QImage KpResourceMask::withAlphaChannel(const QImage& picture, const QImage& alpha)
+{
+    QImage result = picture.convertToFormat(QImage::Format_ARGB32);
+    if (result.isNull() || alpha.isNull())
+        return result;
+    QImage a = alpha.size() == result.size()
+                   ? alpha
+                   : alpha.scaled(result.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    a = a.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < result.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(result.scanLine(y));
+        const QRgb* grey = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        for (int x = 0; x < result.width(); ++x)
+            line[x] = (line[x] & RGB_MASK) | (QRgb(qGray(grey[x])) << 24);
+    }
+    return result;
 }
 
 QPixmap KpResourceMask::loadOriginalForeground() const
@@ -519,12 +532,8 @@ QPixmap KpResourceMask::thumb(bool quiet)
             QImage foreground = myForegroundImg->thumb(true).toImage().convertToFormat(
                 QImage::Format_ARGB32);
             if (myForegroundTransparency) {
-                const QImage alpha =
-                    myForegroundTransparency->thumb(true)
-                        .toImage()
-                        .scaled(foreground.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
-                        .convertToFormat(QImage::Format_Grayscale8);
-                foreground.setAlphaChannel(alpha);
+                foreground = withAlphaChannel(foreground,
+                                              myForegroundTransparency->thumb(true).toImage());
             } else {
                 qWarning().noquote() << "KpResourceMask::thumb WARNING Mask " << absolutePath()
                                      << "has foreground_img but no foreground_transparency.";

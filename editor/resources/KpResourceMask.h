@@ -71,6 +71,11 @@ public:
     KpResourceImg* foregroundTransparency() const { return myForegroundTransparency; }
     KpResourceImg* backgroundImg() const { return myBackgroundImg; }
 
+    // The picture with the grey value of alpha's pixels ((11 r + 16 g + 5 b) / 32, the red
+    // channel of a grey picture) as its alpha channel, in place of any alpha it had; alpha is
+    // stretched to the picture's size when it differs.
+    static QImage withAlphaChannel(const QImage& picture, const QImage& alpha);
+
 private:
     QPixmap composeForeground(bool cache) const;
 

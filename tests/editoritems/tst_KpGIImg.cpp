@@ -2,6 +2,7 @@
 // while the box is resized, the logical matrix across pixmap qualities, resolution and
 // quality checks, reading and writing the element, mask pictures and the background command.
 
+#include <QtCore/QProcess>
 #include <QtGui/QImage>
 #include "../support/KpPixelChecks.h"
 #include <QtGui/QPainter>
@@ -9,6 +10,7 @@
 #include <QtTest/QtTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QStyleOptionGraphicsItem>
 #include <QtXml/QDomDocument>
 
 #include <cmath>
@@ -63,6 +65,27 @@ QImage board(int w, int h)
     return image;
 }
 
+// A picture of upright stripes of the given colours, each `width` pixels wide.
+QImage stripes(const QList<QRgb>& colours, int width, int height)
+{
+    QImage image(width * int(colours.size()), height, QImage::Format_ARGB32);
+    for (int i = 0; i < colours.size(); ++i)
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                image.setPixel(i * width + x, y, colours[i]);
+    return image;
+}
+
+// The grey a mask picture's pixel counts as: (11 r + 16 g + 5 b) / 32.
+int greyOf(QRgb c)
+{
+    return (11 * qRed(c) + 16 * qGreen(c) + 5 * qBlue(c)) / 32;
+}
+
+// Mask pixels whose red channel differs from their green and blue.
+const QList<QRgb> maskColours{qRgb(200, 40, 90), qRgb(40, 200, 90), qRgb(255, 255, 255),
+                              qRgb(0, 0, 0), qRgb(90, 120, 250)};
+
 bool near(double a, double b)
 {
     return std::abs(a - b) < 1e-6;
@@ -106,6 +129,10 @@ private slots:
     void fineBoardIsGreyWhereShownSmaller();
     void fineMaskIsGreyWhereShownSmaller_data();
     void fineMaskIsGreyWhereShownSmaller();
+    void shapeIsAsOpaqueAsTheMask_data();
+    void shapeIsAsOpaqueAsTheMask();
+    void foregroundTakesItsAlphaFromItsTransparency_data();
+    void foregroundTakesItsAlphaFromItsTransparency();
 
 private:
     KpGIImg* box() const;
@@ -793,6 +820,124 @@ void TestImageBox::fineMaskIsGreyWhereShownSmaller()
         const QString stray = pixelsOutside(shown(), middle, low, high);
         QVERIFY2(stray.isEmpty(),
                  qPrintable(QString("pass %1, expected %2: %3").arg(pass).arg(c.name(), stray)));
+    }
+}
+
+// An empty box with a mask shows the mask's shape in the box colour while the product is edited:
+// the shape is as opaque as the mask's grey is light, whatever alpha the configured box colour
+// has (that alpha is for the fill of boxes without a shape).
+void TestImageBox::shapeIsAsOpaqueAsTheMask_data()
+{
+    QTest::addColumn<QString>("boxColour"); // as configured: alpha, red, green, blue
+    QTest::newRow("half transparent box colour") << "80FFFF00";
+    QTest::newRow("opaque box colour") << "FF0040C0";
+}
+
+void TestImageBox::shapeIsAsOpaqueAsTheMask()
+{
+    QFETCH(QString, boxColour);
+    // The box colour is read from the configuration on the first paint of a box in a process:
+    // each row paints in a process of its own.
+    const QString row = QString::fromLatin1(QTest::currentDataTag());
+    if (qEnvironmentVariable("KP_TEST_OWN_PROCESS_ROW") != row) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("KP_TEST_OWN_PROCESS_ROW", row);
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        // (started under the name it was started with: the name chooses this test)
+        child.start(QCoreApplication::arguments().constFirst(),
+                    {QString::fromLatin1(QTest::currentTestFunction()) + ":" + row});
+        QVERIFY(child.waitForFinished(120000));
+        const QByteArray output = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 output.constData());
+        QVERIFY2(output.contains("Totals: 3 passed, 0 failed"), output.constData());
+        return;
+    }
+    QByteArray config = KpEditorTestSupport::readFile(m_env->tree.resources("config/default.xml"));
+    QVERIFY(config.contains("<itemselection_colors>"));
+    config.replace("<itemselection_colors>",
+                   "<itemselection_colors><image_box color=\"" + boxColour.toLatin1() + "\"/>");
+    m_env->tree.writeResource("config/default.xml", config);
+    KpPluginConfig::reset();
+    const QColor colour = QColor::fromRgba(boxColour.toUInt(nullptr, 16));
+
+    const QString folder = m_env->tree.resources("masks/own/stripes");
+    QVERIFY(QDir().mkpath(folder + "/transparency"));
+    QVERIFY(stripes(maskColours, 20, 100).save(folder + "/transparency/original.png"));
+    KpGIImg* b = box();
+    QVERIFY(!b->imgContent());
+    QCOMPARE(b->rect(), QRectF(0, 0, 100, 100));
+    b->changeMask(new KpResourceMask(folder, false));
+    b->setQuality(KpGIImgContent::QualityOriginal);
+    b->setSelected(false);
+    // The box painted at its size, one pixel a unit, on a transparent picture.
+    QImage shown(100, 100, QImage::Format_ARGB32);
+    shown.fill(Qt::transparent);
+    {
+        QPainter painter(&shown);
+        QStyleOptionGraphicsItem option;
+        option.exposedRect = b->rect();
+        b->paint(&painter, &option, nullptr);
+    }
+    for (int i = 0; i < maskColours.size(); ++i) {
+        const QRgb pixel = shown.pixel(i * 20 + 10, 50);
+        const int grey = greyOf(maskColours[i]);
+        const QString place = QString("stripe %1 (grey %2): %3")
+                                  .arg(i)
+                                  .arg(grey)
+                                  .arg(QColor::fromRgba(pixel).name(QColor::HexArgb));
+        QVERIFY2(qAlpha(pixel) == grey, qPrintable(place));
+        if (grey > 0)
+            QVERIFY2(qAbs(qRed(pixel) - colour.red()) <= 1
+                         && qAbs(qGreen(pixel) - colour.green()) <= 1
+                         && qAbs(qBlue(pixel) - colour.blue()) <= 1,
+                     qPrintable(place));
+    }
+}
+
+// A foreground is laid over the box with its transparency picture as its alpha: that picture
+// decides, also where the foreground picture has an alpha of its own. The same for the box's
+// foreground and for the decoration made of a mask.
+void TestImageBox::foregroundTakesItsAlphaFromItsTransparency_data()
+{
+    QTest::addColumn<bool>("decoration");
+    QTest::newRow("box") << false;
+    QTest::newRow("decoration") << true;
+}
+
+void TestImageBox::foregroundTakesItsAlphaFromItsTransparency()
+{
+    QFETCH(bool, decoration);
+    const QString folder = m_env->tree.resources("masks/own/overlay");
+    QVERIFY(QDir().mkpath(folder + "/foreground_img"));
+    QVERIFY(QDir().mkpath(folder + "/foreground_transparency"));
+    // A foreground that is mostly transparent by itself.
+    QImage foreground(100, 100, QImage::Format_ARGB32);
+    foreground.fill(qRgba(20, 160, 60, 60));
+    QVERIFY(foreground.save(folder + "/foreground_img/original.png"));
+    QVERIFY(stripes(maskColours, 20, 100).save(folder + "/foreground_transparency/original.png"));
+    auto* mask = new KpResourceMask(folder, false);
+    QImage composed;
+    if (decoration) {
+        composed = mask->loadOriginalForeground().toImage();
+        delete mask;
+    } else {
+        KpGIImg* b = box();
+        b->changeMask(mask);
+        b->setQuality(KpGIImgContent::QualityOriginal);
+        composed = b->foregroundWithAlpha().toImage();
+    }
+    composed = composed.convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(composed.size(), QSize(100, 100));
+    for (int i = 0; i < maskColours.size(); ++i) {
+        const QRgb pixel = composed.pixel(i * 20 + 10, 50);
+        QVERIFY2(qAlpha(pixel) == greyOf(maskColours[i]),
+                 qPrintable(QString("stripe %1: %2 for %3")
+                                .arg(i)
+                                .arg(qAlpha(pixel))
+                                .arg(greyOf(maskColours[i]))));
     }
 }
 

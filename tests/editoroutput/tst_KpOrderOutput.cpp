@@ -161,6 +161,8 @@ private slots:
     void selfContainedWritesNoLayout();
     void layered();
     void textsCloseFontLayers();
+    void maskedBoxesCloseLayers_data();
+    void maskedBoxesCloseLayers();
     void serverPicturesNamedInTheLayout_data();
     void serverPicturesNamedInTheLayout();
     void printedPictureResolution_data();
@@ -395,6 +397,56 @@ void tst_KpOrderOutput::textsCloseFontLayers()
          p = p.nextSiblingElement("page"))
         pages << p.attribute("type") + ":" + p.attribute("pageid");
     QCOMPARE(pages, (QStringList{"font_text:1", "font_text:2", "empty:3"}));
+}
+
+// An image box with a mask and no picture closes a layer of its own, named "clipart" for a
+// clipart and "mask" otherwise, also when its mask has no foreground to print.
+void tst_KpOrderOutput::maskedBoxesCloseLayers_data()
+{
+    QTest::addColumn<QStringList>("pictures"); // the mask's sub-pictures
+    QTest::addColumn<bool>("clipart");
+    QTest::addColumn<QString>("layer");
+    QTest::newRow("shape only") << QStringList{"transparency"} << false << "mask";
+    QTest::newRow("shape and foreground")
+        << QStringList{"transparency", "foreground_img", "foreground_transparency"} << false
+        << "mask";
+    QTest::newRow("clipart") << QStringList{"foreground_img", "foreground_transparency"} << true
+                             << "clipart";
+}
+
+void tst_KpOrderOutput::maskedBoxesCloseLayers()
+{
+    QFETCH(QStringList, pictures);
+    QFETCH(bool, clipart);
+    QFETCH(QString, layer);
+    myEnv->host.properties["5001"]["export_format"] = "varnpdf";
+    KpComplexProduct* product = book("masked", 1, 2);
+    const QString folder = product->containerDir().filePath("shape.rsc");
+    for (const QString& sub : pictures) {
+        QVERIFY(QDir().mkpath(folder + "/" + sub));
+        QImage picture(40, 40, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QVERIFY(picture.save(folder + "/" + sub + "/original.png"));
+    }
+    QDomDocument document;
+    QVERIFY(document.setContent(
+        QString(R"(<frame role="img" x="10" y="20" width="60" height="40" mask="shape.rsc"%1/>)")
+            .arg(clipart ? R"( clipart="true" max_width="60" max_height="40")" : "")));
+    KpGIBase* item = KpProductPluginFactory::instance()->tryCreateKpGIBase(
+        document.documentElement(), product->pageGroupAt(0));
+    auto* box = dynamic_cast<KpGIImg*>(item);
+    QVERIFY(box && box->mask() && !box->imgContent());
+    QCOMPARE(box->isClipArt(), clipart);
+    item->appendToAllPages(nullptr);
+    const QString target = myEnv->tree.newContainer("transfer");
+    QVERIFY(product->createOrderFiles(target));
+    QStringList pages;
+    const QDomElement voxPages =
+        readXml(target + "/masked_layer.vox").documentElement().firstChildElement("pages");
+    for (QDomElement p = voxPages.firstChildElement("page"); !p.isNull();
+         p = p.nextSiblingElement("page"))
+        pages << p.attribute("type") + ":" + p.attribute("pageid");
+    QCOMPARE(pages, (QStringList{layer + ":1", "empty:2"}));
 }
 
 // A picture kept on the lab's server (its folder holds no original) is named on its page of
