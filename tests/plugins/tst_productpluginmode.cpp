@@ -1072,6 +1072,23 @@ QStringList boxesWhile(const std::function<void()>& work)
     return KpTestSupport::boxTexts();
 }
 
+// Runs work while every write beyond the first 100 bytes of a file fails, as on a full disc;
+// false (work not run) when that limit cannot be set.
+bool onAFullDisc(const std::function<void()>& work)
+{
+    struct rlimit before;
+    if (getrlimit(RLIMIT_FSIZE, &before) != 0)
+        return false;
+    struct rlimit small = before;
+    small.rlim_cur = 100;
+    signal(SIGXFSZ, SIG_IGN);
+    if (setrlimit(RLIMIT_FSIZE, &small) != 0)
+        return false;
+    work();
+    setrlimit(RLIMIT_FSIZE, &before);
+    return true;
+}
+
 } // namespace
 
 // A book put in the cart on a disc that was full (its layout file came out empty), ordered while
@@ -1140,17 +1157,11 @@ void TestProductPluginMode::bookPutInBasketOnAFullDiscStaysInTheEditor()
     KpProductPluginInterface* editor = KpPlugin::activePlugin();
     QVERIFY(editor);
 
-    struct rlimit before;
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
-    struct rlimit small = before;
-    small.rlim_cur = 100;
-    signal(SIGXFSZ, SIG_IGN);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("KpComplexProduct::save: write\\(\\) failed")));
     // The plug-in's own boxes close themselves here; the box's title and text are asserted
     // against the editor's document (tst_KpComplexProduct).
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool ended = editor->endEdit(false);
-    setrlimit(RLIMIT_FSIZE, &before);
+    bool ended = true;
+    QVERIFY(onAFullDisc([&] { ended = editor->endEdit(false); }));
     QCoreApplication::sendPostedEvents(window);
     QVERIFY(!ended);
     QCOMPARE(KpTestSupport::readFile(layout), saved);
@@ -1168,16 +1179,10 @@ void TestProductPluginMode::bookNotSavedWhenMadeIsSavedWhenPutInBasket()
     QVERIFY(startLab(server));
     KpConfig::instance()->setInDeamonMode(true);
     auto daemonOff = qScopeGuard([] { KpConfig::instance()->setInDeamonMode(false); });
-    struct rlimit before;
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
-    struct rlimit small = before;
-    small.rlim_cur = 100;
-    signal(SIGXFSZ, SIG_IGN);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("KpComplexProduct::save: write\\(\\) failed")));
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
     bool opened = false;
-    KpOrderItem* line = newLine(QStringLiteral("5001"), true, &opened);
-    setrlimit(RLIMIT_FSIZE, &before);
+    KpOrderItem* line = nullptr;
+    QVERIFY(onAFullDisc([&] { line = newLine(QStringLiteral("5001"), true, &opened); }));
     QVERIFY(opened);
     QVERIFY(line);
     const QString layout = line->container()->path() + QStringLiteral("/layout.xml");
