@@ -1224,7 +1224,8 @@ void TestProductPluginMode::titleGivenOnAFullDiscIsWrittenWhenPutInBasket()
     QVERIFY2(!QFileInfo::exists(titleFile), KpTestSupport::readFile(titleFile).constData());
     KpProductPluginInterface* editor = KpPlugin::activePlugin();
     QVERIFY(editor);
-    // The empty book's "incomplete" question keeps it in the editor; the save comes first.
+    // Put in Basket saves the book first; what it does after that with an empty book is not
+    // asked here.
     editor->endEdit(false);
     QCoreApplication::sendPostedEvents(window);
     QDomDocument document;
