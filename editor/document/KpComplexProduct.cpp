@@ -413,6 +413,22 @@ QDomDocument* KpComplexProduct::createVLXml()
     return document;
 }
 
+namespace {
+
+// The contents of the title file ("title.xml") for that title.
+QByteArray titleBytes(const QString& title)
+{
+    QDomDocument document;
+    QDomElement info = document.createElement(QStringLiteral("info"));
+    document.appendChild(info);
+    QDomElement element = document.createElement(QStringLiteral("title"));
+    element.appendChild(document.createTextNode(title));
+    info.appendChild(element);
+    return KpPLUGIN::KpXmlText::documentBytes(document, 1);
+}
+
+} // namespace
+
 bool KpComplexProduct::save()
 {
     if (mySaveDisabled)
@@ -424,7 +440,10 @@ bool KpComplexProduct::save()
     // Every file of the product goes to a temporary file that replaces the old one only when
     // it is complete: the old file stays whole on every failure (a full disc among them).
     const QByteArray bytes = KpPLUGIN::KpXmlText::documentBytes(*document, 1);
-    if (!writeWhole(path, bytes) || !writeWhole(productIDFilePathAndName(), myProductID.toUtf8() + '\n')) {
+    // A title given in this session goes with every save (its first write may have met a full
+    // disc).
+    if (!writeWhole(path, bytes) || !writeWhole(productIDFilePathAndName(), myProductID.toUtf8() + '\n')
+        || (myTitleSet && !writeWhole(titleFilePathAndName(), titleBytes(myTitle)))) {
         mySavePending = true;
         tellNotSaved();
         return false;
@@ -541,16 +560,10 @@ void KpComplexProduct::setTitle(const QString& title)
 {
     myTitle = title;
     myTitleSet = true;
-    QFile file(titleFilePathAndName());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    QDomDocument document;
-    QDomElement info = document.createElement(QStringLiteral("info"));
-    document.appendChild(info);
-    QDomElement element = document.createElement(QStringLiteral("title"));
-    element.appendChild(document.createTextNode(title));
-    info.appendChild(element);
-    file.write(KpPLUGIN::KpXmlText::documentBytes(document, 1));
+    // The title the customer gave is written whole or not at all: one the disc could not take
+    // (a full disc) is written by the next save, which tells when it fails again.
+    if (!writeWhole(titleFilePathAndName(), titleBytes(title)))
+        mySavePending = true;
 }
 
 QImage KpComplexProduct::createThumbnail(const QSize& size)

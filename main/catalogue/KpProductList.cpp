@@ -17,6 +17,7 @@
 #include "KpApplicationConfig.h"
 #include "KpConfig.h"
 #include "KpCropRect.h"
+#include "KpDiscSpace.h"
 #include "KpFatal.h"
 #include "KpImage.h"
 #include "KpMasterDataFile.h"
@@ -473,7 +474,7 @@ void KpProductList::fatalNoProducts()
     double free = 0.0;
     if (!QFileInfo::exists(path)
         && KpPlatformIndependent::getFreeTotalSpace(QFileInfo(path).absolutePath(), total, free)
-        && free < 10000000.0) {
+        && free < KpDiscSpace::leastFreeBytesForWork) {
         const QString folder = QDir::toNativeSeparators(QDir(KpConfig::instance()->rootDirectory()).absolutePath());
         KpPLUGIN::KpMessageBox::msgBox(
             QMessageBox::Critical,

@@ -11,6 +11,7 @@
 #include "KpCPRContainer.h"
 #include "KpConfig.h"
 #include "KpCustomer.h"
+#include "KpDiscSpace.h"
 #include "KpGroupSetList.h"
 #include "KpImageReaper.h"
 #include "KpMessageText.h"
@@ -1122,7 +1123,7 @@ bool KpOrder::tellWhenTheDiscIsFull(const QString& folder)
     double free = 0.0;
     const bool known = freeSpaceProvider() ? freeSpaceProvider()(folder, total, free)
                                            : KpPlatformIndependent::getFreeTotalSpace(folder, total, free);
-    if (known && free >= 10000000.0)
+    if (known && free >= KpDiscSpace::leastFreeBytesForWork)
         return false;
     KpPLUGIN::KpMessageBox::msgBox(
         QMessageBox::Critical,

@@ -51,6 +51,7 @@
 #include <QtWidgets/QGraphicsView>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedWidget>
+#include <QtXml/QDomDocument>
 
 #include <csignal>
 #include <functional>
@@ -90,6 +91,7 @@ private slots:
     void bookOnAFullDiscGivesTheDiscBoxAlone();
     void bookPutInBasketOnAFullDiscStaysInTheEditor();
     void bookNotSavedWhenMadeIsSavedWhenPutInBasket();
+    void titleGivenOnAFullDiscIsWrittenWhenPutInBasket();
     void bookRepairedWhileClosedIsNotMarkedAtTheNextStart_data();
     void bookRepairedWhileClosedIsNotMarkedAtTheNextStart();
     void booksRefusedAtOrderTimeAreNamedTogether_data();
@@ -98,7 +100,9 @@ private slots:
     void fineBoardInABookIsGrey();
 
 private:
-    KpOrderItem* newLine(const QString& productID, bool fresh, bool* opened);
+    // A line of the product opened in the editor; fresh: a new product, given the title.
+    KpOrderItem* newLine(const QString& productID, bool fresh, bool* opened,
+                         const QString& title = QString());
     bool installBuiltEditor();
     // The demo order server with the demo lab's catalogue, its 5001 and 5002 with the page
     // counts given (empty: as shipped), and that catalogue fetched from it.
@@ -173,7 +177,8 @@ void TestProductPluginMode::cleanup()
     tmp = nullptr;
 }
 
-KpOrderItem* TestProductPluginMode::newLine(const QString& productID, bool fresh, bool* opened)
+KpOrderItem* TestProductPluginMode::newLine(const QString& productID, bool fresh, bool* opened,
+                                            const QString& title)
 {
     KpAbstractProduct* product = KpProductList::productList()->findProductByID(productID);
     KpOrderItem* line = cart->addImage(true, KpImagePtr(), product->name(), KpCropRect(), nullptr,
@@ -182,6 +187,7 @@ KpOrderItem* TestProductPluginMode::newLine(const QString& productID, bool fresh
     line->setContainer(container.filename());
     line->setProductID(productID);
     KpPLUGIN::KpNewComplexProductParameter parameter;
+    parameter.title = title;
     *opened = mode->editOrderItem(line, fresh ? &parameter : nullptr);
     mode->setFreshlyCreated(fresh);
     return line;
@@ -1072,6 +1078,23 @@ QStringList boxesWhile(const std::function<void()>& work)
     return KpTestSupport::boxTexts();
 }
 
+// Runs work while every write beyond the first 100 bytes of a file fails, as on a full disc;
+// false (work not run) when that limit cannot be set.
+bool onAFullDisc(const std::function<void()>& work)
+{
+    struct rlimit before;
+    if (getrlimit(RLIMIT_FSIZE, &before) != 0)
+        return false;
+    struct rlimit small = before;
+    small.rlim_cur = 100;
+    signal(SIGXFSZ, SIG_IGN);
+    if (setrlimit(RLIMIT_FSIZE, &small) != 0)
+        return false;
+    work();
+    setrlimit(RLIMIT_FSIZE, &before);
+    return true;
+}
+
 } // namespace
 
 // A book put in the cart on a disc that was full (its layout file came out empty), ordered while
@@ -1140,17 +1163,11 @@ void TestProductPluginMode::bookPutInBasketOnAFullDiscStaysInTheEditor()
     KpProductPluginInterface* editor = KpPlugin::activePlugin();
     QVERIFY(editor);
 
-    struct rlimit before;
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
-    struct rlimit small = before;
-    small.rlim_cur = 100;
-    signal(SIGXFSZ, SIG_IGN);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("KpComplexProduct::save: write\\(\\) failed")));
     // The plug-in's own boxes close themselves here; the box's title and text are asserted
     // against the editor's document (tst_KpComplexProduct).
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool ended = editor->endEdit(false);
-    setrlimit(RLIMIT_FSIZE, &before);
+    bool ended = true;
+    QVERIFY(onAFullDisc([&] { ended = editor->endEdit(false); }));
     QCoreApplication::sendPostedEvents(window);
     QVERIFY(!ended);
     QCOMPARE(KpTestSupport::readFile(layout), saved);
@@ -1168,16 +1185,10 @@ void TestProductPluginMode::bookNotSavedWhenMadeIsSavedWhenPutInBasket()
     QVERIFY(startLab(server));
     KpConfig::instance()->setInDeamonMode(true);
     auto daemonOff = qScopeGuard([] { KpConfig::instance()->setInDeamonMode(false); });
-    struct rlimit before;
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
-    struct rlimit small = before;
-    small.rlim_cur = 100;
-    signal(SIGXFSZ, SIG_IGN);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("KpComplexProduct::save: write\\(\\) failed")));
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
     bool opened = false;
-    KpOrderItem* line = newLine(QStringLiteral("5001"), true, &opened);
-    setrlimit(RLIMIT_FSIZE, &before);
+    KpOrderItem* line = nullptr;
+    QVERIFY(onAFullDisc([&] { line = newLine(QStringLiteral("5001"), true, &opened); }));
     QVERIFY(opened);
     QVERIFY(line);
     const QString layout = line->container()->path() + QStringLiteral("/layout.xml");
@@ -1188,6 +1199,38 @@ void TestProductPluginMode::bookNotSavedWhenMadeIsSavedWhenPutInBasket()
     QCoreApplication::sendPostedEvents(window);
     const QByteArray written = KpTestSupport::readFile(layout);
     QVERIFY2(written.size() > 100, written.constData());
+}
+
+// A new book given a title while the disc takes no more bytes: no cut or empty title file is
+// left, and once there is room again "Put in Basket" writes the title the customer gave.
+void TestProductPluginMode::titleGivenOnAFullDiscIsWrittenWhenPutInBasket()
+{
+    if (!installBuiltEditor())
+        QSKIP("the product editor is not built");
+    KpDemoServerProcess server;
+    QVERIFY(startLab(server));
+    KpConfig::instance()->setInDeamonMode(true);
+    auto daemonOff = qScopeGuard([] { KpConfig::instance()->setInDeamonMode(false); });
+    // Its file is longer than the 100 bytes the full disc takes of a file.
+    const QString title = QStringLiteral("Sommerferien an der Müritz mit Oma, Opa und den Kindern, "
+                                         "Juli und August 2026, mit dem Boot auf dem See");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("KpComplexProduct::save: write\\(\\) failed")));
+    bool opened = false;
+    KpOrderItem* line = nullptr;
+    QVERIFY(onAFullDisc([&] { line = newLine(QStringLiteral("5001"), true, &opened, title); }));
+    QVERIFY(opened);
+    QVERIFY(line);
+    const QString titleFile = line->container()->path() + QStringLiteral("/title.xml");
+    QVERIFY2(!QFileInfo::exists(titleFile), KpTestSupport::readFile(titleFile).constData());
+    KpProductPluginInterface* editor = KpPlugin::activePlugin();
+    QVERIFY(editor);
+    // Put in Basket saves the book first; what it does after that with an empty book is not
+    // asked here.
+    editor->endEdit(false);
+    QCoreApplication::sendPostedEvents(window);
+    QDomDocument document;
+    QVERIFY(document.setContent(KpTestSupport::readFile(titleFile)));
+    QCOMPARE(document.documentElement().firstChildElement(QStringLiteral("title")).text(), title);
 }
 
 // A 36-page book with one small picture, beside a filled book of the same product, neither
