@@ -22,11 +22,14 @@
 // makes of it) by its orientation: the thumbnail and the full load of the file tagged 6 beside
 // the same file tagged 1, each in a process of its own (seconds and peak memory); the turned
 // picture is expected to cost what the upright one costs (within 1.25 times, in processor
-// seconds, and 64 MB).
+// seconds, and 64 MB).  With --against, the other build measures these rows too, in the same
+// run, and its figures are printed beside.
 //
 //   bench_tiffthumb [--against PROGRAM] [rounds] [file]
 //                                       (default 3 rounds of the generated pictures; a file
 //                                        given is measured alone against its own bare decode)
+//   bench_tiffthumb --turned [--against PROGRAM] [rounds]
+//                                       (the second table alone)
 
 #include "KpBenchSupport.h"
 #include "KpImageLoader.h"
@@ -202,6 +205,30 @@ int measure(const QString& path, const QString& baseline, int rounds)
     return 0;
 }
 
+// One row of the turned table, in this process: the thumbnail ("thumb") or the full load
+// ("full") of the file, each round in a process of its own (KpBench::measureInChild).  Prints
+// "ran succeeded cpuSeconds grownMB seconds".
+int measureTurn(const QString& kind, const QString& path, int rounds)
+{
+    const bool full = kind == QLatin1String("full");
+    const std::function<bool()> work = [full, path] {
+        QString p = path;
+        KpImageLoader* loader = KpImageLoader::loader(p);
+        if (!loader)
+            return false;
+        if (full) {
+            std::unique_ptr<QImage> whole(loader->load(p, nullptr, nullptr));
+            return bool(whole) && whole->width() == int(kSide) && whole->height() == int(kSide);
+        }
+        int w = 0, h = 0;
+        std::unique_ptr<QImage> thumb(loader->loadThumb(p, 124, 124, &w, &h, nullptr, nullptr));
+        return bool(thumb) && w == int(kSide) && h == int(kSide);
+    };
+    const KpBench::Row r = KpBench::measureInChild(work, rounds);
+    std::printf("%d %d %.4f %.1f %.4f\n", int(r.ran), int(r.succeeded), r.cpuSeconds, r.grownMB, r.seconds);
+    return 0;
+}
+
 bool runChild(const QStringList& arguments, QByteArray* output)
 {
     QProcess child;
@@ -231,6 +258,8 @@ int main(int argc, char** argv)
     }
     if (args.size() >= 5 && args[1] == QLatin1String("--measure"))
         return measure(args[2], args[3], qMax(1, args[4].toInt()));
+    if (args.size() >= 5 && args[1] == QLatin1String("--measure-turn"))
+        return measureTurn(args[2], args[3], qMax(1, args[4].toInt()));
 
     // --against PROGRAM: the other build, measuring each row too.
     QStringList rest = args;
@@ -240,6 +269,7 @@ int main(int argc, char** argv)
         other = rest.at(againstAt + 1);
         rest.remove(againstAt, 2);
     }
+    const bool turnedOnly = rest.removeAll(QStringLiteral("--turned")) > 0;
     const int rounds = rest.size() > 1 ? qMax(1, rest.at(1).toInt()) : 3;
     QTemporaryDir dir;
     struct Row
@@ -250,10 +280,10 @@ int main(int argc, char** argv)
     };
     std::vector<Row> rows;
     const bool fileGiven = rest.size() > 2;
-    if (fileGiven) {
+    if (fileGiven && !turnedOnly) {
         const QString file = rest.at(2);
         rows.push_back({ "file given", file, file });
-    } else {
+    } else if (!turnedOnly) {
         auto make = [&](const char* kind) {
             const QString path = dir.filePath(QLatin1String(kind) + QStringLiteral(".tif"));
             if (!runChild({ QStringLiteral("--write"), QLatin1String(kind), path }, nullptr)) {
@@ -268,10 +298,12 @@ int main(int argc, char** argv)
         rows.push_back({ "RGB, one tile, JPEG-in-TIFF", make("jpeg-tile"), make("jpeg-strips") });
     }
 
-    std::printf("%-34s %10s %8s | %-19s | %-29s %8s | %s\n", "picture (16384 x 16384)", "file",
-                "thumb", "baseline: bare decode", "thumbnail", "", "ratio thumbnail/baseline (cpu s, seconds),");
-    std::printf("%-34s %10s %8s | %9s %9s | %9s %9s %9s %8s | %s\n", "", "", "", "seconds", "cpu s",
-                "seconds", "cpu s", "first", "memory", "within 2 s / 200 MB");
+    if (!rows.empty()) {
+        std::printf("%-34s %10s %8s | %-19s | %-29s %8s | %s\n", "picture (16384 x 16384)", "file", "thumb",
+                    "baseline: bare decode", "thumbnail", "", "ratio thumbnail/baseline (cpu s, seconds),");
+        std::printf("%-34s %10s %8s | %9s %9s | %9s %9s %9s %8s | %s\n", "", "", "", "seconds", "cpu s",
+                    "seconds", "cpu s", "first", "memory", "within 2 s / 200 MB");
+    }
     struct Figures
     {
         double thumb = 0, first = 0, grown = 0, bare = 0, thumbCpu = 0, bareCpu = 0;
@@ -326,10 +358,11 @@ int main(int argc, char** argv)
         }
         std::printf("(other build: %s)\n", qPrintable(other));
     }
-    std::printf("(baseline: bare decode of the same pixels in strips of the same coding; seconds: median "
-                "of %d, cpu s: processor seconds, median of the rounds; first: the first thumbnail; memory: peak growth "
-                "during the first)\n",
-                rounds);
+    if (!rows.empty())
+        std::printf("(baseline: bare decode of the same pixels in strips of the same coding; seconds: median "
+                    "of %d, cpu s: processor seconds, median of the rounds; first: the first thumbnail; memory: peak "
+                    "growth during the first)\n",
+                    rounds);
     if (fileGiven)
         return allWithin ? 0 : 2;
 
@@ -341,19 +374,21 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot write the LZW pictures\n");
         return 1;
     }
-    auto thumbnailOf = [](const QString& path) {
-        return [path] {
-            QString p = path;
-            int w = 0, h = 0;
-            std::unique_ptr<QImage> thumb(KpImageLoader::loader(p)->loadThumb(p, 124, 124, &w, &h, nullptr, nullptr));
-            return bool(thumb) && w == int(kSide) && h == int(kSide);
-        };
-    };
-    auto wholeOf = [](const QString& path) {
-        return [path] {
-            std::unique_ptr<QImage> whole(KpImageLoader::loader(path)->load(path, nullptr, nullptr));
-            return bool(whole) && whole->width() == int(kSide) && whole->height() == int(kSide);
-        };
+    // One row by a build of this benchmark (this one, or the other).
+    auto turnRow = [rounds](const QString& program, const char* kind, const QString& path) {
+        KpBench::Row r;
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(program, { QStringLiteral("--measure-turn"), QLatin1String(kind), path, QString::number(rounds) });
+        if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+            return r;
+        int ran = 0, succeeded = 0;
+        if (std::sscanf(child.readAllStandardOutput().constData(), "%d %d %lf %lf %lf", &ran, &succeeded,
+                        &r.cpuSeconds, &r.grownMB, &r.seconds) == 5) {
+            r.ran = ran != 0;
+            r.succeeded = succeeded != 0;
+        }
+        return r;
     };
     auto outcome = [](const KpBench::Row& r) { return !r.ran ? "crashed" : r.succeeded ? "read" : "refused"; };
     std::printf("\n%-34s %10s | %-30s | %-30s | %s\n", "16384 x 16384 RGB, LZW strips", "file",
@@ -362,22 +397,31 @@ int main(int argc, char** argv)
                 "result", "cpu s", "peak MB", "result", "cpu s", "memory");
     bool turnedWithin = true;
     const char* const captions[] = { "thumbnail 124 x 124", "full load" };
+    const char* const kinds[] = { "thumb", "full" };
+    std::vector<std::pair<KpBench::Row, KpBench::Row>> otherRows;   // the other build's, upright and turned
     for (int k = 0; k < 2; ++k) {
-        const bool full = k == 1;
-        const KpBench::Row base = KpBench::measureInChild(full ? std::function<bool()>(wholeOf(upright))
-                                                               : std::function<bool()>(thumbnailOf(upright)),
-                                                          rounds);
-        const KpBench::Row turn = KpBench::measureInChild(full ? std::function<bool()>(wholeOf(turned))
-                                                               : std::function<bool()>(thumbnailOf(turned)),
-                                                          rounds);
+        if (!other.isEmpty())
+            otherRows.push_back({ turnRow(other, kinds[k], upright), turnRow(other, kinds[k], turned) });
+        const KpBench::Row base = turnRow(QCoreApplication::applicationFilePath(), kinds[k], upright);
+        const KpBench::Row turn = turnRow(QCoreApplication::applicationFilePath(), kinds[k], turned);
         const double timeRatio = turn.cpuSeconds / qMax(base.cpuSeconds, 1e-9);
         const double memoryRatio = turn.grownMB / qMax(base.grownMB, 1e-9);
         std::printf("%-34s %8.0f kB | %8.3f %10.1f %10s | %8.3f %10.1f %10s | %6.2f %6.2f\n", captions[k],
                     QFileInfo(turned).size() / 1024.0, base.cpuSeconds, base.grownMB, outcome(base), turn.cpuSeconds,
                     turn.grownMB, outcome(turn), timeRatio, memoryRatio);
+        if (!other.isEmpty()) {
+            const KpBench::Row& ob = otherRows.back().first;
+            const KpBench::Row& ot = otherRows.back().second;
+            std::printf("%-34s %11s | %8.3f %10.1f %10s | %8.3f %10.1f %10s | %6.2f %6.2f | turned, this/other: %.2f\n",
+                        "  the same by the other build", "", ob.cpuSeconds, ob.grownMB, outcome(ob), ot.cpuSeconds,
+                        ot.grownMB, outcome(ot), ot.cpuSeconds / qMax(ob.cpuSeconds, 1e-9),
+                        ot.grownMB / qMax(ob.grownMB, 1e-9), turn.cpuSeconds / qMax(ot.cpuSeconds, 1e-9));
+        }
         turnedWithin = turnedWithin && base.ran && turn.ran && base.succeeded && turn.succeeded
                        && timeRatio < 1.25 && turn.grownMB < base.grownMB + 64.0;
     }
+    if (!other.isEmpty())
+        std::printf("(other build: %s)\n", qPrintable(other));
     std::printf("(cpu s: processor seconds, median of %d; peak MB: growth of the process's peak memory during the "
                 "first)\n", rounds);
     std::printf("the turned picture is read and costs what the upright one costs: %s\n", turnedWithin ? "yes" : "NO");

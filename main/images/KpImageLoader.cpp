@@ -22,6 +22,13 @@
 
 #include <atomic>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(Q_OS_LINUX)
+#include <sys/mman.h>
+#endif
+
 namespace {
 
 // The loaders of the library, registered in this order on the first use of the registry
@@ -98,27 +105,101 @@ void KpImageLoader::turnRowsIntoColumns(const uchar* rows, size_t stride, int co
     const int lastColumn = target->width() - 1;
     uchar* const bits = target->bits();
     const size_t bytesPerLine = size_t(target->bytesPerLine());
-    auto turn = [&](auto pixel) {
+    // The column that row i of the band becomes.
+    auto column = [=](int i) { return fromRight ? lastColumn - firstRow - i : firstRow + i; };
+    auto rowOf = [=](int x) { return bits + size_t(fromBottom ? width - 1 - x : x) * bytesPerLine; };
+    // Rows from..to - 1 of the band, pixels x0 to x1 - 1 of each, one pixel at a time.
+    auto turnEach = [&](auto pixel, int x0, int x1, int from, int to) {
         using Pixel = decltype(pixel);
-        for (int x = 0; x < width; ++x) {
-            const int y = fromBottom ? width - 1 - x : x;
-            Pixel* to = reinterpret_cast<Pixel*>(bits + size_t(y) * bytesPerLine);
-            const uchar* from = rows + size_t(x) * sizeof(Pixel);
-            if (fromRight) {
-                for (int i = 0; i < count; ++i)
-                    to[lastColumn - firstRow - i] =
-                        *reinterpret_cast<const Pixel*>(from + size_t(i) * stride);
-            } else {
-                to += firstRow;
-                for (int i = 0; i < count; ++i)
-                    to[i] = *reinterpret_cast<const Pixel*>(from + size_t(i) * stride);
-            }
+        for (int x = x0; x < x1; ++x) {
+            Pixel* out = reinterpret_cast<Pixel*>(rowOf(x));
+            const uchar* in = rows + size_t(x) * sizeof(Pixel);
+            for (int i = from; i < to; ++i)
+                out[column(i)] = *reinterpret_cast<const Pixel*>(in + size_t(i) * stride);
         }
     };
-    if (target->depth() == 8)
-        turn(uchar());
-    else
-        turn(quint32());
+    if (target->depth() == 8) {
+        turnEach(uchar(), 0, width, 0, count);
+        return;
+    }
+#if defined(__SSE2__)
+    // Blocks of 4 x 4 pixels, turned in registers: four pixels of four rows of the band become
+    // four pixels of four rows of the picture, each row of the picture written 16 bytes at a
+    // time.  The band's rows before the first block that lies on 16 bytes of the picture's
+    // rows, and those after the last whole block, go one pixel at a time, as do the last
+    // pixels of the rows when their number is not a multiple of 4.
+    const bool aligned = bytesPerLine % 16 == 0;
+    int head = 0;
+    if (aligned) {
+        while (head < 3 && (quintptr(bits) + size_t(column(head) - (fromRight ? 3 : 0)) * 4) % 16 != 0)
+            ++head;
+    }
+    head = qMin(head, count);
+    const int blocks = (count - head) / 4;
+    const int tail = head + blocks * 4;
+    const int fullWidth = width - width % 4;
+    for (int x0 = 0; x0 < fullWidth; x0 += 4) {
+        turnEach(quint32(), x0, x0 + 4, 0, head);
+        uchar* out[4] = { rowOf(x0), rowOf(x0 + 1), rowOf(x0 + 2), rowOf(x0 + 3) };
+        const uchar* in = rows + size_t(x0) * 4;
+        for (int i = head; i < tail; i += 4) {
+            const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + size_t(i) * stride));
+            const __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + size_t(i + 1) * stride));
+            const __m128i r2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + size_t(i + 2) * stride));
+            const __m128i r3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + size_t(i + 3) * stride));
+            const __m128i t0 = _mm_unpacklo_epi32(r0, r1);
+            const __m128i t1 = _mm_unpacklo_epi32(r2, r3);
+            const __m128i t2 = _mm_unpackhi_epi32(r0, r1);
+            const __m128i t3 = _mm_unpackhi_epi32(r2, r3);
+            __m128i c[4] = { _mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1), _mm_unpacklo_epi64(t2, t3),
+                             _mm_unpackhi_epi64(t2, t3) };
+            const size_t at = size_t(column(i) - (fromRight ? 3 : 0)) * 4;
+            for (int k = 0; k < 4; ++k) {
+                if (fromRight)
+                    c[k] = _mm_shuffle_epi32(c[k], _MM_SHUFFLE(0, 1, 2, 3));
+                __m128i* to = reinterpret_cast<__m128i*>(out[k] + at);
+                if (aligned)
+                    _mm_store_si128(to, c[k]);
+                else
+                    _mm_storeu_si128(to, c[k]);
+            }
+        }
+        turnEach(quint32(), x0, x0 + 4, tail, count);
+    }
+    turnEach(quint32(), fullWidth, width, 0, count);
+#else
+    turnEach(quint32(), 0, width, 0, count);
+#endif
+}
+
+void KpImageLoader::adviseLargePages(QImage* image)
+{
+#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+    // The whole 2 MiB pages inside the picture's memory, before anything is written to it.
+    const quintptr page = quintptr(2) << 20;
+    const quintptr start = quintptr(image->bits());
+    const quintptr begin = (start + page - 1) & ~(page - 1);
+    const quintptr end = (start + quintptr(image->sizeInBytes())) & ~(page - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), size_t(end - begin), MADV_HUGEPAGE);
+#else
+    Q_UNUSED(image);
+#endif
+}
+
+int KpImageLoader::turnedBandOffset(const QImage& target, int bandRows)
+{
+    const int line = 64;
+    const int pixel = target.depth() / 8;
+    if (pixel <= 0 || target.bytesPerLine() % line != 0
+        || (bandRows * pixel) % line != 0)
+        return 0;
+    // The first pixel of a row that begins a line.
+    const int misplaced = int(quintptr(target.constBits()) % line);
+    if (misplaced % pixel != 0)
+        return 0;
+    const int lead = ((line - misplaced) % line) / pixel;
+    return (bandRows - lead) % bandRows;
 }
 
 bool KpImageLoader::withinDecodeBudget(quint64 width, quint64 height, quint64 bytesPerPixel,

@@ -131,6 +131,17 @@ public:
     // turned by a quarter is so turned into place a band of rows at a time, never held twice.
     static void turnRowsIntoColumns(const uchar* rows, size_t stride, int count, int firstRow,
                                     bool fromRight, bool fromBottom, QImage* target);
+    // Asks the system to back the memory of a new, large picture (not yet written) with large
+    // pages where it can: a picture of a gigabyte otherwise takes a quarter of a million pages,
+    // each found, cleared and looked up on its own as the picture is written, which costs
+    // more than decoding it; and a picture turned while it is read writes its rows a piece
+    // at a time, each row on pages of its own.
+    static void adviseLargePages(QImage* image);
+    // Where bands of bandRows rows turned into target (from the left) begin: at rows
+    // k * bandRows - offset (the first band holds bandRows - offset rows), so that each band
+    // fills whole cache lines of the target's rows.  0 when the target's rows do not all begin
+    // alike.
+    static int turnedBandOffset(const QImage& target, int bandRows);
 
     // ---- state of the last decode by this object -----------------------------------------
     // 1 when the file decoded last was progressive, else 0.

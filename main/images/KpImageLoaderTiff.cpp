@@ -841,6 +841,7 @@ QImage* readPicture(TIFF* tif, uint32_t width, uint32_t height)
     if (image->isNull())
         return nullptr;
     QImage* target = image.get();
+    KpImageLoader::adviseLargePages(target);
     if (!turned) {
         if (!rows.read([target](int y) { return reinterpret_cast<QRgb*>(target->scanLine(y)); }, nullptr))
             return nullptr;
@@ -850,24 +851,27 @@ QImage* readPicture(TIFF* tif, uint32_t width, uint32_t height)
     // once its last row arrived.  A band holds up to 64 rows, as far as its bytes allow: one
     // row of a picture 16 million pixels wide.
     const int bandRows = KpImageLoader::bandRows(quint64(width) * 4, int(qMin<uint32_t>(height, 64)));
+    // The bands begin where the picture's rows begin a cache line (the first band is shorter),
+    // so that a band fills whole lines of each of them.
+    const int offset = KpImageLoader::turnedBandOffset(*target, bandRows);
     // The band's rows lie a cache line more than a row apart: a column of it (what one row
     // of the picture takes) is then read from different cache sets, not from one set again
     // and again as with rows a power of two apart.
     const size_t stride = size_t(width) + 16;
     std::vector<QRgb> band(stride * size_t(bandRows));
-    std::vector<int> filled((height + bandRows - 1) / bandRows, 0);
-    auto turnBand = [&](int first) {
-        KpImageLoader::turnRowsIntoColumns(reinterpret_cast<const uchar*>(band.data()),
-                                           stride * 4, qMin(bandRows, int(height) - first),
-                                           first, false, false, target);
-    };
+    std::vector<int> filled((height + offset + bandRows - 1) / bandRows, 0);
     const bool ok = rows.read(
-        [&band, stride, bandRows](int y) { return band.data() + size_t(y % bandRows) * stride; },
+        [&band, stride, bandRows, offset](int y) {
+            return band.data() + size_t((y + offset) % bandRows) * stride;
+        },
         [&](int y, const QRgb*) {
-            const int index = y / bandRows;
-            const int first = index * bandRows;
-            if (++filled[size_t(index)] == qMin(bandRows, int(height) - first))
-                turnBand(first);
+            const int index = (y + offset) / bandRows;
+            const int first = qMax(0, index * bandRows - offset);
+            const int end = qMin(int(height), (index + 1) * bandRows - offset);
+            if (++filled[size_t(index)] == end - first)
+                KpImageLoader::turnRowsIntoColumns(
+                    reinterpret_cast<const uchar*>(band.data() + size_t((first + offset) % bandRows) * stride),
+                    stride * 4, end - first, first, false, false, target);
         });
     if (!ok)
         return nullptr;

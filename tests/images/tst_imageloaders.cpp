@@ -25,6 +25,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <png.h>
 #include <functional>
 #include <sys/resource.h>
@@ -560,6 +561,113 @@ QByteArray xbmText(int width, int height, int value)
     return out;
 }
 
+// A sample of the noise picture: every sample of every pixel its own value (a hash of its
+// place), 8 or 16 bits.
+unsigned noiseSample(int x, int y, int s, int bits)
+{
+    quint32 h = quint32(x) * 73856093u ^ quint32(y) * 19349663u ^ quint32(s + 1) * 83492791u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return bits == 16 ? (h & 0xffffu) : (h & 0xffu);
+}
+
+// A noise TIFF of that size (the size of its rows) in LZW: grey (1 sample), RGB (3) or RGB with
+// unassociated alpha (4), in strips of 16 rows or tiles of 64 x 48, tagged with the orientation.
+bool writeNoiseTiff(const QString& path, const QSize& size, int bits, int samples, bool tiled, int orientation)
+{
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tif)
+        return false;
+    const int w = size.width();
+    const int h = size.height();
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(h));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(bits));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(samples));
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, uint16_t(orientation));
+    if (samples == 4) {
+        const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
+    }
+    const int bytes = bits / 8;
+    auto put = [&](unsigned char* to, int x, int y) {
+        for (int s = 0; s < samples; ++s) {
+            const unsigned v = noiseSample(x, y, s, bits);
+            if (bits == 16) {
+                const uint16_t word = uint16_t(v);
+                std::memcpy(to + size_t(s) * 2, &word, 2);
+            } else {
+                to[s] = (unsigned char)(v);
+            }
+        }
+    };
+    const size_t pixel = size_t(samples) * size_t(bytes);
+    bool ok = true;
+    if (tiled) {
+        const int tw = 64;
+        const int tl = 48;
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, uint32_t(tw));
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, uint32_t(tl));
+        std::vector<unsigned char> tile(size_t(tw) * tl * pixel);
+        for (int ty = 0; ty < h && ok; ty += tl) {
+            for (int tx = 0; tx < w && ok; tx += tw) {
+                std::fill(tile.begin(), tile.end(), 0);
+                for (int y = 0; y < tl && ty + y < h; ++y)
+                    for (int x = 0; x < tw && tx + x < w; ++x)
+                        put(tile.data() + (size_t(y) * tw + x) * pixel, tx + x, ty + y);
+                ok = TIFFWriteTile(tif, tile.data(), uint32_t(tx), uint32_t(ty), 0, 0) >= 0;
+            }
+        }
+    } else {
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(16));
+        std::vector<unsigned char> line(size_t(w) * pixel);
+        for (int y = 0; y < h && ok; ++y) {
+            for (int x = 0; x < w; ++x)
+                put(line.data() + size_t(x) * pixel, x, y);
+            ok = TIFFWriteScanline(tif, line.data(), uint32_t(y), 0) >= 0;
+        }
+    }
+    TIFFClose(tif);
+    return ok;
+}
+
+// A noise JPEG of that size, grey (1 component) or colour (3), written with libjpeg.
+QByteArray noiseJpeg(const QSize& size, int components)
+{
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long bytes = 0;
+    jpeg_mem_dest(&cinfo, &out, &bytes);
+    cinfo.image_width = JDIMENSION(size.width());
+    cinfo.image_height = JDIMENSION(size.height());
+    cinfo.input_components = components;
+    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 90, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(size_t(size.width()) * size_t(components));
+    JSAMPROW rows[1] = { row.data() };
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const int y = int(cinfo.next_scanline);
+        for (int x = 0; x < size.width(); ++x)
+            for (int c = 0; c < components; ++c)
+                row[size_t(x) * components + c] = JSAMPLE(noiseSample(x, y, c, 8));
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    const QByteArray result(reinterpret_cast<const char*>(out), int(bytes));
+    jpeg_destroy_compress(&cinfo);
+    std::free(out);
+    return result;
+}
+
 // A JPEG of the four quadrants (red, green, blue, white), its colour at full resolution,
 // written with libjpeg a row at a time.
 QByteArray quadrantJpeg(int width, int height)
@@ -752,6 +860,8 @@ private slots:
     void tiffLoadsTopRowFirstWithAlphaAndProfile();
     void tiffLayoutsReadUpright_data();
     void tiffLayoutsReadUpright();
+    void turnedPictureIsTheUprightOneTurnedToThePixel_data();
+    void turnedPictureIsTheUprightOneTurnedToThePixel();
     void tiffOneHugeTileIsReadOnceARowAtATime();
     void tiffThumbnailOfAHugePageStaysSmall();
     void jpegAnnouncingTooManyPixelsIsRefused_data();
@@ -1729,6 +1839,79 @@ void TestImageLoaders::tiffLayoutsReadUpright()
             QVERIFY(near(thumb->pixel(tx, ty), quadrantColour(layout, w * (2 * qx + 1) / 4, h * (2 * qy + 1) / 4)));
         }
     }
+}
+
+// A picture its orientation turns or mirrors is, to the pixel, the same rows read upright
+// and then turned or mirrored: in every layout a TIFF's rows come in (strips, tiles, grey,
+// 16 bits a sample, alpha) and as a JPEG (colour and grey), at sizes that do not end on a whole
+// block of the turn.
+void TestImageLoaders::turnedPictureIsTheUprightOneTurnedToThePixel_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("orientation");
+    const QSize even(1029, 640);
+    const QSize odd(1037, 523);
+    for (const char* kind : { "rgb strips", "rgb tiles", "grey strips", "rgb 16-bit strips", "rgba strips",
+                              "jpeg colour", "jpeg grey" }) {
+        for (int o = 2; o <= 8; ++o)
+            QTest::addRow("%s %d", kind, o) << QString::fromLatin1(kind) << even << o;
+    }
+    for (const char* kind : { "rgb strips", "rgb tiles", "jpeg colour", "jpeg grey" }) {
+        for (int o = 5; o <= 8; ++o)
+            QTest::addRow("%s %d, odd size", kind, o) << QString::fromLatin1(kind) << odd << o;
+    }
+}
+
+void TestImageLoaders::turnedPictureIsTheUprightOneTurnedToThePixel()
+{
+    QFETCH(QString, kind);
+    QFETCH(QSize, size);
+    QFETCH(int, orientation);
+    std::unique_ptr<QImage> upright;
+    std::unique_ptr<QImage> turned;
+    if (kind.startsWith(QLatin1String("jpeg"))) {
+        const QString path = store.filePath(QStringLiteral("noise.jpg"));
+        QVERIFY(writeFile(path, noiseJpeg(size, kind.endsWith(QLatin1String("grey")) ? 1 : 3)));
+        KpImageLoader* loader = KpImageLoader::loader(path);
+        QVERIFY(loader);
+        upright.reset(loader->loadUpright(path, 1, nullptr, nullptr));
+        turned.reset(loader->loadUpright(path, unsigned(orientation), nullptr, nullptr));
+    } else {
+        const int bits = kind.contains(QLatin1String("16-bit")) ? 16 : 8;
+        const int samples = kind.startsWith(QLatin1String("grey")) ? 1 : kind.startsWith(QLatin1String("rgba")) ? 4 : 3;
+        const bool tiled = kind.endsWith(QLatin1String("tiles"));
+        const QString uprightPath = store.filePath(QStringLiteral("noise-1.tif"));
+        const QString turnedPath = store.filePath(QStringLiteral("noise-turned.tif"));
+        QVERIFY(writeNoiseTiff(uprightPath, size, bits, samples, tiled, ORIENTATION_TOPLEFT));
+        QVERIFY(writeNoiseTiff(turnedPath, size, bits, samples, tiled, orientation));
+        KpImageLoader* loader = KpImageLoader::loader(uprightPath);
+        QVERIFY(loader);
+        upright.reset(loader->load(uprightPath, nullptr, nullptr));
+        turned.reset(loader->load(turnedPath, nullptr, nullptr));
+    }
+    QVERIFY(upright);
+    QVERIFY(turned);
+    QCOMPARE(upright->size(), size);
+    QCOMPARE(turned->format(), upright->format());
+    QCOMPARE(turned->size(), orientation >= 5 ? size.transposed() : size);
+    // Pixels compared as colours (a grey JPEG's are indices into its grey table).
+    const QImage rows = upright->convertToFormat(upright->hasAlphaChannel() ? QImage::Format_ARGB32
+                                                                            : QImage::Format_RGB32);
+    const QImage seen = turned->convertToFormat(rows.format());
+    int wrong = 0;
+    QString first;
+    for (int fy = 0; fy < size.height(); ++fy) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(rows.constScanLine(fy));
+        for (int fx = 0; fx < size.width(); ++fx) {
+            const QPoint at = seenPosition(orientation, fx, fy, size);
+            const QRgb got = reinterpret_cast<const QRgb*>(seen.constScanLine(at.y()))[at.x()];
+            if (got != row[fx] && wrong++ == 0)
+                first = QStringLiteral("%1,%2 is %3, not %4 (the file's %5,%6)")
+                            .arg(at.x()).arg(at.y()).arg(got, 8, 16).arg(row[fx], 8, 16).arg(fx).arg(fy);
+        }
+    }
+    QVERIFY2(wrong == 0, qPrintable(QStringLiteral("%1 pixels wrong; %2").arg(wrong).arg(first)));
 }
 
 // An 8192 x 8192 RGB picture stored as one Deflate tile (a few hundred kilobytes; 192 MiB
