@@ -142,7 +142,8 @@ bool KpHTTPDownload::get(QString& url, const QString& fileName)
     }
     if (myDialog) {
         myDialog->setWindowTitle(pick("Download", "@Herunterladen"));
-        myDialog->setLabelText(pick("Downloading %1", "@Herunterladen von %1").arg(urlFileName));
+        myDialog->setLabelText(
+            KpPLUGIN::KpMessageText::fill(pick("Downloading %1", "@Herunterladen von %1"), urlFileName).autoText());
     }
 
     QUrl current = myUrl;

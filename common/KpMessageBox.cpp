@@ -90,6 +90,12 @@ void KpMessageBox::setInformativeText(const KpMessageText& text)
         informative->setTextFormat(myInformativeFormat);
 }
 
+KpMessageText KpMessageBox::informativeMessage() const
+{
+    return myInformativeFormat == Qt::RichText ? KpMessageText::rich(informativeText())
+                                               : KpMessageText::plain(informativeText());
+}
+
 KpMessageBox::~KpMessageBox() = default;
 
 int KpMessageBox::msgBox(const QMessageBox::Icon& icon, const KpMessageText& text,

@@ -37,6 +37,8 @@ public:
     // The texts in the form of their message.
     void setText(const KpMessageText& text);
     void setInformativeText(const KpMessageText& text);
+    // The informative text in the form it is shown.
+    KpMessageText informativeMessage() const;
 
     // Builds a box, runs it modally, destroys it; answers the StandardButton pressed (or 1
     // in server mode).

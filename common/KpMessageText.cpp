@@ -22,6 +22,21 @@ KpMessageText KpMessageText::plain(const QString& text)
     return message;
 }
 
+KpMessageText KpMessageText::rich(const QString& text)
+{
+    KpMessageText message;
+    message.myText = text;
+    message.myRich = true;
+    return message;
+}
+
+QString KpMessageText::autoText() const
+{
+    if (myRich || !readsAsRich(myText))
+        return myText;
+    return QStringLiteral("<qt>") + escaped(myText) + QStringLiteral("</qt>");
+}
+
 bool KpMessageText::readsAsRich(const QString& text)
 {
     return Qt::mightBeRichText(text);

@@ -33,6 +33,9 @@ public:
     // A finished text shown as plain text whatever it holds (values from outside joined to
     // plain texts).
     static KpMessageText plain(const QString& text);
+    // A finished text shown as rich text whatever it reads like (a rich message taken apart and
+    // put together again).
+    static KpMessageText rich(const QString& text);
 
     // The pattern with "%n" replaced by the n-th value (counting from 1); a marker without a
     // value stays as it is.  "%10" and above are read as two digits when there are that many
@@ -48,6 +51,12 @@ public:
     const QString& text() const { return myText; }
     bool isRich() const { return myRich; }
     bool isEmpty() const { return myText.isEmpty(); }
+
+    // The text for a place that decides by itself whether a text is rich: a label or a progress
+    // dialog's label left in its automatic format, a tool tip.  A plain text that such a place
+    // would take for rich text comes in the rich form that shows it as it stands; any other
+    // text comes as it is.
+    QString autoText() const;
 
     // True when the toolkit's labels would take the text for rich text.
     static bool readsAsRich(const QString& text);

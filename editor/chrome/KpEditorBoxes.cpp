@@ -20,22 +20,30 @@ namespace {
 
 const KpEditorTexts text("fun_040904::KpProductPluginFactory");
 
-KpDontShowAgainDialog* dontShowAgainDialog(const QString& title, const QString& message,
+KpDontShowAgainDialog* dontShowAgainDialog(const QString& title, const KpPLUGIN::KpMessageText& message,
                                            const QString& okCaption)
 {
     auto* dialog = new KpDontShowAgainDialog(QApplication::activeWindow());
     dialog->setWindowTitle(title);
-    dialog->myLabel->setText(message);
+    // In the form of its message, as in the message boxes.
+    dialog->myLabel->setTextFormat(message.isRich() ? Qt::RichText : Qt::PlainText);
+    dialog->myLabel->setText(message.text());
     dialog->myOkButton->setText(okCaption);
     return dialog;
 }
 
-// Shows a box's detailed text with its headers in bold when the box appears: the text keeps
-// its markup ("<b>Completeness issues</b>"), which the details field would show raw.
+// Shows a box's detailed text with its headers in bold when the box appears: a header keeps its
+// markup ("<b>Completeness issues</b>"), which the details field would show raw.  Every other
+// line (a finding, which may name a picture) is shown as it stands.
 class KpRichDetails : public QObject
 {
 public:
-    explicit KpRichDetails(QMessageBox* box) : QObject(box) { box->installEventFilter(this); }
+    KpRichDetails(QMessageBox* box, const QStringList& headers)
+        : QObject(box)
+        , myHeaders(headers)
+    {
+        box->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -43,24 +51,29 @@ protected:
         if (event->type() != QEvent::Show)
             return false;
         for (QTextEdit* field : watched->findChildren<QTextEdit*>()) {
-            const QString plain = field->toPlainText();
-            if (!plain.contains(QLatin1String("<b>")))
-                continue;
-            QString html = plain.toHtmlEscaped();
-            html.replace(QLatin1String("&lt;b&gt;"), QLatin1String("<b>"))
-                .replace(QLatin1String("&lt;/b&gt;"), QLatin1String("</b>"))
-                .replace(QLatin1Char('\n'), QLatin1String("<br>"));
-            field->setHtml(html);
+            const QStringList lines = field->toPlainText().split(QLatin1Char('\n'));
+            bool marked = false;
+            QStringList html;
+            for (const QString& line : lines) {
+                const bool header = myHeaders.contains(line) && KpPLUGIN::KpMessageText::readsAsRich(line);
+                marked = marked || header;
+                html << (header ? line : KpPLUGIN::KpMessageText::escaped(line));
+            }
+            if (marked)
+                field->setHtml(html.join(QLatin1String("<br>")));
         }
         return false;
     }
+
+private:
+    const QStringList myHeaders;
 };
 
 } // namespace
 
 KpDontShowAgainDialog* KpProductPluginFactory::createBoundaryAlertBox(const QString& message)
 {
-    const QString shown =
+    const KpPLUGIN::KpMessageText shown =
         message.isEmpty()
             ? text("<qt>A part of the item is outside the printed area<br>Put it there anyway?"
                    "<p>Hint: To place a background image please drag it<br>to an empty area."
@@ -90,10 +103,11 @@ QMessageBox* KpProductPluginFactory::createCheckContentErrorBox(const QString& t
 {
     const QStringList quality = errors + warnings;
     const bool incomplete = !issues.isEmpty();
-    const QString main =
+    // The product's title and the findings (which may name pictures) are shown as they stand.
+    const auto main = KpPLUGIN::KpMessageText::plain(
         incomplete ? title + text(" is incomplete.", "@ ist unvollständig.")
                    : text("%0 contains quality warnings.", "@%0 enthält Qualitätswarnungen.")
-                         .replace(QLatin1String("%0"), title);
+                         .replace(QLatin1String("%0"), title));
     const QStringList shown = (incomplete ? issues : quality).mid(0, 3);
     const int hidden = issues.size() + quality.size() - shown.size();
     const QString note =
@@ -101,13 +115,14 @@ QMessageBox* KpProductPluginFactory::createCheckContentErrorBox(const QString& t
                              .arg(hidden) +
                          QLatin1Char('\n')
                    : QString();
-    const QString informative =
-        shown.join(QLatin1Char('\n')) + QStringLiteral("\n\n") + note + QLatin1Char('\n');
+    const auto informative = KpPLUGIN::KpMessageText::plain(
+        shown.join(QLatin1Char('\n')) + QStringLiteral("\n\n") + note + QLatin1Char('\n'));
     QStringList details;
+    QStringList headers;
     if (incomplete && !quality.isEmpty()) {
-        details << text("<b>Completeness issues</b>", "@Vollständigkeits-Probleme") << QString()
-                << issues << QString()
-                << text("<b>Quality warnings</b>", "@Qualitäts-Warnungen") << QString()
+        headers << text("<b>Completeness issues</b>", "@Vollständigkeits-Probleme")
+                << text("<b>Quality warnings</b>", "@Qualitäts-Warnungen");
+        details << headers.at(0) << QString() << issues << QString() << headers.at(1) << QString()
                 << quality;
     } else {
         details << issues << quality;
@@ -117,7 +132,7 @@ QMessageBox* KpProductPluginFactory::createCheckContentErrorBox(const QString& t
                                            main, informative,
                                            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
     box->setDetailedText(details.join(QLatin1Char('\n')));
-    new KpRichDetails(box);
+    new KpRichDetails(box, headers);
     box->button(QMessageBox::Ok)->setText(text("Put in Basket", "@In den Warenkorb legen"));
     return box;
 }

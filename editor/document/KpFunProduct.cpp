@@ -10,6 +10,7 @@
 
 #include "KpFunComChangeOrientation.h"
 #include "KpFunGScene.h"
+#include "KpMessageText.h"
 #include "KpGIPageGroup.h"
 #include "KpLumoraInterface.h"
 #include "KpPageVerdict.h"
@@ -345,13 +346,15 @@ bool KpFunProduct::print(const QString& file)
                              << "has no printable content.";
         if (KpLumoraInterface* h = host())
             h->showMessage(tr2("Error while preparing", "@Fehler beim Aufbereiten"),
-                           tr2("One fun product doesn't contain printable content. Order "
+                           KpPLUGIN::KpMessageText::plain(
+                               tr2("One fun product doesn't contain printable content. Order "
                                "process will be canceled.",
                                "@Ein Fun-Artikel enthält keinen zu druckenden Inhalt. Deshalb "
                                "wird der Bestellprozess abgebrochen.")
                                + QLatin1Char(' ')
                                + KpPageVerdict::productInCart(myProductID,
-                                                              myContainer.absolutePath()));
+                                                              myContainer.absolutePath()))
+                               .autoText());
         contentOk = false;
     }
     if (isTransposed())

@@ -18,6 +18,7 @@
 
 #include "KpException.h"
 #include "KpGIBase.h"
+#include "KpMessageText.h"
 #include "KpGIImgContent.h"
 #include "KpGIPageGroup.h"
 #include "KpGScene.h"
@@ -211,20 +212,22 @@ void KpComplexProduct::showPreparationMessage(bool tooSmall)
         KpPageVerdict::productInCart(myProductID, myContainer.absolutePath());
     if (tooSmall)
         h->showMessage(tr2("Error while preparing", "@Fehler beim Aufbereiten"),
-                       tr2("A transmission file is too small. Maybe your didn't confgure a "
+                       KpPLUGIN::KpMessageText::plain(tr2("A transmission file is too small. Maybe your didn't confgure a "
                            "product. The ordering process has been stopped.",
                            "@Eine Übertragungsdatei ist zu klein. Möglicherweise haben Sie ein "
                            "Produkt nicht gestaltet und es ist noch leer. Deshalb wird der "
                            "Bestellprozess abgebrochen.")
-                           + QLatin1Char(' ') + line);
+                           + QLatin1Char(' ') + line)
+                           .autoText());
     else
         h->showMessage(tr2("Error while preparing", "@Fehler beim Aufbereiten"),
-                       tr2("A transmission file could not be generated completely. Maybe your "
+                       KpPLUGIN::KpMessageText::plain(tr2("A transmission file could not be generated completely. Maybe your "
                            "disc is full. The ordering process has been stopped.",
                            "@Eine Übertragungsdatei konnte nicht vollständig erzeugt werden. "
                            "Möglicherweise ist Ihre Festplatte voll. Deshalb wird der "
                            "Bestellprozess abgebrochen.")
-                           + QLatin1Char(' ') + line);
+                           + QLatin1Char(' ') + line)
+                           .autoText());
 }
 
 bool KpComplexProduct::holdsPictures() const

@@ -69,6 +69,8 @@ KpWizPageAutoFillFiles::KpWizPageAutoFillFiles(const QString& pluginName, bool s
     useDirectory =
         new QRadioButton(KpTR::TRANSLATE(tr("Use Directory"), tr("@Verzeichnis benutzen")));
     directoryLabel = new QLabel(autoFillDirectory);
+    // The folder's path as it stands, whatever its names hold.
+    directoryLabel->setTextFormat(Qt::PlainText);
     auto* directoryRow = new QHBoxLayout;
     directoryRow->addWidget(useDirectory);
     directoryRow->addStretch();

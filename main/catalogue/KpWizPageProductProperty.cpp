@@ -1,6 +1,7 @@
 #include "KpWizPageProductProperty.h"
 
 #include "KpAbstractProduct.h"
+#include "KpMessageText.h"
 #include "KpProductList.h"
 #include "KpProductProperty.h"
 #include "KpTR.h"
@@ -128,8 +129,10 @@ void KpWizPageProductProperty::initializePage()
     };
     auto* main = new QVBoxLayout;
     keep(main);
-    auto* header = new QLabel(QStringLiteral("<font size=\"+1\">%1</font><br><b>%2</b><br>")
-                                  .arg(myTitle, mySubTitle));
+    // The titles name products and properties of the lab's catalogue: shown as they stand.
+    auto* header = new QLabel(KpPLUGIN::KpMessageText::fill(
+                                  QStringLiteral("<font size=\"+1\">%1</font><br><b>%2</b><br>"), myTitle, mySubTitle)
+                                  .text());
     keep(header);
     main->addWidget(header);
     auto* row = new QHBoxLayout;

@@ -2,6 +2,7 @@
 
 #include "KpAbstractProduct.h"
 #include "KpApplicationConfig.h"
+#include "KpMessageText.h"
 #include "KpPrice.h"
 #include "KpProductList.h"
 #include "KpProductProperty.h"
@@ -57,20 +58,24 @@ void KpWizPageSummary::initializePage()
                                 tr("@Produkt ist leider nicht verfügbar."));
     } else {
         text += QStringLiteral("<table>");
-        text += KpTR::TRANSLATE(tr("<tr><td>Number:</td><td>%1</td></tr>"),
-                                tr("@<tr><td>Nummer:</td><td>%1</td></tr>"))
-                    .arg(ids.first());
-        text += KpTR::TRANSLATE(tr("<tr><td>Name:</td><td>%1</td></tr>"),
-                                tr("@<tr><td>Name:</td><td>%1</td></tr>"))
-                    .arg(product->name());
+        // Numbers, names and values of the lab's catalogue are shown as they stand.
+        text += KpPLUGIN::KpMessageText::fill(KpTR::TRANSLATE(tr("<tr><td>Number:</td><td>%1</td></tr>"),
+                                                              tr("@<tr><td>Nummer:</td><td>%1</td></tr>")),
+                                              ids.first())
+                    .text();
+        text += KpPLUGIN::KpMessageText::fill(KpTR::TRANSLATE(tr("<tr><td>Name:</td><td>%1</td></tr>"),
+                                                              tr("@<tr><td>Name:</td><td>%1</td></tr>")),
+                                              product->name())
+                    .text();
         const KpProductPropertyMap own = product->properties();
         for (KpProductProperty* property : catalogue->sortedNonGlobalProperties()) {
             KpProductProperty* value = own.value(property->name);
             if (!value || property->name == QLatin1String("export_format"))
                 continue;
-            text += KpTR::TRANSLATE(tr("<tr><td>%1:</td><td>%2</td></tr>"),
-                                    tr("@<tr><td>%1:</td><td>%2</td></tr>"))
-                        .arg(property->name, value->value);
+            text += KpPLUGIN::KpMessageText::fill(KpTR::TRANSLATE(tr("<tr><td>%1:</td><td>%2</td></tr>"),
+                                                                  tr("@<tr><td>%1:</td><td>%2</td></tr>")),
+                                                  property->name, value->value)
+                        .text();
         }
         text += KpTR::TRANSLATE(tr("<tr><td>Price:</td><td>%1%2</td></tr>"),
                                 tr("@<tr><td>Preis:</td><td>%1%2</td></tr>"))

@@ -1,6 +1,7 @@
 #include "KpAlbumAbstract.h"
 
 #include "KpAlbumController.h"
+#include "KpMessageText.h"
 
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtCore/QDebug>
@@ -371,7 +372,8 @@ QString KpAlbumAbstract::toolTipOf(int row) const
     QString text;
     if (count != 0)
         text = myUsageCountToolTimAdd.arg(count) + QLatin1Char('\n');
-    return text + path;
+    // The path is shown as it stands, whatever the file's name holds.
+    return KpPLUGIN::KpMessageText::plain(text + path).autoText();
 }
 
 QStringList KpAlbumAbstract::mimeTypes() const

@@ -7,6 +7,7 @@
 #include "KpImage.h"
 #include "KpImageLoader.h"
 #include "KpMainWindow.h"
+#include "KpMessageText.h"
 #include "KpOfflineClientFactory.h"
 #include "KpOrder.h"
 #include "KpOrderItem.h"
@@ -697,7 +698,9 @@ QString KpOrderListViewDelegate::toolTipText(const QPoint& p, const QModelIndex&
     KpAbstractProduct* product = productOf(index);
     QString text;
     if (checkHitThumbnail(p))
-        text = QDir::toNativeSeparators(index.data(KpOrderItem::OriginalPathRole).toString());
+        text = KpPLUGIN::KpMessageText::plain(
+                   QDir::toNativeSeparators(index.data(KpOrderItem::OriginalPathRole).toString()))
+                   .autoText();
     if (!product) {
         if (checkHitTrashcan(p))
             text = toolTipTrashcan();

@@ -213,19 +213,25 @@ bool KpWizPageOrderSendNet::addResumeNote(KpPLUGIN::KpMessageBox* box)
 {
     if (!box || !KpConfig::hasInstance() || KpConfig::instance()->sessionID().isEmpty())
         return false;
-    QString details = box->informativeText();
-    details.remove(QStringLiteral("<qt>"));
-    details.remove(QStringLiteral("</qt>"));
-    box->setInformativeText(
-        QStringLiteral("<qt>") + details + QStringLiteral("<p>")
-        + KpTR::TRANSLATE(tr("Your order is on the lab's server and can be continued: start the order again "
+    // The error as the box shows it: a rich one joins the note as the markup it is, a plain one
+    // (which may name a file or repeat the server's words) is shown as it stands.
+    const KpPLUGIN::KpMessageText shown = box->informativeMessage();
+    QString details = shown.text();
+    if (shown.isRich()) {
+        details.remove(QStringLiteral("<qt>"));
+        details.remove(QStringLiteral("</qt>"));
+    }
+    box->setInformativeText(KpPLUGIN::KpMessageText::fill(
+        QStringLiteral("<qt>%1<p>")
+            + KpTR::TRANSLATE(tr("Your order is on the lab's server and can be continued: start the order again "
                              "when the connection works and choose \"Continue transfer\". The pictures "
                              "already sent are not sent again."),
                           tr("@Ihr Auftrag liegt auf dem Server des Labors und kann fortgesetzt werden: "
                              "Starten Sie die Bestellung erneut, sobald die Verbindung wieder besteht, und "
                              "wählen Sie \"Übertragung fortsetzen\". Bereits gesendete Bilder werden nicht "
                              "noch einmal gesendet."))
-        + QStringLiteral("</qt>"));
+            + QStringLiteral("</qt>"),
+        shown.isRich() ? KpPLUGIN::KpMessageText::rich(details) : KpPLUGIN::KpMessageText::plain(details)));
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "KpImageSourceModel.h"
 #include "KpiPhoto.h"
 #include "KpMessageBox.h"
+#include "KpOutsideNames.h"
 
 #include <QtCore/QAtomicInt>
 #include <QtCore/QDir>
@@ -375,6 +376,24 @@ private slots:
         QVERIFY2(boxes[0].contains(QStringLiteral("pixels, or more than 65535 pixels a side), and were not "
                                                   "added:<br>") + shown + QStringLiteral("<br><br>Please save")),
                  qPrintable(boxes[0]));
+    }
+
+    // The tool tip names the picture's file as it stands, whatever its name holds.
+    void toolTipNamesTheFileAsItStands_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const auto& name : KpTestSupport::boxFileNames())
+            QTest::newRow(qPrintable(name.first)) << name.second + QStringLiteral(".jpg");
+    }
+    void toolTipNamesTheFileAsItStands()
+    {
+        QFETCH(QString, name);
+        const QString path = AlbumTest::makeJpeg(AlbumTest::scratch("tooltip names"), name, 60, 40);
+        KpAlbumFiles album(QStringList({ path }));
+        QVERIFY(waitForJob(album));
+        QCOMPARE(album.rowCount(), 1);
+        QCOMPARE(KpTestSupport::shownAutoText(album.data(album.index(0, 0), Qt::ToolTipRole).toString()),
+                 QFileInfo(path).canonicalFilePath());
     }
 
     void rolesOfARow()

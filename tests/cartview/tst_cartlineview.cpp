@@ -22,6 +22,7 @@
 #include "KpOrderListView.h"
 #include "KpOrderListViewDelegate.h"
 #include "KpOrderWidget.h"
+#include "KpOutsideNames.h"
 #include "KpProductList.h"
 
 using namespace CartView;
@@ -82,6 +83,8 @@ private slots:
     void hiddenAspectRatioBoxIsNotActive();
     void toolTips_data();
     void toolTips();
+    void thumbnailToolTipNamesTheFileAsItStands_data();
+    void thumbnailToolTipNamesTheFileAsItStands();
     void linesOfVanishedProductsArePainted();
     void damagedProductHasAMarkOfItsOwn();
     void unitPriceAndTotalArePainted_data();
@@ -240,6 +243,26 @@ void TestCartLineView::toolTips()
     fillCart(panel.cart, product == QLatin1String("vanished"));
     const QModelIndex index = panel.cart->index(rowOf(product), 0);
     QCOMPARE(panel.view->orderDelegate()->toolTipText(areaPoints().value(area), index), text);
+}
+
+void TestCartLineView::thumbnailToolTipNamesTheFileAsItStands_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const auto& name : KpTestSupport::boxFileNames())
+        QTest::newRow(qPrintable(name.first)) << name.second + QStringLiteral(".jpg");
+}
+
+// The thumbnail's tool tip names the picture's file as it stands, whatever its name holds.
+void TestCartLineView::thumbnailToolTipNamesTheFileAsItStands()
+{
+    QFETCH(QString, name);
+    Panel panel(QString(), false);
+    const QFileInfo info(picturePath(name, 300, 200));
+    QVERIFY(KpTestSupport::addLine(panel.cart, QStringLiteral("101"), 1,
+                                   KpImage::newImage(info.absolutePath(), info.fileName())));
+    const QString shown = KpTestSupport::shownAutoText(
+        panel.view->orderDelegate()->toolTipText(areaPoints().value("thumbnail"), panel.cart->index(0, 0)));
+    QCOMPARE(shown, QDir::toNativeSeparators(info.canonicalFilePath()));
 }
 
 void TestCartLineView::linesOfVanishedProductsArePainted()

@@ -5,6 +5,7 @@
 
 #include "CatalogueTestSupport.h"
 #include "KpMessageBox.h"
+#include "KpOutsideNames.h"
 #include "KpPlatformIndependent.h"
 #include "KpProductList.h"
 #include "KpTR.h"
@@ -226,6 +227,82 @@ private slots:
         QCOMPARE(result, 1);
         QCOMPARE(w->productID, productID);
         QVERIFY(boxes.isEmpty());
+    }
+
+    // Names and values of the catalogue stand in the page headers and the summary as they are
+    // written: never as markup, never substituted twice.
+    void catalogueNamesStandAsTheyAre_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const auto& name : KpTestSupport::boxFileNames()) {
+            // A catalogue is XML, which cannot carry U+0001.
+            if (name.first != QLatin1String("U+0001"))
+                QTest::newRow(qPrintable(name.first)) << name.second;
+        }
+    }
+    void catalogueNamesStandAsTheyAre()
+    {
+        QFETCH(QString, name);
+        const QString xml = name.toHtmlEscaped();
+        QStringList products;
+        for (const QString& value : { xml, QStringLiteral("x") })
+            products << product(QString::number(products.size() + 1), "image", xml, 10,
+                                "<genericName>" + xml + "</genericName><properties><property><name>" + xml
+                                    + "</name><value>" + value + "</value><isGlobal>0</isGlobal><isMutable>0"
+                                      "</isMutable><internalName>size</internalName><sort>1</sort></property>"
+                                      "</properties>");
+        readCatalogue(catalogue(products));
+        std::unique_ptr<KpWizardProductProperty> w(
+            KpWizardProductProperty::createFromProductID("1", false, KpWizardProductProperty::NewProduct));
+        QVERIFY(w);
+        auto* size = qobject_cast<KpWizPageProperty*>(w->page(w->propertyPageIds().value(0)));
+        QVERIFY(size);
+        QString header;
+        QString summary;
+        const int result = runWizard(w.get(), [&] {
+            QCOMPARE(w->currentPage(), size);
+            for (QLabel* label : size->findChildren<QLabel*>()) {
+                if (label->text().startsWith(QLatin1String("<font size")))
+                    header = KpTestSupport::shownText(label);
+            }
+            clickValue(size, name);
+            w->next();
+            QCOMPARE(w->currentPage(), w->summaryPage());
+            for (QLabel* label : w->summaryPage()->findChildren<QLabel*>()) {
+                if (label->text() == w->summaryPage()->summaryText())
+                    summary = KpTestSupport::shownText(label);
+            }
+            w->accept();
+        });
+        readCatalogue(fixtureCatalogue());
+        QCOMPARE(result, 1);
+        QVERIFY2(header.contains(QStringLiteral("Properties for ") + name + QLatin1Char('\n')), qPrintable(header));
+        QVERIFY2(header.contains(QStringLiteral("Property \"") + name + QLatin1Char('"')), qPrintable(header));
+        // The product's name, the property's name and its chosen value.
+        QVERIFY2(summary.count(name) == 3, qPrintable(summary));
+    }
+
+    // The folder chosen for filling a product is named as it stands.
+    void autoFillFolderStandsAsItIs_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const auto& name : KpTestSupport::boxFileNames())
+            QTest::newRow(qPrintable(name.first)) << name.second;
+    }
+    void autoFillFolderStandsAsItIs()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir base;
+        const QString folder = base.filePath(name);
+        QVERIFY(QDir().mkpath(folder));
+        KpWizPageAutoFillFiles::setFolderChooser([&folder](QWidget*, const QString&, const QString&) { return folder; });
+        KpWizPageAutoFillFiles page(QStringLiteral("testeditor"), false);
+        page.chooseAutoFillDirectory();
+        KpWizPageAutoFillFiles::setFolderChooser({});
+        QStringList shown;
+        for (QLabel* label : page.findChildren<QLabel*>())
+            shown << KpTestSupport::shownText(label);
+        QVERIFY2(shown.contains(folder), qPrintable(shown.join(QLatin1Char('|'))));
     }
 
     // ---- building and skipping ----

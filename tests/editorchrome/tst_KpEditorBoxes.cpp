@@ -3,6 +3,7 @@
 // and what their callers do with the answers.
 
 #include <QtGui/QTextCursor>
+#include <QtGui/QTextDocument>
 #include <QtWidgets/QTextEdit>
 #include <QtTest/QtTest>
 #include <QtWidgets/QCheckBox>
@@ -33,6 +34,8 @@ private slots:
     void contentCheck_data();
     void contentCheck();
     void contentCheckGermanHeaders();
+    void contentCheckNamesStandAsTheyAre_data();
+    void contentCheckNamesStandAsTheyAre();
     void deleteCheck_data();
     void deleteCheck();
     void changeNumberOfPages_data();
@@ -132,6 +135,65 @@ void tst_KpEditorBoxes::contentCheckGermanHeaders()
     QCOMPARE(box->detailedText(),
              QStringLiteral("Vollständigkeits-Probleme\n\ni1\n\nQualitäts-Warnungen\n\nw1"));
     QCOMPARE(box->button(QMessageBox::Ok)->text(), QStringLiteral("In den Warenkorb legen"));
+}
+
+namespace {
+
+// A label's text as the user sees it: plain as it stands, rich as rendered.
+QString shown(const QLabel* label)
+{
+    if (!label)
+        return QString();
+    const bool rich = label->textFormat() == Qt::RichText
+                      || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+    if (!rich)
+        return label->text();
+    QTextDocument document;
+    document.setHtml(label->text());
+    return document.toPlainText();
+}
+
+} // namespace
+
+void tst_KpEditorBoxes::contentCheckNamesStandAsTheyAre_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("markup") << QStringLiteral("<b>fett");
+    QTest::newRow("entity") << QStringLiteral("Tom &amp; Jerry");
+    QTest::newRow("<") << QStringLiteral("a < b");
+    QTest::newRow("%1") << QStringLiteral("huge%1");
+    QTest::newRow("%2") << QStringLiteral("huge%2");
+    QTest::newRow("U+0001") << QStringLiteral("Urlaub") + QChar(0x01);
+    QTest::newRow("umlauts") << QString::fromUtf8("Müße");
+    QTest::newRow("emoji") << QString::fromUtf8("Party \xF0\x9F\x98\x80");
+}
+
+// The product's title and findings that name a picture are shown as they stand in the report,
+// its informative text and its details; only the details' headers are bold.
+void tst_KpEditorBoxes::contentCheckNamesStandAsTheyAre()
+{
+    QFETCH(QString, name);
+    const QString finding = QStringLiteral("Picture ") + name + QStringLiteral(" is missing");
+    std::unique_ptr<QMessageBox> box(factory()->createCheckContentErrorBox(name, {finding}, {}, {finding}));
+    QCOMPARE(shown(box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))), name + QStringLiteral(" is incomplete."));
+    QCOMPARE(shown(box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))),
+             finding + QStringLiteral("\n\n1 fields not shown\n\n"));
+    std::unique_ptr<QMessageBox> warnings(factory()->createCheckContentErrorBox(name, {}, {}, {finding}));
+    QCOMPARE(shown(warnings->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))),
+             name + QStringLiteral(" contains quality warnings."));
+
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    QTextEdit* field = box->findChild<QTextEdit*>();
+    QVERIFY(field);
+    QCOMPARE(field->toPlainText(), QStringLiteral("Completeness issues\n\n") + finding
+                                       + QStringLiteral("\n\nQuality warnings\n\n") + finding);
+    QTextCursor cursor(field->document());
+    cursor.setPosition(3);
+    QVERIFY(cursor.charFormat().fontWeight() > QFont::Normal);
+    cursor.setPosition(field->toPlainText().indexOf(finding) + 10);
+    QCOMPARE(cursor.charFormat().fontWeight(), int(QFont::Normal));
+    box->hide();
 }
 
 void tst_KpEditorBoxes::deleteCheck_data()

@@ -2,10 +2,13 @@
 // redirects and their limits, failures that keep the previous file, check sums and a stall.
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QProgressDialog>
 
 #include "KpDemoServerProcess.h"
 #include "KpDownloadCheck.h"
 #include "KpHTTPDownload.h"
+#include "KpOutsideNames.h"
 #include "KpTestSupport.h"
 
 using KpPLUGIN::KpHTTPDownload;
@@ -143,6 +146,31 @@ private slots:
         QVERIFY(!fetch(QStringLiteral("ftp://127.0.0.1/pack.zip")));
         QVERIFY(!fetch(base(server))); // no file name
         QCOMPARE(targetContent(), QByteArray("OLD"));
+    }
+
+    // The progress dialog names the file as it stands: never as markup, never substituted twice.
+    void progressNamesTheFileAsItStands_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const auto& name : KpTestSupport::boxFileNames())
+            QTest::newRow(qPrintable(name.first)) << name.second + QStringLiteral(".zip");
+    }
+    void progressNamesTheFileAsItStands()
+    {
+        QFETCH(QString, name);
+        serve(name, "PACK-CONTENT");
+        KpHTTPDownload download;
+        QVERIFY(fetch(base(server) + QString::fromLatin1(QUrl::toPercentEncoding(name)), &download));
+        QCOMPARE(targetContent(), QByteArray("PACK-CONTENT"));
+        QList<QProgressDialog*> dialogs;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QProgressDialog*>(widget))
+                dialogs << dialog;
+        }
+        QCOMPARE(dialogs.size(), 1);
+        QCOMPARE(dialogs.first()->windowTitle(), QStringLiteral("Download"));
+        QCOMPARE(KpTestSupport::shownText(dialogs.first()->findChild<QLabel*>()),
+                 QStringLiteral("Downloading ") + name);
     }
 
     void stallEnds()

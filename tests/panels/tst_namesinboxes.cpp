@@ -6,11 +6,13 @@
 
 #include "KpAlbumController.h"
 #include "KpCPRContainer.h"
+#include "KpConfig.h"
 #include "KpImage.h"
 #include "KpMessageBox.h"
 #include "KpOutsideNames.h"
 #include "KpTR.h"
 #include "KpTextPrinting.h"
+#include "KpWizPageOrderSend.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -69,7 +71,8 @@ private slots:
         const QStringList roads{QStringLiteral("printout not written"),
                                 QStringLiteral("save as: file exists"),
                                 QStringLiteral("picture too large"),
-                                QStringLiteral("copying failed")};
+                                QStringLiteral("copying failed"),
+                                QStringLiteral("order on the server")};
         const QList<QPair<QString, QString>> names = KpTestSupport::boxFileNames();
         for (const QString& road : roads) {
             for (const auto& name : names)
@@ -132,6 +135,23 @@ private slots:
             QVERIFY2(seen.first().informative.contains(QStringLiteral("and were not added:\n")
                                                        + file + QStringLiteral(" (65535 x 65535)\n")),
                      qPrintable(seen.first().informative));
+        } else if (road == QLatin1String("order on the server")) {
+            // An error that names a file, joined by the note that the order can be continued.
+            KpConfig::instance()->setSessionID(QStringLiteral("S1"), QStringLiteral("2099-01-01T00:00:00"),
+                                               QStringLiteral("http://127.0.0.1:1/"), QStringLiteral("http://127.0.0.1:1/"),
+                                               QStringLiteral("http://127.0.0.1:1/"), true);
+            const QString file = name + QStringLiteral(".jpg");
+            KpPLUGIN::KpMessageBox box(QMessageBox::Warning, QStringLiteral("Order not sent."),
+                                       KpPLUGIN::KpMessageText::fill(QStringLiteral("The file %1 was not taken."), file),
+                                       QMessageBox::Ok, QMessageBox::Ok);
+            const bool noted = KpWizPageOrderSendNet::addResumeNote(&box);
+            KpConfig::instance()->clearSessionID(true);
+            QVERIFY(noted);
+            QCOMPARE(KpTestSupport::shownText(&box, true),
+                     QStringLiteral("The file ") + file
+                         + QStringLiteral(" was not taken.\nYour order is on the lab's server and can be continued: "
+                                          "start the order again when the connection works and choose \"Continue "
+                                          "transfer\". The pictures already sent are not sent again."));
         } else {
             const QString path = dir.filePath(name + QStringLiteral(".jpg"));
             const QList<Seen> seen = boxesOf(

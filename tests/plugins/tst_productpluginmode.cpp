@@ -28,6 +28,7 @@
 #include "KpOrder.h"
 #include "KpOrderItem.h"
 #include "KpOrderVARNXMLBuilder.h"
+#include "KpOutsideNames.h"
 #include "KpPlatformIndependent.h"
 #include "KpPlugin.h"
 #include "KpProductPluginInterface.h"
@@ -96,6 +97,8 @@ private slots:
     void bookRepairedWhileClosedIsNotMarkedAtTheNextStart();
     void booksRefusedAtOrderTimeAreNamedTogether_data();
     void booksRefusedAtOrderTimeAreNamedTogether();
+    void editorsBoxNamesTheTitleAsItStands_data();
+    void editorsBoxNamesTheTitleAsItStands();
     void fineBoardInABookIsGrey_data();
     void fineBoardInABookIsGrey();
 
@@ -1558,6 +1561,60 @@ void TestProductPluginMode::booksRefusedAtOrderTimeAreNamedTogether()
                                          "Maybe your didn't confgure a product. The ordering "
                                          "process has been stopped. It is the product \"")
                           + titledName + QStringLiteral("\" in line 2 of the shopping cart.") });
+}
+
+void TestProductPluginMode::editorsBoxNamesTheTitleAsItStands_data()
+{
+    QTest::addColumn<QString>("title");
+    for (const auto& name : KpTestSupport::boxFileNames()) {
+        // The title file is XML, which cannot carry U+0001.
+        if (name.first != QLatin1String("U+0001"))
+            QTest::newRow(qPrintable(name.first)) << name.second;
+    }
+}
+
+// The box the real editor asks the program to show when a book's order file is too small names
+// the book with its title as it stands: never as markup, never substituted twice.
+void TestProductPluginMode::editorsBoxNamesTheTitleAsItStands()
+{
+    QFETCH(QString, title);
+    if (!installBuiltEditor())
+        QSKIP("the product editor is not built");
+    KpDemoServerProcess server;
+    QVERIFY(startLab(server));
+    const QString small = tmp->filePath(QStringLiteral("small.jpg"));
+    QVERIFY(KpTestSupport::writeJpeg(small, QSize(400, 266), QColor(200, 120, 40)));
+    const KpImagePtr smallImage = KpImage::findOrCreateImage(small);
+    QVERIFY(smallImage);
+    KpOrderItem* book = makeBook(QStringLiteral("5002"), smallImage);
+    QVERIFY(book);
+    QCOMPARE(cart->rowCount(), 1);
+    QVERIFY(KpTestSupport::writeFile(book->container()->path() + QStringLiteral("/title.xml"),
+                                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<product><title>"
+                                         + title.toHtmlEscaped().toUtf8() + "</title></product>\n"));
+    const QString name = KpProductList::instance()->fullProductName(QStringLiteral("5002"))
+                         + QStringLiteral(" (") + title + QLatin1Char(')');
+    const QString target = tmp->filePath(QStringLiteral("transfer"));
+    QVERIFY(QDir().mkpath(target));
+    KpProductPluginInterface* editor = KpPlugin::load(book->productObject()->pluginName(),
+                                                      book->productObject()->pluginVersion());
+    QVERIFY(editor);
+    QStringList shown;
+    KpPLUGIN::KpMessageBox::setAnswerPolicy([&shown](KpPLUGIN::KpMessageBox* box) {
+        shown << KpTestSupport::shownText(box, false) + QLatin1Char('|') + KpTestSupport::shownText(box, true);
+        return box->button(QMessageBox::Ok);
+    });
+    auto answerOff = qScopeGuard([] { KpPLUGIN::KpMessageBox::setAnswerPolicy({}); });
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("has only \\d+ bytes")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("kept as its verdict")));
+    QString error;
+    QVERIFY(!editor->createOrderFiles(book->productID(), book->container()->path(), target, error));
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(error, QStringLiteral("small_PDF_absolute"));
+    QCOMPARE(shown, QStringList{ QStringLiteral("Error while preparing|A transmission file is too small. "
+                                                "Maybe your didn't confgure a product. The ordering "
+                                                "process has been stopped. It is the product \"")
+                                 + name + QStringLiteral("\" in line 1 of the shopping cart.") });
 }
 
 namespace {

@@ -30,22 +30,35 @@ QList<QPair<QString, QString>> boxFileNames()
             {QStringLiteral("%1"), QStringLiteral("huge%1")},
             {QStringLiteral("%2"), QStringLiteral("huge%2")},
             {QStringLiteral("U+0001"), QStringLiteral("Urlaub") + QChar(0x01)},
-            {QStringLiteral("umlauts"), QString::fromUtf8("Grüße aus Köln")},
+            {QStringLiteral("umlauts"), QString::fromUtf8("Müße")},
             {QStringLiteral("emoji"), QString::fromUtf8("Party \xF0\x9F\x98\x80")}};
 }
 
 QString shownText(const QMessageBox* box, bool informative)
 {
-    const QLabel* label = box->findChild<QLabel*>(informative ? QStringLiteral("qt_msgbox_informativelabel")
-                                                              : QStringLiteral("qt_msgbox_label"));
+    return shownText(box->findChild<QLabel*>(informative ? QStringLiteral("qt_msgbox_informativelabel")
+                                                         : QStringLiteral("qt_msgbox_label")));
+}
+
+QString shownText(const QLabel* label)
+{
     if (!label)
         return QString();
-    const bool rich = label->textFormat() == Qt::RichText
-                      || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
-    if (!rich)
+    if (label->textFormat() == Qt::AutoText)
+        return shownAutoText(label->text());
+    if (label->textFormat() != Qt::RichText)
         return label->text();
     QTextDocument document;
     document.setHtml(label->text());
+    return document.toPlainText();
+}
+
+QString shownAutoText(const QString& text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    QTextDocument document;
+    document.setHtml(text);
     return document.toPlainText();
 }
 

@@ -5,6 +5,7 @@
 #include <QPair>
 #include <QString>
 
+class QLabel;
 class QMessageBox;
 
 // Names from outside (file names, titles) that stored files and boxes must keep as they stand.
@@ -23,6 +24,11 @@ QList<QPair<QString, QString>> boxFileNames();
 // The text (or the informative text) of a box as the user sees it: as plain text when its
 // label shows plain text, else the rendered rich text.
 QString shownText(const QMessageBox* box, bool informative);
+// The text of a label as the user sees it, read the same way.
+QString shownText(const QLabel* label);
+// A text as a place that decides by itself whether a text is rich (a tool tip, a label in its
+// automatic format) shows it.
+QString shownAutoText(const QString& text);
 
 // The parser's message (with line and column) when the file is not well-formed XML; empty when
 // it is.
