@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -838,6 +839,48 @@ private slots:
         QCOMPARE(after.readAll(), before);
         std::unique_ptr<QStringList> names(KpAbstractOrder::getOrders());
         QCOMPARE(*names, QStringList{ "safe" });
+    }
+
+    // A save on a full disc (every file is cut after its first 10 bytes) answers false and
+    // leaves the earlier file as it was, with no temporary file beside it: the current cart's
+    // file, written after every change, as a saved cart's.
+    void saveOnAFullDiscKeepsTheOldFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("current cart") << QString();
+        QTest::newRow("saved cart") << QStringLiteral("safe");
+    }
+
+    void saveOnAFullDiscKeepsTheOldFile()
+    {
+        QFETCH(QString, name);
+        addLine(cart, "101");
+        addLine(cart, "102", 2);
+        addLine(cart, "201", 3);
+        QVERIFY(cart->save(name));
+        const QString path = name.isEmpty() ? currentCartPath() : savedPath(name);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        QVERIFY(before.size() > 100);
+        const QStringList filesBefore = QDir(orderFolder()).entryList(QDir::Files | QDir::Hidden);
+
+        struct rlimit unlimited;
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+        struct rlimit full = unlimited;
+        full.rlim_cur = 10;
+        signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &full), 0);
+        // The change writes the current cart's file (and fails); the explicit save fails too.
+        cart->removeImageWrapper(cart->orderItems().first(), false);
+        const bool saved = cart->save(name);
+        setrlimit(RLIMIT_FSIZE, &unlimited);
+
+        QVERIFY(!saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        QCOMPARE(QDir(orderFolder()).entryList(QDir::Files | QDir::Hidden), filesBefore);
     }
 
     void names_data()
