@@ -350,6 +350,7 @@ QStringList KpAbstractOrder::fieldsOfLine(const QString& line)
 
 bool KpAbstractOrder::save(const QString& name)
 {
+    myLastSaveNotWritten = false;
     std::unique_ptr<QFile> target(fileForName(name));
     if (!target)
         return false;
@@ -378,6 +379,7 @@ bool KpAbstractOrder::save(const QString& name)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         qWarning().noquote() << QStringLiteral("KpAbstractOrder::save --- WARNING: cannot write "
                                                "'%1'.").arg(target->fileName());
+        myLastSaveNotWritten = true;
         return false;
     }
     const bool written = file.write(bytes) == bytes.size();
@@ -388,6 +390,7 @@ bool KpAbstractOrder::save(const QString& name)
                                                "failed; the earlier file stays.")
                                     .arg(target->fileName());
         file.cancelWriting();
+        myLastSaveNotWritten = true;
         return false;
     }
     return true;

@@ -883,6 +883,48 @@ private slots:
         QCOMPARE(QDir(orderFolder()).entryList(QDir::Files | QDir::Hidden), filesBefore);
     }
 
+    // Changes of the cart on a full disc: the first that cannot be written is told in one box,
+    // which says what to do; the changes after it add no box. Once there is room, the next
+    // save (a change, or the end of the program) writes the cart as shown, and a disc that
+    // fills again is told again.
+    void changesOnAFullDiscAreToldOnce()
+    {
+        addLine(cart, "101");
+        addLine(cart, "102", 2);
+        addLine(cart, "201", 3);
+        addLine(cart, "101", 4);
+        boxTexts().clear();
+        struct rlimit unlimited;
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+        struct rlimit full = unlimited;
+        full.rlim_cur = 10;
+        signal(SIGXFSZ, SIG_IGN);
+        const QString box = QStringLiteral(
+            "Shopping cart not saved.|<qt>The shopping cart could not be saved: there is not enough "
+            "free disc space in the data folder, or its file could not be written. The lines shown "
+            "stay in the shopping cart while the program runs, but the next start finds the "
+            "shopping cart as it was last saved. Please free some disc space; the shopping cart is "
+            "saved again with its next change and when the program ends.</qt>");
+
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &full), 0);
+        cart->removeImageWrapper(cart->orderItems().first(), true);
+        cart->removeImageWrapper(cart->orderItems().first(), true);
+        setrlimit(RLIMIT_FSIZE, &unlimited);
+        QCOMPARE(boxTexts(), QStringList{ box });
+        QCOMPARE(fileLines(currentCartPath()).size(), 5);
+
+        // Room again: the program's end writes the two lines shown.
+        cart->saveAgainWhenNotSaved();
+        QCOMPARE(fileLines(currentCartPath()).size(), 3);
+        QCOMPARE(boxTexts(), QStringList{ box });
+
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &full), 0);
+        cart->removeImageWrapper(cart->orderItems().first(), true);
+        setrlimit(RLIMIT_FSIZE, &unlimited);
+        QCOMPARE(boxTexts(), (QStringList{ box, box }));
+        QCOMPARE(fileLines(currentCartPath()).size(), 3);
+    }
+
     void names_data()
     {
         QTest::addColumn<QString>("name");
