@@ -921,6 +921,8 @@ bool KpLumoraController::quitGracefully()
 {
     if (!terminateModes())
         return false;
+    // A cart whose file could not be written (a full disc) is written now, if there is room.
+    KpOrder::instance()->saveAgainWhenNotSaved();
     if (!KpApplicationConfig::instance()->isDocumentBasedMode() || !cartNeedsSave())
         return true;
     switch (askSaveBeforeQuit()) {

@@ -157,8 +157,10 @@ bool KpAlbum::save(KpAlbumController* controller)
         return false;
     }
     QDir().mkpath(albumFolder());
+    // Unbuffered: a short write (a full disc) is seen at its line; a buffered one surfaces only
+    // in the flush at commit(), which takes it for success and keeps a cut album.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         return false;
     for (const KpImagePtr& picture : std::as_const(images)) {
         const QString internalName = picture->getInternalName(nullptr);

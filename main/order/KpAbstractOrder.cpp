@@ -61,11 +61,14 @@ std::function<void()>& saveInterruption()
     return hook;
 }
 
-// Replaces the file by the bytes as a whole, or leaves it as it was.
+// Replaces the file by the bytes as a whole, or leaves it as it was. Unbuffered, so that a
+// short write (a full disc) is seen at once: a buffered one surfaces only in the flush at
+// commit(), which takes it for success and puts the cut file in place of the old one.
 bool writeWhole(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size()
+           && file.commit();
 }
 
 // Writes the bytes of a current-cart file that was not taken over completely to the backup,
@@ -347,6 +350,7 @@ QStringList KpAbstractOrder::fieldsOfLine(const QString& line)
 
 bool KpAbstractOrder::save(const QString& name)
 {
+    myLastSaveNotWritten = false;
     std::unique_ptr<QFile> target(fileForName(name));
     if (!target)
         return false;
@@ -370,10 +374,12 @@ bool KpAbstractOrder::save(const QString& name)
         if (!old.isEmpty() && !old.startsWith(QByteArray(versionLine).left(12)))
             keepBackup(backupPath(), old);
     }
+    // Unbuffered as writeWhole: a full disc must not put a cut cart in place of the old one.
     QSaveFile file(target->fileName());
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         qWarning().noquote() << QStringLiteral("KpAbstractOrder::save --- WARNING: cannot write "
                                                "'%1'.").arg(target->fileName());
+        myLastSaveNotWritten = true;
         return false;
     }
     const bool written = file.write(bytes) == bytes.size();
@@ -384,6 +390,7 @@ bool KpAbstractOrder::save(const QString& name)
                                                "failed; the earlier file stays.")
                                     .arg(target->fileName());
         file.cancelWriting();
+        myLastSaveNotWritten = true;
         return false;
     }
     return true;

@@ -99,6 +99,9 @@ public:
     // True while a load or another change of many lines runs (the current-cart file is
     // written once at its end).
     bool isLoading() const { return myLoading > 0; }
+    // The last save found its folder but could not write the file (a full disc): the file on
+    // disc holds an earlier state.
+    bool lastSaveNotWritten() const { return myLastSaveNotWritten; }
     // True while a load reads the current-cart file back (at start): the cart is the one the
     // customer left, not a change.
     bool isReadingCurrentCart() const { return myReadingCurrentCart; }
@@ -118,6 +121,7 @@ protected:
 
     QList<KpOrderItem*> myOrderItems;
     int myLoading = 0;
+    bool myLastSaveNotWritten = false;
     // False for a cart whose lines are none of the customer's (a re-order the server prepares):
     // its changes leave the album's "in shopping cart" marks alone.
     bool myMarksAlbumPictures = true;

@@ -500,8 +500,10 @@ bool KpCPRContainer::save(const QString& fileName)
     processEvents();
 
     QString error;
+    // Unbuffered: a short write (a full disc) is seen where it happens; a buffered one would
+    // surface only in the flush at commit(), which takes it for success and keeps a cut archive.
     QSaveFile target(fileName);
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         error = tr2("File can't be opened for writing.",
                     "@Zieldatei konnte nicht zum Schreiben geöffnet werden.");
     } else {

@@ -852,7 +852,48 @@ void KpOrder::update()
     recalcIsGenuine();
     emit countImagesChanged();
     if (!isLoading())
-        save(QString());
+        saveCurrentCart();
+}
+
+void KpOrder::saveCurrentCart()
+{
+    const bool saved = save(QString());
+    if (saved) {
+        myCartNotSaved = false;
+        myCartNotSavedTold = false;
+        return;
+    }
+    if (!lastSaveNotWritten())
+        return;
+    // The lines shown would be missing at the next start: the customer is told what to do,
+    // once until the file can be written again.
+    myCartNotSaved = true;
+    if (myCartNotSavedTold)
+        return;
+    myCartNotSavedTold = true;
+    KpPLUGIN::KpMessageBox::msgBox(
+        QMessageBox::Critical,
+        KpTR::TRANSLATE(tr("Shopping cart not saved."), tr("@Warenkorb nicht gespeichert.")),
+        KpTR::TRANSLATE(tr("<qt>The shopping cart could not be saved: there is not enough free disc "
+                           "space in the data folder, or its file could not be written. The lines "
+                           "shown stay in the shopping cart while the program runs, but the next "
+                           "start finds the shopping cart as it was last saved. Please free some "
+                           "disc space; the shopping cart is saved again with its next change and "
+                           "when the program ends.</qt>"),
+                        tr("@<qt>Der Warenkorb konnte nicht gespeichert werden: Im Datenverzeichnis "
+                           "ist nicht genug Speicherplatz frei, oder seine Datei konnte nicht "
+                           "geschrieben werden. Die angezeigten Positionen bleiben im Warenkorb, "
+                           "solange das Programm läuft; der nächste Start findet den Warenkorb "
+                           "aber so, wie er zuletzt gespeichert wurde. Bitte schaffen Sie "
+                           "Speicherplatz; der Warenkorb wird bei seiner nächsten Änderung und beim "
+                           "Beenden des Programms erneut gespeichert.</qt>")),
+        QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void KpOrder::saveAgainWhenNotSaved()
+{
+    if (myCartNotSaved && !isLoading())
+        saveCurrentCart();
 }
 
 bool KpOrder::editFirstUnfinishedItem()

@@ -249,6 +249,9 @@ public slots:
     void setVoucher(int slot, QString code);
     void setOptimize(bool on);
     void update() override;
+    // Saves the current cart's file again when its last save could not be written (a full
+    // disc that has room again), as the program ends.
+    void saveAgainWhenNotSaved();
     void setDifferentDeliveryAddress(bool on) { myDifferentDeliveryAddress = on; }
     virtual KpOrderItem* duplicateItem(int row);
 
@@ -273,6 +276,11 @@ protected:
     static KpOrder* myOrder;
     static KpOrder* myOldOrder;
     bool myRefusedLinesTold = false;
+    // The current cart's file could not be written, and the customer was told so (once,
+    // until a save succeeds again).
+    bool myCartNotSaved = false;
+    bool myCartNotSavedTold = false;
+    void saveCurrentCart();
 
 private slots:
     // The catalogue was read anew: every line takes the aspect ratio of its new product.

@@ -17,7 +17,9 @@
 #include <QtGui/QImage>
 #include <QtTest/QTest>
 
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
 
 using KpTestSupport::ZipEntry;
 using KpTestSupport::writeZip;
@@ -285,6 +287,48 @@ private slots:
             return folder + "/no/such/folder/x.cpr";
         });
         QVERIFY(!c.saveAs(false));
+    }
+
+    // "Save" of a product (a copy as a .cpr file, replacing an earlier copy) on a disc that
+    // takes no more bytes: the one box says that saving failed, no "Copy saved." follows, and
+    // the earlier copy stays as it was.
+    void savedCopyOnAFullDiscIsToldAndKeepsTheEarlierCopy()
+    {
+        KpCPRContainer c;
+        const QString folder = AlbumTest::scratch("fullsave");
+        const QString target = folder + "/copy.cpr";
+        QVERIFY(AlbumTest::writeFile(c.path() + "/layout.xml", QByteArray(3000, 'a')));
+        KpCPRContainer::setFileNameQuery([&](bool, const QString&, const QString&, const QString&) {
+            return target;
+        });
+        QVERIFY(c.save(target));
+        const QByteArray before = AlbumTest::readFile(target);
+        QVERIFY(AlbumTest::writeFile(c.path() + "/layout.xml", QByteArray(6000, 'b')));
+
+        KpTestSupport::boxTexts().clear();
+        KpPLUGIN::KpMessageBox::setAnswerPolicy([](KpPLUGIN::KpMessageBox* box) {
+            KpTestSupport::boxTexts() << box->text() + QLatin1Char('|') + box->informativeText();
+            QAbstractButton* replace = box->button(QMessageBox::Save);
+            return replace ? replace : box->button(QMessageBox::Ok);
+        });
+        struct rlimit unlimited;
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+        struct rlimit full = unlimited;
+        full.rlim_cur = 4000;
+        signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &full), 0);
+        const bool saved = c.saveAs(true);
+        setrlimit(RLIMIT_FSIZE, &unlimited);
+        KpPLUGIN::KpMessageBox::answerWith(QMessageBox::Ok);
+
+        QVERIFY(!saved);
+        const QStringList boxes = KpTestSupport::boxTexts();
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes.at(0), QStringLiteral("Save product.|The file \"copy.cpr\" already exists. Do you want to replace it?"));
+        QVERIFY2(boxes.at(1).startsWith(QStringLiteral("Saving failed.|Error while saving the file: Error while writing file. ")),
+                 qPrintable(boxes.at(1)));
+        QCOMPARE(AlbumTest::readFile(target), before);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{ "copy.cpr" });
     }
 
     void loadRefusals()

@@ -18,7 +18,9 @@
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QTest>
 
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -114,6 +116,29 @@ private slots:
         const QByteArray content = AlbumTest::readFile(albumFolder() + "/Latin");
         QVERIFY(content.contains("\tM\xfcll\n"));
         QVERIFY(content.contains("\t?mega\n"));
+    }
+
+    // An album saved on a disc that takes no more bytes: the save fails and the album's file
+    // keeps its pictures, not a cut or empty list taken for success.
+    void saveOnAFullDiscKeepsTheAlbumFile()
+    {
+        KpAlbum album(QStringLiteral("Full disc"));
+        album.addImages(AlbumTest::makeJpegs(AlbumTest::scratch("fulldisc"), 3));
+        QCOMPARE(album.rowCount(), 3);
+        QVERIFY(album.save());
+        const QString path = albumFolder() + "/Full disc";
+        const QByteArray before = AlbumTest::readFile(path);
+        QVERIFY(before.size() > 10);
+        struct rlimit unlimited;
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+        struct rlimit full = unlimited;
+        full.rlim_cur = 10;
+        signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &full), 0);
+        const bool saved = album.save();
+        setrlimit(RLIMIT_FSIZE, &unlimited);
+        QVERIFY(!saved);
+        QCOMPARE(AlbumTest::readFile(path), before);
     }
 
     void thePlaceholderAlbumIsNeverWritten()

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -838,6 +839,90 @@ private slots:
         QCOMPARE(after.readAll(), before);
         std::unique_ptr<QStringList> names(KpAbstractOrder::getOrders());
         QCOMPARE(*names, QStringList{ "safe" });
+    }
+
+    // A save on a full disc (every file is cut after its first 10 bytes) answers false and
+    // leaves the earlier file as it was, with no temporary file beside it: the current cart's
+    // file, written after every change, as a saved cart's.
+    void saveOnAFullDiscKeepsTheOldFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("current cart") << QString();
+        QTest::newRow("saved cart") << QStringLiteral("safe");
+    }
+
+    void saveOnAFullDiscKeepsTheOldFile()
+    {
+        QFETCH(QString, name);
+        addLine(cart, "101");
+        addLine(cart, "102", 2);
+        addLine(cart, "201", 3);
+        QVERIFY(cart->save(name));
+        const QString path = name.isEmpty() ? currentCartPath() : savedPath(name);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        QVERIFY(before.size() > 100);
+        const QStringList filesBefore = QDir(orderFolder()).entryList(QDir::Files | QDir::Hidden);
+
+        struct rlimit unlimited;
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+        struct rlimit full = unlimited;
+        full.rlim_cur = 10;
+        signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &full), 0);
+        // The change writes the current cart's file (and fails); the explicit save fails too.
+        cart->removeImageWrapper(cart->orderItems().first(), false);
+        const bool saved = cart->save(name);
+        setrlimit(RLIMIT_FSIZE, &unlimited);
+
+        QVERIFY(!saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        QCOMPARE(QDir(orderFolder()).entryList(QDir::Files | QDir::Hidden), filesBefore);
+    }
+
+    // Changes of the cart on a full disc: the first that cannot be written is told in one box,
+    // which says what to do; the changes after it add no box. Once there is room, the next
+    // save (a change, or the end of the program) writes the cart as shown, and a disc that
+    // fills again is told again.
+    void changesOnAFullDiscAreToldOnce()
+    {
+        addLine(cart, "101");
+        addLine(cart, "102", 2);
+        addLine(cart, "201", 3);
+        addLine(cart, "101", 4);
+        boxTexts().clear();
+        struct rlimit unlimited;
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+        struct rlimit full = unlimited;
+        full.rlim_cur = 10;
+        signal(SIGXFSZ, SIG_IGN);
+        const QString box = QStringLiteral(
+            "Shopping cart not saved.|<qt>The shopping cart could not be saved: there is not enough "
+            "free disc space in the data folder, or its file could not be written. The lines shown "
+            "stay in the shopping cart while the program runs, but the next start finds the "
+            "shopping cart as it was last saved. Please free some disc space; the shopping cart is "
+            "saved again with its next change and when the program ends.</qt>");
+
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &full), 0);
+        cart->removeImageWrapper(cart->orderItems().first(), true);
+        cart->removeImageWrapper(cart->orderItems().first(), true);
+        setrlimit(RLIMIT_FSIZE, &unlimited);
+        QCOMPARE(boxTexts(), QStringList{ box });
+        QCOMPARE(fileLines(currentCartPath()).size(), 5);
+
+        // Room again: the program's end writes the two lines shown.
+        cart->saveAgainWhenNotSaved();
+        QCOMPARE(fileLines(currentCartPath()).size(), 3);
+        QCOMPARE(boxTexts(), QStringList{ box });
+
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &full), 0);
+        cart->removeImageWrapper(cart->orderItems().first(), true);
+        setrlimit(RLIMIT_FSIZE, &unlimited);
+        QCOMPARE(boxTexts(), (QStringList{ box, box }));
+        QCOMPARE(fileLines(currentCartPath()).size(), 3);
     }
 
     void names_data()

@@ -6,7 +6,9 @@
 #include <QtGui/QPixmap>
 #include <QtTest/QtTest>
 
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
 
 #include "KpConfig.h"
 #include "KpDiskSpace.h"
@@ -45,6 +47,7 @@ private slots:
     void copyFileRespectsDates_data();
     void copyFileRespectsDates();
     void copyFileFailureKeepsTheTarget();
+    void copyFileOnAFullDiscKeepsTheTarget();
     void copyResourceCopiesTheMarkerLastAndOnlyOnSuccess();
     void copyDirWithoutUpdateLeavesAnExistingTarget();
     void copyDirComparesMarkers();
@@ -294,6 +297,26 @@ void TestPlatform::copyFileFailureKeepsTheTarget()
     QVERIFY(writeFile(m_root + QStringLiteral("/blocker"), "file"));
     QVERIFY(!KpPlatformIndependent::copyFile(to, m_root + QStringLiteral("/blocker/a.xml"),
                                              true));
+}
+
+// A copy on a disc that takes no more bytes (a picture put into the store of a full data
+// folder): the copy fails and the target stays as it was, not a cut file.
+void TestPlatform::copyFileOnAFullDiscKeepsTheTarget()
+{
+    const QString from = m_tmp->filePath(QStringLiteral("picture.png"));
+    const QString to = m_root + QStringLiteral("/store.png");
+    QVERIFY(writeFile(from, QByteArray(5000, 'p')));
+    QVERIFY(writeFile(to, "previous"));
+    struct rlimit unlimited;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    struct rlimit full = unlimited;
+    full.rlim_cur = 1000;
+    signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &full), 0);
+    const bool copied = KpPlatformIndependent::copyFile(from, to, true);
+    setrlimit(RLIMIT_FSIZE, &unlimited);
+    QVERIFY(!copied);
+    QCOMPARE(readFile(to), QByteArray("previous"));
 }
 
 void TestPlatform::copyResourceCopiesTheMarkerLastAndOnlyOnSuccess()

@@ -77,8 +77,10 @@ bool copyContents(const QString& from, const QString& to)
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly))
         return false;
+    // Unbuffered: a short write (a full disc) is seen here; a buffered one surfaces only in the
+    // flush at commit(), which takes it for success and puts a cut copy in place.
     QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly))
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     QByteArray block;
     while (!(block = source.read(kBlockSize)).isEmpty()) {
