@@ -267,6 +267,19 @@ QString productInCart(const QString& productID, const QString& containerPath)
         name).text();
 }
 
+QString messageOnProductInCart(const QString& text, const QString& productID,
+                               const QString& containerPath)
+{
+    // The host's box guesses plain or rich from the text it is handed: a plain message that
+    // would read as rich (a title like "<b>x") goes escaped in a rich frame.
+    const QString message = KpPLUGIN::KpMessageText::fill(QStringLiteral("%1 %2"), text,
+                                                          productInCart(productID, containerPath))
+                                .text();
+    if (!KpPLUGIN::KpMessageText::readsAsRich(message))
+        return message;
+    return QStringLiteral("<qt>") + KpPLUGIN::KpMessageText::escaped(message) + QStringLiteral("</qt>");
+}
+
 void keepOrderRefusal(KpComplexProduct& product, const QString& reason)
 {
     const QString containerPath = product.containerDir().absolutePath();
