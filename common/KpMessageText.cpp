@@ -65,6 +65,17 @@ QString KpMessageText::escaped(const QString& value)
         case '\n':
             out += QLatin1String("<br>");
             break;
+        case '\t':
+        case '\v':
+        case '\f':
+        case '\r':
+        case 0x85:
+        case 0x2028:
+        case 0x2029:
+            // Rich text folds these into a space, even written as references; text that keeps
+            // its white space keeps them.
+            out += QStringLiteral("<span style=\"white-space:pre-wrap\">&#%1;</span>").arg(c.unicode());
+            break;
         case ' ':
             // Rich text folds a run of spaces into one and drops them at the ends of a line.
             out += afterSpace || i + 1 == value.size() || value.at(i + 1) == QLatin1Char('\n')

@@ -452,7 +452,8 @@ void KpBrowserResource::removeOwnSelectedResources()
         KpMessageBox::msgBox(QMessageBox::Warning,
                              translate("The resource could not be deleted.",
                                        "@Die Resource konnte nicht gelöscht werden."),
-                             failed.join(QLatin1Char('\n')), QMessageBox::Ok, QMessageBox::Ok);
+                             KpPLUGIN::KpMessageText::plain(failed.join(QLatin1Char('\n'))), QMessageBox::Ok,
+                             QMessageBox::Ok);
     }
     if (removed > 0 && myCategoryBox)
         changeSelectedCategory(myCategoryBox->currentText());

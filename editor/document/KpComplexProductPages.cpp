@@ -267,6 +267,16 @@ QString productInCart(const QString& productID, const QString& containerPath)
         name).text();
 }
 
+QString messageOnProductInCart(const QString& text, const QString& productID,
+                               const QString& containerPath)
+{
+    // The host's box guesses plain or rich from the text it is handed: a plain message that
+    // would read as rich (a title like "<b>x") goes escaped in a rich frame.
+    return KpPLUGIN::KpMessageText::fill(QStringLiteral("%1 %2"), text,
+                                         productInCart(productID, containerPath))
+        .autoText();
+}
+
 void keepOrderRefusal(KpComplexProduct& product, const QString& reason)
 {
     const QString containerPath = product.containerDir().absolutePath();

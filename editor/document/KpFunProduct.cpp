@@ -10,7 +10,6 @@
 
 #include "KpFunComChangeOrientation.h"
 #include "KpFunGScene.h"
-#include "KpMessageText.h"
 #include "KpGIPageGroup.h"
 #include "KpLumoraInterface.h"
 #include "KpPageVerdict.h"
@@ -346,15 +345,12 @@ bool KpFunProduct::print(const QString& file)
                              << "has no printable content.";
         if (KpLumoraInterface* h = host())
             h->showMessage(tr2("Error while preparing", "@Fehler beim Aufbereiten"),
-                           KpPLUGIN::KpMessageText::plain(
+                           KpPageVerdict::messageOnProductInCart(
                                tr2("One fun product doesn't contain printable content. Order "
-                               "process will be canceled.",
-                               "@Ein Fun-Artikel enthält keinen zu druckenden Inhalt. Deshalb "
-                               "wird der Bestellprozess abgebrochen.")
-                               + QLatin1Char(' ')
-                               + KpPageVerdict::productInCart(myProductID,
-                                                              myContainer.absolutePath()))
-                               .autoText());
+                                   "process will be canceled.",
+                                   "@Ein Fun-Artikel enthält keinen zu druckenden Inhalt. Deshalb "
+                                   "wird der Bestellprozess abgebrochen."),
+                               myProductID, myContainer.absolutePath()));
         contentOk = false;
     }
     if (isTransposed())

@@ -60,6 +60,10 @@ QString refusalText(const QString& reason);
 // facade's lineName) and, where the host knows it, its line, so that two lines of one product
 // without a title are told apart.
 QString productInCart(const QString& productID, const QString& containerPath);
+// A message for the host's box: the text followed by productInCart, in a form the host shows
+// as it stands whatever the product's name or title holds.
+QString messageOnProductInCart(const QString& text, const QString& productID,
+                               const QString& containerPath);
 // An order refused the product's order files (refusalOfOrderFiles): the reason is kept in the
 // container with the state of the product's layout file, and the verdict written anew, so
 // that the cart marks the line and stops the next order before it starts.

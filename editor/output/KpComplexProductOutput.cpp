@@ -18,7 +18,6 @@
 
 #include "KpException.h"
 #include "KpGIBase.h"
-#include "KpMessageText.h"
 #include "KpGIImgContent.h"
 #include "KpGIPageGroup.h"
 #include "KpGScene.h"
@@ -208,26 +207,20 @@ void KpComplexProduct::showPreparationMessage(bool tooSmall)
     if (!h || myQuietOutput)
         return;
     // The customer learns which line of the cart it is.
-    const QString line =
-        KpPageVerdict::productInCart(myProductID, myContainer.absolutePath());
-    if (tooSmall)
-        h->showMessage(tr2("Error while preparing", "@Fehler beim Aufbereiten"),
-                       KpPLUGIN::KpMessageText::plain(tr2("A transmission file is too small. Maybe your didn't confgure a "
-                           "product. The ordering process has been stopped.",
-                           "@Eine Übertragungsdatei ist zu klein. Möglicherweise haben Sie ein "
-                           "Produkt nicht gestaltet und es ist noch leer. Deshalb wird der "
-                           "Bestellprozess abgebrochen.")
-                           + QLatin1Char(' ') + line)
-                           .autoText());
-    else
-        h->showMessage(tr2("Error while preparing", "@Fehler beim Aufbereiten"),
-                       KpPLUGIN::KpMessageText::plain(tr2("A transmission file could not be generated completely. Maybe your "
-                           "disc is full. The ordering process has been stopped.",
-                           "@Eine Übertragungsdatei konnte nicht vollständig erzeugt werden. "
-                           "Möglicherweise ist Ihre Festplatte voll. Deshalb wird der "
-                           "Bestellprozess abgebrochen.")
-                           + QLatin1Char(' ') + line)
-                           .autoText());
+    const QString text =
+        tooSmall ? tr2("A transmission file is too small. Maybe your didn't confgure a "
+                       "product. The ordering process has been stopped.",
+                       "@Eine Übertragungsdatei ist zu klein. Möglicherweise haben Sie ein "
+                       "Produkt nicht gestaltet und es ist noch leer. Deshalb wird der "
+                       "Bestellprozess abgebrochen.")
+                 : tr2("A transmission file could not be generated completely. Maybe your "
+                       "disc is full. The ordering process has been stopped.",
+                       "@Eine Übertragungsdatei konnte nicht vollständig erzeugt werden. "
+                       "Möglicherweise ist Ihre Festplatte voll. Deshalb wird der "
+                       "Bestellprozess abgebrochen.");
+    h->showMessage(tr2("Error while preparing", "@Fehler beim Aufbereiten"),
+                   KpPageVerdict::messageOnProductInCart(text, myProductID,
+                                                         myContainer.absolutePath()));
 }
 
 bool KpComplexProduct::holdsPictures() const

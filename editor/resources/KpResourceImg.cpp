@@ -60,7 +60,7 @@ bool saveJpeg(const QImage& picture, const QString& path, int quality)
     return overWhite(picture).save(path, "JPEG", quality);
 }
 
-void criticalBox(const QString& informative)
+void criticalBox(const KpPLUGIN::KpMessageText& informative)
 {
     KpPLUGIN::KpMessageBox::msgBox(QMessageBox::Critical,
                                    tr2("Critcal error.", "@Kritischer Fehler."), informative,
@@ -179,12 +179,13 @@ KpResourceImg* KpResourceImg::createNewImg(const QString& file, const QDir& fold
             delete resource;
         }
         delete picture;
-        criticalBox(tr2("The file %0 could not be copied. This picture will not get included "
-                        "into your product. Perhaps there&apos;s not enough free disc space.",
-                        "@Die Datei %0 konnte nicht kopiert werden. Dieses Bild wird deshalb "
-                        "nicht in Ihr Produkt übernommen. Möglicherweise ist in Ihrem "
-                        "Datenverzeichnis nicht genug Speicherplatz frei.")
-                        .replace(QLatin1String("%0"), file));
+        criticalBox(KpPLUGIN::KpMessageText::fill(
+            tr2("The file %1 could not be copied. This picture will not get included "
+                "into your product. Perhaps there&apos;s not enough free disc space.",
+                "@Die Datei %1 konnte nicht kopiert werden. Dieses Bild wird deshalb "
+                "nicht in Ihr Produkt übernommen. Möglicherweise ist in Ihrem "
+                "Datenverzeichnis nicht genug Speicherplatz frei."),
+            file));
         return nullptr;
     }
     resource->importExifToImgInfo();

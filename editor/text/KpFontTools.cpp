@@ -136,12 +136,13 @@ QFont KpFontTools::selectFont(bool& ok, const QFont& initial)
             QMessageBox::Warning,
             KpProductPluginFacade::translate(QObject::tr("Bad Font Quality"),
                                              QObject::tr("@Schlechte Schriftqualität")),
-            KpProductPluginFacade::translate(
-                QObject::tr("This Font '%0' will look very grainy in print. We strongly "
-                            "recommend to choose a different font."),
-                QObject::tr("@Diese Schrift '%0' wird im Druck sehr pixelig aussehen. Wir "
-                            "empfehlen dringend, eine andere Schrift zu wählen."))
-                .replace(QStringLiteral("%0"), chosen.family()),
+            KpPLUGIN::KpMessageText::fill(
+                KpProductPluginFacade::translate(
+                    QObject::tr("This Font '%1' will look very grainy in print. We strongly "
+                                "recommend to choose a different font."),
+                    QObject::tr("@Diese Schrift '%1' wird im Druck sehr pixelig aussehen. Wir "
+                                "empfehlen dringend, eine andere Schrift zu wählen.")),
+                chosen.family()),
             QMessageBox::Ok, QMessageBox::Ok);
         box.setDetailedText(KpProductPluginFacade::translate(
                                 QObject::tr("The following font should work:\n"),

@@ -77,10 +77,10 @@ void KpLayoutWidget::createTemplateInSpecifiedDir()
         return;
     const QFileInfo target(path);
     const QString failed = tr2("Template not saved.", "@Vorlage nicht gespeichert.");
-    const QString notWritten = tr2("The page template could not be written to %0.",
-                                   "@Die Seitenvorlage konnte nicht nach %0 geschrieben werden.")
-                                   .replace(QLatin1String("%0"),
-                                            QDir::toNativeSeparators(target.absoluteFilePath()));
+    const KpPLUGIN::KpMessageText notWritten = KpPLUGIN::KpMessageText::fill(
+        tr2("The page template could not be written to %1.",
+            "@Die Seitenvorlage konnte nicht nach %1 geschrieben werden."),
+        QDir::toNativeSeparators(target.absoluteFilePath()));
     if (!QDir(target.absolutePath()).mkpath(target.fileName())) {
         qWarning().noquote() << "KpLayoutWidget::createTemplateInSpecifiedDir --- WARNING: cannot "
                                 "make"

@@ -32,11 +32,11 @@ namespace {
 
 const KpEditorTexts tr2("QObject");
 
-// A failure the customer must hear of; %0 in the text is the file or folder.
-void tellFailure(const QString& title, QString text, const QString& path)
+// A failure the customer must hear of; %1 in the text is the file or folder.
+void tellFailure(const QString& title, const QString& text, const QString& path)
 {
     KpPLUGIN::KpMessageBox::msgBox(QMessageBox::Warning, title,
-                                   text.replace(QLatin1String("%0"), QDir::toNativeSeparators(path)),
+                                   KpPLUGIN::KpMessageText::fill(text, QDir::toNativeSeparators(path)),
                                    QMessageBox::Ok, QMessageBox::Ok);
 }
 
@@ -109,8 +109,8 @@ void KpLayoutWidget::printProduct()
         qWarning().noquote() << "KpLayoutWidget::printProduct --- WARNING: printing to" << name
                              << "failed";
         tellFailure(tr2("Printing failed.", "@Drucken fehlgeschlagen."),
-                    tr2("The product could not be written to %0.",
-                        "@Das Produkt konnte nicht nach %0 geschrieben werden."),
+                    tr2("The product could not be written to %1.",
+                        "@Das Produkt konnte nicht nach %1 geschrieben werden."),
                     name + suffix);
     }
 }
@@ -155,8 +155,8 @@ void KpLayoutWidget::saveProductTemplate()
         qWarning().noquote() << "KpLayoutWidget::saveProductTemplate --- WARNING: copying to"
                              << folder << "failed";
         tellFailure(tr2("Template not saved.", "@Vorlage nicht gespeichert."),
-                    tr2("The product could not be copied into the template folder %0.",
-                        "@Das Produkt konnte nicht in den Vorlagenordner %0 kopiert werden."),
+                    tr2("The product could not be copied into the template folder %1.",
+                        "@Das Produkt konnte nicht in den Vorlagenordner %1 kopiert werden."),
                     folder);
     }
 }

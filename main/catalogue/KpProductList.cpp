@@ -486,7 +486,7 @@ void KpProductList::fatalNoProducts()
                                 tr("@<qt>Das Programm konnte seine Produktliste nicht in seinen Datenordner "
                                    "%1 kopieren, weil dort kein Speicherplatz mehr frei ist. Bitte schaffen "
                                    "Sie auf diesem Laufwerk Platz und starten Sie das Programm erneut.</qt>")),
-                folder.toHtmlEscaped()),
+                folder),
             QMessageBox::Ok, QMessageBox::Ok);
         KpFatal::stop(QStringLiteral("KpProductList::updateProductNameList --- FATAL: no free disc space "
                                      "for the product list in %1")

@@ -236,9 +236,10 @@ void KpApplicationConfig::checkConfiguration()
     KpPLUGIN::KpMessageBox::msgBox(
         QMessageBox::Warning,
         KpTR::TRANSLATE(tr("Configuration problem(s)!"), tr("@Konfigurationsproblem(e)!")),
-        KpTR::TRANSLATE(tr("The following problem occured: "),
-                        tr("@Folgendes Problem ist aufgetreten: "))
-            + "<br><br>" + problems.join(QLatin1Char('\n')),
+        KpPLUGIN::KpMessageText::fill(QStringLiteral("%1<br><br>%2"),
+                                      KpTR::TRANSLATE(tr("The following problem occured: "),
+                                                      tr("@Folgendes Problem ist aufgetreten: ")),
+                                      problems.join(QLatin1Char('\n'))),
         QMessageBox::Ok, QMessageBox::Ok);
 }
 

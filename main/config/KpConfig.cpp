@@ -770,7 +770,8 @@ void KpConfig::settleRootDirectory(const QString& stored)
     bool claimable = false;
     myRootDirectory = KpDataRoot::settleRoot(stored, defaultRootDirectory(), &claimable, &error);
     if (!error.isEmpty()) {
-        myDataRootError = error;
+        // The reason names the folder; the box reads it as rich text, so it stands escaped.
+        myDataRootError = KpPLUGIN::KpMessageText::fill(QStringLiteral("<qt>%1</qt>"), error).text();
         return;
     }
     if (claimable)
@@ -864,10 +865,10 @@ bool KpConfig::installDirs()
     need(myPluginsDir, root, QStringLiteral("Plugins"));
 
     if (!failed.isEmpty()) {
-        myDataRootError =
+        myDataRootError = KpPLUGIN::KpMessageText::fill(
             KpTR::TRANSLATE(tr("These folders cannot be created:<br>%1"),
-                            tr("@Diese Ordner können nicht angelegt werden:<br>%1"))
-                .arg(failed.join(QStringLiteral("<br>")));
+                            tr("@Diese Ordner können nicht angelegt werden:<br>%1")),
+            failed.join(QLatin1Char('\n'))).text();
         return false;
     }
 

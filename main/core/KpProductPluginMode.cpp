@@ -82,7 +82,7 @@ KpProductPluginInterface* KpProductPluginMode::pluginForOrderItem(KpOrderItem* i
             return loaded;
 
         qWarning().noquote() << QStringLiteral("MISSING PLUGIN %1").arg(name);
-        QString text = QStringLiteral("<qt>") +
+        QString pattern = QStringLiteral("<qt>") +
                        KpTR::TRANSLATE(
                            tr("Editing this product needs a plugin which is not included in "
                               "this version of the program or it is out-of-date (plugin "
@@ -91,13 +91,13 @@ KpProductPluginInterface* KpProductPluginMode::pluginForOrderItem(KpOrderItem* i
                            tr("@Um dieses Produkt zu bearbeiten, wird ein Plugin benötigt, "
                               "welches in Ihrer Installation nicht vorhanden ist oder in einer "
                               "veralteten Version vorliegt (Plugin '%1').<br><br>Sie können das "
-                              "benötigte Plugin herunterladen, ohne das Programm zu beenden."))
-                           .arg(name);
+                              "benötigte Plugin herunterladen, ohne das Programm zu beenden."));
         if (!address.isEmpty())
-            text += QStringLiteral("<br><br>Sie können dieses Produkt alternativ über den "
+            pattern += QStringLiteral("<br><br>Sie können dieses Produkt alternativ über den "
                                    "Webbrowser bestellen. Auch hier wird dieses Programm nicht "
                                    "beendet.");
-        text += QStringLiteral("</qt>");
+        pattern += QStringLiteral("</qt>");
+        const KpPLUGIN::KpMessageText text = KpPLUGIN::KpMessageText::fill(pattern, name);
 
         KpPLUGIN::KpMessageBox box(QMessageBox::Question,
                                    KpTR::TRANSLATE(tr("Plugin missing."),

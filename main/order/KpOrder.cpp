@@ -834,12 +834,13 @@ void KpOrder::productChanged()
 
 void KpOrder::showInvalidProductDialog(const QString& productName)
 {
-    QString text = KpTR::TRANSLATE(
-        tr("<qt>You cannot combine the product \"%0\" with the other products in the shopping "
-           "cart.</qt>"),
-        tr("@<qt>Sie können das Produkt \"%0\" nicht zusammen mit den anderen Produkten im "
-           "Warenkorb bestellen.</qt>"));
-    text.replace(QStringLiteral("%0"), productName);
+    const KpPLUGIN::KpMessageText text = KpPLUGIN::KpMessageText::fill(
+        KpTR::TRANSLATE(
+            tr("<qt>You cannot combine the product \"%1\" with the other products in the shopping "
+               "cart.</qt>"),
+            tr("@<qt>Sie können das Produkt \"%1\" nicht zusammen mit den anderen Produkten im "
+               "Warenkorb bestellen.</qt>")),
+        productName);
     KpPLUGIN::KpMessageBox::msgBox(QMessageBox::Information,
                                    KpTR::TRANSLATE(tr("Invalid Product."), tr("Ungültiges Produkt")),
                                    text, QMessageBox::Ok, QMessageBox::Ok);
@@ -1746,13 +1747,13 @@ void KpOrder::addFiles(QStringList files, bool fromFileSystem, KpAbstractProduct
     // group sets refuse, and no picture of the batch could be copied for it.
     const QString line = KpConfig::instance()->productLine();
     if (!product->hasProductLine(line)) {
-        QString text = KpTR::TRANSLATE(
-            tr("<qt>The product \"%0\" does not belong to the product line \"%1\" and cannot be put "
-               "into the shopping cart.</qt>"),
-            tr("@<qt>Das Produkt \"%0\" gehört nicht zur Produktlinie \"%1\" und kann nicht in den "
-               "Warenkorb gelegt werden.</qt>"));
-        text.replace(QStringLiteral("%0"), productName.toHtmlEscaped());
-        text.replace(QStringLiteral("%1"), line.toHtmlEscaped());
+        const KpPLUGIN::KpMessageText text = KpPLUGIN::KpMessageText::fill(
+            KpTR::TRANSLATE(
+                tr("<qt>The product \"%1\" does not belong to the product line \"%2\" and cannot be put "
+                   "into the shopping cart.</qt>"),
+                tr("@<qt>Das Produkt \"%1\" gehört nicht zur Produktlinie \"%2\" und kann nicht in den "
+                   "Warenkorb gelegt werden.</qt>")),
+            productName, line);
         KpPLUGIN::KpMessageBox::msgBox(QMessageBox::Information,
                                        KpTR::TRANSLATE(tr("Invalid Product."), tr("Ungültiges Produkt")),
                                        text, QMessageBox::Ok, QMessageBox::Ok);

@@ -366,13 +366,14 @@ void KpCDOrderCollector::writingFailed()
 {
     KpPLUGIN::KpMessageBox::msgBox(
         QMessageBox::Warning, tr2("Writing failed.", "@Schreiben fehlgeschlagen."),
-        tr2("<qt>An error occured during writing to hard disk.<br>Please check if there is some "
-            "space left on your hard disk.</qt>",
-            "@<qt>Das Schreiben der Daten auf die Festplatte ist fehlgeschlagen.<br>Bitte prüfen "
-            "Sie, ob die Festplatte eventuell voll ist.</qt>")
-            + tr2("<qt>The files written so far are kept in %1.</qt>",
-                  "@<qt>Die bisher geschriebenen Dateien bleiben in %1.</qt>")
-                  .arg(mySourceDir.toHtmlEscaped()),
+        KpPLUGIN::KpMessageText::fill(
+            tr2("<qt>An error occured during writing to hard disk.<br>Please check if there is some "
+                "space left on your hard disk.</qt>",
+                "@<qt>Das Schreiben der Daten auf die Festplatte ist fehlgeschlagen.<br>Bitte prüfen "
+                "Sie, ob die Festplatte eventuell voll ist.</qt>")
+                + tr2("<qt>The files written so far are kept in %1.</qt>",
+                      "@<qt>Die bisher geschriebenen Dateien bleiben in %1.</qt>"),
+            mySourceDir),
         QMessageBox::Ok, QMessageBox::Ok);
 }
 
@@ -398,20 +399,23 @@ void KpCDOrderCollector::writeFileFailed(const QString& file)
 
 void KpCDOrderCollector::writeFileFailed(const QString& file, bool blankBeforeReason)
 {
-    QString text = QStringLiteral("<qt>");
+    // The folder or file is put in once, as it stands.
+    QString pattern = QStringLiteral("<qt>");
+    QString path = mySourceDir;
     if (file.isEmpty()) {
-        text += tr2("It was not possible to write to the directory  ", "@In das Verzeichnis ") + mySourceDir
-                + tr2(" .", "@ konnte leider nicht geschrieben werden.");
+        pattern += tr2("It was not possible to write to the directory  ", "@In das Verzeichnis ")
+                   + QStringLiteral("%1") + tr2(" .", "@ konnte leider nicht geschrieben werden.");
     } else {
-        text += tr2("The file ", "@Die Datei ") + mySourceDir;
+        pattern += tr2("The file ", "@Die Datei ") + QStringLiteral("%1");
         if (!file.startsWith(QLatin1Char('/')))
-            text += QLatin1Char('/');
-        text += file;
+            path += QLatin1Char('/');
+        path += file;
         if (blankBeforeReason)
-            text += QLatin1Char(' ');
-        text += tr2("can't be written", "@ konnte leider nicht angelegt werden");
+            pattern += QLatin1Char(' ');
+        pattern += tr2("can't be written", "@ konnte leider nicht angelegt werden");
     }
-    text += QStringLiteral("</qt>");
-    KpPLUGIN::KpMessageBox::msgBox(QMessageBox::Warning, tr2("Write Error", "@Schreibfehler"), text,
-                                   QMessageBox::Ok, QMessageBox::Ok);
+    pattern += QStringLiteral("</qt>");
+    KpPLUGIN::KpMessageBox::msgBox(QMessageBox::Warning, tr2("Write Error", "@Schreibfehler"),
+                                   KpPLUGIN::KpMessageText::fill(pattern, path), QMessageBox::Ok,
+                                   QMessageBox::Ok);
 }

@@ -28,6 +28,7 @@
 #include "KpOrder.h"
 #include "KpOrderController.h"
 #include "KpOrderItem.h"
+#include "KpOutsideNames.h"
 #include "KpProductList.h"
 #include "KpSaveOrderController.h"
 #include "KpTR.h"
@@ -678,6 +679,48 @@ private slots:
         QCOMPARE(cart->rowCount(), 0);
         QCOMPARE(boxTexts(), QStringList{ "Invalid Product.|<qt>The product \"Poster\" does not belong to the "
                                           "product line \"retro\" and cannot be put into the shopping cart.</qt>" });
+    }
+
+    // The product's name (from the lab's price list) and the product line stand in that box as
+    // they are: put in once, never taken as markup.
+    void productOfAnotherLineIsNamedAsItStands_data()
+    {
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("markup") << "<b>fett" << "retro";
+        QTest::newRow("%1 in the product") << "Poster %1" << "retro";
+        QTest::newRow("%2 and markup in both") << "Tom & <b>%2" << "<i>retro</i> & %1";
+        QTest::newRow("entity") << "Tom &amp; Jerry" << "a < b";
+    }
+
+    void productOfAnotherLineIsNamedAsItStands()
+    {
+        QFETCH(QString, product);
+        QFETCH(QString, line);
+        QString text = KpTestSupport::fixtureText(QStringLiteral("cart/productlist.xml"));
+        const int start = text.indexOf("<productID>201</productID>");
+        text.insert(text.indexOf("</product>", start), "<productLine>classic</productLine>");
+        text.replace(text.indexOf("<description>Poster</description>", start),
+                     int(qstrlen("<description>Poster</description>")),
+                     "<description>" + product.toHtmlEscaped() + "</description>");
+        useCatalogue(text);
+        KpConfig::instance()->setProductLine(line);
+        QStringList seen;
+        KpPLUGIN::KpMessageBox::setAnswerPolicy([&seen](KpPLUGIN::KpMessageBox* box) {
+            seen << KpTestSupport::shownText(box, false) + QLatin1Char('|') + KpTestSupport::shownText(box, true);
+            return box->button(QMessageBox::Ok);
+        });
+        auto restore = qScopeGuard([] {
+            KpPLUGIN::KpMessageBox::setAnswerPolicy({});
+            KpConfig::instance()->setProductLine(QString());
+            useCatalogue();
+        });
+        cart = freshWatchedCart(tester);
+        cart->addFiles({ picturePath("line1.jpg") }, true, KpProductList::productList()->findProductByID("201"));
+        QCOMPARE(cart->rowCount(), 0);
+        QCOMPARE(seen, QStringList{ "Invalid Product.|The product \"" + product
+                                    + "\" does not belong to the product line \"" + line
+                                    + "\" and cannot be put into the shopping cart." });
     }
 
     void brokenPictureIsReportedAndSkipped()

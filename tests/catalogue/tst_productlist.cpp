@@ -15,6 +15,7 @@
 #include "KpDiskSpace.h"
 #include "KpFatal.h"
 #include "KpNetworking.h"
+#include "KpOutsideNames.h"
 #include "KpPluginResource.h"
 #include "KpProductList.h"
 #include "KpTR.h"
@@ -367,6 +368,45 @@ private slots:
         const QString folder = QDir::toNativeSeparators(QDir(KpConfig::instance()->rootDirectory()).absolutePath());
         QCOMPARE(boxes, QStringList{ title + "|" + text.arg(folder.toHtmlEscaped()) });
         QCOMPARE(KpFatal::stopCount(), 1);
+    }
+
+    // The data folder in that box is named as it stands, whatever its name holds.
+    void fullDiscNamesTheDataFolderAsItStands_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const auto& name : KpTestSupport::boxFileNames())
+            QTest::newRow(qPrintable(name.first)) << name.second;
+    }
+    void fullDiscNamesTheDataFolderAsItStands()
+    {
+        QFETCH(QString, name);
+        QFile::remove(configPath("productlist.xml"));
+        KpConfig* config = KpConfig::instance();
+        const QString root = config->rootDirectory();
+        config->setRootDirectory(QDir::tempPath() + QStringLiteral("/") + name + QStringLiteral("/"));
+        KpDiskSpace::setProvider([](const QString&) {
+            KpDiskSpace::Space space;
+            space.valid = true;
+            space.total = 1e12;
+            space.free = 0.0;
+            return space;
+        });
+        const auto restore = qScopeGuard([config, root] {
+            KpDiskSpace::setProvider({});
+            config->setRootDirectory(root);
+        });
+        KpFatal::Guard guard;
+        QStringList boxes;
+        KpPLUGIN::KpMessageBox::setAnswerPolicy([&boxes](KpPLUGIN::KpMessageBox* box) {
+            boxes << KpTestSupport::shownText(box, false) + "|" + KpTestSupport::shownText(box, true);
+            return box->button(QMessageBox::Ok);
+        });
+        QVERIFY_THROWS_EXCEPTION(KpFatalError, KpProductList::productList());
+        KpPLUGIN::KpMessageBox::answerWith(QMessageBox::Ok);
+        QCOMPARE(boxes, QStringList{ "No free disc space available.|The program could not copy its product list "
+                                     "into its data folder " + QDir::tempPath() + "/" + name
+                                     + ", because there is no free disc space left there. Please free some disc "
+                                       "space on that drive and start the program again." });
     }
 
     // Outside a test's guard the stop ends the program with a failure status, never with 0.

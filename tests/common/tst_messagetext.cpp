@@ -77,6 +77,7 @@ private slots:
             QTest::newRow(qPrintable(name.first)) << name.second;
         QTest::newRow("line break") << QStringLiteral("first\nsecond");
         QTest::newRow("spaces") << QStringLiteral(" two  spaces ");
+        QTest::newRow("tab") << QStringLiteral("a\tb");
     }
 
     // A plain text stays plain whatever the name holds; a rich text shows the name as it is.

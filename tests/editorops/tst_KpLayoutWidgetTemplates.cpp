@@ -7,6 +7,8 @@
 #include "KpGIPageGroup.h"
 #include "KpGScene.h"
 #include "KpLayoutWidget.h"
+#include "KpMessageBox.h"
+#include "KpOutsideNames.h"
 #include "KpPage.h"
 
 #include <QtCore/QFile>
@@ -68,6 +70,8 @@ private slots:
     void saveProductTemplate();
     void failuresAreTold_data();
     void failuresAreTold();
+    void namesInFailuresStandAsTheyAre_data();
+    void namesInFailuresStandAsTheyAre();
 
 private:
     std::unique_ptr<KpEditorHost> myEnv;
@@ -264,6 +268,32 @@ void tst_KpLayoutWidgetTemplates::failuresAreTold()
     }
     QCOMPARE(KpEditorTestSupport::boxTexts(),
              told.isEmpty() ? QStringList() : QStringList(told.replace("%0", root)));
+}
+
+void tst_KpLayoutWidgetTemplates::namesInFailuresStandAsTheyAre_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const auto& name : KpTestSupport::boxFileNames())
+        QTest::newRow(qPrintable(name.first)) << name.second;
+}
+
+// The file the customer chose for a print that failed is named as it stands, whatever it holds.
+void tst_KpLayoutWidgetTemplates::namesInFailuresStandAsTheyAre()
+{
+    QFETCH(QString, name);
+    const QString root = myEnv->tree.root();
+    myProduct->orderFiles = QStringList{"all.pdf"};
+    myProduct->printFails = true;
+    myDialogs->saveFileNames << root + "/out/" + name;
+    QStringList seen;
+    KpPLUGIN::KpMessageBox::setAnswerPolicy([&seen](KpPLUGIN::KpMessageBox* box) -> QAbstractButton* {
+        seen << KpTestSupport::shownText(box, false) + QLatin1Char('|') + KpTestSupport::shownText(box, true);
+        return box->button(QMessageBox::Ok);
+    });
+    myWidget->printProduct();
+    KpEditorTestSupport::answerBoxes(QMessageBox::Ok);
+    QCOMPARE(seen, QStringList{"Printing failed.|The product could not be written to " + root + "/out/" + name
+                               + ".pdf."});
 }
 
 QTEST_MAIN(tst_KpLayoutWidgetTemplates)

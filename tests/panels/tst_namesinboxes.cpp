@@ -5,10 +5,12 @@
 #include "PanelsFixture.h"
 
 #include "KpAlbumController.h"
+#include "KpCDOrderCollector.h"
 #include "KpCPRContainer.h"
 #include "KpConfig.h"
 #include "KpImage.h"
 #include "KpMessageBox.h"
+#include "KpOrder.h"
 #include "KpOutsideNames.h"
 #include "KpTR.h"
 #include "KpTextPrinting.h"
@@ -72,7 +74,10 @@ private slots:
                                 QStringLiteral("save as: file exists"),
                                 QStringLiteral("picture too large"),
                                 QStringLiteral("copying failed"),
-                                QStringLiteral("order on the server")};
+                                QStringLiteral("order on the server"),
+                                QStringLiteral("product cannot be combined"),
+                                QStringLiteral("CD order: file not written"),
+                                QStringLiteral("CD order: folder not written")};
         const QList<QPair<QString, QString>> names = KpTestSupport::boxFileNames();
         for (const QString& road : roads) {
             for (const auto& name : names)
@@ -152,6 +157,30 @@ private slots:
                          + QStringLiteral(" was not taken.\nYour order is on the lab's server and can be continued: "
                                           "start the order again when the connection works and choose \"Continue "
                                           "transfer\". The pictures already sent are not sent again."));
+        } else if (road == QLatin1String("product cannot be combined")) {
+            // A product's name comes from the lab's price list or from a saved cart.
+            const QList<Seen> seen = boxesOf([&] { KpOrder::instance()->showInvalidProductDialog(name); },
+                                             QMessageBox::Ok);
+            QCOMPARE(seen.size(), 1);
+            QCOMPARE(seen.first().text, QStringLiteral("Invalid Product."));
+            QCOMPARE(seen.first().informative,
+                     QStringLiteral("You cannot combine the product \"") + name
+                         + QStringLiteral("\" with the other products in the shopping cart."));
+        } else if (road.startsWith(QLatin1String("CD order: "))) {
+            // The folder of a CD order lies in the home folder, whose name is the user's.
+            const QString folder = dir.filePath(name);
+            KpCDOrderCollector collector(KpOrder::instance());
+            collector.setSourceDir(folder);
+            const bool file = road.endsWith(QLatin1String("file not written"));
+            const QList<Seen> seen = boxesOf(
+                [&] { collector.writeFileFailed(file ? QStringLiteral("/varn_ord.xml") : QString()); },
+                QMessageBox::Ok);
+            QCOMPARE(seen.size(), 1);
+            QCOMPARE(seen.first().text, QStringLiteral("Write Error"));
+            QCOMPARE(seen.first().informative,
+                     file ? QStringLiteral("The file ") + folder + QStringLiteral("/varn_ord.xml can't be written")
+                          : QStringLiteral("It was not possible to write to the directory ") + folder
+                                + QStringLiteral(" ."));
         } else {
             const QString path = dir.filePath(name + QStringLiteral(".jpg"));
             const QList<Seen> seen = boxesOf(

@@ -48,6 +48,7 @@
 #include <QtGui/QDesktopServices>
 #include <QtTest/QtTest>
 #include <QtWidgets/QBoxLayout>
+#include <QtXml/QDomDocument>
 #include <QtWidgets/QGraphicsPixmapItem>
 #include <QtWidgets/QGraphicsView>
 #include <QtWidgets/QPushButton>
@@ -849,13 +850,17 @@ void TestProductPluginMode::bookOfATemplateOfOtherPageCountIsOrdered_data()
     QTest::addColumn<QString>("productID");
     QTest::addColumn<QString>("pages");
     QTest::addColumn<int>("pdfPages");   // 0: no order files made; -1: a nearly empty book
+    QTest::addColumn<QString>("title");  // the title the customer gave the book
     for (const char* pages : {"1", "23", "24", "36"}) {
         QTest::addRow("5002 (36 pages) sold as %s", pages)
-            << "5002" << pages << (qstrcmp(pages, "1") == 0 ? 3 + 36 : 0);
+            << "5002" << pages << (qstrcmp(pages, "1") == 0 ? 3 + 36 : 0) << QString();
         QTest::addRow("5001 (24 pages) sold as %s", pages)
             << "5001" << pages
-            << (qstrcmp(pages, "23") == 0 ? 3 + 24 : qstrcmp(pages, "1") == 0 ? -1 : 0);
+            << (qstrcmp(pages, "23") == 0 ? 3 + 24 : qstrcmp(pages, "1") == 0 ? -1 : 0) << QString();
     }
+    // The editor's box names the book by its title, as it stands.
+    QTest::addRow("5001 (24 pages) sold as 1, titled with markup")
+        << "5001" << "1" << -1 << QStringLiteral("Tom & <b>%2");
 }
 
 void TestProductPluginMode::bookOfATemplateOfOtherPageCountIsOrdered()
@@ -863,6 +868,7 @@ void TestProductPluginMode::bookOfATemplateOfOtherPageCountIsOrdered()
     QFETCH(QString, productID);
     QFETCH(QString, pages);
     QFETCH(int, pdfPages);
+    QFETCH(QString, title);
     if (!installBuiltEditor())
         QSKIP("the product editor is not built");
     KpDemoServerProcess server;
@@ -900,9 +906,19 @@ void TestProductPluginMode::bookOfATemplateOfOtherPageCountIsOrdered()
     KpProductPluginInterface* editor = KpPlugin::load(line->productObject()->pluginName(),
                                                       line->productObject()->pluginVersion());
     QVERIFY(editor);
+    if (!title.isEmpty()) {
+        QDomDocument titleFile;
+        QDomElement info = titleFile.createElement(QStringLiteral("info"));
+        titleFile.appendChild(info);
+        info.appendChild(titleFile.createElement(QStringLiteral("title")))
+            .appendChild(titleFile.createTextNode(title));
+        KpTestSupport::writeFile(folder + QStringLiteral("/title.xml"), titleFile.toByteArray(1));
+    }
     KpTestSupport::boxTexts().clear();
     KpPLUGIN::KpMessageBox::setAnswerPolicy([](KpPLUGIN::KpMessageBox* box) {
-        KpTestSupport::boxTexts() << box->text() + QLatin1Char('|') + box->informativeText();
+        // As the customer reads it.
+        KpTestSupport::boxTexts() << KpTestSupport::shownText(box, false) + QLatin1Char('|')
+                                         + KpTestSupport::shownText(box, true);
         return box->button(QMessageBox::Ok);
     });
     auto answerOff = qScopeGuard([] { KpPLUGIN::KpMessageBox::setAnswerPolicy({}); });
@@ -912,12 +928,13 @@ void TestProductPluginMode::bookOfATemplateOfOtherPageCountIsOrdered()
     if (pdfPages < 0) {
         QVERIFY(!made);
         QCOMPARE(error, QStringLiteral("small_PDF_absolute"));
+        const QString product = KpProductList::instance()->fullProductName(productID)
+                                + (title.isEmpty() ? QString() : QStringLiteral(" (") + title + QStringLiteral(")"));
         QCOMPARE(KpTestSupport::boxTexts(),
                  QStringList{ QStringLiteral("Error while preparing|A transmission file is too small. "
                                              "Maybe your didn't confgure a product. The ordering "
-                                             "process has been stopped. It is the product \"%1\" "
-                                             "in line 1 of the shopping cart.")
-                                  .arg(KpProductList::instance()->fullProductName(productID)) });
+                                             "process has been stopped. It is the product \"")
+                              + product + QStringLiteral("\" in line 1 of the shopping cart.") });
         QCOMPARE(pdfs, QStringList());
         return;
     }

@@ -8,6 +8,7 @@
 #include "KpClock.h"
 #include "KpFatal.h"
 #include "KpMessageBox.h"
+#include "KpOutsideNames.h"
 #include "KpSettingsTestSupport.h"
 
 #include <QInputDialog>
@@ -139,6 +140,8 @@ private slots:
     void rootSettlement();
     void demoPicturesNeverReplaceAndComeOnce();
     void storeFolderThatCannotBeCreatedStopsTheStart();
+    void dataFolderThatCannotBePreparedIsNamedAsItStands_data();
+    void dataFolderThatCannotBePreparedIsNamedAsItStands();
     void linkToAFolderElsewhereIsUsed();
     void linkToNoFolderStopsTheStart();
     void resetRemovesOnlyTheProgramsFolders();
@@ -735,6 +738,37 @@ void TestUserSettings::storeFolderThatCannotBeCreatedStopsTheStart()
     QVERIFY(broken);
     QCOMPARE(broken->imageDirectory(), QDir(root).canonicalPath() + "/image");
     QVERIFY(!broken->dataRootError().isEmpty());
+}
+
+void TestUserSettings::dataFolderThatCannotBePreparedIsNamedAsItStands_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const auto& name : KpTestSupport::boxFileNames())
+        QTest::newRow(qPrintable(name.first)) << name.second;
+}
+
+// The folder the customer chose as data folder is named in that box as it stands.
+void TestUserSettings::dataFolderThatCannotBePreparedIsNamedAsItStands()
+{
+    QFETCH(QString, name);
+    const QString root = inst->base() + "/" + name + "/";
+    QVERIFY(QDir().mkpath(root));
+    KpTestInstallation::writeFile(root + "image", "a file where the store folder belongs");
+    {
+        QScopedPointer<QSettings> store(programStore());
+        store->setValue(QStringLiteral("/DirectoryRoot"), root);
+    }
+    QStringList boxes;
+    KpPLUGIN::KpMessageBox::setAnswerPolicy([&boxes](KpPLUGIN::KpMessageBox* box) {
+        boxes << KpTestSupport::shownText(box, false) + QLatin1Char('|') + KpTestSupport::shownText(box, true);
+        return box->button(QMessageBox::Ok);
+    });
+    KpFatal::Guard guard;
+    QVERIFY_THROWS_EXCEPTION(KpFatalError, KpConfig::instance());
+    KpPLUGIN::KpMessageBox::answerWith(QMessageBox::Ok);
+    const QString shownRoot = QDir(root).canonicalPath();
+    QCOMPARE(boxes, QStringList{"The program's data folder cannot be prepared.|These folders cannot be created:\n"
+                                + shownRoot + "/image\n" + shownRoot + "/image/optimized"});
 }
 
 void TestUserSettings::linkToAFolderElsewhereIsUsed()

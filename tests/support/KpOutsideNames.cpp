@@ -30,6 +30,7 @@ QList<QPair<QString, QString>> boxFileNames()
             {QStringLiteral("%1"), QStringLiteral("huge%1")},
             {QStringLiteral("%2"), QStringLiteral("huge%2")},
             {QStringLiteral("U+0001"), QStringLiteral("Urlaub") + QChar(0x01)},
+            {QStringLiteral("U+000B"), QStringLiteral("Tab") + QChar(0x0B) + QStringLiteral("stop")},
             {QStringLiteral("umlauts"), QString::fromUtf8("Müße")},
             {QStringLiteral("emoji"), QString::fromUtf8("Party \xF0\x9F\x98\x80")}};
 }
