@@ -255,9 +255,9 @@ enum class Pattern { Checker, Lines, Dither, Page };
 // How a pattern is written: by the toolkit (or libpng), or as a bitmap of 4 or 8 bits, plain
 // or run-length coded (at 8 bits also with its black rows skipped by moves: left to the fill);
 // a TIFF in Deflate strips (Toolkit), as one Deflate tile, as a black-and-white page in group 4
-// (one bit a pixel, 0 white; also with the rows stored bottom up) or in uncompressed tiles
-// 512 pixels wide (one bit, 0 black).
-enum BmpCoding { Toolkit, Bits4, Rle4, Bits8, Rle8, Rle8Moves, TiffTile, TiffFax, TiffBitTiles, TiffFaxBottomUp };
+// (one bit a pixel, 0 white; also with the rows stored bottom up, and in group 3) or in
+// uncompressed tiles 512 pixels wide (one bit, 0 black).
+enum BmpCoding { Toolkit, Bits4, Rle4, Bits8, Rle8, Rle8Moves, TiffTile, TiffFax, TiffBitTiles, TiffFaxBottomUp, TiffFax3 };
 
 // A TIFF of the picture as the coding asks (TiffTile, TiffFax, TiffBitTiles); a pattern of
 // black and white where it has one bit a pixel.
@@ -290,12 +290,12 @@ bool writeCodedTiff(const QString& path, const QImage& picture, int coding)
         TIFFClose(tif);
         return ok;
     }
-    const bool fax = coding == TiffFax || coding == TiffFaxBottomUp;
+    const bool fax = coding == TiffFax || coding == TiffFaxBottomUp || coding == TiffFax3;
     const bool bottomUp = coding == TiffFaxBottomUp;
     layout.bitsPerSample = 1;
     layout.samplesPerPixel = 1;
     layout.photometric = fax ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK;
-    layout.compression = fax ? COMPRESSION_CCITTFAX4 : COMPRESSION_NONE;
+    layout.compression = !fax ? COMPRESSION_NONE : coding == TiffFax3 ? COMPRESSION_CCITTFAX3 : COMPRESSION_CCITTFAX4;
     if (bottomUp)
         layout.orientation = ORIENTATION_BOTLEFT;
     // Bit x of a row of width pixels: set where the file says so (black in the page, white in
@@ -657,6 +657,7 @@ void TestThumbnails::thumbnailShowsThePicture_data()
         { "page", Pattern::Page,
           { { "tiff group 4", "page.tif", false, TiffFax, 1 },
             { "tiff group 4 bottom up", "page.tif", false, TiffFaxBottomUp, 1 },
+            { "tiff group 3", "page.tif", false, TiffFax3, 1 },
             { "tiff bilevel tiles", "page.tif", false, TiffBitTiles, 1 } },
           { fine.at(4), QSize(1000, 6000), QSize(4001, 1100) } },
         // Run-length bitmaps beside their uncompressed twins, on either side of 8 times the box.
