@@ -897,6 +897,21 @@ QImage KpRowTarget::take()
     // of it no row reached (beside a GIF's frame, after the end of a cut file) is the fill, as
     // it is in the whole picture.
     const quint64 area = quint64(size.width()) * quint64(size.height());
+    // Nearly every small pixel is divided by the area: by its reciprocal, each quotient then
+    // put right by one where the rounding of the product left it (exact while the sums stay
+    // below 2^52, where a double holds them as they are); any other by the processor's division.
+    const double inverse = 1.0 / double(area);
+    const quint64 exactBelow = quint64(1) << 52;
+    auto divide = [&](quint64 v, quint64 n) {
+        if (n != area || v >= exactBelow)
+            return v / n;
+        quint64 q = quint64(double(v) * inverse);
+        if (q * n > v)
+            --q;
+        else if ((q + 1) * n <= v)
+            ++q;
+        return q;
+    };
     for (int y = 0; y < small.height(); ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
         const quint64* s = sums.get() + size_t(y) * size_t(small.width()) * 5;
@@ -908,8 +923,8 @@ QImage KpRowTarget::take()
             const quint64 g = s[1] + qGreen(none) * missing;
             const quint64 r = s[2] + qRed(none) * missing;
             const quint64 a = s[3] + qAlpha(none) * missing;
-            row[x] = qRgba(int((r + half) / n), int((g + half) / n), int((b + half) / n),
-                           withAlpha ? int((a + half) / n) : 255);
+            row[x] = qRgba(int(divide(r + half, n)), int(divide(g + half, n)), int(divide(b + half, n)),
+                           withAlpha ? int(divide(a + half, n)) : 255);
         }
     }
     sums.reset();
