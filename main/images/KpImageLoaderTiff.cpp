@@ -878,6 +878,67 @@ QImage* readPicture(TIFF* tif, uint32_t width, uint32_t height)
     return image.release();
 }
 
+// The rows of a fax-coded page (CCITT RLE, group 3, group 4) as libtiff's decoder ends them:
+// it hands each row's runs (white, black, white, ...; lastx the row's width) to a fill
+// function, whose own work is to set the bits of the black runs (white is a clear bit, whatever
+// colour the file gives it).  While a FaxRowWatch is alive, a row that is one white run is
+// noted as clear and its bytes are not written (nothing reads them: the decoder keeps its
+// reference row as runs); every other row is filled by libtiff's own function.  The fill is
+// only set on the file while the watch is the one for the rows read on its thread.
+class FaxRowWatch
+{
+public:
+    using Fill = void (*)(unsigned char*, uint32_t*, uint32_t*, uint32_t);
+
+    explicit FaxRowWatch(TIFF* tif) : myTif(tif)
+    {
+        uint16_t compression = COMPRESSION_NONE;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+        if (compression != COMPRESSION_CCITTRLE && compression != COMPRESSION_CCITTRLEW
+            && compression != COMPRESSION_CCITTFAX3 && compression != COMPRESSION_CCITTFAX4)
+            return;
+        Fill original = nullptr;
+        if (!TIFFGetField(tif, TIFFTAG_FAXFILLFUNC, &original) || !original
+            || !TIFFSetField(tif, TIFFTAG_FAXFILLFUNC, &FaxRowWatch::fill))
+            return;
+        myOriginal = original;
+        myOuter = current;
+        current = this;
+    }
+    ~FaxRowWatch()
+    {
+        if (!myOriginal)
+            return;
+        TIFFSetField(myTif, TIFFTAG_FAXFILLFUNC, myOriginal);
+        current = myOuter;
+    }
+    FaxRowWatch(const FaxRowWatch&) = delete;
+    FaxRowWatch& operator=(const FaxRowWatch&) = delete;
+
+    // Whether the row read last was one white run (no bit set), its bytes left as they were.
+    bool lastRowClear() const { return myClear; }
+
+private:
+    static void fill(unsigned char* buffer, uint32_t* runs, uint32_t* end, uint32_t lastx)
+    {
+        FaxRowWatch* watch = current;
+        bool clear = end > runs && runs[0] == lastx;
+        for (const uint32_t* r = runs + 1; clear && r < end; ++r)
+            clear = *r == 0;
+        watch->myClear = clear;
+        if (!clear)
+            watch->myOriginal(buffer, runs, end, lastx);
+    }
+
+    static thread_local FaxRowWatch* current;
+    TIFF* myTif;
+    Fill myOriginal = nullptr;
+    FaxRowWatch* myOuter = nullptr;
+    bool myClear = false;
+};
+
+thread_local FaxRowWatch* FaxRowWatch::current = nullptr;
+
 // The rows of a picture whose pixels are 8-bit RGB or grey samples side by side, or one bit
 // of black and white (nothing more: no alpha, no colour map), straight into a thumbnail, each
 // decoded scan line summed as it lies, with no conversion: what libtiff's RGBA interface gives
@@ -940,6 +1001,18 @@ bool readStoredRows(TIFF* tif, uint32_t width, uint32_t height, KpRowTarget* tar
         uint32_t rowsPerStrip = height;
         TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
         const quint64 stripRows = qBound<quint64>(quint64(1), quint64(rowsPerStrip), quint64(height));
+        // A fax page's white rows are known from the decoder's runs; those in a row one after
+        // another are handed over at once.
+        const FaxRowWatch watch(tif);
+        quint64 clearFrom = 0;
+        quint64 clearRows = 0;
+        auto putClear = [&] {
+            if (clearRows == 0)
+                return;
+            const quint64 top = bottomUp ? height - (clearFrom + clearRows) : clearFrom;
+            target->putClearBits(int(top), int(clearRows), zero, zero == white ? black : white);
+            clearRows = 0;
+        };
         for (quint64 first = 0; first < height; first += stripRows) {
             const quint64 end = qMin<quint64>(first + stripRows, height);
             bool broken = false;
@@ -953,11 +1026,19 @@ bool readStoredRows(TIFF* tif, uint32_t width, uint32_t height, KpRowTarget* tar
                         broken = true;
                     } else {
                         anyRead = true;
+                        if (bilevel && watch.lastRowClear()) {
+                            if (clearRows == 0)
+                                clearFrom = r;
+                            ++clearRows;
+                            continue;
+                        }
                     }
                 }
+                putClear();
                 put(uint32_t(r), broken ? nullptr : line.data());
             }
         }
+        putClear();
         *ok = anyRead;
         return true;
     }

@@ -488,18 +488,10 @@ void KpRowTarget::putIndexed(int y, const uchar* indices, const QRgb* colours, i
     endColumns();
 }
 
-void KpRowTarget::putBits(int y, const uchar* bits, QRgb zero, QRgb one)
+void KpRowTarget::startBits(QRgb zero, QRgb one)
 {
-    if (!isValid() || y < 0 || y >= size.height())
-        return;
-    const int width = size.width();
-    if (!thumbnail) {
-        QRgb* row = reinterpret_cast<QRgb*>(full.scanLine(y));
-        for (int x = 0; x < width; ++x)
-            row[x] = (bits[x >> 3] & (0x80u >> (x & 7))) ? one : zero;
-        return;
-    }
     const int cells = small.width();
+    const int width = size.width();
     if (bitFirst.empty()) {
         // Across, column x spans [x * cells, (x + 1) * cells) and small pixel c spans
         // [c * width, (c + 1) * width).
@@ -531,6 +523,50 @@ void KpRowTarget::putBits(int y, const uchar* bits, QRgb zero, QRgb one)
         bitZero = zero;
         bitOne = one;
     }
+}
+
+void KpRowTarget::putClearBits(int y, int rows, QRgb zero, QRgb one)
+{
+    if (!isValid() || rows <= 0 || y >= size.height() || y + qint64(rows) <= 0)
+        return;
+    const int from = qMax(y, 0);
+    const int to = int(qMin<qint64>(qint64(y) + rows, size.height()));
+    if (!thumbnail) {
+        for (int r = from; r < to; ++r) {
+            QRgb* row = reinterpret_cast<QRgb*>(full.scanLine(r));
+            std::fill(row, row + size.width(), zero);
+        }
+        return;
+    }
+    startBits(zero, one);
+    // Rows without a set bit add only to the units each band covers (a whole row, the small
+    // height; a row across two bands, its share of it in each): the span [from, to) of rows is
+    // [from * small height, to * small height) in those units, and band b is [b * height,
+    // (b + 1) * height) of them.
+    const quint64 down = quint64(small.height());
+    const quint64 height = quint64(size.height());
+    const quint64 top = quint64(from) * down;
+    const quint64 bottom = quint64(to) * down;
+    for (quint64 band = top / height; band * height < bottom; ++band) {
+        const quint64 low = qMax(top, band * height);
+        const quint64 high = qMin(bottom, (band + 1) * height);
+        bitBandFor(int(band)).partUnits += high - low;
+    }
+}
+
+void KpRowTarget::putBits(int y, const uchar* bits, QRgb zero, QRgb one)
+{
+    if (!isValid() || y < 0 || y >= size.height())
+        return;
+    const int width = size.width();
+    if (!thumbnail) {
+        QRgb* row = reinterpret_cast<QRgb*>(full.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            row[x] = (bits[x >> 3] & (0x80u >> (x & 7))) ? one : zero;
+        return;
+    }
+    startBits(zero, one);
+    const int cells = small.width();
     // Down, row y spans [y * small height, (y + 1) * small height): in one band, or across two.
     const quint64 down = quint64(small.height());
     const quint64 height = quint64(size.height());
@@ -861,6 +897,21 @@ QImage KpRowTarget::take()
     // of it no row reached (beside a GIF's frame, after the end of a cut file) is the fill, as
     // it is in the whole picture.
     const quint64 area = quint64(size.width()) * quint64(size.height());
+    // Nearly every small pixel is divided by the area: by its reciprocal, each quotient then
+    // put right by one where the rounding of the product left it (exact while the sums stay
+    // below 2^52, where a double holds them as they are); any other by the processor's division.
+    const double inverse = 1.0 / double(area);
+    const quint64 exactBelow = quint64(1) << 52;
+    auto divide = [&](quint64 v, quint64 n) {
+        if (n != area || v >= exactBelow)
+            return v / n;
+        quint64 q = quint64(double(v) * inverse);
+        if (q * n > v)
+            --q;
+        else if ((q + 1) * n <= v)
+            ++q;
+        return q;
+    };
     for (int y = 0; y < small.height(); ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
         const quint64* s = sums.get() + size_t(y) * size_t(small.width()) * 5;
@@ -872,8 +923,8 @@ QImage KpRowTarget::take()
             const quint64 g = s[1] + qGreen(none) * missing;
             const quint64 r = s[2] + qRed(none) * missing;
             const quint64 a = s[3] + qAlpha(none) * missing;
-            row[x] = qRgba(int((r + half) / n), int((g + half) / n), int((b + half) / n),
-                           withAlpha ? int((a + half) / n) : 255);
+            row[x] = qRgba(int(divide(r + half, n)), int(divide(g + half, n)), int(divide(b + half, n)),
+                           withAlpha ? int(divide(a + half, n)) : 255);
         }
     }
     sums.reset();

@@ -65,6 +65,9 @@ public:
     // thumbnail counts the set bits of each small pixel's columns, so a white row costs it
     // little more than a look at its bytes.
     void putBits(int y, const uchar* bits, QRgb zero, QRgb one);
+    // rows rows from row y on of such a picture, known to have no bit set (all the colour
+    // zero), as putBits would take them; a thumbnail only counts what they cover.
+    void putClearBits(int y, int rows, QRgb zero, QRgb one);
 
     // The picture, ARGB32 with alpha, else RGB32 (a thumbnail with alpha: premultiplied).
     QImage take();
@@ -148,6 +151,9 @@ private:
         std::vector<quint64> partOnes;
         std::vector<quint64> partBorder;
     };
+    // Prepares the counts of one-bit rows on the first of them; weighs in what was counted
+    // when the colours change.
+    void startBits(QRgb zero, QRgb one);
     // The slot counting the band (weighing in the other one when it holds a third band).
     BitBand& bitBandFor(int band);
     void flushBitBand(BitBand& b);

@@ -251,12 +251,13 @@ int largestDifference(const QImage& a, const QImage& b, QPoint* where)
 
 // ---- fine patterns ----------------------------------------------------------------------------
 
-enum class Pattern { Checker, Lines, Dither };
+enum class Pattern { Checker, Lines, Dither, Page };
 // How a pattern is written: by the toolkit (or libpng), or as a bitmap of 4 or 8 bits, plain
 // or run-length coded (at 8 bits also with its black rows skipped by moves: left to the fill);
 // a TIFF in Deflate strips (Toolkit), as one Deflate tile, as a black-and-white page in group 4
-// (one bit a pixel, 0 white) or in uncompressed tiles 512 pixels wide (one bit, 0 black).
-enum BmpCoding { Toolkit, Bits4, Rle4, Bits8, Rle8, Rle8Moves, TiffTile, TiffFax, TiffBitTiles };
+// (one bit a pixel, 0 white; also with the rows stored bottom up, and in group 3) or in
+// uncompressed tiles 512 pixels wide (one bit, 0 black).
+enum BmpCoding { Toolkit, Bits4, Rle4, Bits8, Rle8, Rle8Moves, TiffTile, TiffFax, TiffBitTiles, TiffFaxBottomUp, TiffFax3 };
 
 // A TIFF of the picture as the coding asks (TiffTile, TiffFax, TiffBitTiles); a pattern of
 // black and white where it has one bit a pixel.
@@ -289,11 +290,14 @@ bool writeCodedTiff(const QString& path, const QImage& picture, int coding)
         TIFFClose(tif);
         return ok;
     }
-    const bool fax = coding == TiffFax;
+    const bool fax = coding == TiffFax || coding == TiffFaxBottomUp || coding == TiffFax3;
+    const bool bottomUp = coding == TiffFaxBottomUp;
     layout.bitsPerSample = 1;
     layout.samplesPerPixel = 1;
     layout.photometric = fax ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK;
-    layout.compression = fax ? COMPRESSION_CCITTFAX4 : COMPRESSION_NONE;
+    layout.compression = !fax ? COMPRESSION_NONE : coding == TiffFax3 ? COMPRESSION_CCITTFAX3 : COMPRESSION_CCITTFAX4;
+    if (bottomUp)
+        layout.orientation = ORIENTATION_BOTLEFT;
     // Bit x of a row of width pixels: set where the file says so (black in the page, white in
     // the tiles).
     auto bitsOf = [&](int y, int from, int width) {
@@ -308,7 +312,7 @@ bool writeCodedTiff(const QString& path, const QImage& picture, int coding)
     if (fax) {
         QByteArray row;
         return TiffWriting::writeRows(TiffWriting::open(path, layout), [&](quint32 y) {
-            row = bitsOf(int(y), 0, picture.width());
+            row = bitsOf(bottomUp ? picture.height() - 1 - int(y) : int(y), 0, picture.width());
             return row.constData();
         });
     }
@@ -358,6 +362,15 @@ QImage patternPicture(Pattern pattern, int width, int height)
                 row[x] = qRgb(255 - blue > threshold ? 255 : 0, 0, blue > threshold ? 255 : 0);
                 break;
             }
+            case Pattern::Page:
+                // A page of print: white rows, runs of them of every length, between rows of
+                // dashes, a dot wandering along the rows, and the first and last rows marked at
+                // their ends.
+                row[x] = (y % 29 == 0 && x % 3 == 0) || (y % 53 == 7 && x == (y * 7) % width)
+                                 || ((y == 0 || y == height - 1) && (x == 0 || x == width - 1))
+                             ? qRgb(0, 0, 0)
+                             : qRgb(255, 255, 255);
+                break;
             }
         }
     }
@@ -639,6 +652,14 @@ void TestThumbnails::thumbnailShowsThePicture_data()
           { { "tiff one tile", "lines.tif", false, TiffTile, 1 }, { "tiff group 4", "lines.tif", false, TiffFax, 1 },
             { "tiff bilevel tiles", "lines.tif", false, TiffBitTiles, 1 } },
           { fine.at(4) } },
+        // A page mostly white: its white rows are taken at once, in runs within one row of
+        // the thumbnail and across several, from the top down and from the bottom up.
+        { "page", Pattern::Page,
+          { { "tiff group 4", "page.tif", false, TiffFax, 1 },
+            { "tiff group 4 bottom up", "page.tif", false, TiffFaxBottomUp, 1 },
+            { "tiff group 3", "page.tif", false, TiffFax3, 1 },
+            { "tiff bilevel tiles", "page.tif", false, TiffBitTiles, 1 } },
+          { fine.at(4), QSize(1000, 6000), QSize(4001, 1100) } },
         // Run-length bitmaps beside their uncompressed twins, on either side of 8 times the box.
         { "checkerboard", Pattern::Checker,
           { { "bmp 4 bits", "checker.bmp", false, Bits4, 1 }, { "bmp rle4", "checker.bmp", false, Rle4, 1 } },
