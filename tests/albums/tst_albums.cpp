@@ -338,7 +338,7 @@ private slots:
         QTest::newRow("U+0001") << QStringLiteral("Urlaub") + QChar(0x01) + QStringLiteral(".ppm")
                                 << QStringLiteral("<b>Urlaub") + QChar(0x01) + QStringLiteral(".ppm</b> (65535 x 65535)");
         QTest::newRow("U+000B") << QStringLiteral("a") + QChar(0x0B) + QStringLiteral(".ppm")
-                                << QStringLiteral("<b>a") + QChar(0x0B) + QStringLiteral(".ppm</b> (65535 x 65535)");
+                                << QStringLiteral("<b>a<span style=\"white-space:pre-wrap\">&#11;</span>.ppm</b> (65535 x 65535)");
         QTest::newRow("&") << "Tom & Jerry.ppm" << "<b>Tom &amp; Jerry.ppm</b> (65535 x 65535)";
         QTest::newRow("<") << "a<b>c.ppm" << "<b>a&lt;b&gt;c.ppm</b> (65535 x 65535)";
         QTest::newRow("umlauts") << QString::fromUtf8("Größe.ppm")

@@ -235,8 +235,8 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         for (const auto& name : KpTestSupport::boxFileNames()) {
-            // A catalogue is XML, which cannot carry U+0001.
-            if (name.first != QLatin1String("U+0001"))
+            // A catalogue is XML, which cannot carry U+0001 or U+000B.
+            if (name.first != QLatin1String("U+0001") && name.first != QLatin1String("U+000B"))
                 QTest::newRow(qPrintable(name.first)) << name.second;
         }
     }
