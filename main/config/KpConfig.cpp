@@ -1,4 +1,5 @@
 #include "KpConfig.h"
+#include "KpMessageText.h"
 
 #include "KpPathRules.h"
 
@@ -943,7 +944,7 @@ void KpConfig::cleanUpEverything()
         // The customer learns what stays, so that a reset never looks done when it is not.
         QStringList paths;
         for (const QString& name : kept)
-            paths << QDir::toNativeSeparators(myRootDirectory + name).toHtmlEscaped();
+            paths << KpPLUGIN::KpMessageText::escaped(QDir::toNativeSeparators(myRootDirectory + name));
         KpPLUGIN::KpMessageBox::msgBox(
             QMessageBox::Information,
             KpTR::TRANSLATE(tr("Not everything was deleted."), tr("@Es wurde nicht alles gelöscht.")),

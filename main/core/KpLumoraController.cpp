@@ -1,4 +1,5 @@
 #include "KpLumoraController.h"
+#include "KpMessageText.h"
 
 #include "KpAbstractProduct.h"
 #include "KpApplicationConfig.h"
@@ -624,7 +625,7 @@ bool cartCanBeOrdered()
                                 .arg(unknown.join(QStringLiteral(", ")));
     QStringList escaped;
     for (const QString& name : std::as_const(unknown))
-        escaped << name.toHtmlEscaped();
+        escaped << KpPLUGIN::KpMessageText::escaped(name);
     KpMessageBox::msgBox(
         QMessageBox::Warning,
         KpTR::TRANSLATE(QCoreApplication::translate("KpLumoraController",

@@ -1,4 +1,5 @@
 #include "KpPlugin.h"
+#include "KpMessageText.h"
 
 #include "KpConfig.h"
 #include "KpDownloadCheck.h"
@@ -131,7 +132,7 @@ void KpPlugin::showInstallationError(const QString& folder)
             "@<qt>Die Installation des Plugins ist fehlgeschlagen. Entweder ist auf der "
             "Festplatte nicht genuegend Platz oder die Zugriffsrechte im Verzeichnis %1 "
             "erlauben kein Schreiben.</qt>")
-            .arg(folder.toHtmlEscaped()),
+            .arg(KpPLUGIN::KpMessageText::escaped(folder)),
         QMessageBox::Ok, QMessageBox::Ok);
 }
 

@@ -1,4 +1,5 @@
 #include "KpImageEditorFactory.h"
+#include "KpMessageText.h"
 
 #include "KpApplicationConfig.h"
 #include "KpCropRatio.h"
@@ -249,7 +250,7 @@ void KpImageEditorDialog::pictureNotStored()
                         tr("@<qt>Das Bild konnte nicht in den Ordner<br><b>%1</b><br>geschrieben werden. "
                            "Überprüfen Sie, ob Ihre Festplatte voll ist und ob der Ordner beschrieben "
                            "werden darf. Das Bild behält seinen bisherigen Stand.</qt>"))
-            .arg(QDir::toNativeSeparators(KpImageSettings::imageDirectory()).toHtmlEscaped()),
+            .arg(KpPLUGIN::KpMessageText::escaped(QDir::toNativeSeparators(KpImageSettings::imageDirectory()))),
         QMessageBox::Ok, QMessageBox::Ok);
 }
 

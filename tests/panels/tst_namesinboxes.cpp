@@ -12,6 +12,7 @@
 #include "KpMessageBox.h"
 #include "KpOrder.h"
 #include "KpOutsideNames.h"
+#include "KpPlugin.h"
 #include "KpTR.h"
 #include "KpTextPrinting.h"
 #include "KpWizPageOrderSend.h"
@@ -77,7 +78,8 @@ private slots:
                                 QStringLiteral("order on the server"),
                                 QStringLiteral("product cannot be combined"),
                                 QStringLiteral("CD order: file not written"),
-                                QStringLiteral("CD order: folder not written")};
+                                QStringLiteral("CD order: folder not written"),
+                                QStringLiteral("plug-in not installed")};
         const QList<QPair<QString, QString>> names = KpTestSupport::boxFileNames();
         for (const QString& road : roads) {
             for (const auto& name : names)
@@ -166,6 +168,16 @@ private slots:
             QCOMPARE(seen.first().informative,
                      QStringLiteral("You cannot combine the product \"") + name
                          + QStringLiteral("\" with the other products in the shopping cart."));
+        } else if (road == QLatin1String("plug-in not installed")) {
+            // The plug-in folder lies in the data folder, whose name is the user's.
+            const QString folder = dir.filePath(name);
+            const QList<Seen> seen = boxesOf([&] { KpPlugin::showInstallationError(folder); }, QMessageBox::Ok);
+            QCOMPARE(seen.size(), 1);
+            QCOMPARE(seen.first().text, QStringLiteral("Error during installation."));
+            QCOMPARE(seen.first().informative,
+                     QStringLiteral("Installation failed. Either there is not enough space left on your disc or the "
+                                    "permissions of the directory ")
+                         + folder + QStringLiteral(" do not allow writing."));
         } else if (road.startsWith(QLatin1String("CD order: "))) {
             // The folder of a CD order lies in the home folder, whose name is the user's.
             const QString folder = dir.filePath(name);

@@ -1,4 +1,5 @@
 #include "KpPlatformIndependent.h"
+#include "KpMessageText.h"
 
 #include "KpConfig.h"
 #include "KpDiskSpace.h"
@@ -233,7 +234,7 @@ bool KpPlatformIndependent::cleanUpResources(bool afterCrash, const std::functio
     KpConfig* config = KpConfig::instance();
     const QString root = config->rootDirectory();
     // The boxes are rich text: the folder's name is shown as it stands ("&", "<").
-    const QString shownRoot = root.toHtmlEscaped();
+    const QString shownRoot = KpPLUGIN::KpMessageText::escaped(root);
 
     QString text = QStringLiteral("<qt>");
     if (afterCrash)

@@ -1,4 +1,5 @@
 #include "KpCDBurnRun.h"
+#include "KpMessageText.h"
 
 #include "KpCDBurnThread.h"
 #include "KpCDBurner.h"
@@ -223,7 +224,7 @@ void KpCDBurnRun::showImageName(QWidget* screen, const QString& fileName)
             "Programm den Brenner erkennt. Ist dies nicht der Fall oder tritt beim Brennen ein Fehler "
             "auf, können Sie diese Datei mit dem Brennprogramm Ihres Systems selber brennen (z.B. "
             "Brasero oder K3b, 'Abbild auf CD brennen').</qt>")
-            .arg(QFileInfo(fileName).fileName().toHtmlEscaped()));
+            .arg(KpPLUGIN::KpMessageText::escaped(QFileInfo(fileName).fileName())));
 }
 
 KpCDBurnRun::SelectBurnerScreen KpCDBurnRun::fillSelectBurnerScreen(QFrame* frame, bool withTerms,
