@@ -1,11 +1,11 @@
 #include "KpVerdictStamp.h"
+#include "KpWholeFile.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 
 #include <algorithm>
 
@@ -62,10 +62,8 @@ void KpVerdictStamp::keep(const QString& containerPath, const QString& language)
     const QByteArray stamp = of(containerPath);
     if (stamp.isEmpty())
         return;
-    QSaveFile file(QDir(containerPath).filePath(fileName()));
-    const QByteArray text = stamp + '\n' + language.toUtf8() + '\n';
-    if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size())
-        file.commit();
+    KpPLUGIN::writeWholeFile(QDir(containerPath).filePath(fileName()),
+                             stamp + '\n' + language.toUtf8() + '\n');
 }
 
 bool KpVerdictStamp::holds(const QString& containerPath)

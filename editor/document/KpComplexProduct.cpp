@@ -1,11 +1,11 @@
 #include "KpComplexProduct.h"
+#include "KpWholeFile.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDataStream>
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
 #include <QtCore/QMimeData>
-#include <QtCore/QSaveFile>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QIcon>
@@ -456,21 +456,9 @@ bool KpComplexProduct::save()
 
 bool KpComplexProduct::writeWhole(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    // Unbuffered, so that a short write (a disc that took only part of the bytes) is seen here:
-    // the buffered flush at commit() takes a short write for success.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        qWarning().noquote() << "KpComplexProduct::save: open() failed:" << path << file.errorString();
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        qWarning().noquote() << "KpComplexProduct::save: write() failed:" << path << file.errorString();
-        file.cancelWriting();
-        file.commit();
-        return false;
-    }
-    if (!file.commit()) {
-        qWarning().noquote() << "KpComplexProduct::save: write() failed:" << path << file.errorString();
+    QString error;
+    if (!KpPLUGIN::writeWholeFile(path, bytes, &error)) {
+        qWarning().noquote() << "KpComplexProduct::save: write() failed:" << path << error;
         return false;
     }
     return true;
@@ -511,9 +499,7 @@ QString KpComplexProduct::keepCopyOfLayoutFile() const
                                          : KpPLUGIN::KpMessageText::fill(QStringLiteral("%1.%2.bak"), path, number).text();
         const QFileInfo info(copy);
         if (!info.exists() && !info.isSymLink()) {
-            QSaveFile file(copy);
-            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()
-                || !file.commit()) {
+            if (!KpPLUGIN::writeWholeFile(copy, bytes)) {
                 qWarning().noquote() << "KpComplexProduct::keepCopyOfLayoutFile WARNING could not "
                                         "write"
                                      << copy;
@@ -529,10 +515,7 @@ QString KpComplexProduct::keepCopyOfLayoutFile() const
 
 bool KpComplexProduct::restoreLayoutFile(const QByteArray& bytes) const
 {
-    QSaveFile file(layoutFilePathAndName());
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    return KpPLUGIN::writeWholeFile(layoutFilePathAndName(), bytes);
 }
 
 QString KpComplexProduct::productIDFilePathAndName() const

@@ -3,12 +3,12 @@
 // (back, spine, front) and inner page groups, filled with page templates.
 
 #include "KpComplexProduct.h"
+#include "KpWholeFile.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 #include <QtGui/QUndoStack>
 #include <QtWidgets/QProgressDialog>
 
@@ -285,11 +285,8 @@ void keepOrderRefusal(KpComplexProduct& product, const QString& reason)
         return;
     // The reason is kept, not its sentence: the refusal is told in the language the program
     // speaks when it is told again.
-    QSaveFile file(QDir(containerPath).filePath(QLatin1String(orderRefusalFile)));
-    const QByteArray text = layout + '\n' + reason.toUtf8() + '\n';
-    if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size())
-        file.commit();
-    else
+    if (!KpPLUGIN::writeWholeFile(QDir(containerPath).filePath(QLatin1String(orderRefusalFile)),
+                                  layout + '\n' + reason.toUtf8() + '\n'))
         qWarning().noquote() << "KpPageVerdict::keepOrderRefusal --- WARNING: cannot keep the "
                                 "refusal in" << containerPath;
     product.checkAndSave(KpGIBase::errors);
@@ -326,9 +323,7 @@ void keepVerdictDetails(const QString& containerPath, const QStringList& advice,
         text += "advice\t" + kind.toUtf8() + '\n';
     for (const QString& file : files)
         text += "file\t" + file.toUtf8() + '\n';
-    QSaveFile out(path);
-    if (out.open(QIODevice::WriteOnly) && out.write(text) == text.size())
-        out.commit();
+    KpPLUGIN::writeWholeFile(path, text);
 }
 
 void keepOrderVerdict(const QString& containerPath, KpComplexProduct* product, bool judgeOrderFile)

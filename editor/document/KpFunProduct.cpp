@@ -1,8 +1,9 @@
 #include "KpFunProduct.h"
+#include "KpWholeFile.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
-#include <QtCore/QSaveFile>
+#include <QtCore/QBuffer>
 #include <QtGui/QImageWriter>
 #include <QtGui/QPainter>
 #include <QtGui/QUndoStack>
@@ -360,12 +361,11 @@ bool KpFunProduct::print(const QString& file)
                           && printImage(image, size, true, 3, myPageGroups.first());
     bool written = false;
     if (rendered && contentOk) {
-        QSaveFile out(file);
-        if (out.open(QIODevice::WriteOnly)) {
-            QImageWriter writer(&out, QFileInfo(file).suffix().toLatin1());
-            written = writer.write(image) && out.commit();
-            if (!written)
-                out.cancelWriting();
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        if (buffer.open(QIODevice::WriteOnly)) {
+            QImageWriter writer(&buffer, QFileInfo(file).suffix().toLatin1());
+            written = writer.write(image) && KpPLUGIN::writeWholeFile(file, bytes);
         }
     }
     progress->setValue(progress->value() + 1);

@@ -1,12 +1,12 @@
 // Page groups and their pages saved as template resources.
 
 #include "KpGIPageGroup.h"
+#include "KpWholeFile.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QSaveFile>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QDialog>
@@ -143,13 +143,13 @@ KpResourcePageTemplate* KpGIPageGroup::createTemplate(const QDir& folder, const 
     QDir target(folder.absoluteFilePath(name));
     const QString path = target.absoluteFilePath(QLatin1String(templateFile));
     KpResourcePageTemplate* resource = nullptr;
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    QString error;
+    if (KpPLUGIN::writeWholeFile(path, bytes, &error))
         resource = KpResourceFactory::instance()->tryCreateResourcePageTemplate(
             target.absolutePath(), nullptr);
     else
         qWarning().noquote() << "KpGIPageGroup::createTemplate --- WARNING: cannot write"
-                             << path << file.errorString();
+                             << path << error;
     if (!resource) {
         QFile::remove(path);
         folder.rmdir(name); // only when empty

@@ -1,9 +1,9 @@
 #include "KpPrinter.h"
+#include "KpWholeFile.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 #include <QtGui/QPageLayout>
 #include <QtGui/QPainter>
 
@@ -179,12 +179,8 @@ void KpPrinter::fillPropertiesElement(QDomElement& properties) const
 bool KpPrinter::saveXml(const QDomDocument& document, const QString& path)
 {
     const QByteArray bytes = document.toByteArray(1);
-    QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly);
-    ok = ok && file.write(bytes) == bytes.size();
-    ok = ok && file.commit();
+    const bool ok = KpPLUGIN::writeWholeFile(path, bytes);
     if (!ok) {
-        file.cancelWriting();
         qWarning().noquote() << "KpPrinter::saveXml --- WARNING: could not write" << path;
     }
     return ok;

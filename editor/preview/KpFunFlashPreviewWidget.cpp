@@ -1,7 +1,7 @@
 #include "KpFunFlashPreviewWidget.h"
+#include "KpWholeFile.h"
 
 #include <QtCore/QDebug>
-#include <QtCore/QSaveFile>
 #include <QtGui/QImage>
 
 #include "KpFunFlashPreviewXMLBuilder.h"
@@ -52,15 +52,12 @@ bool KpFunFlashPreviewWidget::createPreviewImages()
     KpFunFlashPreviewXMLBuilder builder;
     const QString xml = builder.buildAll(values);
 
-    QSaveFile file(folder.absoluteFilePath(QStringLiteral("flashpreview.xml")));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+    const QString path = folder.absoluteFilePath(QStringLiteral("flashpreview.xml"));
+    if (!KpPLUGIN::writeWholeFile(path, xml.toUtf8())) {
         qDebug().noquote() << "KpFunFlashPreviewWidget::createPreviewImages --- cannot write"
-                           << file.fileName();
+                           << path;
         return false;
     }
-    file.write(xml.toUtf8());
-    if (!file.commit())
-        return false;
     myWebView->setFixedSize(660, 500);
     return true;
 }

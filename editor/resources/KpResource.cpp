@@ -1,4 +1,5 @@
 #include "KpResource.h"
+#include "KpWholeFile.h"
 
 #include "KpPathRules.h"
 #include "KpXmlText.h"
@@ -8,7 +9,6 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
-#include <QtCore/QSaveFile>
 
 #include "KpBrowserResource.h"
 #include "KpLayoutWidget.h"
@@ -199,14 +199,7 @@ bool KpResource::saveDom(const QString& path, const QDomDocument& document)
     // Every resource file starts with the declaration, also when the document has none.
     if (!bytes.startsWith("<?xml"))
         bytes.prepend("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return KpPLUGIN::writeWholeFile(path, bytes);
 }
 
 QDir KpResource::createNewRecoureDir(const QDir& parent, bool ownSuffix, bool* ok)

@@ -1,4 +1,5 @@
 #include "KpSplashPicture.h"
+#include "KpWholeFile.h"
 
 #include <QtCore/QDataStream>
 #include <QtCore/QDebug>
@@ -6,7 +7,6 @@
 #include <QtCore/QEvent>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 #include <QtCore/QStandardPaths>
 #include <QtGui/QPainter>
 
@@ -93,13 +93,12 @@ void writeCache(const QString& cacheFile, qint64 sourceSize, quint32 sourceSum,
             << qint32(picture.bytesPerLine()) << qint32(mask.bytesPerLine())
             << quint32(mask.color(0)) << quint32(mask.color(1));
     }
-    QSaveFile file(cacheFile);
-    if (header.size() != kHeaderSize || !file.open(QIODevice::WriteOnly))
+    if (header.size() != kHeaderSize)
         return;
-    file.write(header);
-    file.write(reinterpret_cast<const char*>(picture.constBits()), picture.sizeInBytes());
-    file.write(reinterpret_cast<const char*>(mask.constBits()), mask.sizeInBytes());
-    if (!file.commit())
+    QByteArray bytes = header;
+    bytes.append(reinterpret_cast<const char*>(picture.constBits()), picture.sizeInBytes());
+    bytes.append(reinterpret_cast<const char*>(mask.constBits()), mask.sizeInBytes());
+    if (!KpPLUGIN::writeWholeFile(cacheFile, bytes))
         qWarning().noquote() << "KpSplashPicture --- WARNING: cannot write" << cacheFile;
 }
 

@@ -1,4 +1,5 @@
 #include "KpTheme.h"
+#include "KpWholeFile.h"
 
 #include "KpApplicationConfig.h"
 #include "KpCPRContainer.h"
@@ -10,7 +11,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 #include <QtXml/QDomDocument>
 
 namespace {
@@ -154,11 +154,7 @@ bool KpTheme::addEntriesToFile(const QString& path, const QMap<QString, QString>
         root.appendChild(element);
     }
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write(document.toByteArray(1));
-    return out.commit();
+    return KpPLUGIN::writeWholeFile(path, document.toByteArray(1));
 }
 
 bool KpTheme::addToXML(const QString& key, const QString& value)

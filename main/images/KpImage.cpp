@@ -1,4 +1,5 @@
 #include "KpImage.h"
+#include "KpWholeFile.h"
 
 #include "KpCropRect.h"
 #include "KpExif.h"
@@ -17,7 +18,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QMutex>
 #include <QtCore/QMutexLocker>
-#include <QtCore/QSaveFile>
+#include <QtCore/QBuffer>
 #include <QtCore/QSet>
 #include <QtCore/QTextStream>
 #include <QtCore/QWaitCondition>
@@ -523,8 +524,10 @@ bool KpImage::saveThumbnail()
         return false;
     }
     // Written through a temporary file and renamed, so a reader never sees half a file.
-    QSaveFile file(thumbnailPath(internalName));
-    bool ok = file.open(QIODevice::WriteOnly) && thumbnail.save(&file, "PNG") && file.commit();
+    QByteArray png;
+    QBuffer buffer(&png);
+    bool ok = buffer.open(QIODevice::WriteOnly) && thumbnail.save(&buffer, "PNG")
+              && KpPLUGIN::writeWholeFile(thumbnailPath(internalName), png);
     if (!ok)
         qWarning().noquote() << QStringLiteral(
             "KpImage::saveThumbnail --- WARNING: could not write the thumbnail of %1").arg(internalName);
@@ -604,16 +607,8 @@ bool KpImage::writeMetadata()
     if (hasOriginalPath)
         add("originalFileSystemFullpath", originalFileSystemFullpath);
 
-    QSaveFile file(metadataPath(internalName));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qWarning() << "File open error!";
-        return false;
-    }
-    {
-        QTextStream stream(&file);
-        stream << KpPLUGIN::KpXmlText::documentText(doc, 1);
-    }
-    if (!file.commit()) {
+    if (!KpPLUGIN::writeWholeFile(metadataPath(internalName),
+                                  KpPLUGIN::KpXmlText::documentText(doc, 1).toUtf8())) {
         qWarning() << "File open error!";
         return false;
     }

@@ -1,4 +1,5 @@
 #include "KpAbstractOrder.h"
+#include "KpWholeFile.h"
 
 #include "KpAlbumAbstract.h"
 #include "KpAbstractProduct.h"
@@ -61,21 +62,11 @@ std::function<void()>& saveInterruption()
     return hook;
 }
 
-// Replaces the file by the bytes as a whole, or leaves it as it was. Unbuffered, so that a
-// short write (a full disc) is seen at once: a buffered one surfaces only in the flush at
-// commit(), which takes it for success and puts the cut file in place of the old one.
-bool writeWhole(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size()
-           && file.commit();
-}
-
 // Writes the bytes of a current-cart file that was not taken over completely to the backup,
 // replacing an earlier backup.
 void keepBackup(const QString& path, const QByteArray& content)
 {
-    if (!writeWhole(path, content))
+    if (!KpPLUGIN::writeWholeFile(path, content))
         qWarning().noquote() << QStringLiteral("KpAbstractOrder --- WARNING: cannot keep a copy of the "
                                                "shopping cart in '%1'.").arg(path);
 }
@@ -213,7 +204,7 @@ void writeForeignFolders(const QList<KpOrderItem*>& items, const QString& name)
         QFile::remove(path);
         return;
     }
-    if (!writeWhole(path, bytes))
+    if (!KpPLUGIN::writeWholeFile(path, bytes))
         qWarning().noquote() << QStringLiteral("KpAbstractOrder --- WARNING: cannot write '%1'; "
                                                "products of a core-API session may be missed at "
                                                "the next start.").arg(path);
@@ -285,7 +276,7 @@ void KpAbstractOrder::followMovedProducts(const QHash<QString, QString>& movedTo
             }
             kept += foreignFolderLine(entry.key(), product, entry->second);
         }
-        if (changed && !writeWhole(cartFile->fileName(), lines.join('\n'))) {
+        if (changed && !KpPLUGIN::writeWholeFile(cartFile->fileName(), lines.join('\n'))) {
             qWarning().noquote() << QStringLiteral("KpAbstractOrder --- WARNING: cannot write "
                                                    "'%1'; its lines still name the products of "
                                                    "a core-API session.").arg(cartFile->fileName());
@@ -294,7 +285,7 @@ void KpAbstractOrder::followMovedProducts(const QHash<QString, QString>& movedTo
         if (kept.isEmpty())
             QFile::remove(foreignFoldersPath(order));
         else if (changed)
-            writeWhole(foreignFoldersPath(order), kept);
+            KpPLUGIN::writeWholeFile(foreignFoldersPath(order), kept);
     }
 }
 
@@ -374,7 +365,8 @@ bool KpAbstractOrder::save(const QString& name)
         if (!old.isEmpty() && !old.startsWith(QByteArray(versionLine).left(12)))
             keepBackup(backupPath(), old);
     }
-    // Unbuffered as writeWhole: a full disc must not put a cut cart in place of the old one.
+    // Unbuffered as KpPLUGIN::writeWholeFile: a full disc must not put a cut cart in place of
+    // the old one.
     QSaveFile file(target->fileName());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         qWarning().noquote() << QStringLiteral("KpAbstractOrder::save --- WARNING: cannot write "

@@ -1,6 +1,6 @@
 #include "KpXMLBuilder.h"
+#include "KpWholeFile.h"
 
-#include <QtCore/QSaveFile>
 #include <QtCore/QStringConverter>
 #include <QtCore/QTextStream>
 #include <QtXml/QDomProcessingInstruction>
@@ -84,20 +84,16 @@ QString KpXMLBuilder::xmlDocumentText(const QDomNode& node, int indent)
 
 bool KpXMLBuilder::writeNodeToPath(const QDomNode& node, const QString& path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    QByteArray bytes;
     {
-        QTextStream stream(&file);
+        QTextStream stream(&bytes, QIODevice::WriteOnly);
         stream.setEncoding(declaredEncoding(node));
         stream << xmlDocumentText(node);
         stream.flush();
-        if (stream.status() != QTextStream::Ok) {
-            file.cancelWriting();
+        if (stream.status() != QTextStream::Ok)
             return false;
-        }
     }
-    return file.commit();
+    return KpPLUGIN::writeWholeFile(path, bytes);
 }
 
 QDomElement KpXMLBuilder::buildInnermostElement(QDomDocument document, QDomNode parent,

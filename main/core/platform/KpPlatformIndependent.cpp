@@ -1,11 +1,12 @@
 #include "KpPlatformIndependent.h"
-#include "KpMessageText.h"
+#include "KpWholeFile.h"
 
 #include "KpConfig.h"
 #include "KpDiskSpace.h"
 #include "KpImageLoader.h"
 #include "KpInstallLayout.h"
 #include "KpMessageBox.h"
+#include "KpMessageText.h"
 #include "KpOsInfo.h"
 #include "KpTR.h"
 #include "KpXMLBuilder.h"
@@ -298,16 +299,14 @@ bool KpPlatformIndependent::cleanUpResources(bool afterCrash, const std::functio
 bool KpPlatformIndependent::saveResource(const QString& name, const QString& text)
 {
     const QString path = KpConfig::instance()->addConfigPath(QLatin1String("/../") + name);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // The texts of the lab's server are shown and may be XML themselves: they keep no character
+    // that an XML 1.0 document cannot carry, by the rule of every file written from server text.
+    if (!KpPLUGIN::writeWholeFile(path, KpXMLBuilder::xmlText(text).toUtf8())) {
         qWarning().noquote() << "KpPlatformIndependent::saveResource --- WARNING: cannot write"
                              << path;
         return false;
     }
-    // The texts of the lab's server are shown and may be XML themselves: they keep no character
-    // that an XML 1.0 document cannot carry, by the rule of every file written from server text.
-    file.write(KpXMLBuilder::xmlText(text).toUtf8());
-    return file.commit();
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

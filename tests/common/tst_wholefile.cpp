@@ -1,0 +1,134 @@
+// A file written as a whole replaces the old one only when every byte was written: on a full
+// disc the old file stays byte for byte and no temporary file is left beside it.
+#include "KpImage.h"
+#include "KpImageSettings.h"
+#include "KpWholeFile.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <QtTest/QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+enum class Road { Writer, PictureMetadata };
+
+bool writeRaw(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A picture's metadata of exactly 1000 bytes, its title padded to fit.
+QByteArray oldMetadata()
+{
+    const QByteArray head = "<imageinfo>\n <width>40</width>\n <height>30</height>\n <filename>";
+    const QByteArray tail = "</filename>\n <imageFormat>jpg</imageFormat>\n</imageinfo>\n";
+    return head + QByteArray(1000 - head.size() - tail.size(), 'a') + tail;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Road)
+
+class TestWholeFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void oldFileStaysUnlessAllIsWritten_data();
+    void oldFileStaysUnlessAllIsWritten();
+};
+
+void TestWholeFile::oldFileStaysUnlessAllIsWritten_data()
+{
+    QTest::addColumn<Road>("road");
+    QTest::addColumn<bool>("folderExists");
+    QTest::addColumn<bool>("fullDisc");
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("room enough") << Road::Writer << true << false << true;
+    QTest::newRow("full disc") << Road::Writer << true << true << false;
+    QTest::newRow("no such folder") << Road::Writer << false << false << false;
+    QTest::newRow("picture metadata, full disc") << Road::PictureMetadata << true << true << false;
+}
+
+void TestWholeFile::oldFileStaysUnlessAllIsWritten()
+{
+    QFETCH(Road, road);
+    QFETCH(bool, folderExists);
+    QFETCH(bool, fullDisc);
+    QFETCH(bool, written);
+
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QByteArray newBytes(2000, 'n');
+    QByteArray old(1000, 'o');
+    QString folder = root.filePath(QStringLiteral("data"));
+    QString path = QDir(folder).filePath(QStringLiteral("file.xml"));
+    KpImagePtr picture;
+    if (road == Road::PictureMetadata) {
+        KpImageSettings::reset();
+        KpImageSettings::setStoreRoot(root.path());
+        KpImage::resetStore();
+        const QString name = QStringLiteral("00000005.jpg");
+        QImage pixels(40, 30, QImage::Format_RGB32);
+        pixels.fill(Qt::blue);
+        QVERIFY(pixels.save(QDir(KpImageSettings::imageDirectory()).filePath(name), "JPG"));
+        QVERIFY(pixels.scaled(20, 15).save(QDir(KpImageSettings::thumbsDirectory()).filePath(name), "PNG"));
+        folder = KpImageSettings::imageInfoDirectory();
+        path = QDir(folder).filePath(QStringLiteral("00000005.xml"));
+        old = oldMetadata();
+        QCOMPARE(old.size(), 1000);
+        QVERIFY(writeRaw(path, old));
+        picture = KpImage::findImage(name);
+        QVERIFY(picture->getImageTitle().startsWith(QString(100, QLatin1Char('a'))));
+        QCOMPARE(readAll(path), old);
+    } else if (folderExists) {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(writeRaw(path, old));
+    }
+
+    struct rlimit unlimited;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    struct rlimit full = unlimited;
+    full.rlim_cur = 100;
+    signal(SIGXFSZ, SIG_IGN);
+    if (fullDisc)
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &full), 0);
+    QString error;
+    const bool ok = road == Road::PictureMetadata ? picture->writeMetadata()
+                                                  : KpPLUGIN::writeWholeFile(path, newBytes, &error);
+    setrlimit(RLIMIT_FSIZE, &unlimited);
+
+    QCOMPARE(ok, written);
+    if (road == Road::Writer)
+        QCOMPARE(error.isEmpty(), written);
+    if (road == Road::Writer && written)
+        QCOMPARE(readAll(path), newBytes);
+    else if (folderExists)
+        QCOMPARE(readAll(path), old);
+    else
+        QVERIFY(!QFileInfo::exists(path));
+    // Nothing but the file itself is left in its folder.
+    const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    QCOMPARE(left, folderExists ? QStringList{ QFileInfo(path).fileName() } : QStringList());
+
+    if (road == Road::PictureMetadata) {
+        picture = KpImagePtr();
+        KpImage::resetStore();
+        KpImageSettings::reset();
+    }
+}
+
+QTEST_MAIN(TestWholeFile)
+#include "tst_wholefile.moc"
