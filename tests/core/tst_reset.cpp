@@ -220,8 +220,8 @@ void TestReset::resetBoxesNameTheDataFolderAsItStands()
         document.setHtml(box.section(QLatin1Char('|'), 1));
         return box.section(QLatin1Char('|'), 0, 0) + QLatin1Char('|') + document.toPlainText();
     };
-    // A vertical tab is white space to the rich text, laid out as a space.
-    const QString folder = QString(home).replace(QChar(0x0B), QLatin1Char(' ')) + QLatin1Char('/');
+    // A tab or vertical tab in the name is kept, not laid out as a space.
+    const QString folder = home + QLatin1Char('/');
     const QString reset = shown(m_texts.at(0));
     QVERIFY2(reset.contains(QStringLiteral("The following directory will be deleted:\n") + folder),
              qPrintable(reset));
