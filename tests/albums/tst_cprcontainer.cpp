@@ -5,6 +5,7 @@
 
 #include "KpCPRContainer.h"
 #include "KpConfig.h"
+#include "KpFullDisc.h"
 #include "KpMessageBox.h"
 #include "KpTestSupport.h"
 #include "KpZIP.h"
@@ -311,14 +312,8 @@ private slots:
             QAbstractButton* replace = box->button(QMessageBox::Save);
             return replace ? replace : box->button(QMessageBox::Ok);
         });
-        struct rlimit unlimited;
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
-        struct rlimit full = unlimited;
-        full.rlim_cur = 4000;
-        signal(SIGXFSZ, SIG_IGN);
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &full), 0);
-        const bool saved = c.saveAs(true);
-        setrlimit(RLIMIT_FSIZE, &unlimited);
+        bool saved = true;
+        QVERIFY(KpTestSupport::onAFullDisc(4000, [&] { saved = c.saveAs(true); }));
         KpPLUGIN::KpMessageBox::answerWith(QMessageBox::Ok);
 
         QVERIFY(!saved);

@@ -4,6 +4,7 @@
 
 #include "KpAlbum.h"
 #include "KpAlbumController.h"
+#include "KpFullDisc.h"
 #include "KpOutsideNames.h"
 #include "KpAlbumDir.h"
 #include "KpApplicationConfig.h"
@@ -129,14 +130,8 @@ private slots:
         const QString path = albumFolder() + "/Full disc";
         const QByteArray before = AlbumTest::readFile(path);
         QVERIFY(before.size() > 10);
-        struct rlimit unlimited;
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
-        struct rlimit full = unlimited;
-        full.rlim_cur = 10;
-        signal(SIGXFSZ, SIG_IGN);
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &full), 0);
-        const bool saved = album.save();
-        setrlimit(RLIMIT_FSIZE, &unlimited);
+        bool saved = true;
+        QVERIFY(KpTestSupport::onAFullDisc(10, [&] { saved = album.save(); }));
         QVERIFY(!saved);
         QCOMPARE(AlbumTest::readFile(path), before);
     }

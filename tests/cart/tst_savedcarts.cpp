@@ -18,6 +18,7 @@
 #include "KpCPRContainer.h"
 #include "KpConfig.h"
 #include "KpCoreAPI.h"
+#include "KpFullDisc.h"
 #include "KpNewComplexProductParameter.h"
 #include "KpProductList.h"
 #include "KpOrder.h"
@@ -866,16 +867,12 @@ private slots:
         QVERIFY(before.size() > 100);
         const QStringList filesBefore = QDir(orderFolder()).entryList(QDir::Files | QDir::Hidden);
 
-        struct rlimit unlimited;
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
-        struct rlimit full = unlimited;
-        full.rlim_cur = 10;
-        signal(SIGXFSZ, SIG_IGN);
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &full), 0);
-        // The change writes the current cart's file (and fails); the explicit save fails too.
-        cart->removeImageWrapper(cart->orderItems().first(), false);
-        const bool saved = cart->save(name);
-        setrlimit(RLIMIT_FSIZE, &unlimited);
+        bool saved = true;
+        QVERIFY(KpTestSupport::onAFullDisc(10, [&] {
+            // The change writes the current cart's file (and fails); the explicit save fails too.
+            cart->removeImageWrapper(cart->orderItems().first(), false);
+            saved = cart->save(name);
+        }));
 
         QVERIFY(!saved);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -894,11 +891,6 @@ private slots:
         addLine(cart, "201", 3);
         addLine(cart, "101", 4);
         boxTexts().clear();
-        struct rlimit unlimited;
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
-        struct rlimit full = unlimited;
-        full.rlim_cur = 10;
-        signal(SIGXFSZ, SIG_IGN);
         const QString box = QStringLiteral(
             "Shopping cart not saved.|<qt>The shopping cart could not be saved: there is not enough "
             "free disc space in the data folder, or its file could not be written. The lines shown "
@@ -906,10 +898,10 @@ private slots:
             "shopping cart as it was last saved. Please free some disc space; the shopping cart is "
             "saved again with its next change and when the program ends.</qt>");
 
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &full), 0);
-        cart->removeImageWrapper(cart->orderItems().first(), true);
-        cart->removeImageWrapper(cart->orderItems().first(), true);
-        setrlimit(RLIMIT_FSIZE, &unlimited);
+        QVERIFY(KpTestSupport::onAFullDisc(10, [&] {
+            cart->removeImageWrapper(cart->orderItems().first(), true);
+            cart->removeImageWrapper(cart->orderItems().first(), true);
+        }));
         QCOMPARE(boxTexts(), QStringList{ box });
         QCOMPARE(fileLines(currentCartPath()).size(), 5);
 
@@ -918,9 +910,8 @@ private slots:
         QCOMPARE(fileLines(currentCartPath()).size(), 3);
         QCOMPARE(boxTexts(), QStringList{ box });
 
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &full), 0);
-        cart->removeImageWrapper(cart->orderItems().first(), true);
-        setrlimit(RLIMIT_FSIZE, &unlimited);
+        QVERIFY(KpTestSupport::onAFullDisc(
+            10, [&] { cart->removeImageWrapper(cart->orderItems().first(), true); }));
         QCOMPARE(boxTexts(), (QStringList{ box, box }));
         QCOMPARE(fileLines(currentCartPath()).size(), 3);
     }

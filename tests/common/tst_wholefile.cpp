@@ -1,5 +1,6 @@
 // A file written as a whole replaces the old one only when every byte was written: on a full
 // disc the old file stays byte for byte and no temporary file is left beside it.
+#include "KpFullDisc.h"
 #include "KpImage.h"
 #include "KpImageSettings.h"
 #include "KpWholeFile.h"
@@ -98,17 +99,16 @@ void TestWholeFile::oldFileStaysUnlessAllIsWritten()
         QVERIFY(writeRaw(path, old));
     }
 
-    struct rlimit unlimited;
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
-    struct rlimit full = unlimited;
-    full.rlim_cur = 100;
-    signal(SIGXFSZ, SIG_IGN);
-    if (fullDisc)
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &full), 0);
     QString error;
-    const bool ok = road == Road::PictureMetadata ? picture->writeMetadata()
-                                                  : KpPLUGIN::writeWholeFile(path, newBytes, &error);
-    setrlimit(RLIMIT_FSIZE, &unlimited);
+    bool ok = false;
+    auto write = [&] {
+        ok = road == Road::PictureMetadata ? picture->writeMetadata()
+                                           : KpPLUGIN::writeWholeFile(path, newBytes, &error);
+    };
+    if (fullDisc)
+        QVERIFY(KpTestSupport::onAFullDisc(100, write));
+    else
+        write();
 
     QCOMPARE(ok, written);
     if (road == Road::Writer)

@@ -12,6 +12,7 @@
 
 #include "KpConfig.h"
 #include "KpDiskSpace.h"
+#include "KpFullDisc.h"
 #include "KpInstallLayout.h"
 #include "KpPlatformIndependent.h"
 #include "KpTestSupport.h"
@@ -307,14 +308,8 @@ void TestPlatform::copyFileOnAFullDiscKeepsTheTarget()
     const QString to = m_root + QStringLiteral("/store.png");
     QVERIFY(writeFile(from, QByteArray(5000, 'p')));
     QVERIFY(writeFile(to, "previous"));
-    struct rlimit unlimited;
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
-    struct rlimit full = unlimited;
-    full.rlim_cur = 1000;
-    signal(SIGXFSZ, SIG_IGN);
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &full), 0);
-    const bool copied = KpPlatformIndependent::copyFile(from, to, true);
-    setrlimit(RLIMIT_FSIZE, &unlimited);
+    bool copied = true;
+    QVERIFY(KpTestSupport::onAFullDisc(1000, [&] { copied = KpPlatformIndependent::copyFile(from, to, true); }));
     QVERIFY(!copied);
     QCOMPARE(readFile(to), QByteArray("previous"));
 }

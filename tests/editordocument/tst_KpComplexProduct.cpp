@@ -9,6 +9,7 @@
 
 #include "KpComplexProduct.h"
 #include "KpEditorTestSupport.h"
+#include "KpFullDisc.h"
 #include "KpGIImgContent.h"
 #include "KpGIPageGroup.h"
 #include "KpGScene.h"
@@ -315,14 +316,7 @@ void TestComplexProduct::saveFailureTellsAndKeepsWhatWasThere()
     if (failure == QLatin1String("full disc")) {
         const QByteArray id = readFile(m_container + "/productid.txt");
         // Every write beyond 100 bytes of a file fails, as on a full disc.
-        struct rlimit before;
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
-        struct rlimit small = before;
-        small.rlim_cur = 100;
-        signal(SIGXFSZ, SIG_IGN);
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        saved = product->save();
-        setrlimit(RLIMIT_FSIZE, &before);
+        QVERIFY(KpTestSupport::onAFullDisc(100, [&] { saved = product->save(); }));
         QCOMPARE(readFile(m_container + "/productid.txt"), id);
     } else {
         QVERIFY(QFile::remove(m_container + "/productid.txt"));

@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 
 #include "KpConfig.h"
+#include "KpFullDisc.h"
 #include "KpOrderOutputBuilder.h"
 #include "KpXMLBuilder.h"
 #include "OrderXmlTestSupport.h"
@@ -228,14 +229,9 @@ private slots:
             KpXMLBuilder().buildInnermostElement(document, content, QStringLiteral("description"),
                                                  QStringLiteral("A product with a long text %1").arg(i));
 
-        struct rlimit saved;
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        struct rlimit small = saved;
-        small.rlim_cur = 16 * 1024;
-        signal(SIGXFSZ, SIG_IGN);
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const bool written = KpXMLBuilder::writeNodeToPath(document, path);
-        setrlimit(RLIMIT_FSIZE, &saved);
+        bool written = true;
+        QVERIFY(KpTestSupport::onAFullDisc(16 * 1024,
+                                           [&] { written = KpXMLBuilder::writeNodeToPath(document, path); }));
 
         QVERIFY(!written);
         QCOMPARE(readBytes(path), old);

@@ -5,6 +5,7 @@
 // own editor, the demo lab's canvas is edited, ordered and sent to the demo order server, and a
 // demo photo book that lost pages is stopped before the order wizard starts.
 
+#include "KpFullDisc.h"
 #include "PluginTestSupport.h"
 #include "KpPixelChecks.h"
 
@@ -1098,22 +1099,6 @@ QStringList boxesWhile(const std::function<void()>& work)
     return KpTestSupport::boxTexts();
 }
 
-// Runs work while every write beyond the first 100 bytes of a file fails, as on a full disc;
-// false (work not run) when that limit cannot be set.
-bool onAFullDisc(const std::function<void()>& work)
-{
-    struct rlimit before;
-    if (getrlimit(RLIMIT_FSIZE, &before) != 0)
-        return false;
-    struct rlimit small = before;
-    small.rlim_cur = 100;
-    signal(SIGXFSZ, SIG_IGN);
-    if (setrlimit(RLIMIT_FSIZE, &small) != 0)
-        return false;
-    work();
-    setrlimit(RLIMIT_FSIZE, &before);
-    return true;
-}
 
 } // namespace
 
@@ -1187,7 +1172,7 @@ void TestProductPluginMode::bookPutInBasketOnAFullDiscStaysInTheEditor()
     // The plug-in's own boxes close themselves here; the box's title and text are asserted
     // against the editor's document (tst_KpComplexProduct).
     bool ended = true;
-    QVERIFY(onAFullDisc([&] { ended = editor->endEdit(false); }));
+    QVERIFY(KpTestSupport::onAFullDisc(100, [&] { ended = editor->endEdit(false); }));
     QCoreApplication::sendPostedEvents(window);
     QVERIFY(!ended);
     QCOMPARE(KpTestSupport::readFile(layout), saved);
@@ -1208,7 +1193,7 @@ void TestProductPluginMode::bookNotSavedWhenMadeIsSavedWhenPutInBasket()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("KpComplexProduct::save: write\\(\\) failed")));
     bool opened = false;
     KpOrderItem* line = nullptr;
-    QVERIFY(onAFullDisc([&] { line = newLine(QStringLiteral("5001"), true, &opened); }));
+    QVERIFY(KpTestSupport::onAFullDisc(100, [&] { line = newLine(QStringLiteral("5001"), true, &opened); }));
     QVERIFY(opened);
     QVERIFY(line);
     const QString layout = line->container()->path() + QStringLiteral("/layout.xml");
@@ -1237,7 +1222,7 @@ void TestProductPluginMode::titleGivenOnAFullDiscIsWrittenWhenPutInBasket()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("KpComplexProduct::save: write\\(\\) failed")));
     bool opened = false;
     KpOrderItem* line = nullptr;
-    QVERIFY(onAFullDisc([&] { line = newLine(QStringLiteral("5001"), true, &opened, title); }));
+    QVERIFY(KpTestSupport::onAFullDisc(100, [&] { line = newLine(QStringLiteral("5001"), true, &opened, title); }));
     QVERIFY(opened);
     QVERIFY(line);
     const QString titleFile = line->container()->path() + QStringLiteral("/title.xml");
