@@ -1,34 +1,70 @@
 #include "KpWholeFile.h"
 
-#include <QtCore/QSaveFile>
 
 namespace KpPLUGIN {
 
-bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error)
+WholeFileWriter::WholeFileWriter(const QString& path) : myFile(path) {}
+
+bool WholeFileWriter::open()
 {
-    QSaveFile file(path);
-    // Unbuffered, so that a short write (a disc that took only part of the bytes) is seen here:
-    // the buffered flush at commit() takes a short write for success and puts a cut or empty
-    // file in place of the old one.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        if (error)
-            *error = file.errorString();
-        // Cancelled: commit() only removes the temporary file and keeps the old one.
-        file.cancelWriting();
-        file.commit();
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
+    // Unbuffered, so that a short write (a disc that took only part of the bytes) is seen at
+    // its piece: the buffered flush at commit() takes a short write for success and puts a cut
+    // or empty file in place of the old one.
+    if (!myFile.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        fail();
         return false;
     }
     return true;
+}
+
+bool WholeFileWriter::write(const char* data, qint64 size)
+{
+    if (myFailed || !myFile.isOpen())
+        return false;
+    if (size > 0 && myFile.write(data, size) != size) {
+        fail();
+        return false;
+    }
+    return true;
+}
+
+void WholeFileWriter::cancel()
+{
+    myFailed = true;
+    if (myFile.isOpen()) {
+        // Cancelled: commit() only removes the temporary file and keeps the old one.
+        myFile.cancelWriting();
+        myFile.commit();
+    }
+}
+
+bool WholeFileWriter::commit()
+{
+    if (myFailed || !myFile.isOpen()) {
+        cancel();
+        return false;
+    }
+    if (!myFile.commit()) {
+        fail();
+        return false;
+    }
+    return true;
+}
+
+void WholeFileWriter::fail()
+{
+    if (myError.isEmpty())
+        myError = myFile.errorString();
+    cancel();
+}
+
+bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error)
+{
+    WholeFileWriter file(path);
+    const bool ok = file.open() && file.write(bytes) && file.commit();
+    if (!ok && error)
+        *error = file.errorString();
+    return ok;
 }
 
 } // namespace KpPLUGIN

@@ -2,6 +2,7 @@
 #define KPWHOLEFILE_H
 
 #include <QtCore/QByteArray>
+#include <QtCore/QSaveFile>
 #include <QtCore/QString>
 
 namespace KpPLUGIN {
@@ -11,6 +12,45 @@ namespace KpPLUGIN {
 // disc among them) the old file stays whole and no temporary file is left. False on failure,
 // with the reason in error when given. Shared by the main library and the editor plug-in.
 bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// A file written in pieces as a whole: the pieces go to a temporary file beside it, which
+// replaces the old file only at commit() and only when every piece was written. A failed open
+// or a short write (a full disc) makes the whole a failure: commit() then answers false, and
+// the old file stays whole; so it does when the writer ends without commit(). The temporary
+// file is written unbuffered, so a short write is seen at its piece: a buffered one would
+// surface only in the flush at commit(), which takes it for success.
+class WholeFileWriter
+{
+public:
+    explicit WholeFileWriter(const QString& path);
+    WholeFileWriter(const WholeFileWriter&) = delete;
+    WholeFileWriter& operator=(const WholeFileWriter&) = delete;
+
+    // Opens the temporary file; false (and the writer failed) when it cannot be made.
+    bool open();
+    // Writes a piece; false (and the writer failed) unless every byte of it was written.
+    bool write(const char* data, qint64 size);
+    bool write(const QByteArray& bytes) { return write(bytes.constData(), bytes.size()); }
+    // The open file for writers that take a device; write counts there are the real ones.
+    // What is written there counts for commit() only through the caller's own checks: a caller
+    // that sees a short count calls cancel().
+    QIODevice& device() { return myFile; }
+    // Drops what was written: the old file stays.
+    void cancel();
+    bool failed() const { return myFailed; }
+    // Puts the written file in place of the old one; false when anything failed before or the
+    // file cannot be put in place.
+    bool commit();
+    // Why the writer failed (the system's text), empty while it did not.
+    QString errorString() const { return myError; }
+
+private:
+    void fail();
+
+    QSaveFile myFile;
+    bool myFailed = false;
+    QString myError;
+};
 
 } // namespace KpPLUGIN
 

@@ -5,12 +5,12 @@
 #include "KpConfig.h"
 #include "KpImageReaper.h"
 #include "KpTR.h"
+#include "KpWholeFile.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 
 QMap<QString, KpAlbum*> KpAlbum::albumObjects;
 QMap<KpAlbum*, int> KpAlbum::albumRefcount;
@@ -157,24 +157,19 @@ bool KpAlbum::save(KpAlbumController* controller)
         return false;
     }
     QDir().mkpath(albumFolder());
-    // Unbuffered: a short write (a full disc) is seen at its line; a buffered one surfaces only
-    // in the flush at commit(), which takes it for success and keeps a cut album.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+    // Written whole or not at all: a full disc keeps the album's earlier list of pictures.
+    KpPLUGIN::WholeFileWriter file(path);
+    if (!file.open())
         return false;
     for (const KpImagePtr& picture : std::as_const(images)) {
-        const QString internalName = picture->getInternalName(nullptr);
-        const QString title = picture->getImageTitle();
-        QByteArray line = latin1Line(internalName);
+        QByteArray line = latin1Line(picture->getInternalName(nullptr));
         line.append('\t');
-        line.append(latin1Line(title));
+        line.append(latin1Line(picture->getImageTitle()));
         line.append('\n');
-        const qint64 written = file.write(line);
+        const bool written = file.write(line);
         picture->save();
-        if (written != internalName.size() + title.size() + 2) {
-            file.cancelWriting();
+        if (!written)
             return false;
-        }
     }
     return file.commit();
 }

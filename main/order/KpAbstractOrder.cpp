@@ -19,7 +19,6 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
-#include <QtCore/QSaveFile>
 #include <QtWidgets/QProgressDialog>
 
 #include <memory>
@@ -365,23 +364,20 @@ bool KpAbstractOrder::save(const QString& name)
         if (!old.isEmpty() && !old.startsWith(QByteArray(versionLine).left(12)))
             keepBackup(backupPath(), old);
     }
-    // Unbuffered as KpPLUGIN::writeWholeFile: a full disc must not put a cut cart in place of
-    // the old one.
-    QSaveFile file(target->fileName());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    // Written whole or not at all: a full disc must not put a cut cart in place of the old one.
+    KpPLUGIN::WholeFileWriter file(target->fileName());
+    if (!file.open()) {
         qWarning().noquote() << QStringLiteral("KpAbstractOrder::save --- WARNING: cannot write "
                                                "'%1'.").arg(target->fileName());
         myLastSaveNotWritten = true;
         return false;
     }
-    const bool written = file.write(bytes) == bytes.size();
-    if (written && saveInterruption())
+    if (file.write(bytes) && saveInterruption())
         saveInterruption()();
-    if (!written || !file.commit()) {
+    if (!file.commit()) {
         qWarning().noquote() << QStringLiteral("KpAbstractOrder::save --- WARNING: writing '%1' "
                                                "failed; the earlier file stays.")
                                     .arg(target->fileName());
-        file.cancelWriting();
         myLastSaveNotWritten = true;
         return false;
     }

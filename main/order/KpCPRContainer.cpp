@@ -5,6 +5,7 @@
 #include "KpMessageBox.h"
 #include "KpPlatformIndependent.h"
 #include "KpTR.h"
+#include "KpWholeFile.h"
 #include "KpZIP.h"
 #include "KpZipArchive.h"
 
@@ -12,7 +13,6 @@
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtWidgets/QApplication>
@@ -62,12 +62,12 @@ QString askFileName(bool save, const QString& caption, const QString& folder,
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, folder, filter);
 }
 
-bool writeInt(QIODevice& device, qint32 value)
+bool writeInt(KpPLUGIN::WholeFileWriter& file, qint32 value)
 {
     const quint32 v = quint32(value);
     const char bytes[4] = { char((v >> 24) & 0xff), char((v >> 16) & 0xff),
                             char((v >> 8) & 0xff), char(v & 0xff) };
-    return device.write(bytes, 4) == 4;
+    return file.write(bytes, 4);
 }
 
 bool readInt(QIODevice& device, qint32& value)
@@ -500,10 +500,9 @@ bool KpCPRContainer::save(const QString& fileName)
     processEvents();
 
     QString error;
-    // Unbuffered: a short write (a full disc) is seen where it happens; a buffered one would
-    // surface only in the flush at commit(), which takes it for success and keeps a cut archive.
-    QSaveFile target(fileName);
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    // Written whole or not at all: a full disc keeps an earlier archive of that name.
+    KpPLUGIN::WholeFileWriter target(fileName);
+    if (!target.open()) {
         error = tr2("File can't be opened for writing.",
                     "@Zieldatei konnte nicht zum Schreiben geöffnet werden.");
     } else {
@@ -525,7 +524,7 @@ bool KpCPRContainer::save(const QString& fileName)
                 break;
             }
             if (!writeInt(target, i) || !writeInt(target, qint32(pathBytes.size() + 1))
-                || target.write(pathBytes) != pathBytes.size() || target.write("\0", 1) != 1
+                || !target.write(pathBytes) || !target.write("\0", 1)
                 || !writeInt(target, qint32(size))) {
                 error = tr2("Error while writing file.", "@Fehler beim Schreiben der Datei.");
                 break;
@@ -541,7 +540,7 @@ bool KpCPRContainer::save(const QString& fileName)
                     error = tr2("Error while reading file.", "@Fehler beim Lesen einer Datei.");
                     break;
                 }
-                if (got > 0 && target.write(buffer.constData(), got) != got) {
+                if (!target.write(buffer.constData(), got)) {
                     error = tr2("Error while writing file.", "@Fehler beim Schreiben der Datei.");
                     break;
                 }
@@ -557,12 +556,10 @@ bool KpCPRContainer::save(const QString& fileName)
             if (error.isEmpty() && progress->wasCanceled())
                 error = tr2("Canceled by user.", "@Abbruch durch den Benutzer.");
         }
-        if (error.isEmpty()) {
-            if (!target.commit())
-                error = tr2("Error while writing file.", "@Fehler beim Schreiben der Datei.");
-        } else {
-            target.cancelWriting();
-        }
+        if (error.isEmpty() && !target.commit())
+            error = tr2("Error while writing file.", "@Fehler beim Schreiben der Datei.");
+        else if (!error.isEmpty())
+            target.cancel();
     }
     processEvents();
     progress.reset();

@@ -1,5 +1,6 @@
-// A file written as a whole replaces the old one only when every byte was written: on a full
-// disc the old file stays byte for byte and no temporary file is left beside it.
+// A file written as a whole (at once or in pieces) replaces the old one only when
+// every byte was written: on a full disc the old file stays byte for byte and no temporary file
+// is left beside it.
 #include "KpFullDisc.h"
 #include "KpImage.h"
 #include "KpImageSettings.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-enum class Road { Writer, PictureMetadata };
+enum class Road { Writer, InPieces, PictureMetadata };
 
 bool writeRaw(const QString& path, const QByteArray& bytes)
 {
@@ -60,6 +61,9 @@ void TestWholeFile::oldFileStaysUnlessAllIsWritten_data()
     QTest::newRow("room enough") << Road::Writer << true << false << true;
     QTest::newRow("full disc") << Road::Writer << true << true << false;
     QTest::newRow("no such folder") << Road::Writer << false << false << false;
+    QTest::newRow("in pieces, room enough") << Road::InPieces << true << false << true;
+    QTest::newRow("in pieces, full disc") << Road::InPieces << true << true << false;
+    QTest::newRow("in pieces, no such folder") << Road::InPieces << false << false << false;
     QTest::newRow("picture metadata, full disc") << Road::PictureMetadata << true << true << false;
 }
 
@@ -99,11 +103,28 @@ void TestWholeFile::oldFileStaysUnlessAllIsWritten()
         QVERIFY(writeRaw(path, old));
     }
 
+    const QByteArray expected = newBytes;
+
     QString error;
     bool ok = false;
     auto write = [&] {
-        ok = road == Road::PictureMetadata ? picture->writeMetadata()
-                                           : KpPLUGIN::writeWholeFile(path, newBytes, &error);
+        switch (road) {
+        case Road::Writer:
+            ok = KpPLUGIN::writeWholeFile(path, newBytes, &error);
+            break;
+        case Road::InPieces: {
+            KpPLUGIN::WholeFileWriter file(path);
+            ok = file.open();
+            for (int at = 0; ok && at < newBytes.size(); at += 300)
+                ok = file.write(newBytes.mid(at, 300));
+            ok = file.commit() && ok;
+            error = file.errorString();
+            break;
+        }
+        case Road::PictureMetadata:
+            ok = picture->writeMetadata();
+            break;
+        }
     };
     if (fullDisc)
         QVERIFY(KpTestSupport::onAFullDisc(100, write));
@@ -111,10 +132,10 @@ void TestWholeFile::oldFileStaysUnlessAllIsWritten()
         write();
 
     QCOMPARE(ok, written);
-    if (road == Road::Writer)
+    if (road != Road::PictureMetadata)
         QCOMPARE(error.isEmpty(), written);
-    if (road == Road::Writer && written)
-        QCOMPARE(readAll(path), newBytes);
+    if (road != Road::PictureMetadata && written)
+        QCOMPARE(readAll(path), expected);
     else if (folderExists)
         QCOMPARE(readAll(path), old);
     else

@@ -19,7 +19,6 @@
 #include <QtCore/QMutex>
 #include <QtCore/QMutexLocker>
 #include <QtCore/QRegularExpression>
-#include <QtCore/QSaveFile>
 #include <QtCore/QThread>
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
@@ -79,22 +78,16 @@ bool copyContents(const QString& from, const QString& to)
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly))
         return false;
-    // Unbuffered: a short write (a full disc) is seen here; a buffered one surfaces only in the
-    // flush at commit(), which takes it for success and puts a cut copy in place.
-    QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    KpPLUGIN::WholeFileWriter target(to);
+    if (!target.open())
         return false;
     QByteArray block;
     while (!(block = source.read(kBlockSize)).isEmpty()) {
-        if (target.write(block) != block.size()) {
-            target.cancelWriting();
+        if (!target.write(block))
             return false;
-        }
     }
-    if (source.error() != QFileDevice::NoError) {
-        target.cancelWriting();
+    if (source.error() != QFileDevice::NoError)
         return false;
-    }
     return target.commit();
 }
 
