@@ -172,11 +172,9 @@ QString KpCPRContainer::findFreeFile()
 
 bool KpCPRContainer::writeIncompleteWarning(const QString& folder)
 {
-    QFile file(QDir(folder).absoluteFilePath(QStringLiteral("warnings.txt")));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    file.write(tr2("The item is incomplete", "@Das Produkt ist unvollständig").toUtf8());
-    return true;
+    return KpPLUGIN::writeWholeFile(QDir(folder).absoluteFilePath(QStringLiteral("warnings.txt")),
+                                    tr2("The item is incomplete", "@Das Produkt ist unvollständig")
+                                        .toUtf8());
 }
 
 // ---- construction -------------------------------------------------------------------------------
@@ -352,10 +350,7 @@ void KpCPRContainer::writeCopyFile(const QString& filePath)
 {
     if (!isValid())
         return;
-    QFile file(path() + QStringLiteral("/copyfile.txt"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    file.write(filePath.toUtf8());
+    KpPLUGIN::writeWholeFile(path() + QStringLiteral("/copyfile.txt"), filePath.toUtf8());
 }
 
 bool KpCPRContainer::isComplete() const
@@ -718,8 +713,10 @@ KpCPRContainer* KpCPRContainer::load(bool& cancelled, const QString& fileName)
                     error = damaged;
                     break;
                 }
-                QFile out(cleaned);
-                if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                // Each file is written whole or not at all: one the disc did not take whole (a
+                // full disc) fails the load, not a cut file in a product taken for loaded.
+                KpPLUGIN::WholeFileWriter out(cleaned);
+                if (!out.open()) {
                     error = tr2("Error creating the file.", "@Fehler beim Anlegen einer Datei.");
                     break;
                 }
@@ -735,13 +732,14 @@ KpCPRContainer* KpCPRContainer::load(bool& cancelled, const QString& fileName)
                         error = damaged;
                         break;
                     }
-                    if (out.write(buffer.constData(), got) != got) {
+                    if (!out.write(buffer.constData(), got)) {
                         error = tr2("Error writing the file.", "@Fehler beim Schreiben einer Datei.");
                         break;
                     }
                     left -= got;
                 }
-                out.close();
+                if (error.isEmpty() && !out.commit())
+                    error = tr2("Error writing the file.", "@Fehler beim Schreiben einer Datei.");
                 if (error.isEmpty() && progress->wasCanceled())
                     error = tr2("Canceled by user.", "@Abbruch durch den Benutzer.");
             }

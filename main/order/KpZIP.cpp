@@ -4,6 +4,7 @@
 #include "KpMessageText.h"
 #include "KpOfflineClientFactory.h"
 #include "KpTR.h"
+#include "KpWholeFile.h"
 #include "KpZipArchive.h"
 
 #include <QtCore/QCoreApplication>
@@ -217,13 +218,19 @@ bool unpackInto(KpPLUGIN::KpZipArchive& archive, const QString& root, const QStr
                                 "that name; archive refused.").arg(name, archiveName));
             return false;
         }
-        QFile out(cleaned);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        // Written whole or not at all: a file the disc did not take whole (a full disc) fails
+        // the unpacking, not a cut file taken for unpacked.
+        KpPLUGIN::WholeFileWriter out(cleaned);
+        if (!out.open()) {
             warn(QStringLiteral("could not write %1.").arg(cleaned));
             return false;
         }
         KpPLUGIN::KpZipArchive::Failure failure = KpPLUGIN::KpZipArchive::Failure::Unreadable;
-        if (!archive.extract(entry, out, mayWrite, failure)) {
+        const bool extracted = archive.extract(entry, out.device(), mayWrite, failure);
+        if (extracted && !out.commit())
+            failure = KpPLUGIN::KpZipArchive::Failure::Write;
+        if (!extracted || out.failed()) {
+            out.cancel();
             switch (failure) {
             case KpPLUGIN::KpZipArchive::Failure::Unreadable:
                 warn(QStringLiteral("entry '%1' of %2 cannot be read.").arg(name, archiveName));

@@ -326,6 +326,50 @@ private slots:
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{ "copy.cpr" });
     }
 
+    // A saved product opened on a disc that takes no more bytes: the load fails, as its box
+    // says, and leaves no working folder with a cut file that would be taken for the product.
+    void loadOnAFullDiscLeavesNoCutProduct_data()
+    {
+        QTest::addColumn<bool>("olderForm");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::newRow("saved product") << false << QStringList{ "Loading failed.|Error writing the file." };
+        QTest::newRow("older ZIP form") << true << QStringList();
+    }
+    void loadOnAFullDiscLeavesNoCutProduct()
+    {
+        QFETCH(bool, olderForm);
+        QFETCH(QStringList, boxes);
+        const QString file = AlbumTest::scratch("fullload") + "/product.cpr";
+        const QByteArray layout(3000, 'l');
+        if (olderForm)
+            QVERIFY(writeZip(file, { { "layout.xml", layout } }));
+        else
+            QVERIFY(AlbumTest::writeFile(file, archive({ { "layout.xml", layout } })));
+        const int before = folderCount();
+
+        KpTestSupport::boxTexts().clear();
+        KpPLUGIN::KpMessageBox::setAnswerPolicy([](KpPLUGIN::KpMessageBox* box) {
+            KpTestSupport::boxTexts() << box->text() + QLatin1Char('|') + box->informativeText();
+            return box->button(QMessageBox::Ok);
+        });
+        bool cancelled = true;
+        KpCPRContainer* loaded = nullptr;
+        QVERIFY(KpTestSupport::onAFullDisc(1000, [&] { loaded = KpCPRContainer::load(cancelled, file); }));
+        KpPLUGIN::KpMessageBox::answerWith(QMessageBox::Ok);
+        std::unique_ptr<KpCPRContainer> owned(loaded);
+
+        QVERIFY(!cancelled);
+        QVERIFY2(!loaded, loaded ? qPrintable(QString::number(QFileInfo(loaded->path() + "/layout.xml").size()))
+                                 : "");
+        QCOMPARE(KpTestSupport::boxTexts(), boxes);
+        QCOMPARE(folderCount(), before);
+
+        // With room again the same file loads whole.
+        owned.reset(KpCPRContainer::load(cancelled, file));
+        QVERIFY(owned);
+        QCOMPARE(AlbumTest::readFile(owned->path() + "/layout.xml"), layout);
+    }
+
     void loadRefusals()
     {
         bool cancelled = false;
