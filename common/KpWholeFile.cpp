@@ -1,5 +1,8 @@
 #include "KpWholeFile.h"
 
+#include <QtCore/QBuffer>
+#include <QtCore/QFileInfo>
+#include <QtGui/QImage>
 
 namespace KpPLUGIN {
 
@@ -65,6 +68,24 @@ bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error
     if (!ok && error)
         *error = file.errorString();
     return ok;
+}
+
+bool writeWholeImage(const QString& path, const QImage& picture, const char* format, int quality,
+                     QString* error)
+{
+    // The picture is encoded in memory first: QImage::save() writes buffered into the file
+    // itself, so a full disc leaves a cut file that it reports as saved, in place of the old one.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QByteArray suffix = format ? QByteArray(format) : QFileInfo(path).suffix().toLatin1();
+    if (picture.isNull() || !buffer.open(QIODevice::WriteOnly)
+        || !picture.save(&buffer, suffix.isEmpty() ? nullptr : suffix.constData(), quality)) {
+        if (error)
+            *error = QStringLiteral("The picture cannot be written as %1.")
+                         .arg(QString::fromLatin1(suffix));
+        return false;
+    }
+    return writeWholeFile(path, bytes, error);
 }
 
 } // namespace KpPLUGIN

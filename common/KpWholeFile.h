@@ -5,6 +5,8 @@
 #include <QtCore/QSaveFile>
 #include <QtCore/QString>
 
+class QImage;
+
 namespace KpPLUGIN {
 
 // Writes the bytes as the whole new content of the file at path. They go to a temporary file
@@ -12,6 +14,12 @@ namespace KpPLUGIN {
 // disc among them) the old file stays whole and no temporary file is left. False on failure,
 // with the reason in error when given. Shared by the main library and the editor plug-in.
 bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// Writes the picture in the format (as QImage::save names it; empty: by the path's suffix)
+// as the whole new content of the file at path, as writeWholeFile does: a picture the disc
+// did not take whole is a failure and leaves the old file as it was. Quality as QImage::save.
+bool writeWholeImage(const QString& path, const QImage& picture, const char* format = nullptr,
+                     int quality = -1, QString* error = nullptr);
 
 // A file written in pieces as a whole: the pieces go to a temporary file beside it, which
 // replaces the old file only at commit() and only when every piece was written. A failed open

@@ -1,4 +1,5 @@
 #include "KpFlashPreviewWidget.h"
+#include "KpWholeFile.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
@@ -148,7 +149,7 @@ bool KpFlashPreviewWidget::applyHighlight(const QString& path)
     gloss.setColorAt(1.0, QColor(255, 255, 255, 0));
     painter.fillRect(image.rect(), gloss);
     painter.end();
-    return image.save(path, "JPG");
+    return KpPLUGIN::writeWholeImage(path, image, "JPG");
 }
 
 bool KpFlashPreviewWidget::renderPageGroup(int pageGroup, int page, int quality, int maxWidth,
@@ -191,7 +192,7 @@ bool KpFlashPreviewWidget::renderPageGroup(int pageGroup, int page, int quality,
     scene->myIsPrinting = wasPrinting;
     scene->myCurrentPageID = previousPageID;
 
-    if (!image.save(path, nullptr, quality)) {
+    if (!KpPLUGIN::writeWholeImage(path, image, nullptr, quality)) {
         qDebug().noquote() << "Saving " + path + " failed";
         return false;
     }

@@ -33,7 +33,7 @@ QString KpFunFlashPreviewWidget::savePNG(const QSize& size, const QDir& folder)
         return QString();
     }
     const QImage image = scene->renderSceneOnPossibleArea(size);
-    if (image.isNull() || !image.save(path)) {
+    if (image.isNull() || !KpPLUGIN::writeWholeImage(path, image)) {
         qDebug().noquote() << "Saving " + path + " failed";
         return QString();
     }

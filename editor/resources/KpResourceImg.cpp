@@ -1,4 +1,5 @@
 #include "KpResourceImg.h"
+#include "KpWholeFile.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
@@ -57,7 +58,7 @@ QImage overWhite(const QImage& picture)
 
 bool saveJpeg(const QImage& picture, const QString& path, int quality)
 {
-    return overWhite(picture).save(path, "JPEG", quality);
+    return KpPLUGIN::writeWholeImage(path, overWhite(picture), "JPEG", quality);
 }
 
 void criticalBox(const KpPLUGIN::KpMessageText& informative)

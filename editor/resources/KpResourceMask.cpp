@@ -1,4 +1,5 @@
 #include "KpResourceMask.h"
+#include "KpWholeFile.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
@@ -125,8 +126,10 @@ bool KpResourceMask::tryCreateForegroundImgAndTransparencyFromForeGround()
         const QImage alpha = alphaAsGrey(picture);
         mkdir(QStringLiteral("foreground_img"));
         mkdir(QStringLiteral("foreground_transparency"));
-        ok = alpha.save(absoluteFilePath(QStringLiteral("foreground_transparency/original.jpg")))
-             && picture.save(absoluteFilePath(QStringLiteral("foreground_img/original.jpg")));
+        ok = KpPLUGIN::writeWholeImage(
+                 absoluteFilePath(QStringLiteral("foreground_transparency/original.jpg")), alpha)
+             && KpPLUGIN::writeWholeImage(
+                 absoluteFilePath(QStringLiteral("foreground_img/original.jpg")), picture);
         myForegroundImg = createSubResourceImg(QStringLiteral("foreground_img"));
         myForegroundTransparency = createSubResourceImg(QStringLiteral("foreground_transparency"));
     }
@@ -146,8 +149,8 @@ bool KpResourceMask::createHeuristicForegroundTransparency()
     QImage mask = picture.createHeuristicMask(true).convertToFormat(QImage::Format_RGB32);
     mask.invertPixels();
     mkdir(QStringLiteral("foreground_transparency"));
-    const bool ok =
-        mask.save(absoluteFilePath(QStringLiteral("foreground_transparency/original.jpg")));
+    const bool ok = KpPLUGIN::writeWholeImage(
+        absoluteFilePath(QStringLiteral("foreground_transparency/original.jpg")), mask);
     delete myForegroundTransparency;
     myForegroundTransparency = createSubResourceImg(QStringLiteral("foreground_transparency"));
     return ok;
@@ -182,14 +185,16 @@ KpResourceMask* KpResourceMask::tryConvert(const QString& path)
         return nullptr;
     }
     target.mkdir(QStringLiteral("foreground_transparency"));
-    picture->save(target.absoluteFilePath(QStringLiteral("foreground_transparency/original.jpg")),
-                  "JPG");
+    KpPLUGIN::writeWholeImage(
+        target.absoluteFilePath(QStringLiteral("foreground_transparency/original.jpg")), *picture,
+        "JPG");
     const QSize size = picture->size();
     delete picture;
     target.mkdir(QStringLiteral("foreground_img"));
     QImage black(size, QImage::Format_ARGB32);
     black.fill(QColor(0, 0, 0, 255));
-    black.save(target.absoluteFilePath(QStringLiteral("foreground_img/original.jpg")), "JPG");
+    KpPLUGIN::writeWholeImage(target.absoluteFilePath(QStringLiteral("foreground_img/original.jpg")),
+                              black, "JPG");
 
     QFile xml(path + QStringLiteral(".xml"));
     QDomDocument description;
@@ -542,7 +547,7 @@ QPixmap KpResourceMask::thumb(bool quiet)
             painter.drawImage(QRectF(picture.rect()), foreground);
         }
         if (!picture.isNull())
-            picture.save(thumbFile, "JPEG");
+            KpPLUGIN::writeWholeImage(thumbFile, picture, "JPEG");
     }
     return KpResource::thumb(quiet);
 }

@@ -8,6 +8,7 @@
 // editor's resource roots or the product's own container.
 
 #include "KpLayoutWidget.h"
+#include "KpWholeFile.h"
 
 #include "KpBrowserResource.h"
 #include "KpComplexProduct.h"
@@ -187,7 +188,7 @@ bool KpLayoutWidget::renderPageGroup(int pageGroup, int page, int jpegQuality, i
             scene->render(&painter, QRectF(0, 0, size.width(), size.height()), source,
                           Qt::KeepAspectRatio);
         }
-        written = image.save(targetFile, nullptr, jpegQuality);
+        written = KpPLUGIN::writeWholeImage(targetFile, image, nullptr, jpegQuality);
     }
     if (!written) {
         qWarning().noquote() << "KpLayoutWidget::renderPageGroup --- WARNING: cannot write"

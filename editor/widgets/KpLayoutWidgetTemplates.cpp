@@ -3,6 +3,7 @@
 // template.
 
 #include "KpLayoutWidget.h"
+#include "KpWholeFile.h"
 
 #include "KpComplexProduct.h"
 #include "KpDialogs.h"
@@ -68,7 +69,7 @@ bool KpLayoutWidget::createThumbnailImage(KpGIPageGroup* pageGroup, const QRectF
         scene->render(&painter, QRectF(0, 0, size.width(), size.height()), rect,
                       Qt::IgnoreAspectRatio);
     }
-    if (!image.save(path)) {
+    if (!KpPLUGIN::writeWholeImage(path, image)) {
         qWarning().noquote() << "KpLayoutWidget::createThumbnailImage --- WARNING: cannot write"
                              << path;
         return false;

@@ -1,4 +1,5 @@
 #include "KpImageLoaderQt.h"
+#include "KpWholeFile.h"
 
 #include "KpImageManipulator.h"
 #include "KpMapReaders.h"
@@ -237,7 +238,5 @@ bool KpImageLoaderQt::save(QImage* image, QString& path, int quality, QByteArray
     QMutexLocker lock(mutex());
     if (!image || image->isNull())
         return false;
-    QImageWriter writer(path, "jpeg");
-    writer.setQuality(quality);
-    return writer.write(KpImageManipulator::overWhite(*image));
+    return KpPLUGIN::writeWholeImage(path, KpImageManipulator::overWhite(*image), "jpeg", quality);
 }

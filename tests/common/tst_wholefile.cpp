@@ -1,4 +1,4 @@
-// A file written as a whole (at once or in pieces) replaces the old one only when
+// A file written as a whole (at once, in pieces, or a picture) replaces the old one only when
 // every byte was written: on a full disc the old file stays byte for byte and no temporary file
 // is left beside it.
 #include "KpFullDisc.h"
@@ -6,6 +6,7 @@
 #include "KpImageSettings.h"
 #include "KpWholeFile.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
@@ -16,7 +17,7 @@
 
 namespace {
 
-enum class Road { Writer, InPieces, PictureMetadata };
+enum class Road { Writer, InPieces, Picture, PictureMetadata };
 
 bool writeRaw(const QString& path, const QByteArray& bytes)
 {
@@ -64,6 +65,9 @@ void TestWholeFile::oldFileStaysUnlessAllIsWritten_data()
     QTest::newRow("in pieces, room enough") << Road::InPieces << true << false << true;
     QTest::newRow("in pieces, full disc") << Road::InPieces << true << true << false;
     QTest::newRow("in pieces, no such folder") << Road::InPieces << false << false << false;
+    QTest::newRow("picture, room enough") << Road::Picture << true << false << true;
+    QTest::newRow("picture, full disc") << Road::Picture << true << true << false;
+    QTest::newRow("picture, no such folder") << Road::Picture << false << false << false;
     QTest::newRow("picture metadata, full disc") << Road::PictureMetadata << true << true << false;
 }
 
@@ -103,7 +107,23 @@ void TestWholeFile::oldFileStaysUnlessAllIsWritten()
         QVERIFY(writeRaw(path, old));
     }
 
-    const QByteArray expected = newBytes;
+    // A small picture of noise: its JPEG (some kilobytes) fits a write buffer as a whole.
+    QImage noise(60, 60, QImage::Format_RGB32);
+    quint32 x = 2463534242u;
+    for (int y = 0; y < noise.height(); ++y) {
+        for (int i = 0; i < noise.width(); ++i) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            noise.setPixel(i, y, x | 0xff000000u);
+        }
+    }
+    QByteArray expected = newBytes;
+    if (road == Road::Picture) {
+        QBuffer buffer(&expected);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && noise.save(&buffer, "JPEG", 90));
+        QVERIFY(expected.size() > 1000);
+    }
 
     QString error;
     bool ok = false;
@@ -121,6 +141,9 @@ void TestWholeFile::oldFileStaysUnlessAllIsWritten()
             error = file.errorString();
             break;
         }
+        case Road::Picture:
+            ok = KpPLUGIN::writeWholeImage(path, noise, "JPEG", 90, &error);
+            break;
         case Road::PictureMetadata:
             ok = picture->writeMetadata();
             break;

@@ -3,6 +3,7 @@
 
 #include "KpComplexProduct.h"
 #include "KpEditorTestSupport.h"
+#include "KpFullDisc.h"
 #include "KpResource.h"
 #include "KpResourceImg.h"
 #include "KpProductPluginFactory.h"
@@ -104,6 +105,7 @@ private slots:
     void referenceNamesTheOriginalThatIsThere_data();
     void referenceNamesTheOriginalThatIsThere();
     void pictureInMemory();
+    void editedPictureOnAFullDisc();
     void transparentPartsOnWhite_data();
     void transparentPartsOnWhite();
 
@@ -499,6 +501,36 @@ void tst_KpResources::pictureInMemory()
     QVERIFY(!KpResourceImg::createNewImg(edited, QDir(notAFolder)));
     QCOMPARE(boxTexts().size(), 1);
     QVERIFY(boxTexts().first().contains("Critcal error."));
+}
+
+// An edited picture on a disc that takes no more bytes: its JPEG (a few kilobytes) is not
+// taken whole, so no picture is made and the box says why, instead of a cut original that the
+// book would show and print as the customer's picture.
+void tst_KpResources::editedPictureOnAFullDisc()
+{
+    QImage edited(60, 60, QImage::Format_RGB32);
+    quint32 x = 2463534242u;
+    for (int y = 0; y < edited.height(); ++y) {
+        for (int i = 0; i < edited.width(); ++i) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            edited.setPixel(i, y, x | 0xff000000u);
+        }
+    }
+    const QStringList before = QDir(myContainer).entryList({"*.rsc"}, QDir::Dirs);
+    KpResourceImg* made = nullptr;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Could not create"));
+    QVERIFY(KpTestSupport::onAFullDisc(2000, [&] {
+        made = KpResourceImg::createNewImg(edited, QDir(myContainer));
+    }));
+    std::unique_ptr<KpResourceImg> owned(made);
+    QVERIFY2(!made, made ? qPrintable(QString::number(QFileInfo(made->filePath("original.jpg")).size()))
+                         : "");
+    QCOMPARE(boxTexts(),
+             QStringList{"Critcal error.|The product could not be saved. Perhaps there's not enough "
+                         "disc space. We have to terminate the application."});
+    QCOMPARE(QDir(myContainer).entryList({"*.rsc"}, QDir::Dirs), before);
 }
 
 void tst_KpResources::transparentPartsOnWhite_data()
