@@ -1,4 +1,5 @@
 #include "KpDataRoot.h"
+#include "KpWholeFile.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -51,12 +52,7 @@ QString safeFolderName(QString name)
 
 bool writeMarker(const QString& path, const QByteArray& text)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const bool ok = file.write(text) == text.size();
-    file.close();
-    return ok;
+    return KpPLUGIN::writeWholeFile(path, text);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "KpCDOrderCollector.h"
+#include "KpWholeFile.h"
 
 #include "KpAbstractProduct.h"
 #include "KpApplicationConfig.h"
@@ -165,18 +166,18 @@ QStringList KpCDOrderCollector::prepareCDBurn(KpProgressDisplay* display)
     }
 
     const QString orderFile = QStringLiteral("varn_ord.xml");
-    QFile xml(mySourceDir + QLatin1Char('/') + orderFile);
-    if (!xml.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // The order document is written whole or not at all: a cut one on the disc would be
+    // taken for the order.
+    const QString xml = mySourceDir + QLatin1Char('/') + orderFile;
+    if (!KpPLUGIN::writeWholeFile(xml, text.toUtf8())) {
         myFailure = OrderFileFailed;
         writeFileFailed(QLatin1Char('/') + orderFile);
         discardFolder(files);
         return {};
     }
-    xml.write(text.toUtf8());
-    xml.close();
-    QFile::setPermissions(xml.fileName(), ownerOnlyFile);
+    QFile::setPermissions(xml, ownerOnlyFile);
     files.append(orderFile);
-    myCollected.insert(orderFile, xml.fileName());
+    myCollected.insert(orderFile, xml);
 
     const QList<KpOrderItem*> items = myOrder ? myOrder->orderItems() : QList<KpOrderItem*>();
     if (display) {

@@ -1,4 +1,5 @@
 #include "KpNetOrderWizard.h"
+#include "KpWholeFile.h"
 #include "KpWizPageOrderSend.h"
 
 #include "KpApplicationConfig.h"
@@ -1351,11 +1352,8 @@ void KpNetOrderWizard::printServerOrderData()
         bon->setHtml(invoice);
     // The last order's invoice is written only once the order was sent and closed.
     if (currentPage() && currentPage() == myFinalScreen) {
-        QFile file(KpConfig::instance()->addConfigPath(QStringLiteral("lastorder.html")));
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            QTextStream stream(&file);
-            stream << invoice;
-        }
+        KpPLUGIN::writeWholeFile(KpConfig::instance()->addConfigPath(QStringLiteral("lastorder.html")),
+                                 invoice.toUtf8());
     }
     const QString offer = offerText(data);
     for (QWidget* screen : {myOrderScreen, myChangedOfferScreen}) {
