@@ -29,7 +29,6 @@
 namespace {
 
 const char* const kMarkerName = "_lastchange";
-const qint64 kBlockSize = 16384;
 const qint64 kHeadSize = 50;
 
 QMutex& stateMutex()
@@ -74,28 +73,9 @@ QByteArray readHead(const QString& path, bool* ok)
 
 // Copies the bytes of one file onto another through a temporary file that replaces the
 // target only when everything was written.
-bool copyContents(const QString& from, const QString& to)
+bool copyContents(const QString& from, const QString& to, bool* noRoom)
 {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
-        return false;
-    // Unbuffered: a short write (a full disc) is seen here; a buffered one surfaces only in the
-    // flush at commit(), which takes it for success and puts a cut copy in place.
-    QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    QByteArray block;
-    while (!(block = source.read(kBlockSize)).isEmpty()) {
-        if (target.write(block) != block.size()) {
-            target.cancelWriting();
-            return false;
-        }
-    }
-    if (source.error() != QFileDevice::NoError) {
-        target.cancelWriting();
-        return false;
-    }
-    return target.commit();
+    return KpPLUGIN::copyWholeFile(from, to, noRoom);
 }
 
 // A root that would expose the user's own files is never program-owned.
@@ -382,8 +362,11 @@ QByteArray markerHead(MarkerHeads* markers, const QString& path, bool* ok)
     return markers ? markers->head(path, ok) : readHead(path, ok);
 }
 
-bool copyFileWithMarkers(const QString& from, const QString& to, bool force, MarkerHeads* markers)
+bool copyFileWithMarkers(const QString& from, const QString& to, bool force, MarkerHeads* markers,
+                         bool* noRoom = nullptr)
 {
+    if (noRoom)
+        *noRoom = false;
     if (!force && QFileInfo::exists(to)) {
         const QString sourceMarker =
             QFileInfo(from).absolutePath() + QLatin1Char('/') + QLatin1String(kMarkerName);
@@ -415,7 +398,7 @@ bool copyFileWithMarkers(const QString& from, const QString& to, bool force, Mar
                 return true;
         }
     }
-    if (!copyContents(from, to)) {
+    if (!copyContents(from, to, noRoom)) {
         qWarning().noquote() << "KpPlatformIndependent::copyFile --- WARNING: could not copy"
                              << from << "to" << to;
         return false;
@@ -425,9 +408,9 @@ bool copyFileWithMarkers(const QString& from, const QString& to, bool force, Mar
 
 } // namespace
 
-bool KpPlatformIndependent::copyFile(QString from, QString to, bool force)
+bool KpPlatformIndependent::copyFile(QString from, QString to, bool force, bool* noRoom)
 {
-    return copyFileWithMarkers(from, to, force, nullptr);
+    return copyFileWithMarkers(from, to, force, nullptr, noRoom);
 }
 
 bool KpPlatformIndependent::copyFile(QDir fromDir, QString fromName, QDir toDir, QString toName,
