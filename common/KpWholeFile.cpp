@@ -1,10 +1,28 @@
 #include "KpWholeFile.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtGui/QImage>
 
+#include <cerrno>
+
 namespace KpPLUGIN {
+
+namespace {
+
+const qint64 kCopyBlock = 64 * 1024;
+
+bool lacksRoom(int error)
+{
+    return error == ENOSPC || error == EFBIG
+#ifdef EDQUOT
+           || error == EDQUOT
+#endif
+        ;
+}
+
+} // namespace
 
 WholeFileWriter::WholeFileWriter(const QString& path) : myFile(path) {}
 
@@ -13,8 +31,9 @@ bool WholeFileWriter::open()
     // Unbuffered, so that a short write (a disc that took only part of the bytes) is seen at
     // its piece: the buffered flush at commit() takes a short write for success and puts a cut
     // or empty file in place of the old one.
+    errno = 0;
     if (!myFile.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        fail();
+        fail(errno);
         return false;
     }
     return true;
@@ -24,8 +43,9 @@ bool WholeFileWriter::write(const char* data, qint64 size)
 {
     if (myFailed || !myFile.isOpen())
         return false;
+    errno = 0;
     if (size > 0 && myFile.write(data, size) != size) {
-        fail();
+        fail(errno);
         return false;
     }
     return true;
@@ -47,17 +67,22 @@ bool WholeFileWriter::commit()
         cancel();
         return false;
     }
+    errno = 0;
     if (!myFile.commit()) {
-        fail();
+        fail(errno);
         return false;
     }
     return true;
 }
 
-void WholeFileWriter::fail()
+void WholeFileWriter::fail(int systemError)
 {
-    if (myError.isEmpty())
+    // The error number of the failing call is read by the caller at once, before anything
+    // else may set it.
+    if (!myFailed && myError.isEmpty()) {
         myError = myFile.errorString();
+        myNoRoom = lacksRoom(systemError) || myFile.error() == QFileDevice::ResourceError;
+    }
     cancel();
 }
 
@@ -86,6 +111,28 @@ bool writeWholeImage(const QString& path, const QImage& picture, const char* for
         return false;
     }
     return writeWholeFile(path, bytes, error);
+}
+
+bool copyWholeFile(const QString& from, const QString& to, bool* noRoom)
+{
+    if (noRoom)
+        *noRoom = false;
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    WholeFileWriter target(to);
+    bool ok = target.open();
+    QByteArray block;
+    while (ok && !(block = source.read(kCopyBlock)).isEmpty())
+        ok = target.write(block);
+    if (ok && source.error() != QFileDevice::NoError) {
+        target.cancel();
+        ok = false;
+    }
+    ok = ok && target.commit();
+    if (!ok && noRoom)
+        *noRoom = target.noRoom();
+    return ok;
 }
 
 } // namespace KpPLUGIN

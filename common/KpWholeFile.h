@@ -51,14 +51,23 @@ public:
     bool commit();
     // Why the writer failed (the system's text), empty while it did not.
     QString errorString() const { return myError; }
+    // Whether it failed for lack of room on the disc (full, the user's share used up, or files
+    // may not grow that large), not for a folder that cannot be written.
+    bool noRoom() const { return myNoRoom; }
 
 private:
-    void fail();
+    void fail(int systemError);
 
     QSaveFile myFile;
     bool myFailed = false;
+    bool myNoRoom = false;
     QString myError;
 };
+
+// Copies the file at from to to as a whole, as WholeFileWriter writes: the old target stays
+// unless every byte was copied. noRoom, when given, tells whether a failure was the disc's lack
+// of room and not a source that could not be read or a folder that cannot be written.
+bool copyWholeFile(const QString& from, const QString& to, bool* noRoom = nullptr);
 
 } // namespace KpPLUGIN
 

@@ -16,6 +16,7 @@
 #include "KpPluginConfig.h"
 #include "KpProductPluginFacade.h"
 #include "KpProductPluginFactory.h"
+#include "KpWholeFile.h"
 #include "KpXmlText.h"
 
 namespace fun_040904 {
@@ -32,9 +33,10 @@ KpResourceImg::FileCopier& fileCopier()
     return copier;
 }
 
-bool copyFile(const QString& from, const QString& to)
+bool copyFile(const QString& from, const QString& to, bool* noRoom)
 {
-    return fileCopier() ? fileCopier()(from, to) : QFile::copy(from, to);
+    *noRoom = false;
+    return fileCopier() ? fileCopier()(from, to) : KpPLUGIN::copyWholeFile(from, to, noRoom);
 }
 
 // JPEG keeps no transparency: transparent parts are laid over white (as the order copies
@@ -163,11 +165,12 @@ KpResourceImg* KpResourceImg::createNewImg(const QString& file, const QDir& fold
     auto* resource = made ? new KpResourceImg(dir) : nullptr;
     QString target;
     bool ok = false;
+    bool noRoom = false;
     if (resource) {
         resource->mySizeOriginal = picture->size();
         const QFileInfo source(file);
         target = resource->filePath(QStringLiteral("original.") + source.suffix());
-        ok = copyFile(file, target) && QFileInfo(target).size() == source.size();
+        ok = copyFile(file, target, &noRoom) && QFileInfo(target).size() == source.size();
     }
     if (copyFailed)
         *copyFailed = !ok;
@@ -180,9 +183,33 @@ KpResourceImg* KpResourceImg::createNewImg(const QString& file, const QDir& fold
             delete resource;
         }
         delete picture;
+        if (noRoom) {
+            // The disc is full: said plainly, with what became of the pictures and what to do.
+            KpPLUGIN::KpMessageBox::msgBox(
+                QMessageBox::Critical,
+                tr2("No free disc space available.", "@Kein freier Speicherplatz vorhanden."),
+                KpPLUGIN::KpMessageText::fill(
+                    tr2("<qt>The picture<br><b>%1</b><br>could not be copied into your product, "
+                        "because there is no free disc space left in the program's data "
+                        "folder.<br><br>This picture and the ones after it were not placed; the "
+                        "pictures placed before stay in the product.<br><br>Please free some "
+                        "disc space on that drive (for example by deleting files you no longer "
+                        "need and emptying the waste basket), then add the pictures that were "
+                        "left out again.</qt>",
+                        "@<qt>Das Bild<br><b>%1</b><br>konnte nicht in Ihr Produkt kopiert "
+                        "werden, weil im Datenordner des Programms kein Speicherplatz mehr frei "
+                        "ist.<br><br>Dieses Bild und die folgenden wurden nicht eingesetzt; die "
+                        "zuvor eingesetzten Bilder bleiben im Produkt.<br><br>Bitte schaffen Sie "
+                        "auf diesem Laufwerk Platz (zum Beispiel, indem Sie nicht mehr benötigte "
+                        "Dateien löschen und den Papierkorb leeren), und fügen Sie die "
+                        "ausgelassenen Bilder danach erneut hinzu.</qt>"),
+                    QDir::toNativeSeparators(file)),
+                QMessageBox::Ok, QMessageBox::Ok);
+            return nullptr;
+        }
         criticalBox(KpPLUGIN::KpMessageText::fill(
             tr2("The file %1 could not be copied. This picture will not get included "
-                "into your product. Perhaps there&apos;s not enough free disc space.",
+                "into your product. Perhaps there's not enough free disc space.",
                 "@Die Datei %1 konnte nicht kopiert werden. Dieses Bild wird deshalb "
                 "nicht in Ihr Produkt übernommen. Möglicherweise ist in Ihrem "
                 "Datenverzeichnis nicht genug Speicherplatz frei."),

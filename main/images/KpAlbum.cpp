@@ -268,23 +268,51 @@ void KpAlbum::addImagesThreaded(const QList<KpAlbumPathPair>& pairs)
     controller->openProgress(KpTR::TRANSLATE(tr("Copy pictures"), tr("@Bilder kopieren")),
                              int(2 * pairs.size()));
     int counter = 0;
+    int added = 0;
     QList<KpImagePtr> oversized;
+    // The picture whose copy found the disc full: the pictures after it would not fit either.
+    QString noRoomFor;
     for (const KpAlbumPathPair& pair : pairs) {
         controller->setProgress(counter);
         const KpImagePtr picture = KpImage::findOrCreateImage(pair.first);
-        if (!addImage(picture)) {
+        if (addImage(picture)) {
+            ++added;
+        } else if (picture && picture->isOversizedImage()) {
             // A picture too large to be used is named with the others at the end.
-            if (picture && picture->isOversizedImage())
-                oversized.append(picture);
-            else
-                controller->showWriteFailedDialog(pair.first);
+            oversized.append(picture);
+        } else if (picture && picture->saveLackedRoom()) {
+            noRoomFor = pair.first;
+            break;
+        } else {
+            controller->showWriteFailedDialog(pair.first);
         }
         if (controller->wasCancelled())
             break;
         ++counter;
     }
-    save(controller);
+    const bool saved = added == 0 || save(controller);
     controller->closeProgress();
+    if (!noRoomFor.isEmpty()) {
+        // One full disc, one box, with what became of the pictures and of the album.
+        KpPLUGIN::KpMessageText what;
+        if (added == 0)
+            what = KpTR::TRANSLATE(tr("No picture was added; the album is unchanged."),
+                                   tr("@Es wurde kein Bild hinzugefügt; das Album ist unverändert."));
+        else
+            what = KpPLUGIN::KpMessageText::fill(
+                saved ? KpTR::TRANSLATE(tr("Added to the album: %1 picture(s). Not added: %2 picture(s)."),
+                                        tr("@Dem Album hinzugefügt: %1 Bild(er). Nicht hinzugefügt: "
+                                           "%2 Bild(er)."))
+                      : KpTR::TRANSLATE(tr("Added to the album: %1 picture(s). Not added: %2 "
+                                           "picture(s). The album could not be saved either: the "
+                                           "next start shows it without the pictures added now."),
+                                        tr("@Dem Album hinzugefügt: %1 Bild(er). Nicht hinzugefügt: "
+                                           "%2 Bild(er). Auch das Album konnte nicht gespeichert "
+                                           "werden: Der nächste Start zeigt es ohne die jetzt "
+                                           "hinzugefügten Bilder.")),
+                added, int(pairs.size()) - counter);
+        controller->showNoRoomDialog(noRoomFor, what);
+    }
     controller->showOversizedDialog(oversized);
 }
 

@@ -54,6 +54,11 @@ public:
     // "Yes to all" nothing more is shown until the operation ends (closeProgress, or
     // endWriteFailureAnswers for an operation without a progress dialog).
     bool showWriteFailedDialog(const QString& fileName);
+    // A picture could not be copied into the data folder because its disc is full: one box
+    // names the picture and the folder, says what became of the operation's pictures (what,
+    // from the caller: the shopping cart's or album's state) and what to do. The operation is
+    // over; nothing is asked.
+    void showNoRoomDialog(const QString& fileName, const KpPLUGIN::KpMessageText& what);
     // Tells the customer that these pictures are too large to be used (KpImage::
     // isOversizedImage), with their sizes, in one box; nothing when the list is empty.
     void showOversizedDialog(const QList<KpImagePtr>& pictures);

@@ -905,12 +905,13 @@ bool KpImage::save()
 {
     if (savedImage)
         return true;
+    saveFoundNoRoom = false;
     // A picture that cannot be read is not made a store picture: saving it fails.
     if (isBrokenImage())
         return false;
     saveThumbnail();
     const QString target = QDir(KpImageSettings::imageDirectory()).absoluteFilePath(internalName);
-    const bool copied = KpPlatformIndependent::copyFile(fullpath, target, true);
+    const bool copied = KpPlatformIndependent::copyFile(fullpath, target, true, &saveFoundNoRoom);
     if (copied)
         fullpath = target;
     savedImage = copied;

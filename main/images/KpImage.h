@@ -93,6 +93,9 @@ public:
     // The size of an oversized picture as its file gives it; invalid for any other.
     QSize oversizedSize() const;
     bool isSavedImage() const;
+    // The last save() failed because the disc of the picture store had no room for the copy
+    // (not because the picture could not be read).
+    bool saveLackedRoom() const { return saveFoundNoRoom; }
     bool mustConvertImage() const;
     void setMustConvert(bool on);
     bool getOptimized() const;
@@ -176,6 +179,7 @@ private:
     bool brokenImage = false;
     QSize oversize;
     bool savedImage = false;
+    bool saveFoundNoRoom = false;
     bool mustConvert = false;
     bool optimized = false;
     bool hasTitle = false;

@@ -355,7 +355,6 @@ KpOrderItem* KpOrder::addImage(bool notify, const KpImagePtr& image, QString pro
                                KpCropRect crop, KpAspectRatio* aspectRatio, int amount,
                                bool add2WebAlbum, int row)
 {
-    myNeedsSave = true;
     bool saved = true;
     if (image)
         saved = image->save();
@@ -366,6 +365,7 @@ KpOrderItem* KpOrder::addImage(bool notify, const KpImagePtr& image, QString pro
         return nullptr;
     if (!saved)
         return nullptr;
+    myNeedsSave = true;
 
     int position = row == -1 ? myOrderItems.size() : row + 1;
     position = qBound(0, position, int(myOrderItems.size()));
@@ -856,20 +856,25 @@ void KpOrder::update()
         saveCurrentCart();
 }
 
-void KpOrder::saveCurrentCart()
+bool KpOrder::writeCurrentCart()
 {
     const bool saved = save(QString());
     if (saved) {
         myCartNotSaved = false;
         myCartNotSavedTold = false;
-        return;
+        return true;
     }
     if (!lastSaveNotWritten())
-        return;
+        return true;
+    myCartNotSaved = true;
+    return false;
+}
+
+void KpOrder::saveCurrentCart()
+{
     // The lines shown would be missing at the next start: the customer is told what to do,
     // once until the file can be written again.
-    myCartNotSaved = true;
-    if (myCartNotSavedTold)
+    if (writeCurrentCart() || myCartNotSavedTold)
         return;
     myCartNotSavedTold = true;
     KpPLUGIN::KpMessageBox::msgBox(
@@ -1809,7 +1814,13 @@ void KpOrder::addFiles(QStringList files, bool fromFileSystem, KpAbstractProduct
     bool askAgain = true;
     bool addIt = true;
     bool skipDuplicates = false;
-    // Every line is announced on its own; the current-cart file is written once at the end.
+    // Every line is announced on its own; the current-cart file is written once at the end,
+    // and only when lines were added.
+    const int linesBefore = int(myOrderItems.size());
+    int added = 0;
+    // The picture whose copy found the disc full, and how many pictures were left out with it.
+    QString noRoomFor;
+    int leftOut = 0;
     ++myLoading;
     for (int i = 0; i < files.size(); ++i) {
         const QString entry = files.at(i);
@@ -1899,10 +1910,23 @@ void KpOrder::addFiles(QStringList files, bool fromFileSystem, KpAbstractProduct
         }
         if (addIt) {
             KpOrderItem* item = addImage(true, picture, productName, crop, ratio, 1, false, -1);
+            // The picture as the customer knows it: the file it came from, not its name in
+            // the store.
+            const QString original = picture->getOriginalFileSystemFullpath();
+            const QString shownName = original.isEmpty() ? entry : original;
             if (item) {
                 item->setProductID(product->productID());
                 item->resetCropRect(false);
-            } else if (!albums->showWriteFailedDialog(entry)) {
+                ++added;
+            } else if (picture->saveLackedRoom()) {
+                // The disc is full: the pictures after this one would not fit either. The
+                // customer is told once, after the cart was written (below).
+                noRoomFor = shownName;
+                for (int k = i; k < files.size(); ++k)
+                    if (!files.at(k).isEmpty() && !files.at(k).endsWith(QLatin1String(".cpr")))
+                        ++leftOut;
+                break;
+            } else if (!albums->showWriteFailedDialog(shownName)) {
                 // The picture could not be copied into the store (or is no store picture),
                 // and the customer does not want to go on.
                 break;
@@ -1916,5 +1940,43 @@ void KpOrder::addFiles(QStringList files, bool fromFileSystem, KpAbstractProduct
         albums->closeProgress();
     albums->endWriteFailureAnswers();
     --myLoading;
-    update();
+    if (noRoomFor.isEmpty()) {
+        // Nothing added, nothing to write: a failed batch leaves the cart and its file alone.
+        if (int(myOrderItems.size()) != linesBefore)
+            update();
+        return;
+    }
+    // One full disc, one box: it tells what became of the pictures and of the cart, so the
+    // cart's own "not saved" box does not follow it.
+    bool saved = true;
+    if (int(myOrderItems.size()) != linesBefore) {
+        ++myLoading;
+        update();
+        --myLoading;
+        saved = writeCurrentCart();
+        if (!saved)
+            myCartNotSavedTold = true;
+    }
+    KpPLUGIN::KpMessageText what;
+    if (added == 0) {
+        what = KpTR::TRANSLATE(tr("No picture was added; the shopping cart is unchanged."),
+                               tr("@Es wurde kein Bild hinzugefügt; der Warenkorb ist unverändert."));
+    } else {
+        what = KpPLUGIN::KpMessageText::fill(
+            KpTR::TRANSLATE(tr("Added to the shopping cart: %1 picture(s). Not added: %2 picture(s)."),
+                            tr("@In den Warenkorb gelegt: %1 Bild(er). Nicht hinzugefügt: %2 Bild(er).")),
+            added, leftOut);
+        if (!saved)
+            what = KpPLUGIN::KpMessageText::fill(
+                KpTR::TRANSLATE(
+                    tr("%1 The shopping cart could not be saved either: the lines shown stay in it "
+                       "while the program runs, but the next start finds it as it was last saved. "
+                       "It is saved again with its next change and when the program ends."),
+                    tr("@%1 Auch der Warenkorb konnte nicht gespeichert werden: Die angezeigten "
+                       "Positionen bleiben darin, solange das Programm läuft; der nächste Start "
+                       "findet ihn aber so, wie er zuletzt gespeichert wurde. Er wird bei seiner "
+                       "nächsten Änderung und beim Beenden des Programms erneut gespeichert.")),
+                what);
+    }
+    albums->showNoRoomDialog(noRoomFor, what);
 }

@@ -281,6 +281,9 @@ protected:
     bool myCartNotSaved = false;
     bool myCartNotSavedTold = false;
     void saveCurrentCart();
+    // Writes the current cart's file; false when it could not be written (the customer is not
+    // told here).
+    bool writeCurrentCart();
 
 private slots:
     // The catalogue was read anew: every line takes the aspect ratio of its new product.

@@ -21,6 +21,7 @@
 #include "KpAlbumController.h"
 #include "KpAlbumDir.h"
 #include "KpConfig.h"
+#include "KpFullDisc.h"
 #include "KpImage.h"
 #include "KpImageConflictDialog.h"
 #include "KpImageSettings.h"
@@ -770,6 +771,116 @@ private slots:
         QCOMPARE(item->cropRect().height(), 200);
         QCOMPARE(item->cropRect().width(), 300);
         QCOMPARE(item->cropRect().left(), 50);
+    }
+
+    void fullDiscIsToldInOneBox_data()
+    {
+        QTest::addColumn<QString>("road");    // "cart": every way pictures go into the shopping cart
+                                              // (add, folder, drop, order prints); "album": import
+        QTest::addColumn<int>("linesBefore"); // lines in the shopping cart before
+        QTest::addColumn<int>("fitting");     // small pictures first, which the disc still takes
+        QTest::addColumn<int>("tooLarge");    // pictures after them, which it does not take
+        QTest::addColumn<int>("limit");       // the bytes a file may have on the full disc
+        QTest::addColumn<bool>("listSaved");  // the shopping cart's or album's file is written
+        QTest::addColumn<QString>("what");    // what the box says became of the pictures
+        const QString cartUnchanged = "No picture was added; the shopping cart is unchanged.";
+        const QString twoInCart = "Added to the shopping cart: 2 picture(s). Not added: 4 picture(s).";
+        QTest::newRow("cart, one picture") << "cart" << 0 << 0 << 1 << 4000 << true << cartUnchanged;
+        QTest::newRow("cart, add all of six") << "cart" << 0 << 0 << 6 << 4000 << true << cartUnchanged;
+        QTest::newRow("cart, two fit") << "cart" << 0 << 2 << 4 << 4000 << true << twoInCart;
+        QTest::newRow("cart, two fit, the cart's file does not")
+            << "cart" << 20 << 2 << 4 << 1000 << false
+            << twoInCart + " The shopping cart could not be saved either: the lines shown stay in it "
+                           "while the program runs, but the next start finds it as it was last saved. "
+                           "It is saved again with its next change and when the program ends.";
+        QTest::newRow("album, none fits") << "album" << 0 << 0 << 6 << 4000 << true
+                                          << "No picture was added; the album is unchanged.";
+        QTest::newRow("album, two fit") << "album" << 0 << 2 << 4 << 4000 << true
+                                        << "Added to the album: 2 picture(s). Not added: 4 picture(s).";
+    }
+    // One full disc, one box: a picture that does not fit on the data folder's disc ends the
+    // batch with a box that says so, names the picture, says what became of the pictures and of
+    // the shopping cart or album, and what to do. Neither the general "Copying failed." question
+    // nor the shopping cart's own "not saved" box follows; a cart that did not change is not
+    // written at all.
+    void fullDiscIsToldInOneBox()
+    {
+        QFETCH(QString, road);
+        QFETCH(int, linesBefore);
+        QFETCH(int, fitting);
+        QFETCH(int, tooLarge);
+        QFETCH(int, limit);
+        QFETCH(bool, listSaved);
+        QFETCH(QString, what);
+        static int serial = 0;
+        ++serial;
+        for (int i = 0; i < linesBefore; ++i)
+            addLine(cart, "101", 1, QStringLiteral("nr%1_before%2.jpg").arg(serial).arg(i));
+        QStringList files;
+        for (int i = 0; i < fitting; ++i)
+            files << picturePath(QStringLiteral("nr%1_small%2.jpg").arg(serial).arg(i), 8, 8);
+        for (int i = 0; i < tooLarge; ++i)
+            files << picturePath(QStringLiteral("nr%1_large%2.jpg").arg(serial).arg(i), 1500, 1000);
+        for (const QString& file : files)
+            QVERIFY((QFileInfo(file).size() < limit) == (files.indexOf(file) < fitting));
+        const QByteArray cartBefore = KpTestSupport::readFile(currentCartPath());
+        if (!listSaved)
+            QVERIFY(cartBefore.size() > limit);
+        const QString albumName = QStringLiteral("Full disc %1").arg(serial);
+        const QString albumFile = QDir(KpConfig::instance()->albumDirectory()).filePath(albumName);
+        KpAlbum* album = nullptr;
+        if (road == "album") {
+            QFile::remove(albumFile);
+            album = KpAlbumController::instance()->createUserAlbum(albumName);
+            QVERIFY(album);
+        }
+        auto removeAlbum = qScopeGuard([&albumFile, album] {
+            if (album)
+                QFile::remove(albumFile);
+        });
+        const QByteArray albumBefore = KpTestSupport::readFile(albumFile);
+
+        boxTexts().clear();
+        answerBoxes(QMessageBox::YesToAll);
+        QVERIFY(KpTestSupport::onAFullDisc(limit, [&] {
+            if (album)
+                album->addImages(files);
+            else
+                cart->addFiles(files, true, nullptr);
+        }));
+
+        const QString folder = QDir::toNativeSeparators(QDir(KpConfig::instance()->rootDirectory()).absolutePath());
+        const QString box = "No free disc space available.|<qt>The picture<br><b>" + files.at(fitting)
+                            + "</b><br>could not be copied into the program's data folder " + folder
+                            + ", because there is no free disc space left there.<br><br>" + what
+                            + "<br><br>Please free some disc space on that drive (for example by deleting "
+                              "files you no longer need and emptying the waste basket), then add the "
+                              "pictures that were left out again.</qt>";
+        QCOMPARE(boxTexts(), QStringList{ box });
+        if (album) {
+            QCOMPARE(album->rowCount(), fitting);
+            if (fitting == 0)
+                QCOMPARE(KpTestSupport::readFile(albumFile), albumBefore);
+            else
+                QCOMPARE(fileLines(albumFile).size(), fitting);
+            QCOMPARE(cart->rowCount(), 0);
+            return;
+        }
+        QCOMPARE(cart->rowCount(), linesBefore + fitting);
+        if (fitting == 0 || !listSaved)
+            QCOMPARE(KpTestSupport::readFile(currentCartPath()), cartBefore);
+        else
+            QCOMPARE(fileLines(currentCartPath()).size(), linesBefore + fitting + 1);
+        if (!listSaved) {
+            // With room again the program's end writes every line shown, without a further box.
+            cart->saveAgainWhenNotSaved();
+            QCOMPARE(fileLines(currentCartPath()).size(), linesBefore + fitting + 1);
+            QCOMPARE(boxTexts(), QStringList{ box });
+        }
+        // The pictures left out are added once there is room.
+        cart->addFiles(files.mid(fitting), true, nullptr);
+        QCOMPARE(cart->rowCount(), linesBefore + fitting + tooLarge);
+        QCOMPARE(boxTexts(), QStringList{ box });
     }
 };
 

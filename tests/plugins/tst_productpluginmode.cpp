@@ -43,15 +43,18 @@
 
 #include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtGui/QDesktopServices>
 #include <QtTest/QtTest>
 #include <QtWidgets/QBoxLayout>
 #include <QtXml/QDomDocument>
 #include <QtWidgets/QGraphicsPixmapItem>
 #include <QtWidgets/QGraphicsView>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedWidget>
 #include <QtXml/QDomDocument>
@@ -95,6 +98,7 @@ private slots:
     void bookPutInBasketOnAFullDiscStaysInTheEditor();
     void bookNotSavedWhenMadeIsSavedWhenPutInBasket();
     void titleGivenOnAFullDiscIsWrittenWhenPutInBasket();
+    void picturesAddedOnAFullDiscAreToldInOneBox();
     void bookRepairedWhileClosedIsNotMarkedAtTheNextStart_data();
     void bookRepairedWhileClosedIsNotMarkedAtTheNextStart();
     void booksRefusedAtOrderTimeAreNamedTogether_data();
@@ -1236,6 +1240,83 @@ void TestProductPluginMode::titleGivenOnAFullDiscIsWrittenWhenPutInBasket()
     QDomDocument document;
     QVERIFY(document.setContent(KpTestSupport::readFile(titleFile)));
     QCOMPARE(document.documentElement().firstChildElement(QStringLiteral("title")).text(), title);
+}
+
+namespace {
+
+// Records every message box the customer sees, from the host or from the plug-in, as
+// "text|informative text", and answers it with OK.
+class ShownBoxes : public QObject
+{
+public:
+    QStringList texts;
+
+    ShownBoxes() { qApp->installEventFilter(this); }
+    ~ShownBoxes() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* box = event->type() == QEvent::Show ? qobject_cast<QMessageBox*>(watched) : nullptr;
+        if (box) {
+            texts << box->text() + QLatin1Char('|') + box->informativeText();
+            QPointer<QMessageBox> shown(box);
+            QTimer::singleShot(0, qApp, [shown] {
+                if (!shown)
+                    return;
+                if (QAbstractButton* ok = shown->button(QMessageBox::Ok))
+                    ok->click();
+                else
+                    shown->reject();
+            });
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+// "Add all" in the editor's picture tab on a full disc (every file beyond its first 100 kB
+// fails): the real editor copies the first picture into the book, finds no room and stops
+// there with one box that says so, names the picture and what to do; no second box follows,
+// neither the general "could not be copied" nor the shopping cart's.
+void TestProductPluginMode::picturesAddedOnAFullDiscAreToldInOneBox()
+{
+    if (!installBuiltEditor())
+        QSKIP("the product editor is not built");
+    KpDemoServerProcess server;
+    QVERIFY(startLab(server));
+    KpConfig::instance()->setInDeamonMode(true);
+    auto daemonOff = qScopeGuard([] { KpConfig::instance()->setInDeamonMode(false); });
+    bool opened = false;
+    KpOrderItem* line = newLine(QStringLiteral("5001"), true, &opened);
+    QVERIFY(opened);
+    QVERIFY(line);
+    const KpImagePtr grain = grainPicture();
+    const KpImagePtr blue = bluePicture();
+    QVERIFY(grain && blue);
+    const QString grainPath = grain->getFullpath();
+    QVERIFY(QFileInfo(grainPath).size() > 100000);
+    KpPLUGIN::KpMessageBox::setAnswerPolicy({});
+    ShownBoxes boxes;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Could not create")));
+    QVERIFY(KpTestSupport::onAFullDisc(100000, [&] {
+        mode->addFiles({ grain->getInternalName(), blue->getInternalName() });
+        QTest::qWait(200);
+    }));
+    QCOMPARE(boxes.texts,
+             QStringList{ QStringLiteral("No free disc space available.|<qt>The picture<br><b>") + grainPath
+                          + QStringLiteral("</b><br>could not be copied into your product, because there is "
+                                           "no free disc space left in the program's data folder.<br><br>"
+                                           "This picture and the ones after it were not placed; the "
+                                           "pictures placed before stay in the product.<br><br>Please "
+                                           "free some disc space on that drive (for example by deleting "
+                                           "files you no longer need and emptying the waste basket), "
+                                           "then add the pictures that were left out again.</qt>") });
+    // With room again the same pictures are taken.
+    mode->addFiles({ grain->getInternalName(), blue->getInternalName() });
+    QTest::qWait(200);
+    QCOMPARE(boxes.texts.size(), 1);
 }
 
 // A 36-page book with one small picture, beside a filled book of the same product, neither

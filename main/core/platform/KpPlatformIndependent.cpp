@@ -28,7 +28,6 @@
 namespace {
 
 const char* const kMarkerName = "_lastchange";
-const qint64 kBlockSize = 16384;
 const qint64 kHeadSize = 50;
 
 QMutex& stateMutex()
@@ -73,22 +72,9 @@ QByteArray readHead(const QString& path, bool* ok)
 
 // Copies the bytes of one file onto another through a temporary file that replaces the
 // target only when everything was written.
-bool copyContents(const QString& from, const QString& to)
+bool copyContents(const QString& from, const QString& to, bool* noRoom)
 {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
-        return false;
-    KpPLUGIN::WholeFileWriter target(to);
-    if (!target.open())
-        return false;
-    QByteArray block;
-    while (!(block = source.read(kBlockSize)).isEmpty()) {
-        if (!target.write(block))
-            return false;
-    }
-    if (source.error() != QFileDevice::NoError)
-        return false;
-    return target.commit();
+    return KpPLUGIN::copyWholeFile(from, to, noRoom);
 }
 
 // A root that would expose the user's own files is never program-owned.
@@ -375,8 +361,11 @@ QByteArray markerHead(MarkerHeads* markers, const QString& path, bool* ok)
     return markers ? markers->head(path, ok) : readHead(path, ok);
 }
 
-bool copyFileWithMarkers(const QString& from, const QString& to, bool force, MarkerHeads* markers)
+bool copyFileWithMarkers(const QString& from, const QString& to, bool force, MarkerHeads* markers,
+                         bool* noRoom = nullptr)
 {
+    if (noRoom)
+        *noRoom = false;
     if (!force && QFileInfo::exists(to)) {
         const QString sourceMarker =
             QFileInfo(from).absolutePath() + QLatin1Char('/') + QLatin1String(kMarkerName);
@@ -408,7 +397,7 @@ bool copyFileWithMarkers(const QString& from, const QString& to, bool force, Mar
                 return true;
         }
     }
-    if (!copyContents(from, to)) {
+    if (!copyContents(from, to, noRoom)) {
         qWarning().noquote() << "KpPlatformIndependent::copyFile --- WARNING: could not copy"
                              << from << "to" << to;
         return false;
@@ -418,9 +407,9 @@ bool copyFileWithMarkers(const QString& from, const QString& to, bool force, Mar
 
 } // namespace
 
-bool KpPlatformIndependent::copyFile(QString from, QString to, bool force)
+bool KpPlatformIndependent::copyFile(QString from, QString to, bool force, bool* noRoom)
 {
-    return copyFileWithMarkers(from, to, force, nullptr);
+    return copyFileWithMarkers(from, to, force, nullptr, noRoom);
 }
 
 bool KpPlatformIndependent::copyFile(QDir fromDir, QString fromName, QDir toDir, QString toName,

@@ -56,8 +56,9 @@ public:
     static void copyDirRecursive(QDir from, QDir to, QProgressDialog* progress, int* count);
     // Copies one file unless the target is at least as new (change dates of the "_lastchange"
     // markers or of the files themselves). The target is replaced atomically: a failed copy
-    // leaves the previous target untouched.
-    static bool copyFile(QString from, QString to, bool force);
+    // leaves the previous target untouched. noRoom, when given, tells whether a failed copy
+    // found no room on the target's disc (full, or the user's share used up).
+    static bool copyFile(QString from, QString to, bool force, bool* noRoom = nullptr);
     static bool copyFile(QDir fromDir, QString fromName, QDir toDir, QString toName, bool force);
     // Copies a configuration resource folder (country variant first); the "_lastchange"
     // marker is copied last and only when every file was copied. False when a copy failed.
