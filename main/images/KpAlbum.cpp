@@ -290,7 +290,7 @@ void KpAlbum::addImagesThreaded(const QList<KpAlbumPathPair>& pairs)
             break;
         ++counter;
     }
-    const bool saved = added == 0 || save(controller);
+    const bool saved = save(controller);
     controller->closeProgress();
     if (!noRoomFor.isEmpty()) {
         // One full disc, one box, with what became of the pictures and of the album.

@@ -355,6 +355,7 @@ KpOrderItem* KpOrder::addImage(bool notify, const KpImagePtr& image, QString pro
                                KpCropRect crop, KpAspectRatio* aspectRatio, int amount,
                                bool add2WebAlbum, int row)
 {
+    myNeedsSave = true;
     bool saved = true;
     if (image)
         saved = image->save();
@@ -365,7 +366,6 @@ KpOrderItem* KpOrder::addImage(bool notify, const KpImagePtr& image, QString pro
         return nullptr;
     if (!saved)
         return nullptr;
-    myNeedsSave = true;
 
     int position = row == -1 ? myOrderItems.size() : row + 1;
     position = qBound(0, position, int(myOrderItems.size()));
