@@ -19,6 +19,7 @@
 #include "KpProductPluginInterface.h"
 #include "KpStoppedLines.h"
 #include "KpTR.h"
+#include "KpWholeFile.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
@@ -165,19 +166,24 @@ QStringList KpCDOrderCollector::prepareCDBurn(KpProgressDisplay* display)
         return {};
     }
 
+    // The order document is written whole or not at all: a cut one never goes on the disc. A
+    // full disc, here and below, ends the collection with the one disc box, which says what to
+    // do, and nothing of the attempt stays on the desktop (its order document holds the payment).
     const QString orderFile = QStringLiteral("varn_ord.xml");
-    // The order document is written whole or not at all: a cut one on the disc would be
-    // taken for the order.
-    const QString xml = mySourceDir + QLatin1Char('/') + orderFile;
-    if (!KpPLUGIN::writeWholeFile(xml, text.toUtf8())) {
+    const QString orderPath = mySourceDir + QLatin1Char('/') + orderFile;
+    if (!KpPLUGIN::writeWholeFile(orderPath, text.toUtf8())) {
+        discardFolder(files);
+        if (KpOrder::tellWhenTheDiscIsFull(mySourceDir)) {
+            myFailure = NoDiscSpace;
+            return {};
+        }
         myFailure = OrderFileFailed;
         writeFileFailed(QLatin1Char('/') + orderFile);
-        discardFolder(files);
         return {};
     }
-    QFile::setPermissions(xml, ownerOnlyFile);
+    QFile::setPermissions(orderPath, ownerOnlyFile);
     files.append(orderFile);
-    myCollected.insert(orderFile, xml);
+    myCollected.insert(orderFile, orderPath);
 
     const QList<KpOrderItem*> items = myOrder ? myOrder->orderItems() : QList<KpOrderItem*>();
     if (display) {
@@ -203,8 +209,7 @@ QStringList KpCDOrderCollector::prepareCDBurn(KpProgressDisplay* display)
         discardFolder(files);
         return {QStringLiteral("abord_on_error")};
     };
-    // A full disc ends the collection with the one disc box (no message of the editor's
-    // beside it, nothing of the attempt left on the desktop).
+    // The editor's held messages are dropped with it: the disc box stands alone.
     const QString copiesFolder = QDir(KpImageSettings::optimizedImageDirectory()).absolutePath();
     auto stopForSpace = [&]() -> QStringList {
         KpLumoraFacade::releaseMessages();
@@ -291,12 +296,17 @@ QStringList KpCDOrderCollector::prepareCDBurn(KpProgressDisplay* display)
                     made = picture->cropJPEGforTransfer(size, &crop);
                 }
             }
+            // The copy did not fit on the disc: the lack of space is what is told.
+            if (!made && KpOrder::tellWhenTheDiscIsFull(copiesFolder))
+                return stopForSpace();
             if (!shared)
                 sources.append(made ? KpImage::getFullpathForNetworkOrder(name) : QString());
         }
 
         for (const QString& source : sources) {
             if (!copyIntoFolder(source, files)) {
+                if (KpOrder::tellWhenTheDiscIsFull(mySourceDir))
+                    return stopForSpace();
                 myFailure = CopyFailed;
                 writingFailed();
                 return {};

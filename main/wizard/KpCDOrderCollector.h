@@ -28,8 +28,9 @@ public:
 // by the owner only since the order document holds payment data.  Each complex product writes
 // its files into a fresh folder, so that only its own files are copied for it.
 //
-// A failed collection is reported by a box and keeps what was written; the caller tells the
-// outcomes apart by the list and by failure().
+// A failed collection is reported by a box and keeps what was written, except on a full disc
+// (NoDiscSpace: the one disc box, nothing left in the folder); the caller tells the outcomes
+// apart by the list and by failure().
 class KpCDOrderCollector
 {
     Q_DECLARE_TR_FUNCTIONS(KpCDOrderCollector)

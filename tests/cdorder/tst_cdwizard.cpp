@@ -21,6 +21,7 @@
 #include "KpOrder.h"
 #include "KpOrderItem.h"
 #include "KpDiscTools.h"
+#include "KpFullDisc.h"
 #include "KpRestarter.h"
 #include "KpTestCart.h"
 #include "KpTestSupport.h"
@@ -417,6 +418,82 @@ private slots:
         QVERIFY(myOrder->burner->calls.isEmpty());
         // The failed attempt's folder (its order document holds the payment) is gone.
         QVERIFY(!QFileInfo::exists(myOrder->dayFolder()));
+    }
+
+    // The disc is full while the order is collected: whichever file cannot be written (the
+    // order document, a picture's copy in the data folder, a picture put into the order folder),
+    // the customer sees the disc box alone, which says what to do, and nothing of the attempt
+    // stays on the desktop (its order document holds the payment).
+    void fullDiscWhileCollectingIsTheDiscBoxAlone_data()
+    {
+        QTest::addColumn<QString>("full"); // the folder whose disc is full: "" every folder
+        QTest::addColumn<bool>("cutCopyFails");
+        QTest::addColumn<int>("limit"); // bytes a file may have; 0: no limit
+        QTest::newRow("order document") << "" << false << 64;
+        QTest::newRow("copy of a cut picture") << "" << true << 0;
+        QTest::newRow("picture put into the order folder") << "desktop" << false << 64 * 1024;
+    }
+    void fullDiscWhileCollectingIsTheDiscBoxAlone()
+    {
+        QFETCH(QString, full);
+        QFETCH(bool, cutCopyFails);
+        QFETCH(int, limit);
+        if (cutCopyFails && !QFileInfo(QStringLiteral("/dev/full")).exists())
+            QSKIP("needs the device /dev/full");
+        // A picture of its own size first in the cart: it goes into the order folder as it is
+        // stored, larger than the file-size limit.
+        QTemporaryDir pictures;
+        QImage noise(1500, 1000, QImage::Format_RGB32);
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, qRgb((x * 7919 + y * 104729) % 251, (x * y) % 241, (x + 3 * y) % 239));
+        QVERIFY(noise.save(pictures.filePath(QStringLiteral("large.jpg")), "JPEG", 95));
+        QVERIFY(QFileInfo(pictures.filePath(QStringLiteral("large.jpg"))).size() > 64 * 1024);
+        myOrder->cart->removeAllOrderItems();
+        QVERIFY(KpTestSupport::addLine(myOrder->cart, QStringLiteral("101"), 1,
+                                       KpImage::newImage(pictures.path(), QStringLiteral("large.jpg"))));
+        myOrder->fillCart();
+        const QString desktop = KpConfig::cdImageDirectory();
+        KpOrder::setFreeSpaceProvider([full, desktop](const QString& folder, double& total, double& free) {
+            total = 1e9;
+            free = full.isEmpty() || folder.startsWith(desktop) ? 1000.0 : 1e9;
+            return true;
+        });
+        auto spaceAgain = qScopeGuard([] { KpOrder::setFreeSpaceProvider({}); });
+        // The cut copy's file answers "no space left on device" once the collection has begun.
+        KpOrderItem* cut = myOrder->cart->orderItems().at(2);
+        QVERIFY(cut->needsCrop());
+        const KpCropRect area = cut->productRect();
+        const QString cutCopy = cut->image()->getFullpathOptimized(&area);
+        struct Display : KpProgressDisplay
+        {
+            QString link;
+            void setProgressMaximum(int) override {}
+            void setProgress(int) override {}
+            void setProgressText(QString) override
+            {
+                if (!link.isEmpty() && !QFileInfo(link).isSymLink())
+                    QFile::link(QStringLiteral("/dev/full"), link);
+            }
+        } display;
+        if (cutCopyFails)
+            display.link = cutCopy;
+        KpTestSupport::boxTexts().clear();
+        KpCDOrderCollector collector(myOrder->cart);
+        QStringList files{ QStringLiteral("untouched") };
+        if (limit > 0)
+            QVERIFY(KpTestSupport::onAFullDisc(limit, [&] { files = collector.prepareCDBurn(&display); }));
+        else
+            files = collector.prepareCDBurn(&display);
+        QFile::remove(cutCopy);
+        QCOMPARE(files, QStringList());
+        QCOMPARE(KpTestSupport::boxTexts(),
+                 QStringList{ QStringLiteral("No free disc space available.|<qt>Not enough free disc space to "
+                                             "pre-process your order. Please cancel your order, free some disc "
+                                             "space and try again.</qt>") });
+        QCOMPARE(collector.failure(), KpCDOrderCollector::NoDiscSpace);
+        QVERIFY(!QFileInfo::exists(myOrder->dayFolder()));
+        QVERIFY(myOrder->burner->calls.isEmpty());
     }
 
     // The price list no longer holds the product of two lines: one box names both lines and
