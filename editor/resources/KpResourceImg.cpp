@@ -505,10 +505,19 @@ KpResourceImg* KpResourceImg::cloneIfNotReadOnly(const QDir& target)
     const QDir folder = createNewRecoureDir(target, true, &made);
     if (!made)
         return nullptr;
+    bool copied = true;
     for (const QFileInfo& file : entryInfoList(QDir::Files | QDir::Hidden)) {
         if (file.isSymLink())
             continue;
-        QFile::copy(file.absoluteFilePath(), folder.filePath(file.fileName()));
+        copied = QFile::copy(file.absoluteFilePath(), folder.filePath(file.fileName())) && copied;
+    }
+    if (!copied) {
+        // A copy the disc did not take (a full disc) is no picture: a folder without its
+        // original would be taken for one. Nothing of it is left.
+        qWarning().noquote() << "KpResourceImg::cloneIfNotReadOnly --- WARNING: could not copy"
+                             << absolutePath() << "to" << folder.absolutePath();
+        QDir(folder.absolutePath()).removeRecursively();
+        return nullptr;
     }
     return new KpResourceImg(folder.absolutePath(), sizeOriginal());
 }

@@ -435,6 +435,16 @@ void tst_KpResources::cloneIfNotReadOnly()
     QVERIFY(copy->absolutePath() != own->absolutePath());
     QCOMPARE(copy->entryList(QDir::Files), own->entryList(QDir::Files));
     QCOMPARE(readFile(copy->filePath("original.png")), readFile(own->filePath("original.png")));
+
+    // On a disc that takes no more bytes no copy is made, and no folder without its original
+    // is left to be taken for the picture.
+    const QString third = myEnv->tree.newContainer("c.cpr");
+    KpResourceImg* clone = nullptr;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not copy"));
+    QVERIFY(KpTestSupport::onAFullDisc(100, [&] { clone = own->cloneIfNotReadOnly(QDir(third)); }));
+    std::unique_ptr<KpResourceImg> owned(clone);
+    QVERIFY2(!clone, clone ? qPrintable(clone->entryList(QDir::Files).join(',')) : "");
+    QCOMPARE(QDir(third).entryList({"*.rsc"}, QDir::Dirs), QStringList());
 }
 
 void tst_KpResources::copyKeepsOriginalBytes()
