@@ -1383,9 +1383,12 @@ bool KpLayoutWidget::endEdit()
 bool KpLayoutWidget::cancelEdit()
 {
     KpLumoraInterface* host = KpProductPluginFacade::lumoraInterface();
-    // Unsaved (a full disc, told in its box), the product can still be dismissed, but it is
-    // not kept as if it were saved.
-    const bool saved = !myProduct || (!myChangedSinceLoad && !myProduct->savePending()) || myProduct->save();
+    // The product is saved first, so that its file holds its last state; one that cannot be
+    // written (a full disc) is told in its box once and is not kept as if it were saved.
+    // Dismissing needs no such save: the dismissed state is written by the rollback.
+    const auto saveFirst = [this] {
+        return !myProduct || (!myChangedSinceLoad && !myProduct->savePending()) || myProduct->save();
+    };
     if (myProduct && myProduct->undoStack()->canUndo() && !KpMessageBox::inDeamonMode()) {
         // The box belongs to the window that was active when it was made: a dialog closing
         // there may take the box with it, which keeps the product in the editor.
@@ -1401,12 +1404,21 @@ bool KpLayoutWidget::cancelEdit()
         }
         if (role == QMessageBox::DestructiveRole || role == QMessageBox::ActionRole) {
             rollbackUndoStack();
+            // The dismissed product could not be written (its box said so and that it stays
+            // open): leaving now would keep on disc the changes the customer dismissed. Once
+            // there is room, leaving again writes it.
+            if (!myLoadedDamaged && !myLayoutLost && myProduct->savePending())
+                return false;
         } else if (role == QMessageBox::AcceptRole) {
-            if (!saved || !host->save(myProduct->containerDir(), false))
+            if (!saveFirst() || !host->save(myProduct->containerDir(), false))
                 return false;
         } else {
+            saveFirst();
             return false;
         }
+    } else if (!saveFirst() && myProduct && !KpMessageBox::inDeamonMode()) {
+        // Its box said that the product stays open as it is: it does.
+        return false;
     }
     host->abort(false);
     return true;

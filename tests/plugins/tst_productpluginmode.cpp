@@ -46,9 +46,12 @@
 #include <QtCore/QScopeGuard>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtGui/QDesktopServices>
 #include <QtTest/QtTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QMessageBox>
 #include <QtXml/QDomDocument>
 #include <QtWidgets/QGraphicsPixmapItem>
 #include <QtWidgets/QGraphicsView>
@@ -95,6 +98,8 @@ private slots:
     void bookPutInBasketOnAFullDiscStaysInTheEditor();
     void bookNotSavedWhenMadeIsSavedWhenPutInBasket();
     void titleGivenOnAFullDiscIsWrittenWhenPutInBasket();
+    void pageTemplateOnAFullDiscIsToldInOneBox();
+    void bookDismissedOnAFullDiscStaysInTheEditor();
     void bookRepairedWhileClosedIsNotMarkedAtTheNextStart_data();
     void bookRepairedWhileClosedIsNotMarkedAtTheNextStart();
     void booksRefusedAtOrderTimeAreNamedTogether_data();
@@ -1236,6 +1241,133 @@ void TestProductPluginMode::titleGivenOnAFullDiscIsWrittenWhenPutInBasket()
     QDomDocument document;
     QVERIFY(document.setContent(KpTestSupport::readFile(titleFile)));
     QCOMPARE(document.documentElement().firstChildElement(QStringLiteral("title")).text(), title);
+}
+
+namespace {
+
+// Records every message box shown while work runs, the editor's own (its library keeps its
+// own copy of the box) and the program's alike, as "text|informative text", and answers each
+// with its button captioned answer, else with OK.
+QStringList shownBoxesWhile(const std::function<void()>& work, const QString& answer = QString())
+{
+    QStringList shown;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&shown, &answer] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box->property("kpRecorded").toBool())
+            return;
+        box->setProperty("kpRecorded", true);
+        shown << box->text() + QLatin1Char('|') + box->informativeText();
+        QAbstractButton* choice = box->button(QMessageBox::Ok);
+        for (QAbstractButton* button : box->buttons()) {
+            if (!answer.isEmpty() && button->text() == answer)
+                choice = button;
+        }
+        if (choice)
+            QMetaObject::invokeMethod(choice, "click", Qt::QueuedConnection);
+        else
+            QMetaObject::invokeMethod(box, "reject", Qt::QueuedConnection);
+    });
+    watch.start();
+    work();
+    QCoreApplication::sendPostedEvents();
+    return shown;
+}
+
+const char* const productNotSaved =
+    "Product not saved.|The product could not be saved: there is not enough free disc space in "
+    "the data folder, or its files could not be written. The product stays open in the editor as "
+    "it is now, and its last saved state is kept. Please free some disc space and then save the "
+    "product again (for example with \"Put in Basket\").";
+
+} // namespace
+
+// "Save selected page as Page Template" while the disc takes no more bytes: the template is not
+// saved, nothing half-made is left among the customer's templates, and one box says why and
+// what to do (before, nothing was said at all).
+void TestProductPluginMode::pageTemplateOnAFullDiscIsToldInOneBox()
+{
+    if (!installBuiltEditor())
+        QSKIP("the product editor is not built");
+    KpDemoServerProcess server;
+    QVERIFY(startLab(server));
+    bool opened = false;
+    KpConfig::instance()->setInDeamonMode(true);
+    newLine(QStringLiteral("5001"), true, &opened);
+    QVERIFY(opened);
+    mode->addFiles({ bluePicture()->getInternalName() });
+    KpConfig::instance()->setInDeamonMode(false);
+    // The editor's widget in the mode's page: its action behind the page browser's button
+    // (this program core makes no buttons for the editor).
+    QVERIFY(mode->page()->layout() && mode->page()->layout()->count() == 1);
+    QWidget* editorWidget = mode->page()->layout()->itemAt(0)->widget();
+    QVERIFY(editorWidget);
+    const QString own = PluginTest::installedPlugins() + QStringLiteral("/Kpfun/Resources/pagetemplates");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("createTemplate --- WARNING: cannot")));
+    QStringList boxes;
+    QVERIFY(KpTestSupport::onAFullDisc(100, [&] { boxes = shownBoxesWhile([&] {
+        QVERIFY(QMetaObject::invokeMethod(editorWidget, "createTemplate"));
+    }); }));
+    QCOMPARE(boxes, QStringList{ QStringLiteral(
+                        "Template not saved.|The template could not be saved: there is not enough "
+                        "free disc space in the data folder, or its files could not be written. "
+                        "Your product stays as it is. Please free some disc space and then save the "
+                        "template again.") });
+    QDirIterator made(own, { QStringLiteral("template.xml") }, QDir::Files, QDirIterator::Subdirectories);
+    QStringList templates;
+    while (made.hasNext()) {
+        const QString path = made.next();
+        if (path.contains(QLatin1String("/own/")))
+            templates << path;
+    }
+    QCOMPARE(templates, QStringList());
+}
+
+// A book opened from its cart line and changed, then dismissed while the disc takes no more
+// bytes: its dismissed state cannot be written, so the one box that says so (and that the
+// book stays open) is true: the book stays in the editor, its file as it was. Once there is
+// room, leaving again writes the dismissed book and leaves the editor.
+void TestProductPluginMode::bookDismissedOnAFullDiscStaysInTheEditor()
+{
+    if (!installBuiltEditor())
+        QSKIP("the product editor is not built");
+    KpDemoServerProcess server;
+    QVERIFY(startLab(server));
+    KpOrderItem* line = makeBook(QStringLiteral("5001"), bluePicture());
+    QVERIFY(line);
+    const QString layout = line->container()->path() + QStringLiteral("/layout.xml");
+    const QByteArray made = KpTestSupport::readFile(layout);
+    KpConfig::instance()->setInDeamonMode(true);
+    QVERIFY(mode->editOrderItem(line, nullptr));
+    mode->setFreshlyCreated(false);
+    mode->addFiles({ grainPicture()->getInternalName() });
+    KpConfig::instance()->setInDeamonMode(false);
+    const QByteArray changed = KpTestSupport::readFile(layout);
+    QVERIFY(changed != made);
+    KpProductPluginInterface* editor = KpPlugin::activePlugin();
+    QVERIFY(editor);
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("KpComplexProduct::save: write\\(\\) failed")));
+    bool ended = true;
+    QStringList boxes;
+    QVERIFY(KpTestSupport::onAFullDisc(100, [&] {
+        boxes = shownBoxesWhile([&] { ended = editor->endEdit(true); }, QStringLiteral("Dismiss changes"));
+    }));
+    QCoreApplication::sendPostedEvents(window);
+    QCOMPARE(boxes, (QStringList{ QStringLiteral("Dismiss changes.|Do you really want to dismiss all changes?"),
+                                  QString::fromUtf8(productNotSaved) }));
+    QVERIFY(!ended);
+    QCOMPARE(mode->editedLine(), line);
+    QCOMPARE(KpPlugin::activePlugin(), editor);
+    QCOMPARE(KpTestSupport::readFile(layout), changed);
+
+    boxes = shownBoxesWhile([&] { ended = editor->endEdit(true); }, QStringLiteral("Dismiss changes"));
+    QCoreApplication::sendPostedEvents(window);
+    QCOMPARE(boxes, QStringList());
+    QVERIFY(ended);
+    QCOMPARE(mode->editedLine(), nullptr);
+    QCOMPARE(KpTestSupport::readFile(layout), made);
 }
 
 // A 36-page book with one small picture, beside a filled book of the same product, neither
