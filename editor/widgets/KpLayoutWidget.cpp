@@ -1383,12 +1383,10 @@ bool KpLayoutWidget::endEdit()
 bool KpLayoutWidget::cancelEdit()
 {
     KpLumoraInterface* host = KpProductPluginFacade::lumoraInterface();
-    // The product is saved first, so that its file holds its last state; one that cannot be
-    // written (a full disc) is told in its box once and is not kept as if it were saved.
-    // Dismissing needs no such save: the dismissed state is written by the rollback.
-    const auto saveFirst = [this] {
-        return !myProduct || (!myChangedSinceLoad && !myProduct->savePending()) || myProduct->save();
-    };
+    // The product is saved first, so that its file holds its last state. One that cannot be
+    // written (a full disc) is told in that one box, which says that the product stays open
+    // as it is; it is not kept or left as if it were saved.
+    const bool saved = !myProduct || (!myChangedSinceLoad && !myProduct->savePending()) || myProduct->save();
     if (myProduct && myProduct->undoStack()->canUndo() && !KpMessageBox::inDeamonMode()) {
         // The box belongs to the window that was active when it was made: a dialog closing
         // there may take the box with it, which keeps the product in the editor.
@@ -1403,20 +1401,28 @@ bool KpLayoutWidget::cancelEdit()
             delete box;
         }
         if (role == QMessageBox::DestructiveRole || role == QMessageBox::ActionRole) {
+            if (!saved && !myLoadedDamaged && !myLayoutLost) {
+                // The changes are dismissed in the editor; the disc that took no save a moment
+                // ago takes none now either (its box was shown). Leaving now would keep on disc
+                // changes the customer dismissed: the product stays open, and leaving again
+                // once there is room writes it.
+                myProduct->setSaveDisabled(true);
+                while (myProduct->undoStack()->canUndo())
+                    myProduct->undoStack()->undo();
+                myProduct->setSaveDisabled(false);
+                return false;
+            }
             rollbackUndoStack();
-            // The dismissed product could not be written (its box said so and that it stays
-            // open): leaving now would keep on disc the changes the customer dismissed. Once
-            // there is room, leaving again writes it.
+            // The dismissed product could not be written (its box said that it stays open).
             if (!myLoadedDamaged && !myLayoutLost && myProduct->savePending())
                 return false;
         } else if (role == QMessageBox::AcceptRole) {
-            if (!saveFirst() || !host->save(myProduct->containerDir(), false))
+            if (!saved || !host->save(myProduct->containerDir(), false))
                 return false;
         } else {
-            saveFirst();
             return false;
         }
-    } else if (!saveFirst() && myProduct && !KpMessageBox::inDeamonMode()) {
+    } else if (!saved && !KpMessageBox::inDeamonMode()) {
         // Its box said that the product stays open as it is: it does.
         return false;
     }

@@ -1325,9 +1325,10 @@ void TestProductPluginMode::pageTemplateOnAFullDiscIsToldInOneBox()
 }
 
 // A book opened from its cart line and changed, then dismissed while the disc takes no more
-// bytes: its dismissed state cannot be written, so the one box that says so (and that the
-// book stays open) is true: the book stays in the editor, its file as it was. Once there is
-// room, leaving again writes the dismissed book and leaves the editor.
+// bytes: the one box that says the book cannot be saved (shown as the editor saves before it
+// asks) says that it stays open, and so it does, its file as it was, never left with the
+// dismissed changes on disc. Once there is room, leaving again writes the dismissed book and
+// leaves the editor.
 void TestProductPluginMode::bookDismissedOnAFullDiscStaysInTheEditor()
 {
     if (!installBuiltEditor())
@@ -1355,8 +1356,8 @@ void TestProductPluginMode::bookDismissedOnAFullDiscStaysInTheEditor()
         boxes = shownBoxesWhile([&] { ended = editor->endEdit(true); }, QStringLiteral("Dismiss changes"));
     }));
     QCoreApplication::sendPostedEvents(window);
-    QCOMPARE(boxes, (QStringList{ QStringLiteral("Dismiss changes.|Do you really want to dismiss all changes?"),
-                                  QString::fromUtf8(productNotSaved) }));
+    QCOMPARE(boxes, (QStringList{ QString::fromUtf8(productNotSaved),
+                                  QStringLiteral("Dismiss changes.|Do you really want to dismiss all changes?") }));
     QVERIFY(!ended);
     QCOMPARE(mode->editedLine(), line);
     QCOMPARE(KpPlugin::activePlugin(), editor);
