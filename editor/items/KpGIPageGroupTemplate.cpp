@@ -19,6 +19,7 @@
 
 #include "KpDialogs.h"
 #include "KpGScene.h"
+#include "KpOwnResourceNotSaved.h"
 #include "KpPage.h"
 #include "KpProductPluginFacade.h"
 #include "KpResourceFactory.h"
@@ -135,9 +136,12 @@ KpResourcePageTemplate* KpGIPageGroup::createTemplate(const QDir& folder, const 
     const QByteArray bytes = templateFileContent(page);
 
     const QString name = nextTemplateFolderName(folder);
+    // From here on the customer has asked for the template: a template that is not saved is
+    // told (a full disc among the reasons), never left without a word.
     if (!folder.mkpath(name)) {
         qWarning().noquote() << "KpGIPageGroup::createTemplate --- WARNING: cannot make"
                              << folder.absoluteFilePath(name);
+        tellOwnResourceNotSaved();
         return nullptr;
     }
     QDir target(folder.absoluteFilePath(name));
@@ -153,6 +157,7 @@ KpResourcePageTemplate* KpGIPageGroup::createTemplate(const QDir& folder, const 
     if (!resource) {
         QFile::remove(path);
         folder.rmdir(name); // only when empty
+        tellOwnResourceNotSaved();
         return nullptr;
     }
     if (copyTo)

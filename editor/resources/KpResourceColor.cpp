@@ -10,6 +10,7 @@
 #include "KpComplexProduct.h"
 #include "KpDialogs.h"
 #include "KpGScene.h"
+#include "KpOwnResourceNotSaved.h"
 #include "KpResourceData.h"
 
 namespace fun_040904 {
@@ -78,7 +79,10 @@ KpResourceColor* KpResourceColor::tryEditAndSaveNew(const QDir& folder)
     const QColor chosen = KpDialogs::color(QColor(Qt::white), nullptr, QString());
     if (!chosen.isValid())
         return nullptr;
-    return trySaveNew(folder, chosen);
+    KpResourceColor* saved = trySaveNew(folder, chosen);
+    if (!saved)
+        tellOwnResourceNotSaved();
+    return saved;
 }
 
 QString KpResourceColor::rgbDigits(const QColor& color)

@@ -11,6 +11,7 @@
 #include "KpGIImg.h"
 #include "KpGIPageGroup.h"
 #include "KpGScene.h"
+#include "KpOwnResourceNotSaved.h"
 
 namespace fun_040904 {
 
@@ -35,7 +36,10 @@ KpResourceFilterImg* KpResourceFilterImg::tryEditAndSaveNew(const QDir& folder)
     auto* filter = dynamic_cast<KpFilterImg*>(made.get());
     if (!filter)
         return nullptr;
-    return trySaveNew(folder, *filter);
+    KpResourceFilterImg* saved = trySaveNew(folder, *filter);
+    if (!saved)
+        tellOwnResourceNotSaved();
+    return saved;
 }
 
 bool KpResourceFilterImg::addResourceToScene(const QModelIndex& index,

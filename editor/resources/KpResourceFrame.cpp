@@ -12,6 +12,7 @@
 #include "KpGIImg.h"
 #include "KpGIPageGroup.h"
 #include "KpGScene.h"
+#include "KpOwnResourceNotSaved.h"
 #include "KpProductPluginFacade.h"
 #include "KpResourceColor.h"
 
@@ -39,7 +40,10 @@ KpResourceFrame* KpResourceFrame::tryEditAndSaveNew(const QDir& folder)
     auto* frame = dynamic_cast<KpFrame*>(made.get());
     if (!frame)
         return nullptr;
-    return trySaveNew(folder, *frame);
+    KpResourceFrame* saved = trySaveNew(folder, *frame);
+    if (!saved)
+        tellOwnResourceNotSaved();
+    return saved;
 }
 
 QString KpResourceFrame::composedToolTip(const KpFrame& frame)

@@ -1383,8 +1383,9 @@ bool KpLayoutWidget::endEdit()
 bool KpLayoutWidget::cancelEdit()
 {
     KpLumoraInterface* host = KpProductPluginFacade::lumoraInterface();
-    // Unsaved (a full disc, told in its box), the product can still be dismissed, but it is
-    // not kept as if it were saved.
+    // The product is saved first, so that its file holds its last state. One that cannot be
+    // written (a full disc) is told in that one box, which says that the product stays open
+    // as it is; it is not kept or left as if it were saved.
     const bool saved = !myProduct || (!myChangedSinceLoad && !myProduct->savePending()) || myProduct->save();
     if (myProduct && myProduct->undoStack()->canUndo() && !KpMessageBox::inDeamonMode()) {
         // The box belongs to the window that was active when it was made: a dialog closing
@@ -1400,13 +1401,30 @@ bool KpLayoutWidget::cancelEdit()
             delete box;
         }
         if (role == QMessageBox::DestructiveRole || role == QMessageBox::ActionRole) {
+            if (!saved && !myLoadedDamaged && !myLayoutLost) {
+                // The changes are dismissed in the editor; the disc that took no save a moment
+                // ago takes none now either (its box was shown). Leaving now would keep on disc
+                // changes the customer dismissed: the product stays open, and leaving again
+                // once there is room writes it.
+                myProduct->setSaveDisabled(true);
+                while (myProduct->undoStack()->canUndo())
+                    myProduct->undoStack()->undo();
+                myProduct->setSaveDisabled(false);
+                return false;
+            }
             rollbackUndoStack();
+            // The dismissed product could not be written (its box said that it stays open).
+            if (!myLoadedDamaged && !myLayoutLost && myProduct->savePending())
+                return false;
         } else if (role == QMessageBox::AcceptRole) {
             if (!saved || !host->save(myProduct->containerDir(), false))
                 return false;
         } else {
             return false;
         }
+    } else if (!saved && !KpMessageBox::inDeamonMode()) {
+        // Its box said that the product stays open as it is: it does.
+        return false;
     }
     host->abort(false);
     return true;

@@ -15,6 +15,7 @@
 #include "KpGScene.h"
 #include "KpLumoraInterface.h"
 #include "KpMessageBox.h"
+#include "KpOwnResourceNotSaved.h"
 #include "KpPage.h"
 #include "KpProductPluginFacade.h"
 #include "KpProductPluginFactory.h"
@@ -49,6 +50,15 @@ void selectAndForget(KpBrowserResource* browser, KpResource* resource)
     std::unique_ptr<KpResource> owned(resource);
     if (owned)
         browser->select(owned.get());
+}
+
+// The same for a frame, filter or colour saved without asking anything: none made means it
+// could not be saved (a full disc among the reasons), which the customer is told.
+void selectOrTellNotSaved(KpBrowserResource* browser, KpResource* resource)
+{
+    if (!resource)
+        tellOwnResourceNotSaved();
+    selectAndForget(browser, resource);
 }
 
 } // namespace
@@ -91,8 +101,9 @@ void KpLayoutWidget::createTemplateInSpecifiedDir()
     }
     const QDir copyTo(target.absoluteFilePath());
     KpResource* made = shown->createTemplate(browser->ownResourcesDir(true), &copyTo);
-    // The copy for the designer is the point of this action: a missing one is told.
-    if (!made || !QFileInfo(copyTo.filePath(QStringLiteral("template.xml"))).isFile())
+    // The copy for the designer is the point of this action: a missing one is told (a template
+    // not made at all was told by the page group, or the choice of its page was cancelled).
+    if (made && !QFileInfo(copyTo.filePath(QStringLiteral("template.xml"))).isFile())
         KpPLUGIN::KpMessageBox::msgBox(QMessageBox::Warning, failed, notWritten, QMessageBox::Ok,
                                        QMessageBox::Ok);
     selectAndForget(browser, made);
@@ -106,8 +117,8 @@ void KpLayoutWidget::createFrame()
     const KpGIFrame* framed = KpGIFrame::toKpGIFrame(firstSelected(getCurrentScene()));
     if (!framed || !framed->frame())
         return;
-    selectAndForget(browser,
-                    KpResourceFrame::trySaveNew(browser->ownResourcesDir(true), *framed->frame()));
+    selectOrTellNotSaved(browser, KpResourceFrame::trySaveNew(browser->ownResourcesDir(true),
+                                                              *framed->frame()));
 }
 
 void KpLayoutWidget::createFilter()
@@ -121,8 +132,8 @@ void KpLayoutWidget::createFilter()
                           : nullptr;
     if (!box || !box->filter())
         return;
-    selectAndForget(browser,
-                    KpResourceFilterImg::trySaveNew(browser->ownResourcesDir(true), *box->filter()));
+    selectOrTellNotSaved(browser, KpResourceFilterImg::trySaveNew(browser->ownResourcesDir(true),
+                                                                  *box->filter()));
 }
 
 void KpLayoutWidget::createColor()
@@ -136,8 +147,8 @@ void KpLayoutWidget::createColor()
                            : nullptr;
     if (!area)
         return;
-    selectAndForget(browser, KpResourceColor::trySaveNew(browser->ownResourcesDir(true),
-                                                         area->color()));
+    selectOrTellNotSaved(browser, KpResourceColor::trySaveNew(browser->ownResourcesDir(true),
+                                                              area->color()));
 }
 
 bool KpLayoutWidget::renderTemplateThumb(const KpResourcePageTemplate* pageTemplate,

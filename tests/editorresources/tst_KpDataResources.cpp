@@ -10,6 +10,7 @@
 #include "KpComplexProduct.h"
 #include "KpCountingProduct.h"
 #include "KpEditorTestSupport.h"
+#include "KpFullDisc.h"
 #include "KpFilterImg.h"
 #include "KpFilterImgPainter.h"
 #include "KpFrame.h"
@@ -54,6 +55,7 @@ private slots:
     void drawnThumbnails();
     void frameAndFilterDefaults();
     void newOwnResources();
+    void newOwnColourOnAFullDiscIsToldInOneBox();
     void editColour();
     void colourAsBackground();
     void frameGoesToTheFirstFrameableItem();
@@ -249,6 +251,27 @@ void tst_KpDataResources::newOwnResources()
     QCOMPARE(filterElement.tagName(), QString("filter"));
     QVERIFY(!filterElement.firstChildElement("monochrome").isNull());
     QVERIFY(KpFilterImg(KpVarnLayoutElement(filterResource->docElement())).isMonochrome);
+}
+
+// A colour chosen for the customer's own colours ("Add new Color Template") while the disc
+// takes no more bytes: nothing is kept, and one box says why and what to do (before, the
+// choice vanished without a word).
+void tst_KpDataResources::newOwnColourOnAFullDiscIsToldInOneBox()
+{
+    const QDir own(folder("colors/own"));
+    auto dialogs = KpScriptedDialogs::install();
+    dialogs->colors << QColor(Qt::blue);
+    KpEditorTestSupport::answerBoxes(QMessageBox::Ok);
+    KpEditorTestSupport::boxTexts().clear();
+    KpResourceColor* made = nullptr;
+    QVERIFY(KpTestSupport::onAFullDisc(10, [&] { made = KpResourceColor::tryEditAndSaveNew(own); }));
+    QVERIFY(!made);
+    QCOMPARE(KpEditorTestSupport::boxTexts(),
+             QStringList("Template not saved.|The template could not be saved: there is not enough "
+                         "free disc space in the data folder, or its files could not be written. "
+                         "Your product stays as it is. Please free some disc space and then save the "
+                         "template again."));
+    QCOMPARE(own.entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
 }
 
 void tst_KpDataResources::editColour()

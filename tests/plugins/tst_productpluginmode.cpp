@@ -43,18 +43,18 @@
 
 #include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
-#include <QtCore/QPointer>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtGui/QDesktopServices>
 #include <QtTest/QtTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QMessageBox>
 #include <QtXml/QDomDocument>
 #include <QtWidgets/QGraphicsPixmapItem>
 #include <QtWidgets/QGraphicsView>
-#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedWidget>
 #include <QtXml/QDomDocument>
@@ -98,6 +98,8 @@ private slots:
     void bookPutInBasketOnAFullDiscStaysInTheEditor();
     void bookNotSavedWhenMadeIsSavedWhenPutInBasket();
     void titleGivenOnAFullDiscIsWrittenWhenPutInBasket();
+    void pageTemplateOnAFullDiscIsToldInOneBox();
+    void bookDismissedOnAFullDiscStaysInTheEditor();
     void picturesAddedOnAFullDiscAreToldInOneBox();
     void bookRepairedWhileClosedIsNotMarkedAtTheNextStart_data();
     void bookRepairedWhileClosedIsNotMarkedAtTheNextStart();
@@ -1244,37 +1246,131 @@ void TestProductPluginMode::titleGivenOnAFullDiscIsWrittenWhenPutInBasket()
 
 namespace {
 
-// Records every message box the customer sees, from the host or from the plug-in, as
-// "text|informative text", and answers it with OK.
-class ShownBoxes : public QObject
+// Records every message box shown while work runs, the editor's own (its library keeps its
+// own copy of the box) and the program's alike, as "text|informative text", and answers each
+// with its button captioned answer, else with OK.
+QStringList shownBoxesWhile(const std::function<void()>& work, const QString& answer = QString())
 {
-public:
-    QStringList texts;
-
-    ShownBoxes() { qApp->installEventFilter(this); }
-    ~ShownBoxes() override { qApp->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        auto* box = event->type() == QEvent::Show ? qobject_cast<QMessageBox*>(watched) : nullptr;
-        if (box) {
-            texts << box->text() + QLatin1Char('|') + box->informativeText();
-            QPointer<QMessageBox> shown(box);
-            QTimer::singleShot(0, qApp, [shown] {
-                if (!shown)
-                    return;
-                if (QAbstractButton* ok = shown->button(QMessageBox::Ok))
-                    ok->click();
-                else
-                    shown->reject();
-            });
+    QStringList shown;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&shown, &answer] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box->property("kpRecorded").toBool())
+            return;
+        box->setProperty("kpRecorded", true);
+        shown << box->text() + QLatin1Char('|') + box->informativeText();
+        QAbstractButton* choice = box->button(QMessageBox::Ok);
+        for (QAbstractButton* button : box->buttons()) {
+            if (!answer.isEmpty() && button->text() == answer)
+                choice = button;
         }
-        return false;
-    }
-};
+        if (choice)
+            QMetaObject::invokeMethod(choice, "click", Qt::QueuedConnection);
+        else
+            QMetaObject::invokeMethod(box, "reject", Qt::QueuedConnection);
+    });
+    watch.start();
+    work();
+    QCoreApplication::sendPostedEvents();
+    return shown;
+}
+
+const char* const productNotSaved =
+    "Product not saved.|The product could not be saved: there is not enough free disc space in "
+    "the data folder, or its files could not be written. The product stays open in the editor as "
+    "it is now, and its last saved state is kept. Please free some disc space and then save the "
+    "product again (for example with \"Put in Basket\").";
 
 } // namespace
+
+// "Save selected page as Page Template" while the disc takes no more bytes: the template is not
+// saved, nothing half-made is left among the customer's templates, and one box says why and
+// what to do (before, nothing was said at all).
+void TestProductPluginMode::pageTemplateOnAFullDiscIsToldInOneBox()
+{
+    if (!installBuiltEditor())
+        QSKIP("the product editor is not built");
+    KpDemoServerProcess server;
+    QVERIFY(startLab(server));
+    bool opened = false;
+    KpConfig::instance()->setInDeamonMode(true);
+    newLine(QStringLiteral("5001"), true, &opened);
+    QVERIFY(opened);
+    mode->addFiles({ bluePicture()->getInternalName() });
+    KpConfig::instance()->setInDeamonMode(false);
+    // The editor's widget in the mode's page: its action behind the page browser's button
+    // (this program core makes no buttons for the editor).
+    QVERIFY(mode->page()->layout() && mode->page()->layout()->count() == 1);
+    QWidget* editorWidget = mode->page()->layout()->itemAt(0)->widget();
+    QVERIFY(editorWidget);
+    const QString own = PluginTest::installedPlugins() + QStringLiteral("/Kpfun/Resources/pagetemplates");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("createTemplate --- WARNING: cannot")));
+    QStringList boxes;
+    QVERIFY(KpTestSupport::onAFullDisc(100, [&] { boxes = shownBoxesWhile([&] {
+        QVERIFY(QMetaObject::invokeMethod(editorWidget, "createTemplate"));
+    }); }));
+    QCOMPARE(boxes, QStringList{ QStringLiteral(
+                        "Template not saved.|The template could not be saved: there is not enough "
+                        "free disc space in the data folder, or its files could not be written. "
+                        "Your product stays as it is. Please free some disc space and then save the "
+                        "template again.") });
+    QDirIterator made(own, { QStringLiteral("template.xml") }, QDir::Files, QDirIterator::Subdirectories);
+    QStringList templates;
+    while (made.hasNext()) {
+        const QString path = made.next();
+        if (path.contains(QLatin1String("/own/")))
+            templates << path;
+    }
+    QCOMPARE(templates, QStringList());
+}
+
+// A book opened from its cart line and changed, then dismissed while the disc takes no more
+// bytes: the one box that says the book cannot be saved (shown as the editor saves before it
+// asks) says that it stays open, and so it does, its file as it was, never left with the
+// dismissed changes on disc. Once there is room, leaving again writes the dismissed book and
+// leaves the editor.
+void TestProductPluginMode::bookDismissedOnAFullDiscStaysInTheEditor()
+{
+    if (!installBuiltEditor())
+        QSKIP("the product editor is not built");
+    KpDemoServerProcess server;
+    QVERIFY(startLab(server));
+    KpOrderItem* line = makeBook(QStringLiteral("5001"), bluePicture());
+    QVERIFY(line);
+    const QString layout = line->container()->path() + QStringLiteral("/layout.xml");
+    const QByteArray made = KpTestSupport::readFile(layout);
+    KpConfig::instance()->setInDeamonMode(true);
+    QVERIFY(mode->editOrderItem(line, nullptr));
+    mode->setFreshlyCreated(false);
+    mode->addFiles({ grainPicture()->getInternalName() });
+    KpConfig::instance()->setInDeamonMode(false);
+    const QByteArray changed = KpTestSupport::readFile(layout);
+    QVERIFY(changed != made);
+    KpProductPluginInterface* editor = KpPlugin::activePlugin();
+    QVERIFY(editor);
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("KpComplexProduct::save: write\\(\\) failed")));
+    bool ended = true;
+    QStringList boxes;
+    QVERIFY(KpTestSupport::onAFullDisc(100, [&] {
+        boxes = shownBoxesWhile([&] { ended = editor->endEdit(true); }, QStringLiteral("Dismiss changes"));
+    }));
+    QCoreApplication::sendPostedEvents(window);
+    QCOMPARE(boxes, (QStringList{ QString::fromUtf8(productNotSaved),
+                                  QStringLiteral("Dismiss changes.|Do you really want to dismiss all changes?") }));
+    QVERIFY(!ended);
+    QCOMPARE(mode->editedLine(), line);
+    QCOMPARE(KpPlugin::activePlugin(), editor);
+    QCOMPARE(KpTestSupport::readFile(layout), changed);
+
+    boxes = shownBoxesWhile([&] { ended = editor->endEdit(true); }, QStringLiteral("Dismiss changes"));
+    QCoreApplication::sendPostedEvents(window);
+    QCOMPARE(boxes, QStringList());
+    QVERIFY(ended);
+    QCOMPARE(mode->editedLine(), nullptr);
+    QCOMPARE(KpTestSupport::readFile(layout), made);
+}
 
 // "Add all" in the editor's picture tab on a full disc (every file beyond its first 100 kB
 // fails): the real editor copies the first picture into the book, finds no room and stops
@@ -1298,13 +1394,15 @@ void TestProductPluginMode::picturesAddedOnAFullDiscAreToldInOneBox()
     const QString grainPath = grain->getFullpath();
     QVERIFY(QFileInfo(grainPath).size() > 100000);
     KpPLUGIN::KpMessageBox::setAnswerPolicy({});
-    ShownBoxes boxes;
+    QStringList boxes;
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Could not create")));
     QVERIFY(KpTestSupport::onAFullDisc(100000, [&] {
-        mode->addFiles({ grain->getInternalName(), blue->getInternalName() });
-        QTest::qWait(200);
+        boxes = shownBoxesWhile([&] {
+            mode->addFiles({ grain->getInternalName(), blue->getInternalName() });
+            QTest::qWait(200);
+        });
     }));
-    QCOMPARE(boxes.texts,
+    QCOMPARE(boxes,
              QStringList{ QStringLiteral("No free disc space available.|<qt>The picture<br><b>") + grainPath
                           + QStringLiteral("</b><br>could not be copied into your product, because there is "
                                            "no free disc space left in the program's data folder.<br><br>"
@@ -1314,9 +1412,11 @@ void TestProductPluginMode::picturesAddedOnAFullDiscAreToldInOneBox()
                                            "files you no longer need and emptying the waste basket), "
                                            "then add the pictures that were left out again.</qt>") });
     // With room again the same pictures are taken.
-    mode->addFiles({ grain->getInternalName(), blue->getInternalName() });
-    QTest::qWait(200);
-    QCOMPARE(boxes.texts.size(), 1);
+    boxes = shownBoxesWhile([&] {
+        mode->addFiles({ grain->getInternalName(), blue->getInternalName() });
+        QTest::qWait(200);
+    });
+    QCOMPARE(boxes, QStringList());
 }
 
 // A 36-page book with one small picture, beside a filled book of the same product, neither
