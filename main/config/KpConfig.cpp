@@ -81,7 +81,7 @@ void closeScope(std::unique_ptr<QSettings>& settings)
 {
     if (!settings)
         return;
-    settings->sync();
+    KpDataRoot::syncSettingsWhole(*settings);
     KpDataRoot::protectFile(settings->fileName());
     settings.reset();
 }

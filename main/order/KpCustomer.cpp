@@ -1,4 +1,5 @@
 #include "KpCustomer.h"
+#include "KpDataRoot.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -444,8 +445,7 @@ void KpCustomer::save(int group)
             // from server text.
             settings.setValue(settingsKey(key), KpXMLBuilder::xmlText(get(key)));
         }
-        settings.sync();
-        if (settings.status() != QSettings::NoError)
+        if (!KpDataRoot::syncSettingsWhole(settings))
             qWarning() << "KpCustomer::save --- WARNING: the customer data could not be written.";
     }
     protectSettingsFile(path);

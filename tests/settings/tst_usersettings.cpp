@@ -4,6 +4,8 @@
 #include <QtTest>
 
 #include "KpConfig.h"
+#include "KpCustomer.h"
+#include "KpFullDisc.h"
 #include "KpCountryList.h"
 #include "KpClock.h"
 #include "KpFatal.h"
@@ -114,6 +116,8 @@ private slots:
     void writesEveryKey();
     void defaultsOfAFreshStore();
     void settingsFileIsOwnerOnly();
+    void settingsOnAFullDiscKeepTheOldFile_data();
+    void settingsOnAFullDiscKeepTheOldFile();
     void serverUrlAndMemoryOnlyValues();
 
     // proxy
@@ -309,6 +313,46 @@ void TestUserSettings::settingsFileIsOwnerOnly()
                          QStringLiteral("https://orders.example.com/varn"),
                          QStringLiteral("https://orders.example.com/upload"));
     QCOMPARE(QFile::permissions(KpConfig::settingsFileName()) & others, QFileDevice::Permissions());
+}
+
+// A settings file the disc takes only part of: the file read at the next start stays the one
+// written before, byte for byte, with the customer's address and the program's settings; with
+// room again the same save writes the new values.
+void TestUserSettings::settingsOnAFullDiscKeepTheOldFile_data()
+{
+    QTest::addColumn<bool>("customer");
+    QTest::newRow("program settings") << false;
+    QTest::newRow("customer address") << true;
+}
+
+void TestUserSettings::settingsOnAFullDiscKeepTheOldFile()
+{
+    QFETCH(bool, customer);
+    const QString path = KpConfig::settingsFileName();
+    const QString longer = QStringLiteral("Lange Straße ") + QString(3000, QLatin1Char('x'));
+    const auto save = [customer](const QString& value) {
+        if (customer) {
+            KpCustomer({ { QStringLiteral("firstname"), QStringLiteral("Karl") },
+                         { QStringLiteral("lastname"), QStringLiteral("Speicher") },
+                         { QStringLiteral("street"), value },
+                         { QStringLiteral("city"), QStringLiteral("Berlin") } })
+                .save(4);
+        } else {
+            KpConfig::instance()->setLastDirectory(value);
+            KpConfig::instance()->saveSettings();
+        }
+    };
+    save(QStringLiteral("Ablage 1"));
+    const QByteArray before = KpTestInstallation::readFile(path);
+    QVERIFY(before.contains("Ablage 1"));
+    QVERIFY(KpTestSupport::onAFullDisc(before.size(), [&] { save(longer); }));
+    QCOMPARE(KpTestInstallation::readFile(path), before);
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral(".kept")));
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral(".check")));
+
+    save(longer);
+    QVERIFY(KpTestInstallation::readFile(path).contains("xxxxxxxxxx"));
+    QVERIFY(KpTestInstallation::readFile(path).size() > before.size() + 3000);
 }
 
 void TestUserSettings::serverUrlAndMemoryOnlyValues()
