@@ -421,11 +421,25 @@ KpOrderItem* KpOrder::addComplexProduct(KpAbstractProduct* product, KpCPRContain
         showInvalidProductDialog(name);
         return nullptr;
     }
-    KpOrderItem* item = addImage(true, KpImagePtr(), name, KpCropRect(), nullptr, 1, false, -1);
-    if (!item)
+    // A product of the editor keeps its design in a working folder of its own: where none can
+    // be made (a data folder that cannot be written, a full disc), the customer is told what
+    // to do, and no line is added and no editor opened (its files would have no place).
+    std::unique_ptr<KpCPRContainer> fresh;
+    if (!container && !product->pluginName().isEmpty())
+        fresh = std::make_unique<KpCPRContainer>();
+    KpCPRContainer* own = container ? container : fresh.get();
+    if (own && !own->isValid()) {
+        KpCPRContainer::tellFolderNotMade();
         return nullptr;
-    if (container)
-        item->setContainer(container->filename());
+    }
+    KpOrderItem* item = addImage(true, KpImagePtr(), name, KpCropRect(), nullptr, 1, false, -1);
+    if (!item) {
+        if (fresh)
+            fresh->remove();
+        return nullptr;
+    }
+    if (own)
+        item->setContainer(own->filename());
     item->setProductID(product->productID());
 
     if (product->pluginName().isEmpty())

@@ -81,6 +81,8 @@ private slots:
     void missingPlugin();
     void newerPluginWhileAnOlderIsLoaded();
     void realEditorOpensAndLeaves();
+    void bookWithoutAWorkingFolderIsNotOpened_data();
+    void bookWithoutAWorkingFolderIsNotOpened();
     void demoCanvasIsOrdered();
     void bookThatLostPagesIsStoppedBeforeTheWizard();
     void bookOfATemplateOfOtherPageCountIsOrdered_data();
@@ -465,6 +467,77 @@ void TestProductPluginMode::realEditorOpensAndLeaves()
     QVERIFY(KpPlugin::loadedPlugins().isEmpty());
     QCOMPARE(cart->rowCount(), 0);
     QCOMPARE(stack->currentWidget(), stack->widget(0));
+}
+
+// A book whose working folder cannot be made (a file stands where the container folder
+// belongs; a write-protected data folder or a full disc fail the same way), with the real
+// editor: one box names the folder and says what to do; the editor is not opened, no line is
+// left in the cart, and no file of the book is written anywhere else (such as the folder the
+// program runs in).
+void TestProductPluginMode::bookWithoutAWorkingFolderIsNotOpened_data()
+{
+    QTest::addColumn<bool>("fromTheCart");
+    QTest::newRow("new book") << true;
+    QTest::newRow("line without its folder") << false;
+}
+
+void TestProductPluginMode::bookWithoutAWorkingFolderIsNotOpened()
+{
+    QFETCH(bool, fromTheCart);
+    if (!installBuiltEditor())
+        QSKIP("the product editor is not built");
+    const QString products = PluginTest::programPlugins() + QStringLiteral("/Kpfun/Resources/products");
+    QVERIFY(QFile::copy(products + QStringLiteral("/5001.xml"), products + QStringLiteral("/604.xml")));
+    const QString running = tmp->path() + QStringLiteral("/running");
+    QVERIFY(QDir().mkpath(running));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(running));
+    auto back = qScopeGuard([before] { QDir::setCurrent(before); });
+    const QString folder = QDir::cleanPath(KpConfig::cprDir().absolutePath());
+    QVERIFY(QDir(folder).removeRecursively());
+    QVERIFY(KpTestSupport::writeFile(folder, "a file where the container folder belongs"));
+    auto folderAgain = qScopeGuard([folder] {
+        QFile::remove(folder);
+        QDir().mkpath(folder);
+    });
+    KpConfig::instance()->setInDeamonMode(true);
+    auto daemonOff = qScopeGuard([] { KpConfig::instance()->setInDeamonMode(false); });
+    KpAbstractProduct* book = KpProductList::productList()->findProductByID(QStringLiteral("604"));
+    QVERIFY(book);
+
+    KpTestSupport::boxTexts().clear();
+    KpPLUGIN::KpMessageBox::setAnswerPolicy([](KpPLUGIN::KpMessageBox* box) {
+        KpTestSupport::boxTexts() << box->text() + QLatin1Char('|') + box->informativeText();
+        return box->button(QMessageBox::Ok);
+    });
+    bool opened = true;
+    if (fromTheCart) {
+        KpPLUGIN::KpNewComplexProductParameter parameter;
+        opened = cart->addComplexProduct(book, nullptr, true, parameter, true) != nullptr;
+    } else {
+        KpOrderItem* line = cart->addImage(true, KpImagePtr(), book->name(), KpCropRect(), nullptr, 1,
+                                           false, -1);
+        QVERIFY(line);
+        QVERIFY(line->container() && !line->container()->isValid());
+        KpPLUGIN::KpNewComplexProductParameter parameter;
+        opened = mode->editOrderItem(line, &parameter);
+        cart->removeImageWrapper(line, true);
+    }
+    QCoreApplication::sendPostedEvents(window);
+    KpPLUGIN::KpMessageBox::setAnswerPolicy({});
+
+    QVERIFY(!opened);
+    QCOMPARE(KpTestSupport::boxTexts(),
+             QStringList{ "The product cannot be made.|<qt>The product needs a folder of its own in the "
+                          "folder " + folder + ", and it could not be made there: the program cannot "
+                          "write to that folder (it may be write-protected), or there is not enough "
+                          "free disc space on its drive. Please make sure that the program can write "
+                          "to its data folder and that there is free disc space, then make the "
+                          "product again.</qt>" });
+    QCOMPARE(mode->editedLine(), nullptr);
+    QCOMPARE(KpPlugin::activePlugin(), nullptr);
+    QCOMPARE(cart->rowCount(), 0);
+    QCOMPARE(QDir(running).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
 namespace {
