@@ -1,4 +1,7 @@
 #include "KpDataRoot.h"
+#include "KpTR.h"
+
+#include <QCoreApplication>
 
 #include <QDateTime>
 #include <QDebug>
@@ -143,7 +146,9 @@ QString KpDataRoot::settleRoot(const QString& stored, const QString& defaultRoot
                     created = true;
                 } else {
                     if (error)
-                        *error = QStringLiteral("cannot create the data folder %1").arg(text);
+                        *error = KpTR::TRANSLATE(QCoreApplication::translate("KpDataRoot", "The data folder %1 cannot be created."),
+                                                QCoreApplication::translate("KpDataRoot", "@Der Datenordner %1 kann nicht angelegt werden."))
+                                     .arg(text);
                     if (claimable)
                         *claimable = false;
                     return text;
@@ -153,7 +158,9 @@ QString KpDataRoot::settleRoot(const QString& stored, const QString& defaultRoot
     }
     if (isForbiddenRoot(text)) {
         if (error)
-            *error = QStringLiteral("%1 cannot be the data folder").arg(text);
+            *error = KpTR::TRANSLATE(QCoreApplication::translate("KpDataRoot", "%1 cannot be the data folder."),
+                                    QCoreApplication::translate("KpDataRoot", "@%1 kann nicht der Datenordner sein."))
+                         .arg(text);
         if (claimable)
             *claimable = false;
         return text;
