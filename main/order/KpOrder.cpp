@@ -37,6 +37,7 @@
 
 #include <QtCore/QScopeGuard>
 #include <QtCore/QSet>
+#include <QtCore/QTemporaryFile>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDate>
 #include <QtCore/QDebug>
@@ -1194,6 +1195,33 @@ bool KpOrder::tellWhenTheDiscIsFull(const QString& folder)
     return true;
 }
 
+bool KpOrder::tellWhenOrderFilesCannotBeWritten(const QString& folder)
+{
+    if (tellWhenTheDiscIsFull(folder))
+        return true;
+    if (!QFileInfo::exists(folder))
+        return false;
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".write-test-XXXXXX")));
+    if (probe.open())
+        return false;
+    KpPLUGIN::KpMessageBox::msgBox(
+        QMessageBox::Critical,
+        KpTR::TRANSLATE(tr("The order cannot be prepared."), tr("@Der Auftrag kann nicht aufbereitet werden.")),
+        KpPLUGIN::KpMessageText::fill(
+            KpTR::TRANSLATE(tr("<qt>The program cannot write the files of your order into the folder "
+                               "%1 (the data folder may be write-protected). Please cancel your "
+                               "order, make sure that the program can write to its data folder, "
+                               "and try again.</qt>"),
+                            tr("@<qt>Das Programm kann die Dateien Ihres Auftrages nicht in den "
+                               "Ordner %1 schreiben (der Datenordner ist vielleicht "
+                               "schreibgeschützt). Brechen Sie die Bestellung ab, sorgen Sie dafür, "
+                               "dass das Programm in seinen Datenordner schreiben kann, und "
+                               "versuchen Sie es erneut.</qt>")),
+            QDir::toNativeSeparators(folder)),
+        QMessageBox::Ok, QMessageBox::Ok);
+    return true;
+}
+
 bool KpOrder::createOrderFilesOfLine(KpOrderItem* item, const QString& targetFolder,
                                      QString* errorText)
 {
@@ -1301,9 +1329,10 @@ bool KpOrder::createOptimizedImages(KpThread* thread, QString* errorText)
         KpOrderItem* item = items.at(k);
         const KpAbstractProduct* product = item->productObject();
         if (product && !product->pluginName().isEmpty()) {
-            // A product's order files are not begun on a disc without room for them: the
-            // product editor would fail with a message of its own beside the disc box.
-            if (outOfSpace())
+            // A product's order files are not begun on a disc without room for them, nor in a
+            // folder that cannot be written: the product editor would fail with a message of
+            // its own (or none) beside the box that says what to do.
+            if (tellWhenOrderFilesCannotBeWritten(folder))
                 return stopForSpace();
             QString error;
             if (!createOrderFilesOfLine(item, folder, &error)) {

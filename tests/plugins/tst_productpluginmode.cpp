@@ -16,6 +16,7 @@
 #include "KpCDOrderCollector.h"
 #include "KpDemoServerProcess.h"
 #include "KpImage.h"
+#include "KpImageSettings.h"
 #include "KpLumoraController.h"
 #include "KpLumoraFacade.h"
 #include "KpMainSplitter.h"
@@ -94,6 +95,8 @@ private slots:
     void bookRefusedAtOrderTimeIsStoppedBeforeTheNextOrder();
     void bookOnAFullDiscGivesTheDiscBoxAlone_data();
     void bookOnAFullDiscGivesTheDiscBoxAlone();
+    void bookOrderedIntoAFolderThatCannotBeWrittenIsToldOnce_data();
+    void bookOrderedIntoAFolderThatCannotBeWrittenIsToldOnce();
     void bookPutInBasketOnAFullDiscStaysInTheEditor();
     void bookNotSavedWhenMadeIsSavedWhenPutInBasket();
     void titleGivenOnAFullDiscIsWrittenWhenPutInBasket();
@@ -1217,6 +1220,56 @@ void TestProductPluginMode::bookOnAFullDiscGivesTheDiscBoxAlone()
     QCOMPARE(boxes, QStringList{ QStringLiteral("No free disc space available.|<qt>Not enough free disc space to "
                                                 "pre-process your order. Please cancel your order, free some disc "
                                                 "space and try again.</qt>") });
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+// A book ordered while the folder of the order's files cannot be written, though its disc has
+// room (a write-protected data folder; here a file stands where that folder belongs): the
+// product editor is not asked for its order files, and the customer sees one box with the real
+// cause and what to do; the run stops as for a lack of space.
+void TestProductPluginMode::bookOrderedIntoAFolderThatCannotBeWrittenIsToldOnce_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("online") << QStringLiteral("online");
+    QTest::newRow("CD") << QStringLiteral("CD");
+}
+
+void TestProductPluginMode::bookOrderedIntoAFolderThatCannotBeWrittenIsToldOnce()
+{
+    QFETCH(QString, road);
+    if (!installBuiltEditor())
+        QSKIP("the product editor is not built");
+    KpDemoServerProcess server;
+    QVERIFY(startLab(server));
+    KpOrderItem* book = makeBook(QStringLiteral("5001"), bluePicture());
+    QVERIFY(book);
+    KpOrder::setFreeSpaceProvider([](const QString&, double& total, double& free) {
+        total = 1e10;
+        free = 1e9;
+        return true;
+    });
+    auto spaceAgain = qScopeGuard([] { KpOrder::setFreeSpaceProvider({}); });
+    const QString copies = QDir(KpImageSettings::optimizedImageDirectory()).absolutePath();
+    QString error;
+    const QStringList boxes = boxesWhile([&] {
+        QVERIFY(QDir(copies).removeRecursively());
+        QVERIFY(KpTestSupport::writeFile(copies, "a file where the folder of the order's files belongs"));
+        if (road == QLatin1String("online")) {
+            QVERIFY(cart->createOptimizedImages(nullptr, &error));
+        } else {
+            KpCDOrderCollector collector(cart);
+            QVERIFY(collector.makeSourceDir());
+            QCOMPARE(collector.prepareCDBurn(nullptr), QStringList());
+            QCOMPARE(collector.failure(), KpCDOrderCollector::NoDiscSpace);
+            QVERIFY(!QFileInfo::exists(collector.sourceDir()));
+        }
+        QFile::remove(copies);
+        QDir().mkpath(copies);
+    });
+    QCOMPARE(boxes, QStringList{ "The order cannot be prepared.|<qt>The program cannot write the files of your order "
+                                 "into the folder " + copies + " (the data folder may be write-protected). Please "
+                                 "cancel your order, make sure that the program can write to its data folder, and "
+                                 "try again.</qt>" });
     QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
