@@ -159,11 +159,26 @@ KpConfig* KpConfig::instance()
         if (!config->dataRootError().isEmpty()) {
             qWarning().noquote() << "KpConfig::instance --- ERROR: data root not usable:"
                                  << config->dataRootError();
+            // The reason, and what to do: the same for a folder that cannot be written (a
+            // write-protected drive), a full disc and a file where a folder belongs.
+            QString reason = config->dataRootError();
+            if (reason.startsWith(QLatin1String("<qt>")) && reason.endsWith(QLatin1String("</qt>")))
+                reason = reason.mid(4, reason.size() - 9);
             KpPLUGIN::KpMessageBox::msgBox(
                 QMessageBox::Critical,
                 KpTR::TRANSLATE(tr("The program's data folder cannot be prepared."),
                                 tr("@Der Datenordner des Programms kann nicht angelegt werden.")),
-                config->dataRootError(), QMessageBox::Ok, QMessageBox::Ok);
+                KpPLUGIN::KpMessageText::fill(
+                    KpTR::TRANSLATE(tr("<qt>%1<br><br>Please make sure that the program can write to "
+                                       "its data folder (that the folder and its drive are not "
+                                       "write-protected and that there is free disc space), then "
+                                       "start the program again.</qt>"),
+                                    tr("@<qt>%1<br><br>Bitte sorgen Sie dafür, dass das Programm in "
+                                       "seinen Datenordner schreiben kann (dass der Ordner und sein "
+                                       "Laufwerk nicht schreibgeschützt sind und dass Speicherplatz "
+                                       "frei ist), und starten Sie das Programm dann erneut.</qt>")),
+                    KpPLUGIN::KpMessageText::rich(reason)),
+                QMessageBox::Ok, QMessageBox::Ok);
             KpFatal::stop(QStringLiteral("KpConfig::instance --- FATAL: ") +
                           config->dataRootError());
         }

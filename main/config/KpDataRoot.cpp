@@ -1,5 +1,8 @@
 #include "KpDataRoot.h"
+#include "KpTR.h"
 #include "KpWholeFile.h"
+
+#include <QCoreApplication>
 
 #include <QDateTime>
 #include <QDebug>
@@ -199,7 +202,9 @@ QString KpDataRoot::settleRoot(const QString& stored, const QString& defaultRoot
                     created = true;
                 } else {
                     if (error)
-                        *error = QStringLiteral("cannot create the data folder %1").arg(text);
+                        *error = KpTR::TRANSLATE(QCoreApplication::translate("KpDataRoot", "The data folder %1 cannot be created."),
+                                                QCoreApplication::translate("KpDataRoot", "@Der Datenordner %1 kann nicht angelegt werden."))
+                                     .arg(text);
                     if (claimable)
                         *claimable = false;
                     return text;
@@ -209,7 +214,9 @@ QString KpDataRoot::settleRoot(const QString& stored, const QString& defaultRoot
     }
     if (isForbiddenRoot(text)) {
         if (error)
-            *error = QStringLiteral("%1 cannot be the data folder").arg(text);
+            *error = KpTR::TRANSLATE(QCoreApplication::translate("KpDataRoot", "%1 cannot be the data folder."),
+                                    QCoreApplication::translate("KpDataRoot", "@%1 kann nicht der Datenordner sein."))
+                         .arg(text);
         if (claimable)
             *claimable = false;
         return text;

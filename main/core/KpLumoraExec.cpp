@@ -250,9 +250,20 @@ int KpLumoraExec::checkDataFolder()
         KpTR::TRANSLATE(tr("This program can not be used form a write-only medium."),
                         tr("@Dieses Programm kann nicht von einem schreibgeschützten Medium "
                            "gestartet werden")),
-        KpTR::TRANSLATE(tr("Copy the program to disk or desktop and launch it there."),
-                        tr("@Ziehen sie das Programmicon auf die Festplatte oder auf den "
-                           "Schreibtisch und starten Sie es dort.")),
+        // What the write test met is named too: most often the program's data folder cannot
+        // be written (a write-protected drive, a full disc), wherever the program lies.
+        KpMessageText::fill(
+            KpTR::TRANSLATE(tr("<qt>Copy the program to disk or desktop and launch it there.<br><br>"
+                               "The program cannot write to its data folder %1. Please make sure "
+                               "that this folder and its drive are not write-protected and that "
+                               "there is free disc space, then start the program again.</qt>"),
+                            tr("@<qt>Ziehen sie das Programmicon auf die Festplatte oder auf den "
+                               "Schreibtisch und starten Sie es dort.<br><br>Das Programm kann "
+                               "nicht in seinen Datenordner %1 schreiben. Bitte sorgen Sie dafür, "
+                               "dass dieser Ordner und sein Laufwerk nicht schreibgeschützt sind "
+                               "und dass Speicherplatz frei ist, und starten Sie das Programm dann "
+                               "erneut.</qt>")),
+            QDir::toNativeSeparators(QDir::cleanPath(KpConfig::instance()->rootDirectory()))),
         QMessageBox::Ok, QMessageBox::Ok);
     return 1;
 }

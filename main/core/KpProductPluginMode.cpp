@@ -154,6 +154,14 @@ bool KpProductPluginMode::editOrderItem(KpOrderItem* item,
             QString(), QMessageBox::Ok, QMessageBox::Ok);
         return false;
     }
+    // A line without a working folder (none could be made) is not opened: the editor would
+    // write the product's files where the program happens to run.
+    if (!item || !item->container() || !item->container()->isValid()) {
+        qWarning() << "KpProductPluginMode::editOrderItem --- WARNING: the line has no working"
+                      " folder; it is not opened.";
+        KpCPRContainer::tellFolderNotMade();
+        return false;
+    }
     KpProductPluginInterface* loaded = pluginForOrderItem(item);
     if (!loaded)
         return false;

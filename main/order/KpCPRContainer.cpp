@@ -193,6 +193,28 @@ bool KpCPRContainer::createFreshFolder()
     return true;
 }
 
+void KpCPRContainer::tellFolderNotMade()
+{
+    const QString folder = QDir::toNativeSeparators(containerFolder());
+    KpMessageBox::msgBox(
+        QMessageBox::Critical,
+        tr2("The product cannot be made.", "@Das Produkt kann nicht angelegt werden."),
+        KpPLUGIN::KpMessageText::fill(
+            tr2("<qt>The product needs a folder of its own in the folder %1, and it could not be "
+                "made there: the program cannot write to that folder (it may be write-protected), "
+                "or there is not enough free disc space on its drive. Please make sure that the "
+                "program can write to its data folder and that there is free disc space, then "
+                "make the product again.</qt>",
+                "@<qt>Das Produkt braucht einen eigenen Ordner im Ordner %1, und dieser konnte "
+                "dort nicht angelegt werden: Das Programm kann in diesen Ordner nicht schreiben "
+                "(er ist vielleicht schreibgeschützt), oder auf seinem Laufwerk ist nicht genug "
+                "Speicherplatz frei. Bitte sorgen Sie dafür, dass das Programm in seinen "
+                "Datenordner schreiben kann und dass Speicherplatz frei ist, und legen Sie das "
+                "Produkt dann erneut an.</qt>"),
+            folder),
+        QMessageBox::Ok, QMessageBox::Ok);
+}
+
 KpCPRContainer::KpCPRContainer()
 {
     if (createFreshFolder())

@@ -86,6 +86,9 @@ public:
     // Deletes the working folder of that name (store clean-up).
     static void removeFile(const QString& name);
     static QString findFreeFile();
+    // The one box for a product whose working folder could not be made (a container folder
+    // that cannot be written, or a full disc): it names the folder and says what to do.
+    static void tellFolderNotMade();
     // "cpr" in the data root: the container folder unless a core-API session chose another.
     static QString defaultContainerFolder();
     static QFileInfoList fileInfoListRecursive(QDir folder);

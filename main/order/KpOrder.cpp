@@ -37,6 +37,7 @@
 
 #include <QtCore/QScopeGuard>
 #include <QtCore/QSet>
+#include <QtCore/QTemporaryFile>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDate>
 #include <QtCore/QDebug>
@@ -421,11 +422,25 @@ KpOrderItem* KpOrder::addComplexProduct(KpAbstractProduct* product, KpCPRContain
         showInvalidProductDialog(name);
         return nullptr;
     }
-    KpOrderItem* item = addImage(true, KpImagePtr(), name, KpCropRect(), nullptr, 1, false, -1);
-    if (!item)
+    // A product of the editor keeps its design in a working folder of its own: where none can
+    // be made (a data folder that cannot be written, a full disc), the customer is told what
+    // to do, and no line is added and no editor opened (its files would have no place).
+    std::unique_ptr<KpCPRContainer> fresh;
+    if (!container && !product->pluginName().isEmpty())
+        fresh = std::make_unique<KpCPRContainer>();
+    KpCPRContainer* own = container ? container : fresh.get();
+    if (own && !own->isValid()) {
+        KpCPRContainer::tellFolderNotMade();
         return nullptr;
-    if (container)
-        item->setContainer(container->filename());
+    }
+    KpOrderItem* item = addImage(true, KpImagePtr(), name, KpCropRect(), nullptr, 1, false, -1);
+    if (!item) {
+        if (fresh)
+            fresh->remove();
+        return nullptr;
+    }
+    if (own)
+        item->setContainer(own->filename());
     item->setProductID(product->productID());
 
     if (product->pluginName().isEmpty())
@@ -1185,6 +1200,33 @@ bool KpOrder::tellWhenTheDiscIsFull(const QString& folder)
     return true;
 }
 
+bool KpOrder::tellWhenOrderFilesCannotBeWritten(const QString& folder)
+{
+    if (tellWhenTheDiscIsFull(folder))
+        return true;
+    if (!QFileInfo::exists(folder))
+        return false;
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".write-test-XXXXXX")));
+    if (probe.open())
+        return false;
+    KpPLUGIN::KpMessageBox::msgBox(
+        QMessageBox::Critical,
+        KpTR::TRANSLATE(tr("The order cannot be prepared."), tr("@Der Auftrag kann nicht aufbereitet werden.")),
+        KpPLUGIN::KpMessageText::fill(
+            KpTR::TRANSLATE(tr("<qt>The program cannot write the files of your order into the folder "
+                               "%1 (the data folder may be write-protected). Please cancel your "
+                               "order, make sure that the program can write to its data folder, "
+                               "and try again.</qt>"),
+                            tr("@<qt>Das Programm kann die Dateien Ihres Auftrages nicht in den "
+                               "Ordner %1 schreiben (der Datenordner ist vielleicht "
+                               "schreibgeschützt). Brechen Sie die Bestellung ab, sorgen Sie dafür, "
+                               "dass das Programm in seinen Datenordner schreiben kann, und "
+                               "versuchen Sie es erneut.</qt>")),
+            QDir::toNativeSeparators(folder)),
+        QMessageBox::Ok, QMessageBox::Ok);
+    return true;
+}
+
 bool KpOrder::createOrderFilesOfLine(KpOrderItem* item, const QString& targetFolder,
                                      QString* errorText)
 {
@@ -1292,9 +1334,10 @@ bool KpOrder::createOptimizedImages(KpThread* thread, QString* errorText)
         KpOrderItem* item = items.at(k);
         const KpAbstractProduct* product = item->productObject();
         if (product && !product->pluginName().isEmpty()) {
-            // A product's order files are not begun on a disc without room for them: the
-            // product editor would fail with a message of its own beside the disc box.
-            if (outOfSpace())
+            // A product's order files are not begun on a disc without room for them, nor in a
+            // folder that cannot be written: the product editor would fail with a message of
+            // its own (or none) beside the box that says what to do.
+            if (tellWhenOrderFilesCannotBeWritten(folder))
                 return stopForSpace();
             QString error;
             if (!createOrderFilesOfLine(item, folder, &error)) {

@@ -168,6 +168,10 @@ public:
     // Too little free space in the volume of folder for the order's copies and order files:
     // the customer is told what to do (the one disc box) and true answered.
     static bool tellWhenTheDiscIsFull(const QString& folder);
+    // The same before a product's order files are begun, and also when the folder has room
+    // but cannot be written (a write-protected data folder): one box with the real cause and
+    // what to do, and true answered.
+    static bool tellWhenOrderFilesCannotBeWritten(const QString& folder);
 
     // ---- order data ----------------------------------------------------------------------
     static QString payment2String(int payment);

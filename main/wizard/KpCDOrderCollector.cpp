@@ -224,8 +224,9 @@ QStringList KpCDOrderCollector::prepareCDBurn(KpProgressDisplay* display)
         KpImagePtr picture = item->image();
         if (!picture) {
             if (product && !product->pluginName().isEmpty()) {
-                // A product's order files are not begun on a disc without room for them.
-                if (KpOrder::tellWhenTheDiscIsFull(copiesFolder))
+                // A product's order files are not begun on a disc without room for them, nor
+                // in a folder that cannot be written.
+                if (KpOrder::tellWhenOrderFilesCannotBeWritten(copiesFolder))
                     return stopForSpace();
                 KpProductPluginInterface* plugin =
                     loadPlugin(product->pluginName(), product->pluginVersion());

@@ -11,6 +11,7 @@
 #include "KpAbstractProduct.h"
 #include "KpAlbumAbstract.h"
 #include "KpCPRContainer.h"
+#include "KpConfig.h"
 #include "KpNewComplexProductParameter.h"
 #include "KpOrder.h"
 #include "KpOrderItem.h"
@@ -275,6 +276,44 @@ private slots:
         QCOMPARE(cart->rowCount(), 1);
         QVERIFY(kept->container());
         QCOMPARE(cart->cprNames().size(), 1);
+    }
+
+    // A product of the editor whose working folder cannot be made (a file stands where the
+    // container folder belongs; a write-protected data folder or a full disc fail the same
+    // way): one box names the folder and says what to do; no line is added, nothing opened.
+    void productWithoutAWorkingFolderIsToldAndNotAdded_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::newRow("opened in the editor") << true;
+        QTest::newRow("added without the editor") << false;
+    }
+
+    void productWithoutAWorkingFolderIsToldAndNotAdded()
+    {
+        QFETCH(bool, edit);
+        const QString folder = QDir::cleanPath(KpConfig::cprDir().absolutePath());
+        QVERIFY(QDir(folder).removeRecursively());
+        QVERIFY(KpTestSupport::writeFile(folder, "a file where the container folder belongs"));
+        auto folderAgain = qScopeGuard([folder] {
+            QFile::remove(folder);
+            QDir().mkpath(folder);
+        });
+        KpAbstractProduct* book = KpProductList::productList()->findProductByID("501");
+        QVERIFY(book);
+        QSignalSpy inserted(cart, &QAbstractItemModel::rowsInserted);
+        boxTexts().clear();
+        KpPLUGIN::KpNewComplexProductParameter parameter;
+        QVERIFY(!cart->addComplexProduct(book, nullptr, true, parameter, edit));
+        QCOMPARE(boxTexts(),
+                 QStringList{ "The product cannot be made.|<qt>The product needs a folder of its own in "
+                              "the folder " + folder + ", and it could not be made there: the program "
+                              "cannot write to that folder (it may be write-protected), or there is "
+                              "not enough free disc space on its drive. Please make sure that the "
+                              "program can write to its data folder and that there is free disc "
+                              "space, then make the product again.</qt>" });
+        QCOMPARE(inserted.count(), 0);
+        QCOMPARE(cart->rowCount(), 0);
+        QVERIFY(QFileInfo(folder).isFile());
     }
 
     void loadIsAnnouncedLineByLine()

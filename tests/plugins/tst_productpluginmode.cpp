@@ -16,6 +16,7 @@
 #include "KpCDOrderCollector.h"
 #include "KpDemoServerProcess.h"
 #include "KpImage.h"
+#include "KpImageSettings.h"
 #include "KpLumoraController.h"
 #include "KpLumoraFacade.h"
 #include "KpMainSplitter.h"
@@ -84,6 +85,8 @@ private slots:
     void missingPlugin();
     void newerPluginWhileAnOlderIsLoaded();
     void realEditorOpensAndLeaves();
+    void bookWithoutAWorkingFolderIsNotOpened_data();
+    void bookWithoutAWorkingFolderIsNotOpened();
     void demoCanvasIsOrdered();
     void bookThatLostPagesIsStoppedBeforeTheWizard();
     void bookOfATemplateOfOtherPageCountIsOrdered_data();
@@ -95,6 +98,8 @@ private slots:
     void bookRefusedAtOrderTimeIsStoppedBeforeTheNextOrder();
     void bookOnAFullDiscGivesTheDiscBoxAlone_data();
     void bookOnAFullDiscGivesTheDiscBoxAlone();
+    void bookOrderedIntoAFolderThatCannotBeWrittenIsToldOnce_data();
+    void bookOrderedIntoAFolderThatCannotBeWrittenIsToldOnce();
     void bookPutInBasketOnAFullDiscStaysInTheEditor();
     void bookNotSavedWhenMadeIsSavedWhenPutInBasket();
     void titleGivenOnAFullDiscIsWrittenWhenPutInBasket();
@@ -471,6 +476,77 @@ void TestProductPluginMode::realEditorOpensAndLeaves()
     QVERIFY(KpPlugin::loadedPlugins().isEmpty());
     QCOMPARE(cart->rowCount(), 0);
     QCOMPARE(stack->currentWidget(), stack->widget(0));
+}
+
+// A book whose working folder cannot be made (a file stands where the container folder
+// belongs; a write-protected data folder or a full disc fail the same way), with the real
+// editor: one box names the folder and says what to do; the editor is not opened, no line is
+// left in the cart, and no file of the book is written anywhere else (such as the folder the
+// program runs in).
+void TestProductPluginMode::bookWithoutAWorkingFolderIsNotOpened_data()
+{
+    QTest::addColumn<bool>("fromTheCart");
+    QTest::newRow("new book") << true;
+    QTest::newRow("line without its folder") << false;
+}
+
+void TestProductPluginMode::bookWithoutAWorkingFolderIsNotOpened()
+{
+    QFETCH(bool, fromTheCart);
+    if (!installBuiltEditor())
+        QSKIP("the product editor is not built");
+    const QString products = PluginTest::programPlugins() + QStringLiteral("/Kpfun/Resources/products");
+    QVERIFY(QFile::copy(products + QStringLiteral("/5001.xml"), products + QStringLiteral("/604.xml")));
+    const QString running = tmp->path() + QStringLiteral("/running");
+    QVERIFY(QDir().mkpath(running));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(running));
+    auto back = qScopeGuard([before] { QDir::setCurrent(before); });
+    const QString folder = QDir::cleanPath(KpConfig::cprDir().absolutePath());
+    QVERIFY(QDir(folder).removeRecursively());
+    QVERIFY(KpTestSupport::writeFile(folder, "a file where the container folder belongs"));
+    auto folderAgain = qScopeGuard([folder] {
+        QFile::remove(folder);
+        QDir().mkpath(folder);
+    });
+    KpConfig::instance()->setInDeamonMode(true);
+    auto daemonOff = qScopeGuard([] { KpConfig::instance()->setInDeamonMode(false); });
+    KpAbstractProduct* book = KpProductList::productList()->findProductByID(QStringLiteral("604"));
+    QVERIFY(book);
+
+    KpTestSupport::boxTexts().clear();
+    KpPLUGIN::KpMessageBox::setAnswerPolicy([](KpPLUGIN::KpMessageBox* box) {
+        KpTestSupport::boxTexts() << box->text() + QLatin1Char('|') + box->informativeText();
+        return box->button(QMessageBox::Ok);
+    });
+    bool opened = true;
+    if (fromTheCart) {
+        KpPLUGIN::KpNewComplexProductParameter parameter;
+        opened = cart->addComplexProduct(book, nullptr, true, parameter, true) != nullptr;
+    } else {
+        KpOrderItem* line = cart->addImage(true, KpImagePtr(), book->name(), KpCropRect(), nullptr, 1,
+                                           false, -1);
+        QVERIFY(line);
+        QVERIFY(line->container() && !line->container()->isValid());
+        KpPLUGIN::KpNewComplexProductParameter parameter;
+        opened = mode->editOrderItem(line, &parameter);
+        cart->removeImageWrapper(line, true);
+    }
+    QCoreApplication::sendPostedEvents(window);
+    KpPLUGIN::KpMessageBox::setAnswerPolicy({});
+
+    QVERIFY(!opened);
+    QCOMPARE(KpTestSupport::boxTexts(),
+             QStringList{ "The product cannot be made.|<qt>The product needs a folder of its own in the "
+                          "folder " + folder + ", and it could not be made there: the program cannot "
+                          "write to that folder (it may be write-protected), or there is not enough "
+                          "free disc space on its drive. Please make sure that the program can write "
+                          "to its data folder and that there is free disc space, then make the "
+                          "product again.</qt>" });
+    QCOMPARE(mode->editedLine(), nullptr);
+    QCOMPARE(KpPlugin::activePlugin(), nullptr);
+    QCOMPARE(cart->rowCount(), 0);
+    QCOMPARE(QDir(running).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
 namespace {
@@ -1150,6 +1226,56 @@ void TestProductPluginMode::bookOnAFullDiscGivesTheDiscBoxAlone()
     QCOMPARE(boxes, QStringList{ QStringLiteral("No free disc space available.|<qt>Not enough free disc space to "
                                                 "pre-process your order. Please cancel your order, free some disc "
                                                 "space and try again.</qt>") });
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+// A book ordered while the folder of the order's files cannot be written, though its disc has
+// room (a write-protected data folder; here a file stands where that folder belongs): the
+// product editor is not asked for its order files, and the customer sees one box with the real
+// cause and what to do; the run stops as for a lack of space.
+void TestProductPluginMode::bookOrderedIntoAFolderThatCannotBeWrittenIsToldOnce_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("online") << QStringLiteral("online");
+    QTest::newRow("CD") << QStringLiteral("CD");
+}
+
+void TestProductPluginMode::bookOrderedIntoAFolderThatCannotBeWrittenIsToldOnce()
+{
+    QFETCH(QString, road);
+    if (!installBuiltEditor())
+        QSKIP("the product editor is not built");
+    KpDemoServerProcess server;
+    QVERIFY(startLab(server));
+    KpOrderItem* book = makeBook(QStringLiteral("5001"), bluePicture());
+    QVERIFY(book);
+    KpOrder::setFreeSpaceProvider([](const QString&, double& total, double& free) {
+        total = 1e10;
+        free = 1e9;
+        return true;
+    });
+    auto spaceAgain = qScopeGuard([] { KpOrder::setFreeSpaceProvider({}); });
+    const QString copies = QDir(KpImageSettings::optimizedImageDirectory()).absolutePath();
+    QString error;
+    const QStringList boxes = boxesWhile([&] {
+        QVERIFY(QDir(copies).removeRecursively());
+        QVERIFY(KpTestSupport::writeFile(copies, "a file where the folder of the order's files belongs"));
+        if (road == QLatin1String("online")) {
+            QVERIFY(cart->createOptimizedImages(nullptr, &error));
+        } else {
+            KpCDOrderCollector collector(cart);
+            QVERIFY(collector.makeSourceDir());
+            QCOMPARE(collector.prepareCDBurn(nullptr), QStringList());
+            QCOMPARE(collector.failure(), KpCDOrderCollector::NoDiscSpace);
+            QVERIFY(!QFileInfo::exists(collector.sourceDir()));
+        }
+        QFile::remove(copies);
+        QDir().mkpath(copies);
+    });
+    QCOMPARE(boxes, QStringList{ "The order cannot be prepared.|<qt>The program cannot write the files of your order "
+                                 "into the folder " + copies + " (the data folder may be write-protected). Please "
+                                 "cancel your order, make sure that the program can write to its data folder, and "
+                                 "try again.</qt>" });
     QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 

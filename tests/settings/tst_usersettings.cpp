@@ -12,6 +12,8 @@
 #include "KpMessageBox.h"
 #include "KpOutsideNames.h"
 #include "KpSettingsTestSupport.h"
+#include "KpTR.h"
+#include <QScopeGuard>
 
 #include <QInputDialog>
 #include <QNetworkProxy>
@@ -146,6 +148,8 @@ private slots:
     void storeFolderThatCannotBeCreatedStopsTheStart();
     void dataFolderThatCannotBePreparedIsNamedAsItStands_data();
     void dataFolderThatCannotBePreparedIsNamedAsItStands();
+    void dataFolderThatCannotBePreparedSaysWhatToDo_data();
+    void dataFolderThatCannotBePreparedSaysWhatToDo();
     void linkToAFolderElsewhereIsUsed();
     void linkToNoFolderStopsTheStart();
     void resetRemovesOnlyTheProgramsFolders();
@@ -812,7 +816,59 @@ void TestUserSettings::dataFolderThatCannotBePreparedIsNamedAsItStands()
     KpPLUGIN::KpMessageBox::answerWith(QMessageBox::Ok);
     const QString shownRoot = QDir(root).canonicalPath();
     QCOMPARE(boxes, QStringList{"The program's data folder cannot be prepared.|These folders cannot be created:\n"
-                                + shownRoot + "/image\n" + shownRoot + "/image/optimized"});
+                                + shownRoot + "/image\n" + shownRoot + "/image/optimized\n\nPlease make sure "
+                                "that the program can write to its data folder (that the folder and its drive are "
+                                "not write-protected and that there is free disc space), then start the program "
+                                "again."});
+}
+
+void TestUserSettings::dataFolderThatCannotBePreparedSaysWhatToDo_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("blocked");
+    QTest::addColumn<QStringList>("named");
+    QTest::addColumn<QString>("box");
+    const QString english = QStringLiteral(
+        "The program's data folder cannot be prepared.|These folders cannot be created:\n%1\n\nPlease "
+        "make sure that the program can write to its data folder (that the folder and its drive are "
+        "not write-protected and that there is free disc space), then start the program again.");
+    const QString german = QStringLiteral(
+        "Der Datenordner des Programms kann nicht angelegt werden.|Diese Ordner können nicht angelegt "
+        "werden:\n%1\n\nBitte sorgen Sie dafür, dass das Programm in seinen Datenordner schreiben kann "
+        "(dass der Ordner und sein Laufwerk nicht schreibgeschützt sind und dass Speicherplatz frei "
+        "ist), und starten Sie das Programm dann erneut.");
+    QTest::newRow("downloads") << "en" << "downloads" << QStringList{"downloads"} << english;
+    QTest::newRow("store") << "en" << "image" << QStringList{"image", "image/optimized"} << english;
+    QTest::newRow("downloads, German") << "de" << "downloads" << QStringList{"downloads"} << german;
+}
+
+// A data folder the program cannot write to (a write-protected drive, a full disc, here a file
+// where one of its folders belongs) stops the start with one box that names the folders and
+// says what to do.
+void TestUserSettings::dataFolderThatCannotBePreparedSaysWhatToDo()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, blocked);
+    QFETCH(QStringList, named);
+    QFETCH(QString, box);
+    const QString root = inst->defaultRoot();
+    QDir().mkpath(root);
+    KpTestInstallation::writeFile(root + blocked, "a file where a folder of the program belongs");
+    KpTR::setSourceLanguage(language);
+    auto english = qScopeGuard([] { KpTR::setSourceLanguage(QStringLiteral("en")); });
+    QStringList boxes;
+    KpPLUGIN::KpMessageBox::setAnswerPolicy([&boxes](KpPLUGIN::KpMessageBox* shown) {
+        boxes << KpTestSupport::shownText(shown, false) + QLatin1Char('|') + KpTestSupport::shownText(shown, true);
+        return shown->button(QMessageBox::Ok);
+    });
+    KpFatal::Guard guard;
+    QVERIFY_THROWS_EXCEPTION(KpFatalError, KpConfig::instance());
+    KpPLUGIN::KpMessageBox::answerWith(QMessageBox::Ok);
+    const QString shownRoot = QDir(root).canonicalPath();
+    QStringList folders;
+    for (const QString& name : named)
+        folders << shownRoot + QLatin1Char('/') + name;
+    QCOMPARE(boxes, QStringList{box.arg(folders.join(QLatin1Char('\n')))});
 }
 
 void TestUserSettings::linkToAFolderElsewhereIsUsed()

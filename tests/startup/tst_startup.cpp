@@ -136,7 +136,14 @@ private slots:
         answer(QMessageBox::Ok);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not writable")));
         QCOMPARE(KpLumoraExec::checkDataFolder(), 1);
-        QCOMPARE(boxesWith(QStringLiteral("write-only medium")), 1);
+        // One box, which names the data folder the program cannot write to and says what to do.
+        QCOMPARE(boxes, QStringList{ "This program can not be used form a write-only medium.|<qt>Copy the "
+                                     "program to disk or desktop and launch it there.<br><br>The program "
+                                     "cannot write to its data folder "
+                                     + QDir::cleanPath(config->rootDirectory())
+                                     + ". Please make sure that this folder and its drive are not "
+                                       "write-protected and that there is free disc space, then start the "
+                                       "program again.</qt>" });
 
         QVERIFY(QDir(testfile).removeRecursively());
         answer(QMessageBox::Ok);
