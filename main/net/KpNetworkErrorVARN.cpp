@@ -85,7 +85,8 @@ KpPLUGIN::KpMessageBox* KpNetworkErrorVARN::messageBox(QWidget* parent)
         return KpNetworkError::messageBox(parent);
     // Nothing went wrong on the way: the customer is told what to change, without a number.
     return new KpPLUGIN::KpMessageBox(QMessageBox::Warning, KpOrderVARNXMLBuilder::refusalTitle(),
-                                      myMessages.value(OrderRefused), QMessageBox::Ok, QMessageBox::Ok);
+                                      KpPLUGIN::KpMessageText::rich(myMessages.value(OrderRefused)),
+                                      QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void KpNetworkErrorVARN::setMessages()
