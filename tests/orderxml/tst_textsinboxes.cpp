@@ -105,6 +105,9 @@ private slots:
         QTest::newRow("order refused") << "order refused" << sent << "The order cannot be written."
                                        << "line 1 (" + sent
                                               + ", product ID 102): the product is not in the price list.";
+        QTest::newRow("server address refused") << "server address refused" << stored << "Network error"
+                                                << "The server address http://lab.example/" + stored
+                                                       + " is not allowed.";
         QTest::newRow("plug-in archive refused") << "plug-in archive refused" << stored
                                                  << "Error during installation."
                                                  << "The archive " + stored + ".zip is too large";
@@ -171,6 +174,14 @@ private slots:
             QVERIFY(builder.buildAll().isNull());
             KpNetworkErrorVARN error;
             error.raiseOrderRefused(builder.refusalText());
+            seen = boxesOf([&] {
+                std::unique_ptr<KpPLUGIN::KpMessageBox> box(error.messageBox(nullptr));
+                box->exec();
+            });
+        } else if (road == QLatin1String("server address refused")) {
+            // An address the lab's answer named, refused before anything is sent to it.
+            KpNetworkErrorVARN error;
+            error.raiseAddressRefused(QStringLiteral("http://lab.example/") + title);
             seen = boxesOf([&] {
                 std::unique_ptr<KpPLUGIN::KpMessageBox> box(error.messageBox(nullptr));
                 box->exec();
