@@ -96,19 +96,20 @@ QString KpVersionInfo::infoString() const
         status = tr2("You are using the newest version.", "@Sie benutzen die neueste Version.");
         details = false;
     }
-    QString text;
+    KpPLUGIN::KpMessageText text;
     if (details) {
-        // The server's address and text are shown as text, never as markup of their own.
-        text = tr2("<table><tr><td>Your version is</td><td><strong>%1</strong></td></tr><tr><td>Newest version "
+        // The server's address and text are shown as they stand, never as markup of their own.
+        text = KpPLUGIN::KpMessageText::fill(
+            tr2("<table><tr><td>Your version is</td><td><strong>%1</strong></td></tr><tr><td>Newest version "
                    "is</td><td><strong>%2</strong></td></tr></table><p>You can download the newest version "
                    "here:<br><strong>%3</strong>",
                    "@<table><tr><td>Sie haben Version</td><td><strong>%1</strong></td></tr><tr><td>Aktuell ist "
                    "Version</td><td><strong>%2</strong></td></tr></table><p>Die aktuelle Version können Sie hier "
                    "herunterladen:<br><strong>%3</strong>")
-                   .arg(versionify(ownVersion), versionify(currentVersion).toHtmlEscaped(), downloadURL.toHtmlEscaped())
-               + QStringLiteral("<p>") + infoText.toHtmlEscaped();
+                + QStringLiteral("<p>%4"),
+            versionify(ownVersion), versionify(currentVersion), downloadURL, infoText);
     }
-    return QStringLiteral("<qt>") + status + QStringLiteral("<p>") + text + QStringLiteral("</qt>");
+    return KpPLUGIN::KpMessageText::fill(QStringLiteral("<qt>%1<p>%2</qt>"), status, text).text();
 }
 
 bool KpVersionInfo::showUpdateDialogIfRecommended(QWidget*, bool always)

@@ -145,7 +145,7 @@ void KpPlugin::showUnpackingError(const QString& folder)
     }
     KpPLUGIN::KpMessageBox::msgBox(QMessageBox::Warning,
                                    tr2("Error during installation.", "@Installationsfehler."),
-                                   QStringLiteral("<qt>") + refusal.toHtmlEscaped() + QStringLiteral("</qt>"),
+                                   KpPLUGIN::KpMessageText::plain(refusal),
                                    QMessageBox::Ok, QMessageBox::Ok);
 }
 

@@ -501,6 +501,23 @@ void KpInfoDialogOrderHistory::getInvoice(const QModelIndex& index)
     myReorder->setEnabled(!cell(row, OrderableColumn).isEmpty());
 }
 
+void KpInfoDialogOrderHistory::tellReorder(const QString& invoiceNumber)
+{
+    KpPLUGIN::KpMessageBox box(
+        QMessageBox::Information,
+        KpPLUGIN::KpMessageText::fill(
+            KpTR::TRANSLATE(tr("<qt>You are about to repeat your previous order with order number '%1'. The "
+                           "current shopping cart will be ignored until the order is processed or "
+                           "aborted.</qt>"),
+                        tr("@<qt>Sie bestellen nun den fr&uuml;heren Auftrag mit der Rechnungsnummer '%1' "
+                           "erneut. Der aktuelle Warenkorb wird dabei ignoriert, bis Sie die Bestellung "
+                           "abschlie&szlig;en oder den Dialog abbrechen.</qt>")),
+            invoiceNumber),
+        QString(), QMessageBox::Ok, QMessageBox::Ok);
+    box.setWindowTitle(KpTR::TRANSLATE(tr("Repeat order"), tr("@Erneute Bestellung")));
+    box.exec();
+}
+
 bool KpInfoDialogOrderHistory::startReorder()
 {
     if (!myCurrent.isValid())
@@ -529,20 +546,7 @@ bool KpInfoDialogOrderHistory::startReorder()
         return false;
     }
     accept();
-    {
-        KpPLUGIN::KpMessageBox box(
-            QMessageBox::Information,
-            KpTR::TRANSLATE(tr("<qt>You are about to repeat your previous order with order number '%1'. The "
-                               "current shopping cart will be ignored until the order is processed or "
-                               "aborted.</qt>"),
-                            tr("@<qt>Sie bestellen nun den fr&uuml;heren Auftrag mit der Rechnungsnummer '%1' "
-                               "erneut. Der aktuelle Warenkorb wird dabei ignoriert, bis Sie die Bestellung "
-                               "abschlie&szlig;en oder den Dialog abbrechen.</qt>"))
-                .arg(invoiceNumber.toHtmlEscaped()),
-            QString(), QMessageBox::Ok, QMessageBox::Ok);
-        box.setWindowTitle(KpTR::TRANSLATE(tr("Repeat order"), tr("@Erneute Bestellung")));
-        box.exec();
-    }
+    tellReorder(invoiceNumber);
     KpLumoraController::instance()->startWizard();
     networking()->finishReorder();
     KpNetworkingVARN::restoreServiceAddresses(myRunAddresses, myRunRelocated);

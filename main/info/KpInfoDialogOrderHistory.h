@@ -39,6 +39,10 @@ public:
     QWidget* invoiceWidget();
     QAbstractButton* reorderButton() const { return myReorder; }
 
+    // Tells the customer that the earlier order with this invoice number is about to be
+    // repeated and that the current cart waits meanwhile (the box before the order wizard).
+    static void tellReorder(const QString& invoiceNumber);
+
 public slots:
     // Asks for the login until the list arrives (0 when the customer cancels), then runs the
     // history modally and answers its result.

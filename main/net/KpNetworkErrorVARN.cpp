@@ -66,7 +66,7 @@ void KpNetworkErrorVARN::raiseAddressRefused(const QString& address)
                KpTR::TRANSLATE(tr("The server address %1 is not allowed. Only secure addresses (https) can be used."),
                                tr("@Die Serveradresse %1 ist nicht erlaubt. Es können nur sichere Adressen (https) "
                                   "verwendet werden."))
-                   .arg(address.toHtmlEscaped()));
+                   .arg(KpPLUGIN::KpMessageText::escaped(address)));
     raise(AddressRefused);
 }
 
@@ -85,7 +85,8 @@ KpPLUGIN::KpMessageBox* KpNetworkErrorVARN::messageBox(QWidget* parent)
         return KpNetworkError::messageBox(parent);
     // Nothing went wrong on the way: the customer is told what to change, without a number.
     return new KpPLUGIN::KpMessageBox(QMessageBox::Warning, KpOrderVARNXMLBuilder::refusalTitle(),
-                                      myMessages.value(OrderRefused), QMessageBox::Ok, QMessageBox::Ok);
+                                      KpPLUGIN::KpMessageText::rich(myMessages.value(OrderRefused)),
+                                      QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void KpNetworkErrorVARN::setMessages()
@@ -260,11 +261,13 @@ void KpNetworkErrorVARN::setMessages()
     // The version messages come wrapped; the download address of this moment goes in.
     const QString download = KpApplicationConfig::instance()->downloadNewVersionURL();
     const QString tooOld =
-        KpTR::TRANSLATE(tr("<qt><p>The version of this software is deprecated. Please download a newer "
-                           "version</p><p>%1></p></qt>"),
-                        tr("@<qt><p>Ihre Version ist veraltet und kann nicht mehr zur Bildbestellung verwendet "
-                           "werden. Bitte laden Sie eine aktuelle Version herunter:</p><p>%1</p></qt>"))
-            .arg(download.toHtmlEscaped());
+        KpPLUGIN::KpMessageText::fill(
+            KpTR::TRANSLATE(tr("<qt><p>The version of this software is deprecated. Please download a newer "
+                               "version</p><p>%1></p></qt>"),
+                            tr("@<qt><p>Ihre Version ist veraltet und kann nicht mehr zur Bildbestellung verwendet "
+                               "werden. Bitte laden Sie eine aktuelle Version herunter:</p><p>%1</p></qt>")),
+            download)
+            .text();
     myMessages.insert(13009, tooOld);
     myMessages.insert(13099, tooOld);
 }

@@ -12,6 +12,7 @@
 #include "KpOrder.h"
 #include "KpOrderVARNXMLDecoder.h"
 #include "KpPlatformIndependent.h"
+#include "KpMessageText.h"
 #include "KpTR.h"
 
 namespace {
@@ -181,10 +182,10 @@ QString KpOrderVARNXMLBuilder::refusalText() const
         return QString();
     QStringList reasons;
     for (const QString& reason : myErrors)
-        reasons << reason.toHtmlEscaped();
+        reasons << KpPLUGIN::KpMessageText::escaped(reason);
     QStringList advice;
     for (Advice piece : myAdvice)
-        advice << adviceText(piece, myAdvisedLines.value(piece)).toHtmlEscaped();
+        advice << KpPLUGIN::KpMessageText::escaped(adviceText(piece, myAdvisedLines.value(piece)));
     if (advice.isEmpty())
         advice << KpTR::TRANSLATE(QStringLiteral("Please correct your shopping cart and try again."),
                                   QStringLiteral("@Bitte korrigieren Sie Ihren Warenkorb und versuchen Sie es "
@@ -215,10 +216,11 @@ QString KpOrderVARNXMLBuilder::buildAll()
     } else if (!qobject_cast<KpOrderVARNXMLDecoder*>(myOrder)) {
         const qint64 total = orderTotal();
         if (total < 0)
-            addError(KpTR::TRANSLATE(
-                         QStringLiteral("The order total is negative (%1 cents)."),
-                         QStringLiteral("@Der Gesamtbetrag der Bestellung ist negativ (%1 Cent)."))
-                         .arg(total));
+            addError(KpPLUGIN::KpMessageText::fill(
+                         KpTR::TRANSLATE(QStringLiteral("The order total is negative (%1 cents)."),
+                                         QStringLiteral("@Der Gesamtbetrag der Bestellung ist negativ (%1 Cent).")),
+                         total)
+                         .text());
     }
     if (myErrors.isEmpty())
         buildOrder();

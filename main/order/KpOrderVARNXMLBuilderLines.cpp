@@ -28,6 +28,15 @@ QString key(const char* text)
     return QString::fromLatin1(text);
 }
 
+// The reason of a line whose product the price list no longer holds.
+QString notInThePriceList(const QString& line)
+{
+    return KpPLUGIN::KpMessageText::fill(KpTR::TRANSLATE(QStringLiteral("%1: the product is not in the price list."),
+                                                         QStringLiteral("@%1: das Produkt ist nicht in der Preisliste.")),
+                                         line)
+        .text();
+}
+
 } // namespace
 
 QString KpOrderVARNXMLBuilder::money(qint64 cents)
@@ -47,10 +56,10 @@ qint64 KpOrderVARNXMLBuilder::vatOf(qint64 gross, int rate)
 
 QString KpOrderVARNXMLBuilder::lineLabel(int line, KpOrderItem* item)
 {
-    return KpTR::TRANSLATE(QStringLiteral("line %1 (%2, product ID %3)"),
-                           QStringLiteral("@Posten %1 (%2, Produkt-ID %3)"))
-        .arg(line)
-        .arg(item->product(), item->productID());
+    return KpPLUGIN::KpMessageText::fill(KpTR::TRANSLATE(QStringLiteral("line %1 (%2, product ID %3)"),
+                                                         QStringLiteral("@Posten %1 (%2, Produkt-ID %3)")),
+                                         line, item->product(), item->productID())
+        .text();
 }
 
 qint64 KpOrderVARNXMLBuilder::orderTotal() const
@@ -104,9 +113,10 @@ bool KpOrderVARNXMLBuilder::orderFilesOfLine(KpOrderItem* item,
                                    "werden. Das Produkt kann nicht bestellt werden.")),
                 product->pluginName()),
             QMessageBox::Ok, QMessageBox::Ok);
-        addError(KpTR::TRANSLATE(QStringLiteral("%1: the plug-in '%2' is missing."),
-                                 QStringLiteral("@%1: das Plugin '%2' fehlt."))
-                     .arg(lineLabel(line, item), product->pluginName()),
+        addError(KpPLUGIN::KpMessageText::fill(KpTR::TRANSLATE(QStringLiteral("%1: the plug-in '%2' is missing."),
+                                                               QStringLiteral("@%1: das Plugin '%2' fehlt.")),
+                                               lineLabel(line, item), product->pluginName())
+                     .text(),
                  Advice::PluginMissing);
         return false;
     }
@@ -141,12 +151,11 @@ QDomNode KpOrderVARNXMLBuilder::buildOrderLinesAndFiles(QDomNode parent)
             // A line that names no product, or a cart without a price list, is not judged here.
             if (id.isEmpty() || !catalogue || catalogue->products().isEmpty() || catalogue->findProductByID(id))
                 continue;
-            addError(KpTR::TRANSLATE(QStringLiteral("%1: the product is not in the price list."),
-                                     QStringLiteral("@%1: das Produkt ist nicht in der Preisliste."))
-                         .arg(KpTR::TRANSLATE(QStringLiteral("line %1 (%2, product ID %3)"),
-                                              QStringLiteral("@Posten %1 (%2, Produkt-ID %3)"))
-                                  .arg(line)
-                                  .arg(product.firstChildElement(QStringLiteral("name")).text(), id)),
+            addError(notInThePriceList(KpPLUGIN::KpMessageText::fill(
+                                           KpTR::TRANSLATE(QStringLiteral("line %1 (%2, product ID %3)"),
+                                                           QStringLiteral("@Posten %1 (%2, Produkt-ID %3)")),
+                                           line, product.firstChildElement(QStringLiteral("name")).text(), id)
+                                           .text()),
                      Advice::ProductGone);
         }
         return reorder->buildOrderLinesAndFiles(parent);
@@ -178,9 +187,10 @@ QDomNode KpOrderVARNXMLBuilder::buildOrderLinesAndFiles(QDomNode parent)
     auto linePrice = [&](QDomElement orderLine, KpOrderItem* item, int line) {
         const qint64 gross = qint64(item->price(genuine)) * qint64(item->amount());
         if (gross < 0)
-            addError(KpTR::TRANSLATE(QStringLiteral("%1: the amount is negative."),
-                                     QStringLiteral("@%1: der Betrag ist negativ."))
-                         .arg(lineLabel(line, item)));
+            addError(KpPLUGIN::KpMessageText::fill(KpTR::TRANSLATE(QStringLiteral("%1: the amount is negative."),
+                                                                   QStringLiteral("@%1: der Betrag ist negativ.")),
+                                                   lineLabel(line, item))
+                         .text());
         buildMoney(orderLine, gross);
     };
 
@@ -191,9 +201,7 @@ QDomNode KpOrderVARNXMLBuilder::buildOrderLinesAndFiles(QDomNode parent)
             continue;
         const KpAbstractProduct* product = catalogue->findProductByID(item->productID());
         if (!product) {
-            addError(KpTR::TRANSLATE(QStringLiteral("%1: the product is not in the price list."),
-                                     QStringLiteral("@%1: das Produkt ist nicht in der Preisliste."))
-                         .arg(lineLabel(i + 1, item)),
+            addError(notInThePriceList(lineLabel(i + 1, item)),
                      Advice::ProductGone);
             continue;
         }

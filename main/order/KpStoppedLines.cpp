@@ -153,7 +153,7 @@ bool tell(KpOrder* order, When when)
             for (const QString& kind : line.advice)
                 entry += QLatin1Char(' ') + advice(kind, true, withDetails);
         }
-        lines << entry.toHtmlEscaped();
+        lines << KpPLUGIN::KpMessageText::escaped(entry);
     }
     QStringList tail{when == BeforeTheOrder
                          ? text("The order was not started.", "@Die Bestellung wurde nicht begonnen.")
@@ -162,21 +162,19 @@ bool tell(KpOrder* order, When when)
         for (const QString& kind : stopped.first().advice)
             tail << advice(kind, one, withDetails);
     }
-    const QString title =
-        one ? text("A product in your shopping cart cannot be ordered.",
-                   "@Ein Produkt in Ihrem Warenkorb kann nicht bestellt werden.")
+    const KpPLUGIN::KpMessageText title =
+        one ? KpPLUGIN::KpMessageText(text("A product in your shopping cart cannot be ordered.",
+                                           "@Ein Produkt in Ihrem Warenkorb kann nicht bestellt werden."))
             : KpPLUGIN::KpMessageText::fill(
                   text("%1 products in your shopping cart cannot be ordered.",
                        "@%1 Produkte in Ihrem Warenkorb können nicht bestellt werden."),
-                  int(stopped.size()))
-                  .text();
-    KpPLUGIN::KpMessageBox::msgBox(QMessageBox::Critical, title,
-                                   QStringLiteral("<qt>") + lines.join(QStringLiteral("<br>"))
-                                       + QStringLiteral("<br><br>")
-                                       + tail.join(QLatin1Char(' ')).toHtmlEscaped()
-                                       + QStringLiteral("</qt>"),
-                                   QMessageBox::Ok, QMessageBox::Ok,
-                                   files.join(QLatin1Char('\n')));
+                  int(stopped.size()));
+    KpPLUGIN::KpMessageBox::msgBox(
+        QMessageBox::Critical, title,
+        KpPLUGIN::KpMessageText::fill(QStringLiteral("<qt>%1<br><br>%2</qt>"),
+                                      KpPLUGIN::KpMessageText::rich(lines.join(QStringLiteral("<br>"))),
+                                      tail.join(QLatin1Char(' '))),
+        QMessageBox::Ok, QMessageBox::Ok, files.join(QLatin1Char('\n')));
     return true;
 }
 

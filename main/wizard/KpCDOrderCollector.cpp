@@ -338,7 +338,8 @@ bool KpCDOrderCollector::checkOrderDocument()
 void KpCDOrderCollector::orderDocumentRefused(const KpOrderVARNXMLBuilder& document)
 {
     KpPLUGIN::KpMessageBox::msgBox(QMessageBox::Warning, KpOrderVARNXMLBuilder::refusalTitle(),
-                                   document.refusalText(), QMessageBox::Ok, QMessageBox::Ok);
+                                   KpPLUGIN::KpMessageText::rich(document.refusalText()),
+                                   QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void KpCDOrderCollector::discardFolder(const QStringList& files)
