@@ -580,9 +580,13 @@ void KpCoreAPI::keepCartProductsForNextStart()
         if (!move.copy)
             done = QDir().rename(move.from, to);
         if (!done && QDir().mkpath(to)) {
-            KpPlatformIndependent::copyDirRecursive(QDir(move.from), QDir(to), nullptr, nullptr);
-            done = QFileInfo(to).isDir();
-            if (done && !move.copy)
+            // The client's folder goes only once every file of it was copied: a copy cut by a
+            // full disc is removed and the folder stays where it was.
+            done = KpPlatformIndependent::copyDirRecursive(QDir(move.from), QDir(to), nullptr,
+                                                           nullptr);
+            if (!done)
+                KpPlatformIndependent::removeDir(to);
+            else if (!move.copy)
                 KpPlatformIndependent::removeDir(move.from);
         }
         if (!done) {

@@ -445,8 +445,12 @@ bool KpLumoraController::addComplexProductWithTheme(const QString& productID,
     if (!product->pluginName().isEmpty()) {
         KpTheme theme(product->pluginName(), parameter.themeName, parameter.themeCategory);
         if (theme.isValid()) {
-            container->copyContentFrom(QDir(theme.container()));
-            theme.writeEntriesInto(container->path());
+            // A design not copied whole is no product: the folder goes, and the product is
+            // refused with the box that says what to do.
+            if (container->copyContentFrom(QDir(theme.container())))
+                theme.writeEntriesInto(container->path());
+            else
+                container->remove();
         }
     }
     return addComplexProduct(product, container, true, parameter, true);

@@ -266,8 +266,10 @@ KpCPRContainer::KpCPRContainer(const QDir& dir)
 
 KpCPRContainer::KpCPRContainer(KpCPRContainer* other)
 {
-    if (createFreshFolder() && other && other->isValid())
-        copyContentFrom(other->dir());
+    // A copy that did not get every file is no copy: its folder goes and the container is not
+    // valid, so that no product is taken for whole with files missing.
+    if (createFreshFolder() && other && other->isValid() && !copyContentFrom(other->dir()))
+        remove();
 }
 
 KpCPRContainer::~KpCPRContainer() = default;
@@ -476,27 +478,27 @@ void KpCPRContainer::setFileNameQuery(FileNameQuery query)
 
 // ---- copies ----------------------------------------------------------------------------------------
 
-void KpCPRContainer::copyContentTo(const QDir& target)
+bool KpCPRContainer::copyContentTo(const QDir& target)
 {
     if (!isValid())
-        return;
+        return false;
     QDir destination(target);
     if (!destination.exists())
         QDir(QFileInfo(destination.absolutePath()).absolutePath())
             .mkdir(QFileInfo(destination.absolutePath()).fileName());
     std::unique_ptr<QProgressDialog> progress(
         showProgressBar(tr2("Copying product...", "@Produkt kopieren...")));
-    KpPlatformIndependent::copyDirRecursive(dir(), destination, nullptr, nullptr);
+    return KpPlatformIndependent::copyDirRecursive(dir(), destination, nullptr, nullptr);
 }
 
-void KpCPRContainer::copyContentFrom(const QDir& source)
+bool KpCPRContainer::copyContentFrom(const QDir& source)
 {
     if (!isValid())
-        return;
+        return false;
     QDir(myFolder).mkpath(myName);
     std::unique_ptr<QProgressDialog> progress(
         showProgressBar(tr2("Copying product...", "@Produkt kopieren...")));
-    KpPlatformIndependent::copyDirRecursive(source, dir(), nullptr, nullptr);
+    return KpPlatformIndependent::copyDirRecursive(source, dir(), nullptr, nullptr);
 }
 
 // ---- archive -----------------------------------------------------------------------------------------

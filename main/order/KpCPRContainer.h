@@ -72,8 +72,10 @@ public:
     // Asks for a file name and saves; with record the copy is announced and remembered in
     // "copyfile.txt".  The real result of the save.
     bool saveAs(bool record);
-    void copyContentTo(const QDir& target);
-    void copyContentFrom(const QDir& source);
+    // Copy the working folder's files to or from another folder; false when not every file
+    // could be copied (a full disc).
+    bool copyContentTo(const QDir& target);
+    bool copyContentFrom(const QDir& source);
 
     // ---- class operations ----------------------------------------------------------------
     // Reads an archive into a new working folder; null on failure (a message was shown for

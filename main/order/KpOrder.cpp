@@ -389,13 +389,39 @@ KpOrderItem* KpOrder::duplicateItem(KpOrderItem* item, int row)
     if (!item || !myOrderItems.contains(item))
         return nullptr;
     const KpCropRect crop = item->cropRect();
+    // A product's design is copied before the line is added: a copy the disc did not take
+    // whole adds no line, and one box says what to do.
+    std::unique_ptr<KpCPRContainer> design;
+    if (item->container()) {
+        design = std::make_unique<KpCPRContainer>(item->container());
+        if (!design->isValid()) {
+            KpPLUGIN::KpMessageBox::msgBox(
+                QMessageBox::Critical,
+                KpTR::TRANSLATE(tr("Product not copied."), tr("@Produkt nicht kopiert.")),
+                KpTR::TRANSLATE(
+                    tr("<qt>The product could not be copied: there is not enough free disc space "
+                       "in the data folder, or its files could not be written. No line was added; "
+                       "the shopping cart is unchanged. Please free some disc space and copy the "
+                       "product again.</qt>"),
+                    tr("@<qt>Das Produkt konnte nicht kopiert werden: Im Datenverzeichnis ist "
+                       "nicht genug Speicherplatz frei, oder seine Dateien konnten nicht "
+                       "geschrieben werden. Es wurde keine Position hinzugefügt; der Warenkorb ist "
+                       "unverändert. Bitte schaffen Sie Speicherplatz und kopieren Sie das Produkt "
+                       "erneut.</qt>")),
+                QMessageBox::Ok, QMessageBox::Ok);
+            return nullptr;
+        }
+    }
     KpOrderItem* copy = addImage(true, item->image(), item->product(), crop, item->aspectRatio(),
                                  item->amount(), false, row);
-    if (!copy)
+    if (!copy) {
+        if (design)
+            design->remove();
         return nullptr;
+    }
     copy->setCropRect(crop);
-    if (item->container())
-        copy->copyFromContainer(item->container());
+    if (design)
+        copy->setContainer(design->filename());
     copy->setProductID(item->productID());
     // The product ID may fit the crop to the ratio again: the copy keeps the source's crop.
     if (copy->cropRect() != crop)

@@ -718,6 +718,11 @@ bool KpOrderItem::copyFromContainer(KpCPRContainer* source)
         return false;
     // The copy is made first: the source may be the line's own container.
     KpCPRContainer* copy = new KpCPRContainer(source);
+    if (!copy->isValid()) {
+        // Not copied whole (a full disc): the line keeps what it had.
+        delete copy;
+        return false;
+    }
     if (myContainer && myContainer->path() == source->path()) {
         delete myContainer;
         myContainer = nullptr;

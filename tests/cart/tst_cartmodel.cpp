@@ -12,6 +12,7 @@
 #include "KpAlbumAbstract.h"
 #include "KpCPRContainer.h"
 #include "KpConfig.h"
+#include "KpFullDisc.h"
 #include "KpNewComplexProductParameter.h"
 #include "KpOrder.h"
 #include "KpOrderItem.h"
@@ -314,6 +315,42 @@ private slots:
         QCOMPARE(inserted.count(), 0);
         QCOMPARE(cart->rowCount(), 0);
         QVERIFY(QFileInfo(folder).isFile());
+    }
+
+    // A product duplicated on a disc that takes only part of its files: no line with half a
+    // design is added; one box says what to do; with room the copy holds every file.
+    void duplicatedProductOnAFullDiscAddsNoLine()
+    {
+        KpAbstractProduct* book = KpProductList::productList()->findProductByID("501");
+        QVERIFY(book);
+        KpPLUGIN::KpNewComplexProductParameter parameter;
+        KpOrderItem* line = cart->addComplexProduct(book, nullptr, true, parameter, false);
+        QVERIFY(line && line->container());
+        const QByteArray layout(20000, 'x');
+        QVERIFY(KpTestSupport::writeFile(line->container()->path() + QStringLiteral("/layout.xml"),
+                                         layout));
+        const QDir folder = KpConfig::cprDir();
+        const QStringList before = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        boxTexts().clear();
+        KpOrderItem* copy = nullptr;
+        QVERIFY(KpTestSupport::onAFullDisc(10000, [&] { copy = cart->duplicateItem(0); }));
+        QCOMPARE(copy, nullptr);
+        QCOMPARE(cart->rowCount(), 1);
+        QCOMPARE(boxTexts(),
+                 QStringList{ "Product not copied.|<qt>The product could not be copied: there is not "
+                              "enough free disc space in the data folder, or its files could not be "
+                              "written. No line was added; the shopping cart is unchanged. Please "
+                              "free some disc space and copy the product again.</qt>" });
+        QCOMPARE(folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot), before);
+
+        boxTexts().clear();
+        copy = cart->duplicateItem(0);
+        QVERIFY(copy && copy->container());
+        QCOMPARE(cart->rowCount(), 2);
+        QCOMPARE(boxTexts(), QStringList());
+        QVERIFY(copy->container()->path() != line->container()->path());
+        QCOMPARE(KpTestSupport::readFile(copy->container()->path() + QStringLiteral("/layout.xml")),
+                 layout);
     }
 
     void loadIsAnnouncedLineByLine()

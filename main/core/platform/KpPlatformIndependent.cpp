@@ -501,28 +501,41 @@ bool KpPlatformIndependent::copyDir(QString fromPath, QString toParentPath, bool
     return ok;
 }
 
-void KpPlatformIndependent::copyDirRecursive(QDir from, QDir to, QProgressDialog* progress,
+bool KpPlatformIndependent::copyDirRecursive(QDir from, QDir to, QProgressDialog* progress,
                                              int* count)
 {
+    bool ok = true;
     const QStringList entries =
         from.entryList(QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
                        QDir::NoSort);
     for (const QString& name : entries) {
         const QFileInfo info(from.absoluteFilePath(name));
         if (info.isDir()) {
-            if (!count)
-                to.mkdir(name);
+            if (!count && !to.exists(name) && !to.mkdir(name)) {
+                qWarning().noquote() << "KpPlatformIndependent::copyDirRecursive --- WARNING: "
+                                        "could not create"
+                                     << to.absoluteFilePath(name);
+                ok = false;
+                continue;
+            }
             QDir subFrom(from.absoluteFilePath(name));
             QDir subTo(to.absoluteFilePath(name));
-            copyDirRecursive(subFrom, subTo, progress, count);
+            if (!copyDirRecursive(subFrom, subTo, progress, count))
+                ok = false;
         } else if (count) {
             ++*count;
         } else {
             const QString target = to.absoluteFilePath(name);
-            if (!QFileInfo::exists(target) && !QFile::copy(info.absoluteFilePath(), target))
-                qWarning().noquote() << "KpPlatformIndependent::copyDirRecursive --- WARNING: "
-                                        "could not copy"
-                                     << info.absoluteFilePath();
+            if (!QFileInfo::exists(target)) {
+                if (KpPLUGIN::copyWholeFile(info.absoluteFilePath(), target)) {
+                    QFile::setPermissions(target, info.permissions());
+                } else {
+                    qWarning().noquote() << "KpPlatformIndependent::copyDirRecursive --- "
+                                            "WARNING: could not copy"
+                                         << info.absoluteFilePath();
+                    ok = false;
+                }
+            }
             if (progress) {
                 progress->setValue(progress->value() + 1);
                 progress->repaint();
@@ -530,6 +543,7 @@ void KpPlatformIndependent::copyDirRecursive(QDir from, QDir to, QProgressDialog
         }
         QCoreApplication::processEvents();
     }
+    return ok;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -51,9 +51,11 @@ public:
     static QPixmap* loadPixmapInternal(const QString& path);
 
     // --- copies -------------------------------------------------------------------------------
-    // Recursive copy; with a count pointer only counts the files. Existing target files are
-    // kept.
-    static void copyDirRecursive(QDir from, QDir to, QProgressDialog* progress, int* count);
+    // Copies the folder's files and subfolders into to (a file there already is kept), or with
+    // count only counts the files. Each file is copied whole or not at all; false when a
+    // folder or file could not be copied (a full disc), so that the caller does not take a
+    // part for the whole.
+    static bool copyDirRecursive(QDir from, QDir to, QProgressDialog* progress, int* count);
     // Copies one file unless the target is at least as new (change dates of the "_lastchange"
     // markers or of the files themselves). The target is replaced atomically: a failed copy
     // leaves the previous target untouched. noRoom, when given, tells whether a failed copy
