@@ -96,10 +96,8 @@ private slots:
     void emptyBookIsStoppedBeforeTheWizardEveryTime();
     void bookRefusedAtOrderTimeIsStoppedBeforeTheNextOrder_data();
     void bookRefusedAtOrderTimeIsStoppedBeforeTheNextOrder();
-    void bookOnAFullDiscGivesTheDiscBoxAlone_data();
-    void bookOnAFullDiscGivesTheDiscBoxAlone();
-    void bookOrderedIntoAFolderThatCannotBeWrittenIsToldOnce_data();
-    void bookOrderedIntoAFolderThatCannotBeWrittenIsToldOnce();
+    void bookOrderedWhereItsFilesCannotBeWrittenGivesOneBox_data();
+    void bookOrderedWhereItsFilesCannotBeWrittenGivesOneBox();
     void bookPutInBasketOnAFullDiscStaysInTheEditor();
     void bookNotSavedWhenMadeIsSavedWhenPutInBasket();
     void titleGivenOnAFullDiscIsWrittenWhenPutInBasket();
@@ -1184,82 +1182,47 @@ QStringList boxesWhile(const std::function<void()>& work)
 
 } // namespace
 
-// A book put in the cart on a disc that was full (its layout file came out empty), ordered while
-// the disc is still full: the product editor is not asked for its order files, so the customer
-// sees the disc box alone, which says what to do, and the run stops as for any lack of space.
-void TestProductPluginMode::bookOnAFullDiscGivesTheDiscBoxAlone_data()
+// A book ordered where its order files cannot be written: on a disc that was full when the book
+// was put in the cart (its layout file came out empty) and is full still, or into a folder of the
+// order's files that cannot be written though its disc has room (a write-protected data folder;
+// here a file stands where that folder belongs). The product editor is not asked for its order
+// files: the customer sees one box with the cause and what to do, the run stops as for any lack
+// of space, and nothing of a CD attempt stays on the desktop.
+void TestProductPluginMode::bookOrderedWhereItsFilesCannotBeWrittenGivesOneBox_data()
 {
     QTest::addColumn<QString>("road");
-    QTest::newRow("online") << QStringLiteral("online");
-    QTest::newRow("CD") << QStringLiteral("CD");
+    QTest::addColumn<bool>("fullDisc");
+    QTest::newRow("full disc, online") << QStringLiteral("online") << true;
+    QTest::newRow("full disc, CD") << QStringLiteral("CD") << true;
+    QTest::newRow("write-protected, online") << QStringLiteral("online") << false;
+    QTest::newRow("write-protected, CD") << QStringLiteral("CD") << false;
 }
 
-void TestProductPluginMode::bookOnAFullDiscGivesTheDiscBoxAlone()
+void TestProductPluginMode::bookOrderedWhereItsFilesCannotBeWrittenGivesOneBox()
 {
     QFETCH(QString, road);
+    QFETCH(bool, fullDisc);
     if (!installBuiltEditor())
         QSKIP("the product editor is not built");
     KpDemoServerProcess server;
     QVERIFY(startLab(server));
     KpOrderItem* book = makeBook(QStringLiteral("5001"), bluePicture());
     QVERIFY(book);
-    QVERIFY(KpTestSupport::writeFile(book->container()->path() + QStringLiteral("/layout.xml"), QByteArray()));
-    KpOrder::setFreeSpaceProvider([](const QString&, double& total, double& free) {
-        total = 1e9;
-        free = 1000.0;
-        return true;
-    });
-    auto spaceAgain = qScopeGuard([] { KpOrder::setFreeSpaceProvider({}); });
-    QString error;
-    const QStringList boxes = boxesWhile([&] {
-        if (road == QLatin1String("online")) {
-            QVERIFY(cart->createOptimizedImages(nullptr, &error));
-        } else {
-            KpCDOrderCollector collector(cart);
-            QVERIFY(collector.makeSourceDir());
-            QCOMPARE(collector.prepareCDBurn(nullptr), QStringList());
-            QCOMPARE(collector.failure(), KpCDOrderCollector::NoDiscSpace);
-            // Nothing of the attempt stays on the desktop.
-            QVERIFY(!QFileInfo::exists(collector.sourceDir()));
-        }
-    });
-    QCOMPARE(boxes, QStringList{ QStringLiteral("No free disc space available.|<qt>Not enough free disc space to "
-                                                "pre-process your order. Please cancel your order, free some disc "
-                                                "space and try again.</qt>") });
-    QVERIFY2(error.isEmpty(), qPrintable(error));
-}
-
-// A book ordered while the folder of the order's files cannot be written, though its disc has
-// room (a write-protected data folder; here a file stands where that folder belongs): the
-// product editor is not asked for its order files, and the customer sees one box with the real
-// cause and what to do; the run stops as for a lack of space.
-void TestProductPluginMode::bookOrderedIntoAFolderThatCannotBeWrittenIsToldOnce_data()
-{
-    QTest::addColumn<QString>("road");
-    QTest::newRow("online") << QStringLiteral("online");
-    QTest::newRow("CD") << QStringLiteral("CD");
-}
-
-void TestProductPluginMode::bookOrderedIntoAFolderThatCannotBeWrittenIsToldOnce()
-{
-    QFETCH(QString, road);
-    if (!installBuiltEditor())
-        QSKIP("the product editor is not built");
-    KpDemoServerProcess server;
-    QVERIFY(startLab(server));
-    KpOrderItem* book = makeBook(QStringLiteral("5001"), bluePicture());
-    QVERIFY(book);
-    KpOrder::setFreeSpaceProvider([](const QString&, double& total, double& free) {
-        total = 1e10;
-        free = 1e9;
+    if (fullDisc)
+        QVERIFY(KpTestSupport::writeFile(book->container()->path() + QStringLiteral("/layout.xml"), QByteArray()));
+    KpOrder::setFreeSpaceProvider([fullDisc](const QString&, double& total, double& free) {
+        total = fullDisc ? 1e9 : 1e10;
+        free = fullDisc ? 1000.0 : 1e9;
         return true;
     });
     auto spaceAgain = qScopeGuard([] { KpOrder::setFreeSpaceProvider({}); });
     const QString copies = QDir(KpImageSettings::optimizedImageDirectory()).absolutePath();
     QString error;
     const QStringList boxes = boxesWhile([&] {
-        QVERIFY(QDir(copies).removeRecursively());
-        QVERIFY(KpTestSupport::writeFile(copies, "a file where the folder of the order's files belongs"));
+        if (!fullDisc) {
+            QVERIFY(QDir(copies).removeRecursively());
+            QVERIFY(KpTestSupport::writeFile(copies, "a file where the folder of the order's files belongs"));
+        }
         if (road == QLatin1String("online")) {
             QVERIFY(cart->createOptimizedImages(nullptr, &error));
         } else {
@@ -1269,13 +1232,18 @@ void TestProductPluginMode::bookOrderedIntoAFolderThatCannotBeWrittenIsToldOnce(
             QCOMPARE(collector.failure(), KpCDOrderCollector::NoDiscSpace);
             QVERIFY(!QFileInfo::exists(collector.sourceDir()));
         }
-        QFile::remove(copies);
-        QDir().mkpath(copies);
+        if (!fullDisc) {
+            QFile::remove(copies);
+            QDir().mkpath(copies);
+        }
     });
-    QCOMPARE(boxes, QStringList{ "The order cannot be prepared.|<qt>The program cannot write the files of your order "
-                                 "into the folder " + copies + " (the data folder may be write-protected). Please "
-                                 "cancel your order, make sure that the program can write to its data folder, and "
-                                 "try again.</qt>" });
+    const QString expected = fullDisc
+        ? QStringLiteral("No free disc space available.|<qt>Not enough free disc space to pre-process your "
+                         "order. Please cancel your order, free some disc space and try again.</qt>")
+        : "The order cannot be prepared.|<qt>The program cannot write the files of your order into the "
+          "folder " + copies + " (the data folder may be write-protected). Please cancel your order, make "
+          "sure that the program can write to its data folder, and try again.</qt>";
+    QCOMPARE(boxes, QStringList{ expected });
     QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
