@@ -312,6 +312,8 @@ void KpAlbum::addImagesThreaded(const QList<KpAlbumPathPair>& pairs)
                                            "hinzugefügten Bilder.")),
                 added, int(pairs.size()) - counter);
         controller->showNoRoomDialog(noRoomFor, what);
+    } else if (!saved && added > 0) {
+        controller->showAlbumNotSavedDialog(albumName);
     }
     controller->showOversizedDialog(oversized);
 }

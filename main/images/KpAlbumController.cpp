@@ -356,6 +356,28 @@ void KpAlbumController::showOversizedDialog(const QList<KpImagePtr>& pictures)
                          QMessageBox::Ok, QMessageBox::Ok);
 }
 
+void KpAlbumController::showAlbumNotSavedDialog(const QString& albumName)
+{
+    KpPLUGIN::KpMessageBox::msgBox(
+        QMessageBox::Critical,
+        KpTR::TRANSLATE(tr("Album not saved."), tr("@Album nicht gespeichert.")),
+        KpMessageText::fill(
+            KpTR::TRANSLATE(
+                tr("<qt>The album <b>%1</b> could not be saved: there is not enough free disc "
+                   "space in the data folder, or its file could not be written. The pictures shown "
+                   "stay in the album while the program runs, but the next start shows the album "
+                   "as it was last saved. Please free some disc space; the album is saved again "
+                   "with its next change.</qt>"),
+                tr("@<qt>Das Album <b>%1</b> konnte nicht gespeichert werden: Im "
+                   "Datenverzeichnis ist nicht genug Speicherplatz frei, oder seine Datei konnte "
+                   "nicht geschrieben werden. Die angezeigten Bilder bleiben im Album, solange das "
+                   "Programm läuft; der nächste Start zeigt das Album aber so, wie es zuletzt "
+                   "gespeichert wurde. Bitte schaffen Sie Speicherplatz; das Album wird bei seiner "
+                   "nächsten Änderung erneut gespeichert.</qt>")),
+            albumName),
+        QMessageBox::Ok, QMessageBox::Ok);
+}
+
 void KpAlbumController::showNoRoomDialog(const QString& fileName, const KpPLUGIN::KpMessageText& what)
 {
     const QString folder = KpConfig::hasInstance()

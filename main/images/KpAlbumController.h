@@ -59,6 +59,9 @@ public:
     // from the caller: the shopping cart's or album's state) and what to do. The operation is
     // over; nothing is asked.
     void showNoRoomDialog(const QString& fileName, const KpPLUGIN::KpMessageText& what);
+    // The pictures were added but the album's file could not be written (a full disc): the
+    // next start would show the album without them, so the customer is told in one box.
+    void showAlbumNotSavedDialog(const QString& albumName);
     // Tells the customer that these pictures are too large to be used (KpImage::
     // isOversizedImage), with their sizes, in one box; nothing when the list is empty.
     void showOversizedDialog(const QList<KpImagePtr>& pictures);

@@ -882,6 +882,68 @@ private slots:
         QCOMPARE(cart->rowCount(), linesBefore + fitting + tooLarge);
         QCOMPARE(boxTexts(), QStringList{ box });
     }
+
+    void listNotSavedIsTold_data()
+    {
+        QTest::addColumn<QString>("road"); // "cart" or "album"
+        QTest::addColumn<QString>("box");  // the one box, title|text
+        QTest::newRow("cart")
+            << "cart"
+            << "Shopping cart not saved.|<qt>The shopping cart could not be saved: there is not "
+               "enough free disc space in the data folder, or its file could not be written. The "
+               "lines shown stay in the shopping cart while the program runs, but the next start "
+               "finds the shopping cart as it was last saved. Please free some disc space; the "
+               "shopping cart is saved again with its next change and when the program ends.</qt>";
+        QTest::newRow("album")
+            << "album"
+            << "Album not saved.|<qt>The album <b>Long list</b> could not be saved: there is not "
+               "enough free disc space in the data folder, or its file could not be written. The "
+               "pictures shown stay in the album while the program runs, but the next start shows "
+               "the album as it was last saved. Please free some disc space; the album is saved "
+               "again with its next change.</qt>";
+    }
+    // The pictures fit on the disc but the file of the list they went into does not: the
+    // customer is told in one box that the list was not saved, never left to find it shorter
+    // at the next start.
+    void listNotSavedIsTold()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, box);
+        const int limit = 1000;
+        QStringList before;
+        for (int i = 0; i < 80; ++i)
+            before << picturePath(QStringLiteral("long_%1_before%2.jpg").arg(road).arg(i), 8, 8);
+        const QString small = picturePath(QStringLiteral("long_%1_small.jpg").arg(road), 8, 8);
+        QVERIFY(QFileInfo(small).size() < limit);
+        const QString albumFile = QDir(KpConfig::instance()->albumDirectory()).filePath("Long list");
+        QFile::remove(albumFile);
+        KpAlbum* album = nullptr;
+        auto removeAlbum = qScopeGuard([&albumFile] { QFile::remove(albumFile); });
+        boxTexts().clear();
+        answerBoxes(QMessageBox::YesToAll);
+        if (road == "album") {
+            album = KpAlbumController::instance()->createUserAlbum("Long list");
+            QVERIFY(album);
+            album->addImages(before);
+        } else {
+            cart->addFiles(before, true, nullptr);
+        }
+        QCOMPARE(boxTexts(), QStringList());
+        const QString listFile = album ? albumFile : currentCartPath();
+        const QByteArray listBefore = KpTestSupport::readFile(listFile);
+        QVERIFY2(listBefore.size() > limit, QByteArray::number(listBefore.size()));
+
+        QVERIFY(KpTestSupport::onAFullDisc(limit, [&] {
+            if (album)
+                album->addImages({ small });
+            else
+                cart->addFiles({ small }, true, nullptr);
+        }));
+
+        QCOMPARE(boxTexts(), QStringList{ box });
+        QCOMPARE(KpTestSupport::readFile(listFile), listBefore);
+        QCOMPARE(album ? album->rowCount() : cart->rowCount(), 81);
+    }
 };
 
 QTEST_MAIN(TestCartDialogs)
