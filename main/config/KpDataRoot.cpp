@@ -125,18 +125,22 @@ bool KpDataRoot::syncSettingsWhole(QSettings& settings)
     const QString path = settings.fileName();
     const QByteArray file = QFile::encodeName(path);
     const QByteArray kept = file + ".kept";
-    const QByteArray check = file + ".check";
-    // A second name for the old bytes costs no room on the disc.
+    // A name of its own for each reading: the process keeps what it read under a name, and a
+    // second reading under the same name within the same instant could be that kept one.
+    static quint64 readings = 0;
+    const QByteArray check = file + ".check" + QByteArray::number(++readings);
+    // A second name for the old bytes costs no room on the disc. Where the file system has no
+    // second names, the file is written as QSettings writes it.
+    const bool existed = QFileInfo::exists(path);
     ::unlink(kept.constData());
-    const bool hadFile = ::link(file.constData(), kept.constData()) == 0;
+    const bool hadFile = existed && ::link(file.constData(), kept.constData()) == 0;
     settings.sync();
     bool whole = settings.status() == QSettings::NoError;
-    if (whole) {
-        // Read through a name of its own: a QSettings on the same name would share the
-        // process's cached reading instead of reading the file.
-        ::unlink(check.constData());
-        whole = ::link(file.constData(), check.constData()) == 0;
-        if (whole) {
+    // Read back through a name of its own: a QSettings on the same name would share the
+    // process's cached reading instead of reading the file.
+    ::unlink(check.constData());
+    if (whole && ::link(file.constData(), check.constData()) == 0) {
+        {
             const QSettings written(QFile::decodeName(check), QSettings::IniFormat);
             whole = written.status() == QSettings::NoError && sameSettings(settings, written);
         }
@@ -149,7 +153,7 @@ bool KpDataRoot::syncSettingsWhole(QSettings& settings)
     }
     if (hadFile)
         std::rename(kept.constData(), file.constData());
-    else
+    else if (!existed)
         ::unlink(file.constData());
     qWarning().noquote() << "KpDataRoot --- WARNING: the settings could not be written whole to"
                          << path << "- the file is kept as it was.";

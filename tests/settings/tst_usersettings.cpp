@@ -352,7 +352,8 @@ void TestUserSettings::settingsOnAFullDiscKeepTheOldFile()
     QVERIFY(KpTestSupport::onAFullDisc(before.size(), [&] { save(longer); }));
     QCOMPARE(KpTestInstallation::readFile(path), before);
     QVERIFY(!QFileInfo::exists(path + QStringLiteral(".kept")));
-    QVERIFY(!QFileInfo::exists(path + QStringLiteral(".check")));
+    QCOMPARE(QFileInfo(path).dir().entryList({ QFileInfo(path).fileName() + QStringLiteral(".*") }, QDir::Files),
+             QStringList());
 
     save(longer);
     QVERIFY(KpTestInstallation::readFile(path).contains("xxxxxxxxxx"));
