@@ -37,7 +37,6 @@
 
 #include <QtCore/QScopeGuard>
 #include <QtCore/QSet>
-#include <QtCore/QTemporaryFile>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDate>
 #include <QtCore/QDebug>
@@ -1232,8 +1231,7 @@ bool KpOrder::tellWhenOrderFilesCannotBeWritten(const QString& folder)
         return true;
     if (!QFileInfo::exists(folder))
         return false;
-    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".write-test-XXXXXX")));
-    if (probe.open())
+    if (KpPlatformIndependent::canWriteInto(folder))
         return false;
     KpPLUGIN::KpMessageBox::msgBox(
         QMessageBox::Critical,

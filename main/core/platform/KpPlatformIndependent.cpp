@@ -19,6 +19,7 @@
 #include <QtCore/QMutex>
 #include <QtCore/QMutexLocker>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryFile>
 #include <QtCore/QThread>
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
@@ -185,6 +186,12 @@ bool KpPlatformIndependent::canWriteToResources()
     const bool ok = file.open(QIODevice::WriteOnly | QIODevice::Append);
     file.close();
     return ok;
+}
+
+bool KpPlatformIndependent::canWriteInto(const QString& folder)
+{
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".write-test-XXXXXX")));
+    return probe.open();
 }
 
 QString KpPlatformIndependent::startupfile()

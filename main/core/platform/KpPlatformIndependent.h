@@ -33,6 +33,8 @@ public:
     // --- data root ----------------------------------------------------------------------------
     // Write test: "testfile" in the data root's configuration folder (left in place).
     static bool canWriteToResources();
+    // Write test of any folder: a file can be made in it (removed again at once).
+    static bool canWriteInto(const QString& folder);
     // The crash marker "startupfile" in the data root's configuration folder.
     static QString startupfile();
     static void checkForStartupCrash();
