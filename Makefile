@@ -29,7 +29,8 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 test: build
-	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
+	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300 \
+	  || { echo "==== what failed, in short (scripts/test-failures):"; bash $(CURDIR)/scripts/test-failures $(BUILD); exit 1; }
 
 # make run [ARGS="-C quit"]: the program with the demo lab (under xvfb-run without a display);
 # KP_DEMO_WIZARDS=classic orders through the built-in classic wizards (scripts/run-demo).

@@ -53,10 +53,10 @@ public:
     bool start(const QString &dataDir, const QStringList &extra = QStringList(),
                const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
     {
-        port = freePort();
-        if (!port)
-            return false;
-        QStringList args{ QStringLiteral("--port"), QString::number(port) };
+        // The server chooses a free port itself and tells it: a port probed here could be
+        // taken by another program before the server binds it.
+        port = 0;
+        QStringList args{ QStringLiteral("--port"), QStringLiteral("0") };
         if (!dataDir.isEmpty())
             args << QStringLiteral("--data") << dataDir;
         process.setProgram(QStringLiteral(KP_DEMO_SERVER));
@@ -65,12 +65,14 @@ public:
         process.start();
         if (!process.waitForStarted(10000))
             return false;
-        while (!output.contains("READY")) {
-            if (!process.waitForReadyRead(10000))
-                return false;
-            output += process.readAllStandardOutput();
-        }
-        return true;
+        if (!waitUntilReady())
+            return false;
+        const int at = output.indexOf("READY ");
+        port = output.mid(at + 6, output.indexOf(' ', at + 6) - at - 6).toInt();
+        // A restart listens on the same port again.
+        args[1] = QString::number(port);
+        restartArguments = args + extra;
+        return port > 0;
     }
     // Starts the server again on its port and data folder (after it ended or is killed now);
     // a server started with a data folder of its own goes on where it stopped.
@@ -82,19 +84,26 @@ public:
         }
         const QString data = dataFolder();
         output.clear();
-        QStringList args = process.arguments();
+        QStringList args = restartArguments.isEmpty() ? process.arguments() : restartArguments;
         if (!args.contains(QStringLiteral("--data")))
             args << QStringLiteral("--data") << data;
         process.setArguments(args);
         process.start();
         if (!process.waitForStarted(10000))
             return false;
-        while (!output.contains("READY")) {
+        return waitUntilReady();
+    }
+    // Reads the server's output up to its whole "READY <port> <scheme>" line.
+    bool waitUntilReady()
+    {
+        for (;;) {
+            const int at = output.indexOf("READY");
+            if (at >= 0 && output.indexOf('\n', at) > at)
+                return true;
             if (!process.waitForReadyRead(10000))
                 return false;
             output += process.readAllStandardOutput();
         }
-        return true;
     }
     // The data folder the server announced.
     QString dataFolder() const
@@ -139,6 +148,8 @@ public:
     QProcess process;
     QByteArray output;
     int port = 0;
+    // The arguments of a restart: the first start's, with the port it was given.
+    QStringList restartArguments;
 };
 
 #endif // KPDEMOSERVERPROCESS_H

@@ -19,6 +19,10 @@
 #include <QUrlQuery>
 #include <QDomDocument>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <atomic>
 #include <climits>
@@ -1269,6 +1273,17 @@ bool KpDemoOrderServer::run(int port, const QString &tlsKeyFile)
         soap_print_fault(soap, stderr);
         soap_free(soap);
         return false;
+    }
+    if (port == 0) {
+        // The port the system chose: callers learn it from the READY line.
+        sockaddr_in bound{};
+        socklen_t size = sizeof bound;
+        if (getsockname(soap->master, reinterpret_cast<sockaddr *>(&bound), &size) != 0) {
+            std::perror("demo_order_server: getsockname");
+            soap_free(soap);
+            return false;
+        }
+        port = myPort = ntohs(bound.sin_port);
     }
     std::printf("READY %d %s\n", port, tls ? "https" : "http");
     std::fflush(stdout);

@@ -1,7 +1,8 @@
 // Demo order server of the demo lab: answers the order-server operations on 127.0.0.1, and the
 // account-service operations on the same port.
 //   demo_order_server [--port N] [--data DIR] [--tls-key PEM] [--scenario JSON]
-// --port   TCP port on 127.0.0.1 (default 18080)
+// --port   TCP port on 127.0.0.1 (default 18080); 0: a free port the system chooses, told
+//          in the READY line
 // --data   folder for uploads, plug-ins to serve (DIR/plugins), the call log, the server's
 //          state (orders, sessions and the registered accounts, "accounts.json" and its journal
 //          "accounts.log": a server started again on the folder goes on where it stopped) and
@@ -56,7 +57,7 @@ int main(int argc, char **argv)
         if (a == QLatin1String("--port") && hasValue) {
             bool ok = false;
             port = args.at(++i).toInt(&ok);
-            if (!ok || port <= 0 || port > 65535) {
+            if (!ok || port < 0 || port > 65535) {
                 std::fprintf(stderr, "demo_order_server: invalid port\n");
                 return 2;
             }
