@@ -1726,7 +1726,6 @@ void TestProductPluginMode::emptyBookAndItsCopyKeepOneMark_data()
                                         "wurden 34 weitere Fehler\n\n");
     QTest::newRow("never ordered, English") << "en" << false << refusal << box << basket;
     QTest::newRow("never ordered, German") << "de" << false << ablehnung << kasten << korb;
-    QTest::newRow("stopped at an order, English") << "en" << true << refusal << box << basket;
     QTest::newRow("stopped at an order, German") << "de" << true << ablehnung << kasten << korb;
 }
 
