@@ -623,15 +623,9 @@ QStringList KpComplexProduct::check(int checkType)
                 note("remake");
             }
         }
-        // A product whose order output would be refused (foretold before an order starts).
-        const QString refusal = KpPageVerdict::orderFileRefusal(*this);
-        if (!refusal.isEmpty()) {
-            messages << refusal;
-            note("change");
-        }
-        // What an order refused of the product as it is now.
+        // What an order refused of the product as it is now (also foretold before it started).
         const QString refused = KpPageVerdict::keptOrderRefusal(myContainer);
-        if (!refused.isEmpty() && refused != refusal) {
+        if (!refused.isEmpty()) {
             messages << refused;
             note("change");
         }

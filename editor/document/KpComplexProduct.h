@@ -278,10 +278,13 @@ public:
                                                          const QString& containerPath);
     virtual bool createOrderFiles(const QString& targetFolder);
     // Why the product cannot give its order file, where that can be told before an order
-    // starts (a text of the errors check); empty when it can, or when only the order can tell.
-    // A product that prints no picture is rendered once on trial into a temporary folder,
-    // silently: its order file is refused as too small unless it holds much else.
-    virtual QString orderFileRefusal();
+    // starts: the reason (as KpPageVerdict::refusalText names them); empty when it can, or when
+    // only the order can tell. A product that prints no picture is rendered once on trial into
+    // a temporary folder, silently: its order file is refused as too small unless it holds much
+    // else.
+    virtual QString orderFileRefusalReason();
+    // The sentence of the errors check for that reason, in the language the program speaks.
+    QString orderFileRefusal();
     // Whether any page group holds a picture (the customer's or a resource's).
     bool holdsPictures() const;
     virtual bool print(const QString& pdfPath, const QString& layoutPath);

@@ -142,7 +142,6 @@ namespace {
 const KpEditorTexts tr2("KpComplexProduct");
 const char* const keptPageCountName = "kpKeptPageCount";
 const char* const loadDamageName = "kpLoadDamage";
-const char* const orderFileRefusalName = "kpOrderFileRefusal";
 // The refusal of the last order, below the state of the layout file it was made of.
 const char* const orderRefusalFile = "order_refusal.txt";
 } // namespace
@@ -213,15 +212,10 @@ QString lostLayoutMessage()
                "@Seine Layout-Datei fehlt, daher ist seine Gestaltung verloren.");
 }
 
-QString orderFileRefusal(const KpComplexProduct& product)
-{
-    return product.property(orderFileRefusalName).toString();
-}
-
 QString refusalOfOrderFiles(KpComplexProduct& product)
 {
     if (auto* fun = dynamic_cast<KpFunProduct*>(&product)) {
-        if (!fun->orderFileRefusal().isEmpty())
+        if (!fun->orderFileRefusalReason().isEmpty())
             return QStringLiteral("no_printable_content");
     }
     const QString code = product.documentError() ? product.documentError()->code() : QString();
@@ -243,6 +237,11 @@ QString refusalText(const QString& reason)
                    "@Seine Bestelldatei konnte beim Bestellen nicht vollständig erzeugt werden: "
                    "Bitte öffnen Sie es, prüfen und ändern Sie es, oder schicken Sie einen "
                    "Fehlerbericht.");
+    if (reason == QLatin1String("small_PDF_without_pictures"))
+        return tr2("It holds no picture yet, so its order file would be too small to be accepted: "
+                   "please design it first.",
+                   "@Es enthält noch kein Bild, daher wäre seine Bestelldatei zu klein, um "
+                   "angenommen zu werden: Bitte gestalten Sie es zuerst.");
     if (reason == QLatin1String("no_printable_content"))
         return tr2("It has no printable content yet: please design it first.",
                    "@Es enthält noch keinen zu druckenden Inhalt: Bitte gestalten Sie es zuerst.");
@@ -277,7 +276,11 @@ QString messageOnProductInCart(const QString& text, const QString& productID,
         .autoText();
 }
 
-void keepOrderRefusal(KpComplexProduct& product, const QString& reason)
+namespace {
+
+// The refusal goes with the design it was made of: a copy of the product (a duplicated line)
+// carries it, and every later judgement of that design finds it, whoever judges.
+void writeOrderRefusal(const KpComplexProduct& product, const QString& reason)
 {
     const QString containerPath = product.containerDir().absolutePath();
     const QByteArray layout = KpPLUGIN::KpVerdictStamp::ofLayout(containerPath);
@@ -289,6 +292,13 @@ void keepOrderRefusal(KpComplexProduct& product, const QString& reason)
                                   layout + '\n' + reason.toUtf8() + '\n'))
         qWarning().noquote() << "KpPageVerdict::keepOrderRefusal --- WARNING: cannot keep the "
                                 "refusal in" << containerPath;
+}
+
+} // namespace
+
+void keepOrderRefusal(KpComplexProduct& product, const QString& reason)
+{
+    writeOrderRefusal(product, reason);
     product.checkAndSave(KpGIBase::errors);
 }
 
@@ -329,14 +339,13 @@ void keepVerdictDetails(const QString& containerPath, const QStringList& advice,
 void keepOrderVerdict(const QString& containerPath, KpComplexProduct* product, bool judgeOrderFile)
 {
     if (product) {
-        // A product found wrong already is not rendered on trial: that stops it anyway.
-        product->setProperty(orderFileRefusalName, QVariant());
+        // A product found wrong already is not rendered on trial: that stops it anyway. What
+        // the trial foretells is the order's refusal of this design, kept as one: the line's
+        // verdict stays the same whoever judges it next (the editor, a start of the program,
+        // a copy of the line) until the design changes.
         if (judgeOrderFile && !product->documentError()
-            && product->check(KpGIBase::errors).isEmpty()) {
-            const QString refusal = product->orderFileRefusal();
-            if (!refusal.isEmpty())
-                product->setProperty(orderFileRefusalName, refusal);
-        }
+            && product->check(KpGIBase::errors).isEmpty())
+            writeOrderRefusal(*product, product->orderFileRefusalReason());
         product->checkAndSave(KpGIBase::errors);
         return;
     }

@@ -382,11 +382,9 @@ bool KpFunProduct::hasPrintableContent() const
            || (!myPageGroups.isEmpty() && myPageGroups.first()->hasContent());
 }
 
-QString KpFunProduct::orderFileRefusal()
+QString KpFunProduct::orderFileRefusalReason()
 {
-    if (hasPrintableContent())
-        return QString();
-    return KpPageVerdict::refusalText(QStringLiteral("no_printable_content"));
+    return hasPrintableContent() ? QString() : QStringLiteral("no_printable_content");
 }
 
 bool KpFunProduct::createOrderFiles(const QString& targetFolder)

@@ -39,7 +39,7 @@ public:
     bool print(const QString& pdfPath, const QString& layoutPath) override;
     bool createOrderFiles(const QString& targetFolder) override;
     // A fun product without printable content is refused by its order output.
-    QString orderFileRefusal() override;
+    QString orderFileRefusalReason() override;
     bool hasPrintableContent() const;
     QList<QHash<QString, QString>> orderFileData(const QString& productID,
                                                  const QString& containerPath) override;

@@ -39,16 +39,16 @@ QString loadDamageMessage(const KpComplexProduct& product);
 bool layoutFileLost(const QDir& container);
 QString lostLayoutMessage();
 // Writes the verdict into the container; without a product only a lost layout file is told.
-// judgeOrderFile: the product's order output is foretold as well (orderFileRefusal), as the
-// host asks before an order starts.
+// judgeOrderFile: the product's order output is foretold as well (orderFileRefusalReason), as
+// the host asks before an order starts; a refusal foretold is kept as the order's refusal
+// (keepOrderRefusal). Without it nothing is rendered: the verdict is the product's damage and
+// the refusals kept, as the editor's own errors check finds them.
 void keepOrderVerdict(const QString& containerPath, KpComplexProduct* product,
                       bool judgeOrderFile = false);
 // Writes beside the verdict what can be done about it and the missing files it names
 // (KpVerdictStamp::detailsFileName); removes it when there is nothing.
 void keepVerdictDetails(const QString& containerPath, const QStringList& advice,
                         const QStringList& files);
-// What the last foretelling of the order output found (empty when nothing, or none was made).
-QString orderFileRefusal(const KpComplexProduct& product);
 // Why the order refused the order files just made of the product (the document error of its
 // order output, or "no_printable_content" for a fun product without it); empty for a failure
 // that a new attempt may mend (codes beginning with "restart:") and none.

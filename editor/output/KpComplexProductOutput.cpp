@@ -239,6 +239,11 @@ bool KpComplexProduct::holdsPictures() const
 
 QString KpComplexProduct::orderFileRefusal()
 {
+    return KpPageVerdict::refusalText(orderFileRefusalReason());
+}
+
+QString KpComplexProduct::orderFileRefusalReason()
+{
     // Only the size check can be foretold, and it is not made in debug mode. A product with
     // pictures is left to the order: its rendering would take as long as the order's own.
     if (KpPluginConfig::instance()->debug() || holdsPictures())
@@ -252,12 +257,8 @@ QString KpComplexProduct::orderFileRefusal()
     const QString code = myDocumentError ? myDocumentError->code() : QString();
     myQuietOutput = false;
     myDocumentError = std::move(kept);
-    if (code != QLatin1String("small_PDF_absolute"))
-        return QString();
-    return tr2("It holds no picture yet, so its order file would be too small to be accepted: "
-               "please design it first.",
-               "@Es enthält noch kein Bild, daher wäre seine Bestelldatei zu klein, um "
-               "angenommen zu werden: Bitte gestalten Sie es zuerst.");
+    return code == QLatin1String("small_PDF_absolute") ? QStringLiteral("small_PDF_without_pictures")
+                                                        : QString();
 }
 
 bool KpComplexProduct::print(const QString& pdfPath, const QString& layoutPath)

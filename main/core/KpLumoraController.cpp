@@ -568,12 +568,13 @@ bool confirm(QMessageBox::Icon icon, const KpMessageText& title, const KpMessage
     return box.clickedButton() == go;
 }
 
-// The product editor looks at a complex product as the order will (KpProductVerdict::judge):
-// a book damaged while the program was closed, or repaired outside the editor, is judged as it
-// is now, not as it was when it was last edited. Without its editor the errors kept last stand.
+// The product editor looks at a complex product as the order will (and foretells what the
+// order would refuse of it, KpProductVerdict::judgeBeforeTheOrder): a book damaged while the
+// program was closed, or repaired outside the editor, is judged as it is now, not as it was
+// when it was last edited. Without its editor the errors kept last stand.
 void refreshProductErrors(const KpOrderItem* item)
 {
-    KpProductVerdict::judge(item);
+    KpProductVerdict::judgeBeforeTheOrder(item);
 }
 
 // A product in which the product editor finds errors (its layout file lost or unreadable,

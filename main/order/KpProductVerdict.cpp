@@ -13,16 +13,32 @@
 
 namespace KpProductVerdict {
 
-void judge(const KpOrderItem* item)
+namespace {
+
+// The editor of the line's complex product; null for any other line, or without its editor.
+KpProductPluginInterface* editorOf(const KpOrderItem* item)
 {
     const KpAbstractProduct* product = item ? item->productObject() : nullptr;
     if (!product || item->image() || product->pluginName().isEmpty() || !item->container()
         || !item->container()->isValid() || !item->container()->exists())
-        return;
+        return nullptr;
+    return KpPlugin::load(product->pluginName(), product->pluginVersion());
+}
+
+} // namespace
+
+void judge(const KpOrderItem* item)
+{
     // Asked for the product's order data, the editor loads the product from its container as
     // the order will and keeps what it found wrong there ("warnings_serious.txt").
-    if (KpProductPluginInterface* plugin =
-            KpPlugin::load(product->pluginName(), product->pluginVersion()))
+    if (KpProductPluginInterface* plugin = editorOf(item))
+        plugin->orderFileData(item->productID(), item->container()->path());
+}
+
+void judgeBeforeTheOrder(const KpOrderItem* item)
+{
+    // Asked for the pictures the order needs, the editor foretells its order output as well.
+    if (KpProductPluginInterface* plugin = editorOf(item))
         plugin->requiredFilesOnServer(item->productID(), item->container()->path());
 }
 

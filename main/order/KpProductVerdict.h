@@ -9,8 +9,14 @@ class KpOrderItem;
 namespace KpProductVerdict {
 
 // Asks the product editor to judge the line's complex product as it is now: its errors are
-// kept in its container anew. Without its editor the errors kept last stand.
+// kept in its container anew, as the editor's own check finds them when the product is put in
+// the basket (its damage, and what an order refused of its design). Without its editor the
+// errors kept last stand.
 void judge(const KpOrderItem* item);
+// The same before an order starts: the editor also foretells whether the order would refuse
+// the product's order files, where that can be told before, and keeps such a refusal with the
+// design, as one the order met.
+void judgeBeforeTheOrder(const KpOrderItem* item);
 // True when the line's complex product changed since the editor last judged it (also while
 // the program was closed: a book repaired, or damaged, outside the program), when it carries
 // errors from before the editor kept the state it judged, or errors told in another language

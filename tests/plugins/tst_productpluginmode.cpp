@@ -106,6 +106,8 @@ private slots:
     void picturesAddedOnAFullDiscAreToldInOneBox();
     void bookRepairedWhileClosedIsNotMarkedAtTheNextStart_data();
     void bookRepairedWhileClosedIsNotMarkedAtTheNextStart();
+    void emptyBookAndItsCopyKeepOneMark_data();
+    void emptyBookAndItsCopyKeepOneMark();
     void booksRefusedAtOrderTimeAreNamedTogether_data();
     void booksRefusedAtOrderTimeAreNamedTogether();
     void editorsBoxNamesTheTitleAsItStands_data();
@@ -1683,6 +1685,123 @@ void TestProductPluginMode::bookRepairedWhileClosedIsNotMarkedAtTheNextStart()
     QCOMPARE(next->damage().isEmpty(), repaired);
     if (!repaired)
         QVERIFY(next->hasWarnings());
+    QCOMPARE(server.calls(), QStringList());
+}
+
+// An empty 36-page book put in the basket with the editor's "Put in Basket", and its line
+// duplicated in the cart: the two lines hold one design, so they bear one mark, whoever judged
+// them last: in the cart, when the program starts again (the cart read anew) and after Open
+// Order (a saved cart read), in English and in German. Never ordered, the book is unfinished
+// (the warning mark), not refused. Once an order was stopped for it (the lab would refuse its
+// order file as too small), the refusal goes with the design: the book and a copy made after
+// keep the red mark, told in the program's language, and no box is shown while the cart is read.
+void TestProductPluginMode::emptyBookAndItsCopyKeepOneMark_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("stopped");  // an order was stopped for the book before the copy
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("box");   // the stop box, %1 the product's name
+    QTest::addColumn<QString>("basket"); // the editor's box at "Put in Basket"
+    const QString refusal = QStringLiteral("It holds no picture yet, so its order file would be too "
+                                           "small to be accepted: please design it first.");
+    const QString ablehnung = QStringLiteral("Es enthält noch kein Bild, daher wäre seine Bestelldatei "
+                                             "zu klein, um angenommen zu werden: Bitte gestalten Sie "
+                                             "es zuerst.");
+    const QString box = QStringLiteral("A product in your shopping cart cannot be ordered.|<qt>Line 1: "
+                                       "&quot;%1&quot;: ") + refusal
+                        + QStringLiteral("<br><br>The order was not started. ") + QLatin1String(changeAdvice)
+                        + QStringLiteral("</qt>");
+    const QString kasten = QStringLiteral("Ein Produkt in Ihrem Warenkorb kann nicht bestellt werden.|<qt>"
+                                          "Position 1: &quot;%1&quot;: ") + ablehnung
+                           + QStringLiteral("<br><br>Die Bestellung wurde nicht begonnen. Bitte öffnen Sie "
+                                            "das Produkt im Warenkorb und ändern Sie es wie angegeben; "
+                                            "seine Gestaltung bleibt erhalten.</qt>");
+    const QString basket = QStringLiteral("Photobook is incomplete.|Back+Spine+Front: Image frame "
+                                          "contains no image\nPage 1: Image frame contains no image\n"
+                                          "Page 2+3: Image frame contains no image\n\n34 fields not "
+                                          "shown\n\n");
+    const QString korb = QStringLiteral("Fotobuch ist unvollständig.|Hinten+Rücken+Vorne: Bildbox "
+                                        "enthält kein Bild\nSeite 1: Bildbox enthält kein Bild\n"
+                                        "Seite 2+3: Bildbox enthält kein Bild\n\nNicht angezeigt "
+                                        "wurden 34 weitere Fehler\n\n");
+    QTest::newRow("never ordered, English") << "en" << false << refusal << box << basket;
+    QTest::newRow("never ordered, German") << "de" << false << ablehnung << kasten << korb;
+    QTest::newRow("stopped at an order, German") << "de" << true << ablehnung << kasten << korb;
+}
+
+void TestProductPluginMode::emptyBookAndItsCopyKeepOneMark()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, stopped);
+    QFETCH(QString, refusal);
+    QFETCH(QString, box);
+    QFETCH(QString, basket);
+    if (!installBuiltEditor())
+        QSKIP("the product editor is not built");
+    KpDemoServerProcess server;
+    QVERIFY(startLab(server));
+    KpTR::setSourceLanguage(language);
+    auto englishAgain = qScopeGuard([] { KpTR::setSourceLanguage(QStringLiteral("en")); });
+
+    // The editor's own "Put in Basket", nothing placed in the book.
+    {
+        KpConfig::instance()->setInDeamonMode(true);
+        auto daemonOff = qScopeGuard([] { KpConfig::instance()->setInDeamonMode(false); });
+        bool opened = false;
+        QVERIFY(newLine(QStringLiteral("5002"), true, &opened, QStringLiteral("Leer")));
+        QVERIFY(opened);
+    }
+    KpProductPluginInterface* editor = KpPlugin::activePlugin();
+    QVERIFY(editor);
+    bool ended = false;
+    // Its one box, "… is incomplete.", answered with "Put in Basket".
+    QCOMPARE(shownBoxesWhile([&] { ended = editor->endEdit(false); }), QStringList{ basket });
+    QVERIFY(ended);
+    QCoreApplication::sendPostedEvents(window);
+    QVERIFY(!mode->editedLine());
+    QCOMPARE(cart->rowCount(), 1);
+    const QString name = KpProductList::instance()->fullProductName(QStringLiteral("5002"))
+                         + QStringLiteral(" (Leer)");
+    const QStringList red = stopped ? QStringList{ refusal } : QStringList();
+    if (stopped) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the order is not started")));
+        QStringList reached;
+        QCOMPARE(orderBy(QStringLiteral("button"), &reached), QStringList{ box.arg(name.toHtmlEscaped()) });
+        QCOMPARE(reached, QStringList());
+    }
+    // The duplicate icon of the line.
+    QVERIFY(cart->duplicateItem(0));
+    QCOMPARE(cart->rowCount(), 2);
+
+    // Both lines: the red mark (damage) as the book's design and its orders give it, the
+    // warning mark always (the book is unfinished), no box while the cart is read.
+    const auto bothLines = [&](const char* when) {
+        for (int row = 0; row < 2; ++row) {
+            const KpOrderItem* line = cart->orderItems().at(row);
+            QVERIFY2(line->damage() == red,
+                     qPrintable(QStringLiteral("%1, line %2: %3").arg(QLatin1String(when)).arg(row + 1)
+                                    .arg(line->damage().join(QLatin1Char('|')))));
+            QVERIFY2(line->hasWarnings(), when);
+        }
+    };
+    bothLines("in the cart");
+    if (QTest::currentTestFailed())
+        return;
+
+    // The program started again: the cart is read anew, in the same language.
+    QVERIFY(cart->save(QString()));
+    QVERIFY(cart->save(QStringLiteral("Zwei Bücher")));
+    cart = KpTestSupport::freshCart();
+    QCOMPARE(boxesWhile([&] { QVERIFY(cart->load(QString(), false)); }), QStringList());
+    QCOMPARE(cart->rowCount(), 2);
+    bothLines("after a start");
+    if (QTest::currentTestFailed())
+        return;
+
+    // Order > Open Order, the saved cart in place of the current one.
+    QCOMPARE(boxesWhile([&] { QVERIFY(cart->load(QStringLiteral("Zwei Bücher"), true)); }), QStringList());
+    QCOMPARE(cart->rowCount(), 2);
+    bothLines("after Open Order");
     QCOMPARE(server.calls(), QStringList());
 }
 
