@@ -445,7 +445,10 @@ bool KpComplexProduct::save()
     if (!writeWhole(path, bytes) || !writeWhole(productIDFilePathAndName(), myProductID.toUtf8() + '\n')
         || (myTitleSet && !writeWhole(titleFilePathAndName(), titleBytes(myTitle)))) {
         mySavePending = true;
-        tellNotSaved();
+        // A product loaded for one call of the host (an order) is in no editor: the caller
+        // tells what became of it.
+        if (!myQuietLoading)
+            tellNotSaved();
         return false;
     }
     mySavePending = false;

@@ -60,7 +60,8 @@ public:
     // ---- loading and saving -----------------------------------------------------------------
     virtual void init();
     // Quiet loading (for one call of the host, or a reference product): no message box, no
-    // request to end the editor, no template copied into the container.
+    // request to end the editor, no template copied into the container. A save of such a
+    // product that fails shows no box either: its caller tells.
     void setQuietLoading(bool quiet) { myQuietLoading = quiet; }
     bool quietLoading() const { return myQuietLoading; }
     // Whether the loader met elements it did not understand (they would be lost by a save).
@@ -89,7 +90,7 @@ public:
     static QString layoutXmlHull();
     // Writes layout.xml and productid.txt, each replacing its old file only once complete. A
     // failed write (a full disc) leaves the old files as they were, tells the customer in a box
-    // and answers false; the product stays as it is in memory.
+    // (unless loaded quietly) and answers false; the product stays as it is in memory.
     virtual bool save();
     void setSaveDisabled(bool disabled) { mySaveDisabled = disabled; }
     bool saveDisabled() const { return mySaveDisabled; }

@@ -228,6 +228,35 @@ QString KpProductPluginFacade::lineName(const QString& productID, const QString&
     return name;
 }
 
+void KpProductPluginFacade::tellNotSavedForTheOrder(const QString& productID,
+                                                    const QString& containerPath)
+{
+    KpLumoraInterface* host = lumoraInterface();
+    if (!host)
+        return;
+    const QString text = KpPLUGIN::KpMessageText::fill(
+        translate(tr("The program cannot save the product in its folder %1, so its order files "
+                     "were not made: the folder or a file in it may be write-protected, or there "
+                     "is not enough free disc space. The order was stopped. Please make sure that "
+                     "the program can write to that folder and that there is free disc space, "
+                     "then order again."),
+                  tr("@Das Programm kann das Produkt nicht in seinem Ordner %1 speichern, daher "
+                     "wurden seine Bestelldateien nicht erzeugt: Der Ordner oder eine Datei darin "
+                     "ist vielleicht schreibgeschützt, oder es ist nicht genug Speicherplatz frei. "
+                     "Die Bestellung wurde abgebrochen. Bitte sorgen Sie dafür, dass das Programm "
+                     "in diesen Ordner schreiben kann und genug Speicherplatz frei ist, und "
+                     "bestellen Sie dann erneut.")),
+        QDir::toNativeSeparators(containerPath)).text();
+    qWarning().noquote() << QStringLiteral("KpProductPluginFacade::createOrderFiles --- "
+                                           "WARNING: %1 could not be saved; not ordered.")
+                                .arg(containerPath);
+    // Through the host, which holds it while the order's lines are made: a full disc is told
+    // in the host's own box alone.
+    host->showMessage(translate(tr("The product cannot be prepared for the order."),
+                                tr("@Das Produkt kann nicht für die Bestellung aufbereitet werden.")),
+                      KpPageVerdict::messageOnProductInCart(text, productID, containerPath));
+}
+
 bool KpProductPluginFacade::createOrderFiles(const QString& productID,
                                              const QString& containerPath,
                                              const QString& targetFolder, QString& error)
@@ -334,7 +363,15 @@ bool KpProductPluginFacade::createOrderFiles(const QString& productID,
     // The layout file is rewritten only when the loader understood all of it; otherwise the
     // order files are made from memory and the file stays as it is.
     if (!product->loaderSkippedElements()) {
-        product->save();
+        // A product that cannot be saved in its own folder is not ordered: nothing of it is
+        // made, and the customer learns what stops it and what to do (no editor is open, so
+        // the editor's own box would not fit).
+        if (!product->save()) {
+            tellNotSavedForTheOrder(productID, containerPath);
+            error = QStringLiteral("product_not_saved");
+            delete product;
+            return false;
+        }
         // The verdict kept by the load is of this product: the saved file is judged by it.
         KpPLUGIN::KpVerdictStamp::keep(containerPath, KpProductPluginFacade::language());
     }

@@ -82,6 +82,8 @@ public:
 private:
     KpComplexProduct* loadProductForCall(const QString& productID, const QString& containerPath,
                                          bool judgeOrderFile = false);
+    // The box of an order whose product could not be saved in its own folder.
+    static void tellNotSavedForTheOrder(const QString& productID, const QString& containerPath);
 
     KpLumoraInterface* myLumoraInterface = nullptr;
     QPointer<KpLayoutWidget> myLayoutWidget;

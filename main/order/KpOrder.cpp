@@ -1319,10 +1319,13 @@ bool KpOrder::createOptimizedImages(KpThread* thread, QString* errorText)
     // other refused line in one box (KpStoppedLines).
     KpLumoraFacade::holdMessages();
     bool holding = true;
+    // Answers whether a message was shown.
     auto showHeld = [&holding]() {
-        if (holding)
-            KpLumoraFacade::showMessages(KpLumoraFacade::releaseMessages());
+        const QList<KpLumoraFacade::Message> held =
+            holding ? KpLumoraFacade::releaseMessages() : QList<KpLumoraFacade::Message>();
+        KpLumoraFacade::showMessages(held);
         holding = false;
+        return !held.isEmpty();
     };
     auto dropHeld = [&holding]() {
         if (holding)
@@ -1378,7 +1381,7 @@ bool KpOrder::createOptimizedImages(KpThread* thread, QString* errorText)
                     // ends the run; refusals found before it are told all the same.
                     if (refused)
                         return tellRefused();
-                    showHeld();
+                    myRefusedLinesTold = showHeld();
                     if (errorText)
                         *errorText = error;
                     if (thread)

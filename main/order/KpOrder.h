@@ -154,7 +154,9 @@ public:
     // ---- transfer copies -----------------------------------------------------------------
     bool createOptimizedImages(KpThread* thread, QString* errorText);
     // Whether the last createOptimizedImages stopped for lines whose products the editor
-    // refused, and told them in its own box (errorText then holds the first refusal's code).
+    // refused, and told them in its own box (errorText then holds the first refusal's code), or
+    // for a product the editor could not make and told in its own message (errorText then
+    // holds the editor's code): either way the customer knows why, and no box follows.
     bool refusedLinesTold() const { return myRefusedLinesTold; }
     QSize calcOptimalDimension(const KpImagePtr& image) const;
     // The size of the cut copy that lines of this picture with this cut share: the largest

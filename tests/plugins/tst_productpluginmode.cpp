@@ -98,6 +98,8 @@ private slots:
     void bookRefusedAtOrderTimeIsStoppedBeforeTheNextOrder();
     void bookOrderedWhereItsFilesCannotBeWrittenGivesOneBox_data();
     void bookOrderedWhereItsFilesCannotBeWrittenGivesOneBox();
+    void bookWhoseFolderCannotBeWrittenIsNotOrdered_data();
+    void bookWhoseFolderCannotBeWrittenIsNotOrdered();
     void bookPutInBasketOnAFullDiscStaysInTheEditor();
     void bookNotSavedWhenMadeIsSavedWhenPutInBasket();
     void titleGivenOnAFullDiscIsWrittenWhenPutInBasket();
@@ -1379,6 +1381,110 @@ const char* const productNotSaved =
     "product again (for example with \"Put in Basket\").";
 
 } // namespace
+
+// A book whose own folder cannot be written while the folder of the order's files can (a
+// folder stands where the book's product file belongs; a write-protected book folder fails
+// alike). Ordered online, from the built-in online wizard's sending page or on CD, none of its
+// order files is made, and one box names the book, says what stops it and what to do (not the
+// editor's box, whose editor is not open), the second attempt alike; nothing is sent and
+// nothing of a CD attempt stays on the desktop. Once the folder can be written, the order's
+// files are made without a box.
+void TestProductPluginMode::bookWhoseFolderCannotBeWrittenIsNotOrdered_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("online") << QStringLiteral("online");
+    QTest::newRow("classic online") << QStringLiteral("classic online");
+    QTest::newRow("CD") << QStringLiteral("CD");
+}
+
+void TestProductPluginMode::bookWhoseFolderCannotBeWrittenIsNotOrdered()
+{
+    QFETCH(QString, road);
+    if (!installBuiltEditor())
+        QSKIP("the product editor is not built");
+    KpDemoServerProcess server;
+    QVERIFY(startLab(server));
+    KpOrderItem* book = makeBook(QStringLiteral("5002"), grainPicture());
+    QVERIFY(book);
+    const QString folder = book->container()->path();
+    const QString productFile = folder + QStringLiteral("/productid.txt");
+    QVERIFY(QFile::remove(productFile));
+    QVERIFY(QDir().mkpath(productFile + QStringLiteral("/in the way")));
+    const QString copies = QDir(KpImageSettings::optimizedImageDirectory()).absolutePath();
+    // The book's order files begin with its folder's name.
+    const QString prefix = QFileInfo(folder).fileName().replace(QLatin1Char('.'), QLatin1Char('_'));
+    auto bookFiles = [&] {
+        QStringList found;
+        QDirIterator it(copies, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            if (QFileInfo(file).fileName().startsWith(prefix))
+                found << file;
+        }
+        return found;
+    };
+    QString error;
+    bool made = false;
+    // One attempt to make the order's files by the road; made: they were.
+    auto order = [&](bool classicWizard) {
+        error.clear();
+        made = false;
+        if (road == QLatin1String("CD")) {
+            KpCDOrderCollector collector(cart);
+            QVERIFY(collector.makeSourceDir());
+            const QStringList files = collector.prepareCDBurn(nullptr);
+            made = !files.isEmpty() && files.first() != QLatin1String("abord_on_error");
+            if (made) {
+                QVERIFY2(files.filter(prefix).size() == 1, qPrintable(files.join(QLatin1Char(' '))));
+                collector.cleanupAfterBurn(files, false);
+            } else {
+                QCOMPARE(collector.failure(), KpCDOrderCollector::OrderFilesRefused);
+                error = collector.pluginMessage();
+                QVERIFY(!QFileInfo::exists(collector.sourceDir()));
+            }
+        } else if (classicWizard) {
+            KpWizardFactory factory;
+            std::unique_ptr<KpNetOrderWizard> wizard(
+                static_cast<KpNetOrderWizard*>(factory.createNetOrderWizard(nullptr, cart)));
+            QVERIFY(wizard);
+            wizard->startRun();
+            wizard->show();
+            wizard->showPage(wizard->sendScreen());
+            wizard->transmitImages();
+            // The editor's code does not reach a box.
+            QVERIFY(cart->refusedLinesTold());
+        } else {
+            made = cart->createOptimizedImages(nullptr, &error);
+        }
+    };
+    const QString name = KpProductList::instance()->fullProductName(QStringLiteral("5002"));
+    const QString box =
+        QStringLiteral("The product cannot be prepared for the order.|The program cannot save the "
+                       "product in its folder %1, so its order files were not made: the folder or a "
+                       "file in it may be write-protected, or there is not enough free disc space. "
+                       "The order was stopped. Please make sure that the program can write to that "
+                       "folder and that there is free disc space, then order again. It is the "
+                       "product \"%2\" in line 1 of the shopping cart.")
+            .arg(QDir::toNativeSeparators(folder), name);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        const QStringList shown = shownBoxesWhile([&] { order(road == QLatin1String("classic online")); });
+        QVERIFY2(shown == QStringList{ box }, qPrintable(shown.join(QStringLiteral("\n----\n"))));
+        if (road != QLatin1String("classic online"))
+            QCOMPARE(error, QStringLiteral("product_not_saved"));
+        QVERIFY(!made);
+        QCOMPARE(bookFiles(), QStringList());
+        QCOMPARE(book->damage(), QStringList());
+    }
+    QCOMPARE(server.calls(), QStringList());
+
+    // The folder can be written again: the order's files are made, the book's among them.
+    QVERIFY(QDir(productFile).removeRecursively());
+    QCOMPARE(shownBoxesWhile([&] { order(false); }), QStringList());
+    QVERIFY2(made, qPrintable(error));
+    QCOMPARE(KpTestSupport::readFile(productFile), QByteArray("5002\n"));
+    if (road != QLatin1String("CD"))
+        QCOMPARE(bookFiles().size(), 1);
+}
 
 // "Save selected page as Page Template" while the disc takes no more bytes: the template is not
 // saved, nothing half-made is left among the customer's templates, and one box says why and

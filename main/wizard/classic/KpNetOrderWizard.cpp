@@ -1156,7 +1156,8 @@ void KpNetOrderWizard::transmitImages()
     }
     if (stoppedWhilePreparing && !myStopRequested)
         return;
-    // Lines the editor refused were named, with what to do, in the cart's own box.
+    // Lines the editor refused were named, with what to do, in the cart's own box; a product
+    // the editor could not make, in the editor's (the error text is its code).
     if (myOrder->refusedLinesTold())
         return;
     if (!errorText.isEmpty()) {
