@@ -1,6 +1,7 @@
 #include "KpPluginConfig.h"
 #include "KpTemplateModel.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -229,6 +230,10 @@ bool KpPluginConfig::storeUserSetting(const QString& key, const QVariant& value,
 {
     QSettings settings;
     settings.setValue(key, value);
+    // Without an organisation name (the editor run without its host) Qt keeps settings in
+    // memory only: there is no file to write.
+    if (QCoreApplication::organizationName().isEmpty())
+        return false;
     if (KpPLUGIN::syncSettingsWhole(settings))
         return true;
     if (tell) {
