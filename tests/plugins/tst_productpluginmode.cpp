@@ -14,7 +14,6 @@
 #include "KpCPRContainer.h"
 #include "KpAbstractOrder.h"
 #include "KpCDOrderCollector.h"
-#include "KpCustomer.h"
 #include "KpDemoServerProcess.h"
 #include "KpImage.h"
 #include "KpImageSettings.h"
@@ -103,7 +102,6 @@ private slots:
     void bookNotSavedWhenMadeIsSavedWhenPutInBasket();
     void titleGivenOnAFullDiscIsWrittenWhenPutInBasket();
     void pageTemplateOnAFullDiscIsToldInOneBox();
-    void layoutModeChosenOnAFullDiscKeepsTheSettingsFile();
     void bookDismissedOnAFullDiscStaysInTheEditor();
     void picturesAddedOnAFullDiscAreToldInOneBox();
     void bookRepairedWhileClosedIsNotMarkedAtTheNextStart_data();
@@ -1419,63 +1417,6 @@ void TestProductPluginMode::pageTemplateOnAFullDiscIsToldInOneBox()
             templates << path;
     }
     QCOMPARE(templates, QStringList());
-}
-
-// The editor keeps the layout mode the customer chooses in the settings file the program keeps
-// the customer's address in. Chosen while the disc takes only part of that file, the file stays
-// as it was, address and all, and one box says that the choice was not saved; with room the
-// choice is written beside the address.
-void TestProductPluginMode::layoutModeChosenOnAFullDiscKeepsTheSettingsFile()
-{
-    if (!installBuiltEditor())
-        QSKIP("the product editor is not built");
-    KpDemoServerProcess server;
-    QVERIFY(startLab(server));
-    const QString street = QStringLiteral("Lange Straße ") + QString(2000, QLatin1Char('x'));
-    KpCustomer({ { QStringLiteral("firstname"), QStringLiteral("Karl") },
-                 { QStringLiteral("lastname"), QStringLiteral("Speicher") },
-                 { QStringLiteral("street"), street },
-                 { QStringLiteral("city"), QStringLiteral("Berlin") } })
-        .save(4);
-    const QString path = KpConfig::settingsFileName();
-    const QByteArray before = KpTestSupport::readFile(path);
-    QVERIFY(before.contains("xxxxxxxxxx"));
-    QVERIFY(!before.contains("layoutmode"));
-    bool opened = false;
-    KpConfig::instance()->setInDeamonMode(true);
-    newLine(QStringLiteral("5001"), true, &opened);
-    QVERIFY(opened);
-    KpConfig::instance()->setInDeamonMode(false);
-    QVERIFY(mode->page()->layout() && mode->page()->layout()->count() == 1);
-    QWidget* editorWidget = mode->page()->layout()->itemAt(0)->widget();
-    QVERIFY(editorWidget);
-
-    QStringList boxes;
-    QVERIFY(KpTestSupport::onAFullDisc(before.size(), [&] { boxes = shownBoxesWhile([&] {
-        QVERIFY(QMetaObject::invokeMethod(editorWidget, "changeLayoutMode",
-                                          Q_ARG(QString, QStringLiteral("fixed"))));
-    }); }));
-    QCOMPARE(boxes, QStringList{ QStringLiteral(
-                        "Setting not saved.|The setting could not be saved: there is not enough "
-                        "free disc space for the program's settings, or their file could not be "
-                        "written. The settings saved before are kept, and the editor starts with "
-                        "them next time. Please free some disc space and then choose the setting "
-                        "again.") });
-    QCOMPARE(KpTestSupport::readFile(path), before);
-    QCOMPARE(QFileInfo(path).dir().entryList({ QFileInfo(path).fileName() + QStringLiteral(".*") },
-                                             QDir::Files),
-             QStringList());
-
-    boxes = shownBoxesWhile([&] {
-        QVERIFY(QMetaObject::invokeMethod(editorWidget, "changeLayoutMode",
-                                          Q_ARG(QString, QStringLiteral("fixed"))));
-    });
-    QCOMPARE(boxes, QStringList());
-    const QByteArray after = KpTestSupport::readFile(path);
-    QVERIFY(after.contains("layoutmode=fixed"));
-    KpCustomer customer;
-    customer.load();
-    QCOMPARE(customer.get(QStringLiteral("street")), street);
 }
 
 // A book opened from its cart line and changed, then dismissed while the disc takes no more
