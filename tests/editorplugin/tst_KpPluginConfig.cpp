@@ -261,11 +261,11 @@ void TestPluginConfig::settingOnAFullDiscIsTold()
     QVERIFY(KpTestSupport::onAFullDisc(before.size(), [&] { stored = store(); }));
     KpEditorTestSupport::stopAnsweringBoxes();
 
-    QVERIFY(!stored);
-    QCOMPARE(KpEditorTestSupport::boxTexts(), boxes);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
     file.close();
+    QCOMPARE(KpEditorTestSupport::boxTexts(), boxes);
+    QVERIFY(!stored);
     QCOMPARE(QFileInfo(path).dir().entryList(QDir::Files), QStringList{QFileInfo(path).fileName()});
 
     // With room the same setting is written.
