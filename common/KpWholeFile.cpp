@@ -3,9 +3,13 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QSettings>
+#include <QtCore/QDebug>
 #include <QtGui/QImage>
 
 #include <cerrno>
+#include <cstdio>
+#include <unistd.h>
 
 namespace KpPLUGIN {
 
@@ -133,6 +137,66 @@ bool copyWholeFile(const QString& from, const QString& to, bool* noRoom)
     if (!ok && noRoom)
         *noRoom = target.noRoom();
     return ok;
+}
+
+namespace {
+
+// Whether two readings of an INI file hold the same values: a value read back may come as text
+// where it was held as a number or a truth value, which is the same in the file.
+bool sameSettings(const QSettings& held, const QSettings& read)
+{
+    const QStringList keys = held.allKeys();
+    if (read.allKeys().size() != keys.size())
+        return false;
+    for (const QString& key : keys) {
+        const QVariant a = held.value(key);
+        const QVariant b = read.value(key);
+        if (a != b && a.toString() != b.toString() && a.toStringList() != b.toStringList())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool syncSettingsWhole(QSettings& settings)
+{
+    const QString path = settings.fileName();
+    const QByteArray file = QFile::encodeName(path);
+    const QByteArray kept = file + ".kept";
+    // A name of its own for each reading: the process keeps what it read under a name, and a
+    // second reading under the same name within the same instant could be that kept one.
+    static quint64 readings = 0;
+    const QByteArray check = file + ".check" + QByteArray::number(++readings);
+    // A second name for the old bytes costs no room on the disc. Where the file system has no
+    // second names, the file is written as QSettings writes it.
+    const bool existed = QFileInfo::exists(path);
+    ::unlink(kept.constData());
+    const bool hadFile = existed && ::link(file.constData(), kept.constData()) == 0;
+    settings.sync();
+    bool whole = settings.status() == QSettings::NoError;
+    // Read back through a name of its own: a QSettings on the same name would share the
+    // process's cached reading instead of reading the file.
+    ::unlink(check.constData());
+    if (whole && ::link(file.constData(), check.constData()) == 0) {
+        {
+            const QSettings written(QFile::decodeName(check), QSettings::IniFormat);
+            whole = written.status() == QSettings::NoError && sameSettings(settings, written);
+        }
+        ::unlink(check.constData());
+    }
+    if (whole) {
+        if (hadFile)
+            ::unlink(kept.constData());
+        return true;
+    }
+    if (hadFile)
+        std::rename(kept.constData(), file.constData());
+    else if (!existed)
+        ::unlink(file.constData());
+    qWarning().noquote() << "syncSettingsWhole --- WARNING: the settings could not be written whole to"
+                         << path << "- the file is kept as it was.";
+    return false;
 }
 
 } // namespace KpPLUGIN

@@ -6,6 +6,7 @@
 #include <QtCore/QString>
 
 class QImage;
+class QSettings;
 
 namespace KpPLUGIN {
 
@@ -68,6 +69,14 @@ private:
 // unless every byte was copied. noRoom, when given, tells whether a failure was the disc's lack
 // of room and not a source that could not be read or a folder that cannot be written.
 bool copyWholeFile(const QString& from, const QString& to, bool* noRoom = nullptr);
+
+// Writes the settings to their file (QSettings::sync) so that a disc that takes only part
+// of the file never leaves a cut one: QSettings writes its file buffered and takes a short
+// write for success. The old file is kept under a second name while the new one is written
+// and put back when the new one does not read back as the settings held (a file that was
+// not there is removed again). False when the settings could not be written. The program and
+// the editor plug-in share one settings file, so both write it through here.
+bool syncSettingsWhole(QSettings& settings);
 
 } // namespace KpPLUGIN
 

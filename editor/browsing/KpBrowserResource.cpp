@@ -491,7 +491,7 @@ void KpBrowserResource::setLayoutWidget(KpLayoutWidget* widget)
     const QList<int> actions = myModel->possibleDropActions();
     if (!actions.isEmpty() && actions != QList<int>{KpTemplateModel::NoAction}) {
         if (!actions.contains(myModel->defaultDropAction()))
-            myModel->setDefaultDropAction_(actions.first());
+            myModel->setDefaultDropAction_(actions.first(), false);
         setCurrentDropAction(myModel->defaultDropAction());
     }
     if (myChangeDropActionButton)

@@ -221,10 +221,10 @@ QList<int> KpTemplateModel::possibleDropActions() const
     return possibleDropActions(myBrowserType, myProduct);
 }
 
-void KpTemplateModel::setDefaultDropAction_(int action)
+void KpTemplateModel::setDefaultDropAction_(int action, bool chosen)
 {
     myDefaultDropAction = action;
-    KpPluginConfig::instance()->setDefaultDropAction(myBrowserType, action);
+    KpPluginConfig::instance()->setDefaultDropAction(myBrowserType, action, chosen);
 }
 
 void KpTemplateModel::clearResources()

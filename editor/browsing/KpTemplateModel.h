@@ -89,8 +89,9 @@ public:
     int defaultDropAction() const { return myDefaultDropAction; }
     int currentDropAction() const { return myCurrentDropAction; }
     void setCurrentDropAction_(int action) { myCurrentDropAction = action; }
-    // Sets the default and stores it in the user settings.
-    void setDefaultDropAction_(int action);
+    // Sets the default and stores it in the user settings; chosen false for a default the
+    // editor adjusts by itself, which is stored without a word when the disc is full.
+    void setDefaultDropAction_(int action, bool chosen = true);
 
     void changeDir(const QString& folders, KpLayoutWidget* widget = nullptr);
     KpResource* resource(const QModelIndex& index) const;

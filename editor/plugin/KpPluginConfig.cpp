@@ -1,6 +1,7 @@
 #include "KpPluginConfig.h"
 #include "KpTemplateModel.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -9,6 +10,8 @@
 #include <QtNetwork/QHostAddress>
 
 #include "KpExif.h"
+#include "KpMessageBox.h"
+#include "KpWholeFile.h"
 #include "KpLumoraInterface.h"
 #include "KpProductPluginFacade.h"
 #include "KpProductPluginFactory.h"
@@ -223,10 +226,38 @@ bool KpPluginConfig::addLayoutSelector() const
                 .isNull();
 }
 
-void KpPluginConfig::setLayoutMode(LayoutMode mode)
+bool KpPluginConfig::storeUserSetting(const QString& key, const QVariant& value, bool tell)
 {
     QSettings settings;
-    settings.setValue(QStringLiteral("layoutmode"), layoutModeInternalNames().key(int(mode)));
+    settings.setValue(key, value);
+    // Without an organisation name (the editor run without its host) Qt keeps settings in
+    // memory only: there is no file to write.
+    if (QCoreApplication::organizationName().isEmpty())
+        return false;
+    if (KpPLUGIN::syncSettingsWhole(settings))
+        return true;
+    if (tell) {
+        const KpEditorTexts tr2("KpPluginConfig");
+        KpPLUGIN::KpMessageBox::msgBox(
+            QMessageBox::Warning, tr2("Setting not saved.", "@Einstellung nicht gespeichert."),
+            tr2("The setting could not be saved: there is not enough free disc space for the "
+                "program's settings, or their file could not be written. The settings saved "
+                "before are kept, and the editor starts with them next time. Please free some "
+                "disc space and then choose the setting again.",
+                "@Die Einstellung konnte nicht gespeichert werden: Für die Einstellungen des "
+                "Programms ist nicht genug Speicherplatz frei, oder ihre Datei konnte nicht "
+                "geschrieben werden. Die zuvor gespeicherten Einstellungen bleiben erhalten, und "
+                "der Editor beginnt beim nächsten Mal mit ihnen. Bitte schaffen Sie Speicherplatz "
+                "und wählen Sie die Einstellung dann erneut."),
+            QMessageBox::Ok, QMessageBox::Ok);
+    }
+    return false;
+}
+
+bool KpPluginConfig::setLayoutMode(LayoutMode mode)
+{
+    return storeUserSetting(QStringLiteral("layoutmode"), layoutModeInternalNames().key(int(mode)),
+                            true);
 }
 
 QList<KpPluginConfig::LayoutMode> KpPluginConfig::layoutModes() const
@@ -428,10 +459,9 @@ int KpPluginConfig::defaultDropAction(int browserType) const
     return settings.value(browserTypeName(browserType), 1).toInt();
 }
 
-void KpPluginConfig::setDefaultDropAction(int browserType, int action)
+bool KpPluginConfig::setDefaultDropAction(int browserType, int action, bool tell)
 {
-    QSettings settings;
-    settings.setValue(browserTypeName(browserType), action);
+    return storeUserSetting(browserTypeName(browserType), action, tell);
 }
 
 QString KpPluginConfig::dateFormat(bool withYear) const

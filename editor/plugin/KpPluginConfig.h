@@ -50,7 +50,11 @@ public:
     QDomElement widgetStyle(const QString& name) const;
     LayoutMode layoutMode() const;
     bool addLayoutSelector() const;
-    void setLayoutMode(LayoutMode mode);
+    // The customer's two settings go into the settings file the editor shares with the
+    // program, written whole or not at all (a full disc keeps the file as it was). When the
+    // file cannot be written the customer is told in one box, unless tell is false (a setting
+    // the editor adjusts by itself); false when the setting was not written.
+    bool setLayoutMode(LayoutMode mode);
     QList<LayoutMode> layoutModes() const;
     int thumbLayout() const;
     QSize thumbSize() const;
@@ -75,7 +79,7 @@ public:
     QHash<QString, QString> optimizeHits(KpPLUGIN::KpExif& exif) const;
     bool hasOptimizeConfig() const;
     int defaultDropAction(int browserType) const;
-    void setDefaultDropAction(int browserType, int action);
+    bool setDefaultDropAction(int browserType, int action, bool tell = true);
     QString dateFormat(bool withYear) const;
     int designID() const;
     QString version() const;
@@ -99,6 +103,7 @@ private:
     QString normalised(const QString& name) const { return findNode(name).trimmed().toLower(); }
     bool findBool(const QString& name, bool defaultValue) const;
     bool cached(const char* key, const std::function<bool()>& compute) const;
+    bool storeUserSetting(const QString& key, const QVariant& value, bool tell);
 
     QDomDocument myConfig;
     QDomDocument myOptimize;

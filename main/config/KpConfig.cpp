@@ -9,6 +9,7 @@
 #include "KpClock.h"
 #include "KpCountryList.h"
 #include "KpDataRoot.h"
+#include "KpWholeFile.h"
 #include "KpFatal.h"
 #include "KpMessageBox.h"
 #include "KpOfflineClientFactory.h"
@@ -81,7 +82,7 @@ void closeScope(std::unique_ptr<QSettings>& settings)
 {
     if (!settings)
         return;
-    KpDataRoot::syncSettingsWhole(*settings);
+    KpPLUGIN::syncSettingsWhole(*settings);
     KpDataRoot::protectFile(settings->fileName());
     settings.reset();
 }

@@ -8,8 +8,6 @@
 // marker that identifies a folder as the program's data root, the guarded removal of the
 // program's own folders, the merge of the demonstration pictures and the owner-only
 // permissions of the settings files.
-class QSettings;
-
 class KpDataRoot
 {
 public:
@@ -21,12 +19,6 @@ public:
     static bool prepareSecretFile(const QString& path);
     // Makes an existing file owner-only (read and write).
     static bool protectFile(const QString& path);
-    // Writes the settings to their file (QSettings::sync) so that a disc that takes only part
-    // of the file never leaves a cut one: QSettings writes its file buffered and takes a short
-    // write for success. The old file is kept under a second name while the new one is written
-    // and put back when the new one does not read back as the settings held (a file that was
-    // not there is removed again). False when the settings could not be written.
-    static bool syncSettingsWhole(QSettings& settings);
 
     // ---- the root --------------------------------------------------------------------------
     // The default data root with a trailing "/": the user's Pictures folder + "/" + program

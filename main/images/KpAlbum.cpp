@@ -11,6 +11,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QSet>
 
 QMap<QString, KpAlbum*> KpAlbum::albumObjects;
 QMap<KpAlbum*, int> KpAlbum::albumRefcount;
@@ -145,15 +146,20 @@ bool KpAlbum::remove(const QString& name)
     return QFile::remove(path);
 }
 
-bool KpAlbum::save(KpAlbumController* controller)
+bool KpAlbum::isFreeName(const QString& name)
 {
-    Q_UNUSED(controller);
-    if (albumName == KpApplicationConfig::instance()->selectAlbumText())
+    return isValidName(name) && !QFileInfo::exists(albumFilePath(name))
+           && !albumObjects.contains(name);
+}
+
+bool KpAlbum::write(const QString& fileName, const QList<KpImagePtr>& pictures)
+{
+    if (fileName == KpApplicationConfig::instance()->selectAlbumText())
         return true;
-    const QString path = albumFilePath(albumName);
+    const QString path = albumFilePath(fileName);
     if (path.isEmpty()) {
         qWarning().noquote() << QStringLiteral("KpAlbum::save --- WARNING: '%1' is not a valid "
-                                               "album name; not saved.").arg(albumName);
+                                               "album name; not saved.").arg(fileName);
         return false;
     }
     QDir().mkpath(albumFolder());
@@ -161,7 +167,7 @@ bool KpAlbum::save(KpAlbumController* controller)
     KpPLUGIN::WholeFileWriter file(path);
     if (!file.open())
         return false;
-    for (const KpImagePtr& picture : std::as_const(images)) {
+    for (const KpImagePtr& picture : pictures) {
         QByteArray line = latin1Line(picture->getInternalName(nullptr));
         line.append('\t');
         line.append(latin1Line(picture->getImageTitle()));
@@ -174,28 +180,42 @@ bool KpAlbum::save(KpAlbumController* controller)
     return file.commit();
 }
 
+bool KpAlbum::save(KpAlbumController* controller)
+{
+    Q_UNUSED(controller);
+    return write(albumName, images);
+}
+
+bool KpAlbum::writeOrTell(const QString& fileName, const QList<KpImagePtr>& pictures,
+                          NotSaved consequence)
+{
+    if (write(fileName, pictures))
+        return true;
+    KpAlbumController::instance()->showAlbumNotSavedDialog(albumName, consequence);
+    return false;
+}
+
+bool KpAlbum::saveOrTell(NotSaved consequence)
+{
+    return writeOrTell(albumName, images, consequence);
+}
+
 bool KpAlbum::setName(const QString& newName)
 {
     if (newName == albumName)
         return true;
-    if (!isValidName(newName)) {
+    if (!isFreeName(newName)) {
         qWarning().noquote() << QStringLiteral("KpAlbum::setName --- WARNING: '%1' is not a "
-                                               "valid album name.").arg(newName);
-        return false;
-    }
-    if (QFileInfo::exists(albumFilePath(newName)) || albumObjects.contains(newName)) {
-        qWarning().noquote() << QStringLiteral("KpAlbum::setName --- WARNING: an album '%1' "
+                                               "valid album name, or an album of that name "
                                                "exists already.").arg(newName);
         return false;
     }
+    // The file of the new name comes first: when it cannot be written, the album keeps its
+    // name and its file.
+    if (!writeOrTell(newName, images, NotSaved::NotRenamed))
+        return false;
     const QString oldName = albumName;
     albumName = newName;
-    if (!save()) {
-        // The album keeps its old name and its old file.
-        QFile::remove(albumFilePath(newName));
-        albumName = oldName;
-        return false;
-    }
     if (isValidName(oldName))
         QFile::remove(albumFilePath(oldName));
     if (albumObjects.value(oldName) == this) {
@@ -257,8 +277,23 @@ bool KpAlbum::addImage(const KpImagePtr& image)
 
 void KpAlbum::deleteImages(const QModelIndexList& indexes)
 {
+    QSet<int> rows;
+    for (const QModelIndex& index : indexes) {
+        if (index.isValid() && index.model() == this)
+            rows.insert(index.row());
+    }
+    if (rows.isEmpty())
+        return;
+    // The file is written first: when it cannot be, the pictures stay in the album, as its
+    // file still holds them.
+    QList<KpImagePtr> kept;
+    for (int row = 0; row < images.size(); ++row) {
+        if (!rows.contains(row))
+            kept.append(images.at(row));
+    }
+    if (!writeOrTell(albumName, kept, NotSaved::NotRemoved))
+        return;
     KpAlbumAbstract::deleteImages(indexes);
-    save(nullptr);
     KpImageReaper::reapUnusedImages();
 }
 
@@ -290,8 +325,11 @@ void KpAlbum::addImagesThreaded(const QList<KpAlbumPathPair>& pairs)
             break;
         ++counter;
     }
-    const bool saved = save(controller);
     controller->closeProgress();
+    // A full disc is told below in one box with what became of the album; an add that added
+    // nothing changed nothing that the file would lose.
+    const bool saved = noRoomFor.isEmpty() && added > 0 ? saveOrTell(NotSaved::ShownUntilQuit)
+                                                        : save(controller);
     if (!noRoomFor.isEmpty()) {
         // One full disc, one box, with what became of the pictures and of the album.
         KpPLUGIN::KpMessageText what;
@@ -312,8 +350,6 @@ void KpAlbum::addImagesThreaded(const QList<KpAlbumPathPair>& pairs)
                                            "hinzugefügten Bilder.")),
                 added, int(pairs.size()) - counter);
         controller->showNoRoomDialog(noRoomFor, what);
-    } else if (!saved && added > 0) {
-        controller->showAlbumNotSavedDialog(albumName);
     }
     controller->showOversizedDialog(oversized);
 }

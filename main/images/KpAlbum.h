@@ -39,13 +39,28 @@ public:
     // The path of the album file of a name (empty for a name that is not valid).
     static QString albumFilePath(const QString& name);
 
+    // Whether an album could be given this name: a valid name that no album file and no open
+    // album bears.
+    static bool isFreeName(const QString& name);
+
     // ---- album operations ------------------------------------------------------------------
     // Writes the album file; the controller is not used.  The placeholder album is never
     // written (true).  The file is replaced only when it was written completely.
     virtual bool save(KpAlbumController* controller = nullptr);
+    // What became of a change whose album file could not be written.
+    enum class NotSaved {
+        ShownUntilQuit, // the change stays while the program runs; the file keeps the last save
+        NotRemoved,     // the pictures stay in the album
+        NotRenamed,     // the album keeps its name
+        NotMade         // no album was made
+    };
+    // Writes the album file as save does; when it cannot be written, the customer is told in
+    // the album's one box what became of the change, and false is answered.  Every change the
+    // customer makes to an album is written through here.
+    bool saveOrTell(NotSaved consequence);
     // Gives the album another name: writes the file of the new name, then removes the old
-    // file.  False (nothing changed) for a name that is not valid or already taken, or when
-    // the new file cannot be written.
+    // file.  False (nothing changed) for a name that isFreeName refuses, and when the new file
+    // cannot be written (then the customer is told, as saveOrTell tells).
     virtual bool setName(const QString& newName);
     // Reads the album file of a name; a missing file gives an empty album.
     virtual void load(const QString& name);
@@ -60,6 +75,13 @@ public:
     Qt::DropActions supportedDropActions() const override;
 
 private:
+    // Writes these pictures as the file of the album of that name, whole or not at all; on
+    // failure the customer is told under the album's present name.
+    bool writeOrTell(const QString& fileName, const QList<KpImagePtr>& pictures,
+                     NotSaved consequence);
+    // Writes these pictures as the file of the album of that name, whole or not at all.
+    static bool write(const QString& fileName, const QList<KpImagePtr>& pictures);
+
     static QMap<QString, KpAlbum*> albumObjects;
     static QMap<KpAlbum*, int> albumRefcount;
 };

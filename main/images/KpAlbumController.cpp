@@ -132,21 +132,19 @@ bool KpAlbumController::checkAlbumName(const QString& name)
     return true;
 }
 
-KpAlbum* KpAlbumController::createUserAlbum(const QString& name)
+KpAlbum* KpAlbumController::createUserAlbum(const QString& name, const QList<KpImagePtr>& pictures)
 {
     if (name.isEmpty() || !checkAlbumName(name))
         return nullptr;
     KpAlbum* album = KpAlbum::retrieveAlbum(name);
-    // An empty album is an empty file: the new album is listed from now on.
-    if (!album->save()) {
+    for (const KpImagePtr& picture : pictures)
+        album->addImage(picture);
+    // An empty album is an empty file: the new album is listed from its file on, so it is
+    // made only when its file was written.
+    if (!album->saveOrTell(KpAlbum::NotSaved::NotMade)) {
         qWarning() << "KpAlbumController::createAlbum --- WARNING: the album file cannot be written:"
                    << name;
         KpAlbum::releaseAlbum(album);
-        warn(KpTR::TRANSLATE(tr("Creating the album failed."), tr("@Das Album konnte nicht angelegt werden.")),
-             KpMessageText::fill(
-                 KpTR::TRANSLATE(tr("The album \"%1\" cannot be written."),
-                                 tr("@Das Album \"%1\" kann nicht geschrieben werden.")),
-                 name));
         return nullptr;
     }
     heldAlbums.append(album);
@@ -195,10 +193,10 @@ void KpAlbumController::renameAlbum()
         return;
     if (newName != oldName && !checkAlbumName(newName))
         return;
-    KpAlbum* album = KpAlbum::retrieveAlbum(oldName);
-    const bool written = newName == oldName ? album->save() : album->setName(newName);
-    KpAlbum::releaseAlbum(album);
-    if (!written) {
+    // A name that an open album without a file yet bears is refused as a taken one; a file
+    // that cannot be written is told by the album.
+    const bool free = newName == oldName || KpAlbum::isFreeName(newName);
+    if (!free) {
         warn(KpTR::TRANSLATE(tr("Rename album."), tr("@Album umbenennen.")),
              KpMessageText::fill(
                  KpTR::TRANSLATE(tr("Renaming the album \"%1\" failed."),
@@ -206,7 +204,12 @@ void KpAlbumController::renameAlbum()
                  oldName));
         return;
     }
-    emit albumRenamed(oldName, newName);
+    KpAlbum* album = KpAlbum::retrieveAlbum(oldName);
+    const bool written = newName == oldName ? album->saveOrTell(KpAlbum::NotSaved::NotRenamed)
+                                            : album->setName(newName);
+    KpAlbum::releaseAlbum(album);
+    if (written)
+        emit albumRenamed(oldName, newName);
 }
 
 void KpAlbumController::deleteAlbum()
@@ -356,25 +359,51 @@ void KpAlbumController::showOversizedDialog(const QList<KpImagePtr>& pictures)
                          QMessageBox::Ok, QMessageBox::Ok);
 }
 
-void KpAlbumController::showAlbumNotSavedDialog(const QString& albumName)
+void KpAlbumController::showAlbumNotSavedDialog(const QString& albumName,
+                                                KpAlbum::NotSaved consequence)
 {
+    QString what;
+    switch (consequence) {
+    case KpAlbum::NotSaved::ShownUntilQuit:
+        what = KpTR::TRANSLATE(
+            tr("The pictures shown stay in the album while the program runs, but the next start "
+               "shows the album as it was last saved. Please free some disc space; the album is "
+               "saved again with its next change."),
+            tr("@Die angezeigten Bilder bleiben im Album, solange das Programm läuft; der nächste "
+               "Start zeigt das Album aber so, wie es zuletzt gespeichert wurde. Bitte schaffen Sie "
+               "Speicherplatz; das Album wird bei seiner nächsten Änderung erneut gespeichert."));
+        break;
+    case KpAlbum::NotSaved::NotRemoved:
+        what = KpTR::TRANSLATE(
+            tr("The pictures were not removed from the album. Please free some disc space and "
+               "then remove them again."),
+            tr("@Die Bilder wurden nicht aus dem Album entfernt. Bitte schaffen Sie Speicherplatz "
+               "und entfernen Sie sie dann erneut."));
+        break;
+    case KpAlbum::NotSaved::NotRenamed:
+        what = KpTR::TRANSLATE(
+            tr("The album keeps its name. Please free some disc space and then rename it again."),
+            tr("@Das Album behält seinen Namen. Bitte schaffen Sie Speicherplatz und benennen Sie "
+               "es dann erneut um."));
+        break;
+    case KpAlbum::NotSaved::NotMade:
+        what = KpTR::TRANSLATE(
+            tr("The album was not created. Please free some disc space and then create it again."),
+            tr("@Das Album wurde nicht angelegt. Bitte schaffen Sie Speicherplatz und legen Sie "
+               "es dann erneut an."));
+        break;
+    }
     KpPLUGIN::KpMessageBox::msgBox(
         QMessageBox::Critical,
         KpTR::TRANSLATE(tr("Album not saved."), tr("@Album nicht gespeichert.")),
         KpMessageText::fill(
             KpTR::TRANSLATE(
                 tr("<qt>The album <b>%1</b> could not be saved: there is not enough free disc "
-                   "space in the data folder, or its file could not be written. The pictures shown "
-                   "stay in the album while the program runs, but the next start shows the album "
-                   "as it was last saved. Please free some disc space; the album is saved again "
-                   "with its next change.</qt>"),
+                   "space in the data folder, or its file could not be written. %2</qt>"),
                 tr("@<qt>Das Album <b>%1</b> konnte nicht gespeichert werden: Im "
                    "Datenverzeichnis ist nicht genug Speicherplatz frei, oder seine Datei konnte "
-                   "nicht geschrieben werden. Die angezeigten Bilder bleiben im Album, solange das "
-                   "Programm läuft; der nächste Start zeigt das Album aber so, wie es zuletzt "
-                   "gespeichert wurde. Bitte schaffen Sie Speicherplatz; das Album wird bei seiner "
-                   "nächsten Änderung erneut gespeichert.</qt>")),
-            albumName),
+                   "nicht geschrieben werden. %2</qt>")),
+            albumName, what),
         QMessageBox::Ok, QMessageBox::Ok);
 }
 

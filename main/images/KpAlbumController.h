@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "KpAlbum.h"
 #include "KpImage.h"
 #include "KpMessageText.h"
 
@@ -13,7 +14,6 @@ class QMenu;
 class QProgressDialog;
 class QPushButton;
 class QWidget;
-class KpAlbum;
 class KpAlbumComboBox;
 
 // Creates, renames, deletes and selects user albums, checks album names, and owns the
@@ -36,9 +36,10 @@ public:
     // Whether a new album may bear the name; explains the refusal in a message box.  A name
     // is taken only when an album of exactly that name exists.
     bool checkAlbumName(const QString& name);
-    // Creates the user album of that name (its file is written at once); null for an empty
-    // name or one that checkAlbumName refuses.
-    KpAlbum* createUserAlbum(const QString& name);
+    // Creates the user album of that name holding these pictures; its file is written at once,
+    // and the album is made only when that succeeds (else the customer is told).  Null for an
+    // empty name, one that checkAlbumName refuses, and a file that cannot be written.
+    KpAlbum* createUserAlbum(const QString& name, const QList<KpImagePtr>& pictures = {});
 
     // ---- long album operations -------------------------------------------------------------
     // A modal progress dialog with a cancel button (made by the UI factory when there is one).
@@ -59,9 +60,9 @@ public:
     // from the caller: the shopping cart's or album's state) and what to do. The operation is
     // over; nothing is asked.
     void showNoRoomDialog(const QString& fileName, const KpPLUGIN::KpMessageText& what);
-    // The pictures were added but the album's file could not be written (a full disc): the
-    // next start would show the album without them, so the customer is told in one box.
-    void showAlbumNotSavedDialog(const QString& albumName);
+    // An album's file could not be written (a full disc): one box tells the customer so and
+    // what became of the change (KpAlbum::saveOrTell).
+    void showAlbumNotSavedDialog(const QString& albumName, KpAlbum::NotSaved consequence);
     // Tells the customer that these pictures are too large to be used (KpImage::
     // isOversizedImage), with their sizes, in one box; nothing when the list is empty.
     void showOversizedDialog(const QList<KpImagePtr>& pictures);

@@ -1,5 +1,6 @@
 #include "KpCustomer.h"
 #include "KpDataRoot.h"
+#include "KpWholeFile.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -445,7 +446,7 @@ void KpCustomer::save(int group)
             // from server text.
             settings.setValue(settingsKey(key), KpXMLBuilder::xmlText(get(key)));
         }
-        if (!KpDataRoot::syncSettingsWhole(settings))
+        if (!KpPLUGIN::syncSettingsWhole(settings))
             qWarning() << "KpCustomer::save --- WARNING: the customer data could not be written.";
     }
     protectSettingsFile(path);

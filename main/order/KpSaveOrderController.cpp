@@ -58,15 +58,11 @@ void KpSaveOrderController::handleNext()
 {
     if (!saveIt || !nameEdit || !saveIt->isChecked())
         return;
-    // The album controller explains a refused name; it holds the album it creates.
-    KpAlbum* album = KpAlbumController::instance()->createUserAlbum(nameEdit->text());
-    if (!album) {
+    // The album controller explains a refused name and a file it cannot write; it holds the
+    // album it creates.
+    std::unique_ptr<QList<KpImagePtr>> pictures(KpOrder::instance()->images());
+    KpAlbum* album = KpAlbumController::instance()->createUserAlbum(nameEdit->text(), *pictures);
+    if (!album)
         qDebug() << "KpSaveOrderController::handleNext --- INFO: no album made for"
                  << nameEdit->text();
-        return;
-    }
-    std::unique_ptr<QList<KpImagePtr>> pictures(KpOrder::instance()->images());
-    for (const KpImagePtr& picture : *pictures)
-        album->addImage(picture);
-    album->save();
 }

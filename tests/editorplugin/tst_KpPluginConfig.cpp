@@ -6,6 +6,7 @@
 
 #include "KpEditorTestSupport.h"
 #include "KpExif.h"
+#include "KpFullDisc.h"
 #include "KpPluginConfig.h"
 
 using namespace fun_040904;
@@ -25,6 +26,8 @@ private slots:
     void layoutMode_data();
     void layoutMode();
     void dropActionsAndVersion();
+    void settingOnAFullDiscIsTold_data();
+    void settingOnAFullDiscIsTold();
     void downloads_data();
     void downloads();
     void optimizeHits();
@@ -210,6 +213,65 @@ void TestPluginConfig::dropActionsAndVersion()
     QCOMPARE(c->dateFormat(true), QStringLiteral("dd.MM.yyyy"));
     m_env->host.languageCode = "de";
     QCOMPARE(c->dateFormat(false), QStringLiteral("dd.MM."));
+}
+
+void TestPluginConfig::settingOnAFullDiscIsTold_data()
+{
+    QTest::addColumn<QString>("key");   // what the setting is stored under
+    QTest::addColumn<QString>("value"); // as stored
+    QTest::addColumn<bool>("chosen");   // chosen by the customer, or adjusted by the editor
+    QTest::addColumn<QStringList>("boxes");
+    const QString told = QStringLiteral(
+        "Setting not saved.|The setting could not be saved: there is not enough free disc space "
+        "for the program's settings, or their file could not be written. The settings saved "
+        "before are kept, and the editor starts with them next time. Please free some disc space "
+        "and then choose the setting again.");
+    QTest::newRow("layout mode") << "layoutmode" << "fixed" << true << QStringList{told};
+    QTest::newRow("drop action chosen") << "backgrounds" << "5" << true << QStringList{told};
+    QTest::newRow("drop action adjusted") << "backgrounds" << "5" << false << QStringList();
+}
+
+// The editor's settings live in the settings file the program keeps the customer's address in:
+// a disc that takes only part of it keeps the file as it was, byte for byte, and the customer
+// who changed a setting is told that it was not saved.
+void TestPluginConfig::settingOnAFullDiscIsTold()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(bool, chosen);
+    QFETCH(QStringList, boxes);
+    {
+        QSettings settings;
+        settings.setValue("Customer/street", QString(2000, QLatin1Char('x')));
+    }
+    const QString path = QSettings().fileName();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    QVERIFY(before.size() > 2000);
+    KpPluginConfig* config = KpPluginConfig::instance();
+    const auto store = [&] {
+        return key == "layoutmode" ? config->setLayoutMode(KpPluginConfig::fixed)
+                                   : config->setDefaultDropAction(2, 5, chosen);
+    };
+    KpEditorTestSupport::answerBoxes();
+    KpEditorTestSupport::boxTexts().clear();
+    bool stored = true;
+    QVERIFY(KpTestSupport::onAFullDisc(before.size(), [&] { stored = store(); }));
+    KpEditorTestSupport::stopAnsweringBoxes();
+
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    file.close();
+    QCOMPARE(KpEditorTestSupport::boxTexts(), boxes);
+    QVERIFY(!stored);
+    QCOMPARE(QFileInfo(path).dir().entryList(QDir::Files), QStringList{QFileInfo(path).fileName()});
+
+    // With room the same setting is written.
+    QVERIFY(store());
+    QCOMPARE(QSettings().value(key).toString(), value);
+    QCOMPARE(QSettings().value("Customer/street").toString().size(), 2000);
 }
 
 void TestPluginConfig::downloads_data()

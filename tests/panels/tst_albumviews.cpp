@@ -12,6 +12,7 @@
 #include "KpAlbumWidget.h"
 #include "KpConfig.h"
 #include "KpDiashowTimer.h"
+#include "KpFullDisc.h"
 #include "KpImage.h"
 #include "KpImageIconView.h"
 #include "KpMessageBox.h"
@@ -72,6 +73,12 @@ QString albumFile(const QString& name)
     return QDir(KpConfig::instance()->albumDirectory()).absoluteFilePath(name);
 }
 
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 void touchAlbum(const QString& name)
 {
     PanelsEnvironment::writeFile(albumFile(name), QByteArray());
@@ -104,6 +111,8 @@ private slots:
     void dropOnTheAlbumPage();
     void viewsThatAreNoDropTargetRefuseDrags();
     void deleteSelectedPictures();
+    void albumNotWrittenIsTold_data();
+    void albumNotWrittenIsTold();
     void copyFailureDialog();
     void slideShowTimer();
 
@@ -610,6 +619,104 @@ void TestAlbumViews::deleteSelectedPictures()
     QCOMPARE(view.getSelectedItems().size(), 2);
     view.KpdeselectAll();
     QCOMPARE(selection.last().at(0).toBool(), false);
+}
+
+void TestAlbumViews::albumNotWrittenIsTold_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("question"); // a box the action asks before, or empty
+    QTest::addColumn<QString>("told");     // the informative text of the one box
+
+    const QString cannot = QStringLiteral(
+        "<qt>The album <b>%1</b> could not be saved: there is not enough free disc space in the "
+        "data folder, or its file could not be written. %2</qt>");
+    QTest::newRow("remove pictures")
+        << "remove" << "Do you really want to remove the selected picture(s)?"
+        << cannot.arg("ALBUM", "The pictures were not removed from the album. Please free some "
+                              "disc space and then remove them again.");
+    QTest::newRow("rename")
+        << "rename" << QString()
+        << cannot.arg("ALBUM", "The album keeps its name. Please free some disc space and then "
+                              "rename it again.");
+    QTest::newRow("rename to the same name")
+        << "same name" << QString()
+        << cannot.arg("ALBUM", "The album keeps its name. Please free some disc space and then "
+                              "rename it again.");
+    QTest::newRow("new album with pictures (an order kept as album)")
+        << "create" << QString()
+        << cannot.arg("Kept", "The album was not created. Please free some disc space and then "
+                              "create it again.");
+}
+
+// Every change of a user album whose file the disc does not take is told in one box, the file
+// keeps what it held, and the album shows what its file holds: a customer never finds removed
+// pictures back, or an album gone, at the next start without having been told.
+void TestAlbumViews::albumNotWrittenIsTold()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, question);
+    QFETCH(QString, told);
+    KpAlbumController* controller = KpAlbumController::instance();
+    connect(controller, &KpAlbumController::albumRenamed, right, &KpAlbumComboBox::renameEntry);
+    QStringList changed;
+    QObject guard;
+    connect(controller, &KpAlbumController::albumRenamed, &guard,
+            [&changed](QString& o, QString& n) { changed << o + QLatin1String(">") + n; });
+    connect(controller, &KpAlbumController::albumCreated, &guard,
+            [&changed](QString& n) { changed << n; });
+
+    // An album of its own for each row: the controller keeps holding the albums it made.
+    static int rows = 0;
+    const QString trip = QStringLiteral("Trip %1").arg(++rows);
+    told.replace(QLatin1String("ALBUM"), trip);
+    const QString folder = makeFolder(3, false);
+    const QStringList paths{folder + "/p0.jpg", folder + "/p1.jpg", folder + "/p2.jpg"};
+    QVERIFY(controller->createUserAlbum(trip));
+    right->addItem(trip);
+    KpImageIconView view;
+    view.setAlbum(trip);
+    view.album()->addImages(paths);
+    QCOMPARE(view.album()->rowCount(), 3);
+    const QByteArray before = fileBytes(albumFile(trip));
+    QCOMPARE(before.count('\n'), 3);
+    changed.clear();
+    boxTexts.clear();
+    boxInformative.clear();
+
+    QVERIFY(KpTestSupport::onAFullDisc(10, [&] {
+        if (action == "remove") {
+            view.selectionModel()->select(view.album()->index(1), QItemSelectionModel::Select);
+            view.deleteItem();
+        } else if (action == "create") {
+            QList<KpImagePtr> pictures;
+            for (int row = 0; row < 3; ++row)
+                pictures << view.album()->imageAt(row);
+            QVERIFY(!controller->createUserAlbum(QStringLiteral("Kept"), pictures));
+        } else {
+            answerInputDialog(action == "rename" ? QStringLiteral("Journey") : trip, true, &guard);
+            controller->renameAlbum();
+        }
+    }));
+
+    QStringList boxes{QStringLiteral("Album not saved.")};
+    if (!question.isEmpty())
+        boxes.prepend(question);
+    QCOMPARE(boxTexts, boxes);
+    QCOMPARE(boxInformative.last(), told);
+    // Nothing claims what the disc did not take.
+    QCOMPARE(changed, QStringList());
+    QCOMPARE(fileBytes(albumFile(trip)), before);
+    QCOMPARE(view.album()->rowCount(), 3);
+    QCOMPARE(entries(*right), QStringList{trip});
+    QCOMPARE(QDir(KpConfig::instance()->albumDirectory()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{trip});
+
+    // With room again the same change goes through.
+    if (action == "remove") {
+        view.deleteItem();
+        QCOMPARE(view.album()->rowCount(), 2);
+        QCOMPARE(fileBytes(albumFile(trip)).count('\n'), 2);
+    }
 }
 
 void TestAlbumViews::copyFailureDialog()
