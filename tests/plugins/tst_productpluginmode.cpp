@@ -1183,6 +1183,20 @@ QStringList boxesWhile(const std::function<void()>& work)
     return KpTestSupport::boxTexts();
 }
 
+// The built-in online wizard on the cart, at its sending page as the customer reaches it: the
+// order's files are made and sent from there.
+void sendFromTheClassicWizard(KpOrder* cart)
+{
+    KpWizardFactory factory;
+    std::unique_ptr<KpNetOrderWizard> wizard(
+        static_cast<KpNetOrderWizard*>(factory.createNetOrderWizard(nullptr, cart)));
+    QVERIFY(wizard);
+    wizard->startRun();
+    wizard->show();
+    wizard->showPage(wizard->sendScreen());
+    wizard->transmitImages();
+}
+
 
 } // namespace
 
@@ -1443,14 +1457,9 @@ void TestProductPluginMode::bookWhoseFolderCannotBeWrittenIsNotOrdered()
                 QVERIFY(!QFileInfo::exists(collector.sourceDir()));
             }
         } else if (classicWizard) {
-            KpWizardFactory factory;
-            std::unique_ptr<KpNetOrderWizard> wizard(
-                static_cast<KpNetOrderWizard*>(factory.createNetOrderWizard(nullptr, cart)));
-            QVERIFY(wizard);
-            wizard->startRun();
-            wizard->show();
-            wizard->showPage(wizard->sendScreen());
-            wizard->transmitImages();
+            sendFromTheClassicWizard(cart);
+            if (QTest::currentTestFailed())
+                return;
             // The editor's code does not reach a box.
             QVERIFY(cart->refusedLinesTold());
         } else {
@@ -1970,14 +1979,9 @@ void TestProductPluginMode::booksRefusedAtOrderTimeAreNamedTogether()
             QVERIFY(!cart->createOptimizedImages(nullptr, &error));
         } else if (road == QLatin1String("classic online")) {
             // The built-in wizard's sending page: the cart's box is the only one.
-            KpWizardFactory factory;
-            std::unique_ptr<KpNetOrderWizard> wizard(
-                static_cast<KpNetOrderWizard*>(factory.createNetOrderWizard(nullptr, cart)));
-            QVERIFY(wizard);
-            wizard->startRun();
-            wizard->show();
-            wizard->showPage(wizard->sendScreen());
-            wizard->transmitImages();
+            sendFromTheClassicWizard(cart);
+            if (QTest::currentTestFailed())
+                return;
             QVERIFY(cart->refusedLinesTold());
             QCOMPARE(server.calls(), QStringList());
             error = QStringLiteral("small_PDF_absolute");
