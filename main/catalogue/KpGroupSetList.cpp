@@ -44,6 +44,9 @@ void KpGroupSetList::read()
     mySetIDs.clear();
     myGroups.clear();
     myProducts.clear();
+    myProductsKnown = false;
+    // What the cart may choose depends on the sets: views of it made before are stale.
+    KpProductList::noteOfferChanged();
 
     QDomDocument document;
     if (KpMasterDataFile::read(KpMasterDataFile::path(QStringLiteral("groupsets.xml")), document,
@@ -55,8 +58,6 @@ void KpGroupSetList::read()
     if (sets.isNull())
         sets = document.documentElement();
 
-    QStringList names;
-    bool namesRead = false;
     for (QDomElement set = sets.firstChildElement(QStringLiteral("groupset")); !set.isNull();
          set = set.nextSiblingElement(QStringLiteral("groupset"))) {
         const int setID = KpMasterDataFile::intField(set, QStringLiteral("groupsetID"));
@@ -65,14 +66,23 @@ void KpGroupSetList::read()
         for (QDomElement g = groupList.firstChildElement(QStringLiteral("productGroup"));
              !g.isNull(); g = g.nextSiblingElement(QStringLiteral("productGroup")))
             groups.append(KpMasterDataFile::field(g, QStringLiteral("name")));
+        mySetIDs.append(setID);
+        myGroups.insert(setID, groups);
+    }
+}
 
-        if (!namesRead) {
-            names = catalogueNames();
-            namesRead = true;
-        }
+const QMap<int, QStringList>& KpGroupSetList::products() const
+{
+    // The products of a set follow the catalogue: after a new price list the sets offer what
+    // it offers, whether or not the group sets were fetched again with it.
+    if (myProductsKnown && myProductsGeneration == KpProductList::offerGeneration())
+        return myProducts;
+    myProducts.clear();
+    const QStringList names = mySetIDs.isEmpty() ? QStringList() : catalogueNames();
+    KpProductList* catalogue = mySetIDs.isEmpty() ? nullptr : KpProductList::instance();
+    for (int setID : qAsConst(mySetIDs)) {
         QStringList products;
-        KpProductList* catalogue = KpProductList::instance();
-        for (const QString& group : qAsConst(groups)) {
+        for (const QString& group : myGroups.value(setID)) {
             for (const QString& name : qAsConst(names)) {
                 if (products.contains(name))
                     continue;
@@ -84,11 +94,17 @@ void KpGroupSetList::read()
                     products.append(name);
             }
         }
-
-        mySetIDs.append(setID);
-        myGroups.insert(setID, groups);
+        // A later set with the same ID replaces the earlier one's lists.
         myProducts.insert(setID, products);
     }
+    myProductsGeneration = KpProductList::offerGeneration();
+    myProductsKnown = true;
+    return myProducts;
+}
+
+QStringList KpGroupSetList::productsOfSet(int setID) const
+{
+    return products().value(setID);
 }
 
 bool KpGroupSetList::used() const
@@ -132,7 +148,7 @@ QStringList KpGroupSetList::validProducts(QStringList* cartProducts) const
         if (result.contains(name))
             continue;
         for (int setID : qAsConst(candidates)) {
-            if (myProducts.value(setID).contains(name)) {
+            if (products().value(setID).contains(name)) {
                 result.append(name);
                 break;
             }

@@ -12,8 +12,9 @@ class KpNetworking;
 // together.  When the configuration forbids mixing group sets, the cart offers only the
 // products that fit a set compatible with every product already in the cart.
 //
-// The products of a set are computed against the catalogue at the moment the file is read:
-// every catalogue product without product groups or sharing a group with the set.
+// The products of a set are every catalogue product without product groups or sharing a group
+// with the set; they are computed when the file is read and again whenever the catalogue's
+// offer changed since (a new price list, another product line).
 class KpGroupSetList
 {
 public:
@@ -29,7 +30,7 @@ public:
 
     QList<int> setIDs() const { return mySetIDs; }
     QStringList groupsOfSet(int setID) const { return myGroups.value(setID); }
-    QStringList productsOfSet(int setID) const { return myProducts.value(setID); }
+    QStringList productsOfSet(int setID) const;
 
     // Forgets the sets so that the next instance() reads anew (tests only).
     static void resetInstance();
@@ -37,10 +38,14 @@ public:
 private:
     KpGroupSetList();
     void read();
+    // The products of the sets, computed again when the catalogue's offer changed.
+    const QMap<int, QStringList>& products() const;
 
     QList<int> mySetIDs;
     QMap<int, QStringList> myGroups;
-    QMap<int, QStringList> myProducts;
+    mutable QMap<int, QStringList> myProducts;
+    mutable quint64 myProductsGeneration = 0;
+    mutable bool myProductsKnown = false;
 
     static KpGroupSetList* theInstance;
 };

@@ -57,6 +57,7 @@ public:
 };
 
 KpProductList* KpProductList::theProductList = nullptr;
+quint64 KpProductList::theOfferGeneration = 0;
 
 namespace {
 
@@ -201,6 +202,17 @@ void KpProductList::resetInstance()
 {
     delete theProductList;
     theProductList = nullptr;
+    noteOfferChanged();
+}
+
+quint64 KpProductList::offerGeneration()
+{
+    return theOfferGeneration;
+}
+
+void KpProductList::noteOfferChanged()
+{
+    ++theOfferGeneration;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -262,6 +274,7 @@ void KpProductList::takeOver(KpProductListData* data)
     KpProductListData* old = d;
     d = data;
     delete old; // products still held elsewhere live on through their counting pointers
+    noteOfferChanged();
 }
 
 KpProductListData* KpProductList::readCatalogue(const QDomElement& root) const
@@ -452,6 +465,7 @@ void KpProductList::updateProductNameList()
         const QWriteLocker writing(&myProductsLock);
         rebuildNameLists(d, KpConfig::instance()->productLine());
     }
+    noteOfferChanged();
     if (d->productInCartSelectorList.isEmpty())
         fatalNoProducts();
 }
@@ -537,6 +551,7 @@ void KpProductList::clear()
         d->nonGlobalProperties.clear(); // they belonged to the products
         d->pageVariations.clear();
     }
+    noteOfferChanged();
     emit productsReplaced();
 }
 
@@ -760,6 +775,19 @@ const QStringList& KpProductList::deliverableProducts()
     productInCartComplexSelectorList = d->productInCartSelectorList;
     productInCartComplexSelectorList += d->productInComplexSelectorListAsDescription;
     return productInCartComplexSelectorList;
+}
+
+bool KpProductList::offers(const QString& name) const
+{
+    return !name.isEmpty()
+        && (d->productInCartSelectorList.contains(name)
+            || d->productInComplexSelectorListAsDescription.contains(name));
+}
+
+KpAbstractProduct* KpProductList::offeredProduct(const QString& productID) const
+{
+    KpAbstractProduct* product = productID.isEmpty() ? nullptr : findProductByID(productID);
+    return product && offers(product->name()) ? product : nullptr;
 }
 
 QString KpProductList::defaultProduct()

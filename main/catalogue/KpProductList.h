@@ -121,6 +121,18 @@ public:
     bool hasComplexProducts() const;
     /** Cart selector names followed by the complex-product names; refilled at each call. */
     const QStringList& deliverableProducts();
+    /** True when the price list offers a product of that name for the cart: a name of the
+        product selector or of the complex products (of the current product line). */
+    bool offers(const QString& name) const;
+    /** The product of that ID when the price list offers it for the cart (see offers); null
+        for an ID it does not know and for a product it lists but does not offer.  The one rule
+        by which cart lines count as no longer offered, at the start as after a new price list. */
+    KpAbstractProduct* offeredProduct(const QString& productID) const;
+    /** Changes whenever what the price list offers may have changed (a new catalogue, another
+        product line, group sets read anew): views of the offer kept elsewhere are stale when
+        the number they were made with differs. */
+    static quint64 offerGeneration();
+    static void noteOfferChanged();
 
     // --- default product -----------------------------------------------------------------
     QString defaultProduct();
@@ -206,6 +218,7 @@ private:
     KpAbstractProduct* findByName(const QString& name, bool fallback) const;
 
     static KpProductList* theProductList;
+    static quint64 theOfferGeneration;
 
     KpProductListData* d;
     mutable QReadWriteLock myProductsLock;

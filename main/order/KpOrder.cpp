@@ -826,6 +826,7 @@ void KpOrder::recalcValidProducts()
             names << item->product();
     myValidProducts = KpGroupSetList::instance()->validProducts(&names);
     myValidProductsKnown = true;
+    myValidProductsGeneration = KpProductList::offerGeneration();
 
     KpProductList* list = catalogue();
     if (myValidProducts.contains(list->defaultProduct()))
@@ -848,7 +849,10 @@ void KpOrder::recalcValidProducts()
 
 QStringList KpOrder::validProducts()
 {
-    if (!myValidProductsKnown)
+    // Found again whenever the offer changed since: a price list taken over at a login, an
+    // update, a re-order or the start, another product line, group sets read anew.  This cart
+    // may have been set aside meanwhile (a re-order's) or made before the catalogue was read.
+    if (!myValidProductsKnown || myValidProductsGeneration != KpProductList::offerGeneration())
         recalcValidProducts();
     return myValidProducts;
 }
@@ -866,6 +870,15 @@ QStringList KpOrder::validProductsWithoutRows(const QSet<int>& rows) const
     return KpGroupSetList::instance()->validProducts(&names);
 }
 
+QList<KpOrderItem*> KpOrder::linesNoLongerOffered() const
+{
+    QList<KpOrderItem*> lines;
+    for (KpOrderItem* item : myOrderItems)
+        if (item && !item->isOffered())
+            lines << item;
+    return lines;
+}
+
 void KpOrder::productChanged()
 {
     recalcValidProducts();
@@ -874,6 +887,21 @@ void KpOrder::productChanged()
 
 void KpOrder::showInvalidProductDialog(const QString& productName)
 {
+    // A product the price list does not offer at all is refused for that reason, not as one
+    // that does not go with the others (the cart may be empty).
+    if (!catalogue()->offers(productName)) {
+        KpPLUGIN::KpMessageBox::msgBox(
+            QMessageBox::Information,
+            KpTR::TRANSLATE(tr("Product not offered."), tr("@Produkt nicht angeboten.")),
+            KpPLUGIN::KpMessageText::fill(
+                KpTR::TRANSLATE(tr("<qt>The lab's current price list does not offer the product \"%1\". "
+                                   "Please choose another product.</qt>"),
+                                tr("@<qt>Die aktuelle Preisliste des Labors bietet das Produkt \"%1\" "
+                                   "nicht an. Bitte wählen Sie ein anderes Produkt.</qt>")),
+                productName),
+            QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
     const KpPLUGIN::KpMessageText text = KpPLUGIN::KpMessageText::fill(
         KpTR::TRANSLATE(
             tr("<qt>You cannot combine the product \"%1\" with the other products in the shopping "

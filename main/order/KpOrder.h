@@ -126,6 +126,11 @@ public:
     double diskSpace() const;
     KpOrderItem* findOrderItem(const QString& productName, const QList<KpOrderItem*>& list) const;
     QStringList validProductsWithoutRows(const QSet<int>& rows) const;
+    // The lines whose product the lab's price list no longer offers (KpOrderItem::isOffered),
+    // in row order: such lines cannot be ordered, and the next start leaves them out.
+    QList<KpOrderItem*> linesNoLongerOffered() const;
+    // Refuses a product for the cart with its reason: the price list does not offer it, or it
+    // does not go with the other products of the cart.
     void showInvalidProductDialog(const QString& productName);
     bool editFirstUnfinishedItem();
 
@@ -325,6 +330,8 @@ private:
     QString myOrderName;
     QStringList myValidProducts;
     bool myValidProductsKnown = false;
+    // The catalogue's offer the valid products were found for (KpProductList::offerGeneration).
+    quint64 myValidProductsGeneration = 0;
     QString myVouchers[10];
     bool myOptimize = false;
     QMap<QString, QString> myNotes;
