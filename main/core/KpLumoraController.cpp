@@ -617,7 +617,7 @@ bool cartCanBeOrdered()
     }
     QStringList unknown;
     for (const KpOrderItem* item : order->orderItems()) {
-        if (!item || item->isKnownProduct())
+        if (!item || item->isOffered())
             continue;
         const QString name = item->product().isEmpty() ? item->productID() : item->product();
         if (!unknown.contains(name))

@@ -8,12 +8,14 @@
 #include "KpCPRContainer.h"
 #include "KpConfig.h"
 #include "KpMessageBox.h"
+#include "KpMessageText.h"
 #include "KpOfflineClientFactory.h"
 #include "KpOrderItem.h"
 #include "KpProductList.h"
 #include "KpTR.h"
 #include "KpXMLBuilder.h"
 
+#include <QtCore/QDate>
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -68,6 +70,17 @@ void keepBackup(const QString& path, const QByteArray& content)
     if (!KpPLUGIN::writeWholeFile(path, content))
         qWarning().noquote() << QStringLiteral("KpAbstractOrder --- WARNING: cannot keep a copy of the "
                                                "shopping cart in '%1'.").arg(path);
+}
+
+// How a box names a line of a saved cart: amount, product and picture title as the file holds
+// them, e.g. "2 × 9x13 (beach.jpg)".
+QString lineDescription(const QStringList& fields)
+{
+    const QString title = fields.at(1);
+    QString text = QStringLiteral("%1 × %2").arg(fields.at(3), fields.at(4));
+    if (title != QLatin1String("-"))
+        text += QStringLiteral(" (%1)").arg(title);
+    return text;
 }
 
 } // namespace
@@ -142,6 +155,20 @@ QStringList* KpAbstractOrder::getOrders()
         if (name != current && name != current + backupSuffix() && isValidOrderName(name))
             names->append(name);
     return names;
+}
+
+QString KpAbstractOrder::leftOutCartName()
+{
+    const QString base = KpTR::TRANSLATE(tr("Left out on %1"), tr("@Ausgelassen am %1"))
+                             .arg(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    const QString folder = KpConfig::instance()->orderDirectory();
+    if (folder.isEmpty())
+        return base;
+    const QDir dir(folder);
+    QString name = base;
+    for (int n = 2; dir.exists(name); ++n)
+        name = QStringLiteral("%1 (%2)").arg(base).arg(n);
+    return name;
 }
 
 QString KpAbstractOrder::backupPath()
@@ -401,6 +428,11 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
     ++myLoading;
     int failures = 0;
     myReadingCurrentCart = name.isEmpty() || name == currentOrderName();
+    myLastLeftOutCart.clear();
+    // The lines left out that can be named, and of them the ones left out for their product:
+    // the price list may offer it again, so a load of the current cart keeps them.
+    QStringList leftOutNames;
+    QByteArray leftOutForProduct;
 
     QStringList lines;
     QByteArray currentContent;   // what was read from the current-cart file
@@ -491,6 +523,7 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
                 picture = KpImage::findImage(first);
                 if (!picture || picture->isBrokenImage()) {
                     ++failures;
+                    leftOutNames << lineDescription(fields);
                     continue;
                 }
             }
@@ -504,11 +537,28 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
         const QString ratioName = fields.at(9);
         const QString productID = fields.at(10);
 
-        KpAbstractProduct* product = KpProductList::productList()->findProductByID(productID);
+        // Left out for its product: the price list no longer knows the ID, lists it but does
+        // not offer it for the cart (the one rule of KpProductList::offeredProduct, by which
+        // the cart marks such lines once a new price list is taken over), or the group sets do
+        // not let it go with the lines before.
+        const auto leaveOutForProduct = [&]() {
+            ++failures;
+            leftOutNames << lineDescription(fields);
+            leftOutForProduct += line.toLatin1() + '\n';
+        };
+        KpProductList* catalogue = KpProductList::productList();
+        KpAbstractProduct* product = catalogue->findProductByID(productID);
         if (!product) {
             qWarning().noquote() << QStringLiteral("KpAbstractOrder::load --- WARNING: ProductID "
                                                    "%1 not found, skipping").arg(productID);
-            ++failures;
+            leaveOutForProduct();
+            continue;
+        }
+        if (!catalogue->offeredProduct(productID)) {
+            qWarning().noquote() << QStringLiteral("KpAbstractOrder::load --- WARNING: the price "
+                                                   "list does not offer product %1 (%2), skipping")
+                                        .arg(productID, product->name());
+            leaveOutForProduct();
             continue;
         }
         KpAspectRatio* ratio = nullptr;
@@ -518,13 +568,14 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
                 ratio->setProduct(product);
         }
         if (!validProducts().contains(product->name())) {
-            ++failures;
+            leaveOutForProduct();
             continue;
         }
         KpOrderItem* item =
             addImage(true, picture, product->name(), crop, ratio, amount, false, -1);
         if (!item) {
             ++failures;
+            leftOutNames << lineDescription(fields);
             continue;
         }
         // A saved cart names the products of the default container folder (a core-API
@@ -552,6 +603,7 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
         }
         if (containerLine && !item->setContainer(containerName, containerFolder)) {
             ++failures;
+            leftOutNames << lineDescription(fields);
             removeImageWrapper(item, true);
             continue;
         }
@@ -564,6 +616,18 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
     // leave lines out again.
     if (failures > 0 && !currentContent.isEmpty())
         keepBackup(backupPath(), currentContent);
+    // The lines left out of the current cart for their product become a saved cart of their
+    // own, which Open Order lists: the customer gets them back once the lab offers their
+    // products again (the backup above is hidden, and the next such load replaces it).
+    if (myReadingCurrentCart && !leftOutForProduct.isEmpty()) {
+        const QString kept = leftOutCartName();
+        std::unique_ptr<QFile> target(fileForName(kept));
+        if (target && KpPLUGIN::writeWholeFile(target->fileName(), QByteArray(versionLine) + '\n' + leftOutForProduct))
+            myLastLeftOutCart = kept;
+        else
+            qWarning().noquote() << QStringLiteral("KpAbstractOrder::load --- WARNING: cannot keep the "
+                                                   "lines left out as the saved cart '%1'.").arg(kept);
+    }
     if (!myReadingCurrentCart)
         followMovedProducts(copied, name);
     --myLoading;
@@ -576,20 +640,47 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
     if (failures > 0) {
         const QString verb = failures < 2 ? KpTR::TRANSLATE(tr("is"), tr("@ist"))
                                           : KpTR::TRANSLATE(tr("are"), tr("@sind"));
+        QString pattern = KpTR::TRANSLATE(
+            tr("<qt>It is not possible to load the shopping cart completely. Reason may be "
+               "that some items are not deliverable anymore or the shopping cart file is "
+               "broken.<p>%1 item(s) %2 affected.</qt>"),
+            tr("@<qt>Der Warenkorb konnte nicht vollständig geladen werden. Grund kann sein, "
+               "dass Produkte nicht mehr lieferbar sind oder in der aktuellen Einstellung "
+               "nicht kombinierbar sind oder die Warenkorbdatei beschädigt ist.<p>Insgesamt "
+               "%1 Posten %2 betroffen.</qt>"));
+        // After the count: each line that was left out, by name, and where the ones left out
+        // for their product are kept.
+        QStringList values{ QString::number(failures), verb };
+        QString details;
+        if (!leftOutNames.isEmpty()) {
+            details += QStringLiteral("<p>")
+                       + KpTR::TRANSLATE(tr("Left out:"), tr("@Nicht geladen:"));
+            for (const QString& description : std::as_const(leftOutNames)) {
+                values << description;
+                details += QStringLiteral("<br>%") + QString::number(values.size());
+            }
+        }
+        if (!myLastLeftOutCart.isEmpty()) {
+            values << myLastLeftOutCart;
+            details += QStringLiteral("<p>")
+                       + KpTR::TRANSLATE(tr("The lines left out for their product are kept as the saved "
+                                            "order \"%1\": open it with Order ▸ Open Order... once the lab "
+                                            "offers these products again."),
+                                         tr("@Die wegen ihres Produkts nicht geladenen Positionen sind als "
+                                            "gespeicherter Auftrag \"%1\" aufbewahrt: Öffnen Sie ihn mit "
+                                            "Auftrag ▸ Auftrag öffnen..., sobald das Labor diese Produkte "
+                                            "wieder anbietet."))
+                             .replace(QStringLiteral("%1"), QStringLiteral("%") + QString::number(values.size()));
+        }
+        const int closing = pattern.lastIndexOf(QLatin1String("</qt>"));
+        if (closing >= 0)
+            pattern.insert(closing, details);
+        else
+            pattern += details;
         KpPLUGIN::KpMessageBox::msgBox(
             QMessageBox::Information,
             KpTR::TRANSLATE(tr("Loading shopping cart."), tr("@Laden des Warenkorbes.")),
-            KpTR::TRANSLATE(
-                tr("<qt>It is not possible to load the shopping cart completely. Reason may be "
-                   "that some items are not deliverable anymore or the shopping cart file is "
-                   "broken.<p>%1 item(s) %2 affected.</qt>"),
-                tr("@<qt>Der Warenkorb konnte nicht vollständig geladen werden. Grund kann sein, "
-                   "dass Produkte nicht mehr lieferbar sind oder in der aktuellen Einstellung "
-                   "nicht kombinierbar sind oder die Warenkorbdatei beschädigt ist.<p>Insgesamt "
-                   "%1 Posten %2 betroffen.</qt>"))
-                .arg(failures)
-                .arg(verb),
-            QMessageBox::Ok, QMessageBox::Ok);
+            KpPLUGIN::KpMessageText::fill(pattern, values), QMessageBox::Ok, QMessageBox::Ok);
     }
     return true;
 }

@@ -95,6 +95,11 @@ public:
 
     // The number of lines the last load could not take over.
     int lastLoadFailures() const { return myLastLoadFailures; }
+    // The saved cart in which the last load of the current cart kept the lines it left out
+    // for their products (not offered, unknown, not combinable); empty when it kept none.
+    QString lastLeftOutCart() const { return myLastLeftOutCart; }
+    // The name for a saved cart of lines left out today that names no saved cart yet.
+    static QString leftOutCartName();
 
     // True while a load or another change of many lines runs (the current-cart file is
     // written once at its end).
@@ -126,6 +131,7 @@ protected:
     // its changes leave the album's "in shopping cart" marks alone.
     bool myMarksAlbumPictures = true;
     int myLastLoadFailures = 0;
+    QString myLastLeftOutCart;
     bool myReadingCurrentCart = false;
 };
 

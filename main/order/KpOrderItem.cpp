@@ -104,6 +104,11 @@ bool KpOrderItem::isKnownProduct() const
     return productObject() != nullptr;
 }
 
+bool KpOrderItem::isOffered() const
+{
+    return catalogue()->offeredProduct(myProductID) != nullptr;
+}
+
 bool KpOrderItem::isPluginProduct() const
 {
     const KpAbstractProduct* p = productObject();

@@ -70,6 +70,11 @@ public:
     // False when the catalogue does not know the line's product ID (such a line has no
     // price and must not be ordered).
     bool isKnownProduct() const;
+    // True when the lab's price list offers the line's product for the cart
+    // (KpProductList::offeredProduct): false for an ID it does not know and for a product it
+    // lists but no longer offers.  Such a line cannot be ordered, and the next start leaves it
+    // out of the cart.
+    bool isOffered() const;
 
     // ---- quantity, crop and aspect ratio ----------------------------------------------------
     int amount() const { return myAmount; }

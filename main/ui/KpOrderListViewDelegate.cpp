@@ -41,10 +41,12 @@ namespace {
 
 KpAbstractProduct* productOf(const QModelIndex& index)
 {
+    // A line whose product the price list no longer offers (gone from it, or listed but not
+    // offered for the cart) is drawn and handled as no longer available.
     const QString id = index.data(KpOrderItem::ProductIDRole).toString();
     if (id.isEmpty())
         return nullptr;
-    return KpProductList::instance()->findProductByID(id);
+    return KpProductList::instance()->offeredProduct(id);
 }
 
 bool namesPlugin(const KpAbstractProduct* product)

@@ -430,7 +430,7 @@ bool KpOrderWidget::cartCanBeOrdered() const
     if (!order || order->isEmpty())
         return false;
     for (const KpOrderItem* item : order->orderItems()) {
-        if (!item || !item->isKnownProduct())
+        if (!item || !item->isOffered())
             return false;
     }
     return true;
