@@ -410,9 +410,11 @@ ArrayOfProduct *products(struct soap *soap)
         list = catalogueProducts(soap, theServer->catalogueFile());
     } else {
         list = {
-            product(soap, "1001", "print", "Print 10x15 cm", 15, 10,
+            // Photo prints of the type the program puts into the cart ("image"): the demo lab
+            // offers what it lists.
+            product(soap, "1001", "image", "Print 10x15 cm", 15, 10,
                     { price(soap, 1, 19), price(soap, 50, 15), price(soap, 200, 12) }),
-            product(soap, "1002", "print", "Print 13x18 cm", 18, 13, { price(soap, 1, 39), price(soap, 50, 32) }),
+            product(soap, "1002", "image", "Print 13x18 cm", 18, 13, { price(soap, 1, 39), price(soap, 50, 32) }),
             product(soap, "2001", "poster", "Poster 30x45 cm", 45, 30, { price(soap, 1, 799) }),
         };
         if (varn__Product *editor = testEditorProduct(soap))
@@ -421,7 +423,7 @@ ArrayOfProduct *products(struct soap *soap)
     for (const QStringList &f : mainDataLines("product")) {
         if (f.size() < 5)
             continue;
-        list.push_back(product(soap, f.at(0).toUtf8().constData(), "print", f.at(1).toUtf8().constData(),
+        list.push_back(product(soap, f.at(0).toUtf8().constData(), "image", f.at(1).toUtf8().constData(),
                                f.at(2).toInt(), f.at(3).toInt(), { price(soap, 1, f.at(4).toInt()) }));
     }
     return makeArray(soap, soap_new_ArrayOfProduct(soap), list);
