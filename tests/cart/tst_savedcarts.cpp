@@ -1,8 +1,10 @@
 // Saved carts: the text format, old and damaged files, the current-cart file during a load,
 // names that must stay inside the order folder, and an interrupted save.
 #include <QAbstractItemModelTester>
+#include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -958,6 +960,104 @@ private slots:
 
         KpAbstractOrder::removeCurrent();
         QVERIFY(!QFile::exists(currentCartPath()));
+    }
+
+    void linesNoLongerOfferedAreNamedAndKept_data()
+    {
+        QTest::addColumn<QString>("change");   // what the new price list does to 9x13 (101)
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("box");      // the start's box, %DATE for today
+        const QString english = QStringLiteral(
+            "Loading shopping cart.|<qt>It is not possible to load the shopping cart completely. Reason may "
+            "be that some items are not deliverable anymore or the shopping cart file is broken.<p>1 item(s) "
+            "is affected.<p>Left out:<br>2 × 9x13 (Beach %1 &amp; &lt;sun&gt;.jpg)<p>The lines left out for "
+            "their product are kept as the saved order \"Left out on %DATE\": open it with Order ▸ Open "
+            "Order... once the lab offers these products again.</qt>");
+        const QString german = QStringLiteral(
+            "Laden des Warenkorbes.|<qt>Der Warenkorb konnte nicht vollständig geladen werden. Grund kann sein, "
+            "dass Produkte nicht mehr lieferbar sind oder in der aktuellen Einstellung nicht kombinierbar sind "
+            "oder die Warenkorbdatei beschädigt ist.<p>Insgesamt 1 Posten ist betroffen.<p>Nicht geladen:<br>"
+            "2 × 9x13 (Beach %1 &amp; &lt;sun&gt;.jpg)<p>Die wegen ihres Produkts nicht "
+            "geladenen Positionen sind als gespeicherter Auftrag \"Ausgelassen am %DATE\" aufbewahrt: Öffnen "
+            "Sie ihn mit Auftrag ▸ Auftrag öffnen..., sobald das Labor diese Produkte wieder anbietet.</qt>");
+        QTest::newRow("product missing, English") << "missing" << "en" << english;
+        QTest::newRow("product missing, German") << "missing" << "de" << german;
+        QTest::newRow("product listed but not offered, English") << "not offered" << "en" << english;
+        QTest::newRow("product listed but not offered, German") << "not offered" << "de" << german;
+    }
+
+    // The lab's new price list no longer offers a line's product (it lacks it, or lists it as a
+    // type the cart never offers).  At the login that takes the list over, the cart names that
+    // line, and only it, as no longer offered; the next start leaves out the same line, names it
+    // in its box and keeps it as a saved cart that Open Order lists, a new one at each such
+    // start; once the lab offers the product again, that cart gives the line back.
+    void linesNoLongerOfferedAreNamedAndKept()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, language);
+        QFETCH(QString, box);
+        const auto restore = qScopeGuard([] {
+            useCatalogue();
+            KpTR::setSourceLanguage(QStringLiteral("en"));
+        });
+        KpTR::setSourceLanguage(language);
+        KpOrderItem* print = addLine(cart, "101", 2, "Beach %1 & <sun>.jpg");
+        KpOrderItem* poster = addLine(cart, "201", 1);
+        QVERIFY(print && poster);
+        QVERIFY(cart->linesNoLongerOffered().isEmpty());
+
+        // The login takes over the new price list.
+        QString xml = KpTestSupport::fixtureText(QStringLiteral("cart/productlist.xml"));
+        if (change == QLatin1String("missing")) {
+            xml.replace(QStringLiteral("<productID>101</productID>"), QStringLiteral("<productID>109</productID>"));
+        } else {
+            xml.replace(QStringLiteral("<productID>101</productID><type>image</type>"),
+                        QStringLiteral("<productID>101</productID><type>print</type>"));
+        }
+        writeFile(KpConfig::instance()->addConfigPath(QStringLiteral("productlist.xml")), xml.toUtf8());
+        QVERIFY(KpProductList::productList()->reloadProducts());
+        QCOMPARE(cart->linesNoLongerOffered(), QList<KpOrderItem*>{ print });
+        QVERIFY(!print->isOffered());
+        QVERIFY(poster->isOffered());
+        QVERIFY(boxTexts().isEmpty());
+
+        // Two starts under that price list.
+        const QString date = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+        const QString kept = (language == QLatin1String("de") ? QStringLiteral("Ausgelassen am ")
+                                                              : QStringLiteral("Left out on "))
+                             + date;
+        const QByteArray customerCart = KpTestSupport::readFile(currentCartPath());
+        const QStringList customerLines = fileLines(currentCartPath());
+        QCOMPARE(customerLines.size(), 3);
+        const QString printLine = customerLines.at(1); // the 9x13 line as the customer left it
+        QCOMPARE(printLine.section('\t', 10), QStringLiteral("101"));
+        for (const QString& name : { kept, kept + " (2)" }) {
+            writeFile(currentCartPath(), customerCart);
+            tester.reset();
+            cart = KpTestSupport::freshCart(false);
+            QVERIFY(cart->load(QString(), false));
+            QCOMPARE(cart->rowCount(), 1);
+            QCOMPARE(cart->orderItems().first()->productID(), QStringLiteral("201"));
+            QString expected = box;
+            expected.replace(QStringLiteral("%DATE"), date);
+            if (name != kept)
+                expected.replace(kept, name);
+            QCOMPARE(boxTexts(), QStringList{ expected });
+            boxTexts().clear();
+            QCOMPARE(cart->lastLeftOutCart(), name);
+            QCOMPARE(fileLines(savedPath(name)), (QStringList{ "##Version_0500", printLine }));
+        }
+        std::unique_ptr<QStringList> listed(KpAbstractOrder::getOrders());
+        listed->sort();
+        QCOMPARE(*listed, (QStringList{ kept, kept + " (2)" }));
+
+        // The lab offers 9x13 again: the kept cart gives the line back.
+        useCatalogue();
+        QVERIFY(cart->load(kept, false));
+        QCOMPARE(cart->rowCount(), 2);
+        QCOMPARE(cart->orderItems().at(1)->productID(), QStringLiteral("101"));
+        QCOMPARE(cart->orderItems().at(1)->amount(), 2);
+        QVERIFY(boxTexts().isEmpty());
     }
 };
 
