@@ -303,6 +303,16 @@ bool KpNetOrderWizard::appropriate(QWidget* page) const
 
 void KpNetOrderWizard::showPage(QWidget* page)
 {
+    // The first page that authorises a payment or opens an order (the payment details, else
+    // the vouchers before the offer) is not shown for a cart the lab's price list no longer
+    // takes whole: one box says why, and the customer stays where he is.
+    if (page && !myCartChecked && myOrder
+        && (page == myCreditCardScreen || page == myBankAccountScreen || page == myPaypalScreen
+            || page == myVoucherScreen)) {
+        if (!KpWizardOrderNet::cartCanBeOrdered(*myOrder))
+            return;
+        myCartChecked = true;
+    }
     cancelButton()->setEnabled(true);
     cancelButton()->show();
     if (page && page == myStoreScreen)
@@ -669,6 +679,15 @@ void KpNetOrderWizard::reject()
     KpOrderWizard::reject();
 }
 
+void KpNetOrderWizard::done(int result)
+{
+    if (myOrder)
+        KpWizardOrderNet::leaveOrder(myNetworking, *myOrder,
+                                     result == QDialog::Accepted ? QStringLiteral("order wizard finished")
+                                                                 : QStringLiteral("order cancelled by the customer"));
+    KpOrderWizard::done(result);
+}
+
 void KpNetOrderWizard::keyPressEvent(QKeyEvent* event)
 {
     if (myThread && event->key() == Qt::Key_Escape) {
@@ -731,7 +750,12 @@ bool KpNetOrderWizard::getSessionIDAndUpdatePriceList(QProgressDialog* dialog)
 {
     if (!myNetworking || !myOrder)
         return false;
-    if (!KpWizardOrderNet::startSession(myNetworking, *myOrder, dialog, &myPriceDataUpdated, this))
+    const bool updatedBefore = myPriceDataUpdated;
+    const bool started = KpWizardOrderNet::startSession(myNetworking, *myOrder, dialog, &myPriceDataUpdated, this);
+    // A price list taken over now is the one the cart is checked against.
+    if (myPriceDataUpdated != updatedBefore)
+        myCartChecked = false;
+    if (!started)
         return false;
     if (myWizardFactory && myReceiveSelectionScreen)
         myWizardFactory->createReceiveSelectionScreenContent(myReceiveSelectionScreen, true);

@@ -82,6 +82,8 @@ public:
 public slots:
     int exec() override;
     void reject() override;
+    // An order the customer leaves is closed on the server (KpWizardOrderNet::leaveOrder).
+    void done(int result) override;
     void next() override;
     void back() override;
     void showPage(QWidget* page) override;
@@ -153,6 +155,8 @@ private:
     // From the start of a sending to the end of its closing: no second sending meanwhile.
     bool mySending = false;
     bool myPriceDataUpdated = false;
+    // The cart passed KpWizardOrderNet::cartCanBeOrdered since the price list was taken over.
+    bool myCartChecked = false;
     bool myReadOnlyAccount = false;
     bool myStopRequested = false;
     // The account registered in this run, its customer number (kept when the login screen
