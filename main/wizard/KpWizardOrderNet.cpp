@@ -136,19 +136,19 @@ void KpWizardOrderNet::done(int result)
 
 bool KpWizardOrderNet::cartCanBeOrdered(KpOrder& cart)
 {
-    if (&cart == KpOrder::instance() && !KpLumoraController::cartCanBeOrdered())
-        return false;
+    // The order document names each line whose product the price list lacks, as the offer
+    // would; then the cart's own check (the products it offers, the books judged).
     KpOrderVARNXMLBuilder builder(&cart);
-    if (!builder.buildAll().isNull())
-        return true;
-    const QString refusal = builder.refusalText();
-    qWarning().noquote() << "KpWizardOrderNet::cartCanBeOrdered --- WARNING: the order document cannot be written: "
-                                + builder.errorText();
-    if (refusal.isEmpty())
+    if (builder.buildAll().isNull()) {
+        qWarning().noquote() << "KpWizardOrderNet::cartCanBeOrdered --- WARNING: the order document cannot be written: "
+                                    + builder.errorText();
+        const QString refusal = builder.refusalText();
+        if (!refusal.isEmpty())
+            KpPLUGIN::KpMessageBox::msgBox(QMessageBox::Warning, KpOrderVARNXMLBuilder::refusalTitle(),
+                                           KpPLUGIN::KpMessageText::rich(refusal), QMessageBox::Ok, QMessageBox::Ok);
         return false;
-    KpPLUGIN::KpMessageBox::msgBox(QMessageBox::Warning, KpOrderVARNXMLBuilder::refusalTitle(),
-                                   KpPLUGIN::KpMessageText::rich(refusal), QMessageBox::Ok, QMessageBox::Ok);
-    return false;
+    }
+    return &cart != KpOrder::instance() || KpLumoraController::cartCanBeOrdered();
 }
 
 void KpWizardOrderNet::leaveOrder(KpNetworking* net, KpOrder& cart, const QString& why)

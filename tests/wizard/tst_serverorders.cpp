@@ -268,7 +268,7 @@ private slots:
         for (const char* kind : { "configurable", "classic" }) {
             QTest::addRow("%s card", kind) << kind << "CREDITCARD" << "choice";
             QTest::addRow("%s debit", kind) << kind << "DEBIT" << "choice";
-            QTest::addRow("%s invoice", kind) << kind << "INVOICE" << (qstrcmp(kind, "classic") ? "vouchers" : "choice");
+            QTest::addRow("%s invoice", kind) << kind << "INVOICE" << "vouchers";
         }
     }
     void goneProductRefusedBeforeAnyOrder()
@@ -286,8 +286,10 @@ private slots:
             QFAIL("the vouchers were entered");
         if (run->at() == QLatin1String("vouchers"))
             run->next();
-        const QString box = QStringLiteral("Some products in your shopping cart are no longer offered.|<qt>Please "
-                                           "remove these lines or choose another product for them: %1</qt>")
+        const QString box = QStringLiteral("The order cannot be written.|<qt>line 1 (%1, product ID 101): the product "
+                                           "is not in the price list.<p>The lab no longer offers the product of this "
+                                           "line. Please remove the line from the shopping cart or choose another "
+                                           "product for it, then order again.</qt>")
                                 .arg(product.toHtmlEscaped());
         QCOMPARE(KpTestSupport::boxTexts(), QStringList{ box });
         QCOMPARE(run->at(), stays);
@@ -325,6 +327,7 @@ private slots:
         // Go Back and Continue, twice over the payment page, once from the choice on.
         run->back();
         QCOMPARE(run->at(), QStringLiteral("payment"));
+        run->fillPayment();
         run->next();
         QCOMPARE(run->at(), QStringLiteral("vouchers"));
         run->back();

@@ -303,16 +303,11 @@ bool KpNetOrderWizard::appropriate(QWidget* page) const
 
 void KpNetOrderWizard::showPage(QWidget* page)
 {
-    // The first page that authorises a payment or opens an order (the payment details, else
-    // the vouchers before the offer) is not shown for a cart the lab's price list no longer
-    // takes whole: one box says why, and the customer stays where he is.
-    if (page && !myCartChecked && myOrder
-        && (page == myCreditCardScreen || page == myBankAccountScreen || page == myPaypalScreen
-            || page == myVoucherScreen)) {
-        if (!KpWizardOrderNet::cartCanBeOrdered(*myOrder))
-            return;
-        myCartChecked = true;
-    }
+    // A payment page (it authorises the payment) is not shown for a cart the lab's price list
+    // no longer takes whole: one box says why, and the customer stays where he is.
+    if (page && (page == myCreditCardScreen || page == myBankAccountScreen || page == myPaypalScreen)
+        && !cartStillOrderable())
+        return;
     cancelButton()->setEnabled(true);
     cancelButton()->show();
     if (page && page == myStoreScreen)
@@ -1007,9 +1002,20 @@ double KpNetOrderWizard::vatOf(int price, double percent)
     return price * percent / (percent + 10000.0);
 }
 
+bool KpNetOrderWizard::cartStillOrderable()
+{
+    if (myCartChecked || !myOrder)
+        return true;
+    myCartChecked = KpWizardOrderNet::cartCanBeOrdered(*myOrder);
+    return myCartChecked;
+}
+
 bool KpNetOrderWizard::checkInvoice()
 {
     if (!myNetworking || !myOrder)
+        return false;
+    // Paid without a payment page: the cart is checked before the offer opens the order.
+    if (!cartStillOrderable())
         return false;
     std::unique_ptr<QProgressDialog> dialog(createProgressDialog(5));
     progress(dialog.get(), "Updating shipping costs ...", "@Aktualisierung der Versandkosten ...", 0);

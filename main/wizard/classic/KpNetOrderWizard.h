@@ -42,6 +42,9 @@ public:
     bool nextAtCreditCardScreen();
     bool nextAtBankAccountScreen();
     bool checkInvoice();
+    // KpWizardOrderNet::cartCanBeOrdered once since the price list was taken over; false
+    // (the box shown) when the cart is refused.
+    bool cartStillOrderable();
 
     // The offer and the invoice texts of the server's order data.
     static QString offerText(const QString& serverOrderData);
