@@ -664,6 +664,11 @@ void runWizard(QDialog* wizard)
 
 } // namespace
 
+bool KpLumoraController::cartCanBeOrdered()
+{
+    return ::cartCanBeOrdered();
+}
+
 bool KpLumoraController::endEditingFirst()
 {
     return askEditorToEnd();

@@ -84,6 +84,11 @@ public:
 
     // Opens an outside address with the desktop's handler; only http, https and mailto.
     virtual bool openLink(const QString& address);
+    // Whether the cart can be ordered as it is now: it has lines, the lab's price list offers
+    // the product of each, and the product editor finds no fault in its complex products.
+    // Otherwise one box tells the customer why and what to do, and false is answered.  The
+    // order wizards ask again once the login has taken over the lab's price list.
+    static bool cartCanBeOrdered();
 
 public slots:
     void genericFunction(const QString& text);

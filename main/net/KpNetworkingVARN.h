@@ -239,6 +239,21 @@ protected:
     // corrected ones).
     void copyCarriedFields(const QMap<QString, QString>& answer, KpCustomer* customer);
 
+    // The order the cart went to the server with is left for a fresh one that takes the
+    // changed cart: it is closed on the server first, as an order nobody sends.
+    void leaveSentOrder(KpOrder* order);
+
+    // The payment last authorised by this client: its server order, a digest of what was
+    // authorised (payment document, amount, currency; the card data are not kept) and the
+    // answer.  The same payment of the same order is not authorised again.
+    struct AuthorisedPayment
+    {
+        QString orderID;
+        QByteArray digest;
+        QString address;
+        QString transactionID;
+    } myAuthorisedPayment;
+
     bool myAuthorised = false;
     struct soap* soap = nullptr;
     QByteArray myKeyAccount;

@@ -3,6 +3,7 @@
 // re-order.
 #include "KpNetworkingVARN.h"
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDateTime>
 #include <QtCore/QDebug>
 #include <QtCore/QMap>
@@ -149,11 +150,9 @@ bool KpNetworkingVARN::verifyPrice(KpOrder* order)
     if (!order || !authorizeSessionIfNeeded())
         return false;
     KpSoapCompat::prepareOrderServerContext(soap);
-    if (order->orderSent()) {
-        // The cart went to the server before: a fresh server order takes the changed cart.
-        order->setVARNID(QString());
-        order->setOrderSent(false);
-    }
+    // The cart went to the server before: a fresh server order takes the changed cart.
+    if (order->orderSent())
+        leaveSentOrder(order);
     if (!requestOrderIDIfNeeded(order))
         return false;
     QString xml;
@@ -203,10 +202,8 @@ bool KpNetworkingVARN::authorizePayment(KpOrder* order, QString& paymentAddress,
         return false;
     if (soap)
         KpSoapCompat::prepareOrderServerContext(soap);
-    if (order->orderSent()) {
-        order->setVARNID(QString());
-        order->setOrderSent(false);
-    }
+    if (order->orderSent())
+        leaveSentOrder(order);
     if (!requestOrderIDIfNeeded(order))
         return false;
     KpOrderVARNXMLBuilder builder(order);
@@ -219,15 +216,28 @@ bool KpNetworkingVARN::authorizePayment(KpOrder* order, QString& paymentAddress,
         myError->raise(901);
         return false;
     }
+    const QByteArray currencyName = KpApplicationConfig::instance()->currency().toLatin1();
+    // The payment covers what the order costs, delivery included, not the goods alone.
+    const int total = int(qBound(qint64(std::numeric_limits<int>::min()), builder.orderTotal(),
+                                 qint64(std::numeric_limits<int>::max())));
+    // A payment is authorised once per order: the same data for the same amount (Back and
+    // Continue over the payment page) keep the authorisation the server gave.
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    digest.addData(paymentXML.toUtf8());
+    digest.addData(QByteArray::number(total) + ' ' + currencyName);
+    const QByteArray paid = digest.result();
+    if (!myAuthorisedPayment.digest.isEmpty() && myAuthorisedPayment.orderID == order->VARNID()
+        && myAuthorisedPayment.digest == paid) {
+        paymentAddress = myAuthorisedPayment.address;
+        transactionID = myAuthorisedPayment.transactionID;
+        return true;
+    }
     relocate();
     if (!beginCall(varnServiceUrlHttps))
         return false;
     char* session = KpSoapCompat::text(soap, sessionID.toLatin1().constData());
     char* text = orderXMLText(paymentXML);
-    char* currency = KpSoapCompat::text(soap, KpApplicationConfig::instance()->currency().toLatin1().constData());
-    // The payment covers what the order costs, delivery included, not the goods alone.
-    const int total = int(qBound(qint64(std::numeric_limits<int>::min()), builder.orderTotal(),
-                                 qint64(std::numeric_limits<int>::max())));
+    char* currency = KpSoapCompat::text(soap, currencyName.constData());
     varn__verifyPaymentResponse r;
     const int rc = callWithOrderXML([&] {
         return soap_call_varn__verifyPayment(soap, varnServiceUrlHttps.constData(), "", session, text, total, currency, r);
@@ -239,7 +249,18 @@ bool KpNetworkingVARN::authorizePayment(KpOrder* order, QString& paymentAddress,
         return false;
     paymentAddress = latin1(r.URL);
     transactionID = latin1(r.transactionID);
-    return !myError->errorOccured();
+    if (myError->errorOccured())
+        return false;
+    myAuthorisedPayment = { order->VARNID(), paid, paymentAddress, transactionID };
+    return true;
+}
+
+void KpNetworkingVARN::leaveSentOrder(KpOrder* order)
+{
+    if (!order->VARNID().isEmpty())
+        abortOrder(QStringLiteral("replaced by a new order of the changed cart"));
+    order->setVARNID(QString());
+    order->setOrderSent(false);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,21 +7,28 @@
 #include <memory>
 
 #include "KpApplicationConfig.h"
+#include "KpConfig.h"
 #include "KpCountryList.h"
 #include "KpCreditCards.h"
 #include "KpDeliveryMethods.h"
 #include "KpGroupSetList.h"
+#include "KpLumoraController.h"
 #include "KpMessageBox.h"
+#include "KpMessageText.h"
 #include "KpNetworking.h"
 #include "KpNetworkError.h"
 #include "KpNetworkingFactory.h"
 #include "KpOfflineClientFactory.h"
 #include "KpOrder.h"
+#include "KpOrderVARNXMLBuilder.h"
 #include "KpProductList.h"
 #include "KpRestarter.h"
 #include "KpStoreList.h"
 #include "KpTR.h"
 #include "KpVersionInfo.h"
+#include "KpWizPageOrderContainer.h"
+#include "KpWizPageOrderInvoice.h"
+#include "KpWizPageOrderPayment.h"
 
 KpWizardOrderNet* KpWizardOrderNet::tryNew(KpOrder* order, QWidget* parent, Qt::WindowFlags flags)
 {
@@ -81,11 +88,80 @@ void KpWizardOrderNet::showNetworkingErrorMessages()
     showAndClearError();
 }
 
+namespace {
+
+// Whether entering the page opens an order on the server or authorises a payment (the payment
+// pages, the offer; a container by its sub-pages).  The changed offer and the sending come
+// after an offer, on an order already checked.
+bool opensAnOrder(KpWizPageOrder* page)
+{
+    if (!page)
+        return false;
+    if (qobject_cast<KpWizPageOrderPayment*>(page))
+        return true;
+    if (qobject_cast<KpWizPageOrderInvoiceOffer*>(page) && !qobject_cast<KpWizPageOrderInvoiceChanged*>(page))
+        return true;
+    if (auto* container = qobject_cast<KpWizPageOrderContainer*>(page)) {
+        for (KpWizPageOrder* sub : container->subPages()) {
+            if (opensAnOrder(sub))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 qint8 KpWizardOrderNet::confirmReadyPage(int pageID)
 {
+    // A cart the lab's price list no longer takes whole is refused before any order is opened
+    // or payment authorised for it; the customer stays where he is, with Back and Cancel.
+    if (!cartChecked && opensAnOrder(pageOrder(pageID))) {
+        if (!cartCanBeOrdered(cart()))
+            return 1;
+        cartChecked = true;
+    }
     const qint8 answer = KpWizardOrder::confirmReadyPage(pageID);
     showNetworkingErrorMessages();
     return answer;
+}
+
+void KpWizardOrderNet::done(int result)
+{
+    leaveOrder(myNetworking, cart(),
+               result == QDialog::Accepted ? QStringLiteral("order wizard finished")
+                                           : QStringLiteral("order cancelled by the customer"));
+    KpWizardOrder::done(result);
+}
+
+bool KpWizardOrderNet::cartCanBeOrdered(KpOrder& cart)
+{
+    // The order document names each line whose product the price list lacks, as the offer
+    // would; then the cart's own check (the products it offers, the books judged).
+    KpOrderVARNXMLBuilder builder(&cart);
+    if (builder.buildAll().isNull()) {
+        qWarning().noquote() << "KpWizardOrderNet::cartCanBeOrdered --- WARNING: the order document cannot be written: "
+                                    + builder.errorText();
+        const QString refusal = builder.refusalText();
+        if (!refusal.isEmpty())
+            KpPLUGIN::KpMessageBox::msgBox(QMessageBox::Warning, KpOrderVARNXMLBuilder::refusalTitle(),
+                                           KpPLUGIN::KpMessageText::rich(refusal), QMessageBox::Ok, QMessageBox::Ok);
+        return false;
+    }
+    return &cart != KpOrder::instance() || KpLumoraController::cartCanBeOrdered();
+}
+
+void KpWizardOrderNet::leaveOrder(KpNetworking* net, KpOrder& cart, const QString& why)
+{
+    if (cart.VARNID().isEmpty())
+        return;
+    // A transfer that began keeps its order open for the resume at the next start.
+    if (!KpConfig::instance()->sessionID().isEmpty())
+        return;
+    if (net)
+        net->abortOrder(why);
+    cart.setVARNID(QString());
+    cart.setOrderSent(false);
 }
 
 qint8 KpWizardOrderNet::validateCurrentPage()
@@ -121,7 +197,12 @@ bool KpWizardOrderNet::programValidates(KpNetworking* net, QWidget* parent)
 
 bool KpWizardOrderNet::getSessionIDAndUpdatePriceList(QProgressDialog* progress)
 {
-    return startSession(networking(), cart(), progress, &priceListUpdated, this);
+    const bool updatedBefore = priceListUpdated;
+    const bool started = startSession(networking(), cart(), progress, &priceListUpdated, this);
+    // A price list taken over now is the one the cart is checked against.
+    if (priceListUpdated != updatedBefore)
+        cartChecked = false;
+    return started;
 }
 
 bool KpWizardOrderNet::startSession(KpNetworking* net, KpOrder& cart, QProgressDialog* progress,
@@ -216,8 +297,12 @@ void KpWizardOrderNet::reactOnFailureCreateOrderFiles(const QString& message)
 {
     QString text = message;
     const bool again = restart(text);
-    if (KpNetworking* net = networking())
+    if (KpNetworking* net = networking()) {
         net->abortOrder(text);
+        // Closed: nothing is left to close when the wizard ends.
+        cart().setVARNID(QString());
+        cart().setOrderSent(false);
+    }
     if (!again) {
         reject();
         return;

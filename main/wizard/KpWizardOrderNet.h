@@ -27,6 +27,8 @@ public:
     void setNetworking(KpNetworking* networking);
 
     qint8 confirmReadyPage(int id) override;
+    // An order the customer leaves is closed on the server (leaveOrder).
+    void done(int result) override;
     qint8 validateCurrentPage() override;
     // Aborts the order on the server; a "restart:" message offers to restart the program and
     // order again (the program quits either way), any other rejects the wizard.
@@ -45,8 +47,20 @@ public:
                              bool* priceListUpdated, QWidget* parent);
     // Runs the networking error's box (when there is one) and clears the error.
     static void showAndClearError(KpNetworking* net, QWidget* parent);
+    // Before the first page that opens an order on the server or authorises a payment: the
+    // cart as it is now, against the lab's price list that the login took over, with its books
+    // judged, and the order document written on trial (which names each line of a re-order
+    // the lab no longer offers).  A refusal is told in one box; false then, and nothing has
+    // reached the server.
+    static bool cartCanBeOrdered(KpOrder& cart);
+    // The server order that the cart holds and nobody will send any more (the wizard is left,
+    // the cart refused) is closed on the server and forgotten by the cart.  An order whose
+    // transfer can be resumed stays open for the resume.
+    static void leaveOrder(KpNetworking* net, KpOrder& cart, const QString& why);
 
     bool priceListUpdated = false;
+    // The cart passed cartCanBeOrdered since the price list was last taken over.
+    bool cartChecked = false;
     LoginState loginState = LoginNone;
     bool registrationFailed = false;
 

@@ -140,6 +140,9 @@ private slots:
         QVERIFY(cart->VARNID() != first);
         QCOMPARE(count("openOrder"), 2);
         QCOMPARE(count("setVARNOrderXML"), 2);
+        // The order the cart went with first is closed before the fresh one is opened.
+        QCOMPARE(server.calls().filter(QRegularExpression(QStringLiteral("^(openOrder|closeOrder)$"))),
+                 (QStringList{ "openOrder", "closeOrder", "openOrder" }));
 
         // Refused by the server: the cart is not marked sent.
         QVERIFY(server.setScenario(QStringLiteral("setVARNOrderXML|code|4444|Order refused")));
@@ -179,7 +182,17 @@ private slots:
         QVERIFY(transaction.startsWith(QLatin1Char('T')));
         QVERIFY(!cart->VARNID().isEmpty());
         QCOMPARE(count("openOrder"), 1);
+        QCOMPARE(count("verifyPayment"), 1);
 
+        // The same payment of the same order again: authorised once, the answer kept.
+        const QString authorised = transaction;
+        address = transaction = QStringLiteral("old");
+        QVERIFY(net->authorizePayment(cart, address, transaction));
+        QCOMPARE(transaction, authorised);
+        QCOMPARE(count("verifyPayment"), 1);
+
+        // A fresh order's payment, refused by the server.
+        cart->setVARNID(QString());
         QVERIFY(server.setScenario(QStringLiteral("verifyPayment|code|4400|Amount not valid")));
         address = transaction = QStringLiteral("old");
         QVERIFY(!net->authorizePayment(cart, address, transaction));

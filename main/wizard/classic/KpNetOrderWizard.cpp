@@ -303,6 +303,11 @@ bool KpNetOrderWizard::appropriate(QWidget* page) const
 
 void KpNetOrderWizard::showPage(QWidget* page)
 {
+    // A payment page (it authorises the payment) is not shown for a cart the lab's price list
+    // no longer takes whole: one box says why, and the customer stays where he is.
+    if (page && (page == myCreditCardScreen || page == myBankAccountScreen || page == myPaypalScreen)
+        && !cartStillOrderable())
+        return;
     cancelButton()->setEnabled(true);
     cancelButton()->show();
     if (page && page == myStoreScreen)
@@ -669,6 +674,15 @@ void KpNetOrderWizard::reject()
     KpOrderWizard::reject();
 }
 
+void KpNetOrderWizard::done(int result)
+{
+    if (myOrder)
+        KpWizardOrderNet::leaveOrder(myNetworking, *myOrder,
+                                     result == QDialog::Accepted ? QStringLiteral("order wizard finished")
+                                                                 : QStringLiteral("order cancelled by the customer"));
+    KpOrderWizard::done(result);
+}
+
 void KpNetOrderWizard::keyPressEvent(QKeyEvent* event)
 {
     if (myThread && event->key() == Qt::Key_Escape) {
@@ -731,7 +745,12 @@ bool KpNetOrderWizard::getSessionIDAndUpdatePriceList(QProgressDialog* dialog)
 {
     if (!myNetworking || !myOrder)
         return false;
-    if (!KpWizardOrderNet::startSession(myNetworking, *myOrder, dialog, &myPriceDataUpdated, this))
+    const bool updatedBefore = myPriceDataUpdated;
+    const bool started = KpWizardOrderNet::startSession(myNetworking, *myOrder, dialog, &myPriceDataUpdated, this);
+    // A price list taken over now is the one the cart is checked against.
+    if (myPriceDataUpdated != updatedBefore)
+        myCartChecked = false;
+    if (!started)
         return false;
     if (myWizardFactory && myReceiveSelectionScreen)
         myWizardFactory->createReceiveSelectionScreenContent(myReceiveSelectionScreen, true);
@@ -983,9 +1002,20 @@ double KpNetOrderWizard::vatOf(int price, double percent)
     return price * percent / (percent + 10000.0);
 }
 
+bool KpNetOrderWizard::cartStillOrderable()
+{
+    if (myCartChecked || !myOrder)
+        return true;
+    myCartChecked = KpWizardOrderNet::cartCanBeOrdered(*myOrder);
+    return myCartChecked;
+}
+
 bool KpNetOrderWizard::checkInvoice()
 {
     if (!myNetworking || !myOrder)
+        return false;
+    // Paid without a payment page: the cart is checked before the offer opens the order.
+    if (!cartStillOrderable())
         return false;
     std::unique_ptr<QProgressDialog> dialog(createProgressDialog(5));
     progress(dialog.get(), "Updating shipping costs ...", "@Aktualisierung der Versandkosten ...", 0);

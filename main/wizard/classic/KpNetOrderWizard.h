@@ -42,6 +42,9 @@ public:
     bool nextAtCreditCardScreen();
     bool nextAtBankAccountScreen();
     bool checkInvoice();
+    // KpWizardOrderNet::cartCanBeOrdered once since the price list was taken over; false
+    // (the box shown) when the cart is refused.
+    bool cartStillOrderable();
 
     // The offer and the invoice texts of the server's order data.
     static QString offerText(const QString& serverOrderData);
@@ -82,6 +85,8 @@ public:
 public slots:
     int exec() override;
     void reject() override;
+    // An order the customer leaves is closed on the server (KpWizardOrderNet::leaveOrder).
+    void done(int result) override;
     void next() override;
     void back() override;
     void showPage(QWidget* page) override;
@@ -153,6 +158,8 @@ private:
     // From the start of a sending to the end of its closing: no second sending meanwhile.
     bool mySending = false;
     bool myPriceDataUpdated = false;
+    // The cart passed KpWizardOrderNet::cartCanBeOrdered since the price list was taken over.
+    bool myCartChecked = false;
     bool myReadOnlyAccount = false;
     bool myStopRequested = false;
     // The account registered in this run, its customer number (kept when the login screen

@@ -1,0 +1,419 @@
+// The orders the online wizards open on the lab's server, the payments they authorise there and
+// the orders they close, counted in the demo order server's call log: a cart the lab's price
+// list no longer takes whole is refused before any order is opened or payment authorised; a
+// payment is authorised once per order however often the customer goes Back and on; every
+// order opened and then left (replaced by a fresh one, cancelled) is closed on the server.
+// The configurable wizard (the demo lab's own), the classic wizard and a re-order.
+#include <QtTest/QtTest>
+
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QRadioButton>
+
+#include <memory>
+
+#include "KpCheckBox.h"
+#include "KpClock.h"
+#include "KpImage.h"
+#include "KpLineEdit.h"
+#include "KpMessageBox.h"
+#include "KpNetOrderWizard.h"
+#include "KpNetworkingVARN.h"
+#include "KpOrder.h"
+#include "KpOrderItem.h"
+#include "KpOrderVARNXMLDecoder.h"
+#include "KpTestCart.h"
+#include "KpTestSupport.h"
+#include "KpWizPageOrderInvoice.h"
+#include "KpWizPageOrderSend.h"
+#include "KpWizardFactory.h"
+#include "KpWizardLab.h"
+#include "KpWizardOrderNet.h"
+
+namespace {
+
+// The classic wizard's lab (no wizard element in the configuration).
+const QString classic_elements = QStringLiteral(
+    "<logintype>may_login</logintype>"
+    "<shipmentbase>server</shipmentbase>"
+    "<customer><mustfield>lastname</mustfield><mustfield>city</mustfield></customer>"
+    "<invoiceaddress widthcontrol=\"standard\">"
+    "<row><element field=\"firstname\" width=\"50\"/><element field=\"lastname\" width=\"50\" mandatory=\"yes\"/></row>"
+    "<row><element field=\"street\"/></row>"
+    "<row><element field=\"zip\" width=\"30\"/><element field=\"city\" width=\"70\" mandatory=\"yes\"/></row>"
+    "</invoiceaddress>");
+
+template <class T>
+T* child(QWidget* parent, const QString& name)
+{
+    return parent ? parent->findChild<T*>(name) : nullptr;
+}
+
+// One online wizard of either kind, driven by what a customer does: Continue, Go Back,
+// Cancel, the choice of delivery and payment.  Where it stands is told by a name: "login",
+// "address", "choice", "payment", "vouchers", "offer", or the configurable page's step.
+class Run
+{
+public:
+    virtual ~Run() = default;
+    virtual void next() = 0;
+    virtual void back() = 0;
+    virtual void cancel() = 0;
+    virtual QString at() const = 0;
+    virtual QWidget* page() const = 0;
+    // Logged in as the demo account and past its address: on the choice of delivery and payment.
+    virtual bool toChoice() = 0;
+    // Chooses delivery by mail with the payment ("CREDITCARD", "DEBIT", "INVOICE") and goes on.
+    void choose(const QString& payment)
+    {
+        auto* button = child<QRadioButton>(page(), QStringLiteral("MAIL/") + payment);
+        QVERIFY2(button, qPrintable(payment));
+        button->setChecked(true);
+        next();
+    }
+    // Fills the payment page (the demo server takes any data).
+    void fillPayment()
+    {
+        const QList<QPair<QString, QString>> fields{ { QStringLiteral("cardownerEdit"), QStringLiteral("Max Mustermann") },
+                                                     { QStringLiteral("cardnumberEdit"), QStringLiteral("4111111111111111") },
+                                                     { QStringLiteral("cvnEdit"), QStringLiteral("123") },
+                                                     { QStringLiteral("accountownerEdit"), QStringLiteral("Max Mustermann") },
+                                                     { QStringLiteral("accountEdit"), QStringLiteral("1234567890") },
+                                                     { QStringLiteral("bankleitzahlEdit"), QStringLiteral("37040044") },
+                                                     { QStringLiteral("banknameEdit"), QStringLiteral("Demo Bank") } };
+        for (const auto& field : fields) {
+            if (auto* edit = child<QLineEdit>(page(), field.first))
+                edit->setText(field.second);
+        }
+    }
+};
+
+// The demo lab's own configurable wizard: login 1, address 4, choice 5, card 6, debit 7,
+// vouchers and notes 10, offer 11.
+class ConfigurableRun : public Run
+{
+public:
+    explicit ConfigurableRun(KpOrder* cart) : wizard(KpWizardOrderNet::tryNew(cart, nullptr, {}))
+    {
+        if (wizard)
+            wizard->setResult(-1);
+    }
+    void next() override { wizard->onButtonClicked(KpWizardOwn::Progress); }
+    void back() override { wizard->onButtonClicked(KpWizardOwn::Back); }
+    void cancel() override { wizard->onButtonClicked(KpWizardOwn::Cancel); }
+    QWidget* page() const override { return wizard->currentPage(); }
+    QString at() const override
+    {
+        KpWizPageOrder* page = wizard->pageOrder(wizard->currentId());
+        switch (page ? page->step() : 0) {
+        case 1: return QStringLiteral("login");
+        case 4: return QStringLiteral("address");
+        case 5: return QStringLiteral("choice");
+        case 6:
+        case 7: return QStringLiteral("payment");
+        case 10: return QStringLiteral("vouchers");
+        case 11: return QStringLiteral("offer");
+        default: return QString::number(page ? page->step() : 0);
+        }
+    }
+    bool toChoice() override
+    {
+        if (!wizard || !wizard->getSessionIDAndUpdatePriceList(nullptr))
+            return false;
+        wizard->currentPage()->initialize();
+        child<KpLineEdit>(page(), QStringLiteral("loginEdit"))->setText(QStringLiteral("demo"));
+        child<KpLineEdit>(page(), QStringLiteral("PasswordEdit"))->setText(QStringLiteral("demo"));
+        next();
+        if (at() != QLatin1String("address"))
+            return false;
+        next();
+        return at() == QLatin1String("choice");
+    }
+    std::unique_ptr<KpWizardOrderNet> wizard;
+};
+
+// The classic wizard of the configuration without a wizard element.
+class ClassicRun : public Run
+{
+public:
+    ClassicRun()
+        : wizard(static_cast<KpNetOrderWizard*>(factory.createNetOrderWizard(nullptr, KpOrder::instance())))
+    {
+        wizard->startRun();
+    }
+    void next() override
+    {
+        wizard->checkIntegrity();
+        wizard->next();
+    }
+    void back() override { wizard->back(); }
+    void cancel() override { wizard->reject(); }
+    QWidget* page() const override { return wizard->currentPage(); }
+    QString at() const override
+    {
+        QWidget* shown = wizard->currentPage();
+        if (shown == wizard->loginScreen())
+            return QStringLiteral("login");
+        if (shown == wizard->addressScreen())
+            return QStringLiteral("address");
+        if (shown == wizard->receiveSelectionScreen())
+            return QStringLiteral("choice");
+        if (shown == wizard->creditCardScreen() || shown == wizard->bankAccountScreen())
+            return QStringLiteral("payment");
+        if (shown == wizard->voucherScreen())
+            return QStringLiteral("vouchers");
+        if (shown == wizard->orderScreen())
+            return QStringLiteral("offer");
+        return shown ? shown->objectName() : QString();
+    }
+    bool toChoice() override
+    {
+        if (!wizard->getSessionIDAndUpdatePriceList(nullptr))
+            return false;
+        wizard->show();
+        wizard->showPage(wizard->page(0));
+        QWidget* login = wizard->loginScreen();
+        child<QRadioButton>(login, QStringLiteral("registered"))->setChecked(true);
+        child<QLineEdit>(login, QStringLiteral("loginEdit"))->setText(QStringLiteral("demo"));
+        child<QLineEdit>(login, QStringLiteral("PasswordEdit"))->setText(QStringLiteral("demo"));
+        next();
+        if (at() != QLatin1String("address"))
+            return false;
+        next();
+        return at() == QLatin1String("choice");
+    }
+    KpWizardFactory factory;
+    std::unique_ptr<KpNetOrderWizard> wizard;
+};
+
+} // namespace
+
+class TestServerOrders : public QObject
+{
+    Q_OBJECT
+
+    KpWizardLab lab;
+    std::unique_ptr<KpNetworkingVARN> history;
+
+    // A fresh lab for the wizard kind and its run on the current cart.
+    std::unique_ptr<Run> newRun(const QString& kind)
+    {
+        if (kind == QLatin1String("classic")) {
+            lab.useConfig(classic_elements);
+            return std::make_unique<ClassicRun>();
+        }
+        lab.useConfig(QString(), KpTestSupport::readText(QStringLiteral(KP_SOURCE_DIR "/resources/config/default.xml")));
+        return std::make_unique<ConfigurableRun>(KpOrder::instance());
+    }
+
+    // The wizard's session with the lab's price list taken over, then a line of the lab's
+    // product 1001 added; with gone, a line of the installed product 101 (which the lab's
+    // price list lacks) was put in the cart before.  Answers the gone line's product.
+    static QString fillCart(Run* run, bool gone)
+    {
+        KpOrder* cart = KpOrder::instance();
+        QString product;
+        if (gone) {
+            const QFileInfo file(KpTestSupport::picturePath(QStringLiteral("meadow.jpg"), 900, 600));
+            if (!KpTestSupport::addLine(cart, QStringLiteral("101"), 1, KpImage::newImage(file.absolutePath(), file.fileName())))
+                return QString();
+            product = cart->orderItems().first()->product();
+        }
+        if (!run->toChoice())
+            return QStringLiteral("-");
+        const QFileInfo file(KpTestSupport::picturePath(QStringLiteral("beach.jpg"), 900, 600));
+        KpTestSupport::addLine(cart, QStringLiteral("1001"), 2, KpImage::newImage(file.absolutePath(), file.fileName()));
+        return product;
+    }
+
+    // The calls of the demo server that open, authorise, send and close orders, in order.
+    QStringList orderCalls() const
+    {
+        QStringList calls;
+        for (const QString& call : lab.calls()) {
+            if (call == QLatin1String("openOrder") || call == QLatin1String("verifyPayment")
+                || call == QLatin1String("setVARNOrderXML") || call == QLatin1String("closeOrder"))
+                calls << call;
+        }
+        return calls;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(lab.start());
+        KpClock::setSleeper([](int) { QThread::msleep(5); });
+        KpWizPageOrderSendNet::setStartDelay(0);
+        KpWizPageOrderSendClose::setStartDelay(0);
+    }
+    void cleanup()
+    {
+        KpPLUGIN::KpMessageBox::setAnswerPolicy({});
+        if (history) {
+            history->finishReorder();
+            history.reset();
+        }
+        KpOrder::setOrder(nullptr);
+    }
+
+    // The price list taken over at the login lacks the product of a cart line: the page that
+    // would authorise the payment (or, paid by invoice, the offer that opens the order) is not
+    // entered; one box names the line and says what to do; nothing is opened, authorised or
+    // sent on the server, and a Cancel then leaves nothing to close.
+    void goneProductRefusedBeforeAnyOrder_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("payment");
+        QTest::addColumn<QString>("stays");
+        for (const char* kind : { "configurable", "classic" }) {
+            QTest::addRow("%s card", kind) << kind << "CREDITCARD" << "choice";
+            QTest::addRow("%s debit", kind) << kind << "DEBIT" << "choice";
+            QTest::addRow("%s invoice", kind) << kind << "INVOICE" << "vouchers";
+        }
+    }
+    void goneProductRefusedBeforeAnyOrder()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, payment);
+        QFETCH(QString, stays);
+        std::unique_ptr<Run> run = newRun(kind);
+        const QString product = fillCart(run.get(), true);
+        QVERIFY(!product.isEmpty() && product != QLatin1String("-"));
+        QCOMPARE(run->at(), QStringLiteral("choice"));
+        KpTestSupport::boxTexts().clear();
+        run->choose(payment);
+        if (run->at() == QLatin1String("vouchers") && stays != QLatin1String("vouchers"))
+            QFAIL("the vouchers were entered");
+        if (run->at() == QLatin1String("vouchers"))
+            run->next();
+        const QString box = QStringLiteral("The order cannot be written.|<qt>line 1 (%1, product ID 101): the product "
+                                           "is not in the price list.<p>The lab no longer offers the product of this "
+                                           "line. Please remove the line from the shopping cart or choose another "
+                                           "product for it, then order again.</qt>")
+                                .arg(product.toHtmlEscaped());
+        QCOMPARE(KpTestSupport::boxTexts(), QStringList{ box });
+        QCOMPARE(run->at(), stays);
+        // Again: the same box, the same page.
+        run->next();
+        QCOMPARE(KpTestSupport::boxTexts(), (QStringList{ box, box }));
+        QCOMPARE(run->at(), stays);
+        run->cancel();
+        QCOMPARE(orderCalls(), QStringList());
+    }
+
+    // Card and bank account, Back and on over the payment page and the vouchers: one order,
+    // authorised once.  Back from the offer (the order sent) and on over the payment page: the
+    // sent order is closed and a fresh one takes the cart, authorised once.  Cancel closes it.
+    void paymentAuthorisedOncePerOrder_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("payment");
+        for (const char* kind : { "configurable", "classic" }) {
+            QTest::addRow("%s card", kind) << kind << "CREDITCARD";
+            QTest::addRow("%s debit", kind) << kind << "DEBIT";
+        }
+    }
+    void paymentAuthorisedOncePerOrder()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, payment);
+        std::unique_ptr<Run> run = newRun(kind);
+        QCOMPARE(fillCart(run.get(), false), QString());
+        run->choose(payment);
+        QCOMPARE(run->at(), QStringLiteral("payment"));
+        run->fillPayment();
+        run->next();
+        QCOMPARE(run->at(), QStringLiteral("vouchers"));
+        // Go Back and Continue, twice over the payment page, once from the choice on.
+        run->back();
+        QCOMPARE(run->at(), QStringLiteral("payment"));
+        run->fillPayment();
+        run->next();
+        QCOMPARE(run->at(), QStringLiteral("vouchers"));
+        run->back();
+        run->back();
+        QCOMPARE(run->at(), QStringLiteral("choice"));
+        run->next();
+        QCOMPARE(run->at(), QStringLiteral("payment"));
+        run->fillPayment();
+        run->next();
+        QCOMPARE(run->at(), QStringLiteral("vouchers"));
+        QCOMPARE(orderCalls(), (QStringList{ "openOrder", "verifyPayment" }));
+        // The offer sends the order; Back over the payment page makes a fresh order of it.
+        run->next();
+        QCOMPARE(run->at(), QStringLiteral("offer"));
+        run->back();
+        run->back();
+        QCOMPARE(run->at(), QStringLiteral("payment"));
+        run->fillPayment();
+        run->next();
+        QCOMPARE(run->at(), QStringLiteral("vouchers"));
+        run->back();
+        run->fillPayment();
+        run->next();
+        QCOMPARE(orderCalls(), (QStringList{ "openOrder", "verifyPayment", "setVARNOrderXML", "closeOrder", "openOrder",
+                                             "verifyPayment" }));
+        QStringList boxes = KpTestSupport::boxTexts();
+        boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
+                                   [](const QString& text) { return text.startsWith(QStringLiteral("Different price.|")); }),
+                    boxes.end());
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('\n'))));
+        run->cancel();
+        QCOMPARE(lab.count(QStringLiteral("closeOrder")), 2);
+        QVERIFY(KpOrder::instance()->VARNID().isEmpty());
+    }
+
+    // Paid by invoice, Back and on over the offer: each entry sends the cart to a fresh order,
+    // and the order it replaces is closed first; Cancel on the offer closes the last one.  The
+    // configurable and the classic wizard, and a re-order of an earlier order.
+    void leftOrdersAreClosed_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("configurable") << "configurable";
+        QTest::newRow("classic") << "classic";
+        QTest::newRow("re-order") << "re-order";
+    }
+    void leftOrdersAreClosed()
+    {
+        QFETCH(QString, kind);
+        std::unique_ptr<Run> run;
+        if (kind == QLatin1String("re-order")) {
+            lab.useConfig(QString(), KpTestSupport::readText(QStringLiteral(KP_SOURCE_DIR "/resources/config/default.xml")));
+            history = std::make_unique<KpNetworkingVARN>();
+            KpOrder::setOrder(nullptr);
+            KpOrder* own = KpOrder::instance();
+            own->customer()->set(QStringLiteral("username"), QStringLiteral("demo"));
+            own->customer()->set(QStringLiteral("password"), QStringLiteral("demo"));
+            QVERIFY2(history->prepareReorder(QStringLiteral("699001")), qPrintable(history->getErrorString()));
+            auto* reorder = qobject_cast<KpOrderVARNXMLDecoder*>(KpOrder::instance());
+            QVERIFY(reorder);
+            lab.server.clearCalls();
+            run = std::make_unique<ConfigurableRun>(reorder);
+            QVERIFY(run->toChoice());
+        } else {
+            run = newRun(kind);
+            QCOMPARE(fillCart(run.get(), false), QString());
+        }
+        run->choose(QStringLiteral("INVOICE"));
+        QCOMPARE(run->at(), QStringLiteral("vouchers"));
+        run->next();
+        QCOMPARE(run->at(), QStringLiteral("offer"));
+        QCOMPARE(orderCalls(), (QStringList{ "openOrder", "setVARNOrderXML" }));
+        run->back();
+        QCOMPARE(run->at(), QStringLiteral("vouchers"));
+        run->next();
+        QCOMPARE(run->at(), QStringLiteral("offer"));
+        QCOMPARE(orderCalls(), (QStringList{ "openOrder", "setVARNOrderXML", "closeOrder", "openOrder", "setVARNOrderXML" }));
+        run->cancel();
+        QCOMPARE(orderCalls(), (QStringList{ "openOrder", "setVARNOrderXML", "closeOrder", "openOrder", "setVARNOrderXML",
+                                             "closeOrder" }));
+        QStringList boxes = KpTestSupport::boxTexts();
+        boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
+                                   [](const QString& text) { return text.startsWith(QStringLiteral("Different price.|")); }),
+                    boxes.end());
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('\n'))));
+    }
+};
+
+QTEST_MAIN(TestServerOrders)
+#include "tst_serverorders.moc"
