@@ -947,7 +947,9 @@ bool KpOrder::saveBeforeLeaving(bool mayStay)
     while (myCartNotSaved && !isLoading()) {
         if (writeCurrentCart())
             return true;
-        const QString folder = KpConfig::instance()->rootDirectory();
+        // The data folder the cart is written to: the one this run uses, also when a new one
+        // was chosen for the next start already.
+        const QString folder = QFileInfo(KpConfig::instance()->orderDirectory()).absolutePath();
         KpPLUGIN::KpMessageBox box(
             QMessageBox::Critical,
             KpTR::TRANSLATE(tr("Shopping cart not saved."), tr("@Warenkorb nicht gespeichert.")),

@@ -10,6 +10,7 @@
 
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QInputDialog>
@@ -165,7 +166,7 @@ bool KpOrderController::save()
                        "mehr benötigte Dateien löschen und den Papierkorb leeren), und speichern "
                        "Sie den Auftrag dann erneut: Der eingegebene Name wird wieder "
                        "angeboten.</qt>")),
-                QDir::toNativeSeparators(QDir(KpConfig::instance()->rootDirectory()).absolutePath())),
+                QDir::toNativeSeparators(QFileInfo(KpConfig::instance()->orderDirectory()).absolutePath())),
             QMessageBox::Ok, QMessageBox::Ok);
         return false;
     }

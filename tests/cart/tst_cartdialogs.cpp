@@ -205,7 +205,7 @@ private slots:
         QVERIFY(!saved);
         QCOMPARE(boxTexts(),
                  QStringList{ box.arg(QDir::toNativeSeparators(
-                     QDir(KpConfig::instance()->rootDirectory()).absolutePath())) });
+                     QDir(KpConfig::instance()->rootDirectory()).canonicalPath())) });
         QVERIFY(!QFileInfo::exists(QDir(orderFolder()).filePath("Holiday")));
         QCOMPARE(cart->rowCount(), 2);
 

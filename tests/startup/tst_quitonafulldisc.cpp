@@ -315,7 +315,7 @@ void TestQuitOnAFullDisc::everyWayOutWritesTheCartOrSaysSo()
 
     QStringList expected{ notSavedBox(german) };
     for (int i = 0; i < quitBoxes; ++i)
-        expected << quitBox(german, QDir::toNativeSeparators(QDir(dataRoot).absolutePath()));
+        expected << quitBox(german, QDir::toNativeSeparators(QDir(dataRoot).canonicalPath()));
     QCOMPARE(boxes.texts, expected);
     QCOMPARE(KpMainWindow::quitRequested(), ends);
     QCOMPARE(KpMainWindow::restartRequested(), road == QLatin1String("restart"));
