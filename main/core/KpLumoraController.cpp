@@ -928,26 +928,37 @@ int KpLumoraController::askSaveBeforeQuit()
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
 }
 
+bool KpLumoraController::cartFileWrittenForQuit()
+{
+    // The editions that empty the cart at a regular quit remove its file then: nothing of it
+    // is kept for the next start.
+    KpOfflineClientFactory* factory = KpOfflineClientFactory::instance();
+    if (factory && factory->emptyOrderOnRegularQuit())
+        return true;
+    // A cart whose file could not be written (a full disc) is written now; when it still
+    // cannot be, the customer frees room and tries again, or ends without the last changes.
+    return KpOrder::instance()->saveBeforeLeaving(true);
+}
+
 bool KpLumoraController::quitGracefully()
 {
     if (!terminateModes())
         return false;
-    // A cart whose file could not be written (a full disc) is written now, if there is room.
-    KpOrder::instance()->saveAgainWhenNotSaved();
-    if (!KpApplicationConfig::instance()->isDocumentBasedMode() || !cartNeedsSave())
-        return true;
-    switch (askSaveBeforeQuit()) {
-    case QMessageBox::Save:
-        // A saved cart is safe on disk: the current lines may go, and the program quits.
-        // A cancelled or failed save keeps the program running with the cart as it was.
-        if (!saveCartForQuit())
+    if (KpApplicationConfig::instance()->isDocumentBasedMode() && cartNeedsSave()) {
+        switch (askSaveBeforeQuit()) {
+        case QMessageBox::Save:
+            // A saved cart is safe on disk: the current lines may go, and the program quits.
+            // A cancelled or failed save keeps the program running with the cart as it was.
+            if (!saveCartForQuit())
+                return false;
+            emptyCart();
+            break;
+        case QMessageBox::Discard:
+            emptyCart();
+            break;
+        default:
             return false;
-        emptyCart();
-        return true;
-    case QMessageBox::Discard:
-        emptyCart();
-        return true;
-    default:
-        return false;
+        }
     }
+    return cartFileWrittenForQuit();
 }

@@ -136,6 +136,9 @@ protected:
     virtual bool saveCartForQuit();
     virtual void emptyCart();
     virtual int askSaveBeforeQuit();
+    // The current cart's file holds what the screen shows before the program ends, or the
+    // customer chose to end without it; false keeps the program running.
+    virtual bool cartFileWrittenForQuit();
 
     void runCommand(const Command& command);
 

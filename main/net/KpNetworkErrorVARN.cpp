@@ -70,6 +70,29 @@ void KpNetworkErrorVARN::raiseAddressRefused(const QString& address)
     raise(AddressRefused);
 }
 
+void KpNetworkErrorVARN::raiseMasterDataNotSaved(const QString& folder)
+{
+    // The table's sentence first, then why and what to do.
+    setMessage(MasterDataNotSaved,
+               pick("The program could not save the updated data. Old data will be used next time when you start "
+                    "the programm.",
+                    "@Das Programm konnte die aktualisierten Daten nicht lokal speichern. Beim nächsten Programmstart "
+                    "werden Sie wieder die alten Daten vorfinden.")
+                   + QStringLiteral("<br><br>")
+                   + KpTR::TRANSLATE(tr("There is not enough free disc space in the data folder %1, or its files "
+                                        "could not be written. Please free some disc space on that drive (for "
+                                        "example by deleting files you no longer need and emptying the waste "
+                                        "basket); the program fetches the updated data again at its next "
+                                        "price-list update."),
+                                     tr("@Im Datenverzeichnis %1 ist nicht genug Speicherplatz frei, oder seine "
+                                        "Dateien konnten nicht geschrieben werden. Bitte schaffen Sie auf diesem "
+                                        "Laufwerk Platz (zum Beispiel, indem Sie nicht mehr benötigte Dateien "
+                                        "löschen und den Papierkorb leeren); das Programm holt die aktualisierten "
+                                        "Daten bei der nächsten Aktualisierung der Preisliste erneut."))
+                         .arg(KpPLUGIN::KpMessageText::escaped(folder)));
+    raise(MasterDataNotSaved);
+}
+
 void KpNetworkErrorVARN::raiseOrderRefused(const QString& refusal)
 {
     QString text = refusal;

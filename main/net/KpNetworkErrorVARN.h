@@ -52,6 +52,9 @@ public:
 
     // Raises 915 with a message that names the refused address.
     void raiseAddressRefused(const QString& address);
+    // Raises 2000 with a message that names the folder the updated data could not be written
+    // to, and what to do.
+    void raiseMasterDataNotSaved(const QString& folder);
     // Raises 919: the cart cannot be ordered as it is. The message (rich text) names the lines
     // and what to do; its box is the order writer's refusal, not a network error.
     void raiseOrderRefused(const QString& refusal);

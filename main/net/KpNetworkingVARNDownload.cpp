@@ -314,7 +314,8 @@ bool KpNetworkingVARN::updateProductList()
     files.append({ &groupSets, QStringLiteral("groupsets.xml") });
     files.append({ &cards, QStringLiteral("creditcardtypes.xml") });
     if (!writeTogether(files)) {
-        myError->raise(KpNetworkErrorVARN::MasterDataNotSaved);
+        myError->raiseMasterDataNotSaved(
+            QDir::toNativeSeparators(QDir(KpConfig::instance()->rootDirectory()).absolutePath()));
         return false;
     }
     return !myError->errorOccured();

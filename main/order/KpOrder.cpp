@@ -970,6 +970,61 @@ void KpOrder::saveAgainWhenNotSaved()
         saveCurrentCart();
 }
 
+bool KpOrder::saveBeforeLeaving(bool mayStay)
+{
+    while (myCartNotSaved && !isLoading()) {
+        if (writeCurrentCart())
+            return true;
+        // The data folder the cart is written to: the one this run uses, also when a new one
+        // was chosen for the next start already.
+        const QString folder = QFileInfo(KpConfig::instance()->orderDirectory()).absolutePath();
+        KpPLUGIN::KpMessageBox box(
+            QMessageBox::Critical,
+            KpTR::TRANSLATE(tr("Shopping cart not saved."), tr("@Warenkorb nicht gespeichert.")),
+            KpPLUGIN::KpMessageText::fill(
+                KpTR::TRANSLATE(
+                    tr("<qt>The shopping cart could not be saved before the program ends: there is "
+                       "still not enough free disc space in the data folder %1, or its file could "
+                       "not be written. If the program ends now, the next start finds the shopping "
+                       "cart as it was last saved, and the last changes to it are lost.<br><br>"
+                       "Please free some disc space on that drive (for example by deleting files "
+                       "you no longer need and emptying the waste basket) and click \"Try again\", "
+                       "or end the program without the last changes.</qt>"),
+                    tr("@<qt>Der Warenkorb konnte vor dem Beenden des Programms nicht gespeichert "
+                       "werden: Im Datenverzeichnis %1 ist noch immer nicht genug Speicherplatz "
+                       "frei, oder seine Datei konnte nicht geschrieben werden. Wenn das Programm "
+                       "jetzt endet, findet der nächste Start den Warenkorb so, wie er zuletzt "
+                       "gespeichert wurde, und die letzten Änderungen daran gehen verloren.<br><br>"
+                       "Bitte schaffen Sie auf diesem Laufwerk Platz (zum Beispiel, indem Sie nicht "
+                       "mehr benötigte Dateien löschen und den Papierkorb leeren), und klicken Sie "
+                       "auf \"Erneut versuchen\", oder beenden Sie das Programm ohne die letzten "
+                       "Änderungen.</qt>")),
+                QDir::toNativeSeparators(QDir(folder).absolutePath())),
+            mayStay ? QMessageBox::Cancel : QMessageBox::NoButton, QMessageBox::NoButton);
+        QPushButton* again = box.addButton(
+            KpTR::TRANSLATE(tr("Try again"), tr("@Erneut versuchen")), QMessageBox::AcceptRole);
+        QPushButton* end = box.addButton(
+            KpTR::TRANSLATE(tr("End without saving"), tr("@Ohne Speichern beenden")),
+            QMessageBox::DestructiveRole);
+        box.setDefaultButton(again);
+        if (!mayStay)
+            box.setEscapeButton(again);
+        box.exec();
+        QAbstractButton* clicked = box.clickedButton();
+        if (clicked && clicked == again)
+            continue;
+        if (mayStay && clicked && clicked != end)
+            return false;
+        // Ended on purpose, or in server mode with nobody to answer: the program goes, and
+        // its last steps do not ask again.
+        qWarning() << "KpOrder::saveBeforeLeaving --- WARNING: the shopping cart could not be "
+                      "saved; the program ends without its last changes.";
+        myCartNotSaved = false;
+        return true;
+    }
+    return true;
+}
+
 bool KpOrder::editFirstUnfinishedItem()
 {
     int row = -1;
@@ -1232,13 +1287,18 @@ void KpOrder::setFreeSpaceProvider(FreeSpaceProvider provider)
     freeSpaceProvider() = std::move(provider);
 }
 
-bool KpOrder::tellWhenTheDiscIsFull(const QString& folder)
+bool KpOrder::discIsFull(const QString& folder)
 {
     double total = 0.0;
     double free = 0.0;
     const bool known = freeSpaceProvider() ? freeSpaceProvider()(folder, total, free)
                                            : KpPlatformIndependent::getFreeTotalSpace(folder, total, free);
-    if (known && free >= KpDiscSpace::leastFreeBytesForWork)
+    return !known || free < KpDiscSpace::leastFreeBytesForWork;
+}
+
+bool KpOrder::tellWhenTheDiscIsFull(const QString& folder)
+{
+    if (!discIsFull(folder))
         return false;
     KpPLUGIN::KpMessageBox::msgBox(
         QMessageBox::Critical,

@@ -172,6 +172,9 @@ public:
     // by tests; empty: the platform's answer.
     using FreeSpaceProvider = std::function<bool(const QString& path, double& total, double& free)>;
     static void setFreeSpaceProvider(FreeSpaceProvider provider);
+    // Too little free space in the volume of folder for the order's copies and order files
+    // (or the space cannot be read); nobody is told.
+    static bool discIsFull(const QString& folder);
     // Too little free space in the volume of folder for the order's copies and order files:
     // the customer is told what to do (the one disc box) and true answered.
     static bool tellWhenTheDiscIsFull(const QString& folder);
@@ -263,6 +266,12 @@ public slots:
     // Saves the current cart's file again when its last save could not be written (a full
     // disc that has room again), as the program ends.
     void saveAgainWhenNotSaved();
+    // Before the program ends (a quit or a restart): the current cart's file is written again
+    // when its last save could not be written. When it still cannot be, one box says so and
+    // lets the customer free room and try again, or end without the changes the file lacks;
+    // with mayStay also Cancel, which keeps the program running. True when the program may
+    // end; false only for Cancel. In server mode, where nobody answers, the program ends.
+    bool saveBeforeLeaving(bool mayStay);
     void setDifferentDeliveryAddress(bool on) { myDifferentDeliveryAddress = on; }
     virtual KpOrderItem* duplicateItem(int row);
 

@@ -1,12 +1,16 @@
 #include "KpOrderController.h"
 
 #include "KpAbstractOrder.h"
+#include "KpConfig.h"
 #include "KpMainWindow.h"
 #include "KpMessageBox.h"
+#include "KpMessageText.h"
 #include "KpOrder.h"
 #include "KpTR.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QInputDialog>
@@ -142,10 +146,28 @@ bool KpOrderController::save()
     }
     KpOrder* cart = KpOrder::instance();
     if (!cart->save(name)) {
-        warn(KpTR::TRANSLATE(tr("An error has occured while saving the order."),
-                             tr("@Beim Speichern des Auftrags ist ein Fehler aufgetreten.")),
-             KpTR::TRANSLATE(tr("Can´t save order."), tr("@Auftrag kann nicht gespeichert "
-                                                         "werden.")));
+        // Why, where and what to do: the name typed is offered again at the next try.
+        KpPLUGIN::KpMessageBox::msgBox(
+            QMessageBox::Warning,
+            KpTR::TRANSLATE(tr("An error has occured while saving the order."),
+                            tr("@Beim Speichern des Auftrags ist ein Fehler aufgetreten.")),
+            KpPLUGIN::KpMessageText::fill(
+                KpTR::TRANSLATE(
+                    tr("<qt>Can´t save order.<br><br>There is not enough free disc space in the "
+                       "data folder %1, or the order's file could not be written there. The "
+                       "shopping cart is unchanged. Please free some disc space on that drive "
+                       "(for example by deleting files you no longer need and emptying the waste "
+                       "basket), then save the order again: the name you typed is offered "
+                       "again.</qt>"),
+                    tr("@<qt>Auftrag kann nicht gespeichert werden.<br><br>Im Datenverzeichnis %1 "
+                       "ist nicht genug Speicherplatz frei, oder die Datei des Auftrags konnte "
+                       "dort nicht geschrieben werden. Der Warenkorb ist unverändert. Bitte "
+                       "schaffen Sie auf diesem Laufwerk Platz (zum Beispiel, indem Sie nicht "
+                       "mehr benötigte Dateien löschen und den Papierkorb leeren), und speichern "
+                       "Sie den Auftrag dann erneut: Der eingegebene Name wird wieder "
+                       "angeboten.</qt>")),
+                QDir::toNativeSeparators(QFileInfo(KpConfig::instance()->orderDirectory()).absolutePath())),
+            QMessageBox::Ok, QMessageBox::Ok);
         return false;
     }
     cart->setNeedsSave(false);

@@ -564,6 +564,8 @@ bool KpMainWindow::quitKeepingData()
                     "the program goes on.";
         return false;
     }
+    // The data kept are the cart as shown, or the customer knows which changes are not.
+    KpOrder::instance()->saveBeforeLeaving(false);
     leaveWithoutCleanUp();
     return true;
 }
@@ -581,6 +583,10 @@ bool KpMainWindow::restartWith(const QStringList& arguments)
         qDebug() << "KpMainWindow::restartWith --- INFO: the product stays in the editor; no restart.";
         return false;
     }
+    // The next run reads the cart as shown, or the customer knows which changes it lacks. The
+    // roads here may have changed the settings already (a new data folder, no country): no
+    // Cancel is offered.
+    KpOrder::instance()->saveBeforeLeaving(false);
     // The new process is started only after this one has left its event loop, so two
     // instances never work on one data root at the same time.
     RestartState& state = restartState();

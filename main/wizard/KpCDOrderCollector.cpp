@@ -173,7 +173,7 @@ QStringList KpCDOrderCollector::prepareCDBurn(KpProgressDisplay* display)
     const QString orderPath = mySourceDir + QLatin1Char('/') + orderFile;
     if (!KpPLUGIN::writeWholeFile(orderPath, text.toUtf8())) {
         discardFolder(files);
-        if (KpOrder::tellWhenTheDiscIsFull(mySourceDir)) {
+        if (tellWhenTheDiscIsFull(OnTheDesktop)) {
             myFailure = NoDiscSpace;
             return {};
         }
@@ -226,7 +226,8 @@ QStringList KpCDOrderCollector::prepareCDBurn(KpProgressDisplay* display)
             if (product && !product->pluginName().isEmpty()) {
                 // A product's order files are not begun on a disc without room for them, nor
                 // in a folder that cannot be written.
-                if (KpOrder::tellWhenOrderFilesCannotBeWritten(copiesFolder))
+                if (tellWhenTheDiscIsFull(InTheDataFolder)
+                    || KpOrder::tellWhenOrderFilesCannotBeWritten(copiesFolder))
                     return stopForSpace();
                 KpProductPluginInterface* plugin =
                     loadPlugin(product->pluginName(), product->pluginVersion());
@@ -240,7 +241,7 @@ QStringList KpCDOrderCollector::prepareCDBurn(KpProgressDisplay* display)
                     qWarning() << "KpCDOrderCollector::prepareCDBurn --- WARNING: the order files of a "
                                   "complex product could not be made.";
                     // Files that did not fit on the disc: the lack of space is what is told.
-                    if (KpOrder::tellWhenTheDiscIsFull(copiesFolder))
+                    if (tellWhenTheDiscIsFull(InTheDataFolder))
                         return stopForSpace();
                     if (!item->damage().isEmpty()) {
                         // Refused for good: the other lines are judged before it is told.
@@ -298,7 +299,7 @@ QStringList KpCDOrderCollector::prepareCDBurn(KpProgressDisplay* display)
                 }
             }
             // The copy did not fit on the disc: the lack of space is what is told.
-            if (!made && KpOrder::tellWhenTheDiscIsFull(copiesFolder))
+            if (!made && tellWhenTheDiscIsFull(InTheDataFolder))
                 return stopForSpace();
             if (!shared)
                 sources.append(made ? KpImage::getFullpathForNetworkOrder(name) : QString());
@@ -306,7 +307,7 @@ QStringList KpCDOrderCollector::prepareCDBurn(KpProgressDisplay* display)
 
         for (const QString& source : sources) {
             if (!copyIntoFolder(source, files)) {
-                if (KpOrder::tellWhenTheDiscIsFull(mySourceDir))
+                if (tellWhenTheDiscIsFull(OnTheDesktop))
                     return stopForSpace();
                 myFailure = CopyFailed;
                 writingFailed();
@@ -388,6 +389,44 @@ void KpCDOrderCollector::writingFailed()
                       "@<qt>Die bisher geschriebenen Dateien bleiben in %1.</qt>"),
             mySourceDir),
         QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool KpCDOrderCollector::tellWhenTheDiscIsFull(Place place)
+{
+    const bool desktop = place == OnTheDesktop;
+    const QString checked = desktop ? cdImageDirectory()
+                                    : QDir(KpImageSettings::optimizedImageDirectory()).absolutePath();
+    if (!KpOrder::discIsFull(checked))
+        return false;
+    const QString named = desktop ? cdImageDirectory() : KpConfig::instance()->rootDirectory();
+    // The hard-disk sentence of the write failure first, then which disc and what to do: the
+    // wizard keeps what the customer entered for the next try.
+    const QString where = desktop
+        ? tr2("There is not enough free disc space in the folder %1 (your desktop), where the order "
+              "is put together for the CD.",
+              "@Im Ordner %1 (Ihr Schreibtisch), in dem der Auftrag für die CD zusammengestellt wird, "
+              "ist nicht genug Speicherplatz frei.")
+        : tr2("There is not enough free disc space in the program's data folder %1, where the copies "
+              "of your pictures for the CD are made.",
+              "@Im Datenverzeichnis %1 des Programms, in dem die Kopien Ihrer Bilder für die CD angelegt "
+              "werden, ist nicht genug Speicherplatz frei.");
+    KpPLUGIN::KpMessageBox::msgBox(
+        QMessageBox::Warning, tr2("Writing failed.", "@Schreiben fehlgeschlagen."),
+        KpPLUGIN::KpMessageText::fill(
+            tr2("<qt>An error occured during writing to hard disk.<br>Please check if there is some "
+                "space left on your hard disk.<br><br>",
+                "@<qt>Das Schreiben der Daten auf die Festplatte ist fehlgeschlagen.<br>Bitte prüfen "
+                "Sie, ob die Festplatte eventuell voll ist.<br><br>")
+                + where
+                + tr2(" Please free some disc space on that drive (for example by deleting files you no "
+                      "longer need and emptying the waste basket), then write the CD again: the "
+                      "addresses and choices you entered are kept.</qt>",
+                      "@ Bitte schaffen Sie auf diesem Laufwerk Platz (zum Beispiel, indem Sie nicht "
+                      "mehr benötigte Dateien löschen und den Papierkorb leeren), und schreiben Sie die "
+                      "CD dann erneut: Ihre eingegebenen Adressen und Angaben bleiben erhalten.</qt>"),
+            QDir::toNativeSeparators(QDir(named).absolutePath())),
+        QMessageBox::Ok, QMessageBox::Ok);
+    return true;
 }
 
 void KpCDOrderCollector::cleanupAfterBurn(const QStringList& files, bool removeImage)

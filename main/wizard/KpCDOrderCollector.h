@@ -92,6 +92,11 @@ private:
     // Removes what a failed attempt wrote (the order document holds payment data) and its folder.
     void discardFolder(const QStringList& files);
     void writingFailed();
+    // Too little free space where the order is put together for the disc (the desktop) or
+    // where its copies are made (the data folder): the one disc box names that folder and
+    // what to do, and true is answered.
+    enum Place { OnTheDesktop, InTheDataFolder };
+    bool tellWhenTheDiscIsFull(Place place);
 
     KpOrder* myOrder;
     QString mySourceDir;

@@ -110,6 +110,15 @@ QWidget* KpWizPageOrderBurnCD::createContentWidget()
     return frame;
 }
 
+void KpWizPageOrderBurnCD::initializeFill()
+{
+    KpWizPageOrder::initializeFill();
+    if (myCollectAgain && wizardOrderCD()) {
+        myCollectAgain = false;
+        QTimer::singleShot(0, this, &KpWizPageOrderBurnCD::createCD);
+    }
+}
+
 void KpWizPageOrderBurnCD::setProgress(int value)
 {
     if (myProgressBar)
@@ -144,6 +153,13 @@ void KpWizPageOrderBurnCD::createCD()
         qDebug() << (files.isEmpty() ? "KpWizPageOrderBurnCD::createCD - file list is empty"
                                      : "KpWizPageOrderBurnCD::createCD - abord_on_error");
         cd->cleanupAfterBurn(files, false);
+        if (cd->collector().failure() == KpCDOrderCollector::NoDiscSpace) {
+            // The disc box said what to do: the customer frees room and goes on from the page
+            // before, with the addresses and choices entered.
+            myCollectAgain = true;
+            cd->onButtonClicked(KpWizardOwn::Back);
+            return;
+        }
         cd->reject();
         return;
     }

@@ -165,6 +165,58 @@ private slots:
         QVERIFY(boxTexts().last().contains("An order with the name \"Holiday\" already exists."));
     }
 
+    // "Save Order As..." on a full disc: the box names the cause, the data folder and what to do
+    // after the order's own sentence; the cart is unchanged, and the next try offers the name
+    // typed and saves.
+    void saveOnAFullDiscSaysWhyAndKeepsTheName_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("English")
+            << "en"
+            << "An error has occured while saving the order.|<qt>Can´t save order.<br><br>There is not enough "
+               "free disc space in the data folder %1, or the order's file could not be written there. The "
+               "shopping cart is unchanged. Please free some disc space on that drive (for example by deleting "
+               "files you no longer need and emptying the waste basket), then save the order again: the name "
+               "you typed is offered again.</qt>";
+        QTest::newRow("German")
+            << "de"
+            << "Beim Speichern des Auftrags ist ein Fehler aufgetreten.|<qt>Auftrag kann nicht gespeichert "
+               "werden.<br><br>Im Datenverzeichnis %1 ist nicht genug Speicherplatz frei, oder die Datei des "
+               "Auftrags konnte dort nicht geschrieben werden. Der Warenkorb ist unverändert. Bitte schaffen "
+               "Sie auf diesem Laufwerk Platz (zum Beispiel, indem Sie nicht mehr benötigte Dateien löschen und "
+               "den Papierkorb leeren), und speichern Sie den Auftrag dann erneut: Der eingegebene Name wird "
+               "wieder angeboten.</qt>";
+    }
+
+    void saveOnAFullDiscSaysWhyAndKeepsTheName()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, box);
+        KpTR::setSourceLanguage(language);
+        auto english = qScopeGuard([] { KpTR::setSourceLanguage(QStringLiteral("en")); });
+        addLine(cart, "101");
+        addLine(cart, "201");
+        boxTexts().clear();
+        input.answers = { "Holiday" };
+        KpOrderController controller;
+        bool saved = true;
+        QVERIFY(KpTestSupport::onAFullDisc(10, [&] { saved = controller.save(); }));
+        QVERIFY(!saved);
+        QCOMPARE(boxTexts(),
+                 QStringList{ box.arg(QDir::toNativeSeparators(
+                     QDir(KpConfig::instance()->rootDirectory()).canonicalPath())) });
+        QVERIFY(!QFileInfo::exists(QDir(orderFolder()).filePath("Holiday")));
+        QCOMPARE(cart->rowCount(), 2);
+
+        // Room again: the name typed is offered, and the order is saved.
+        input.answers = { "Holiday" };
+        QVERIFY(controller.save());
+        QCOMPARE(input.offered, (QStringList{ "", "Holiday" }));
+        QCOMPARE(fileLines(QDir(orderFolder()).filePath("Holiday")).size(), 3);
+        QCOMPARE(boxTexts().size(), 1);
+    }
+
     void openWithoutSavedCarts()
     {
         KpOrderController controller;

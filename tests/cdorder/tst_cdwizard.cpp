@@ -61,6 +61,24 @@ void progress(KpWizardOwn* wizard)
     wizard->onButtonClicked(KpWizardOwn::Progress);
 }
 
+// The disc box of the CD road for a full desktop (the folder the order is put together in)
+// or a full data folder (the copies of the pictures).
+QString fullDiscBox(bool desktop)
+{
+    const QString folder = QDir::toNativeSeparators(
+        QDir(desktop ? KpConfig::cdImageDirectory() : KpConfig::instance()->rootDirectory()).absolutePath());
+    return QStringLiteral("Writing failed.|<qt>An error occured during writing to hard disk.<br>Please check if "
+                          "there is some space left on your hard disk.<br><br>")
+        + (desktop ? QStringLiteral("There is not enough free disc space in the folder %1 (your desktop), where "
+                                    "the order is put together for the CD.")
+                   : QStringLiteral("There is not enough free disc space in the program's data folder %1, where "
+                                    "the copies of your pictures for the CD are made."))
+              .arg(folder)
+        + QStringLiteral(" Please free some disc space on that drive (for example by deleting files you no longer "
+                         "need and emptying the waste basket), then write the CD again: the addresses and choices "
+                         "you entered are kept.</qt>");
+}
+
 QStringList boxTitles()
 {
     QStringList titles;
@@ -429,15 +447,17 @@ private slots:
         QTest::addColumn<QString>("full"); // the folder whose disc is full: "" every folder
         QTest::addColumn<bool>("cutCopyFails");
         QTest::addColumn<int>("limit"); // bytes a file may have; 0: no limit
-        QTest::newRow("order document") << "" << false << 64;
-        QTest::newRow("copy of a cut picture") << "" << true << 0;
-        QTest::newRow("picture put into the order folder") << "desktop" << false << 64 * 1024;
+        QTest::addColumn<bool>("desktopNamed"); // the box names the desktop, else the data folder
+        QTest::newRow("order document") << "" << false << 64 << true;
+        QTest::newRow("copy of a cut picture") << "" << true << 0 << false;
+        QTest::newRow("picture put into the order folder") << "desktop" << false << 64 * 1024 << true;
     }
     void fullDiscWhileCollectingIsTheDiscBoxAlone()
     {
         QFETCH(QString, full);
         QFETCH(bool, cutCopyFails);
         QFETCH(int, limit);
+        QFETCH(bool, desktopNamed);
         if (cutCopyFails && !QFileInfo(QStringLiteral("/dev/full")).exists())
             QSKIP("needs the device /dev/full");
         // A picture of its own size first in the cart: it goes into the order folder as it is
@@ -487,13 +507,68 @@ private slots:
             files = collector.prepareCDBurn(&display);
         QFile::remove(cutCopy);
         QCOMPARE(files, QStringList());
-        QCOMPARE(KpTestSupport::boxTexts(),
-                 QStringList{ QStringLiteral("No free disc space available.|<qt>Not enough free disc space to "
-                                             "pre-process your order. Please cancel your order, free some disc "
-                                             "space and try again.</qt>") });
+        QCOMPARE(KpTestSupport::boxTexts(), QStringList{ fullDiscBox(desktopNamed) });
         QCOMPARE(collector.failure(), KpCDOrderCollector::NoDiscSpace);
         QVERIFY(!QFileInfo::exists(myOrder->dayFolder()));
         QVERIFY(myOrder->burner->calls.isEmpty());
+    }
+
+    // A full desktop while the disc is put together: the disc box, then the customer is back on
+    // the page before the burn with everything typed; with room again the next try writes the
+    // disc, with the address typed once.
+    void fullDesktopSendsBackWithWhatWasTyped()
+    {
+        myOrder.reset();
+        myOrder = std::make_unique<KpCDTestOrder>(
+            QStringLiteral("<wizard type=\"cd\"><page type=\"address\" step=\"1\" next=\"2\"/>"
+                           "<page type=\"selectburner\" step=\"2\" next=\"3\" must_confirm_agb=\"false\"/>"
+                           "<page type=\"burncd\" step=\"3\" next=\"4\"/>"
+                           "<page type=\"finalcd\" step=\"4\" is_final=\"true\"/></wizard>")
+            + addressGraph().mid(addressGraph().indexOf(QStringLiteral("</wizard>")) + 9));
+        myOrder->fillCart();
+        QVERIFY(start());
+        auto* lastname = myWizard->currentPage()->findChild<QLineEdit*>(QStringLiteral("lastnameEdit"));
+        QVERIFY(lastname);
+        lastname->setText(QStringLiteral("Mustermann"));
+        progress(myWizard.get());
+        auto* select = qobject_cast<KpWizPageOrderSelectBurner*>(myWizard->currentPage());
+        QVERIFY(select);
+
+        bool full = true;
+        const QString desktop = KpConfig::cdImageDirectory();
+        KpOrder::setFreeSpaceProvider([&full, desktop](const QString& folder, double& total, double& free) {
+            total = 1e9;
+            free = full && folder.startsWith(desktop) ? 1000.0 : 1e9;
+            return true;
+        });
+        auto spaceAgain = qScopeGuard([] { KpOrder::setFreeSpaceProvider({}); });
+        KpTestSupport::boxTexts().clear();
+        {
+            KpTestSupport::FullDisc disc(64);
+            QVERIFY(disc.isFull());
+            progress(myWizard.get());
+            QVERIFY(qobject_cast<KpWizPageOrderBurnCD*>(myWizard->currentPage()));
+            QVERIFY(QTest::qWaitFor([&] { return myWizard->currentPage() == select || !myWizard->isVisible(); },
+                                    10000));
+        }
+        full = false;
+        QVERIFY(myWizard->isVisible());
+        QCOMPARE(KpTestSupport::boxTexts(), QStringList{ fullDiscBox(true) });
+        QVERIFY(!QFileInfo::exists(myOrder->dayFolder()));
+        QVERIFY(myOrder->burner->calls.isEmpty());
+        // What was typed is still there one page back.
+        myWizard->onButtonClicked(KpWizardOwn::Back);
+        QCOMPARE(myWizard->currentPage()->findChild<QLineEdit*>(QStringLiteral("lastnameEdit"))->text(),
+                 QStringLiteral("Mustermann"));
+        progress(myWizard.get());
+        QCOMPARE(myWizard->currentPage(), select);
+
+        // Room again: the next try writes the disc.
+        QVERIFY(runBurnPage());
+        QVERIFY(myWizard->isVisible());
+        QCOMPARE(KpTestSupport::boxTexts(), QStringList{ fullDiscBox(true) });
+        QCOMPARE(myOrder->burner->calls.size(), 4);
+        QCOMPARE(myOrder->cart->customer()->get(QStringLiteral("lastname")), QStringLiteral("Mustermann"));
     }
 
     // The price list no longer holds the product of two lines: one box names both lines and

@@ -101,6 +101,45 @@ private slots:
         QCOMPARE(static_cast<QAbstractButton*>(box->defaultButton()), box->button(QMessageBox::Ok));
     }
 
+    // The updated data could not be written: the table's sentence first, then which folder and
+    // what to do; the folder as it stands in the rich text.
+    void masterDataNotSavedNamesTheFolder_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("English")
+            << "en" << "An error occoured"
+            << "<qt>The program could not save the updated data. Old data will be used next time when you start the "
+               "programm.<br><br>There is not enough free disc space in the data folder /data/Lab &amp; Co, or its "
+               "files could not be written. Please free some disc space on that drive (for example by deleting "
+               "files you no longer need and emptying the waste basket); the program fetches the updated data "
+               "again at its next price-list update.</qt> [2000]";
+        QTest::newRow("German")
+            << "de" << "Ein Fehler ist aufgetreten"
+            << "<qt>Das Programm konnte die aktualisierten Daten nicht lokal speichern. Beim nächsten Programmstart "
+               "werden Sie wieder die alten Daten vorfinden.<br><br>Im Datenverzeichnis /data/Lab &amp; Co ist "
+               "nicht genug Speicherplatz frei, oder seine Dateien konnten nicht geschrieben werden. Bitte schaffen "
+               "Sie auf diesem Laufwerk Platz (zum Beispiel, indem Sie nicht mehr benötigte Dateien löschen und den "
+               "Papierkorb leeren); das Programm holt die aktualisierten Daten bei der nächsten Aktualisierung der "
+               "Preisliste erneut.</qt> [2000]";
+    }
+
+    void masterDataNotSavedNamesTheFolder()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, heading);
+        QFETCH(QString, text);
+        KpTR::setSourceLanguage(language);
+        KpNetworkErrorVARN error;
+        error.raiseMasterDataNotSaved(QStringLiteral("/data/Lab & Co"));
+        QCOMPARE(error.errorNumber(), 2000);
+        QVERIFY(!error.errorOccured());
+        std::unique_ptr<KpPLUGIN::KpMessageBox> box(error.messageBox(nullptr));
+        QCOMPARE(box->text(), heading);
+        QCOMPARE(box->informativeText(), text);
+    }
+
     void serverMessages()
     {
         KpNetworkErrorVARN error;

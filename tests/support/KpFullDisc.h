@@ -27,6 +27,38 @@ bool onAFullDisc(rlim_t bytes, Work&& work)
     return true;
 }
 
+// A disc that is full after a few bytes from its making until makeRoom() or its end: for work
+// that goes on while the customer frees room (a box answered in between).
+class FullDisc
+{
+public:
+    explicit FullDisc(rlim_t bytes)
+    {
+        if (getrlimit(RLIMIT_FSIZE, &before) != 0)
+            return;
+        struct rlimit small = before;
+        small.rlim_cur = bytes;
+        std::signal(SIGXFSZ, SIG_IGN);
+        full = setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~FullDisc() { makeRoom(); }
+    FullDisc(const FullDisc&) = delete;
+    FullDisc& operator=(const FullDisc&) = delete;
+
+    // False when the limit could not be set.
+    bool isFull() const { return full; }
+    void makeRoom()
+    {
+        if (full)
+            setrlimit(RLIMIT_FSIZE, &before);
+        full = false;
+    }
+
+private:
+    struct rlimit before {};
+    bool full = false;
+};
+
 } // namespace KpTestSupport
 
 #endif

@@ -36,8 +36,13 @@ void KpWizardLab::refuseMasterDataSaving()
 
 QString KpWizardLab::masterDataNotSavedBox()
 {
+    // The table's sentence, then which folder and what to do.
     return QStringLiteral("An error occoured|<qt>The program could not save the updated data. Old data will be used "
-                          "next time when you start the programm.</qt> [2000]");
+                          "next time when you start the programm.<br><br>There is not enough free disc space in the "
+                          "data folder %1, or its files could not be written. Please free some disc space on that "
+                          "drive (for example by deleting files you no longer need and emptying the waste basket); "
+                          "the program fetches the updated data again at its next price-list update.</qt> [2000]")
+        .arg(QDir::toNativeSeparators(QDir(KpConfig::instance()->rootDirectory()).absolutePath()));
 }
 
 bool KpWizardLab::setAccountScenario(const QByteArray& json)

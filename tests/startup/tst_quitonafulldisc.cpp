@@ -1,0 +1,337 @@
+// The program ends while the cart's file could not be written (a full disc): every way out
+// (File > Quit, closing the window, the core API's quit, a restart, "Close Application" after
+// a failed order) writes the cart first. When the disc is still full, one box says so; the
+// customer frees room and tries again, or ends knowing the last changes are lost (or, on a
+// quit, stays with Cancel). The next start reads the cart the customer was told of.
+
+#include "KpAbstractOrder.h"
+#include "KpApplicationConfig.h"
+#include "KpConfig.h"
+#include "KpFullDisc.h"
+#include "KpImage.h"
+#include "KpLumoraController.h"
+#include "KpMainWindow.h"
+#include "KpMessageBox.h"
+#include "KpOfflineClientFactory.h"
+#include "KpOrder.h"
+#include "KpOrderItem.h"
+#include "KpRestarter.h"
+#include "KpTR.h"
+#include "KpTestCart.h"
+#include "KpTestSupport.h"
+#include "StartupWindow.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAction>
+#include <QtWidgets/QApplication>
+
+#include <memory>
+
+namespace {
+
+// Every message box shown, as "text|informative text", also the ones that close themselves
+// in server mode.
+class BoxRecorder : public QObject
+{
+public:
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto* box = qobject_cast<KpPLUGIN::KpMessageBox*>(watched))
+                texts << box->text() + QLatin1Char('|') + box->informativeText();
+        }
+        return false;
+    }
+};
+
+QString currentCartFile()
+{
+    return QDir(KpConfig::instance()->orderDirectory())
+        .absoluteFilePath(KpAbstractOrder::currentOrderName());
+}
+
+// The lines of the current-cart file (without its version line).
+int linesOnDisc()
+{
+    QFile file(currentCartFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    return int(file.readAll().count('\n')) - 1;
+}
+
+QString notSavedBox(bool german)
+{
+    return german
+        ? QStringLiteral(
+              "Warenkorb nicht gespeichert.|<qt>Der Warenkorb konnte nicht gespeichert werden: Im "
+              "Datenverzeichnis ist nicht genug Speicherplatz frei, oder seine Datei konnte nicht "
+              "geschrieben werden. Die angezeigten Positionen bleiben im Warenkorb, solange das "
+              "Programm läuft; der nächste Start findet den Warenkorb aber so, wie er zuletzt "
+              "gespeichert wurde. Bitte schaffen Sie Speicherplatz; der Warenkorb wird bei seiner "
+              "nächsten Änderung und beim Beenden des Programms erneut gespeichert.</qt>")
+        : QStringLiteral(
+              "Shopping cart not saved.|<qt>The shopping cart could not be saved: there is not "
+              "enough free disc space in the data folder, or its file could not be written. The "
+              "lines shown stay in the shopping cart while the program runs, but the next start "
+              "finds the shopping cart as it was last saved. Please free some disc space; the "
+              "shopping cart is saved again with its next change and when the program ends.</qt>");
+}
+
+QString quitBox(bool german, const QString& folder)
+{
+    return german
+        ? QStringLiteral(
+              "Warenkorb nicht gespeichert.|<qt>Der Warenkorb konnte vor dem Beenden des Programms "
+              "nicht gespeichert werden: Im Datenverzeichnis %1 ist noch immer nicht genug "
+              "Speicherplatz frei, oder seine Datei konnte nicht geschrieben werden. Wenn das "
+              "Programm jetzt endet, findet der nächste Start den Warenkorb so, wie er zuletzt "
+              "gespeichert wurde, und die letzten Änderungen daran gehen verloren.<br><br>Bitte "
+              "schaffen Sie auf diesem Laufwerk Platz (zum Beispiel, indem Sie nicht mehr benötigte "
+              "Dateien löschen und den Papierkorb leeren), und klicken Sie auf \"Erneut "
+              "versuchen\", oder beenden Sie das Programm ohne die letzten Änderungen.</qt>")
+              .arg(folder)
+        : QStringLiteral(
+              "Shopping cart not saved.|<qt>The shopping cart could not be saved before the program "
+              "ends: there is still not enough free disc space in the data folder %1, or its file "
+              "could not be written. If the program ends now, the next start finds the shopping "
+              "cart as it was last saved, and the last changes to it are lost.<br><br>Please free "
+              "some disc space on that drive (for example by deleting files you no longer need and "
+              "emptying the waste basket) and click \"Try again\", or end the program without the "
+              "last changes.</qt>")
+              .arg(folder);
+}
+
+} // namespace
+
+class TestQuitOnAFullDisc : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void everyWayOutWritesTheCartOrSaysSo_data();
+    void everyWayOutWritesTheCartOrSaysSo();
+
+private:
+    QString dataRoot;
+};
+
+void TestQuitOnAFullDisc::initTestCase()
+{
+    KpTR::setSourceLanguage(QStringLiteral("en"));
+    // The demo lab's installation: its catalogue and its editions.
+    KpTestSupport::useInstallRoot(QStringLiteral(KP_APP_DIR));
+    dataRoot = KpConfig::instance()->rootDirectory();
+    KpRestarter::setStarter({});
+    KpRestarter::setQuitter({});
+}
+
+void TestQuitOnAFullDisc::cleanup()
+{
+    KpTR::setSourceLanguage(QStringLiteral("en"));
+    KpPLUGIN::KpMessageBox::setAnswerPolicy({});
+    KpPLUGIN::KpMessageBox::setDaemonMode(false);
+    KpConfig::instance()->setInDeamonMode(false);
+    KpMainWindow::resetRestartRequest();
+    KpMainWindow::setProcessStarter({});
+}
+
+void TestQuitOnAFullDisc::everyWayOutWritesTheCartOrSaysSo_data()
+{
+    QTest::addColumn<QString>("edition");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<bool>("fullAtTheEnd");    // the disc is still full when the road is taken
+    QTest::addColumn<bool>("serverMode");      // nobody answers a box
+    // The customer's clicks in the quit box, in order; "room:" frees the disc before the click.
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<int>("quitBoxes");         // how often the quit box was shown
+    QTest::addColumn<bool>("ends");             // the program ends (or restarts)
+    QTest::addColumn<int>("linesAtNextStart");  // three lines, two removed on the full disc
+
+    const QString again = QStringLiteral("Try again");
+    const QString freed = QStringLiteral("room:Try again");
+    const QString lose = QStringLiteral("End without saving");
+    const QString keep = QStringLiteral("Cancel");
+    const QString escape = QStringLiteral("Escape");
+    for (const char* road : { "File > Quit", "window closed", "restart", "Close Application" }) {
+        const bool quit = qstrcmp(road, "restart") != 0 && qstrcmp(road, "Close Application") != 0;
+        QTest::addRow("%s, room freed, Try again", road)
+            << "10003" << "en" << road << true << false << QStringList{ freed } << 1 << true << 1;
+        QTest::addRow("%s, Try again on a disc still full, then room freed", road)
+            << "10003" << "en" << road << true << false << QStringList{ again, freed } << 2 << true
+            << 1;
+        QTest::addRow("%s, End without saving", road)
+            << "10003" << "en" << road << true << false << QStringList{ lose } << 1 << true << 3;
+        // Cancel keeps a quit from going on; on the other roads (whose settings may have
+        // changed already) the box has no Cancel, and Escape tries again.
+        if (quit)
+            QTest::addRow("%s, Cancel keeps the program", road)
+                << "10003" << "en" << road << true << false << QStringList{ keep } << 1 << false
+                << 3;
+        else
+            QTest::addRow("%s, Escape tries again", road)
+                << "10003" << "en" << road << true << false << QStringList{ escape, freed } << 2
+                << true << 1;
+    }
+    QTest::newRow("core-API quit in server mode: the box closes itself, the program ends")
+        << "10003" << "en" << "core-API quit" << true << true << QStringList() << 1 << true << 3;
+    QTest::newRow("File > Quit in German, room freed, Try again")
+        << "10003" << "de" << "File > Quit" << true << false << QStringList{ "room:Erneut versuchen" }
+        << 1 << true << 1;
+    QTest::newRow("File > Quit in German, End without saving")
+        << "10003" << "de" << "File > Quit" << true << false
+        << QStringList{ "Ohne Speichern beenden" } << 1 << true << 3;
+    QTest::newRow("room again before the quit: no box")
+        << "10003" << "en" << "File > Quit" << false << false << QStringList() << 0 << true << 1;
+    QTest::newRow("room again before the restart: no box")
+        << "10003" << "en" << "restart" << false << false << QStringList() << 0 << true << 1;
+    // An edition that empties the cart at a regular quit keeps nothing for the next start.
+    QTest::newRow("edition emptying the cart at quit: no box")
+        << "10002" << "en" << "File > Quit" << true << false << QStringList() << 0 << true << 0;
+}
+
+void TestQuitOnAFullDisc::everyWayOutWritesTheCartOrSaysSo()
+{
+    QFETCH(QString, edition);
+    QFETCH(QString, language);
+    QFETCH(QString, road);
+    QFETCH(bool, fullAtTheEnd);
+    QFETCH(bool, serverMode);
+    QFETCH(QStringList, answers);
+    QFETCH(int, quitBoxes);
+    QFETCH(bool, ends);
+    QFETCH(int, linesAtNextStart);
+    const bool german = language == QLatin1String("de");
+
+    // The demo lab's configuration as this edition.
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    QString xml = KpTestSupport::readText(QStringLiteral(KP_SOURCE_DIR "/resources/config/default.xml"));
+    QVERIFY(xml.contains(QStringLiteral("<designID>10003</designID>")));
+    xml.replace(QStringLiteral("<designID>10003</designID>"),
+                QStringLiteral("<designID>%1</designID>").arg(edition));
+    const QString configPath = scratch.filePath(QStringLiteral("default.xml"));
+    QVERIFY(KpTestSupport::writeFile(configPath, xml.toUtf8()));
+    KpApplicationConfig::setInstance(new KpApplicationConfig(configPath));
+    KpConfig::instance()->setRootDirectory(dataRoot);
+    KpConfig::instance()->installDirs();
+    KpTR::setSourceLanguage(language);
+
+    QList<QStringList> started;
+    KpMainWindow::resetRestartRequest();
+    KpMainWindow::setProcessStarter([&started](const QString&, const QStringList& arguments) {
+        started << arguments;
+        return true;
+    });
+
+    auto startup = std::make_unique<StartupWindow>();
+    QVERIFY(startup->window);
+    startup->factory->createMainScreen(startup->window);
+    KpMainWindow* mw = startup->window;
+    mw->show();
+
+    // A cart of three lines, written at once.
+    KpOrder* cart = KpTestSupport::freshCart(true);
+    const QString tag = QString::number(qHash(QString::fromLatin1(QTest::currentDataTag())));
+    for (const char* name : { "first", "second", "third" }) {
+        const QString picture =
+            KpTestSupport::picturePath(tag + QLatin1Char('-') + QLatin1String(name) + QStringLiteral(".jpg"));
+        QVERIFY(KpTestSupport::addLine(cart, QStringLiteral("1001"), 1, KpImage::findOrCreateImage(picture)));
+    }
+    QCOMPARE(linesOnDisc(), 3);
+
+    BoxRecorder boxes;
+    qApp->installEventFilter(&boxes);
+    auto noRecorder = qScopeGuard([&boxes] { qApp->removeEventFilter(&boxes); });
+
+    // The disc fills; two lines are removed: the first change that cannot be written is told.
+    auto disc = std::make_unique<KpTestSupport::FullDisc>(10);
+    QVERIFY(disc->isFull());
+    QStringList clicks = answers;
+    KpPLUGIN::KpMessageBox::setAnswerPolicy([&](KpPLUGIN::KpMessageBox* box) -> QAbstractButton* {
+        QAbstractButton* tryAgain = nullptr;
+        for (QAbstractButton* button : box->buttons()) {
+            const QString text = button->text().remove(QLatin1Char('&'));
+            if (text == QLatin1String("Try again") || text == QLatin1String("Erneut versuchen"))
+                tryAgain = button;
+        }
+        if (!tryAgain)
+            return box->defaultButton();
+        QString click = clicks.isEmpty() ? QStringLiteral("Escape") : clicks.takeFirst();
+        if (click.startsWith(QLatin1String("room:"))) {
+            disc->makeRoom();
+            click = click.mid(5);
+        }
+        if (click == QLatin1String("Escape"))
+            return nullptr;
+        if (click == QLatin1String("Cancel"))
+            return box->button(QMessageBox::Cancel);
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text().remove(QLatin1Char('&')) == click)
+                return button;
+        }
+        return nullptr;
+    });
+    cart->removeImageWrapper(cart->orderItems().first(), true);
+    cart->removeImageWrapper(cart->orderItems().first(), true);
+    QCOMPARE(cart->rowCount(), 1);
+    QCOMPARE(boxes.texts, QStringList{ notSavedBox(german) });
+    QCOMPARE(linesOnDisc(), 3);
+    if (!fullAtTheEnd)
+        disc->makeRoom();
+
+    // The way out.
+    if (serverMode) {
+        KpConfig::instance()->setInDeamonMode(true);
+        KpPLUGIN::KpMessageBox::setDaemonMode(true);
+    }
+    if (road == QLatin1String("File > Quit")) {
+        mw->action(QStringLiteral("file.quit"))->trigger();
+    } else if (road == QLatin1String("window closed")) {
+        mw->close();
+    } else if (road == QLatin1String("core-API quit")) {
+        // What the core API's quit runs once its session has closed.
+        KpLumoraController::instance()->genericFunction(QStringLiteral("quit"));
+        QTRY_VERIFY_WITH_TIMEOUT(KpMainWindow::quitRequested(), 5000);
+    } else if (road == QLatin1String("restart")) {
+        QVERIFY(mw->quitAppAndRestart());
+    } else {
+        KpRestarter::quitApplication();
+    }
+    KpPLUGIN::KpMessageBox::setDaemonMode(false);
+    KpConfig::instance()->setInDeamonMode(false);
+    disc->makeRoom();
+    QVERIFY2(clicks.isEmpty(), qPrintable(clicks.join(QLatin1Char(','))));
+
+    QStringList expected{ notSavedBox(german) };
+    for (int i = 0; i < quitBoxes; ++i)
+        expected << quitBox(german, QDir::toNativeSeparators(QDir(dataRoot).canonicalPath()));
+    QCOMPARE(boxes.texts, expected);
+    QCOMPARE(KpMainWindow::quitRequested(), ends);
+    QCOMPARE(KpMainWindow::restartRequested(), road == QLatin1String("restart"));
+    if (!ends) {
+        // Still running, with the cart as shown; its file as last saved.
+        QVERIFY(mw->isVisible());
+        QCOMPARE(cart->rowCount(), 1);
+    }
+
+    // The next start reads the current-cart file.
+    startup.reset();
+    QCOMPARE(QFileInfo::exists(currentCartFile()), linesAtNextStart > 0);
+    KpOrder* next = KpTestSupport::freshCart();
+    next->load(QString(), false);
+    QCOMPARE(next->rowCount(), linesAtNextStart);
+}
+
+QTEST_MAIN(TestQuitOnAFullDisc)
+#include "tst_quitonafulldisc.moc"
