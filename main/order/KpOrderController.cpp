@@ -4,6 +4,8 @@
 #include "KpMainWindow.h"
 #include "KpMessageBox.h"
 #include "KpOrder.h"
+#include "KpPlugin.h"
+#include "KpProductPluginMode.h"
 #include "KpTR.h"
 
 #include <QtCore/QDebug>
@@ -140,6 +142,10 @@ bool KpOrderController::save()
         if (checkOrderName(name))
             break;
     }
+    // A product open in the editor is saved as it ends its editing, with the editor's own
+    // question; keeping it there saves nothing.
+    if (KpProductPluginMode::instance()->editedLine() && !KpPlugin::endEdit(true))
+        return false;
     KpOrder* cart = KpOrder::instance();
     if (!cart->save(name)) {
         warn(KpTR::TRANSLATE(tr("An error has occured while saving the order."),
