@@ -21,6 +21,7 @@
 #include "KpPlugin.h"
 #include "KpProductList.h"
 #include "KpProductPluginInterface.h"
+#include "KpProductPluginMode.h"
 #include "KpProductVerdict.h"
 #include "KpProgramMode.h"
 #include "KpStoppedLines.h"
@@ -154,14 +155,17 @@ struct KpLumoraControllerCommands
                       c->changeToMainWindow();
               } },
             { "setdefaultproduct", [](C* c, const Cmd& cmd) { c->setDefaultProduct(cmd.argument(0)); } },
+            // With a product open in the editor, the saved cart (or the name) is chosen
+            // first: its editing ends only when the cart is replaced or saved, so a closed
+            // choice leaves the product where it is.
             { "loadorder", [](C* c, const Cmd&) {
-                  if (!c->terminateModes())
+                  if (!KpProductPluginMode::instance()->editedLine() && !c->terminateModes())
                       return;
                   c->changeToMainWindow();
                   c->runOrderController(false);
               } },
             { "saveorder", [](C* c, const Cmd&) {
-                  if (!c->terminateModes())
+                  if (!KpProductPluginMode::instance()->editedLine() && !c->terminateModes())
                       return;
                   c->changeToMainWindow();
                   c->runOrderController(true);

@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMap>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -71,12 +72,24 @@ QWidget* KpInfoDialogGlobalProperties::createContent(QWidget* parent)
 void KpInfoDialogGlobalProperties::accept()
 {
     KpOrder* cart = KpOrder::instance();
-    if (myOptimize)
-        cart->setOptimize(myOptimize->isChecked());
     KpProductList* catalogue = KpProductList::instance();
+    // The values before, for a change the customer takes back at the editor's question.
+    QMap<QString, QString> before;
+    for (QRadioButton* button : std::as_const(myButtons)) {
+        const QString property = button->property("key").toString().section(QLatin1Char('/'), 0, 0);
+        before.insert(property, catalogue->globalPropertyValue(property));
+    }
     for (QRadioButton* button : std::as_const(myButtons))
         if (button->isChecked())
             catalogue->setGlobalPropertyValue(button->property("key").toString());
-    cart->updateGlobalProperties();
+    if (!cart->updateGlobalProperties()) {
+        // The product open in the editor stays there: nothing changes.
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            catalogue->setGlobalPropertyValue(it.key(), it.value());
+        KpInfoDialog::reject();
+        return;
+    }
+    if (myOptimize)
+        cart->setOptimize(myOptimize->isChecked());
     KpInfoDialog::accept();
 }

@@ -201,11 +201,19 @@ void KpInfoDialogUpdateOrderLines::accept()
     progress->setWindowTitle(label);
     connect(cart, &KpOrder::orderlinesHaveBeenUpdated, progress.get(), &QProgressDialog::setValue);
 
+    // The lines are held by themselves, not by their rows: one that leaves the cart on the way
+    // (a new product whose editing ended without keeping it) takes no other line's change.
+    QList<KpOrderItem*> lines;
+    if (!myAll) {
+        for (const QModelIndex& index : std::as_const(myLines))
+            if (index.row() < cart->orderItems().size())
+                lines << cart->orderItems().at(index.row());
+    }
     auto change = [&](const QString& step, const QVariant& value, int role) {
         progress->setRange(0, all);
         progress->setValue(0);
         progress->setLabelText(step);
-        return myAll ? cart->setData(value, role) : cart->setData(QModelIndexList(myLines), value, role);
+        return myAll ? cart->setData(value, role) : cart->setData(lines, value, role);
     };
     // Lines may refuse a product or a ratio; the smallest number of lines that took a change
     // is reported.

@@ -193,6 +193,20 @@ bool changesProduct(int role)
     return role == KpOrderItem::ProductNameRole || role == KpOrderItem::ProductIDRole;
 }
 
+// Whether writing the role would give the line another product: a line whose product may not
+// be exchanged (a photo book, a product of the editor) refuses a product name, and a line that
+// has the product already keeps it.
+bool takesOtherProduct(const KpOrderItem* line, const QVariant& value, int role)
+{
+    if (!line || !changesProduct(role) || line->getRole(role) == value)
+        return false;
+    if (role == KpOrderItem::ProductNameRole) {
+        const KpAbstractProduct* current = catalogue()->findProduct(line->product());
+        return current && current->canChangeProduct();
+    }
+    return catalogue()->findProductByID(value.toString()) != nullptr;
+}
+
 } // namespace
 
 bool KpOrder::setData(const QModelIndex& index, const QVariant& value, int role)
@@ -200,41 +214,56 @@ bool KpOrder::setData(const QModelIndex& index, const QVariant& value, int role)
     if (!index.isValid() || index.row() < 0 || index.row() >= myOrderItems.size())
         return false;
     KpOrderItem* line = myOrderItems.at(index.row());
-    if (changesProduct(role) && line->getRole(role) != value) {
-        if (!editingEndsFor({line}) || !myOrderItems.contains(line))
-            return false;
-    }
+    if (!linesMayTake({line}, value, role) || !myOrderItems.contains(line))
+        return false;
     const bool accepted = line->setRole(role, value);
     const QModelIndex changed = this->index(myOrderItems.indexOf(line));
     emit dataChanged(changed, changed);
     return accepted;
 }
 
+bool KpOrder::linesMayTake(const QList<KpOrderItem*>& lines, const QVariant& value, int role)
+{
+    QList<KpOrderItem*> changing;
+    for (KpOrderItem* line : lines)
+        if (takesOtherProduct(line, value, role))
+            changing << line;
+    return editingEndsFor(changing);
+}
+
 int KpOrder::setData(const QVariant& value, int role)
 {
-    // One write of the current-cart file for the whole change, not one per line.
-    if (changesProduct(role) && !editingEndsFor(myOrderItems))
-        return 0;
-    int count = 0;
-    ++myLoading;
-    for (KpOrderItem* item : std::as_const(myOrderItems)) {
-        if (item->setRole(role, value))
-            emit orderlinesHaveBeenUpdated(++count);
-    }
-    --myLoading;
-    if (!myOrderItems.isEmpty())
-        emit dataChanged(index(0), index(myOrderItems.size() - 1));
-    if (count > 0)
-        update();
-    return count;
+    return setData(myOrderItems, value, role);
 }
 
 int KpOrder::setData(const QModelIndexList& indexes, const QVariant& value, int role)
 {
+    QList<KpOrderItem*> lines;
+    for (const QModelIndex& i : indexes)
+        if (i.isValid() && i.row() >= 0 && i.row() < myOrderItems.size()
+            && !lines.contains(myOrderItems.at(i.row())))
+            lines << myOrderItems.at(i.row());
+    return setData(lines, value, role);
+}
+
+int KpOrder::setData(const QList<KpOrderItem*>& lines, const QVariant& value, int role)
+{
+    // The editor is asked once, and only when its product would change; a new product whose
+    // editing ended without keeping it has left the cart, and the other lines are still
+    // changed, each by itself, not by its former row.
+    if (!linesMayTake(lines, value, role))
+        return 0;
+    const QList<KpOrderItem*> asked = lines;
     int count = 0;
+    // One write of the current-cart file for the whole change, not one per line.
     ++myLoading;
-    for (const QModelIndex& i : indexes) {
-        if (setData(i, value, role))
+    for (KpOrderItem* item : asked) {
+        const int row = myOrderItems.indexOf(item);
+        if (row < 0)
+            continue;
+        const bool accepted = item->setRole(role, value);
+        emit dataChanged(index(row), index(row));
+        if (accepted)
             emit orderlinesHaveBeenUpdated(++count);
     }
     --myLoading;
@@ -1800,17 +1829,30 @@ bool KpOrder::productMatchesGlobalProperties(KpAbstractProduct* product) const
     return true;
 }
 
-void KpOrder::updateGlobalProperties()
+bool KpOrder::updateGlobalProperties()
 {
-    for (int row = 0; row < myOrderItems.size(); ++row) {
-        KpOrderItem* item = myOrderItems.at(row);
+    // The variants are chosen first and the editor is asked once, when its product is among
+    // them; the lines are then changed one by one as they still are in the cart.
+    QList<QPair<KpOrderItem*, QString>> changes;
+    QList<KpOrderItem*> changing;
+    for (KpOrderItem* item : std::as_const(myOrderItems)) {
         KpAbstractProduct* product = item->productObject();
         if (!product || productMatchesGlobalProperties(product))
             continue;
         const KpAbstractProduct* variant = catalogue()->findProduct(item->product());
-        if (variant)
-            setData(index(row), variant->productID(), KpOrderItem::ProductIDRole);
+        if (!variant || !takesOtherProduct(item, variant->productID(), KpOrderItem::ProductIDRole))
+            continue;
+        changes << qMakePair(item, variant->productID());
+        changing << item;
     }
+    if (!editingEndsFor(changing))
+        return false;
+    for (const auto& change : std::as_const(changes)) {
+        const int row = myOrderItems.indexOf(change.first);
+        if (row >= 0)
+            setData(index(row), change.second, KpOrderItem::ProductIDRole);
+    }
+    return true;
 }
 
 QStringList KpOrder::disabledValuesForGlobalProperty(const QString& property) const
@@ -1851,7 +1893,7 @@ int KpOrder::updatePropertiesOfAllProductsWithSameName(const QString& productID)
         if (changes(item))
             changing << item;
     if (!editingEndsFor(changing))
-        return 0;
+        return -1;
     int count = 0;
     beginResetModel();
     ++myLoading;

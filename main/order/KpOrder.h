@@ -85,6 +85,8 @@ public:
     // Writes the role into every line; answers how many accepted it.
     virtual int setData(const QVariant& value, int role);
     virtual int setData(const QModelIndexList& indexes, const QVariant& value, int role);
+    // The same for the given lines (those that have left the cart meanwhile are skipped).
+    int setData(const QList<KpOrderItem*>& lines, const QVariant& value, int role);
     virtual KpOrderItem* duplicateItem(KpOrderItem* item, int row);
     virtual void editItem(int row);
     // A line of a complex product; the line made (null when the product is refused).
@@ -238,6 +240,8 @@ public:
     QStringList usedGlobalProperties() const;
     QStringList disabledValuesForGlobalProperty(const QString& property) const;
     bool productMatchesGlobalProperties(KpAbstractProduct* product) const;
+    // The number of lines changed; -1 when the product open in the editor would have changed
+    // and the customer kept it there (no line changed).
     int updatePropertiesOfAllProductsWithSameName(const QString& productID);
 
     QString orderAsHTMLTable() const;
@@ -251,7 +255,9 @@ public:
     QString paypalToken;
 
 public slots:
-    void updateGlobalProperties();
+    // False: the product open in the editor would have changed and the customer kept it
+    // there; no line changed.
+    bool updateGlobalProperties();
     void setImage(int row, KpImagePtr image);
     void setImageResetCropRect(int row, KpImagePtr image);
     void addFiles(QStringList files);
@@ -315,6 +321,9 @@ private:
     // as on every way out of the editor. False: the customer kept the product in the editor,
     // and the lines stay as they are.
     bool editingEndsFor(const QList<KpOrderItem*>& lines);
+    // The same before the role is written to the lines: asks only when the line of the
+    // product open in the editor would take another product by it.
+    bool linesMayTake(const QList<KpOrderItem*>& lines, const QVariant& value, int role);
     void connectItem(KpOrderItem* item);
     void dropItem(KpOrderItem* item);
 

@@ -6,6 +6,8 @@
 #include "KpMessageBox.h"
 #include "KpMessageText.h"
 #include "KpOrder.h"
+#include "KpPlugin.h"
+#include "KpProductPluginMode.h"
 #include "KpTR.h"
 
 #include <QtCore/QDebug>
@@ -144,6 +146,10 @@ bool KpOrderController::save()
         if (checkOrderName(name))
             break;
     }
+    // A product open in the editor is saved as it ends its editing, with the editor's own
+    // question; keeping it there saves nothing.
+    if (KpProductPluginMode::instance()->editedLine() && !KpPlugin::endEdit(true))
+        return false;
     KpOrder* cart = KpOrder::instance();
     if (!cart->save(name)) {
         // Why, where and what to do: the name typed is offered again at the next try.

@@ -373,13 +373,13 @@ void KpMainWindow::createMenubar()
     menuBarItems.insert(KpCompat::insertMenu(bar, orderMenu), orderMenu->menuAction());
     orderController = new KpOrderController(this);
     // Opening a saved cart into this one and saving this one take the product in the editor
-    // as the commands "loadorder" and "saveorder" do: its editing ends first.  Deleting a saved
-    // cart never touches the current one.
+    // as the commands "loadorder" and "saveorder" do: the saved cart (or the name) is chosen
+    // first, and the editing ends only when the cart is replaced or saved, so a closed choice
+    // leaves the product in the editor.  Deleting a saved cart never touches the current one.
     addEntry(orderMenu, QStringLiteral("order.open"), tr2("Open Order...", "@Auftrag öffnen..."),
-             orderController, SLOT(load()), 0, WhileEditing::EndsEditing);
+             orderController, SLOT(load()));
     addEntry(orderMenu, QStringLiteral("order.saveAs"),
-             tr2("Save Order As...", "@Auftrag speichern unter..."), orderController, SLOT(save()),
-             0, WhileEditing::EndsEditing);
+             tr2("Save Order As...", "@Auftrag speichern unter..."), orderController, SLOT(save()));
     addEntry(orderMenu, QStringLiteral("order.delete"), tr2("Delete Order...", "@Auftrag löschen..."),
              orderController, SLOT(remove()));
     const QString loginType = config ? config->loginType() : QString();

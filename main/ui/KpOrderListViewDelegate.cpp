@@ -935,16 +935,23 @@ void KpOrderListViewDelegate::setModelData(QWidget* editor, QAbstractItemModel* 
         qDebug() << "KpOrderListViewDelegate::setModelData --- Editor widget has been destroyed previously";
         return;
     }
+    // The line is followed, not its row: a new product whose editing ends on the way leaves
+    // the cart, and the rows below it move up.
+    const QPersistentModelIndex line(index);
     if (auto* nameBox = editor->findChild<QComboBox*>(QStringLiteral("productNameComboBox"))) {
         if (nameBox->currentIndex() >= 0)
-            model->setData(index, nameBox->currentText(), KpOrderItem::ProductNameRole);
+            model->setData(line, nameBox->currentText(), KpOrderItem::ProductNameRole);
     }
+    if (!line.isValid())
+        return;
     if (auto* aspectBox = editor->findChild<KpAspectRatioComboBox*>(QStringLiteral("aspectRatioComboBox"))) {
         if (aspectBox->currentIndex() >= 0)
-            model->setData(index, aspectBox->currentText(), KpOrderItem::AspectRatioRole);
+            model->setData(line, aspectBox->currentText(), KpOrderItem::AspectRatioRole);
     }
+    if (!line.isValid())
+        return;
     if (auto* spinBox = editor->findChild<QSpinBox*>(QStringLiteral("amountSpinBox")))
-        model->setData(index, spinBox->value(), KpOrderItem::AmountRole);
+        model->setData(line, spinBox->value(), KpOrderItem::AmountRole);
 }
 
 void KpOrderListViewDelegate::setAmount(int row, KpOrderListViewItem* editor)

@@ -388,9 +388,13 @@ bool KpOrderListViewItem::applyNewProductID(const QString& productID, bool updat
         return false;
     }
     const KpOrderListViewDelegate* rowDelegate = delegate;
+    // The line itself is held: ending the editing of a product may take a new product out of
+    // the cart above it, and the model reset below closes this row.
+    const KpOrderItem* item = order->orderItems().value(r);
     if (updateAll) {
-        // Resets the cart model: this row may be closed; the line keeps its number.
         const int changed = order->updatePropertiesOfAllProductsWithSameName(productID);
+        if (changed < 0)
+            return false;
         const QString text = changed >= 1
             ? KpTR::TRANSLATE(tr("%1 item(s) changed in the shopping cart."),
                               tr("@Insgesamt wurde(n) %1 Posten im Warenkorb geändert."))
@@ -401,11 +405,12 @@ bool KpOrderListViewItem::applyNewProductID(const QString& productID, bool updat
                                                        tr("@Ändern der Eigenschaften mehrererPosten")),
                                        text, QMessageBox::Ok, QMessageBox::Ok);
     }
-    if (r >= order->rowCount())
+    const int now = order->orderItems().indexOf(const_cast<KpOrderItem*>(item));
+    if (now < 0)
         return false;
     if (rowDelegate)
-        rowDelegate->setProductID(r, productID);
+        rowDelegate->setProductID(now, productID);
     else
-        order->setData(order->index(r, 0), productID, KpOrderItem::ProductIDRole);
+        order->setData(order->index(now, 0), productID, KpOrderItem::ProductIDRole);
     return true;
 }

@@ -42,6 +42,8 @@
 #include <QtTest/QtTest>
 #include <QtWidgets/QGraphicsView>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
@@ -154,6 +156,8 @@ public:
     }
 
     QStringList seen;
+    // Each message box seen as its text, "|" and its informative text.
+    QStringList details;
 
 private:
     QString choiceFor(const QString& key, bool lastStays = true)
@@ -171,6 +175,7 @@ private:
             return;
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             seen << box->text();
+            details << box->text() + QLatin1Char('|') + box->informativeText();
             const QString choice = choiceFor(box->text());
             for (QAbstractButton* button : box->buttons()) {
                 const QString label = QString(button->text()).remove(QLatin1Char('&'));
@@ -230,6 +235,19 @@ private:
             const QString name = value.section(QLatin1Char('='), 0, 0);
             if (auto* edit = dialog->findChild<QLineEdit*>(name))
                 edit->setText(value.section(QLatin1Char('='), 1));
+            return;
+        }
+        if (what == QLatin1String("choose")) {
+            // The first list that offers the entry, chosen as the customer chooses it.
+            for (QComboBox* box : dialog->findChildren<QComboBox*>()) {
+                const int i = box->findText(value);
+                if (i < 0)
+                    continue;
+                box->setCurrentIndex(i);
+                emit box->activated(i);
+                emit box->textActivated(value);
+                return;
+            }
             return;
         }
         if (what == QLatin1String("row")) {
@@ -848,28 +866,34 @@ void TestProgramModes::menusWhileABookIsEdited_data()
     // Entries that end the editing first, with the editor's own question: Cancel keeps the
     // book in the editor and does nothing else; "Dismiss changes" ends the editing, then the
     // entry does its job.
-    QTest::newRow("Open Order..., editing kept")
-        << "order.open" << false << true << QStringList{keep} << QStringList{dismiss} << false
-        << cart << saved << QString();
+    // Open Order... and Save Order As... ask for the saved cart (or the name) first: the
+    // editing ends only when the cart is replaced or saved; a choice closed changes nothing.
+    const QString replace = openBox + QStringLiteral("=Replace");
+    const QString savedOne = choose + QStringLiteral("=Saved one");
+    QTest::newRow("Open Order..., the choice closed: the new book stays in the editor")
+        << "order.open" << false << true << none << QStringList{choose} << false << cart << saved
+        << QString();
+    QTest::newRow("Open Order..., Replace, editing kept")
+        << "order.open" << false << true << QStringList{savedOne, replace, keep}
+        << QStringList{choose, openBox, dismiss} << false << cart << saved << QString();
     QTest::newRow("Open Order..., Replace: the new book ends first")
-        << "order.open" << false << true
-        << QStringList{confirm, choose + QStringLiteral("=Saved one"),
-                       openBox + QStringLiteral("=Replace")}
-        << QStringList{dismiss, choose, openBox} << true << QStringList{QStringLiteral("1001")}
+        << "order.open" << false << true << QStringList{savedOne, replace, confirm}
+        << QStringList{choose, openBox, dismiss} << true << QStringList{QStringLiteral("1001")}
         << saved << QString();
-    QTest::newRow("Open Order..., Add: the cart's book stays")
+    QTest::newRow("Open Order..., Add: the cart's book stays in the editor")
         << "order.open" << false << false
-        << QStringList{confirm, choose + QStringLiteral("=Saved one"),
-                       openBox + QStringLiteral("=Add")}
-        << QStringList{dismiss, choose, openBox} << true
-        << QStringList{QStringLiteral("1001"), QStringLiteral("5001"), QStringLiteral("1001")}
+        << QStringList{savedOne, openBox + QStringLiteral("=Add")} << QStringList{choose, openBox}
+        << false << QStringList{QStringLiteral("1001"), QStringLiteral("5001"), QStringLiteral("1001")}
         << saved << QString();
+    QTest::newRow("Save Order As..., the name closed: the new book stays in the editor")
+        << "order.saveAs" << false << true << none << QStringList{name} << false << cart << saved
+        << QString();
     QTest::newRow("Save Order As..., editing kept")
-        << "order.saveAs" << false << false << QStringList{keep} << QStringList{dismiss}
-        << false << cart << saved << QString();
+        << "order.saveAs" << false << false << QStringList{name + QStringLiteral("=Second"), keep}
+        << QStringList{name, dismiss} << false << cart << saved << QString();
     QTest::newRow("Save Order As..., saved with the book")
         << "order.saveAs" << false << false
-        << QStringList{confirm, name + QStringLiteral("=Second")} << QStringList{dismiss, name}
+        << QStringList{name + QStringLiteral("=Second"), confirm} << QStringList{name, dismiss}
         << true << cart << QStringList{QStringLiteral("Saved one"), QStringLiteral("Second")} << QString();
     QTest::newRow("Open > Product..., editing kept")
         << "file.open.product" << false << false << QStringList{keep} << QStringList{dismiss}
@@ -1010,7 +1034,8 @@ void TestProgramModes::menusWhileABookIsEdited_data()
 
 // The demo lab's edition with a photo book open in the program's own product editor, and
 // every entry of the menu bar chosen (or its shortcut typed) while the book has a change: an
-// entry that changes the cart or ends the program asks the editor to end first (Cancel keeps
+// entry that takes the book's line, saves the cart or ends the program asks the editor to end
+// (Open Order... and Save Order As... once the saved cart or the name is chosen; Cancel keeps
 // the book where it is, nothing else happens), greyed entries do nothing, the others leave the
 // book in the editor.  Afterwards a book of the cart opens in the editor again, and the Order
 // menu asks once more.
@@ -1203,7 +1228,7 @@ void TestProgramModes::menusWhileABookIsEdited()
     }
 
     // The editor is reached again: a book of the cart (or a new one) opens and is changed, and
-    // the Order menu asks again before it opens a saved cart.
+    // the Order menu asks again before it saves the cart under a name.
     if (ends) {
         KpOrderItem* again = nullptr;
         for (KpOrderItem* l : cart->orderItems()) {
@@ -1216,13 +1241,16 @@ void TestProgramModes::menusWhileABookIsEdited()
             return;
     }
     const QStringList before = productsOf(cart);
+    const QStringList savedBefore = savedCarts();
     QVERIFY(backAtTheWindow());
-    Customer customer({QStringLiteral("Dismiss changes.=Cancel")});
-    mw->action(QStringLiteral("order.open"))->trigger();
+    const QString nameAsked = QStringLiteral("Please select a name for the order.");
+    Customer customer({nameAsked + QStringLiteral("=Again"), QStringLiteral("Dismiss changes.=Cancel")});
+    mw->action(QStringLiteral("order.saveAs"))->trigger();
     QCoreApplication::sendPostedEvents();
-    QCOMPARE(customer.seen, QStringList{QStringLiteral("Dismiss changes.")});
+    QCOMPARE(customer.seen, (QStringList{nameAsked, QStringLiteral("Dismiss changes.")}));
     QCOMPARE(editor->editedLine(), line);
     QCOMPARE(productsOf(cart), before);
+    QCOMPARE(savedCarts(), savedBefore);
     QCOMPARE(stack->currentWidget(), editor->page());
 }
 
@@ -1231,15 +1259,21 @@ void TestProgramModes::totalWhenAnUntouchedBookIsDropped_data()
     // Every way out of the editor: "end" the editor asked to end by the host, "mode" the
     // cart mode's changeTo() (the mode menu, a button), "menu" an Order menu entry, "command"
     // a command of the button panel.
+    // answers: the customer's answers to the saved-cart dialogs (as in menusWhileABookIsEdited).
     QTest::addColumn<QString>("way");
     QTest::addColumn<QString>("what");
+    QTest::addColumn<QStringList>("answers");
 
-    QTest::newRow("the editor asked to end") << "end" << QString();
-    QTest::newRow("the cart mode entered") << "mode" << QString();
-    QTest::newRow("Order > Open Order..., the choice closed") << "menu" << "order.open";
-    QTest::newRow("Order > Save Order As..., the name closed") << "menu" << "order.saveAs";
-    QTest::newRow("command showcart") << "command" << "showcart";
-    QTest::newRow("command loadorder") << "command" << "loadorder";
+    // The saved cart of the two prints opened in place of the cart, or the cart saved.
+    const QStringList replace{QStringLiteral("Select order.=Two prints"),
+                              QStringLiteral("Open Order.=Replace")};
+    const QStringList saveAs{QStringLiteral("Please select a name for the order.=Second")};
+    QTest::newRow("the editor asked to end") << "end" << QString() << QStringList();
+    QTest::newRow("the cart mode entered") << "mode" << QString() << QStringList();
+    QTest::newRow("Order > Open Order..., Replace") << "menu" << "order.open" << replace;
+    QTest::newRow("Order > Save Order As..., saved") << "menu" << "order.saveAs" << saveAs;
+    QTest::newRow("command showcart") << "command" << "showcart" << QStringList();
+    QTest::newRow("command loadorder, Replace") << "command" << "loadorder" << replace;
 }
 
 // Two 9x13 prints of the demo lab (0.17 EUR each in an unmixed cart, 0.19 EUR in a mixed one)
@@ -1249,6 +1283,7 @@ void TestProgramModes::totalWhenAnUntouchedBookIsDropped()
 {
     QFETCH(QString, way);
     QFETCH(QString, what);
+    QFETCH(QStringList, answers);
 
     const QString editorFolder = QStringLiteral(KP_APP_DIR "/Plugins/Kpfun");
     if (!QFileInfo::exists(editorFolder + QStringLiteral("/version.txt")))
@@ -1256,8 +1291,15 @@ void TestProgramModes::totalWhenAnUntouchedBookIsDropped()
     const QString folder = QStringLiteral(KP_SOURCE_DIR "/resources/config/");
     const KpApplicationConfig shipped(folder + QStringLiteral("default.xml"));
     QCOMPARE(shipped.loadState(), KpApplicationConfig::Loaded);
+    // A saved cart of the two prints alone.
+    KpOrder* cart = KpTestSupport::freshCart(true);
+    for (const char* picture : {"one.jpg", "two.jpg"})
+        QVERIFY(KpTestSupport::addLine(cart, QStringLiteral("1001"), 1,
+                                       KpImage::findOrCreateImage(KpTestSupport::picturePath(
+                                           QString::fromLatin1(picture)))));
+    QVERIFY(cart->save(QStringLiteral("Two prints")));
     // The cart panel follows the cart there is when it is made.
-    KpOrder* cart = KpTestSupport::freshCart();
+    cart = KpTestSupport::freshCart();
     EditionFixture fx({{QStringLiteral("designID"), QString::number(shipped.designID())},
                        {QStringLiteral("has_album"), QStringLiteral("true")}},
                       true);
@@ -1306,8 +1348,8 @@ void TestProgramModes::totalWhenAnUntouchedBookIsDropped()
     mw->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(mw));
     {
-        // The untouched book ends without a question; the saved-cart dialogs are closed.
-        Customer customer({});
+        // The untouched book ends without a question, as the cart is replaced or saved.
+        Customer customer(answers);
         if (way == QLatin1String("end"))
             QVERIFY(KpPlugin::endEdit(true));
         else if (way == QLatin1String("mode"))
@@ -1328,7 +1370,9 @@ void TestProgramModes::cartChangesWhileABookIsEdited_data()
 {
     // layout: the cart layout of edition 10004; fresh: a new book is edited (else the cart's
     // book, opened from its line); way: what changes the cart ("button" the middle column's
-    // "Remove all", else a call of the cart); answers, boxes: as in menusWhileABookIsEdited;
+    // "Remove all", "changeAll"/"changeSelected" the cart panel's "Change" with no line or
+    // the print and the book selected, "openOrder" Order > Open Order..., else a call of the
+    // cart); answers, boxes: as in menusWhileABookIsEdited;
     // ends: the editing ends; products: the cart's lines afterwards.
     QTest::addColumn<QString>("layout");
     QTest::addColumn<bool>("fresh");
@@ -1346,6 +1390,16 @@ void TestProgramModes::cartChangesWhileABookIsEdited_data()
     const QStringList cart{QStringLiteral("1001"), QStringLiteral("5001")};
     const QStringList print{QStringLiteral("1001")};
     const QStringList none;
+    // The "Change" dialog (titled with the program's name): 10x15 chosen, then OK; its report
+    // of the line that refused.
+    const QString changeTitle = QStringLiteral("Test Lab");
+    const QString changeDialog = changeTitle + QStringLiteral("=choose:10x15|OK");
+    const QString incomplete = QStringLiteral("Incomplete change.");
+    const QString incompleteOK = incomplete + QStringLiteral("=OK");
+    const QStringList tenByFifteen{QStringLiteral("1011"), QStringLiteral("5001")};
+    const QString choose = QStringLiteral("Select order.");
+    const QString chooseSaved = choose + QStringLiteral("=Saved one");
+    const QString openBox = QStringLiteral("Open Order.");
 
     // The ways that take the book's line away (or give it another product), and the cart
     // they leave once the editing has ended.
@@ -1392,6 +1446,56 @@ void TestProgramModes::cartChangesWhileABookIsEdited_data()
             QTest::addRow("layout %s, %s: the print removed", layout, book)
                 << layout << fresh << "removePrint" << none << none << false
                 << QStringList{QStringLiteral("5001")};
+
+            // The cart's "Change" dialog, "Change product" to 10x15: a book takes no other
+            // product, so the editor is not asked; the print changes, the book refuses.
+            QTest::addRow("layout %s, %s: Change all items, Change product", layout, book)
+                << layout << fresh << "changeAll" << QStringList{changeDialog, incompleteOK}
+                << QStringList{changeTitle, incomplete} << false << tenByFifteen;
+            QTest::addRow("layout %s, %s: Change selected items, Change product", layout, book)
+                << layout << fresh << "changeSelected" << QStringList{changeDialog, incompleteOK}
+                << QStringList{changeTitle, incomplete} << false << tenByFifteen;
+            // Another surface for the whole cart: the print follows, the book has no surface.
+            QTest::addRow("layout %s, %s: global properties, matt surface", layout, book)
+                << layout << fresh << "globalProperties" << none << none << false
+                << QStringList{QStringLiteral("1002"), QStringLiteral("5001")};
+            // The book and a second book after it given another product: the editor is asked
+            // once; Cancel changes neither, "Dismiss changes" changes the second book too
+            // (a new book has left the cart by then).
+            QTest::addRow("layout %s, %s: two books given another product, editing kept",
+                          layout, book)
+                << layout << fresh << "productTwoBooks" << QStringList{keep}
+                << QStringList{dismiss} << false
+                << QStringList{QStringLiteral("1001"), QStringLiteral("5001"), QStringLiteral("5001")};
+            QTest::addRow("layout %s, %s: two books given another product, the editing ends first",
+                          layout, book)
+                << layout << fresh << "productTwoBooks" << QStringList{confirm}
+                << QStringList{dismiss} << true
+                << (fresh ? QStringList{QStringLiteral("1001"), QStringLiteral("5002")}
+                          : QStringList{QStringLiteral("1001"), QStringLiteral("5002"),
+                                        QStringLiteral("5002")});
+            // Order > Open Order...: the saved cart is chosen first; the editor is asked only
+            // when the cart is replaced, and a choice closed or cancelled changes nothing.
+            QTest::addRow("layout %s, %s: Open Order, the choice closed", layout, book)
+                << layout << fresh << "openOrder" << none << QStringList{choose} << false << cart;
+            QTest::addRow("layout %s, %s: Open Order, Replace or Add cancelled", layout, book)
+                << layout << fresh << "openOrder"
+                << QStringList{chooseSaved, openBox + QStringLiteral("=Cancel")}
+                << QStringList{choose, openBox} << false << cart;
+            QTest::addRow("layout %s, %s: Open Order, Replace, editing kept", layout, book)
+                << layout << fresh << "openOrder"
+                << QStringList{chooseSaved, openBox + QStringLiteral("=Replace"), keep}
+                << QStringList{choose, openBox, dismiss} << false << cart;
+            QTest::addRow("layout %s, %s: Open Order, Replace, the editing ends first", layout, book)
+                << layout << fresh << "openOrder"
+                << QStringList{chooseSaved, openBox + QStringLiteral("=Replace"), confirm}
+                << QStringList{choose, openBox, dismiss} << true << print;
+            QTest::addRow("layout %s, %s: Open Order, Add: the book stays in the editor", layout,
+                          book)
+                << layout << fresh << "openOrder"
+                << QStringList{chooseSaved, openBox + QStringLiteral("=Add")}
+                << QStringList{choose, openBox} << false
+                << QStringList{QStringLiteral("1001"), QStringLiteral("5001"), QStringLiteral("1001")};
         }
     }
 }
@@ -1483,6 +1587,31 @@ void TestProgramModes::cartChangesWhileABookIsEdited()
 
     const int bookRow = cart->orderItems().indexOf(line);
     const int printRow = 1 - bookRow;
+    // The cart panel's "Change" and its list of lines.
+    auto* changeButton = panel->findChild<QAbstractButton*>(QStringLiteral("change_all"));
+    QVERIFY(changeButton);
+    QVERIFY(changeButton->isEnabled());
+    auto* view = panel->findChild<QAbstractItemView*>(QStringLiteral("orderTable"));
+    QVERIFY(view);
+    // A second book of the cart after the edited one.
+    int secondBookRow = -1;
+    if (way == QLatin1String("productTwoBooks")) {
+        KpOrderItem* second = cart->addImage(true, KpImagePtr(), book->name(), KpCropRect(),
+                                             nullptr, 1, false, -1);
+        QVERIFY(second);
+        KpCPRContainer secondContainer;
+        second->setContainer(secondContainer.filename());
+        second->setProductID(book->productID());
+        secondBookRow = cart->orderItems().indexOf(second);
+        QCOMPARE(secondBookRow, 2);
+    }
+    // The whole cart's surface is put back for the next rows.
+    KpProductList* catalogue = KpProductList::productList();
+    const QString surface = catalogue->globalPropertyValue(QStringLiteral("surface"));
+    auto surfaceBack = qScopeGuard([catalogue, surface] {
+        catalogue->setGlobalPropertyValue(QStringLiteral("surface"), surface);
+    });
+    QCOMPARE(surface, QStringLiteral("glossy"));
     {
         Customer customer(answers);
         if (way == QLatin1String("button"))
@@ -1501,10 +1630,32 @@ void TestProgramModes::cartChangesWhileABookIsEdited()
             cart->setData(cart->index(bookRow), QStringLiteral("5002"), KpOrderItem::ProductIDRole);
         else if (way == QLatin1String("productAll"))
             cart->updatePropertiesOfAllProductsWithSameName(QStringLiteral("5002"));
+        else if (way == QLatin1String("changeAll"))
+            changeButton->click();
+        else if (way == QLatin1String("changeSelected")) {
+            view->selectionModel()->select(cart->index(printRow), QItemSelectionModel::Select);
+            view->selectionModel()->select(cart->index(bookRow), QItemSelectionModel::Select);
+            changeButton->click();
+        } else if (way == QLatin1String("globalProperties")) {
+            KpProductList::productList()->setGlobalPropertyValue(QStringLiteral("surface"),
+                                                                 QStringLiteral("matt"));
+            QVERIFY(cart->updateGlobalProperties());
+        } else if (way == QLatin1String("productTwoBooks"))
+            cart->setData(QModelIndexList{cart->index(bookRow), cart->index(secondBookRow)},
+                          QStringLiteral("5002"), KpOrderItem::ProductIDRole);
+        else if (way == QLatin1String("openOrder"))
+            mw->action(QStringLiteral("order.open"))->trigger();
         else
             QFAIL(qPrintable(way));
         QCoreApplication::sendPostedEvents();
         QCOMPARE(customer.seen, boxes);
+        // The "Change" dialog names the line that refused: the book.
+        if (boxes.contains(QStringLiteral("Incomplete change.")))
+            QVERIFY2(customer.details.contains(
+                         QStringLiteral("Incomplete change.|1 items of 2 items in the shopping cart "
+                                        "changed. The other items could not be changed "
+                                        "(completely).")),
+                     qPrintable(customer.details.join(QLatin1Char('\n'))));
     }
     QCOMPARE(productsOf(cart), products);
     QCOMPARE(!KpPlugin::activePlugin(), ends);
