@@ -561,13 +561,15 @@ bool KpInfoDialogOrderHistory::startReorder()
     // longer orderable.
     KpOrderVARNXMLBuilder judge(KpOrder::instance());
     if (!judge.judgeReorderLines()) {
+        // The text asks the re-order's cart: it is read before that cart goes.
+        const QString refusal = judge.refusalText();
         networking()->finishReorder();
         KpNetworkingVARN::restoreServiceAddresses(myRunAddresses, myRunRelocated);
         markNotOrderable(row);
         KpPLUGIN::KpMessageBox::msgBox(QMessageBox::Warning,
                                        KpTR::TRANSLATE(tr("The order cannot be repeated."),
                                                        tr("@Der Auftrag kann nicht wiederholt werden.")),
-                                       KpPLUGIN::KpMessageText::rich(judge.refusalText()), QMessageBox::Ok,
+                                       KpPLUGIN::KpMessageText::rich(refusal), QMessageBox::Ok,
                                        QMessageBox::Ok);
         return false;
     }

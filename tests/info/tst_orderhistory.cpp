@@ -31,6 +31,7 @@
 #include <QTableView>
 #include <QTcpServer>
 #include <QTimer>
+#include <QScopeGuard>
 #include <QtTest>
 #include <QFontMetrics>
 

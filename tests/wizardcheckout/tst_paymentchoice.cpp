@@ -8,6 +8,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtCore/QScopeGuard>
 
 #include "CheckoutFixture.h"
 #include "KpCustomer.h"
