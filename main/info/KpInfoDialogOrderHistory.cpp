@@ -9,6 +9,7 @@
 #include "KpNetworkingVARN.h"
 #include "KpOfflineClientFactory.h"
 #include "KpOrder.h"
+#include "KpOrderVARNXMLBuilder.h"
 #include "KpPlatformIndependent.h"
 #include "KpSafeTextBrowser.h"
 #include "KpTR.h"
@@ -501,6 +502,16 @@ void KpInfoDialogOrderHistory::getInvoice(const QModelIndex& index)
     myReorder->setEnabled(!cell(row, OrderableColumn).isEmpty());
 }
 
+void KpInfoDialogOrderHistory::markNotOrderable(int row)
+{
+    if (!myModel)
+        return;
+    myModel->setData(myModel->index(row, OrderableTextColumn), KpTR::TRANSLATE(tr("no"), tr("@Nein")));
+    myModel->setData(myModel->index(row, OrderableColumn), QString());
+    if (myReorder && myCurrent.isValid() && myCurrent.row() == row)
+        myReorder->setEnabled(false);
+}
+
 void KpInfoDialogOrderHistory::tellReorder(const QString& invoiceNumber)
 {
     KpPLUGIN::KpMessageBox box(
@@ -543,6 +554,23 @@ bool KpInfoDialogOrderHistory::startReorder()
         if (box)
             box->exec();
         networking()->clearError();
+        return false;
+    }
+    // A line whose product the lab no longer offers would be refused only inside the wizard:
+    // the customer is told here, the own cart comes back, and the order is marked as no
+    // longer orderable.
+    KpOrderVARNXMLBuilder judge(KpOrder::instance());
+    if (!judge.judgeReorderLines()) {
+        // The text asks the re-order's cart: it is read before that cart goes.
+        const QString refusal = judge.refusalText();
+        networking()->finishReorder();
+        KpNetworkingVARN::restoreServiceAddresses(myRunAddresses, myRunRelocated);
+        markNotOrderable(row);
+        KpPLUGIN::KpMessageBox::msgBox(QMessageBox::Warning,
+                                       KpTR::TRANSLATE(tr("The order cannot be repeated."),
+                                                       tr("@Der Auftrag kann nicht wiederholt werden.")),
+                                       KpPLUGIN::KpMessageText::rich(refusal), QMessageBox::Ok,
+                                       QMessageBox::Ok);
         return false;
     }
     accept();

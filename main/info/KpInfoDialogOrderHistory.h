@@ -42,6 +42,8 @@ public:
     // Tells the customer that the earlier order with this invoice number is about to be
     // repeated and that the current cart waits meanwhile (the box before the order wizard).
     static void tellReorder(const QString& invoiceNumber);
+    // The order of the row can no longer be ordered: "no" in its column, the button off.
+    void markNotOrderable(int row);
 
 public slots:
     // Asks for the login until the list arrives (0 when the customer cancels), then runs the

@@ -630,6 +630,26 @@ QComboBox* KpCustomer::createSalutationEdit(QWidget* form)
     return box;
 }
 
+QString KpCustomer::titleInProgramLanguage(const QString& title)
+{
+    const QStringList own = tr2(englishTitles, germanTitles).split(QLatin1Char('|'));
+    if (title.isEmpty() || own.contains(title))
+        return title;
+    // The same title in both lists; "Frau" stands for the English "Ms" first.
+    static const char* const twins[][2] = { { "Mr", "Herr" }, { "Ms", "Frau" }, { "Miss", "Frau" }, { "Mrs", "Frau" } };
+    for (const auto& twin : twins) {
+        const QString english = QString::fromLatin1(twin[0]);
+        const QString german = QString::fromLatin1(twin[1]);
+        if (title != english && title != german)
+            continue;
+        if (own.contains(english))
+            return english;
+        if (own.contains(german))
+            return german;
+    }
+    return title;
+}
+
 QComboBox* KpCustomer::createCountryEdit(QWidget* form)
 {
     QComboBox* box = new QComboBox(form);
@@ -718,7 +738,8 @@ void KpCustomer::copyToWidget(const QString& key, QWidget* form) const
     if (QLineEdit* edit = qobject_cast<QLineEdit*>(editor)) {
         edit->setText(key == QLatin1String("emailCheck") ? get(QStringLiteral("email")) : get(key));
     } else if (QComboBox* box = qobject_cast<QComboBox*>(editor)) {
-        const QString value = get(key);
+        // A title stored in the other language is shown as this form's list names it.
+        const QString value = key == QLatin1String("salutation") ? titleInProgramLanguage(get(key)) : get(key);
         int index = box->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive);
         // The other language's first title over empty names is that form's preset, stored by
         // an earlier version: it is no choice, as an empty title is not.
@@ -759,9 +780,13 @@ void KpCustomer::copyFromWidget(const QString& key, QWidget* form)
         return;
     if (QLineEdit* edit = qobject_cast<QLineEdit*>(editor))
         set(key, edit->text());
-    else if (QComboBox* box = qobject_cast<QComboBox*>(editor))
-        set(key, box->currentText());
-    else if (KpValidUntilEdit* validUntil = qobject_cast<KpValidUntilEdit*>(editor))
+    else if (QComboBox* box = qobject_cast<QComboBox*>(editor)) {
+        // The stored title shown in this language's words is no change: it stays as stored.
+        const QString text = box->currentText();
+        const bool sameTitle = key == QLatin1String("salutation") && text != get(key)
+            && !text.isEmpty() && titleInProgramLanguage(get(key)) == text;
+        set(key, sameTitle ? get(key) : text);
+    } else if (KpValidUntilEdit* validUntil = qobject_cast<KpValidUntilEdit*>(editor))
         set(key, validUntil->text());
     else if (KpBirthdayEdit* birthday = qobject_cast<KpBirthdayEdit*>(editor))
         set(key, birthday->text());

@@ -144,6 +144,9 @@ public:
                                     const QString& pattern);
     static KpLineEdit* createLineEdit(QWidget* form, const QString& key, QObject* checker);
     static QComboBox* createSalutationEdit(QWidget* form);
+    // A title of the other language's list as the program's language names it ("Mr" is
+    // "Herr" in German, "Frau" is "Ms" in English); any other title as it stands.
+    static QString titleInProgramLanguage(const QString& title);
     static QComboBox* createCountryEdit(QWidget* form);
     static QComboBox* createCreditCardTypeEdit(QWidget* form);
     static KpValidUntilEdit* createValidUntilEdit(QWidget* form);

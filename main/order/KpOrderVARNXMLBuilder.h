@@ -15,6 +15,7 @@
 class KpAbstractProduct;
 class KpCustomer;
 class KpOrderItem;
+class KpOrderVARNXMLDecoder;
 class KpProductPluginInterface;
 
 // Writes the order XML document of one cart: the one description of an order that the lab
@@ -95,6 +96,10 @@ public:
     // orders (online, on CD, a re-order) shows this one text under refusalTitle().
     QString refusalText() const;
     static QString refusalTitle();
+    // A re-order's lines against the price list in use, before any page of the order: false
+    // when the lab no longer offers the product of a line; refusalText() then names each such
+    // line and says what to do.  True for a cart that is no re-order.
+    bool judgeReorderLines();
 
     // A copy of an order document fit for a log: card number as its last four digits, no
     // card check number, no passwords, bank account masked.
@@ -142,6 +147,8 @@ protected:
 
 private:
     void newDocument();
+    // Records each line of the earlier order whose product the price list no longer holds.
+    void addReorderLineErrors(KpOrderVARNXMLDecoder* reorder);
 
     QString myNamespaceURI;
     QString myPlatformID;

@@ -136,28 +136,43 @@ QDomNode KpOrderVARNXMLBuilder::buildMoney(QDomNode parent, qint64 gross)
     return price;
 }
 
+void KpOrderVARNXMLBuilder::addReorderLineErrors(KpOrderVARNXMLDecoder* reorder)
+{
+    KpProductList* catalogue = KpProductList::productList();
+    const QDomElement lines = reorder->orderNode().firstChildElement(QStringLiteral("order_lines"));
+    int line = 0;
+    for (QDomElement orderLine = lines.firstChildElement(QStringLiteral("order_line")); !orderLine.isNull();
+         orderLine = orderLine.nextSiblingElement(QStringLiteral("order_line"))) {
+        ++line;
+        const QDomElement product = orderLine.firstChildElement(QStringLiteral("product_id"));
+        const QString id = product.firstChildElement(QStringLiteral("ID")).text().trimmed();
+        // A line that names no product, or a cart without a price list, is not judged here.
+        if (id.isEmpty() || !catalogue || catalogue->products().isEmpty() || catalogue->findProductByID(id))
+            continue;
+        addError(notInThePriceList(KpPLUGIN::KpMessageText::fill(
+                                       KpTR::TRANSLATE(QStringLiteral("line %1 (%2, product ID %3)"),
+                                                       QStringLiteral("@Posten %1 (%2, Produkt-ID %3)")),
+                                       line, product.firstChildElement(QStringLiteral("name")).text(), id)
+                                       .text()),
+                 Advice::ProductGone);
+    }
+}
+
+bool KpOrderVARNXMLBuilder::judgeReorderLines()
+{
+    myErrors.clear();
+    myAdvice.clear();
+    myAdvisedLines.clear();
+    if (KpOrderVARNXMLDecoder* reorder = qobject_cast<KpOrderVARNXMLDecoder*>(myOrder))
+        addReorderLineErrors(reorder);
+    return myErrors.isEmpty();
+}
+
 QDomNode KpOrderVARNXMLBuilder::buildOrderLinesAndFiles(QDomNode parent)
 {
     if (KpOrderVARNXMLDecoder* reorder = qobject_cast<KpOrderVARNXMLDecoder*>(myOrder)) {
         // The earlier order's lines go as they were, each of a product the lab still offers.
-        KpProductList* catalogue = KpProductList::productList();
-        const QDomElement lines = reorder->orderNode().firstChildElement(QStringLiteral("order_lines"));
-        int line = 0;
-        for (QDomElement orderLine = lines.firstChildElement(QStringLiteral("order_line")); !orderLine.isNull();
-             orderLine = orderLine.nextSiblingElement(QStringLiteral("order_line"))) {
-            ++line;
-            const QDomElement product = orderLine.firstChildElement(QStringLiteral("product_id"));
-            const QString id = product.firstChildElement(QStringLiteral("ID")).text().trimmed();
-            // A line that names no product, or a cart without a price list, is not judged here.
-            if (id.isEmpty() || !catalogue || catalogue->products().isEmpty() || catalogue->findProductByID(id))
-                continue;
-            addError(notInThePriceList(KpPLUGIN::KpMessageText::fill(
-                                           KpTR::TRANSLATE(QStringLiteral("line %1 (%2, product ID %3)"),
-                                                           QStringLiteral("@Posten %1 (%2, Produkt-ID %3)")),
-                                           line, product.firstChildElement(QStringLiteral("name")).text(), id)
-                                           .text()),
-                     Advice::ProductGone);
-        }
+        addReorderLineErrors(reorder);
         return reorder->buildOrderLinesAndFiles(parent);
     }
 

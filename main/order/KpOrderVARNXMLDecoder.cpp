@@ -109,6 +109,20 @@ bool KpOrderVARNXMLDecoder::fillFromReorder(const QString& reorderID, const QStr
             setDifferentDeliveryAddress(true);
     }
 
+    // The earlier payment and way of delivery: the wizard offers them first again.
+    const QString method = order.firstChildElement(QStringLiteral("payment"))
+                               .firstChildElement(QStringLiteral("method"))
+                               .text()
+                               .trimmed();
+    const Payment earlier = method.isEmpty() ? INVALID_PAYMENT : string2Payment(method);
+    if (earlier != INVALID_PAYMENT) {
+        const bool outlet = !order.firstChildElement(QStringLiteral("deliveries"))
+                                 .firstChildElement(QStringLiteral("delivery"))
+                                 .firstChildElement(QStringLiteral("outlet"))
+                                 .isNull();
+        myEarlierReceiveChoice = (outlet ? QStringLiteral("OUTLET/") : QStringLiteral("MAIL/")) + payment2String(earlier);
+    }
+
     const QDomElement optimize = order.firstChildElement(QStringLiteral("attributes"))
                                      .firstChildElement(QStringLiteral("optimize"));
     if (!optimize.isNull())

@@ -31,6 +31,9 @@ public:
     static void fillAddress(KpCustomer* customer, const QDomNode& node);
 
     QString reorderID() const { return myReorderID; }
+    // How the earlier order was received and paid, as the order wizards name their choice:
+    // "MAIL/INVOICE", "OUTLET/CREDITCARD"; empty when the document names no known payment.
+    QString earlierReceiveChoice() const { return myEarlierReceiveChoice; }
     QDomNode orderNode() const { return myOrderNode; }
 
     bool warnOnPriceDifference() const override;
@@ -46,6 +49,7 @@ protected:
 
 private:
     QString myReorderID;
+    QString myEarlierReceiveChoice;
     QDomDocument myDocument; // keeps the document of the order element alive
     QDomNode myOrderNode;
 };

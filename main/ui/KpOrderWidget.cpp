@@ -438,7 +438,6 @@ bool KpOrderWidget::cartCanBeOrdered() const
 
 void KpOrderWidget::applyOrderButtonEnabling()
 {
-    const bool orderable = cartCanBeOrdered();
     QList<QWidget*> roots{this};
     if (mainApplicationWindow)
         roots << mainApplicationWindow;
@@ -446,18 +445,32 @@ void KpOrderWidget::applyOrderButtonEnabling()
         for (const char* name : orderButtonNames) {
             const QList<QWidget*> buttons = root->findChildren<QWidget*>(QString::fromLatin1(name));
             for (QWidget* button : buttons)
-                button->setEnabled(orderable);
+                applyOrderButtonState(button);
         }
     }
-    if (auto* own = findChild<QPushButton*>(QStringLiteral("startwizard"))) {
-        const bool blockedByLine = order && !order->isEmpty() && !orderable;
-        own->setToolTip(blockedByLine
-                            ? KpTR::TRANSLATE(tr("The shopping cart holds products that are no longer offered. "
-                                                 "Please remove them before ordering."),
-                                              tr("@Der Warenkorb enthält Produkte, die nicht mehr angeboten "
-                                                 "werden. Bitte entfernen Sie diese vor der Bestellung."))
-                            : KpTR::TRANSLATE(tr("Order"), tr("@Bestellen")));
-    }
+}
+
+void KpOrderWidget::applyOrderButtonState(QWidget* button) const
+{
+    const bool orderable = cartCanBeOrdered();
+    button->setEnabled(orderable);
+    // Every order button, online or on CD, in the cart or in the edition's own row, says why
+    // it is off when a line's product is no longer offered; otherwise it shows its own tip.
+    const char* const ownTip = "kpOrderButtonToolTip";
+    if (!button->property(ownTip).isValid())
+        button->setProperty(ownTip, button->objectName() == QLatin1String("startwizard")
+                                        ? QVariant()
+                                        : QVariant(button->toolTip()));
+    const bool blockedByLine = order && !order->isEmpty() && !orderable;
+    if (blockedByLine)
+        button->setToolTip(KpTR::TRANSLATE(tr("The shopping cart holds products that are no longer offered. "
+                                              "Please remove them before ordering."),
+                                           tr("@Der Warenkorb enthält Produkte, die nicht mehr angeboten "
+                                              "werden. Bitte entfernen Sie diese vor der Bestellung.")));
+    else if (button->objectName() == QLatin1String("startwizard"))
+        button->setToolTip(KpTR::TRANSLATE(tr("Order"), tr("@Bestellen")));
+    else
+        button->setToolTip(button->property(ownTip).toString());
 }
 
 bool KpOrderWidget::eventFilter(QObject* watched, QEvent* event)
@@ -468,7 +481,7 @@ bool KpOrderWidget::eventFilter(QObject* watched, QEvent* event)
         rearrangeHeadLineIfNeeded(QSize(view->viewport()->width(), view->orderDelegate()->height()));
     if (event->type() == QEvent::Polish && watched->isWidgetType() &&
         isOrderButtonName(watched->objectName()))
-        static_cast<QWidget*>(watched)->setEnabled(cartCanBeOrdered());
+        applyOrderButtonState(static_cast<QWidget*>(watched));
     return QWidget::eventFilter(watched, event);
 }
 

@@ -44,6 +44,8 @@ public:
     bool cartCanBeOrdered() const;
     // Enables the Order buttons anywhere in the main window by the cart's state.
     void applyOrderButtonEnabling();
+    // Enables one order button by the cart and gives it the tip that says why it is off.
+    void applyOrderButtonState(QWidget* button) const;
 
     // The VAT shown in the total caption: cents rounded half up.
     static int roundedVAT(double cents);

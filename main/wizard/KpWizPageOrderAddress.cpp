@@ -375,7 +375,9 @@ bool KpWizPageOrderAddress::isComplete() const
             const QString name = editor->objectName();
             if (!name.contains(QLatin1String("Edit")))
                 continue;
-            const QString value = choice.value(name).toString();
+            QString value = choice.value(name).toString();
+            if (name == QLatin1String("salutationEdit"))
+                value = KpCustomer::titleInProgramLanguage(value);
             if (auto* line = qobject_cast<KpLineEdit*>(editor)) {
                 line->setText(value);
                 line->setReadOnly(true);

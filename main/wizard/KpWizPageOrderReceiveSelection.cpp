@@ -14,6 +14,7 @@
 #include "KpDeliveryMethods.h"
 #include "KpOfflineClientFactory.h"
 #include "KpOrder.h"
+#include "KpOrderVARNXMLDecoder.h"
 #include "KpTR.h"
 #include "KpWizardOrderNet.h"
 
@@ -161,11 +162,31 @@ void KpWizPageOrderReceiveSelection::fillChoices(const QString& keep)
         second = createOutletPayments(online, grid, myGroup, myFrame, row);
     }
     QRadioButton* cd = createCDPayments(online, grid, myGroup, myFrame, row);
-    // The customer's earlier choice stays while it is still offered.
+    // The customer's earlier choice stays while it is still offered; a re-order starts with
+    // the earlier order's.
     QRadioButton* kept = keep.isEmpty() ? nullptr : myFrame->findChild<QRadioButton*>(keep);
+    if (!kept)
+        kept = earlierOrderChoice(myFrame, order());
     if (QRadioButton* checked = kept ? kept : (first ? first : (second ? second : cd)))
         checked->setChecked(true);
     emit completeChanged();
+}
+
+QRadioButton* KpWizPageOrderReceiveSelection::earlierOrderChoice(QWidget* content, KpOrder* cart)
+{
+    const auto* reorder = qobject_cast<const KpOrderVARNXMLDecoder*>(cart);
+    if (!content || !reorder || reorder->earlierReceiveChoice().isEmpty())
+        return nullptr;
+    const QString choice = reorder->earlierReceiveChoice();
+    if (auto* same = content->findChild<QRadioButton*>(choice))
+        return same;
+    const QString payment = choice.section(QLatin1Char('/'), 1);
+    const QList<QRadioButton*> buttons = content->findChildren<QRadioButton*>();
+    for (QRadioButton* button : buttons) {
+        if (button->objectName().section(QLatin1Char('/'), 1) == payment)
+            return button;
+    }
+    return nullptr;
 }
 
 QRadioButton* KpWizPageOrderReceiveSelection::createMailPayments(bool online, QGridLayout* grid, QButtonGroup* group,

@@ -61,6 +61,11 @@ public:
     // are not the different address's fault: then true.
     static bool paymentAllowsDifferentDeliveryAddress(KpOrder* cart, bool online);
 
+    // A re-order's choice among the buttons under content: the earlier order's delivery and
+    // payment, else its payment with the other delivery; null for the customer's own cart or
+    // when neither is offered now.
+    static QRadioButton* earlierOrderChoice(QWidget* content, KpOrder* cart);
+
     // Object name of the checked choice ("MAIL/INVOICE"); a null text when none is checked.
     QString getSelectedReceiveHowButtonName() const;
     QString getSelectedDelivery() const;

@@ -2,6 +2,7 @@
 // the server questions and what their answers may put into rich text.
 
 #include <QAbstractButton>
+#include <memory>
 #include <QApplication>
 #include <QFileInfo>
 #include <QItemSelectionModel>
@@ -83,6 +84,7 @@ private slots:
     void vatIsRoundedHalfUp_data();
     void vatIsRoundedHalfUp();
     void orderButtonsFollowTheCart();
+    void lineOfVanishedProductBlocksOrdering_data();
     void lineOfVanishedProductBlocksOrdering();
     void removeQuestion_data();
     void removeQuestion();
@@ -236,12 +238,40 @@ void TestCartPanel::orderButtonsFollowTheCart()
     delete net;
 }
 
+// Every order button says why it is off while a line's product is no longer offered: the
+// cart's Order online and on CD, and an edition's own "Write on CD" and "Order via Internet".
+void TestCartPanel::lineOfVanishedProductBlocksOrdering_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("onCD");
+    QTest::addColumn<QString>("ownTip"); // the tip once the cart can be ordered again
+    QTest::newRow("cart's Order, online") << "startwizard" << false << "Order";
+    QTest::newRow("cart's Order, on CD") << "startwizard" << true << "Order";
+    QTest::newRow("Write on CD") << "startwizardcd" << true << "";
+    QTest::newRow("Order via Internet") << "startwizardnet" << false << "Orders online";
+}
+
 void TestCartPanel::lineOfVanishedProductBlocksOrdering()
 {
+    QFETCH(QString, button);
+    QFETCH(bool, onCD);
+    QFETCH(QString, ownTip);
+    std::unique_ptr<QPushButton> edition;
+    if (button != QLatin1String("startwizard")) {
+        // An edition's own order button in the main window, as edition 10004 builds them.
+        edition.reset(new QPushButton(QStringLiteral("Order"), mainWindow()));
+        edition->setObjectName(button);
+        edition->setToolTip(ownTip);
+    }
     Panel panel(QStringLiteral("<shipmentbase>none</shipmentbase>"));
+    if (onCD)
+        panel.widget->orderTypeChanged(1);
     fill(panel.cart, {"101:2", "102:1"});
-    auto* order = panel.widget->findChild<QPushButton*>("startwizard");
+    QWidget* order = edition ? static_cast<QWidget*>(edition.get())
+                             : panel.widget->findChild<QPushButton*>("startwizard");
+    QVERIFY(order);
     QVERIFY(order->isEnabled());
+    QCOMPARE(order->toolTip(), ownTip);
 
     // A new price list no longer offers the 10x15 (ID 102).
     QString xml = fixtureText(QStringLiteral("productlist.xml"));
@@ -250,14 +280,17 @@ void TestCartPanel::lineOfVanishedProductBlocksOrdering()
     panel.widget->refresh();
 
     QVERIFY(!order->isEnabled());
-    QVERIFY(!order->toolTip().isEmpty());
-    QCOMPARE(panel.labelText("totalValueLabel"), money(60));
+    QCOMPARE(order->toolTip(), QStringLiteral("The shopping cart holds products that are no longer offered. "
+                                              "Please remove them before ordering."));
+    if (!onCD)
+        QCOMPARE(panel.labelText("totalValueLabel"), money(60));
     // Painting the unknown line must work.
     QVERIFY(!panel.view->grab().isNull());
 
     // Removing the line makes the cart orderable again.
     panel.cart->removeRows(1, 1, QModelIndex());
     QVERIFY(order->isEnabled());
+    QCOMPARE(order->toolTip(), ownTip);
 }
 
 void TestCartPanel::removeQuestion_data()

@@ -31,6 +31,7 @@
 #include <QTableView>
 #include <QTcpServer>
 #include <QTimer>
+#include <QScopeGuard>
 #include <QtTest>
 #include <QFontMetrics>
 
@@ -157,6 +158,8 @@ private slots:
     void reorder();
     void addressesGivenBack();
     void invoiceLoadsNothingRemote();
+    void reorderOfAProductNoLongerOffered_data();
+    void reorderOfAProductNoLongerOffered();
 };
 
 void TestOrderHistory::sizeOnTheScreen()
@@ -569,6 +572,88 @@ void TestOrderHistory::invoiceLoadsNothingRemote()
     dialog.grab();
     QCoreApplication::processEvents();
     QVERIFY(!listener.waitForNewConnection(50));
+}
+
+// The price list in use no longer holds the product of the earlier order's line: the re-order
+// is refused in the history with one box that names the line and says what to do, before any
+// wizard; the customer's cart stays current, the history stays open and marks the order as no
+// longer orderable.  English and German.
+void TestOrderHistory::reorderOfAProductNoLongerOffered_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("no");
+    QTest::newRow("English") << "en"
+                             << "The order cannot be repeated.|<qt>line 1 (Print 10x15 cm, product ID 1001): the "
+                                "product is not in the price list.<p>The lab no longer offers the product of this "
+                                "line, so this order cannot be repeated as it was. Please order the pictures anew "
+                                "from your shopping cart.</qt>"
+                             << "no";
+    QTest::newRow("German") << "de"
+                            << "Der Auftrag kann nicht wiederholt werden.|<qt>Posten 1 (Print 10x15 cm, Produkt-ID "
+                               "1001): das Produkt ist nicht in der Preisliste.<p>Das Labor bietet das Produkt dieses "
+                               "Postens nicht mehr an, deshalb kann dieser Auftrag nicht so wiederholt werden. Bitte "
+                               "bestellen Sie die Bilder neu über Ihren Warenkorb.</qt>"
+                            << "Nein";
+}
+
+void TestOrderHistory::reorderOfAProductNoLongerOffered()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, box);
+    QFETCH(QString, no);
+    const auto restore = qScopeGuard([] {
+        KpTR::setSourceLanguage(QStringLiteral("en"));
+        KpTestSupport::downloadMasterData();
+    });
+    KpTR::setSourceLanguage(language);
+    // The lab's price list as it is now: without the earlier order's print (1001).
+    KpTestSupport::readCatalogue(KpTestSupport::fixtureText(QStringLiteral("catalogue/catalogue.xml")));
+    QVERIFY(!KpProductList::productList()->findProductByID(QStringLiteral("1001")));
+    KpOrder::setOrder(nullptr);
+    KpOrder* cart = KpOrder::instance();
+    KpInfoDialogOrderHistory dialog(nullptr);
+    Script script;
+    script.then(loginDialog, [](QWidget* login) { typeLogin(login, "demo", "demo"); });
+    bool reordered = true, wizardShown = false, stillOpen = false, buttonAfter = true;
+    QString shownBefore, shownAfter, orderableAfter;
+    script.then([&dialog]() -> QWidget* { return &dialog; }, [&](QWidget*) {
+        QStandardItemModel* model = dialog.historyOrderModel();
+        const int r = row(model, "699001");
+        dialog.getInvoice(model->index(r, 4));
+        shownBefore = model->item(r, 10)->text();
+        auto* wizards = new QTimer(&dialog);
+        connect(wizards, &QTimer::timeout, &dialog, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* d = qobject_cast<QDialog*>(modal); d && d != &dialog && !qobject_cast<QMessageBox*>(d)
+                                                             && !qobject_cast<QProgressDialog*>(d)) {
+                wizardShown = true;
+                d->reject();
+            }
+        });
+        wizards->start(5);
+        KpTestSupport::boxTexts().clear();
+        reordered = dialog.startReorder();
+        wizards->stop();
+        stillOpen = dialog.isVisible();
+        shownAfter = model->item(r, 10)->text();
+        orderableAfter = model->item(r, 11)->text();
+        buttonAfter = dialog.reorderButton()->isEnabled();
+        dialog.reject();
+    });
+    script.start();
+    dialog.exec();
+    QVERIFY(script.done());
+    QVERIFY(!reordered);
+    QVERIFY(!wizardShown);
+    QCOMPARE(KpTestSupport::boxTexts(), QStringList{ box });
+    QCOMPARE(KpOrder::instance(), cart);
+    QVERIFY(stillOpen);
+    QCOMPARE(shownBefore, language == QLatin1String("de") ? QStringLiteral("Ja") : QStringLiteral("yes"));
+    QCOMPARE(shownAfter, no);
+    QCOMPARE(orderableAfter, QString());
+    QVERIFY(!buttonAfter);
+    QCOMPARE(count("prepareReorder"), 1);
 }
 
 QTEST_MAIN(TestOrderHistory)

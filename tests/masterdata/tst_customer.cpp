@@ -151,6 +151,8 @@ private slots:
     void copyBetweenRecordAndForm();
     void titlePresetFollowsTheLanguage_data();
     void titlePresetFollowsTheLanguage();
+    void titleShownInTheFormLanguage_data();
+    void titleShownInTheFormLanguage();
     void formKeepsWhatTheCustomerTyped_data();
     void formKeepsWhatTheCustomerTyped();
     void checkerSeesEveryChange();
@@ -642,9 +644,9 @@ void TestCustomer::titlePresetFollowsTheLanguage_data()
 
     QTest::newRow("English form confirmed empty") << "-" << "" << -1 << "" << "" << "Herr";
     QTest::newRow("preset stored by an earlier version") << "Mr" << "" << -2 << "" << "Mr" << "Herr";
-    QTest::newRow("title typed with a name") << "-" << "" << -1 << "Smith" << "Mr" << "Mr";
-    QTest::newRow("title chosen without a name") << "-" << "" << 3 << "" << "Mrs" << "Mrs";
-    QTest::newRow("stored with a name") << "Mr" << "Smith" << -2 << "" << "Mr" << "Mr";
+    QTest::newRow("title typed with a name") << "-" << "" << -1 << "Smith" << "Mr" << "Herr";
+    QTest::newRow("title chosen without a name") << "-" << "" << 3 << "" << "Mrs" << "Frau";
+    QTest::newRow("stored with a name") << "Mr" << "Smith" << -2 << "" << "Mr" << "Herr";
 }
 
 void TestCustomer::titlePresetFollowsTheLanguage()
@@ -686,6 +688,52 @@ void TestCustomer::titlePresetFollowsTheLanguage()
     QVERIFY(titles);
     QCOMPARE(titles->itemText(0), QStringLiteral("Herr"));
     QCOMPARE(titles->currentText(), german);
+}
+
+// A title stored in one language (an account registered under English texts) is shown in
+// the words of the form's language; passed unchanged, the record keeps it as stored, and a
+// title the customer picks is stored as picked.  Titles with no twin stay as they are.
+void TestCustomer::titleShownInTheFormLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Mr in German") << "de" << "Mr" << "Herr";
+    QTest::newRow("Mrs in German") << "de" << "Mrs" << "Frau";
+    QTest::newRow("Miss in German") << "de" << "Miss" << "Frau";
+    QTest::newRow("Ms in German") << "de" << "Ms" << "Frau";
+    QTest::newRow("Herr in English") << "en" << "Herr" << "Mr";
+    QTest::newRow("Frau in English") << "en" << "Frau" << "Ms";
+    QTest::newRow("Dr. in English") << "en" << "Dr." << "Dr.";
+    QTest::newRow("Herr in German") << "de" << "Herr" << "Herr";
+    QTest::newRow("Mrs in English") << "en" << "Mrs" << "Mrs";
+    QTest::newRow("unknown title in German") << "de" << "ms" << "ms";
+}
+
+void TestCustomer::titleShownInTheFormLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    const auto english = qScopeGuard([] { KpTR::setSourceLanguage(QStringLiteral("en")); });
+    KpTR::setSourceLanguage(language);
+    const QStringList keys{QStringLiteral("salutation"), QStringLiteral("lastname")};
+    KpCustomer customer;
+    customer.set(QStringLiteral("salutation"), stored);
+    customer.set(QStringLiteral("lastname"), QStringLiteral("Smith"));
+    Form form(keys);
+    customer.copyToScreen(form.widget);
+    auto* titles = form.widget->findChild<QComboBox*>(QStringLiteral("salutationEdit"));
+    QVERIFY(titles);
+    QCOMPARE(titles->currentText(), shown);
+    QCOMPARE(KpCustomer::titleInProgramLanguage(stored), shown);
+    customer.copyFromScreen(form.widget);
+    QCOMPARE(customer.get(QStringLiteral("salutation")), stored);
+    // Another title picked is stored as picked.
+    titles->setCurrentIndex(titles->currentIndex() == 1 ? 2 : 1);
+    const QString picked = titles->currentText();
+    customer.copyFromScreen(form.widget);
+    QCOMPARE(customer.get(QStringLiteral("salutation")), picked);
 }
 
 // A form filled from the record again (after Back and Next, after a login) keeps what the

@@ -1,11 +1,15 @@
 // scripts/run-demo on a stand-in application folder: the program it starts reports the order
 // server address of the configuration it reads, the demo server it starts reports its
 // arguments.  The port chosen with KP_DEMO_PORT reaches the program in every mode, and
-// KP_DEMO_DATA gives the server a data folder that stays.
+// KP_DEMO_DATA gives the server a data folder that stays.  The program starts only once the
+// server listens: a server that cannot take the port stops the run with a message.
 #include <QtTest/QtTest>
 
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtNetwork/QTcpServer>
+
+#include "KpDemoServerProcess.h"
 
 namespace {
 
@@ -34,8 +38,8 @@ class TestRunDemoScript : public QObject
     QString app() const { return dir.filePath(QStringLiteral("build/app")); }
 
     // Runs the script on the stand-in build folder; the program's output and the script's
-    // status.
-    QString run(const QProcessEnvironment& extra, int* status)
+    // status (and its error output).
+    QString run(const QProcessEnvironment& extra, int* status, QString* errors = nullptr)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const QString& key : { QStringLiteral("KP_DEMO_PORT"), QStringLiteral("KP_DEMO_DATA"),
@@ -50,6 +54,8 @@ class TestRunDemoScript : public QObject
         if (!script.waitForFinished(60000))
             return QString();
         *status = script.exitCode();
+        if (errors)
+            *errors = QString::fromUtf8(script.readAllStandardError());
         return QString::fromUtf8(script.readAllStandardOutput());
     }
 
@@ -84,9 +90,23 @@ private slots:
                             "fi\n"
                             "grep -o '<varnserviceurl_https>[^<]*' \"$root/Resources/config/default.xml\"\n"
                             "grep -c '<wizard ' \"$root/Resources/config/default.xml\" || true\n"));
-        // The demo order server: its arguments.
-        QVERIFY(writeScript(app() + QStringLiteral("/bin/demo_order_server"),
-                            "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/../server-args\"\n"));
+        // The demo order server: its arguments; then it listens as the real one says it does,
+        // or, with KP_TEST_SERVER "taken", fails to bind its port as the real one does.
+        QVERIFY(writeScript(app() + QStringLiteral("/bin/demo_order_server"), standInServer()));
+    }
+
+    static QByteArray standInServer()
+    {
+        return "#!/bin/sh\n"
+               "echo \"$@\" > \"$(dirname \"$0\")/../server-args\"\n"
+               "if [ \"$KP_TEST_SERVER\" = taken ]; then\n"
+               "  echo 'Error -1 fault is internal [no subcode]' >&2\n"
+               "  echo '\"Could not bind to host\"' >&2\n"
+               "  exit 1\n"
+               "fi\n"
+               "echo DATA /tmp/x\n"
+               "echo READY 18080 https\n"
+               "exec sleep 30\n";
     }
 
     void portReachesTheProgram_data()
@@ -151,6 +171,65 @@ private slots:
         QCOMPARE(status, 0);
         QTRY_VERIFY(readText(app() + QStringLiteral("/server-args")).endsWith(QStringLiteral(" --data %1\n").arg(data)));
         QVERIFY(QFileInfo(data).isDir());
+        QFile::remove(app() + QStringLiteral("/server-args"));
+    }
+
+    // Another program listens on the port: the script stops with a message instead of
+    // starting the program against it.  Once with the stand-in, once with the real server.
+    void serverThatCannotListenStopsTheRun_data()
+    {
+        QTest::addColumn<bool>("realServer");
+        QTest::addColumn<bool>("portTaken");
+        QTest::newRow("stand-in server, port taken") << false << true;
+        QTest::newRow("real server, port taken") << true << true;
+        QTest::newRow("real server, port free") << true << false;
+    }
+    void serverThatCannotListenStopsTheRun()
+    {
+        QFETCH(bool, realServer);
+        QFETCH(bool, portTaken);
+        const QString server = app() + QStringLiteral("/bin/demo_order_server");
+        const QString tls = app() + QStringLiteral("/Resources/demo-tls");
+        if (realServer) {
+            QString pem, certificate;
+            QVERIFY(KpDemoServerProcess::makeCertificate(tls, &pem, &certificate));
+            QVERIFY(QFile::remove(tls + QStringLiteral("/ca.pem")));
+            QVERIFY(QFile::copy(certificate, tls + QStringLiteral("/ca.pem")));
+            QVERIFY(QFile::remove(server));
+            QVERIFY(QFile::link(QStringLiteral(KP_DEMO_SERVER), server));
+        }
+        QTcpServer other;
+        QVERIFY(other.listen(QHostAddress::LocalHost, 0));
+        const QString port = QString::number(other.serverPort());
+        if (!portTaken)
+            other.close();
+        QProcessEnvironment extra;
+        extra.insert(QStringLiteral("KP_DEMO_PORT"), port);
+        if (portTaken)
+            extra.insert(QStringLiteral("KP_TEST_SERVER"), QStringLiteral("taken"));
+        int status = -1;
+        QString errors;
+        const QString output = run(extra, &status, &errors);
+        if (realServer) {
+            QVERIFY(QFile::remove(server));
+            QVERIFY(writeScript(server, standInServer()));
+        }
+        if (portTaken) {
+            QCOMPARE(status, 1);
+            // The program did not start.
+            QCOMPARE(output, QString());
+            QVERIFY2(errors.contains(QStringLiteral(
+                         "run-demo: the demo order server did not start on 127.0.0.1:%1; another program "
+                         "may be listening there. Stop it or choose a free port with KP_DEMO_PORT.\n")
+                                         .arg(port)),
+                     qPrintable(errors));
+        } else {
+            QCOMPARE(status, 0);
+            QCOMPARE(output.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                     QStringList({ QStringLiteral("<varnserviceurl_https>https://127.0.0.1:%1/VARNServer").arg(port),
+                                   QStringLiteral("3") }));
+            QVERIFY2(errors.contains(QStringLiteral("READY %1 https").arg(port)), qPrintable(errors));
+        }
         QFile::remove(app() + QStringLiteral("/server-args"));
     }
 };

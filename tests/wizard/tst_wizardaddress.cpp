@@ -402,7 +402,7 @@ private slots:
     }
 
     // A stored salutation and country the form's lists do not offer ("Frau" under English
-    // texts, a country not in the list) pass the page unchanged.
+    // texts, shown as "Ms"; a country not in the list) pass the page unchanged.
     void valuesTheFormCannotShowAreKept()
     {
         const QString formats = addressFormats;
@@ -417,7 +417,7 @@ private slots:
         QCOMPARE(customer()->get(QStringLiteral("salutation")), QStringLiteral("Frau"));
         auto* salutation = child<QComboBox>(wizard->currentPage(), QStringLiteral("salutationEdit"));
         QVERIFY(salutation);
-        QCOMPARE(salutation->currentText(), QStringLiteral("Frau"));
+        QCOMPARE(salutation->currentText(), QStringLiteral("Ms"));
         progress(wizard.get());
         QCOMPARE(wizard->currentId(), 3);
         QCOMPARE(customer()->get(QStringLiteral("salutation")), QStringLiteral("Frau"));

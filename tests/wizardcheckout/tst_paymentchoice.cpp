@@ -8,12 +8,15 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtCore/QScopeGuard>
 
 #include "CheckoutFixture.h"
 #include "KpCustomer.h"
 #include "KpInvalidAmountCases.h"
 #include "KpMessageBox.h"
+#include "KpOrderVARNXMLDecoder.h"
 #include "KpOutletWidget.h"
+#include "KpWizardFactory.h"
 #include "KpTestCart.h"
 #include "KpTestSupport.h"
 #include "KpUrlOpener.h"
@@ -170,6 +173,87 @@ private slots:
             QCOMPARE(int(page->validate()), 2);
             QCOMPARE(KpOrder::instance()->receiveHow(), KpDeliveryMethods::MAIL);
         }
+    }
+
+    // A re-order starts with the earlier order's delivery and payment where the lab still
+    // offers them, else with its payment by the other delivery, else with the first choice; the
+    // customer's own cart with the first choice.  Configurable and classic wizard.
+    void reorderStartsWithTheEarlierChoice_data()
+    {
+        QTest::addColumn<bool>("classic");
+        QTest::addColumn<QString>("delivery"); // of the earlier order; empty: the own cart
+        QTest::addColumn<QString>("method");   // its payment method; empty: none named
+        QTest::addColumn<QString>("checked");
+        for (const bool classic : { false, true }) {
+            const char* kind = classic ? "classic" : "configurable";
+            const auto row = [&](const char* name) -> QTestData& {
+                return QTest::addRow("%s, %s", kind, name) << classic;
+            };
+            row("invoice by mail") << "mail" << "invoice" << "MAIL/INVOICE";
+            row("debit by mail") << "mail" << "debit" << "MAIL/DEBIT";
+            row("invoice at the store") << "outlet" << "invoice" << "OUTLET/INVOICE";
+            row("paid at pick-up, sent by mail") << "mail" << "pickup" << "OUTLET/PICKUP";
+            row("cash on delivery no longer offered") << "mail" << "cod" << "MAIL/CREDITCARD";
+            row("no payment named") << "mail" << "" << "MAIL/CREDITCARD";
+            row("own cart") << "" << "" << "MAIL/CREDITCARD";
+        }
+    }
+    void reorderStartsWithTheEarlierChoice()
+    {
+        QFETCH(bool, classic);
+        QFETCH(QString, delivery);
+        QFETCH(QString, method);
+        QFETCH(QString, checked);
+        wizard.reset();
+        env.reset(new KpTestUiEnvironment(QStringLiteral(
+            "<shipmentbase>server</shipmentbase><wizard type=\"net\"><page type=\"receiveselection\" step=\"1\" "
+            "next=\"10\"/><page type=\"debug\" step=\"10\"/></wizard>")));
+        KpOrder* own = KpTestSupport::freshCart();
+        KpOrder* cart = own;
+        if (!delivery.isEmpty()) {
+            const QString place = delivery == QLatin1String("mail")
+                ? QStringLiteral("<mail><recipient><lastname>Muster</lastname></recipient></mail>")
+                : QStringLiteral("<outlet><outlet><ID>0</ID><name/></outlet></outlet>");
+            const QString payment = method.isEmpty()
+                ? QString()
+                : QStringLiteral("<payment><method>%1</method></payment>").arg(method);
+            cart = KpOrderVARNXMLDecoder::tryNew(
+                QStringLiteral("R1"), QStringLiteral("<varn_order_xml><order><buyer><lastname>Muster</lastname></buyer>"
+                                                     "%1<deliveries><delivery>%2</delivery></deliveries>"
+                                                     "</order></varn_order_xml>")
+                                          .arg(payment, place));
+            QVERIFY(cart);
+            KpOrder::setOrder(cart);
+        }
+        const auto back = qScopeGuard([&] {
+            wizard.reset();
+            if (cart != own)
+                KpOrder::setOrder(nullptr);
+        });
+        useDeliveries(QStringLiteral("MAIL:CREDITCARD,INVOICE,DEBIT;OUTLET:PICKUP,INVOICE"));
+        if (classic) {
+            QWidget content;
+            env->wizards->createReceiveSelectionScreenContent(&content, true);
+            QStringList on;
+            for (QRadioButton* button : content.findChildren<QRadioButton*>()) {
+                if (button->isChecked())
+                    on << button->objectName();
+            }
+            QCOMPARE(on, QStringList{ checked });
+            return;
+        }
+        auto* w = KpWizardOrderNet::tryNew(cart, nullptr, {});
+        QVERIFY(w);
+        net = new FakeNet;
+        w->setNetworking(net);
+        w->priceListUpdated = true;
+        wizard.reset(w);
+        auto* page = shown<KpWizPageOrderReceiveSelection>();
+        QVERIFY(page);
+        QCOMPARE(page->getSelectedReceiveHowButtonName(), checked);
+        // What the customer then passes is what the cart records.
+        QCOMPARE(int(page->validate()), 2);
+        QCOMPARE(KpOrder::payment2String(cart->payment()), checked.section(QLatin1Char('/'), 1));
     }
 
     // Each choice: what validate writes into the cart and where Progress leads.

@@ -511,7 +511,9 @@ void KpOrderWizard::checkAddressScreen(const QString&)
         }
         if (!fillIn)
             continue;
-        const QString value = map.value(field->objectName()).toString();
+        QString value = map.value(field->objectName()).toString();
+        if (field->objectName() == QLatin1String("salutationEdit"))
+            value = KpCustomer::titleInProgramLanguage(value);
         if (QLineEdit* edit = qobject_cast<QLineEdit*>(field)) {
             edit->setText(value);
             edit->setReadOnly(true);

@@ -158,7 +158,10 @@ QWidget* KpWizardFactory::createReceiveSelectionScreenContent(QWidget* content, 
         grid->setRowMinimumHeight(last + 1, 15);
         row = last + 2;
     }
-    if (first)
+    // A re-order starts with the earlier order's choice where it is still offered.
+    if (QRadioButton* earlier = KpWizPageOrderReceiveSelection::earlierOrderChoice(content, cart))
+        earlier->setChecked(true);
+    else if (first)
         first->setChecked(true);
 
     for (QObject* up = content->parent(); up; up = up->parent()) {
