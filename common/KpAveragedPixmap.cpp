@@ -7,7 +7,9 @@
 #include <QtGui/QPainter>
 #include <QtGui/QTransform>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace KpPLUGIN {
 
@@ -21,7 +23,134 @@ int coveredPixels(int n, double s)
     return qMax(1, qCeil(v - 1e-6));
 }
 
+// Which pixels of a side of n pixels make up each of the m pixels it is reduced to, and with
+// which weights. Pixel j stands for the stretch of the side around its centre that is as long
+// as the n / m pixels it replaces, but never shorter than two of them, weighed evenly in its
+// middle and falling off over two pixels at its ends (an even average over two pixels,
+// averaged again along the stretch). Each pixel of a pair then counts as much as the other
+// wherever the stretch lies: a pattern of single pixels comes out as its mean, where a plain
+// average of the stretch takes one pixel more of the one kind (a third more over three
+// pixels) and shows bands and moire, and more so the shorter the stretch is. A side that keeps
+// its length keeps its pixels.
+struct Taps
+{
+    std::vector<int> first;      // per pixel of the result: the first pixel it takes
+    std::vector<int> count;      // and how many
+    std::vector<int> at;         // where its weights begin in weights
+    std::vector<float> weights;  // summing to one per pixel of the result
+};
+
+// The integral up to x of the share of an even stretch of length a around 0 that lies below
+// a point: 0 before the stretch, x after it (a = 0: a single point).
+double rampIntegral(double x, double a)
+{
+    if (a <= 0.0)
+        return qMax(x, 0.0);
+    if (x <= -a / 2.0)
+        return 0.0;
+    if (x >= a / 2.0)
+        return x;
+    const double d = x + a / 2.0;
+    return d * d / (2.0 * a);
+}
+
+// The share of the weight of a pixel whose centre lies at 0 that falls below x: the even
+// stretch of length a averaged over two pixels.
+double weightBelow(double x, double a)
+{
+    return (rampIntegral(x + 1.0, a) - rampIntegral(x - 1.0, a)) / 2.0;
+}
+
+Taps tapsFor(int n, int m)
+{
+    Taps t;
+    t.first.resize(size_t(m));
+    t.count.resize(size_t(m));
+    t.at.resize(size_t(m));
+    const double span = double(n) / double(m);
+    const double flat = qMax(span - 2.0, 0.0);
+    const double half = (flat + 2.0) / 2.0;
+    for (int j = 0; j < m; ++j) {
+        t.at[size_t(j)] = int(t.weights.size());
+        if (m >= n) {
+            t.first[size_t(j)] = qMin(j, n - 1);
+            t.count[size_t(j)] = 1;
+            t.weights.push_back(1.0f);
+            continue;
+        }
+        // At the picture's edges the stretch is moved inside it rather than cut (by less than a
+        // pixel of the result), so that it still weighs the pixels of a pair alike.
+        double centre = (j + 0.5) * span;
+        if (n >= 2.0 * half)
+            centre = qBound(half, centre, n - half);
+        const int first = qBound(0, int(std::floor(centre - half)), n - 1);
+        const int end = qBound(first + 1, int(std::ceil(centre + half)), n);
+        // A picture shorter than the stretch: the part of it inside counts alone.
+        double total = 0.0;
+        std::vector<double> w;
+        w.reserve(size_t(end - first));
+        for (int p = first; p < end; ++p) {
+            const double v = qMax(0.0, weightBelow(p + 1.0 - centre, flat) - weightBelow(p - centre, flat));
+            w.push_back(v);
+            total += v;
+        }
+        t.first[size_t(j)] = first;
+        t.count[size_t(j)] = end - first;
+        for (double v : w)
+            t.weights.push_back(total > 0.0 ? float(v / total) : 1.0f / float(end - first));
+    }
+    return t;
+}
+
 } // namespace
+
+QImage KpAveragedPixmap::reducedImage(const QImage& picture, const QSize& size)
+{
+    if (picture.isNull() || size.isEmpty())
+        return QImage();
+    const QImage::Format format =
+        picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    const QImage source = picture.format() == format ? picture : picture.convertToFormat(format);
+    if (source.isNull())
+        return QImage();
+    if (size == source.size())
+        return source;
+    QImage out(size, format);
+    if (out.isNull())
+        return out;
+    out.setDotsPerMeterX(source.dotsPerMeterX());
+    out.setDotsPerMeterY(source.dotsPerMeterY());
+    const int width = source.width();
+    const Taps across = tapsFor(width, size.width());
+    const Taps down = tapsFor(source.height(), size.height());
+    // Down first, one row of the result at a time (the bytes of a pixel summed as they lie,
+    // premultiplied, so transparency is weighed in), then across.
+    std::vector<float> row(size_t(width) * 4);
+    for (int y = 0; y < size.height(); ++y) {
+        std::fill(row.begin(), row.end(), 0.0f);
+        const size_t yi = size_t(y);
+        for (int k = 0; k < down.count[yi]; ++k) {
+            const float w = down.weights[size_t(down.at[yi] + k)];
+            const uchar* line = source.constScanLine(down.first[yi] + k);
+            float* r = row.data();
+            for (size_t i = 0, n = size_t(width) * 4; i < n; ++i)
+                r[i] += w * float(line[i]);
+        }
+        uchar* target = out.scanLine(y);
+        for (int x = 0; x < size.width(); ++x) {
+            const size_t xi = size_t(x);
+            float sum[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+            const float* ws = across.weights.data() + across.at[xi];
+            const float* p = row.data() + size_t(across.first[xi]) * 4;
+            for (int k = 0; k < across.count[xi]; ++k, p += 4)
+                for (int c = 0; c < 4; ++c)
+                    sum[c] += ws[k] * p[c];
+            for (int c = 0; c < 4; ++c)
+                target[xi * 4 + size_t(c)] = uchar(qBound(0, int(sum[c] + 0.5f), 255));
+        }
+    }
+    return out;
+}
 
 QSize KpAveragedPixmap::reducedSize(const QSize& pictureSize, const QTransform& toDevice)
 {
@@ -49,13 +178,7 @@ bool KpAveragedPixmap::averagesOn(const QPainter* painter)
 
 QPixmap KpAveragedPixmap::reduced(const QPixmap& pixmap, const QSize& size)
 {
-    QImage image = pixmap.toImage();
-    // The toolkit's smooth scaling averages the area of every target pixel in these formats.
-    const QImage::Format format =
-        image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
-    if (image.format() != format)
-        image = image.convertToFormat(format);
-    return QPixmap::fromImage(image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    return QPixmap::fromImage(reducedImage(pixmap.toImage(), size));
 }
 
 void KpAveragedPixmap::clear()
@@ -74,12 +197,11 @@ void KpAveragedPixmap::draw(QPainter* painter, const QRectF& target, const QPixm
         painter->drawPixmap(target, pixmap, source);
         return;
     }
-    double ratio = 1.0;
-    if (const QPaintDevice* device = painter->device())
-        ratio = qMax(1.0, device->devicePixelRatio());
+    // The painter's transformation already holds the screen's scale (a device pixel ratio of
+    // 1.5 at 150 %): it is what maps to the device's own pixels.
     const QTransform toDevice =
         QTransform::fromScale(target.width() / source.width(), target.height() / source.height()) *
-        painter->combinedTransform() * QTransform::fromScale(ratio, ratio);
+        painter->combinedTransform();
     const QSize size = reducedSize(pixmap.size(), toDevice);
     if (size == pixmap.size()) {
         painter->drawPixmap(target, pixmap, source);

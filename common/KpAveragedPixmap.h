@@ -3,6 +3,7 @@
 
 #include <QtCore/QRectF>
 #include <QtCore/QSize>
+#include <QtGui/QImage>
 #include <QtGui/QPixmap>
 
 class QPainter;
@@ -12,8 +13,8 @@ namespace KpPLUGIN {
 
 // Draws a picture on the screen or into a picture the way the thumbnails are made: where it
 // comes out smaller than its pixels, every screen pixel is the average of the picture pixels
-// it covers (a copy reduced by area averaging is drawn), instead of the painter picking one
-// or four of them, which turns fine patterns (a one-pixel checkerboard, a dithered GIF) into
+// it covers, over two of them at least (a copy reduced so is drawn), instead of the painter
+// picking one or four of them, which turns fine patterns (a one-pixel checkerboard, a dithered GIF) into
 // hard patterns and moire that are not in the picture. At its size or larger the picture
 // itself is drawn. The reduced copy is kept until the picture or the size it is drawn at
 // changes, so that panning and repainting cost nothing more.
@@ -40,8 +41,12 @@ public:
     static QSize reducedSize(const QSize& pictureSize, const QTransform& toDevice);
     // True for the painters whose pixels are shown as they are (widgets, pictures).
     static bool averagesOn(const QPainter* painter);
-    // The picture reduced to size by area averaging, its transparency kept.
+    // The picture reduced to size, its transparency kept: every pixel the average of the
+    // picture's pixels it stands for, over at least two of them along each side that is
+    // reduced, so that a pattern of single pixels is even also at a reduction by less than
+    // two. A side that keeps its length is not filtered.
     static QPixmap reduced(const QPixmap& pixmap, const QSize& size);
+    static QImage reducedImage(const QImage& picture, const QSize& size);
 
 private:
     qint64 myKey = 0;

@@ -10,6 +10,7 @@
 
 #include <cmath>
 
+#include "KpAveragedPixmap.h"
 #include "KpExif.h"
 #include "KpLumoraInterface.h"
 #include "KpMessageBox.h"
@@ -246,10 +247,11 @@ QImage KpResourceImg::reduceToBudget(const QImage& picture, int budget)
     if (area <= budget)
         return picture;
     const double f = std::sqrt(double(budget) / area);
-    // Averaged, as the program's thumbnails are: picking single pixels makes fine patterns
-    // (a one-pixel checkerboard, a dithered picture) into coarse ones that are not there.
-    return picture.scaled(int(f * picture.width()), int(f * picture.height()),
-                          Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Averaged, as every picture shown smaller is: picking single pixels makes fine patterns
+    // (a one-pixel checkerboard, a dithered picture) into coarse ones that are not there, and
+    // the toolkit's smooth scaling does so in some formats and below a factor of two.
+    return KpPLUGIN::KpAveragedPixmap::reducedImage(
+        picture, QSize(qMax(1, int(f * picture.width())), qMax(1, int(f * picture.height()))));
 }
 
 int KpResourceImg::rotationOfOrientation(const QString& orientation)

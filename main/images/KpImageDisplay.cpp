@@ -1,6 +1,7 @@
 #include "KpImageDisplay.h"
 
 #include "KpAlbumAbstract.h"
+#include "KpAveragedPixmap.h"
 #include "KpImageIconView.h"
 #include "KpMessageBox.h"
 #include "KpModeFactory.h"
@@ -129,8 +130,17 @@ void KpImageDisplay::showPixmap()
         setPixmap(QPixmap());
         return;
     }
-    setPixmap(QPixmap::fromImage(
-        shown->scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    // In the screen's own pixels (one and a half a unit at 150 %); smaller than the picture,
+    // averaged as every picture shown smaller is.
+    const double ratio = qMax(1.0, devicePixelRatioF());
+    const QSize fitted = shown->size().scaled(size(), Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    const QSize pixels = (QSizeF(fitted) * ratio).toSize().expandedTo(QSize(1, 1));
+    const bool smaller = pixels.width() <= shown->width() && pixels.height() <= shown->height();
+    QPixmap pixmap = QPixmap::fromImage(smaller ? KpPLUGIN::KpAveragedPixmap::reducedImage(*shown, pixels)
+                                                : shown->scaled(pixels, Qt::IgnoreAspectRatio,
+                                                                Qt::SmoothTransformation));
+    pixmap.setDevicePixelRatio(ratio);
+    setPixmap(pixmap);
 }
 
 void KpImageDisplay::resizeEvent(QResizeEvent* event)

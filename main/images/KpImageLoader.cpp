@@ -383,21 +383,6 @@ QImage* KpImageLoader::loadThumb(QString& path, int width, int height, int* full
         *fullWidth = full->width();
     if (fullHeight)
         *fullHeight = full->height();
-    const QSize box(qMax(1, width), qMax(1, height));
-    if (KpRowTarget::reductionFor(full->size(), box) > 2) {
-        // A large picture is first reduced a band of rows at a time: scaling it whole would
-        // first make a 32-bit copy of all of it (a grey or indexed picture, one with alpha).
-        const bool alpha = full->hasAlphaChannel();
-        KpRowTarget reduced(full->size(), box, 0xff000000u, alpha);
-        const QImage::Format rows = alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
-        for (int y = 0; reduced.isValid() && y < full->height(); y += 64) {
-            const QImage band = full->copy(0, y, full->width(), qMin(64, full->height() - y)).convertToFormat(rows);
-            for (int i = 0; i < band.height(); ++i)
-                reduced.putRow(y + i, reinterpret_cast<const QRgb*>(band.constScanLine(i)), 0, band.width());
-        }
-        delete full;
-        full = new QImage(reduced.take());
-    }
     return toThumbSize(full, width, height);
 }
 
@@ -406,8 +391,17 @@ QImage* KpImageLoader::toThumbSize(QImage* decoded, int width, int height)
     if (!decoded || (decoded->width() == width && decoded->height() == height))
         return decoded;
     const QSize size = decoded->size().scaled(width, height, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-    QImage* scaled = new QImage(decoded->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    // Smaller: the area average of every pixel, as a file's rows are reduced while they are read
+    // (the toolkit's smooth scaling takes some pixels only in some formats and below a factor of
+    // two, which bands a fine pattern); larger: enlarged smoothly.
+    const bool smaller = size.width() <= decoded->width() && size.height() <= decoded->height();
+    QImage* scaled = new QImage(smaller ? KpRowTarget::reduced(*decoded, QSize(qMax(1, width), qMax(1, height)))
+                                        : decoded->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     delete decoded;
+    if (scaled->isNull()) {
+        delete scaled;
+        return nullptr;
+    }
     return scaled;
 }
 

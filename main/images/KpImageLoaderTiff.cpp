@@ -1244,8 +1244,10 @@ QImage* readJpegThumbnail(TIFF* tif, uint32_t width, uint32_t height, const QSiz
     bool mirrored = false;
     bool bottomUp = false;
     orientationFlips(orientation, mirrored, bottomUp);
-    QImage thumb = reduced->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage thumb = KpRowTarget::reduced(*reduced, size);
     reduced.reset();
+    if (thumb.isNull())
+        return nullptr;
     if (mirrored || bottomUp)
         thumb = thumb.mirrored(mirrored, bottomUp);
     if (turned)
@@ -1328,10 +1330,10 @@ QImage* KpImageLoaderTiff::loadThumb(QString& path, int width, int height, int* 
         if (!thumb)
             thumb.reset(readThumbnail(tif.get(), pictureWidth, pictureHeight, QSize(width, height)));
     } else if (wholeBytes <= maxDecodeBytes()) {
-        // A small picture is read whole and scaled smoothly, as every other format.
-        std::unique_ptr<QImage> whole(readPicture(tif.get(), pictureWidth, pictureHeight));
+        // A small picture is read whole and reduced as every other format's.
+        QImage* whole = readPicture(tif.get(), pictureWidth, pictureHeight);
         if (whole)
-            thumb.reset(new QImage(whole->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+            thumb.reset(toThumbSize(whole, width, height));
     }
     if (!thumb)
         return nullptr;

@@ -263,6 +263,35 @@ int KpRowTarget::reductionFor(const QSize& pictureSize, const QSize& thumbBox)
     return int(qBound<quint64>(1, qMax(across, down), 0x7fffffff));
 }
 
+QImage KpRowTarget::reduced(const QImage& picture, const QSize& thumbBox)
+{
+    if (picture.isNull() || !thumbBox.isValid() || thumbBox.isEmpty())
+        return picture;
+    const QSize small = picture.size().scaled(thumbBox, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    if (small.width() >= picture.width() && small.height() >= picture.height())
+        return picture;
+    // A band of rows at a time: converting the picture whole would first make a 32-bit copy of
+    // all of it (a grey or indexed picture, one with alpha).
+    const bool alpha = picture.hasAlphaChannel();
+    KpRowTarget target(picture.size(), thumbBox, 0xff000000u, alpha);
+    if (!target.isValid())
+        return QImage();
+    const QImage::Format rows = alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    const int band = 64;
+    for (int y = 0; y < picture.height(); y += band) {
+        const int count = qMin(band, picture.height() - y);
+        const QImage part = picture.format() == rows
+                                ? QImage(picture.constScanLine(y), picture.width(), count,
+                                         picture.bytesPerLine(), rows)
+                                : picture.copy(0, y, picture.width(), count).convertToFormat(rows);
+        if (part.isNull())
+            return QImage();
+        for (int i = 0; i < count; ++i)
+            target.putRow(y + i, reinterpret_cast<const QRgb*>(part.constScanLine(i)), 0, part.width());
+    }
+    return target.take();
+}
+
 KpRowTarget::KpRowTarget(const QSize& pictureSize, const QSize& thumbBox, QRgb fill, bool alpha)
     : size(pictureSize), fillColour(fill), withAlpha(alpha)
 {

@@ -72,6 +72,12 @@ public:
     // The picture, ARGB32 with alpha, else RGB32 (a thumbnail with alpha: premultiplied).
     QImage take();
 
+    // The thumbnail of a picture already decoded: the size it takes in the box keeping its
+    // proportions, every pixel the area average of the picture's pixels (as the rows of a file
+    // are reduced), whatever the picture's format and however little it is reduced.  A picture
+    // no larger than that is returned as it is; a null picture when memory is short.
+    static QImage reduced(const QImage& picture, const QSize& thumbBox);
+
     // The whole factor by which a picture of that size is at least reduced into a thumbnail
     // box (the larger of the two ratios, at least 1).
     static int reductionFor(const QSize& pictureSize, const QSize& thumbBox);

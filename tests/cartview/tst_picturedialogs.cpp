@@ -1,7 +1,10 @@
 // The crop dialog and the picture-editor dialog on cart lines and in-memory pictures, and the
 // single-picture display over an album.
 
+#include <QAbstractButton>
 #include <QBuffer>
+#include <QPainter>
+#include <QtMath>
 #include "KpPixelChecks.h"
 #include <QComboBox>
 #include <QScreen>
@@ -154,6 +157,22 @@ public:
     }
 };
 
+// The same album, every picture a 600 x 400 board of one-pixel black and white squares.
+class BoardAlbum : public Album
+{
+public:
+    QImage* image(int) override
+    {
+        auto* board = new QImage(600, 400, QImage::Format_RGB32);
+        for (int y = 0; y < board->height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(board->scanLine(y));
+            for (int x = 0; x < board->width(); ++x)
+                row[x] = (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+        }
+        return board;
+    }
+};
+
 // Reads PNG pictures as the toolkit's loader does, noting at each read what the canvas still
 // holds of the picture it showed before: its pixmap's size and whether it keeps the picture.
 class HeldWhileReading : public KpImageLoaderQt
@@ -221,6 +240,8 @@ private slots:
 
     void displayNavigatesTheAlbum();
     void displayAddsToCartAndShowsFullScreen();
+    void displayShowsFineBoardAsItsAverage_data();
+    void displayShowsFineBoardAsItsAverage();
 };
 
 void TestPictureDialogs::initTestCase()
@@ -1053,8 +1074,10 @@ void TestPictureDialogs::closedDialogsHoldNoPicture()
     QCOMPARE(QSize(canvas->contentWidth(), canvas->contentHeight()), QSize(0, 0));
 }
 
-// A 3000 x 2000 board of one-pixel squares is fitted into the dialog at about a fifth of its
-// size: the customer sees it as the print and the thumbnails show it, the squares' average
+// A 3000 x 2000 board of one-pixel squares shown smaller than its pixels: fitted into the
+// dialog, after the editor's "Zoom in" and at every zoom from a half to nearly one screen pixel
+// a picture pixel, on screens of 100, 150 and 200 % (one, one and a half and two device pixels
+// a unit). The customer sees it as the print and the thumbnails show it, the squares' average
 // colour, not a hard pattern or moire that is in no print.
 void TestPictureDialogs::fineBoardIsShownAsItsAverage_data()
 {
@@ -1063,12 +1086,36 @@ void TestPictureDialogs::fineBoardIsShownAsItsAverage_data()
     QTest::addColumn<QColor>("second");
     QTest::addColumn<QColor>("lowest");
     QTest::addColumn<QColor>("highest");
+    QTest::addColumn<double>("ratio");      // device pixels a unit of the screen
+    QTest::addColumn<int>("zoomIns");       // clicks on "Zoom in" (the editor's)
+    QTest::addColumn<double>("scale");      // device pixels a picture pixel; 0: as fitted or zoomed
     const QColor grey0(120, 120, 120), grey1(135, 135, 135);
     const QColor purple0(120, 0, 120), purple1(135, 7, 135);
-    QTest::newRow("crop dialog, black and white") << true << QColor(Qt::black) << QColor(Qt::white) << grey0 << grey1;
-    QTest::newRow("picture editor, black and white") << false << QColor(Qt::black) << QColor(Qt::white) << grey0 << grey1;
-    QTest::newRow("crop dialog, red and blue") << true << QColor(Qt::red) << QColor(Qt::blue) << purple0 << purple1;
-    QTest::newRow("picture editor, red and blue") << false << QColor(Qt::red) << QColor(Qt::blue) << purple0 << purple1;
+    const QColor black(Qt::black), white(Qt::white);
+    QTest::newRow("crop dialog, black and white") << true << black << white << grey0 << grey1 << 1.0 << 0 << 0.0;
+    QTest::newRow("picture editor, black and white") << false << black << white << grey0 << grey1 << 1.0 << 0 << 0.0;
+    QTest::newRow("crop dialog, red and blue") << true << QColor(Qt::red) << QColor(Qt::blue) << purple0 << purple1
+                                               << 1.0 << 0 << 0.0;
+    QTest::newRow("picture editor, red and blue") << false << QColor(Qt::red) << QColor(Qt::blue) << purple0
+                                                  << purple1 << 1.0 << 0 << 0.0;
+    for (const double ratio : {1.5, 2.0}) {
+        QTest::addRow("crop dialog at %g, fitted", ratio) << true << black << white << grey0 << grey1 << ratio << 0 << 0.0;
+        QTest::addRow("picture editor at %g, fitted", ratio)
+            << false << black << white << grey0 << grey1 << ratio << 0 << 0.0;
+    }
+    // Zoomed in once the editor shows the board at about 0.44 units a pixel, twice at 0.88.
+    QTest::newRow("picture editor at 1, zoomed in once") << false << black << white << grey0 << grey1 << 1.0 << 1 << 0.0;
+    QTest::newRow("picture editor at 1, zoomed in twice") << false << black << white << grey0 << grey1 << 1.0 << 2 << 0.0;
+    QTest::newRow("picture editor at 1.5, zoomed in once") << false << black << white << grey0 << grey1 << 1.5 << 1 << 0.0;
+    QTest::newRow("picture editor at 2, zoomed in once") << false << black << white << grey0 << grey1 << 2.0 << 1 << 0.0;
+    for (const double ratio : {1.0, 1.5, 2.0}) {
+        for (const double scale : {0.5, 0.67, 0.75, 0.9, 0.98}) {
+            QTest::addRow("crop dialog at %g, zoom %g", ratio, scale)
+                << true << black << white << grey0 << grey1 << ratio << 0 << scale;
+            QTest::addRow("picture editor at %g, zoom %g", ratio, scale)
+                << false << black << white << grey0 << grey1 << ratio << 0 << scale;
+        }
+    }
 }
 
 void TestPictureDialogs::fineBoardIsShownAsItsAverage()
@@ -1078,6 +1125,9 @@ void TestPictureDialogs::fineBoardIsShownAsItsAverage()
     QFETCH(QColor, second);
     QFETCH(QColor, lowest);
     QFETCH(QColor, highest);
+    QFETCH(double, ratio);
+    QFETCH(int, zoomIns);
+    QFETCH(double, scale);
     Panel panel;
     const QFileInfo file(boardPath(QStringLiteral("board.png"), first.rgb(), second.rgb(), 3000, 2000));
     QVERIFY(file.exists());
@@ -1085,12 +1135,30 @@ void TestPictureDialogs::fineBoardIsShownAsItsAverage()
                                    KpImage::newImage(file.absolutePath(), file.fileName())));
     QImage shown;
     QRectF picture;
+    double deviceScale = 0.0;
     onNextModal([&](QWidget* dialog) {
         auto* view = dialog->findChild<KpImageCanvasView*>();
         QVERIFY(view);
-        shown = view->viewport()->grab().toImage();
+        for (int i = 0; i < zoomIns; ++i) {
+            auto* zoomIn = dialog->findChild<QAbstractButton*>(QStringLiteral("zoominworkbutton"));
+            QVERIFY(zoomIn);
+            zoomIn->click();
+        }
+        if (scale > 0)
+            view->rescale2(scale / ratio / view->worldTransform().m11());
+        // The viewport drawn on a screen of that many device pixels a unit.
+        const QSize units = view->viewport()->size();
+        shown = QImage(QSize(qCeil(units.width() * ratio), qCeil(units.height() * ratio)), QImage::Format_RGB32);
+        shown.setDevicePixelRatio(ratio);
+        shown.fill(Qt::green);
+        {
+            QPainter painter(&shown);
+            view->render(&painter, QRectF(QPointF(0, 0), QSizeF(units)), view->viewport()->rect());
+        }
         const QPointF scrolled(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
         picture = view->worldTransform().mapRect(QRectF(0, 0, 3000, 2000)).translated(-scrolled);
+        deviceScale = view->worldTransform().m11() * ratio;
+        picture = QRectF(picture.topLeft() * ratio, picture.size() * ratio) & QRectF(QPointF(0, 0), shown.size());
         click(dialog, "rejectbtn");
     });
     if (crop) {
@@ -1100,10 +1168,12 @@ void TestPictureDialogs::fineBoardIsShownAsItsAverage()
         panel.cart->editItem(0);
     }
     QVERIFY(!shown.isNull());
-    // The picture is shown smaller than its pixels.
-    QVERIFY2(picture.width() < 1500 && picture.width() >= 300,
+    // The picture is shown smaller than its pixels, on the device's pixels.
+    QVERIFY2(deviceScale < 1.0 && (scale <= 0 || qAbs(deviceScale - scale) < 1e-6),
+             qPrintable(QString::number(deviceScale)));
+    QVERIFY2(picture.width() >= 300 && picture.height() >= 200,
              qPrintable(QStringLiteral("%1 x %2").arg(picture.width()).arg(picture.height())));
-    // The middle half of the picture on the screen, away from the crop frame at its edges.
+    // The middle half of what is shown of the picture, away from the crop frame at its edges.
     const QRect middle = QRectF(picture.center() - QPointF(picture.width() / 4, picture.height() / 4),
                                 picture.size() / 2).toRect() & shown.rect();
     QVERIFY(middle.width() >= 100 && middle.height() >= 60);
@@ -1188,6 +1258,32 @@ void TestPictureDialogs::displayNavigatesTheAlbum()
     QCOMPARE(display.currentRow(), 0);
     display.selectionChanged(3);
     QCOMPARE(display.currentRow(), 0);
+}
+
+// The picture view shows a 600 x 400 board of one-pixel squares in a smaller label as the
+// squares' average grey, at every size from a half to nearly the board's own, not as a hard
+// pattern or moire.
+void TestPictureDialogs::displayShowsFineBoardAsItsAverage_data()
+{
+    QTest::addColumn<QSize>("label");
+    QTest::newRow("a quarter") << QSize(150, 100);
+    QTest::newRow("a half") << QSize(300, 200);
+    QTest::newRow("two thirds") << QSize(400, 267);
+    QTest::newRow("three quarters") << QSize(450, 300);
+    QTest::newRow("nine tenths") << QSize(540, 360);
+}
+
+void TestPictureDialogs::displayShowsFineBoardAsItsAverage()
+{
+    QFETCH(QSize, label);
+    BoardAlbum album;
+    KpImageDisplay display(nullptr, &album);
+    display.resize(label);
+    display.selectionChanged(0);
+    const QImage shown = display.pixmap().toImage();
+    QCOMPARE(shown.size(), QSize(600, 400).scaled(label, Qt::KeepAspectRatio));
+    const QString stray = pixelsOutside(shown, shown.rect(), QColor(120, 120, 120), QColor(135, 135, 135));
+    QVERIFY2(stray.isEmpty(), qPrintable(stray));
 }
 
 void TestPictureDialogs::displayAddsToCartAndShowsFullScreen()

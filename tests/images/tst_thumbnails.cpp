@@ -11,6 +11,7 @@
 // stands for, and the thumbnail as even (or as uneven) as that average.
 
 #include "ImageFixtures.h"
+#include "KpImage.h"
 #include "KpImageLoader.h"
 #include "KpImageSettings.h"
 #include "KpRowReaders.h"
@@ -25,6 +26,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QImageReader>
 #include <QtGui/QImageWriter>
+#include <QtGui/QPainter>
 #include <QtTest/QtTest>
 
 #include <png.h>
@@ -523,6 +525,56 @@ double spread(const QImage& picture)
     return worst;
 }
 
+// A one-pixel checkerboard of black and white; with alpha, in a picture with an alpha channel
+// whose top left pixel is transparent (the rest opaque), so that every format keeps the channel.
+QImage checkerWithAlpha(int width, int height, bool alpha)
+{
+    QImage picture = patternPicture(Pattern::Checker, width, height)
+                         .convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (alpha)
+        picture.setPixel(0, 0, qRgba(0, 0, 0, 0));
+    return picture;
+}
+
+// The picture as a TIFF of 8-bit samples, RGB or RGB with unassociated alpha.
+bool writePatternTiff(const QString& path, const QImage& picture)
+{
+    const bool alpha = picture.hasAlphaChannel();
+    TiffWriting::Layout layout;
+    layout.width = quint32(picture.width());
+    layout.height = quint32(picture.height());
+    layout.samplesPerPixel = alpha ? 4 : 3;
+    layout.rowsPerStrip = 16;
+    TIFF* tif = TiffWriting::open(path, layout);
+    if (tif && alpha) {
+        const quint16 extra = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
+    }
+    const int n = alpha ? 4 : 3;
+    QByteArray row(picture.width() * n, '\0');
+    return TiffWriting::writeRows(tif, [&](quint32 y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb p = picture.pixel(x, int(y));
+            row[n * x] = char(qRed(p));
+            row[n * x + 1] = char(qGreen(p));
+            row[n * x + 2] = char(qBlue(p));
+            if (alpha)
+                row[n * x + 3] = char(qAlpha(p));
+        }
+        return row.constData();
+    });
+}
+
+// The picture laid on white, as the stored thumbnail shows it.
+QImage onWhite(const QImage& picture)
+{
+    QImage out(picture.size(), QImage::Format_RGB32);
+    out.fill(Qt::white);
+    QPainter painter(&out);
+    painter.drawImage(0, 0, picture);
+    return out;
+}
+
 } // namespace
 
 class TestThumbnails : public QObject
@@ -539,6 +591,8 @@ private slots:
     void rowsBesideThePictureAreLeftOut();
     void pixelsNoRowReachesAreTheFill_data();
     void pixelsNoRowReachesAreTheFill();
+    void smallAndLargePatternsAreTheirAreaAverage_data();
+    void smallAndLargePatternsAreTheirAreaAverage();
 
 private:
     QTemporaryDir store;
@@ -942,6 +996,84 @@ void TestThumbnails::pixelsNoRowReachesAreTheFill()
                             .arg(where.x()).arg(where.y())
                             .arg(thumb->convertToFormat(QImage::Format_ARGB32_Premultiplied).pixel(where), 8, 16, QLatin1Char('0'))
                             .arg(expected.pixel(where), 8, 16, QLatin1Char('0')).arg(worst)));
+}
+
+// A one-pixel checkerboard of every format, with and without an alpha channel, a little larger
+// than the box (reduced by less than two: 125 to 247 pixels a side) and many times larger: its
+// thumbnail and its stored tile are the exact area average of its pixels, as even as that
+// average, however it is stored; not the bands a reduction shows that takes some pixels only.
+void TestThumbnails::smallAndLargePatternsAreTheirAreaAverage_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<bool>("alpha");
+    QTest::addColumn<QSize>("size");
+    const QList<QSize> sizes = { QSize(200, 150), QSize(125, 125), QSize(247, 185), QSize(150, 200),
+                                 QSize(1001, 703) };
+    const struct { const char* suffix; bool alpha; } formats[] = {
+        { "tif", true }, { "tif", false }, { "png", true }, { "png", false },
+        { "xpm", true }, { "xpm", false }, { "gif", false },
+    };
+    for (const auto& f : formats)
+        for (const QSize& size : sizes)
+            QTest::addRow("%s %s %d x %d", f.suffix, f.alpha ? "with alpha" : "without alpha", size.width(),
+                          size.height())
+                << QString::fromLatin1(f.suffix) << f.alpha << size;
+}
+
+void TestThumbnails::smallAndLargePatternsAreTheirAreaAverage()
+{
+    QFETCH(QString, suffix);
+    QFETCH(bool, alpha);
+    QFETCH(QSize, size);
+    const QImage picture = checkerWithAlpha(size.width(), size.height(), alpha);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString name = QStringLiteral("checker.") + suffix;
+    QString path = folder.filePath(name);
+    if (suffix == QLatin1String("tif"))
+        QVERIFY(writePatternTiff(path, picture));
+    else if (suffix == QLatin1String("gif"))
+        QVERIFY(writeFile(path, patternGif(patternPicture(Pattern::Checker, size.width(), size.height()), false)));
+    else
+        QVERIFY(writeFile(path, written(picture, suffix.toLatin1().constData())));
+
+    const QSize box(124, 124);
+    const QSize fitted = size.scaled(box, Qt::KeepAspectRatio);
+    const QImage expected = areaAverage(picture, fitted);
+    auto check = [&](const QImage& seen, const QImage& wanted, const char* what) {
+        QCOMPARE(seen.size(), wanted.size());
+        const double got = spread(seen);
+        const double even = spread(wanted);
+        QVERIFY2(qAbs(got - even) <= 2.0,
+                 qPrintable(QStringLiteral("%1: the spread is %2, the area average's %3")
+                                .arg(QLatin1String(what)).arg(got, 0, 'f', 1).arg(even, 0, 'f', 1)));
+        QPoint where;
+        const int worst = largestDifference(seen, wanted, &where);
+        QVERIFY2(worst <= 1, qPrintable(QStringLiteral("%1: pixel %2,%3 is %4, the area average %5")
+                                            .arg(QLatin1String(what)).arg(where.x()).arg(where.y())
+                                            .arg(seen.convertToFormat(QImage::Format_ARGB32).pixel(where), 8, 16)
+                                            .arg(wanted.convertToFormat(QImage::Format_ARGB32).pixel(where), 8, 16)));
+    };
+
+    // The loader's thumbnail.
+    KpImageLoader* loader = KpImageLoader::loader(path);
+    QVERIFY(loader);
+    int fullWidth = 0;
+    int fullHeight = 0;
+    std::unique_ptr<QImage> thumb(loader->loadThumb(path, box.width(), box.height(), &fullWidth, &fullHeight,
+                                                    nullptr, nullptr));
+    QVERIFY(thumb);
+    QCOMPARE(QSize(fullWidth, fullHeight), size);
+    check(*thumb, expected, "thumbnail");
+    if (QTest::currentTestFailed())
+        return;
+
+    // The tile the store keeps of it, on white where it is transparent.
+    KpImagePtr stored = KpImage::newImage(folder.path(), name);
+    QVERIFY(stored);
+    QVERIFY(!stored->isBrokenImage());
+    QVERIFY(stored->save());
+    check(stored->getThumbnail(), onWhite(expected), "stored tile");
 }
 
 QTEST_MAIN(TestThumbnails)
