@@ -11,7 +11,10 @@
 // of its own (KpBench::measureInChild): the thumbnail the loader gives (124 x 124), the listing
 // (KpImage::newImage: thumbnail, size and the composed store thumbnail), and as baseline the
 // road every format but JPEG and TIFF took before: the whole picture decoded by the toolkit
-// (the first picture of an MPO by the JPEG loader) and scaled.  Beside the PNG, GIF and TIFF
+// (the first picture of an MPO by the JPEG loader) and scaled.  Beside the RGB TIFF, flat RGBA
+// TIFFs of 8 and 16 bits a sample in strips and in tiles, whose baseline is the same thumbnail
+// with the rows through libtiff's RGBA conversion (the road they took before their samples were
+// summed as stored).  Beside the PNG, GIF and TIFF
 // rows the floor: the format library's own read of every row of the same file (libpng, giflib,
 // libtiff), measured in the same run.  Goal: every file up to 10 MB within 2 s and 200 MB for
 // its thumbnail and its listing, and its thumbnail within 1.25 times the floor in processor
@@ -24,6 +27,7 @@
 #include "KpImageLoader.h"
 #include "KpImageLoaderJPEG.h"
 #include "KpImageLoaderMPO.h"
+#include "KpImageLoaderTiff.h"
 #include "KpImageSettings.h"
 #include "TiffWriting.h"
 
@@ -231,6 +235,58 @@ inline bool writeTiff(const QString& path)
     return TiffWriting::writeRows(TiffWriting::open(path, layout), [&](quint32) { return row.data(); });
 }
 
+// A flat RGBA TIFF, 8 or 16 bits a sample (unassociated alpha, as image editors write it), the
+// top half half transparent, in Deflate strips of 16 rows or in Deflate tiles of 256 x 256.
+inline bool writeTiffRgba(const QString& path, bool sixteenBit, bool tiled)
+{
+    TiffWriting::Layout layout;
+    layout.width = kSide;
+    layout.height = kSide;
+    layout.bitsPerSample = sixteenBit ? 16 : 8;
+    layout.samplesPerPixel = 4;
+    layout.compression = COMPRESSION_ADOBE_DEFLATE;
+    layout.rowsPerStrip = 16;
+    TIFF* tif = TiffWriting::open(path, layout);
+    if (!tif)
+        return false;
+    const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
+    const int side = tiled ? 256 : kSide;
+    if (tiled) {
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, side);
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, side);
+    }
+    // A row of pixels of either alpha, samples in the machine's byte order.
+    const size_t sampleBytes = sixteenBit ? 2 : 1;
+    auto pixels = [&](unsigned char alpha) {
+        std::vector<unsigned char> row(size_t(side) * 4 * sampleBytes);
+        const unsigned char rgba[4] = { kRgb[0], kRgb[1], kRgb[2], alpha };
+        for (size_t i = 0; i < row.size() / sampleBytes; ++i) {
+            const quint16 v = quint16(rgba[i % 4] * 257);
+            if (sixteenBit)
+                std::memcpy(row.data() + i * 2, &v, 2);
+            else
+                row[i] = rgba[i % 4];
+        }
+        return row;
+    };
+    const std::vector<unsigned char> half = pixels(128);
+    const std::vector<unsigned char> opaque = pixels(255);
+    if (!tiled)
+        return TiffWriting::writeRows(tif, [&](quint32 y) { return (y < quint32(kSide / 2) ? half : opaque).data(); });
+    bool ok = true;
+    for (int which = 0; which < 2 && ok; ++which) {
+        std::vector<unsigned char> tile;
+        for (int i = 0; i < side; ++i)
+            tile.insert(tile.end(), (which == 0 ? half : opaque).begin(), (which == 0 ? half : opaque).end());
+        for (int top = which * kSide / 2; top < (which + 1) * kSide / 2 && ok; top += side)
+            for (int left = 0; left < kSide && ok; left += side)
+                ok = TIFFWriteTile(tif, tile.data(), uint32_t(left), uint32_t(top), 0, 0) >= 0;
+    }
+    TIFFClose(tif);
+    return ok;
+}
+
 // The road of every format but JPEG and TIFF before: the whole picture, then scaled.
 inline bool wholeThenScaled(const QString& path)
 {
@@ -421,6 +477,15 @@ inline bool listing(const QString& path, bool refused = false)
     return ok;
 }
 
+// The thumbnail of a TIFF with its rows through libtiff's RGBA conversion: what every TIFF with
+// alpha, of 16 bits a sample or in tiles no taller than a band cost before its samples were
+// summed as stored (KpImageLoaderTiff::setSummingStoredSamples); measured in a process of its own.
+inline bool thumbnailThroughConversion(const QString& path)
+{
+    KpImageLoaderTiff::setSummingStoredSamples(false);
+    return thumbnail(path);
+}
+
 // A flat GIF picture of 65535 x 65535 on a logical screen of 16 x 16 (1.6 MB).
 inline QByteArray frameOnSmallScreen()
 {
@@ -454,7 +519,11 @@ inline bool writeAll(const QString& folder)
            && save(dir.filePath("jpeg16k.png"), flatJpeg(false))
            && save(dir.filePath("wide268435456.bmp"),
                    ImageFixtures::bmpFile(268435456, 1, 24, 0, {}, QByteArray(), QByteArray(64, '\0')))
-           && save(dir.filePath("frame65535.gif"), frameOnSmallScreen());
+           && save(dir.filePath("frame65535.gif"), frameOnSmallScreen())
+           && writeTiffRgba(dir.filePath("rgba16k.tif"), false, false)
+           && writeTiffRgba(dir.filePath("rgba16k16.tif"), true, false)
+           && writeTiffRgba(dir.filePath("rgbatiles16k.tif"), false, true)
+           && writeTiffRgba(dir.filePath("rgbatiles16k16.tif"), true, true);
 }
 
 // The rows of the table: a caption and the file writeAll writes for it.
@@ -463,9 +532,16 @@ struct FormatRow
     const char* caption;
     const char* file;
     bool refused = false;   // beyond the size rule: the goal is its refusal as too large
+    // The baseline is the same thumbnail through libtiff's RGBA conversion
+    // (thumbnailThroughConversion) instead of the whole picture read by the toolkit.
+    bool throughConversion = false;
 };
 const FormatRow kRows[] = {
     {"JPEG, RGB 4:2:0", "flat16k.jpg"},        {"TIFF, RGB, Deflate strips", "flat16k.tif"},
+    {"TIFF, RGBA, Deflate strips", "rgba16k.tif", false, true},
+    {"TIFF, RGBA 16-bit, strips", "rgba16k16.tif", false, true},
+    {"TIFF, RGBA, Deflate tiles", "rgbatiles16k.tif", false, true},
+    {"TIFF, RGBA 16-bit, tiles", "rgbatiles16k16.tif", false, true},
     {"PNG, RGB", "rgb16k.png"},                {"PNG, RGBA", "rgba16k.png"},
     {"PNG, RGBA 16-bit", "rgba16k16.png"},     {"PNG, grey, interlaced", "grey16k.png"},
     {"PNG, RGB gradient, interl.", "gradient16k.png"},
@@ -511,7 +587,9 @@ inline int run(int rounds, const QString& only = QString())
         const bool refused = row.refused;
         // The toolkit is not asked to hold a row of gigabytes (no baseline for those rows).
         const KpBench::Row base = refused ? KpBench::Row()
-                                          : KpBench::measureInChild([file] { return wholeThenScaled(file); }, rounds);
+                                  : row.throughConversion
+                                      ? KpBench::measureInChild([file] { return thumbnailThroughConversion(file); }, rounds)
+                                      : KpBench::measureInChild([file] { return wholeThenScaled(file); }, rounds);
         const KpBench::Row thumb = KpBench::measureInChild([file, refused] { return thumbnail(file, refused); }, rounds);
         const KpBench::Row list = KpBench::measureInChild([file, refused] { return listing(file, refused); }, rounds);
         const bool within = thumb.ran && thumb.succeeded && list.ran && list.succeeded && thumb.seconds < 2.0
@@ -533,7 +611,9 @@ inline int run(int rounds, const QString& only = QString())
             // the time it waits for a processor.
             const double toThumb = thumb.cpuSeconds / qMax(bare.cpuSeconds, 1e-9);
             const double toList = list.cpuSeconds / qMax(bare.cpuSeconds, 1e-9);
-            const bool close = bare.ran && bare.succeeded && toThumb <= 1.25;
+            // A thumbnail of less than a millisecond is judged by that time: beside a floor of
+            // next to nothing its ratio tells nothing.
+            const bool close = bare.ran && bare.succeeded && (toThumb <= 1.25 || thumb.cpuSeconds < 0.001);
             allWithin = allWithin && close;
             floor = QStringLiteral("%1 %2 s, cpu %3 s; cpu %4, %5; %6").arg(QLatin1String(bareLibrary(file)), 4)
                         .arg(bare.seconds, 0, 'f', 3).arg(bare.cpuSeconds, 0, 'f', 3).arg(toThumb, 0, 'f', 2)
@@ -549,7 +629,8 @@ inline int run(int rounds, const QString& only = QString())
         std::fflush(stdout);
     }
     std::printf("(seconds, processor seconds: median of %d; peak MB: growth of the process's peak memory during "
-                "the first; listing: KpImage::newImage)\n",
+                "the first; listing: KpImage::newImage; baseline of the TIFF RGBA rows: the same thumbnail through "
+                "libtiff's RGBA conversion; a thumbnail under 1 ms of processor time is within, whatever its ratio)\n",
                 rounds);
     return allWithin ? 0 : 2;
 }

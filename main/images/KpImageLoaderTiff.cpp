@@ -21,9 +21,14 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include <tiffio.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -206,23 +211,26 @@ struct MemoryFile
     static void unmap(thandle_t, void*, toff_t) {}
 };
 
-// Entries of a little-endian TIFF directory, written in tag order.
+// Entries of a TIFF directory, written in tag order, in the byte order of the file they come
+// from (libtiff takes the samples of a file in its byte order: 16-bit samples, and a predictor
+// over them, are read right only so).
 class DirectoryWriter
 {
 public:
+    explicit DirectoryWriter(bool bigEndian = false) : myBigEndian(bigEndian) {}
+
     void shorts(uint16_t tag, const std::vector<uint16_t>& values)
     {
         QByteArray data;
         for (uint16_t v : values)
-            data.append(char(v & 0xff)).append(char(v >> 8));
+            put(data, v, 2);
         add(tag, 3, uint32_t(values.size()), data);
     }
     void longs(uint16_t tag, const std::vector<uint32_t>& values)
     {
         QByteArray data;
         for (uint32_t v : values)
-            for (int i = 0; i < 4; ++i)
-                data.append(char((v >> (8 * i)) & 0xff));
+            put(data, v, 4);
         add(tag, 4, uint32_t(values.size()), data);
     }
     void rationals(uint16_t tag, const float* values, int count)
@@ -235,8 +243,7 @@ public:
         }
         QByteArray data;
         for (uint32_t v : parts)
-            for (int i = 0; i < 4; ++i)
-                data.append(char((v >> (8 * i)) & 0xff));
+            put(data, v, 4);
         add(tag, 5, uint32_t(count), data);
     }
     void bytes(uint16_t tag, const void* data, uint32_t count)
@@ -261,36 +268,32 @@ public:
             offsets.push_back(uint32_t(at));
             at += quint64(piece.size());
         }
-        QByteArray out("II*\0\x08\0\0\0", 8);
-        auto put16 = [&out](uint32_t v) { out.append(char(v & 0xff)).append(char((v >> 8) & 0xff)); };
-        auto put32 = [&out](uint32_t v) {
-            for (int i = 0; i < 4; ++i)
-                out.append(char((v >> (8 * i)) & 0xff));
-        };
-        put16(uint32_t(myEntries.size()));
+        QByteArray out(myBigEndian ? "MM" : "II");
+        put(out, 42, 2);
+        put(out, 8, 4);
+        put(out, uint32_t(myEntries.size()), 2);
         QByteArray values;
         for (const Entry& e : myEntries) {
             QByteArray data = e.data;
             if (e.tag == offsetTag) {
                 data.clear();
                 for (uint32_t o : offsets)
-                    for (int i = 0; i < 4; ++i)
-                        data.append(char((o >> (8 * i)) & 0xff));
+                    put(data, o, 4);
             }
-            put16(e.tag);
-            put16(e.type);
-            put32(e.count);
+            put(out, e.tag, 2);
+            put(out, e.type, 2);
+            put(out, e.count, 4);
             if (data.size() <= 4) {
                 out.append(data);
                 out.append(QByteArray(4 - data.size(), '\0'));
             } else {
-                put32(uint32_t(directoryEnd + quint64(values.size())));
+                put(out, uint32_t(directoryEnd + quint64(values.size())), 4);
                 values.append(data);
                 if (data.size() & 1)
                     values.append('\0');
             }
         }
-        put32(0);
+        put(out, 0, 4);
         out.append(values);
         std::vector<unsigned char> result(out.begin(), out.end());
         for (const QByteArray& piece : pieces)
@@ -306,10 +309,17 @@ private:
         uint32_t count;
         QByteArray data;
     };
+    // A number of that many bytes in the file's byte order.
+    void put(QByteArray& out, uint32_t v, int bytes) const
+    {
+        for (int i = 0; i < bytes; ++i)
+            out.append(char((v >> (8 * (myBigEndian ? bytes - 1 - i : i))) & 0xff));
+    }
     void add(uint16_t tag, uint16_t type, uint32_t count, const QByteArray& data)
     {
         myEntries.push_back(Entry{ tag, type, count, data });
     }
+    bool myBigEndian;
     mutable std::vector<Entry> myEntries;
 };
 
@@ -400,7 +410,7 @@ public:
         if (TIFFReadRawTile(source, tile, raw.data(), tmsize_t(rawBytes)) != tmsize_t(rawBytes))
             return false;
 
-        DirectoryWriter dir;
+        DirectoryWriter dir(TIFFIsBigEndian(source) != 0);
         uint16_t samples = 1;
         uint16_t bits = 1;
         uint16_t compression = COMPRESSION_NONE;
@@ -428,6 +438,13 @@ public:
         uint16_t predictor = 0;
         if (TIFFGetField(source, TIFFTAG_PREDICTOR, &predictor) && predictor > 1)
             dir.shorts(TIFFTAG_PREDICTOR, { predictor });
+        // A fax coding's options (two-dimensional rows, rows ending on a byte) say how its
+        // rows are coded: without them a tile would be read as one-dimensional rows.
+        uint32_t faxOptions = 0;
+        if (compression == COMPRESSION_CCITTFAX3 && TIFFGetField(source, TIFFTAG_GROUP3OPTIONS, &faxOptions))
+            dir.longs(TIFFTAG_GROUP3OPTIONS, { faxOptions });
+        if (compression == COMPRESSION_CCITTFAX4 && TIFFGetField(source, TIFFTAG_GROUP4OPTIONS, &faxOptions))
+            dir.longs(TIFFTAG_GROUP4OPTIONS, { faxOptions });
         uint16_t* red = nullptr;
         uint16_t* green = nullptr;
         uint16_t* blue = nullptr;
@@ -510,6 +527,31 @@ private:
     std::vector<unsigned char> myLine;
 };
 
+// libtiff's conversion state, with what putTileRows needs beside it: libtiff hands a put routine
+// the state it was given, and the state comes first.
+struct RgbaState
+{
+    TIFFRGBAImage image = {};
+    tileContigRoutine putRows = nullptr;   // libtiff's own routine
+    tmsize_t tileRowBytes = 0;
+};
+
+// libtiff's routine for the pixels of a tile, called one row at a time.  Its routines for some
+// layouts (grey with alpha, 16-bit grey) step from one row of a tile to the next by the unused
+// pixels of a tile past the right edge of the picture as if they were bytes of one sample, which
+// shifts the rows of the last column of tiles; called a row at a time, they take no such step:
+// it is taken here, by the tile's row as the file stores it.
+void putTileRows(TIFFRGBAImage* image, uint32_t* to, uint32_t x, uint32_t y, uint32_t w, uint32_t h,
+                 int32_t, int32_t toSkew, unsigned char* from)
+{
+    const RgbaState* state = reinterpret_cast<const RgbaState*>(image);
+    for (uint32_t i = 0; i < h; ++i) {
+        state->putRows(image, to, x, y, w, 1, 0, 0, from);
+        to += qint64(w) + toSkew;
+        from += state->tileRowBytes;
+    }
+}
+
 // The rows of a picture through libtiff's RGBA conversion, as RGB32 (ARGB32 with the file's
 // alpha, see hasAlpha), mirrored and flipped as the file's orientation says.  A picture turned
 // by a quarter (isTransposed) comes with its rows and columns still swapped: the caller
@@ -527,7 +569,10 @@ public:
     // Told after a row was written to its target.
     using Done = std::function<void(int y, const QRgb* row)>;
 
-    TiffRows(TIFF* tif, uint32_t width, uint32_t height) : myTif(tif), myWidth(width), myHeight(height) {}
+    TiffRows(TIFF* tif, uint32_t width, uint32_t height)
+        : myTif(tif), myWidth(width), myHeight(height), myImage(myState.image)
+    {
+    }
     ~TiffRows()
     {
         if (myStarted)
@@ -555,11 +600,23 @@ public:
         myImage.req_orientation = myImage.orientation;
         orientationFlips(myImage.orientation, myMirrored, myBottomUp);
         myAlpha = alphaRuleOf(myImage);
+        // Tiles side by side are put a row at a time (see putTileRows); subsampled colour comes
+        // in blocks of rows and steps by its blocks itself.
+        if (TIFFIsTiled(myTif) && myImage.isContig && myImage.put.contig
+            && myImage.photometric != PHOTOMETRIC_YCBCR && TIFFTileRowSize(myTif) > 0) {
+            static_assert(std::is_standard_layout<RgbaState>::value, "the state must come first");
+            myState.putRows = myImage.put.contig;
+            myState.tileRowBytes = TIFFTileRowSize(myTif);
+            myImage.put.contig = putTileRows;
+        }
         return true;
     }
 
     // Whether the rows come as ARGB32 with the file's alpha (after begin).
     bool hasAlpha() const { return myAlpha.alpha; }
+    // What libtiff makes of the file's extra samples (after begin): EXTRASAMPLE_ASSOCALPHA or
+    // EXTRASAMPLE_UNASSALPHA for alpha, else 0.
+    int alphaKind() const { return myAlpha.alpha ? int(myImage.alpha) : 0; }
 
     bool read(const Target& target, const Done& done)
     {
@@ -818,7 +875,8 @@ private:
     TIFF* myTif;
     uint32_t myWidth;
     uint32_t myHeight;
-    TIFFRGBAImage myImage = {};
+    RgbaState myState;
+    TIFFRGBAImage& myImage;
     bool myStarted = false;
     AlphaRule myAlpha;
     bool myMirrored = false;
@@ -939,15 +997,153 @@ private:
 
 thread_local FaxRowWatch* FaxRowWatch::current = nullptr;
 
-// The rows of a picture whose pixels are 8-bit RGB or grey samples side by side, or one bit
-// of black and white (nothing more: no alpha, no colour map), straight into a thumbnail, each
-// decoded scan line summed as it lies, with no conversion: what libtiff's RGBA interface gives
-// such a row is its samples (of a bit, black or white).  In strips, or in tiles that are read
-// a row at a time (as TiffRows reads them).  False when the picture is not of that kind, or not
+// How the samples of a pixel lie in a row as the file stores it (after libtiff's decoding, in
+// the machine's byte order): grey or RGB of 8 or 16 bits a sample, perhaps alpha and samples
+// that are not read.
+struct StoredPixels
+{
+    int sampleBytes = 1;   // 1 or 2
+    int samples = 1;       // of a pixel
+    int colours = 1;       // 1 grey, 3 RGB: the first samples
+    int alpha = -1;        // the sample holding alpha, -1 for none
+    bool premultiplied = false;
+
+    int pixelBytes() const { return sampleBytes * samples; }
+    // The byte of sample k that a thumbnail reads: of 16 bits the more significant one.
+    int byteOf(int k) const
+    {
+        return k * sampleBytes + (sampleBytes == 2 && Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 1 : 0);
+    }
+    // Whether a thumbnail takes the samples as they lie (else they are made into 8-bit RGBA).
+    bool asStored() const { return alpha < 0 || (sampleBytes == 1 && samples == 4 && !premultiplied); }
+    KpRowTarget::Samples layout() const
+    {
+        if (!asStored())
+            return KpRowTarget::Samples{ 4, 0, 1, 2, 3 };
+        const int red = byteOf(0);
+        return KpRowTarget::Samples{ pixelBytes(), red, colours == 3 ? byteOf(1) : red,
+                                     colours == 3 ? byteOf(2) : red, alpha >= 0 ? byteOf(alpha) : -1 };
+    }
+};
+
+// count pixels of such a row made into 8-bit red, green, blue and alpha, the colour without
+// its alpha (as libtiff's conversion gives it, less its rounding).
+void toRgba8(const StoredPixels& from, const unsigned char* in, unsigned char* out, uint32_t count)
+{
+    const int high = from.byteOf(0);
+    uint32_t x = 0;
+#if defined(__SSE2__)
+    if (from.sampleBytes == 2 && from.samples == 4 && from.colours == 3 && from.alpha == 3 && !from.premultiplied) {
+        // Two pixels of 16 bits a sample a step: the more significant bytes, packed.
+        for (; x + 4 <= count; x += 4) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + size_t(x) * 8));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + size_t(x) * 8 + 16));
+            const __m128i packed = high == 1 ? _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8))
+                                             : _mm_packus_epi16(_mm_and_si128(a, _mm_set1_epi16(0xff)),
+                                                                _mm_and_si128(b, _mm_set1_epi16(0xff)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(x) * 4), packed);
+        }
+    } else if (from.samples == 2 && from.colours == 1 && from.alpha == 1 && !from.premultiplied) {
+        // Grey and alpha: each pair of samples (made 8-bit) as grey, grey, grey, alpha.
+        const __m128i low = _mm_set1_epi32(0xff);
+        const __m128i keep = _mm_set1_epi32(int(0xffff00ffu));
+        auto put = [&](__m128i pairs, unsigned char* to) {
+            // pairs: eight 16-bit lanes of grey (low byte) and alpha (high byte).
+            for (int half = 0; half < 2; ++half) {
+                const __m128i v = half == 0 ? _mm_unpacklo_epi16(pairs, pairs) : _mm_unpackhi_epi16(pairs, pairs);
+                const __m128i rgba = _mm_or_si128(_mm_and_si128(v, keep), _mm_slli_epi32(_mm_and_si128(v, low), 8));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to + half * 16), rgba);
+            }
+        };
+        if (from.sampleBytes == 1) {
+            for (; x + 8 <= count; x += 8)
+                put(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + size_t(x) * 2)), out + size_t(x) * 4);
+        } else {
+            for (; x + 8 <= count; x += 8) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + size_t(x) * 4));
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + size_t(x) * 4 + 16));
+                const __m128i pairs = high == 1 ? _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8))
+                                                : _mm_packus_epi16(_mm_and_si128(a, _mm_set1_epi16(0xff)),
+                                                                   _mm_and_si128(b, _mm_set1_epi16(0xff)));
+                put(pairs, out + size_t(x) * 4);
+            }
+        }
+    }
+#endif
+    const size_t pixelBytes = size_t(from.pixelBytes());
+    const int green = from.colours == 3 ? from.byteOf(1) : high;
+    const int blue = from.colours == 3 ? from.byteOf(2) : high;
+    const int alpha = from.byteOf(from.alpha);
+    for (; x < count; ++x) {
+        const unsigned char* p = in + size_t(x) * pixelBytes;
+        unsigned char* o = out + size_t(x) * 4;
+        if (from.premultiplied) {
+            const QRgb straight = qUnpremultiply(qRgba(p[high], p[green], p[blue], p[alpha]));
+            o[0] = uchar(qRed(straight));
+            o[1] = uchar(qGreen(straight));
+            o[2] = uchar(qBlue(straight));
+            o[3] = uchar(qAlpha(straight));
+        } else {
+            o[0] = p[high];
+            o[1] = p[green];
+            o[2] = p[blue];
+            o[3] = p[alpha];
+        }
+    }
+}
+
+// Whether every one of count pixels of such a row is opaque (its alpha sample all ones).
+bool allOpaque(const StoredPixels& from, const unsigned char* in, uint32_t count)
+{
+    const size_t pixelBytes = size_t(from.pixelBytes());
+    const size_t at = size_t(from.alpha * from.sampleBytes);
+    auto opaqueAt = [&](const unsigned char* pixel) {
+        for (int b = 0; b < from.sampleBytes; ++b)
+            if (pixel[at + size_t(b)] != 0xff)
+                return false;
+        return true;
+    };
+    size_t x = 0;
+#if defined(__SSE2__)
+    if (16 % pixelBytes == 0) {
+        // The bytes of 16 / pixelBytes pixels at a time anded together, looked at now and then.
+        const size_t step = 16 / pixelBytes;
+        while (x + step <= count) {
+            __m128i all = _mm_set1_epi8(char(0xff));
+            const size_t end = qMin<size_t>(count - (count - x) % step, x + 64 * step);
+            for (; x < end; x += step)
+                all = _mm_and_si128(all, _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x * pixelBytes)));
+            alignas(16) unsigned char bytes[16];
+            _mm_store_si128(reinterpret_cast<__m128i*>(bytes), all);
+            for (size_t i = 0; i < 16; i += pixelBytes)
+                if (!opaqueAt(bytes + i))
+                    return false;
+        }
+    }
+#endif
+    for (; x < count; ++x)
+        if (!opaqueAt(in + x * pixelBytes))
+            return false;
+    return true;
+}
+
+// Off: only 8-bit grey and RGB without alpha, and one bit, in strips and in tiles taller than a
+// band, are summed as stored (KpImageLoaderTiff::setSummingStoredSamples).
+std::atomic<bool> summingStoredSamples{ true };
+
+// The rows of a picture whose pixels are grey or RGB samples of 8 or 16 bits side by side, with
+// or without alpha, or one bit of black and white (no colour map), straight into a thumbnail,
+// each decoded scan line summed as it lies: what libtiff's RGBA interface gives such a row is
+// its samples (of 16 bits, the more significant byte; of a bit, black or white), with alpha the
+// colour multiplied by it.  A row whose colour is multiplied by its alpha in the file, or whose
+// samples are not 8-bit RGBA or without alpha, is first made into 8-bit RGBA (toRgba8).  In
+// strips, in tiles that are read a row at a time (as TiffRows reads them), or in tiles of a
+// band's size at most, read one after another.  alphaKind is what libtiff makes of the file's
+// extra samples (TIFFRGBAImage::alpha).  False when the picture is not of that kind, or not
 // readable (the caller then reads it through the RGBA interface); *ok tells whether the rows
 // were read.  As there, a strip or tile that cannot be read leaves the rest of its rows black
 // (the first row read must succeed).
-bool readStoredRows(TIFF* tif, uint32_t width, uint32_t height, KpRowTarget* target, bool* ok)
+bool readStoredRows(TIFF* tif, uint32_t width, uint32_t height, int alphaKind, KpRowTarget* target, bool* ok)
 {
     uint16_t compression = COMPRESSION_NONE;
     uint16_t planar = PLANARCONFIG_CONTIG;
@@ -956,24 +1152,43 @@ bool readStoredRows(TIFF* tif, uint32_t width, uint32_t height, KpRowTarget* tar
     uint16_t format = SAMPLEFORMAT_UINT;
     uint16_t photometric = PHOTOMETRIC_MINISWHITE;
     uint16_t orientation = ORIENTATION_TOPLEFT;
+    uint16_t extraCount = 0;
+    uint16_t* extraKinds = nullptr;
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
     TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds);
     const bool photometricSet = TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
-    const bool rgb = photometric == PHOTOMETRIC_RGB && samples == 3 && bits == 8;
-    const bool grey = photometric == PHOTOMETRIC_MINISBLACK && samples == 1 && bits == 8;
+    const bool alpha = alphaKind == EXTRASAMPLE_ASSOCALPHA || alphaKind == EXTRASAMPLE_UNASSALPHA;
+    const bool rgb = photometric == PHOTOMETRIC_RGB;
+    const bool grey = photometric == PHOTOMETRIC_MINISBLACK;
+    const int colours = rgb ? 3 : 1;
+    // The colour samples come first, then the extra ones (alpha the first of them); four RGB
+    // samples without a word about the fourth are taken by libtiff as RGB with alpha.
+    const bool samplesKnown = samples >= colours + (alpha ? 1 : 0) && samples <= 16
+                              && (samples - extraCount == colours || (alpha && extraCount == 0 && samples == 4));
+    const bool coloured = (rgb || grey) && (bits == 8 || bits == 16) && samplesKnown;
     const bool bilevel = (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE)
                          && samples == 1 && bits == 1;
     bool mirrored = false;
     bool bottomUp = false;
     orientationFlips(orientation, mirrored, bottomUp);
-    if (!photometricSet || !(rgb || grey || bilevel) || format != SAMPLEFORMAT_UINT
+    if (!photometricSet || !(coloured || bilevel) || format != SAMPLEFORMAT_UINT
         || (planar != PLANARCONFIG_CONTIG && samples > 1) || compression == COMPRESSION_JPEG
         || compression == COMPRESSION_OJPEG || mirrored)
         return false;
+    if (!summingStoredSamples && (alpha || bits == 16 || samples != colours))
+        return false;
+    StoredPixels stored;
+    stored.sampleBytes = bits / 8;
+    stored.samples = samples;
+    stored.colours = colours;
+    stored.alpha = alpha ? colours : -1;
+    stored.premultiplied = alphaKind == EXTRASAMPLE_ASSOCALPHA;
+    const KpRowTarget::Samples layout = stored.layout();
     // The bytes of a row of the picture, and of a row of pixels from column x on.
     auto bytesOf = [bits, samples](quint64 pixels) { return size_t((pixels * bits * samples + 7) / 8); };
     const size_t rowBytes = bytesOf(width);
@@ -981,16 +1196,31 @@ bool readStoredRows(TIFF* tif, uint32_t width, uint32_t height, KpRowTarget* tar
     const QRgb white = qRgb(255, 255, 255);
     const QRgb black = qRgb(0, 0, 0);
     const QRgb zero = photometric == PHOTOMETRIC_MINISBLACK ? black : white;
-    const KpRowTarget::Samples stored = rgb ? KpRowTarget::Samples{ 3, 0, 1, 2, -1 }
-                                            : KpRowTarget::Samples{ 1, 0, 0, 0, -1 };
-    auto put = [&](uint32_t r, const unsigned char* line) {
+    std::vector<unsigned char> rgba(bilevel || stored.asStored() ? 0 : size_t(width) * 4);
+    // Row r of the file, count pixels from column x on (a whole row of one bit a pixel).
+    auto put = [&](uint32_t r, const unsigned char* line, uint32_t x, uint32_t count) {
         const int y = int(bottomUp ? height - 1 - r : r);
-        if (!line)
-            target->putRun(y, black, 0, int(width));
-        else if (bilevel)
+        if (!line) {
+            target->putRun(y, black, int(x), int(count));
+        } else if (bilevel) {
             target->putBits(y, line, zero, zero == white ? black : white);
-        else
-            target->putSamples(y, line, stored, 0, int(width));
+        } else if (stored.alpha >= 0 && allOpaque(stored, line, count)) {
+            // Opaque pixels (the whole picture, often, of a file with alpha): summed as colour
+            // alone, which costs a thumbnail far less.
+            if (stored.sampleBytes == 1) {
+                KpRowTarget::Samples colour = StoredPixels{ 1, stored.samples, stored.colours, -1, false }.layout();
+                target->putSamples(y, line, colour, int(x), int(count));
+            } else {
+                toRgba8(StoredPixels{ stored.sampleBytes, stored.samples, stored.colours, stored.alpha, false }, line,
+                        rgba.data(), count);
+                target->putSamples(y, rgba.data(), KpRowTarget::Samples{ 4, 0, 1, 2, -1 }, int(x), int(count));
+            }
+        } else if (!rgba.empty()) {
+            toRgba8(stored, line, rgba.data(), count);
+            target->putSamples(y, rgba.data(), layout, int(x), int(count));
+        } else {
+            target->putSamples(y, line, layout, int(x), int(count));
+        }
     };
     bool anyRead = false;
     if (!TIFFIsTiled(tif)) {
@@ -1001,6 +1231,29 @@ bool readStoredRows(TIFF* tif, uint32_t width, uint32_t height, KpRowTarget* tar
         uint32_t rowsPerStrip = height;
         TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
         const quint64 stripRows = qBound<quint64>(quint64(1), quint64(rowsPerStrip), quint64(height));
+        // Samples: each strip decoded whole at once where it fits in a band (the codecs decode a
+        // whole strip faster than its rows one at a time: Deflate through libdeflate).
+        const tmsize_t stripBytes = TIFFStripSize(tif);
+        if (!bilevel && stripRows > 1 && stripBytes > 0 && quint64(stripBytes) <= KpImageLoaderTiff::maxBandBytes()
+            && quint64(stripBytes) >= stripRows * rowBytes) {
+            std::vector<unsigned char> strip(size_t(stripBytes), 0);
+            for (quint64 first = 0; first < height; first += stripRows) {
+                const quint64 rows = qMin<quint64>(stripRows, height - first);
+                const tmsize_t got = TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, uint32_t(first), 0), strip.data(),
+                                                          tmsize_t(rows * rowBytes));
+                if (got <= 0 && !anyRead) {
+                    *ok = false;
+                    return true;
+                }
+                // Rows the strip did not give are black.
+                const quint64 given = got > 0 ? quint64(got) / rowBytes : 0;
+                anyRead = anyRead || given > 0;
+                for (quint64 i = 0; i < rows; ++i)
+                    put(uint32_t(first + i), i < given ? strip.data() + size_t(i * rowBytes) : nullptr, 0, width);
+            }
+            *ok = anyRead;
+            return true;
+        }
         // A fax page's white rows are known from the decoder's runs; those in a row one after
         // another are handed over at once.
         const FaxRowWatch watch(tif);
@@ -1035,15 +1288,13 @@ bool readStoredRows(TIFF* tif, uint32_t width, uint32_t height, KpRowTarget* tar
                     }
                 }
                 putClear();
-                put(uint32_t(r), broken ? nullptr : line.data());
+                put(uint32_t(r), broken ? nullptr : line.data(), 0, width);
             }
         }
         putClear();
         *ok = anyRead;
         return true;
     }
-    // Tiles: only those that TiffRows reads a row at a time (tall ones that fit side by side
-    // in a band), each tile decoded once.
     uint32_t tileWidth = 0;
     uint32_t tileLength = 0;
     TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
@@ -1055,7 +1306,38 @@ bool readStoredRows(TIFF* tif, uint32_t width, uint32_t height, KpRowTarget* tar
     const quint64 across = (quint64(width) + tileWidth - 1) / tileWidth;
     const bool tilesFit = across * (tileOverheadBytes + quint64(tileLineBytes)) <= KpImageLoader::maxBandBytes();
     const uint32_t bandRows = uint32_t(KpImageLoader::bandRows(quint64(width) * 4, int(qMin(tileLength, height))));
-    if (!tilesFit || tileLength <= bandRows)
+    if (tileLength <= bandRows) {
+        if (!summingStoredSamples)
+            return false;
+        // Tiles no taller than a band: each decoded whole, once, and its rows handed over as
+        // pieces of the picture's rows, tile after tile (one bit a pixel goes by whole rows:
+        // through the RGBA interface).
+        const tmsize_t tileBytes = TIFFTileSize(tif);
+        if (bilevel || tileBytes <= 0 || quint64(tileBytes) > KpImageLoader::maxBandBytes()
+            || quint64(tileBytes) < quint64(tileLineBytes) * tileLength)
+            return false;
+        std::vector<unsigned char> tile(size_t(tileBytes), 0);
+        for (uint32_t top = 0; top < height; top += tileLength) {
+            const uint32_t rows = qMin(tileLength, height - top);
+            for (uint32_t left = 0; left < width; left += tileWidth) {
+                const uint32_t columns = qMin(tileWidth, width - left);
+                const bool read = TIFFReadEncodedTile(tif, TIFFComputeTile(tif, left, top, 0, 0), tile.data(),
+                                                      tileBytes) > 0;
+                if (!read && !anyRead) {
+                    *ok = false;
+                    return true;
+                }
+                anyRead = anyRead || read;
+                for (uint32_t i = 0; i < rows; ++i)
+                    put(top + i, read ? tile.data() + size_t(i) * size_t(tileLineBytes) : nullptr, left, columns);
+            }
+        }
+        *ok = anyRead;
+        return true;
+    }
+    // Tiles taller than a band: only where TiffRows reads them a row at a time (they fit side
+    // by side in a band), each tile decoded once.
+    if (!tilesFit)
         return false;
     // A tile as wide as the picture gives its rows as they are; tiles side by side are put
     // together into a row of the picture.
@@ -1083,7 +1365,7 @@ bool readStoredRows(TIFF* tif, uint32_t width, uint32_t height, KpRowTarget* tar
                 }
                 broken[0] = !read;
                 anyRead = anyRead || read;
-                put(first + i, read ? tiles[0]->line() : nullptr);
+                put(first + i, read ? tiles[0]->line() : nullptr, 0, width);
                 continue;
             }
             for (uint32_t t = 0; t < across; ++t) {
@@ -1100,10 +1382,14 @@ bool readStoredRows(TIFF* tif, uint32_t width, uint32_t height, KpRowTarget* tar
                     return true;
                 }
                 broken[t] = true;
-                // Black: clear bits where a clear bit is black, else set ones.
+                // Black: clear bits where a clear bit is black, else set ones; no samples,
+                // colour or alpha.
                 std::memset(to, bilevel && zero == white ? 0xff : 0, n);
+                if (!bilevel && stored.alpha >= 0)
+                    for (size_t at = size_t(stored.alpha * stored.sampleBytes); at < n; at += size_t(stored.pixelBytes()))
+                        std::memset(to + at, 0xff, size_t(stored.sampleBytes));
             }
-            put(first + i, row.data());
+            put(first + i, row.data(), 0, width);
         }
     }
     *ok = anyRead;
@@ -1125,7 +1411,7 @@ QImage* readThumbnail(TIFF* tif, uint32_t width, uint32_t height, const QSize& b
     if (!reduced.isValid())
         return nullptr;
     bool ok = false;
-    if (!readStoredRows(tif, width, height, &reduced, &ok)) {
+    if (!readStoredRows(tif, width, height, rows.alphaKind(), &reduced, &ok)) {
         std::vector<QRgb> line(width);
         ok = rows.read([&line](int) { return line.data(); },
                        [&reduced, width](int y, const QRgb* row) { reduced.putRow(y, row, 0, int(width)); });
@@ -1266,6 +1552,11 @@ QMutex* KpImageLoaderTiff::mutex()
 QString KpImageLoaderTiff::name()
 {
     return QStringLiteral("Tiff");
+}
+
+void KpImageLoaderTiff::setSummingStoredSamples(bool on)
+{
+    summingStoredSamples = on;
 }
 
 bool KpImageLoaderTiff::systemSupportsTiff()

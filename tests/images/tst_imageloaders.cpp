@@ -572,11 +572,23 @@ unsigned noiseSample(int x, int y, int s, int bits)
     return bits == 16 ? (h & 0xffffu) : (h & 0xffu);
 }
 
-// A noise TIFF of that size (the size of its rows) in LZW: grey (1 sample), RGB (3) or RGB with
-// unassociated alpha (4), in strips of 16 rows or tiles of 64 x 48, tagged with the orientation.
-bool writeNoiseTiff(const QString& path, const QSize& size, int bits, int samples, bool tiled, int orientation)
+// How else a noise TIFF may be stored: its tiles, its coding, its alpha.
+struct NoiseStorage
 {
-    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    QSize tile = QSize(64, 48);
+    uint16_t compression = COMPRESSION_LZW;
+    bool associated = false;   // the colour multiplied by the pixel's alpha
+    bool bigEndian = false;    // the file in the byte order of Motorola (MM) instead of Intel (II)
+    uint16_t predictor = 0;    // 2: horizontal differencing (LZW and Deflate)
+};
+
+// A noise TIFF of that size (the size of its rows) in LZW: grey (1 sample), grey with alpha (2),
+// RGB (3) or RGB with unassociated alpha (4), in strips of 16 rows or tiles of 64 x 48, tagged
+// with the orientation.
+bool writeNoiseTiff(const QString& path, const QSize& size, int bits, int samples, bool tiled, int orientation,
+                    const NoiseStorage& storage = NoiseStorage())
+{
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), storage.bigEndian ? "wb" : "wl");
     if (!tif)
         return false;
     const int w = size.width();
@@ -587,16 +599,22 @@ bool writeNoiseTiff(const QString& path, const QSize& size, int bits, int sample
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(samples));
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, storage.compression);
+    if (storage.predictor)
+        TIFFSetField(tif, TIFFTAG_PREDICTOR, storage.predictor);
     TIFFSetField(tif, TIFFTAG_ORIENTATION, uint16_t(orientation));
-    if (samples == 4) {
-        const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+    if (samples == 4 || samples == 2) {
+        const uint16_t extra = storage.associated ? EXTRASAMPLE_ASSOCALPHA : EXTRASAMPLE_UNASSALPHA;
         TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
     }
     const int bytes = bits / 8;
     auto put = [&](unsigned char* to, int x, int y) {
+        const bool withAlpha = samples == 2 || samples == 4;
         for (int s = 0; s < samples; ++s) {
-            const unsigned v = noiseSample(x, y, s, bits);
+            unsigned v = noiseSample(x, y, s, bits);
+            // Associated: the colour multiplied by the pixel's alpha.
+            if (storage.associated && withAlpha && s < samples - 1)
+                v = v * noiseSample(x, y, samples - 1, bits) / (bits == 16 ? 65535u : 255u);
             if (bits == 16) {
                 const uint16_t word = uint16_t(v);
                 std::memcpy(to + size_t(s) * 2, &word, 2);
@@ -608,8 +626,8 @@ bool writeNoiseTiff(const QString& path, const QSize& size, int bits, int sample
     const size_t pixel = size_t(samples) * size_t(bytes);
     bool ok = true;
     if (tiled) {
-        const int tw = 64;
-        const int tl = 48;
+        const int tw = storage.tile.width();
+        const int tl = storage.tile.height();
         TIFFSetField(tif, TIFFTAG_TILEWIDTH, uint32_t(tw));
         TIFFSetField(tif, TIFFTAG_TILELENGTH, uint32_t(tl));
         std::vector<unsigned char> tile(size_t(tw) * tl * pixel);
@@ -862,6 +880,14 @@ private slots:
     void tiffLayoutsReadUpright();
     void turnedPictureIsTheUprightOneTurnedToThePixel_data();
     void turnedPictureIsTheUprightOneTurnedToThePixel();
+    void tiffTilesPastTheRightEdgeReadAsTheUncompressedTwin_data();
+    void tiffTilesPastTheRightEdgeReadAsTheUncompressedTwin();
+    void tiffTallTileInEitherByteOrderReadsAsTheTwin_data();
+    void tiffTallTileInEitherByteOrderReadsAsTheTwin();
+    void tiffFaxTileReadsAsTheUncompressedTwin_data();
+    void tiffFaxTileReadsAsTheUncompressedTwin();
+    void tiffThumbnailOfStoredSamplesIsThatOfTheConversion_data();
+    void tiffThumbnailOfStoredSamplesIsThatOfTheConversion();
     void tiffOneHugeTileIsReadOnceARowAtATime();
     void tiffThumbnailOfAHugePageStaysSmall();
     void jpegAnnouncingTooManyPixelsIsRefused_data();
@@ -1912,6 +1938,325 @@ void TestImageLoaders::turnedPictureIsTheUprightOneTurnedToThePixel()
         }
     }
     QVERIFY2(wrong == 0, qPrintable(QStringLiteral("%1 pixels wrong; %2").arg(wrong).arg(first)));
+}
+
+// Where two pictures differ first (empty where they are the same, to the pixel).
+QString firstDifference(const QImage& got, const QImage& expected)
+{
+    if (got.size() != expected.size() || got.format() != expected.format())
+        return QStringLiteral("%1 x %2 (format %3), not %4 x %5 (format %6)")
+            .arg(got.width()).arg(got.height()).arg(int(got.format()))
+            .arg(expected.width()).arg(expected.height()).arg(int(expected.format()));
+    int wrong = 0;
+    QString first;
+    for (int y = 0; y < got.height(); ++y) {
+        for (int x = 0; x < got.width(); ++x) {
+            const QRgb p = got.pixel(x, y);
+            const QRgb q = expected.pixel(x, y);
+            if (p != q && wrong++ == 0)
+                first = QStringLiteral("%1,%2 is %3, not %4").arg(x).arg(y).arg(p, 8, 16, QLatin1Char('0'))
+                            .arg(q, 8, 16, QLatin1Char('0'));
+        }
+    }
+    return wrong ? QStringLiteral("%1 pixels differ; %2").arg(wrong).arg(first) : QString();
+}
+
+// Tiles whose last column reaches past the right edge of the picture read, whole and as a
+// thumbnail, exactly as the same samples in uncompressed strips, in every layout of samples (the
+// large picture's thumbnail is summed as the rows come).
+void TestImageLoaders::tiffTilesPastTheRightEdgeReadAsTheUncompressedTwin_data()
+{
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<QSize>("size");
+    const QSize small(1000, 300);
+    const QSize large(1000, 4500);
+    QTest::newRow("grey and alpha 8-bit") << 8 << 2 << small;
+    QTest::newRow("grey 16-bit") << 16 << 1 << small;
+    QTest::newRow("grey and alpha 16-bit") << 16 << 2 << small;
+    QTest::newRow("grey 8-bit") << 8 << 1 << small;
+    QTest::newRow("RGB 8-bit") << 8 << 3 << small;
+    QTest::newRow("RGB 16-bit") << 16 << 3 << small;
+    QTest::newRow("RGBA 8-bit") << 8 << 4 << small;
+    QTest::newRow("RGBA 16-bit") << 16 << 4 << small;
+    QTest::newRow("grey and alpha 8-bit, large") << 8 << 2 << large;
+    QTest::newRow("grey 16-bit, large") << 16 << 1 << large;
+    QTest::newRow("RGBA 16-bit, large") << 16 << 4 << large;
+}
+
+void TestImageLoaders::tiffTilesPastTheRightEdgeReadAsTheUncompressedTwin()
+{
+    QFETCH(int, bits);
+    QFETCH(int, samples);
+    QFETCH(QSize, size);
+    const QString tiledPath = store.filePath(QStringLiteral("tiles.tif"));
+    const QString twinPath = store.filePath(QStringLiteral("twin.tif"));
+    NoiseStorage tiles;
+    tiles.tile = QSize(256, 256);
+    tiles.compression = COMPRESSION_ADOBE_DEFLATE;
+    NoiseStorage plain;
+    plain.compression = COMPRESSION_NONE;
+    QVERIFY(writeNoiseTiff(tiledPath, size, bits, samples, true, ORIENTATION_TOPLEFT, tiles));
+    QVERIFY(writeNoiseTiff(twinPath, size, bits, samples, false, ORIENTATION_TOPLEFT, plain));
+    KpImageLoader* tiff = KpImageLoader::loader(tiledPath);
+    QVERIFY(tiff);
+
+    std::unique_ptr<QImage> whole(tiff->load(tiledPath, nullptr, nullptr));
+    std::unique_ptr<QImage> twin(tiff->load(twinPath, nullptr, nullptr));
+    QVERIFY(whole);
+    QVERIFY(twin);
+    QCOMPARE(twin->size(), size);
+    QString difference = firstDifference(*whole, *twin);
+    QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("whole: ") + difference));
+
+    int width = 0;
+    int height = 0;
+    QString tiledName = tiledPath;
+    QString twinName = twinPath;
+    std::unique_ptr<QImage> thumb(tiff->loadThumb(tiledName, 124, 124, &width, &height, nullptr, nullptr));
+    std::unique_ptr<QImage> twinThumb(tiff->loadThumb(twinName, 124, 124, &width, &height, nullptr, nullptr));
+    QVERIFY(thumb);
+    QVERIFY(twinThumb);
+    QCOMPARE(QSize(width, height), size);
+    difference = firstDifference(*thumb, *twinThumb);
+    QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("thumbnail: ") + difference));
+}
+
+// A tile taller than a band (read a row at a time) reads, whole and as a thumbnail, exactly as
+// the same samples in uncompressed strips, in either byte order of the file, with or without
+// a predictor over its 16-bit samples.
+void TestImageLoaders::tiffTallTileInEitherByteOrderReadsAsTheTwin_data()
+{
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<bool>("bigEndian");
+    QTest::addColumn<int>("compression");
+    QTest::addColumn<int>("predictor");
+    QTest::newRow("grey 16-bit, big-endian") << 16 << 1 << true << int(COMPRESSION_NONE) << 0;
+    QTest::newRow("RGBA 16-bit, big-endian, Deflate with predictor")
+        << 16 << 4 << true << int(COMPRESSION_ADOBE_DEFLATE) << 2;
+    QTest::newRow("RGB 16-bit, big-endian, LZW") << 16 << 3 << true << int(COMPRESSION_LZW) << 0;
+    QTest::newRow("grey 16-bit, little-endian") << 16 << 1 << false << int(COMPRESSION_NONE) << 0;
+    QTest::newRow("RGBA 16-bit, little-endian, Deflate with predictor")
+        << 16 << 4 << false << int(COMPRESSION_ADOBE_DEFLATE) << 2;
+    QTest::newRow("RGB 8-bit, big-endian, LZW with predictor") << 8 << 3 << true << int(COMPRESSION_LZW) << 2;
+}
+
+void TestImageLoaders::tiffTallTileInEitherByteOrderReadsAsTheTwin()
+{
+    QFETCH(int, bits);
+    QFETCH(int, samples);
+    QFETCH(bool, bigEndian);
+    QFETCH(int, compression);
+    QFETCH(int, predictor);
+    // Within a budget of 16 MiB a band holds 262 rows of 1000 pixels: the tile of 304 rows is
+    // read a row at a time.
+    const quint64 budget = KpImageLoader::maxDecodeBytes();
+    KpImageLoader::setMaxDecodeBytes(16 << 20);
+    const auto restore = qScopeGuard([budget] { KpImageLoader::setMaxDecodeBytes(budget); });
+    const QSize size(1000, 300);
+    QString tiledPath = store.filePath(QStringLiteral("tall-tile.tif"));
+    QString twinPath = store.filePath(QStringLiteral("tall-twin.tif"));
+    NoiseStorage tall;
+    tall.tile = QSize(1008, 304);
+    tall.compression = uint16_t(compression);
+    tall.predictor = uint16_t(predictor);
+    tall.bigEndian = bigEndian;
+    NoiseStorage plain;
+    plain.compression = COMPRESSION_NONE;
+    QVERIFY(writeNoiseTiff(tiledPath, size, bits, samples, true, ORIENTATION_TOPLEFT, tall));
+    QVERIFY(writeNoiseTiff(twinPath, size, bits, samples, false, ORIENTATION_TOPLEFT, plain));
+    KpImageLoader* tiff = KpImageLoader::loader(tiledPath);
+    QVERIFY(tiff);
+
+    std::unique_ptr<QImage> whole(tiff->load(tiledPath, nullptr, nullptr));
+    std::unique_ptr<QImage> twin(tiff->load(twinPath, nullptr, nullptr));
+    QVERIFY(whole);
+    QVERIFY(twin);
+    QString difference = firstDifference(*whole, *twin);
+    QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("whole: ") + difference));
+    int width = 0;
+    int height = 0;
+    std::unique_ptr<QImage> thumb(tiff->loadThumb(tiledPath, 124, 124, &width, &height, nullptr, nullptr));
+    std::unique_ptr<QImage> twinThumb(tiff->loadThumb(twinPath, 124, 124, &width, &height, nullptr, nullptr));
+    QVERIFY(thumb);
+    QVERIFY(twinThumb);
+    difference = firstDifference(*thumb, *twinThumb);
+    QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("thumbnail: ") + difference));
+}
+
+// A black and white page, 1 bit a pixel (1 black): boxes, lines and diagonals, so that rows
+// differ from the rows above them as a page of text and drawings does.
+bool pagePixel(int x, int y)
+{
+    return ((x / 37 + y / 23) % 3 == 0 && (x % 37) > 4) || (x + y) % 101 < 3 || (y % 64) == 0;
+}
+
+// The page in one fax-coded tile taller than the page (the tile's rows below the page white),
+// or as its twin in uncompressed strips.
+bool writeFaxPage(const QString& path, const QSize& page, const QSize& tile, uint16_t compression, uint32_t options)
+{
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tif)
+        return false;
+    const bool tiled = tile.isValid();
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(page.width()));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(page.height()));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(1));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+    if (compression == COMPRESSION_CCITTFAX3)
+        TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, options);
+    const int rowBytes = (tiled ? tile.width() : page.width()) / 8;
+    auto row = [&](int y) {
+        QByteArray bits(rowBytes, '\0');
+        for (int x = 0; y < page.height() && x < page.width(); ++x)
+            if (pagePixel(x, y))
+                bits[x / 8] = char(bits[x / 8] | (0x80 >> (x % 8)));
+        return bits;
+    };
+    bool ok = true;
+    if (tiled) {
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, uint32_t(tile.width()));
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, uint32_t(tile.height()));
+        QByteArray data;
+        for (int y = 0; y < tile.height(); ++y)
+            data += row(y);
+        ok = TIFFWriteEncodedTile(tif, 0, data.data(), tmsize_t(data.size())) >= 0;
+    } else {
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(64));
+        for (int y = 0; y < page.height() && ok; ++y) {
+            QByteArray bits = row(y);
+            ok = TIFFWriteScanline(tif, bits.data(), uint32_t(y), 0) >= 0;
+        }
+    }
+    TIFFClose(tif);
+    return ok;
+}
+
+// A fax-coded page in one tile taller than a band (read a row at a time), shorter than its tile,
+// reads whole and as a thumbnail exactly as its uncompressed twin, whatever the options of its
+// coding.
+void TestImageLoaders::tiffFaxTileReadsAsTheUncompressedTwin_data()
+{
+    QTest::addColumn<int>("compression");
+    QTest::addColumn<uint>("options");
+    QTest::newRow("group 3, 2-D") << int(COMPRESSION_CCITTFAX3) << uint(GROUP3OPT_2DENCODING);
+    QTest::newRow("group 3, fill bits") << int(COMPRESSION_CCITTFAX3) << uint(GROUP3OPT_FILLBITS);
+    QTest::newRow("group 3, 2-D and fill bits")
+        << int(COMPRESSION_CCITTFAX3) << uint(GROUP3OPT_2DENCODING | GROUP3OPT_FILLBITS);
+    QTest::newRow("group 3, 1-D") << int(COMPRESSION_CCITTFAX3) << 0u;
+    QTest::newRow("group 4") << int(COMPRESSION_CCITTFAX4) << 0u;
+}
+
+void TestImageLoaders::tiffFaxTileReadsAsTheUncompressedTwin()
+{
+    QFETCH(int, compression);
+    QFETCH(uint, options);
+    // 4096 pixels wide, a band holds 4096 rows: the tile of 4112 rows is read a row at a time;
+    // the page (17 MiB decoded) is thumbnailed as its rows come.
+    const QSize page(4096, 1100);
+    const QString tiledPath = store.filePath(QStringLiteral("fax-tile.tif"));
+    const QString twinPath = store.filePath(QStringLiteral("fax-twin.tif"));
+    QVERIFY(writeFaxPage(tiledPath, page, QSize(4096, 4112), uint16_t(compression), options));
+    QVERIFY(writeFaxPage(twinPath, page, QSize(), COMPRESSION_NONE, 0));
+    KpImageLoader* tiff = KpImageLoader::loader(tiledPath);
+    QVERIFY(tiff);
+
+    std::unique_ptr<QImage> whole(tiff->load(tiledPath, nullptr, nullptr));
+    std::unique_ptr<QImage> twin(tiff->load(twinPath, nullptr, nullptr));
+    QVERIFY(whole);
+    QVERIFY(twin);
+    QCOMPARE(twin->size(), page);
+    QString difference = firstDifference(*whole, *twin);
+    QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("whole: ") + difference));
+
+    int width = 0;
+    int height = 0;
+    QString tiled = tiledPath;
+    QString plain = twinPath;
+    std::unique_ptr<QImage> thumb(tiff->loadThumb(tiled, 124, 124, &width, &height, nullptr, nullptr));
+    std::unique_ptr<QImage> twinThumb(tiff->loadThumb(plain, 124, 124, &width, &height, nullptr, nullptr));
+    QVERIFY(thumb);
+    QVERIFY(twinThumb);
+    QCOMPARE(QSize(width, height), page);
+    difference = firstDifference(*thumb, *twinThumb);
+    QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("thumbnail: ") + difference));
+}
+
+// The thumbnail of a large picture whose samples are summed as the file stores them (grey or
+// RGB of 8 or 16 bits, with alpha associated or not, in strips, small tiles and one tile) is
+// that of its rows through libtiff's RGBA conversion, but for rounding.
+void TestImageLoaders::tiffThumbnailOfStoredSamplesIsThatOfTheConversion_data()
+{
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<bool>("associated");
+    QTest::addColumn<QSize>("tile");   // invalid: strips
+    for (int bits : { 8, 16 }) {
+        for (int samples : { 1, 2, 3, 4 }) {
+            const bool alpha = samples == 2 || samples == 4;
+            for (bool associated : { false, true }) {
+                if (associated && !alpha)
+                    continue;
+                for (const QSize& tile : { QSize(), QSize(256, 256), QSize(2400, 1808) }) {
+                    if (bits == 8 && !alpha && !tile.isValid())
+                        continue;   // summed as stored before, as the road of the others is now
+                    QTest::addRow("%d-bit, %d samples%s, %s", bits, samples, associated ? ", associated" : "",
+                                  !tile.isValid() ? "strips" : tile.width() == 256 ? "tiles" : "one tile")
+                        << bits << samples << associated << tile;
+                }
+            }
+        }
+    }
+}
+
+void TestImageLoaders::tiffThumbnailOfStoredSamplesIsThatOfTheConversion()
+{
+    QFETCH(int, bits);
+    QFETCH(int, samples);
+    QFETCH(bool, associated);
+    QFETCH(QSize, tile);
+    // 17 MB decoded: thumbnailed as the rows come.
+    const QSize size(2400, 1800);
+    QString path = store.filePath(QStringLiteral("stored.tif"));
+    NoiseStorage storage;
+    storage.associated = associated;
+    if (tile.isValid())
+        storage.tile = tile;
+    QVERIFY(writeNoiseTiff(path, size, bits, samples, tile.isValid(), ORIENTATION_TOPLEFT, storage));
+    KpImageLoader* tiff = KpImageLoader::loader(path);
+    QVERIFY(tiff);
+    int width = 0;
+    int height = 0;
+    std::unique_ptr<QImage> summed(tiff->loadThumb(path, 124, 124, &width, &height, nullptr, nullptr));
+    KpImageLoaderTiff::setSummingStoredSamples(false);
+    const auto summing = qScopeGuard([] { KpImageLoaderTiff::setSummingStoredSamples(true); });
+    std::unique_ptr<QImage> converted(tiff->loadThumb(path, 124, 124, &width, &height, nullptr, nullptr));
+    QVERIFY(summed);
+    QVERIFY(converted);
+    QCOMPARE(summed->size(), QSize(124, 93));
+    QCOMPARE(summed->hasAlphaChannel(), samples == 2 || samples == 4);
+    QCOMPARE(summed->format(), converted->format());
+    const QImage a = summed->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage b = converted->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int worst = 0;
+    QString where;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            const int off = qMax(qMax(qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q))),
+                                 qMax(qAbs(qBlue(p) - qBlue(q)), qAbs(qAlpha(p) - qAlpha(q))));
+            if (off > worst) {
+                worst = off;
+                where = QStringLiteral("%1,%2 is %3, through the conversion %4").arg(x).arg(y)
+                            .arg(p, 8, 16, QLatin1Char('0')).arg(q, 8, 16, QLatin1Char('0'));
+            }
+        }
+    }
+    QVERIFY2(worst <= 2, qPrintable(where));
 }
 
 // An 8192 x 8192 RGB picture stored as one Deflate tile (a few hundred kilobytes; 192 MiB
