@@ -4,6 +4,16 @@
 
 namespace KpPLUGIN {
 
+namespace {
+
+// The value of an ASCII digit, -1 for any other character.
+int asciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9') ? c.unicode() - '0' : -1;
+}
+
+} // namespace
+
 KpMessageText::KpMessageText(const QString& text)
     : myText(text)
     , myRich(readsAsRich(text))
@@ -69,12 +79,17 @@ QString KpMessageText::escaped(const QString& value)
         case '\v':
         case '\f':
         case '\r':
-        case 0x85:
         case 0x2028:
         case 0x2029:
             // Rich text folds these into a space, even written as references; text that keeps
             // its white space keeps them.
             out += QStringLiteral("<span style=\"white-space:pre-wrap\">&#%1;</span>").arg(c.unicode());
+            break;
+        case 0x85:
+            // The character itself, not a reference: rich text reads a reference from 128 to
+            // 159 as the character of the Windows code page (133 becomes an ellipsis).
+            out += QLatin1String("<span style=\"white-space:pre-wrap\">") + c
+                   + QLatin1String("</span>");
             break;
         case ' ':
             // Rich text folds a run of spaces into one and drops them at the ends of a line.
@@ -88,6 +103,12 @@ QString KpMessageText::escaped(const QString& value)
         afterSpace = c == QLatin1Char(' ') || c == QLatin1Char('\n');
     }
     return out;
+}
+
+QString KpMessageText::menuText(const QString& value)
+{
+    QString out = value;
+    return out.replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
 KpMessageText KpMessageText::fill(const QString& pattern, const QStringList& values)
@@ -108,15 +129,18 @@ KpMessageText KpMessageText::fillParts(const QString& pattern, const QList<Part>
     const qsizetype length = pattern.size();
     for (qsizetype i = 0; i < length; ++i) {
         const QChar c = pattern.at(i);
-        if (c != QLatin1Char('%') || i + 1 >= length || !pattern.at(i + 1).isDigit()
-            || pattern.at(i + 1) == QLatin1Char('0')) {
+        // Only the digits 0 to 9 count: another script's digit (a translation may hold one) is
+        // text, as a "%" before a letter is.
+        const int first = i + 1 < length ? asciiDigit(pattern.at(i + 1)) : -1;
+        if (c != QLatin1Char('%') || first <= 0) {
             out += c;
             continue;
         }
-        int number = pattern.at(i + 1).digitValue();
+        int number = first;
         qsizetype used = 1;
-        if (i + 2 < length && pattern.at(i + 2).isDigit()) {
-            const int two = number * 10 + pattern.at(i + 2).digitValue();
+        const int second = i + 2 < length ? asciiDigit(pattern.at(i + 2)) : -1;
+        if (second >= 0) {
+            const int two = number * 10 + second;
             if (two <= values.size()) {
                 number = two;
                 used = 2;

@@ -63,6 +63,9 @@ public:
     // A value from outside as rich text shows it: escaped, line breaks as "<br>", runs of
     // spaces kept.
     static QString escaped(const QString& value);
+    // A value from outside as a menu entry or a button shows it: "&" doubled, so that it is not
+    // taken for the mark of a shortcut.
+    static QString menuText(const QString& value);
 
 private:
     struct Part

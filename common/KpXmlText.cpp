@@ -97,6 +97,30 @@ bool isText(const QDomNode& node)
     return node.isText() || node.isCDATASection();
 }
 
+// A text of white space alone (a file named " .jpg" has the title " "): the parser drops such a
+// text as the white space between elements, so it is written with every character escaped.
+bool isBlank(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n')
+            && c != QLatin1Char('\r'))
+            return false;
+    }
+    return true;
+}
+
+QString escapedText(const QString& text)
+{
+    if (!isBlank(text))
+        return escaped(text);
+    QString out;
+    for (const QChar c : text)
+        out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    return out;
+}
+
 // Marks and escapes every element of the (copied) tree that holds a text XML cannot carry.
 void escapeTree(QDomNode node)
 {
@@ -109,7 +133,7 @@ void escapeTree(QDomNode node)
         for (int i = 0; i < attributes.count() && !needed; ++i)
             needed = !KpXmlText::carries(attributes.item(i).nodeValue());
         for (QDomNode t = element.firstChild(); !t.isNull() && !needed; t = t.nextSibling())
-            needed = isText(t) && !KpXmlText::carries(t.nodeValue());
+            needed = isText(t) && (!KpXmlText::carries(t.nodeValue()) || isBlank(t.nodeValue()));
         if (needed) {
             for (int i = 0; i < attributes.count(); ++i) {
                 QDomNode attribute = attributes.item(i);
@@ -117,7 +141,7 @@ void escapeTree(QDomNode node)
             }
             for (QDomNode t = element.firstChild(); !t.isNull(); t = t.nextSibling()) {
                 if (isText(t))
-                    t.setNodeValue(escaped(t.nodeValue()));
+                    t.setNodeValue(escapedText(t.nodeValue()));
             }
             element.setAttribute(QString::fromLatin1(markerName), QStringLiteral("true"));
         }

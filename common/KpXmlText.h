@@ -16,7 +16,8 @@ namespace KpPLUGIN {
 // documentText writes such a text in a form that reads back to the same name: the element
 // that holds it gets the attribute escaped="true", and in its text (and its attribute values)
 // a backslash is written as "\\" and every character XML cannot carry as "\uXXXX" (its UTF-16
-// code in hexadecimal).  Texts without such characters are written as they are, so ordinary
+// code in hexadecimal).  A text of white space alone, which the parser would drop, is written
+// with every character so.  Texts without such characters are written as they are, so ordinary
 // files do not change.  readDocument undoes it, and also reads a file written before, with
 // such characters raw in it, back to the same texts.
 // Shared by the main library and the editor plug-in.

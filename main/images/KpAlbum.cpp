@@ -319,7 +319,10 @@ void KpAlbum::addImagesThreaded(const QList<KpAlbumPathPair>& pairs)
             noRoomFor = pair.first;
             break;
         } else {
-            controller->showWriteFailedDialog(pair.first);
+            // The picture as the customer knows it: the file it came from, not its name in the
+            // store.
+            const QString original = picture ? picture->getOriginalFileSystemFullpath() : QString();
+            controller->showWriteFailedDialog(original.isEmpty() ? pair.first : original);
         }
         if (controller->wasCancelled())
             break;

@@ -6,6 +6,7 @@
 #include "KpApplicationConfig.h"
 #include "KpConfig.h"
 #include "KpMessageBox.h"
+#include "KpMessageText.h"
 #include "KpPlatformIndependent.h"
 #include "KpPlugin.h"
 #include "KpTR.h"
@@ -130,14 +131,20 @@ QString KpAboutBox::systemInformationText()
     QString text = QStringLiteral("<qt>");
     text += tr2("Lumora ", "@Lumora ") + KpApplicationConfig::version() + QStringLiteral("<br><br>");
     text += tr2("Installed Plugins:<br>", "@Installierte Plugins:<br>");
-    text += KpPlugin::nameList().join(QStringLiteral("<br>")) + QStringLiteral("<br><br>");
-    text += tr2("KeyAccount: ", "@KeyAccount: ") + (config ? config->keyAccount() : QString())
+    // Names from outside (the plug-ins' names, the data folder the customer chose) are shown as
+    // they stand.
+    const auto shown = [](const QString& value) { return KpPLUGIN::KpMessageText::escaped(value); };
+    QStringList plugins = KpPlugin::nameList();
+    for (QString& name : plugins)
+        name = shown(name);
+    text += plugins.join(QStringLiteral("<br>")) + QStringLiteral("<br><br>");
+    text += tr2("KeyAccount: ", "@KeyAccount: ") + shown(config ? config->keyAccount() : QString())
             + QStringLiteral("<br>");
-    text += tr2("Distribution: ", "@Distribution: ") + (config ? config->distribution() : QString())
+    text += tr2("Distribution: ", "@Distribution: ") + shown(config ? config->distribution() : QString())
             + QStringLiteral("<br>");
-    text += tr2("Operating System: ", "@Betriebssystem: ") + KpPlatformIndependent::osName()
+    text += tr2("Operating System: ", "@Betriebssystem: ") + shown(KpPlatformIndependent::osName())
             + QStringLiteral("<br>");
-    text += tr2("Data File Directory: ", "@Dateiverzeichnis: ") + root + QStringLiteral("<br>");
+    text += tr2("Data File Directory: ", "@Dateiverzeichnis: ") + shown(root) + QStringLiteral("<br>");
     text += tr2("HDD Size: ", "@Festplattengröße: ") + diskSizeText(ok, total) + QStringLiteral("<br>");
     text += tr2("Free HDD Space: ", "@Freier Festplattenspeicher: ") + freeSpaceText(ok, free)
             + QStringLiteral("</qt>");

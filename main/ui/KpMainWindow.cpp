@@ -437,8 +437,9 @@ void KpMainWindow::createMenubar()
     helpMenu->addSeparator();
     KpCountryList* countries = KpCountryList::instance();
     if ((countries && countries->toQStringList().size() > 1) || KpConfig::staticNumCountries > 1) {
-        const QString countryName =
-            countries ? countries->country(KpConfig::instance()->country()) : QString();
+        // The lab's name of the country ("Bosnia & Herzegovina") as it stands.
+        const QString countryName = KpPLUGIN::KpMessageText::menuText(
+            countries ? countries->country(KpConfig::instance()->country()) : QString());
         addEntry(helpMenu, QStringLiteral("help.resetCountry"),
                  tr2("Reset country selection (%1)", "@Landauswahl zurücksetzen (%1)").arg(countryName),
                  this, SLOT(resetCountry()));

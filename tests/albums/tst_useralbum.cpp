@@ -334,6 +334,7 @@ private slots:
         KpTestSupport::addOutsideNameRows();
         QTest::newRow("line feed") << QStringLiteral("two\n\nlines");
         QTest::newRow("TAB") << QStringLiteral("a\tb");
+        QTest::newRow("white space alone") << QStringLiteral(" ");
     }
 
     // Whatever a file name holds, the album and the picture's metadata read back after a
@@ -396,6 +397,46 @@ private slots:
                                                 "copy pictures from a CD or cardreader please check "
                                                 "if its connected or inserted correctly.<br><b>"
                                                 "Continue?</b> </qt>"));
+    }
+
+    void aStorePictureWhoseFileWentAwayIsNamedByItsFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("%1 and &") << QStringLiteral("Tom & Jerry %1.jpg");
+        QTest::newRow("<") << QStringLiteral("a<b>c.jpg");
+    }
+
+    // The album manager adds a folder's pictures by their names in the store; when a file was
+    // renamed away before, the box names the file the customer knows, not the store's copy.
+    void aStorePictureWhoseFileWentAwayIsNamedByItsFile()
+    {
+        QFETCH(QString, name);
+        const QString folder = AlbumTest::scratch("renamed-away");
+        const QString path = AlbumTest::makeJpeg(folder, name, 20, 10);
+        const KpImagePtr picture = KpImage::findOrCreateImage(path);
+        QVERIFY(picture);
+        const QString storeName = picture->getInternalName(nullptr);
+        QVERIFY(!storeName.contains(QLatin1Char('/')));
+        const QString shownPath = picture->getOriginalFileSystemFullpath();
+        QVERIFY(QFile::rename(path, folder + "/elsewhere.jpg"));
+        QStringList boxes;
+        KpPLUGIN::KpMessageBox::setAnswerPolicy([&boxes](KpPLUGIN::KpMessageBox* box) {
+            boxes << box->text() + QLatin1Char('|') + box->informativeText();
+            return box->button(QMessageBox::No);
+        });
+        KpAlbum album(QStringLiteral("Renamed"));
+        album.addImages(QStringList({ storeName }));
+        KpPLUGIN::KpMessageBox::answerWith(QMessageBox::Ok);
+        QCOMPARE(album.rowCount(), 0);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0], QStringLiteral("Copying failed.|<qt>The file<br><b>") + shownPath.toHtmlEscaped()
+                               + QStringLiteral("</b><br>could not be read or copied. Note that there "
+                                                "can't be two albums with the same name. Check if "
+                                                "there is enough space left on your device. If you "
+                                                "copy pictures from a CD or cardreader please check "
+                                                "if its connected or inserted correctly.<br><b>"
+                                                "Continue?</b> </qt>"));
+        QVERIFY(shownPath.endsWith(QLatin1Char('/') + name));
     }
 
     // A picture too large for the program is not taken for one that could not be copied: the

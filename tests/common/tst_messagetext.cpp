@@ -68,6 +68,12 @@ private slots:
             ten << QString::number(i * 11);
         QCOMPARE(KpMessageText::fill(QStringLiteral("%10 %1"), ten).text(), QStringLiteral("110 11"));
         QCOMPARE(KpMessageText::fill(QStringLiteral("%0 %"), QStringLiteral("a")).text(), QStringLiteral("%0 %"));
+        // Another script's digits are text, as a letter after "%" is (a translation may hold
+        // one): an Arabic-Indic zero and one, a Devanagari one after a marker.
+        const QString arabic = QStringLiteral("%") + QChar(0x0660) + QStringLiteral(" %") + QChar(0x0661);
+        QCOMPARE(KpMessageText::fill(arabic, QStringLiteral("a")).text(), arabic);
+        QCOMPARE(KpMessageText::fill(QStringLiteral("%1") + QChar(0x0967), ten).text(),
+                 QStringLiteral("11") + QChar(0x0967));
     }
 
     void templateDecidesTheForm_data()
@@ -78,6 +84,7 @@ private slots:
         QTest::newRow("line break") << QStringLiteral("first\nsecond");
         QTest::newRow("spaces") << QStringLiteral(" two  spaces ");
         QTest::newRow("tab") << QStringLiteral("a\tb");
+        QTest::newRow("next line") << QStringLiteral("a") + QChar(0x85) + QStringLiteral("b");
     }
 
     // A plain text stays plain whatever the name holds; a rich text shows the name as it is.
@@ -112,6 +119,10 @@ private slots:
         for (const QString& name : outsideNames())
             QTest::newRow(qPrintable(QString::number(name.size()) + "/" + name.toHtmlEscaped().left(12)))
                 << name;
+        // White space alone, which a parser takes for the space between elements.
+        QTest::newRow("one space") << QStringLiteral(" ");
+        QTest::newRow("tab") << QStringLiteral("\t");
+        QTest::newRow("spaces and a line break") << QStringLiteral("  \n ");
     }
 
     // Any XML reader accepts the written text; reading it back gives the same name, in an

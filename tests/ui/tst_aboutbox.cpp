@@ -4,11 +4,14 @@
 
 #include "KpAboutBox.h"
 #include "KpConfig.h"
+#include "KpCountryList.h"
 #include "KpDiskSpace.h"
 #include "KpMainWindow.h"
 #include "KpTR.h"
 
 #include <QMenu>
+#include <QScopeGuard>
+#include <QTextDocument>
 #include <QtTest>
 
 class TestAboutBox : public QObject
@@ -22,6 +25,7 @@ private slots:
     void aboutText();
     void systemInformation();
     void systemInformationUnknownDisk();
+    void namesFromOutsideStandAsTheyAre();
     void developerModeSequenceTwice();
     void germanLabels();
 };
@@ -109,6 +113,45 @@ void TestAboutBox::systemInformation()
     QVERIFY(text.contains("HDD Size: 232 GB<br>"));
     QVERIFY(text.endsWith("Free HDD Space: 2 GB</qt>"));
     QCOMPARE(queried, QDir(KpConfig::optimizedImageDir()).absolutePath());
+}
+
+// The data folder's name is the customer's, the lab's key account and country names are the
+// lab's: the configuration box and the Help menu show them as they stand.
+void TestAboutBox::namesFromOutsideStandAsTheyAre()
+{
+    UiFixture fx;
+    fx.configure({{"keyaccount", "K&A <1>"}, {"distribution", "a&lt;b"}});
+    KpConfig::staticNumCountries = 2;
+    const QString country = QStringLiteral("Bosnia & Herzegovina");
+    KpCountryList::instance();
+    KpCountryList::countries.insert(country, QStringLiteral("BA"));
+    KpConfig::staticCountry = QStringLiteral("BA");
+    const QString root = KpConfig::instance()->rootDirectory();
+    auto restore = qScopeGuard([&] {
+        KpConfig::staticNumCountries = 0;
+        KpConfig::staticCountry.clear();
+        KpCountryList::countries.remove(country);
+        KpConfig::instance()->setRootDirectory(root);
+    });
+    KpMainWindow* mw = fx.createMainWindow();
+
+    QAction* reset = mw->action(QStringLiteral("help.resetCountry"));
+    QVERIFY(reset);
+    // What the menu shows: the text without its shortcut marks.
+    QCOMPARE(reset->iconText(), QStringLiteral("Reset country selection (Bosnia & Herzegovina)"));
+
+    const QString folder = QStringLiteral("/home/tom/Tom & Jerry <Fotos> a&lt;b");
+    KpConfig::instance()->setRootDirectory(folder);
+    fx.answerBoxes();
+    mw->config();
+    QCOMPARE(fx.boxTexts, QStringList{"Test Lab"});
+    QTextDocument shown;
+    shown.setHtml(fx.boxInformativeTexts.value(0));
+    const QString text = shown.toPlainText();
+    QVERIFY2(text.contains(QStringLiteral("\nData File Directory: ") + folder + QStringLiteral("\n")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("\nKeyAccount: K&A <1>\n")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("\nDistribution: a&lt;b\n")), qPrintable(text));
 }
 
 void TestAboutBox::systemInformationUnknownDisk()
