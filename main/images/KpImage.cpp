@@ -210,6 +210,29 @@ QString KpImage::getFullpathForNetworkOrder(const QString& fileName)
         if (info.isFile())
             return info.absoluteFilePath();
     }
+    return storedJpegOfOrderName(fileName);
+}
+
+QString KpImage::storedJpegOfOrderName(const QString& orderName)
+{
+    // An order names every picture "….jpg".  A JPEG small enough to be sent as it is has no
+    // copy of that name: it is the store file, whose suffix is the source's as the file system
+    // spells it ("00000007.JPG", "00000007.Jpg").  Only a file that holds a JPEG stands for it.
+    const QString jpg = QStringLiteral("jpg");
+    const int dot = int(orderName.lastIndexOf(QLatin1Char('.')));
+    if (dot < 0 || orderName.mid(dot + 1) != jpg || !isStoreName(orderName))
+        return QString();
+    const QDir folder(KpImageSettings::imageDirectory());
+    for (int upper = 1; upper < 8; ++upper) {
+        QString suffix = jpg;
+        for (int k = 0; k < 3; ++k) {
+            if (upper & (1 << k))
+                suffix[k] = suffix.at(k).toUpper();
+        }
+        const QFileInfo info(folder, orderName.left(dot + 1) + suffix);
+        if (info.isFile() && holdsJpeg(info.absoluteFilePath()))
+            return info.absoluteFilePath();
+    }
     return QString();
 }
 
@@ -229,7 +252,7 @@ QString KpImage::addCropInfo(const QString& name, const KpCropRect* crop)
     const QString info = cropInfo(crop);
     if (info.isEmpty())
         return name;
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const int dot = KpImageLoader::suffixDot(name);
     if (dot < 0)
         return name + info;
     return name.left(dot) + info + name.mid(dot);
@@ -702,7 +725,7 @@ QString KpImage::getInternalName(const KpCropRect* crop) const
 QString KpImage::getInternalNameOptimized(const KpCropRect* crop) const
 {
     const QString name = addCropInfo(internalName, crop);
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const int dot = KpImageLoader::suffixDot(name);
     return (dot < 0 ? name : name.left(dot)) + QStringLiteral(".jpg");
 }
 

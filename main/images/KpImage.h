@@ -45,7 +45,13 @@ public:
     static int findFreeNumber();
     static bool saveQImageAsJPEG(QImage* image, const QString& path, QByteArray* exif,
                                  QByteArray* icc);
+    // The file an order name stands for: the copy of that name in "optimized", else the store
+    // file of that name in "image", else, for a picture sent as it is, the store JPEG whose
+    // suffix is "jpg" in another case (storedJpegOfOrderName); empty when there is none.
     static QString getFullpathForNetworkOrder(const QString& fileName);
+    // The store file in "image" of an uncropped order name ("00000007.jpg") whose suffix is
+    // "jpg" in another case ("00000007.JPG") and that holds a JPEG; empty otherwise.
+    static QString storedJpegOfOrderName(const QString& orderName);
 
     // True for names of the store's naming scheme: eight digits, optional crop info, a dot
     // and a suffix of up to five letters or digits ("00000042.JPG",

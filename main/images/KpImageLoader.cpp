@@ -267,6 +267,25 @@ QMap<QString, KpImageLoader*>& KpImageLoader::registry()
     return map;
 }
 
+int KpImageLoader::suffixDot(const QString& name)
+{
+    const int slash = int(name.lastIndexOf(QLatin1Char('/')));
+    const int dot = int(name.lastIndexOf(QLatin1Char('.')));
+    return dot > slash ? dot : -1;
+}
+
+QString KpImageLoader::fileSuffix(const QString& name)
+{
+    const int dot = suffixDot(name);
+    return dot < 0 ? QString() : name.mid(dot + 1);
+}
+
+QString KpImageLoader::withoutSuffix(const QString& name)
+{
+    const int dot = suffixDot(name);
+    return dot < 0 ? name : name.left(dot);
+}
+
 void KpImageLoader::register_for(const QString& suffix, KpImageLoader* loader)
 {
     registry().insert(suffix, loader);
@@ -279,9 +298,8 @@ KpImageLoader* KpImageLoader::loader(const QString& name)
     // The text after the last dot of the file's own name (a dot in a folder's name,
     // "with.dot/logo", is none); the file name itself when it has no dot, so a bare suffix
     // is looked up as it is.
-    const QString fileName = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    const QString key = dot < 0 ? fileName : fileName.mid(dot + 1);
+    const QString key = suffixDot(name) < 0 ? name.mid(name.lastIndexOf(QLatin1Char('/')) + 1)
+                                            : fileSuffix(name);
     const QMap<QString, KpImageLoader*>& map = registry();
     auto it = map.constFind(key);
     // A suffix is looked up as written, then in lower case: "photo.Jpg" is a JPEG as
@@ -414,18 +432,16 @@ void KpImageLoader::reRegister()
 
 QString KpImageLoader::iconFileType(const QString& name)
 {
-    const QString fileName = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
-    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0)
+    if (suffixDot(name) < 0)
         return KpImageSettings::iconExtension();
-    return fileName.mid(dot + 1);
+    return fileSuffix(name);
 }
 
 QString KpImageLoader::iconToFileName(const QString& name, const QString& type,
                                       const QString& pluginName)
 {
     QString fileName = name;
-    if (!name.mid(name.lastIndexOf(QLatin1Char('/')) + 1).contains(QLatin1Char('.')))
+    if (suffixDot(name) < 0)
         fileName += QLatin1Char('.') + type;
     const QString relative = QStringLiteral("icons/") + fileName;
 
@@ -451,10 +467,9 @@ QPixmap* KpImageLoader::loadIcon(const QString& name, QPixmap* pixmap, const QSt
     if (!image || image->isNull()) {
         delete image;
         image = nullptr;
-        // A name with its own suffix keeps it; only the type of the file changes.
-        const QString base = name.contains(QLatin1Char('.'))
-                                 ? name.left(name.lastIndexOf(QLatin1Char('.')))
-                                 : name;
+        // The other types are tried for the name without its file's own suffix; a dot in a
+        // folder's name ("key.account/ok") is part of the name.
+        const QString base = withoutSuffix(name);
         for (const char* fallback : {"xpm", "png"}) {
             const QString fallbackType = QString::fromLatin1(fallback);
             KpImageLoader* other = loader(fallbackType);

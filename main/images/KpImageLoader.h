@@ -39,6 +39,17 @@ public:
                                 QByteArray* icc);
     virtual bool turnsWhileDecoding() const { return false; }
 
+    // ---- suffixes -----------------------------------------------------------------------
+    // The position in name of the dot that begins the suffix of the file's own name (the part
+    // after the last "/"); -1 when that name has no dot.  A dot in a folder's name
+    // ("key.account/ok") begins no suffix.
+    static int suffixDot(const QString& name);
+    // The suffix of the file's own name ("" when it has none), as written.
+    static QString fileSuffix(const QString& name);
+    // The name without the suffix of the file's own name (and its dot); the name itself when
+    // the file's own name has none.
+    static QString withoutSuffix(const QString& name);
+
     // ---- registry -----------------------------------------------------------------------
     static void register_for(const QString& suffix, KpImageLoader* loader);
     // The loader of the text after the last dot of name (the whole name without a dot);

@@ -20,6 +20,11 @@ QString pick(const char* english, const char* german)
     return KpTR::TRANSLATE(tr(english), tr(german));
 }
 
+QString fileReadWriteText()
+{
+    return pick("File could not be read or written.", "@Datei konnte nicht gelesen oder geschrieben werden.");
+}
+
 } // namespace
 
 KpNetworkErrorVARN::KpNetworkErrorVARN() : KpNetworkError(0)
@@ -93,6 +98,30 @@ void KpNetworkErrorVARN::raiseMasterDataNotSaved(const QString& folder)
     raise(MasterDataNotSaved);
 }
 
+void KpNetworkErrorVARN::raiseFileMissing(const QString& file, const QString& line)
+{
+    const QString pattern =
+        line.isEmpty()
+            ? pick("The file \"%1\" of the order was not found, so it cannot be sent. The transmission has been "
+                   "stopped.",
+                   "@Die Datei \"%1\" des Auftrages wurde nicht gefunden und kann deshalb nicht gesendet werden. "
+                   "Die Übertragung wurde abgebrochen.")
+            : pick("The file \"%1\" of %2 was not found, so it cannot be sent. The transmission has been stopped.",
+                   "@Die Datei \"%1\" von %2 wurde nicht gefunden und kann deshalb nicht gesendet werden. Die "
+                   "Übertragung wurde abgebrochen.");
+    // One pass puts both names in: a "%2" in the file's name stays as it is.
+    setMessage(FileUnreadable, line.isEmpty() ? pattern.arg(KpPLUGIN::KpMessageText::escaped(file))
+                                              : pattern.arg(KpPLUGIN::KpMessageText::escaped(file),
+                                                            KpPLUGIN::KpMessageText::escaped(line)));
+    raise(FileUnreadable);
+}
+
+void KpNetworkErrorVARN::raiseFileUnreadable()
+{
+    setMessage(FileUnreadable, fileReadWriteText());
+    raise(FileUnreadable);
+}
+
 void KpNetworkErrorVARN::raiseOrderRefused(const QString& refusal)
 {
     QString text = refusal;
@@ -118,7 +147,7 @@ void KpNetworkErrorVARN::setMessages()
                                      "@Bitte überprüfen Sie die Netzwerkeinstellungen dieses Programms im Menü unter "
                                      "'Einstellungen...'.");
     const QString resourcePath = KpPlatformIndependent::addResourcePath(QString());
-    const QString fileRW = pick("File could not be read or written.", "@Datei konnte nicht gelesen oder geschrieben werden.");
+    const QString fileRW = fileReadWriteText();
     const QString stopped = pick("You stopped the transmission. Pictures are not ordered",
                                  "@Sie haben die Übertragung des Auftrages abgebrochen. Der Auftrag wurde nicht "
                                  "vollständig übertragen und wird deshalb nicht ausgeführt.");

@@ -50,6 +50,11 @@ public:
     // The message of the number as stored, without the "<qt>" marks; empty when it has none.
     QString message(int number) const;
 
+    // Raises 701 with a message that names the file of the order that is not here and the
+    // cart line it belongs to (none when the line is not known).
+    void raiseFileMissing(const QString& file, const QString& line);
+    // Raises 701 with its own message.
+    void raiseFileUnreadable();
     // Raises 915 with a message that names the refused address.
     void raiseAddressRefused(const QString& address);
     // Raises 2000 with a message that names the folder the updated data could not be written

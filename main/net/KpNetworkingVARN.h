@@ -259,6 +259,8 @@ protected:
     QByteArray myKeyAccount;
     bool myChunkedUpload = true;
     bool myLastUploadTransportFailure = false;   // the last try of a file failed on the way
+    bool myLastUploadFileMissing = false;        // the last try found no file to send
+    QHash<QString, QString> myFileLines;         // the cart line of each file of the order
     KpNetworkErrorVARN* myError = nullptr;
     QString myOrderID;
     QString myVendorOrderID;

@@ -68,15 +68,18 @@ QSet<QString> KpNetworkingVARN::orderFileNames(KpOrder* order, bool* built)
     // processes events.
     QString xml;
     QString refusal;
+    QHash<QString, QString> lines;
     auto build = [&] {
         KpOrderVARNXMLBuilder builder(order);
         xml = builder.buildAll();
         refusal = builder.refusalText();
+        lines = builder.fileLines();
     };
     if (QThread::currentThread() == thread())
         build();
     else
         QMetaObject::invokeMethod(this, build, Qt::BlockingQueuedConnection);
+    myFileLines = lines;
     QSet<QString> names;
     *built = !xml.isNull();
     QDomDocument document;
@@ -171,6 +174,10 @@ bool KpNetworkingVARN::uploadAllPictures(KpNetThread* thread, KpOrder* order)
         for (int retry = 0; !ok && retry < 2; ++retry) {
             if (thread && thread->cancelled())
                 break;
+            // A file that is not here will not be here after a pause either: the upload
+            // stops at once, and its error names the file and its line.
+            if (myLastUploadFileMissing)
+                break;
             const bool askAgain = myLastUploadTransportFailure;
             clearError();
             // The bars stand still during the pause: the page says why.
@@ -242,6 +249,7 @@ bool KpNetworkingVARN::uploadOnePicture(KpOrder* order, QString originalName, QS
     Q_UNUSED(originalName);
     qDebug().noquote() << "KpNetworkingVARN::uploadOnePicture --> " + name;
     myLastUploadTransportFailure = false;
+    myLastUploadFileMissing = false;
     if (soap)
         KpSoapCompat::prepareOrderServerContext(soap);
     const QString path = KpImage::getFullpathForNetworkOrder(name);
@@ -250,13 +258,14 @@ bool KpNetworkingVARN::uploadOnePicture(KpOrder* order, QString originalName, QS
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile() || !info.isReadable()) {
         qDebug().noquote() << "KpNetworkingVARN::uploadOnePicture: File does not exist: " + path;
-        myError->raise(KpNetworkErrorVARN::FileUnreadable);
+        myLastUploadFileMissing = true;
+        myError->raiseFileMissing(name, myFileLines.value(name));
         qDebug() << "KpNetworkingVARN::uploadOnePicture <-- " << false;
         return false;
     }
     const qint64 size = info.size();
     if (size > qint64(INT_MAX)) {
-        myError->raise(KpNetworkErrorVARN::FileUnreadable);
+        myError->raiseFileUnreadable();
         return false;
     }
 

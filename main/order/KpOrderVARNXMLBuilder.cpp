@@ -208,6 +208,7 @@ QString KpOrderVARNXMLBuilder::buildAll()
     myErrors.clear();
     myAdvice.clear();
     myAdvisedLines.clear();
+    myFileLines.clear();
     newDocument();
 
     if (!myOrder) {

@@ -108,6 +108,9 @@ public:
 
     // The document of the last build.
     QDomDocument document() const { return myDocument; }
+    // The line of the cart each file of the last build belongs to, by the file's name, as
+    // messages name a line ("line 2 (10x15, product ID 101)"); the first line that names it.
+    QHash<QString, QString> fileLines() const { return myFileLines; }
     // The sum that the order price states: the price of the cart's delivery kind and its goods
     // after rebates. It is what the customer pays, so a payment is authorised for it too.
     qint64 orderTotal() const;
@@ -154,6 +157,7 @@ private:
     QString myPlatformID;
     QString myPlatformName;
     QStringList myErrors;
+    QHash<QString, QString> myFileLines;
     // The advice needed, in the order first needed, and how many lines need each.
     QList<Advice> myAdvice;
     QMap<Advice, int> myAdvisedLines;

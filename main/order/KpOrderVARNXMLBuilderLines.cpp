@@ -233,6 +233,8 @@ QDomNode KpOrderVARNXMLBuilder::buildOrderLinesAndFiles(QDomNode parent)
             for (FileProperties file : files) {
                 const QString role = file.take(key("role"));
                 const QString name = file.value(key("filename"));
+                if (!myFileLines.contains(name))
+                    myFileLines.insert(name, lineLabel(i + 1, item));
                 int number = written.indexOf(name) + 1;
                 if (number == 0) {
                     number = fileCounter++;

@@ -218,7 +218,8 @@ QStringList KpCDOrderCollector::prepareCDBurn(KpProgressDisplay* display)
         return {};
     };
     for (KpOrderItem* item : items) {
-        QStringList sources;
+        // Each file of the line and the name it has on the disc (empty: its own name).
+        QList<QPair<QString, QString>> sources;
         std::unique_ptr<QTemporaryDir> lineFolder;
         const KpAbstractProduct* product = item->productObject();
         KpImagePtr picture = item->image();
@@ -264,7 +265,7 @@ QStringList KpCDOrderCollector::prepareCDBurn(KpProgressDisplay* display)
                     continue;
                 const QDir folder(lineFolder->path());
                 for (const QString& name : folder.entryList(QDir::Files, QDir::NoSort))
-                    sources.append(KpImage::getFullpathForNetworkOrder(folder.absoluteFilePath(name)));
+                    sources.append({KpImage::getFullpathForNetworkOrder(folder.absoluteFilePath(name)), QString()});
             }
         } else if (refused) {
             // Once a line is refused nothing goes on the disc: no copies of pictures are made.
@@ -301,12 +302,14 @@ QStringList KpCDOrderCollector::prepareCDBurn(KpProgressDisplay* display)
             // The copy did not fit on the disc: the lack of space is what is told.
             if (!made && tellWhenTheDiscIsFull(InTheDataFolder))
                 return stopForSpace();
+            // The picture is on the disc under the name the order document gives it, also where
+            // the store file itself is its copy ("00000007.JPG" for "00000007.jpg").
             if (!shared)
-                sources.append(made ? KpImage::getFullpathForNetworkOrder(name) : QString());
+                sources.append({made ? KpImage::getFullpathForNetworkOrder(name) : QString(), name});
         }
 
-        for (const QString& source : sources) {
-            if (!copyIntoFolder(source, files)) {
+        for (const auto& source : std::as_const(sources)) {
+            if (!copyIntoFolder(source.first, files, source.second)) {
                 if (tellWhenTheDiscIsFull(OnTheDesktop))
                     return stopForSpace();
                 myFailure = CopyFailed;
@@ -354,11 +357,12 @@ void KpCDOrderCollector::discardFolder(const QStringList& files)
     QDir().rmdir(mySourceDir);
 }
 
-bool KpCDOrderCollector::copyIntoFolder(const QString& source, QStringList& files)
+bool KpCDOrderCollector::copyIntoFolder(const QString& source, QStringList& files,
+                                        const QString& nameOnDisc)
 {
     if (source.isEmpty())
         return false;
-    const QString name = QFileInfo(source).fileName();
+    const QString name = nameOnDisc.isEmpty() ? QFileInfo(source).fileName() : nameOnDisc;
     const QString canonical = QFileInfo(source).canonicalFilePath();
     // One name on the disc, one file: a second file under a name collected already would
     // replace the first one.

@@ -86,7 +86,8 @@ public:
     static KpProductPluginInterface* loadPlugin(const QString& name, int version);
 
 private:
-    bool copyIntoFolder(const QString& source, QStringList& files);
+    bool copyIntoFolder(const QString& source, QStringList& files,
+                        const QString& nameOnDisc = QString());
     // The box that names why the order document cannot be built.
     void orderDocumentRefused(const KpOrderVARNXMLBuilder& document);
     // Removes what a failed attempt wrote (the order document holds payment data) and its folder.

@@ -18,6 +18,7 @@
 #include "KpCustomer.h"
 #include "KpDeliveryMethods.h"
 #include "KpFakeNet.h"
+#include "KpImage.h"
 #include "KpOrder.h"
 #include "KpOrderItem.h"
 #include "KpDiscTools.h"
@@ -679,6 +680,73 @@ private slots:
         // The shared copy is on the disc once.
         QCOMPARE(files, QStringList({QStringLiteral("varn_ord.xml"), sharedName, ownName}));
         QCOMPARE(folder.entryList(QDir::Files).size(), 3);
+        collector.cleanupAfterBurn(files, false);
+    }
+
+    void cameraSuffixesGoOnTheDisc_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<bool>("storedBefore");   // saved into the store by an earlier run
+        for (const char* suffix : {"JPG", "Jpg", "jpeg", "JPEG", "jpg"}) {
+            QTest::addRow("%s", suffix) << QString::fromLatin1(suffix) << false << false;
+            QTest::addRow("%s, cut", suffix) << QString::fromLatin1(suffix) << true << false;
+            QTest::addRow("%s, stored before a restart", suffix) << QString::fromLatin1(suffix) << false << true;
+        }
+        QTest::newRow("JPG, cut, stored before a restart") << "JPG" << true << true;
+    }
+
+    // A camera's JPEG, whatever the case of its suffix, is on the disc under the name the
+    // order XML gives it, uncut and cut, also when the store copy was made by an earlier run
+    // (the card gone since); no box.
+    void cameraSuffixesGoOnTheDisc()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(bool, cut);
+        QFETCH(bool, storedBefore);
+        myOrder.reset();
+        myOrder = std::make_unique<KpCDTestOrder>(graph.arg(QStringLiteral("false")));
+        const QString path = KpTestSupport::picturePath(
+            QStringLiteral("card-%1.%2").arg(QString::number(qHash(QString::fromLatin1(QTest::currentDataTag()))), suffix),
+            600, 400);
+        KpImagePtr picture = KpImage::newImage(QFileInfo(path).absolutePath(), QFileInfo(path).fileName());
+        QVERIFY(picture->save());
+        const QString internalName = picture->getInternalName();
+        QVERIFY2(internalName.endsWith(QLatin1Char('.') + suffix), qPrintable(internalName));
+        const QString storeFile = picture->getFullpath();
+        if (storedBefore) {
+            picture = KpImagePtr();
+            KpImage::resetStore();
+            QVERIFY(QFile::remove(path));
+            picture = KpImage::findImage(internalName);
+            QVERIFY(!picture->isBrokenImage());
+            QCOMPARE(picture->getFullpath(), storeFile);
+        }
+        KpOrderItem* line = KpTestSupport::addLine(myOrder->cart, QStringLiteral("101"), 1, picture);
+        QVERIFY(line);
+        if (cut) {
+            line->setCropRect(KpCropRect(30, 20, 300, 200));
+            QVERIFY(line->needsCrop());
+        }
+        const KpCropRect printed(line->productRect());
+        const QString name = picture->getInternalNameOptimized(cut ? &printed : nullptr);
+        QVERIFY2(name.endsWith(QLatin1String(".jpg")), qPrintable(name));
+
+        KpTestSupport::boxTexts().clear();
+        KpCDOrderCollector collector(myOrder->cart);
+        const QStringList files = collector.prepareCDBurn(nullptr);
+        QCOMPARE(KpTestSupport::boxTexts(), QStringList());
+        QCOMPARE(files, QStringList({QStringLiteral("varn_ord.xml"), name}));
+        const QDir folder(collector.sourceDir());
+        QCOMPARE(folder.entryList(QDir::Files, QDir::Name), QStringList({name, QStringLiteral("varn_ord.xml")}));
+        const QString xml = KpTestSupport::readText(folder.filePath(QStringLiteral("varn_ord.xml")));
+        QVERIFY(xml.contains(QStringLiteral("<filename>%1</filename>").arg(name)));
+        QImageReader copy(folder.filePath(name));
+        QCOMPARE(copy.format(), QByteArray("jpeg"));
+        QCOMPARE(copy.size(), cut ? printed.rect.size() : QSize(600, 400));
+        // A JPEG that needs no change goes as the camera wrote it.
+        if (!cut && suffix.compare(QLatin1String("jpg"), Qt::CaseInsensitive) == 0)
+            QCOMPARE(KpTestSupport::readFile(folder.filePath(name)), KpTestSupport::readFile(storeFile));
         collector.cleanupAfterBurn(files, false);
     }
 

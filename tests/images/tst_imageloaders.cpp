@@ -1,6 +1,7 @@
 #include "ImageFixtures.h"
 #include "KpAlbumController.h"
 #include "KpApplicationConfig.h"
+#include "KpCropRect.h"
 #include "KpIccProfile.h"
 #include "KpImage.h"
 #include "KpImageLoader.h"
@@ -919,6 +920,8 @@ private slots:
     void aSlowPictureHoldsUpNoOtherThumbnail();
     void iconsFromTheResources();
     void iconPicturesAreDecodedWhenFirstDrawn();
+    void suffixOfTheFileNameOnly_data();
+    void suffixOfTheFileNameOnly();
 
 private:
     QTemporaryDir store;
@@ -3381,4 +3384,84 @@ void TestImageLoaders::iconPicturesAreDecodedWhenFirstDrawn()
 }
 
 QTEST_MAIN(TestImageLoaders)
+void TestImageLoaders::suffixOfTheFileNameOnly_data()
+{
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("file");       // an icon of 6 x 4 written below icons/ first
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("fileSuffix, dotted folder") << "fileSuffix" << "key.account/ok" << "" << "";
+    QTest::newRow("fileSuffix, own suffix") << "fileSuffix" << "key.account/ok.Png" << "" << "Png";
+    QTest::newRow("withoutSuffix, dotted folder") << "withoutSuffix" << "key.account/ok" << "" << "key.account/ok";
+    QTest::newRow("withoutSuffix, own suffix") << "withoutSuffix" << "key.account/ok.gif" << "" << "key.account/ok";
+    QTest::newRow("iconFileType, dotted folder") << "iconFileType" << "key.account/ok" << "" << "png";
+    QTest::newRow("iconFileType, own suffix") << "iconFileType" << "key.account/ok.xpm" << "" << "xpm";
+    QTest::newRow("iconToFileName, dotted folder") << "iconToFileName" << "key.account/ok" << "" << "key.account/ok.png";
+    QTest::newRow("iconToFileName, own suffix") << "iconToFileName" << "key.account/ok.xpm" << "" << "key.account/ok.xpm";
+    QTest::newRow("iconExists, dotted folder") << "iconExists" << "key.account/ok" << "key.account/ok.png" << "yes";
+    QTest::newRow("loadIcon, dotted folder") << "loadIcon" << "key.account/ok" << "key.account/ok.png" << "6x4";
+    QTest::newRow("loadIcon, dotted folder, xpm in place of png")
+        << "loadIcon" << "key.account/ok" << "key.account/ok.xpm" << "6x4";
+    QTest::newRow("loadIcon, plain folder, xpm in place of png")
+        << "loadIcon" << "keyaccount/ok" << "keyaccount/ok.xpm" << "6x4";
+    QTest::newRow("loadIcon, dotted folder, png in place of gif")
+        << "loadIcon" << "key.account/ok.gif" << "key.account/ok.png" << "6x4";
+    QTest::newRow("loadIcon, dotted folder, none") << "loadIcon" << "key.account/ok" << "" << "none";
+    QTest::newRow("loadIconSet2, dotted folder") << "loadIconSet2" << "key.account/ok" << "key.account/ok.png" << "6x4";
+    QTest::newRow("addCropInfo, dotted folder")
+        << "addCropInfo" << "key.account/00000042" << "" << "key.account/00000042_10_20_1600_1200";
+    QTest::newRow("addCropInfo, own suffix")
+        << "addCropInfo" << "key.account/00000042.JPG" << "" << "key.account/00000042_10_20_1600_1200.JPG";
+}
+
+// Every function that looks a suffix up takes it from the file's own name: a dot in a folder's
+// name ("key.account") begins none.
+void TestImageLoaders::suffixOfTheFileNameOnly()
+{
+    QFETCH(QString, function);
+    QFETCH(QString, name);
+    QFETCH(QString, file);
+    QFETCH(QString, expected);
+    QTemporaryDir install;
+    const QString icons = iconInstallation(install);
+    QVERIFY(!icons.isEmpty());
+    auto restore = qScopeGuard([] {
+        KpApplicationConfig::setInstance(nullptr);
+        KpTestSupport::useInstallRoot(QString());
+    });
+    if (!file.isEmpty()) {
+        QVERIFY(QDir().mkpath(QFileInfo(icons + file).path()));
+        QVERIFY(solid(6, 4, Qt::red).save(icons + file, QFileInfo(file).suffix().toUpper().toLatin1().constData()));
+    }
+    const auto sizeText = [](const QSize& size) {
+        return size.isEmpty() ? QStringLiteral("none") : QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+    };
+    QString result;
+    if (function == QLatin1String("fileSuffix")) {
+        result = KpImageLoader::fileSuffix(name);
+    } else if (function == QLatin1String("withoutSuffix")) {
+        result = KpImageLoader::withoutSuffix(name);
+    } else if (function == QLatin1String("iconFileType")) {
+        result = KpImageLoader::iconFileType(name);
+    } else if (function == QLatin1String("iconToFileName")) {
+        const QString path = KpImageLoader::iconToFileName(name, KpImageLoader::iconFileType(name));
+        QVERIFY2(path.startsWith(icons), qPrintable(path));
+        result = path.mid(icons.size());
+    } else if (function == QLatin1String("iconExists")) {
+        result = KpImageLoader::iconExists(name) ? QStringLiteral("yes") : QStringLiteral("no");
+    } else if (function == QLatin1String("loadIcon")) {
+        std::unique_ptr<QPixmap> icon(KpImageLoader::loadIcon(name));
+        result = sizeText(icon ? icon->size() : QSize());
+    } else if (function == QLatin1String("loadIconSet2")) {
+        std::unique_ptr<QIcon> icon(KpImageLoader::loadIconSet2(name));
+        result = sizeText(icon ? icon->actualSize(QSize(100, 100)) : QSize());
+    } else if (function == QLatin1String("addCropInfo")) {
+        const KpCropRect crop(10, 20, 1600, 1200);
+        result = KpImage::addCropInfo(name, &crop);
+    } else {
+        QFAIL(qPrintable(function));
+    }
+    QCOMPARE(result, expected);
+}
+
 #include "tst_imageloaders.moc"

@@ -85,6 +85,8 @@ private slots:
     void namesFromFilesAreChecked_data();
     void namesFromFilesAreChecked();
     void networkOrderPathsStayInTheStore();
+    void orderNameFindsTheStoreJpegInAnyCase_data();
+    void orderNameFindsTheStoreJpegInAnyCase();
     void cropAndOptimisedNames();
     void fitSize_data();
     void fitSize();
@@ -502,6 +504,39 @@ void TestImageStore::networkOrderPathsStayInTheStore()
              QString());
 }
 
+void TestImageStore::orderNameFindsTheStoreJpegInAnyCase_data()
+{
+    QTest::addColumn<QString>("stored");     // in "image"
+    QTest::addColumn<bool>("jpeg");          // what the stored file holds: a JPEG, else a PNG
+    QTest::addColumn<QString>("orderName");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("JPG") << "00000007.JPG" << true << "00000007.jpg" << true;
+    QTest::newRow("Jpg") << "00000007.Jpg" << true << "00000007.jpg" << true;
+    QTest::newRow("jPG") << "00000007.jPG" << true << "00000007.jpg" << true;
+    QTest::newRow("jpg") << "00000007.jpg" << true << "00000007.jpg" << true;
+    QTest::newRow("another number") << "00000008.JPG" << true << "00000007.jpg" << false;
+    QTest::newRow("JPEG is always a copy") << "00000007.JPEG" << true << "00000007.jpg" << false;
+    QTest::newRow("a PNG named JPG is a copy") << "00000007.JPG" << false << "00000007.jpg" << false;
+    QTest::newRow("a cut is a copy") << "00000007_1_2_300_200.JPG" << true << "00000007_1_2_300_200.jpg" << false;
+    QTest::newRow("the name as stored") << "00000007.JPG" << true << "00000007.JPG" << true;
+}
+
+// The name an order gives a picture ("….jpg") finds the store file that is sent as it is,
+// whatever the case of the suffix the camera gave it.
+void TestImageStore::orderNameFindsTheStoreJpegInAnyCase()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, jpeg);
+    QFETCH(QString, orderName);
+    QFETCH(bool, found);
+    const QString file = storeFile(KpImageSettings::imageDirectory(), stored);
+    if (jpeg)
+        QVERIFY(writeFile(file, encodeJpeg(gradient(30, 20))));
+    else
+        QVERIFY(gradient(30, 20).save(file, "PNG"));
+    QCOMPARE(KpImage::getFullpathForNetworkOrder(orderName), found ? file : QString());
+}
+
 void TestImageStore::cropAndOptimisedNames()
 {
     const KpCropRect crop(10, 20, 1600, 1200);
@@ -608,6 +643,11 @@ void TestImageStore::transferCopyRules_data()
     QTest::newRow("png re-encoded") << "c.png" << QSize(300, 200) << false << written << QSize(300, 200);
     QTest::newRow("must convert") << "d.jpg" << QSize(300, 200) << true << written << QSize(300, 200);
     QTest::newRow("small jpg") << "e.jpg" << QSize(300, 200) << false << notNeeded << QSize();
+    QTest::newRow("small JPG sent as is") << "f.JPG" << QSize(300, 200) << false << notNeeded << QSize();
+    QTest::newRow("small Jpg sent as is") << "g.Jpg" << QSize(300, 200) << false << notNeeded << QSize();
+    QTest::newRow("large JPG scaled") << "h.JPG" << QSize(3000, 2000) << false << written << QSize(1800, 1200);
+    QTest::newRow("JPEG re-encoded") << "i.JPEG" << QSize(300, 200) << false << written << QSize(300, 200);
+    QTest::newRow("a PNG named JPG re-encoded") << "png-j.JPG" << QSize(300, 200) << false << written << QSize(300, 200);
 }
 
 void TestImageStore::transferCopyRules()
@@ -619,7 +659,7 @@ void TestImageStore::transferCopyRules()
     QFETCH(QSize, copy);
     const QImage source = gradient(picture.width(), picture.height());
     const QString path = sources.filePath(file);
-    if (file.endsWith(".png"))
+    if (file.endsWith(".png") || file.startsWith("png-"))
         QVERIFY(source.save(path, "PNG"));
     else
         QVERIFY(writeFile(path, encodeJpeg(source, 60)));
@@ -627,9 +667,10 @@ void TestImageStore::transferCopyRules()
     QVERIFY(image->save());
     image->setMustConvert(mustConvert);
     QCOMPARE(int(image->makeJPEGforTransfer(QSize(1200, 1800))), result);
+    // The name the order gives the picture finds the file that is sent.
     if (copy.isEmpty()) {
         QVERIFY(!image->existsOptimized());
-        QCOMPARE(KpImage::getFullpathForNetworkOrder(image->getInternalName()), image->getFullpath());
+        QCOMPARE(KpImage::getFullpathForNetworkOrder(image->getInternalNameOptimized()), image->getFullpath());
     } else {
         QCOMPARE(QImageReader(image->getFullpathOptimized()).size(), copy);
         QCOMPARE(KpImage::getFullpathForNetworkOrder(image->getInternalNameOptimized()),

@@ -10,6 +10,7 @@
 
 #include "KpClock.h"
 #include "KpConfig.h"
+#include "KpCropRect.h"
 #include "KpCustomer.h"
 #include "KpDemoServerProcess.h"
 #include "KpImage.h"
@@ -55,6 +56,25 @@ private:
             const QString file = QFileInfo(KpTestSupport::picturePath(QStringLiteral("p%1.jpg").arg(i), 40 + i, 30)).fileName();
             const KpImagePtr picture = KpImage::newImage(KpTestSupport::scratchPath(QStringLiteral("pictures")), file);
             QVERIFY(KpTestSupport::addLine(cart, QStringLiteral("1001"), 1, picture));
+        }
+        QString error;
+        QVERIFY2(cart->createOptimizedImages(nullptr, &error), qPrintable(error));
+        QVERIFY2(net->verifyPrice(cart), qPrintable(net->getErrorString()));
+        server.clearCalls();
+        QFile::remove(dataFile(QStringLiteral("stored.log")));
+        QFile::remove(dataFile(QStringLiteral("transfers.log")));
+    }
+    // A cart of one line of the picture (cut when asked) with its transfer copies, whose
+    // order XML the server has.
+    void makeOrderOf(const KpImagePtr& picture, const KpCropRect& cut)
+    {
+        cart = KpTestSupport::freshCart();
+        cart->customer()->set(QStringLiteral("lastname"), QStringLiteral("Müller"));
+        KpOrderItem* line = KpTestSupport::addLine(cart, QStringLiteral("1001"), 1, picture);
+        QVERIFY(line);
+        if (cut.isSet()) {
+            line->setCropRect(cut);
+            QVERIFY(line->needsCrop());
         }
         QString error;
         QVERIFY2(cart->createOptimizedImages(nullptr, &error), qPrintable(error));
@@ -297,16 +317,83 @@ private slots:
         QCOMPARE(count("setFileDIME"), 0);
     }
 
-    // A file missing here fails every try with 701.
+    // A file missing here stops the upload at once with 701, whose message names the file and
+    // its line; no pause, no further try, no later file.
     void missingFile()
     {
-        makeOrder(1);
-        QVERIFY(QFile::remove(KpImage::getFullpathForNetworkOrder(expected().first())));
+        makeOrder(2);
+        const QString name = expected().first();
+        QVERIFY(QFile::remove(KpImage::getFullpathForNetworkOrder(name)));
         KpNetThread thread(false, net.get(), cart);
+        QStringList texts;
+        connect(net.get(), &KpNetworking::uploadText, this, [&texts](const QString& text) { texts << text; },
+                Qt::DirectConnection);
         QVERIFY(!net->uploadAllPictures(&thread, cart));
+        disconnect(net.get(), &KpNetworking::uploadText, this, nullptr);
         QCOMPARE(errorNumber(), 701);
-        QCOMPARE(sleeps, (QList<int>{ 10000, 55000 }));
+        QCOMPARE(net->getErrorString(),
+                 QStringLiteral("<qt>The file \"%1\" of line 1 (%2, product ID 1001) was not found, so it cannot be "
+                                "sent. The transmission has been stopped.</qt> [701]")
+                     .arg(name, cart->orderItems().first()->product().toHtmlEscaped()));
+        QVERIFY(sleeps.isEmpty());
+        QVERIFY2(texts.isEmpty(), qPrintable(texts.join(QLatin1Char('\n'))));
         QCOMPARE(count("setFileDIME"), 0);
+    }
+
+    void cameraSuffixesReachTheLab_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<bool>("storedBefore");   // saved into the store by an earlier run
+        for (const char* suffix : { "JPG", "Jpg", "jpeg", "JPEG", "jpg" }) {
+            QTest::addRow("%s", suffix) << QString::fromLatin1(suffix) << false << false;
+            QTest::addRow("%s, cut", suffix) << QString::fromLatin1(suffix) << true << false;
+            QTest::addRow("%s, stored before a restart", suffix) << QString::fromLatin1(suffix) << false << true;
+        }
+        QTest::newRow("JPG, cut, stored before a restart") << "JPG" << true << true;
+    }
+    // A camera's JPEG, whatever the case of its suffix, reaches the lab under the name the
+    // order XML gives it, uncut and cut, also when the store copy was made by an earlier run
+    // (the card gone since): the store keeps the camera's suffix, the order says ".jpg".
+    void cameraSuffixesReachTheLab()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(bool, cut);
+        QFETCH(bool, storedBefore);
+        const QString path = KpTestSupport::picturePath(
+            QStringLiteral("camera-%1.%2").arg(QString::number(qHash(QString::fromLatin1(QTest::currentDataTag()))), suffix),
+            600, 400);
+        KpImagePtr picture = KpImage::newImage(QFileInfo(path).absolutePath(), QFileInfo(path).fileName());
+        QVERIFY(picture->save());
+        const QString internalName = picture->getInternalName();
+        QVERIFY2(internalName.endsWith(QLatin1Char('.') + suffix), qPrintable(internalName));
+        const QString storeFile = picture->getFullpath();
+        if (storedBefore) {
+            picture = KpImagePtr();
+            KpImage::resetStore();
+            QVERIFY(QFile::remove(path));
+            picture = KpImage::findImage(internalName);
+            QVERIFY(!picture->isBrokenImage());
+            QCOMPARE(picture->getFullpath(), storeFile);
+        }
+        const KpCropRect area = cut ? KpCropRect(30, 20, 300, 200) : KpCropRect();
+        makeOrderOf(picture, area);
+        const KpCropRect printed(cart->orderItems().first()->productRect());
+
+        KpNetThread thread(false, net.get(), cart);
+        QVERIFY2(net->uploadAllPictures(&thread, cart), qPrintable(net->getErrorString()));
+        QVERIFY(sleeps.isEmpty());
+        const QString name = picture->getInternalNameOptimized(cut ? &printed : nullptr);
+        QVERIFY2(name.endsWith(QLatin1String(".jpg")), qPrintable(name));
+        QCOMPARE(expected(), QStringList{ name });
+        verifyAllStoredOnce(cart->VARNID());
+        const QByteArray received = KpTestSupport::readFile(dataFile(QStringLiteral("uploads/%1/%2").arg(cart->VARNID(), name)));
+        QImage decoded;
+        QVERIFY(decoded.loadFromData(received, "JPEG"));
+        QCOMPARE(decoded.size(), cut ? printed.rect.size() : QSize(600, 400));
+        // A JPEG that needs no change goes as the camera wrote it.
+        if (!cut && suffix.compare(QLatin1String("jpg"), Qt::CaseInsensitive) == 0)
+            QCOMPARE(received, KpTestSupport::readFile(storeFile));
     }
 
     void serverDies_data()

@@ -377,6 +377,54 @@ private slots:
         own->removeAllOrderItems(true);
     }
 
+    // A camera's picture named "….JPG" is ordered through the demo lab's online wizard: the lab
+    // holds it, as the camera wrote it, under the name the order document gives it; the
+    // re-order of that order goes through as well.
+    void cameraJpgOrderedAndReordered()
+    {
+        lab.useConfig(QString(), KpTestSupport::readText(QStringLiteral(KP_SOURCE_DIR "/resources/config/default.xml")));
+        KpOrder::setOrder(nullptr);
+        KpOrder* own = KpOrder::instance();
+        own->removeAllOrderItems(true);
+        own->customer()->set(QStringLiteral("username"), QStringLiteral("demo"));
+        own->customer()->set(QStringLiteral("password"), QStringLiteral("demo"));
+        const QFileInfo file(KpTestSupport::picturePath(QStringLiteral("CAMERA_0001.JPG"), 600, 400));
+        const KpImagePtr picture = KpImage::newImage(file.absolutePath(), file.fileName());
+        KpAbstractProduct* print = KpProductList::productList()->findProductByID(QStringLiteral("101"));
+        QVERIFY(print);
+        QVERIFY(own->addImage(true, picture, print->name(), KpCropRect(), print->defaultAspectRatio(), 1, false, -1));
+        QVERIFY2(picture->getInternalName().endsWith(QLatin1String(".JPG")), qPrintable(picture->getInternalName()));
+        const QString name = picture->getInternalNameOptimized();
+        QVERIFY(name.endsWith(QLatin1String(".jpg")));
+
+        std::unique_ptr<KpWizardOrderNet> wizard(KpWizardOrderNet::tryNew(own, nullptr, {}));
+        QVERIFY(wizard);
+        KpTestSupport::boxTexts().clear();
+        toAddressPage(wizard.get());
+        if (QTest::currentTestFailed())
+            return;
+        progress(wizard.get());
+        sendByInvoice(wizard.get());
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(KpTestSupport::boxTexts().isEmpty(), qPrintable(KpTestSupport::boxTexts().join("\n")));
+        QCOMPARE(step(wizard.get()), 15);
+        wizard.reset();
+        const QString invoice = own->invoiceNumber();
+        QVERIFY2(invoice.startsWith(QLatin1String("R-")), qPrintable(invoice));
+        const QDir order(QDir(lab.server.dataFolder()).filePath(QStringLiteral("uploads/") + invoice.mid(2)));
+        QVERIFY(KpTestSupport::readText(order.filePath(QStringLiteral("varn_ord.xml")))
+                    .contains(QStringLiteral("<filename>%1</filename>").arg(name)));
+        QCOMPARE(KpTestSupport::readFile(order.filePath(name)), KpTestSupport::readFile(file.absoluteFilePath()));
+
+        const QString again = placeReorder(invoice.mid(2), {}, {});
+        QVERIFY(!QTest::currentTestFailed());
+        QVERIFY(!again.isEmpty());
+        QVERIFY(KpTestSupport::readText(QDir(lab.server.dataFolder()).filePath(QStringLiteral("uploads/%1/varn_ord.xml").arg(again)))
+                    .contains(QStringLiteral("<filename>%1</filename>").arg(name)));
+        KpOrder::instance()->removeAllOrderItems(true);
+    }
+
     void reorderOfAProductNoLongerOfferedIsNamed()
     {
         std::unique_ptr<KpNetworkingVARN> history;
