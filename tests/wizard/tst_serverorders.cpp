@@ -14,6 +14,7 @@
 
 #include "KpCheckBox.h"
 #include "KpClock.h"
+#include "KpCustomer.h"
 #include "KpImage.h"
 #include "KpLineEdit.h"
 #include "KpMessageBox.h"
