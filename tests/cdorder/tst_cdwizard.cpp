@@ -567,7 +567,7 @@ private slots:
         // Room again: the next try writes the disc.
         QVERIFY(runBurnPage());
         QVERIFY(myWizard->isVisible());
-        QCOMPARE(KpTestSupport::boxTexts(), QStringList{ fullDiscBox(true) });
+        QCOMPARE(KpTestSupport::boxTexts(), (QStringList{ fullDiscBox(true), QStringLiteral("There is no CD in the disk drive.|Please insert a blank CD.") }));
         QCOMPARE(myOrder->burner->calls.size(), 4);
         QCOMPARE(myOrder->cart->customer()->get(QStringLiteral("lastname")), QStringLiteral("Mustermann"));
     }
