@@ -220,7 +220,8 @@ QString KpImage::storedJpegOfOrderName(const QString& orderName)
     // spells it ("00000007.JPG", "00000007.Jpg").  Only a file that holds a JPEG stands for it.
     const QString jpg = QStringLiteral("jpg");
     const int dot = int(orderName.lastIndexOf(QLatin1Char('.')));
-    if (dot < 0 || orderName.mid(dot + 1) != jpg || !isStoreName(orderName))
+    // A cut always has a copy of its own: only the picture's number stands before the dot.
+    if (dot != 8 || orderName.mid(dot + 1) != jpg || !isStoreName(orderName))
         return QString();
     const QDir folder(KpImageSettings::imageDirectory());
     for (int upper = 1; upper < 8; ++upper) {

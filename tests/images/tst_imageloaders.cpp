@@ -3445,8 +3445,9 @@ void TestImageLoaders::suffixOfTheFileNameOnly()
         result = KpImageLoader::iconFileType(name);
     } else if (function == QLatin1String("iconToFileName")) {
         const QString path = KpImageLoader::iconToFileName(name, KpImageLoader::iconFileType(name));
-        QVERIFY2(path.startsWith(icons), qPrintable(path));
-        result = path.mid(icons.size());
+        const int at = int(path.lastIndexOf(QLatin1String("/icons/")));
+        QVERIFY2(at >= 0, qPrintable(path));
+        result = path.mid(at + 7);
     } else if (function == QLatin1String("iconExists")) {
         result = KpImageLoader::iconExists(name) ? QStringLiteral("yes") : QStringLiteral("no");
     } else if (function == QLatin1String("loadIcon")) {

@@ -645,7 +645,7 @@ void TestImageStore::transferCopyRules_data()
     QTest::newRow("small jpg") << "e.jpg" << QSize(300, 200) << false << notNeeded << QSize();
     QTest::newRow("small JPG sent as is") << "f.JPG" << QSize(300, 200) << false << notNeeded << QSize();
     QTest::newRow("small Jpg sent as is") << "g.Jpg" << QSize(300, 200) << false << notNeeded << QSize();
-    QTest::newRow("large JPG scaled") << "h.JPG" << QSize(3000, 2000) << false << written << QSize(1800, 1200);
+    QTest::newRow("large JPG scaled") << "h.JPG" << QSize(4000, 3000) << false << written << QSize(1600, 1200);
     QTest::newRow("JPEG re-encoded") << "i.JPEG" << QSize(300, 200) << false << written << QSize(300, 200);
     QTest::newRow("a PNG named JPG re-encoded") << "png-j.JPG" << QSize(300, 200) << false << written << QSize(300, 200);
 }
