@@ -723,24 +723,40 @@ void TestImageBox::droppedMaskCommandsKeepUsedFolders()
 }
 
 // A 1500 x 1000 board of one-pixel squares filling the 100 x 100 box: its stored preview and
-// thumbnail, and the page drawn on the screen at three pixels a unit (the picture at less
-// than a third of its pixels), are the grey the thumbnails of the program show, not a hard
-// pattern. The book keeps its photo as JPEG, and the preview and thumbnail are JPEG again:
-// a few levels of noise.
+// thumbnail, and the page drawn on the screen with the picture smaller than its pixels (at
+// less than a third of them, and at every zoom from a half to nearly one device pixel a picture
+// pixel) on screens of 100, 150 and 200 % (one, one and a half and two device pixels a unit),
+// are the grey the thumbnails of the program show, not a hard pattern or moire. The book keeps
+// its photo as JPEG, and the preview and thumbnail are JPEG again: a few levels of noise.
 void TestImageBox::fineBoardIsGreyWhereShownSmaller_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("quality");
-    QTest::newRow("stored preview") << "preview.jpg" << 0;
-    QTest::newRow("stored thumbnail") << "thumb.jpg" << 0;
-    QTest::newRow("page from the preview") << QString() << int(KpGIImgContent::QualityPreview);
-    QTest::newRow("page from the original") << QString() << int(KpGIImgContent::QualityOriginal);
+    QTest::addColumn<double>("ratio"); // device pixels a unit of the screen
+    QTest::addColumn<double>("scale"); // device pixels a picture pixel
+    QTest::newRow("stored preview") << "preview.jpg" << 0 << 1.0 << 0.0;
+    QTest::newRow("stored thumbnail") << "thumb.jpg" << 0 << 1.0 << 0.0;
+    QTest::newRow("page from the preview") << QString() << int(KpGIImgContent::QualityPreview) << 1.0 << 0.3;
+    QTest::newRow("page from the original") << QString() << int(KpGIImgContent::QualityOriginal) << 1.0 << 0.3;
+    for (const double ratio : {1.0, 1.5, 2.0}) {
+        if (ratio > 1.0) {
+            QTest::addRow("page from the preview at %g", ratio)
+                << QString() << int(KpGIImgContent::QualityPreview) << ratio << 0.3;
+            QTest::addRow("page from the original at %g", ratio)
+                << QString() << int(KpGIImgContent::QualityOriginal) << ratio << 0.3;
+        }
+        for (const double scale : {0.5, 0.67, 0.75, 0.9, 0.98})
+            QTest::addRow("page from the original at %g, zoom %g", ratio, scale)
+                << QString() << int(KpGIImgContent::QualityOriginal) << ratio << scale;
+    }
 }
 
 void TestImageBox::fineBoardIsGreyWhereShownSmaller()
 {
     QFETCH(QString, file);
     QFETCH(int, quality);
+    QFETCH(double, ratio);
+    QFETCH(double, scale);
     KpGIImgContent* content = KpGIImgContent::createNewImg(board(1500, 1000), m_product->containerDir());
     QVERIFY(content);
     KpGIImg* b = box();
@@ -757,10 +773,14 @@ void TestImageBox::fineBoardIsGreyWhereShownSmaller()
         QVERIFY(!content->pixmap().isNull());
         b->setSelected(false);
         content->setSelected(false);
-        shown = QImage(300, 300, QImage::Format_RGB32);
+        // The box shows 1000 x 1000 of the picture's pixels: drawn on that many device pixels
+        // times the zoom, of the screen's units.
+        const int side = qRound(1000 * scale);
+        shown = QImage(side, side, QImage::Format_RGB32);
+        shown.setDevicePixelRatio(ratio);
         shown.fill(Qt::red);
         QPainter painter(&shown);
-        m_group->kpgscene()->render(&painter, QRectF(shown.rect()),
+        m_group->kpgscene()->render(&painter, QRectF(0, 0, side / ratio, side / ratio),
                                     b->mapToScene(b->rect()).boundingRect());
     }
     const QRect middle(shown.width() / 4, shown.height() / 4, shown.width() / 2, shown.height() / 2);
