@@ -970,14 +970,14 @@ private slots:
         const QString english = QStringLiteral(
             "Loading shopping cart.|<qt>It is not possible to load the shopping cart completely. Reason may "
             "be that some items are not deliverable anymore or the shopping cart file is broken.<p>1 item(s) "
-            "is affected.<p>Left out:<br>2 × 9x13 (Beach %1 &amp; &lt;sun&gt;.jpg)<p>The lines left out for "
+            "is affected.<p>Left out:<br>2 × 9x13 (Beach %1 &amp; &lt;sun&gt;)<p>The lines left out for "
             "their product are kept as the saved order \"Left out on %DATE\": open it with Order ▸ Open "
             "Order... once the lab offers these products again.</qt>");
         const QString german = QStringLiteral(
             "Laden des Warenkorbes.|<qt>Der Warenkorb konnte nicht vollständig geladen werden. Grund kann sein, "
             "dass Produkte nicht mehr lieferbar sind oder in der aktuellen Einstellung nicht kombinierbar sind "
             "oder die Warenkorbdatei beschädigt ist.<p>Insgesamt 1 Posten ist betroffen.<p>Nicht geladen:<br>"
-            "2 × 9x13 (Beach %1 &amp; &lt;sun&gt;.jpg)<p>Die wegen ihres Produkts nicht "
+            "2 × 9x13 (Beach %1 &amp; &lt;sun&gt;)<p>Die wegen ihres Produkts nicht "
             "geladenen Positionen sind als gespeicherter Auftrag \"Ausgelassen am %DATE\" aufbewahrt: Öffnen "
             "Sie ihn mit Auftrag ▸ Auftrag öffnen..., sobald das Labor diese Produkte wieder anbietet.</qt>");
         QTest::newRow("product missing, English") << "missing" << "en" << english;
