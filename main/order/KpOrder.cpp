@@ -918,7 +918,7 @@ void KpOrder::showInvalidProductDialog(const QString& productName)
 {
     // A product the price list does not offer at all is refused for that reason, not as one
     // that does not go with the others (the cart may be empty).
-    if (!catalogue()->offers(productName)) {
+    if (KpProductList::hasInstance() && !catalogue()->offers(productName)) {
         KpPLUGIN::KpMessageBox::msgBox(
             QMessageBox::Information,
             KpTR::TRANSLATE(tr("Product not offered."), tr("@Produkt nicht angeboten.")),

@@ -2,6 +2,7 @@
 #define KPORDERWIDGET_H
 
 #include <QModelIndex>
+#include <QPointer>
 #include <QSize>
 #include <QStringList>
 #include <QWidget>
@@ -83,7 +84,8 @@ private:
     void showInformation(const QString& title, const QString& html);
     void showCatalogueParts();
 
-    KpOrder* order;
+    // The cart shown; null once it is gone (a cart replaced while the panel lives).
+    QPointer<KpOrder> order;
     KpOrderListView* view = nullptr;
     bool genuineWarningShown = false;
     QLabel* lastUpdateLabel = nullptr;

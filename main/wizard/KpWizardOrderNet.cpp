@@ -10,6 +10,7 @@
 #include "KpConfig.h"
 #include "KpCountryList.h"
 #include "KpCreditCards.h"
+#include "KpOrderVARNXMLDecoder.h"
 #include "KpDeliveryMethods.h"
 #include "KpGroupSetList.h"
 #include "KpLumoraController.h"
@@ -136,6 +137,9 @@ void KpWizardOrderNet::done(int result)
 
 bool KpWizardOrderNet::cartCanBeOrdered(KpOrder& cart)
 {
+    // An empty cart holds nothing the lab could refuse (a wizard is never started on one).
+    if (cart.isEmpty() && !qobject_cast<KpOrderVARNXMLDecoder*>(&cart))
+        return true;
     // The order document names each line whose product the price list lacks, as the offer
     // would; then the cart's own check (the products it offers, the books judged).
     KpOrderVARNXMLBuilder builder(&cart);

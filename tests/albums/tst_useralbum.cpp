@@ -418,7 +418,7 @@ private slots:
         const QString storeName = picture->getInternalName(nullptr);
         QVERIFY(!storeName.contains(QLatin1Char('/')));
         const QString shownPath = picture->getOriginalFileSystemFullpath();
-        QVERIFY(QFile::rename(path, folder + "/elsewhere.jpg"));
+        QVERIFY(QFile::rename(path, path + QStringLiteral(".moved")));
         QStringList boxes;
         KpPLUGIN::KpMessageBox::setAnswerPolicy([&boxes](KpPLUGIN::KpMessageBox* box) {
             boxes << box->text() + QLatin1Char('|') + box->informativeText();

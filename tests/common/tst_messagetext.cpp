@@ -173,7 +173,10 @@ private slots:
     // A file written before, with the characters raw in it, is read back to the same texts.
     void rawFilesAreReadBack_data()
     {
-        namesReadBackFromTheXml_data();
+        QTest::addColumn<QString>("name");
+        for (const QString& name : outsideNames())
+            QTest::newRow(qPrintable(QString::number(name.size()) + "/" + name.toHtmlEscaped().left(12)))
+                << name;
     }
 
     void rawFilesAreReadBack()

@@ -1255,7 +1255,15 @@ void TestProductPluginMode::bookOrderedWhereItsFilesCannotBeWrittenGivesOneBox()
             QDir().mkpath(copies);
         }
     });
-    const QString expected = fullDisc
+    // A full disc on the CD road names the data folder where the copies are made.
+    const QString root = KpPLUGIN::KpMessageText::escaped(QDir(KpConfig::instance()->rootDirectory()).absolutePath());
+    const QString expected = fullDisc && road == QLatin1String("CD")
+        ? "Writing failed.|<qt>An error occured during writing to hard disk.<br>Please check if there is some "
+          "space left on your hard disk.<br><br>There is not enough free disc space in the program's data "
+          "folder " + root + ", where the copies of your pictures for the CD are made. Please free some disc "
+          "space on that drive (for example by deleting files you no longer need and emptying the waste "
+          "basket), then write the CD again: the addresses and choices you entered are kept.</qt>"
+        : fullDisc
         ? QStringLiteral("No free disc space available.|<qt>Not enough free disc space to pre-process your "
                          "order. Please cancel your order, free some disc space and try again.</qt>")
         : "The order cannot be prepared.|<qt>The program cannot write the files of your order into the "

@@ -1456,7 +1456,7 @@ void TestProgramModes::cartChangesWhileABookIsEdited_data()
                 << layout << fresh << "changeSelected" << QStringList{changeDialog, incompleteOK}
                 << QStringList{changeTitle, incomplete} << false << tenByFifteen;
             // Another surface for the whole cart: the print follows, the book has no surface.
-            QTest::addRow("layout %s, %s: global properties, matt surface", layout, book)
+            QTest::addRow("layout %s, %s: global properties, the other surface", layout, book)
                 << layout << fresh << "globalProperties" << none << none << false
                 << QStringList{QStringLiteral("1002"), QStringLiteral("5001")};
             // The book and a second book after it given another product: the editor is asked
@@ -1611,7 +1611,7 @@ void TestProgramModes::cartChangesWhileABookIsEdited()
     auto surfaceBack = qScopeGuard([catalogue, surface] {
         catalogue->setGlobalPropertyValue(QStringLiteral("surface"), surface);
     });
-    QCOMPARE(surface, QStringLiteral("glossy"));
+    const QString otherSurface = surface == QLatin1String("matt") ? QStringLiteral("glossy") : QStringLiteral("matt");
     {
         Customer customer(answers);
         if (way == QLatin1String("button"))
@@ -1637,8 +1637,7 @@ void TestProgramModes::cartChangesWhileABookIsEdited()
             view->selectionModel()->select(cart->index(bookRow), QItemSelectionModel::Select);
             changeButton->click();
         } else if (way == QLatin1String("globalProperties")) {
-            KpProductList::productList()->setGlobalPropertyValue(QStringLiteral("surface"),
-                                                                 QStringLiteral("matt"));
+            KpProductList::productList()->setGlobalPropertyValue(QStringLiteral("surface"), otherSurface);
             QVERIFY(cart->updateGlobalProperties());
         } else if (way == QLatin1String("productTwoBooks"))
             cart->setData(QModelIndexList{cart->index(bookRow), cart->index(secondBookRow)},

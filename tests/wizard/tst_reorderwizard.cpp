@@ -62,7 +62,7 @@ void sendByInvoice(KpWizardOrderNet* wizard)
     progress(wizard);
     QCOMPARE(step(wizard), 10);
     progress(wizard);
-    QCOMPARE(step(wizard), 11);
+    QVERIFY2(step(wizard) == 11, qPrintable(KpTestSupport::boxTexts().join(QLatin1Char('\n'))));
     qobject_cast<KpWizPageOrderInvoiceOffer*>(wizard->currentPage())->termsBox()->click();
     progress(wizard);
     QTRY_COMPARE_WITH_TIMEOUT(step(wizard) == 15 || !KpTestSupport::boxTexts().isEmpty(), true, 60000);
@@ -390,9 +390,6 @@ private slots:
         own->customer()->set(QStringLiteral("password"), QStringLiteral("demo"));
         const QFileInfo file(KpTestSupport::picturePath(QStringLiteral("CAMERA_0001.JPG"), 600, 400));
         const KpImagePtr picture = KpImage::newImage(file.absolutePath(), file.fileName());
-        KpAbstractProduct* print = KpProductList::productList()->findProductByID(QStringLiteral("101"));
-        QVERIFY(print);
-        QVERIFY(own->addImage(true, picture, print->name(), KpCropRect(), print->defaultAspectRatio(), 1, false, -1));
         QVERIFY2(picture->getInternalName().endsWith(QLatin1String(".JPG")), qPrintable(picture->getInternalName()));
         const QString name = picture->getInternalNameOptimized();
         QVERIFY(name.endsWith(QLatin1String(".jpg")));
@@ -403,6 +400,10 @@ private slots:
         toAddressPage(wizard.get());
         if (QTest::currentTestFailed())
             return;
+        // The print of the lab's price list that the login took over.
+        KpAbstractProduct* print = KpProductList::productList()->findProductByID(QStringLiteral("1001"));
+        QVERIFY(print);
+        QVERIFY(own->addImage(true, picture, print->name(), KpCropRect(), print->defaultAspectRatio(), 1, false, -1));
         progress(wizard.get());
         sendByInvoice(wizard.get());
         if (QTest::currentTestFailed())

@@ -463,10 +463,13 @@ private slots:
         progress(wizard.get());
         QCOMPARE(lab.count(QStringLiteral("sile:updateUser")), 1); // nothing changed
         wizard->onButtonClicked(KpWizardOwn::Back);
-        child<QComboBox>(wizard->currentPage(), QStringLiteral("salutationEdit"))->setCurrentText(QStringLiteral("Ms"));
+        // The account's "Frau" is shown as "Ms" in English: another title is a change.
+        QCOMPARE(child<QComboBox>(wizard->currentPage(), QStringLiteral("salutationEdit"))->currentText(),
+                 QStringLiteral("Ms"));
+        child<QComboBox>(wizard->currentPage(), QStringLiteral("salutationEdit"))->setCurrentText(QStringLiteral("Mr"));
         progress(wizard.get());
         QCOMPARE(wizard->currentId(), 3);
-        QCOMPARE(customer()->get(QStringLiteral("salutation")), QStringLiteral("Ms"));
+        QCOMPARE(customer()->get(QStringLiteral("salutation")), QStringLiteral("Mr"));
         QCOMPARE(lab.count(QStringLiteral("sile:updateUser")), 2);
     }
 
