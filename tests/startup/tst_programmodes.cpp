@@ -1611,7 +1611,9 @@ void TestProgramModes::cartChangesWhileABookIsEdited()
     auto surfaceBack = qScopeGuard([catalogue, surface] {
         catalogue->setGlobalPropertyValue(QStringLiteral("surface"), surface);
     });
-    const QString otherSurface = surface == QLatin1String("matt") ? QStringLiteral("glossy") : QStringLiteral("matt");
+    // Each row starts glossy, whatever an earlier test left: the print's formats follow it.
+    catalogue->setGlobalPropertyValue(QStringLiteral("surface"), QStringLiteral("glossy"));
+    const QString otherSurface = QStringLiteral("matt");
     {
         Customer customer(answers);
         if (way == QLatin1String("button"))
