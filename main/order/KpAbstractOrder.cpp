@@ -365,12 +365,36 @@ QStringList KpAbstractOrder::fieldsOfLine(const QString& line)
     return line.split(QLatin1Char('\t'), Qt::SkipEmptyParts);
 }
 
+bool KpAbstractOrder::keepPendingLeftOut()
+{
+    if (myPendingLeftOutLines.isEmpty())
+        return true;
+    // A saved cart of that name made meanwhile is not overwritten.
+    if (QFile::exists(QDir(KpConfig::instance()->orderDirectory()).absoluteFilePath(myPendingLeftOutCart)))
+        myPendingLeftOutCart = leftOutCartName();
+    std::unique_ptr<QFile> target(fileForName(myPendingLeftOutCart));
+    if (!target
+        || !KpPLUGIN::writeWholeFile(target->fileName(), QByteArray(versionLine) + '\n' + myPendingLeftOutLines))
+        return false;
+    myPendingLeftOutCart.clear();
+    myPendingLeftOutLines.clear();
+    return true;
+}
+
 bool KpAbstractOrder::save(const QString& name)
 {
     myLastSaveNotWritten = false;
     std::unique_ptr<QFile> target(fileForName(name));
     if (!target)
         return false;
+    // The current-cart file is the only record of lines a load left out and could not keep yet.
+    if ((name.isEmpty() || name == currentOrderName()) && !keepPendingLeftOut()) {
+        qWarning().noquote() << QStringLiteral("KpAbstractOrder::save --- WARNING: the lines left out "
+                                               "cannot be kept as '%1'; the current cart is not replaced.")
+                                    .arg(myPendingLeftOutCart);
+        myLastSaveNotWritten = true;
+        return false;
+    }
     // The products a core-API session keeps in its own folders are recorded beside the cart
     // file: the end of the session renames a saved cart's lines after them, and a start after a
     // session that never ended still finds them.
@@ -433,6 +457,7 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
     // the price list may offer it again, so a load of the current cart keeps them.
     QStringList leftOutNames;
     QByteArray leftOutForProduct;
+    QString notKeptYet; // the saved cart that waits for room
 
     QStringList lines;
     QByteArray currentContent;   // what was read from the current-cart file
@@ -619,14 +644,19 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
     // The lines left out of the current cart for their product become a saved cart of their
     // own, which Open Order lists: the customer gets them back once the lab offers their
     // products again (the backup above is hidden, and the next such load replaces it).
+    // On a full disc they wait in memory, and the current-cart file, which still holds them, is
+    // not replaced before they are written.
     if (myReadingCurrentCart && !leftOutForProduct.isEmpty()) {
-        const QString kept = leftOutCartName();
-        std::unique_ptr<QFile> target(fileForName(kept));
-        if (target && KpPLUGIN::writeWholeFile(target->fileName(), QByteArray(versionLine) + '\n' + leftOutForProduct))
+        myPendingLeftOutCart = leftOutCartName();
+        myPendingLeftOutLines = leftOutForProduct;
+        const QString kept = myPendingLeftOutCart;
+        if (keepPendingLeftOut()) {
             myLastLeftOutCart = kept;
-        else
+        } else {
+            notKeptYet = myPendingLeftOutCart;
             qWarning().noquote() << QStringLiteral("KpAbstractOrder::load --- WARNING: cannot keep the "
-                                                   "lines left out as the saved cart '%1'.").arg(kept);
+                                                   "lines left out as the saved cart '%1' yet.").arg(kept);
+        }
     }
     if (!myReadingCurrentCart)
         followMovedProducts(copied, name);
@@ -660,7 +690,20 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
                 details += QStringLiteral("<br>%") + QString::number(values.size());
             }
         }
-        if (!myLastLeftOutCart.isEmpty()) {
+        if (!notKeptYet.isEmpty()) {
+            values << notKeptYet;
+            details += QStringLiteral("<p>")
+                       + KpTR::TRANSLATE(tr("The lines left out for their product could not be kept yet, "
+                                            "because the data folder could not be written. They are kept "
+                                            "as the saved order \"%1\" as soon as the shopping cart can "
+                                            "be saved again; until then the shopping cart file keeps them."),
+                                         tr("@Die wegen ihres Produkts nicht geladenen Positionen konnten "
+                                            "noch nicht aufbewahrt werden, weil das Datenverzeichnis nicht "
+                                            "beschrieben werden konnte. Sie werden als gespeicherter Auftrag "
+                                            "\"%1\" aufbewahrt, sobald der Warenkorb wieder gespeichert "
+                                            "werden kann; bis dahin bewahrt die Warenkorbdatei sie auf."))
+                             .replace(QStringLiteral("%1"), QStringLiteral("%") + QString::number(values.size()));
+        } else if (!myLastLeftOutCart.isEmpty()) {
             values << myLastLeftOutCart;
             details += QStringLiteral("<p>")
                        + KpTR::TRANSLATE(tr("The lines left out for their product are kept as the saved "

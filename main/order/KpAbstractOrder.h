@@ -98,6 +98,9 @@ public:
     // The saved cart in which the last load of the current cart kept the lines it left out
     // for their products (not offered, unknown, not combinable); empty when it kept none.
     QString lastLeftOutCart() const { return myLastLeftOutCart; }
+    // The saved cart the last load of the current cart could not write (a full disc): its lines
+    // are written before the current-cart file is replaced; empty when none waits.
+    QString pendingLeftOutCart() const { return myPendingLeftOutCart; }
     // The name for a saved cart of lines left out today that names no saved cart yet.
     static QString leftOutCartName();
 
@@ -133,6 +136,13 @@ protected:
     int myLastLoadFailures = 0;
     QString myLastLeftOutCart;
     bool myReadingCurrentCart = false;
+
+private:
+    // Writes the lines a load left out and could not keep; true when none wait any more.
+    bool keepPendingLeftOut();
+
+    QString myPendingLeftOutCart;
+    QByteArray myPendingLeftOutLines;
 };
 
 #endif // KPABSTRACTORDER_H

@@ -1059,6 +1059,87 @@ private slots:
         QCOMPARE(cart->orderItems().at(1)->amount(), 2);
         QVERIFY(boxTexts().isEmpty());
     }
+
+    void linesLeftOutOnAFullDiscWaitForRoom_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("box");      // the start's box, %DATE for today
+        QTest::newRow("English") << "en" << QStringLiteral(
+            "Loading shopping cart.|<qt>It is not possible to load the shopping cart completely. Reason may "
+            "be that some items are not deliverable anymore or the shopping cart file is broken.<p>1 item(s) "
+            "is affected.<p>Left out:<br>2 × 9x13 (Beach)<p>The lines left out for their product could "
+            "not be kept yet, because the data folder could not be written. They are kept as the saved order "
+            "\"Left out on %DATE\" as soon as the shopping cart can be saved again; until then the shopping "
+            "cart file keeps them.</qt>");
+        QTest::newRow("German") << "de" << QStringLiteral(
+            "Laden des Warenkorbes.|<qt>Der Warenkorb konnte nicht vollständig geladen werden. Grund kann sein, "
+            "dass Produkte nicht mehr lieferbar sind oder in der aktuellen Einstellung nicht kombinierbar sind "
+            "oder die Warenkorbdatei beschädigt ist.<p>Insgesamt 1 Posten ist betroffen.<p>Nicht geladen:<br>"
+            "2 × 9x13 (Beach)<p>Die wegen ihres Produkts nicht geladenen Positionen konnten noch nicht "
+            "aufbewahrt werden, weil das Datenverzeichnis nicht beschrieben werden konnte. Sie werden als "
+            "gespeicherter Auftrag \"Ausgelassen am %DATE\" aufbewahrt, sobald der Warenkorb wieder "
+            "gespeichert werden kann; bis dahin bewahrt die Warenkorbdatei sie auf.</qt>");
+    }
+
+    // A start on a full disc leaves out a line the lab no longer offers and cannot write the
+    // saved cart that keeps it: the box says so, the current-cart file is not replaced while
+    // it is the only record of the line, and once there is room the next change writes the
+    // saved cart first.
+    void linesLeftOutOnAFullDiscWaitForRoom()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, box);
+        const auto restore = qScopeGuard([] {
+            useCatalogue();
+            KpTR::setSourceLanguage(QStringLiteral("en"));
+        });
+        KpTR::setSourceLanguage(language);
+        QVERIFY(addLine(cart, "101", 2, "Beach.jpg"));
+        QVERIFY(addLine(cart, "201", 1));
+        QString xml = KpTestSupport::fixtureText(QStringLiteral("cart/productlist.xml"));
+        xml.replace(QStringLiteral("<productID>101</productID><type>image</type>"),
+                    QStringLiteral("<productID>101</productID><type>print</type>"));
+        writeFile(KpConfig::instance()->addConfigPath(QStringLiteral("productlist.xml")), xml.toUtf8());
+        QVERIFY(KpProductList::productList()->reloadProducts());
+        const QByteArray customerCart = KpTestSupport::readFile(currentCartPath());
+        const QString printLine = fileLines(currentCartPath()).at(1);
+        const QString date = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+        const QString kept = (language == QLatin1String("de") ? QStringLiteral("Ausgelassen am ")
+                                                              : QStringLiteral("Left out on "))
+                             + date;
+        boxTexts().clear();
+
+        tester.reset();
+        cart = KpTestSupport::freshCart(false);
+        {
+            KpTestSupport::FullDisc disc(10);
+            QVERIFY(disc.isFull());
+            QVERIFY(cart->load(QString(), false));
+            QCOMPARE(cart->rowCount(), 1);
+            // A change while the disc is still full.
+            cart->orderItems().first()->setAmount(3);
+            cart->update();
+        }
+        QCOMPARE(boxTexts().size(), 2);
+        QVERIFY2(boxTexts().first().startsWith(language == QLatin1String("de")
+                                                   ? QStringLiteral("Warenkorb nicht gespeichert.|")
+                                                   : QStringLiteral("Shopping cart not saved.|")),
+                 qPrintable(boxTexts().first()));
+        QCOMPARE(boxTexts().last(), QString(box).replace(QStringLiteral("%DATE"), date));
+        boxTexts().clear();
+        QVERIFY(!QFile::exists(savedPath(kept)));
+        QCOMPARE(KpTestSupport::readFile(currentCartPath()), customerCart);
+        QCOMPARE(cart->pendingLeftOutCart(), kept);
+
+        // Room again: the next change keeps the line first, then writes the cart as shown.
+        cart->orderItems().first()->setAmount(4);
+        cart->update();
+        QCOMPARE(fileLines(savedPath(kept)), (QStringList{ "##Version_0500", printLine }));
+        QCOMPARE(fileLines(currentCartPath()).size(), 2);
+        QCOMPARE(fileLines(currentCartPath()).at(1).section('\t', 10, 10), QStringLiteral("201"));
+        QVERIFY(cart->pendingLeftOutCart().isEmpty());
+        QVERIFY(boxTexts().isEmpty());
+    }
 };
 
 QTEST_MAIN(TestSavedCarts)
