@@ -1,6 +1,7 @@
 #include "KpPhotoFunDisplay.h"
 
 #include "KpApplicationConfig.h"
+#include "KpAveragedPixmap.h"
 #include "KpClock.h"
 #include "KpImageManipulator.h"
 #include "KpMainWindow.h"
@@ -161,14 +162,25 @@ void KpPhotoFunDisplay::prepareTemplate()
     scaleTemplate();
 }
 
+namespace {
+// The picture at size (its aspect kept): a smaller copy is the average of the pixels each
+// shown pixel covers, as every picture shown smaller is.
+QImage shownAt(const QImage& picture, const QSize& size)
+{
+    const QSize fitted = picture.size().scaled(size, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    if (fitted.width() <= picture.width() && fitted.height() <= picture.height())
+        return KpPLUGIN::KpAveragedPixmap::reducedImage(picture, fitted);
+    return picture.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+} // namespace
+
 void KpPhotoFunDisplay::scaleTemplate()
 {
     if (!templImage || !myTemplate)
         return;
     WaitCursor wait;
     delete templPixmap;
-    templPixmap = new QPixmap(QPixmap::fromImage(
-        templImage->scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    templPixmap = new QPixmap(QPixmap::fromImage(shownAt(*templImage, size())));
     offsetX = (width() - templPixmap->width()) / 2;
     offsetY = (height() - templPixmap->height()) / 2;
     const double s = stretchFactor();
@@ -226,7 +238,7 @@ void KpPhotoFunDisplay::zoom()
     const double s = stretchFactor();
     const QSize shown(qMax(1, qRound(picSize.width() * s)), qMax(1, qRound(picSize.height() * s)));
     delete displayPicture;
-    displayPicture = new QImage(fullPicture->scaled(shown, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    displayPicture = new QImage(shownAt(*fullPicture, shown));
 }
 
 void KpPhotoFunDisplay::changePicture(KpImagePtr& newPicture)

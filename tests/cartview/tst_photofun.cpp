@@ -39,6 +39,7 @@
 #include "KpPhotoFunFactory.h"
 #include "KpPhotoFunTemplate.h"
 #include "KpTR.h"
+#include "KpPixelChecks.h"
 
 using namespace CartView;
 
@@ -257,6 +258,8 @@ private slots:
     void calendarFitsItsArea();
     void freeTextIsEscaped();
     void composer();
+    void fineBoardIsShownAsItsAverage_data();
+    void fineBoardIsShownAsItsAverage();
     void emptyTextAreaShowsTheHint();
     void unreadableTemplateOrPictureFallsBack();
     void textDialogTakesFontAndColourOnlyOnOk();
@@ -656,6 +659,55 @@ void TestPhotoFun::composer()
     display.toLandscape();
     QCOMPARE(*display.templateImage(), before);
     QCOMPARE(display.pictureOffset(), QPoint(10, 17));
+}
+
+void TestPhotoFun::fineBoardIsShownAsItsAverage_data()
+{
+    // A one-pixel black and white board put into the frame's 50 x 40 area, which the display
+    // shows twice as large: each board shown between its whole size and a third of it.
+    QTest::addColumn<QSize>("board");
+    QTest::addColumn<QSize>("shown");
+    QTest::newRow("shown at 0.91") << QSize(110, 88) << QSize(100, 80);
+    QTest::newRow("shown at 0.71") << QSize(140, 112) << QSize(100, 80);
+    QTest::newRow("shown at 0.56") << QSize(180, 144) << QSize(100, 80);
+    QTest::newRow("shown at 0.33") << QSize(300, 240) << QSize(100, 80);
+}
+
+// A picture shown smaller than its pixels is grey where its pixels alternate, never a
+// checker or a moire pattern.
+void TestPhotoFun::fineBoardIsShownAsItsAverage()
+{
+    QFETCH(QSize, board);
+    QFETCH(QSize, shown);
+    writeDemoSet();
+    QImage image(board, QImage::Format_RGB32);
+    for (int y = 0; y < board.height(); ++y)
+        for (int x = 0; x < board.width(); ++x)
+            image.setPixel(x, y, (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    const QString file = scratchPath(QStringLiteral("pictures/fun-board.png"));
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QVERIFY(image.save(file));
+    KpImagePtr picture = KpImage::newImage(QFileInfo(file).absolutePath(), QFileInfo(file).fileName());
+    QVERIFY(picture);
+
+    std::unique_ptr<QListWidget> view(new QListWidget);
+    KpPhotoFunController::instance(nullptr, nullptr, nullptr)->loadTemplates();
+    std::unique_ptr<QList<KpPhotoFunTemplate::Ptr>> frames(
+        KpPhotoFunTemplate::getGroup(QStringLiteral("Frames"), KpPhotoFunTemplate::frame));
+    QCOMPARE(frames->size(), 1);
+    auto* item = new KpPhotoFunIconViewItem(view.get(), frames->first());
+    KpPhotoFunDisplay display(nullptr, QStringLiteral("display"), true);
+    display.resize(200, 120);
+    display.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&display));
+    display.changeTemplate(item);
+    display.changePicture(picture);
+    QCOMPARE(display.pictureSize() * 2, shown);
+
+    const QImage shot = display.grab().toImage();
+    const QRect area(display.displayOffset() + display.pictureOffset() * 2, shown);
+    const QString stray = notGrey(shot, area.adjusted(2, 2, -2, -2), 115, 140);
+    QVERIFY2(stray.isEmpty(), qPrintable(stray));
 }
 
 void TestPhotoFun::emptyTextAreaShowsTheHint()
