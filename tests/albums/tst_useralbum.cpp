@@ -46,6 +46,19 @@ QStringList rowNames(const KpAlbumAbstract& album, int role)
     return names;
 }
 
+// The box that a picture could not be read or copied, as recorded ("text|informative text"):
+// it names the file as it stands.
+QString copyingFailedBox(const QString& path)
+{
+    return QStringLiteral("Copying failed.|<qt>The file<br><b>") + path.toHtmlEscaped()
+           + QStringLiteral("</b><br>could not be read or copied. Note that there "
+                            "can't be two albums with the same name. Check if "
+                            "there is enough space left on your device. If you "
+                            "copy pictures from a CD or cardreader please check "
+                            "if its connected or inserted correctly.<br><b>"
+                            "Continue?</b> </qt>");
+}
+
 } // namespace
 
 class TestUserAlbum : public QObject
@@ -390,13 +403,7 @@ private slots:
         album.addImages(QStringList({ bad }));
         KpPLUGIN::KpMessageBox::answerWith(QMessageBox::Ok);
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0], QStringLiteral("Copying failed.|<qt>The file<br><b>") + bad.toHtmlEscaped()
-                               + QStringLiteral("</b><br>could not be read or copied. Note that there "
-                                                "can't be two albums with the same name. Check if "
-                                                "there is enough space left on your device. If you "
-                                                "copy pictures from a CD or cardreader please check "
-                                                "if its connected or inserted correctly.<br><b>"
-                                                "Continue?</b> </qt>"));
+        QCOMPARE(boxes[0], copyingFailedBox(bad));
     }
 
     void aStorePictureWhoseFileWentAwayIsNamedByItsFile_data()
@@ -429,13 +436,7 @@ private slots:
         KpPLUGIN::KpMessageBox::answerWith(QMessageBox::Ok);
         QCOMPARE(album.rowCount(), 0);
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0], QStringLiteral("Copying failed.|<qt>The file<br><b>") + shownPath.toHtmlEscaped()
-                               + QStringLiteral("</b><br>could not be read or copied. Note that there "
-                                                "can't be two albums with the same name. Check if "
-                                                "there is enough space left on your device. If you "
-                                                "copy pictures from a CD or cardreader please check "
-                                                "if its connected or inserted correctly.<br><b>"
-                                                "Continue?</b> </qt>"));
+        QCOMPARE(boxes[0], copyingFailedBox(shownPath));
         QVERIFY(shownPath.endsWith(QLatin1Char('/') + name));
     }
 

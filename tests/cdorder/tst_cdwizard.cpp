@@ -683,18 +683,7 @@ private slots:
         collector.cleanupAfterBurn(files, false);
     }
 
-    void cameraSuffixesGoOnTheDisc_data()
-    {
-        QTest::addColumn<QString>("suffix");
-        QTest::addColumn<bool>("cut");
-        QTest::addColumn<bool>("storedBefore");   // saved into the store by an earlier run
-        for (const char* suffix : {"JPG", "Jpg", "jpeg", "JPEG", "jpg"}) {
-            QTest::addRow("%s", suffix) << QString::fromLatin1(suffix) << false << false;
-            QTest::addRow("%s, cut", suffix) << QString::fromLatin1(suffix) << true << false;
-            QTest::addRow("%s, stored before a restart", suffix) << QString::fromLatin1(suffix) << false << true;
-        }
-        QTest::newRow("JPG, cut, stored before a restart") << "JPG" << true << true;
-    }
+    void cameraSuffixesGoOnTheDisc_data() { KpTestSupport::addCameraSuffixRows(); }
 
     // A camera's JPEG, whatever the case of its suffix, is on the disc under the name the
     // order XML gives it, uncut and cut, also when the store copy was made by an earlier run
@@ -706,22 +695,11 @@ private slots:
         QFETCH(bool, storedBefore);
         myOrder.reset();
         myOrder = std::make_unique<KpCDTestOrder>(graph.arg(QStringLiteral("false")));
-        const QString path = KpTestSupport::picturePath(
-            QStringLiteral("card-%1.%2").arg(QString::number(qHash(QString::fromLatin1(QTest::currentDataTag()))), suffix),
-            600, 400);
-        KpImagePtr picture = KpImage::newImage(QFileInfo(path).absolutePath(), QFileInfo(path).fileName());
-        QVERIFY(picture->save());
-        const QString internalName = picture->getInternalName();
-        QVERIFY2(internalName.endsWith(QLatin1Char('.') + suffix), qPrintable(internalName));
-        const QString storeFile = picture->getFullpath();
-        if (storedBefore) {
-            picture = KpImagePtr();
-            KpImage::resetStore();
-            QVERIFY(QFile::remove(path));
-            picture = KpImage::findImage(internalName);
-            QVERIFY(!picture->isBrokenImage());
-            QCOMPARE(picture->getFullpath(), storeFile);
-        }
+        KpImagePtr picture;
+        QString storeFile;
+        KpTestSupport::storeCameraPicture(QStringLiteral("card"), suffix, storedBefore, &picture, &storeFile);
+        if (QTest::currentTestFailed())
+            return;
         KpOrderItem* line = KpTestSupport::addLine(myOrder->cart, QStringLiteral("101"), 1, picture);
         QVERIFY(line);
         if (cut) {

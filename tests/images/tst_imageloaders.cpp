@@ -1964,6 +1964,36 @@ QString firstDifference(const QImage& got, const QImage& expected)
     return wrong ? QStringLiteral("%1 pixels differ; %2").arg(wrong).arg(first) : QString();
 }
 
+// The tiled picture reads, whole and as a 124 x 124 thumbnail, exactly as its uncompressed
+// twin; where size is valid, the twin is that large and the thumbnail reports that size.
+void readsAsTheTwin(const QString& tiledPath, const QString& twinPath, const QSize& size = QSize())
+{
+    KpImageLoader* tiff = KpImageLoader::loader(tiledPath);
+    QVERIFY(tiff);
+
+    std::unique_ptr<QImage> whole(tiff->load(tiledPath, nullptr, nullptr));
+    std::unique_ptr<QImage> twin(tiff->load(twinPath, nullptr, nullptr));
+    QVERIFY(whole);
+    QVERIFY(twin);
+    if (size.isValid())
+        QCOMPARE(twin->size(), size);
+    QString difference = firstDifference(*whole, *twin);
+    QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("whole: ") + difference));
+
+    int width = 0;
+    int height = 0;
+    QString tiledName = tiledPath;
+    QString twinName = twinPath;
+    std::unique_ptr<QImage> thumb(tiff->loadThumb(tiledName, 124, 124, &width, &height, nullptr, nullptr));
+    std::unique_ptr<QImage> twinThumb(tiff->loadThumb(twinName, 124, 124, &width, &height, nullptr, nullptr));
+    QVERIFY(thumb);
+    QVERIFY(twinThumb);
+    if (size.isValid())
+        QCOMPARE(QSize(width, height), size);
+    difference = firstDifference(*thumb, *twinThumb);
+    QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("thumbnail: ") + difference));
+}
+
 // Tiles whose last column reaches past the right edge of the picture read, whole and as a
 // thumbnail, exactly as the same samples in uncompressed strips, in every layout of samples (the
 // large picture's thumbnail is summed as the rows come).
@@ -2001,28 +2031,7 @@ void TestImageLoaders::tiffTilesPastTheRightEdgeReadAsTheUncompressedTwin()
     plain.compression = COMPRESSION_NONE;
     QVERIFY(writeNoiseTiff(tiledPath, size, bits, samples, true, ORIENTATION_TOPLEFT, tiles));
     QVERIFY(writeNoiseTiff(twinPath, size, bits, samples, false, ORIENTATION_TOPLEFT, plain));
-    KpImageLoader* tiff = KpImageLoader::loader(tiledPath);
-    QVERIFY(tiff);
-
-    std::unique_ptr<QImage> whole(tiff->load(tiledPath, nullptr, nullptr));
-    std::unique_ptr<QImage> twin(tiff->load(twinPath, nullptr, nullptr));
-    QVERIFY(whole);
-    QVERIFY(twin);
-    QCOMPARE(twin->size(), size);
-    QString difference = firstDifference(*whole, *twin);
-    QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("whole: ") + difference));
-
-    int width = 0;
-    int height = 0;
-    QString tiledName = tiledPath;
-    QString twinName = twinPath;
-    std::unique_ptr<QImage> thumb(tiff->loadThumb(tiledName, 124, 124, &width, &height, nullptr, nullptr));
-    std::unique_ptr<QImage> twinThumb(tiff->loadThumb(twinName, 124, 124, &width, &height, nullptr, nullptr));
-    QVERIFY(thumb);
-    QVERIFY(twinThumb);
-    QCOMPARE(QSize(width, height), size);
-    difference = firstDifference(*thumb, *twinThumb);
-    QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("thumbnail: ") + difference));
+    readsAsTheTwin(tiledPath, twinPath, size);
 }
 
 // A tile taller than a band (read a row at a time) reads, whole and as a thumbnail, exactly as
@@ -2058,8 +2067,8 @@ void TestImageLoaders::tiffTallTileInEitherByteOrderReadsAsTheTwin()
     KpImageLoader::setMaxDecodeBytes(16 << 20);
     const auto restore = qScopeGuard([budget] { KpImageLoader::setMaxDecodeBytes(budget); });
     const QSize size(1000, 300);
-    QString tiledPath = store.filePath(QStringLiteral("tall-tile.tif"));
-    QString twinPath = store.filePath(QStringLiteral("tall-twin.tif"));
+    const QString tiledPath = store.filePath(QStringLiteral("tall-tile.tif"));
+    const QString twinPath = store.filePath(QStringLiteral("tall-twin.tif"));
     NoiseStorage tall;
     tall.tile = QSize(1008, 304);
     tall.compression = uint16_t(compression);
@@ -2069,23 +2078,7 @@ void TestImageLoaders::tiffTallTileInEitherByteOrderReadsAsTheTwin()
     plain.compression = COMPRESSION_NONE;
     QVERIFY(writeNoiseTiff(tiledPath, size, bits, samples, true, ORIENTATION_TOPLEFT, tall));
     QVERIFY(writeNoiseTiff(twinPath, size, bits, samples, false, ORIENTATION_TOPLEFT, plain));
-    KpImageLoader* tiff = KpImageLoader::loader(tiledPath);
-    QVERIFY(tiff);
-
-    std::unique_ptr<QImage> whole(tiff->load(tiledPath, nullptr, nullptr));
-    std::unique_ptr<QImage> twin(tiff->load(twinPath, nullptr, nullptr));
-    QVERIFY(whole);
-    QVERIFY(twin);
-    QString difference = firstDifference(*whole, *twin);
-    QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("whole: ") + difference));
-    int width = 0;
-    int height = 0;
-    std::unique_ptr<QImage> thumb(tiff->loadThumb(tiledPath, 124, 124, &width, &height, nullptr, nullptr));
-    std::unique_ptr<QImage> twinThumb(tiff->loadThumb(twinPath, 124, 124, &width, &height, nullptr, nullptr));
-    QVERIFY(thumb);
-    QVERIFY(twinThumb);
-    difference = firstDifference(*thumb, *twinThumb);
-    QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("thumbnail: ") + difference));
+    readsAsTheTwin(tiledPath, twinPath);
 }
 
 // A black and white page, 1 bit a pixel (1 black): boxes, lines and diagonals, so that rows
@@ -2164,28 +2157,7 @@ void TestImageLoaders::tiffFaxTileReadsAsTheUncompressedTwin()
     const QString twinPath = store.filePath(QStringLiteral("fax-twin.tif"));
     QVERIFY(writeFaxPage(tiledPath, page, QSize(4096, 4112), uint16_t(compression), options));
     QVERIFY(writeFaxPage(twinPath, page, QSize(), COMPRESSION_NONE, 0));
-    KpImageLoader* tiff = KpImageLoader::loader(tiledPath);
-    QVERIFY(tiff);
-
-    std::unique_ptr<QImage> whole(tiff->load(tiledPath, nullptr, nullptr));
-    std::unique_ptr<QImage> twin(tiff->load(twinPath, nullptr, nullptr));
-    QVERIFY(whole);
-    QVERIFY(twin);
-    QCOMPARE(twin->size(), page);
-    QString difference = firstDifference(*whole, *twin);
-    QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("whole: ") + difference));
-
-    int width = 0;
-    int height = 0;
-    QString tiled = tiledPath;
-    QString plain = twinPath;
-    std::unique_ptr<QImage> thumb(tiff->loadThumb(tiled, 124, 124, &width, &height, nullptr, nullptr));
-    std::unique_ptr<QImage> twinThumb(tiff->loadThumb(plain, 124, 124, &width, &height, nullptr, nullptr));
-    QVERIFY(thumb);
-    QVERIFY(twinThumb);
-    QCOMPARE(QSize(width, height), page);
-    difference = firstDifference(*thumb, *twinThumb);
-    QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("thumbnail: ") + difference));
+    readsAsTheTwin(tiledPath, twinPath, page);
 }
 
 // The thumbnail of a large picture whose samples are summed as the file stores them (grey or

@@ -340,18 +340,7 @@ private slots:
         QCOMPARE(count("setFileDIME"), 0);
     }
 
-    void cameraSuffixesReachTheLab_data()
-    {
-        QTest::addColumn<QString>("suffix");
-        QTest::addColumn<bool>("cut");
-        QTest::addColumn<bool>("storedBefore");   // saved into the store by an earlier run
-        for (const char* suffix : { "JPG", "Jpg", "jpeg", "JPEG", "jpg" }) {
-            QTest::addRow("%s", suffix) << QString::fromLatin1(suffix) << false << false;
-            QTest::addRow("%s, cut", suffix) << QString::fromLatin1(suffix) << true << false;
-            QTest::addRow("%s, stored before a restart", suffix) << QString::fromLatin1(suffix) << false << true;
-        }
-        QTest::newRow("JPG, cut, stored before a restart") << "JPG" << true << true;
-    }
+    void cameraSuffixesReachTheLab_data() { KpTestSupport::addCameraSuffixRows(); }
     // A camera's JPEG, whatever the case of its suffix, reaches the lab under the name the
     // order XML gives it, uncut and cut, also when the store copy was made by an earlier run
     // (the card gone since): the store keeps the camera's suffix, the order says ".jpg".
@@ -360,22 +349,11 @@ private slots:
         QFETCH(QString, suffix);
         QFETCH(bool, cut);
         QFETCH(bool, storedBefore);
-        const QString path = KpTestSupport::picturePath(
-            QStringLiteral("camera-%1.%2").arg(QString::number(qHash(QString::fromLatin1(QTest::currentDataTag()))), suffix),
-            600, 400);
-        KpImagePtr picture = KpImage::newImage(QFileInfo(path).absolutePath(), QFileInfo(path).fileName());
-        QVERIFY(picture->save());
-        const QString internalName = picture->getInternalName();
-        QVERIFY2(internalName.endsWith(QLatin1Char('.') + suffix), qPrintable(internalName));
-        const QString storeFile = picture->getFullpath();
-        if (storedBefore) {
-            picture = KpImagePtr();
-            KpImage::resetStore();
-            QVERIFY(QFile::remove(path));
-            picture = KpImage::findImage(internalName);
-            QVERIFY(!picture->isBrokenImage());
-            QCOMPARE(picture->getFullpath(), storeFile);
-        }
+        KpImagePtr picture;
+        QString storeFile;
+        KpTestSupport::storeCameraPicture(QStringLiteral("camera"), suffix, storedBefore, &picture, &storeFile);
+        if (QTest::currentTestFailed())
+            return;
         const KpCropRect area = cut ? KpCropRect(30, 20, 300, 200) : KpCropRect();
         makeOrderOf(picture, area);
         const KpCropRect printed(cart->orderItems().first()->productRect());

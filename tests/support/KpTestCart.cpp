@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSize>
+#include <QTest>
 
 #include "KpAbstractProduct.h"
 #include "KpConfig.h"
@@ -63,6 +64,41 @@ KpOrderItem* addBookLine(KpOrder* cart, QList<KpCPRContainer>& containers)
     line->setProductID(QStringLiteral("501"));
     containers << KpCPRContainer();
     return line->setContainer(containers.last().filename()) ? line : nullptr;
+}
+
+void addCameraSuffixRows()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<bool>("cut");
+    QTest::addColumn<bool>("storedBefore");   // saved into the store by an earlier run
+    for (const char* suffix : { "JPG", "Jpg", "jpeg", "JPEG", "jpg" }) {
+        QTest::addRow("%s", suffix) << QString::fromLatin1(suffix) << false << false;
+        QTest::addRow("%s, cut", suffix) << QString::fromLatin1(suffix) << true << false;
+        QTest::addRow("%s, stored before a restart", suffix) << QString::fromLatin1(suffix) << false << true;
+    }
+    QTest::newRow("JPG, cut, stored before a restart") << "JPG" << true << true;
+}
+
+void storeCameraPicture(const QString& prefix, const QString& suffix, bool storedBefore,
+                        KpImagePtr* picture, QString* storeFile)
+{
+    const QString path = picturePath(
+        QStringLiteral("%1-%2.%3")
+            .arg(prefix, QString::number(qHash(QString::fromLatin1(QTest::currentDataTag()))), suffix),
+        600, 400);
+    *picture = KpImage::newImage(QFileInfo(path).absolutePath(), QFileInfo(path).fileName());
+    QVERIFY((*picture)->save());
+    const QString internalName = (*picture)->getInternalName();
+    QVERIFY2(internalName.endsWith(QLatin1Char('.') + suffix), qPrintable(internalName));
+    *storeFile = (*picture)->getFullpath();
+    if (storedBefore) {
+        *picture = KpImagePtr();
+        KpImage::resetStore();
+        QVERIFY(QFile::remove(path));
+        *picture = KpImage::findImage(internalName);
+        QVERIFY(!(*picture)->isBrokenImage());
+        QCOMPARE((*picture)->getFullpath(), *storeFile);
+    }
 }
 
 } // namespace KpTestSupport

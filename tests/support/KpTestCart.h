@@ -31,6 +31,18 @@ KpOrderItem* addLine(KpOrder* cart, const QString& productID, int amount,
 // Null when it cannot be made.
 KpOrderItem* addBookLine(KpOrder* cart, QList<KpCPRContainer>& containers);
 
+// ---- a camera's pictures ------------------------------------------------------------------
+// The rows of a test of a camera's JPEG, columns "suffix", "cut" and "storedBefore": each
+// suffix as cameras write it ("JPG", "Jpg", "jpeg", "JPEG", "jpg") uncut, cut, and saved into
+// the store by an earlier run; and one cut picture stored before.
+void addCameraSuffixRows();
+// A camera's 600 x 400 JPEG named by the prefix, the row's tag and the suffix, saved into the
+// picture store, which keeps the suffix; with storedBefore, found again in the store after a
+// restart with the card's file gone. The picture and the store's file come back in *picture
+// and *storeFile; the test fails where the store does not keep the picture so.
+void storeCameraPicture(const QString& prefix, const QString& suffix, bool storedBefore,
+                        KpImagePtr* picture, QString* storeFile);
+
 } // namespace KpTestSupport
 
 #endif // KPTESTCART_H
