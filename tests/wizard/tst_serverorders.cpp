@@ -75,6 +75,12 @@ public:
         button->setChecked(true);
         next();
     }
+    // Fills the payment page and goes on.
+    void payAndGoOn()
+    {
+        fillPayment();
+        next();
+    }
     // Fills the payment page (the demo server takes any data); on the PayPal page, starts the
     // browser unless the cart still holds the transaction of an earlier start.
     void fillPayment()
@@ -343,22 +349,19 @@ private slots:
         QCOMPARE(fillCart(run.get(), false, payment == QLatin1String("PAYPAL") ? 8 : 2), QString());
         run->choose(payment);
         QCOMPARE(run->at(), QStringLiteral("payment"));
-        run->fillPayment();
-        run->next();
+        run->payAndGoOn();
         QCOMPARE(run->at(), QStringLiteral("vouchers"));
         // Go Back and Continue, twice over the payment page, once from the choice on.
         run->back();
         QCOMPARE(run->at(), QStringLiteral("payment"));
-        run->fillPayment();
-        run->next();
+        run->payAndGoOn();
         QCOMPARE(run->at(), QStringLiteral("vouchers"));
         run->back();
         run->back();
         QCOMPARE(run->at(), QStringLiteral("choice"));
         run->next();
         QCOMPARE(run->at(), QStringLiteral("payment"));
-        run->fillPayment();
-        run->next();
+        run->payAndGoOn();
         QCOMPARE(run->at(), QStringLiteral("vouchers"));
         QCOMPARE(orderCalls(), (QStringList{ "openOrder", "verifyPayment" }));
         // The offer sends the order; Back over the payment page makes a fresh order of it.
@@ -367,18 +370,13 @@ private slots:
         run->back();
         run->back();
         QCOMPARE(run->at(), QStringLiteral("payment"));
-        run->fillPayment();
-        run->next();
+        run->payAndGoOn();
         QCOMPARE(run->at(), QStringLiteral("vouchers"));
         run->back();
-        run->fillPayment();
-        run->next();
+        run->payAndGoOn();
         QCOMPARE(orderCalls(), (QStringList{ "openOrder", "verifyPayment", "setVARNOrderXML", "closeOrder", "openOrder",
                                              "verifyPayment" }));
-        QStringList boxes = KpTestSupport::boxTexts();
-        boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
-                                   [](const QString& text) { return text.startsWith(QStringLiteral("Different price.|")); }),
-                    boxes.end());
+        const QStringList boxes = KpTestSupport::boxTextsButPriceNotes();
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('\n'))));
         run->cancel();
         QCOMPARE(lab.count(QStringLiteral("closeOrder")), 2);
@@ -429,10 +427,7 @@ private slots:
         run->cancel();
         QCOMPARE(orderCalls(), (QStringList{ "openOrder", "setVARNOrderXML", "closeOrder", "openOrder", "setVARNOrderXML",
                                              "closeOrder" }));
-        QStringList boxes = KpTestSupport::boxTexts();
-        boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
-                                   [](const QString& text) { return text.startsWith(QStringLiteral("Different price.|")); }),
-                    boxes.end());
+        const QStringList boxes = KpTestSupport::boxTextsButPriceNotes();
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('\n'))));
     }
 };
