@@ -38,6 +38,17 @@ bool KpWizPageOrderPaymentPaypal::isComplete() const
     return myPaypalStarted && cart && !cart->paypalToken.isEmpty();
 }
 
+void KpWizPageOrderPaymentPaypal::clear()
+{
+    KpWizPageOrderPayment::clear();
+    KpOrder* cart = order();
+    if (cart && cart->orderSent() && !cart->paypalToken.isEmpty()) {
+        cart->paypalToken.clear();
+        myPaypalStarted = false;
+        emit completeChanged();
+    }
+}
+
 QWidget* KpWizPageOrderPaymentPaypal::createContentWidget()
 {
     auto* frame = new QFrame;

@@ -18,6 +18,9 @@ public:
     // still holds (going back to the delivery page, or a new start, empties it).
     bool isComplete() const override;
     qint8 validate() override { return 2; }
+    // Come back to after the order was sent (Back from the offer): the next order needs an
+    // authorisation of its own, so the browser is to be started again.
+    void clear() override;
     QWidget* createContentWidget() override;
     KpWizPageOrder* clone(const KpWizConfigPage& element, QWidget* parent) override;
 

@@ -54,5 +54,8 @@ void dropProductFromPriceList(KpOrder* cart);
 // The box ("title|text") that refuses the order of that cart: its first two lines name the
 // product the lab no longer offers.
 QString productGoneBox();
+// The disc box ("title|text") of the CD road for a full desktop (the folder the order is put
+// together in) or a full data folder (the copies of the pictures).
+QString fullDiscBox(bool desktop);
 
 #endif

@@ -13,6 +13,7 @@
 #include "KpConfig.h"
 #include "KpCustomer.h"
 #include "KpDeliveryMethods.h"
+#include "KpFullDisc.h"
 #include "KpOrder.h"
 #include "KpTR.h"
 #include "KpTestSupport.h"
@@ -276,6 +277,49 @@ private slots:
         w->next();
         passAlbumPage();
         QCOMPARE(w->currentPage(), w->finalCDScreen());
+    }
+
+    // A full desktop while the disc is put together: the disc box alone, the wizard stays on
+    // the burner selection with what was typed and writes nothing; with room again the next try
+    // writes the disc for the address typed once.
+    void fullDesktopStaysOnTheBurnerSelectionWithWhatWasTyped()
+    {
+        ProbeCDWizard* w = wizard(QStringLiteral("<must_confirm_agb>false</must_confirm_agb>") + addressElements());
+        w->addressScreen()->findChild<QLineEdit*>(QStringLiteral("lastnameEdit"))->setText(QStringLiteral("Mustermann"));
+        toBurnerSelection();
+        bool full = true;
+        const QString desktop = KpConfig::cdImageDirectory();
+        KpOrder::setFreeSpaceProvider([&full, desktop](const QString& folder, double& total, double& free) {
+            total = 1e9;
+            free = full && folder.startsWith(desktop) ? 1000.0 : 1e9;
+            return true;
+        });
+        auto spaceAgain = qScopeGuard([] { KpOrder::setFreeSpaceProvider({}); });
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            KpTestSupport::boxTexts().clear();
+            {
+                KpTestSupport::FullDisc disc(64);
+                QVERIFY(disc.isFull());
+                w->next();
+            }
+            QCOMPARE(w->currentPage(), w->selectBurnerScreen());
+            QVERIFY(w->isVisible());
+            QCOMPARE(KpTestSupport::boxTexts(), QStringList{ fullDiscBox(true) });
+            QVERIFY(!QFileInfo::exists(myOrder->dayFolder()));
+            QVERIFY(myOrder->burner->calls.isEmpty());
+        }
+        full = false;
+        w->back();
+        QCOMPARE(w->addressScreen()->findChild<QLineEdit*>(QStringLiteral("lastnameEdit"))->text(),
+                 QStringLiteral("Mustermann"));
+        toBurnerSelection();
+        w->next();
+        passAlbumPage();
+        QCOMPARE(w->currentPage(), w->finalCDScreen());
+        QCOMPARE(KpTestSupport::boxTexts().first(), fullDiscBox(true));
+        QCOMPARE(boxTitles(), (QStringList{ QStringLiteral("Writing failed."),
+                                            QStringLiteral("There is no CD in the disk drive.") }));
+        QCOMPARE(myOrder->cart->customer()->get(QStringLiteral("lastname")), QStringLiteral("Mustermann"));
     }
 
     // The price list no longer holds the product of two lines: one box names both lines and

@@ -62,24 +62,6 @@ void progress(KpWizardOwn* wizard)
     wizard->onButtonClicked(KpWizardOwn::Progress);
 }
 
-// The disc box of the CD road for a full desktop (the folder the order is put together in)
-// or a full data folder (the copies of the pictures).
-QString fullDiscBox(bool desktop)
-{
-    const QString folder = QDir::toNativeSeparators(
-        QDir(desktop ? KpConfig::cdImageDirectory() : KpConfig::instance()->rootDirectory()).absolutePath());
-    return QStringLiteral("Writing failed.|<qt>An error occured during writing to hard disk.<br>Please check if "
-                          "there is some space left on your hard disk.<br><br>")
-        + (desktop ? QStringLiteral("There is not enough free disc space in the folder %1 (your desktop), where "
-                                    "the order is put together for the CD.")
-                   : QStringLiteral("There is not enough free disc space in the program's data folder %1, where "
-                                    "the copies of your pictures for the CD are made."))
-              .arg(folder)
-        + QStringLiteral(" Please free some disc space on that drive (for example by deleting files you no longer "
-                         "need and emptying the waste basket), then write the CD again: the addresses and choices "
-                         "you entered are kept.</qt>");
-}
-
 QStringList boxTitles()
 {
     QStringList titles;

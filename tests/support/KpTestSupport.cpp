@@ -246,6 +246,15 @@ QStringList& boxTexts()
     return texts;
 }
 
+QStringList boxTextsButPriceNotes()
+{
+    QStringList boxes = boxTexts();
+    boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
+                               [](const QString& text) { return text.startsWith(QStringLiteral("Different price.|")); }),
+                boxes.end());
+    return boxes;
+}
+
 void answerBoxes(QMessageBox::StandardButton button)
 {
     KpPLUGIN::KpMessageBox::setAnswerPolicy([button](KpPLUGIN::KpMessageBox* box) {

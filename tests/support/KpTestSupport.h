@@ -101,6 +101,9 @@ bool downloadMasterData(QString* error = nullptr);
 void answerBoxes(QMessageBox::StandardButton button = QMessageBox::Ok);
 void answerBoxesWithText(const QString& text);
 QStringList& boxTexts();
+// The boxes recorded but the demo order server's note on a price that differs from the
+// program's ("Different price."), which it gives by its own pricing rules.
+QStringList boxTextsButPriceNotes();
 
 // ---- log ----------------------------------------------------------------------------------
 // Records the text of every log message while it lives (and passes each on).

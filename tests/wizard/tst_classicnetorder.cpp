@@ -312,14 +312,7 @@ class TestClassicNetOrder : public QObject
     }
 
     // The boxes shown, but for the server's note on a price that differs from the program's.
-    static QStringList boxesShown()
-    {
-        QStringList boxes = KpTestSupport::boxTexts();
-        boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
-                                   [](const QString& text) { return text.startsWith(QStringLiteral("Different price.|")); }),
-                    boxes.end());
-        return boxes;
-    }
+    static QStringList boxesShown() { return KpTestSupport::boxTextsButPriceNotes(); }
 
     // Types a text into a line edit as the customer would: all selected, then the keys.
     static void retype(QLineEdit* edit, const QString& text)
@@ -394,10 +387,7 @@ private slots:
         QVERIFY(!cart->needsSaveFlag());
         QCOMPARE(lab.count(QStringLiteral("closeOrder")), 1);
         QVERIFY(wizard->cancelButton()->isHidden());
-        QStringList boxes = KpTestSupport::boxTexts();
-        boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
-                                   [](const QString& text) { return text.startsWith(QStringLiteral("Different price.|")); }),
-                    boxes.end());
+        const QStringList boxes = KpTestSupport::boxTextsButPriceNotes();
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('\n'))));
         const QDir orders(QDir(lab.server.dataFolder()).filePath(QStringLiteral("uploads")));
         const QStringList folders = orders.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Time);
@@ -629,10 +619,7 @@ private slots:
             QCOMPARE(lab.count(QStringLiteral("sile:insertUser")), 2);
             QVERIFY(lab.count(QStringLiteral("sile:updateUser")) >= 1);
         }
-        QStringList boxes = KpTestSupport::boxTexts();
-        boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
-                                   [](const QString& text) { return text.startsWith(QStringLiteral("Different price.|")); }),
-                    boxes.end());
+        const QStringList boxes = KpTestSupport::boxTextsButPriceNotes();
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('\n'))));
         QCOMPARE(storedMailAndReminder(lab.url(), login, QStringLiteral("s3cret-pw")),
                  (QStringList{ right, QStringLiteral("Street I grew up in?") }));

@@ -144,10 +144,7 @@ private slots:
         QVERIFY(!cart->needsSaveFlag());
         QCOMPARE(wizard->result(), -1);
         // No box but the price warning (the demo server prices the order by its own rules).
-        QStringList boxes = KpTestSupport::boxTexts();
-        boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
-                                   [](const QString& text) { return text.startsWith(QStringLiteral("Different price.|")); }),
-                    boxes.end());
+        const QStringList boxes = KpTestSupport::boxTextsButPriceNotes();
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('\n'))));
         QCOMPARE(lab.count(QStringLiteral("closeOrder")), 1);
 

@@ -8,6 +8,7 @@
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 
 #include <memory>
@@ -25,6 +26,7 @@
 #include "KpOrderVARNXMLDecoder.h"
 #include "KpTestCart.h"
 #include "KpTestSupport.h"
+#include "KpUrlOpener.h"
 #include "KpWizPageOrderInvoice.h"
 #include "KpWizPageOrderSend.h"
 #include "KpWizardFactory.h"
@@ -64,7 +66,8 @@ public:
     virtual QWidget* page() const = 0;
     // Logged in as the demo account and past its address: on the choice of delivery and payment.
     virtual bool toChoice() = 0;
-    // Chooses delivery by mail with the payment ("CREDITCARD", "DEBIT", "INVOICE") and goes on.
+    // Chooses delivery by mail with the payment ("CREDITCARD", "DEBIT", "PAYPAL", "INVOICE") and
+    // goes on.
     void choose(const QString& payment)
     {
         auto* button = child<QRadioButton>(page(), QStringLiteral("MAIL/") + payment);
@@ -72,9 +75,21 @@ public:
         button->setChecked(true);
         next();
     }
-    // Fills the payment page (the demo server takes any data).
+    // Fills the payment page and goes on.
+    void payAndGoOn()
+    {
+        fillPayment();
+        next();
+    }
+    // Fills the payment page (the demo server takes any data); on the PayPal page, starts the
+    // browser unless the cart still holds the transaction of an earlier start.
     void fillPayment()
     {
+        if (auto* paypal = child<QPushButton>(page(), QStringLiteral("paypal"))) {
+            if (KpOrder::instance()->paypalToken.isEmpty())
+                paypal->click();
+            return;
+        }
         const QList<QPair<QString, QString>> fields{ { QStringLiteral("cardownerEdit"), QStringLiteral("Max Mustermann") },
                                                      { QStringLiteral("cardnumberEdit"), QStringLiteral("4111111111111111") },
                                                      { QStringLiteral("cvnEdit"), QStringLiteral("123") },
@@ -90,7 +105,7 @@ public:
 };
 
 // The demo lab's own configurable wizard: login 1, address 4, choice 5, card 6, debit 7,
-// vouchers and notes 10, offer 11.
+// PayPal 8, vouchers and notes 10, offer 11.
 class ConfigurableRun : public Run
 {
 public:
@@ -111,7 +126,8 @@ public:
         case 4: return QStringLiteral("address");
         case 5: return QStringLiteral("choice");
         case 6:
-        case 7: return QStringLiteral("payment");
+        case 7:
+        case 8: return QStringLiteral("payment");
         case 10: return QStringLiteral("vouchers");
         case 11: return QStringLiteral("offer");
         default: return QString::number(page ? page->step() : 0);
@@ -159,7 +175,7 @@ public:
             return QStringLiteral("address");
         if (shown == wizard->receiveSelectionScreen())
             return QStringLiteral("choice");
-        if (shown == wizard->creditCardScreen() || shown == wizard->bankAccountScreen())
+        if (shown == wizard->creditCardScreen() || shown == wizard->bankAccountScreen() || shown == wizard->paypalScreen())
             return QStringLiteral("payment");
         if (shown == wizard->voucherScreen())
             return QStringLiteral("vouchers");
@@ -208,9 +224,10 @@ class TestServerOrders : public QObject
     }
 
     // The wizard's session with the lab's price list taken over, then a line of the lab's
-    // product 1001 added; with gone, a line of the installed product 101 (which the lab's
-    // price list lacks) was put in the cart before.  Answers the gone line's product.
-    static QString fillCart(Run* run, bool gone)
+    // product 1001 added (copies prints; the lab takes PayPal from 1.00 EUR on); with gone, a
+    // line of the installed product 101 (which the lab's price list lacks) was put in the cart
+    // before; then on the choice again.  Answers the gone line's product ("-": not on the choice).
+    static QString fillCart(Run* run, bool gone, int copies = 2)
     {
         KpOrder* cart = KpOrder::instance();
         QString product;
@@ -223,7 +240,12 @@ class TestServerOrders : public QObject
         if (!run->toChoice())
             return QStringLiteral("-");
         const QFileInfo file(KpTestSupport::picturePath(QStringLiteral("beach.jpg"), 900, 600));
-        KpTestSupport::addLine(cart, QStringLiteral("1001"), 2, KpImage::newImage(file.absolutePath(), file.fileName()));
+        KpTestSupport::addLine(cart, QStringLiteral("1001"), copies, KpImage::newImage(file.absolutePath(), file.fileName()));
+        // The choice entered again offers the payments for the cart's amount.
+        run->back();
+        run->next();
+        if (run->at() != QLatin1String("choice"))
+            return QStringLiteral("-");
         return product;
     }
 
@@ -246,7 +268,10 @@ private slots:
         KpClock::setSleeper([](int) { QThread::msleep(5); });
         KpWizPageOrderSendNet::setStartDelay(0);
         KpWizPageOrderSendClose::setStartDelay(0);
+        // The PayPal pages open the demo server's page in no browser.
+        KpUrlOpener::setOpener([](const QUrl&) { return true; });
     }
+    void cleanupTestCase() { KpUrlOpener::setOpener({}); }
     void cleanup()
     {
         KpPLUGIN::KpMessageBox::setAnswerPolicy({});
@@ -269,6 +294,7 @@ private slots:
         for (const char* kind : { "configurable", "classic" }) {
             QTest::addRow("%s card", kind) << kind << "CREDITCARD" << "choice";
             QTest::addRow("%s debit", kind) << kind << "DEBIT" << "choice";
+            QTest::addRow("%s PayPal", kind) << kind << "PAYPAL" << "choice";
             QTest::addRow("%s invoice", kind) << kind << "INVOICE" << "vouchers";
         }
     }
@@ -278,7 +304,7 @@ private slots:
         QFETCH(QString, payment);
         QFETCH(QString, stays);
         std::unique_ptr<Run> run = newRun(kind);
-        const QString product = fillCart(run.get(), true);
+        const QString product = fillCart(run.get(), true, payment == QLatin1String("PAYPAL") ? 8 : 2);
         QVERIFY(!product.isEmpty() && product != QLatin1String("-"));
         QCOMPARE(run->at(), QStringLiteral("choice"));
         KpTestSupport::boxTexts().clear();
@@ -312,6 +338,7 @@ private slots:
         for (const char* kind : { "configurable", "classic" }) {
             QTest::addRow("%s card", kind) << kind << "CREDITCARD";
             QTest::addRow("%s debit", kind) << kind << "DEBIT";
+            QTest::addRow("%s PayPal", kind) << kind << "PAYPAL";
         }
     }
     void paymentAuthorisedOncePerOrder()
@@ -319,25 +346,22 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QString, payment);
         std::unique_ptr<Run> run = newRun(kind);
-        QCOMPARE(fillCart(run.get(), false), QString());
+        QCOMPARE(fillCart(run.get(), false, payment == QLatin1String("PAYPAL") ? 8 : 2), QString());
         run->choose(payment);
         QCOMPARE(run->at(), QStringLiteral("payment"));
-        run->fillPayment();
-        run->next();
+        run->payAndGoOn();
         QCOMPARE(run->at(), QStringLiteral("vouchers"));
         // Go Back and Continue, twice over the payment page, once from the choice on.
         run->back();
         QCOMPARE(run->at(), QStringLiteral("payment"));
-        run->fillPayment();
-        run->next();
+        run->payAndGoOn();
         QCOMPARE(run->at(), QStringLiteral("vouchers"));
         run->back();
         run->back();
         QCOMPARE(run->at(), QStringLiteral("choice"));
         run->next();
         QCOMPARE(run->at(), QStringLiteral("payment"));
-        run->fillPayment();
-        run->next();
+        run->payAndGoOn();
         QCOMPARE(run->at(), QStringLiteral("vouchers"));
         QCOMPARE(orderCalls(), (QStringList{ "openOrder", "verifyPayment" }));
         // The offer sends the order; Back over the payment page makes a fresh order of it.
@@ -346,18 +370,13 @@ private slots:
         run->back();
         run->back();
         QCOMPARE(run->at(), QStringLiteral("payment"));
-        run->fillPayment();
-        run->next();
+        run->payAndGoOn();
         QCOMPARE(run->at(), QStringLiteral("vouchers"));
         run->back();
-        run->fillPayment();
-        run->next();
+        run->payAndGoOn();
         QCOMPARE(orderCalls(), (QStringList{ "openOrder", "verifyPayment", "setVARNOrderXML", "closeOrder", "openOrder",
                                              "verifyPayment" }));
-        QStringList boxes = KpTestSupport::boxTexts();
-        boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
-                                   [](const QString& text) { return text.startsWith(QStringLiteral("Different price.|")); }),
-                    boxes.end());
+        const QStringList boxes = KpTestSupport::boxTextsButPriceNotes();
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('\n'))));
         run->cancel();
         QCOMPARE(lab.count(QStringLiteral("closeOrder")), 2);
@@ -408,10 +427,7 @@ private slots:
         run->cancel();
         QCOMPARE(orderCalls(), (QStringList{ "openOrder", "setVARNOrderXML", "closeOrder", "openOrder", "setVARNOrderXML",
                                              "closeOrder" }));
-        QStringList boxes = KpTestSupport::boxTexts();
-        boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
-                                   [](const QString& text) { return text.startsWith(QStringLiteral("Different price.|")); }),
-                    boxes.end());
+        const QStringList boxes = KpTestSupport::boxTextsButPriceNotes();
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('\n'))));
     }
 };

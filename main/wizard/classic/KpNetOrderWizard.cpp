@@ -310,6 +310,12 @@ void KpNetOrderWizard::showPage(QWidget* page)
         return;
     cancelButton()->setEnabled(true);
     cancelButton()->show();
+    // Back from the offer (the order sent): the next order needs a PayPal authorisation of its
+    // own, so the browser is to be started again.
+    if (page && page == myPaypalScreen && myOrder && myOrder->orderSent() && !myOrder->paypalToken.isEmpty()) {
+        myOrder->paypalToken.clear();
+        setNextEnabled(myPaypalScreen, false);
+    }
     if (page && page == myStoreScreen)
         checkReceiveScreen();
     if (page && page == myOrderScreen) {
