@@ -1387,6 +1387,7 @@ void TestProgramModes::cartChangesWhileABookIsEdited_data()
     const QString confirm = dismiss + QStringLiteral("=Dismiss changes");
     const QString removeBox = QStringLiteral("Delete item(s) from shoppingcart.");
     const QString removeAll = removeBox + QStringLiteral("=Remove all items");
+    const QString removeChosen = removeBox + QStringLiteral("=Remove selected items");
     const QStringList cart{QStringLiteral("1001"), QStringLiteral("5001")};
     const QStringList print{QStringLiteral("1001")};
     const QStringList none;
@@ -1446,6 +1447,19 @@ void TestProgramModes::cartChangesWhileABookIsEdited_data()
             QTest::addRow("layout %s, %s: the print removed", layout, book)
                 << layout << fresh << "removePrint" << none << none << false
                 << QStringList{QStringLiteral("5001")};
+            // The middle column's button with a line chosen in the cart's list before the
+            // editing began: the print goes without asking; the book is asked for.
+            QTest::addRow("layout %s, %s: Remove selected, the print chosen", layout, book)
+                << layout << fresh << "buttonPrint" << QStringList{removeChosen}
+                << QStringList{removeBox} << false << QStringList{QStringLiteral("5001")};
+            QTest::addRow("layout %s, %s: Remove selected, the book chosen, editing kept", layout,
+                          book)
+                << layout << fresh << "buttonBook" << QStringList{removeChosen, keep}
+                << QStringList{removeBox, dismiss} << false << cart;
+            QTest::addRow("layout %s, %s: Remove selected, the book chosen, the editing ends first",
+                          layout, book)
+                << layout << fresh << "buttonBook" << QStringList{removeChosen, confirm}
+                << QStringList{removeBox, dismiss} << true << print;
 
             // The cart's "Change" dialog, "Change product" to 10x15: a book takes no other
             // product, so the editor is not asked; the print changes, the book refuses.
@@ -1614,10 +1628,19 @@ void TestProgramModes::cartChangesWhileABookIsEdited()
     // Each row starts glossy, whatever an earlier test left: the print's formats follow it.
     catalogue->setGlobalPropertyValue(QStringLiteral("surface"), QStringLiteral("glossy"));
     const QString otherSurface = QStringLiteral("matt");
+    QLabel* total = mw->findChild<QLabel*>(QStringLiteral("totalValueLabel"));
+    QVERIFY(total);
+    QCoreApplication::processEvents();
+    const QString totalBefore = total->text();
     {
         Customer customer(answers);
         if (way == QLatin1String("button"))
             removeAllButton->click();
+        else if (way == QLatin1String("buttonPrint") || way == QLatin1String("buttonBook")) {
+            const int chosen = way == QLatin1String("buttonPrint") ? printRow : bookRow;
+            view->selectionModel()->select(cart->index(chosen), QItemSelectionModel::Select);
+            removeAllButton->click();
+        }
         else if (way == QLatin1String("removeAll"))
             cart->removeAllOrderItems(true);
         else if (way == QLatin1String("removeRows"))
@@ -1669,7 +1692,16 @@ void TestProgramModes::cartChangesWhileABookIsEdited()
         QVERIFY(cart->orderItems().contains(line));
         QCOMPARE(line->productID(), QStringLiteral("5001"));
         QCOMPARE(stack->currentWidget(), editor->page());
+        // Nothing changed: the total stays as it was.
+        if (products == QStringList{QStringLiteral("1001"), QStringLiteral("5001")}) {
+            QCoreApplication::processEvents();
+            QCOMPARE(total->text(), totalBefore);
+        }
     }
+    // The next start reads the cart as it now is from the current-cart file.
+    KpTestSupport::TestCart next;
+    next.load(QString(), false);
+    QCOMPARE(productsOf(&next), products);
 }
 
 // A new photo book of the demo lab in the editor plug-in, with this program as its host: the
