@@ -146,8 +146,11 @@ void KpOrderVARNXMLBuilder::addReorderLineErrors(KpOrderVARNXMLDecoder* reorder)
         ++line;
         const QDomElement product = orderLine.firstChildElement(QStringLiteral("product_id"));
         const QString id = product.firstChildElement(QStringLiteral("ID")).text().trimmed();
-        // A line that names no product, or a cart without a price list, is not judged here.
-        if (id.isEmpty() || !catalogue || catalogue->products().isEmpty() || catalogue->findProductByID(id))
+        // A line that names no product, or a cart without a price list, is not judged here.  A
+        // line counts by the cart's own rule (KpProductList::offeredProduct): a product the list
+        // still names but no longer offers (not purchasable, of another product line) is as
+        // gone as one it no longer names.
+        if (id.isEmpty() || !catalogue || catalogue->products().isEmpty() || catalogue->offeredProduct(id))
             continue;
         addError(notInThePriceList(KpPLUGIN::KpMessageText::fill(
                                        KpTR::TRANSLATE(QStringLiteral("line %1 (%2, product ID %3)"),
