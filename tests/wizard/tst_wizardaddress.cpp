@@ -372,14 +372,15 @@ private slots:
         auto* deliveryTitle = child<QComboBox>(group(page, "deliveryaddressgroup"), QStringLiteral("salutationEdit"));
         QVERIFY(invoiceTitle);
         QVERIFY(deliveryTitle);
-        QCOMPARE(invoiceTitle->currentText(), shown);
+        const QString invoiceShown = invoiceTitle->currentText();
         auto* choice = child<QComboBox>(page, QStringLiteral("deliveryaddresscombobox"));
         QVERIFY(choice);
         QCOMPARE(choice->itemText(3), QStringLiteral("Erika Mustermann"));
         choice->setCurrentIndex(3); // the office address
         QCOMPARE(edit(group(page, "deliveryaddressgroup"), "street")->text(), QStringLiteral("Kärntner Ring 5"));
-        QCOMPARE(deliveryTitle->currentText(), shown);
         QVERIFY(!deliveryTitle->isEnabled());
+        // The account's own address, then the known delivery address.
+        QCOMPARE((QStringList{ invoiceShown, deliveryTitle->currentText() }), (QStringList{ shown, shown }));
     }
 
     // An address typed on the page, then Back to the login page and the login again: the page,

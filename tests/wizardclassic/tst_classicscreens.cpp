@@ -616,14 +616,14 @@ void TestClassicScreens::knownDeliveriesFillTheDeliveryGroup()
 }
 
 // A known delivery address keeps its title as the account stored it (an account registered
-// under English texts holds "Mr"); the delivery group shows it in the words of the form's
+// under English texts holds "Mrs"); the delivery group shows it in the words of the form's
 // language.
 void TestClassicScreens::knownDeliveryTitleInTheFormLanguage_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("Mr in a German form") << "de" << "Mr" << "Herr";
+    QTest::newRow("Mrs in a German form") << "de" << "Mrs" << "Frau";
     QTest::newRow("Frau in an English form") << "en" << "Frau" << "Ms";
     QTest::newRow("Herr in a German form") << "de" << "Herr" << "Herr";
 }
