@@ -150,7 +150,7 @@ protected:
 
 private:
     void newDocument();
-    // Records each line of the earlier order whose product the price list no longer holds.
+    // Records each line of the earlier order whose product the price list no longer offers.
     void addReorderLineErrors(KpOrderVARNXMLDecoder* reorder);
 
     QString myNamespaceURI;

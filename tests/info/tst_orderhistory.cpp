@@ -581,25 +581,27 @@ void TestOrderHistory::invoiceLoadsNothingRemote()
 void TestOrderHistory::reorderOfAProductNoLongerOffered_data()
 {
     QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("listed"); // the price list still names the print, but no longer sells it
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("no");
-    QTest::newRow("English") << "en"
-                             << "The order cannot be repeated.|<qt>line 1 (Print 10x15 cm, product ID 1001): the "
-                                "product is not in the price list.<p>The lab no longer offers the product of this "
-                                "line, so this order cannot be repeated as it was. Please order the pictures anew "
-                                "from your shopping cart.</qt>"
-                             << "no";
-    QTest::newRow("German") << "de"
+    const QString english = "The order cannot be repeated.|<qt>line 1 (Print 10x15 cm, product ID 1001): the "
+                            "product is not in the price list.<p>The lab no longer offers the product of this "
+                            "line, so this order cannot be repeated as it was. Please order the pictures anew "
+                            "from your shopping cart.</qt>";
+    QTest::newRow("English") << "en" << false << english << "no";
+    QTest::newRow("German") << "de" << false
                             << "Der Auftrag kann nicht wiederholt werden.|<qt>Posten 1 (Print 10x15 cm, Produkt-ID "
                                "1001): das Produkt ist nicht in der Preisliste.<p>Das Labor bietet das Produkt dieses "
                                "Postens nicht mehr an, deshalb kann dieser Auftrag nicht so wiederholt werden. Bitte "
                                "bestellen Sie die Bilder neu über Ihren Warenkorb.</qt>"
                             << "Nein";
+    QTest::newRow("listed, no longer purchasable") << "en" << true << english << "no";
 }
 
 void TestOrderHistory::reorderOfAProductNoLongerOffered()
 {
     QFETCH(QString, language);
+    QFETCH(bool, listed);
     QFETCH(QString, box);
     QFETCH(QString, no);
     const auto restore = qScopeGuard([] {
@@ -607,9 +609,19 @@ void TestOrderHistory::reorderOfAProductNoLongerOffered()
         KpTestSupport::downloadMasterData();
     });
     KpTR::setSourceLanguage(language);
-    // The lab's price list as it is now: without the earlier order's print (1001).
-    KpTestSupport::readCatalogue(KpTestSupport::fixtureText(QStringLiteral("catalogue/catalogue.xml")));
-    QVERIFY(!KpProductList::productList()->findProductByID(QStringLiteral("1001")));
+    // The lab's price list as it is now: without the earlier order's print (1001), or naming it
+    // without selling it any more.
+    QString catalogue = KpTestSupport::fixtureText(QStringLiteral("catalogue/catalogue.xml"));
+    if (listed)
+        catalogue.replace(QStringLiteral("</content>"),
+                          QStringLiteral("<product><productID>1001</productID><type>image</type>"
+                                         "<isPurchasable>0</isPurchasable><sort>5</sort>"
+                                         "<description>Print 10x15 cm</description>"
+                                         "<prices><price><quantity>0</quantity><amount>19</amount>"
+                                         "<genuineAmount>19</genuineAmount></price></prices></product></content>"));
+    KpTestSupport::readCatalogue(catalogue);
+    QCOMPARE(KpProductList::productList()->findProductByID(QStringLiteral("1001")) != nullptr, listed);
+    QVERIFY(!KpProductList::productList()->offeredProduct(QStringLiteral("1001")));
     KpOrder::setOrder(nullptr);
     KpOrder* cart = KpOrder::instance();
     KpInfoDialogOrderHistory dialog(nullptr);

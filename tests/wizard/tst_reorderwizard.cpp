@@ -426,8 +426,15 @@ private slots:
         KpOrder::instance()->removeAllOrderItems(true);
     }
 
+    void reorderOfAProductNoLongerOfferedIsNamed_data()
+    {
+        QTest::addColumn<bool>("listed"); // the price list still names the print, but no longer sells it
+        QTest::newRow("gone from the price list") << false;
+        QTest::newRow("listed, no longer purchasable") << true;
+    }
     void reorderOfAProductNoLongerOfferedIsNamed()
     {
+        QFETCH(bool, listed);
         std::unique_ptr<KpNetworkingVARN> history;
         KpOrder* own = nullptr;
         KpOrderVARNXMLDecoder* reorder = reorderOfTheDemoOrder(history, own);
@@ -444,8 +451,18 @@ private slots:
         invoice->setChecked(true);
         progress(wizard.get());
         QCOMPARE(step(wizard.get()), 10);
-        // the lab's price list as it is now: without the earlier order's print (1001)
-        KpTestSupport::readCatalogue(KpTestSupport::fixtureText(QStringLiteral("catalogue/catalogue.xml")));
+        // the lab's price list as it is now: without the earlier order's print (1001), or naming
+        // it without selling it any more
+        QString catalogue = KpTestSupport::fixtureText(QStringLiteral("catalogue/catalogue.xml"));
+        if (listed)
+            catalogue.replace(QStringLiteral("</content>"),
+                              QStringLiteral("<product><productID>1001</productID><type>image</type>"
+                                             "<isPurchasable>0</isPurchasable><sort>5</sort>"
+                                             "<description>Print 10x15 cm</description>"
+                                             "<prices><price><quantity>0</quantity><amount>19</amount>"
+                                             "<genuineAmount>19</genuineAmount></price></prices></product></content>"));
+        KpTestSupport::readCatalogue(catalogue);
+        QCOMPARE(KpProductList::productList()->findProductByID(QStringLiteral("1001")) != nullptr, listed);
         lab.server.clearCalls();
         const QString box = QStringLiteral(
             "The order cannot be written.|<qt>line 1 (Print 10x15 cm, product ID 1001): the product is not in the "

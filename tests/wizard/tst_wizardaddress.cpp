@@ -18,6 +18,7 @@
 #include "KpLineEdit.h"
 #include "KpMessageBox.h"
 #include "KpOrder.h"
+#include "KpTR.h"
 #include "KpTestSupport.h"
 #include "KpWizConfig.h"
 #include "KpWizPageOrderAddress.h"
@@ -93,11 +94,18 @@ private:
     std::unique_ptr<KpWizardOrderNet> loggedInWizard(const QString& attributes,
                                                      const QString& elements = addressFormats)
     {
+        return loggedInWizard(attributes, QStringLiteral("en"), elements);
+    }
+    // As above, the pages after the login in the texts of that language.
+    std::unique_ptr<KpWizardOrderNet> loggedInWizard(const QString& attributes, const QString& language,
+                                                     const QString& elements)
+    {
         auto wizard = lab.netWizard(QStringLiteral("<page type=\"login\" step=\"1\" next_login=\"2\"/>"
                                                    "<page type=\"address\" step=\"2\" %1/>"
                                                    "<page type=\"debug\" step=\"3\" is_final=\"true\"/>")
                                         .arg(attributes),
                                     elements);
+        KpTR::setSourceLanguage(language);
         wizard->currentPage()->initialize();
         edit(wizard->currentPage(), "login")->setText(QStringLiteral("demo"));
         wizard->currentPage()->findChild<KpLineEdit*>(QStringLiteral("PasswordEdit"))->setText(QStringLiteral("demo"));
@@ -330,6 +338,49 @@ private slots:
         QCOMPARE(wizard->currentId(), 3);
         QCOMPARE(lab.count(QStringLiteral("sile:updateUser")), 1);
         QCOMPARE(lab.count(QStringLiteral("sile:getAddressbookList")), 1);
+    }
+
+    // The account's own address and a known delivery address, both filled in from what the
+    // account service holds (the demo account's "Frau"), show the title in the words of the
+    // form's language.
+    void knownAddressesShowTheTitleInTheFormLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("English form") << "en" << "Ms";
+        QTest::newRow("German form") << "de" << "Frau";
+    }
+    void knownAddressesShowTheTitleInTheFormLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, shown);
+        const auto english = qScopeGuard([] { KpTR::setSourceLanguage(QStringLiteral("en")); });
+        auto wizard = loggedInWizard(QStringLiteral("offer_known_deliveries=\"true\" invoiceaddress=\"withchoices\""),
+                                     language,
+                                     addressFormats + QStringLiteral(
+                                         "<withchoices><row><element field=\"salutation\"/></row>"
+                                         "<row><element field=\"lastname\" mandatory=\"yes\"/></row>"
+                                         "<row><element field=\"street\"/></row>"
+                                         "<row><element field=\"city\" mandatory=\"yes\"/></row></withchoices>"
+                                         "<deliveryaddress><row><element field=\"salutation\"/></row>"
+                                         "<row><element field=\"lastname\" mandatory=\"yes\"/></row>"
+                                         "<row><element field=\"street\"/></row>"
+                                         "<row><element field=\"city\" mandatory=\"yes\"/></row></deliveryaddress>"));
+        QCOMPARE(wizard->currentId(), 2);
+        QWidget* page = wizard->currentPage();
+        auto* invoiceTitle = child<QComboBox>(group(page, "paymentaddressgroup"), QStringLiteral("salutationEdit"));
+        auto* deliveryTitle = child<QComboBox>(group(page, "deliveryaddressgroup"), QStringLiteral("salutationEdit"));
+        QVERIFY(invoiceTitle);
+        QVERIFY(deliveryTitle);
+        const QString invoiceShown = invoiceTitle->currentText();
+        auto* choice = child<QComboBox>(page, QStringLiteral("deliveryaddresscombobox"));
+        QVERIFY(choice);
+        QCOMPARE(choice->itemText(3), QStringLiteral("Erika Mustermann"));
+        choice->setCurrentIndex(3); // the office address
+        QCOMPARE(edit(group(page, "deliveryaddressgroup"), "street")->text(), QStringLiteral("Kärntner Ring 5"));
+        QVERIFY(!deliveryTitle->isEnabled());
+        // The account's own address, then the known delivery address.
+        QCOMPARE((QStringList{ invoiceShown, deliveryTitle->currentText() }), (QStringList{ shown, shown }));
     }
 
     // An address typed on the page, then Back to the login page and the login again: the page,

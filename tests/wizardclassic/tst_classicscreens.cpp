@@ -133,6 +133,8 @@ private slots:
     void addressWithoutDelivery();
     void deliveryCheckBox();
     void knownDeliveriesFillTheDeliveryGroup();
+    void knownDeliveryTitleInTheFormLanguage_data();
+    void knownDeliveryTitleInTheFormLanguage();
     void customerNumber_data();
     void customerNumber();
     void albumScreens();
@@ -611,6 +613,52 @@ void TestClassicScreens::knownDeliveriesFillTheDeliveryGroup()
     QVERIFY(first->text().isEmpty());
     QVERIFY(!first->isEnabled());
     QVERIFY(!first->isReadOnly());
+}
+
+// A known delivery address keeps its title as the account stored it (an account registered
+// under English texts holds "Mrs"); the delivery group shows it in the words of the form's
+// language.
+void TestClassicScreens::knownDeliveryTitleInTheFormLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Mrs in a German form") << "de" << "Mrs" << "Frau";
+    QTest::newRow("Frau in an English form") << "en" << "Frau" << "Ms";
+    QTest::newRow("Herr in a German form") << "de" << "Herr" << "Herr";
+}
+
+void TestClassicScreens::knownDeliveryTitleInTheFormLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    const auto english = qScopeGuard([] { KpTR::setSourceLanguage(QStringLiteral("en")); });
+    QString formats = QString::fromLatin1(addressFormats);
+    formats.replace(QStringLiteral("<deliveryaddress>"),
+                    QStringLiteral("<deliveryaddress><row><element field=\"salutation\" width=\"30\"/></row>"));
+    ClassicEnvironment env(QStringLiteral("<offer_known_deliveries>true</offer_known_deliveries>") + formats);
+    KpTR::setSourceLanguage(language); // the screens are built in the texts of that language
+    RecordingWizard wizard(env.wizards);
+    QWidget* screen = wizard.addressScreen();
+    auto* combo = screen->findChild<QComboBox*>("deliveryaddresscombobox");
+    QVERIFY(combo);
+    const QVariantMap known{{"usePaymentAddress", "false"},
+                            {"existsFillData", "true"},
+                            {"salutationEdit", stored},
+                            {"firstnameEdit", "Erika"},
+                            {"lastnameEdit", "Mustermann"},
+                            {"streetEdit", "Hafenweg 3"}};
+    combo->addItem(QStringLiteral("Erika"), known);
+    wizard.addPage(screen, QStringLiteral("40address"));
+    wizard.showPage(screen);
+    combo->setCurrentIndex(combo->count() - 1);
+    QWidget* delivery = screen->findChild<QWidget*>("deliveryaddressgroup");
+    QVERIFY(delivery);
+    auto* title = delivery->findChild<QComboBox*>("salutationEdit");
+    QVERIFY(title);
+    QCOMPARE(delivery->findChild<QLineEdit*>("streetEdit")->text(), QStringLiteral("Hafenweg 3"));
+    QCOMPARE(title->currentText(), shown);
 }
 
 void TestClassicScreens::customerNumber_data()
