@@ -901,7 +901,18 @@ void KpRowTarget::flushColumns()
             }
             quint64 b = 0, g = 0, r = 0, a = 0;
             const quint16* end = c + size_t(whole) * p;
-            if (f.alpha >= 0) {
+            if (p == 4) {
+                // Four lanes summed as they lie (no column sum exceeds 16 bits: 65536 of
+                // them fit in 32), then taken by their meaning.
+                quint32 lanes[4] = {};
+                for (; c != end; c += 4)
+                    for (int k = 0; k < 4; ++k)
+                        lanes[k] += c[k];
+                b = lanes[f.blue];
+                g = lanes[f.green];
+                r = lanes[f.red];
+                a = f.alpha >= 0 ? quint64(lanes[f.alpha]) : 255 * n * quint64(whole);
+            } else if (f.alpha >= 0) {
                 for (; c != end; c += p) {
                     b += c[f.blue];
                     g += c[f.green];
