@@ -104,7 +104,8 @@ inline int runAgainst(const QString& program, int rounds, const QString& only)
                                         : (r.succeeded ? QStringLiteral("read") : QStringLiteral("refused"));
             return f;
         };
-        const KpBench::Row thumbRow = KpBench::measureInChild([file, refused] { return thumbnail(file, refused); }, rounds);
+        const QSize size = row.size();
+        const KpBench::Row thumbRow = KpBench::measureInChild([file, refused, size] { return thumbnail(file, refused, size); }, rounds);
         const KpBench::Row listRow = KpBench::measureInChild([file, refused] { return listing(file, refused); }, rounds);
         const bool within = thumbRow.ran && thumbRow.succeeded && listRow.ran && listRow.succeeded
                             && thumbRow.seconds < 2.0 && thumbRow.grownMB < 200.0 && listRow.seconds < 2.0

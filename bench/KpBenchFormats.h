@@ -287,6 +287,32 @@ inline bool writeTiffRgba(const QString& path, bool sixteenBit, bool tiled)
     return ok;
 }
 
+// A 16-bit RGBA TIFF of 65535 x 4096 (as many pixels as the 16k square), one row a strip, Deflate,
+// opaque, grey from white at the top to black at the bottom: each row a strip of its own, read
+// a row at a time.
+inline bool writeTiffRgbaRowStrips(const QString& path)
+{
+    TiffWriting::Layout layout;
+    layout.width = 65535;
+    layout.height = 4096;
+    layout.bitsPerSample = 16;
+    layout.samplesPerPixel = 4;
+    layout.compression = COMPRESSION_ADOBE_DEFLATE;
+    layout.rowsPerStrip = 1;
+    TIFF* tif = TiffWriting::open(path, layout);
+    if (!tif)
+        return false;
+    const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
+    std::vector<quint16> row(size_t(layout.width) * 4);
+    return TiffWriting::writeRows(tif, [&](quint32 y) {
+        const quint16 grey = quint16(65535 - quint64(y) * 65535 / (layout.height - 1));
+        for (size_t i = 0; i < row.size(); ++i)
+            row[i] = i % 4 == 3 ? 65535 : grey;
+        return static_cast<const void*>(row.data());
+    });
+}
+
 // The road of every format but JPEG and TIFF before: the whole picture, then scaled.
 inline bool wholeThenScaled(const QString& path)
 {
@@ -456,15 +482,15 @@ inline bool readOrRefused(const QString& path, bool refused, Read read)
     return image && !image->isNull();
 }
 
-// The thumbnail of a 16k picture. A picture beyond the size rule (refused) succeeds when it is
-// refused as too large.
-inline bool thumbnail(const QString& path, bool refused = false)
+// The thumbnail of a 16k picture (or of one of that size). A picture beyond the size rule
+// (refused) succeeds when it is refused as too large.
+inline bool thumbnail(const QString& path, bool refused = false, const QSize& size = QSize(kSide, kSide))
 {
     int w = 0, h = 0;
     const bool read = readOrRefused(path, refused, [&](KpImageLoader* loader, QString& p) {
         return loader->loadThumb(p, 124, 124, &w, &h, nullptr, nullptr);
     });
-    return read && (refused || (w >= kSide - 1 && h >= kSide - 1));
+    return read && (refused || (w >= size.width() - 1 && h >= size.height() - 1));
 }
 
 inline bool listing(const QString& path, bool refused = false)
@@ -480,10 +506,10 @@ inline bool listing(const QString& path, bool refused = false)
 // The thumbnail of a TIFF with its rows through libtiff's RGBA conversion: what every TIFF with
 // alpha, of 16 bits a sample or in tiles no taller than a band cost before its samples were
 // summed as stored (KpImageLoaderTiff::setSummingStoredSamples); measured in a process of its own.
-inline bool thumbnailThroughConversion(const QString& path)
+inline bool thumbnailThroughConversion(const QString& path, const QSize& size)
 {
     KpImageLoaderTiff::setSummingStoredSamples(false);
-    return thumbnail(path);
+    return thumbnail(path, false, size);
 }
 
 // A flat GIF picture of 65535 x 65535 on a logical screen of 16 x 16 (1.6 MB).
@@ -523,7 +549,8 @@ inline bool writeAll(const QString& folder)
            && writeTiffRgba(dir.filePath("rgba16k.tif"), false, false)
            && writeTiffRgba(dir.filePath("rgba16k16.tif"), true, false)
            && writeTiffRgba(dir.filePath("rgbatiles16k.tif"), false, true)
-           && writeTiffRgba(dir.filePath("rgbatiles16k16.tif"), true, true);
+           && writeTiffRgba(dir.filePath("rgbatiles16k16.tif"), true, true)
+           && writeTiffRgbaRowStrips(dir.filePath("rgbarows65535x4096.tif"));
 }
 
 // The rows of the table: a caption and the file writeAll writes for it.
@@ -535,6 +562,9 @@ struct FormatRow
     // The baseline is the same thumbnail through libtiff's RGBA conversion
     // (thumbnailThroughConversion) instead of the whole picture read by the toolkit.
     bool throughConversion = false;
+    int width = kSide;   // the picture's size, where it is not the 16k square
+    int height = kSide;
+    QSize size() const { return QSize(width, height); }
 };
 const FormatRow kRows[] = {
     {"JPEG, RGB 4:2:0", "flat16k.jpg"},        {"TIFF, RGB, Deflate strips", "flat16k.tif"},
@@ -542,6 +572,7 @@ const FormatRow kRows[] = {
     {"TIFF, RGBA 16-bit, strips", "rgba16k16.tif", false, true},
     {"TIFF, RGBA, Deflate tiles", "rgbatiles16k.tif", false, true},
     {"TIFF, RGBA 16-bit, tiles", "rgbatiles16k16.tif", false, true},
+    {"TIFF RGBA16 65535x4096 1-row", "rgbarows65535x4096.tif", false, true, 65535, 4096},
     {"PNG, RGB", "rgb16k.png"},                {"PNG, RGBA", "rgba16k.png"},
     {"PNG, RGBA 16-bit", "rgba16k16.png"},     {"PNG, grey, interlaced", "grey16k.png"},
     {"PNG, RGB gradient, interl.", "gradient16k.png"},
@@ -585,12 +616,13 @@ inline int run(int rounds, const QString& only = QString())
         }
         const QString file = dir.filePath(QString::fromLatin1(row.file));
         const bool refused = row.refused;
+        const QSize size = row.size();
         // The toolkit is not asked to hold a row of gigabytes (no baseline for those rows).
         const KpBench::Row base = refused ? KpBench::Row()
                                   : row.throughConversion
-                                      ? KpBench::measureInChild([file] { return thumbnailThroughConversion(file); }, rounds)
+                                      ? KpBench::measureInChild([file, size] { return thumbnailThroughConversion(file, size); }, rounds)
                                       : KpBench::measureInChild([file] { return wholeThenScaled(file); }, rounds);
-        const KpBench::Row thumb = KpBench::measureInChild([file, refused] { return thumbnail(file, refused); }, rounds);
+        const KpBench::Row thumb = KpBench::measureInChild([file, refused, size] { return thumbnail(file, refused, size); }, rounds);
         const KpBench::Row list = KpBench::measureInChild([file, refused] { return listing(file, refused); }, rounds);
         const bool within = thumb.ran && thumb.succeeded && list.ran && list.succeeded && thumb.seconds < 2.0
                             && thumb.grownMB < 200.0 && list.seconds < 2.0 && list.grownMB < 200.0;

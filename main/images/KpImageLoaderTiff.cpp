@@ -1014,8 +1014,13 @@ struct StoredPixels
     {
         return k * sampleBytes + (sampleBytes == 2 && Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 1 : 0);
     }
-    // Whether a thumbnail takes the samples as they lie (else they are made into 8-bit RGBA).
-    bool asStored() const { return alpha < 0 || (sampleBytes == 1 && samples == 4 && !premultiplied); }
+    // Whether a thumbnail takes the samples as they lie (else they are made into 8-bit RGBA):
+    // without alpha, or RGBA of 8 bits, or of 16 bits in the machine's byte order (of which
+    // KpRowTarget sums the more significant bytes).
+    bool asStored() const
+    {
+        return alpha < 0 || (samples == 4 && !premultiplied && (sampleBytes == 1 || colours == 3));
+    }
     KpRowTarget::Samples layout() const
     {
         if (!asStored())
@@ -1204,7 +1209,7 @@ bool readStoredRows(TIFF* tif, uint32_t width, uint32_t height, int alphaKind, K
             target->putRun(y, black, int(x), int(count));
         } else if (bilevel) {
             target->putBits(y, line, zero, zero == white ? black : white);
-        } else if (stored.alpha >= 0 && allOpaque(stored, line, count)) {
+        } else if (stored.alpha >= 0 && !stored.asStored() && allOpaque(stored, line, count)) {
             // Opaque pixels (the whole picture, often, of a file with alpha): summed as colour
             // alone, which costs a thumbnail far less.
             if (stored.sampleBytes == 1) {
@@ -1220,6 +1225,19 @@ bool readStoredRows(TIFF* tif, uint32_t width, uint32_t height, int alphaKind, K
             target->putSamples(y, rgba.data(), layout, int(x), int(count));
         } else {
             target->putSamples(y, line, layout, int(x), int(count));
+        }
+    };
+    // rows rows of the file from row r on, stride bytes apart, count pixels from column x on:
+    // samples as they lie go to the thumbnail together.
+    auto putRows = [&](uint32_t r, uint32_t rows, const unsigned char* lines, size_t stride, uint32_t x, uint32_t count) {
+        if (bilevel || !stored.asStored() || rows == 0) {
+            for (uint32_t i = 0; i < rows; ++i)
+                put(r + i, lines + size_t(i) * stride, x, count);
+        } else if (bottomUp) {
+            target->putSampleRows(int(height - r - rows), int(rows), lines + size_t(rows - 1) * stride,
+                                  -ptrdiff_t(stride), layout, int(x), int(count));
+        } else {
+            target->putSampleRows(int(r), int(rows), lines, ptrdiff_t(stride), layout, int(x), int(count));
         }
     };
     bool anyRead = false;
@@ -1248,8 +1266,9 @@ bool readStoredRows(TIFF* tif, uint32_t width, uint32_t height, int alphaKind, K
                 // Rows the strip did not give are black.
                 const quint64 given = got > 0 ? quint64(got) / rowBytes : 0;
                 anyRead = anyRead || given > 0;
-                for (quint64 i = 0; i < rows; ++i)
-                    put(uint32_t(first + i), i < given ? strip.data() + size_t(i * rowBytes) : nullptr, 0, width);
+                putRows(uint32_t(first), uint32_t(qMin(given, rows)), strip.data(), rowBytes, 0, width);
+                for (quint64 i = given; i < rows; ++i)
+                    put(uint32_t(first + i), nullptr, 0, width);
             }
             *ok = anyRead;
             return true;
@@ -1328,8 +1347,12 @@ bool readStoredRows(TIFF* tif, uint32_t width, uint32_t height, int alphaKind, K
                     return true;
                 }
                 anyRead = anyRead || read;
-                for (uint32_t i = 0; i < rows; ++i)
-                    put(top + i, read ? tile.data() + size_t(i) * size_t(tileLineBytes) : nullptr, left, columns);
+                if (read) {
+                    putRows(top, rows, tile.data(), size_t(tileLineBytes), left, columns);
+                } else {
+                    for (uint32_t i = 0; i < rows; ++i)
+                        put(top + i, nullptr, left, columns);
+                }
             }
         }
         *ok = anyRead;

@@ -65,36 +65,122 @@ inline quint32 premultiplied(quint32 sample, quint32 alpha)
     return (t + (t >> 8) + 0x80) >> 8;
 }
 
-// Adds n pixels of four bytes, alpha the fourth, to their sums of 16 bits: the other three
-// bytes premultiplied with alpha, alpha as it is.
-void addPremultiplied(quint16* sums, const uchar* bytes, size_t n)
-{
-    size_t i = 0;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    // Alpha times 255 (rounded as above) is alpha: the alpha lanes stay as they are.
+// Eight lanes of 16 bits, two pixels of blue, green, red and alpha (or red, green, blue and
+// alpha) of 0 to 255: the colour lanes premultiplied with the alpha lane (rounded as above);
+// alpha times 255 is alpha, so the alpha lanes stay as they are.
+inline __m128i premultiplyLanes(__m128i p)
+{
     const __m128i alphaLanes = _mm_set_epi16(0xff, 0, 0, 0, 0xff, 0, 0, 0);
-    const __m128i half = _mm_set1_epi16(0x80);
-    auto premultiply = [&](__m128i p) {
-        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(p, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-        a = _mm_or_si128(a, alphaLanes);
-        const __m128i t = _mm_mullo_epi16(p, a);
-        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half), 8);
-    };
-    for (; i + 4 <= n; i += 4) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i * 4));
-        __m128i* s = reinterpret_cast<__m128i*>(sums + i * 4);
-        _mm_storeu_si128(s, _mm_add_epi16(_mm_loadu_si128(s), premultiply(_mm_unpacklo_epi8(v, zero))));
-        _mm_storeu_si128(s + 1, _mm_add_epi16(_mm_loadu_si128(s + 1), premultiply(_mm_unpackhi_epi8(v, zero))));
-    }
+    __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(p, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    a = _mm_or_si128(a, alphaLanes);
+    const __m128i t = _mm_mullo_epi16(p, a);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
+}
 #endif
-    for (; i < n; ++i) {
-        const uchar* p = bytes + i * 4;
-        quint16* s = sums + i * 4;
-        const quint32 a = p[3];
-        for (int c = 0; c < 3; ++c)
-            s[c] = quint16(s[c] + premultiplied(p[c], a));
-        s[3] = quint16(s[3] + a);
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// Sixteen lanes of 16 bits, four such pixels, each lane 0 to 255, of which the alpha lanes are
+// a; the colour lanes premultiplied as above.
+__attribute__((target("avx2"))) inline __m256i premultiplyLanesAvx2(__m256i p, __m256i a)
+{
+    const __m256i t = _mm256_mullo_epi16(p, a);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80)), 8);
+}
+
+// addPremultiplied, eight pixels a step, of rows rows stride bytes apart: the sums of eight
+// pixels are kept in registers while the rows are added to them.  The pixels of a step that
+// are all opaque are added as they are (premultiplied with an alpha of 255 a sample is
+// itself).  Returns the pixels done (a multiple of eight).
+__attribute__((target("avx2"))) size_t addPremultipliedAvx2(quint16* sums, const uchar* bytes, size_t n, bool wide,
+                                                             int rows, ptrdiff_t stride)
+{
+    // Each pixel's alpha (the low byte of its fourth lane, of a wide sample the high byte,
+    // which is at the low byte's place once the lanes are shifted) into its colour lanes, the
+    // alpha lane 255.
+    const int at = wide ? 7 : 6;
+    const __m256i spread = _mm256_setr_epi8(at, -1, at, -1, at, -1, -1, -1, at + 8, -1, at + 8, -1, at + 8, -1, -1, -1,
+                                            at, -1, at, -1, at, -1, -1, -1, at + 8, -1, at + 8, -1, at + 8, -1, -1, -1);
+    const __m256i alphaLanes = _mm256_set_epi16(0xff, 0, 0, 0, 0xff, 0, 0, 0, 0xff, 0, 0, 0, 0xff, 0, 0, 0);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i* s = reinterpret_cast<__m256i*>(sums + i * 4);
+        __m256i s0 = _mm256_loadu_si256(s);
+        __m256i s1 = _mm256_loadu_si256(s + 1);
+        const uchar* row = bytes + i * (wide ? 8 : 4);
+        for (int r = 0; r < rows; ++r, row += stride) {
+            __m256i raw0, raw1, p0, p1;
+            if (wide) {
+                const __m256i* v = reinterpret_cast<const __m256i*>(row);
+                raw0 = _mm256_loadu_si256(v);
+                raw1 = _mm256_loadu_si256(v + 1);
+                p0 = _mm256_srli_epi16(raw0, 8);
+                p1 = _mm256_srli_epi16(raw1, 8);
+            } else {
+                const __m128i* v = reinterpret_cast<const __m128i*>(row);
+                p0 = _mm256_cvtepu8_epi16(_mm_loadu_si128(v));
+                p1 = _mm256_cvtepu8_epi16(_mm_loadu_si128(v + 1));
+                raw0 = p0;
+                raw1 = p1;
+            }
+            // Opaque: every alpha lane of both 255 (its eight bits set).
+            if (!_mm256_testc_si256(_mm256_and_si256(p0, p1), alphaLanes)) {
+                p0 = premultiplyLanesAvx2(p0, _mm256_or_si256(_mm256_shuffle_epi8(raw0, spread), alphaLanes));
+                p1 = premultiplyLanesAvx2(p1, _mm256_or_si256(_mm256_shuffle_epi8(raw1, spread), alphaLanes));
+            }
+            s0 = _mm256_add_epi16(s0, p0);
+            s1 = _mm256_add_epi16(s1, p1);
+        }
+        _mm256_storeu_si256(s, s0);
+        _mm256_storeu_si256(s + 1, s1);
+    }
+    return i;
+}
+#endif
+
+// Adds n pixels of four samples, alpha the fourth, to their sums of 16 bits (four a pixel):
+// the other three premultiplied with alpha, alpha as it is.  Samples of a byte, or (wide) of
+// two bytes in the machine's byte order of which the more significant one is taken.  The same
+// pixels of rows rows, stride bytes apart, are added to the same sums.
+void addPremultiplied(quint16* sums, const uchar* bytes, size_t n, bool wide = false, int rows = 1, ptrdiff_t stride = 0)
+{
+    size_t done = 0;
+#if defined(__GNUC__) && defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2 && (!wide || Q_BYTE_ORDER == Q_LITTLE_ENDIAN))
+        done = addPremultipliedAvx2(sums, bytes, n, wide, rows, stride);
+#endif
+    const size_t pixelBytes = wide ? 8 : 4;
+    for (int r = 0; r < rows; ++r) {
+        const uchar* row = bytes + ptrdiff_t(r) * stride;
+        size_t i = done;
+#if defined(__SSE2__)
+        if (wide && Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+            for (; i + 2 <= n; i += 2) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i * 8));
+                __m128i* s = reinterpret_cast<__m128i*>(sums + i * 4);
+                _mm_storeu_si128(s, _mm_add_epi16(_mm_loadu_si128(s), premultiplyLanes(_mm_srli_epi16(v, 8))));
+            }
+        } else if (!wide) {
+            const __m128i zero = _mm_setzero_si128();
+            for (; i + 4 <= n; i += 4) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i * 4));
+                __m128i* s = reinterpret_cast<__m128i*>(sums + i * 4);
+                _mm_storeu_si128(s, _mm_add_epi16(_mm_loadu_si128(s), premultiplyLanes(_mm_unpacklo_epi8(v, zero))));
+                _mm_storeu_si128(s + 1, _mm_add_epi16(_mm_loadu_si128(s + 1), premultiplyLanes(_mm_unpackhi_epi8(v, zero))));
+            }
+        }
+#endif
+        const size_t high = wide && Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 1 : 0;
+        const size_t sample = pixelBytes / 4;
+        for (; i < n; ++i) {
+            const uchar* p = row + i * pixelBytes + high;
+            quint16* s = sums + i * 4;
+            const quint32 a = p[3 * sample];
+            for (size_t c = 0; c < 3; ++c)
+                s[c] = quint16(s[c] + premultiplied(p[c * sample], a));
+            s[3] = quint16(s[3] + a);
+        }
     }
 }
 
@@ -427,8 +513,21 @@ void KpRowTarget::putRow(int y, const QRgb* pixels, int x, int count, int step)
 
 void KpRowTarget::putSamples(int y, const uchar* bytes, const Samples& samples, int x, int count, int step)
 {
+    putSampleRun(y, 1, bytes, 0, samples, x, count, step);
+}
+
+void KpRowTarget::putSampleRows(int y, int rows, const uchar* bytes, ptrdiff_t stride, const Samples& samples, int x,
+                                int count)
+{
+    for (int r = 0; r < rows;)
+        r += putSampleRun(y + r, rows - r, bytes + ptrdiff_t(r) * stride, stride, samples, x, count, 1);
+}
+
+int KpRowTarget::putSampleRun(int y, int rows, const uchar* bytes, ptrdiff_t stride, const Samples& samples, int x,
+                              int count, int step)
+{
     if (!isValid() || y < 0 || y >= size.height() || x < 0 || x >= size.width() || step < 1 || count <= 0)
-        return;
+        return 1;
     const int p = samples.bytesPerPixel;
     const bool alpha = withAlpha && samples.alpha >= 0;
     if (!thumbnail) {
@@ -439,7 +538,7 @@ void KpRowTarget::putSamples(int y, const uchar* bytes, const Samples& samples, 
             const uchar* s = bytes + size_t(i) * size_t(p);
             row[x + i * step] = qRgba(s[samples.red], s[samples.green], s[samples.blue], alpha ? s[samples.alpha] : 255);
         }
-        return;
+        return 1;
     }
     Columns c;
     c.samples = samples;
@@ -454,10 +553,19 @@ void KpRowTarget::putSamples(int y, const uchar* bytes, const Samples& samples, 
             addBytes(columnSums.data(), bytes, size_t(clipped) * size_t(p));
             endColumns();
         }
-        return;
+        return 1;
     }
-    if (p != 4 || samples.alpha != 3) {
-        // Made into red, green, blue and alpha of 8 bits first.
+    // Samples of 16 bits, four a pixel, alpha the fourth: their more significant bytes summed
+    // as they lie.
+    const int high = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 1 : 0;
+    auto wideLane = [high](int at) { return at >= high && at <= 4 + high && (at - high) % 2 == 0; };
+    const bool wide = p == 8 && samples.alpha == 6 + high && wideLane(samples.red) && wideLane(samples.green)
+                      && wideLane(samples.blue);
+    if (wide) {
+        c.samples = Samples{ 4, (samples.red - high) / 2, (samples.green - high) / 2, (samples.blue - high) / 2, 3 };
+    } else if (p != 4 || samples.alpha != 3) {
+        // Made into red, green, blue and alpha of 8 bits first (a row at a time).
+        rows = 1;
         const qint64 room = (qint64(size.width()) - x + step - 1) / step;
         const int n = int(qMin<qint64>(count, room));
         converted.resize(size_t(n) * 4);
@@ -473,10 +581,21 @@ void KpRowTarget::putSamples(int y, const uchar* bytes, const Samples& samples, 
         c.samples = Samples{ 4, 0, 1, 2, 3 };
     }
     int clipped = 0;
-    if (startColumns(y, c, &clipped)) {
-        addPremultiplied(columnSums.data(), bytes, size_t(clipped));
-        endColumns();
+    if (!startColumns(y, c, &clipped))
+        return 1;
+    // The rows that follow in the band, as many as the sums take, summed with this one.
+    int together = 1;
+    if (rows > 1 && y >= columnWholeFrom && y < columnWholeTo) {
+        // At most a quarter of a megabyte of rows at a time, so that they stay in the cache
+        // while their sums are kept in registers.
+        const qint64 rowBytes = qint64(clipped) * p;
+        together = int(qBound(qint64(1), qint64(qMin(qMin(rows, columnWholeTo - y), maxColumnRows - columnRows)),
+                              (qint64(1) << 18) / rowBytes));
     }
+    addPremultiplied(columnSums.data(), bytes, size_t(clipped), wide, together, stride);
+    columnRows += together - 1;
+    endColumns();
+    return together;
 }
 
 void KpRowTarget::putIndexed(int y, const uchar* indices, const QRgb* colours, int x, int count, int step)
@@ -691,10 +810,16 @@ bool KpRowTarget::startColumns(int y, Columns c, int* clipped)
 {
     if (c.x < 0 || c.x >= size.width() || c.step < 1)
         return false;
-    const qint64 room = (qint64(size.width()) - c.x + c.step - 1) / c.step;
+    const qint64 room = c.step == 1 ? qint64(size.width()) - c.x : (qint64(size.width()) - c.x + c.step - 1) / c.step;
     c.count = int(qBound<qint64>(0, qint64(c.count), room));
     if (c.count == 0)
         return false;
+    // Another row of the band the sums are for, wholly inside it, of the same layout (most
+    // rows): nothing to weigh in.
+    if (columnRows > 0 && y >= columnWholeFrom && y < columnWholeTo && c == columns) {
+        *clipped = c.count;
+        return true;
+    }
     // Down, row y spans [y * small height, (y + 1) * small height): in one band, or across two.
     const quint64 down = quint64(small.height());
     const quint64 height = quint64(size.height());
@@ -709,6 +834,10 @@ bool KpRowTarget::startColumns(int y, Columns c, int* clipped)
         columnBand = band;
         columnUpper = upper;
         columnLower = lower;
+        // The rows that lie wholly in the band: [band * height, (band + 1) * height) holds
+        // [y * small height, (y + 1) * small height).
+        columnWholeFrom = int((quint64(band) * height + down - 1) / down);
+        columnWholeTo = lower == 0 ? int(quint64(band + 1) * height / down) : columnWholeFrom;
         const size_t n = size_t(c.count) * size_t(c.samples.bytesPerPixel);
         if (columnSums.size() < n)
             columnSums.resize(n, 0);
@@ -757,28 +886,63 @@ void KpRowTarget::flushColumns()
             addWeighed(lowerRow + size_t(runCell) * 5, runB, runG, runR, runA, n * runColumns, across * columnLower);
         runB = runG = runR = runA = runColumns = 0;
     };
-    quint16* c = columnSums.data();
-    for (int i = 0; i < columns.count; ++i, c += p, at += advance) {
+    const quint16* c = columnSums.data();
+    for (int i = 0; i < columns.count;) {
         while (at >= border) {
             ++cell;
             border += width;
         }
-        const quint64 b = c[f.blue], g = c[f.green], r = c[f.red];
-        const quint64 a = f.alpha >= 0 ? quint64(c[f.alpha]) : 255 * n;
         if (at + across <= border) {
+            // The columns from i on that lie wholly inside this small pixel, in one loop.
+            const int whole = int(qMin<quint64>((border - at - across) / advance + 1, quint64(columns.count - i)));
             if (cell != runCell) {
                 endRun();
                 runCell = cell;
+            }
+            quint64 b = 0, g = 0, r = 0, a = 0;
+            const quint16* end = c + size_t(whole) * p;
+            if (p == 4) {
+                // Four lanes summed as they lie (no column sum exceeds 16 bits: 65536 of
+                // them fit in 32), then taken by their meaning.
+                quint32 lanes[4] = {};
+                for (; c != end; c += 4)
+                    for (int k = 0; k < 4; ++k)
+                        lanes[k] += c[k];
+                b = lanes[f.blue];
+                g = lanes[f.green];
+                r = lanes[f.red];
+                a = f.alpha >= 0 ? quint64(lanes[f.alpha]) : 255 * n * quint64(whole);
+            } else if (f.alpha >= 0) {
+                for (; c != end; c += p) {
+                    b += c[f.blue];
+                    g += c[f.green];
+                    r += c[f.red];
+                    a += c[f.alpha];
+                }
+            } else {
+                for (; c != end; c += p) {
+                    b += c[f.blue];
+                    g += c[f.green];
+                    r += c[f.red];
+                }
+                a = 255 * n * quint64(whole);
             }
             runB += b;
             runG += g;
             runR += r;
             runA += a;
-            ++runColumns;
-        } else {
-            weigh(cell, border - at, b, g, r, a);
-            weigh(cell + 1, across - (border - at), b, g, r, a);
+            runColumns += quint64(whole);
+            i += whole;
+            at += quint64(whole) * advance;
+            continue;
         }
+        const quint64 b = c[f.blue], g = c[f.green], r = c[f.red];
+        const quint64 a = f.alpha >= 0 ? quint64(c[f.alpha]) : 255 * n;
+        weigh(cell, border - at, b, g, r, a);
+        weigh(cell + 1, across - (border - at), b, g, r, a);
+        ++i;
+        c += p;
+        at += advance;
     }
     endRun();
     std::fill(columnSums.begin(), columnSums.begin() + qsizetype(size_t(columns.count) * p), quint16(0));

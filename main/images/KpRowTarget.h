@@ -4,6 +4,7 @@
 #include <QtCore/QSize>
 #include <QtGui/QImage>
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -58,6 +59,9 @@ public:
     // count pixels of row y as the file stores them (samples), for the columns from x on,
     // step columns apart: a thumbnail sums them as they are, with no conversion of the row.
     void putSamples(int y, const uchar* bytes, const Samples& samples, int x, int count, int step = 1);
+    // rows rows from row y on, each as putSamples takes it, stride bytes apart (a strip or a
+    // tile decoded whole): a thumbnail sums the rows that lie in one band together.
+    void putSampleRows(int y, int rows, const uchar* bytes, ptrdiff_t stride, const Samples& samples, int x, int count);
     // count pixels of row y given as indices into colours (256 entries), from column x on.
     void putIndexed(int y, const uchar* indices, const QRgb* colours, int x, int count, int step = 1);
     // The whole row y of a picture of one bit a pixel, the first pixel in the most significant
@@ -104,6 +108,10 @@ private:
     // layout or band first); false when the row is not to be taken (outside the picture).
     // clipped receives the pixels that lie inside the picture.
     bool startColumns(int y, Columns columns, int* clipped);
+    // putSamples of row y and of as many of the rows - 1 rows after it (stride bytes apart) as
+    // can be summed with it; the rows taken (at least the first).
+    int putSampleRun(int y, int rows, const uchar* bytes, ptrdiff_t stride, const Samples& samples, int x, int count,
+                     int step);
     // After a row was added: weighs the sums in when the row crosses a band or the sums
     // could not take another row.
     void endColumns();
@@ -140,6 +148,8 @@ private:
     std::vector<uchar> converted;   // a row of 8-bit samples with alpha, made from another layout
     int columnBand = -1;
     int columnRows = 0;
+    int columnWholeFrom = 0;   // the rows [from, to) lie wholly in columnBand
+    int columnWholeTo = 0;
     quint64 columnUpper = 0;
     quint64 columnLower = 0;
     // One-bit rows (putBits), counted per band (a row of small pixels) for the two bands the

@@ -15,6 +15,7 @@
 #include "KpImageLoader.h"
 #include "KpImageSettings.h"
 #include "KpRowReaders.h"
+#include "KpRowTarget.h"
 #include "TiffWriting.h"
 
 #include <QtCore/QBuffer>
@@ -22,6 +23,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QScopeGuard>
+#include <QtCore/QSysInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtGui/QImageReader>
@@ -593,6 +595,8 @@ private slots:
     void pixelsNoRowReachesAreTheFill();
     void smallAndLargePatternsAreTheirAreaAverage_data();
     void smallAndLargePatternsAreTheirAreaAverage();
+    void storedSamplesWithAlphaAreThePixelsTheyHold_data();
+    void storedSamplesWithAlphaAreThePixelsTheyHold();
 
 private:
     QTemporaryDir store;
@@ -1074,6 +1078,117 @@ void TestThumbnails::smallAndLargePatternsAreTheirAreaAverage()
     QVERIFY(!stored->isBrokenImage());
     QVERIFY(stored->save());
     check(stored->getThumbnail(), onWhite(expected), "stored tile");
+}
+
+void TestThumbnails::storedSamplesWithAlphaAreThePixelsTheyHold_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("box");
+    QTest::addColumn<int>("sampleBytes");
+    QTest::addColumn<int>("tileWidth");   // 0: whole rows
+    QTest::addColumn<int>("blockRows");   // the rows handed over at once
+    QTest::addColumn<bool>("bottomUp");   // the rows lie bottom up in memory
+    const struct { const char* name; QSize size; QSize box; int bytes; int tile; int block; bool bottomUp; } rows[] = {
+        { "8-bit, a row at a time", QSize(301, 517), QSize(124, 124), 1, 0, 1, false },
+        { "8-bit, strips of 16 rows", QSize(301, 517), QSize(124, 124), 1, 0, 16, false },
+        { "8-bit, tiles of 37 x 29", QSize(301, 517), QSize(124, 124), 1, 37, 29, false },
+        { "16-bit, a row at a time", QSize(517, 301), QSize(124, 124), 2, 0, 1, false },
+        { "16-bit, strips of 16 rows", QSize(517, 301), QSize(124, 124), 2, 0, 16, false },
+        { "16-bit, tiles of 37 x 29", QSize(517, 301), QSize(124, 124), 2, 37, 29, false },
+        { "16-bit, tiles of 64 x 64, bottom up", QSize(517, 301), QSize(124, 124), 2, 64, 64, true },
+        { "8-bit, strips of 700 rows, bands of 300 rows", QSize(64, 1200), QSize(4, 4), 1, 0, 700, false },
+        { "16-bit, tiles of 40 x 1200, bands of 300 rows", QSize(64, 1200), QSize(4, 4), 2, 40, 1200, false },
+    };
+    for (const auto& r : rows)
+        QTest::newRow(r.name) << r.size << r.box << r.bytes << r.tile << r.block << r.bottomUp;
+}
+
+// Rows of RGBA samples as a file stores them (8 or 16 bits, alpha not premultiplied), handed to
+// a thumbnail a row, a strip or a tile at a time, give the thumbnail of the same pixels handed
+// over as colours: every colour weighed by its alpha as the toolkit premultiplies it.  Runs of
+// opaque, clear, half and uneven alpha; of 16-bit samples only the more significant byte counts.
+void TestThumbnails::storedSamplesWithAlphaAreThePixelsTheyHold()
+{
+    QFETCH(QSize, size);
+    QFETCH(QSize, box);
+    QFETCH(int, sampleBytes);
+    QFETCH(int, tileWidth);
+    QFETCH(int, blockRows);
+    QFETCH(bool, bottomUp);
+    const int width = size.width();
+    const int height = size.height();
+    const size_t pixelBytes = size_t(sampleBytes) * 4;
+    const size_t rowBytes = size_t(width) * pixelBytes;
+    std::vector<uchar> samples(rowBytes * size_t(height));
+    std::vector<QRgb> pixels(size_t(width) * size_t(height));
+    quint32 seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0xff;
+    };
+    const bool littleEndian = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+    for (int y = 0; y < height; ++y) {
+        uchar* row = samples.data() + size_t(bottomUp ? height - 1 - y : y) * rowBytes;
+        for (int x = 0; x < width; ++x) {
+            // Alpha in runs of 24 pixels: opaque, clear, half, every value.
+            const int run = (x / 24 + y) % 4;
+            const quint32 alpha = run == 0 ? 255 : run == 1 ? 0 : run == 2 ? 128 : next();
+            const quint32 rgba[4] = { next(), next(), next(), alpha };
+            pixels[size_t(y) * size_t(width) + size_t(x)] = qRgba(int(rgba[0]), int(rgba[1]), int(rgba[2]), int(rgba[3]));
+            for (int k = 0; k < 4; ++k) {
+                uchar* sample = row + size_t(x) * pixelBytes + size_t(k * sampleBytes);
+                if (sampleBytes == 1) {
+                    sample[0] = uchar(rgba[k]);
+                } else {
+                    sample[littleEndian ? 1 : 0] = uchar(rgba[k]);
+                    sample[littleEndian ? 0 : 1] = uchar(next());   // the less significant byte
+                }
+            }
+        }
+    }
+
+    // The colours, each row in two pieces: each pixel premultiplied by the toolkit (qPremultiply).
+    KpRowTarget colours(size, box, 0xff000000u, true);
+    QVERIFY(colours.isValid());
+    for (int y = 0; y < height; ++y) {
+        const QRgb* row = pixels.data() + size_t(y) * size_t(width);
+        colours.putRow(y, row, 0, width / 2);
+        colours.putRow(y, row + width / 2, width / 2, width - width / 2);
+    }
+    const QImage expected = colours.take();
+
+    const int high = sampleBytes == 2 && littleEndian ? 1 : 0;
+    const KpRowTarget::Samples layout{ int(pixelBytes), high, sampleBytes + high, 2 * sampleBytes + high,
+                                       3 * sampleBytes + high };
+    KpRowTarget stored(size, box, 0xff000000u, true);
+    QVERIFY(stored.isValid());
+    const int across = tileWidth > 0 ? tileWidth : width;
+    for (int top = 0; top < height; top += blockRows) {
+        const int rows = qMin(blockRows, height - top);
+        for (int left = 0; left < width; left += across) {
+            const int count = qMin(across, width - left);
+            const uchar* first = samples.data() + size_t(bottomUp ? height - 1 - top : top) * rowBytes
+                                 + size_t(left) * pixelBytes;
+            const ptrdiff_t stride = bottomUp ? -ptrdiff_t(rowBytes) : ptrdiff_t(rowBytes);
+            if (rows == 1)
+                stored.putSamples(top, first, layout, left, count);
+            else
+                stored.putSampleRows(top, rows, first, stride, layout, left, count);
+        }
+    }
+    const QImage seen = stored.take();
+    QCOMPARE(seen.size(), expected.size());
+    QCOMPARE(seen.format(), expected.format());
+    QPoint where;
+    QVERIFY2(seen == expected, qPrintable(QStringLiteral("%1 differing pixels, the largest difference %2")
+                                              .arg([&] {
+                                                  int n = 0;
+                                                  for (int y = 0; y < seen.height(); ++y)
+                                                      for (int x = 0; x < seen.width(); ++x)
+                                                          n += seen.pixel(x, y) != expected.pixel(x, y);
+                                                  return n;
+                                              }())
+                                              .arg(largestDifference(seen, expected, &where))));
 }
 
 QTEST_MAIN(TestThumbnails)
