@@ -787,7 +787,19 @@ bool KpProductList::offers(const QString& name) const
 KpAbstractProduct* KpProductList::offeredProduct(const QString& productID) const
 {
     KpAbstractProduct* product = productID.isEmpty() ? nullptr : findProductByID(productID);
-    return product && offers(product->name()) ? product : nullptr;
+    if (!product)
+        return nullptr;
+    if (offers(product->name()))
+        return product;
+    // An article without picture (gift wrap, a fee), which no product selector lists and which
+    // only an earlier order brings into a cart: offered while the list holds it as purchasable
+    // in the current product line.
+    const bool article = !product->isStandardSingleImageProduct() && !product->isComplexProduct()
+                         && product->type() != QLatin1String("print");
+    return article && product->isPurchasable()
+                   && (!KpConfig::hasInstance() || product->hasProductLine(KpConfig::instance()->productLine()))
+               ? product
+               : nullptr;
 }
 
 QString KpProductList::defaultProduct()

@@ -125,7 +125,9 @@ public:
         product selector or of the complex products (of the current product line). */
     bool offers(const QString& name) const;
     /** The product of that ID when the price list offers it for the cart (see offers); null
-        for an ID it does not know and for a product it lists but does not offer.  The one rule
+        for an ID it does not know and for a product it lists but does not offer.  An article
+        without picture (gift wrap, a fee) counts while it is purchasable in the current product
+        line.  The one rule
         by which cart lines count as no longer offered, at the start as after a new price list. */
     KpAbstractProduct* offeredProduct(const QString& productID) const;
     /** Changes whenever what the price list offers may have changed (a new catalogue, another

@@ -1130,8 +1130,9 @@ int KpOrder::totalPrice(bool) const
     int sum = 0;
     for (const KpOrderItem* item : myOrderItems) {
         const int price = item->price(myGenuine);
-        // A product the catalogue does not know has no price: it adds nothing.
-        if (price < 0)
+        // A product the catalogue does not know has no price, and one it no longer offers is
+        // shown without one: neither adds anything.
+        if (price < 0 || !item->isOffered())
             continue;
         sum += price * item->amount();
     }
@@ -1141,9 +1142,11 @@ int KpOrder::totalPrice(bool) const
 namespace {
 QMap<QString, int> quantitiesByProductID(const QList<KpOrderItem*>& items)
 {
+    // Lines the catalogue no longer offers count for no price, so for no rebate either.
     QMap<QString, int> quantities;
     for (const KpOrderItem* item : items)
-        quantities[item->productID()] += item->amount();
+        if (item->isOffered())
+            quantities[item->productID()] += item->amount();
     return quantities;
 }
 } // namespace
@@ -1178,7 +1181,7 @@ double KpOrder::totalVATPrice() const
     double vat = 0.0;
     for (const KpOrderItem* item : myOrderItems) {
         const int price = item->price(myGenuine);
-        if (price < 0)
+        if (price < 0 || !item->isOffered())
             continue;
         const double gross = double(price) * item->amount();
         const double rate = item->vatPercent() / 10000.0;

@@ -7,7 +7,6 @@
 #include "KpAbstractProduct.h"
 #include "KpApplicationConfig.h"
 #include "KpCPRContainer.h"
-#include "KpConfig.h"
 #include "KpCropRect.h"
 #include "KpDeliveryMethods.h"
 #include "KpImage.h"
@@ -36,20 +35,6 @@ QString notInThePriceList(const QString& line)
                                                          QStringLiteral("@%1: das Produkt ist nicht in der Preisliste.")),
                                          line)
         .text();
-}
-
-// Whether the price list still offers the product of an earlier order's line: by the cart's
-// rule (KpProductList::offeredProduct) for pictures and products of the editor; an article
-// without picture (gift wrap, a fee), which no product selector lists, while the list holds it
-// as purchasable in the current product line.
-bool offeredForReorder(KpProductList* catalogue, const QString& productID)
-{
-    if (catalogue->offeredProduct(productID))
-        return true;
-    const KpAbstractProduct* product = catalogue->findProductByID(productID);
-    return product && !product->isStandardSingleImageProduct() && !product->isComplexProduct()
-        && product->isPurchasable()
-        && (!KpConfig::hasInstance() || product->hasProductLine(KpConfig::instance()->productLine()));
 }
 
 } // namespace
@@ -164,7 +149,7 @@ void KpOrderVARNXMLBuilder::addReorderLineErrors(KpOrderVARNXMLDecoder* reorder)
         // A line that names no product, or a cart without a price list, is not judged here.  A
         // product the list still names but no longer offers (not purchasable, of another product
         // line) is as gone as one it no longer names.
-        if (id.isEmpty() || !catalogue || catalogue->products().isEmpty() || offeredForReorder(catalogue, id))
+        if (id.isEmpty() || !catalogue || catalogue->products().isEmpty() || catalogue->offeredProduct(id))
             continue;
         addError(notInThePriceList(KpPLUGIN::KpMessageText::fill(
                                        KpTR::TRANSLATE(QStringLiteral("line %1 (%2, product ID %3)"),

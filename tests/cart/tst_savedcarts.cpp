@@ -1020,6 +1020,8 @@ private slots:
         QVERIFY(!print->isOffered());
         QVERIFY(poster->isOffered());
         QVERIFY(boxTexts().isEmpty());
+        // The line shown without a price adds none: the total is the poster's 11.90 alone.
+        QCOMPARE(cart->totalPrice(), 1190);
 
         // Two starts under that price list.
         const QString date = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
