@@ -237,20 +237,29 @@ inline bool writeTiff(const QString& path)
 
 // A flat RGBA TIFF, 8 or 16 bits a sample (unassociated alpha, as image editors write it), the
 // top half half transparent, in Deflate strips of 16 rows or in Deflate tiles of 256 x 256.
-inline bool writeTiffRgba(const QString& path, bool sixteenBit, bool tiled)
+// A Deflate TIFF of RGB with unassociated alpha, open for its pixels; null when it cannot be made.
+inline TIFF* openTiffRgba(const QString& path, quint32 width, quint32 height, int bits, quint32 rowsPerStrip)
 {
     TiffWriting::Layout layout;
-    layout.width = kSide;
-    layout.height = kSide;
-    layout.bitsPerSample = sixteenBit ? 16 : 8;
+    layout.width = width;
+    layout.height = height;
+    layout.bitsPerSample = bits;
     layout.samplesPerPixel = 4;
     layout.compression = COMPRESSION_ADOBE_DEFLATE;
-    layout.rowsPerStrip = 16;
+    layout.rowsPerStrip = rowsPerStrip;
     TIFF* tif = TiffWriting::open(path, layout);
     if (!tif)
-        return false;
+        return nullptr;
     const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
     TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
+    return tif;
+}
+
+inline bool writeTiffRgba(const QString& path, bool sixteenBit, bool tiled)
+{
+    TIFF* tif = openTiffRgba(path, kSide, kSide, sixteenBit ? 16 : 8, 16);
+    if (!tif)
+        return false;
     const int side = tiled ? 256 : kSide;
     if (tiled) {
         TIFFSetField(tif, TIFFTAG_TILEWIDTH, side);
@@ -292,21 +301,13 @@ inline bool writeTiffRgba(const QString& path, bool sixteenBit, bool tiled)
 // a row at a time.
 inline bool writeTiffRgbaRowStrips(const QString& path)
 {
-    TiffWriting::Layout layout;
-    layout.width = 65535;
-    layout.height = 4096;
-    layout.bitsPerSample = 16;
-    layout.samplesPerPixel = 4;
-    layout.compression = COMPRESSION_ADOBE_DEFLATE;
-    layout.rowsPerStrip = 1;
-    TIFF* tif = TiffWriting::open(path, layout);
+    const quint32 width = 65535, height = 4096;
+    TIFF* tif = openTiffRgba(path, width, height, 16, 1);
     if (!tif)
         return false;
-    const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
-    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
-    std::vector<quint16> row(size_t(layout.width) * 4);
+    std::vector<quint16> row(size_t(width) * 4);
     return TiffWriting::writeRows(tif, [&](quint32 y) {
-        const quint16 grey = quint16(65535 - quint64(y) * 65535 / (layout.height - 1));
+        const quint16 grey = quint16(65535 - quint64(y) * 65535 / (height - 1));
         for (size_t i = 0; i < row.size(); ++i)
             row[i] = i % 4 == 3 ? 65535 : grey;
         return static_cast<const void*>(row.data());

@@ -39,6 +39,38 @@ QByteArray cartFile(const QStringList& lines)
 {
     return (lines.join('\n') + '\n').toLatin1();
 }
+
+// A login takes over a price list that no longer offers 9x13 (101): it lacks it ("missing"),
+// or lists it as a type the cart never offers.
+bool takeOverAListWithout101(const QString& change)
+{
+    QString xml = KpTestSupport::fixtureText(QStringLiteral("cart/productlist.xml"));
+    if (change == QLatin1String("missing")) {
+        xml.replace(QStringLiteral("<productID>101</productID>"), QStringLiteral("<productID>109</productID>"));
+    } else {
+        xml.replace(QStringLiteral("<productID>101</productID><type>image</type>"),
+                    QStringLiteral("<productID>101</productID><type>print</type>"));
+    }
+    writeFile(KpConfig::instance()->addConfigPath(QStringLiteral("productlist.xml")), xml.toUtf8());
+    return KpProductList::productList()->reloadProducts();
+}
+
+// Runs in the language until the guard goes, which gives back English and the fixture's list.
+auto inLanguageWithTheFixtureListAfter(const QString& language)
+{
+    KpTR::setSourceLanguage(language);
+    return qScopeGuard([] {
+        useCatalogue();
+        KpTR::setSourceLanguage(QStringLiteral("en"));
+    });
+}
+
+// The saved cart a start of today keeps the lines it leaves out in, in the language.
+QString leftOutToday(const QString& language)
+{
+    return (language == QLatin1String("de") ? QStringLiteral("Ausgelassen am ") : QStringLiteral("Left out on "))
+           + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+}
 } // namespace
 
 class TestSavedCarts : public QObject
@@ -996,26 +1028,14 @@ private slots:
         QFETCH(QString, change);
         QFETCH(QString, language);
         QFETCH(QString, box);
-        const auto restore = qScopeGuard([] {
-            useCatalogue();
-            KpTR::setSourceLanguage(QStringLiteral("en"));
-        });
-        KpTR::setSourceLanguage(language);
+        const auto restore = inLanguageWithTheFixtureListAfter(language);
         KpOrderItem* print = addLine(cart, "101", 2, "Beach %1 & <sun>.jpg");
         KpOrderItem* poster = addLine(cart, "201", 1);
         QVERIFY(print && poster);
         QVERIFY(cart->linesNoLongerOffered().isEmpty());
 
         // The login takes over the new price list.
-        QString xml = KpTestSupport::fixtureText(QStringLiteral("cart/productlist.xml"));
-        if (change == QLatin1String("missing")) {
-            xml.replace(QStringLiteral("<productID>101</productID>"), QStringLiteral("<productID>109</productID>"));
-        } else {
-            xml.replace(QStringLiteral("<productID>101</productID><type>image</type>"),
-                        QStringLiteral("<productID>101</productID><type>print</type>"));
-        }
-        writeFile(KpConfig::instance()->addConfigPath(QStringLiteral("productlist.xml")), xml.toUtf8());
-        QVERIFY(KpProductList::productList()->reloadProducts());
+        QVERIFY(takeOverAListWithout101(change));
         QCOMPARE(cart->linesNoLongerOffered(), QList<KpOrderItem*>{ print });
         QVERIFY(!print->isOffered());
         QVERIFY(poster->isOffered());
@@ -1025,9 +1045,7 @@ private slots:
 
         // Two starts under that price list.
         const QString date = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
-        const QString kept = (language == QLatin1String("de") ? QStringLiteral("Ausgelassen am ")
-                                                              : QStringLiteral("Left out on "))
-                             + date;
+        const QString kept = leftOutToday(language);
         const QByteArray customerCart = KpTestSupport::readFile(currentCartPath());
         const QStringList customerLines = fileLines(currentCartPath());
         QCOMPARE(customerLines.size(), 3);
@@ -1091,24 +1109,14 @@ private slots:
     {
         QFETCH(QString, language);
         QFETCH(QString, box);
-        const auto restore = qScopeGuard([] {
-            useCatalogue();
-            KpTR::setSourceLanguage(QStringLiteral("en"));
-        });
-        KpTR::setSourceLanguage(language);
+        const auto restore = inLanguageWithTheFixtureListAfter(language);
         QVERIFY(addLine(cart, "101", 2, "Beach.jpg"));
         QVERIFY(addLine(cart, "201", 1));
-        QString xml = KpTestSupport::fixtureText(QStringLiteral("cart/productlist.xml"));
-        xml.replace(QStringLiteral("<productID>101</productID><type>image</type>"),
-                    QStringLiteral("<productID>101</productID><type>print</type>"));
-        writeFile(KpConfig::instance()->addConfigPath(QStringLiteral("productlist.xml")), xml.toUtf8());
-        QVERIFY(KpProductList::productList()->reloadProducts());
+        QVERIFY(takeOverAListWithout101(QStringLiteral("not offered")));
         const QByteArray customerCart = KpTestSupport::readFile(currentCartPath());
         const QString printLine = fileLines(currentCartPath()).at(1);
         const QString date = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
-        const QString kept = (language == QLatin1String("de") ? QStringLiteral("Ausgelassen am ")
-                                                              : QStringLiteral("Left out on "))
-                             + date;
+        const QString kept = leftOutToday(language);
         boxTexts().clear();
 
         tester.reset();

@@ -121,3 +121,18 @@ QString fullDiscBox(bool desktop)
                          "need and emptying the waste basket), then write the CD again: the addresses and choices "
                          "you entered are kept.</qt>");
 }
+
+FullDesktop::FullDesktop(const bool* full)
+{
+    const QString desktop = KpConfig::cdImageDirectory();
+    KpOrder::setFreeSpaceProvider([full, desktop](const QString& folder, double& total, double& free) {
+        total = 1e9;
+        free = *full && folder.startsWith(desktop) ? 1000.0 : 1e9;
+        return true;
+    });
+}
+
+FullDesktop::~FullDesktop()
+{
+    KpOrder::setFreeSpaceProvider({});
+}

@@ -58,4 +58,15 @@ QString productGoneBox();
 // together in) or a full data folder (the copies of the pictures).
 QString fullDiscBox(bool desktop);
 
+// While it lives, the desktop (where the CD order is put together) has no room while *full
+// holds; every other folder has room.
+class FullDesktop
+{
+public:
+    explicit FullDesktop(const bool* full);
+    ~FullDesktop();
+    FullDesktop(const FullDesktop&) = delete;
+    FullDesktop& operator=(const FullDesktop&) = delete;
+};
+
 #endif

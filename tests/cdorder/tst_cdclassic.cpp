@@ -288,13 +288,7 @@ private slots:
         w->addressScreen()->findChild<QLineEdit*>(QStringLiteral("lastnameEdit"))->setText(QStringLiteral("Mustermann"));
         toBurnerSelection();
         bool full = true;
-        const QString desktop = KpConfig::cdImageDirectory();
-        KpOrder::setFreeSpaceProvider([&full, desktop](const QString& folder, double& total, double& free) {
-            total = 1e9;
-            free = full && folder.startsWith(desktop) ? 1000.0 : 1e9;
-            return true;
-        });
-        auto spaceAgain = qScopeGuard([] { KpOrder::setFreeSpaceProvider({}); });
+        const FullDesktop spaceAgain(&full);
         for (int attempt = 1; attempt <= 2; ++attempt) {
             KpTestSupport::boxTexts().clear();
             {

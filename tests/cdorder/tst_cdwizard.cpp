@@ -518,13 +518,7 @@ private slots:
         QVERIFY(select);
 
         bool full = true;
-        const QString desktop = KpConfig::cdImageDirectory();
-        KpOrder::setFreeSpaceProvider([&full, desktop](const QString& folder, double& total, double& free) {
-            total = 1e9;
-            free = full && folder.startsWith(desktop) ? 1000.0 : 1e9;
-            return true;
-        });
-        auto spaceAgain = qScopeGuard([] { KpOrder::setFreeSpaceProvider({}); });
+        const FullDesktop spaceAgain(&full);
         KpTestSupport::boxTexts().clear();
         {
             KpTestSupport::FullDisc disc(64);

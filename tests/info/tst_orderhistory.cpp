@@ -609,17 +609,7 @@ void TestOrderHistory::reorderOfAProductNoLongerOffered()
         KpTestSupport::downloadMasterData();
     });
     KpTR::setSourceLanguage(language);
-    // The lab's price list as it is now: without the earlier order's print (1001), or naming it
-    // without selling it any more.
-    QString catalogue = KpTestSupport::fixtureText(QStringLiteral("catalogue/catalogue.xml"));
-    if (listed)
-        catalogue.replace(QStringLiteral("</content>"),
-                          QStringLiteral("<product><productID>1001</productID><type>image</type>"
-                                         "<isPurchasable>0</isPurchasable><sort>5</sort>"
-                                         "<description>Print 10x15 cm</description>"
-                                         "<prices><price><quantity>0</quantity><amount>19</amount>"
-                                         "<genuineAmount>19</genuineAmount></price></prices></product></content>"));
-    KpTestSupport::readCatalogue(catalogue);
+    KpTestSupport::readCatalogueWithout1001(listed);
     QCOMPARE(KpProductList::productList()->findProductByID(QStringLiteral("1001")) != nullptr, listed);
     QVERIFY(!KpProductList::productList()->offeredProduct(QStringLiteral("1001")));
     KpOrder::setOrder(nullptr);

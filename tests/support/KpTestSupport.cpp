@@ -224,6 +224,19 @@ KpProductList* readCatalogue(const QString& xml)
     return KpProductList::productList();
 }
 
+KpProductList* readCatalogueWithout1001(bool listed)
+{
+    QString catalogue = fixtureText(QStringLiteral("catalogue/catalogue.xml"));
+    if (listed)
+        catalogue.replace(QStringLiteral("</content>"),
+                          QStringLiteral("<product><productID>1001</productID><type>image</type>"
+                                         "<isPurchasable>0</isPurchasable><sort>5</sort>"
+                                         "<description>Print 10x15 cm</description>"
+                                         "<prices><price><quantity>0</quantity><amount>19</amount>"
+                                         "<genuineAmount>19</genuineAmount></price></prices></product></content>"));
+    return readCatalogue(catalogue);
+}
+
 bool downloadMasterData(QString* error)
 {
     QDir().mkpath(KpConfig::instance()->addConfigPath(QString()));

@@ -90,6 +90,9 @@ QString configPath(const QString& name);
 bool installConfigFile(const QString& source, const QString& asName);
 // Forgets the catalogue, installs the text as "productlist.xml" and reads it.
 KpProductList* readCatalogue(const QString& xml);
+// Reads the demo lab's price list as it is after an earlier order of its print 1001: without
+// that print, or (listed) naming it without selling it any more.
+KpProductList* readCatalogueWithout1001(bool listed);
 // Downloads the master data (catalogue and the other lists) from the configured order server in
 // a session of its own into the configuration folder, and forgets the catalogue read before.
 // On failure false, with the client's error text in *error.
