@@ -787,19 +787,19 @@ bool KpProductList::offers(const QString& name) const
 KpAbstractProduct* KpProductList::offeredProduct(const QString& productID) const
 {
     KpAbstractProduct* product = productID.isEmpty() ? nullptr : findProductByID(productID);
-    if (!product)
+    // A line is of its product ID: a product the list still names but no longer sells, or
+    // sells in another product line only, is not offered, even when another product of the
+    // same name is.
+    if (!product || !product->isPurchasable()
+        || (KpConfig::hasInstance() && !product->hasProductLine(KpConfig::instance()->productLine())))
         return nullptr;
     if (offers(product->name()))
         return product;
     // An article without picture (gift wrap, a fee), which no product selector lists and which
-    // only an earlier order brings into a cart: offered while the list holds it as purchasable
-    // in the current product line.
+    // only an earlier order brings into a cart.
     const bool article = !product->isStandardSingleImageProduct() && !product->isComplexProduct()
                          && product->type() != QLatin1String("print");
-    return article && product->isPurchasable()
-                   && (!KpConfig::hasInstance() || product->hasProductLine(KpConfig::instance()->productLine()))
-               ? product
-               : nullptr;
+    return article ? product : nullptr;
 }
 
 QString KpProductList::defaultProduct()

@@ -47,6 +47,15 @@ bool takeOverAListWithout101(const QString& change)
     QString xml = KpTestSupport::fixtureText(QStringLiteral("cart/productlist.xml"));
     if (change == QLatin1String("missing")) {
         xml.replace(QStringLiteral("<productID>101</productID>"), QStringLiteral("<productID>109</productID>"));
+    } else if (change == QLatin1String("not sold, its name sold")) {
+        // 101 no longer sold, while 109 is sold under the same name.
+        const int start = xml.lastIndexOf(QStringLiteral("<product>"), xml.indexOf(QStringLiteral("<productID>101</productID>")));
+        const int end = xml.indexOf(QStringLiteral("</product>"), start) + int(qstrlen("</product>"));
+        QString twin = xml.mid(start, end - start);
+        twin.replace(QStringLiteral("<productID>101</productID>"), QStringLiteral("<productID>109</productID>"));
+        xml.insert(end, twin);
+        xml.replace(QStringLiteral("<productID>101</productID><type>image</type><isPurchasable>1</isPurchasable>"),
+                    QStringLiteral("<productID>101</productID><type>image</type><isPurchasable>0</isPurchasable>"));
     } else {
         xml.replace(QStringLiteral("<productID>101</productID><type>image</type>"),
                     QStringLiteral("<productID>101</productID><type>print</type>"));
@@ -1016,6 +1025,8 @@ private slots:
         QTest::newRow("product missing, German") << "missing" << "de" << german;
         QTest::newRow("product listed but not offered, English") << "not offered" << "en" << english;
         QTest::newRow("product listed but not offered, German") << "not offered" << "de" << german;
+        QTest::newRow("product no longer sold, its name sold under another ID")
+            << "not sold, its name sold" << "en" << english;
     }
 
     // The lab's new price list no longer offers a line's product (it lacks it, or lists it as a
