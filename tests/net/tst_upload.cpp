@@ -47,6 +47,18 @@ private:
         return KpTestSupport::readText(dataFile(file)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
+    // The cart's transfer copies and the order XML the server prices; the server's logs start
+    // empty after it.
+    void makeTransferCopiesAndPrice()
+    {
+        QString error;
+        QVERIFY2(cart->createOptimizedImages(nullptr, &error), qPrintable(error));
+        QVERIFY2(net->verifyPrice(cart), qPrintable(net->getErrorString()));
+        server.clearCalls();
+        QFile::remove(dataFile(QStringLiteral("stored.log")));
+        QFile::remove(dataFile(QStringLiteral("transfers.log")));
+    }
+
     // A cart of n pictures with their transfer copies, whose order XML the server has.
     void makeOrder(int n)
     {
@@ -57,12 +69,7 @@ private:
             const KpImagePtr picture = KpImage::newImage(KpTestSupport::scratchPath(QStringLiteral("pictures")), file);
             QVERIFY(KpTestSupport::addLine(cart, QStringLiteral("1001"), 1, picture));
         }
-        QString error;
-        QVERIFY2(cart->createOptimizedImages(nullptr, &error), qPrintable(error));
-        QVERIFY2(net->verifyPrice(cart), qPrintable(net->getErrorString()));
-        server.clearCalls();
-        QFile::remove(dataFile(QStringLiteral("stored.log")));
-        QFile::remove(dataFile(QStringLiteral("transfers.log")));
+        makeTransferCopiesAndPrice();
     }
     // A cart of one line of the picture (cut when asked) with its transfer copies, whose
     // order XML the server has.
@@ -76,12 +83,7 @@ private:
             line->setCropRect(cut);
             QVERIFY(line->needsCrop());
         }
-        QString error;
-        QVERIFY2(cart->createOptimizedImages(nullptr, &error), qPrintable(error));
-        QVERIFY2(net->verifyPrice(cart), qPrintable(net->getErrorString()));
-        server.clearCalls();
-        QFile::remove(dataFile(QStringLiteral("stored.log")));
-        QFile::remove(dataFile(QStringLiteral("transfers.log")));
+        makeTransferCopiesAndPrice();
     }
     // The names of the files the server expects, from the order XML it holds.
     QStringList expected() const

@@ -181,6 +181,18 @@ class TestReorderWizard : public QObject
         return qobject_cast<KpOrderVARNXMLDecoder*>(KpOrder::instance());
     }
 
+    // The demo lab's configuration and the customer's own cart, emptied, of the account demo.
+    KpOrder* emptyDemoLabCart()
+    {
+        lab.useConfig(QString(), KpTestSupport::readText(QStringLiteral(KP_SOURCE_DIR "/resources/config/default.xml")));
+        KpOrder::setOrder(nullptr);
+        KpOrder* own = KpOrder::instance();
+        own->removeAllOrderItems(true);
+        own->customer()->set(QStringLiteral("username"), QStringLiteral("demo"));
+        own->customer()->set(QStringLiteral("password"), QStringLiteral("demo"));
+        return own;
+    }
+
     // The demo lab with its address page offering the choice, or the box alone.
     void useAddressPage(bool choice)
     {
@@ -292,12 +304,7 @@ private slots:
     {
         QFETCH(QString, road);
         QFETCH(int, pages);
-        lab.useConfig(QString(), KpTestSupport::readText(QStringLiteral(KP_SOURCE_DIR "/resources/config/default.xml")));
-        KpOrder::setOrder(nullptr);
-        KpOrder* own = KpOrder::instance();
-        own->removeAllOrderItems(true);
-        own->customer()->set(QStringLiteral("username"), QStringLiteral("demo"));
-        own->customer()->set(QStringLiteral("password"), QStringLiteral("demo"));
+        KpOrder* own = emptyDemoLabCart();
         const QStringList paths{ KpTestSupport::picturePath(QStringLiteral("marked-twice.jpg")),
                                  KpTestSupport::picturePath(QStringLiteral("marked-once.jpg")),
                                  KpTestSupport::picturePath(QStringLiteral("not-in-cart.jpg")) };
@@ -382,12 +389,7 @@ private slots:
     // re-order of that order goes through as well.
     void cameraJpgOrderedAndReordered()
     {
-        lab.useConfig(QString(), KpTestSupport::readText(QStringLiteral(KP_SOURCE_DIR "/resources/config/default.xml")));
-        KpOrder::setOrder(nullptr);
-        KpOrder* own = KpOrder::instance();
-        own->removeAllOrderItems(true);
-        own->customer()->set(QStringLiteral("username"), QStringLiteral("demo"));
-        own->customer()->set(QStringLiteral("password"), QStringLiteral("demo"));
+        KpOrder* own = emptyDemoLabCart();
         const QFileInfo file(KpTestSupport::picturePath(QStringLiteral("CAMERA_0001.JPG"), 600, 400));
         const KpImagePtr picture = KpImage::newImage(file.absolutePath(), file.fileName());
         QVERIFY2(picture->getInternalName().endsWith(QLatin1String(".JPG")), qPrintable(picture->getInternalName()));
