@@ -65,6 +65,30 @@ inline quint32 premultiplied(quint32 sample, quint32 alpha)
     return (t + (t >> 8) + 0x80) >> 8;
 }
 
+// Rows of the same pixels, stride bytes apart, as the rows that differ from the one before
+// (a flat area, a repeated row) and how many times each stands in a row: offset of each from
+// the first, times.  At most maxColumnRows rows.
+struct RowRepeats
+{
+    int count = 0;
+    ptrdiff_t offset[maxColumnRows];
+    quint16 times[maxColumnRows];
+
+    RowRepeats(const uchar* bytes, size_t rowBytes, int rows, ptrdiff_t stride)
+    {
+        for (int r = 0; r < rows; ++r) {
+            const ptrdiff_t at = ptrdiff_t(r) * stride;
+            if (count > 0 && std::memcmp(bytes + offset[count - 1], bytes + at, rowBytes) == 0) {
+                ++times[count - 1];
+                continue;
+            }
+            offset[count] = at;
+            times[count] = 1;
+            ++count;
+        }
+    }
+};
+
 #if defined(__SSE2__)
 // Eight lanes of 16 bits, two pixels of blue, green, red and alpha (or red, green, blue and
 // alpha) of 0 to 255: the colour lanes premultiplied with the alpha lane (rounded as above);
@@ -91,9 +115,10 @@ __attribute__((target("avx2"))) inline __m256i premultiplyLanesAvx2(__m256i p, _
 // addPremultiplied, eight pixels a step, of rows rows stride bytes apart: the sums of eight
 // pixels are kept in registers while the rows are added to them.  The pixels of a step that
 // are all opaque are added as they are (premultiplied with an alpha of 255 a sample is
-// itself).  Returns the pixels done (a multiple of eight).
+// itself); those that are the same as the last ones premultiplied (a flat or clear area, down
+// the rows) take what those gave.  Returns the pixels done (a multiple of eight).
 __attribute__((target("avx2"))) size_t addPremultipliedAvx2(quint16* sums, const uchar* bytes, size_t n, bool wide,
-                                                             int rows, ptrdiff_t stride)
+                                                             const RowRepeats& rows)
 {
     // Each pixel's alpha (the low byte of its fourth lane, of a wide sample the high byte,
     // which is at the low byte's place once the lanes are shifted) into its colour lanes, the
@@ -107,8 +132,12 @@ __attribute__((target("avx2"))) size_t addPremultipliedAvx2(quint16* sums, const
         __m256i* s = reinterpret_cast<__m256i*>(sums + i * 4);
         __m256i s0 = _mm256_loadu_si256(s);
         __m256i s1 = _mm256_loadu_si256(s + 1);
-        const uchar* row = bytes + i * (wide ? 8 : 4);
-        for (int r = 0; r < rows; ++r, row += stride) {
+        // The last pixels premultiplied and what they gave (no alpha premultiplies to nothing).
+        __m256i seen0 = _mm256_setzero_si256(), seen1 = _mm256_setzero_si256();
+        __m256i gave0 = seen0, gave1 = seen1;
+        const uchar* first = bytes + i * (wide ? 8 : 4);
+        for (int r = 0; r < rows.count; ++r) {
+            const uchar* row = first + rows.offset[r];
             __m256i raw0, raw1, p0, p1;
             if (wide) {
                 const __m256i* v = reinterpret_cast<const __m256i*>(row);
@@ -125,8 +154,20 @@ __attribute__((target("avx2"))) size_t addPremultipliedAvx2(quint16* sums, const
             }
             // Opaque: every alpha lane of both 255 (its eight bits set).
             if (!_mm256_testc_si256(_mm256_and_si256(p0, p1), alphaLanes)) {
-                p0 = premultiplyLanesAvx2(p0, _mm256_or_si256(_mm256_shuffle_epi8(raw0, spread), alphaLanes));
-                p1 = premultiplyLanesAvx2(p1, _mm256_or_si256(_mm256_shuffle_epi8(raw1, spread), alphaLanes));
+                const __m256i differ = _mm256_or_si256(_mm256_xor_si256(p0, seen0), _mm256_xor_si256(p1, seen1));
+                if (!_mm256_testz_si256(differ, differ)) {
+                    seen0 = p0;
+                    seen1 = p1;
+                    gave0 = premultiplyLanesAvx2(p0, _mm256_or_si256(_mm256_shuffle_epi8(raw0, spread), alphaLanes));
+                    gave1 = premultiplyLanesAvx2(p1, _mm256_or_si256(_mm256_shuffle_epi8(raw1, spread), alphaLanes));
+                }
+                p0 = gave0;
+                p1 = gave1;
+            }
+            if (rows.times[r] != 1) {
+                const __m256i times = _mm256_set1_epi16(short(rows.times[r]));
+                p0 = _mm256_mullo_epi16(p0, times);
+                p1 = _mm256_mullo_epi16(p1, times);
             }
             s0 = _mm256_add_epi16(s0, p0);
             s1 = _mm256_add_epi16(s1, p1);
@@ -141,33 +182,40 @@ __attribute__((target("avx2"))) size_t addPremultipliedAvx2(quint16* sums, const
 // Adds n pixels of four samples, alpha the fourth, to their sums of 16 bits (four a pixel):
 // the other three premultiplied with alpha, alpha as it is.  Samples of a byte, or (wide) of
 // two bytes in the machine's byte order of which the more significant one is taken.  The same
-// pixels of rows rows, stride bytes apart, are added to the same sums.
-void addPremultiplied(quint16* sums, const uchar* bytes, size_t n, bool wide = false, int rows = 1, ptrdiff_t stride = 0)
+// pixels of count rows (at most maxColumnRows), stride bytes apart, are added to the same sums.
+void addPremultiplied(quint16* sums, const uchar* bytes, size_t n, bool wide = false, int count = 1, ptrdiff_t stride = 0)
 {
     size_t done = 0;
+    const size_t pixelBytes = wide ? 8 : 4;
+    // A row the same as the one before it is added with it, multiplied.
+    const RowRepeats rows(bytes, n * pixelBytes, qMin(count, maxColumnRows), stride);
 #if defined(__GNUC__) && defined(__x86_64__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2 && (!wide || Q_BYTE_ORDER == Q_LITTLE_ENDIAN))
-        done = addPremultipliedAvx2(sums, bytes, n, wide, rows, stride);
+        done = addPremultipliedAvx2(sums, bytes, n, wide, rows);
 #endif
-    const size_t pixelBytes = wide ? 8 : 4;
-    for (int r = 0; r < rows; ++r) {
-        const uchar* row = bytes + ptrdiff_t(r) * stride;
+    for (int r = 0; r < rows.count; ++r) {
+        const uchar* row = bytes + rows.offset[r];
+        const quint16 times = rows.times[r];
         size_t i = done;
 #if defined(__SSE2__)
+        const __m128i repeat = _mm_set1_epi16(short(times));
         if (wide && Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
             for (; i + 2 <= n; i += 2) {
                 const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i * 8));
                 __m128i* s = reinterpret_cast<__m128i*>(sums + i * 4);
-                _mm_storeu_si128(s, _mm_add_epi16(_mm_loadu_si128(s), premultiplyLanes(_mm_srli_epi16(v, 8))));
+                const __m128i p = _mm_mullo_epi16(premultiplyLanes(_mm_srli_epi16(v, 8)), repeat);
+                _mm_storeu_si128(s, _mm_add_epi16(_mm_loadu_si128(s), p));
             }
         } else if (!wide) {
             const __m128i zero = _mm_setzero_si128();
             for (; i + 4 <= n; i += 4) {
                 const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i * 4));
                 __m128i* s = reinterpret_cast<__m128i*>(sums + i * 4);
-                _mm_storeu_si128(s, _mm_add_epi16(_mm_loadu_si128(s), premultiplyLanes(_mm_unpacklo_epi8(v, zero))));
-                _mm_storeu_si128(s + 1, _mm_add_epi16(_mm_loadu_si128(s + 1), premultiplyLanes(_mm_unpackhi_epi8(v, zero))));
+                const __m128i low = _mm_mullo_epi16(premultiplyLanes(_mm_unpacklo_epi8(v, zero)), repeat);
+                const __m128i high = _mm_mullo_epi16(premultiplyLanes(_mm_unpackhi_epi8(v, zero)), repeat);
+                _mm_storeu_si128(s, _mm_add_epi16(_mm_loadu_si128(s), low));
+                _mm_storeu_si128(s + 1, _mm_add_epi16(_mm_loadu_si128(s + 1), high));
             }
         }
 #endif
@@ -178,8 +226,8 @@ void addPremultiplied(quint16* sums, const uchar* bytes, size_t n, bool wide = f
             quint16* s = sums + i * 4;
             const quint32 a = p[3 * sample];
             for (size_t c = 0; c < 3; ++c)
-                s[c] = quint16(s[c] + premultiplied(p[c * sample], a));
-            s[3] = quint16(s[3] + a);
+                s[c] = quint16(s[c] + premultiplied(p[c * sample], a) * times);
+            s[3] = quint16(s[3] + a * times);
         }
     }
 }

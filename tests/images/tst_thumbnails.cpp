@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -1088,7 +1089,9 @@ void TestThumbnails::storedSamplesWithAlphaAreThePixelsTheyHold_data()
     QTest::addColumn<int>("tileWidth");   // 0: whole rows
     QTest::addColumn<int>("blockRows");   // the rows handed over at once
     QTest::addColumn<bool>("bottomUp");   // the rows lie bottom up in memory
-    const struct { const char* name; QSize size; QSize box; int bytes; int tile; int block; bool bottomUp; } rows[] = {
+    QTest::addColumn<int>("repeat");      // rows in groups of that many the same (0: none)
+    QTest::addColumn<bool>("leftOnly");   // of such a group only the left half the same
+    const struct { const char* name; QSize size; QSize box; int bytes; int tile; int block; bool bottomUp; int repeat = 0; bool leftOnly = false; } rows[] = {
         { "8-bit, a row at a time", QSize(301, 517), QSize(124, 124), 1, 0, 1, false },
         { "8-bit, strips of 16 rows", QSize(301, 517), QSize(124, 124), 1, 0, 16, false },
         { "8-bit, tiles of 37 x 29", QSize(301, 517), QSize(124, 124), 1, 37, 29, false },
@@ -1098,9 +1101,15 @@ void TestThumbnails::storedSamplesWithAlphaAreThePixelsTheyHold_data()
         { "16-bit, tiles of 64 x 64, bottom up", QSize(517, 301), QSize(124, 124), 2, 64, 64, true },
         { "8-bit, strips of 700 rows, bands of 300 rows", QSize(64, 1200), QSize(4, 4), 1, 0, 700, false },
         { "16-bit, tiles of 40 x 1200, bands of 300 rows", QSize(64, 1200), QSize(4, 4), 2, 40, 1200, false },
+        // Rows the same as the row before them, within a block and across blocks and bands.
+        { "8-bit, tiles of 37 x 29, rows repeated", QSize(301, 517), QSize(124, 124), 1, 37, 29, false, 5 },
+        { "16-bit, tiles of 64 x 64, bottom up, rows repeated", QSize(517, 301), QSize(124, 124), 2, 64, 64, true, 7 },
+        { "8-bit, strips of 700 rows, bands of 300 rows, rows repeated", QSize(64, 1200), QSize(4, 4), 1, 0, 700, false, 250 },
+        { "16-bit, strips of 16 rows, left halves repeated", QSize(517, 301), QSize(124, 124), 2, 0, 16, false, 6, true },
+        { "8-bit, tiles of 64 x 64, left halves repeated", QSize(301, 517), QSize(124, 124), 1, 64, 64, false, 9, true },
     };
     for (const auto& r : rows)
-        QTest::newRow(r.name) << r.size << r.box << r.bytes << r.tile << r.block << r.bottomUp;
+        QTest::newRow(r.name) << r.size << r.box << r.bytes << r.tile << r.block << r.bottomUp << r.repeat << r.leftOnly;
 }
 
 // Rows of RGBA samples as a file stores them (8 or 16 bits, alpha not premultiplied), handed to
@@ -1115,6 +1124,8 @@ void TestThumbnails::storedSamplesWithAlphaAreThePixelsTheyHold()
     QFETCH(int, tileWidth);
     QFETCH(int, blockRows);
     QFETCH(bool, bottomUp);
+    QFETCH(int, repeat);
+    QFETCH(bool, leftOnly);
     const int width = size.width();
     const int height = size.height();
     const size_t pixelBytes = size_t(sampleBytes) * 4;
@@ -1144,6 +1155,13 @@ void TestThumbnails::storedSamplesWithAlphaAreThePixelsTheyHold()
                     sample[littleEndian ? 0 : 1] = uchar(next());   // the less significant byte
                 }
             }
+        }
+        if (repeat > 0 && y % repeat != 0) {
+            // The same pixels as the row before (of its left half only).
+            const int same = leftOnly ? width / 2 : width;
+            const uchar* before = samples.data() + size_t(bottomUp ? height - y : y - 1) * rowBytes;
+            std::memcpy(row, before, size_t(same) * pixelBytes);
+            std::copy_n(pixels.data() + size_t(y - 1) * size_t(width), same, pixels.data() + size_t(y) * size_t(width));
         }
     }
 
