@@ -18,6 +18,10 @@ namespace {
 // The most rows whose samples (up to 255 each) 16 bits sum without overflow.
 const int maxColumnRows = 257;
 
+// How many times wider than its thumbnail a picture is whose single rows are summed across
+// (putSampleRowAcross) rather than into column sums.
+const int acrossFactor = 8;
+
 #if defined(__GNUC__) && defined(__x86_64__)
 // addBytes, 32 bytes at a time.
 __attribute__((target("avx2"))) void addBytesAvx2(quint16* sums, const uchar* bytes, size_t n)
@@ -112,6 +116,67 @@ __attribute__((target("avx2"))) inline __m256i premultiplyLanesAvx2(__m256i p, _
     return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80)), 8);
 }
 
+// Eight pixels of four samples (alpha the fourth) premultiplied, as sixteen lanes of 16 bits
+// each of p0 (the first four pixels) and p1: opaque pixels as they are, pixels the same as
+// the last ones premultiplied (seen) as what those gave.
+struct PremultipliedAvx2
+{
+    bool wide;
+    __m256i spread;
+    __m256i alphaLanes;
+    __m256i seen0, seen1, gave0, gave1;
+    // The bits set in every pixel stepped over since it was last set (its alpha lanes all
+    // 255: they were all opaque).
+    __m256i common;
+
+    __attribute__((target("avx2"))) explicit PremultipliedAvx2(bool w)
+        : wide(w)
+    {
+        // Each pixel's alpha (the low byte of its fourth lane, of a wide sample the high
+        // byte, which is at the low byte's place once the lanes are shifted) into its colour
+        // lanes, the alpha lane 255.
+        const int at = wide ? 7 : 6;
+        spread = _mm256_setr_epi8(at, -1, at, -1, at, -1, -1, -1, at + 8, -1, at + 8, -1, at + 8, -1, -1, -1,
+                                  at, -1, at, -1, at, -1, -1, -1, at + 8, -1, at + 8, -1, at + 8, -1, -1, -1);
+        alphaLanes = _mm256_set_epi16(0xff, 0, 0, 0, 0xff, 0, 0, 0, 0xff, 0, 0, 0, 0xff, 0, 0, 0);
+        // No alpha premultiplies to nothing.
+        seen0 = seen1 = gave0 = gave1 = _mm256_setzero_si256();
+        common = _mm256_set1_epi8(-1);
+    }
+
+    __attribute__((target("avx2"), always_inline)) inline void step(const uchar* at, __m256i& p0, __m256i& p1)
+    {
+        __m256i raw0, raw1;
+        if (wide) {
+            const __m256i* v = reinterpret_cast<const __m256i*>(at);
+            raw0 = _mm256_loadu_si256(v);
+            raw1 = _mm256_loadu_si256(v + 1);
+            p0 = _mm256_srli_epi16(raw0, 8);
+            p1 = _mm256_srli_epi16(raw1, 8);
+        } else {
+            const __m128i* v = reinterpret_cast<const __m128i*>(at);
+            p0 = _mm256_cvtepu8_epi16(_mm_loadu_si128(v));
+            p1 = _mm256_cvtepu8_epi16(_mm_loadu_si128(v + 1));
+            raw0 = p0;
+            raw1 = p1;
+        }
+        // Opaque: every alpha lane of both 255 (its eight bits set).
+        const __m256i both = _mm256_and_si256(p0, p1);
+        common = _mm256_and_si256(common, both);
+        if (_mm256_testc_si256(both, alphaLanes))
+            return;
+        const __m256i differ = _mm256_or_si256(_mm256_xor_si256(p0, seen0), _mm256_xor_si256(p1, seen1));
+        if (!_mm256_testz_si256(differ, differ)) {
+            seen0 = p0;
+            seen1 = p1;
+            gave0 = premultiplyLanesAvx2(p0, _mm256_or_si256(_mm256_shuffle_epi8(raw0, spread), alphaLanes));
+            gave1 = premultiplyLanesAvx2(p1, _mm256_or_si256(_mm256_shuffle_epi8(raw1, spread), alphaLanes));
+        }
+        p0 = gave0;
+        p1 = gave1;
+    }
+};
+
 // addPremultiplied, eight pixels a step, of rows rows stride bytes apart: the sums of eight
 // pixels are kept in registers while the rows are added to them.  The pixels of a step that
 // are all opaque are added as they are (premultiplied with an alpha of 255 a sample is
@@ -120,50 +185,16 @@ __attribute__((target("avx2"))) inline __m256i premultiplyLanesAvx2(__m256i p, _
 __attribute__((target("avx2"))) size_t addPremultipliedAvx2(quint16* sums, const uchar* bytes, size_t n, bool wide,
                                                              const RowRepeats& rows)
 {
-    // Each pixel's alpha (the low byte of its fourth lane, of a wide sample the high byte,
-    // which is at the low byte's place once the lanes are shifted) into its colour lanes, the
-    // alpha lane 255.
-    const int at = wide ? 7 : 6;
-    const __m256i spread = _mm256_setr_epi8(at, -1, at, -1, at, -1, -1, -1, at + 8, -1, at + 8, -1, at + 8, -1, -1, -1,
-                                            at, -1, at, -1, at, -1, -1, -1, at + 8, -1, at + 8, -1, at + 8, -1, -1, -1);
-    const __m256i alphaLanes = _mm256_set_epi16(0xff, 0, 0, 0, 0xff, 0, 0, 0, 0xff, 0, 0, 0, 0xff, 0, 0, 0);
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         __m256i* s = reinterpret_cast<__m256i*>(sums + i * 4);
         __m256i s0 = _mm256_loadu_si256(s);
         __m256i s1 = _mm256_loadu_si256(s + 1);
-        // The last pixels premultiplied and what they gave (no alpha premultiplies to nothing).
-        __m256i seen0 = _mm256_setzero_si256(), seen1 = _mm256_setzero_si256();
-        __m256i gave0 = seen0, gave1 = seen1;
+        PremultipliedAvx2 pixels(wide);
         const uchar* first = bytes + i * (wide ? 8 : 4);
         for (int r = 0; r < rows.count; ++r) {
-            const uchar* row = first + rows.offset[r];
-            __m256i raw0, raw1, p0, p1;
-            if (wide) {
-                const __m256i* v = reinterpret_cast<const __m256i*>(row);
-                raw0 = _mm256_loadu_si256(v);
-                raw1 = _mm256_loadu_si256(v + 1);
-                p0 = _mm256_srli_epi16(raw0, 8);
-                p1 = _mm256_srli_epi16(raw1, 8);
-            } else {
-                const __m128i* v = reinterpret_cast<const __m128i*>(row);
-                p0 = _mm256_cvtepu8_epi16(_mm_loadu_si128(v));
-                p1 = _mm256_cvtepu8_epi16(_mm_loadu_si128(v + 1));
-                raw0 = p0;
-                raw1 = p1;
-            }
-            // Opaque: every alpha lane of both 255 (its eight bits set).
-            if (!_mm256_testc_si256(_mm256_and_si256(p0, p1), alphaLanes)) {
-                const __m256i differ = _mm256_or_si256(_mm256_xor_si256(p0, seen0), _mm256_xor_si256(p1, seen1));
-                if (!_mm256_testz_si256(differ, differ)) {
-                    seen0 = p0;
-                    seen1 = p1;
-                    gave0 = premultiplyLanesAvx2(p0, _mm256_or_si256(_mm256_shuffle_epi8(raw0, spread), alphaLanes));
-                    gave1 = premultiplyLanesAvx2(p1, _mm256_or_si256(_mm256_shuffle_epi8(raw1, spread), alphaLanes));
-                }
-                p0 = gave0;
-                p1 = gave1;
-            }
+            __m256i p0, p1;
+            pixels.step(first + rows.offset[r], p0, p1);
             if (rows.times[r] != 1) {
                 const __m256i times = _mm256_set1_epi16(short(rows.times[r]));
                 p0 = _mm256_mullo_epi16(p0, times);
@@ -176,6 +207,102 @@ __attribute__((target("avx2"))) size_t addPremultipliedAvx2(quint16* sums, const
         _mm256_storeu_si256(s + 1, s1);
     }
     return i;
+}
+
+// steps steps of eight pixels (of four samples, alpha the fourth, of 8 bits or wide) summed as
+// they lie, as if opaque: the sums of the first four pixels' lanes in s0, of the last four's in
+// s1 (at most maxColumnRows steps: 16 bits hold them).  Whether they were all opaque: every
+// alpha lane sums to 255 times the steps (no alpha is more than 255).
+__attribute__((target("avx2"))) inline bool sumOpaqueAvx2(const uchar* bytes, size_t steps, bool wide, __m256i& s0,
+                                                   __m256i& s1)
+{
+    __m256i a0 = _mm256_setzero_si256(), a1 = a0;
+    if (wide) {
+        const __m256i* v = reinterpret_cast<const __m256i*>(bytes);
+        for (const __m256i* end = v + 2 * steps; v != end; v += 2) {
+            a0 = _mm256_add_epi16(a0, _mm256_srli_epi16(_mm256_loadu_si256(v), 8));
+            a1 = _mm256_add_epi16(a1, _mm256_srli_epi16(_mm256_loadu_si256(v + 1), 8));
+        }
+    } else {
+        const __m128i* v = reinterpret_cast<const __m128i*>(bytes);
+        for (const __m128i* end = v + 2 * steps; v != end; v += 2) {
+            a0 = _mm256_add_epi16(a0, _mm256_cvtepu8_epi16(_mm_loadu_si128(v)));
+            a1 = _mm256_add_epi16(a1, _mm256_cvtepu8_epi16(_mm_loadu_si128(v + 1)));
+        }
+    }
+    s0 = a0;
+    s1 = a1;
+    const __m256i full = _mm256_set1_epi16(short(255 * steps));
+    const __m256i alphaWords = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
+    return _mm256_testz_si256(_mm256_or_si256(_mm256_xor_si256(s0, full), _mm256_xor_si256(s1, full)), alphaWords);
+}
+
+using Span = KpRowTarget::PixelSpan;
+
+// Adds lanes of 32 bits, two pixels' four sums, to the four sums, and clears them.
+__attribute__((target("avx2"))) inline void addGathered(quint64* sums, __m256i& gathered)
+{
+    alignas(32) quint32 v[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(v), gathered);
+    for (int c = 0; c < 4; ++c)
+        sums[c] += quint64(v[c]) + v[c + 4];
+    gathered = _mm256_setzero_si256();
+}
+
+// sumSpans, eight pixels a step: their sums kept in lanes of 16 bits for as many steps as those
+// hold, gathered in lanes of 32 bits, and added to the span's four sums at its end.  Pixels that
+// do not fill a step are added one by one.
+__attribute__((target("avx2"))) void sumSpansAvx2(quint64* sums, const uchar* bytes, const Span* spans, size_t n,
+                                                  bool wide)
+{
+    PremultipliedAvx2 pixels(wide);
+    const size_t pixelBytes = wide ? 8 : 4;
+    const size_t high = wide && Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 1 : 0;
+    const size_t sample = pixelBytes / 4;
+    // Whether the last piece was opaque: a piece is then first summed as it lies, and was
+    // opaque when its alpha sums are 255 times its steps (most pictures with alpha are opaque
+    // almost everywhere).
+    bool opaque = true;
+    for (size_t k = 0; k < n; ++k, sums += 4) {
+        const uchar* row = bytes + spans[k].first * pixelBytes;
+        const size_t count = spans[k].count;
+        // Lanes of 32 bits: two pixels' four sums; taken into the sums every 64 pieces.
+        __m256i gathered = _mm256_setzero_si256();
+        size_t i = 0;
+        for (int pieces = 1; i + 8 <= count; ++pieces) {
+            const size_t steps = qMin<size_t>((count - i) / 8, size_t(maxColumnRows));
+            __m256i s0, s1;
+            if (opaque && !sumOpaqueAvx2(row + i * pixelBytes, steps, wide, s0, s1))
+                opaque = false;
+            if (!opaque) {
+                s0 = s1 = _mm256_setzero_si256();
+                pixels.common = _mm256_set1_epi8(-1);
+                for (size_t j = 0; j < steps; ++j) {
+                    __m256i p0, p1;
+                    pixels.step(row + (i + j * 8) * pixelBytes, p0, p1);
+                    s0 = _mm256_add_epi16(s0, p0);
+                    s1 = _mm256_add_epi16(s1, p1);
+                }
+                opaque = _mm256_testc_si256(pixels.common, pixels.alphaLanes);
+            }
+            const __m256i t0 = _mm256_add_epi32(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(s0)),
+                                                _mm256_cvtepu16_epi32(_mm256_extracti128_si256(s0, 1)));
+            const __m256i t1 = _mm256_add_epi32(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(s1)),
+                                                _mm256_cvtepu16_epi32(_mm256_extracti128_si256(s1, 1)));
+            gathered = _mm256_add_epi32(gathered, _mm256_add_epi32(t0, t1));
+            i += steps * 8;
+            if (pieces % 64 == 0)
+                addGathered(sums, gathered);
+        }
+        addGathered(sums, gathered);
+        for (; i < count; ++i) {
+            const uchar* p = row + i * pixelBytes + high;
+            const quint32 a = p[3 * sample];
+            for (size_t c = 0; c < 3; ++c)
+                sums[c] += premultiplied(p[c * sample], a);
+            sums[3] += a;
+        }
+    }
 }
 #endif
 
@@ -228,6 +355,32 @@ void addPremultiplied(quint16* sums, const uchar* bytes, size_t n, bool wide = f
             for (size_t c = 0; c < 3; ++c)
                 s[c] = quint16(s[c] + premultiplied(p[c * sample], a) * times);
             s[3] = quint16(s[3] + a * times);
+        }
+    }
+}
+
+// The sums of the pixels of each of n spans of a row of pixels of four samples as
+// addPremultiplied takes them: four sums a span (the four samples, three premultiplied with
+// alpha), added to sums.
+void sumSpans(quint64* sums, const uchar* bytes, const Span* spans, size_t n, bool wide)
+{
+#if defined(__GNUC__) && defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2 && (!wide || Q_BYTE_ORDER == Q_LITTLE_ENDIAN)) {
+        sumSpansAvx2(sums, bytes, spans, n, wide);
+        return;
+    }
+#endif
+    const size_t pixelBytes = wide ? 8 : 4;
+    const size_t high = wide && Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 1 : 0;
+    const size_t sample = pixelBytes / 4;
+    for (size_t k = 0; k < n; ++k, sums += 4) {
+        const uchar* p = bytes + spans[k].first * pixelBytes + high;
+        for (size_t i = 0; i < spans[k].count; ++i, p += pixelBytes) {
+            const quint32 a = p[3 * sample];
+            for (size_t c = 0; c < 3; ++c)
+                sums[c] += premultiplied(p[c * sample], a);
+            sums[3] += a;
         }
     }
 }
@@ -628,6 +781,12 @@ int KpRowTarget::putSampleRun(int y, int rows, const uchar* bytes, ptrdiff_t str
         bytes = converted.data();
         c.samples = Samples{ 4, 0, 1, 2, 3 };
     }
+    // A single row many times wider than the thumbnail (a strip of one row): summed across,
+    // its bytes read once, where column sums would cost a read and a write of as many bytes.
+    if (rows == 1 && step == 1 && quint64(size.width()) >= quint64(small.width()) * acrossFactor) {
+        putSampleRowAcross(y, bytes, c.samples, wide, x, count);
+        return 1;
+    }
     int clipped = 0;
     if (!startColumns(y, c, &clipped))
         return 1;
@@ -644,6 +803,98 @@ int KpRowTarget::putSampleRun(int y, int rows, const uchar* bytes, ptrdiff_t str
     columnRows += together - 1;
     endColumns();
     return together;
+}
+
+void KpRowTarget::putSampleRowAcross(int y, const uchar* bytes, const Samples& lanes, bool wide, int x, int count)
+{
+    count = int(qMin<qint64>(count, qint64(size.width()) - x));
+    const quint64 across = quint64(small.width());
+    if (x != acrossX || count != acrossCount || wide != acrossWide || lanes.red != acrossLanes.red
+        || lanes.green != acrossLanes.green || lanes.blue != acrossLanes.blue) {
+        flushAcross();
+        // As putRow: pixel x spans [x * small width, (x + 1) * small width) across, small
+        // pixel c spans [c * width, (c + 1) * width).
+        const quint64 width = quint64(size.width());
+        quint64 at = quint64(x) * across;
+        int cell = int(at / width);
+        quint64 border = quint64(cell + 1) * width;
+        acrossSpans.clear();
+        acrossCell.clear();
+        acrossShare.clear();
+        for (int i = 0; i < count;) {
+            while (at >= border) {
+                ++cell;
+                border += width;
+            }
+            const quint64 inside = at + across <= border ? (border - at - across) / across + 1 : 0;
+            const int whole = int(qMin<quint64>(inside, quint64(count - i)));
+            acrossSpans.push_back(PixelSpan{ size_t(i), size_t(qMax(whole, 1)) });
+            acrossCell.push_back(cell);
+            acrossShare.push_back(whole > 0 ? 0 : border - at);
+            i += qMax(whole, 1);
+            at += quint64(qMax(whole, 1)) * across;
+        }
+        acrossSums.assign(acrossSpans.size() * 4, 0);
+        acrossX = x;
+        acrossCount = count;
+        acrossWide = wide;
+        acrossLanes = lanes;
+    }
+    // Down, row y spans [y * small height, (y + 1) * small height): in one band, or across two.
+    const quint64 down = quint64(small.height());
+    const quint64 height = quint64(size.height());
+    const quint64 top = quint64(y) * down;
+    const int band = int(top / height);
+    const quint64 upper = qMin(down, quint64(band + 1) * height - top);
+    if (acrossRows > 0 && band != acrossBand)
+        flushAcross();
+    if (upper == down) {
+        sumSpans(acrossSums.data(), bytes, acrossSpans.data(), acrossSpans.size(), wide);
+        acrossBand = band;
+        ++acrossRows;
+        return;
+    }
+    // Across two bands: weighed into the row sums at once.
+    acrossRowSums.assign(acrossSpans.size() * 4, 0);
+    sumSpans(acrossRowSums.data(), bytes, acrossSpans.data(), acrossSpans.size(), wide);
+    quint64* cells = rowSums.get();
+    for (size_t k = 0; k < acrossSpans.size(); ++k) {
+        const quint64* v = acrossRowSums.data() + k * 4;
+        const quint64 b = v[lanes.blue], g = v[lanes.green], r = v[lanes.red], a = v[3];
+        const quint64 share = acrossShare[k];
+        quint64* s = cells + size_t(acrossCell[k]) * 5;
+        if (share == 0) {
+            addWeighed(s, b, g, r, a, quint64(acrossSpans[k].count), across);
+        } else {
+            addWeighed(s, b, g, r, a, 1, share);
+            addWeighed(s + 5, b, g, r, a, 1, across - share);
+        }
+    }
+    addRowSums(y, acrossCell.front(), qMin(acrossCell.back() + 1, small.width() - 1));
+}
+
+void KpRowTarget::flushAcross()
+{
+    if (acrossRows == 0)
+        return;
+    // Every row summed lies wholly in the band: each weighs the small height.
+    const quint64 across = quint64(small.width());
+    const quint64 down = quint64(small.height());
+    quint64* cells = sums.get() + size_t(acrossBand) * size_t(small.width()) * 5;
+    for (size_t k = 0; k < acrossSpans.size(); ++k) {
+        const quint64* v = acrossSums.data() + k * 4;
+        const quint64 b = v[acrossLanes.blue], g = v[acrossLanes.green], r = v[acrossLanes.red], a = v[3];
+        const quint64 share = acrossShare[k];
+        quint64* s = cells + size_t(acrossCell[k]) * 5;
+        if (share == 0) {
+            addWeighed(s, b, g, r, a, quint64(acrossSpans[k].count) * acrossRows, across * down);
+        } else {
+            addWeighed(s, b, g, r, a, acrossRows, share * down);
+            addWeighed(s + 5, b, g, r, a, acrossRows, (across - share) * down);
+        }
+    }
+    std::fill(acrossSums.begin(), acrossSums.end(), quint64(0));
+    acrossRows = 0;
 }
 
 void KpRowTarget::putIndexed(int y, const uchar* indices, const QRgb* colours, int x, int count, int step)
@@ -1128,6 +1379,7 @@ QImage KpRowTarget::take()
     if (!sums)
         return QImage();
     flushColumns();
+    flushAcross();
     for (BitBand& b : bitBands)
         flushBitBand(b);
     QImage out(small, withAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);

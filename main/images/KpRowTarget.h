@@ -76,6 +76,13 @@ public:
     // The picture, ARGB32 with alpha, else RGB32 (a thumbnail with alpha: premultiplied).
     QImage take();
 
+    // Pixels first to first + count - 1 of a row.
+    struct PixelSpan
+    {
+        size_t first;
+        size_t count;
+    };
+
     // The thumbnail of a picture already decoded: the size it takes in the box keeping its
     // proportions, every pixel the area average of the picture's pixels (as the rows of a file
     // are reduced), whatever the picture's format and however little it is reduced.  A picture
@@ -112,6 +119,13 @@ private:
     // can be summed with it; the rows taken (at least the first).
     int putSampleRun(int y, int rows, const uchar* bytes, ptrdiff_t stride, const Samples& samples, int x, int count,
                      int step);
+    // One row of samples with alpha (four lanes as putSampleRun makes them, of 8 bits or wide)
+    // of a picture far wider than its thumbnail, summed across: the pixels lying wholly in a
+    // small pixel together, a pixel across a border alone, with no sums per column.  The rows
+    // wholly in one band are summed so, span by span, and weighed in once (flushAcross).
+    void putSampleRowAcross(int y, const uchar* bytes, const Samples& lanes, bool wide, int x, int count);
+    // Weighs the spans' sums into the small pixels and clears them.
+    void flushAcross();
     // After a row was added: weighs the sums in when the row crosses a band or the sums
     // could not take another row.
     void endColumns();
@@ -146,6 +160,20 @@ private:
     Columns columns;
     std::vector<quint16> columnSums;
     std::vector<uchar> converted;   // a row of 8-bit samples with alpha, made from another layout
+    // The spans of the rows summed across (putSampleRowAcross), for the pixels from acrossX on,
+    // acrossCount of them: per span its small pixel and, of a pixel across a border, its share
+    // in that small pixel (else 0); the spans' four sums over acrossRows rows of band acrossBand.
+    std::vector<PixelSpan> acrossSpans;
+    std::vector<int> acrossCell;
+    std::vector<quint64> acrossShare;
+    std::vector<quint64> acrossSums;
+    std::vector<quint64> acrossRowSums;   // one row across two bands
+    Samples acrossLanes{ 4, 2, 1, 0, 3 };
+    int acrossX = -1;
+    int acrossCount = 0;
+    bool acrossWide = false;
+    int acrossBand = -1;
+    quint64 acrossRows = 0;
     int columnBand = -1;
     int columnRows = 0;
     int columnWholeFrom = 0;   // the rows [from, to) lie wholly in columnBand

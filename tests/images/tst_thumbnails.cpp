@@ -1091,7 +1091,8 @@ void TestThumbnails::storedSamplesWithAlphaAreThePixelsTheyHold_data()
     QTest::addColumn<bool>("bottomUp");   // the rows lie bottom up in memory
     QTest::addColumn<int>("repeat");      // rows in groups of that many the same (0: none)
     QTest::addColumn<bool>("leftOnly");   // of such a group only the left half the same
-    const struct { const char* name; QSize size; QSize box; int bytes; int tile; int block; bool bottomUp; int repeat = 0; bool leftOnly = false; } rows[] = {
+    QTest::addColumn<int>("alphaRun");    // the pixels of a run of one kind of alpha
+    const struct { const char* name; QSize size; QSize box; int bytes; int tile; int block; bool bottomUp; int repeat = 0; bool leftOnly = false; int alphaRun = 24; } rows[] = {
         { "8-bit, a row at a time", QSize(301, 517), QSize(124, 124), 1, 0, 1, false },
         { "8-bit, strips of 16 rows", QSize(301, 517), QSize(124, 124), 1, 0, 16, false },
         { "8-bit, tiles of 37 x 29", QSize(301, 517), QSize(124, 124), 1, 37, 29, false },
@@ -1107,9 +1108,17 @@ void TestThumbnails::storedSamplesWithAlphaAreThePixelsTheyHold_data()
         { "8-bit, strips of 700 rows, bands of 300 rows, rows repeated", QSize(64, 1200), QSize(4, 4), 1, 0, 700, false, 250 },
         { "16-bit, strips of 16 rows, left halves repeated", QSize(517, 301), QSize(124, 124), 2, 0, 16, false, 6, true },
         { "8-bit, tiles of 64 x 64, left halves repeated", QSize(301, 517), QSize(124, 124), 1, 64, 64, false, 9, true },
+        // Rows far wider than the thumbnail, a row at a time; long runs of alpha, opaque ones
+        // longer than a small pixel.
+        { "8-bit, a row at a time, far wider", QSize(20011, 9), QSize(124, 124), 1, 0, 1, false },
+        { "16-bit, a row at a time, far wider, rows across bands", QSize(12007, 401), QSize(124, 124), 2, 0, 1, false },
+        { "8-bit, a row at a time, far wider, long runs", QSize(20011, 9), QSize(124, 124), 1, 0, 1, false, 0, false, 2000 },
+        { "16-bit, a row at a time, far wider, long runs", QSize(40009, 5), QSize(124, 124), 2, 0, 1, false, 0, false, 3001 },
+        { "8-bit, tiles of 997 x 1, far wider", QSize(20011, 9), QSize(124, 124), 1, 997, 1, false },
     };
     for (const auto& r : rows)
-        QTest::newRow(r.name) << r.size << r.box << r.bytes << r.tile << r.block << r.bottomUp << r.repeat << r.leftOnly;
+        QTest::newRow(r.name) << r.size << r.box << r.bytes << r.tile << r.block << r.bottomUp << r.repeat << r.leftOnly
+                              << r.alphaRun;
 }
 
 // Rows of RGBA samples as a file stores them (8 or 16 bits, alpha not premultiplied), handed to
@@ -1126,6 +1135,7 @@ void TestThumbnails::storedSamplesWithAlphaAreThePixelsTheyHold()
     QFETCH(bool, bottomUp);
     QFETCH(int, repeat);
     QFETCH(bool, leftOnly);
+    QFETCH(int, alphaRun);
     const int width = size.width();
     const int height = size.height();
     const size_t pixelBytes = size_t(sampleBytes) * 4;
@@ -1141,8 +1151,8 @@ void TestThumbnails::storedSamplesWithAlphaAreThePixelsTheyHold()
     for (int y = 0; y < height; ++y) {
         uchar* row = samples.data() + size_t(bottomUp ? height - 1 - y : y) * rowBytes;
         for (int x = 0; x < width; ++x) {
-            // Alpha in runs of 24 pixels: opaque, clear, half, every value.
-            const int run = (x / 24 + y) % 4;
+            // Alpha in runs: opaque, clear, half, every value.
+            const int run = (x / alphaRun + y) % 4;
             const quint32 alpha = run == 0 ? 255 : run == 1 ? 0 : run == 2 ? 128 : next();
             const quint32 rgba[4] = { next(), next(), next(), alpha };
             pixels[size_t(y) * size_t(width) + size_t(x)] = qRgba(int(rgba[0]), int(rgba[1]), int(rgba[2]), int(rgba[3]));
