@@ -641,8 +641,13 @@ inline int run(int rounds, const QString& only = QString())
         if (bareLibrary(file)) {
             const KpBench::Row bare = KpBench::measureInChild([file] { return bareRead(file); }, rounds);
             // In processor seconds: on a busy machine they show what the work costs apart from
-            // the time it waits for a processor.
-            const double toThumb = thumb.cpuSeconds / qMax(bare.cpuSeconds, 1e-9);
+            // the time it waits for a processor.  The thumbnail's ratio, which is judged, from
+            // the two read in turn in one process (a machine whose load changes between the
+            // rows' processes moves both alike).
+            const double paired = KpBench::pairedRatioInChild([file] { return bareRead(file); },
+                                                              [file, refused, size] { return thumbnail(file, refused, size); },
+                                                              qMax(rounds, 5));
+            const double toThumb = paired > 0 ? paired : thumb.cpuSeconds / qMax(bare.cpuSeconds, 1e-9);
             const double toList = list.cpuSeconds / qMax(bare.cpuSeconds, 1e-9);
             // A thumbnail of less than a millisecond is judged by that time: beside a floor of
             // next to nothing its ratio tells nothing.
@@ -663,7 +668,8 @@ inline int run(int rounds, const QString& only = QString())
     }
     std::printf("(seconds, processor seconds: median of %d; peak MB: growth of the process's peak memory during "
                 "the first; listing: KpImage::newImage; baseline of the TIFF RGBA rows: the same thumbnail through "
-                "libtiff's RGBA conversion; a thumbnail under 1 ms of processor time is within, whatever its ratio)\n",
+                "libtiff's RGBA conversion; ratio thumbnail to the floor: the median of at least 5 rounds of the two "
+                "read in turn in one process; a thumbnail under 1 ms of processor time is within, whatever its ratio)\n",
                 rounds);
     return allWithin ? 0 : 2;
 }

@@ -115,6 +115,45 @@ inline Row measureInChild(const std::function<bool()>& work, int rounds)
     return row;
 }
 
+// The ratio of the processor seconds of work to those of floor, both run in one process of
+// their own one after the other, a round of each at a time (after one of each unmeasured): the
+// median of the rounds' ratios.  Each ratio holds two runs made within a second of each other,
+// so a machine that turns busier or quieter during the benchmark moves both alike.  0 when a
+// run failed or the child crashed.
+inline double pairedRatioInChild(const std::function<bool()>& floor, const std::function<bool()>& work, int rounds)
+{
+    double ratio = 0;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return ratio;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        bool ok = floor() && work();
+        std::vector<double> ratios;
+        for (int i = 0; i < qMax(1, rounds) && ok; ++i) {
+            const double start = processorSeconds();
+            ok = floor();
+            const double between = processorSeconds();
+            ok = work() && ok;
+            ratios.push_back((processorSeconds() - between) / qMax(between - start, 1e-9));
+        }
+        std::sort(ratios.begin(), ratios.end());
+        const double r = ok ? ratios[ratios.size() / 2] : 0;
+        const ssize_t written = write(fds[1], &r, sizeof(r));
+        _exit(written == ssize_t(sizeof(r)) ? 0 : 1);
+    }
+    close(fds[1]);
+    if (pid > 0) {
+        if (read(fds[0], &ratio, sizeof(ratio)) != ssize_t(sizeof(ratio)))
+            ratio = 0;
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    close(fds[0]);
+    return ratio;
+}
+
 } // namespace KpBench
 
 #endif // KPBENCHSUPPORT_H
