@@ -1016,10 +1016,10 @@ struct StoredPixels
     }
     // Whether a thumbnail takes the samples as they lie (else they are made into 8-bit RGBA):
     // without alpha, or RGBA of 8 bits, or of 16 bits in the machine's byte order (of which
-    // KpRowTarget sums the more significant bytes).
+    // KpRowTarget sums the more significant bytes), its colour multiplied by alpha or not.
     bool asStored() const
     {
-        return alpha < 0 || (samples == 4 && !premultiplied && (sampleBytes == 1 || colours == 3));
+        return alpha < 0 || (samples == 4 && (sampleBytes == 1 || colours == 3));
     }
     KpRowTarget::Samples layout() const
     {
@@ -1027,7 +1027,8 @@ struct StoredPixels
             return KpRowTarget::Samples{ 4, 0, 1, 2, 3 };
         const int red = byteOf(0);
         return KpRowTarget::Samples{ pixelBytes(), red, colours == 3 ? byteOf(1) : red,
-                                     colours == 3 ? byteOf(2) : red, alpha >= 0 ? byteOf(alpha) : -1 };
+                                     colours == 3 ? byteOf(2) : red, alpha >= 0 ? byteOf(alpha) : -1,
+                                     alpha >= 0 && premultiplied };
     }
 };
 
@@ -1035,6 +1036,10 @@ struct StoredPixels
 // its alpha (as libtiff's conversion gives it, less its rounding).
 void toRgba8(const StoredPixels& from, const unsigned char* in, unsigned char* out, uint32_t count)
 {
+    if (from.sampleBytes == 1 && from.samples == 4 && from.colours == 3 && from.alpha == 3 && !from.premultiplied) {
+        std::memcpy(out, in, size_t(count) * 4);
+        return;
+    }
     const int high = from.byteOf(0);
     uint32_t x = 0;
 #if defined(__SSE2__)
@@ -1094,6 +1099,28 @@ void toRgba8(const StoredPixels& from, const unsigned char* in, unsigned char* o
             o[2] = p[blue];
             o[3] = p[alpha];
         }
+    }
+}
+
+// count pixels of 8-bit red, green, blue and alpha whose colour was multiplied by alpha as a
+// file stored it: no sample larger than its pixel's alpha (a file may hold larger ones).
+void clampToAlpha(unsigned char* rgba, uint32_t count)
+{
+    uint32_t x = 0;
+#if defined(__SSE2__)
+    const __m128i alphaByte = _mm_set1_epi32(int(0xff000000u));
+    for (; x + 4 <= count; x += 4) {
+        __m128i* at = reinterpret_cast<__m128i*>(rgba + size_t(x) * 4);
+        const __m128i v = _mm_loadu_si128(at);
+        const __m128i a = _mm_srli_epi32(v, 24);
+        const __m128i spread = _mm_or_si128(_mm_or_si128(a, _mm_slli_epi32(a, 8)), _mm_or_si128(_mm_slli_epi32(a, 16), alphaByte));
+        _mm_storeu_si128(at, _mm_min_epu8(v, spread));
+    }
+#endif
+    for (; x < count; ++x) {
+        unsigned char* p = rgba + size_t(x) * 4;
+        for (int c = 0; c < 3; ++c)
+            p[c] = qMin(p[c], p[3]);
     }
 }
 
@@ -1202,6 +1229,15 @@ bool readStoredRows(TIFF* tif, uint32_t width, uint32_t height, int alphaKind, K
     const QRgb black = qRgb(0, 0, 0);
     const QRgb zero = photometric == PHOTOMETRIC_MINISBLACK ? black : white;
     std::vector<unsigned char> rgba(bilevel || stored.asStored() ? 0 : size_t(width) * 4);
+    // Of colour multiplied by alpha, the samples as they lie (made 8-bit RGBA), and how those are
+    // summed.
+    StoredPixels straight = stored;
+    straight.premultiplied = false;
+    KpRowTarget::Samples premultipliedRgba{ 4, 0, 1, 2, 3 };
+    premultipliedRgba.premultiplied = true;
+    // A strip or tile of another layout with alpha, made 8-bit RGBA whole, its rows in the
+    // picture's order.
+    std::vector<unsigned char> block;
     // Row r of the file, count pixels from column x on (a whole row of one bit a pixel).
     auto put = [&](uint32_t r, const unsigned char* line, uint32_t x, uint32_t count) {
         const int y = int(bottomUp ? height - 1 - r : r);
@@ -1209,6 +1245,11 @@ bool readStoredRows(TIFF* tif, uint32_t width, uint32_t height, int alphaKind, K
             target->putRun(y, black, int(x), int(count));
         } else if (bilevel) {
             target->putBits(y, line, zero, zero == white ? black : white);
+        } else if (stored.premultiplied && !stored.asStored()) {
+            // Grey already multiplied by alpha: summed as it is.
+            toRgba8(straight, line, rgba.data(), count);
+            clampToAlpha(rgba.data(), count);
+            target->putSamples(y, rgba.data(), premultipliedRgba, int(x), int(count));
         } else if (stored.alpha >= 0 && !stored.asStored() && allOpaque(stored, line, count)) {
             // Opaque pixels (the whole picture, often, of a file with alpha): summed as colour
             // alone, which costs a thumbnail far less.
@@ -1230,9 +1271,23 @@ bool readStoredRows(TIFF* tif, uint32_t width, uint32_t height, int alphaKind, K
     // rows rows of the file from row r on, stride bytes apart, count pixels from column x on:
     // samples as they lie go to the thumbnail together.
     auto putRows = [&](uint32_t r, uint32_t rows, const unsigned char* lines, size_t stride, uint32_t x, uint32_t count) {
-        if (bilevel || !stored.asStored() || rows == 0) {
+        if (bilevel || rows == 0) {
             for (uint32_t i = 0; i < rows; ++i)
                 put(r + i, lines + size_t(i) * stride, x, count);
+        } else if (!stored.asStored()) {
+            // Grey with alpha: the rows made 8-bit RGBA together, then summed together.
+            const size_t out = size_t(count) * 4;
+            block.resize(size_t(rows) * out);
+            for (uint32_t i = 0; i < rows; ++i) {
+                unsigned char* to = block.data() + size_t(bottomUp ? rows - 1 - i : i) * out;
+                toRgba8(straight, lines + size_t(i) * stride, to, count);
+                if (stored.premultiplied)
+                    clampToAlpha(to, count);
+            }
+            KpRowTarget::Samples rgba8{ 4, 0, 1, 2, 3 };
+            rgba8.premultiplied = stored.premultiplied;
+            target->putSampleRows(int(bottomUp ? height - r - rows : r), int(rows), block.data(), ptrdiff_t(out), rgba8,
+                                  int(x), int(count));
         } else if (bottomUp) {
             target->putSampleRows(int(height - r - rows), int(rows), lines + size_t(rows - 1) * stride,
                                   -ptrdiff_t(stride), layout, int(x), int(count));

@@ -122,6 +122,8 @@ __attribute__((target("avx2"))) inline __m256i premultiplyLanesAvx2(__m256i p, _
 struct PremultipliedAvx2
 {
     bool wide;
+    // The colour already multiplied by alpha: each colour sample kept no larger than alpha.
+    bool clamp;
     __m256i spread;
     __m256i alphaLanes;
     __m256i seen0, seen1, gave0, gave1;
@@ -129,8 +131,8 @@ struct PremultipliedAvx2
     // 255: they were all opaque).
     __m256i common;
 
-    __attribute__((target("avx2"))) explicit PremultipliedAvx2(bool w)
-        : wide(w)
+    __attribute__((target("avx2"))) PremultipliedAvx2(bool w, bool c)
+        : wide(w), clamp(c)
     {
         // Each pixel's alpha (the low byte of its fourth lane, of a wide sample the high
         // byte, which is at the low byte's place once the lanes are shifted) into its colour
@@ -169,8 +171,10 @@ struct PremultipliedAvx2
         if (!_mm256_testz_si256(differ, differ)) {
             seen0 = p0;
             seen1 = p1;
-            gave0 = premultiplyLanesAvx2(p0, _mm256_or_si256(_mm256_shuffle_epi8(raw0, spread), alphaLanes));
-            gave1 = premultiplyLanesAvx2(p1, _mm256_or_si256(_mm256_shuffle_epi8(raw1, spread), alphaLanes));
+            const __m256i a0 = _mm256_or_si256(_mm256_shuffle_epi8(raw0, spread), alphaLanes);
+            const __m256i a1 = _mm256_or_si256(_mm256_shuffle_epi8(raw1, spread), alphaLanes);
+            gave0 = clamp ? _mm256_min_epu16(p0, a0) : premultiplyLanesAvx2(p0, a0);
+            gave1 = clamp ? _mm256_min_epu16(p1, a1) : premultiplyLanesAvx2(p1, a1);
         }
         p0 = gave0;
         p1 = gave1;
@@ -183,14 +187,14 @@ struct PremultipliedAvx2
 // itself); those that are the same as the last ones premultiplied (a flat or clear area, down
 // the rows) take what those gave.  Returns the pixels done (a multiple of eight).
 __attribute__((target("avx2"))) size_t addPremultipliedAvx2(quint16* sums, const uchar* bytes, size_t n, bool wide,
-                                                             const RowRepeats& rows)
+                                                             bool clamp, const RowRepeats& rows)
 {
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         __m256i* s = reinterpret_cast<__m256i*>(sums + i * 4);
         __m256i s0 = _mm256_loadu_si256(s);
         __m256i s1 = _mm256_loadu_si256(s + 1);
-        PremultipliedAvx2 pixels(wide);
+        PremultipliedAvx2 pixels(wide, clamp);
         const uchar* first = bytes + i * (wide ? 8 : 4);
         for (int r = 0; r < rows.count; ++r) {
             __m256i p0, p1;
@@ -253,9 +257,9 @@ __attribute__((target("avx2"))) inline void addGathered(quint64* sums, __m256i& 
 // hold, gathered in lanes of 32 bits, and added to the span's four sums at its end.  Pixels that
 // do not fill a step are added one by one.
 __attribute__((target("avx2"))) void sumSpansAvx2(quint64* sums, const uchar* bytes, const Span* spans, size_t n,
-                                                  bool wide)
+                                                  bool wide, bool clamp)
 {
-    PremultipliedAvx2 pixels(wide);
+    PremultipliedAvx2 pixels(wide, clamp);
     const size_t pixelBytes = wide ? 8 : 4;
     const size_t high = wide && Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 1 : 0;
     const size_t sample = pixelBytes / 4;
@@ -299,7 +303,7 @@ __attribute__((target("avx2"))) void sumSpansAvx2(quint64* sums, const uchar* by
             const uchar* p = row + i * pixelBytes + high;
             const quint32 a = p[3 * sample];
             for (size_t c = 0; c < 3; ++c)
-                sums[c] += premultiplied(p[c * sample], a);
+                sums[c] += clamp ? qMin<quint32>(p[c * sample], a) : premultiplied(p[c * sample], a);
             sums[3] += a;
         }
     }
@@ -310,7 +314,8 @@ __attribute__((target("avx2"))) void sumSpansAvx2(quint64* sums, const uchar* by
 // the other three premultiplied with alpha, alpha as it is.  Samples of a byte, or (wide) of
 // two bytes in the machine's byte order of which the more significant one is taken.  The same
 // pixels of count rows (at most maxColumnRows), stride bytes apart, are added to the same sums.
-void addPremultiplied(quint16* sums, const uchar* bytes, size_t n, bool wide = false, int count = 1, ptrdiff_t stride = 0)
+void addPremultiplied(quint16* sums, const uchar* bytes, size_t n, bool wide = false, int count = 1, ptrdiff_t stride = 0,
+                      bool clamp = false)
 {
     size_t done = 0;
     const size_t pixelBytes = wide ? 8 : 4;
@@ -319,7 +324,7 @@ void addPremultiplied(quint16* sums, const uchar* bytes, size_t n, bool wide = f
 #if defined(__GNUC__) && defined(__x86_64__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2 && (!wide || Q_BYTE_ORDER == Q_LITTLE_ENDIAN))
-        done = addPremultipliedAvx2(sums, bytes, n, wide, rows);
+        done = addPremultipliedAvx2(sums, bytes, n, wide, clamp, rows);
 #endif
     for (int r = 0; r < rows.count; ++r) {
         const uchar* row = bytes + rows.offset[r];
@@ -327,7 +332,9 @@ void addPremultiplied(quint16* sums, const uchar* bytes, size_t n, bool wide = f
         size_t i = done;
 #if defined(__SSE2__)
         const __m128i repeat = _mm_set1_epi16(short(times));
-        if (wide && Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+        if (clamp) {
+            // One by one below (where the processor has no AVX2).
+        } else if (wide && Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
             for (; i + 2 <= n; i += 2) {
                 const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i * 8));
                 __m128i* s = reinterpret_cast<__m128i*>(sums + i * 4);
@@ -353,7 +360,7 @@ void addPremultiplied(quint16* sums, const uchar* bytes, size_t n, bool wide = f
             quint16* s = sums + i * 4;
             const quint32 a = p[3 * sample];
             for (size_t c = 0; c < 3; ++c)
-                s[c] = quint16(s[c] + premultiplied(p[c * sample], a) * times);
+                s[c] = quint16(s[c] + (clamp ? qMin<quint32>(p[c * sample], a) : premultiplied(p[c * sample], a)) * times);
             s[3] = quint16(s[3] + a * times);
         }
     }
@@ -362,12 +369,12 @@ void addPremultiplied(quint16* sums, const uchar* bytes, size_t n, bool wide = f
 // The sums of the pixels of each of n spans of a row of pixels of four samples as
 // addPremultiplied takes them: four sums a span (the four samples, three premultiplied with
 // alpha), added to sums.
-void sumSpans(quint64* sums, const uchar* bytes, const Span* spans, size_t n, bool wide)
+void sumSpans(quint64* sums, const uchar* bytes, const Span* spans, size_t n, bool wide, bool clamp)
 {
 #if defined(__GNUC__) && defined(__x86_64__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2 && (!wide || Q_BYTE_ORDER == Q_LITTLE_ENDIAN)) {
-        sumSpansAvx2(sums, bytes, spans, n, wide);
+        sumSpansAvx2(sums, bytes, spans, n, wide, clamp);
         return;
     }
 #endif
@@ -379,7 +386,7 @@ void sumSpans(quint64* sums, const uchar* bytes, const Span* spans, size_t n, bo
         for (size_t i = 0; i < spans[k].count; ++i, p += pixelBytes) {
             const quint32 a = p[3 * sample];
             for (size_t c = 0; c < 3; ++c)
-                sums[c] += premultiplied(p[c * sample], a);
+                sums[c] += clamp ? qMin<quint32>(p[c * sample], a) : premultiplied(p[c * sample], a);
             sums[3] += a;
         }
     }
@@ -737,7 +744,8 @@ int KpRowTarget::putSampleRun(int y, int rows, const uchar* bytes, ptrdiff_t str
         QRgb* row = reinterpret_cast<QRgb*>(full.scanLine(y));
         for (int i = 0; i < count; ++i) {
             const uchar* s = bytes + size_t(i) * size_t(p);
-            row[x + i * step] = qRgba(s[samples.red], s[samples.green], s[samples.blue], alpha ? s[samples.alpha] : 255);
+            const QRgb colour = qRgba(s[samples.red], s[samples.green], s[samples.blue], alpha ? s[samples.alpha] : 255);
+            row[x + i * step] = alpha && samples.premultiplied ? qUnpremultiply(colour) : colour;
         }
         return 1;
     }
@@ -763,7 +771,8 @@ int KpRowTarget::putSampleRun(int y, int rows, const uchar* bytes, ptrdiff_t str
     const bool wide = p == 8 && samples.alpha == 6 + high && wideLane(samples.red) && wideLane(samples.green)
                       && wideLane(samples.blue);
     if (wide) {
-        c.samples = Samples{ 4, (samples.red - high) / 2, (samples.green - high) / 2, (samples.blue - high) / 2, 3 };
+        c.samples = Samples{ 4, (samples.red - high) / 2, (samples.green - high) / 2, (samples.blue - high) / 2, 3,
+                             samples.premultiplied };
     } else if (p != 4 || samples.alpha != 3) {
         // Made into red, green, blue and alpha of 8 bits first (a row at a time).
         rows = 1;
@@ -779,7 +788,7 @@ int KpRowTarget::putSampleRun(int y, int rows, const uchar* bytes, ptrdiff_t str
             d[3] = s[samples.alpha];
         }
         bytes = converted.data();
-        c.samples = Samples{ 4, 0, 1, 2, 3 };
+        c.samples = Samples{ 4, 0, 1, 2, 3, samples.premultiplied };
     }
     // A single row many times wider than the thumbnail (a strip of one row): summed across,
     // its bytes read once, where column sums would cost a read and a write of as many bytes.
@@ -799,7 +808,7 @@ int KpRowTarget::putSampleRun(int y, int rows, const uchar* bytes, ptrdiff_t str
         together = int(qBound(qint64(1), qint64(qMin(qMin(rows, columnWholeTo - y), maxColumnRows - columnRows)),
                               (qint64(1) << 18) / rowBytes));
     }
-    addPremultiplied(columnSums.data(), bytes, size_t(clipped), wide, together, stride);
+    addPremultiplied(columnSums.data(), bytes, size_t(clipped), wide, together, stride, c.samples.premultiplied);
     columnRows += together - 1;
     endColumns();
     return together;
@@ -810,7 +819,8 @@ void KpRowTarget::putSampleRowAcross(int y, const uchar* bytes, const Samples& l
     count = int(qMin<qint64>(count, qint64(size.width()) - x));
     const quint64 across = quint64(small.width());
     if (x != acrossX || count != acrossCount || wide != acrossWide || lanes.red != acrossLanes.red
-        || lanes.green != acrossLanes.green || lanes.blue != acrossLanes.blue) {
+        || lanes.green != acrossLanes.green || lanes.blue != acrossLanes.blue
+        || lanes.premultiplied != acrossLanes.premultiplied) {
         flushAcross();
         // As putRow: pixel x spans [x * small width, (x + 1) * small width) across, small
         // pixel c spans [c * width, (c + 1) * width).
@@ -849,14 +859,14 @@ void KpRowTarget::putSampleRowAcross(int y, const uchar* bytes, const Samples& l
     if (acrossRows > 0 && band != acrossBand)
         flushAcross();
     if (upper == down) {
-        sumSpans(acrossSums.data(), bytes, acrossSpans.data(), acrossSpans.size(), wide);
+        sumSpans(acrossSums.data(), bytes, acrossSpans.data(), acrossSpans.size(), wide, lanes.premultiplied);
         acrossBand = band;
         ++acrossRows;
         return;
     }
     // Across two bands: weighed into the row sums at once.
     acrossRowSums.assign(acrossSpans.size() * 4, 0);
-    sumSpans(acrossRowSums.data(), bytes, acrossSpans.data(), acrossSpans.size(), wide);
+    sumSpans(acrossRowSums.data(), bytes, acrossSpans.data(), acrossSpans.size(), wide, lanes.premultiplied);
     quint64* cells = rowSums.get();
     for (size_t k = 0; k < acrossSpans.size(); ++k) {
         const quint64* v = acrossRowSums.data() + k * 4;

@@ -47,7 +47,8 @@ public:
     // Where the samples of a pixel lie in a row as a file stores it: bytesPerPixel bytes a
     // pixel, red, green and blue at their byte offsets (the same offset three times for grey),
     // alpha at its offset or -1 for none.  Samples of 16 bits give the offset of their more
-    // significant byte; the other byte is not read.
+    // significant byte; the other byte is not read.  premultiplied: the colour samples are
+    // already multiplied by alpha (none is larger than its alpha).
     struct Samples
     {
         int bytesPerPixel;
@@ -55,6 +56,7 @@ public:
         int green;
         int blue;
         int alpha;
+        bool premultiplied = false;
     };
     // count pixels of row y as the file stores them (samples), for the columns from x on,
     // step columns apart: a thumbnail sums them as they are, with no conversion of the row.
@@ -108,7 +110,8 @@ private:
         {
             return samples.bytesPerPixel == o.samples.bytesPerPixel && samples.red == o.samples.red
                    && samples.green == o.samples.green && samples.blue == o.samples.blue
-                   && samples.alpha == o.samples.alpha && x == o.x && count == o.count && step == o.step;
+                   && samples.alpha == o.samples.alpha && samples.premultiplied == o.samples.premultiplied
+                   && x == o.x && count == o.count && step == o.step;
         }
     };
     // Makes the column sums ready for a row y of that layout (weighing in those of another

@@ -1092,7 +1092,8 @@ void TestThumbnails::storedSamplesWithAlphaAreThePixelsTheyHold_data()
     QTest::addColumn<int>("repeat");      // rows in groups of that many the same (0: none)
     QTest::addColumn<bool>("leftOnly");   // of such a group only the left half the same
     QTest::addColumn<int>("alphaRun");    // the pixels of a run of one kind of alpha
-    const struct { const char* name; QSize size; QSize box; int bytes; int tile; int block; bool bottomUp; int repeat = 0; bool leftOnly = false; int alphaRun = 24; } rows[] = {
+    QTest::addColumn<bool>("premultiplied");   // the colour samples stored multiplied by alpha
+    const struct { const char* name; QSize size; QSize box; int bytes; int tile; int block; bool bottomUp; int repeat = 0; bool leftOnly = false; int alphaRun = 24; bool premultiplied = false; } rows[] = {
         { "8-bit, a row at a time", QSize(301, 517), QSize(124, 124), 1, 0, 1, false },
         { "8-bit, strips of 16 rows", QSize(301, 517), QSize(124, 124), 1, 0, 16, false },
         { "8-bit, tiles of 37 x 29", QSize(301, 517), QSize(124, 124), 1, 37, 29, false },
@@ -1115,10 +1116,15 @@ void TestThumbnails::storedSamplesWithAlphaAreThePixelsTheyHold_data()
         { "8-bit, a row at a time, far wider, long runs", QSize(20011, 9), QSize(124, 124), 1, 0, 1, false, 0, false, 2000 },
         { "16-bit, a row at a time, far wider, long runs", QSize(40009, 5), QSize(124, 124), 2, 0, 1, false, 0, false, 3001 },
         { "8-bit, tiles of 997 x 1, far wider", QSize(20011, 9), QSize(124, 124), 1, 997, 1, false },
+        // Colour stored multiplied by alpha (associated alpha).
+        { "8-bit premultiplied, tiles of 37 x 29", QSize(301, 517), QSize(124, 124), 1, 37, 29, false, 0, false, 24, true },
+        { "16-bit premultiplied, strips of 16 rows, rows repeated", QSize(517, 301), QSize(124, 124), 2, 0, 16, false, 3, false, 24, true },
+        { "8-bit premultiplied, a row at a time", QSize(301, 517), QSize(124, 124), 1, 0, 1, false, 0, false, 24, true },
+        { "16-bit premultiplied, a row at a time, far wider", QSize(20011, 9), QSize(124, 124), 2, 0, 1, false, 0, false, 24, true },
     };
     for (const auto& r : rows)
         QTest::newRow(r.name) << r.size << r.box << r.bytes << r.tile << r.block << r.bottomUp << r.repeat << r.leftOnly
-                              << r.alphaRun;
+                              << r.alphaRun << r.premultiplied;
 }
 
 // Rows of RGBA samples as a file stores them (8 or 16 bits, alpha not premultiplied), handed to
@@ -1136,6 +1142,7 @@ void TestThumbnails::storedSamplesWithAlphaAreThePixelsTheyHold()
     QFETCH(int, repeat);
     QFETCH(bool, leftOnly);
     QFETCH(int, alphaRun);
+    QFETCH(bool, premultiplied);
     const int width = size.width();
     const int height = size.height();
     const size_t pixelBytes = size_t(sampleBytes) * 4;
@@ -1154,8 +1161,16 @@ void TestThumbnails::storedSamplesWithAlphaAreThePixelsTheyHold()
             // Alpha in runs: opaque, clear, half, every value.
             const int run = (x / alphaRun + y) % 4;
             const quint32 alpha = run == 0 ? 255 : run == 1 ? 0 : run == 2 ? 128 : next();
-            const quint32 rgba[4] = { next(), next(), next(), alpha };
-            pixels[size_t(y) * size_t(width) + size_t(x)] = qRgba(int(rgba[0]), int(rgba[1]), int(rgba[2]), int(rgba[3]));
+            quint32 rgba[4] = { next(), next(), next(), alpha };
+            const QRgb colour = qRgba(int(rgba[0]), int(rgba[1]), int(rgba[2]), int(rgba[3]));
+            pixels[size_t(y) * size_t(width) + size_t(x)] = colour;
+            if (premultiplied) {
+                // As the toolkit multiplies it.
+                const QRgb p = qPremultiply(colour);
+                rgba[0] = quint32(qRed(p));
+                rgba[1] = quint32(qGreen(p));
+                rgba[2] = quint32(qBlue(p));
+            }
             for (int k = 0; k < 4; ++k) {
                 uchar* sample = row + size_t(x) * pixelBytes + size_t(k * sampleBytes);
                 if (sampleBytes == 1) {
@@ -1187,7 +1202,7 @@ void TestThumbnails::storedSamplesWithAlphaAreThePixelsTheyHold()
 
     const int high = sampleBytes == 2 && littleEndian ? 1 : 0;
     const KpRowTarget::Samples layout{ int(pixelBytes), high, sampleBytes + high, 2 * sampleBytes + high,
-                                       3 * sampleBytes + high };
+                                       3 * sampleBytes + high, premultiplied };
     KpRowTarget stored(size, box, 0xff000000u, true);
     QVERIFY(stored.isValid());
     const int across = tileWidth > 0 ? tileWidth : width;
