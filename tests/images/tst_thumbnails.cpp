@@ -1115,6 +1115,9 @@ void TestThumbnails::storedSamplesWithAlphaAreThePixelsTheyHold_data()
         { "8-bit, a row at a time, far wider, long runs", QSize(20011, 9), QSize(124, 124), 1, 0, 1, false, 0, false, 2000 },
         { "16-bit, a row at a time, far wider, long runs", QSize(40009, 5), QSize(124, 124), 2, 0, 1, false, 0, false, 3001 },
         { "8-bit, tiles of 997 x 1, far wider", QSize(20011, 9), QSize(124, 124), 1, 997, 1, false },
+        // Strips of rows each longer than a quarter of a megabyte, all in one band.
+        { "8-bit, strips of 3 rows, 70001 wide", QSize(70001, 3), QSize(124, 124), 1, 0, 3, false },
+        { "16-bit, strips of 4 rows, 33000 wide, bottom up", QSize(33000, 4), QSize(124, 124), 2, 0, 4, true },
     };
     for (const auto& r : rows)
         QTest::newRow(r.name) << r.size << r.box << r.bytes << r.tile << r.block << r.bottomUp << r.repeat << r.leftOnly
