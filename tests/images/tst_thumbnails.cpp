@@ -1092,7 +1092,9 @@ void TestThumbnails::storedSamplesWithAlphaAreThePixelsTheyHold_data()
     QTest::addColumn<int>("repeat");      // rows in groups of that many the same (0: none)
     QTest::addColumn<bool>("leftOnly");   // of such a group only the left half the same
     QTest::addColumn<int>("alphaRun");    // the pixels of a run of one kind of alpha
-    const struct { const char* name; QSize size; QSize box; int bytes; int tile; int block; bool bottomUp; int repeat = 0; bool leftOnly = false; int alphaRun = 24; } rows[] = {
+    QTest::addColumn<QByteArray>("order");   // the samples of a pixel: red, green, blue, alpha; y grey
+    QTest::addColumn<bool>("lone");       // opaque but for one pixel a row, each row at another column
+    const struct { const char* name; QSize size; QSize box; int bytes; int tile; int block; bool bottomUp; int repeat = 0; bool leftOnly = false; int alphaRun = 24; const char* order = "rgba"; bool lone = false; } rows[] = {
         { "8-bit, a row at a time", QSize(301, 517), QSize(124, 124), 1, 0, 1, false },
         { "8-bit, strips of 16 rows", QSize(301, 517), QSize(124, 124), 1, 0, 16, false },
         { "8-bit, tiles of 37 x 29", QSize(301, 517), QSize(124, 124), 1, 37, 29, false },
@@ -1115,13 +1117,23 @@ void TestThumbnails::storedSamplesWithAlphaAreThePixelsTheyHold_data()
         { "8-bit, a row at a time, far wider, long runs", QSize(20011, 9), QSize(124, 124), 1, 0, 1, false, 0, false, 2000 },
         { "16-bit, a row at a time, far wider, long runs", QSize(40009, 5), QSize(124, 124), 2, 0, 1, false, 0, false, 3001 },
         { "8-bit, tiles of 997 x 1, far wider", QSize(20011, 9), QSize(124, 124), 1, 997, 1, false },
+        // Opaque pieces with one pixel that is not (each row at another place in the eight pixels
+        // taken at once); rows in another order of samples (made into RGBA a row at a time); tiles
+        // of one row ending in a pixel across a border; roads mixed in one band; a width of exactly
+        // 8 thumbnail pixels each; thumbnails one pixel tall and one pixel wide.
+        { "8-bit, a row at a time, 8 times wider, opaque but one pixel", QSize(992, 6), QSize(124, 124), 1, 0, 1, false, 0, false, 24, "rgba", true },
+        { "16-bit, a row at a time, far wider, opaque but one pixel", QSize(12007, 2), QSize(124, 124), 2, 0, 1, false, 0, false, 24, "rgba", true },
+        { "8-bit grey and alpha, strips of 5 rows, far wider", QSize(4099, 301), QSize(124, 124), 1, 0, 5, false, 0, false, 700, "ya" },
+        { "16-bit alpha first, tiles of 299 x 1, far wider, rows across bands", QSize(1001, 37), QSize(124, 124), 2, 299, 1, false, 3, false, 24, "argb" },
+        { "8-bit BGRA, strips of 3 rows, far wider, the last alone", QSize(5003, 7), QSize(124, 124), 1, 0, 3, true, 2, false, 24, "bgra" },
+        { "16-bit, a row at a time, one pixel wide", QSize(30, 4001), QSize(124, 124), 2, 0, 1, false, 0, false, 5 },
         // Strips of rows each longer than a quarter of a megabyte, all in one band.
         { "8-bit, strips of 3 rows, 70001 wide", QSize(70001, 3), QSize(124, 124), 1, 0, 3, false },
         { "16-bit, strips of 4 rows, 33000 wide, bottom up", QSize(33000, 4), QSize(124, 124), 2, 0, 4, true },
     };
     for (const auto& r : rows)
         QTest::newRow(r.name) << r.size << r.box << r.bytes << r.tile << r.block << r.bottomUp << r.repeat << r.leftOnly
-                              << r.alphaRun;
+                              << r.alphaRun << QByteArray(r.order) << r.lone;
 }
 
 // Rows of RGBA samples as a file stores them (8 or 16 bits, alpha not premultiplied), handed to
@@ -1139,9 +1151,12 @@ void TestThumbnails::storedSamplesWithAlphaAreThePixelsTheyHold()
     QFETCH(int, repeat);
     QFETCH(bool, leftOnly);
     QFETCH(int, alphaRun);
+    QFETCH(QByteArray, order);
+    QFETCH(bool, lone);
     const int width = size.width();
     const int height = size.height();
-    const size_t pixelBytes = size_t(sampleBytes) * 4;
+    const bool grey = order.contains('y');
+    const size_t pixelBytes = size_t(sampleBytes) * size_t(order.size());
     const size_t rowBytes = size_t(width) * pixelBytes;
     std::vector<uchar> samples(rowBytes * size_t(height));
     std::vector<QRgb> pixels(size_t(width) * size_t(height));
@@ -1154,17 +1169,25 @@ void TestThumbnails::storedSamplesWithAlphaAreThePixelsTheyHold()
     for (int y = 0; y < height; ++y) {
         uchar* row = samples.data() + size_t(bottomUp ? height - 1 - y : y) * rowBytes;
         for (int x = 0; x < width; ++x) {
-            // Alpha in runs: opaque, clear, half, every value.
+            // Alpha in runs: opaque, clear, half, every value; or opaque but for one pixel.
             const int run = (x / alphaRun + y) % 4;
-            const quint32 alpha = run == 0 ? 255 : run == 1 ? 0 : run == 2 ? 128 : next();
-            const quint32 rgba[4] = { next(), next(), next(), alpha };
+            quint32 alpha = run == 0 ? 255 : run == 1 ? 0 : run == 2 ? 128 : next();
+            const bool nearlyClear = lone && x == (y * 37 + 13) % width;
+            if (lone)
+                alpha = nearlyClear ? 1 + next() % 8 : 255;
+            quint32 rgba[4] = { next(), next(), next(), alpha };
+            if (nearlyClear)
+                rgba[0] = rgba[1] = rgba[2] = 248 + next() % 8;   // far from what its alpha leaves of it
+            if (grey)
+                rgba[1] = rgba[2] = rgba[0];
             pixels[size_t(y) * size_t(width) + size_t(x)] = qRgba(int(rgba[0]), int(rgba[1]), int(rgba[2]), int(rgba[3]));
-            for (int k = 0; k < 4; ++k) {
+            for (int k = 0; k < order.size(); ++k) {
                 uchar* sample = row + size_t(x) * pixelBytes + size_t(k * sampleBytes);
+                const quint32 v = rgba[order[k] == 'a' ? 3 : order[k] == 'g' ? 1 : order[k] == 'b' ? 2 : 0];
                 if (sampleBytes == 1) {
-                    sample[0] = uchar(rgba[k]);
+                    sample[0] = uchar(v);
                 } else {
-                    sample[littleEndian ? 1 : 0] = uchar(rgba[k]);
+                    sample[littleEndian ? 1 : 0] = uchar(v);
                     sample[littleEndian ? 0 : 1] = uchar(next());   // the less significant byte
                 }
             }
@@ -1189,8 +1212,8 @@ void TestThumbnails::storedSamplesWithAlphaAreThePixelsTheyHold()
     const QImage expected = colours.take();
 
     const int high = sampleBytes == 2 && littleEndian ? 1 : 0;
-    const KpRowTarget::Samples layout{ int(pixelBytes), high, sampleBytes + high, 2 * sampleBytes + high,
-                                       3 * sampleBytes + high };
+    auto at = [&](char sample) { return int(order.indexOf(grey && sample != 'a' ? 'y' : sample)) * sampleBytes + high; };
+    const KpRowTarget::Samples layout{ int(pixelBytes), at('r'), at('g'), at('b'), at('a') };
     KpRowTarget stored(size, box, 0xff000000u, true);
     QVERIFY(stored.isValid());
     const int across = tileWidth > 0 ? tileWidth : width;
