@@ -598,6 +598,8 @@ private slots:
     void smallAndLargePatternsAreTheirAreaAverage();
     void storedSamplesWithAlphaAreThePixelsTheyHold_data();
     void storedSamplesWithAlphaAreThePixelsTheyHold();
+    void rowsWithAlphaThroughTheLoaderAreThePixelsTheyHold_data();
+    void rowsWithAlphaThroughTheLoaderAreThePixelsTheyHold();
 
 private:
     QTemporaryDir store;
@@ -1243,6 +1245,121 @@ void TestThumbnails::storedSamplesWithAlphaAreThePixelsTheyHold()
                                                   return n;
                                               }())
                                               .arg(largestDifference(seen, expected, &where))));
+}
+
+void TestThumbnails::rowsWithAlphaThroughTheLoaderAreThePixelsTheyHold_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("rowsPerStrip");
+    QTest::addColumn<int>("orientation");
+    // Pictures large enough to be summed as their strips are read; rows longer than a quarter
+    // of a megabyte (the longest 8-bit rows are shorter).
+    QTest::newRow("TIFF, 16-bit RGBA, strips of 8 rows, 33000 wide") << "tif" << QSize(33000, 128) << 16 << 8 << 1;
+    QTest::newRow("TIFF, 16-bit RGBA, strips of 8 rows, 33000 wide, bottom up")
+        << "tif" << QSize(33000, 128) << 16 << 8 << 4;
+    // Rows far wider than the thumbnail, each summed across as it comes.
+    QTest::newRow("PNG, 16-bit RGBA, far wider, rows across bands") << "png" << QSize(3001, 210) << 16 << 0 << 1;
+    QTest::newRow("PNG, 8-bit RGBA, 8 times wider") << "png" << QSize(992, 50) << 8 << 0 << 1;
+}
+
+// A TIFF (alpha unassociated) or a PNG of RGBA samples, read by its loader into a thumbnail,
+// gives the thumbnail of its pixels: of 16-bit samples the more significant bytes, each colour
+// weighed by its alpha as the toolkit premultiplies it.
+void TestThumbnails::rowsWithAlphaThroughTheLoaderAreThePixelsTheyHold()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QSize, size);
+    QFETCH(int, bits);
+    QFETCH(int, rowsPerStrip);
+    QFETCH(int, orientation);
+    const int width = size.width();
+    const int height = size.height();
+    const int sampleBytes = bits / 8;
+    quint32 seed = 4711;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0xff;
+    };
+    // The picture as it is seen, and the file's rows of it (bottom up for orientation 4).
+    QImage seen(size, QImage::Format_ARGB32);
+    std::vector<quint8> file(size_t(width) * size_t(height) * 4 * size_t(sampleBytes));
+    const size_t rowBytes = size_t(width) * 4 * size_t(sampleBytes);
+    for (int y = 0; y < height; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(seen.scanLine(y));
+        quint8* row = file.data() + size_t(orientation == 4 ? height - 1 - y : y) * rowBytes;
+        for (int x = 0; x < width; ++x) {
+            const int run = (x / 29 + y) % 4;
+            const quint32 alpha = run == 0 ? 255 : run == 1 ? 0 : run == 2 ? 128 : next();
+            const quint32 rgba[4] = { next(), next(), next(), alpha };
+            line[x] = qRgba(int(rgba[0]), int(rgba[1]), int(rgba[2]), int(rgba[3]));
+            for (int k = 0; k < 4; ++k) {
+                if (sampleBytes == 1) {
+                    row[size_t(x) * 4 + size_t(k)] = quint8(rgba[k]);
+                } else {
+                    const quint16 v = quint16((rgba[k] << 8) | next());
+                    std::memcpy(row + (size_t(x) * 4 + size_t(k)) * 2, &v, 2);
+                }
+            }
+        }
+    }
+    const QString path = store.filePath(QStringLiteral("stored-rows.") + suffix);
+    const auto removeFile = qScopeGuard([&path] { QFile::remove(path); });
+    if (suffix == QLatin1String("png")) {
+        FILE* out = std::fopen(QFile::encodeName(path).constData(), "wb");
+        QVERIFY(out);
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        bool written = false;
+        if (!setjmp(png_jmpbuf(png))) {
+            png_init_io(png, out);
+            png_set_compression_level(png, 1);
+            png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), bits, PNG_COLOR_TYPE_RGB_ALPHA,
+                         PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+            png_write_info(png, info);
+            if (bits == 16 && QSysInfo::ByteOrder == QSysInfo::LittleEndian)
+                png_set_swap(png);   // the rows hold the machine's order
+            for (int r = 0; r < height; ++r)
+                png_write_row(png, file.data() + size_t(r) * rowBytes);
+            png_write_end(png, nullptr);
+            written = true;
+        }
+        png_destroy_write_struct(&png, &info);
+        QVERIFY(std::fclose(out) == 0 && written);
+    } else {
+        TiffWriting::Layout layout;
+        layout.width = quint32(width);
+        layout.height = quint32(height);
+        layout.bitsPerSample = quint16(bits);
+        layout.samplesPerPixel = 4;
+        layout.rowsPerStrip = quint32(rowsPerStrip);
+        layout.orientation = quint16(orientation);
+        TIFF* tif = TiffWriting::open(path, layout);
+        QVERIFY(tif);
+        const quint16 extra = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
+        QVERIFY(TiffWriting::writeRows(tif, [&](quint32 r) { return file.data() + size_t(r) * rowBytes; }));
+    }
+
+    const QSize box(124, 124);
+    KpImageLoader* loader = KpImageLoader::loader(path);
+    QVERIFY(loader);
+    QString name = path;
+    int fullWidth = 0;
+    int fullHeight = 0;
+    std::unique_ptr<QImage> thumb(loader->loadThumb(name, box.width(), box.height(), &fullWidth, &fullHeight,
+                                                    nullptr, nullptr));
+    QVERIFY(thumb);
+    QCOMPARE(QSize(fullWidth, fullHeight), size);
+    const QImage expected = KpRowTarget::reduced(seen, box).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage got = thumb->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(got.size(), expected.size());
+    QPoint where;
+    const int worst = largestDifference(got, expected, &where);
+    QVERIFY2(worst == 0, qPrintable(QStringLiteral("thumbnail pixel %1,%2 is %3, the picture's average there %4")
+                                        .arg(where.x()).arg(where.y()).arg(got.pixel(where), 8, 16, QLatin1Char('0'))
+                                        .arg(expected.pixel(where), 8, 16, QLatin1Char('0'))));
 }
 
 QTEST_MAIN(TestThumbnails)
