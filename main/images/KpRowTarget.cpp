@@ -803,10 +803,10 @@ int KpRowTarget::putSampleRun(int y, int rows, const uchar* bytes, ptrdiff_t str
     int together = 1;
     if (rows > 1 && y >= columnWholeFrom && y < columnWholeTo) {
         // At most a quarter of a megabyte of rows at a time, so that they stay in the cache
-        // while their sums are kept in registers.
+        // while their sums are kept in registers (a row longer than that alone).
         const qint64 rowBytes = qint64(clipped) * p;
-        together = int(qBound(qint64(1), qint64(qMin(qMin(rows, columnWholeTo - y), maxColumnRows - columnRows)),
-                              (qint64(1) << 18) / rowBytes));
+        const qint64 fit = qMax(qint64(1), (qint64(1) << 18) / rowBytes);
+        together = int(qBound(qint64(1), qint64(qMin(qMin(rows, columnWholeTo - y), maxColumnRows - columnRows)), fit));
     }
     addPremultiplied(columnSums.data(), bytes, size_t(clipped), wide, together, stride, c.samples.premultiplied);
     columnRows += together - 1;

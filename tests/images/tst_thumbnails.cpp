@@ -598,6 +598,8 @@ private slots:
     void smallAndLargePatternsAreTheirAreaAverage();
     void storedSamplesWithAlphaAreThePixelsTheyHold_data();
     void storedSamplesWithAlphaAreThePixelsTheyHold();
+    void rowsWithAlphaThroughTheLoaderAreThePixelsTheyHold_data();
+    void rowsWithAlphaThroughTheLoaderAreThePixelsTheyHold();
 
 private:
     QTemporaryDir store;
@@ -1092,8 +1094,10 @@ void TestThumbnails::storedSamplesWithAlphaAreThePixelsTheyHold_data()
     QTest::addColumn<int>("repeat");      // rows in groups of that many the same (0: none)
     QTest::addColumn<bool>("leftOnly");   // of such a group only the left half the same
     QTest::addColumn<int>("alphaRun");    // the pixels of a run of one kind of alpha
+    QTest::addColumn<QByteArray>("order");   // the samples of a pixel: red, green, blue, alpha; y grey
+    QTest::addColumn<bool>("lone");       // opaque but for one pixel a row, each row at another column
     QTest::addColumn<bool>("premultiplied");   // the colour samples stored multiplied by alpha
-    const struct { const char* name; QSize size; QSize box; int bytes; int tile; int block; bool bottomUp; int repeat = 0; bool leftOnly = false; int alphaRun = 24; bool premultiplied = false; } rows[] = {
+    const struct { const char* name; QSize size; QSize box; int bytes; int tile; int block; bool bottomUp; int repeat = 0; bool leftOnly = false; int alphaRun = 24; const char* order = "rgba"; bool lone = false; bool premultiplied = false; } rows[] = {
         { "8-bit, a row at a time", QSize(301, 517), QSize(124, 124), 1, 0, 1, false },
         { "8-bit, strips of 16 rows", QSize(301, 517), QSize(124, 124), 1, 0, 16, false },
         { "8-bit, tiles of 37 x 29", QSize(301, 517), QSize(124, 124), 1, 37, 29, false },
@@ -1116,15 +1120,29 @@ void TestThumbnails::storedSamplesWithAlphaAreThePixelsTheyHold_data()
         { "8-bit, a row at a time, far wider, long runs", QSize(20011, 9), QSize(124, 124), 1, 0, 1, false, 0, false, 2000 },
         { "16-bit, a row at a time, far wider, long runs", QSize(40009, 5), QSize(124, 124), 2, 0, 1, false, 0, false, 3001 },
         { "8-bit, tiles of 997 x 1, far wider", QSize(20011, 9), QSize(124, 124), 1, 997, 1, false },
+        // Opaque pieces with one pixel that is not (each row at another place in the eight pixels
+        // taken at once); rows in another order of samples (made into RGBA a row at a time); tiles
+        // of one row ending in a pixel across a border; roads mixed in one band; a width of exactly
+        // 8 thumbnail pixels each; thumbnails one pixel tall and one pixel wide.
+        { "8-bit, a row at a time, 8 times wider, opaque but one pixel", QSize(992, 6), QSize(124, 124), 1, 0, 1, false, 0, false, 24, "rgba", true },
+        { "16-bit, a row at a time, far wider, opaque but one pixel", QSize(12007, 2), QSize(124, 124), 2, 0, 1, false, 0, false, 24, "rgba", true },
+        { "8-bit grey and alpha, strips of 5 rows, far wider", QSize(4099, 301), QSize(124, 124), 1, 0, 5, false, 0, false, 700, "ya" },
+        { "16-bit alpha first, tiles of 299 x 1, far wider, rows across bands", QSize(1001, 37), QSize(124, 124), 2, 299, 1, false, 3, false, 24, "argb" },
+        { "8-bit BGRA, strips of 3 rows, far wider, the last alone", QSize(5003, 7), QSize(124, 124), 1, 0, 3, true, 2, false, 24, "bgra" },
+        { "16-bit, a row at a time, one pixel wide", QSize(30, 4001), QSize(124, 124), 2, 0, 1, false, 0, false, 5 },
+        // Strips of rows each longer than a quarter of a megabyte, all in one band.
+        { "8-bit, strips of 3 rows, 70001 wide", QSize(70001, 3), QSize(124, 124), 1, 0, 3, false },
+        { "16-bit, strips of 4 rows, 33000 wide, bottom up", QSize(33000, 4), QSize(124, 124), 2, 0, 4, true },
         // Colour stored multiplied by alpha (associated alpha).
-        { "8-bit premultiplied, tiles of 37 x 29", QSize(301, 517), QSize(124, 124), 1, 37, 29, false, 0, false, 24, true },
-        { "16-bit premultiplied, strips of 16 rows, rows repeated", QSize(517, 301), QSize(124, 124), 2, 0, 16, false, 3, false, 24, true },
-        { "8-bit premultiplied, a row at a time", QSize(301, 517), QSize(124, 124), 1, 0, 1, false, 0, false, 24, true },
-        { "16-bit premultiplied, a row at a time, far wider", QSize(20011, 9), QSize(124, 124), 2, 0, 1, false, 0, false, 24, true },
+        { "8-bit premultiplied, tiles of 37 x 29", QSize(301, 517), QSize(124, 124), 1, 37, 29, false, 0, false, 24, "rgba", false, true },
+        { "16-bit premultiplied, strips of 16 rows, rows repeated", QSize(517, 301), QSize(124, 124), 2, 0, 16, false, 3, false, 24, "rgba", false, true },
+        { "8-bit premultiplied, a row at a time", QSize(301, 517), QSize(124, 124), 1, 0, 1, false, 0, false, 24, "rgba", false, true },
+        { "16-bit premultiplied, a row at a time, far wider", QSize(20011, 9), QSize(124, 124), 2, 0, 1, false, 0, false, 24, "rgba", false, true },
+        { "8-bit grey and alpha premultiplied, strips of 5 rows", QSize(4099, 301), QSize(124, 124), 1, 0, 5, false, 0, false, 700, "ya", false, true },
     };
     for (const auto& r : rows)
         QTest::newRow(r.name) << r.size << r.box << r.bytes << r.tile << r.block << r.bottomUp << r.repeat << r.leftOnly
-                              << r.alphaRun << r.premultiplied;
+                              << r.alphaRun << QByteArray(r.order) << r.lone << r.premultiplied;
 }
 
 // Rows of RGBA samples as a file stores them (8 or 16 bits, alpha not premultiplied), handed to
@@ -1142,10 +1160,13 @@ void TestThumbnails::storedSamplesWithAlphaAreThePixelsTheyHold()
     QFETCH(int, repeat);
     QFETCH(bool, leftOnly);
     QFETCH(int, alphaRun);
+    QFETCH(QByteArray, order);
+    QFETCH(bool, lone);
     QFETCH(bool, premultiplied);
     const int width = size.width();
     const int height = size.height();
-    const size_t pixelBytes = size_t(sampleBytes) * 4;
+    const bool grey = order.contains('y');
+    const size_t pixelBytes = size_t(sampleBytes) * size_t(order.size());
     const size_t rowBytes = size_t(width) * pixelBytes;
     std::vector<uchar> samples(rowBytes * size_t(height));
     std::vector<QRgb> pixels(size_t(width) * size_t(height));
@@ -1158,10 +1179,17 @@ void TestThumbnails::storedSamplesWithAlphaAreThePixelsTheyHold()
     for (int y = 0; y < height; ++y) {
         uchar* row = samples.data() + size_t(bottomUp ? height - 1 - y : y) * rowBytes;
         for (int x = 0; x < width; ++x) {
-            // Alpha in runs: opaque, clear, half, every value.
+            // Alpha in runs: opaque, clear, half, every value; or opaque but for one pixel.
             const int run = (x / alphaRun + y) % 4;
-            const quint32 alpha = run == 0 ? 255 : run == 1 ? 0 : run == 2 ? 128 : next();
+            quint32 alpha = run == 0 ? 255 : run == 1 ? 0 : run == 2 ? 128 : next();
+            const bool nearlyClear = lone && x == (y * 37 + 13) % width;
+            if (lone)
+                alpha = nearlyClear ? 1 + next() % 8 : 255;
             quint32 rgba[4] = { next(), next(), next(), alpha };
+            if (nearlyClear)
+                rgba[0] = rgba[1] = rgba[2] = 248 + next() % 8;   // far from what its alpha leaves of it
+            if (grey)
+                rgba[1] = rgba[2] = rgba[0];
             const QRgb colour = qRgba(int(rgba[0]), int(rgba[1]), int(rgba[2]), int(rgba[3]));
             pixels[size_t(y) * size_t(width) + size_t(x)] = colour;
             if (premultiplied) {
@@ -1171,12 +1199,13 @@ void TestThumbnails::storedSamplesWithAlphaAreThePixelsTheyHold()
                 rgba[1] = quint32(qGreen(p));
                 rgba[2] = quint32(qBlue(p));
             }
-            for (int k = 0; k < 4; ++k) {
+            for (int k = 0; k < order.size(); ++k) {
                 uchar* sample = row + size_t(x) * pixelBytes + size_t(k * sampleBytes);
+                const quint32 v = rgba[order[k] == 'a' ? 3 : order[k] == 'g' ? 1 : order[k] == 'b' ? 2 : 0];
                 if (sampleBytes == 1) {
-                    sample[0] = uchar(rgba[k]);
+                    sample[0] = uchar(v);
                 } else {
-                    sample[littleEndian ? 1 : 0] = uchar(rgba[k]);
+                    sample[littleEndian ? 1 : 0] = uchar(v);
                     sample[littleEndian ? 0 : 1] = uchar(next());   // the less significant byte
                 }
             }
@@ -1201,8 +1230,8 @@ void TestThumbnails::storedSamplesWithAlphaAreThePixelsTheyHold()
     const QImage expected = colours.take();
 
     const int high = sampleBytes == 2 && littleEndian ? 1 : 0;
-    const KpRowTarget::Samples layout{ int(pixelBytes), high, sampleBytes + high, 2 * sampleBytes + high,
-                                       3 * sampleBytes + high, premultiplied };
+    auto at = [&](char sample) { return int(order.indexOf(grey && sample != 'a' ? 'y' : sample)) * sampleBytes + high; };
+    const KpRowTarget::Samples layout{ int(pixelBytes), at('r'), at('g'), at('b'), at('a'), premultiplied };
     KpRowTarget stored(size, box, 0xff000000u, true);
     QVERIFY(stored.isValid());
     const int across = tileWidth > 0 ? tileWidth : width;
@@ -1232,6 +1261,121 @@ void TestThumbnails::storedSamplesWithAlphaAreThePixelsTheyHold()
                                                   return n;
                                               }())
                                               .arg(largestDifference(seen, expected, &where))));
+}
+
+void TestThumbnails::rowsWithAlphaThroughTheLoaderAreThePixelsTheyHold_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("rowsPerStrip");
+    QTest::addColumn<int>("orientation");
+    // Pictures large enough to be summed as their strips are read; rows longer than a quarter
+    // of a megabyte (the longest 8-bit rows are shorter).
+    QTest::newRow("TIFF, 16-bit RGBA, strips of 8 rows, 33000 wide") << "tif" << QSize(33000, 128) << 16 << 8 << 1;
+    QTest::newRow("TIFF, 16-bit RGBA, strips of 8 rows, 33000 wide, bottom up")
+        << "tif" << QSize(33000, 128) << 16 << 8 << 4;
+    // Rows far wider than the thumbnail, each summed across as it comes.
+    QTest::newRow("PNG, 16-bit RGBA, far wider, rows across bands") << "png" << QSize(3001, 210) << 16 << 0 << 1;
+    QTest::newRow("PNG, 8-bit RGBA, 8 times wider") << "png" << QSize(992, 50) << 8 << 0 << 1;
+}
+
+// A TIFF (alpha unassociated) or a PNG of RGBA samples, read by its loader into a thumbnail,
+// gives the thumbnail of its pixels: of 16-bit samples the more significant bytes, each colour
+// weighed by its alpha as the toolkit premultiplies it.
+void TestThumbnails::rowsWithAlphaThroughTheLoaderAreThePixelsTheyHold()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QSize, size);
+    QFETCH(int, bits);
+    QFETCH(int, rowsPerStrip);
+    QFETCH(int, orientation);
+    const int width = size.width();
+    const int height = size.height();
+    const int sampleBytes = bits / 8;
+    quint32 seed = 4711;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0xff;
+    };
+    // The picture as it is seen, and the file's rows of it (bottom up for orientation 4).
+    QImage seen(size, QImage::Format_ARGB32);
+    std::vector<quint8> file(size_t(width) * size_t(height) * 4 * size_t(sampleBytes));
+    const size_t rowBytes = size_t(width) * 4 * size_t(sampleBytes);
+    for (int y = 0; y < height; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(seen.scanLine(y));
+        quint8* row = file.data() + size_t(orientation == 4 ? height - 1 - y : y) * rowBytes;
+        for (int x = 0; x < width; ++x) {
+            const int run = (x / 29 + y) % 4;
+            const quint32 alpha = run == 0 ? 255 : run == 1 ? 0 : run == 2 ? 128 : next();
+            const quint32 rgba[4] = { next(), next(), next(), alpha };
+            line[x] = qRgba(int(rgba[0]), int(rgba[1]), int(rgba[2]), int(rgba[3]));
+            for (int k = 0; k < 4; ++k) {
+                if (sampleBytes == 1) {
+                    row[size_t(x) * 4 + size_t(k)] = quint8(rgba[k]);
+                } else {
+                    const quint16 v = quint16((rgba[k] << 8) | next());
+                    std::memcpy(row + (size_t(x) * 4 + size_t(k)) * 2, &v, 2);
+                }
+            }
+        }
+    }
+    const QString path = store.filePath(QStringLiteral("stored-rows.") + suffix);
+    const auto removeFile = qScopeGuard([&path] { QFile::remove(path); });
+    if (suffix == QLatin1String("png")) {
+        FILE* out = std::fopen(QFile::encodeName(path).constData(), "wb");
+        QVERIFY(out);
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        bool written = false;
+        if (!setjmp(png_jmpbuf(png))) {
+            png_init_io(png, out);
+            png_set_compression_level(png, 1);
+            png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), bits, PNG_COLOR_TYPE_RGB_ALPHA,
+                         PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+            png_write_info(png, info);
+            if (bits == 16 && QSysInfo::ByteOrder == QSysInfo::LittleEndian)
+                png_set_swap(png);   // the rows hold the machine's order
+            for (int r = 0; r < height; ++r)
+                png_write_row(png, file.data() + size_t(r) * rowBytes);
+            png_write_end(png, nullptr);
+            written = true;
+        }
+        png_destroy_write_struct(&png, &info);
+        QVERIFY(std::fclose(out) == 0 && written);
+    } else {
+        TiffWriting::Layout layout;
+        layout.width = quint32(width);
+        layout.height = quint32(height);
+        layout.bitsPerSample = quint16(bits);
+        layout.samplesPerPixel = 4;
+        layout.rowsPerStrip = quint32(rowsPerStrip);
+        layout.orientation = quint16(orientation);
+        TIFF* tif = TiffWriting::open(path, layout);
+        QVERIFY(tif);
+        const quint16 extra = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
+        QVERIFY(TiffWriting::writeRows(tif, [&](quint32 r) { return file.data() + size_t(r) * rowBytes; }));
+    }
+
+    const QSize box(124, 124);
+    KpImageLoader* loader = KpImageLoader::loader(path);
+    QVERIFY(loader);
+    QString name = path;
+    int fullWidth = 0;
+    int fullHeight = 0;
+    std::unique_ptr<QImage> thumb(loader->loadThumb(name, box.width(), box.height(), &fullWidth, &fullHeight,
+                                                    nullptr, nullptr));
+    QVERIFY(thumb);
+    QCOMPARE(QSize(fullWidth, fullHeight), size);
+    const QImage expected = KpRowTarget::reduced(seen, box).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage got = thumb->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(got.size(), expected.size());
+    QPoint where;
+    const int worst = largestDifference(got, expected, &where);
+    QVERIFY2(worst == 0, qPrintable(QStringLiteral("thumbnail pixel %1,%2 is %3, the picture's average there %4")
+                                        .arg(where.x()).arg(where.y()).arg(got.pixel(where), 8, 16, QLatin1Char('0'))
+                                        .arg(expected.pixel(where), 8, 16, QLatin1Char('0'))));
 }
 
 QTEST_MAIN(TestThumbnails)
