@@ -1015,11 +1015,13 @@ struct StoredPixels
         return k * sampleBytes + (sampleBytes == 2 && Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 1 : 0);
     }
     // Whether a thumbnail takes the samples as they lie (else they are made into 8-bit RGBA):
-    // without alpha, or RGBA of 8 bits, or of 16 bits in the machine's byte order (of which
-    // KpRowTarget sums the more significant bytes), its colour multiplied by alpha or not.
+    // without alpha, or RGBA of 8 bits, or of 16 bits in the machine's byte order, or grey and
+    // alpha (of which KpRowTarget sums the more significant bytes), its colour multiplied by
+    // alpha or not.
     bool asStored() const
     {
-        return alpha < 0 || (samples == 4 && (sampleBytes == 1 || colours == 3));
+        return alpha < 0 || (samples == 4 && (sampleBytes == 1 || colours == 3))
+               || (samples == 2 && colours == 1 && alpha == 1);
     }
     KpRowTarget::Samples layout() const
     {

@@ -131,16 +131,26 @@ struct PremultipliedAvx2
     // 255: they were all opaque).
     __m256i common;
 
-    __attribute__((target("avx2"))) PremultipliedAvx2(bool w, bool c)
+    // grey: pixels of grey and alpha, two to the four lanes of a pixel of colour.
+    __attribute__((target("avx2"))) PremultipliedAvx2(bool w, bool c, bool grey = false)
         : wide(w), clamp(c)
     {
-        // Each pixel's alpha (the low byte of its fourth lane, of a wide sample the high
-        // byte, which is at the low byte's place once the lanes are shifted) into its colour
-        // lanes, the alpha lane 255.
-        const int at = wide ? 7 : 6;
-        spread = _mm256_setr_epi8(at, -1, at, -1, at, -1, -1, -1, at + 8, -1, at + 8, -1, at + 8, -1, -1, -1,
-                                  at, -1, at, -1, at, -1, -1, -1, at + 8, -1, at + 8, -1, at + 8, -1, -1, -1);
-        alphaLanes = _mm256_set_epi16(0xff, 0, 0, 0, 0xff, 0, 0, 0, 0xff, 0, 0, 0, 0xff, 0, 0, 0);
+        if (grey) {
+            // Each pixel's alpha (the low byte of its second lane, of a wide sample the high
+            // byte) into its grey lane, the alpha lane 255.
+            const int at = wide ? 3 : 2;
+            spread = _mm256_setr_epi8(at, -1, -1, -1, at + 4, -1, -1, -1, at + 8, -1, -1, -1, at + 12, -1, -1, -1,
+                                      at, -1, -1, -1, at + 4, -1, -1, -1, at + 8, -1, -1, -1, at + 12, -1, -1, -1);
+            alphaLanes = _mm256_set1_epi32(0x00ff0000);
+        } else {
+            // Each pixel's alpha (the low byte of its fourth lane, of a wide sample the high
+            // byte, which is at the low byte's place once the lanes are shifted) into its
+            // colour lanes, the alpha lane 255.
+            const int at = wide ? 7 : 6;
+            spread = _mm256_setr_epi8(at, -1, at, -1, at, -1, -1, -1, at + 8, -1, at + 8, -1, at + 8, -1, -1, -1,
+                                      at, -1, at, -1, at, -1, -1, -1, at + 8, -1, at + 8, -1, at + 8, -1, -1, -1);
+            alphaLanes = _mm256_set_epi16(0xff, 0, 0, 0, 0xff, 0, 0, 0, 0xff, 0, 0, 0, 0xff, 0, 0, 0);
+        }
         // No alpha premultiplies to nothing.
         seen0 = seen1 = gave0 = gave1 = _mm256_setzero_si256();
         common = _mm256_set1_epi8(-1);
@@ -187,14 +197,14 @@ struct PremultipliedAvx2
 // itself); those that are the same as the last ones premultiplied (a flat or clear area, down
 // the rows) take what those gave.  Returns the pixels done (a multiple of eight).
 __attribute__((target("avx2"))) size_t addPremultipliedAvx2(quint16* sums, const uchar* bytes, size_t n, bool wide,
-                                                             bool clamp, const RowRepeats& rows)
+                                                             bool clamp, bool grey, const RowRepeats& rows)
 {
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         __m256i* s = reinterpret_cast<__m256i*>(sums + i * 4);
         __m256i s0 = _mm256_loadu_si256(s);
         __m256i s1 = _mm256_loadu_si256(s + 1);
-        PremultipliedAvx2 pixels(wide, clamp);
+        PremultipliedAvx2 pixels(wide, clamp, grey);
         const uchar* first = bytes + i * (wide ? 8 : 4);
         for (int r = 0; r < rows.count; ++r) {
             __m256i p0, p1;
@@ -324,7 +334,7 @@ void addPremultiplied(quint16* sums, const uchar* bytes, size_t n, bool wide = f
 #if defined(__GNUC__) && defined(__x86_64__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2 && (!wide || Q_BYTE_ORDER == Q_LITTLE_ENDIAN))
-        done = addPremultipliedAvx2(sums, bytes, n, wide, clamp, rows);
+        done = addPremultipliedAvx2(sums, bytes, n, wide, clamp, false, rows);
 #endif
     for (int r = 0; r < rows.count; ++r) {
         const uchar* row = bytes + rows.offset[r];
@@ -362,6 +372,34 @@ void addPremultiplied(quint16* sums, const uchar* bytes, size_t n, bool wide = f
             for (size_t c = 0; c < 3; ++c)
                 s[c] = quint16(s[c] + (clamp ? qMin<quint32>(p[c * sample], a) : premultiplied(p[c * sample], a)) * times);
             s[3] = quint16(s[3] + a * times);
+        }
+    }
+}
+
+// addPremultiplied of n pixels of grey and alpha (alpha the second sample), two sums a pixel:
+// grey premultiplied with alpha (or, clamp, kept no larger than alpha), alpha as it is.
+void addGreyPremultiplied(quint16* sums, const uchar* bytes, size_t n, bool wide, int count, ptrdiff_t stride, bool clamp)
+{
+    size_t done = 0;
+    const size_t pixelBytes = wide ? 4 : 2;
+    const RowRepeats rows(bytes, n * pixelBytes, qMin(count, maxColumnRows), stride);
+#if defined(__GNUC__) && defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    // Two pixels of grey and alpha lie as one of four samples.
+    if (avx2 && (!wide || Q_BYTE_ORDER == Q_LITTLE_ENDIAN))
+        done = addPremultipliedAvx2(sums, bytes, n / 2, wide, clamp, true, rows) * 2;
+#endif
+    const size_t high = wide && Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 1 : 0;
+    const size_t sample = pixelBytes / 2;
+    for (int r = 0; r < rows.count; ++r) {
+        const uchar* row = bytes + rows.offset[r];
+        const quint16 times = rows.times[r];
+        for (size_t i = done; i < n; ++i) {
+            const uchar* p = row + i * pixelBytes + high;
+            quint16* s = sums + i * 2;
+            const quint32 a = p[sample];
+            s[0] = quint16(s[0] + (clamp ? qMin<quint32>(p[0], a) : premultiplied(p[0], a)) * times);
+            s[1] = quint16(s[1] + a * times);
         }
     }
 }
@@ -767,6 +805,25 @@ int KpRowTarget::putSampleRun(int y, int rows, const uchar* bytes, ptrdiff_t str
     // Samples of 16 bits, four a pixel, alpha the fourth: their more significant bytes summed
     // as they lie.
     const int high = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 1 : 0;
+    // Grey and alpha, of 8 or 16 bits: two sums a pixel.
+    const bool greyAlpha = samples.red == samples.green && samples.red == samples.blue
+                           && ((p == 2 && samples.red == 0 && samples.alpha == 1)
+                               || (p == 4 && samples.red == high && samples.alpha == 2 + high));
+    if (greyAlpha) {
+        c.samples = Samples{ 2, 0, 0, 0, 1, samples.premultiplied };
+        int clipped = 0;
+        if (!startColumns(y, c, &clipped))
+            return 1;
+        int together = 1;
+        if (rows > 1 && y >= columnWholeFrom && y < columnWholeTo) {
+            const qint64 fit = qMax(qint64(1), (qint64(1) << 18) / (qint64(clipped) * p));
+            together = int(qBound(qint64(1), qint64(qMin(qMin(rows, columnWholeTo - y), maxColumnRows - columnRows)), fit));
+        }
+        addGreyPremultiplied(columnSums.data(), bytes, size_t(clipped), p == 4, together, stride, samples.premultiplied);
+        columnRows += together - 1;
+        endColumns();
+        return together;
+    }
     auto wideLane = [high](int at) { return at >= high && at <= 4 + high && (at - high) % 2 == 0; };
     const bool wide = p == 8 && samples.alpha == 6 + high && wideLane(samples.red) && wideLane(samples.green)
                       && wideLane(samples.blue);

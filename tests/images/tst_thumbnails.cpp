@@ -1139,6 +1139,11 @@ void TestThumbnails::storedSamplesWithAlphaAreThePixelsTheyHold_data()
         { "8-bit premultiplied, a row at a time", QSize(301, 517), QSize(124, 124), 1, 0, 1, false, 0, false, 24, "rgba", false, true },
         { "16-bit premultiplied, a row at a time, far wider", QSize(20011, 9), QSize(124, 124), 2, 0, 1, false, 0, false, 24, "rgba", false, true },
         { "8-bit grey and alpha premultiplied, strips of 5 rows", QSize(4099, 301), QSize(124, 124), 1, 0, 5, false, 0, false, 700, "ya", false, true },
+        // Grey and alpha summed as they lie: odd tile widths, rows repeated, bottom up.
+        { "16-bit grey and alpha, tiles of 37 x 29", QSize(517, 301), QSize(124, 124), 2, 37, 29, false, 0, false, 24, "ya" },
+        { "8-bit grey and alpha, tiles of 63 x 64, bottom up, rows repeated", QSize(301, 517), QSize(124, 124), 1, 63, 64, true, 5, false, 24, "ya" },
+        { "16-bit grey and alpha premultiplied, strips of 16 rows, left halves repeated", QSize(517, 301), QSize(124, 124), 2, 0, 16, false, 4, true, 24, "ya", false, true },
+        { "8-bit grey and alpha, a row at a time, opaque but one pixel", QSize(992, 6), QSize(124, 124), 1, 0, 1, false, 0, false, 24, "ya", true },
     };
     for (const auto& r : rows)
         QTest::newRow(r.name) << r.size << r.box << r.bytes << r.tile << r.block << r.bottomUp << r.repeat << r.leftOnly
