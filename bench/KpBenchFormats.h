@@ -235,29 +235,33 @@ inline bool writeTiff(const QString& path)
     return TiffWriting::writeRows(TiffWriting::open(path, layout), [&](quint32) { return row.data(); });
 }
 
-// A flat RGBA TIFF, 8 or 16 bits a sample (unassociated alpha, as image editors write it), the
-// top half half transparent, in Deflate strips of 16 rows or in Deflate tiles of 256 x 256.
-// A Deflate TIFF of RGB with unassociated alpha, open for its pixels; null when it cannot be made.
-inline TIFF* openTiffRgba(const QString& path, quint32 width, quint32 height, int bits, quint32 rowsPerStrip)
+// A Deflate TIFF of RGB (or grey) with alpha, unassociated (or associated: the colour multiplied
+// by alpha), open for its pixels; null when it cannot be made.
+inline TIFF* openTiffRgba(const QString& path, quint32 width, quint32 height, int bits, quint32 rowsPerStrip,
+                          bool grey = false, bool associated = false)
 {
     TiffWriting::Layout layout;
     layout.width = width;
     layout.height = height;
     layout.bitsPerSample = bits;
-    layout.samplesPerPixel = 4;
+    layout.samplesPerPixel = grey ? 2 : 4;
+    layout.photometric = grey ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB;
     layout.compression = COMPRESSION_ADOBE_DEFLATE;
     layout.rowsPerStrip = rowsPerStrip;
     TIFF* tif = TiffWriting::open(path, layout);
     if (!tif)
         return nullptr;
-    const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+    const uint16_t extra = associated ? EXTRASAMPLE_ASSOCALPHA : EXTRASAMPLE_UNASSALPHA;
     TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
     return tif;
 }
 
-inline bool writeTiffRgba(const QString& path, bool sixteenBit, bool tiled)
+// A flat RGBA TIFF, 8 or 16 bits a sample (unassociated alpha, as image editors write it), the
+// top half half transparent, in Deflate strips of 16 rows or in Deflate tiles of 256 x 256; or
+// grey with alpha, or with the colour multiplied by alpha (associated).
+inline bool writeTiffRgba(const QString& path, bool sixteenBit, bool tiled, bool grey = false, bool associated = false)
 {
-    TIFF* tif = openTiffRgba(path, kSide, kSide, sixteenBit ? 16 : 8, 16);
+    TIFF* tif = openTiffRgba(path, kSide, kSide, sixteenBit ? 16 : 8, 16, grey, associated);
     if (!tif)
         return false;
     const int side = tiled ? 256 : kSide;
@@ -267,15 +271,20 @@ inline bool writeTiffRgba(const QString& path, bool sixteenBit, bool tiled)
     }
     // A row of pixels of either alpha, samples in the machine's byte order.
     const size_t sampleBytes = sixteenBit ? 2 : 1;
+    const size_t samples = grey ? 2 : 4;
     auto pixels = [&](unsigned char alpha) {
-        std::vector<unsigned char> row(size_t(side) * 4 * sampleBytes);
-        const unsigned char rgba[4] = { kRgb[0], kRgb[1], kRgb[2], alpha };
+        std::vector<unsigned char> row(size_t(side) * samples * sampleBytes);
+        unsigned char rgba[4] = { kRgb[0], kRgb[1], kRgb[2], alpha };
+        if (grey)
+            rgba[1] = alpha;
+        for (size_t c = 0; associated && c + 1 < samples; ++c)
+            rgba[c] = uchar(rgba[c] * alpha / 255);
         for (size_t i = 0; i < row.size() / sampleBytes; ++i) {
-            const quint16 v = quint16(rgba[i % 4] * 257);
+            const quint16 v = quint16(rgba[i % samples] * 257);
             if (sixteenBit)
                 std::memcpy(row.data() + i * 2, &v, 2);
             else
-                row[i] = rgba[i % 4];
+                row[i] = rgba[i % samples];
         }
         return row;
     };
@@ -551,6 +560,10 @@ inline bool writeAll(const QString& folder)
            && writeTiffRgba(dir.filePath("rgba16k16.tif"), true, false)
            && writeTiffRgba(dir.filePath("rgbatiles16k.tif"), false, true)
            && writeTiffRgba(dir.filePath("rgbatiles16k16.tif"), true, true)
+           && writeTiffRgba(dir.filePath("greyalphatiles16k.tif"), false, true, true)
+           && writeTiffRgba(dir.filePath("greyalphatiles16k16.tif"), true, true, true)
+           && writeTiffRgba(dir.filePath("associatedtiles16k.tif"), false, true, false, true)
+           && writeTiffRgba(dir.filePath("associatedtiles16k16.tif"), true, true, false, true)
            && writeTiffRgbaRowStrips(dir.filePath("rgbarows65535x4096.tif"));
 }
 
@@ -573,6 +586,10 @@ const FormatRow kRows[] = {
     {"TIFF, RGBA 16-bit, strips", "rgba16k16.tif", false, true},
     {"TIFF, RGBA, Deflate tiles", "rgbatiles16k.tif", false, true},
     {"TIFF, RGBA 16-bit, tiles", "rgbatiles16k16.tif", false, true},
+    {"TIFF, grey+alpha, tiles", "greyalphatiles16k.tif", false, true},
+    {"TIFF, grey+alpha 16, tiles", "greyalphatiles16k16.tif", false, true},
+    {"TIFF, RGBA assoc., tiles", "associatedtiles16k.tif", false, true},
+    {"TIFF, RGBA assoc. 16, tiles", "associatedtiles16k16.tif", false, true},
     {"TIFF RGBA16 65535x4096 1-row", "rgbarows65535x4096.tif", false, true, 65535, 4096},
     {"PNG, RGB", "rgb16k.png"},                {"PNG, RGBA", "rgba16k.png"},
     {"PNG, RGBA 16-bit", "rgba16k16.png"},     {"PNG, grey, interlaced", "grey16k.png"},
