@@ -814,11 +814,7 @@ int KpRowTarget::putSampleRun(int y, int rows, const uchar* bytes, ptrdiff_t str
         int clipped = 0;
         if (!startColumns(y, c, &clipped))
             return 1;
-        int together = 1;
-        if (rows > 1 && y >= columnWholeFrom && y < columnWholeTo) {
-            const qint64 fit = qMax(qint64(1), (qint64(1) << 18) / (qint64(clipped) * p));
-            together = int(qBound(qint64(1), qint64(qMin(qMin(rows, columnWholeTo - y), maxColumnRows - columnRows)), fit));
-        }
+        const int together = rowsTogether(y, rows, qint64(clipped) * p);
         addGreyPremultiplied(columnSums.data(), bytes, size_t(clipped), p == 4, together, stride, samples.premultiplied);
         columnRows += together - 1;
         endColumns();
@@ -857,18 +853,21 @@ int KpRowTarget::putSampleRun(int y, int rows, const uchar* bytes, ptrdiff_t str
     if (!startColumns(y, c, &clipped))
         return 1;
     // The rows that follow in the band, as many as the sums take, summed with this one.
-    int together = 1;
-    if (rows > 1 && y >= columnWholeFrom && y < columnWholeTo) {
-        // At most a quarter of a megabyte of rows at a time, so that they stay in the cache
-        // while their sums are kept in registers (a row longer than that alone).
-        const qint64 rowBytes = qint64(clipped) * p;
-        const qint64 fit = qMax(qint64(1), (qint64(1) << 18) / rowBytes);
-        together = int(qBound(qint64(1), qint64(qMin(qMin(rows, columnWholeTo - y), maxColumnRows - columnRows)), fit));
-    }
+    const int together = rowsTogether(y, rows, qint64(clipped) * p);
     addPremultiplied(columnSums.data(), bytes, size_t(clipped), wide, together, stride, c.samples.premultiplied);
     columnRows += together - 1;
     endColumns();
     return together;
+}
+
+int KpRowTarget::rowsTogether(int y, int rows, qint64 rowBytes) const
+{
+    if (rows <= 1 || y < columnWholeFrom || y >= columnWholeTo)
+        return 1;
+    // At most a quarter of a megabyte of rows at a time, so that they stay in the cache while
+    // their sums are kept in registers (a row longer than that alone).
+    const qint64 fit = qMax(qint64(1), (qint64(1) << 18) / qMax(rowBytes, qint64(1)));
+    return int(qBound(qint64(1), qint64(qMin(qMin(rows, columnWholeTo - y), maxColumnRows - columnRows)), fit));
 }
 
 void KpRowTarget::putSampleRowAcross(int y, const uchar* bytes, const Samples& lanes, bool wide, int x, int count)

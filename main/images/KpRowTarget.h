@@ -129,6 +129,9 @@ private:
     void putSampleRowAcross(int y, const uchar* bytes, const Samples& lanes, bool wide, int x, int count);
     // Weighs the spans' sums into the small pixels and clears them.
     void flushAcross();
+    // How many of rows rows from row y on, each rowBytes long, are summed together with it
+    // (at least the first), once startColumns made the sums ready for row y.
+    int rowsTogether(int y, int rows, qint64 rowBytes) const;
     // After a row was added: weighs the sums in when the row crosses a band or the sums
     // could not take another row.
     void endColumns();
