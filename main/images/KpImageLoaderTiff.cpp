@@ -666,8 +666,16 @@ private:
         }
         for (uint32_t x = 0; x < myWidth; ++x) {
             const uint32_t v = row[x];
-            const QRgb p = qRgba(int(TIFFGetR(v)), int(TIFFGetG(v)), int(TIFFGetB(v)), int(TIFFGetA(v)));
-            row[x] = myAlpha.premultiplied ? qUnpremultiply(p) : p;
+            if (!myAlpha.premultiplied) {
+                row[x] = qRgba(int(TIFFGetR(v)), int(TIFFGetG(v)), int(TIFFGetB(v)), int(TIFFGetA(v)));
+                continue;
+            }
+            // Colour multiplied by alpha is no larger than alpha: a larger sample (16-bit grey's
+            // more significant byte beside its alpha rounded to 8 bits, or a file's own) is
+            // taken as alpha, not divided past white.
+            const int a = int(TIFFGetA(v));
+            row[x] = qUnpremultiply(qRgba(qMin(int(TIFFGetR(v)), a), qMin(int(TIFFGetG(v)), a),
+                                          qMin(int(TIFFGetB(v)), a), a));
         }
     }
 

@@ -889,6 +889,8 @@ private slots:
     void tiffFaxTileReadsAsTheUncompressedTwin();
     void tiffThumbnailOfStoredSamplesIsThatOfTheConversion_data();
     void tiffThumbnailOfStoredSamplesIsThatOfTheConversion();
+    void tiffColourMultipliedByAlphaIsNoMoreThanAlpha_data();
+    void tiffColourMultipliedByAlphaIsNoMoreThanAlpha();
     void tiffOneHugeTileIsReadOnceARowAtATime();
     void tiffThumbnailOfAHugePageStaysSmall();
     void jpegAnnouncingTooManyPixelsIsRefused_data();
@@ -2232,6 +2234,69 @@ void TestImageLoaders::tiffThumbnailOfStoredSamplesIsThatOfTheConversion()
         }
     }
     QVERIFY2(worst <= 2, qPrintable(where));
+}
+
+// A picture whose colour is stored multiplied by alpha (associated alpha), read whole: a colour
+// sample as large as its alpha is full colour, never more. White of 16-bit grey nearly opaque
+// (its alpha made 8 bits a step below the grey's more significant byte) stays white; a file's
+// sample above its alpha is taken as alpha, as a thumbnail takes it.
+void TestImageLoaders::tiffColourMultipliedByAlphaIsNoMoreThanAlpha_data()
+{
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("colours");
+    QTest::addColumn<uint>("colour");   // each colour sample as stored
+    QTest::addColumn<uint>("alpha");    // as stored
+    QTest::addColumn<QRgb>("expected");
+    QTest::newRow("16-bit grey, white, alpha 0xff40") << 16 << 1 << 0xff40u << 0xff40u << qRgba(255, 255, 255, 254);
+    QTest::newRow("16-bit grey, white, alpha 0xff01") << 16 << 1 << 0xff01u << 0xff01u << qRgba(255, 255, 255, 254);
+    QTest::newRow("8-bit RGB, colour 200 above alpha 100") << 8 << 3 << 200u << 100u << qRgba(255, 255, 255, 100);
+    QTest::newRow("8-bit grey, colour 90 above alpha 0") << 8 << 1 << 90u << 0u << qRgba(0, 0, 0, 0);
+}
+
+void TestImageLoaders::tiffColourMultipliedByAlphaIsNoMoreThanAlpha()
+{
+    QFETCH(int, bits);
+    QFETCH(int, colours);
+    QFETCH(uint, colour);
+    QFETCH(uint, alpha);
+    QFETCH(QRgb, expected);
+    const QSize size(37, 5);
+    const QString path = store.filePath(QStringLiteral("associated.tif"));
+    TiffWriting::Layout layout;
+    layout.width = quint32(size.width());
+    layout.height = quint32(size.height());
+    layout.bitsPerSample = quint16(bits);
+    layout.samplesPerPixel = quint16(colours + 1);
+    layout.photometric = colours == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+    TIFF* tif = TiffWriting::open(path, layout);
+    QVERIFY(tif);
+    const quint16 extra = EXTRASAMPLE_ASSOCALPHA;
+    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
+    const int sampleBytes = bits / 8;
+    std::vector<quint8> row(size_t(size.width()) * size_t(colours + 1) * size_t(sampleBytes));
+    for (int x = 0; x < size.width(); ++x) {
+        for (int k = 0; k <= colours; ++k) {
+            const quint16 v = quint16(k == colours ? alpha : colour);
+            quint8* at = row.data() + (size_t(x) * size_t(colours + 1) + size_t(k)) * size_t(sampleBytes);
+            if (sampleBytes == 1)
+                *at = quint8(v);
+            else
+                std::memcpy(at, &v, 2);
+        }
+    }
+    QVERIFY(TiffWriting::writeRows(tif, [&](quint32) { return row.data(); }));
+    KpImageLoader* tiff = KpImageLoader::loader(path);
+    QVERIFY(tiff);
+    std::unique_ptr<QImage> whole(tiff->load(path, nullptr, nullptr));
+    QVERIFY(whole);
+    QCOMPARE(whole->size(), size);
+    QVERIFY(whole->hasAlphaChannel());
+    const QImage seen = whole->convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            QVERIFY2(seen.pixel(x, y) == expected,
+                     qPrintable(QStringLiteral("%1,%2 is %3, not %4").arg(x).arg(y)
+                                    .arg(seen.pixel(x, y), 8, 16, QLatin1Char('0')).arg(expected, 8, 16, QLatin1Char('0'))));
 }
 
 // An 8192 x 8192 RGB picture stored as one Deflate tile (a few hundred kilobytes; 192 MiB
