@@ -353,7 +353,11 @@ AlphaRule alphaRuleOf(const TIFFRGBAImage& image)
     const bool palette = image.photometric == PHOTOMETRIC_PALETTE;
     const bool inks = image.photometric == PHOTOMETRIC_SEPARATED;
     rule.premultiplied = grey || inks ? image.alpha == EXTRASAMPLE_ASSOCALPHA : !palette;
-    if (((grey && image.bitspersample == 16) || (palette && image.bitspersample == 8)) && image.samplesperpixel >= 2) {
+    // libtiff's conversion leaves out the alpha of 16-bit grey, of 8-bit grey with more samples
+    // than grey and alpha, and of a colour table.
+    if (((grey && (image.bitspersample == 16 || (image.bitspersample == 8 && image.samplesperpixel > 2)))
+         || (palette && image.bitspersample == 8))
+        && image.samplesperpixel >= 2) {
         rule.sampleBits = image.bitspersample;
         rule.samples = image.samplesperpixel;
     } else if (inks && image.bitspersample == 8 && image.samplesperpixel >= 5) {
