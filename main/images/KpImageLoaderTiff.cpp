@@ -353,7 +353,11 @@ AlphaRule alphaRuleOf(const TIFFRGBAImage& image)
     const bool palette = image.photometric == PHOTOMETRIC_PALETTE;
     const bool inks = image.photometric == PHOTOMETRIC_SEPARATED;
     rule.premultiplied = grey || inks ? image.alpha == EXTRASAMPLE_ASSOCALPHA : !palette;
-    if (((grey && image.bitspersample == 16) || (palette && image.bitspersample == 8)) && image.samplesperpixel >= 2) {
+    // libtiff's conversion leaves out the alpha of 16-bit grey, of 8-bit grey with more samples
+    // than grey and alpha, and of a colour table.
+    if (((grey && (image.bitspersample == 16 || (image.bitspersample == 8 && image.samplesperpixel > 2)))
+         || (palette && image.bitspersample == 8))
+        && image.samplesperpixel >= 2) {
         rule.sampleBits = image.bitspersample;
         rule.samples = image.samplesperpixel;
     } else if (inks && image.bitspersample == 8 && image.samplesperpixel >= 5) {
@@ -666,8 +670,16 @@ private:
         }
         for (uint32_t x = 0; x < myWidth; ++x) {
             const uint32_t v = row[x];
-            const QRgb p = qRgba(int(TIFFGetR(v)), int(TIFFGetG(v)), int(TIFFGetB(v)), int(TIFFGetA(v)));
-            row[x] = myAlpha.premultiplied ? qUnpremultiply(p) : p;
+            if (!myAlpha.premultiplied) {
+                row[x] = qRgba(int(TIFFGetR(v)), int(TIFFGetG(v)), int(TIFFGetB(v)), int(TIFFGetA(v)));
+                continue;
+            }
+            // Colour multiplied by alpha is no larger than alpha: a larger sample (16-bit grey's
+            // more significant byte beside its alpha rounded to 8 bits, or a file's own) is
+            // taken as alpha, not divided past white.
+            const int a = int(TIFFGetA(v));
+            row[x] = qUnpremultiply(qRgba(qMin(int(TIFFGetR(v)), a), qMin(int(TIFFGetG(v)), a),
+                                          qMin(int(TIFFGetB(v)), a), a));
         }
     }
 

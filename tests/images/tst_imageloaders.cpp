@@ -889,6 +889,8 @@ private slots:
     void tiffFaxTileReadsAsTheUncompressedTwin();
     void tiffThumbnailOfStoredSamplesIsThatOfTheConversion_data();
     void tiffThumbnailOfStoredSamplesIsThatOfTheConversion();
+    void tiffPictureWithAlphaReadsWholeAsItsPixels_data();
+    void tiffPictureWithAlphaReadsWholeAsItsPixels();
     void tiffOneHugeTileIsReadOnceARowAtATime();
     void tiffThumbnailOfAHugePageStaysSmall();
     void jpegAnnouncingTooManyPixelsIsRefused_data();
@@ -2232,6 +2234,83 @@ void TestImageLoaders::tiffThumbnailOfStoredSamplesIsThatOfTheConversion()
         }
     }
     QVERIFY2(worst <= 2, qPrintable(where));
+}
+
+// A TIFF picture with alpha, read whole, is its pixels. Where the colour is stored multiplied by
+// alpha (associated alpha), a colour sample as large as its alpha is full colour, never more:
+// white of 16-bit grey nearly opaque (its alpha made 8 bits a step below the grey's more
+// significant byte) stays white; a file's sample above its alpha is taken as alpha, as a
+// thumbnail takes it. Grey with alpha and another sample keeps its alpha.
+void TestImageLoaders::tiffPictureWithAlphaReadsWholeAsItsPixels_data()
+{
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("colours");
+    QTest::addColumn<uint>("colour");   // each colour sample as stored
+    QTest::addColumn<uint>("alpha");    // as stored
+    QTest::addColumn<bool>("associated");
+    QTest::addColumn<int>("extra");     // samples after alpha
+    QTest::addColumn<QRgb>("expected");
+    QTest::newRow("16-bit grey, white, alpha 0xff40") << 16 << 1 << 0xff40u << 0xff40u << true << 0 << qRgba(255, 255, 255, 254);
+    QTest::newRow("16-bit grey, white, alpha 0xff01") << 16 << 1 << 0xff01u << 0xff01u << true << 0 << qRgba(255, 255, 255, 254);
+    QTest::newRow("8-bit RGB, colour 200 above alpha 100") << 8 << 3 << 200u << 100u << true << 0 << qRgba(255, 255, 255, 100);
+    QTest::newRow("8-bit grey, colour 90 above alpha 0") << 8 << 1 << 90u << 0u << true << 0 << qRgba(0, 0, 0, 0);
+    QTest::newRow("8-bit grey and another sample, white, alpha 100")
+        << 8 << 1 << 100u << 100u << true << 1 << qRgba(255, 255, 255, 100);
+    QTest::newRow("8-bit grey and two other samples, unassociated")
+        << 8 << 1 << 200u << 100u << false << 2 << qRgba(200, 200, 200, 100);
+    QTest::newRow("16-bit grey and another sample, white, alpha 0xff40")
+        << 16 << 1 << 0xff40u << 0xff40u << true << 1 << qRgba(255, 255, 255, 254);
+}
+
+void TestImageLoaders::tiffPictureWithAlphaReadsWholeAsItsPixels()
+{
+    QFETCH(int, bits);
+    QFETCH(int, colours);
+    QFETCH(uint, colour);
+    QFETCH(uint, alpha);
+    QFETCH(bool, associated);
+    QFETCH(int, extra);
+    QFETCH(QRgb, expected);
+    const QSize size(37, 5);
+    const int samples = colours + 1 + extra;
+    const QString path = store.filePath(QStringLiteral("associated.tif"));
+    TiffWriting::Layout layout;
+    layout.width = quint32(size.width());
+    layout.height = quint32(size.height());
+    layout.bitsPerSample = quint16(bits);
+    layout.samplesPerPixel = quint16(samples);
+    layout.photometric = colours == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+    TIFF* tif = TiffWriting::open(path, layout);
+    QVERIFY(tif);
+    const quint16 kinds[3] = { quint16(associated ? EXTRASAMPLE_ASSOCALPHA : EXTRASAMPLE_UNASSALPHA),
+                               EXTRASAMPLE_UNSPECIFIED, EXTRASAMPLE_UNSPECIFIED };
+    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1 + extra, kinds);
+    const int sampleBytes = bits / 8;
+    std::vector<quint8> row(size_t(size.width()) * size_t(samples) * size_t(sampleBytes));
+    for (int x = 0; x < size.width(); ++x) {
+        for (int k = 0; k < samples; ++k) {
+            // The other samples: 7 and 9 (neither colour nor alpha).
+            const quint16 v = quint16(k == colours ? alpha : k > colours ? 7 + 2 * (k - colours - 1) : colour);
+            quint8* at = row.data() + (size_t(x) * size_t(samples) + size_t(k)) * size_t(sampleBytes);
+            if (sampleBytes == 1)
+                *at = quint8(v);
+            else
+                std::memcpy(at, &v, 2);
+        }
+    }
+    QVERIFY(TiffWriting::writeRows(tif, [&](quint32) { return row.data(); }));
+    KpImageLoader* tiff = KpImageLoader::loader(path);
+    QVERIFY(tiff);
+    std::unique_ptr<QImage> whole(tiff->load(path, nullptr, nullptr));
+    QVERIFY(whole);
+    QCOMPARE(whole->size(), size);
+    QVERIFY(whole->hasAlphaChannel());
+    const QImage seen = whole->convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            QVERIFY2(seen.pixel(x, y) == expected,
+                     qPrintable(QStringLiteral("%1,%2 is %3, not %4").arg(x).arg(y)
+                                    .arg(seen.pixel(x, y), 8, 16, QLatin1Char('0')).arg(expected, 8, 16, QLatin1Char('0'))));
 }
 
 // An 8192 x 8192 RGB picture stored as one Deflate tile (a few hundred kilobytes; 192 MiB

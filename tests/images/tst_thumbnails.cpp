@@ -600,6 +600,8 @@ private slots:
     void storedSamplesWithAlphaAreThePixelsTheyHold();
     void rowsWithAlphaThroughTheLoaderAreThePixelsTheyHold_data();
     void rowsWithAlphaThroughTheLoaderAreThePixelsTheyHold();
+    void tiffLayoutsWithAlphaAreThePixelsTheyHold_data();
+    void tiffLayoutsWithAlphaAreThePixelsTheyHold();
 
 private:
     QTemporaryDir store;
@@ -1369,6 +1371,182 @@ void TestThumbnails::rowsWithAlphaThroughTheLoaderAreThePixelsTheyHold()
     QString name = path;
     int fullWidth = 0;
     int fullHeight = 0;
+    std::unique_ptr<QImage> thumb(loader->loadThumb(name, box.width(), box.height(), &fullWidth, &fullHeight,
+                                                    nullptr, nullptr));
+    QVERIFY(thumb);
+    QCOMPARE(QSize(fullWidth, fullHeight), size);
+    const QImage expected = KpRowTarget::reduced(seen, box).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage got = thumb->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(got.size(), expected.size());
+    QPoint where;
+    const int worst = largestDifference(got, expected, &where);
+    QVERIFY2(worst == 0, qPrintable(QStringLiteral("thumbnail pixel %1,%2 is %3, the picture's average there %4")
+                                        .arg(where.x()).arg(where.y()).arg(got.pixel(where), 8, 16, QLatin1Char('0'))
+                                        .arg(expected.pixel(where), 8, 16, QLatin1Char('0'))));
+}
+
+void TestThumbnails::tiffLayoutsWithAlphaAreThePixelsTheyHold_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("colours");     // 1 grey, 3 RGB
+    QTest::addColumn<int>("extra");       // samples after alpha
+    QTest::addColumn<int>("alphaKind");   // ExtraSamples' first; -1: no such tag (RGB and a fourth sample)
+    QTest::addColumn<bool>("above");      // associated colour samples above their alpha
+    QTest::addColumn<QSize>("tile");      // invalid: strips
+    QTest::addColumn<int>("rowsPerStrip");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<bool>("bigEndian");
+    QTest::addColumn<int>("alphaRun");
+    QTest::addColumn<int>("budget");      // MiB of decoded bytes (bands a sixteenth of it); 0: as it is
+    const int assoc = EXTRASAMPLE_ASSOCALPHA;
+    const int unassoc = EXTRASAMPLE_UNASSALPHA;
+    QTest::newRow("8-bit grey and alpha, associated, above alpha, tiles of 48 x 32, big-endian")
+        << QSize(4101, 1029) << 8 << 1 << 0 << assoc << true << QSize(48, 32) << 0 << 1 << true << 24 << 0;
+    QTest::newRow("16-bit grey and alpha, associated, above alpha, tiles of 16 x 16, bottom up")
+        << QSize(4097, 1027) << 16 << 1 << 0 << assoc << true << QSize(16, 16) << 0 << 4 << false << 3 << 0;
+    QTest::newRow("16-bit grey and alpha, big-endian, a strip longer than a band, bottom up")
+        << QSize(2053, 2061) << 16 << 1 << 0 << unassoc << false << QSize() << 2061 << 4 << true << 24 << 20;
+    QTest::newRow("8-bit grey and alpha, strips of one row, far wider")
+        << QSize(40009, 107) << 8 << 1 << 0 << unassoc << false << QSize() << 1 << 1 << false << 24 << 0;
+    QTest::newRow("8-bit grey, alpha and another, associated, above alpha, tiles taller than a band, bottom up")
+        << QSize(4099, 1031) << 8 << 1 << 1 << assoc << true << QSize(272, 1040) << 0 << 4 << false << 24 << 24;
+    QTest::newRow("16-bit grey, alpha and two others, strips of 7 rows")
+        << QSize(4101, 1029) << 16 << 1 << 2 << unassoc << false << QSize() << 7 << 1 << false << 24 << 0;
+    QTest::newRow("8-bit RGBA and another, associated, above alpha, tiles of 16 x 16, bottom up")
+        << QSize(4097, 1027) << 8 << 3 << 1 << assoc << true << QSize(16, 16) << 0 << 4 << false << 3 << 0;
+    QTest::newRow("16-bit RGB and an untagged fourth sample, above it, tiles of 48 x 32, big-endian")
+        << QSize(4101, 1029) << 16 << 3 << 0 << -1 << true << QSize(48, 32) << 0 << 1 << true << 24 << 0;
+    QTest::newRow("16-bit RGBA, associated, above alpha, tiles taller than a band, bottom up")
+        << QSize(4099, 1031) << 16 << 3 << 0 << assoc << true << QSize(272, 1040) << 0 << 4 << false << 24 << 24;
+}
+
+// A TIFF of grey or RGB with alpha in any layout its loader sums as stored (grey and alpha, more
+// samples after alpha, colour multiplied by alpha, even above it; strips, tiles, tiles taller
+// than a band, bottom up, either byte order), read into a thumbnail, gives the thumbnail of its
+// pixels: of 16-bit samples the more significant bytes; colour multiplied by alpha as it is
+// stored but never above alpha, else weighed by alpha as the toolkit premultiplies it.
+void TestThumbnails::tiffLayoutsWithAlphaAreThePixelsTheyHold()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, bits);
+    QFETCH(int, colours);
+    QFETCH(int, extra);
+    QFETCH(int, alphaKind);
+    QFETCH(bool, above);
+    QFETCH(QSize, tile);
+    QFETCH(int, rowsPerStrip);
+    QFETCH(int, orientation);
+    QFETCH(bool, bigEndian);
+    QFETCH(int, alphaRun);
+    QFETCH(int, budget);
+    const int width = size.width();
+    const int height = size.height();
+    const int samples = colours + 1 + extra;
+    const int sampleBytes = bits / 8;
+    const size_t pixelBytes = size_t(samples * sampleBytes);
+    const size_t rowBytes = size_t(width) * pixelBytes;
+    const bool associated = alphaKind != EXTRASAMPLE_UNASSALPHA;
+    std::vector<uchar> file(rowBytes * size_t(height));
+    QImage seen(size, QImage::Format_ARGB32);
+    quint32 seed = 99;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0xff;
+    };
+    for (int y = 0; y < height; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(seen.scanLine(y));
+        uchar* row = file.data() + size_t(orientation == 4 ? height - 1 - y : y) * rowBytes;
+        for (int x = 0; x < width; ++x) {
+            const int run = (x / alphaRun + y) % 4;
+            const quint32 alpha = run == 0 ? 255 : run == 1 ? 0 : run == 2 ? 128 : next();
+            quint32 s[8];
+            s[0] = next();
+            s[1] = colours == 3 ? next() : s[0];
+            s[2] = colours == 3 ? next() : s[0];
+            QRgb colour = qRgba(int(s[0]), int(s[1]), int(s[2]), int(alpha));
+            if (associated) {
+                if (!above) {
+                    const QRgb p = qPremultiply(colour);
+                    s[0] = quint32(qRed(p));
+                    s[1] = quint32(qGreen(p));
+                    s[2] = quint32(qBlue(p));
+                }
+                // Stored multiplied: never above alpha.
+                colour = qUnpremultiply(qRgba(int(qMin(s[0], alpha)), int(qMin(s[1], alpha)), int(qMin(s[2], alpha)),
+                                              int(alpha)));
+            }
+            line[x] = colour;
+            s[colours] = alpha;
+            for (int k = colours + 1; k < samples; ++k)
+                s[k] = next();
+            for (int k = 0; k < samples; ++k) {
+                uchar* at = row + size_t(x) * pixelBytes + size_t(k * sampleBytes);
+                if (sampleBytes == 1) {
+                    at[0] = uchar(s[k]);
+                } else {
+                    const quint16 v = quint16((s[k] << 8) | next());
+                    std::memcpy(at, &v, 2);
+                }
+            }
+        }
+    }
+    const QString path = store.filePath(QStringLiteral("layout.tif"));
+    const auto removeFile = qScopeGuard([&path] { QFile::remove(path); });
+    {
+        TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), bigEndian ? "wb" : "wl");
+        QVERIFY(tif);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, quint32(width));
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, quint32(height));
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, quint16(bits));
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, quint16(samples));
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, colours == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tif, TIFFTAG_ORIENTATION, quint16(orientation));
+        if (alphaKind >= 0) {
+            const quint16 kinds[3] = { quint16(alphaKind), EXTRASAMPLE_UNSPECIFIED, EXTRASAMPLE_UNSPECIFIED };
+            TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1 + extra, kinds);
+        }
+        // libtiff turns the bytes of a file of the other order in place: each cell is a copy.
+        bool written = true;
+        if (tile.isValid()) {
+            TIFFSetField(tif, TIFFTAG_TILEWIDTH, quint32(tile.width()));
+            TIFFSetField(tif, TIFFTAG_TILELENGTH, quint32(tile.height()));
+            std::vector<uchar> cell(size_t(tile.width()) * size_t(tile.height()) * pixelBytes);
+            for (int top = 0; top < height && written; top += tile.height()) {
+                for (int left = 0; left < width && written; left += tile.width()) {
+                    std::fill(cell.begin(), cell.end(), uchar(0x5a));   // beyond the picture
+                    for (int r = 0; r < tile.height() && top + r < height; ++r)
+                        std::memcpy(cell.data() + size_t(r) * size_t(tile.width()) * pixelBytes,
+                                    file.data() + size_t(top + r) * rowBytes + size_t(left) * pixelBytes,
+                                    size_t(qMin(tile.width(), width - left)) * pixelBytes);
+                    written = TIFFWriteTile(tif, cell.data(), quint32(left), quint32(top), 0, 0) >= 0;
+                }
+            }
+        } else {
+            TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, quint32(rowsPerStrip));
+            for (int top = 0, strip = 0; top < height && written; top += rowsPerStrip, ++strip) {
+                const int rows = qMin(rowsPerStrip, height - top);
+                std::vector<uchar> cell(file.data() + size_t(top) * rowBytes, file.data() + size_t(top + rows) * rowBytes);
+                written = TIFFWriteEncodedStrip(tif, quint32(strip), cell.data(), tmsize_t(cell.size())) >= 0;
+            }
+        }
+        TIFFClose(tif);
+        QVERIFY(written);
+    }
+
+    const quint64 decodeBudget = KpImageLoader::maxDecodeBytes();
+    const auto restore = qScopeGuard([decodeBudget] { KpImageLoader::setMaxDecodeBytes(decodeBudget); });
+    if (budget > 0)
+        KpImageLoader::setMaxDecodeBytes(quint64(budget) << 20);
+    const QSize box(124, 124);
+    KpImageLoader* loader = KpImageLoader::loader(path);
+    QVERIFY(loader);
+    QString name = path;
+    int fullWidth = 0;
+    int fullHeight = 0;
+    if (alphaKind < 0)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("ExtraSamples"));
     std::unique_ptr<QImage> thumb(loader->loadThumb(name, box.width(), box.height(), &fullWidth, &fullHeight,
                                                     nullptr, nullptr));
     QVERIFY(thumb);
