@@ -253,6 +253,35 @@ int largestDifference(const QImage& a, const QImage& b, QPoint* where)
     return worst;
 }
 
+// What is wrong with the loader's thumbnail (into 124 x 124) of the file at path against the
+// area average of the picture seen, its pixels as the file holds them: empty when it is that
+// average exactly and the loader names the picture's size.
+QString thumbnailDiffersFromTheAverage(const QString& path, const QImage& seen)
+{
+    const QSize box(124, 124);
+    KpImageLoader* loader = KpImageLoader::loader(path);
+    if (!loader)
+        return QStringLiteral("no loader for %1").arg(path);
+    QString name = path;
+    int fullWidth = 0;
+    int fullHeight = 0;
+    std::unique_ptr<QImage> thumb(loader->loadThumb(name, box.width(), box.height(), &fullWidth, &fullHeight,
+                                                    nullptr, nullptr));
+    if (!thumb)
+        return QStringLiteral("no thumbnail");
+    if (QSize(fullWidth, fullHeight) != seen.size())
+        return QStringLiteral("the picture's size read as %1 x %2").arg(fullWidth).arg(fullHeight);
+    const QImage expected = KpRowTarget::reduced(seen, box).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage got = thumb->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (got.size() != expected.size())
+        return QStringLiteral("a thumbnail of %1 x %2").arg(got.width()).arg(got.height());
+    QPoint where;
+    if (largestDifference(got, expected, &where) == 0)
+        return QString();
+    return QStringLiteral("thumbnail pixel %1,%2 is %3, the picture's average there %4")
+        .arg(where.x()).arg(where.y()).arg(got.pixel(where), 8, 16, QLatin1Char('0'))
+        .arg(expected.pixel(where), 8, 16, QLatin1Char('0'));
+}
 
 // ---- fine patterns ----------------------------------------------------------------------------
 
@@ -1365,24 +1394,8 @@ void TestThumbnails::rowsWithAlphaThroughTheLoaderAreThePixelsTheyHold()
         QVERIFY(TiffWriting::writeRows(tif, [&](quint32 r) { return file.data() + size_t(r) * rowBytes; }));
     }
 
-    const QSize box(124, 124);
-    KpImageLoader* loader = KpImageLoader::loader(path);
-    QVERIFY(loader);
-    QString name = path;
-    int fullWidth = 0;
-    int fullHeight = 0;
-    std::unique_ptr<QImage> thumb(loader->loadThumb(name, box.width(), box.height(), &fullWidth, &fullHeight,
-                                                    nullptr, nullptr));
-    QVERIFY(thumb);
-    QCOMPARE(QSize(fullWidth, fullHeight), size);
-    const QImage expected = KpRowTarget::reduced(seen, box).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage got = thumb->convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QCOMPARE(got.size(), expected.size());
-    QPoint where;
-    const int worst = largestDifference(got, expected, &where);
-    QVERIFY2(worst == 0, qPrintable(QStringLiteral("thumbnail pixel %1,%2 is %3, the picture's average there %4")
-                                        .arg(where.x()).arg(where.y()).arg(got.pixel(where), 8, 16, QLatin1Char('0'))
-                                        .arg(expected.pixel(where), 8, 16, QLatin1Char('0'))));
+    const QString wrong = thumbnailDiffersFromTheAverage(path, seen);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void TestThumbnails::tiffLayoutsWithAlphaAreThePixelsTheyHold_data()
@@ -1539,26 +1552,10 @@ void TestThumbnails::tiffLayoutsWithAlphaAreThePixelsTheyHold()
     const auto restore = qScopeGuard([decodeBudget] { KpImageLoader::setMaxDecodeBytes(decodeBudget); });
     if (budget > 0)
         KpImageLoader::setMaxDecodeBytes(quint64(budget) << 20);
-    const QSize box(124, 124);
-    KpImageLoader* loader = KpImageLoader::loader(path);
-    QVERIFY(loader);
-    QString name = path;
-    int fullWidth = 0;
-    int fullHeight = 0;
     if (alphaKind < 0)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("ExtraSamples"));
-    std::unique_ptr<QImage> thumb(loader->loadThumb(name, box.width(), box.height(), &fullWidth, &fullHeight,
-                                                    nullptr, nullptr));
-    QVERIFY(thumb);
-    QCOMPARE(QSize(fullWidth, fullHeight), size);
-    const QImage expected = KpRowTarget::reduced(seen, box).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage got = thumb->convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QCOMPARE(got.size(), expected.size());
-    QPoint where;
-    const int worst = largestDifference(got, expected, &where);
-    QVERIFY2(worst == 0, qPrintable(QStringLiteral("thumbnail pixel %1,%2 is %3, the picture's average there %4")
-                                        .arg(where.x()).arg(where.y()).arg(got.pixel(where), 8, 16, QLatin1Char('0'))
-                                        .arg(expected.pixel(where), 8, 16, QLatin1Char('0'))));
+    const QString wrong = thumbnailDiffersFromTheAverage(path, seen);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 QTEST_MAIN(TestThumbnails)
