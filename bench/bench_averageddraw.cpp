@@ -10,6 +10,7 @@
 
 #include "KpAveragedPixmap.h"
 #include "KpBenchSupport.h"
+#include "../tests/support/KpPixelChecks.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
@@ -20,17 +21,6 @@
 #include <cstdlib>
 
 namespace {
-
-QImage board(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x)
-            line[x] = (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
-    }
-    return image;
-}
 
 double meanGrey(const QImage& image)
 {
@@ -49,7 +39,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int rounds = argc > 1 ? qMax(1, std::atoi(argv[1])) : 5;
-    const QPixmap picture = QPixmap::fromImage(board(3000, 2000));
+    const QPixmap picture = QPixmap::fromImage(pixelBoard(3000, 2000));
 
     std::printf("%-8s %-12s %12s %12s %8s %10s\n", "zoom", "shown", "averaged s", "toolkit s",
                 "ratio", "grey");

@@ -680,10 +680,7 @@ void TestPhotoFun::fineBoardIsShownAsItsAverage()
     QFETCH(QSize, board);
     QFETCH(QSize, shown);
     writeDemoSet();
-    QImage image(board, QImage::Format_RGB32);
-    for (int y = 0; y < board.height(); ++y)
-        for (int x = 0; x < board.width(); ++x)
-            image.setPixel(x, y, (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    const QImage image = pixelBoard(board.width(), board.height());
     const QString file = scratchPath(QStringLiteral("pictures/fun-board.png"));
     QDir().mkpath(QFileInfo(file).absolutePath());
     QVERIFY(image.save(file));

@@ -113,12 +113,7 @@ KpOrderItem* addTurnedPhotoLine(KpOrder* cart, const QString& name, int orientat
 // path.
 QString boardPath(const QString& name, QRgb first, QRgb second, int width, int height)
 {
-    QImage board(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(board.scanLine(y));
-        for (int x = 0; x < width; ++x)
-            row[x] = (x + y) % 2 ? second : first;
-    }
+    const QImage board = pixelBoard(width, height, first, second);
     const QString path = scratchPath(name);
     return board.save(path, "PNG") ? path : QString();
 }

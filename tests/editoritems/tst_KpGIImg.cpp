@@ -52,19 +52,6 @@ QImage picture(int w, int h)
     return KpEditorTestSupport::solidPicture(w, h, QColor(200, 100, 50));
 }
 
-// A checkerboard of one-pixel black and white squares: grey wherever it is shown smaller than
-// its pixels.
-QImage board(int w, int h)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < w; ++x)
-            row[x] = (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
-    }
-    return image;
-}
-
 // A picture of upright stripes of the given colours, each `width` pixels wide.
 QImage stripes(const QList<QRgb>& colours, int width, int height)
 {
@@ -757,7 +744,7 @@ void TestImageBox::fineBoardIsGreyWhereShownSmaller()
     QFETCH(int, quality);
     QFETCH(double, ratio);
     QFETCH(double, scale);
-    KpGIImgContent* content = KpGIImgContent::createNewImg(board(1500, 1000), m_product->containerDir());
+    KpGIImgContent* content = KpGIImgContent::createNewImg(pixelBoard(1500, 1000), m_product->containerDir());
     QVERIFY(content);
     KpGIImg* b = box();
     delete b->changeImgContent(content);
@@ -835,7 +822,7 @@ void TestImageBox::fineMaskIsGreyWhereShownSmaller()
     const QColor low(qMax(0, c.red() - 6), qMax(0, c.green() - 6), qMax(0, c.blue() - 6));
     const QColor high(qMin(255, c.red() + 6), qMin(255, c.green() + 6), qMin(255, c.blue() + 6));
     QVERIFY2(pixelsOutside(expected, middle, low, high).isEmpty(), "the flat mask is not flat");
-    useMask("board", board(3000, 2000));
+    useMask("board", pixelBoard(3000, 2000));
     for (int pass = 0; pass < 2; ++pass) { // the second from the kept copies
         const QString stray = pixelsOutside(shown(), middle, low, high);
         QVERIFY2(stray.isEmpty(),

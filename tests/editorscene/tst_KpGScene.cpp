@@ -163,17 +163,6 @@ void tst_KpGScene::decorationSwitch()
 
 namespace {
 
-// A checkerboard of one-pixel black and white squares.
-QImage board(int w, int h)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < w; ++x)
-            row[x] = (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
-    }
-    return image;
-}
 
 QImage filled(int w, int h, const QColor& color)
 {
@@ -210,7 +199,7 @@ void tst_KpGScene::fineDecorationIsGrey()
     for (const QString& name : pictures) {
         QVERIFY(QDir().mkpath(folder + "/" + name));
         // Beside the board: an opaque foreground transparency over a black foreground.
-        const QImage picture = name == boardAt ? board(3000, 2000)
+        const QImage picture = name == boardAt ? pixelBoard(3000, 2000)
                                : name == "foreground_img" ? filled(3000, 2000, Qt::black)
                                                           : filled(3000, 2000, Qt::white);
         QVERIFY(picture.save(folder + "/" + name + "/original.png"));

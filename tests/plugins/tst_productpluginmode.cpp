@@ -2187,12 +2187,7 @@ void TestProductPluginMode::fineBoardInABookIsGrey()
         QSKIP("the product editor is not built");
     const QString products = PluginTest::programPlugins() + QStringLiteral("/Kpfun/Resources/products");
     QVERIFY(QFile::copy(products + QStringLiteral("/5001.xml"), products + QStringLiteral("/604.xml")));
-    QImage board(3000, 2000, QImage::Format_RGB32);
-    for (int y = 0; y < board.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(board.scanLine(y));
-        for (int x = 0; x < board.width(); ++x)
-            row[x] = (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
-    }
+    const QImage board = pixelBoard(3000, 2000);
     const QString path = tmp->filePath(QStringLiteral("board.png"));
     QVERIFY(board.save(path, "PNG"));
     if (decorated) {

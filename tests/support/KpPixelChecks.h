@@ -7,6 +7,19 @@
 #include <QString>
 #include <QStringList>
 
+// A checkerboard of one-pixel squares, first where x + y is even, second where it is odd: a
+// pattern finer than any picture shown smaller than its pixels, its mean the two's average.
+inline QImage pixelBoard(int width, int height, QRgb first = qRgb(0, 0, 0), QRgb second = qRgb(255, 255, 255))
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            row[x] = (x + y) % 2 ? second : first;
+    }
+    return image;
+}
+
 // The pixels of area whose channels lie outside lowest..highest: how many, and the first few
 // with their places, as text for a failing check; empty when there are none.
 inline QString pixelsOutside(const QImage& image, const QRect& area, const QColor& lowest,
