@@ -280,9 +280,9 @@ public:
     virtual bool createOrderFiles(const QString& targetFolder);
     // Why the product cannot give its order file, where that can be told before an order
     // starts: the reason (as KpPageVerdict::refusalText names them); empty when it can, or when
-    // only the order can tell. A product that prints no picture is rendered once on trial into
-    // a temporary folder, silently: its order file is refused as too small unless it holds much
-    // else.
+    // only the order can tell. The product is rendered on trial into a temporary folder,
+    // silently, as the order renders it (once per design and run): its order file is refused
+    // as too small or incomplete there as it would be at the order.
     virtual QString orderFileRefusalReason();
     // The sentence of the errors check for that reason, in the language the program speaks.
     QString orderFileRefusal();

@@ -237,6 +237,11 @@ QString refusalText(const QString& reason)
                    "@Seine Bestelldatei konnte beim Bestellen nicht vollständig erzeugt werden: "
                    "Bitte öffnen Sie es, prüfen und ändern Sie es, oder schicken Sie einen "
                    "Fehlerbericht.");
+    if (reason == QLatin1String("small_PDF_foretold"))
+        return tr2("Its order file would be too small to be accepted: please give it more "
+                   "pictures, or pictures of a higher resolution.",
+                   "@Seine Bestelldatei wäre zu klein, um angenommen zu werden: Bitte fügen Sie "
+                   "weitere Bilder oder Bilder mit höherer Auflösung hinzu.");
     if (reason == QLatin1String("small_PDF_without_pictures"))
         return tr2("It holds no picture yet, so its order file would be too small to be accepted: "
                    "please design it first.",

@@ -7,6 +7,7 @@
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QPainter>
@@ -29,6 +30,7 @@
 #include "KpProductPluginFacade.h"
 #include "KpProductPluginFactory.h"
 #include "KpVarnLayoutElement.h"
+#include "KpVerdictStamp.h"
 
 namespace fun_040904 {
 
@@ -242,23 +244,48 @@ QString KpComplexProduct::orderFileRefusal()
     return KpPageVerdict::refusalText(orderFileRefusalReason());
 }
 
+namespace {
+
+// The designs made on trial in this run and found sound: their containers and the state of
+// their layout files then. A design is made once on trial however often an order asks (the
+// check before the wizard, the wizard's own after the price list came, the pictures the
+// server needs); changed, it is made again.
+QHash<QString, QByteArray>& soundOnTrial()
+{
+    static QHash<QString, QByteArray> designs;
+    return designs;
+}
+
+} // namespace
+
 QString KpComplexProduct::orderFileRefusalReason()
 {
-    // Only the size check can be foretold, and it is not made in debug mode. A product with
-    // pictures is left to the order: its rendering would take as long as the order's own.
-    if (KpPluginConfig::instance()->debug() || holdsPictures())
+    // The size check is not made in debug mode.
+    if (KpPluginConfig::instance()->debug())
+        return QString();
+    const QString containerPath = myContainer.absolutePath();
+    const QByteArray layout = KpPLUGIN::KpVerdictStamp::ofLayout(containerPath);
+    if (!layout.isEmpty() && soundOnTrial().value(containerPath) == layout)
         return QString();
     QTemporaryDir folder;
     if (!folder.isValid())
         return QString();
+    // The product is made as the order makes it, pictures and all: only the file made tells
+    // whether the lab takes it (a book of a few small pictures gives too small a file).
     std::unique_ptr<KpException> kept = std::move(myDocumentError);
     myQuietOutput = true;
-    createOrderFiles(folder.path());
+    const bool made = createOrderFiles(folder.path());
     const QString code = myDocumentError ? myDocumentError->code() : QString();
     myQuietOutput = false;
     myDocumentError = std::move(kept);
-    return code == QLatin1String("small_PDF_absolute") ? QStringLiteral("small_PDF_without_pictures")
-                                                        : QString();
+    if (made && !layout.isEmpty())
+        soundOnTrial().insert(containerPath, layout);
+    if (code == QLatin1String("small_PDF_absolute"))
+        return holdsPictures() ? QStringLiteral("small_PDF_foretold")
+                               : QStringLiteral("small_PDF_without_pictures");
+    if (code == QLatin1String("empty_stream_in_pdf"))
+        return code;
+    return QString();
 }
 
 bool KpComplexProduct::print(const QString& pdfPath, const QString& layoutPath)

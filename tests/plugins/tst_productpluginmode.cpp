@@ -41,6 +41,7 @@
 #include "KpTestSupport.h"
 #include "KpTR.h"
 #include "KpWizardFactory.h"
+#include "KpWizardOrderNet.h"
 
 #include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
@@ -94,6 +95,8 @@ private slots:
     void damagedBookIsStoppedBeforeTheWizardEveryTime_data();
     void damagedBookIsStoppedBeforeTheWizardEveryTime();
     void emptyBookIsStoppedBeforeTheWizardEveryTime();
+    void smallBooksAreStoppedAtTheFirstOrder_data();
+    void smallBooksAreStoppedAtTheFirstOrder();
     void bookRefusedAtOrderTimeIsStoppedBeforeTheNextOrder_data();
     void bookRefusedAtOrderTimeIsStoppedBeforeTheNextOrder();
     void bookOrderedWhereItsFilesCannotBeWrittenGivesOneBox_data();
@@ -898,6 +901,10 @@ const char* const filesAdvice = "Please put the missing picture files back where
                                 "again.";
 const char* const changeAdvice = "Please open the product in the shopping cart and change it as "
                                  "said; its design is kept.";
+// What the check before the wizard foretells of a book whose order file the lab would refuse as
+// too small, found by making the file on trial.
+const char* const foretoldRefusal = "Its order file would be too small to be accepted: please give it "
+                                    "more pictures, or pictures of a higher resolution.";
 
 // The box that stops every order before the wizard, for the product of that cart line, as the
 // box shows it (text and rich informative text).
@@ -1194,7 +1201,11 @@ void sendFromTheClassicWizard(KpOrder* cart)
     wizard->startRun();
     wizard->show();
     wizard->showPage(wizard->sendScreen());
+    wizard->setResult(-1);
     wizard->transmitImages();
+    // Nothing of the order can be sent: the wizard does not wait on its sending page, it ends.
+    QVERIFY(!wizard->isVisible());
+    QCOMPARE(wizard->result(), int(QDialog::Rejected));
 }
 
 
@@ -1638,6 +1649,64 @@ void TestProductPluginMode::picturesAddedOnAFullDiscAreToldInOneBox()
     QCOMPARE(boxes, QStringList());
 }
 
+// Two 36-page books with a 1200 x 900 picture on the cover each, beside a filled book: the lab
+// would refuse their order files as too small. The first order already stops before any wizard
+// (the order button, online, on CD), with one box that names both books and says to change them;
+// the filled book is not held against, and the order server hears of nothing: no order opened,
+// no payment authorised. The second attempt alike.
+void TestProductPluginMode::smallBooksAreStoppedAtTheFirstOrder_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("order button") << "button";
+    QTest::newRow("online") << "orderinternet";
+    QTest::newRow("CD") << "ordercd";
+}
+
+void TestProductPluginMode::smallBooksAreStoppedAtTheFirstOrder()
+{
+    QFETCH(QString, way);
+    if (!installBuiltEditor())
+        QSKIP("the product editor is not built");
+    KpDemoServerProcess server;
+    QVERIFY(startLab(server));
+    const KpImagePtr grain = grainPicture();
+    const QString cover = tmp->filePath(QStringLiteral("cover.jpg"));
+    QVERIFY(KpTestSupport::writeJpeg(cover, QSize(1200, 900), QColor(60, 140, 200)));
+    const KpImagePtr coverImage = KpImage::findOrCreateImage(cover);
+    QVERIFY(grain && coverImage);
+    KpOrderItem* filled = makeBook(QStringLiteral("5002"), grain);
+    KpOrderItem* first = makeBook(QStringLiteral("5002"), coverImage);
+    KpOrderItem* second = makeBook(QStringLiteral("5002"), coverImage);
+    QVERIFY(filled && first && second);
+    QCOMPARE(cart->rowCount(), 3);
+    QCOMPARE(first->damage(), QStringList());
+    const QString name = KpProductList::instance()->fullProductName(QStringLiteral("5002")).toHtmlEscaped();
+    const QString refusal = QLatin1String(foretoldRefusal);
+    const QString box = QStringLiteral("2 products in your shopping cart cannot be ordered.|<qt>Line 2: &quot;%1&quot;: "
+                                       "%2<br>Line 3: &quot;%1&quot;: %2<br><br>The order was not started. Please "
+                                       "open these products in the shopping cart and change them as said; their "
+                                       "designs are kept.</qt>")
+                            .arg(name, refusal);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        // The first attempt makes each small book on trial, silently (the warning of the size
+        // alone); the second finds the kept refusals.
+        if (attempt == 1) {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("has only \\d+ bytes")));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("has only \\d+ bytes")));
+        }
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the order is not started")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the order is not started")));
+        QStringList reached;
+        QCOMPARE(orderBy(way, &reached), QStringList{ box });
+        QCOMPARE(reached, QStringList());
+        QCOMPARE(first->damage(), QStringList{ refusal });
+        QCOMPARE(second->damage(), QStringList{ refusal });
+        QVERIFY(first->hasWarnings() && second->hasWarnings());
+        QCOMPARE(filled->damage(), QStringList());
+    }
+    QCOMPARE(server.calls(), QStringList());
+}
+
 // A 36-page book with one small picture, beside a filled book of the same product, neither
 // with a title: its order file is too small for the lab, which only making it can tell, so the
 // first order reaches its wizard and is refused when the order files are made (online, or
@@ -1671,13 +1740,10 @@ void TestProductPluginMode::bookRefusedAtOrderTimeIsStoppedBeforeTheNextOrder()
     QCOMPARE(cart->rowCount(), 2);
     const QString name = KpProductList::instance()->fullProductName(QStringLiteral("5002"));
 
-    // The first order reaches its wizard: nothing can be told before.
+    // Its order files, as the wizard's send page or the CD collection makes them (where a
+    // refusal the check before the wizard did not foretell is met).
     QStringList reached;
-    QCOMPARE(orderBy(QStringLiteral("orderinternet"), &reached), QStringList());
-    QCOMPARE(reached, QStringList{ QStringLiteral("online wizard") });
     QCOMPARE(book->damage(), QStringList());
-
-    // Its order files, as the wizard's send page or the CD collection makes them.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("has only \\d+ bytes")));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("kept as its verdict")));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the order is stopped")));
@@ -1721,15 +1787,17 @@ void TestProductPluginMode::bookRefusedAtOrderTimeIsStoppedBeforeTheNextOrder()
     }
     QCOMPARE(server.calls(), QStringList());
 
-    // Changed (its layout file written anew, as the editor saves it), the book is judged anew.
+    // Changed (its layout file written anew, as the editor saves it), the book is judged anew:
+    // made again on trial before the wizard, it is still too small, as the box now foretells.
     const QString layout = book->container()->path() + QStringLiteral("/layout.xml");
     QByteArray changed = KpTestSupport::readFile(layout);
     QVERIFY(!changed.isEmpty());
     changed.append("\n");
     QVERIFY(KpTestSupport::writeFile(layout, changed));
-    QCOMPARE(orderBy(QStringLiteral("orderinternet"), &reached), QStringList());
-    QCOMPARE(reached, QStringList{ QStringLiteral("online wizard") });
-    QCOMPARE(book->damage(), QStringList());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("has only \\d+ bytes")));
+    expectStopped(QStringLiteral("orderinternet"), stopBox(2, name, QLatin1String(foretoldRefusal), changeAdvice),
+                  book, QLatin1String(foretoldRefusal));
+    QCOMPARE(server.calls(), QStringList());
 }
 
 // A book stopped before the wizard (its pages lost, its picture taken out of its container,
@@ -1966,12 +2034,9 @@ void TestProductPluginMode::booksRefusedAtOrderTimeAreNamedTogether()
     const QString name = KpProductList::instance()->fullProductName(QStringLiteral("5002"));
     const QString titledName = name + QStringLiteral(" (Ferien %1)");
 
-    // The first order reaches its wizard: nothing can be told before.
+    // Both books are made and refused in the one attempt (where a refusal the check before the
+    // wizard did not foretell is met).
     QStringList reached;
-    QCOMPARE(orderBy(QStringLiteral("orderinternet"), &reached), QStringList());
-    QCOMPARE(reached, QStringList{ QStringLiteral("online wizard") });
-
-    // Both books are made and refused in the one attempt.
     for (int book = 0; book < 2; ++book) {
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("has only \\d+ bytes")));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("kept as its verdict")));
