@@ -1193,14 +1193,19 @@ void KpNetOrderWizard::transmitImages()
     if (stoppedWhilePreparing && !myStopRequested)
         return;
     // Lines the editor refused were named, with what to do, in the cart's own box; a product
-    // the editor could not make, in the editor's (the error text is its code).
-    if (myOrder->refusedLinesTold())
+    // the editor could not make, in the editor's (the error text is its code). Nothing of this
+    // order can be sent: it is closed on the server and the wizard ends, as the configurable
+    // wizard does, instead of waiting on a page whose preparing stopped.
+    if (myOrder->refusedLinesTold()) {
+        reject();
         return;
+    }
     if (!errorText.isEmpty()) {
         // The pictures could not be prepared: the reason is the cart's, not the server's.
         KpPLUGIN::KpMessageBox::msgBox(
             QMessageBox::Warning, tr2("Order not sent.", "@Bestellung nicht gesendet."),
             errorText, QMessageBox::Ok, QMessageBox::Ok);
+        reject();
         return;
     }
     // One box: the error and, when the order is on the server, how it is continued.
