@@ -582,9 +582,10 @@ void refreshProductErrors(const KpOrderItem* item)
 }
 
 // A product in which the product editor finds errors (its layout file lost or unreadable,
-// pictures or pages of its layout missing, refused by an earlier order) would be refused only
-// once its order files are made, after the whole order wizard: it is stopped here, all such
-// lines named in one box with what to do; the cart marks them.
+// pictures or pages of its layout missing, an order file the lab would refuse, found by
+// making it on trial) and a picture whose store copy is gone for good would be refused only
+// once the order's files are made, after the whole order wizard: they are stopped here, all
+// such lines named in one box with what to do; the cart marks them.
 bool hasNoDamagedProduct(KpOrder* order)
 {
     const QList<KpOrderItem*> items = order->orderItems();

@@ -480,6 +480,10 @@ KpImage::KpImage(const QString& title, const QString& name)
     savedImage = true;
 
     readMetadata(true);
+    if (storeCopyMissing() && !restoreStoreCopy())
+        qWarning().noquote() << QStringLiteral("KpImage::KpImage --- WARNING: the store copy %1 is "
+                                               "missing and cannot be made again from %2.")
+                                    .arg(fullpath, originalFileSystemFullpath);
 
     const QString thumbFile = thumbnailPath(internalName);
     if (!QFileInfo::exists(thumbFile)) {
@@ -594,6 +598,7 @@ void KpImage::readMetadata(bool allFields)
     const QString format = text("imageFormat");
     if (!format.isEmpty())
         imageFormatText = format;
+    originalBytes = text("originalBytes").toLongLong();
     const QString original = text("originalFileSystemFullpath");
     if (!original.isEmpty()) {
         setOriginalFileSystemFullpath(original);
@@ -630,6 +635,8 @@ bool KpImage::writeMetadata()
         add("imageFormat", imageFormatText);
     if (hasOriginalPath)
         add("originalFileSystemFullpath", originalFileSystemFullpath);
+    if (originalBytes > 0)
+        add("originalBytes", QString::number(originalBytes));
 
     if (!KpPLUGIN::writeWholeFile(metadataPath(internalName),
                                   KpPLUGIN::KpXmlText::documentText(doc, 1).toUtf8())) {
@@ -935,11 +942,44 @@ bool KpImage::save()
         return false;
     saveThumbnail();
     const QString target = QDir(KpImageSettings::imageDirectory()).absoluteFilePath(internalName);
+    const qint64 bytes = QFileInfo(fullpath).size();
     const bool copied = KpPlatformIndependent::copyFile(fullpath, target, true, &saveFoundNoRoom);
-    if (copied)
+    if (copied) {
         fullpath = target;
+        // The copy is the original's bytes: a lost copy can be made again from the original
+        // as long as that is still the file it was made of.
+        originalBytes = bytes;
+        writeMetadata();
+    }
     savedImage = copied;
     return copied;
+}
+
+bool KpImage::storeCopyMissing() const
+{
+    return savedImage && !fullpath.isEmpty() && !QFileInfo::exists(fullpath);
+}
+
+bool KpImage::restoreStoreCopy()
+{
+    if (!storeCopyMissing())
+        return true;
+    // Only a copy of its original's bytes is made again (an edited picture's copy holds what
+    // no original has), and only from the file it was made of.
+    const QFileInfo original(originalFileSystemFullpath);
+    if (originalBytes <= 0 || originalFileSystemFullpath.isEmpty() || !original.isFile()
+        || original.size() != originalBytes
+        || original.absoluteFilePath() == QFileInfo(fullpath).absoluteFilePath())
+        return false;
+    QDir().mkpath(QFileInfo(fullpath).absolutePath());
+    if (!KpPlatformIndependent::copyFile(original.absoluteFilePath(), fullpath, true)
+        || QFileInfo(fullpath).size() != originalBytes) {
+        QFile::remove(fullpath);
+        return false;
+    }
+    qDebug().noquote() << QStringLiteral("KpImage::restoreStoreCopy --- the store copy %1 was "
+                                         "made again from %2.").arg(fullpath, original.absoluteFilePath());
+    return true;
 }
 
 bool KpImage::saveAsJPEG(const QString& targetPath, bool fromOptimized)

@@ -99,6 +99,12 @@ public:
     // The size of an oversized picture as its file gives it; invalid for any other.
     QSize oversizedSize() const;
     bool isSavedImage() const;
+    // The program's own copy of a stored picture is gone (a cleaned or damaged picture store).
+    bool storeCopyMissing() const;
+    // Makes a missing store copy again from the picture's original file, where that file is
+    // still the one the copy was made of (the same number of bytes); true when the copy is
+    // there afterwards.
+    bool restoreStoreCopy();
     // The last save() failed because the disc of the picture store had no room for the copy
     // (not because the picture could not be read).
     bool saveLackedRoom() const { return saveFoundNoRoom; }
@@ -182,6 +188,7 @@ private:
     int widthOpt = 0;
     int heightOpt = 0;
     int crc16 = 0;
+    qint64 originalBytes = 0; // the original file's size when the store copy was made of it
     bool brokenImage = false;
     QSize oversize;
     bool savedImage = false;

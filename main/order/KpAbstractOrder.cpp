@@ -546,7 +546,10 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
                 containerLine = true;
             } else {
                 picture = KpImage::findImage(first);
-                if (!picture || picture->isBrokenImage()) {
+                // A picture whose own copy in the store is gone (and could not be made again
+                // from its original) is as missing as a broken one.
+                if (!picture || picture->isBrokenImage()
+                    || (picture->storeCopyMissing() && !picture->restoreStoreCopy())) {
                     ++failures;
                     leftOutNames << lineDescription(fields);
                     continue;

@@ -1512,6 +1512,8 @@ bool KpOrder::createOptimizedImages(KpThread* thread, QString* errorText)
         } else if (refused) {
             // Once a line is refused nothing is sent: no copies of pictures are made.
         } else if (KpImagePtr picture = item->image()) {
+            // A store copy lost since the order was checked is made again where it can be.
+            picture->restoreStoreCopy();
             bool written = true;
             if (!item->needsCrop()) {
                 written = picture->makeJPEGforTransfer(calcOptimalDimension(picture))

@@ -1,6 +1,7 @@
 #include "KpStoppedLines.h"
 
 #include "KpCPRContainer.h"
+#include "KpImage.h"
 #include "KpMessageBox.h"
 #include "KpMessageText.h"
 #include "KpOrder.h"
@@ -101,7 +102,36 @@ bool tell(KpOrder* order, When when)
     QList<Stopped> stopped;
     for (int row = 0; row < items.size(); ++row) {
         const KpOrderItem* item = items.at(row);
-        if (!item || item->image() || !item->container() || !item->container()->isValid())
+        if (!item)
+            continue;
+        if (const KpImagePtr picture = item->image()) {
+            // The program's own copy of the line's picture is gone and cannot be made again
+            // from its original: nothing could be sent or written for the line.
+            if (!picture->storeCopyMissing() || picture->restoreStoreCopy())
+                continue;
+            QString name = item->product().isEmpty() ? item->productID() : item->product();
+            name = KpPLUGIN::KpMessageText::fill(QStringLiteral("%1 (%2)"), name,
+                                                 picture->getImageTitle()).text();
+            const QString missing = text("The program's copy of its picture is missing and "
+                                         "cannot be made again, because its original file is "
+                                         "missing or was changed.",
+                                         "@Die Kopie seines Bildes im Programm fehlt und kann "
+                                         "nicht neu erstellt werden, weil seine Originaldatei "
+                                         "fehlt oder geändert wurde.");
+            qWarning().noquote() << KpPLUGIN::KpMessageText::fill(
+                QStringLiteral("KpStoppedLines::tell --- WARNING: line %1, %2: the store copy %3 "
+                               "is missing (original %4)."),
+                row + 1, name, picture->getFullpath(), picture->getOriginalFileSystemFullpath()).text();
+            const QString place = KpPLUGIN::KpMessageText::fill(text("Line %1", "@Position %1"), row + 1).text();
+            QStringList files;
+            if (!picture->getOriginalFileSystemFullpath().isEmpty())
+                files << picture->getOriginalFileSystemFullpath();
+            stopped.append({KpPLUGIN::KpMessageText::fill(QStringLiteral("%1: \"%2\": %3"), place,
+                                                          name, missing).text(),
+                            QStringList{QStringLiteral("files")}, files});
+            continue;
+        }
+        if (!item->container() || !item->container()->isValid())
             continue;
         QStringList errors = item->damage();
         QStringList kinds = item->damageAdvice();

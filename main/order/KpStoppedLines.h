@@ -4,11 +4,12 @@
 class KpOrder;
 
 // The cart's lines whose complex product cannot be ordered as it is (its verdict,
-// KpOrderItem::damage): one box names them all, each by its place in the cart, its product
-// and title, with what was found, and says what the customer can do (change the product, put
-// its pictures' files back, or make it again where its design is lost). The full paths of
-// missing files are only under the box's details. Every road that orders tells them so: the
-// check before a wizard starts, and the making of the order files (online and on CD).
+// KpOrderItem::damage), or whose picture the program no longer holds: one box names them all,
+// each by its place in the cart, its product and title, with what was found, and says what the
+// customer can do (change the product, put its pictures' files back, or make it again where its
+// design is lost). The full paths of missing files are only under the box's details. Every road
+// that orders tells them so: the check before a wizard starts, and the making of the order files
+// (online and on CD).
 namespace KpStoppedLines {
 
 enum When {
@@ -16,8 +17,9 @@ enum When {
     DuringTheOrder  // the order was stopped while its files were made
 };
 
-// Shows the box for every line of the cart with a verdict (and, before the order, every line
-// whose product's files are gone), and lets the cart mark them. False when there is none.
+// Shows the box for every line of the cart with a verdict (and every line whose product's
+// files are gone, or whose picture's store copy is gone and cannot be made again from its
+// original), and lets the cart mark them. False when there is none.
 bool tell(KpOrder* order, When when);
 
 } // namespace KpStoppedLines

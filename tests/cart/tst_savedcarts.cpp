@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
@@ -21,6 +22,7 @@
 #include "KpConfig.h"
 #include "KpCoreAPI.h"
 #include "KpFullDisc.h"
+#include "KpImage.h"
 #include "KpNewComplexProductParameter.h"
 #include "KpProductList.h"
 #include "KpOrder.h"
@@ -1089,6 +1091,103 @@ private slots:
         QCOMPARE(cart->orderItems().at(1)->productID(), QStringLiteral("101"));
         QCOMPARE(cart->orderItems().at(1)->amount(), 2);
         QVERIFY(boxTexts().isEmpty());
+    }
+
+    // The program's own copies of the cart's pictures are gone at the next start (a cleaned or
+    // damaged store), their originals still in place: each copy is made again from its original,
+    // as it was, and every line loads with no box. A line whose original is gone as well, or
+    // changed since, is left out and named in the start's box, every such line with the count;
+    // a changed original is not taken for the picture. The start after loads what is left alone.
+    void storeCopiesMissingAtTheNextStart_data()
+    {
+        QTest::addColumn<QStringList>("originals"); // of the three lines: kept, gone, changed
+        QTest::addColumn<QString>("language");
+        QTest::newRow("originals kept") << QStringList{"kept", "kept", "kept"} << "en";
+        QTest::newRow("one original gone") << QStringList{"kept", "gone", "kept"} << "en";
+        QTest::newRow("two originals gone, one changed")
+            << QStringList{"gone", "changed", "gone"} << "en";
+        QTest::newRow("two originals gone, German") << QStringList{"gone", "kept", "gone"} << "de";
+    }
+
+    void storeCopiesMissingAtTheNextStart()
+    {
+        QFETCH(QStringList, originals);
+        QFETCH(QString, language);
+        const auto restore = inLanguageWithTheFixtureListAfter(language);
+        const QString tag = QString::number(qHash(QString::fromLatin1(QTest::currentDataTag())));
+        QStringList storeFiles;
+        QStringList sources;
+        QList<QByteArray> bytes;
+        QStringList titles;
+        for (int i = 0; i < originals.size(); ++i) {
+            KpOrderItem* line = addLine(cart, "101", i + 1, QStringLiteral("Store %1 %2.jpg").arg(tag).arg(i));
+            QVERIFY(line && line->image());
+            storeFiles << line->image()->getFullpath();
+            sources << line->image()->getOriginalFileSystemFullpath();
+            titles << line->image()->getImageTitle();
+            bytes << KpTestSupport::readFile(storeFiles.last());
+            QVERIFY(!bytes.last().isEmpty());
+            QVERIFY(storeFiles.last() != sources.last());
+        }
+        QCOMPARE(fileLines(currentCartPath()).size(), 4);
+
+        // The program ends; the store loses the copies; some originals go or change.
+        QStringList leftOut;
+        for (int i = 0; i < originals.size(); ++i) {
+            QVERIFY(QFile::remove(storeFiles.at(i)));
+            if (originals.at(i) == QLatin1String("gone")) {
+                QVERIFY(QFile::remove(sources.at(i)));
+            } else if (originals.at(i) == QLatin1String("changed")) {
+                QVERIFY(KpTestSupport::writeJpeg(sources.at(i), QSize(500, 400), QColor(200, 10, 10)));
+            }
+            if (originals.at(i) != QLatin1String("kept")) {
+                leftOut << QStringLiteral("%1 × 9x13 (%2)").arg(i + 1).arg(titles.at(i));
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the store copy .* is missing")));
+            }
+        }
+        tester.reset();
+        KpImage::resetStore();
+        cart = KpTestSupport::freshCart(false);
+        QVERIFY(cart->load(QString(), false));
+        QCOMPARE(cart->rowCount(), originals.count(QStringLiteral("kept")));
+        if (leftOut.isEmpty()) {
+            QCOMPARE(boxTexts(), QStringList());
+        } else if (language == QLatin1String("de")) {
+            QCOMPARE(boxTexts(), QStringList{
+                QStringLiteral("Laden des Warenkorbes.|<qt>Der Warenkorb konnte nicht vollständig geladen werden. "
+                               "Grund kann sein, dass Produkte nicht mehr lieferbar sind oder in der aktuellen "
+                               "Einstellung nicht kombinierbar sind oder die Warenkorbdatei beschädigt ist."
+                               "<p>Insgesamt %1 Posten %2 betroffen.<p>Nicht geladen:<br>%3</qt>")
+                    .arg(leftOut.size())
+                    .arg(leftOut.size() < 2 ? QStringLiteral("ist") : QStringLiteral("sind"))
+                    .arg(leftOut.join(QStringLiteral("<br>")))});
+        } else {
+            QCOMPARE(boxTexts(), QStringList{
+                QStringLiteral("Loading shopping cart.|<qt>It is not possible to load the shopping cart "
+                               "completely. Reason may be that some items are not deliverable anymore or the "
+                               "shopping cart file is broken.<p>%1 item(s) %2 affected.<p>Left out:<br>%3</qt>")
+                    .arg(leftOut.size())
+                    .arg(leftOut.size() < 2 ? QStringLiteral("is") : QStringLiteral("are"))
+                    .arg(leftOut.join(QStringLiteral("<br>")))});
+        }
+        boxTexts().clear();
+        // The copies of kept originals are there again, as they were; none of the others.
+        for (int i = 0; i < originals.size(); ++i) {
+            if (originals.at(i) == QLatin1String("kept"))
+                QCOMPARE(KpTestSupport::readFile(storeFiles.at(i)), bytes.at(i));
+            else
+                QVERIFY(!QFileInfo::exists(storeFiles.at(i)));
+        }
+        for (const KpOrderItem* item : cart->orderItems())
+            QVERIFY(QFileInfo::exists(item->image()->getFullpath()));
+
+        // The next start loads what is left, with no box.
+        tester.reset();
+        KpImage::resetStore();
+        cart = KpTestSupport::freshCart(false);
+        QVERIFY(cart->load(QString(), false));
+        QCOMPARE(cart->rowCount(), originals.count(QStringLiteral("kept")));
+        QCOMPARE(boxTexts(), QStringList());
     }
 
     void linesLeftOutOnAFullDiscWaitForRoom_data()

@@ -21,6 +21,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
@@ -336,6 +337,104 @@ private slots:
         start(controller, way);
         QCOMPARE(controller.reached, QStringList{check});
         QCOMPARE(boxes(), QStringList());
+    }
+
+    // The program's own copies of the cart's pictures are taken out of its store while it runs
+    // (a cleaned or damaged store). Before any wizard, a copy whose original is still the file
+    // it was made of is made again from it, and the order goes on; the lines whose originals are
+    // gone as well, or changed since, are named all at once in one box that says what to do,
+    // their originals' places under its details, and no wizard starts; nothing is made again
+    // from a changed original.
+    void missingStoreCopies_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QStringList>("originals"); // of the three lines: kept, gone, changed
+        for (const char* way : {"button", "orderinternet", "ordercd"}) {
+            QTest::addRow("%s, originals kept", way) << way << QStringList{"kept", "kept", "kept"};
+            QTest::addRow("%s, two originals gone", way) << way << QStringList{"gone", "kept", "gone"};
+            QTest::addRow("%s, an original changed", way) << way << QStringList{"kept", "changed", "kept"};
+        }
+    }
+
+    void missingStoreCopies()
+    {
+        QFETCH(QString, way);
+        QFETCH(QStringList, originals);
+        KpOrder* cart = freshCart();
+        QList<KpOrderItem*> lines;
+        QStringList storeFiles;
+        QList<QByteArray> bytes;
+        QStringList sources;
+        for (int i = 0; i < originals.size(); ++i) {
+            KpOrderItem* line = addLine(cart, QStringLiteral("101"), QSize(300 + 10 * i, 200));
+            QVERIFY(line && line->image());
+            lines << line;
+            storeFiles << line->image()->getFullpath();
+            sources << line->image()->getOriginalFileSystemFullpath();
+            QVERIFY2(storeFiles.last() != sources.last(), qPrintable(storeFiles.last()));
+            bytes << KpTestSupport::readFile(storeFiles.last());
+            QVERIFY(!bytes.last().isEmpty());
+        }
+        QStringList named;
+        QStringList details;
+        for (int i = 0; i < originals.size(); ++i) {
+            QVERIFY(QFile::remove(storeFiles.at(i)));
+            if (originals.at(i) == QLatin1String("gone")) {
+                QVERIFY(QFile::remove(sources.at(i)));
+            } else if (originals.at(i) == QLatin1String("changed")) {
+                QImage other(QSize(640, 480), QImage::Format_RGB32);
+                other.fill(Qt::red);
+                QVERIFY(other.save(sources.at(i), "JPEG"));
+            }
+            if (originals.at(i) != QLatin1String("kept")) {
+                QCOMPARE(lines.at(i)->product(), QStringLiteral("9x13"));
+                named << QStringLiteral("Line %1: &quot;9x13 (%2)&quot;: The program's copy of its picture is "
+                                        "missing and cannot be made again, because its original file is "
+                                        "missing or was changed.")
+                             .arg(i + 1)
+                             .arg(lines.at(i)->image()->getImageTitle());
+                details << sources.at(i);
+            }
+        }
+        QStringList shownDetails;
+        KpPLUGIN::KpMessageBox::setAnswerPolicy([&shownDetails](KpPLUGIN::KpMessageBox* box) {
+            boxes() << box->text() + QLatin1Char('|') + box->informativeText();
+            shownDetails << box->detailedText();
+            return box->button(QMessageBox::Ok);
+        });
+        const QString check = way == QLatin1String("ordercd") ? QStringLiteral("CD checks")
+                                                              : QStringLiteral("net checks");
+        // Twice: the second attempt finds what the first did.
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            boxes().clear();
+            shownDetails.clear();
+            for (int i = 0; i < named.size(); ++i)
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the store copy .* is missing")));
+            OrderController controller;
+            start(controller, way);
+            if (named.isEmpty()) {
+                QCOMPARE(controller.reached, QStringList{check});
+                QCOMPARE(boxes(), QStringList());
+            } else {
+                QCOMPARE(controller.reached, QStringList());
+                const QString title = named.size() == 1
+                    ? QStringLiteral("A product in your shopping cart cannot be ordered.")
+                    : QStringLiteral("%1 products in your shopping cart cannot be ordered.").arg(named.size());
+                QCOMPARE(boxes(), QStringList{title + QStringLiteral("|<qt>") + named.join(QStringLiteral("<br>"))
+                                              + QStringLiteral("<br><br>The order was not started. Please put the "
+                                                               "missing picture files back where they were (their "
+                                                               "places are shown under the details); then the "
+                                                               "pictures are there again.</qt>")});
+                QCOMPARE(shownDetails, QStringList{details.join(QLatin1Char('\n'))});
+            }
+        }
+        // The copies of kept originals are there again, as they were; none of a changed one.
+        for (int i = 0; i < originals.size(); ++i) {
+            if (originals.at(i) == QLatin1String("kept"))
+                QCOMPARE(KpTestSupport::readFile(storeFiles.at(i)), bytes.at(i));
+            else
+                QVERIFY(!QFileInfo::exists(storeFiles.at(i)));
+        }
     }
 
     // The large-order check: a limit of 0 is off, and only a total strictly above a limit asks.
