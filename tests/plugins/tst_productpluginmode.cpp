@@ -132,7 +132,8 @@ private:
     // A new book of the product, made in the real editor with a picture (none without one)
     // and left to the cart.
     KpOrderItem* makeBook(const QString& productID, const KpImagePtr& picture);
-    // A blue 1200 x 800 photo in the store (the file "blue.jpg" of the test's folder).
+    // A blue 2400 x 1600 photo of fine grain in the store (the file "blue.jpg" of the test's
+    // folder): a book holding it gives an order file the lab takes.
     KpImagePtr bluePicture();
     // A 2400 x 1600 photo of fine grain, which no compression makes small: a book holding it
     // gives an order file the lab takes (the file of that name in the test's folder).
@@ -795,8 +796,19 @@ bool TestProductPluginMode::startLab(KpDemoServerProcess& server, const QString&
 
 KpImagePtr TestProductPluginMode::bluePicture()
 {
+    // Blue of a fine grain, as a photo is: a book holding it gives an order file the lab takes,
+    // which the check before an order makes on trial.
     const QString picture = tmp->filePath(QStringLiteral("blue.jpg"));
-    if (!KpTestSupport::writeJpeg(picture, QSize(1200, 800), QColor(20, 30, 220)))
+    QImage blue(2400, 1600, QImage::Format_RGB32);
+    quint32 seed = 11;
+    for (int y = 0; y < blue.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(blue.scanLine(y));
+        for (int x = 0; x < blue.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            row[x] = qRgb(int((seed >> 24) & 0x7f), int((seed >> 16) & 0x7f), 128 + int((seed >> 8) & 0x7f));
+        }
+    }
+    if (!blue.save(picture, "JPG", 95))
         return KpImagePtr();
     return KpImage::findOrCreateImage(picture);
 }
@@ -966,7 +978,7 @@ void TestProductPluginMode::bookOfATemplateOfOtherPageCountIsOrdered()
     KpDemoServerProcess server;
     QVERIFY(startLab(server, pages, pages));
     KpImagePtr image;
-    if (pdfPages > 0) {
+    if (pdfPages >= 0) {
         // A photo of fine grain, which no compression makes small.
         image = grainPicture(QStringLiteral("green.jpg"));
     } else {
@@ -980,9 +992,19 @@ void TestProductPluginMode::bookOfATemplateOfOtherPageCountIsOrdered()
     const QString folder = line->container()->path();
     QCOMPARE(KpTestSupport::readText(folder + QStringLiteral("/warnings_serious.txt")), QString());
 
-    // The online and the CD road, each up to its wizard's first check.
+    // The online and the CD road, each up to its wizard's first check. The nearly empty book is
+    // stopped before: made on trial, its order file is too small for the lab.
+    const QString tooSmall = QLatin1String(foretoldRefusal);
     for (const QString& way : { QStringLiteral("orderinternet"), QStringLiteral("ordercd") }) {
         QStringList reached;
+        if (pdfPages < 0) {
+            if (way == QLatin1String("orderinternet"))
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("has only \\d+ bytes")));
+            expectStopped(way, stopBox(1, KpProductList::instance()->fullProductName(productID), tooSmall,
+                                       changeAdvice),
+                          line, tooSmall);
+            continue;
+        }
         QCOMPARE(orderBy(way, &reached), QStringList());
         QCOMPARE(reached, QStringList{ way == QLatin1String("ordercd") ? QStringLiteral("CD wizard")
                                                                       : QStringLiteral("online wizard") });
