@@ -564,6 +564,8 @@ private slots:
             "order is still open there. Please check your internet connection. The next time you order or start "
             "the program you are asked again and can cancel the order or continue its transfer.</qt>");
         const QStringList newOrder = road == QLatin1String("order") ? QStringList{ "new order" } : QStringList();
+        if (lab.server.process.state() == QProcess::NotRunning)
+            QVERIFY(lab.server.restart());
         auto run = newRun(kind);
         for (int order = 1; order <= 2; ++order) {
             if (order == 2)
