@@ -722,10 +722,13 @@ void KpLumoraController::startWizardNet()
         }
         if (box.clickedButton() != fresh)
             return;
-        // The interrupted transfer is given up only for a cart that can be ordered.
+        // The interrupted transfer is given up only for a cart that can be ordered, and only
+        // once its order is closed on the server: one the server could not be asked about
+        // stays stored, and no new order starts over it.
         if (!cartCanBeOrdered())
             return;
-        config->clearSessionID(true);
+        if (!giveUpInterruptedOrder())
+            return;
     } else if (!cartCanBeOrdered()) {
         return;
     }
@@ -791,7 +794,12 @@ void KpLumoraController::startWizardResumeIfNeccessary()
     if (box.clickedButton() == resume)
         startWizardResume();
     else
-        config->clearSessionID(true);
+        giveUpInterruptedOrder();
+}
+
+bool KpLumoraController::giveUpInterruptedOrder()
+{
+    return KpWizardOrderNet::giveUpInterruptedOrder(*KpOrder::instance(), mainApplicationWindow);
 }
 
 bool KpLumoraController::continueWithNotEnoughSpace()

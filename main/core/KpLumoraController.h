@@ -99,6 +99,10 @@ public slots:
     virtual void startWizardNet();
     virtual void startWizardResume();
     void startWizardResumeIfNeccessary();
+    // The customer gives up the order of an interrupted transfer: closed on the server, then
+    // the stored session removed; false (told in a box, the session kept) when the server
+    // cannot be reached.
+    virtual bool giveUpInterruptedOrder();
     virtual void startWizardCD();
     virtual void startHelp();
     virtual bool addComplexProductDialog();

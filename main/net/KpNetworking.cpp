@@ -28,7 +28,8 @@ bool KpNetworking::fillAddressListWithKnownAddresses(KpCustomer*, QList<QPair<QS
 bool KpNetworking::getShipmentCost(KpOrder*, int*, double*, QString*) { return false; }
 bool KpNetworking::getRebateCost(KpOrder*, int*, double*, QString*, int*) { return false; }
 KpNetworking::NetworkSuccess KpNetworking::verifyOrder(KpOrder*, int) { return Success; }
-void KpNetworking::abortOrder(const QString&) {}
+bool KpNetworking::abortOrder(const QString&) { return false; }
+bool KpNetworking::giveUpStoredOrder(KpOrder*, const QString&) { return false; }
 bool KpNetworking::uploadAllPictures(KpNetThread*, KpOrder*) { return false; }
 bool KpNetworking::uploadOnePicture(const char*, const char*, const char*, unsigned int) { return false; }
 QString KpNetworking::getOrderID() { return QString(); }

@@ -63,7 +63,13 @@ public:
     virtual bool getRebateCost(KpOrder* order, int* price, double* vatPercent, QString* info,
                                int* validRebateNumber);
     virtual NetworkSuccess verifyOrder(KpOrder* order, int tries);
-    virtual void abortOrder(const QString& message);
+    // Closes the session's open order with the mode "abort"; true when the server answered.
+    virtual bool abortOrder(const QString& message);
+    // Gives up the order of an interrupted transfer: closes it with the mode "abort" through the
+    // stored session and its addresses, as a resume would reach it, and only then removes the
+    // stored session and the cart's server order.  False when the server could not be reached:
+    // the stored session stays for a later attempt.
+    virtual bool giveUpStoredOrder(KpOrder* order, const QString& message);
     virtual bool uploadAllPictures(KpNetThread* thread, KpOrder* order);
     virtual bool uploadOnePicture(const char* path, const char* name, const char* type, unsigned int size);
     virtual QString getOrderID();

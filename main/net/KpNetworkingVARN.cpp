@@ -623,10 +623,10 @@ bool KpNetworkingVARN::closeSession()
     return true;
 }
 
-void KpNetworkingVARN::abortOrder(const QString& message)
+bool KpNetworkingVARN::abortOrder(const QString& message)
 {
     if (!soap)
-        return;
+        return false;
     KpSoapCompat::prepareOrderServerContext(soap);
     soap->recv_timeout = 240;
     relocate();
@@ -634,17 +634,44 @@ void KpNetworkingVARN::abortOrder(const QString& message)
     soap->recv_timeout = myTimeouts.receive;
     if (!beginCall(varnServiceUrlHttp)) {
         qWarning().noquote() << "KpNetworkingVARN::abortOrder --- Failed with message " + message;
-        return;
+        return false;
     }
     varn__NamedID* mode = soap_new_varn__NamedID(soap);
     mode->ID = KpSoapCompat::text(soap, "abort");
     mode->name = KpSoapCompat::text(soap, message.toLatin1().constData());
     varn__closeOrderResponse r;
     if (soap_call_varn__closeOrder(soap, varnServiceUrlHttp.constData(), "",
-                                   KpSoapCompat::text(soap, sessionID.toLatin1().constData()), mode, r) != SOAP_OK)
+                                   KpSoapCompat::text(soap, sessionID.toLatin1().constData()), mode, r) != SOAP_OK) {
         qWarning().noquote() << "KpNetworkingVARN::abortOrder --- Failed with message " + message;
-    else
-        qDebug().noquote() << "KpNetworkingVARN::abortOrder --- Succeeded with message " + message;
+        return false;
+    }
+    qDebug().noquote() << "KpNetworkingVARN::abortOrder --- Succeeded with message " + message;
+    return true;
+}
+
+bool KpNetworkingVARN::giveUpStoredOrder(KpOrder* order, const QString& message)
+{
+    if (!KpConfig::hasInstance() || KpConfig::instance()->sessionID().isEmpty())
+        return true;
+    // The stored session and its addresses are borrowed for the one call; the run's own
+    // addresses come back afterwards.
+    const QString heldSession = sessionID;
+    const QStringList heldAddresses = serviceAddresses();
+    const bool heldRelocated = hasBeenRelocated;
+    setResume();
+    const QString stored = sessionID;
+    const bool answered = abortOrder(message);
+    if (answered) {
+        // Whatever the server answered, nothing of that order is left to close or resume
+        // (an order it no longer holds open included): its session ends with it.
+        closeSession();
+        myError->clear();
+        KpConfig::instance()->clearSessionID(true);
+        forgetServerOrder(order);
+    }
+    sessionID = answered && heldSession == stored ? QString() : heldSession;
+    restoreServiceAddresses(heldAddresses, heldRelocated);
+    return answered;
 }
 
 bool KpNetworkingVARN::checkLatestVersion(QString* currentVersion, QString* recommendedVersion,

@@ -48,7 +48,8 @@ public:
     bool ping() override;
     void setResume() override;
     bool requestSessionID(KpOrder* order) override;
-    void abortOrder(const QString& message) override;
+    bool abortOrder(const QString& message) override;
+    bool giveUpStoredOrder(KpOrder* order, const QString& message) override;
     bool checkLatestVersion(QString* currentVersion, QString* recommendedVersion, QString* oldestWorkingVersion,
                             QString* downloadURL, QString* infoText) override;
     QString getOrderID() override;

@@ -168,6 +168,41 @@ void KpWizardOrderNet::leaveOrder(KpNetworking* net, KpOrder& cart, const QStrin
     cart.setOrderSent(false);
 }
 
+bool KpWizardOrderNet::giveUpInterruptedOrder(KpOrder& cart, QWidget* parent, KpNetworking* net)
+{
+    std::unique_ptr<KpNetworking> own;
+    if (!net) {
+        own.reset(KpNetworkingFactory().createNetworking());
+        net = own.get();
+    }
+    bool closed = false;
+    {
+        std::unique_ptr<QProgressDialog> progress(createProgressDialog(1, parent));
+        progressStep(progress.get(), tr("Cancelling the interrupted order ..."),
+                     tr("@Abbrechen des unterbrochenen Auftrages ..."), 0);
+        closed = net && net->giveUpStoredOrder(&cart, QStringLiteral("interrupted order given up by the customer"));
+    }
+    if (closed)
+        return true;
+    qWarning() << "KpWizardOrderNet::giveUpInterruptedOrder --- the server was not reached; the stored session stays.";
+    KpPLUGIN::KpMessageBox box(
+        QMessageBox::Warning,
+        KpTR::TRANSLATE(tr("The interrupted order was not cancelled."),
+                        tr("@Der unterbrochene Auftrag wurde nicht abgebrochen.")),
+        KpPLUGIN::KpMessageText::rich(KpTR::TRANSLATE(
+            tr("<qt>The lab's server could not be reached, so the interrupted order is still open there. "
+               "Please check your internet connection. The next time you order or start the program you "
+               "are asked again and can cancel the order or continue its transfer.</qt>"),
+            tr("@<qt>Der Server des Labors war nicht erreichbar, deshalb ist der unterbrochene Auftrag dort "
+               "noch offen. Bitte prüfen Sie Ihre Internetverbindung. Wenn Sie das nächste Mal bestellen oder "
+               "das Programm starten, werden Sie erneut gefragt und können den Auftrag abbrechen oder seine "
+               "Übertragung fortsetzen.</qt>"))),
+        QMessageBox::Ok, QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("interruptedOrderNotCancelledBox"));
+    box.exec();
+    return false;
+}
+
 qint8 KpWizardOrderNet::validateCurrentPage()
 {
     const qint8 answer = KpWizardOrder::validateCurrentPage();

@@ -57,6 +57,12 @@ public:
     // the cart refused) is closed on the server and forgotten by the cart.  An order whose
     // transfer can be resumed stays open for the resume.
     static void leaveOrder(KpNetworking* net, KpOrder& cart, const QString& why);
+    // The customer gives up the order of an interrupted transfer (the stored session): it is
+    // closed on the server through that session, with a wait dialog while the server is asked,
+    // and the stored session is removed then.  When the server cannot be reached, one box says
+    // so and what to do, the session stays for a later attempt, and the answer is false.  net
+    // null: a client of its own.
+    static bool giveUpInterruptedOrder(KpOrder& cart, QWidget* parent, KpNetworking* net = nullptr);
 
     bool priceListUpdated = false;
     // The cart passed cartCanBeOrdered since the price list was last taken over.

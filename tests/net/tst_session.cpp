@@ -99,12 +99,43 @@ private slots:
         QVERIFY(net->authorizeSessionIfNeeded());
         QCOMPARE(count(QStringLiteral("authorizeSession")), 1);
 
-        net->abortOrder(QStringLiteral("stopped by the user"));
+        QVERIFY(net->abortOrder(QStringLiteral("stopped by the user")));
         QCOMPARE(count(QStringLiteral("closeOrder")), 1);
         QVERIFY(net->closeSession());
         QVERIFY(KpNetworkingVARN::currentSessionID().isEmpty());
         QVERIFY(!net->errorOccured());
         QCOMPARE(server.calls().mid(0, 2), (QStringList{ QStringLiteral("ping"), QStringLiteral("getVersionInfo") }));
+    }
+
+    // The stored session of an interrupted transfer reaches its order for the abort only: the
+    // run's own session and addresses are as before afterwards.  While its server does not
+    // answer the stored session stays; once it answered (here: that it knows no such session,
+    // so nothing is left to close) the stored session and the cart's server order are gone.
+    void givingUpAStoredOrder()
+    {
+        auto net = client();
+        QVERIFY(net->requestSessionID(nullptr));
+        const QString held = KpNetworkingVARN::currentSessionID();
+        const QStringList addresses = KpNetworkingVARN::serviceAddresses();
+        const bool relocated = KpNetworkingVARN::relocated();
+        const QString validUntil = QDateTime::currentDateTime().addDays(1).toString(Qt::ISODate);
+        const QString away = QStringLiteral("http://127.0.0.1:%1/cgi-bin/SOAPqlm").arg(KpDemoServerProcess::freePort());
+        KpOrder::instance()->setVARNID(QStringLiteral("700001"));
+        for (const QString& stored : { away, url }) {
+            KpConfig::instance()->setSessionID(QStringLiteral("DEMO-STORED"), validUntil, stored, stored, stored, false);
+            server.clearCalls();
+            const bool answered = stored == url;
+            QCOMPARE(net->giveUpStoredOrder(KpOrder::instance(), QStringLiteral("given up")), answered);
+            const QStringList calls = answered ? QStringList{ "closeOrder", "closeSession" } : QStringList();
+            QCOMPARE(server.calls(), calls);
+            QCOMPARE(KpConfig::instance()->sessionID(), answered ? QString() : QStringLiteral("DEMO-STORED"));
+            QCOMPARE(KpOrder::instance()->VARNID(), answered ? QString() : QStringLiteral("700001"));
+            QCOMPARE(KpNetworkingVARN::currentSessionID(), held);
+            QCOMPARE(KpNetworkingVARN::serviceAddresses(), addresses);
+            QCOMPARE(KpNetworkingVARN::relocated(), relocated);
+            QVERIFY(!net->errorOccured());
+        }
+        net->closeSession();
     }
 
     void customerWithoutPasswordNeedsNoLogin()

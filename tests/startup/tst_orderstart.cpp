@@ -102,6 +102,12 @@ class ResumeController : public KpLumoraController
 public:
     QStringList reached;
     void startWizardResume() override { reached << QStringLiteral("resume"); }
+    bool giveUpInterruptedOrder() override
+    {
+        reached << QStringLiteral("give up");
+        KpConfig::instance()->clearSessionID(false);
+        return true;
+    }
     bool continueWithNotEnoughSpace() override
     {
         reached << QStringLiteral("net checks");
@@ -553,7 +559,8 @@ private slots:
     }
 
     // The question after an interrupted transfer, at start and at the order button: continue
-    // resumes, the other answers give the session up (or leave it, when the order stops).
+    // resumes, the other answers give the interrupted order up (or leave it, when the order
+    // stops).
     void resumeQuestions_data()
     {
         QTest::addColumn<QString>("where");
@@ -561,9 +568,9 @@ private slots:
         QTest::addColumn<QString>("reached");
         QTest::addColumn<bool>("sessionKept");
         QTest::newRow("at start, continue") << "start" << "Continue transfer" << "resume" << true;
-        QTest::newRow("at start, cancel") << "start" << "Cancel transfer" << "" << false;
+        QTest::newRow("at start, cancel") << "start" << "Cancel transfer" << "give up" << false;
         QTest::newRow("order button, continue") << "order" << "Continue transfer" << "resume" << true;
-        QTest::newRow("order button, new order") << "order" << "Start new order" << "net checks" << false;
+        QTest::newRow("order button, new order") << "order" << "Start new order" << "give up,net checks" << false;
         QTest::newRow("order button, cancel") << "order" << "Cancel" << "" << true;
     }
 
@@ -586,7 +593,7 @@ private slots:
             controller.startWizardNet();
         QVERIFY2(boxes().size() == 1 && boxes().first().startsWith(QStringLiteral("Transfer interrupted.|")),
                  qPrintable(boxes().join(QStringLiteral(" // "))));
-        QCOMPARE(controller.reached, reached.isEmpty() ? QStringList() : QStringList{ reached });
+        QCOMPARE(controller.reached, reached.isEmpty() ? QStringList() : reached.split(QLatin1Char(',')));
         QCOMPARE(KpConfig::instance()->sessionID(), sessionKept ? QStringLiteral("4711") : QString());
         KpConfig::instance()->clearSessionID(false);
     }

@@ -2,9 +2,13 @@
 // the orders they close, counted in the demo order server's call log: a cart the lab's price
 // list no longer takes whole is refused before any order is opened or payment authorised; a
 // payment is authorised once per order however often the customer goes Back and on; every
-// order opened and then left (replaced by a fresh one, cancelled) is closed on the server.
+// order opened and then left (replaced by a fresh one, cancelled) is closed on the server, and
+// so is the order of an interrupted transfer that the customer gives up later.
 // The configurable wizard (the demo lab's own), the classic wizard and a re-order.
 #include <QtTest/QtTest>
+
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
@@ -15,8 +19,10 @@
 
 #include "KpCheckBox.h"
 #include "KpClock.h"
+#include "KpConfig.h"
 #include "KpCustomer.h"
 #include "KpImage.h"
+#include "KpLumoraController.h"
 #include "KpLineEdit.h"
 #include "KpMessageBox.h"
 #include "KpNetOrderWizard.h"
@@ -66,6 +72,17 @@ public:
     virtual QWidget* page() const = 0;
     // Logged in as the demo account and past its address: on the choice of delivery and payment.
     virtual bool toChoice() = 0;
+    // The offer's terms accepted, where the offer asks for them.
+    void acceptTerms()
+    {
+        QCheckBox* terms = nullptr;
+        if (auto* offer = qobject_cast<KpWizPageOrderInvoiceOffer*>(page()))
+            terms = offer->termsBox();
+        else
+            terms = child<QCheckBox>(page(), QStringLiteral("terms"));
+        if (terms && !terms->isChecked())
+            terms->click();
+    }
     // Chooses delivery by mail with the payment ("CREDITCARD", "DEBIT", "PAYPAL", "INVOICE") and
     // goes on.
     void choose(const QString& payment)
@@ -203,6 +220,19 @@ public:
     std::unique_ptr<KpNetOrderWizard> wizard;
 };
 
+// Where the question after an interrupted transfer leads, instead of opening the wizards.
+class GivingUpController : public KpLumoraController
+{
+public:
+    QStringList reached;
+    void startWizardResume() override { reached << QStringLiteral("resume"); }
+    bool continueWithNotEnoughSpace() override
+    {
+        reached << QStringLiteral("new order");
+        return false;
+    }
+};
+
 } // namespace
 
 class TestServerOrders : public QObject
@@ -261,6 +291,82 @@ class TestServerOrders : public QObject
         return calls;
     }
 
+    // A run of the wizard kind on the current cart, in the installation in use.
+    static std::unique_ptr<Run> nextRun(const QString& kind)
+    {
+        if (kind == QLatin1String("classic"))
+            return std::make_unique<ClassicRun>();
+        return std::make_unique<ConfigurableRun>(KpOrder::instance());
+    }
+
+    // The wizard's order of the cart and one more picture, paid by credit card, sent until the
+    // server dies after storing the first picture; the customer leaves the wizard.  The order
+    // stays open on the server with its payment authorised and a picture stored, its session
+    // kept for a resume.  Answers the server's order ID.
+    QString interruptOrder(Run* run)
+    {
+        if (!fillCart(run, false).isEmpty())
+            return QString();
+        const QFileInfo file(KpTestSupport::picturePath(QStringLiteral("dunes.jpg"), 900, 600));
+        KpTestSupport::addLine(KpOrder::instance(), QStringLiteral("1001"), 1,
+                               KpImage::newImage(file.absolutePath(), file.fileName()));
+        run->choose(QStringLiteral("CREDITCARD"));
+        run->payAndGoOn();
+        if (run->at() != QLatin1String("vouchers"))
+            return QString();
+        run->next();
+        if (run->at() != QLatin1String("offer"))
+            return QString();
+        run->acceptTerms();
+        const QString stored = QDir(lab.server.dataFolder()).filePath(QStringLiteral("stored.log"));
+        QFile::remove(stored);
+        if (!lab.server.setScenario(QStringLiteral("setFileDIME|die|1")))
+            return QString();
+        KpTestSupport::boxTexts().clear();
+        run->next();
+        if (!QTest::qWaitFor([] { return !KpTestSupport::boxTexts().isEmpty(); }, 60000))
+            return QString();
+        run->cancel();
+        lab.server.setScenario(QString());
+        return KpTestSupport::readText(stored).section(QLatin1Char('/'), 0, 0);
+    }
+
+    // The demo server's record of the order: "closed" (by the customer's abort: no invoice),
+    // "closed with invoice" or "open".
+    QString orderState(const QString& orderID) const
+    {
+        const QByteArray json = KpTestSupport::readFile(
+            QDir(lab.server.dataFolder()).filePath(QStringLiteral("orders/%1.json").arg(orderID)));
+        const QJsonObject order = QJsonDocument::fromJson(json).object();
+        if (order.isEmpty())
+            return QStringLiteral("unknown");
+        if (!order.value(QStringLiteral("closed")).toBool())
+            return QStringLiteral("open");
+        return order.value(QStringLiteral("invoiceNumber")).toString().isEmpty() ? QStringLiteral("closed")
+                                                                                : QStringLiteral("closed with invoice");
+    }
+
+    // The customer gives the interrupted order up by the road: "start" (the question at the
+    // next start, "Cancel transfer"), "order" (Order in the same run, "Start new order").
+    // Answers where the controller went on to.
+    static QStringList giveUp(const QString& road)
+    {
+        GivingUpController controller;
+        if (road == QLatin1String("start")) {
+            // as at the next start: the class-wide session and the cart's server order are gone
+            KpNetworkingVARN::resetClassState();
+            KpOrder::instance()->setVARNID(QString());
+            KpOrder::instance()->setOrderSent(false);
+            KpTestSupport::answerBoxesWithText(QStringLiteral("Cancel transfer"));
+            controller.startWizardResumeIfNeccessary();
+        } else {
+            KpTestSupport::answerBoxesWithText(QStringLiteral("Start new order"));
+            controller.startWizardNet();
+        }
+        KpTestSupport::answerBoxes(QMessageBox::Ok);
+        return controller.reached;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -275,6 +381,8 @@ private slots:
     void cleanup()
     {
         KpPLUGIN::KpMessageBox::setAnswerPolicy({});
+        if (KpConfig::hasInstance())
+            KpConfig::instance()->clearSessionID(true);
         if (history) {
             history->finishReorder();
             history.reset();
@@ -429,6 +537,68 @@ private slots:
                                              "closeOrder" }));
         const QStringList boxes = KpTestSupport::boxTextsButPriceNotes();
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('\n'))));
+    }
+
+    // An order whose transfer broke off stays open on the server until the customer gives it up
+    // at the next start ("Cancel transfer") or at Order ("Start new order"): then it is closed
+    // there with the abort, through the stored session, and only then is the session removed.
+    // While the server cannot be reached one box says so, the session stays and no new order
+    // starts; given up again once the server is back, the order is closed.  A second interrupted
+    // order in the same run is given up the same way.  Both wizard kinds.
+    void givenUpInterruptedOrdersAreClosed_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("road");
+        for (const char* kind : { "configurable", "classic" }) {
+            QTest::addRow("%s, Cancel transfer at the next start", kind) << kind << "start";
+            QTest::addRow("%s, Start new order at Order", kind) << kind << "order";
+        }
+    }
+    void givenUpInterruptedOrdersAreClosed()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, road);
+        const QString question = QStringLiteral("Transfer interrupted.|The last order was not transferred completely.");
+        const QString notCancelled = QStringLiteral(
+            "The interrupted order was not cancelled.|<qt>The lab's server could not be reached, so the interrupted "
+            "order is still open there. Please check your internet connection. The next time you order or start "
+            "the program you are asked again and can cancel the order or continue its transfer.</qt>");
+        const QStringList newOrder = road == QLatin1String("order") ? QStringList{ "new order" } : QStringList();
+        if (lab.server.process.state() == QProcess::NotRunning)
+            QVERIFY(lab.server.restart());
+        auto run = newRun(kind);
+        for (int order = 1; order <= 2; ++order) {
+            if (order == 2)
+                run = nextRun(kind);
+            const QString orderID = interruptOrder(run.get());
+            QVERIFY2(!orderID.isEmpty(), qPrintable(KpTestSupport::boxTexts().join(QLatin1Char('\n'))));
+            run.reset();
+            const QString session = KpConfig::instance()->sessionID();
+            QVERIFY(!session.isEmpty());
+            const QString settings = KpConfig::instance()->settingsFileName();
+            QVERIFY(KpTestSupport::readText(settings).contains(session));
+            QCOMPARE(orderState(orderID), QStringLiteral("open"));
+
+            if (order == 1) {
+                // the server still away: told, kept, no new order
+                KpTestSupport::boxTexts().clear();
+                QCOMPARE(giveUp(road), QStringList());
+                QCOMPARE(KpTestSupport::boxTexts(), (QStringList{ question, notCancelled }));
+                QCOMPARE(KpConfig::instance()->sessionID(), session);
+                QVERIFY(KpTestSupport::readText(settings).contains(session));
+            }
+            QVERIFY(lab.server.restart());
+            QCOMPARE(orderState(orderID), QStringLiteral("open"));
+            lab.server.clearCalls();
+            KpTestSupport::boxTexts().clear();
+            QCOMPARE(giveUp(road), newOrder);
+            QCOMPARE(KpTestSupport::boxTexts(), QStringList{ question });
+            QCOMPARE(orderCalls(), QStringList{ "closeOrder" });
+            QCOMPARE(orderState(orderID), QStringLiteral("closed"));
+            QVERIFY(KpConfig::instance()->sessionID().isEmpty());
+            QVERIFY(!KpTestSupport::readText(settings).contains(session));
+            QVERIFY(KpOrder::instance()->VARNID().isEmpty());
+        }
     }
 };
 
