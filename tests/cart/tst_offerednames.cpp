@@ -394,19 +394,29 @@ private slots:
     void oneDefaultAfterAnUpdateThatDropsIt_data()
     {
         QTest::addColumn<QString>("posterLine");
+        QTest::addColumn<QString>("configured");   // the configuration's default format
         QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("name");         // the one default after the update
+        QTest::addColumn<QString>("productID");
         for (const char* language : { "en", "de" }) {
-            QTest::addRow("empty cart, %s", language) << QString() << QString::fromLatin1(language);
-            QTest::addRow("cart with a poster, %s", language) << QStringLiteral("2001") << QString::fromLatin1(language);
+            const QString lang = QString::fromLatin1(language);
+            QTest::addRow("empty cart, %s", language) << QString() << "10x15" << lang << "9x13" << "1002";
+            QTest::addRow("cart with a poster, %s", language) << "2001" << "10x15" << lang << "9x13" << "1002";
+            QTest::addRow("configured 13x18, %s", language) << QString() << "13x18" << lang << "13x18" << "1022";
         }
     }
 
     // The customer's 10x15 goes from the lab's list: the preferences show the product that
-    // Add all then puts in, the sold 9x13, also where the cart holds a poster.
+    // Add all then puts in (the configured default format where the lab sells it, else the
+    // first it sells), also where the cart holds a poster.
     void oneDefaultAfterAnUpdateThatDropsIt()
     {
         QFETCH(QString, posterLine);
+        QFETCH(QString, configured);
         QFETCH(QString, language);
+        QFETCH(QString, name);
+        QFETCH(QString, productID);
+        useConfig(QStringLiteral("<defaultformat>%1</defaultformat>").arg(configured));
         KpTR::setSourceLanguage(language);
         KpConfig::instance()->setPreferedFormat(QStringLiteral("10x15"));
         KpProductList* list = KpProductList::productList();
@@ -432,13 +442,13 @@ private slots:
         QVERIFY(box);
         const QString shown = box->currentText();
         preferences.hide();
-        QCOMPARE(shown, QStringLiteral("9x13"));
+        QCOMPARE(shown, name);
 
         const int before = cart->rowCount();
         cart->addFiles(QStringList{ picturePath(QStringLiteral("new.jpg")) }, true, nullptr);
         QCOMPARE(cart->rowCount(), before + 1);
         QCOMPARE(cart->orderItems().constLast()->product(), shown);
-        QCOMPARE(cart->orderItems().constLast()->productID(), QStringLiteral("1002"));
+        QCOMPARE(cart->orderItems().constLast()->productID(), productID);
         QCOMPARE(list->defaultProduct(), shown);
         QCOMPARE(boxTexts(), QStringList());
     }
