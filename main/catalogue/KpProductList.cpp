@@ -465,6 +465,11 @@ void KpProductList::updateProductNameList()
         const QWriteLocker writing(&myProductsLock);
         rebuildNameLists(d, KpConfig::instance()->productLine());
     }
+    {
+        // The variants found before may be of another product line.
+        const QMutexLocker variations(&d->pageVariationsLock);
+        d->pageVariations.clear();
+    }
     noteOfferChanged();
     if (d->productInCartSelectorList.isEmpty())
         fatalNoProducts();
@@ -578,14 +583,30 @@ KpAbstractProduct* KpProductList::findProductByID(const QString& productID) cons
 
 KpAbstractProduct* KpProductList::findByName(const QString& name, bool fallback) const
 {
+    // A name chooses a product the lab sells: of those, the one that carries the current global
+    // values, else the first in catalogue order.  Only a name the lab sells no product of is
+    // answered by what it lists (a line of a product no longer offered still shows its format).
+    KpAbstractProduct* firstOffered = nullptr;
     KpAbstractProduct* lastMatch = nullptr;
+    KpAbstractProduct* agreeing = nullptr;
     for (const KpProductPtr& product : std::as_const(d->products)) {
         if (product->name() != name && product->genericName() != name)
             continue;
+        const bool agrees = propertiesAgreeWithGlobals(product.get(), d->currentGlobalValues);
+        if (sells(product.get())) {
+            if (agrees)
+                return product.get();
+            if (!firstOffered)
+                firstOffered = product.get();
+        }
         lastMatch = product.get();
-        if (propertiesAgreeWithGlobals(lastMatch, d->currentGlobalValues))
-            return lastMatch;
+        if (agrees && !agreeing)
+            agreeing = product.get();
     }
+    if (firstOffered)
+        return firstOffered;
+    if (agreeing)
+        return agreeing;
     if (lastMatch || !fallback)
         return lastMatch;
 
@@ -702,8 +723,10 @@ int KpProductList::cheapestPrice(const QString& name, bool& differ, bool genuine
 {
     differ = false;
     int cheapest = -1;
+    // Only what the lab sells of that name has a price to show: a variant it still lists but no
+    // longer sells, or sells in another product line, is left out.
     for (const KpProductPtr& product : std::as_const(d->products)) {
-        if (product->name() != name)
+        if (product->name() != name || !sells(product.get()))
             continue;
         const int p = product->price(genuine, KpDeliveryMethods::MAIL);
         if (cheapest < 0) {
@@ -784,38 +807,64 @@ bool KpProductList::offers(const QString& name) const
             || d->productInComplexSelectorListAsDescription.contains(name));
 }
 
+bool KpProductList::sells(const KpAbstractProduct* product) const
+{
+    // A product is of its product ID: one the list still names but no longer sells, or sells in
+    // another product line only, is not offered, even when another product of the same name is.
+    if (!product || !product->isPurchasable()
+        || (KpConfig::hasInstance() && !product->hasProductLine(KpConfig::instance()->productLine())))
+        return false;
+    if (offers(product->name()))
+        return true;
+    // An article without picture (gift wrap, a fee), which no product selector lists and which
+    // only an earlier order brings into a cart.
+    return !product->isStandardSingleImageProduct() && !product->isComplexProduct()
+           && product->type() != QLatin1String("print");
+}
+
 KpAbstractProduct* KpProductList::offeredProduct(const QString& productID) const
 {
     KpAbstractProduct* product = productID.isEmpty() ? nullptr : findProductByID(productID);
-    // A line is of its product ID: a product the list still names but no longer sells, or
-    // sells in another product line only, is not offered, even when another product of the
-    // same name is.
-    if (!product || !product->isPurchasable()
-        || (KpConfig::hasInstance() && !product->hasProductLine(KpConfig::instance()->productLine())))
-        return nullptr;
-    if (offers(product->name()))
-        return product;
-    // An article without picture (gift wrap, a fee), which no product selector lists and which
-    // only an earlier order brings into a cart.
-    const bool article = !product->isStandardSingleImageProduct() && !product->isComplexProduct()
-                         && product->type() != QLatin1String("print");
-    return article ? product : nullptr;
+    return sells(product) ? product : nullptr;
+}
+
+KpAbstractProduct* KpProductList::offeredProductForName(const QString& name) const
+{
+    KpAbstractProduct* product = name.isEmpty() ? nullptr : findByName(name, false);
+    return sells(product) ? product : nullptr;
+}
+
+QString KpProductList::unmetGlobalValues(const KpAbstractProduct* product) const
+{
+    if (!product)
+        return QString();
+    QStringList unmet;
+    const KpProductPropertyMap properties = product->properties();
+    for (auto it = properties.constBegin(); it != properties.constEnd(); ++it) {
+        if (!it.value() || !d->currentGlobalValues.contains(it.key()))
+            continue;
+        const QString wanted = d->currentGlobalValues.value(it.key());
+        if (it.value()->value != wanted)
+            unmet << it.key() + QStringLiteral(": ") + wanted;
+    }
+    return unmet.join(QStringLiteral(", "));
 }
 
 QString KpProductList::defaultProduct()
 {
-    const QString firstName =
-        d->productInCartSelectorList.isEmpty() ? QString() : d->productInCartSelectorList.first();
-    if (myDefaultProductName.isEmpty() || !findProduct(myDefaultProductName)) {
-        myDefaultProductName = KpConfig::instance()->preferedFormat();
-        if (myDefaultProductName.isEmpty())
-            myDefaultProductName = KpApplicationConfig::instance()->defaultFormat();
-        if (myDefaultProductName.isEmpty())
-            myDefaultProductName = firstName;
-    }
-    KpAbstractProduct* product = findProduct(myDefaultProductName);
-    if (product && !product->hasProductLine(KpConfig::instance()->productLine()))
-        myDefaultProductName = firstName;
+    // One default for the preferences and every road that adds pictures: a name of the cart's
+    // product selector (which holds only names the lab sells in the current product line).  A
+    // stored name the list no longer offers gives way to the preferred format, then to the
+    // configured default format, then to the first name of the selector.
+    const QStringList& offered = d->productInCartSelectorList;
+    if (offered.contains(myDefaultProductName))
+        return myDefaultProductName;
+    QString name = KpConfig::instance()->preferedFormat();
+    if (!offered.contains(name))
+        name = KpApplicationConfig::instance()->defaultFormat();
+    if (!offered.contains(name))
+        name = offered.isEmpty() ? QString() : offered.first();
+    myDefaultProductName = name;
     return myDefaultProductName;
 }
 
@@ -968,6 +1017,10 @@ QMap<QString, QString> KpProductList::getProductIDsForPropertyVariation(
     const QStringList ids = findProductIDsByProperties(product->name(), fixed);
     for (const QString& id : ids) {
         KpAbstractProduct* variant = findProductByID(id);
+        // The other variants are those the lab sells: a value only an unsold variant has is no
+        // choice.
+        if (variant && variant != product && !sells(variant))
+            continue;
         const KpProductPropertyMap own = variant ? variant->properties() : KpProductPropertyMap();
         const auto it = own.constFind(variedName);
         if (it == own.constEnd() || !it.value()) {
@@ -1091,7 +1144,8 @@ void KpProductList::updateProductPlugins()
             continue;
         categories.add(category);
         QStringList& group = d->priceListGroups[category];
-        if (offeredSet.contains(product->name()) && !group.contains(product->name()))
+        // A name goes under the category of a product of it the lab sells.
+        if (offeredSet.contains(product->name()) && sells(product.get()) && !group.contains(product->name()))
             group.append(product->name());
     }
 }

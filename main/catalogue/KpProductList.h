@@ -78,9 +78,11 @@ public:
     // --- lookup --------------------------------------------------------------------------
     /** First product with that product ID; null when none. */
     KpAbstractProduct* findProductByID(const QString& productID) const;
-    /** Product of a name or generic name, preferring the variant that carries the current
-        global property values; for an unknown name the product of the first cart selector
-        name. Null only when there is nothing to fall back to. */
+    /** Product of a name or generic name: of the products the lab sells (offeredProduct), the
+        variant that carries the current global property values, else the first of that name;
+        a name the lab sells no product of gives the product it lists, preferring the current
+        values; for an unknown name the product of the first cart selector name. Null only when
+        there is nothing to fall back to. */
     KpAbstractProduct* findProduct(const QString& name) const;
     /** As findProduct, but null for a name that no product carries (no fallback). */
     KpAbstractProduct* findKnownProduct(const QString& name) const;
@@ -100,8 +102,8 @@ public:
     int priceByID(const QString& productID, bool genuine) const;
     /** Price of one piece in cents of the product of that name; -1 when unknown. */
     int price(const QString& name, bool genuine) const;
-    /** Lowest price of the products of that name; differ tells whether they differ;
-        -1 when no product has the name. */
+    /** Lowest price of the products of that name the lab offers (offeredProduct); differ tells
+        whether their prices differ; -1 when it offers no product of the name. */
     int cheapestPrice(const QString& name, bool& differ, bool genuine) const;
     QString pricesAsString(const QString& name, bool genuine) const;
     bool genuineHasDifferentPrice() const;
@@ -124,12 +126,20 @@ public:
     /** True when the price list offers a product of that name for the cart: a name of the
         product selector or of the complex products (of the current product line). */
     bool offers(const QString& name) const;
-    /** The product of that ID when the price list offers it for the cart (see offers); null
-        for an ID it does not know and for a product it lists but does not offer.  An article
-        without picture (gift wrap, a fee) counts while it is purchasable in the current product
-        line.  The one rule
-        by which cart lines count as no longer offered, at the start as after a new price list. */
+    /** The product of that ID when the price list offers it for the cart: purchasable, of the
+        current product line and of a name the selectors list (see offers); null for an ID it
+        does not know and for a product it lists but does not offer.  An article without picture
+        (gift wrap, a fee) counts while it is purchasable in the current product line.  The one
+        rule by which cart lines count as no longer offered, at the start as after a new price
+        list, and by which a name chooses, prices and writes a product. */
     KpAbstractProduct* offeredProduct(const QString& productID) const;
+    /** The product a name chooses for the cart (findProduct): the one the lab sells with the
+        current global values, else another it sells of that name; null when it sells none. */
+    KpAbstractProduct* offeredProductForName(const QString& name) const;
+    /** The current global values ("surface: glossy") that the product does not carry: empty when
+        it agrees with them, as a product chosen by name does unless the lab no longer sells the
+        variant they ask for. */
+    QString unmetGlobalValues(const KpAbstractProduct* product) const;
     /** Changes whenever what the price list offers may have changed (a new catalogue, another
         product line, group sets read anew): views of the offer kept elsewhere are stale when
         the number they were made with differs. */
@@ -218,6 +228,8 @@ private:
     void rebuildNameLists(KpProductListData* data, const QString& line) const;
     void fatalNoProducts();
     KpAbstractProduct* findByName(const QString& name, bool fallback) const;
+    /** The rule of offeredProduct for a product of the list. */
+    bool sells(const KpAbstractProduct* product) const;
 
     static KpProductList* theProductList;
     static quint64 theOfferGeneration;

@@ -1,5 +1,7 @@
 #include "KpWizardProductProperty.h"
 
+#include <algorithm>
+
 #include "KpAbstractProduct.h"
 #include "KpApplicationConfig.h"
 #include "KpMessageBox.h"
@@ -288,7 +290,13 @@ QStringList KpWizardProductProperty::collectProductIDs(int upToPageId) const
     } else if (KpAbstractProduct* product = catalogue->findProductByID(productID)) {
         name = product->name();
     }
-    return catalogue->findProductIDsByProperties(name, collectProperties(upToPageId));
+    // Only products the lab sells are chosen: a variant it still lists but no longer sells
+    // offers no values and is no result.
+    QStringList ids = catalogue->findProductIDsByProperties(name, collectProperties(upToPageId));
+    ids.erase(std::remove_if(ids.begin(), ids.end(),
+                             [catalogue](const QString& id) { return !catalogue->offeredProduct(id); }),
+              ids.end());
+    return ids;
 }
 
 QStringList KpWizardProductProperty::finalProductIDs()

@@ -379,8 +379,13 @@ void KpPreferencesScreen::fill()
         if (products->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
             products->addItem(name);
     }
-    const int current = products->findText(KpConfig::instance()->preferedFormat(),
-                                           Qt::MatchExactly | Qt::MatchCaseSensitive);
+    // The product new lines get: the preferred format while the lab offers it, else the
+    // catalogue's default, which every road that adds pictures takes too.
+    int current = products->findText(KpConfig::instance()->preferedFormat(),
+                                     Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (current < 0)
+        current = products->findText(KpProductList::instance()->defaultProduct(),
+                                     Qt::MatchExactly | Qt::MatchCaseSensitive);
     products->setCurrentIndex(current >= 0 ? current : 0);
 }
 

@@ -131,7 +131,15 @@ QString KpInfoWindowProduct::createProductScreen()
               << QStringLiteral("</center>") << QStringLiteral("<br>");
     }
 
-    const QList<KpAbstractProduct*> variants = catalogue->productListByName(myProductName);
+    // The variants the lab sells, with their sizes and prices; a name it sells none of any more
+    // (the product of an old cart line) shows what the list still holds of it.
+    QList<KpAbstractProduct*> variants;
+    const QList<KpAbstractProduct*> listed = catalogue->productListByName(myProductName);
+    for (KpAbstractProduct* variant : listed)
+        if (catalogue->offeredProduct(variant->productID()))
+            variants << variant;
+    if (variants.isEmpty())
+        variants = listed;
     int width = 0;
     int height = 0;
     int fixed = 0;

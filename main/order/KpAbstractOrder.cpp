@@ -519,6 +519,9 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
     // session would have moved them, and their lines take the copies.
     // A saved cart saved during such a session is renamed after the copies once it is read.
     const QHash<int, QPair<QString, QString>> foreign = readForeignFolders(name);
+    // Names of lines left out whose product the lab no longer sells while it sells another of
+    // that name: the name and that other product's full name.
+    QMap<QString, QString> soldInstead;
     QHash<QString, QString> copied;
     int done = 0;
     int lineNumber = -1;
@@ -586,6 +589,10 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
             qWarning().noquote() << QStringLiteral("KpAbstractOrder::load --- WARNING: the price "
                                                    "list does not offer product %1 (%2), skipping")
                                         .arg(productID, product->name());
+            // The lab may still sell the name as another product: the box says which, for the
+            // line keeps its own product and comes back only when that is sold again.
+            if (const KpAbstractProduct* sold = catalogue->offeredProductForName(product->name()))
+                soldInstead.insert(product->name(), catalogue->fullProductName(sold->productID()));
             leaveOutForProduct();
             continue;
         }
@@ -717,6 +724,29 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
                                             "Auftrag ▸ Auftrag öffnen..., sobald das Labor diese Produkte "
                                             "wieder anbietet."))
                              .replace(QStringLiteral("%1"), QStringLiteral("%") + QString::number(values.size()));
+        }
+        for (auto it = soldInstead.cbegin(); it != soldInstead.cend(); ++it) {
+            values << it.key();
+            const QString nameArgument = QStringLiteral("%") + QString::number(values.size());
+            values << it.value();
+            const QString soldArgument = QStringLiteral("%") + QString::number(values.size());
+            // The other product is named by its properties; one without any is "another product".
+            const QString sentence =
+                it.value() == it.key()
+                    ? KpTR::TRANSLATE(tr("The lab still sells \"%1\" as another product: to order those "
+                                         "pictures so, put them into the shopping cart again."),
+                                      tr("@Das Labor verkauft \"%1\" weiterhin als anderes Produkt: Um diese "
+                                         "Bilder so zu bestellen, legen Sie sie erneut in den Warenkorb."))
+                    : KpTR::TRANSLATE(tr("The lab still sells \"%1\", as \"%2\": to order those pictures so, "
+                                         "put them into the shopping cart again."),
+                                      tr("@Das Labor verkauft \"%1\" weiterhin, als \"%2\": Um diese Bilder "
+                                         "so zu bestellen, legen Sie sie erneut in den Warenkorb."));
+            details += QStringLiteral("<p>")
+                       + QString(sentence)
+                             .replace(QStringLiteral("%1"), QStringLiteral("\x01"))
+                             .replace(QStringLiteral("%2"), QStringLiteral("\x02"))
+                             .replace(QLatin1Char('\x01'), nameArgument)
+                             .replace(QLatin1Char('\x02'), soldArgument);
         }
         const int closing = pattern.lastIndexOf(QLatin1String("</qt>"));
         if (closing >= 0)

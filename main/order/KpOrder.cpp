@@ -216,9 +216,15 @@ bool KpOrder::setData(const QModelIndex& index, const QVariant& value, int role)
     KpOrderItem* line = myOrderItems.at(index.row());
     if (!linesMayTake({line}, value, role) || !myOrderItems.contains(line))
         return false;
+    const QString before = line->productID();
     const bool accepted = line->setRole(role, value);
     const QModelIndex changed = this->index(myOrderItems.indexOf(line));
     emit dataChanged(changed, changed);
+    // A name chooses the product the lab sells: the customer hears when that is not the
+    // variant the current global values ask for.
+    if (accepted && role == KpOrderItem::ProductNameRole && myOrderItems.contains(line)
+        && line->productID() != before)
+        tellProductTakenInstead(line->productObject());
     return accepted;
 }
 
@@ -254,6 +260,7 @@ int KpOrder::setData(const QList<KpOrderItem*>& lines, const QVariant& value, in
     if (!linesMayTake(lines, value, role))
         return 0;
     const QList<KpOrderItem*> asked = lines;
+    QList<KpOrderItem*> newProduct;
     int count = 0;
     // One write of the current-cart file for the whole change, not one per line.
     ++myLoading;
@@ -261,7 +268,10 @@ int KpOrder::setData(const QList<KpOrderItem*>& lines, const QVariant& value, in
         const int row = myOrderItems.indexOf(item);
         if (row < 0)
             continue;
+        const QString before = item->productID();
         const bool accepted = item->setRole(role, value);
+        if (accepted && item->productID() != before)
+            newProduct << item;
         emit dataChanged(index(row), index(row));
         if (accepted)
             emit orderlinesHaveBeenUpdated(++count);
@@ -269,6 +279,10 @@ int KpOrder::setData(const QList<KpOrderItem*>& lines, const QVariant& value, in
     --myLoading;
     if (count > 0)
         update();
+    if (role == KpOrderItem::ProductNameRole)
+        for (KpOrderItem* item : std::as_const(newProduct))
+            if (myOrderItems.contains(item))
+                tellProductTakenInstead(item->productObject());
     return count;
 }
 
@@ -943,6 +957,35 @@ void KpOrder::showInvalidProductDialog(const QString& productName)
                                    text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
+void KpOrder::tellProductTakenInstead(const KpAbstractProduct* product)
+{
+    if (!product || !KpProductList::hasInstance())
+        return;
+    // Only a product the name chooses, and only when the lab sells no variant of the name with
+    // the current values (a line the customer gave other values keeps them without a word).
+    const QString unmet = catalogue()->unmetGlobalValues(product);
+    if (unmet.isEmpty() || catalogue()->offeredProductForName(product->name()) != product)
+        return;
+    if (myToldTakenInsteadGeneration != KpProductList::offerGeneration()) {
+        myToldTakenInstead.clear();
+        myToldTakenInsteadGeneration = KpProductList::offerGeneration();
+    }
+    const QString key = product->productID() + QLatin1Char('\n') + unmet;
+    if (myToldTakenInstead.contains(key))
+        return;
+    myToldTakenInstead.insert(key);
+    KpPLUGIN::KpMessageBox::msgBox(
+        QMessageBox::Information,
+        KpTR::TRANSLATE(tr("Product chosen."), tr("@Produkt gewählt.")),
+        KpPLUGIN::KpMessageText::fill(
+            KpTR::TRANSLATE(tr("<qt>The lab no longer offers \"%1\" with %2. The shopping cart takes "
+                               "\"%3\" instead, which the lab offers.</qt>"),
+                            tr("@<qt>Das Labor bietet \"%1\" mit %2 nicht mehr an. Der Warenkorb nimmt "
+                               "stattdessen \"%3\", das das Labor anbietet.</qt>")),
+            product->name(), unmet, catalogue()->fullProductName(product->productID())),
+        QMessageBox::Ok, QMessageBox::Ok);
+}
+
 void KpOrder::update()
 {
     // The views read the totals when the counts change: the pricing mode (unmixed or mixed)
@@ -1195,9 +1238,11 @@ QList<KpAbstractProduct*> KpOrder::getListOfShipmentItemsUsedInOrders() const
     QList<KpAbstractProduct*> result;
     if (KpApplicationConfig::instance()->shipmentBase() != QLatin1String("category"))
         return result;
+    // Lines the catalogue no longer offers are shown without a price: they call for no
+    // shipping either.
     QStringList categories;
     for (const KpOrderItem* item : myOrderItems) {
-        const KpAbstractProduct* product = item->productObject();
+        const KpAbstractProduct* product = catalogue()->offeredProduct(item->productID());
         if (product && !categories.contains(product->categoryID()))
             categories << product->categoryID();
     }
@@ -1209,9 +1254,10 @@ QList<KpAbstractProduct*> KpOrder::getListOfShipmentItemsUsedInOrders() const
 
 KpAbstractProduct* KpOrder::shipmentProductUsedToCalculateTransferFeeByWeightOfCurrentOrder() const
 {
+    // Only the lines the catalogue offers weigh: the others go with no order.
     int weight = 0;
     for (const KpOrderItem* item : myOrderItems) {
-        const KpAbstractProduct* product = item->productObject();
+        const KpAbstractProduct* product = catalogue()->offeredProduct(item->productID());
         if (product)
             weight += product->weight() * item->amount();
     }
@@ -1948,6 +1994,14 @@ void KpOrder::addFiles(QStringList files, bool fromFileSystem, KpAbstractProduct
     } else {
         ratio = product->defaultAspectRatio();
     }
+    // A product the lab no longer sells gives way to one of its name that it sells.
+    if (product && !catalogue()->offeredProduct(product->productID())) {
+        if (KpAbstractProduct* sold = catalogue()->offeredProductForName(product->name())) {
+            if (ratio == product->defaultAspectRatio())
+                ratio = sold->defaultAspectRatio();
+            product = sold;
+        }
+    }
     if (!product) {
         qWarning() << "KpOrder::addFiles --- WARNING: no product to add the pictures with.";
         return;
@@ -1969,7 +2023,7 @@ void KpOrder::addFiles(QStringList files, bool fromFileSystem, KpAbstractProduct
                                        text, QMessageBox::Ok, QMessageBox::Ok);
         return;
     }
-    if (!allowed.contains(productName)) {
+    if (!allowed.contains(productName) || !catalogue()->offeredProduct(product->productID())) {
         showInvalidProductDialog(productName);
         return;
     }
@@ -2145,6 +2199,8 @@ void KpOrder::addFiles(QStringList files, bool fromFileSystem, KpAbstractProduct
         albums->closeProgress();
     albums->endWriteFailureAnswers();
     --myLoading;
+    if (added > 0)
+        tellProductTakenInstead(product);
     if (noRoomFor.isEmpty()) {
         // Nothing added, nothing to write: a failed batch leaves the cart and its file alone.
         if (int(myOrderItems.size()) != linesBefore)

@@ -134,6 +134,9 @@ public:
     // Refuses a product for the cart with its reason: the price list does not offer it, or it
     // does not go with the other products of the cart.
     void showInvalidProductDialog(const QString& productName);
+    // Tells the customer once which product the cart took for a name when the lab no longer
+    // sells the variant that the current global values ask for (KpProductList::unmetGlobalValues).
+    void tellProductTakenInstead(const KpAbstractProduct* product);
     bool editFirstUnfinishedItem();
 
     // ---- totals, VAT and shipping ---------------------------------------------------------
@@ -350,6 +353,9 @@ private:
     bool myValidProductsKnown = false;
     // The catalogue's offer the valid products were found for (KpProductList::offerGeneration).
     quint64 myValidProductsGeneration = 0;
+    // The products taken instead that the customer was told of, for the offer of that number.
+    QSet<QString> myToldTakenInstead;
+    quint64 myToldTakenInsteadGeneration = 0;
     QString myVouchers[10];
     bool myOptimize = false;
     QMap<QString, QString> myNotes;

@@ -37,6 +37,15 @@ QString notInThePriceList(const QString& line)
         .text();
 }
 
+// The reason of a line whose product the price list still names but no longer offers.
+QString notOffered(const QString& line)
+{
+    return KpPLUGIN::KpMessageText::fill(KpTR::TRANSLATE(QStringLiteral("%1: the lab no longer offers the product."),
+                                                         QStringLiteral("@%1: das Labor bietet das Produkt nicht mehr an.")),
+                                         line)
+        .text();
+}
+
 } // namespace
 
 QString KpOrderVARNXMLBuilder::money(qint64 cents)
@@ -222,6 +231,12 @@ QDomNode KpOrderVARNXMLBuilder::buildOrderLinesAndFiles(QDomNode parent)
                      Advice::ProductGone);
             continue;
         }
+        // A product the list still names but no longer sells is refused as one it no longer
+        // names: the order's total leaves such a line out, so the lab must not get it.
+        if (!catalogue->offeredProduct(item->productID())) {
+            addError(notOffered(lineLabel(i + 1, item)), Advice::ProductGone);
+            continue;
+        }
         if (product->isOrderProduct())
             continue;
 
@@ -256,7 +271,7 @@ QDomNode KpOrderVARNXMLBuilder::buildOrderLinesAndFiles(QDomNode parent)
         if (item->amount() == 0)
             continue;
         const KpAbstractProduct* product = catalogue->findProductByID(item->productID());
-        if (!product || !product->isOrderProduct())
+        if (!product || !product->isOrderProduct() || !catalogue->offeredProduct(item->productID()))
             continue;
         QDomElement orderLine = lineHead(item, product, false);
         QDomElement lineFiles = buildElement(orderLine, QStringLiteral("files"));

@@ -179,6 +179,9 @@ QPixmap* KpControllerWidget::createPriceTag(const QDomElement& element) const
         return nullptr;
     bool differ = false;
     const int cents = list->cheapestPrice(product->name(), differ, true);
+    // No tag for a product the lab sells nothing of: there is no price to show.
+    if (cents < 0)
+        return nullptr;
     const QString from = element.attribute(QStringLiteral("tagFrom"));
     const bool alwaysFrom = from == QLatin1String("tagFrom") || from == QLatin1String("true")
                             || from == QLatin1String("on");

@@ -1,0 +1,458 @@
+// A name the lab's price list holds twice, one product of it no longer sold: every road that
+// chooses a product by its name (the default product of new pictures, the product box of a line
+// and of all lines, a product asked for by its ID), that prices it (the price window, the
+// cheapest price), that charges shipping for it and that writes it for the lab takes the product
+// the lab sells; the customer is told when that is not the variant the shop-wide values ask for;
+// the next start keeps the lines.  After a price list that drops the default product, the
+// preferences and every add agree on one default.
+#include <QComboBox>
+#include <QDir>
+#include <QTest>
+
+#include "CartTestSupport.h"
+#include "KpConfig.h"
+#include "KpGroupSetList.h"
+#include "KpInfoWindowPrice.h"
+#include "KpOrder.h"
+#include "KpOrderItem.h"
+#include "KpOrderVARNXMLBuilder.h"
+#include "KpPreferencesScreen.h"
+#include "KpProductList.h"
+#include "KpTR.h"
+
+using namespace CartTest;
+
+namespace {
+
+const QString demoList = QStringLiteral(KP_SOURCE_DIR "/resources/config/productlist.xml");
+
+// The block of the product of that ID in the list's text.
+bool productBlock(const QString& xml, const QString& id, int* start, int* end)
+{
+    const int at = xml.indexOf(QStringLiteral("<productID>%1</productID>").arg(id));
+    if (at < 0)
+        return false;
+    *start = xml.lastIndexOf(QStringLiteral("<product>"), at);
+    *end = xml.indexOf(QStringLiteral("</product>"), at) + int(qstrlen("</product>"));
+    return *start >= 0 && *end > at;
+}
+
+// The product's purchasable flag and its one price (normal and genuine) set anew.
+void setProduct(QString& xml, const QString& id, bool purchasable, int cents)
+{
+    int start = 0;
+    int end = 0;
+    if (!productBlock(xml, id, &start, &end))
+        qFatal("no product %s in the demo list", qPrintable(id));
+    QString block = xml.mid(start, end - start);
+    block.replace(QRegularExpression(QStringLiteral("<isPurchasable>\\d</isPurchasable>")),
+                  QStringLiteral("<isPurchasable>%1</isPurchasable>").arg(purchasable ? 1 : 0));
+    block.replace(QRegularExpression(QStringLiteral("<prices>.*</prices>"),
+                                     QRegularExpression::DotMatchesEverythingOption),
+                  QStringLiteral("<prices><price><quantity>0</quantity><amount>%1</amount>"
+                                 "<genuineAmount>%1</genuineAmount></price></prices>")
+                      .arg(cents));
+    xml.replace(start, end - start, block);
+}
+
+void removeProduct(QString& xml, const QString& id)
+{
+    int start = 0;
+    int end = 0;
+    if (productBlock(xml, id, &start, &end))
+        xml.remove(start, end - start);
+}
+
+// The demo lab's list as the lab serves it after it stopped selling glossy 9x13: 1001 (glossy)
+// still listed at 0,05 but not sold, 1002 (matt) sold at 0,25, and a glossy 9x13 of another
+// product line at 0,03; a shipment of the prints' category at 1,99.
+QString twinList()
+{
+    QString xml = KpTestSupport::readText(demoList);
+    setProduct(xml, QStringLiteral("1001"), false, 5);
+    setProduct(xml, QStringLiteral("1002"), true, 25);
+    int start = 0;
+    int end = 0;
+    productBlock(xml, QStringLiteral("1001"), &start, &end);
+    QString otherLine = xml.mid(start, end - start);
+    otherLine.replace(QStringLiteral("<productID>1001</productID>"), QStringLiteral("<productID>1003</productID>"));
+    otherLine.replace(QStringLiteral("<isPurchasable>0</isPurchasable>"),
+                      QStringLiteral("<isPurchasable>1</isPurchasable><productLine>pro</productLine>"));
+    otherLine.replace(QStringLiteral("<amount>5</amount><genuineAmount>5</genuineAmount>"),
+                      QStringLiteral("<amount>3</amount><genuineAmount>3</genuineAmount>"));
+    const QString categoryShipment = QStringLiteral(
+        "<product><productID>9010</productID><type>shipment</type><isPurchasable>1</isPurchasable>"
+        "<sort>910</sort><description>Shipping prints</description><categoryID>10</categoryID>"
+        "<weight>0</weight><prices><price><quantity>0</quantity><amount>199</amount>"
+        "<genuineAmount>199</genuineAmount></price></prices><vatpercent>1900</vatpercent></product>");
+    xml.replace(QStringLiteral("</content>"), otherLine + categoryShipment + QStringLiteral("</content>"));
+    return xml;
+}
+
+QString chosenBox(const QString& language)
+{
+    return language == QLatin1String("de")
+               ? QStringLiteral("Produkt gewählt.|<qt>Das Labor bietet \"9x13\" mit surface: glossy nicht mehr "
+                                "an. Der Warenkorb nimmt stattdessen \"9x13 (surface: matt)\", das das Labor "
+                                "anbietet.</qt>")
+               : QStringLiteral("Product chosen.|<qt>The lab no longer offers \"9x13\" with surface: glossy. "
+                                "The shopping cart takes \"9x13 (surface: matt)\" instead, which the lab "
+                                "offers.</qt>");
+}
+
+QStringList productIDs(KpOrder* cart)
+{
+    QStringList ids;
+    for (const KpOrderItem* item : cart->orderItems())
+        ids << item->productID();
+    return ids;
+}
+
+} // namespace
+
+class TestOfferedNames : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { initEnvironment(); }
+
+    void init()
+    {
+        KpConfig::instance()->setProductLine(QStringLiteral("home"));
+        KpConfig::instance()->setPreferedFormat(QStringLiteral("9x13"));
+        useCatalogue(twinList());
+        KpProductList::productList()->setDefaultProduct(QString());
+    }
+
+    void cleanup()
+    {
+        KpTR::setSourceLanguage(QStringLiteral("en"));
+        KpConfig::instance()->setProductLine(QString());
+        KpConfig::instance()->setPreferedFormat(QString());
+        useConfig(QString());
+        useCatalogue();
+        KpProductList::productList()->setDefaultProduct(QString());
+    }
+
+    void nameChoosesTheProductTheLabSells_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("surface");
+        QTest::addColumn<QString>("language");
+        for (const char* road : { "default product, Add all", "default product, a drop of files", "product box",
+                                  "product box of all lines", "product asked for by its ID" })
+            for (const char* surface : { "glossy", "matt" })
+                for (const char* language : { "en", "de" })
+                    QTest::addRow("%s, %s, %s", road, surface, language)
+                        << QString::fromLatin1(road) << QString::fromLatin1(surface) << QString::fromLatin1(language);
+    }
+
+    // Whatever the shop-wide surface, new 9x13 lines are of the matt 9x13 the lab sells, priced
+    // and orderable at once; with glossy asked for the customer hears once which product was
+    // taken; the next start keeps the lines without a box.
+    void nameChoosesTheProductTheLabSells()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, surface);
+        QFETCH(QString, language);
+        KpProductList* list = KpProductList::productList();
+        list->setGlobalPropertyValue(QStringLiteral("surface"), surface);
+        KpTR::setSourceLanguage(language);
+        KpOrder* cart = freshCart();
+
+        const QStringList pictures{ picturePath(QStringLiteral("a.jpg")), picturePath(QStringLiteral("b.jpg")) };
+        int lines = 2;
+        if (road == QLatin1String("default product, Add all") || road == QLatin1String("default product, a drop of files")) {
+            QCOMPARE(list->defaultProduct(), QStringLiteral("9x13"));
+            if (road == QLatin1String("default product, Add all")) {
+                QStringList storeNames;
+                for (const QString& path : pictures) {
+                    KpImagePtr stored = picture(QFileInfo(path).fileName());
+                    QVERIFY(stored->save());
+                    storeNames << stored->getInternalName();
+                }
+                cart->addFiles(storeNames, false, nullptr);
+            } else {
+                cart->addFiles(pictures, true, nullptr);
+            }
+        } else if (road == QLatin1String("product box")) {
+            lines = 1;
+            QVERIFY(addLine(cart, surface == QLatin1String("matt") ? QStringLiteral("1012") : QStringLiteral("1011")));
+            QVERIFY(cart->setData(cart->index(0), QStringLiteral("9x13"), KpOrderItem::ProductNameRole));
+        } else if (road == QLatin1String("product box of all lines")) {
+            QVERIFY(addLine(cart, QStringLiteral("1011")));
+            QVERIFY(addLine(cart, QStringLiteral("1012")));
+            QCOMPARE(cart->setData(QVariant(QStringLiteral("9x13")), KpOrderItem::ProductNameRole), 2);
+        } else {
+            cart->addFiles(pictures, true, list->findProductByID(QStringLiteral("1001")));
+        }
+
+        QCOMPARE(productIDs(cart), QStringList(lines, QStringLiteral("1002")));
+        for (const KpOrderItem* item : cart->orderItems()) {
+            QCOMPARE(item->product(), QStringLiteral("9x13"));
+            QVERIFY(item->isOffered());
+        }
+        QCOMPARE(cart->linesNoLongerOffered().size(), 0);
+        QCOMPARE(cart->totalPrice(false), 25 * lines);
+        const QStringList told = surface == QLatin1String("glossy") ? QStringList{ chosenBox(language) } : QStringList();
+        QCOMPARE(boxTexts(), told);
+
+        // The same road once more in the run: no second box for the same product.
+        boxTexts().clear();
+        if (road.startsWith(QLatin1String("default product")))
+            cart->addFiles(QStringList{ picturePath(QStringLiteral("c.jpg")) }, true, nullptr);
+        else
+            QVERIFY(addLine(cart, QStringLiteral("1011")));
+        if (!road.startsWith(QLatin1String("default product")))
+            cart->setData(cart->index(cart->rowCount() - 1), QStringLiteral("9x13"), KpOrderItem::ProductNameRole);
+        QCOMPARE(cart->orderItems().constLast()->productID(), QStringLiteral("1002"));
+        QCOMPARE(boxTexts(), QStringList());
+
+        // The next start finds every line.
+        const int count = cart->rowCount();
+        KpOrder* next = KpTestSupport::freshCart(false);
+        QVERIFY(next->load(QString(), true));
+        QCOMPARE(next->rowCount(), count);
+        QCOMPARE(productIDs(next), QStringList(count, QStringLiteral("1002")));
+        QCOMPARE(boxTexts(), QStringList());
+    }
+
+    void startSaysWhatTheLabSellsOfTheName_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("en") << "en"
+                            << "The lab still sells \"9x13\", as \"9x13 (surface: matt)\": to order those pictures "
+                               "so, put them into the shopping cart again.";
+        QTest::newRow("de") << "de"
+                            << "Das Labor verkauft \"9x13\" weiterhin, als \"9x13 (surface: matt)\": Um diese "
+                               "Bilder so zu bestellen, legen Sie sie erneut in den Warenkorb.";
+    }
+
+    // A cart of an earlier run holds a line of the glossy 9x13 the lab has stopped selling: the
+    // start leaves it out as before, and its box says that the lab sells 9x13 as the matt one.
+    void startSaysWhatTheLabSellsOfTheName()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, sentence);
+        KpTR::setSourceLanguage(language);
+        QString earlier = twinList();
+        setProduct(earlier, QStringLiteral("1001"), true, 5);
+        useCatalogue(earlier);
+        KpOrder* cart = freshCart();
+        QVERIFY(addLine(cart, QStringLiteral("1002")));
+        QVERIFY(addLine(cart, QStringLiteral("1001")));
+        QCOMPARE(productIDs(cart), QStringList({ "1002", "1001" }));
+
+        useCatalogue(twinList());
+        KpOrder* next = KpTestSupport::freshCart(false);
+        QVERIFY(next->load(QString(), true));
+        QCOMPARE(productIDs(next), QStringList{ "1002" });
+        QCOMPARE(boxTexts().size(), 1);
+        QVERIFY2(boxTexts().constFirst().contains(sentence), qPrintable(boxTexts().constFirst()));
+    }
+
+    void propertyChoicesAreOfSoldVariants_data()
+    {
+        QTest::addColumn<bool>("sold1001");
+        QTest::addColumn<QStringList>("variants");
+        QTest::addColumn<QStringList>("disabled");
+        QTest::newRow("glossy no longer sold") << false << QStringList{ "1002=matt" } << QStringList{ "glossy" };
+        QTest::newRow("glossy sold") << true << QStringList{ "1001=glossy", "1002=matt" } << QStringList();
+    }
+
+    // The surfaces offered for a 9x13 line, and the shop-wide surfaces the cart's 9x13 lets the
+    // customer choose, are those the lab sells.
+    void propertyChoicesAreOfSoldVariants()
+    {
+        QFETCH(bool, sold1001);
+        QFETCH(QStringList, variants);
+        QFETCH(QStringList, disabled);
+        useConfig(QStringLiteral("<forcedgenuineproperties><forcedgenuineproperty>surface</forcedgenuineproperty>"
+                                 "</forcedgenuineproperties>"));
+        QString xml = twinList();
+        if (sold1001)
+            setProduct(xml, QStringLiteral("1001"), true, 5);
+        useCatalogue(xml);
+        KpProductList* list = KpProductList::productList();
+        const QMap<QString, QString> found =
+            list->getProductIDsForPropertyVariation(QStringLiteral("1002"), QStringLiteral("surface"));
+        QStringList shown;
+        for (auto it = found.cbegin(); it != found.cend(); ++it)
+            shown << it.key() + QLatin1Char('=') + it.value();
+        QCOMPARE(shown, variants);
+
+        KpOrder* cart = freshCart();
+        QVERIFY(addLine(cart, QStringLiteral("1002")));
+        QCOMPARE(cart->disabledValuesForGlobalProperty(QStringLiteral("surface")), disabled);
+    }
+
+    void pricesCountOnlyWhatTheLabSells_data()
+    {
+        QTest::addColumn<QString>("productLine");
+        QTest::addColumn<bool>("sold1001");
+        QTest::addColumn<int>("cheapest");
+        QTest::addColumn<bool>("differ");
+        QTest::newRow("glossy no longer sold") << "home" << false << 25 << false;
+        QTest::newRow("glossy sold") << "home" << true << 5 << true;
+        QTest::newRow("glossy of the line pro") << "pro" << false << 3 << true;
+    }
+
+    // "9x13" costs what the lab sells it for: in the cheapest price and in the price window.
+    void pricesCountOnlyWhatTheLabSells()
+    {
+        QFETCH(QString, productLine);
+        QFETCH(bool, sold1001);
+        QFETCH(int, cheapest);
+        QFETCH(bool, differ);
+        KpConfig::instance()->setProductLine(productLine);
+        QString xml = twinList();
+        if (sold1001)
+            setProduct(xml, QStringLiteral("1001"), true, 5);
+        useCatalogue(xml);
+        KpProductList* list = KpProductList::productList();
+        for (const bool genuine : { false, true }) {
+            bool differs = !differ;
+            QCOMPARE(list->cheapestPrice(QStringLiteral("9x13"), differs, genuine), cheapest);
+            QCOMPARE(differs, differ);
+        }
+        freshCart();
+        KpInfoWindowPrice window;
+        const QString html = window.createBrowserContentString(QStringList{ QStringLiteral("9x13") });
+        const QString shown = (differ ? QStringLiteral("from ") : QString()) + KpInfoWindowPrice::money(cheapest);
+        QVERIFY2(html.contains(QStringLiteral("<td align = \"right\"><font color=>") + shown + QStringLiteral("</font></td>")),
+                 qPrintable(html));
+    }
+
+    void shippingCountsOnlyOfferedLines_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("fee");
+        QTest::newRow("weight, a line no longer offered") << "weight" << QStringList{ "1001" } << 0;
+        QTest::newRow("weight, and an offered line") << "weight" << QStringList{ "1001", "1002" } << 395;
+        QTest::newRow("category, a line no longer offered") << "category" << QStringList{ "1001" } << 0;
+        QTest::newRow("category, and an offered line") << "category" << QStringList{ "1001", "1002" } << 199;
+        QTest::newRow("category, a line of another product line") << "category" << QStringList{ "1003" } << 0;
+    }
+
+    void shippingCountsOnlyOfferedLines()
+    {
+        QFETCH(QString, base);
+        QFETCH(QStringList, lines);
+        QFETCH(int, fee);
+        useConfig(QStringLiteral("<shipmentbase>%1</shipmentbase>").arg(base));
+        useCatalogue(twinList());
+        KpOrder* cart = freshCart();
+        for (const QString& id : std::as_const(lines))
+            QVERIFY(addLine(cart, id));
+        QCOMPARE(cart->rowCount(), lines.size());
+        bool several = true;
+        QCOMPARE(cart->transferFee(&several), fee);
+        QVERIFY(!several);
+        QCOMPARE(cart->transferVATFee(), fee * 1900.0 / 11900.0);
+    }
+
+    void orderWriterRefusesWhatTheLabNoLongerSells_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("sold only, English") << "en" << QStringList{ "1002" } << QString();
+        QTest::newRow("no longer sold, English")
+            << "en" << QStringList{ "1002", "1001" }
+            << "line 2 (9x13, product ID 1001): the lab no longer offers the product.";
+        QTest::newRow("no longer sold, German")
+            << "de" << QStringList{ "1002", "1001" }
+            << "Posten 2 (9x13, Produkt-ID 1001): das Labor bietet das Produkt nicht mehr an.";
+        QTest::newRow("of another product line, English")
+            << "en" << QStringList{ "1003" }
+            << "line 1 (9x13, product ID 1003): the lab no longer offers the product.";
+    }
+
+    void orderWriterRefusesWhatTheLabNoLongerSells()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, refusal);
+        KpOrder* cart = freshCart();
+        for (const QString& id : std::as_const(lines))
+            QVERIFY(addLine(cart, id));
+        KpTR::setSourceLanguage(language);
+        KpOrderVARNXMLBuilder builder(cart);
+        const QString document = builder.buildAll();
+        if (refusal.isEmpty()) {
+            QVERIFY2(!builder.hasError(), qPrintable(builder.errorText()));
+            QVERIFY(document.contains(QLatin1String("1002")));
+        } else {
+            QVERIFY(document.isNull());
+            QCOMPARE(builder.errorText(), refusal);
+        }
+    }
+
+    void oneDefaultAfterAnUpdateThatDropsIt_data()
+    {
+        QTest::addColumn<QString>("posterLine");
+        QTest::addColumn<QString>("configured");   // the configuration's default format
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("name");         // the one default after the update
+        QTest::addColumn<QString>("productID");
+        for (const char* language : { "en", "de" }) {
+            const QString lang = QString::fromLatin1(language);
+            QTest::addRow("empty cart, %s", language) << QString() << "10x15" << lang << "9x13" << "1002";
+            QTest::addRow("cart with a poster, %s", language) << "2001" << "10x15" << lang << "9x13" << "1002";
+            QTest::addRow("configured 13x18, %s", language) << QString() << "13x18" << lang << "13x18" << "1022";
+        }
+    }
+
+    // The customer's 10x15 goes from the lab's list: the preferences show the product that
+    // Add all then puts in (the configured default format where the lab sells it, else the
+    // first it sells), also where the cart holds a poster.
+    void oneDefaultAfterAnUpdateThatDropsIt()
+    {
+        QFETCH(QString, posterLine);
+        QFETCH(QString, configured);
+        QFETCH(QString, language);
+        QFETCH(QString, name);
+        QFETCH(QString, productID);
+        useConfig(QStringLiteral("<defaultformat>%1</defaultformat>").arg(configured));
+        KpTR::setSourceLanguage(language);
+        KpConfig::instance()->setPreferedFormat(QStringLiteral("10x15"));
+        KpProductList* list = KpProductList::productList();
+        list->setGlobalPropertyValue(QStringLiteral("surface"), QStringLiteral("matt"));
+        KpOrder* cart = freshCart();
+        if (!posterLine.isEmpty())
+            QVERIFY(addLine(cart, posterLine));
+        QCOMPARE(list->defaultProduct(), QStringLiteral("10x15"));
+
+        // The update: the new list no longer holds 10x15.
+        QString xml = twinList();
+        removeProduct(xml, QStringLiteral("1011"));
+        removeProduct(xml, QStringLiteral("1012"));
+        writeFile(KpConfig::instance()->addConfigPath(QStringLiteral("productlist.xml")), xml.toUtf8());
+        QVERIFY(list->reloadProducts());
+        KpGroupSetList::resetInstance();
+        cart->realizeTheNewPriceList();
+        list->setGlobalPropertyValue(QStringLiteral("surface"), QStringLiteral("matt"));
+
+        KpPreferencesScreen preferences(nullptr, "PreferencesScreen");
+        preferences.show();
+        auto* box = preferences.findChild<QComboBox*>(QStringLiteral("preferedFormat"));
+        QVERIFY(box);
+        const QString shown = box->currentText();
+        preferences.hide();
+        QCOMPARE(shown, name);
+
+        const int before = cart->rowCount();
+        cart->addFiles(QStringList{ picturePath(QStringLiteral("new.jpg")) }, true, nullptr);
+        QCOMPARE(cart->rowCount(), before + 1);
+        QCOMPARE(cart->orderItems().constLast()->product(), shown);
+        QCOMPARE(cart->orderItems().constLast()->productID(), productID);
+        QCOMPARE(list->defaultProduct(), shown);
+        QCOMPARE(boxTexts(), QStringList());
+    }
+};
+
+QTEST_MAIN(TestOfferedNames)
+#include "tst_offerednames.moc"
