@@ -1666,8 +1666,10 @@ void KpOrder::setVoucher(int slot, QString code)
 {
     if (slot < 0 || slot >= 10)
         return;
-    static const QRegularExpression whitespace(QStringLiteral("\\s"));
-    myVouchers[slot] = code.remove(whitespace);
+    // Every white-space character goes, the Unicode ones a pasted code may carry too (a
+    // no-break space, U+2003, U+3000), not only the ASCII ones.
+    code.removeIf([](QChar c) { return c.isSpace(); });
+    myVouchers[slot] = code;
 }
 
 void KpOrder::clearVouchers()
