@@ -97,15 +97,16 @@ bool isText(const QDomNode& node)
     return node.isText() || node.isCDATASection();
 }
 
-// A text of white space alone (a file named " .jpg" has the title " "): the parser drops such a
-// text as the white space between elements, so it is written with every character escaped.
+// A text of white space alone (a file named " .jpg" has the title " ", a text box holds only a
+// no-break space): the parser drops such a text as the white space between elements, and it
+// counts every Unicode space as white space (U+00A0, U+2000 to U+200A, U+3000 ...), not only
+// the ASCII ones.  Such a text is written with every character escaped.
 bool isBlank(const QString& text)
 {
     if (text.isEmpty())
         return false;
     for (const QChar c : text) {
-        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n')
-            && c != QLatin1Char('\r'))
+        if (!c.isSpace())
             return false;
     }
     return true;

@@ -944,10 +944,11 @@ int KpLumoraController::askSaveBeforeQuit()
 bool KpLumoraController::cartFileWrittenForQuit()
 {
     // The editions that empty the cart at a regular quit remove its file then: nothing of it
-    // is kept for the next start.
+    // is kept for the next start, except the lines the start left out and promised to keep as
+    // a saved cart, which are written first (a full disc at the start).
     KpOfflineClientFactory* factory = KpOfflineClientFactory::instance();
     if (factory && factory->emptyOrderOnRegularQuit())
-        return true;
+        return KpOrder::instance()->keepLeftOutBeforeLeaving(true);
     // A cart whose file could not be written (a full disc) is written now; when it still
     // cannot be, the customer frees room and tries again, or ends without the last changes.
     return KpOrder::instance()->saveBeforeLeaving(true);

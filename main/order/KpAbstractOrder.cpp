@@ -16,6 +16,7 @@
 #include "KpXMLBuilder.h"
 
 #include <QtCore/QDate>
+#include <QtCore/QDateTime>
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -113,6 +114,90 @@ QVariant KpAbstractOrder::data(const QModelIndex&, int) const
 QString KpAbstractOrder::currentOrderName()
 {
     return KpTR::TRANSLATE(tr("Current shopping cart"), tr("@Aktueller Warenkorb"));
+}
+
+QStringList KpAbstractOrder::currentOrderNames()
+{
+    QStringList names{ currentOrderName() };
+    QString german = tr("@Aktueller Warenkorb");
+    if (german.startsWith(QLatin1Char('@')))
+        german.remove(0, 1);
+    for (const QString& name : { tr("Current shopping cart"), german }) {
+        if (!names.contains(name))
+            names << name;
+    }
+    return names;
+}
+
+namespace {
+
+// The name for a saved cart of a current cart last changed on that day that names no saved
+// cart yet.
+QString earlierCartName(const QDir& folder, const QDate& day)
+{
+    const QString base = KpTR::TRANSLATE(QObject::tr("Shopping cart of %1"), QObject::tr("@Warenkorb vom %1"))
+                             .arg(day.toString(QStringLiteral("dd.MM.yyyy")));
+    QString name = base;
+    for (int n = 2; folder.exists(name); ++n)
+        name = QStringLiteral("%1 (%2)").arg(base).arg(n);
+    return name;
+}
+
+// Renames a cart file of the order folder, with the hidden record beside it.
+bool moveCartFile(const QDir& folder, const QString& from, const QString& to)
+{
+    if (!QFile::rename(folder.filePath(from), folder.filePath(to))) {
+        qWarning().noquote() << QStringLiteral("KpAbstractOrder --- WARNING: cannot rename '%1' to '%2'.")
+                                    .arg(folder.filePath(from), to);
+        return false;
+    }
+    const QString record = KpAbstractOrder::foreignFoldersPath(from);
+    if (!record.isEmpty() && QFile::exists(record)) {
+        const QString moved = KpAbstractOrder::foreignFoldersPath(to);
+        QFile::remove(moved);
+        QFile::rename(record, moved);
+    }
+    return true;
+}
+
+} // namespace
+
+QString KpAbstractOrder::takeOverCurrentCartOfAnyLanguage()
+{
+    const QString path = KpConfig::instance()->orderDirectory();
+    if (path.isEmpty())
+        return QString();
+    const QDir folder(path);
+    const QStringList names = currentOrderNames();
+    // The cart the customer left is the newest of them, in whichever language the program ran;
+    // on a tie this language's file.
+    QString newest;
+    QDateTime newestTime;
+    for (const QString& name : names) {
+        const QFileInfo info(folder.filePath(name));
+        if (!info.isFile())
+            continue;
+        if (newest.isEmpty() || info.lastModified() > newestTime) {
+            newest = name;
+            newestTime = info.lastModified();
+        }
+    }
+    if (newest.isEmpty())
+        return QString();
+    // An older one is an outdated state of the cart: kept as a saved cart, so nothing is lost,
+    // but never taken for the current cart again.
+    QString kept;
+    for (const QString& name : names) {
+        const QFileInfo info(folder.filePath(name));
+        if (name == newest || !info.isFile())
+            continue;
+        const QString target = earlierCartName(folder, info.lastModified().date());
+        if (moveCartFile(folder, name, target))
+            kept = target;
+    }
+    if (newest != names.first())
+        moveCartFile(folder, newest, names.first());
+    return kept;
 }
 
 bool KpAbstractOrder::isValidOrderName(const QString& name)
@@ -453,6 +538,10 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
     int failures = 0;
     myReadingCurrentCart = name.isEmpty() || name == currentOrderName();
     myLastLeftOutCart.clear();
+    myLastEarlierCart.clear();
+    // The current-cart file is named in the language of the run that wrote it.
+    if (myReadingCurrentCart)
+        myLastEarlierCart = takeOverCurrentCartOfAnyLanguage();
     // The lines left out that can be named, and of them the ones left out for their product:
     // the price list may offer it again, so a load of the current cart keeps them.
     QStringList leftOutNames;
@@ -757,6 +846,22 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
             QMessageBox::Information,
             KpTR::TRANSLATE(tr("Loading shopping cart."), tr("@Laden des Warenkorbes.")),
             KpPLUGIN::KpMessageText::fill(pattern, values), QMessageBox::Ok, QMessageBox::Ok);
+    }
+    if (!myLastEarlierCart.isEmpty()) {
+        KpPLUGIN::KpMessageBox::msgBox(
+            QMessageBox::Information,
+            KpTR::TRANSLATE(tr("Loading shopping cart."), tr("@Laden des Warenkorbes.")),
+            KpPLUGIN::KpMessageText::fill(
+                KpTR::TRANSLATE(tr("<qt>An older shopping cart of a start in another language was found. "
+                                   "The shopping cart shows the newer one; the older one is kept as the "
+                                   "saved order \"%1\": open it with Order ▸ Open Order... if you still "
+                                   "need it.</qt>"),
+                                tr("@<qt>Ein älterer Warenkorb eines Starts in einer anderen Sprache wurde "
+                                   "gefunden. Der Warenkorb zeigt den neueren; der ältere ist als "
+                                   "gespeicherter Auftrag \"%1\" aufbewahrt: Öffnen Sie ihn mit Auftrag ▸ "
+                                   "Auftrag öffnen..., falls Sie ihn noch brauchen.</qt>")),
+                QStringList{ myLastEarlierCart }),
+            QMessageBox::Ok, QMessageBox::Ok);
     }
     return true;
 }

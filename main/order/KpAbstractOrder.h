@@ -50,6 +50,12 @@ public:
 
     // The translated "Current shopping cart": the name of the file that follows the cart.
     static QString currentOrderName();
+    // The names the current-cart file has in the program's languages, this language's first.
+    // A start takes over the file of another language (see load).
+    static QStringList currentOrderNames();
+    // The saved cart in which the last load of the current cart kept an older current-cart
+    // file of another language; empty when there was none.
+    QString lastEarlierCart() const { return myLastEarlierCart; }
     // The file of a saved cart in the order folder (owned by the caller); null for a name
     // that is not one plain file name (empty after the current-cart rule, "/" or "\",
     // a leading ".").
@@ -101,6 +107,10 @@ public:
     // The saved cart the last load of the current cart could not write (a full disc): its lines
     // are written before the current-cart file is replaced; empty when none waits.
     QString pendingLeftOutCart() const { return myPendingLeftOutCart; }
+    // Writes the lines the last load of the current cart left out and could not keep yet (a
+    // full disc then); true when none wait any more.  An edition that removes the current-cart
+    // file at a regular quit asks this first: until then that file is their only record.
+    bool keepLeftOutLines() { return keepPendingLeftOut(); }
     // The name for a saved cart of lines left out today that names no saved cart yet.
     static QString leftOutCartName();
 
@@ -140,6 +150,12 @@ protected:
 private:
     // Writes the lines a load left out and could not keep; true when none wait any more.
     bool keepPendingLeftOut();
+    // Before the current cart is read: the newest current-cart file of any language becomes
+    // this language's, an older one is kept as a saved cart (its name is returned, empty when
+    // none was kept).
+    static QString takeOverCurrentCartOfAnyLanguage();
+
+    QString myLastEarlierCart;
 
     QString myPendingLeftOutCart;
     QByteArray myPendingLeftOutLines;

@@ -1097,6 +1097,53 @@ bool KpOrder::saveBeforeLeaving(bool mayStay)
     return true;
 }
 
+bool KpOrder::keepLeftOutBeforeLeaving(bool mayStay)
+{
+    while (!keepLeftOutLines()) {
+        const QString folder = QFileInfo(KpConfig::instance()->orderDirectory()).absolutePath();
+        KpPLUGIN::KpMessageBox box(
+            QMessageBox::Critical,
+            KpTR::TRANSLATE(tr("Shopping cart not saved."), tr("@Warenkorb nicht gespeichert.")),
+            KpPLUGIN::KpMessageText::fill(
+                KpTR::TRANSLATE(
+                    tr("<qt>The lines left out at the start could not be kept as the saved order "
+                       "\"%1\" before the program ends: there is still not enough free disc space in "
+                       "the data folder %2, or the file could not be written. If the program ends "
+                       "now, the shopping cart is not emptied: the next start finds it again and "
+                       "keeps these lines then.<br><br>Please free some disc space on that drive (for "
+                       "example by deleting files you no longer need and emptying the waste basket) "
+                       "and click \"Try again\", or end the program now.</qt>"),
+                    tr("@<qt>Die beim Start nicht geladenen Positionen konnten vor dem Beenden des "
+                       "Programms nicht als gespeicherter Auftrag \"%1\" aufbewahrt werden: Im "
+                       "Datenverzeichnis %2 ist noch immer nicht genug Speicherplatz frei, oder die "
+                       "Datei konnte nicht geschrieben werden. Wenn das Programm jetzt endet, wird der "
+                       "Warenkorb nicht geleert: Der nächste Start findet ihn wieder und bewahrt diese "
+                       "Positionen dann auf.<br><br>Bitte schaffen Sie auf diesem Laufwerk Platz (zum "
+                       "Beispiel, indem Sie nicht mehr benötigte Dateien löschen und den Papierkorb "
+                       "leeren), und klicken Sie auf \"Erneut versuchen\", oder beenden Sie das "
+                       "Programm jetzt.</qt>")),
+                QStringList{ pendingLeftOutCart(), QDir::toNativeSeparators(QDir(folder).absolutePath()) }),
+            mayStay ? QMessageBox::Cancel : QMessageBox::NoButton, QMessageBox::NoButton);
+        QPushButton* again = box.addButton(
+            KpTR::TRANSLATE(tr("Try again"), tr("@Erneut versuchen")), QMessageBox::AcceptRole);
+        QPushButton* end = box.addButton(
+            KpTR::TRANSLATE(tr("End program"), tr("@Programm beenden")), QMessageBox::DestructiveRole);
+        box.setDefaultButton(again);
+        if (!mayStay)
+            box.setEscapeButton(again);
+        box.exec();
+        QAbstractButton* clicked = box.clickedButton();
+        if (clicked && clicked == again)
+            continue;
+        if (mayStay && clicked && clicked != end)
+            return false;
+        qWarning() << "KpOrder::keepLeftOutBeforeLeaving --- WARNING: the lines left out could not be "
+                      "kept; the shopping cart file stays for the next start.";
+        return true;
+    }
+    return true;
+}
+
 bool KpOrder::editFirstUnfinishedItem()
 {
     int row = -1;
@@ -1714,8 +1761,10 @@ void KpOrder::setVoucher(int slot, QString code)
 {
     if (slot < 0 || slot >= 10)
         return;
-    static const QRegularExpression whitespace(QStringLiteral("\\s"));
-    myVouchers[slot] = code.remove(whitespace);
+    // Every white-space character goes, the Unicode ones a pasted code may carry too (a
+    // no-break space, U+2003, U+3000), not only the ASCII ones.
+    code.removeIf([](QChar c) { return c.isSpace(); });
+    myVouchers[slot] = code;
 }
 
 void KpOrder::clearVouchers()

@@ -281,6 +281,12 @@ public slots:
     // with mayStay also Cancel, which keeps the program running. True when the program may
     // end; false only for Cancel. In server mode, where nobody answers, the program ends.
     bool saveBeforeLeaving(bool mayStay);
+    // Before a regular quit of an edition that removes the current-cart file then: the lines
+    // the start left out and could not keep yet (a full disc) are written as their saved cart.
+    // When that still cannot be done, one box says so and lets the customer free room and try
+    // again, or end with the current-cart file kept for the next start (with mayStay also
+    // Cancel). True when the program may end; false only for Cancel.
+    bool keepLeftOutBeforeLeaving(bool mayStay);
     void setDifferentDeliveryAddress(bool on) { myDifferentDeliveryAddress = on; }
     virtual KpOrderItem* duplicateItem(int row);
 

@@ -94,7 +94,9 @@ QWidget* KpOrderController::dialogParent() const
 
 bool KpOrderController::checkOrderName(QString& name) const
 {
-    if (name == KpAbstractOrder::currentOrderName()) {
+    // The current cart's name in any language: a start in that language would take a saved
+    // cart of that name for its current cart.
+    if (KpAbstractOrder::currentOrderNames().contains(name)) {
         warn(invalidNameTitle(),
              KpTR::TRANSLATE(tr("Please select a different name for the order."),
                              tr("@Bitte wählen Sie einen anderen Namen für den Auftrag.")));

@@ -536,7 +536,9 @@ void KpMainWindow::quitApp()
     QString importAlbum = KpConfig::pluginImportAlbumName();
     KpAlbum::remove(importAlbum);
     KpOfflineClientFactory* factory = KpOfflineClientFactory::instance();
-    if (factory && factory->emptyOrderOnRegularQuit())
+    // The current-cart file stays while it is the only record of lines the start left out
+    // and could not keep yet.
+    if (factory && factory->emptyOrderOnRegularQuit() && KpOrder::instance()->keepLeftOutLines())
         KpOrder::instance()->removeCurrent();
     KpImageReaper::reapUnusedImages();
     restartState().quitting = true;
