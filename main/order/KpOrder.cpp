@@ -1319,12 +1319,17 @@ void KpOrder::setFreeSpaceProvider(FreeSpaceProvider provider)
     freeSpaceProvider() = std::move(provider);
 }
 
+bool KpOrder::freeSpace(const QString& folder, double& total, double& free)
+{
+    return freeSpaceProvider() ? freeSpaceProvider()(folder, total, free)
+                               : KpPlatformIndependent::getFreeTotalSpace(folder, total, free);
+}
+
 bool KpOrder::discIsFull(const QString& folder)
 {
     double total = 0.0;
     double free = 0.0;
-    const bool known = freeSpaceProvider() ? freeSpaceProvider()(folder, total, free)
-                                           : KpPlatformIndependent::getFreeTotalSpace(folder, total, free);
+    const bool known = freeSpace(folder, total, free);
     return !known || free < KpDiscSpace::leastFreeBytesForWork;
 }
 
