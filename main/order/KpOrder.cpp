@@ -963,6 +963,17 @@ bool KpOrder::writeCurrentCart()
     }
     if (!lastSaveNotWritten())
         return true;
+    // An emptied cart needs no room: without its file the next start finds it empty, as it is
+    // now (lines a start left out and could not keep yet stay in the file).
+    if (myOrderItems.isEmpty() && pendingLeftOutCart().isEmpty()) {
+        const QString folder = KpConfig::instance()->orderDirectory();
+        removeCurrent();
+        if (!folder.isEmpty() && !QFileInfo::exists(QDir(folder).absoluteFilePath(currentOrderName()))) {
+            myCartNotSaved = false;
+            myCartNotSavedTold = false;
+            return true;
+        }
+    }
     myCartNotSaved = true;
     return false;
 }
