@@ -1647,9 +1647,12 @@ void TestProductPluginMode::bookChangedOnlyOnAFullDiscIsLeftWhenDismissed()
         mode->setFreshlyCreated(false);
         editor = KpPlugin::activePlugin();
         QVERIFY(editor);
-        // A picture the book holds already: placed again without a copy, a change whose
-        // save the full disc refuses.
-        mode->addFiles({ bluePicture()->getInternalName() });
+        // A text frame: a change of the book alone (no file to copy), whose save the full
+        // disc refuses.
+        QVERIFY(mode->page()->layout() && mode->page()->layout()->count() == 1);
+        QWidget* editorWidget = mode->page()->layout()->itemAt(0)->widget();
+        QVERIFY(editorWidget);
+        QVERIFY(QMetaObject::invokeMethod(editorWidget, "addTextFrame"));
     }));
     KpConfig::instance()->setInDeamonMode(false);
     QCOMPARE(KpTestSupport::readFile(layout), made);

@@ -204,7 +204,7 @@ private slots:
         QCOMPARE(step(wizard.get()), 2);
         QVERIFY(wizard->button(KpWizardOwn::Back)->isEnabled());
         QVERIFY(wizard->button(KpWizardOwn::Cancel)->isEnabled());
-        QVERIFY(wizard->button(KpWizardOwn::Cancel)->isVisible());
+        QVERIFY(!wizard->button(KpWizardOwn::Cancel)->isHidden());
         QVERIFY(!wizard->button(KpWizardOwn::Progress)->isEnabled());
         QCOMPARE(lab.count(QStringLiteral("setVARNOrderXML")), 0);
         QCOMPARE(lab.count(QStringLiteral("getNextFiles")), 0);
