@@ -447,14 +447,24 @@ bool KpComplexProduct::save()
         mySavePending = true;
         // A product loaded for one call of the host (an order) is in no editor: the caller
         // tells what became of it.
-        if (!myQuietLoading)
+        if (!myQuietLoading && myBoxOnFailedSave)
             tellNotSaved();
         return false;
     }
     mySavePending = false;
+    ++myWritesDone;
     // The file now holds the product as it is, read without damage.
     KpPageVerdict::setLoadDamage(*this, QString());
     return true;
+}
+
+bool KpComplexProduct::saveWithoutBox()
+{
+    const bool before = myBoxOnFailedSave;
+    myBoxOnFailedSave = false;
+    const bool saved = save();
+    myBoxOnFailedSave = before;
+    return saved;
 }
 
 bool KpComplexProduct::writeWhole(const QString& path, const QByteArray& bytes)

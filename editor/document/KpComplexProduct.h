@@ -97,6 +97,11 @@ public:
     // The last save failed (a full disc): the product in memory differs from its files until a
     // save succeeds.
     bool savePending() const { return mySavePending; }
+    // As save, without the box when the files cannot be written: the caller tells the customer.
+    bool saveWithoutBox();
+    // How many saves wrote the product's files since it was made: unchanged since a moment
+    // means its files still hold what they held then.
+    int writesDone() const { return myWritesDone; }
     QString layoutFilePathAndName() const;
     // A layout file that could not be read is kept for the customer: a copy under the first
     // free name of "layout.xml.bak", "layout.xml.2.bak", "layout.xml.3.bak", ... unless one of
@@ -328,6 +333,8 @@ protected:
     QUndoStack* myUndoStack = nullptr;
     bool mySaveDisabled = false;
     bool mySavePending = false;
+    int myWritesDone = 0;
+    bool myBoxOnFailedSave = true;
     int myOptimalDPI = -1;
     QPixmap* myQualityIcons[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
     KpPageNumbering* myPageNumbering = nullptr;

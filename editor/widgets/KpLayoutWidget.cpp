@@ -32,6 +32,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSet>
+#include <QtCore/QDir>
+#include <QtCore/QStorageInfo>
 #include <QtCore/QItemSelectionModel>
 #include <QtGui/QPainter>
 #include <QtGui/QUndoStack>
@@ -435,6 +437,7 @@ void KpLayoutWidget::loadProduct(const QString& productID, const QDir& container
         product->save();
     // From here on a change is the user's (or the new product's filling) and keeps the product.
     myChangedSinceLoad = false;
+    myWritesAtLoad = product->writesDone();
 
     if (parameter) {
         if (!parameter->title.isEmpty())
@@ -1384,9 +1387,9 @@ bool KpLayoutWidget::cancelEdit()
 {
     KpLumoraInterface* host = KpProductPluginFacade::lumoraInterface();
     // The product is saved first, so that its file holds its last state. One that cannot be
-    // written (a full disc) is told in that one box, which says that the product stays open
-    // as it is; it is not kept or left as if it were saved.
-    const bool saved = !myProduct || (!myChangedSinceLoad && !myProduct->savePending()) || myProduct->save();
+    // written (a full disc) is told in one box below, which says what to do and lets the
+    // customer end without saving; it is never kept or left as if it were saved.
+    const bool saved = !myProduct || (!myChangedSinceLoad && !myProduct->savePending()) || myProduct->saveWithoutBox();
     if (myProduct && myProduct->undoStack()->canUndo() && !KpMessageBox::inDeamonMode()) {
         // The box belongs to the window that was active when it was made: a dialog closing
         // there may take the box with it, which keeps the product in the editor.
@@ -1402,32 +1405,108 @@ bool KpLayoutWidget::cancelEdit()
         }
         if (role == QMessageBox::DestructiveRole || role == QMessageBox::ActionRole) {
             if (!saved && !myLoadedDamaged && !myLayoutLost) {
-                // The changes are dismissed in the editor; the disc that took no save a moment
-                // ago takes none now either (its box was shown). Leaving now would keep on disc
-                // changes the customer dismissed: the product stays open, and leaving again
-                // once there is room writes it.
+                // The changes are dismissed in the editor, without a write the disc would not
+                // take. When no save wrote the files since the editor opened, they hold the
+                // product as it was then, which is what the customer asked for: the editor is
+                // left. Otherwise the files hold changes saved before the disc filled up.
                 myProduct->setSaveDisabled(true);
                 while (myProduct->undoStack()->canUndo())
                     myProduct->undoStack()->undo();
                 myProduct->setSaveDisabled(false);
+                if (!filesHoldTheProductAsLoaded() && saveOrEndWithoutSaving() == Stay)
+                    return false;
+            } else {
+                rollbackUndoStack();
+                if (!myLoadedDamaged && !myLayoutLost && myProduct->savePending()
+                    && !filesHoldTheProductAsLoaded() && saveOrEndWithoutSaving() == Stay)
+                    return false;
+            }
+        } else if (role == QMessageBox::AcceptRole) {
+            if (!saved) {
+                const Unsaved answer = saveOrEndWithoutSaving();
+                if (answer == Stay)
+                    return false;
+                // Saved now: "Save as..." goes on; ended without saving: the editor is left.
+                if (answer == Saved && !host->save(myProduct->containerDir(), false))
+                    return false;
+            } else if (!host->save(myProduct->containerDir(), false)) {
                 return false;
             }
-            rollbackUndoStack();
-            // The dismissed product could not be written (its box said that it stays open).
-            if (!myLoadedDamaged && !myLayoutLost && myProduct->savePending())
-                return false;
-        } else if (role == QMessageBox::AcceptRole) {
-            if (!saved || !host->save(myProduct->containerDir(), false))
-                return false;
         } else {
             return false;
         }
     } else if (!saved && !KpMessageBox::inDeamonMode()) {
-        // Its box said that the product stays open as it is: it does.
-        return false;
+        if (saveOrEndWithoutSaving() == Stay)
+            return false;
     }
     host->abort(false);
     return true;
+}
+
+bool KpLayoutWidget::filesHoldTheProductAsLoaded() const
+{
+    return myProduct && !myLoadedDamaged && !myLayoutLost && !myIsFreshlyCreated
+           && myProduct->writesDone() == myWritesAtLoad && !myProduct->undoStack()->canUndo();
+}
+
+KpLayoutWidget::Unsaved KpLayoutWidget::saveOrEndWithoutSaving()
+{
+    if (!myProduct)
+        return EndWithoutSaving;
+    for (;;) {
+        if (myProduct->saveWithoutBox())
+            return Saved;
+        const QString folder = myProduct->containerDir().absolutePath();
+        const bool full = discIsFull(folder);
+        const QString cause = full
+            ? translate("<qt>The product could not be saved: there is not enough free disc space in the "
+                        "folder %1.<br><br>",
+                        "@<qt>Das Produkt konnte nicht gespeichert werden: Im Ordner %1 ist nicht genug "
+                        "Speicherplatz frei.<br><br>")
+            : translate("<qt>The product could not be saved: its files could not be written in the folder "
+                        "%1.<br><br>",
+                        "@<qt>Das Produkt konnte nicht gespeichert werden: Seine Dateien konnten im Ordner "
+                        "%1 nicht geschrieben werden.<br><br>");
+        const QString what = full
+            ? translate("Please free some disc space on that drive (for example by deleting files you no "
+                        "longer need and emptying the waste basket) and click \"Try again\", or end without "
+                        "saving: the product then keeps the state it was last saved in, and the changes "
+                        "since are lost.</qt>",
+                        "@Bitte schaffen Sie auf diesem Laufwerk Platz (zum Beispiel, indem Sie nicht mehr "
+                        "benötigte Dateien löschen und den Papierkorb leeren), und klicken Sie auf \"Erneut "
+                        "versuchen\", oder beenden Sie ohne Speichern: Das Produkt behält dann den zuletzt "
+                        "gespeicherten Stand, und die Änderungen seitdem gehen verloren.</qt>")
+            : translate("Please make sure that the program may write into that folder and click \"Try "
+                        "again\", or end without saving: the product then keeps the state it was last "
+                        "saved in, and the changes since are lost.</qt>",
+                        "@Bitte stellen Sie sicher, dass das Programm in diesen Ordner schreiben darf, und "
+                        "klicken Sie auf \"Erneut versuchen\", oder beenden Sie ohne Speichern: Das "
+                        "Produkt behält dann den zuletzt gespeicherten Stand, und die Änderungen seitdem "
+                        "gehen verloren.</qt>");
+        KpMessageBox box(QMessageBox::Critical, translate("Product not saved.", "@Produkt nicht gespeichert."),
+                         KpPLUGIN::KpMessageText::fill(cause + what, QDir::toNativeSeparators(folder)),
+                         QMessageBox::Cancel, QMessageBox::NoButton);
+        QPushButton* again = box.addButton(translate("Try again", "@Erneut versuchen"), QMessageBox::AcceptRole);
+        QPushButton* end = box.addButton(translate("End without saving", "@Ohne Speichern beenden"),
+                                         QMessageBox::DestructiveRole);
+        box.setDefaultButton(again);
+        box.exec();
+        QAbstractButton* clicked = box.clickedButton();
+        if (clicked && clicked == again)
+            continue;
+        if (clicked && clicked == end) {
+            qWarning() << "KpLayoutWidget::saveOrEndWithoutSaving --- WARNING: the product could not be "
+                          "saved; the editor is left without the last changes.";
+            return EndWithoutSaving;
+        }
+        return Stay;
+    }
+}
+
+bool KpLayoutWidget::discIsFull(const QString& folder)
+{
+    const QStorageInfo volume(folder);
+    return volume.isValid() && volume.bytesAvailable() < 10000000;
 }
 
 void KpLayoutWidget::rollbackUndoStack()
@@ -1446,7 +1525,8 @@ void KpLayoutWidget::rollbackUndoStack()
     else if (myLayoutLost)
         QFile::remove(myProduct->layoutFilePathAndName());
     else
-        myProduct->save();
+        // A failed write is told by the caller, with what to do.
+        myProduct->saveWithoutBox();
 }
 
 // --- operations not built yet ----------------------------------------------------------------

@@ -1,6 +1,7 @@
 #ifndef KPLAYOUTWIDGET_H
 #define KPLAYOUTWIDGET_H
 
+#include <functional>
 #include <QtCore/QDir>
 #include <QtCore/QHash>
 #include <QtCore/QModelIndex>
@@ -297,6 +298,16 @@ protected:
     // The product was built afresh because its layout file was lost: it has no file until the
     // customer changes it.
     bool myLayoutLost = false;
+    // The product's count of writes when it was loaded: unchanged, its files hold it as loaded.
+    int myWritesAtLoad = 0;
+    // Leaving a product whose files cannot be written: the one box that names the cause and
+    // offers "Try again", "End without saving" and Cancel.
+    enum Unsaved { Saved, EndWithoutSaving, Stay };
+    Unsaved saveOrEndWithoutSaving();
+    // Nothing was written since loading and no change is left: the files hold the product.
+    bool filesHoldTheProductAsLoaded() const;
+    // Too little free space in the volume of the folder for the product's files.
+    static bool discIsFull(const QString& folder);
 
     // The page group shown (null without a product).
     KpGIPageGroup* currentPageGroupItem() const;

@@ -2,12 +2,17 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
+#include <QtCore/QDir>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QProgressDialog>
 
+#include <cmath>
 #include <memory>
 
 #include "KpApplicationConfig.h"
+#include "KpConfig.h"
+#include "KpDiscSpace.h"
+#include "KpMessageText.h"
 #include "KpCountryList.h"
 #include "KpCreditCards.h"
 #include "KpDeliveryMethods.h"
@@ -116,9 +121,34 @@ void KpProductUpdateWizard::updateOkayScreen()
 
 void KpProductUpdateWizard::updateFailedScreen()
 {
-    information(tr2("Updating price list.", "@Preisaktualisierung."),
-                tr2("<qt>It´s currently not possible to update the price list.</qt>",
-                    "@<qt>Aktualisieren der Preisliste ist derzeit nicht möglich.</qt>"));
+    QString text = tr2("<qt>It´s currently not possible to update the price list.</qt>",
+                       "@<qt>Aktualisieren der Preisliste ist derzeit nicht möglich.</qt>");
+    // The new lists could not be kept for lack of room in the data folder: that is the cause,
+    // and the customer is told what to do about it.
+    const QString folder = KpConfig::instance()->rootDirectory();
+    double total = 0.0;
+    double free = 0.0;
+    if (KpOrder::freeSpace(folder, total, free) && free < KpDiscSpace::leastFreeBytesForWork) {
+        text.chop(5); // "</qt>"
+        text = KpPLUGIN::KpMessageText::fill(
+                   text
+                       + tr2("<br><br>There is not enough free disc space in the program's data folder %1 to "
+                             "keep the new price list: at least %2 MB are needed, and %3 MB are free. The "
+                             "price list you had stays in use. Please free some disc space on that drive "
+                             "(for example by deleting files you no longer need and emptying the waste "
+                             "basket), then update the price list again.</qt>",
+                             "@<br><br>Im Datenverzeichnis %1 des Programms ist nicht genug Speicherplatz frei, "
+                             "um die neue Preisliste zu speichern: Mindestens %2 MB werden benötigt, frei sind "
+                             "%3 MB. Die bisherige Preisliste bleibt in Gebrauch. Bitte schaffen Sie auf "
+                             "diesem Laufwerk Platz (zum Beispiel, indem Sie nicht mehr benötigte Dateien "
+                             "löschen und den Papierkorb leeren), und aktualisieren Sie die Preisliste dann "
+                             "erneut.</qt>"),
+                   QDir::toNativeSeparators(QDir(folder).absolutePath()),
+                   QString::number(qint64(std::ceil(KpDiscSpace::leastFreeBytesForWork / 1e6))),
+                   QString::number(qint64(free / 1e6)))
+                   .text();
+    }
+    information(tr2("Updating price list.", "@Preisaktualisierung."), text);
 }
 
 // ---------------------------------------------------------------------------------------------

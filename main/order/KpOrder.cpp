@@ -12,6 +12,7 @@
 #include "KpConfig.h"
 #include "KpCustomer.h"
 #include "KpDiscSpace.h"
+#include <cmath>
 #include "KpGroupSetList.h"
 #include "KpImageReaper.h"
 #include "KpMessageText.h"
@@ -1006,6 +1007,17 @@ bool KpOrder::writeCurrentCart()
     }
     if (!lastSaveNotWritten())
         return true;
+    // An emptied cart needs no room: without its file the next start finds it empty, as it is
+    // now (lines a start left out and could not keep yet stay in the file).
+    if (myOrderItems.isEmpty() && pendingLeftOutCart().isEmpty()) {
+        const QString folder = KpConfig::instance()->orderDirectory();
+        removeCurrent();
+        if (!folder.isEmpty() && !QFileInfo::exists(QDir(folder).absoluteFilePath(currentOrderName()))) {
+            myCartNotSaved = false;
+            myCartNotSavedTold = false;
+            return true;
+        }
+    }
     myCartNotSaved = true;
     return false;
 }
@@ -1412,28 +1424,60 @@ void KpOrder::setFreeSpaceProvider(FreeSpaceProvider provider)
     freeSpaceProvider() = std::move(provider);
 }
 
+bool KpOrder::freeSpace(const QString& folder, double& total, double& free)
+{
+    return freeSpaceProvider() ? freeSpaceProvider()(folder, total, free)
+                               : KpPlatformIndependent::getFreeTotalSpace(folder, total, free);
+}
+
 bool KpOrder::discIsFull(const QString& folder)
 {
     double total = 0.0;
     double free = 0.0;
-    const bool known = freeSpaceProvider() ? freeSpaceProvider()(folder, total, free)
-                                           : KpPlatformIndependent::getFreeTotalSpace(folder, total, free);
+    const bool known = freeSpace(folder, total, free);
     return !known || free < KpDiscSpace::leastFreeBytesForWork;
 }
 
 bool KpOrder::tellWhenTheDiscIsFull(const QString& folder)
 {
-    if (!discIsFull(folder))
+    double total = 0.0;
+    double free = 0.0;
+    const bool known = freeSpace(folder, total, free);
+    if (known && free >= KpDiscSpace::leastFreeBytesForWork)
         return false;
+    QString text = KpTR::TRANSLATE(tr("<qt>Not enough free disc space to pre-process your order. "
+                                      "Please cancel your order, free some disc space and try "
+                                      "again.</qt>"),
+                                   tr("@<qt>Für das Aufbereiten des Auftrages ist kein Speicherplatz "
+                                      "mehr vorhanden. Brechen Sie die Bestellung ab, schaffen Sie "
+                                      "Platz und versuchen sie es erneut.</qt>"));
+    if (text.endsWith(QLatin1String("</qt>")))
+        text.chop(5);
+    // How much is needed, how much is free, and on which drive: the customer knows what to free.
+    text += known
+        ? KpTR::TRANSLATE(tr("<br><br>Preparing the order needs at least %1 MB of free disc space in the "
+                             "program's data folder %2; only %3 MB are free there. Please free some disc "
+                             "space on that drive (for example by deleting files you no longer need and "
+                             "emptying the waste basket), then order again.</qt>"),
+                          tr("@<br><br>Für das Aufbereiten des Auftrages werden im Datenverzeichnis %2 des "
+                             "Programms mindestens %1 MB freier Speicherplatz benötigt; dort sind nur %3 MB "
+                             "frei. Bitte schaffen Sie auf diesem Laufwerk Platz (zum Beispiel, indem Sie "
+                             "nicht mehr benötigte Dateien löschen und den Papierkorb leeren), und bestellen "
+                             "Sie dann erneut.</qt>"))
+        : KpTR::TRANSLATE(tr("<br><br>The free disc space in the program's data folder %2 could not be "
+                             "read. Please make sure that the drive of that folder is available and has "
+                             "at least %1 MB of free disc space, then order again.</qt>"),
+                          tr("@<br><br>Der freie Speicherplatz im Datenverzeichnis %2 des Programms konnte "
+                             "nicht ermittelt werden. Bitte stellen Sie sicher, dass das Laufwerk dieses "
+                             "Ordners verfügbar ist und mindestens %1 MB frei hat, und bestellen Sie dann "
+                             "erneut.</qt>"));
+    const QString dataFolder = KpConfig::hasInstance() ? KpConfig::instance()->rootDirectory() : folder;
     KpPLUGIN::KpMessageBox::msgBox(
         QMessageBox::Critical,
         KpTR::TRANSLATE(tr("No free disc space available."), tr("@Kein freier Speicherplatz vorhanden.")),
-        KpTR::TRANSLATE(tr("<qt>Not enough free disc space to pre-process your order. "
-                           "Please cancel your order, free some disc space and try "
-                           "again.</qt>"),
-                        tr("@<qt>Für das Aufbereiten des Auftrages ist kein Speicherplatz "
-                           "mehr vorhanden. Brechen Sie die Bestellung ab, schaffen Sie "
-                           "Platz und versuchen sie es erneut.</qt>")),
+        KpPLUGIN::KpMessageText::fill(text, QString::number(qint64(std::ceil(KpDiscSpace::leastFreeBytesForWork / 1e6))),
+                                      QDir::toNativeSeparators(QDir(dataFolder).absolutePath()),
+                                      QString::number(qint64(free / 1e6))),
         QMessageBox::Ok, QMessageBox::Ok);
     return true;
 }

@@ -180,6 +180,9 @@ public:
     // Too little free space in the volume of folder for the order's copies and order files
     // (or the space cannot be read); nobody is told.
     static bool discIsFull(const QString& folder);
+    // Free and total bytes of the volume of folder, as discIsFull reads them; false when they
+    // cannot be read.
+    static bool freeSpace(const QString& folder, double& total, double& free);
     // Too little free space in the volume of folder for the order's copies and order files:
     // the customer is told what to do (the one disc box) and true answered.
     static bool tellWhenTheDiscIsFull(const QString& folder);

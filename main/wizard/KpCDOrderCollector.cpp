@@ -217,7 +217,8 @@ QStringList KpCDOrderCollector::prepareCDBurn(KpProgressDisplay* display)
         discardFolder(files);
         return {};
     };
-    for (KpOrderItem* item : items) {
+    for (int row = 0; row < items.size(); ++row) {
+        KpOrderItem* item = items.at(row);
         // Each file of the line and the name it has on the disc (empty: its own name).
         QList<QPair<QString, QString>> sources;
         std::unique_ptr<QTemporaryDir> lineFolder;
@@ -313,7 +314,10 @@ QStringList KpCDOrderCollector::prepareCDBurn(KpProgressDisplay* display)
                 if (tellWhenTheDiscIsFull(OnTheDesktop))
                     return stopForSpace();
                 myFailure = CopyFailed;
-                writingFailed();
+                // The box names the line and its file and says why; nothing of the failed
+                // attempt stays on the desktop (its order document holds the payment).
+                discardFolder(files);
+                lineNotCopied(row + 1, item, source.first, source.second);
                 return {};
             }
             QCoreApplication::processEvents();
@@ -380,19 +384,63 @@ bool KpCDOrderCollector::copyIntoFolder(const QString& source, QStringList& file
     return true;
 }
 
-void KpCDOrderCollector::writingFailed()
+void KpCDOrderCollector::lineNotCopied(int line, const KpOrderItem* item, const QString& source,
+                                       const QString& nameOnDisc)
 {
-    KpPLUGIN::KpMessageBox::msgBox(
-        QMessageBox::Warning, tr2("Writing failed.", "@Schreiben fehlgeschlagen."),
-        KpPLUGIN::KpMessageText::fill(
-            tr2("<qt>An error occured during writing to hard disk.<br>Please check if there is some "
-                "space left on your hard disk.</qt>",
-                "@<qt>Das Schreiben der Daten auf die Festplatte ist fehlgeschlagen.<br>Bitte prüfen "
-                "Sie, ob die Festplatte eventuell voll ist.</qt>")
-                + tr2("<qt>The files written so far are kept in %1.</qt>",
-                      "@<qt>Die bisher geschriebenen Dateien bleiben in %1.</qt>"),
-            mySourceDir),
-        QMessageBox::Ok, QMessageBox::Ok);
+    // What the customer knows the line by: the picture's own file, else the file of the order.
+    QString file;
+    if (KpImagePtr picture = item ? item->image() : KpImagePtr()) {
+        file = QFileInfo(picture->getOriginalFileSystemFullpath()).fileName();
+        if (file.isEmpty())
+            file = picture->getImageTitle();
+    }
+    if (file.isEmpty())
+        file = nameOnDisc.isEmpty() ? QFileInfo(source).fileName() : nameOnDisc;
+    const QString product = item ? item->product() : QString();
+    const QString name = nameOnDisc.isEmpty() ? QFileInfo(source).fileName() : nameOnDisc;
+    const QFileInfo from(source);
+    KpPLUGIN::KpMessageText text;
+    if (source.isEmpty() || !from.isFile() || !from.isReadable()) {
+        // The program's own copy of the picture is gone or cannot be read: no disc space helps.
+        text = KpPLUGIN::KpMessageText::fill(
+            tr2("<qt>The file %1 of line %2 (%3) could not be put on the CD: the program's copy of it "
+                "is missing or cannot be read (%4).<br><br>Please remove the line from the shopping "
+                "cart, or put the picture into the shopping cart again, and then write the CD "
+                "again. Nothing of this order was left on your desktop.</qt>",
+                "@<qt>Die Datei %1 der Position %2 (%3) konnte nicht auf die CD gebracht werden: Die "
+                "Kopie des Programms davon fehlt oder kann nicht gelesen werden (%4).<br><br>Bitte "
+                "entfernen Sie die Position aus dem Warenkorb oder legen Sie das Bild erneut in den "
+                "Warenkorb, und schreiben Sie die CD dann erneut. Von diesem Auftrag ist nichts auf "
+                "Ihrem Schreibtisch geblieben.</qt>"),
+            file, line, product,
+            QDir::toNativeSeparators(source.isEmpty() ? name : from.absoluteFilePath()));
+    } else if (myCollected.contains(name) && myCollected.value(name) != from.canonicalFilePath()) {
+        // Two files of the order would have one name on the disc.
+        text = KpPLUGIN::KpMessageText::fill(
+            tr2("<qt>The file %1 of line %2 (%3) could not be put on the CD: another file of the "
+                "order has the same name.<br><br>Please remove one of these lines from the "
+                "shopping cart and order it separately. Nothing of this order was left on your "
+                "desktop.</qt>",
+                "@<qt>Die Datei %1 der Position %2 (%3) konnte nicht auf die CD gebracht werden: "
+                "Eine andere Datei des Auftrags hat denselben Namen.<br><br>Bitte entfernen Sie "
+                "eine dieser Positionen aus dem Warenkorb und bestellen Sie sie gesondert. Von "
+                "diesem Auftrag ist nichts auf Ihrem Schreibtisch geblieben.</qt>"),
+            name, line, product);
+    } else {
+        // The folder on the desktop did not take the file, though there is room on its disc.
+        text = KpPLUGIN::KpMessageText::fill(
+            tr2("<qt>The file %1 of line %2 (%3) could not be written into the folder %4, although "
+                "there is free disc space there.<br><br>Please make sure that you may write into "
+                "that folder, and then write the CD again. Nothing of this order was left on your "
+                "desktop.</qt>",
+                "@<qt>Die Datei %1 der Position %2 (%3) konnte nicht in den Ordner %4 geschrieben "
+                "werden, obwohl dort Speicherplatz frei ist.<br><br>Bitte stellen Sie sicher, dass "
+                "Sie in diesen Ordner schreiben dürfen, und schreiben Sie die CD dann erneut. Von "
+                "diesem Auftrag ist nichts auf Ihrem Schreibtisch geblieben.</qt>"),
+            file, line, product, QDir::toNativeSeparators(mySourceDir));
+    }
+    KpPLUGIN::KpMessageBox::msgBox(QMessageBox::Warning, tr2("Writing failed.", "@Schreiben fehlgeschlagen."),
+                                   text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool KpCDOrderCollector::tellWhenTheDiscIsFull(Place place)

@@ -9,6 +9,7 @@
 #include <functional>
 
 class KpOrder;
+class KpOrderItem;
 class KpOrderVARNXMLBuilder;
 class KpProductPluginInterface;
 
@@ -28,9 +29,9 @@ public:
 // by the owner only since the order document holds payment data.  Each complex product writes
 // its files into a fresh folder, so that only its own files are copied for it.
 //
-// A failed collection is reported by a box and keeps what was written, except on a full disc
-// (NoDiscSpace: the one disc box, nothing left in the folder); the caller tells the outcomes
-// apart by the list and by failure().
+// A failed collection is reported by a box; a file that could not be put into the folder, or a
+// full disc (NoDiscSpace: the one disc box), leaves nothing of the attempt in the folder.  The
+// caller tells the outcomes apart by the list and by failure().
 class KpCDOrderCollector
 {
     Q_DECLARE_TR_FUNCTIONS(KpCDOrderCollector)
@@ -92,7 +93,10 @@ private:
     void orderDocumentRefused(const KpOrderVARNXMLBuilder& document);
     // Removes what a failed attempt wrote (the order document holds payment data) and its folder.
     void discardFolder(const QStringList& files);
-    void writingFailed();
+    // The box of a file of a line that could not be put into the order folder: which file of
+    // which line, and why (its copy missing, a second file of that name, a folder that does not
+    // take it).
+    void lineNotCopied(int line, const KpOrderItem* item, const QString& source, const QString& nameOnDisc);
     // Too little free space where the order is put together for the disc (the desktop) or
     // where its copies are made (the data folder): the one disc box names that folder and
     // what to do, and true is answered.

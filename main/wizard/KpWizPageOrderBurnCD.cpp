@@ -184,6 +184,17 @@ void KpWizPageOrderBurnCD::createCD()
     iso_begin();
     QCoreApplication::processEvents();
     if (!KpCDBurnRun::runBuild(writer, cd->sourceDir(), imagePath)) {
+        KpCDBurnRun::showStep(this, KpCDBurnRun::IsoFailed, false);
+        if (KpCDBurnRun::tellWhenTheImageDoesNotFit(cd->sourceDir(), imagePath)) {
+            // The box said what to do: nothing of the attempt stays on the desktop, and the
+            // customer frees room and goes on from the page before, with what was entered.
+            writer->cleanup();
+            cd->cleanupAfterBurn(files, false);
+            QFile::remove(imagePath);
+            myCollectAgain = true;
+            cd->onButtonClicked(KpWizardOwn::Back);
+            return;
+        }
         // Never reported as written: the order stays in its folder and the wizard ends.
         KpCDBurnRun::imageFailed(cd->sourceDir(),
                                  tr("Es ist ein Fehler während des Anlegens des Diskimages aufgetreten."));

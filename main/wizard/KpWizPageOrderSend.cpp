@@ -303,6 +303,12 @@ bool KpWizPageOrderSendNet::transmitImages()
             delete myThread;
             myThread = nullptr;
             enableButtons(true);
+            // The cart's box tells the customer to cancel the order and free room: the wizard
+            // offers its Cancel here, which it otherwise keeps hidden.
+            if (!myStopRequested) {
+                if (QAbstractButton* cancel = w->button(KpWizardOwn::Cancel))
+                    cancel->show();
+            }
             if (myStopRequested) {
                 if (KpNetworkError* error = net->getNetworkErrorObject())
                     error->raise(KpNetworkErrorVARN::UploadStopped);

@@ -165,9 +165,7 @@ private slots:
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(percents(progress), QList<int>{ 0 });
         QCOMPARE(boxTexts(),
-                 QStringList{ QStringLiteral("No free disc space available.|<qt>Not enough free disc space to "
-                                             "pre-process your order. Please cancel your order, free some disc "
-                                             "space and try again.</qt>") });
+                 QStringList{ KpTestSupport::noDiscSpaceBox(0) });
     }
 
     void complexLineWithoutPluginFails()

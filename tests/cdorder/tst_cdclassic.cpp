@@ -316,6 +316,42 @@ private slots:
         QCOMPARE(myOrder->cart->customer()->get(QStringLiteral("lastname")), QStringLiteral("Mustermann"));
     }
 
+    // The disc image does not fit on the desktop's disc: the box says so with what is needed and
+    // what to do; the screen does not claim an image; nothing of the attempt stays on the
+    // desktop, and the wizard stays on the burner selection; with room the next try writes.
+    void imageThatDoesNotFitStaysOnTheBurnerSelection()
+    {
+        ProbeCDWizard* w = wizard(QStringLiteral("<must_confirm_agb>false</must_confirm_agb>"));
+        toBurnerSelection();
+        bool full = true;
+        const FullDesktop spaceAgain(&full);
+        myOrder->burner->buildSucceeds = false;
+        const QString desktop = QDir::toNativeSeparators(QDir(KpConfig::cdImageDirectory()).absolutePath());
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            KpTestSupport::boxTexts().clear();
+            w->next();
+            QCOMPARE(w->currentPage(), w->selectBurnerScreen());
+            QVERIFY(w->isVisible());
+            QCOMPARE(KpTestSupport::boxTexts(),
+                     QStringList{ QStringLiteral(
+                         "Writing diskimage failed.|<qt>A problem occured while writing the diskimage.<br><br>There "
+                         "is not enough free disc space in the folder %1 for the disc image of your order: it needs "
+                         "about 10 MB, and 0 MB are free.<br><br>Please free some disc space on that drive (for "
+                         "example by deleting files you no longer need and emptying the waste basket), then write "
+                         "the CD again: the addresses and choices you entered are kept.</qt>").arg(desktop) });
+            QVERIFY(!QFileInfo::exists(myOrder->dayFolder()));
+            QVERIFY(!QFileInfo::exists(myOrder->imagePath()));
+            auto* label = w->burnScreen()->findChild<QLabel*>(QStringLiteral("burnLabel"));
+            QVERIFY(label);
+            QVERIFY2(!label->text().contains(QStringLiteral("written")), qPrintable(label->text()));
+        }
+        full = false;
+        myOrder->burner->buildSucceeds = true;
+        w->next();
+        passAlbumPage();
+        QCOMPARE(w->currentPage(), w->finalCDScreen());
+    }
+
     // The price list no longer holds the product of two lines: one box names both lines and
     // says once what to do; the wizard stays on the burner selection and writes nothing.
     void productNoLongerOfferedStaysOnTheBurnerSelection()

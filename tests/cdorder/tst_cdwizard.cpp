@@ -5,6 +5,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
 
+#include "KpApplicationConfig.h"
 #include "KpCDBurnRun.h"
 #include "KpCDBurner.h"
 #include "KpCDBurnerFake.h"
@@ -134,14 +135,19 @@ private slots:
         // The plug-in's file clashes with the picture copy of the same name: nothing on the disc.
         QVERIFY(files.isEmpty());
         QCOMPARE(first.failure(), KpCDOrderCollector::CopyFailed);
-        QCOMPARE(boxTitles(), QStringList{QStringLiteral("Writing failed.")});
-        QVERIFY(KpTestSupport::boxTexts().first().contains(first.sourceDir()));
+        QCOMPARE(KpTestSupport::boxTexts(),
+                 QStringList{ QStringLiteral(
+                     "Writing failed.|<qt>The file 00000001.jpg of line 3 (Photo book 24) could not be put on the CD: "
+                     "another file of the order has the same name.<br><br>Please remove one of these lines from "
+                     "the shopping cart and order it separately. Nothing of this order was left on your "
+                     "desktop.</qt>") });
         QCOMPARE(first.sourceDir(), myOrder->dayFolder());
+        QVERIFY(!QFileInfo::exists(first.sourceDir()));
 
         myOrder->plugin.written.remove(QStringLiteral("00000001.jpg"));
         KpCDOrderCollector second(myOrder->cart);
         const QStringList collected = second.prepareCDBurn(nullptr);
-        QCOMPARE(second.sourceDir(), myOrder->dayFolder() + QStringLiteral("_2"));
+        QCOMPARE(second.sourceDir(), myOrder->dayFolder());
         QCOMPARE(collected.size(), 5);
         QCOMPARE(collected.first(), QStringLiteral("varn_ord.xml"));
         QVERIFY(collected.contains(QStringLiteral("book_cover.pdf")));
@@ -494,6 +500,92 @@ private slots:
         QCOMPARE(collector.failure(), KpCDOrderCollector::NoDiscSpace);
         QVERIFY(!QFileInfo::exists(myOrder->dayFolder()));
         QVERIFY(myOrder->burner->calls.isEmpty());
+    }
+
+    // The program's copy of a picture is gone (or another file of the order takes its name): the
+    // box names the file, its line and the cause, with what to do; the files copied before it
+    // are removed with the folder, and no burner is asked.
+    void copyThatFailsNamesItsLineAndLeavesNothing_data()
+    {
+        QTest::addColumn<int>("row"); // the line whose picture's store file is removed
+        QTest::addColumn<QString>("file");
+        QTest::newRow("uncut picture, first line") << 0 << "beach.jpg";
+        QTest::newRow("cut picture after a copied line") << 1 << "tower.jpg";
+    }
+    void copyThatFailsNamesItsLineAndLeavesNothing()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, file);
+        KpOrderItem* line = myOrder->cart->orderItems().at(row);
+        // The picture's store copy is removed; the picture itself stays where the customer keeps it.
+        QTemporaryDir kept;
+        const QString store = line->image()->getFullpath();
+        QVERIFY(QFile::rename(store, kept.filePath(QStringLiteral("store"))));
+        auto back = qScopeGuard([&] { QFile::rename(kept.filePath(QStringLiteral("store")), store); });
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            KpTestSupport::boxTexts().clear();
+            KpCDOrderCollector collector(myOrder->cart);
+            QCOMPARE(collector.prepareCDBurn(nullptr), QStringList());
+            QCOMPARE(collector.failure(), KpCDOrderCollector::CopyFailed);
+            QCOMPARE(KpTestSupport::boxTexts().size(), 1);
+            const QString box = KpTestSupport::boxTexts().first();
+            const QString expected = QStringLiteral(
+                "Writing failed.|<qt>The file %1 of line %2 (10x15) could not be put on the CD: the program's "
+                "copy of it is missing or cannot be read (").arg(file).arg(row + 1);
+            QVERIFY2(box.startsWith(expected), qPrintable(box));
+            QVERIFY2(box.endsWith(QStringLiteral(
+                         ").<br><br>Please remove the line from the shopping cart, or put the picture into the "
+                         "shopping cart again, and then write the CD again. Nothing of this order was left on "
+                         "your desktop.</qt>")),
+                     qPrintable(box));
+            QVERIFY(!box.contains(QStringLiteral("space left")));
+            // Nothing of the attempt on the desktop: neither the order document nor a copy.
+            QVERIFY(!QFileInfo::exists(collector.sourceDir()));
+            QVERIFY(QDir(KpCDOrderCollector::cdImageDirectory()).entryList({ QStringLiteral("CD_*") }, QDir::Dirs).isEmpty());
+        }
+        QVERIFY(myOrder->burner->calls.isEmpty());
+    }
+
+    // The disc image does not fit on the desktop's disc: the box says so, with what is needed,
+    // what is free and what to do; the page behind does not claim an image; nothing of the
+    // attempt stays on the desktop, and the customer is back on the writer choice. With room
+    // again the next try writes the disc.
+    void imageThatDoesNotFitSendsBack()
+    {
+        bool full = true;
+        const FullDesktop spaceAgain(&full);
+        myOrder->burner->buildSucceeds = false;
+        QVERIFY(start());
+        auto* select = qobject_cast<KpWizPageOrderSelectBurner*>(myWizard->currentPage());
+        QVERIFY(select);
+        const QString desktop = QDir::toNativeSeparators(QDir(KpCDOrderCollector::cdImageDirectory()).absolutePath());
+        const QString box = QStringLiteral(
+            "Writing diskimage failed.|<qt>A problem occured while writing the diskimage.<br><br>There is not enough "
+            "free disc space in the folder %1 for the disc image of your order: it needs about 10 MB, and 0 MB are "
+            "free.<br><br>Please free some disc space on that drive (for example by deleting files you no longer "
+            "need and emptying the waste basket), then write the CD again: the addresses and choices you entered "
+            "are kept.</qt>").arg(desktop);
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            KpTestSupport::boxTexts().clear();
+            progress(myWizard.get());
+            auto* burn = qobject_cast<KpWizPageOrderBurnCD*>(myWizard->currentPage());
+            QVERIFY(burn);
+            QVERIFY(QTest::qWaitFor([&] { return myWizard->currentPage() == select || !myWizard->isVisible(); }, 10000));
+            QVERIFY(myWizard->isVisible());
+            QCOMPARE(KpTestSupport::boxTexts(), QStringList{ box });
+            auto* label = burn->findChild<QLabel*>(QStringLiteral("burnProgress"));
+            QVERIFY(label);
+            QVERIFY2(!label->text().contains(QStringLiteral("written")), qPrintable(label->text()));
+            QVERIFY(!QFileInfo::exists(myOrder->dayFolder()));
+            QVERIFY(!QFileInfo::exists(myOrder->imagePath()));
+        }
+        full = false;
+        myOrder->burner->buildSucceeds = true;
+        KpTestSupport::boxTexts().clear();
+        QVERIFY(runBurnPage());
+        QVERIFY(myWizard->isVisible());
+        QCOMPARE(KpTestSupport::boxTexts(), QStringList{ QStringLiteral("There is no CD in the disk drive.|Please insert a blank CD.") });
+        QVERIFY(myOrder->burner->calls.join(QLatin1Char(',')).contains(QLatin1String("burn|")));
     }
 
     // A full desktop while the disc is put together: the disc box, then the customer is back on

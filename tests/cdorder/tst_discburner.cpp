@@ -214,11 +214,11 @@ private slots:
         QTest::addColumn<QByteArray>("du");
         QTest::addColumn<QByteArray>("build");
         QTest::addColumn<bool>("startable");
-        QTest::addColumn<int>("ends"); // iso_end signals
+        QTest::addColumn<int>("ends"); // iso_end signals: none, an image that failed was not written
         QTest::newRow("du prints no number") << QByteArray("print:none") << QByteArray() << true << 0;
         QTest::newRow("du prints zero") << QByteArray("print:0") << QByteArray() << true << 0;
-        QTest::newRow("builder crashes") << QByteArray("print:10") << QByteArray("write:100|crash") << true << 1;
-        QTest::newRow("builder exits 1") << QByteArray("print:10") << QByteArray("write:100|exit:1") << true << 1;
+        QTest::newRow("builder crashes") << QByteArray("print:10") << QByteArray("write:100|crash") << true << 0;
+        QTest::newRow("builder exits 1") << QByteArray("print:10") << QByteArray("write:100|exit:1") << true << 0;
         QTest::newRow("builder missing") << QByteArray("print:10") << QByteArray() << false << 0;
     }
     void buildFailures()
@@ -236,6 +236,8 @@ private slots:
         QVERIFY(!burner.buildIsoImage(orderFolder(), myDir.filePath(QStringLiteral("failed.dmg"))));
         QCOMPARE(begin.count(), 1);
         QCOMPARE(end.count(), ends);
+        // A cut image (the builder wrote part of it) is not left to be taken for the order.
+        QVERIFY(!QFileInfo::exists(myDir.filePath(QStringLiteral("failed.dmg"))));
         QVERIFY(burner.imagePath().isEmpty());
         QVERIFY(!burner.burnCD(QString(), false));
     }

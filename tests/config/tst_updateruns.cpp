@@ -9,12 +9,15 @@
 #include "KpConfig.h"
 #include "KpDemoServerProcess.h"
 #include "KpFatal.h"
+#include "KpFullDisc.h"
 #include "KpMessageBox.h"
 #include "KpNetworking.h"
 #include "KpNetworkingVARN.h"
+#include "KpOrder.h"
 #include "KpProductList.h"
 #include "KpTR.h"
 #include "KpTestSupport.h"
+#include "KpUpdateWizard.h"
 #include "KpUrlOpener.h"
 #include "KpVersionInfo.h"
 
@@ -213,6 +216,69 @@ private slots:
         QVERIFY(stopped);
         QCOMPARE(boxes.first(), QStringLiteral("Price list expired."));
         QCOMPARE(boxes.last(), QStringLiteral("Application quits."));
+        QCOMPARE(productListDate(), QStringLiteral("2025-01-01"));
+    }
+
+    // "Update price list" while the data folder's disc is full: the lists cannot be kept, and
+    // the box says why (the folder, what is needed and free) and what to do, in both languages;
+    // the price list in use stays as it was.
+    void updateOnAFullDiscNamesTheCause_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("English")
+            << "en"
+            << "Updating price list.|<qt>It´s currently not possible to update the price list.<br><br>There is not "
+               "enough free disc space in the program's data folder %1 to keep the new price list: at least 10 MB "
+               "are needed, and 8 MB are free. The price list you had stays in use. Please free some disc space on "
+               "that drive (for example by deleting files you no longer need and emptying the waste basket), then "
+               "update the price list again.</qt>";
+        QTest::newRow("German")
+            << "de"
+            << "Preisaktualisierung.|<qt>Aktualisieren der Preisliste ist derzeit nicht möglich.<br><br>Im "
+               "Datenverzeichnis %1 des Programms ist nicht genug Speicherplatz frei, um die neue Preisliste zu "
+               "speichern: Mindestens 10 MB werden benötigt, frei sind 8 MB. Die bisherige Preisliste bleibt in "
+               "Gebrauch. Bitte schaffen Sie auf diesem Laufwerk Platz (zum Beispiel, indem Sie nicht mehr "
+               "benötigte Dateien löschen und den Papierkorb leeren), und aktualisieren Sie die Preisliste dann "
+               "erneut.</qt>";
+    }
+    void updateOnAFullDiscNamesTheCause()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, box);
+        useLab({});
+        writeProductList(QStringLiteral("2025-01-01"));
+        KpTR::setSourceLanguage(language);
+        KpOrder::setFreeSpaceProvider([](const QString&, double& total, double& free) {
+            total = 1e9;
+            free = 8.0 * 1024 * 1024;
+            return true;
+        });
+        QStringList shown;
+        KpPLUGIN::KpMessageBox::setAnswerPolicy([&shown](KpPLUGIN::KpMessageBox* box) -> QAbstractButton* {
+            shown << box->text() + QLatin1Char('|') + box->informativeText();
+            return box->button(QMessageBox::Ok);
+        });
+        auto restore = qScopeGuard([this] {
+            KpOrder::setFreeSpaceProvider({});
+            KpTR::setSourceLanguage(QStringLiteral("en"));
+            KpPLUGIN::KpMessageBox::setAnswerPolicy([this](KpPLUGIN::KpMessageBox* box) -> QAbstractButton* {
+                boxes << box->text();
+                for (QAbstractButton* button : box->buttons()) {
+                    if (button->text() == answer)
+                        return button;
+                }
+                return answer == QLatin1String("Ok") ? box->button(QMessageBox::Ok) : nullptr;
+            });
+        });
+        {
+            KpTestSupport::FullDisc disc(10);
+            QVERIFY(disc.isFull());
+            KpProductUpdateWizard run(false);
+            run.exec();
+        }
+        const QString folder = QDir::toNativeSeparators(QDir(KpConfig::instance()->rootDirectory()).absolutePath());
+        QCOMPARE(shown, QStringList{ box.arg(folder) });
         QCOMPARE(productListDate(), QStringLiteral("2025-01-01"));
     }
 

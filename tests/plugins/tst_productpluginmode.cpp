@@ -107,7 +107,9 @@ private slots:
     void bookNotSavedWhenMadeIsSavedWhenPutInBasket();
     void titleGivenOnAFullDiscIsWrittenWhenPutInBasket();
     void pageTemplateOnAFullDiscIsToldInOneBox();
-    void bookDismissedOnAFullDiscStaysInTheEditor();
+    void bookDismissedOnAFullDiscCanBeLeft_data();
+    void bookDismissedOnAFullDiscCanBeLeft();
+    void bookChangedOnlyOnAFullDiscIsLeftWhenDismissed();
     void picturesAddedOnAFullDiscAreToldInOneBox();
     void bookRepairedWhileClosedIsNotMarkedAtTheNextStart_data();
     void bookRepairedWhileClosedIsNotMarkedAtTheNextStart();
@@ -1297,8 +1299,7 @@ void TestProductPluginMode::bookOrderedWhereItsFilesCannotBeWrittenGivesOneBox()
           "space on that drive (for example by deleting files you no longer need and emptying the waste "
           "basket), then write the CD again: the addresses and choices you entered are kept.</qt>"
         : fullDisc
-        ? QStringLiteral("No free disc space available.|<qt>Not enough free disc space to pre-process your "
-                         "order. Please cancel your order, free some disc space and try again.</qt>")
+        ? KpTestSupport::noDiscSpaceBox(0)
         : "The order cannot be prepared.|<qt>The program cannot write the files of your order into the "
           "folder " + copies + " (the data folder may be write-protected). Please cancel your order, make "
           "sure that the program can write to its data folder, and try again.</qt>";
@@ -1429,11 +1430,6 @@ QStringList shownBoxesWhile(const std::function<void()>& work, const QString& an
     return shown;
 }
 
-const char* const productNotSaved =
-    "Product not saved.|The product could not be saved: there is not enough free disc space in "
-    "the data folder, or its files could not be written. The product stays open in the editor as "
-    "it is now, and its last saved state is kept. Please free some disc space and then save the "
-    "product again (for example with \"Put in Basket\").";
 
 } // namespace
 
@@ -1577,13 +1573,35 @@ void TestProductPluginMode::pageTemplateOnAFullDiscIsToldInOneBox()
     QCOMPARE(templates, QStringList());
 }
 
-// A book opened from its cart line and changed, then dismissed while the disc takes no more
-// bytes: the one box that says the book cannot be saved (shown as the editor saves before it
-// asks) says that it stays open, and so it does, its file as it was, never left with the
-// dismissed changes on disc. Once there is room, leaving again writes the dismissed book and
-// leaves the editor.
-void TestProductPluginMode::bookDismissedOnAFullDiscStaysInTheEditor()
+namespace {
+
+// The editor's box for a product that cannot be written when it is left, for the folder.
+QString productNotWrittenOnLeaving(const QString& folder)
 {
+    return QStringLiteral("Product not saved.|<qt>The product could not be saved: its files could not be written "
+                          "in the folder %1.<br><br>Please make sure that the program may write into that folder "
+                          "and click \"Try again\", or end without saving: the product then keeps the state it "
+                          "was last saved in, and the changes since are lost.</qt>")
+        .arg(KpPLUGIN::KpMessageText::escaped(QDir::toNativeSeparators(folder)));
+}
+
+} // namespace
+
+// A book opened from its cart line and changed (the change written), then dismissed while the
+// disc takes no more bytes: its dismissed state cannot be written. One box says why and what
+// to do, with "Try again", "End without saving" and Cancel: Cancel keeps the book in the
+// editor, a second leave on the full disc ends without saving (the book keeps its last saved
+// state), or, with room again, leaving writes the dismissed book.
+void TestProductPluginMode::bookDismissedOnAFullDiscCanBeLeft_data()
+{
+    QTest::addColumn<bool>("roomAgain");
+    QTest::newRow("end without saving on the full disc") << false;
+    QTest::newRow("room again: the dismissed book is written") << true;
+}
+
+void TestProductPluginMode::bookDismissedOnAFullDiscCanBeLeft()
+{
+    QFETCH(bool, roomAgain);
     if (!installBuiltEditor())
         QSKIP("the product editor is not built");
     KpDemoServerProcess server;
@@ -1601,24 +1619,84 @@ void TestProductPluginMode::bookDismissedOnAFullDiscStaysInTheEditor()
     QVERIFY(changed != made);
     KpProductPluginInterface* editor = KpPlugin::activePlugin();
     QVERIFY(editor);
+    const QString notSaved = productNotWrittenOnLeaving(QDir(line->container()->path()).absolutePath());
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("KpComplexProduct::save: write\\(\\) failed")));
     bool ended = true;
     QStringList boxes;
+    // Dismissed, then Cancel in the box: the book stays, its file as it was.
     QVERIFY(KpTestSupport::onAFullDisc(100, [&] {
         boxes = shownBoxesWhile([&] { ended = editor->endEdit(true); }, QStringLiteral("Dismiss changes"));
     }));
     QCoreApplication::sendPostedEvents(window);
-    QCOMPARE(boxes, (QStringList{ QString::fromUtf8(productNotSaved),
-                                  QStringLiteral("Dismiss changes.|Do you really want to dismiss all changes?") }));
+    QCOMPARE(boxes, (QStringList{ QStringLiteral("Dismiss changes.|Do you really want to dismiss all changes?"),
+                                  notSaved }));
     QVERIFY(!ended);
     QCOMPARE(mode->editedLine(), line);
     QCOMPARE(KpPlugin::activePlugin(), editor);
     QCOMPARE(KpTestSupport::readFile(layout), changed);
 
-    boxes = shownBoxesWhile([&] { ended = editor->endEdit(true); }, QStringLiteral("Dismiss changes"));
+    if (roomAgain) {
+        boxes = shownBoxesWhile([&] { ended = editor->endEdit(true); }, QStringLiteral("Dismiss changes"));
+        QCoreApplication::sendPostedEvents(window);
+        QCOMPARE(boxes, QStringList());
+        QVERIFY(ended);
+        QCOMPARE(mode->editedLine(), nullptr);
+        QCOMPARE(KpTestSupport::readFile(layout), made);
+        return;
+    }
+    // Still full: the same one box, and "End without saving" leaves the editor; the book keeps
+    // the state last written.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("KpComplexProduct::save: write\\(\\) failed")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("left without the last changes")));
+    QVERIFY(KpTestSupport::onAFullDisc(100, [&] {
+        boxes = shownBoxesWhile([&] { ended = editor->endEdit(true); }, QStringLiteral("End without saving"));
+    }));
     QCoreApplication::sendPostedEvents(window);
-    QCOMPARE(boxes, QStringList());
+    QCOMPARE(boxes, QStringList{ notSaved });
+    QVERIFY(ended);
+    QCOMPARE(mode->editedLine(), nullptr);
+    QCOMPARE(KpTestSupport::readFile(layout), changed);
+}
+
+// A book whose changes never reached its file (the disc was full from the moment it was opened)
+// is left when its changes are dismissed: its file holds it as it was opened, which is what the
+// customer asked for. No second box, and the editor does not hold the program.
+void TestProductPluginMode::bookChangedOnlyOnAFullDiscIsLeftWhenDismissed()
+{
+    if (!installBuiltEditor())
+        QSKIP("the product editor is not built");
+    KpDemoServerProcess server;
+    QVERIFY(startLab(server));
+    KpOrderItem* line = makeBook(QStringLiteral("5001"), bluePicture());
+    QVERIFY(line);
+    const QString layout = line->container()->path() + QStringLiteral("/layout.xml");
+    const QByteArray made = KpTestSupport::readFile(layout);
+    KpProductPluginInterface* editor = nullptr;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("KpComplexProduct::save: write\\(\\) failed")));
+    KpConfig::instance()->setInDeamonMode(true);
+    QVERIFY(KpTestSupport::onAFullDisc(100, [&] {
+        QVERIFY(mode->editOrderItem(line, nullptr));
+        mode->setFreshlyCreated(false);
+        editor = KpPlugin::activePlugin();
+        QVERIFY(editor);
+        // A text frame: a change of the book alone (no file to copy), whose save the full
+        // disc refuses.
+        QVERIFY(mode->page()->layout() && mode->page()->layout()->count() == 1);
+        QWidget* editorWidget = mode->page()->layout()->itemAt(0)->widget();
+        QVERIFY(editorWidget);
+        QVERIFY(QMetaObject::invokeMethod(editorWidget, "addTextFrame"));
+    }));
+    KpConfig::instance()->setInDeamonMode(false);
+    QCOMPARE(KpTestSupport::readFile(layout), made);
+    bool ended = false;
+    QStringList boxes;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("KpComplexProduct::save: write\\(\\) failed")));
+    QVERIFY(KpTestSupport::onAFullDisc(100, [&] {
+        boxes = shownBoxesWhile([&] { ended = editor->endEdit(true); }, QStringLiteral("Dismiss changes"));
+    }));
+    QCoreApplication::sendPostedEvents(window);
+    QCOMPARE(boxes, QStringList{ QStringLiteral("Dismiss changes.|Do you really want to dismiss all changes?") });
     QVERIFY(ended);
     QCOMPARE(mode->editedLine(), nullptr);
     QCOMPARE(KpTestSupport::readFile(layout), made);

@@ -120,6 +120,8 @@ private slots:
     void cleanup();
     void everyWayOutWritesTheCartOrSaysSo_data();
     void everyWayOutWritesTheCartOrSaysSo();
+    void documentModeDiscardedCartStaysEmpty_data();
+    void documentModeDiscardedCartStaysEmpty();
 
 private:
     QString dataRoot;
@@ -331,6 +333,83 @@ void TestQuitOnAFullDisc::everyWayOutWritesTheCartOrSaysSo()
     KpOrder* next = KpTestSupport::freshCart();
     next->load(QString(), false);
     QCOMPARE(next->rowCount(), linesAtNextStart);
+}
+
+// The document-based mode asks at quit whether the unordered cart is saved. "Discard" empties
+// the cart; on a full disc its file cannot be written, yet the emptied cart needs no room: the
+// file is removed, no box follows, the program ends, and the next start finds the cart empty
+// (before, the quit box followed and "End without saving" brought the discarded lines back).
+void TestQuitOnAFullDisc::documentModeDiscardedCartStaysEmpty_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "en";
+    QTest::newRow("German") << "de";
+}
+
+void TestQuitOnAFullDisc::documentModeDiscardedCartStaysEmpty()
+{
+    QFETCH(QString, language);
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    QString xml = KpTestSupport::readText(QStringLiteral(KP_SOURCE_DIR "/resources/config/default.xml"));
+    QVERIFY(xml.contains(QStringLiteral("<documentbasedmode>false</documentbasedmode>")));
+    xml.replace(QStringLiteral("<documentbasedmode>false</documentbasedmode>"),
+                QStringLiteral("<documentbasedmode>true</documentbasedmode>"));
+    const QString configPath = scratch.filePath(QStringLiteral("default.xml"));
+    QVERIFY(KpTestSupport::writeFile(configPath, xml.toUtf8()));
+    KpApplicationConfig::setInstance(new KpApplicationConfig(configPath));
+    KpConfig::instance()->setRootDirectory(dataRoot);
+    KpConfig::instance()->installDirs();
+    KpTR::setSourceLanguage(language);
+    KpMainWindow::resetRestartRequest();
+
+    auto startup = std::make_unique<StartupWindow>();
+    QVERIFY(startup->window);
+    startup->factory->createMainScreen(startup->window);
+    KpMainWindow* mw = startup->window;
+    mw->show();
+
+    KpOrder* cart = KpTestSupport::freshCart(true);
+    const QString tag = QString::number(qHash(QString::fromLatin1(QTest::currentDataTag()))) + QStringLiteral("-doc");
+    for (const char* name : { "first", "second" }) {
+        const QString picture =
+            KpTestSupport::picturePath(tag + QLatin1Char('-') + QLatin1String(name) + QStringLiteral(".jpg"));
+        QVERIFY(KpTestSupport::addLine(cart, QStringLiteral("1001"), 1, KpImage::findOrCreateImage(picture)));
+    }
+    cart->setNeedsSave(true);
+    QCOMPARE(linesOnDisc(), 2);
+
+    BoxRecorder boxes;
+    qApp->installEventFilter(&boxes);
+    auto noRecorder = qScopeGuard([&boxes] { qApp->removeEventFilter(&boxes); });
+    // "Discard" in the quit question; "End without saving" should any box offer it.
+    KpPLUGIN::KpMessageBox::setAnswerPolicy([](KpPLUGIN::KpMessageBox* box) -> QAbstractButton* {
+        if (QAbstractButton* discard = box->button(QMessageBox::Discard))
+            return discard;
+        for (QAbstractButton* button : box->buttons()) {
+            const QString text = button->text().remove(QLatin1Char('&'));
+            if (text == QLatin1String("End without saving") || text == QLatin1String("Ohne Speichern beenden"))
+                return button;
+        }
+        return box->defaultButton();
+    });
+    {
+        KpTestSupport::FullDisc disc(10);
+        QVERIFY(disc.isFull());
+        mw->action(QStringLiteral("file.quit"))->trigger();
+    }
+    QCOMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts.first().startsWith(language == QLatin1String("de") ? QStringLiteral("Programm beenden.|")
+                                                                             : QStringLiteral("Quit application.|")),
+             qPrintable(boxes.texts.first()));
+    QVERIFY(KpMainWindow::quitRequested());
+
+    startup.reset();
+    QVERIFY(!QFileInfo::exists(currentCartFile()));
+    KpOrder* next = KpTestSupport::freshCart();
+    next->load(QString(), false);
+    QCOMPARE(next->rowCount(), 0);
+    KpApplicationConfig::setInstance(nullptr);
 }
 
 QTEST_MAIN(TestQuitOnAFullDisc)

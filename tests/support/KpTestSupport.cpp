@@ -13,6 +13,7 @@
 #include "KpApplicationConfig.h"
 #include "KpConfig.h"
 #include "KpMessageBox.h"
+#include "KpMessageText.h"
 #include "KpNetworkingVARN.h"
 #include "KpPlatformIndependent.h"
 #include "KpProductList.h"
@@ -257,6 +258,19 @@ QStringList& boxTexts()
 {
     static QStringList texts;
     return texts;
+}
+
+QString noDiscSpaceBox(int freeMegabytes)
+{
+    const QString root = KpPLUGIN::KpMessageText::escaped(
+        QDir::toNativeSeparators(QDir(KpConfig::instance()->rootDirectory()).absolutePath()));
+    return QStringLiteral("No free disc space available.|<qt>Not enough free disc space to pre-process your order. "
+                          "Please cancel your order, free some disc space and try again.<br><br>Preparing the order "
+                          "needs at least 10 MB of free disc space in the program's data folder %1; only %2 MB are "
+                          "free there. Please free some disc space on that drive (for example by deleting files you "
+                          "no longer need and emptying the waste basket), then order again.</qt>")
+        .arg(root)
+        .arg(freeMegabytes);
 }
 
 QStringList boxTextsButPriceNotes()

@@ -104,6 +104,9 @@ bool downloadMasterData(QString* error = nullptr);
 void answerBoxes(QMessageBox::StandardButton button = QMessageBox::Ok);
 void answerBoxesWithText(const QString& text);
 QStringList& boxTexts();
+// The box ("title|text") with which the cart stops preparing an order for lack of room in the
+// data folder, where `freeMegabytes` (millions of bytes) are free.
+QString noDiscSpaceBox(int freeMegabytes);
 // The boxes recorded but the demo order server's note on a price that differs from the
 // program's ("Different price."), which it gives by its own pricing rules.
 QStringList boxTextsButPriceNotes();

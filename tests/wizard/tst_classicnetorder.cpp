@@ -464,9 +464,7 @@ private slots:
         QTest::qWait(300); // a second box would come now
         KpOrder::setFreeSpaceProvider({});
         QCOMPARE(boxesShown(),
-                 QStringList{ QStringLiteral("No free disc space available.|<qt>Not enough free disc space to "
-                                             "pre-process your order. Please cancel your order, free some disc "
-                                             "space and try again.</qt>") });
+                 QStringList{ KpTestSupport::noDiscSpaceBox(0) });
         QCOMPARE(wizard->currentPage(), wizard->sendScreen());
         QCOMPARE(lab.count(QStringLiteral("getNextFile")), 0);
         QCOMPARE(lab.count(QStringLiteral("closeOrder")), 0);

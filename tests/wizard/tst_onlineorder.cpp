@@ -163,10 +163,20 @@ private slots:
         }
     }
 
-    // The cart stops its preparation for lack of disc space: its one box says what to do,
-    // nothing is sent, and the customer may go back.
+    // The cart stops its preparation for lack of disc space: its one box says how much is
+    // needed and free, where, and what to do; nothing is sent, and the customer may go back or
+    // cancel.
+    void discFullStopsBeforeTheUpload_data()
+    {
+        QTest::addColumn<double>("freeBytes");
+        QTest::addColumn<int>("freeMegabytes");
+        QTest::newRow("almost nothing free") << 1000.0 << 0;
+        QTest::newRow("8 MB free, below the 10 MB needed") << 8.0 * 1024 * 1024 << 8;
+    }
     void discFullStopsBeforeTheUpload()
     {
+        QFETCH(double, freeBytes);
+        QFETCH(int, freeMegabytes);
         auto wizard = lab.netWizard(QStringLiteral("<page type=\"debug\" step=\"1\"/>"
                                                    "<page type=\"send_net\" step=\"2\"/>"
                                                    "<page type=\"order_closing\" step=\"3\"/>"
@@ -177,9 +187,9 @@ private slots:
         const QFileInfo file(KpTestSupport::picturePath(QStringLiteral("dunes.jpg"), 900, 600));
         QVERIFY(KpTestSupport::addLine(KpOrder::instance(), QStringLiteral("1001"), 1,
                                        KpImage::newImage(file.absolutePath(), file.fileName())));
-        KpOrder::setFreeSpaceProvider([](const QString&, double& total, double& free) {
+        KpOrder::setFreeSpaceProvider([freeBytes](const QString&, double& total, double& free) {
             total = 1e9;
-            free = 1000.0;
+            free = freeBytes;
             return true;
         });
         lab.server.clearCalls();
@@ -190,11 +200,11 @@ private slots:
         QTest::qWait(300); // a second box would come now
         KpOrder::setFreeSpaceProvider({});
         QCOMPARE(KpTestSupport::boxTexts(),
-                 QStringList{ QStringLiteral("No free disc space available.|<qt>Not enough free disc space to "
-                                             "pre-process your order. Please cancel your order, free some disc "
-                                             "space and try again.</qt>") });
+                 QStringList{ KpTestSupport::noDiscSpaceBox(freeMegabytes) });
         QCOMPARE(step(wizard.get()), 2);
         QVERIFY(wizard->button(KpWizardOwn::Back)->isEnabled());
+        QVERIFY(wizard->button(KpWizardOwn::Cancel)->isEnabled());
+        QVERIFY(!wizard->button(KpWizardOwn::Cancel)->isHidden());
         QVERIFY(!wizard->button(KpWizardOwn::Progress)->isEnabled());
         QCOMPARE(lab.count(QStringLiteral("setVARNOrderXML")), 0);
         QCOMPARE(lab.count(QStringLiteral("getNextFiles")), 0);

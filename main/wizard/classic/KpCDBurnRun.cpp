@@ -5,12 +5,16 @@
 #include "KpCDBurner.h"
 #include "KpCDOrderCollector.h"
 #include "KpCheckBox.h"
+#include "KpDiscSpace.h"
+#include "KpOrder.h"
 #include "KpInfoWindow.h"
 #include "KpMessageBox.h"
 #include "KpOfflineClientFactory.h"
 #include "KpTR.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QDir>
+#include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFileDialog>
@@ -140,6 +144,44 @@ void KpCDBurnRun::imageFailed(const QString& keptFolder, const QString& informat
             KpPLUGIN::KpMessageText::fill(
                 tr2("The order is kept in the folder %1.", "@Die Bestellung bleibt im Ordner %1."),
                 keptFolder)));
+}
+
+bool KpCDBurnRun::tellWhenTheImageDoesNotFit(const QString& orderFolder, const QString& imagePath)
+{
+    const QString folder = QFileInfo(imagePath).absolutePath();
+    double total = 0.0;
+    double free = 0.0;
+    if (!KpOrder::freeSpace(folder, total, free))
+        return false;
+    // The image holds every file of the order folder, and a little more for its directory.
+    qint64 needed = 0;
+    QDirIterator files(orderFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        files.next();
+        needed += files.fileInfo().size();
+    }
+    needed = qMax<qint64>(needed + needed / 20 + 1024 * 1024, qint64(KpDiscSpace::leastFreeBytesForWork));
+    if (free >= double(needed))
+        return false;
+    // Megabytes of a million bytes, the need rounded up and the room down.
+    const auto megabytes = [](double bytes) { return QString::number(qint64((bytes + 999999.0) / 1e6)); };
+    const auto freeMegabytes = [](double bytes) { return QString::number(qint64(bytes / 1e6)); };
+    box(QMessageBox::Warning,
+        tr2("Writing diskimage failed.", "Das Anlegen des Diskimages ist fehlgeschlagen."),
+        KpPLUGIN::KpMessageText::fill(
+            tr2("<qt>A problem occured while writing the diskimage.<br><br>There is not enough free disc "
+                "space in the folder %1 for the disc image of your order: it needs about %2 MB, and %3 MB "
+                "are free.<br><br>Please free some disc space on that drive (for example by deleting "
+                "files you no longer need and emptying the waste basket), then write the CD again: the "
+                "addresses and choices you entered are kept.</qt>",
+                "@<qt>Es ist ein Fehler während des Anlegens des Diskimages aufgetreten.<br><br>Im Ordner "
+                "%1 ist nicht genug Speicherplatz für das Diskimage Ihres Auftrags frei: Es braucht etwa "
+                "%2 MB, frei sind %3 MB.<br><br>Bitte schaffen Sie auf diesem Laufwerk Platz (zum "
+                "Beispiel, indem Sie nicht mehr benötigte Dateien löschen und den Papierkorb leeren), und "
+                "schreiben Sie die CD dann erneut: Ihre eingegebenen Adressen und Angaben bleiben "
+                "erhalten.</qt>"),
+            QDir::toNativeSeparators(folder), megabytes(double(needed)), freeMegabytes(free)));
+    return true;
 }
 
 void KpCDBurnRun::burnFailed(const QString& imagePath, const QString& informativeGerman)
@@ -302,6 +344,11 @@ void KpCDBurnRun::showStep(KpProgressDisplay* display, Step step, bool classic)
     case IsoEnd:
         display->setProgressText(tr2("ISO image written", "@ISO-Image wurde geschrieben"));
         display->setProgress(100);
+        break;
+    case IsoFailed:
+        display->setProgressMaximum(100);
+        display->setProgressText(tr2("Writing diskimage failed.", "Das Anlegen des Diskimages ist fehlgeschlagen."));
+        display->setProgress(0);
         break;
     case Indeterminate:
         display->setProgressMaximum(0);

@@ -71,13 +71,18 @@ public:
     static KpInfoWindow* termsWindow(QWidget* parent);
 
     // ---- progress --------------------------------------------------------------------------------
-    enum Step { IsoBegin, IsoEnd, Indeterminate, Begin, SendOPC, StartWrite, EndWrite, CloseSession,
+    // IsoFailed: the image was not written (the bar back to nothing).
+    enum Step { IsoBegin, IsoEnd, IsoFailed, Indeterminate, Begin, SendOPC, StartWrite, EndWrite, CloseSession,
                 Finalize, Finished };
     // What a progress signal of the burner shows: the text and the bar.  The classic wizard
     // names the image "DMG-Image" where the pages say "DMG".
     static void showStep(KpProgressDisplay* display, Step step, bool classic);
 
     // ---- boxes --------------------------------------------------------------------------------
+    // After a failed image: when the disc of the image's folder has too little room for an
+    // image of the order folder, the box says so (how much is needed, how much is free, which
+    // folder) and what to do, and true is answered; otherwise nothing is shown.
+    static bool tellWhenTheImageDoesNotFit(const QString& orderFolder, const QString& imagePath);
     // "Writing diskimage failed." naming the kept order folder.
     static void imageFailed(const QString& keptFolder, const QString& informativeGerman);
     // "Writing of data to the medium failed." naming the kept image.

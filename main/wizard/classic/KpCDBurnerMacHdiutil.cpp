@@ -126,14 +126,16 @@ bool KpCDBurnerMacHdiutil::buildIsoImage(const QString& sourceFolder, const QStr
         KpClock::sleep(limits.pollSleepMs);
         emit iso_writePercent(KpDiscTools::imagePercent(QFileInfo(imagePath).size(), estimate));
     }
-    emit iso_end();
-    // Only a normal end with exit code 0 has written a whole image.
+    // Only a normal end with exit code 0 has written a whole image; a cut one (a full disc) is
+    // removed, and the page is not told that an image was written.
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        QFile::remove(imagePath);
         qWarning() << "mkisofs returns error";
         qDebug() << "KpCDBurnerMacHdiutil::buildIsoImage <-- FALSE vorzeitig: mkisofs returns error";
         return false;
     }
     // The image holds the order with its payment data: for the owner only.
+    emit iso_end();
     QFile::setPermissions(imagePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QString drive = KpDiscTools::findDrive();
     QMutexLocker lock(&myMutex);

@@ -246,6 +246,15 @@ bool KpCDOrderWizard::nextAtBurnParameterScreen()
         return false;
     if (!built) {
         cancelButton()->setEnabled(true);
+        KpCDBurnRun::showStep(this, KpCDBurnRun::IsoFailed, true);
+        if (KpCDBurnRun::tellWhenTheImageDoesNotFit(sourceDir(), imagePath)) {
+            // The box said what to do: nothing of the attempt stays on the desktop; the
+            // customer is back at the writer choice with what was entered.
+            myBurner->cleanup();
+            cleanupAfterBurn(files, false);
+            QFile::remove(imagePath);
+            return false;
+        }
         KpCDBurnRun::imageFailed(sourceDir(), tr("Es ist ein Fehler während des anlegen des Diskimages aufgetretten."));
         myBurner->cleanup();
         return false;
