@@ -519,6 +519,13 @@ public:
         return true;
     }
 
+    // Decodes the tile's next row (rows come in order) into `to`, as the file stores it (a
+    // scan line's bytes).  False when the row cannot be read.
+    bool nextInto(uint32_t row, unsigned char* to)
+    {
+        return TIFFReadScanline(myTif, to, row, 0) >= 0;
+    }
+
     // The tile's row that next decoded last, as the file stores it.
     const unsigned char* line() const { return myLine.data(); }
 
@@ -1394,15 +1401,18 @@ bool readStoredRows(TIFF* tif, uint32_t width, uint32_t height, int alphaKind, K
     const quint64 across = (quint64(width) + tileWidth - 1) / tileWidth;
     const bool tilesFit = across * (tileOverheadBytes + quint64(tileLineBytes)) <= KpImageLoader::maxBandBytes();
     const uint32_t bandRows = uint32_t(KpImageLoader::bandRows(quint64(width) * 4, int(qMin(tileLength, height))));
-    if (tileLength <= bandRows) {
+    const tmsize_t tileBytes = TIFFTileSize(tif);
+    // A tile that fits in a band is decoded whole, however tall it is beside the picture's width:
+    // a thumbnail takes a tile's rows as pieces of the picture's rows, in any order.
+    const bool tileFits = !bilevel && tileBytes > 0 && quint64(tileBytes) <= KpImageLoader::maxBandBytes()
+                          && quint64(tileBytes) >= quint64(tileLineBytes) * tileLength;
+    if (tileLength <= bandRows || (tileFits && summingStoredSamples)) {
         if (!summingStoredSamples)
             return false;
-        // Tiles no taller than a band: each decoded whole, once, and its rows handed over as
-        // pieces of the picture's rows, tile after tile (one bit a pixel goes by whole rows:
-        // through the RGBA interface).
-        const tmsize_t tileBytes = TIFFTileSize(tif);
-        if (bilevel || tileBytes <= 0 || quint64(tileBytes) > KpImageLoader::maxBandBytes()
-            || quint64(tileBytes) < quint64(tileLineBytes) * tileLength)
+        // Each tile decoded whole, once, and its rows handed over together as pieces of the
+        // picture's rows, tile after tile (one bit a pixel goes by whole rows: through the RGBA
+        // interface, or a row at a time below).
+        if (!tileFits)
             return false;
         std::vector<unsigned char> tile(size_t(tileBytes), 0);
         for (uint32_t top = 0; top < height; top += tileLength) {
@@ -1427,8 +1437,44 @@ bool readStoredRows(TIFF* tif, uint32_t width, uint32_t height, int alphaKind, K
         *ok = anyRead;
         return true;
     }
-    // Tiles taller than a band: only where TiffRows reads them a row at a time (they fit side
-    // by side in a band), each tile decoded once.
+    // Tiles larger than a band: tile after tile, each decoded once, a few of its rows at a time
+    // (as the strip of a small picture of its own), which go to the thumbnail together as pieces
+    // of the picture's rows.
+    if (!bilevel) {
+        const size_t chunkRows = qBound<size_t>(1, (size_t(1) << 20) / size_t(tileLineBytes), tileLength);
+        std::vector<unsigned char> chunk(chunkRows * size_t(tileLineBytes), 0);
+        for (uint32_t top = 0; top < height; top += tileLength) {
+            const uint32_t rows = qMin(tileLength, height - top);
+            for (uint32_t left = 0; left < width; left += tileWidth) {
+                const uint32_t columns = qMin(tileWidth, width - left);
+                TileAsStrip tile;
+                bool broken = !tile.open(tif, TIFFComputeTile(tif, left, top, 0, 0), tileWidth, tileLength);
+                for (uint32_t i = 0; i < rows;) {
+                    const uint32_t n = uint32_t(qMin<size_t>(chunkRows, rows - i));
+                    uint32_t got = 0;
+                    while (!broken && got < n) {
+                        broken = !tile.nextInto(i + got, chunk.data() + size_t(got) * size_t(tileLineBytes));
+                        got += broken ? 0 : 1;
+                    }
+                    if (got > 0) {
+                        anyRead = true;
+                    } else if (!anyRead) {
+                        *ok = false;
+                        return true;
+                    }
+                    // Rows of a tile that cannot be read are black.
+                    putRows(top + i, got, chunk.data(), size_t(tileLineBytes), left, columns);
+                    for (uint32_t k = got; k < n; ++k)
+                        put(top + i + k, nullptr, left, columns);
+                    i += n;
+                }
+            }
+        }
+        *ok = anyRead;
+        return true;
+    }
+    // One bit a pixel goes by whole rows: tiles taller than a band only where TiffRows reads
+    // them a row at a time (they fit side by side in a band), each tile decoded once.
     if (!tilesFit)
         return false;
     // A tile as wide as the picture gives its rows as they are; tiles side by side are put

@@ -42,10 +42,10 @@ public:
 
     static QMutex* mutex();
 
-    // Whether the thumbnail of a large picture with alpha, of 16 bits a sample or in tiles no
-    // taller than a band sums the file's samples as they are stored (on, the default), or takes
-    // its rows through libtiff's RGBA conversion (off: the road the benchmark measures it
-    // against, bench_imagestore --formats).
+    // Whether the thumbnail of a large picture with alpha, of 16 bits a sample or in tiles that
+    // fit in a band sums the file's samples as they are stored (on, the default), or takes its
+    // rows through libtiff's RGBA conversion (off: the road the benchmark measures it against,
+    // bench_imagestore --formats).
     static void setSummingStoredSamples(bool on);
 };
 

@@ -1432,6 +1432,31 @@ void TestThumbnails::tiffLayoutsWithAlphaAreThePixelsTheyHold_data()
         << QSize(4101, 1029) << 16 << 3 << 0 << -1 << true << QSize(48, 32) << 0 << 1 << true << 24 << 0;
     QTest::newRow("16-bit RGBA, associated, above alpha, tiles taller than a band, bottom up")
         << QSize(4099, 1031) << 16 << 3 << 0 << assoc << true << QSize(272, 1040) << 0 << 4 << false << 24 << 24;
+    // Tiles taller than a band (95 rows of 4099 pixels in a band of 1.5 MiB), each fitting in a
+    // band: decoded whole, tile after tile; tiles past the right edge.
+    QTest::newRow("8-bit RGBA, tiles taller than a band, each within one")
+        << QSize(4099, 1031) << 8 << 3 << 0 << unassoc << false << QSize(64, 1040) << 0 << 1 << false << 24 << 24;
+    QTest::newRow("16-bit RGBA, tiles taller than a band, each within one, bottom up")
+        << QSize(4099, 1031) << 16 << 3 << 0 << unassoc << false << QSize(64, 1040) << 0 << 4 << false << 24 << 24;
+    QTest::newRow("8-bit grey and alpha, tiles taller than a band, each within one")
+        << QSize(4099, 1031) << 8 << 1 << 0 << unassoc << false << QSize(112, 528) << 0 << 1 << false << 24 << 24;
+    QTest::newRow("16-bit grey and alpha, tiles taller than a band, each within one, big-endian")
+        << QSize(4099, 1031) << 16 << 1 << 0 << unassoc << false << QSize(112, 528) << 0 << 1 << true << 24 << 24;
+    QTest::newRow("8-bit RGBA, associated, tiles taller than a band, each within one, bottom up")
+        << QSize(4099, 1031) << 8 << 3 << 0 << assoc << false << QSize(64, 1040) << 0 << 4 << false << 3 << 24;
+    QTest::newRow("16-bit RGBA, associated, above alpha, tiles taller than a band, each within one")
+        << QSize(4099, 1031) << 16 << 3 << 0 << assoc << true << QSize(64, 1040) << 0 << 1 << false << 24 << 24;
+    // Tiles larger than a band: a few rows of each at a time, tile after tile.
+    QTest::newRow("8-bit RGBA, tiles larger than a band")
+        << QSize(4099, 1031) << 8 << 3 << 0 << unassoc << false << QSize(512, 1040) << 0 << 1 << false << 24 << 24;
+    QTest::newRow("16-bit RGBA, tiles larger than a band, bottom up, big-endian")
+        << QSize(4099, 1031) << 16 << 3 << 0 << unassoc << false << QSize(272, 1040) << 0 << 4 << true << 24 << 24;
+    QTest::newRow("8-bit grey and alpha, associated, tiles larger than a band")
+        << QSize(4099, 1031) << 8 << 1 << 0 << assoc << false << QSize(1024, 1040) << 0 << 1 << false << 3 << 24;
+    QTest::newRow("16-bit grey and alpha, tiles larger than a band, bottom up")
+        << QSize(4099, 1031) << 16 << 1 << 0 << unassoc << false << QSize(512, 1040) << 0 << 4 << false << 24 << 24;
+    QTest::newRow("8-bit RGBA, associated, tiles larger than a band, one tile across")
+        << QSize(4099, 1031) << 8 << 3 << 0 << assoc << false << QSize(4112, 528) << 0 << 1 << false << 24 << 24;
 }
 
 // A TIFF of grey or RGB with alpha in any layout its loader sums as stored (grey and alpha, more
