@@ -61,19 +61,56 @@ double weightBelow(double x, double a)
     return (rampIntegral(x + 1.0, a) - rampIntegral(x - 1.0, a)) / 2.0;
 }
 
-Taps tapsFor(int n, int m)
+// Enlarged to twice its length or more, every picture pixel spans two result pixels at least:
+// each result pixel is the average of the picture it covers, so that every pixel of the
+// picture keeps its own colour in the middle of its span (the result pixels across the border
+// of two picture pixels take both, by their shares).
+Taps coveringTapsFor(int n, int m)
 {
     Taps t;
     t.first.resize(size_t(m));
     t.count.resize(size_t(m));
     t.at.resize(size_t(m));
     const double span = double(n) / double(m);
+    for (int j = 0; j < m; ++j) {
+        const double from = j * span;
+        const double to = (j + 1) * span;
+        const int first = qBound(0, int(std::floor(from)), n - 1);
+        const int end = qBound(first + 1, int(std::ceil(to - 1e-9)), n);
+        t.at[size_t(j)] = int(t.weights.size());
+        t.first[size_t(j)] = first;
+        t.count[size_t(j)] = end - first;
+        double total = 0.0;
+        std::vector<double> w;
+        for (int p = first; p < end; ++p) {
+            const double v = qMax(0.0, qMin(to, p + 1.0) - qMax(from, double(p)));
+            w.push_back(v);
+            total += v;
+        }
+        for (double v : w)
+            t.weights.push_back(total > 0.0 ? float(v / total) : 1.0f / float(end - first));
+    }
+    return t;
+}
+
+Taps tapsFor(int n, int m)
+{
+    if (m >= 2 * n)
+        return coveringTapsFor(n, m);
+    Taps t;
+    t.first.resize(size_t(m));
+    t.count.resize(size_t(m));
+    t.at.resize(size_t(m));
+    // Reduced, or enlarged by less than two (span below one): the stretch is two pixels long,
+    // so that a pattern of single pixels, which the result's pixels cannot show one by one,
+    // comes out as its mean and not as bands where the pixels fall in and out of step.
+    const double span = double(n) / double(m);
     const double flat = qMax(span - 2.0, 0.0);
     const double half = (flat + 2.0) / 2.0;
     for (int j = 0; j < m; ++j) {
         t.at[size_t(j)] = int(t.weights.size());
-        if (m >= n) {
-            t.first[size_t(j)] = qMin(j, n - 1);
+        if (m == n) {
+            t.first[size_t(j)] = j;
             t.count[size_t(j)] = 1;
             t.weights.push_back(1.0f);
             continue;
@@ -105,6 +142,11 @@ Taps tapsFor(int n, int m)
 } // namespace
 
 QImage KpAveragedPixmap::reducedImage(const QImage& picture, const QSize& size)
+{
+    return shownImage(picture, size);
+}
+
+QImage KpAveragedPixmap::shownImage(const QImage& picture, const QSize& size)
 {
     if (picture.isNull() || size.isEmpty())
         return QImage();
@@ -168,6 +210,26 @@ QSize KpAveragedPixmap::reducedSize(const QSize& pictureSize, const QTransform& 
     return size;
 }
 
+QSize KpAveragedPixmap::shownSize(const QSize& pictureSize, const QTransform& toDevice)
+{
+    const double sx = std::hypot(toDevice.m11(), toDevice.m12());
+    const double sy = std::hypot(toDevice.m21(), toDevice.m22());
+    QSize size = reducedSize(pictureSize, toDevice);
+    if (!(sx > 0.0) || !(sy > 0.0) || !std::isfinite(sx) || !std::isfinite(sy))
+        return size;
+    // Enlarged by less than two: drawn from a copy of the device's size (at most four times the
+    // picture's pixels), which gives every device pixel two picture pixels.
+    if (sx > 1.0 && sx < 2.0)
+        size.setWidth(coveredPixels(pictureSize.width(), sx));
+    if (sy > 1.0 && sy < 2.0)
+        size.setHeight(coveredPixels(pictureSize.height(), sy));
+    // A copy beyond 32 megapixels is not made: such a picture is drawn as the painter draws it.
+    if (size != pictureSize && qint64(size.width()) * size.height() > (qint64(1) << 25)
+        && qint64(size.width()) * size.height() > qint64(pictureSize.width()) * pictureSize.height())
+        return reducedSize(pictureSize, toDevice);
+    return size;
+}
+
 bool KpAveragedPixmap::averagesOn(const QPainter* painter)
 {
     // Screens and pictures are drawn by the raster engine; a PDF or a printer keeps the
@@ -178,7 +240,7 @@ bool KpAveragedPixmap::averagesOn(const QPainter* painter)
 
 QPixmap KpAveragedPixmap::reduced(const QPixmap& pixmap, const QSize& size)
 {
-    return QPixmap::fromImage(reducedImage(pixmap.toImage(), size));
+    return QPixmap::fromImage(shownImage(pixmap.toImage(), size));
 }
 
 void KpAveragedPixmap::clear()
@@ -202,7 +264,7 @@ void KpAveragedPixmap::draw(QPainter* painter, const QRectF& target, const QPixm
     const QTransform toDevice =
         QTransform::fromScale(target.width() / source.width(), target.height() / source.height()) *
         painter->combinedTransform();
-    const QSize size = reducedSize(pixmap.size(), toDevice);
+    const QSize size = shownSize(pixmap.size(), toDevice);
     if (size == pixmap.size()) {
         painter->drawPixmap(target, pixmap, source);
         return;

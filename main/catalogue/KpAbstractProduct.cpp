@@ -192,10 +192,24 @@ int KpAbstractProduct::quality(const KpCropRect& crop) const
     return quality(QSize(crop.width(), crop.height()));
 }
 
+namespace {
+
+// A picture far longer than wide (4000 x 1) keeps a side of less than one pixel when it is
+// fitted into the product's size: it needs one pixel there, never none.  A product without a
+// size of its own keeps what the scaling gives.
+QSize atLeastOnePixel(const QSize& size, int productWidth, int productHeight)
+{
+    if (productWidth <= 0 || productHeight <= 0)
+        return size;
+    return size.expandedTo(QSize(1, 1));
+}
+
+} // namespace
+
 int KpAbstractProduct::calcOptimalSize(QSize& sizeToFill, const QImage& image,
                                        bool expanding) const
 {
-    sizeToFill = scale(image.size(), expanding);
+    sizeToFill = atLeastOnePixel(scale(image.size(), expanding), myWidthPixel, myHeightPixel);
     return sizeToFill.width() * sizeToFill.height();
 }
 
@@ -204,7 +218,8 @@ int KpAbstractProduct::calcOptimalSize(QSize& sizeToFill, const SmartPtr<KpImage
 {
     if (image.isNull())
         return 0;
-    sizeToFill = scale(QSize(image->width(), image->height()), expanding);
+    sizeToFill = atLeastOnePixel(scale(QSize(image->width(), image->height()), expanding), myWidthPixel,
+                                 myHeightPixel);
     return sizeToFill.width() * sizeToFill.height();
 }
 

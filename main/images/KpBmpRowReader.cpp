@@ -396,6 +396,34 @@ bool readBmpRuns(QIODevice* device, const BmpHeader& h, KpRowTarget* target)
     return whole;
 }
 
+// Whether a 32-bit picture without colour masks keeps alpha in its fourth bytes: most writers
+// put it there, and a file whose fourth bytes are all zero is opaque (the padding of writers
+// that put none).  The pixels are looked at as far as the file holds them, up to the first
+// byte that is not zero.
+bool fourthBytesHoldAlpha(QIODevice* device, const BmpHeader& h)
+{
+    if (!device->seek(h.dataOffset))
+        return false;
+    const quint64 total = quint64(h.size.width()) * quint64(h.size.height()) * 4;
+    std::vector<char> buffer(size_t(1) << 16);
+    quint64 seen = 0;
+    while (seen < total) {
+        const qint64 want = qint64(qMin<quint64>(total - seen, buffer.size()));
+        const qint64 got = device->read(buffer.data(), want);
+        if (got <= 0)
+            break;
+        // Rows of 32-bit pixels need no padding: every fourth byte of the data is an alpha byte.
+        for (qint64 i = 3; i < got; i += 4) {
+            if (buffer[size_t(i)] != 0)
+                return true;
+        }
+        seen += quint64(got);
+        if (got % 4)
+            break;   // the file ends inside a pixel
+    }
+    return false;
+}
+
 } // namespace
 
 Result readBmp(QIODevice* device, const QString& path, const QSize& box, QImage* image,
@@ -423,6 +451,8 @@ Result readBmp(QIODevice* device, const QString& path, const QSize& box, QImage*
         if (sized != Result::Read)
             return sized;
     }
+    if (h->bits == 32 && h->compression == BmpRgb && fourthBytesHoldAlpha(device, *h))
+        h->alpha = Mask(0xff000000u);
     KpRowTarget rows(h->size, box, opaqueBlack, h->alpha.mask != 0);
     if (!rows.isValid())
         return Result::Broken;

@@ -259,6 +259,13 @@ QString KpImage::addCropInfo(const QString& name, const KpCropRect* crop)
     return name.left(dot) + info + name.mid(dot);
 }
 
+QSize KpImage::keptProportions(const QSize& pictureSize, const QSize& box)
+{
+    // A very long picture (4000 x 2 into 1800 x 1) keeps one pixel where its proportions give
+    // less: the toolkit's own fitting answers no pixel there, and an empty picture.
+    return pictureSize.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
 QSize KpImage::fitSize(const QSize& pictureSize, const QSize& target)
 {
     const int pw = pictureSize.width();
@@ -1018,7 +1025,7 @@ KpImage::TransferResult KpImage::makeJPEGforTransfer(const QSize& target)
     QImage out;
     if (scale) {
         const QSize box = fitSize(image->size(), target);
-        out = image->scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        out = image->scaled(keptProportions(image->size(), box), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     } else {
         out = *image;
     }
@@ -1074,7 +1081,8 @@ bool KpImage::cropJPEGforTransfer(const QSize& target, const KpCropRect* crop)
     QImage out;
     if (inside == r) {
         const QImage cut = viewOf(r);
-        out = scale ? cut.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation).convertToFormat(format)
+        out = scale ? cut.scaled(keptProportions(r.size(), box), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                          .convertToFormat(format)
                     : cut;
     } else if (!scale) {
         // Parts of the rectangle outside the picture are white.
@@ -1085,7 +1093,7 @@ bool KpImage::cropJPEGforTransfer(const QSize& target, const KpCropRect* crop)
     } else {
         // The part inside the picture is scaled on its own and laid on the white of the
         // scaled rectangle, where it lies in it.
-        const QSize size = r.size().scaled(box, Qt::KeepAspectRatio);
+        const QSize size = keptProportions(r.size(), box);
         const double fx = double(size.width()) / r.width();
         const double fy = double(size.height()) / r.height();
         QImage part;

@@ -73,6 +73,9 @@ public:
     static QString addCropInfo(const QString& name, const KpCropRect* crop);
     // The box into which a picture of pictureSize is scaled for target; see makeJPEGforTransfer.
     static QSize fitSize(const QSize& pictureSize, const QSize& target);
+    // The size a picture of pictureSize takes in box keeping its proportions, at least one
+    // pixel a side.
+    static QSize keptProportions(const QSize& pictureSize, const QSize& box);
 
     virtual ~KpImage();
     virtual QString toString() const;

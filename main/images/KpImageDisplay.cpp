@@ -130,17 +130,21 @@ void KpImageDisplay::showPixmap()
         setPixmap(QPixmap());
         return;
     }
-    // In the screen's own pixels (one and a half a unit at 150 %); smaller than the picture,
-    // averaged as every picture shown smaller is.
-    const double ratio = qMax(1.0, devicePixelRatioF());
-    const QSize fitted = shown->size().scaled(size(), Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    setPixmap(shownPixmap(*shown, size(), devicePixelRatioF()));
+}
+
+QPixmap KpImageDisplay::shownPixmap(const QImage& picture, const QSize& label, double ratio)
+{
+    // In the screen's own pixels (one and a half a unit at 150 %): smaller than the picture,
+    // averaged as every picture shown smaller is; a little larger (less than twice), every
+    // screen pixel the mean of two picture pixels, so that a fine pattern does not turn into
+    // bands; twice as large or more, every picture pixel keeps its colour.
+    ratio = qMax(1.0, ratio);
+    const QSize fitted = picture.size().scaled(label, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     const QSize pixels = (QSizeF(fitted) * ratio).toSize().expandedTo(QSize(1, 1));
-    const bool smaller = pixels.width() <= shown->width() && pixels.height() <= shown->height();
-    QPixmap pixmap = QPixmap::fromImage(smaller ? KpPLUGIN::KpAveragedPixmap::reducedImage(*shown, pixels)
-                                                : shown->scaled(pixels, Qt::IgnoreAspectRatio,
-                                                                Qt::SmoothTransformation));
+    QPixmap pixmap = QPixmap::fromImage(KpPLUGIN::KpAveragedPixmap::shownImage(picture, pixels));
     pixmap.setDevicePixelRatio(ratio);
-    setPixmap(pixmap);
+    return pixmap;
 }
 
 void KpImageDisplay::resizeEvent(QResizeEvent* event)

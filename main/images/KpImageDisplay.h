@@ -32,6 +32,9 @@ public:
 
     // The warning that a picture cannot be opened.
     static void imageDeletedRequester();
+    // What a label of that size shows of the picture on a screen of that many device pixels
+    // a unit: the picture fitted into the label, keeping its proportions.
+    static QPixmap shownPixmap(const QImage& picture, const QSize& label, double ratio);
 
 public slots:
     // Shows the picture of that row of the album.

@@ -1,5 +1,7 @@
 #include "KpImageLoader.h"
 
+#include "KpAveragedPixmap.h"
+
 #include "KpConfig.h"
 #include "KpImageLoaderJPEG.h"
 #include "KpImageLoaderMPO.h"
@@ -411,10 +413,11 @@ QImage* KpImageLoader::toThumbSize(QImage* decoded, int width, int height)
     const QSize size = decoded->size().scaled(width, height, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     // Smaller: the area average of every pixel, as a file's rows are reduced while they are read
     // (the toolkit's smooth scaling takes some pixels only in some formats and below a factor of
-    // two, which bands a fine pattern); larger: enlarged smoothly.
+    // two, which bands a fine pattern); larger: enlarged as the picture view enlarges, a fine
+    // pattern enlarged by less than two its mean rather than bands.
     const bool smaller = size.width() <= decoded->width() && size.height() <= decoded->height();
     QImage* scaled = new QImage(smaller ? KpRowTarget::reduced(*decoded, QSize(qMax(1, width), qMax(1, height)))
-                                        : decoded->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+                                        : KpPLUGIN::KpAveragedPixmap::shownImage(*decoded, size));
     delete decoded;
     if (scaled->isNull()) {
         delete scaled;

@@ -15,6 +15,7 @@
 #include <QtGui/QImage>
 
 #include <algorithm>
+#include <limits>
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -386,6 +387,48 @@ void takeAlphaFromSamples(const AlphaRule& rule, const unsigned char* samples, u
     }
 }
 
+// Colour beside unassociated alpha (RGB and alpha of 8 or 16 bits side by side), as the file
+// stores it: libtiff's own routines multiply it by alpha in 8 bits, and dividing that again is
+// a level off for some pairs of colour and alpha, which then shows on white.  Words as
+// libtiff's: red in the lowest byte, alpha in the highest.
+void putUnassociated8(TIFFRGBAImage* image, uint32_t* to, uint32_t, uint32_t, uint32_t w, uint32_t h,
+                      int32_t fromSkew, int32_t toSkew, unsigned char* from)
+{
+    const int samples = image->samplesperpixel;
+    for (uint32_t i = 0; i < h; ++i) {
+        for (uint32_t x = 0; x < w; ++x, from += samples)
+            *to++ = uint32_t(from[0]) | (uint32_t(from[1]) << 8) | (uint32_t(from[2]) << 16) | (uint32_t(from[3]) << 24);
+        to += toSkew;
+        from += qint64(fromSkew) * samples;
+    }
+}
+
+void putUnassociated16(TIFFRGBAImage* image, uint32_t* to, uint32_t, uint32_t, uint32_t w, uint32_t h,
+                       int32_t fromSkew, int32_t toSkew, unsigned char* bytes)
+{
+    const int samples = image->samplesperpixel;
+    const uint16_t* from = reinterpret_cast<const uint16_t*>(bytes);
+    auto eight = [](uint32_t v) { return (v * 255 + 32767) / 65535; };
+    for (uint32_t i = 0; i < h; ++i) {
+        for (uint32_t x = 0; x < w; ++x, from += samples)
+            *to++ = eight(from[0]) | (eight(from[1]) << 8) | (eight(from[2]) << 16) | (eight(from[3]) << 24);
+        to += toSkew;
+        from += qint64(fromSkew) * samples;
+    }
+}
+
+// Has libtiff's conversion (just begun) hand over unassociated colour and alpha as they are,
+// where the layout allows it; the rule then says the colour is not multiplied.
+void keepUnassociatedColour(TIFFRGBAImage& image, AlphaRule& rule)
+{
+    if (!rule.alpha || image.alpha != EXTRASAMPLE_UNASSALPHA || !image.isContig || !image.put.contig
+        || image.photometric != PHOTOMETRIC_RGB || image.samplesperpixel < 4
+        || (image.bitspersample != 8 && image.bitspersample != 16))
+        return;
+    image.put.contig = image.bitspersample == 8 ? putUnassociated8 : putUnassociated16;
+    rule.premultiplied = false;
+}
+
 // One tile of a tiled picture, read scan line by scan line: its compressed data is given to
 // libtiff as the one strip of a small picture in memory with the tile's size and the file's
 // coding, so a tall tile is decoded once, a row at a time, and never held whole.
@@ -502,6 +545,7 @@ public:
             return false;
         myLine.assign(size_t(lineSize), 0);
         myAlpha = alphaRuleOf(myImage);
+        keepUnassociatedColour(myImage, myAlpha);
         return true;
     }
 
@@ -611,6 +655,7 @@ public:
         myImage.req_orientation = myImage.orientation;
         orientationFlips(myImage.orientation, myMirrored, myBottomUp);
         myAlpha = alphaRuleOf(myImage);
+        keepUnassociatedColour(myImage, myAlpha);
         // Tiles side by side are put a row at a time (see putTileRows); subsampled colour comes
         // in blocks of rows and steps by its blocks itself.
         if (TIFFIsTiled(myTif) && myImage.isContig && myImage.put.contig
@@ -1534,6 +1579,17 @@ bool readStoredRows(TIFF* tif, uint32_t width, uint32_t height, int alphaKind, K
     return true;
 }
 
+// The box in which the file's rows of a picture turned by a quarter take the size the upright
+// picture takes in box, turned: the side the upright picture fills stays the box's, the other is
+// left free (a nearly square picture's sides are otherwise rounded from its stored shape, and
+// come out square where the upright one does not).
+QSize turnedBox(const QSize& upright, const QSize& box)
+{
+    const QSize size = upright.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    const int free = std::numeric_limits<int>::max() / 2;
+    return size.height() == box.height() ? QSize(size.height(), free) : QSize(free, size.width());
+}
+
 // The thumbnail of a picture larger than its box, averaged row by row as the rows come: each
 // pixel of it the mean of all the pixels it stands for (KpRowTarget), so that a fine pattern
 // (thin lines, a dither) gives its brightness and no moire.  Width and height are those of the
@@ -1544,8 +1600,8 @@ QImage* readThumbnail(TIFF* tif, uint32_t width, uint32_t height, const QSize& b
     TiffRows rows(tif, width, height);
     if (!rows.begin())
         return nullptr;
-    KpRowTarget reduced(QSize(int(width), int(height)), turned ? box.transposed() : box, 0xff000000u,
-                        rows.hasAlpha());
+    KpRowTarget reduced(QSize(int(width), int(height)), turned ? turnedBox(QSize(int(height), int(width)), box) : box,
+                        0xff000000u, rows.hasAlpha());
     if (!reduced.isValid())
         return nullptr;
     bool ok = false;

@@ -147,6 +147,19 @@ QImage KpImageManipulator::overWhite(const QImage& image)
     return flat;
 }
 
+namespace {
+
+// The colour multiplied by its alpha, each sample rounded to the nearest level (the toolkit's
+// qPremultiply rounds some pairs down, a level darker on white than the picture is).
+QRgb straightTimesAlpha(QRgb p)
+{
+    const uint a = uint(qAlpha(p));
+    auto times = [a](uint c) { return (c * a + 127) / 255; };
+    return qRgba(int(times(uint(qRed(p)))), int(times(uint(qGreen(p)))), int(times(uint(qBlue(p)))), int(a));
+}
+
+} // namespace
+
 void KpImageManipulator::layOnWhite(QImage& picture)
 {
     if (picture.isNull() || !picture.hasAlphaChannel())
@@ -160,7 +173,7 @@ void KpImageManipulator::layOnWhite(QImage& picture)
     for (int y = 0; y < picture.height(); ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
         for (int x = 0; x < picture.width(); ++x) {
-            const QRgb p = premultiplied ? row[x] : qPremultiply(row[x]);
+            const QRgb p = premultiplied ? row[x] : straightTimesAlpha(row[x]);
             const int white = 255 - qAlpha(p);
             row[x] = qRgb(qRed(p) + white, qGreen(p) + white, qBlue(p) + white);
         }

@@ -164,13 +164,12 @@ void KpPhotoFunDisplay::prepareTemplate()
 
 namespace {
 // The picture at size (its aspect kept): a smaller copy is the average of the pixels each
-// shown pixel covers, as every picture shown smaller is.
+// shown pixel covers, as every picture shown smaller is, and a larger one is enlarged as the
+// picture view enlarges (a fine pattern a little enlarged is its mean, not bands).
 QImage shownAt(const QImage& picture, const QSize& size)
 {
     const QSize fitted = picture.size().scaled(size, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-    if (fitted.width() <= picture.width() && fitted.height() <= picture.height())
-        return KpPLUGIN::KpAveragedPixmap::reducedImage(picture, fitted);
-    return picture.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return KpPLUGIN::KpAveragedPixmap::shownImage(picture, fitted);
 }
 } // namespace
 

@@ -219,6 +219,11 @@ private slots:
         QTest::newRow("upright cut a little narrower") << QSize(2000, 3000) << QRect(0, 100, 2000, 2769) << QSize(1300, 1800);
         QTest::newRow("cut below the print size") << QSize(1000, 1000) << QRect(0, 0, 900, 600) << QSize(900, 600);
         QTest::newRow("uncut") << QSize(2400, 1600) << QRect() << QSize(1800, 1200);
+        // Pictures of extreme shapes: the print needs a line one pixel high of them, never
+        // none. A JPEG that needs no scaling is sent as it is.
+        QTest::newRow("uncut 4000 x 1") << QSize(4000, 1) << QRect() << QSize(4000, 1);
+        QTest::newRow("uncut 4000 x 2") << QSize(4000, 2) << QRect() << QSize(1800, 1);
+        QTest::newRow("uncut 1 x 4000") << QSize(1, 4000) << QRect() << QSize(1, 4000);
     }
     void copySizeOfCutAndUncutLines()
     {
@@ -235,10 +240,36 @@ private slots:
             QVERIFY(cart->orderItems().first()->needsCrop());
         }
         IdleThread thread;
-        QVERIFY(cart->createOptimizedImages(&thread, nullptr));
+        QString error;
+        QVERIFY(cart->createOptimizedImages(&thread, &error));
+        QVERIFY2(!thread.cancelled(), qPrintable(error));
+        QVERIFY(boxTexts().isEmpty());
         const QString copy = cut.isEmpty() ? image->getFullpathOptimized() : image->getFullpathOptimized(&crop);
-        QImageReader reader(copy);
+        QImageReader reader(QFileInfo::exists(copy) ? copy : image->getFullpath());
         QCOMPARE(reader.size(), sent);
+        QVERIFY(!reader.read().isNull());
+    }
+
+    // The size an uncut copy needs of a picture of an extreme shape has a pixel on every side
+    // (10x15: 1800 x 1200 pixels).
+    void uncutCopySizeOfExtremeShapes_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("needed");
+        QTest::newRow("4000 x 1") << QSize(4000, 1) << QSize(1800, 1);
+        QTest::newRow("4000 x 2") << QSize(4000, 2) << QSize(1800, 1);
+        QTest::newRow("1 x 4000") << QSize(1, 4000) << QSize(1800, 1);
+    }
+    void uncutCopySizeOfExtremeShapes()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(QSize, needed);
+        KpImagePtr image = CartTest::picture(
+            QStringLiteral("extreme-%1x%2.jpg").arg(picture.width()).arg(picture.height()), picture.width(),
+            picture.height());
+        QCOMPARE(QSize(image->width(), image->height()), picture);
+        QVERIFY(cart->addImage(true, image, "10x15", KpCropRect(), nullptr, 1, false, -1));
+        QCOMPARE(cart->calcOptimalDimension(image), needed);
     }
 
     // Two lines of one picture with the same cut, a poster above a small print: the copy both

@@ -237,6 +237,8 @@ private slots:
     void displayAddsToCartAndShowsFullScreen();
     void displayShowsFineBoardAsItsAverage_data();
     void displayShowsFineBoardAsItsAverage();
+    void displayEnlargesFineBoardWithoutBands_data();
+    void displayEnlargesFineBoardWithoutBands();
 };
 
 void TestPictureDialogs::initTestCase()
@@ -1072,8 +1074,9 @@ void TestPictureDialogs::closedDialogsHoldNoPicture()
 // A 3000 x 2000 board of one-pixel squares shown smaller than its pixels: fitted into the
 // dialog, after the editor's "Zoom in" and at every zoom from a half to nearly one screen pixel
 // a picture pixel, on screens of 100, 150 and 200 % (one, one and a half and two device pixels
-// a unit). The customer sees it as the print and the thumbnails show it, the squares' average
-// colour, not a hard pattern or moire that is in no print.
+// a unit), and a little larger than its pixels (zoomed to less than two screen pixels a picture
+// pixel). The customer sees it as the print and the thumbnails show it, the squares' average
+// colour, not a hard pattern, moire or bands that are in no print.
 void TestPictureDialogs::fineBoardIsShownAsItsAverage_data()
 {
     QTest::addColumn<bool>("crop");
@@ -1103,6 +1106,16 @@ void TestPictureDialogs::fineBoardIsShownAsItsAverage_data()
     QTest::newRow("picture editor at 1, zoomed in twice") << false << black << white << grey0 << grey1 << 1.0 << 2 << 0.0;
     QTest::newRow("picture editor at 1.5, zoomed in once") << false << black << white << grey0 << grey1 << 1.5 << 1 << 0.0;
     QTest::newRow("picture editor at 2, zoomed in once") << false << black << white << grey0 << grey1 << 2.0 << 1 << 0.0;
+    // A little larger than its pixels (less than two screen pixels a picture pixel): the
+    // squares' grey too, not bands.
+    for (const double ratio : {1.0, 1.25, 1.5, 2.0}) {
+        for (const double scale : {1.1, 1.25, 1.5, 1.9}) {
+            QTest::addRow("crop dialog at %g, zoom %g", ratio, scale)
+                << true << black << white << grey0 << grey1 << ratio << 0 << scale;
+            QTest::addRow("picture editor at %g, zoom %g", ratio, scale)
+                << false << black << white << grey0 << grey1 << ratio << 0 << scale;
+        }
+    }
     for (const double ratio : {1.0, 1.5, 2.0}) {
         for (const double scale : {0.5, 0.67, 0.75, 0.9, 0.98}) {
             QTest::addRow("crop dialog at %g, zoom %g", ratio, scale)
@@ -1163,8 +1176,8 @@ void TestPictureDialogs::fineBoardIsShownAsItsAverage()
         panel.cart->editItem(0);
     }
     QVERIFY(!shown.isNull());
-    // The picture is shown smaller than its pixels, on the device's pixels.
-    QVERIFY2(deviceScale < 1.0 && (scale <= 0 || qAbs(deviceScale - scale) < 1e-6),
+    // The picture is shown smaller than its pixels (or at the zoom asked), on the device's pixels.
+    QVERIFY2(scale <= 0 ? deviceScale < 1.0 : qAbs(deviceScale - scale) < 1e-6,
              qPrintable(QString::number(deviceScale)));
     QVERIFY2(picture.width() >= 300 && picture.height() >= 200,
              qPrintable(QStringLiteral("%1 x %2").arg(picture.width()).arg(picture.height())));
@@ -1279,6 +1292,64 @@ void TestPictureDialogs::displayShowsFineBoardAsItsAverage()
     QCOMPARE(shown.size(), QSize(600, 400).scaled(label, Qt::KeepAspectRatio));
     const QString stray = pixelsOutside(shown, shown.rect(), QColor(120, 120, 120), QColor(135, 135, 135));
     QVERIFY2(stray.isEmpty(), qPrintable(stray));
+}
+
+// The picture view shows the 600 x 400 board of one-pixel squares larger than its pixels, on
+// screens of 100, 125, 150 and 200 %: enlarged by less than two screen pixels a picture pixel
+// it is the squares' even grey, not bands of dark and light where the squares fall in and out
+// of step with the screen's pixels; at twice and more every square keeps its own colour in the
+// middle of the screen pixels it covers; at exactly its size it is the board itself.
+void TestPictureDialogs::displayEnlargesFineBoardWithoutBands_data()
+{
+    QTest::addColumn<QSize>("label");
+    QTest::addColumn<double>("ratio");   // device pixels a unit of the screen
+    QTest::newRow("at 100 %, a tenth larger") << QSize(660, 440) << 1.0;
+    QTest::newRow("at 100 %, half as large again") << QSize(900, 600) << 1.0;
+    QTest::newRow("at 125 %, nine tenths of the board") << QSize(540, 360) << 1.25;
+    QTest::newRow("at 150 %, nine tenths of the board") << QSize(540, 360) << 1.5;
+    QTest::newRow("at 150 %, three quarters of the board") << QSize(450, 300) << 1.5;
+    QTest::newRow("at 150 %, the board's size") << QSize(600, 400) << 1.5;
+    QTest::newRow("at 200 %, nine tenths of the board") << QSize(540, 360) << 2.0;
+    QTest::newRow("at 200 %, a half of the board") << QSize(300, 200) << 2.0;
+    QTest::newRow("at 200 %, the board's size") << QSize(600, 400) << 2.0;
+    QTest::newRow("at 200 %, a sixth larger") << QSize(700, 467) << 2.0;
+    QTest::newRow("at 150 %, two thirds larger") << QSize(1000, 667) << 1.5;
+    QTest::newRow("at 100 %, three times") << QSize(1800, 1200) << 1.0;
+}
+
+void TestPictureDialogs::displayEnlargesFineBoardWithoutBands()
+{
+    QFETCH(QSize, label);
+    QFETCH(double, ratio);
+    const QImage board = pixelBoard(600, 400, qRgb(0, 0, 0), qRgb(255, 255, 255));
+    QImage shown = KpImageDisplay::shownPixmap(board, label, ratio).toImage().convertToFormat(QImage::Format_RGB32);
+    shown.setDevicePixelRatio(1.0);   // compared pixel by pixel
+    const QSize fitted = QSize(600, 400).scaled(label, Qt::KeepAspectRatio);
+    QCOMPARE(shown.size(), (QSizeF(fitted) * ratio).toSize());
+    if (ratio == 1.0) {
+        // The display itself, on this screen.
+        BoardAlbum album;
+        KpImageDisplay display(nullptr, &album);
+        display.resize(label);
+        display.selectionChanged(0);
+        QCOMPARE(display.pixmap().toImage().convertToFormat(QImage::Format_RGB32), shown);
+    }
+    const double factor = double(shown.width()) / 600;
+    if (shown.size() == board.size()) {
+        QCOMPARE(shown, board);
+    } else if (factor < 2.0) {
+        const QString stray = pixelsOutside(shown, shown.rect(), QColor(120, 120, 120), QColor(135, 135, 135));
+        QVERIFY2(stray.isEmpty(), qPrintable(stray));
+    } else {
+        const double fy = double(shown.height()) / 400;
+        for (int y = 0; y < 400; ++y) {
+            for (int x = 0; x < 600; ++x) {
+                const QRgb p = shown.pixel(int((x + 0.5) * factor), int((y + 0.5) * fy));
+                QVERIFY2(p == board.pixel(x, y),
+                         qPrintable(QStringLiteral("square %1,%2 shows %3").arg(x).arg(y).arg(p, 8, 16)));
+            }
+        }
+    }
 }
 
 void TestPictureDialogs::displayAddsToCartAndShowsFullScreen()

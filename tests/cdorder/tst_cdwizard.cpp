@@ -751,6 +751,51 @@ private slots:
         collector.cleanupAfterBurn(files, false);
     }
 
+    // An uncut picture of an extreme shape goes on the disc, optimised or whole, at a size with
+    // a pixel on every side (101 is a 10x15 print of 1800 x 1200 pixels); no box.
+    void extremeShapesGoOnTheDisc_data()
+    {
+        QTest::addColumn<bool>("optimise");
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("onDisc");
+        for (bool optimise : {true, false}) {
+            const char* how = optimise ? "optimised" : "whole";
+            QTest::addRow("%s, 4000 x 1", how) << optimise << QSize(4000, 1) << QSize(4000, 1);
+            QTest::addRow("%s, 4000 x 2", how) << optimise << QSize(4000, 2) << (optimise ? QSize(1800, 1) : QSize(4000, 2));
+            QTest::addRow("%s, 1 x 4000", how) << optimise << QSize(1, 4000) << QSize(1, 4000);
+        }
+    }
+
+    void extremeShapesGoOnTheDisc()
+    {
+        QFETCH(bool, optimise);
+        QFETCH(QSize, picture);
+        QFETCH(QSize, onDisc);
+        myOrder.reset();
+        myOrder = std::make_unique<KpCDTestOrder>(
+            graph.arg(QStringLiteral("false"))
+            + QStringLiteral("<optimize_pics_cdorder>%1</optimize_pics_cdorder>").arg(optimise ? "true" : "false"));
+        const QFileInfo source(KpTestSupport::picturePath(
+            QStringLiteral("extreme-%1-%2x%3.jpg").arg(int(optimise)).arg(picture.width()).arg(picture.height()),
+            picture.width(), picture.height()));
+        const KpImagePtr image = KpImage::newImage(source.absolutePath(), source.fileName());
+        QCOMPARE(QSize(image->width(), image->height()), picture);
+        KpOrderItem* line = KpTestSupport::addLine(myOrder->cart, QStringLiteral("101"), 1, image);
+        QVERIFY(line);
+        QVERIFY(!line->needsCrop());
+        KpTestSupport::boxTexts().clear();
+
+        KpCDOrderCollector collector(myOrder->cart);
+        const QStringList files = collector.prepareCDBurn(nullptr);
+        QVERIFY2(KpTestSupport::boxTexts().isEmpty(), qPrintable(KpTestSupport::boxTexts().join(QLatin1Char('\n'))));
+        const QString name = image->getInternalNameOptimized();
+        QCOMPARE(files, QStringList({QStringLiteral("varn_ord.xml"), name}));
+        QImageReader onTheDisc(QDir(collector.sourceDir()).filePath(name));
+        QCOMPARE(onTheDisc.size(), onDisc);
+        QVERIFY(!onTheDisc.read().isNull());
+        collector.cleanupAfterBurn(files, false);
+    }
+
     void cameraSuffixesGoOnTheDisc_data() { KpTestSupport::addCameraSuffixRows(); }
 
     // A camera's JPEG, whatever the case of its suffix, is on the disc under the name the

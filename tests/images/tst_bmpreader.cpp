@@ -34,6 +34,7 @@ const int pictureHeight = 40;
 //   convert grad.pam -type TrueColor BMP3:info24.bmp
 //   convert grad.pam -type TrueColor -define bmp:subtype=RGB565 BMP:v5rgb565.bmp
 //   convert gradA.pam BMP:v5alpha32.bmp
+//   convert gradA.pam -define bmp3:alpha=true BMP3:info32alpha.bmp
 
 // Blocks of 8 x 8 pixels in n colours (black and white for 2).
 QRgb blockColour(int x, int y, int n)
@@ -349,6 +350,8 @@ private slots:
     void cutTopDownRunsGiveDefinedPixels();
     void lastRowWithoutItsPaddingIsWhole_data();
     void lastRowWithoutItsPaddingIsWhole();
+    void fourthBytesOfThirtyTwoBitsWithoutMasks_data();
+    void fourthBytesOfThirtyTwoBitsWithoutMasks();
     void theContentChoosesTheReader_data();
     void theContentChoosesTheReader();
     void bitmapNamedJpgIsSentAsJpeg();
@@ -382,6 +385,8 @@ void TestBmpReader::everyKindIsReadByTheRowReader_data()
     QTest::newRow("convert BMP3 24 bits") << fixtureBytes("info24.bmp") << gradient(false) << 0;
     QTest::newRow("convert V5 16 bits RGB565 bit fields") << fixtureBytes("v5rgb565.bmp") << gradient(false) << 8;
     QTest::newRow("convert V5 32 bits alpha bit fields") << fixtureBytes("v5alpha32.bmp") << gradient(true) << 0;
+    QTest::newRow("convert BMP3 32 bits, alpha in the fourth bytes") << fixtureBytes("info32alpha.bmp")
+                                                                     << gradient(true) << 0;
 
     // Written here.
     auto row = [](const char* tag, const QImage& picture, const Kind& kind, const QImage& expected, int tolerance) {
@@ -721,6 +726,90 @@ void TestBmpReader::theContentChoosesTheReader()
     QVERIFY(QFileInfo::exists(path));
     picture->remove();
     own->remove();
+}
+
+// 32 bits a pixel without colour masks: where the fourth bytes are not all zero they are the
+// alpha most writers put there, wherever the first byte that is not zero lies; all zero, the
+// picture is opaque.
+void TestBmpReader::fourthBytesOfThirtyTwoBitsWithoutMasks_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QImage>("expected");
+
+    // Where the bytes lie: the picture's alpha in the fourth, or (opaque) zeros there.
+    const quint32 argb8888[4] = {0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000};
+    const quint32 rgb888[4] = {0x00ff0000, 0x0000ff00, 0x000000ff, 0};
+    auto row = [&argb8888, &rgb888](const char* tag, int headerSize, bool topDown, const QImage& picture) {
+        Kind k;
+        k.headerSize = headerSize;
+        k.bits = 32;
+        k.compression = 0;
+        k.topDown = topDown;
+        const quint32* masks = picture.hasAlphaChannel() ? argb8888 : rgb888;
+        std::copy(masks, masks + 4, k.masks);
+        QTest::newRow(tag) << bitmapOf(picture, k) << picture;
+    };
+    // Alpha 0 everywhere but one pixel, which is opaque.
+    auto onePixel = [](int x, int y) {
+        QImage picture = gradient(true);
+        for (int py = 0; py < picture.height(); ++py)
+            for (int px = 0; px < picture.width(); ++px) {
+                const QRgb c = picture.pixel(px, py);
+                picture.setPixel(px, py, qRgba(qRed(c), qGreen(c), qBlue(c), px == x && py == y ? 255 : 0));
+            }
+        return picture;
+    };
+    row("fourth bytes all zero: opaque", 40, false, gradient(false));
+    row("fourth bytes all zero, top down: opaque", 40, true, gradient(false));
+    row("alpha in the fourth bytes", 40, false, gradient(true));
+    row("alpha in the fourth bytes, top down", 40, true, gradient(true));
+    row("alpha in the fourth bytes, 124-byte header", 124, false, gradient(true));
+    // Bottom up, the last pixel of the file is the top row's last.
+    row("only the last pixel in the file not zero", 40, false, onePixel(pictureWidth - 1, 0));
+    row("only the first pixel in the file not zero", 40, false, onePixel(0, pictureHeight - 1));
+}
+
+void TestBmpReader::fourthBytesOfThirtyTwoBitsWithoutMasks()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QImage, expected);
+    keepAsSeed(bytes);
+    const bool alpha = expected.hasAlphaChannel();
+    const QString path = store.filePath(QStringLiteral("fourth.bmp"));
+    QVERIFY(writeFile(path, bytes));
+
+    QImage image;
+    QSize size;
+    QCOMPARE(KpRowReaders::read(path, QSize(), &image, &size), KpRowReaders::Result::Read);
+    QCOMPARE(image.hasAlphaChannel(), alpha);
+    QString difference = compare(image, expected, 0);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+
+    KpImageLoader* loader = KpImageLoader::loader(path);
+    QVERIFY(loader);
+    std::unique_ptr<QImage> whole(loader->load(path, nullptr, nullptr));
+    QVERIFY(whole);
+    QCOMPARE(whole->hasAlphaChannel(), alpha);
+    difference = compare(*whole, expected, 0);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+
+    QSize full;
+    std::unique_ptr<QImage> thumb = thumbnailOf(loader, path, 16, &full);
+    QVERIFY(thumb);
+    QCOMPARE(full, expected.size());
+    QCOMPARE(thumb->hasAlphaChannel(), alpha);
+    // Every small pixel's alpha is the mean of the 4 x 4 pixels it stands for (255 when opaque).
+    const QImage small = thumb->convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < small.height(); ++y) {
+        for (int x = 0; x < small.width(); ++x) {
+            int sum = 0;
+            for (int i = 0; i < 16; ++i)
+                sum += qAlpha(expected.pixel(4 * x + i % 4, 4 * y + i / 4));
+            const int mean = alpha ? (sum + 8) / 16 : 255;
+            QVERIFY2(qAbs(qAlpha(small.pixel(x, y)) - mean) <= 1,
+                     qPrintable(QStringLiteral("%1,%2: alpha %3, not %4").arg(x).arg(y).arg(qAlpha(small.pixel(x, y))).arg(mean)));
+        }
+    }
 }
 
 // A bitmap saved as .jpg goes to the lab as a JPEG made from it, never as the bitmap it is.

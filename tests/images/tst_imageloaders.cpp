@@ -1820,6 +1820,17 @@ void TestImageLoaders::tiffLayoutsReadUpright_data()
     jpegOddStrips.jpeg = true;
     jpegOddStrips.rowsPerStrip = 48;
     QTest::newRow("jpeg strips of 48 rows") << jpegOddStrips;
+    // Nearly square and turned by a quarter, over 4 megapixels (a thumbnail averaged while the
+    // rows are read): the thumbnail has the size of its upright twin's, 123 x 124, not 124 x 124.
+    for (int o : { int(ORIENTATION_RIGHTTOP), int(ORIENTATION_LEFTBOT) }) {
+        TiffLayout fax = rgb(2190, 2200);
+        fax.bilevel = true;
+        fax.orientation = o;
+        QTest::addRow("nearly square group 4, orientation %d", o) << fax;
+        TiffLayout strips = rgb(2190, 2200);
+        strips.orientation = o;
+        QTest::addRow("nearly square strips, orientation %d", o) << strips;
+    }
 }
 
 void TestImageLoaders::tiffLayoutsReadUpright()
@@ -1862,6 +1873,8 @@ void TestImageLoaders::tiffLayoutsReadUpright()
     QCOMPARE(QSize(fullWidth, fullHeight), QSize(w, h));
     const QSize size = QSize(w, h).scaled(124, 124, Qt::KeepAspectRatio);
     QCOMPARE(thumb->size(), size);
+    if (QSize(w, h) == QSize(2190, 2200))
+        QCOMPARE(thumb->size(), QSize(123, 124));
     // The middle of each quadrant has its colour.
     for (int qy = 0; qy < 2; ++qy) {
         for (int qx = 0; qx < 2; ++qx) {

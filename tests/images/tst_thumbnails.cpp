@@ -14,6 +14,7 @@
 #include "KpImage.h"
 #include "KpImageLoader.h"
 #include "KpImageSettings.h"
+#include "KpPixelChecks.h"
 #include "KpRowReaders.h"
 #include "KpRowTarget.h"
 #include "TiffWriting.h"
@@ -625,6 +626,8 @@ private slots:
     void pixelsNoRowReachesAreTheFill();
     void smallAndLargePatternsAreTheirAreaAverage_data();
     void smallAndLargePatternsAreTheirAreaAverage();
+    void smallPatternsEnlargedShowNoBands_data();
+    void smallPatternsEnlargedShowNoBands();
     void storedSamplesWithAlphaAreThePixelsTheyHold_data();
     void storedSamplesWithAlphaAreThePixelsTheyHold();
     void rowsWithAlphaThroughTheLoaderAreThePixelsTheyHold_data();
@@ -1040,6 +1043,69 @@ void TestThumbnails::pixelsNoRowReachesAreTheFill()
 // than the box (reduced by less than two: 125 to 247 pixels a side) and many times larger: its
 // thumbnail and its stored tile are the exact area average of its pixels, as even as that
 // average, however it is stored; not the bands a reduction shows that takes some pixels only.
+// A one-pixel checkerboard smaller than the thumbnail box is enlarged into it: a little (by
+// less than two) it is its even grey, not bands of dark and light where its pixels fall in and
+// out of step with the thumbnail's; twice or more, every square keeps its own colour in the
+// middle of its span.
+void TestThumbnails::smallPatternsEnlargedShowNoBands_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QSize>("size");
+    for (const char* suffix : { "png", "gif", "bmp", "tif", "jpg" }) {
+        for (const QSize& size : { QSize(100, 66), QSize(110, 80), QSize(70, 50), QSize(62, 40), QSize(40, 30) }) {
+            // JPEG does not keep the squares to the level: only its even grey is looked at.
+            if (qstrcmp(suffix, "jpg") == 0 && size.width() * 2 <= 124)
+                continue;
+            QTest::addRow("%s %d x %d", suffix, size.width(), size.height()) << QString::fromLatin1(suffix) << size;
+        }
+    }
+}
+
+void TestThumbnails::smallPatternsEnlargedShowNoBands()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QSize, size);
+    const QImage picture = patternPicture(Pattern::Checker, size.width(), size.height());
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QString path = folder.filePath(QStringLiteral("small.") + suffix);
+    if (suffix == QLatin1String("tif"))
+        QVERIFY(writePatternTiff(path, picture));
+    else if (suffix == QLatin1String("gif"))
+        QVERIFY(writeFile(path, patternGif(picture, false)));
+    else
+        QVERIFY(writeFile(path, written(picture, suffix == QLatin1String("jpg") ? "jpeg" : suffix.toLatin1().constData(),
+                                        100)));
+    KpImageLoader* loader = KpImageLoader::loader(path);
+    QVERIFY(loader);
+    int fullWidth = 0;
+    int fullHeight = 0;
+    std::unique_ptr<QImage> thumb(loader->loadThumb(path, 124, 124, &fullWidth, &fullHeight, nullptr, nullptr));
+    QVERIFY(thumb);
+    QCOMPARE(QSize(fullWidth, fullHeight), size);
+    const QSize fitted = size.scaled(124, 124, Qt::KeepAspectRatio);
+    QCOMPARE(thumb->size(), fitted);
+    const QImage seen = thumb->convertToFormat(QImage::Format_RGB32);
+    // JPEG keeps the board only to a few levels.
+    const int slack = suffix == QLatin1String("jpg") ? 8 : 0;
+    const double factor = double(fitted.width()) / size.width();
+    if (factor < 2.0) {
+        QVERIFY2(spread(seen) <= 2.0 + slack, qPrintable(QStringLiteral("the spread is %1").arg(spread(seen), 0, 'f', 1)));
+        const QString stray = pixelsOutside(seen, seen.rect(), QColor(120, 120, 120), QColor(135, 135, 135));
+        QVERIFY2(slack > 0 || stray.isEmpty(), qPrintable(stray));
+        return;
+    }
+    const double fy = double(fitted.height()) / size.height();
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb p = seen.pixel(int((x + 0.5) * factor), int((y + 0.5) * fy));
+            const int want = qRed(picture.pixel(x, y));
+            QVERIFY2(qAbs(qRed(p) - want) <= 1,
+                     qPrintable(QStringLiteral("square %1,%2 is %3, not %4").arg(x).arg(y).arg(qRed(p)).arg(want)));
+        }
+    }
+}
+
 void TestThumbnails::smallAndLargePatternsAreTheirAreaAverage_data()
 {
     QTest::addColumn<QString>("suffix");

@@ -337,6 +337,20 @@ bool bmpWithAlpha(const QString& path)
     return writeFile(path, bmpFile(pictureWidth, -pictureHeight, 32, 6, {}, masks, data));
 }
 
+// 32 bits a pixel without colour masks (compression 0, the 40-byte header), bottom up, alpha
+// in the fourth bytes as most writers put it there.
+bool bmpWithAlphaInTheFourthBytes(const QString& path)
+{
+    QByteArray data;
+    for (int y = pictureHeight - 1; y >= 0; --y) {
+        const QRgb c = redBands.at(y);
+        for (int x = 0; x < pictureWidth; ++x)
+            for (int i = 0; i < 4; ++i)
+                data.append(char((c >> (8 * i)) & 0xff));
+    }
+    return writeFile(path, bmpFile(pictureWidth, pictureHeight, 32, 0, {}, QByteArray(), data));
+}
+
 bool xpmWithNone(const QString& path)
 {
     QImage image(pictureWidth, pictureHeight, QImage::Format_ARGB32);
@@ -458,6 +472,8 @@ private slots:
              tiffFile(inCells(tableTiff(false), TiffCells::SmallTiles)), redOnWhite},
             {"GIF transparent index", "index.gif", gifTransparentIndex, wholeOnWhite},
             {"BMP 32 bits with alpha mask", "alpha.bmp", bmpWithAlpha, redOnWhite},
+            {"BMP 32 bits without masks, alpha in the fourth bytes", "fourth.bmp", bmpWithAlphaInTheFourthBytes,
+             redOnWhite},
             {"XPM with None", "none.xpm", xpmWithNone, wholeOnWhite},
             // Beyond 16 MB decoded: the thumbnail is averaged while the rows are read.
             {"TIFF RGBA 8 unassociated, large", "large.tif", tiffFile(rgbaTiff(8, false)), redOnWhite,
@@ -472,6 +488,8 @@ private slots:
             {"PNG colour table with tRNS, large", "largetable.png", pngColourTable, redOnWhite, QSize(1536, 2880)},
             {"GIF transparent index, large", "large.gif", gifTransparentIndex, wholeOnWhite, QSize(1536, 2880)},
             {"BMP 32 bits with alpha mask, large", "large.bmp", bmpWithAlpha, redOnWhite, QSize(1536, 2880)},
+            {"BMP 32 bits without masks, alpha in the fourth bytes, large", "largefourth.bmp",
+             bmpWithAlphaInTheFourthBytes, redOnWhite, QSize(1536, 2880)},
         };
         const QList<QPair<const char*, Road>> roads{{"thumbnail", Road::Thumbnail},
                                                     {"loaded picture", Road::Loaded},
@@ -549,6 +567,108 @@ private slots:
             QVERIFY2(near, qPrintable(QStringLiteral("%1 at %2 of the height, expected %3")
                                           .arg(describe(p)).arg(where).arg(describe(expected))));
         }
+    }
+
+    // Unassociated alpha: every pair of colour (0 to 255) and alpha (1 to 254) of an RGBA TIFF
+    // is the colour laid on white to the level: 255 - alpha + colour x alpha / 255, rounded.
+    void unassociatedAlphaOnWhiteToTheLevel_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<int>("cells");   // 0: strips, 1: one tile, 2: tiles of 16 x 16
+        QTest::newRow("8 bits, strips") << 8 << 0;
+        QTest::newRow("8 bits, one tile") << 8 << 1;
+        QTest::newRow("8 bits, small tiles") << 8 << 2;
+        QTest::newRow("16 bits, strips") << 16 << 0;
+        QTest::newRow("16 bits, small tiles") << 16 << 2;
+    }
+
+    void unassociatedAlphaOnWhiteToTheLevel()
+    {
+        QFETCH(int, depth);
+        QFETCH(int, cells);
+        // Column: the colour (grey, red alone and all three alike); row: alpha 1 to 254.
+        const int width = 256;
+        const int height = 254;
+        QTemporaryDir sources;
+        const QString file = QStringLiteral("pairs.tif");
+        TiffWriting::Layout layout;
+        layout.width = width;
+        layout.height = height;
+        layout.bitsPerSample = quint16(depth);
+        layout.samplesPerPixel = 4;
+        layout.compression = COMPRESSION_ADOBE_DEFLATE;
+        layout.rowsPerStrip = 16;
+        TIFF* tif = TiffWriting::open(sources.filePath(file), layout);
+        QVERIFY(tif);
+        const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
+        if (cells > 0) {
+            // One tile of 256 x 256 holds the whole picture; or tiles of 16 x 16.
+            TIFFSetField(tif, TIFFTAG_TILEWIDTH, cells == 1 ? 256 : 16);
+            TIFFSetField(tif, TIFFTAG_TILELENGTH, cells == 1 ? 256 : 16);
+        }
+        // Pixel (c, a - 1): red c, green 255 - c, blue c, alpha a.
+        auto samplesOf = [depth](int x, int y) {
+            const int values[4] = {x, 255 - x, x, y + 1};
+            QByteArray out;
+            for (int v : values) {
+                if (depth == 16) {
+                    const quint16 wide = quint16(v * 257);
+                    out.append(reinterpret_cast<const char*>(&wide), 2);
+                } else {
+                    out.append(char(v));
+                }
+            }
+            return out;
+        };
+        bool ok = true;
+        if (cells == 0) {
+            for (int y = 0; y < height && ok; ++y) {
+                QByteArray row;
+                for (int x = 0; x < width; ++x)
+                    row += samplesOf(x, y);
+                ok = TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) >= 0;
+            }
+        } else {
+            uint32_t tileWidth = 0;
+            uint32_t tileLength = 0;
+            TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+            TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
+            for (uint32_t top = 0; top < uint32_t(height) && ok; top += tileLength) {
+                for (uint32_t left = 0; left < uint32_t(width) && ok; left += tileWidth) {
+                    QByteArray data;
+                    for (uint32_t y = top; y < top + tileLength; ++y)
+                        for (uint32_t x = left; x < left + tileWidth; ++x)
+                            data += samplesOf(int(qMin<uint32_t>(x, width - 1)), int(qMin<uint32_t>(y, height - 1)));
+                    ok = TIFFWriteTile(tif, data.data(), left, top, 0, 0) >= 0;
+                }
+            }
+        }
+        TIFFClose(tif);
+        QVERIFY(ok);
+
+        KpImagePtr picture = KpImage::newImage(sources.path(), file);
+        QVERIFY(picture && !picture->isBrokenImage());
+        std::unique_ptr<QImage> loaded(picture->loadUpright());
+        QVERIFY(loaded);
+        QCOMPARE(loaded->size(), QSize(width, height));
+        const QImage seen = loaded->convertToFormat(QImage::Format_RGB32);
+        auto onWhite = [](int c, int a) { return 255 - a + (c * a + 127) / 255; };
+        int off = 0;
+        QString first;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const int a = y + 1;
+                const QRgb p = seen.pixel(x, y);
+                const QRgb expected = qRgb(onWhite(x, a), onWhite(255 - x, a), onWhite(x, a));
+                if (p != expected) {
+                    if (off++ == 0)
+                        first = QStringLiteral("colour %1, alpha %2: %3, not %4").arg(x).arg(a)
+                                    .arg(describe(p), describe(expected));
+                }
+            }
+        }
+        QVERIFY2(off == 0, qPrintable(QStringLiteral("%1 pairs off, first %2").arg(off).arg(first)));
     }
 
 private:
