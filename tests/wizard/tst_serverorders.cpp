@@ -35,6 +35,13 @@
 
 namespace {
 
+// The payment addresses the PayPal pages gave to the browser, in order.
+QList<QUrl>& openedAddresses()
+{
+    static QList<QUrl> addresses;
+    return addresses;
+}
+
 // The classic wizard's lab (no wizard element in the configuration).
 const QString classic_elements = QStringLiteral(
     "<logintype>may_login</logintype>"
@@ -269,7 +276,10 @@ private slots:
         KpWizPageOrderSendNet::setStartDelay(0);
         KpWizPageOrderSendClose::setStartDelay(0);
         // The PayPal pages open the demo server's page in no browser.
-        KpUrlOpener::setOpener([](const QUrl&) { return true; });
+        KpUrlOpener::setOpener([](const QUrl& url) {
+            openedAddresses() << url;
+            return true;
+        });
     }
     void cleanupTestCase() { KpUrlOpener::setOpener({}); }
     void cleanup()
@@ -329,8 +339,10 @@ private slots:
     }
 
     // Card and bank account, Back and on over the payment page and the vouchers: one order,
-    // authorised once.  Back from the offer (the order sent) and on over the payment page: the
-    // sent order is closed and a fresh one takes the cart, authorised once.  Cancel closes it.
+    // authorised once (PayPal: once more where it is chosen again on the choice, which starts
+    // a new payment at PayPal).  Back from the offer (the order sent) and on over the payment
+    // page: the sent order is closed and a fresh one takes the cart, authorised once.  Cancel
+    // closes it.
     void paymentAuthorisedOncePerOrder_data()
     {
         QTest::addColumn<QString>("kind");
@@ -363,7 +375,10 @@ private slots:
         QCOMPARE(run->at(), QStringLiteral("payment"));
         run->payAndGoOn();
         QCOMPARE(run->at(), QStringLiteral("vouchers"));
-        QCOMPARE(orderCalls(), (QStringList{ "openOrder", "verifyPayment" }));
+        QStringList calls{ "openOrder", "verifyPayment" };
+        if (payment == QLatin1String("PAYPAL"))
+            calls << "verifyPayment";
+        QCOMPARE(orderCalls(), calls);
         // The offer sends the order; Back over the payment page makes a fresh order of it.
         run->next();
         QCOMPARE(run->at(), QStringLiteral("offer"));
@@ -374,13 +389,98 @@ private slots:
         QCOMPARE(run->at(), QStringLiteral("vouchers"));
         run->back();
         run->payAndGoOn();
-        QCOMPARE(orderCalls(), (QStringList{ "openOrder", "verifyPayment", "setVARNOrderXML", "closeOrder", "openOrder",
-                                             "verifyPayment" }));
+        calls << "setVARNOrderXML" << "closeOrder" << "openOrder" << "verifyPayment";
+        QCOMPARE(orderCalls(), calls);
         const QStringList boxes = KpTestSupport::boxTextsButPriceNotes();
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('\n'))));
         run->cancel();
         QCOMPARE(lab.count(QStringLiteral("closeOrder")), 2);
         QVERIFY(KpOrder::instance()->VARNID().isEmpty());
+    }
+
+    // PayPal started again in one order.  A second start asks first: Ok sends the customer to a
+    // new checkout at PayPal (the server authorises anew: a new transaction and its own address),
+    // the second restart as the first; Cancel keeps the payment begun.  PayPal chosen again
+    // after Back starts afresh too.  Plain Back and Continue over the PayPal page authorise
+    // nothing again.  The order goes on with the last transaction.
+    void paypalStartsAfresh_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<int>("authorisations");
+        for (const char* kind : { "configurable", "classic" }) {
+            QTest::addRow("%s restart Ok", kind) << kind << "Ok" << 3;
+            QTest::addRow("%s restart Cancel", kind) << kind << "Cancel" << 1;
+            QTest::addRow("%s PayPal chosen again", kind) << kind << "chosen again" << 3;
+            QTest::addRow("%s Back and Continue", kind) << kind << "Back and Continue" << 1;
+        }
+    }
+    void paypalStartsAfresh()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, road);
+        QFETCH(int, authorisations);
+        std::unique_ptr<Run> run = newRun(kind);
+        QCOMPARE(fillCart(run.get(), false, 8), QString());
+        KpOrder* cart = KpOrder::instance();
+        run->choose(QStringLiteral("PAYPAL"));
+        QCOMPARE(run->at(), QStringLiteral("payment"));
+        openedAddresses().clear();
+        KpTestSupport::boxTexts().clear();
+        auto start = [&] {
+            auto* button = child<QPushButton>(run->page(), QStringLiteral("paypal"));
+            QVERIFY(button);
+            button->click();
+        };
+        start();
+        QCOMPARE(openedAddresses().size(), 1);
+        QStringList tokens{ cart->paypalToken };
+        QVERIFY(!tokens.first().isEmpty());
+        const QString again = QStringLiteral("You already started a payment with PayPal.|Do you want to start your "
+                                             "webbrowser again?");
+        QStringList boxes;
+        for (int round = 0; round < 2; ++round) {
+            if (road == QLatin1String("Ok") || road == QLatin1String("Cancel")) {
+                KpTestSupport::answerBoxes(road == QLatin1String("Ok") ? QMessageBox::Ok : QMessageBox::Cancel);
+                start();
+                boxes << again;
+            } else if (road == QLatin1String("chosen again")) {
+                run->back();
+                QCOMPARE(run->at(), QStringLiteral("choice"));
+                QVERIFY(child<QRadioButton>(run->page(), QStringLiteral("MAIL/PAYPAL"))->isChecked());
+                run->next();
+                QCOMPARE(run->at(), QStringLiteral("payment"));
+                QVERIFY(cart->paypalToken.isEmpty());
+                start();
+            } else {
+                run->next();
+                QCOMPARE(run->at(), QStringLiteral("vouchers"));
+                run->back();
+                QCOMPARE(run->at(), QStringLiteral("payment"));
+            }
+            if (!cart->paypalToken.isEmpty() && !tokens.contains(cart->paypalToken))
+                tokens << cart->paypalToken;
+        }
+        KpTestSupport::answerBoxes(QMessageBox::Ok);
+        QCOMPARE(KpTestSupport::boxTexts(), boxes);
+        // One transaction and one address in the browser for each authorisation, none twice.
+        QCOMPARE(tokens.size(), authorisations);
+        QCOMPARE(openedAddresses().size(), authorisations);
+        for (int k = 0; k < authorisations; ++k) {
+            QVERIFY2(openedAddresses().at(k).query().contains(QStringLiteral("token=") + tokens.at(k)),
+                     qPrintable(openedAddresses().at(k).toString()));
+        }
+        QCOMPARE(cart->paypalToken, tokens.last());
+        QStringList calls{ "openOrder" };
+        for (int k = 0; k < authorisations; ++k)
+            calls << "verifyPayment";
+        QCOMPARE(orderCalls(), calls);
+        // The page is complete: the order goes on with the last transaction.
+        run->next();
+        QCOMPARE(run->at(), QStringLiteral("vouchers"));
+        QCOMPARE(orderCalls(), calls);
+        run->cancel();
+        QCOMPARE(lab.count(QStringLiteral("closeOrder")), 1);
     }
 
     // Paid by invoice, Back and on over the offer: each entry sends the cart to a fresh order,
@@ -430,6 +530,7 @@ private slots:
         const QStringList boxes = KpTestSupport::boxTextsButPriceNotes();
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('\n'))));
     }
+
 };
 
 QTEST_MAIN(TestServerOrders)
