@@ -10,11 +10,13 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtXml/QDomDocument>
 
 #include <memory>
 
 #include "KpCheckBox.h"
 #include "KpClock.h"
+#include "KpConfig.h"
 #include "KpCustomer.h"
 #include "KpImage.h"
 #include "KpLineEdit.h"
@@ -531,6 +533,98 @@ private slots:
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('\n'))));
     }
 
+    // A re-order runs with the earlier order's picture optimisation (the demo order 699001:
+    // on) and with what is chosen for it, while the customer's own settings stay as the
+    // customer left them (optimisation off, a pick-up store): when its notice shows, when it is
+    // given up (on the login page, on the offer), when it is sent, and at the next start.
+    void reorderKeepsItsSettingsToItself_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("road");
+        QTest::newRow("configurable given up on the login page") << "configurable" << "login";
+        QTest::newRow("configurable given up on the offer") << "configurable" << "offer";
+        QTest::newRow("configurable sent") << "configurable" << "sent";
+        QTest::newRow("classic given up on the login page") << "classic" << "login";
+        QTest::newRow("classic given up on the offer") << "classic" << "offer";
+    }
+    void reorderKeepsItsSettingsToItself()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, road);
+        if (kind == QLatin1String("classic"))
+            lab.useConfig(classic_elements);
+        else
+            lab.useConfig(QString(), KpTestSupport::readText(QStringLiteral(KP_SOURCE_DIR "/resources/config/default.xml")));
+        KpOrder::setOrder(nullptr);
+        KpOrder* own = KpOrder::instance();
+        // The customer switched the optimisation off (the cart's global properties) and picks up
+        // at a store of his own.
+        own->setOptimize(true);
+        own->setOptimize(false);
+        QCOMPARE(KpConfig::instance()->optimization(), false);
+        const QString store = QStringLiteral("Foto Müller, Hauptstraße 1");
+        KpConfig::instance()->setStore(store);
+        own->customer()->set(QStringLiteral("username"), QStringLiteral("demo"));
+        own->customer()->set(QStringLiteral("password"), QStringLiteral("demo"));
+
+        history = std::make_unique<KpNetworkingVARN>();
+        QVERIFY2(history->prepareReorder(QStringLiteral("699001")), qPrintable(history->getErrorString()));
+        auto* reorder = qobject_cast<KpOrderVARNXMLDecoder*>(KpOrder::instance());
+        QVERIFY(reorder);
+        // The notice of the re-order shows: the re-order optimises, the customer's cart does not.
+        QCOMPARE(reorder->optimize(), true);
+        QCOMPARE(KpConfig::instance()->optimization(), false);
+        QCOMPARE(own->optimize(), false);
+
+        std::unique_ptr<Run> run;
+        if (kind == QLatin1String("classic"))
+            run = std::make_unique<ClassicRun>();
+        else
+            run = std::make_unique<ConfigurableRun>(reorder);
+        if (road != QLatin1String("login")) {
+            QVERIFY(run->toChoice());
+            run->choose(QStringLiteral("INVOICE"));
+            QCOMPARE(run->at(), QStringLiteral("vouchers"));
+            run->next();
+            QCOMPARE(run->at(), QStringLiteral("offer"));
+        }
+        QString sent;
+        if (road == QLatin1String("sent")) {
+            auto* wizard = static_cast<ConfigurableRun*>(run.get())->wizard.get();
+            qobject_cast<KpWizPageOrderInvoiceOffer*>(wizard->currentPage())->termsBox()->click();
+            run->next();
+            QTRY_VERIFY_WITH_TIMEOUT(!reorder->invoiceNumber().isEmpty() && lab.count(QStringLiteral("closeOrder")) == 1,
+                                     60000);
+            // The demo server's invoice number is "R-" and the order's ID.
+            sent = reorder->invoiceNumber().mid(2);
+        } else {
+            run->cancel();
+        }
+        QCOMPARE(reorder->optimize(), true);
+        QCOMPARE(KpConfig::instance()->optimization(), false);
+        QCOMPARE(KpConfig::instance()->store(), store);
+        run.reset();
+        history->finishReorder();
+        history.reset();
+        QCOMPARE(KpOrder::instance(), own);
+        QCOMPARE(own->optimize(), false);
+        if (!sent.isEmpty()) {
+            // The re-order went to the lab with the earlier order's optimisation.
+            QDomDocument document;
+            QVERIFY(document.setContent(KpTestSupport::readText(
+                QDir(lab.server.dataFolder()).filePath(QStringLiteral("uploads/%1/varn_ord.xml").arg(sent)))));
+            QCOMPARE(document.elementsByTagName(QStringLiteral("optimize")).at(0).toElement().text(), QStringLiteral("1"));
+        }
+
+        // The next start reads the customer's own settings.
+        KpTestSupport::forgetSettings();
+        QCOMPARE(KpConfig::instance()->optimization(), false);
+        QCOMPARE(KpConfig::instance()->store(), store);
+        KpOrder::setOrder(nullptr);
+        QCOMPARE(KpOrder::instance()->optimize(), false);
+        const QStringList boxes = KpTestSupport::boxTextsButPriceNotes();
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('\n'))));
+    }
 };
 
 QTEST_MAIN(TestServerOrders)
