@@ -1668,9 +1668,12 @@ void TestProgramModes::cartChangesWhileABookIsEdited()
         if (way == QLatin1String("button"))
             removeAllButton->click();
         else if (serverMode) {
+            // As in the program started with the core API: the boxes follow the server mode.
+            KpPLUGIN::KpMessageBox::setDaemonModeQuery([] { return KpConfig::instance()->inDeamonMode(); });
             KpConfig::instance()->setInDeamonMode(true);
             removeAllButton->click();
             KpConfig::instance()->setInDeamonMode(false);
+            KpPLUGIN::KpMessageBox::setDaemonModeQuery({});
         }
         else if (way == QLatin1String("buttonPrint") || way == QLatin1String("buttonBook")) {
             const int chosen = way == QLatin1String("buttonPrint") ? printRow : bookRow;
