@@ -140,7 +140,7 @@ int KpMessageBox::errorBox(const QMessageBox::Icon& icon, const KpMessageText& t
 
 int KpMessageBox::exec()
 {
-    if (hooks().answerUnshown && hooks().answerPolicy && !inDeamonMode()) {
+    if (hooks().answerUnshown && hooks().answerPolicy && (!inDeamonMode() || myAskedInServerMode)) {
         // The button is pressed on the hidden box; it ends as if it had been shown.
         setResult(0);
         QAbstractButton* choice = hooks().answerPolicy(this);
@@ -230,7 +230,7 @@ void KpMessageBox::resizeEvent(QResizeEvent*)
 
 void KpMessageBox::showEvent(QShowEvent* event)
 {
-    if (inDeamonMode()) {
+    if (inDeamonMode() && !myAskedInServerMode) {
         // No user is waiting: close again shortly, answering "accepted" (no button).
         QTimer::singleShot(serverModeCloseDelayMs, this, &QDialog::accept);
         return;

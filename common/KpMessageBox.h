@@ -59,6 +59,9 @@ public:
 
     // True while the program runs in server mode.
     static bool inDeamonMode();
+    // A box that answers a click of the user at the window (no request of the core API opens
+    // it): someone is there to answer it, so it is shown and waited for in server mode too.
+    void setAskedInServerMode(bool asked) { myAskedInServerMode = asked; }
 
     // --- hooks set by the library that uses the box ---------------------------------------
     // Server mode: a fixed flag, or a query (the query wins when set).
@@ -98,6 +101,7 @@ private slots:
 
 private:
     Qt::TextFormat myInformativeFormat = Qt::PlainText;
+    bool myAskedInServerMode = false;
 };
 
 } // namespace KpPLUGIN

@@ -246,7 +246,8 @@ protected:
 
     // The payment last authorised by this client: its server order, a digest of what was
     // authorised (payment document, amount, currency; the card data are not kept) and the
-    // answer.  The same payment of the same order is not authorised again.
+    // answer.  The same payment of the same order is not authorised again, except a PayPal
+    // start, which always asks the server for a new checkout.
     struct AuthorisedPayment
     {
         QString orderID;

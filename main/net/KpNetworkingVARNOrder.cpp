@@ -221,13 +221,16 @@ bool KpNetworkingVARN::authorizePayment(KpOrder* order, QString& paymentAddress,
     const int total = int(qBound(qint64(std::numeric_limits<int>::min()), builder.orderTotal(),
                                  qint64(std::numeric_limits<int>::max())));
     // A payment is authorised once per order: the same data for the same amount (Back and
-    // Continue over the payment page) keep the authorisation the server gave.
+    // Continue over the payment page) keep the authorisation the server gave.  A PayPal payment
+    // goes on in the customer's browser, and each start of it is one the customer asked for
+    // (the first, a new start after the question, PayPal chosen again): it gets a checkout of
+    // its own at PayPal, never the kept one, which may have failed or expired there.
     QCryptographicHash digest(QCryptographicHash::Sha256);
     digest.addData(paymentXML.toUtf8());
     digest.addData(QByteArray::number(total) + ' ' + currencyName);
     const QByteArray paid = digest.result();
-    if (!myAuthorisedPayment.digest.isEmpty() && myAuthorisedPayment.orderID == order->VARNID()
-        && myAuthorisedPayment.digest == paid) {
+    if (order->payment() != KpOrder::PAYPAL && !myAuthorisedPayment.digest.isEmpty()
+        && myAuthorisedPayment.orderID == order->VARNID() && myAuthorisedPayment.digest == paid) {
         paymentAddress = myAuthorisedPayment.address;
         transactionID = myAuthorisedPayment.transactionID;
         return true;

@@ -1792,7 +1792,8 @@ void KpOrder::setStore(QString store)
 {
     myStore = store;
     myStoreDealerID = KpStoreList::instance()->findStoreID(store);
-    KpConfig::instance()->setStore(store);
+    if (choicesAreCustomerSettings())
+        KpConfig::instance()->setStore(store);
 }
 
 QString KpOrder::storePrettyPrinted() const
@@ -1849,7 +1850,8 @@ QStringList KpOrder::getNoteNames() const
 void KpOrder::setOptimize(bool on)
 {
     myOptimize = on;
-    KpConfig::instance()->setOptimization(on);
+    if (choicesAreCustomerSettings())
+        KpConfig::instance()->setOptimization(on);
 }
 
 // ---- product line and global properties --------------------------------------------------------

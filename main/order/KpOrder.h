@@ -99,6 +99,10 @@ public:
     virtual QList<KpOrderItem*>& orderItems() { return myOrderItems; }
     virtual const QList<KpOrderItem*>& orderItems() const { return myOrderItems; }
     virtual bool warnOnPriceDifference() const { return true; }
+    // Whether what is chosen for this cart (the picture optimisation, the pick-up store) is the
+    // customer's own setting too, kept for the next carts: true for the customer's cart; a
+    // re-order keeps its choices to itself.
+    virtual bool choicesAreCustomerSettings() const { return true; }
     // Adds one line per name (paths when fromFileSystem is true, else store names); a null
     // product means the default product with the preferred aspect ratio.
     void addFiles(QStringList files, bool fromFileSystem, KpAbstractProduct* product);

@@ -149,9 +149,23 @@ bool KpOrderController::save()
             break;
     }
     // A product open in the editor is saved as it ends its editing, with the editor's own
-    // question; keeping it there saves nothing.
-    if (KpProductPluginMode::instance()->editedLine() && !KpPlugin::endEdit(true))
+    // question; keeping it there saves nothing, and the customer is told so.
+    if (KpProductPluginMode::instance()->editedLine() && !KpPlugin::endEdit(true)) {
+        KpPLUGIN::KpMessageBox::msgBox(
+            QMessageBox::Information,
+            KpTR::TRANSLATE(tr("The order was not saved."), tr("@Der Auftrag wurde nicht gespeichert.")),
+            KpTR::TRANSLATE(tr("<qt>A product is still open in the product editor, and the order is saved "
+                               "only with its editing ended. Please finish or dismiss the editing of the "
+                               "product, then save the order again: the name you typed is offered "
+                               "again.</qt>"),
+                            tr("@<qt>Im Produkteditor ist noch ein Produkt geöffnet, und der Auftrag wird "
+                               "erst gespeichert, wenn seine Bearbeitung beendet ist. Bitte schließen Sie "
+                               "die Bearbeitung des Produkts ab oder verwerfen Sie die Änderungen, und "
+                               "speichern Sie den Auftrag dann erneut: Der eingegebene Name wird wieder "
+                               "angeboten.</qt>")),
+            QMessageBox::Ok, QMessageBox::Ok);
         return false;
+    }
     KpOrder* cart = KpOrder::instance();
     if (!cart->save(name)) {
         // Why, where and what to do: the name typed is offered again at the next try.

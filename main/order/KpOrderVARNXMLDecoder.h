@@ -37,6 +37,9 @@ public:
     QDomNode orderNode() const { return myOrderNode; }
 
     bool warnOnPriceDifference() const override;
+    // The earlier order's optimisation and what is chosen for the re-order stay with it: the
+    // customer's own settings are not changed.
+    bool choicesAreCustomerSettings() const override { return false; }
 
     // Appends copies of the earlier order's `order_lines` and `files` to the target, each file
     // marked with its server origin; answers the copied `order_lines`.

@@ -661,6 +661,8 @@ void KpOrderWidget::removeAllOrderItems()
                                KpTR::TRANSLATE(tr("Delete item(s) from shoppingcart."),
                                                tr("@Produkt(e) aus dem Warenkorb löschen.")),
                                QString(), QMessageBox::NoButton, QMessageBox::NoButton);
+    // Only the customer's click asks this: in server mode too the question waits for the answer.
+    box.setAskedInServerMode(true);
     QPushButton* removeSelected = box.addButton(
         KpTR::TRANSLATE(tr("Remove selected items"), tr("@Markierte Produkte entfernen")), QMessageBox::AcceptRole);
     QPushButton* removeAll = box.addButton(KpTR::TRANSLATE(tr("Remove all items"), tr("@Alle Produkte entfernen")),

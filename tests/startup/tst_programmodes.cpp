@@ -36,6 +36,8 @@
 #include "KpTestSupport.h"
 #include "StartupWindow.h"
 
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
@@ -147,7 +149,9 @@ QList<QAction*> numberedEntries(const QMenu* menu)
 class Customer : public QObject
 {
 public:
-    explicit Customer(const QStringList& answers)
+    // patience: a box is answered only once it has been shown that long (milliseconds), as a
+    // customer who reads it first.
+    explicit Customer(const QStringList& answers, int patience = 0) : patience(patience)
     {
         for (const QString& answer : answers)
             choices[answer.section(QLatin1Char('='), 0, 0)] << answer.section(QLatin1Char('='), 1);
@@ -160,6 +164,9 @@ public:
     QStringList details;
 
 private:
+    int patience = 0;
+    QPointer<QWidget> reading;
+    QElapsedTimer readingSince;
     QString choiceFor(const QString& key, bool lastStays = true)
     {
         QStringList& given = choices[key];
@@ -173,6 +180,15 @@ private:
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || !modal->isVisible() || modal == clicking || qobject_cast<QProgressDialog*>(modal))
             return;
+        if (patience > 0) {
+            if (modal != reading) {
+                reading = modal;
+                readingSince.start();
+            }
+            if (readingSince.elapsed() < patience)
+                return;
+            reading = nullptr;
+        }
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             seen << box->text();
             details << box->text() + QLatin1Char('|') + box->informativeText();
@@ -888,9 +904,11 @@ void TestProgramModes::menusWhileABookIsEdited_data()
     QTest::newRow("Save Order As..., the name closed: the new book stays in the editor")
         << "order.saveAs" << false << true << none << QStringList{name} << false << cart << saved
         << QString();
-    QTest::newRow("Save Order As..., editing kept")
-        << "order.saveAs" << false << false << QStringList{name + QStringLiteral("=Second"), keep}
-        << QStringList{name, dismiss} << false << cart << saved << QString();
+    // Keeping the editing saves nothing, and one box says so and why.
+    const QString notSaved = QStringLiteral("The order was not saved.");
+    QTest::newRow("Save Order As..., editing kept: the customer is told why nothing was saved")
+        << "order.saveAs" << false << false
+        << QStringList{name + QStringLiteral("=Second"), keep} << QStringList{name, dismiss, notSaved} << false << cart << saved << QString();
     QTest::newRow("Save Order As..., saved with the book")
         << "order.saveAs" << false << false
         << QStringList{name + QStringLiteral("=Second"), confirm} << QStringList{name, dismiss}
@@ -1247,7 +1265,9 @@ void TestProgramModes::menusWhileABookIsEdited()
     Customer customer({nameAsked + QStringLiteral("=Again"), QStringLiteral("Dismiss changes.=Cancel")});
     mw->action(QStringLiteral("order.saveAs"))->trigger();
     QCoreApplication::sendPostedEvents();
-    QCOMPARE(customer.seen, (QStringList{nameAsked, QStringLiteral("Dismiss changes.")}));
+    // Nothing saved, and the customer is told so.
+    QCOMPARE(customer.seen, (QStringList{nameAsked, QStringLiteral("Dismiss changes."),
+                                         QStringLiteral("The order was not saved.")}));
     QCOMPARE(editor->editedLine(), line);
     QCOMPARE(productsOf(cart), before);
     QCOMPARE(savedCarts(), savedBefore);
@@ -1434,6 +1454,15 @@ void TestProgramModes::cartChangesWhileABookIsEdited_data()
             QTest::addRow("layout %s, %s: Remove all cancelled: the editor is not asked", layout,
                           book)
                 << layout << fresh << "button" << QStringList{removeBox + QStringLiteral("=Cancel")}
+                << QStringList{removeBox} << false << cart;
+            // Started with the core API (server mode), where the program's own boxes close by
+            // themselves: the question of the customer's click waits for the answer; the
+            // editor ends without its question (it saves the book), as in server mode.
+            QTest::addRow("layout %s, %s, server mode: Remove all", layout, book)
+                << layout << fresh << "buttonServer" << QStringList{removeAll} << QStringList{removeBox}
+                << true << none;
+            QTest::addRow("layout %s, %s, server mode: Remove all cancelled", layout, book)
+                << layout << fresh << "buttonServer" << QStringList{removeBox + QStringLiteral("=Cancel")}
                 << QStringList{removeBox} << false << cart;
             for (const Way& way : ways) {
                 QTest::addRow("layout %s, %s: %s, editing kept", layout, book, way.what)
@@ -1633,9 +1662,19 @@ void TestProgramModes::cartChangesWhileABookIsEdited()
     QCoreApplication::processEvents();
     const QString totalBefore = total->text();
     {
-        Customer customer(answers);
+        const bool serverMode = way == QLatin1String("buttonServer");
+        // In server mode the customer takes the time a person needs to read the question.
+        Customer customer(answers, serverMode ? 300 : 0);
         if (way == QLatin1String("button"))
             removeAllButton->click();
+        else if (serverMode) {
+            // As in the program started with the core API: the boxes follow the server mode.
+            KpPLUGIN::KpMessageBox::setDaemonModeQuery([] { return KpConfig::instance()->inDeamonMode(); });
+            KpConfig::instance()->setInDeamonMode(true);
+            removeAllButton->click();
+            KpConfig::instance()->setInDeamonMode(false);
+            KpPLUGIN::KpMessageBox::setDaemonModeQuery({});
+        }
         else if (way == QLatin1String("buttonPrint") || way == QLatin1String("buttonBook")) {
             const int chosen = way == QLatin1String("buttonPrint") ? printRow : bookRow;
             view->selectionModel()->select(cart->index(chosen), QItemSelectionModel::Select);

@@ -14,6 +14,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtXml/QDomDocument>
 
 #include <memory>
 
@@ -40,6 +41,13 @@
 #include "KpWizardOrderNet.h"
 
 namespace {
+
+// The payment addresses the PayPal pages gave to the browser, in order.
+QList<QUrl>& openedAddresses()
+{
+    static QList<QUrl> addresses;
+    return addresses;
+}
 
 // The classic wizard's lab (no wizard element in the configuration).
 const QString classic_elements = QStringLiteral(
@@ -375,7 +383,10 @@ private slots:
         KpWizPageOrderSendNet::setStartDelay(0);
         KpWizPageOrderSendClose::setStartDelay(0);
         // The PayPal pages open the demo server's page in no browser.
-        KpUrlOpener::setOpener([](const QUrl&) { return true; });
+        KpUrlOpener::setOpener([](const QUrl& url) {
+            openedAddresses() << url;
+            return true;
+        });
     }
     void cleanupTestCase() { KpUrlOpener::setOpener({}); }
     void cleanup()
@@ -437,8 +448,10 @@ private slots:
     }
 
     // Card and bank account, Back and on over the payment page and the vouchers: one order,
-    // authorised once.  Back from the offer (the order sent) and on over the payment page: the
-    // sent order is closed and a fresh one takes the cart, authorised once.  Cancel closes it.
+    // authorised once (PayPal: once more where it is chosen again on the choice, which starts
+    // a new payment at PayPal).  Back from the offer (the order sent) and on over the payment
+    // page: the sent order is closed and a fresh one takes the cart, authorised once.  Cancel
+    // closes it.
     void paymentAuthorisedOncePerOrder_data()
     {
         QTest::addColumn<QString>("kind");
@@ -471,7 +484,10 @@ private slots:
         QCOMPARE(run->at(), QStringLiteral("payment"));
         run->payAndGoOn();
         QCOMPARE(run->at(), QStringLiteral("vouchers"));
-        QCOMPARE(orderCalls(), (QStringList{ "openOrder", "verifyPayment" }));
+        QStringList calls{ "openOrder", "verifyPayment" };
+        if (payment == QLatin1String("PAYPAL"))
+            calls << "verifyPayment";
+        QCOMPARE(orderCalls(), calls);
         // The offer sends the order; Back over the payment page makes a fresh order of it.
         run->next();
         QCOMPARE(run->at(), QStringLiteral("offer"));
@@ -482,13 +498,98 @@ private slots:
         QCOMPARE(run->at(), QStringLiteral("vouchers"));
         run->back();
         run->payAndGoOn();
-        QCOMPARE(orderCalls(), (QStringList{ "openOrder", "verifyPayment", "setVARNOrderXML", "closeOrder", "openOrder",
-                                             "verifyPayment" }));
+        calls << "setVARNOrderXML" << "closeOrder" << "openOrder" << "verifyPayment";
+        QCOMPARE(orderCalls(), calls);
         const QStringList boxes = KpTestSupport::boxTextsButPriceNotes();
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('\n'))));
         run->cancel();
         QCOMPARE(lab.count(QStringLiteral("closeOrder")), 2);
         QVERIFY(KpOrder::instance()->VARNID().isEmpty());
+    }
+
+    // PayPal started again in one order.  A second start asks first: Ok sends the customer to a
+    // new checkout at PayPal (the server authorises anew: a new transaction and its own address),
+    // the second restart as the first; Cancel keeps the payment begun.  PayPal chosen again
+    // after Back starts afresh too.  Plain Back and Continue over the PayPal page authorise
+    // nothing again.  The order goes on with the last transaction.
+    void paypalStartsAfresh_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<int>("authorisations");
+        for (const char* kind : { "configurable", "classic" }) {
+            QTest::addRow("%s restart Ok", kind) << kind << "Ok" << 3;
+            QTest::addRow("%s restart Cancel", kind) << kind << "Cancel" << 1;
+            QTest::addRow("%s PayPal chosen again", kind) << kind << "chosen again" << 3;
+            QTest::addRow("%s Back and Continue", kind) << kind << "Back and Continue" << 1;
+        }
+    }
+    void paypalStartsAfresh()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, road);
+        QFETCH(int, authorisations);
+        std::unique_ptr<Run> run = newRun(kind);
+        QCOMPARE(fillCart(run.get(), false, 8), QString());
+        KpOrder* cart = KpOrder::instance();
+        run->choose(QStringLiteral("PAYPAL"));
+        QCOMPARE(run->at(), QStringLiteral("payment"));
+        openedAddresses().clear();
+        KpTestSupport::boxTexts().clear();
+        auto start = [&] {
+            auto* button = child<QPushButton>(run->page(), QStringLiteral("paypal"));
+            QVERIFY(button);
+            button->click();
+        };
+        start();
+        QCOMPARE(openedAddresses().size(), 1);
+        QStringList tokens{ cart->paypalToken };
+        QVERIFY(!tokens.first().isEmpty());
+        const QString again = QStringLiteral("You already started a payment with PayPal.|Do you want to start your "
+                                             "webbrowser again?");
+        QStringList boxes;
+        for (int round = 0; round < 2; ++round) {
+            if (road == QLatin1String("Ok") || road == QLatin1String("Cancel")) {
+                KpTestSupport::answerBoxes(road == QLatin1String("Ok") ? QMessageBox::Ok : QMessageBox::Cancel);
+                start();
+                boxes << again;
+            } else if (road == QLatin1String("chosen again")) {
+                run->back();
+                QCOMPARE(run->at(), QStringLiteral("choice"));
+                QVERIFY(child<QRadioButton>(run->page(), QStringLiteral("MAIL/PAYPAL"))->isChecked());
+                run->next();
+                QCOMPARE(run->at(), QStringLiteral("payment"));
+                QVERIFY(cart->paypalToken.isEmpty());
+                start();
+            } else {
+                run->next();
+                QCOMPARE(run->at(), QStringLiteral("vouchers"));
+                run->back();
+                QCOMPARE(run->at(), QStringLiteral("payment"));
+            }
+            if (!cart->paypalToken.isEmpty() && !tokens.contains(cart->paypalToken))
+                tokens << cart->paypalToken;
+        }
+        KpTestSupport::answerBoxes(QMessageBox::Ok);
+        QCOMPARE(KpTestSupport::boxTexts(), boxes);
+        // One transaction and one address in the browser for each authorisation, none twice.
+        QCOMPARE(tokens.size(), authorisations);
+        QCOMPARE(openedAddresses().size(), authorisations);
+        for (int k = 0; k < authorisations; ++k) {
+            QVERIFY2(openedAddresses().at(k).query().contains(QStringLiteral("token=") + tokens.at(k)),
+                     qPrintable(openedAddresses().at(k).toString()));
+        }
+        QCOMPARE(cart->paypalToken, tokens.last());
+        QStringList calls{ "openOrder" };
+        for (int k = 0; k < authorisations; ++k)
+            calls << "verifyPayment";
+        QCOMPARE(orderCalls(), calls);
+        // The page is complete: the order goes on with the last transaction.
+        run->next();
+        QCOMPARE(run->at(), QStringLiteral("vouchers"));
+        QCOMPARE(orderCalls(), calls);
+        run->cancel();
+        QCOMPARE(lab.count(QStringLiteral("closeOrder")), 1);
     }
 
     // Paid by invoice, Back and on over the offer: each entry sends the cart to a fresh order,
@@ -599,6 +700,99 @@ private slots:
             QVERIFY(!KpTestSupport::readText(settings).contains(session));
             QVERIFY(KpOrder::instance()->VARNID().isEmpty());
         }
+    }
+
+    // A re-order runs with the earlier order's picture optimisation (the demo order 699001:
+    // on) and with what is chosen for it, while the customer's own settings stay as the
+    // customer left them (optimisation off, a pick-up store): when its notice shows, when it is
+    // given up (on the login page, on the offer), when it is sent, and at the next start.
+    void reorderKeepsItsSettingsToItself_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("road");
+        QTest::newRow("configurable given up on the login page") << "configurable" << "login";
+        QTest::newRow("configurable given up on the offer") << "configurable" << "offer";
+        QTest::newRow("configurable sent") << "configurable" << "sent";
+        QTest::newRow("classic given up on the login page") << "classic" << "login";
+        QTest::newRow("classic given up on the offer") << "classic" << "offer";
+    }
+    void reorderKeepsItsSettingsToItself()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, road);
+        if (kind == QLatin1String("classic"))
+            lab.useConfig(classic_elements);
+        else
+            lab.useConfig(QString(), KpTestSupport::readText(QStringLiteral(KP_SOURCE_DIR "/resources/config/default.xml")));
+        KpOrder::setOrder(nullptr);
+        KpOrder* own = KpOrder::instance();
+        // The customer switched the optimisation off (the cart's global properties) and picks up
+        // at a store of his own.
+        own->setOptimize(true);
+        own->setOptimize(false);
+        QCOMPARE(KpConfig::instance()->optimization(), false);
+        const QString store = QStringLiteral("Foto Müller, Hauptstraße 1");
+        KpConfig::instance()->setStore(store);
+        own->customer()->set(QStringLiteral("username"), QStringLiteral("demo"));
+        own->customer()->set(QStringLiteral("password"), QStringLiteral("demo"));
+
+        history = std::make_unique<KpNetworkingVARN>();
+        QVERIFY2(history->prepareReorder(QStringLiteral("699001")), qPrintable(history->getErrorString()));
+        auto* reorder = qobject_cast<KpOrderVARNXMLDecoder*>(KpOrder::instance());
+        QVERIFY(reorder);
+        // The notice of the re-order shows: the re-order optimises, the customer's cart does not.
+        QCOMPARE(reorder->optimize(), true);
+        QCOMPARE(KpConfig::instance()->optimization(), false);
+        QCOMPARE(own->optimize(), false);
+
+        std::unique_ptr<Run> run;
+        if (kind == QLatin1String("classic"))
+            run = std::make_unique<ClassicRun>();
+        else
+            run = std::make_unique<ConfigurableRun>(reorder);
+        if (road != QLatin1String("login")) {
+            QVERIFY(run->toChoice());
+            run->choose(QStringLiteral("INVOICE"));
+            QCOMPARE(run->at(), QStringLiteral("vouchers"));
+            run->next();
+            QCOMPARE(run->at(), QStringLiteral("offer"));
+        }
+        QString sent;
+        if (road == QLatin1String("sent")) {
+            auto* wizard = static_cast<ConfigurableRun*>(run.get())->wizard.get();
+            qobject_cast<KpWizPageOrderInvoiceOffer*>(wizard->currentPage())->termsBox()->click();
+            run->next();
+            QTRY_VERIFY_WITH_TIMEOUT(!reorder->invoiceNumber().isEmpty() && lab.count(QStringLiteral("closeOrder")) == 1,
+                                     60000);
+            // The demo server's invoice number is "R-" and the order's ID.
+            sent = reorder->invoiceNumber().mid(2);
+        } else {
+            run->cancel();
+        }
+        QCOMPARE(reorder->optimize(), true);
+        QCOMPARE(KpConfig::instance()->optimization(), false);
+        QCOMPARE(KpConfig::instance()->store(), store);
+        run.reset();
+        history->finishReorder();
+        history.reset();
+        QCOMPARE(KpOrder::instance(), own);
+        QCOMPARE(own->optimize(), false);
+        if (!sent.isEmpty()) {
+            // The re-order went to the lab with the earlier order's optimisation.
+            QDomDocument document;
+            QVERIFY(document.setContent(KpTestSupport::readText(
+                QDir(lab.server.dataFolder()).filePath(QStringLiteral("uploads/%1/varn_ord.xml").arg(sent)))));
+            QCOMPARE(document.elementsByTagName(QStringLiteral("optimize")).at(0).toElement().text(), QStringLiteral("1"));
+        }
+
+        // The next start reads the customer's own settings.
+        KpTestSupport::forgetSettings();
+        QCOMPARE(KpConfig::instance()->optimization(), false);
+        QCOMPARE(KpConfig::instance()->store(), store);
+        KpOrder::setOrder(nullptr);
+        QCOMPARE(KpOrder::instance()->optimize(), false);
+        const QStringList boxes = KpTestSupport::boxTextsButPriceNotes();
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('\n'))));
     }
 };
 

@@ -2061,7 +2061,10 @@ int varn__verifyPayment(struct soap *soap, char *sessionID, char *paymentXML, in
         result.returnCode = named(soap, QStringLiteral("4400"), QStringLiteral("Amount not valid"));
         return SOAP_OK;
     }
-    const QString transaction = QStringLiteral("T%1").arg(QDateTime::currentMSecsSinceEpoch());
+    // Every payment its own transaction, also two asked for within one millisecond.
+    static qint64 lastTransaction = 0;
+    lastTransaction = qMax(QDateTime::currentMSecsSinceEpoch(), lastTransaction + 1);
+    const QString transaction = QStringLiteral("T%1").arg(lastTransaction);
     result.returnCode = ok(soap);
     // A PayPal payment continues in the customer's browser: a secure address of this server.
     if (clientText(str(paymentXML)).contains(QLatin1String("<paypal"))) {
