@@ -69,13 +69,15 @@ private:
     {
         return QString::fromUtf8(readFile(m_container + "/warnings_serious.txt"));
     }
-    // The verdict without what an order refused of the test's nearly empty book (its order
-    // file too small, or no printable content), which is kept until the book changes.
+    // The verdict without what an order refused, or foretold by making it on trial, of the
+    // test's nearly empty book (its order file too small, or no printable content), which is
+    // kept until the book changes.
     QString pageVerdict() const
     {
         QStringList lines = serious().split('\n');
         lines.removeIf([](const QString& line) {
             return line.startsWith("Its order file was too small to be accepted")
+                   || line.startsWith("Its order file would be too small to be accepted")
                    || line.startsWith("It has no printable content yet");
         });
         return lines.join('\n');
@@ -512,7 +514,7 @@ void TestFacade::damageIsKeptForTheCartAtEveryLoad()
     QFETCH(QString, kept);
     QVERIFY(makeBook("24", "5001.xml"));
     m_env->facade->requiredFilesOnServer("5001", m_container);
-    QCOMPARE(serious(), QString());
+    QCOMPARE(pageVerdict(), QString());
     const QString path = m_container + "/layout.xml";
     const QByteArray whole = readFile(path);
     QVERIFY(whole.contains("</pagegroup>"));
@@ -542,18 +544,19 @@ void TestFacade::damageIsKeptForTheCartAtEveryLoad()
     QString error;
     QVERIFY(!order(error));
     QCOMPARE(serious(), kept);
-    // The layout file put back outside the editor: nothing is kept against the book.
+    // The layout file put back outside the editor: nothing is kept against the book but its
+    // size.
     QFile::remove(path);
     QVERIFY(writeFile(path, whole));
     m_env->facade->requiredFilesOnServer("5001", m_container);
-    QCOMPARE(serious(), QString());
+    QCOMPARE(pageVerdict(), QString());
 }
 
 // A book put into the cart without pictures would be refused by the lab's size check only once
 // its order files are made, after the whole order wizard. The host's question before an order
 // (requiredFilesOnServer) foretells it, without a box, and keeps it for the cart, at every
-// attempt; a book with a picture is left to the order. Where the order itself refuses the book,
-// its box names the product.
+// attempt; so it does for a book whose one small picture leaves its order file too small.
+// Where the order itself refuses the book, its box names the product.
 void TestFacade::emptyBookIsForetoldBeforeTheOrder_data()
 {
     QTest::addColumn<QString>("templateFile");
@@ -563,7 +566,12 @@ void TestFacade::emptyBookIsForetoldBeforeTheOrder_data()
                             "accepted: please design it first.\n";
     QTest::newRow("5001 without pictures") << "5001.xml" << false << refused;
     QTest::newRow("5002 without pictures") << "5002.xml" << false << refused;
-    QTest::newRow("5002 with a picture") << "5002.xml" << true << QString();
+    // Its one small picture makes no order file the lab takes either: made on trial, it is
+    // foretold as well.
+    QTest::newRow("5002 with a picture")
+        << "5002.xml" << true
+        << QString("Its order file would be too small to be accepted: please give it more pictures, "
+                   "or pictures of a higher resolution.\n");
 }
 
 void TestFacade::emptyBookIsForetoldBeforeTheOrder()
