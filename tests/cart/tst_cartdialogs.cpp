@@ -146,6 +146,20 @@ private slots:
         QVERIFY(!cart->needsSaveFlag());
     }
 
+    // The current cart's name in the other language is no name for a saved cart either: a
+    // start in that language would take it for its current cart.
+    void saveRefusesTheCurrentCartNameOfEveryLanguage()
+    {
+        addLine(cart, "101");
+        input.answers = { "Aktueller Warenkorb", "Current shopping cart", "Holiday" };
+        KpOrderController controller;
+        QVERIFY(controller.save());
+        QCOMPARE(boxTexts().size(), 2);
+        QVERIFY(boxTexts().at(0).contains("Please select a different name"));
+        QVERIFY(boxTexts().at(1).contains("Please select a different name"));
+        QCOMPARE(savedNames(), QStringList{ "Holiday" });
+    }
+
     void saveAsksBeforeOverwriting()
     {
         addLine(cart, "101");

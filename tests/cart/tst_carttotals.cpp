@@ -218,6 +218,11 @@ private slots:
         cart->setVoucher(2, QStringLiteral("first"));
         cart->setVoucher(10, QStringLiteral("nowhere"));
         QCOMPARE(cart->vouchers(), (QStringList{ "first", "AB12C" }));
+        // Unicode blanks of a pasted code go as well.
+        cart->setVoucher(3, QStringLiteral("ABC\u00a0"));
+        cart->setVoucher(4, QStringLiteral("\u3000D\u2003E\u2000\u200aF\u202f"));
+        cart->setVoucher(5, QStringLiteral("\u00a0\u3000"));
+        QCOMPARE(cart->vouchers(), (QStringList{ "first", "ABC", "DEF", "AB12C" }));
         cart->cleanUp();
         QVERIFY(cart->vouchers().isEmpty());
         cart->setNoteText("zeta", "z");

@@ -2,6 +2,7 @@
 // names that must stay inside the order folder, and an interrupted save.
 #include <QAbstractItemModelTester>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -1003,6 +1004,138 @@ private slots:
 
         KpAbstractOrder::removeCurrent();
         QVERIFY(!QFile::exists(currentCartPath()));
+    }
+
+    // The customer quits in English and starts in German, changes the cart, starts in English
+    // again, and so on: every start shows the cart as the last run left it, whichever language
+    // wrote it, and no outdated copy of it stays behind as a current cart.
+    void currentCartFollowsEveryLanguage()
+    {
+        const auto english = qScopeGuard([] { KpTR::setSourceLanguage(QStringLiteral("en")); });
+        const QString englishFile = savedPath(QStringLiteral("Current shopping cart"));
+        const QString germanFile = savedPath(QStringLiteral("Aktueller Warenkorb"));
+        QVERIFY(addLine(cart, "101", 2));
+        QVERIFY(addLine(cart, "102", 1));
+        QVERIFY(addLine(cart, "201", 1));
+        QCOMPARE(fileLines(englishFile).size(), 4);
+
+        const auto start = [this](const char* language) {
+            tester.reset();
+            KpTR::setSourceLanguage(QString::fromLatin1(language));
+            cart = KpTestSupport::freshCart(false);
+            QVERIFY(cart->load(QString(), false));
+        };
+        const auto lines = [this] {
+            QStringList shown;
+            for (const KpOrderItem* item : cart->orderItems())
+                shown << item->productID() + QLatin1Char('x') + QString::number(item->amount());
+            return shown;
+        };
+        const auto nothingElseKept = [] {
+            std::unique_ptr<QStringList> listed(KpAbstractOrder::getOrders());
+            return listed->isEmpty();
+        };
+
+        start("de");
+        QCOMPARE(lines(), (QStringList{ "101x2", "102x1", "201x1" }));
+        QVERIFY(!QFile::exists(englishFile));
+        QCOMPARE(fileLines(germanFile).size(), 4);
+        cart->removeImageWrapper(cart->orderItems().last(), true);
+        cart->orderItems().first()->setAmount(5);
+        cart->update();
+
+        start("en");
+        QCOMPARE(lines(), (QStringList{ "101x5", "102x1" }));
+        QVERIFY(!QFile::exists(germanFile));
+        QVERIFY(addLine(cart, "102", 3));
+
+        start("de");
+        QCOMPARE(lines(), (QStringList{ "101x5", "102x1", "102x3" }));
+        QVERIFY(!QFile::exists(englishFile));
+        cart->removeImageWrapper(cart->orderItems().first(), true);
+
+        start("en");
+        QCOMPARE(lines(), (QStringList{ "102x1", "102x3" }));
+        QVERIFY(!QFile::exists(germanFile));
+        QCOMPARE(fileLines(englishFile).size(), 3);
+
+        // The same language again: nothing moves.
+        start("en");
+        QCOMPARE(lines(), (QStringList{ "102x1", "102x3" }));
+        QVERIFY(boxTexts().isEmpty());
+        QVERIFY(nothingElseKept());
+    }
+
+    void olderCurrentCartOfTheOtherLanguageIsKept_data()
+    {
+        QTest::addColumn<QString>("language");   // of the start
+        QTest::addColumn<QString>("newer");      // the language whose file was written last
+        QTest::newRow("English start, German cart newer") << "en" << "de";
+        QTest::newRow("English start, English cart newer") << "en" << "en";
+        QTest::newRow("German start, English cart newer") << "de" << "en";
+        QTest::newRow("German start, German cart newer") << "de" << "de";
+    }
+
+    // Both current-cart files of earlier runs are there (written by a version that named the
+    // file by the language only): the start shows the newer one and keeps the older one as a
+    // saved order, named after the day it was last changed, and says so.
+    void olderCurrentCartOfTheOtherLanguageIsKept()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, newer);
+        const auto english = qScopeGuard([] { KpTR::setSourceLanguage(QStringLiteral("en")); });
+        const QString oneLine = storedLine("101");
+        const QByteArray englishCart = cartFile({ "##Version_0500", oneLine });
+        const QByteArray germanCart = cartFile({ "##Version_0500", storedLine("102"), storedLine("201") });
+        const QString englishFile = savedPath(QStringLiteral("Current shopping cart"));
+        const QString germanFile = savedPath(QStringLiteral("Aktueller Warenkorb"));
+        writeFile(englishFile, englishCart);
+        writeFile(germanFile, germanCart);
+        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime before = now.addDays(-3);
+        const bool germanNewer = newer == QLatin1String("de");
+        for (const auto& [path, time] : { std::pair{ englishFile, germanNewer ? before : now },
+                                          std::pair{ germanFile, germanNewer ? now : before } }) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
+        }
+
+        tester.reset();
+        KpTR::setSourceLanguage(language);
+        cart = KpTestSupport::freshCart(false);
+        QVERIFY(cart->load(QString(), false));
+
+        const bool german = language == QLatin1String("de");
+        const QString date = before.date().toString(QStringLiteral("dd.MM.yyyy"));
+        const QString kept = (german ? QStringLiteral("Warenkorb vom ") : QStringLiteral("Shopping cart of ")) + date;
+        QCOMPARE(cart->rowCount(), germanNewer ? 2 : 1);
+        QCOMPARE(cart->orderItems().first()->productID(), germanNewer ? QStringLiteral("102") : QStringLiteral("101"));
+        QCOMPARE(cart->lastEarlierCart(), kept);
+        QCOMPARE(KpTestSupport::readFile(savedPath(kept)), germanNewer ? englishCart : germanCart);
+        QCOMPARE(KpTestSupport::readFile(german ? germanFile : englishFile), germanNewer ? germanCart : englishCart);
+        QVERIFY(!QFile::exists(german ? englishFile : germanFile));
+        std::unique_ptr<QStringList> listed(KpAbstractOrder::getOrders());
+        QCOMPARE(*listed, QStringList{ kept });
+        QCOMPARE(boxTexts(), QStringList{ german
+            ? QStringLiteral("Laden des Warenkorbes.|<qt>Ein älterer Warenkorb eines Starts in einer anderen "
+                             "Sprache wurde gefunden. Der Warenkorb zeigt den neueren; der ältere ist als "
+                             "gespeicherter Auftrag \"%1\" aufbewahrt: Öffnen Sie ihn mit Auftrag ▸ Auftrag "
+                             "öffnen..., falls Sie ihn noch brauchen.</qt>").arg(kept)
+            : QStringLiteral("Loading shopping cart.|<qt>An older shopping cart of a start in another "
+                             "language was found. The shopping cart shows the newer one; the older one is "
+                             "kept as the saved order \"%1\": open it with Order ▸ Open Order... if you "
+                             "still need it.</qt>").arg(kept) });
+        boxTexts().clear();
+
+        // The kept cart opens as any saved cart; the next start finds one current cart only.
+        tester.reset();
+        cart = KpTestSupport::freshCart(false);
+        QVERIFY(cart->load(QString(), false));
+        QCOMPARE(cart->rowCount(), germanNewer ? 2 : 1);
+        QVERIFY(boxTexts().isEmpty());
+        QVERIFY(cart->load(kept, false));
+        QCOMPARE(cart->rowCount(), 3);
     }
 
     void linesNoLongerOfferedAreNamedAndKept_data()

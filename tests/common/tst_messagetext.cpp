@@ -123,6 +123,16 @@ private slots:
         QTest::newRow("one space") << QStringLiteral(" ");
         QTest::newRow("tab") << QStringLiteral("\t");
         QTest::newRow("spaces and a line break") << QStringLiteral("  \n ");
+        // Every Unicode space counts as white space to the reader, not only the ASCII ones.
+        QTest::newRow("no-break space between spaces") << QStringLiteral(" \u00a0 ");
+        QTest::newRow("no-break space alone") << QStringLiteral("\u00a0");
+        for (char16_t c = 0x2000; c <= 0x200a; ++c)
+            QTest::addRow("U+%04X", unsigned(c)) << QString(QChar(c));
+        QTest::newRow("ideographic space") << QStringLiteral("\u3000");
+        QTest::newRow("ogham, narrow, math spaces") << QStringLiteral("\u1680\u202f\u205f");
+        QTest::newRow("line and paragraph separators") << QStringLiteral("\u2028\u2029");
+        QTest::newRow("next line") << QStringLiteral("\u0085");
+        QTest::newRow("ASCII and Unicode blanks mixed") << QStringLiteral("\t\u3000 \u2003\n");
     }
 
     // Any XML reader accepts the written text; reading it back gives the same name, in an

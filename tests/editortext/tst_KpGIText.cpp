@@ -57,6 +57,8 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void placeholder();
+    void blankTextSurvivesSavingAndReopening_data();
+    void blankTextSurvivesSavingAndReopening();
     void anchorKeptWhenTextGrows_data();
     void anchorKeptWhenTextGrows();
     void scalingBecomesOneFontStep_data();
@@ -219,6 +221,43 @@ void tst_KpGIText::placeholder()
     QVERIFY(!KpGIText::tryNew(parseElement(R"(<frame><item_frame/><text/></frame>)"), *m_group));
     QVERIFY(!KpGIText::tryNew(parseElement(R"(<text/>)"), *m_group));
     QCOMPARE(KpGIBase::toKpGIBase(text, false), static_cast<KpGIBase*>(text));
+}
+
+void tst_KpGIText::blankTextSurvivesSavingAndReopening_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::newRow("no-break space between spaces") << QStringLiteral(" \u00a0 ");
+    QTest::newRow("no-break space") << QStringLiteral("\u00a0");
+    QTest::newRow("en quad U+2000") << QStringLiteral("\u2000");
+    QTest::newRow("em space U+2003") << QStringLiteral("\u2003");
+    QTest::newRow("hair space U+200A") << QStringLiteral("\u200a");
+    QTest::newRow("ideographic space") << QStringLiteral("\u3000");
+    QTest::newRow("one space") << QStringLiteral(" ");
+}
+
+// A text of blanks alone is the customer's text: after saving the product and opening it again
+// it is still there, not the placeholder, and the product check has nothing to say about it.
+void tst_KpGIText::blankTextSurvivesSavingAndReopening()
+{
+    QFETCH(QString, content);
+    KpGIText* text = read(R"(<frame x="10" y="10"><text size="12">Hallo</text></frame>)");
+    QVERIFY(text);
+    text->setText(content);
+    QVERIFY(text->hasContent());
+    QVERIFY(m_product->save());
+
+    KpComplexProduct again(m_product->containerDir(), "5001");
+    again.init();
+    KpGIText* back = nullptr;
+    for (int row = 0; row < again.rowCount() && !back; ++row) {
+        for (QGraphicsItem* item : again.pageGroupAt(row)->scene()->items())
+            if (item->type() == KpGIText::Type)
+                back = static_cast<KpGIText*>(item);
+    }
+    QVERIFY(back);
+    QCOMPARE(back->text(), content);
+    QVERIFY(back->hasContent());
+    QCOMPARE(back->checkCompletness(), QStringList());
 }
 
 void tst_KpGIText::anchorKeptWhenTextGrows_data()

@@ -324,6 +324,11 @@ void TestImageStore::outsideNamesSurviveTheStoreAndARestart_data()
 {
     KpTestSupport::addOutsideNameRows();
     QTest::newRow("backslashes and U+001F") << QStringLiteral("C\\u0041\\\\x") + QChar(0x1F);
+    // Titles of Unicode blanks alone, which the reader would take for the space between elements.
+    QTest::newRow("no-break space between spaces") << QStringLiteral(" \u00a0 ");
+    QTest::newRow("em space") << QStringLiteral("\u2003");
+    QTest::newRow("hair space") << QStringLiteral("\u200a");
+    QTest::newRow("ideographic space") << QStringLiteral("\u3000");
 }
 
 // Whatever a file name holds, the picture's metadata stays XML that reads back to the same

@@ -160,6 +160,10 @@ private slots:
         QTest::newRow("none") << QStringList() << true << 0 << 0;
         QTest::newRow("valid") << QStringList{ "DEMO10" } << true << 1 << 0;
         QTest::newRow("stops at the first refused") << QStringList{ "BAD", "DEMO10" } << false << 1 << 14200;
+        // A code pasted with Unicode blanks reaches the lab without them.
+        QTest::newRow("pasted with a no-break space") << QStringList{ QStringLiteral("DEMO10\u00a0") } << true << 1 << 0;
+        QTest::newRow("pasted between an em space and an ideographic space")
+            << QStringList{ QStringLiteral("\u2003DEMO\u00a010\u3000") } << true << 1 << 0;
     }
     void vouchers()
     {

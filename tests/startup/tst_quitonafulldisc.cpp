@@ -120,6 +120,8 @@ private slots:
     void cleanup();
     void everyWayOutWritesTheCartOrSaysSo_data();
     void everyWayOutWritesTheCartOrSaysSo();
+    void linesLeftOutAtAFullStartOutliveTheEmptyingQuit_data();
+    void linesLeftOutAtAFullStartOutliveTheEmptyingQuit();
     void documentModeDiscardedCartStaysEmpty_data();
     void documentModeDiscardedCartStaysEmpty();
 
@@ -410,6 +412,186 @@ void TestQuitOnAFullDisc::documentModeDiscardedCartStaysEmpty()
     next->load(QString(), false);
     QCOMPARE(next->rowCount(), 0);
     KpApplicationConfig::setInstance(nullptr);
+}
+
+void TestQuitOnAFullDisc::linesLeftOutAtAFullStartOutliveTheEmptyingQuit_data()
+{
+    QTest::addColumn<QString>("edition");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("fullAtTheQuit");   // the disc is still full when Quit is chosen
+    // The customer's clicks in the quit box, in order; "room:" frees the disc before the click.
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<int>("quitBoxes");
+    QTest::addColumn<bool>("ends");
+    QTest::addColumn<bool>("keptAtTheQuit");   // the saved order exists once the program ended
+
+    for (const char* edition : { "10002", "10004" }) {
+        QTest::addRow("%s, room freed before the quit", edition)
+            << edition << "en" << false << QStringList() << 0 << true << true;
+        QTest::addRow("%s, still full at the quit, room freed, Try again", edition)
+            << edition << "en" << true << QStringList{ "room:Try again" } << 1 << true << true;
+        QTest::addRow("%s, still full at the quit, End program", edition)
+            << edition << "en" << true << QStringList{ "End program" } << 1 << true << false;
+    }
+    QTest::newRow("10004, still full at the quit, Cancel keeps the program")
+        << "10004" << "en" << true << QStringList{ "Cancel" } << 1 << false << false;
+    QTest::newRow("10004 in German, room freed before the quit")
+        << "10004" << "de" << false << QStringList() << 0 << true << true;
+    QTest::newRow("10004 in German, still full, room freed, Erneut versuchen")
+        << "10004" << "de" << true << QStringList{ "room:Erneut versuchen" } << 1 << true << true;
+}
+
+// A cart left by a crash holds a line whose product the lab dropped; the start meets a full
+// disc and promises to keep that line as the saved order "Left out on ..." once there is room.
+// In the editions that empty the cart at a regular quit, that quit keeps the promise: it writes
+// the saved order before it removes the cart's file, or, while the disc is still full, says so
+// and keeps the cart's file, so the next start keeps the line then.
+void TestQuitOnAFullDisc::linesLeftOutAtAFullStartOutliveTheEmptyingQuit()
+{
+    QFETCH(QString, edition);
+    QFETCH(QString, language);
+    QFETCH(bool, fullAtTheQuit);
+    QFETCH(QStringList, answers);
+    QFETCH(int, quitBoxes);
+    QFETCH(bool, ends);
+    QFETCH(bool, keptAtTheQuit);
+    const bool german = language == QLatin1String("de");
+
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    QString xml = KpTestSupport::readText(QStringLiteral(KP_SOURCE_DIR "/resources/config/default.xml"));
+    xml.replace(QStringLiteral("<designID>10003</designID>"),
+                QStringLiteral("<designID>%1</designID>").arg(edition));
+    const QString configPath = scratch.filePath(QStringLiteral("default.xml"));
+    QVERIFY(KpTestSupport::writeFile(configPath, xml.toUtf8()));
+    KpApplicationConfig::setInstance(new KpApplicationConfig(configPath));
+    KpConfig::instance()->setRootDirectory(dataRoot);
+    KpConfig::instance()->installDirs();
+    KpTR::setSourceLanguage(language);
+
+    auto startup = std::make_unique<StartupWindow>();
+    QVERIFY(startup->window);
+    QVERIFY(KpOfflineClientFactory::instance()->emptyOrderOnRegularQuit());
+    startup->factory->createMainScreen(startup->window);
+    KpMainWindow* mw = startup->window;
+    mw->show();
+
+    // The cart a crash left: two prints, the second of a product the lab no longer has.
+    KpOrder* cart = KpTestSupport::freshCart(true);
+    const QString tag = QString::number(qHash(QString::fromLatin1(QTest::currentDataTag())));
+    for (const char* name : { "kept", "dropped" }) {
+        const QString picture =
+            KpTestSupport::picturePath(tag + QLatin1Char('-') + QLatin1String(name) + QStringLiteral(".jpg"));
+        QVERIFY(KpTestSupport::addLine(cart, QStringLiteral("1001"), 2, KpImage::findOrCreateImage(picture)));
+    }
+    QFile file(currentCartFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = file.readAll().split('\n');
+    file.close();
+    QCOMPARE(lines.size(), 4);
+    QList<QByteArray> fields = lines[2].split('\t');
+    QCOMPARE(fields.size(), 11);
+    fields[10] = "99999";
+    lines[2] = fields.join('\t');
+    const QByteArray crashed = lines.join('\n');
+    const QString droppedLine = QString::fromLatin1(lines[2]);
+    QVERIFY(KpTestSupport::writeFile(currentCartFile(), crashed));
+
+    BoxRecorder boxes;
+    qApp->installEventFilter(&boxes);
+    auto noRecorder = qScopeGuard([&boxes] { qApp->removeEventFilter(&boxes); });
+    auto disc = std::make_unique<KpTestSupport::FullDisc>(10);
+    QStringList clicks = answers;
+    KpPLUGIN::KpMessageBox::setAnswerPolicy([&](KpPLUGIN::KpMessageBox* box) -> QAbstractButton* {
+        QAbstractButton* tryAgain = nullptr;
+        for (QAbstractButton* button : box->buttons()) {
+            const QString text = button->text().remove(QLatin1Char('&'));
+            if (text == QLatin1String("Try again") || text == QLatin1String("Erneut versuchen"))
+                tryAgain = button;
+        }
+        if (!tryAgain)
+            return box->defaultButton();
+        QString click = clicks.isEmpty() ? QStringLiteral("Escape") : clicks.takeFirst();
+        if (click.startsWith(QLatin1String("room:"))) {
+            disc->makeRoom();
+            click = click.mid(5);
+        }
+        if (click == QLatin1String("Cancel"))
+            return box->button(QMessageBox::Cancel);
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text().remove(QLatin1Char('&')) == click)
+                return button;
+        }
+        return nullptr;
+    });
+
+    // The start on the full disc.
+    QVERIFY(disc->isFull());
+    cart = KpTestSupport::freshCart(false);
+    cart->load(QString(), false);
+    QCOMPARE(cart->rowCount(), 1);
+    const QString kept = (german ? QStringLiteral("Ausgelassen am ") : QStringLiteral("Left out on "))
+                         + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    QCOMPARE(cart->pendingLeftOutCart(), kept);
+    const QString keptPath = QDir(KpConfig::instance()->orderDirectory()).filePath(kept);
+    QVERIFY(!QFile::exists(keptPath));
+    QVERIFY(boxes.texts.last().contains(german ? QStringLiteral("bis dahin bewahrt die Warenkorbdatei sie auf")
+                                               : QStringLiteral("until then the shopping cart file keeps them")));
+    boxes.texts.clear();
+    if (!fullAtTheQuit)
+        disc->makeRoom();
+
+    mw->action(QStringLiteral("file.quit"))->trigger();
+    disc->makeRoom();
+    QVERIFY2(clicks.isEmpty(), qPrintable(clicks.join(QLatin1Char(','))));
+
+    const QString folder = QDir::toNativeSeparators(QDir(dataRoot).canonicalPath());
+    const QString box = german
+        ? QStringLiteral("Warenkorb nicht gespeichert.|<qt>Die beim Start nicht geladenen Positionen konnten vor "
+                         "dem Beenden des Programms nicht als gespeicherter Auftrag \"%1\" aufbewahrt werden: "
+                         "Im Datenverzeichnis %2 ist noch immer nicht genug Speicherplatz frei, oder die Datei "
+                         "konnte nicht geschrieben werden. Wenn das Programm jetzt endet, wird der Warenkorb "
+                         "nicht geleert: Der nächste Start findet ihn wieder und bewahrt diese Positionen dann "
+                         "auf.<br><br>Bitte schaffen Sie auf diesem Laufwerk Platz (zum Beispiel, indem Sie "
+                         "nicht mehr benötigte Dateien löschen und den Papierkorb leeren), und klicken Sie auf "
+                         "\"Erneut versuchen\", oder beenden Sie das Programm jetzt.</qt>")
+        : QStringLiteral("Shopping cart not saved.|<qt>The lines left out at the start could not be kept as the "
+                         "saved order \"%1\" before the program ends: there is still not enough free disc "
+                         "space in the data folder %2, or the file could not be written. If the program ends "
+                         "now, the shopping cart is not emptied: the next start finds it again and keeps these "
+                         "lines then.<br><br>Please free some disc space on that drive (for example by "
+                         "deleting files you no longer need and emptying the waste basket) and click \"Try "
+                         "again\", or end the program now.</qt>");
+    QStringList expected;
+    for (int i = 0; i < quitBoxes; ++i)
+        expected << box.arg(kept, folder);
+    QCOMPARE(boxes.texts, expected);
+    QCOMPARE(KpMainWindow::quitRequested(), ends);
+    QCOMPARE(QFile::exists(keptPath), keptAtTheQuit);
+    if (keptAtTheQuit) {
+        QFile saved(keptPath);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray("##Version_0500\n") + droppedLine.toLatin1() + '\n');
+    }
+    // The cart's file goes with the quit once nothing depends on it; otherwise it stays whole.
+    QCOMPARE(QFile::exists(currentCartFile()), !keptAtTheQuit);
+    if (!keptAtTheQuit) {
+        QFile left(currentCartFile());
+        QVERIFY(left.open(QIODevice::ReadOnly));
+        QCOMPARE(left.readAll(), crashed);
+    }
+
+    // The next start, with room: the line is kept by now (the start's box, if any, closes
+    // itself as in server mode).
+    startup.reset();
+    boxes.texts.clear();
+    KpPLUGIN::KpMessageBox::setDaemonMode(true);
+    KpOrder* next = KpTestSupport::freshCart(false);
+    next->load(QString(), false);
+    KpPLUGIN::KpMessageBox::setDaemonMode(false);
+    QCOMPARE(next->rowCount(), keptAtTheQuit ? 0 : 1);
+    QVERIFY(QFile::exists(keptPath));
+    QCOMPARE(boxes.texts.size(), keptAtTheQuit ? 0 : 1);
 }
 
 QTEST_MAIN(TestQuitOnAFullDisc)

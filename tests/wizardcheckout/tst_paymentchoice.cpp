@@ -602,6 +602,8 @@ private slots:
         QCOMPARE(cart->vouchers(), QStringList{ QStringLiteral("OLD1") });
         fields.at(1)->setText(QStringLiteral(" AB 12\tC "));
         QCOMPARE(cart->voucher(1), QStringLiteral("AB12C"));
+        fields.at(0)->setText(QStringLiteral("\u00a0XY\u20037\u3000"));
+        QCOMPARE(cart->voucher(0), QStringLiteral("XY7"));
         fields.at(0)->clear();
         QCOMPARE(cart->vouchers(), QStringList{ QStringLiteral("AB12C") });
         progress();

@@ -340,6 +340,11 @@ private slots:
         QCOMPARE(edits.size(), fields);
         edits.last()->setText(QStringLiteral("ABC"));
         QCOMPARE(KpOrder::instance()->voucher(fields - 1), QStringLiteral("ABC"));
+        // Pasted with Unicode blanks: the code alone.
+        edits.last()->setText(QStringLiteral("ABC\u00a0"));
+        QCOMPARE(KpOrder::instance()->voucher(fields - 1), QStringLiteral("ABC"));
+        edits.last()->setText(QStringLiteral("\u3000A\u2003BC\u00a0"));
+        QCOMPARE(KpOrder::instance()->voucher(fields - 1), QStringLiteral("ABC"));
     }
 
     // Fees from the server with their VAT unrounded; the offer without its markers; a 1-cent
