@@ -584,9 +584,9 @@ KpAbstractProduct* KpProductList::findProductByID(const QString& productID) cons
 KpAbstractProduct* KpProductList::findByName(const QString& name, bool fallback) const
 {
     // A name chooses a product the lab sells: of those, the one that carries the current global
-    // values, else the first in catalogue order.  Only a name the lab sells no product of is
+    // values, else the last in catalogue order.  Only a name the lab sells no product of is
     // answered by what it lists (a line of a product no longer offered still shows its format).
-    KpAbstractProduct* firstOffered = nullptr;
+    KpAbstractProduct* lastOffered = nullptr;
     KpAbstractProduct* lastMatch = nullptr;
     KpAbstractProduct* agreeing = nullptr;
     for (const KpProductPtr& product : std::as_const(d->products)) {
@@ -596,15 +596,14 @@ KpAbstractProduct* KpProductList::findByName(const QString& name, bool fallback)
         if (sells(product.get())) {
             if (agrees)
                 return product.get();
-            if (!firstOffered)
-                firstOffered = product.get();
+            lastOffered = product.get();
         }
         lastMatch = product.get();
         if (agrees && !agreeing)
             agreeing = product.get();
     }
-    if (firstOffered)
-        return firstOffered;
+    if (lastOffered)
+        return lastOffered;
     if (agreeing)
         return agreeing;
     if (lastMatch || !fallback)

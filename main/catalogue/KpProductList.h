@@ -79,7 +79,7 @@ public:
     /** First product with that product ID; null when none. */
     KpAbstractProduct* findProductByID(const QString& productID) const;
     /** Product of a name or generic name: of the products the lab sells (offeredProduct), the
-        variant that carries the current global property values, else the first of that name;
+        variant that carries the current global property values, else the last of that name;
         a name the lab sells no product of gives the product it lists, preferring the current
         values; for an unknown name the product of the first cart selector name. Null only when
         there is nothing to fall back to. */

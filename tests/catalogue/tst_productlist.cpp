@@ -605,8 +605,10 @@ private slots:
         QCOMPARE(list->defaultProduct(), QStringLiteral("Poster")); // first cart selector name
         QVERIFY(list->setDefaultProduct("10x15"));
         QCOMPARE(list->defaultProduct(), QStringLiteral("10x15"));
+        // A name the list does not offer is no default: every add and the preferences take the
+        // first cart selector name, as an add with it would.
         QVERIFY(!list->setDefaultProduct("No such"));
-        QCOMPARE(list->defaultProduct(), QStringLiteral("No such"));
+        QCOMPARE(list->defaultProduct(), QStringLiteral("Poster"));
         list->setDefaultProduct(QString());
         KpConfig::instance()->setPreferedFormat("10x15");
         QCOMPARE(list->defaultProduct(), QStringLiteral("10x15"));

@@ -112,6 +112,7 @@ private slots:
     void orientation_data();
     void orientation();
     void prices();
+    void variantsTheLabSells();
     void descriptionIsEscaped();
     void lineOwnProductPrices();
     void widePictureFitsTheWindow();
@@ -200,6 +201,24 @@ void TestProductWindow::orientation()
         QVERIFY(!page.contains("only be printed"));
     else
         QVERIFY2(page.contains(line), qPrintable(page));
+}
+
+// A variant the lab still lists but no longer sells is no row of the price table: the one it
+// sells is shown with its own price.
+void TestProductWindow::variantsTheLabSells()
+{
+    KpTestUiEnvironment env;
+    KpTestSupport::freshCart();
+    QString list = catalogue("9x13", { { "301", 1800, 1200, false, 5, "glossy" },
+                                        { "302", 1800, 1200, false, 25, "matt" } });
+    list.replace("<productID>301</productID><type>image</type><isPurchasable>1</isPurchasable>",
+                 "<productID>301</productID><type>image</type><isPurchasable>0</isPurchasable>");
+    KpTestSupport::readCatalogue(list);
+    KpInfoWindowProduct window("9x13");
+    const QString page = window.createProductScreen();
+    QVERIFY2(!page.contains("<table>"), qPrintable(page));
+    QVERIFY2(!page.contains("glossy"), qPrintable(page));
+    QVERIFY2(page.contains("Price:0.25 EUR"), qPrintable(page));
 }
 
 void TestProductWindow::prices()
