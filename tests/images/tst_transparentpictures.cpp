@@ -11,6 +11,7 @@
 #include "ImageFixtures.h"
 #include "KpCropRect.h"
 #include "KpImage.h"
+#include "KpImageLoader.h"
 #include "KpImageSettings.h"
 #include "TiffWriting.h"
 
@@ -570,7 +571,8 @@ private slots:
     }
 
     // Unassociated alpha: every pair of colour (0 to 255) and alpha (1 to 254) of an RGBA TIFF
-    // is the colour laid on white to the level: 255 - alpha + colour x alpha / 255, rounded.
+    // is read as the file holds it, and laid on white to the level: 255 - alpha + colour x
+    // alpha / 255, rounded.
     void unassociatedAlphaOnWhiteToTheLevel_data()
     {
         QTest::addColumn<int>("depth");
@@ -646,6 +648,24 @@ private slots:
         }
         TIFFClose(tif);
         QVERIFY(ok);
+
+        // Read whole, every pixel is the colour and alpha the file holds (16 bits: to 8), not
+        // a colour multiplied by alpha and divided again.
+        KpImageLoader* tiff = KpImageLoader::loader(sources.filePath(file));
+        QVERIFY(tiff);
+        std::unique_ptr<QImage> whole(tiff->load(sources.filePath(file), nullptr, nullptr));
+        QVERIFY(whole);
+        const QImage straight = whole->convertToFormat(QImage::Format_ARGB32);
+        int changed = 0;
+        QString firstChanged;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const QRgb held = qRgba(x, 255 - x, x, y + 1);
+                if (straight.pixel(x, y) != held && changed++ == 0)
+                    firstChanged = QStringLiteral("%1, not %2").arg(describe(straight.pixel(x, y)), describe(held));
+            }
+        }
+        QVERIFY2(changed == 0, qPrintable(QStringLiteral("%1 pixels changed, first %2").arg(changed).arg(firstChanged)));
 
         KpImagePtr picture = KpImage::newImage(sources.path(), file);
         QVERIFY(picture && !picture->isBrokenImage());
