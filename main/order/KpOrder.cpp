@@ -1054,6 +1054,29 @@ void KpOrder::saveAgainWhenNotSaved()
         saveCurrentCart();
 }
 
+// The box of a quit whose last writing failed: "Try again" (the default, and the answer to
+// Escape where the program cannot stay), the way out named by endLabel, and Cancel where the
+// program may stay.
+KpOrder::QuitBoxAnswer KpOrder::askBeforeLeaving(bool mayStay, const KpPLUGIN::KpMessageText& text, const QString& endLabel)
+{
+    KpPLUGIN::KpMessageBox box(QMessageBox::Critical,
+                               KpTR::TRANSLATE(tr("Shopping cart not saved."), tr("@Warenkorb nicht gespeichert.")),
+                               text, mayStay ? QMessageBox::Cancel : QMessageBox::NoButton, QMessageBox::NoButton);
+    QPushButton* again =
+        box.addButton(KpTR::TRANSLATE(tr("Try again"), tr("@Erneut versuchen")), QMessageBox::AcceptRole);
+    QPushButton* end = box.addButton(endLabel, QMessageBox::DestructiveRole);
+    box.setDefaultButton(again);
+    if (!mayStay)
+        box.setEscapeButton(again);
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    if (clicked && clicked == again)
+        return QuitBoxAnswer::TryAgain;
+    if (mayStay && clicked && clicked != end)
+        return QuitBoxAnswer::Stay;
+    return QuitBoxAnswer::End;
+}
+
 bool KpOrder::saveBeforeLeaving(bool mayStay)
 {
     while (myCartNotSaved && !isLoading()) {
@@ -1062,9 +1085,8 @@ bool KpOrder::saveBeforeLeaving(bool mayStay)
         // The data folder the cart is written to: the one this run uses, also when a new one
         // was chosen for the next start already.
         const QString folder = QFileInfo(KpConfig::instance()->orderDirectory()).absolutePath();
-        KpPLUGIN::KpMessageBox box(
-            QMessageBox::Critical,
-            KpTR::TRANSLATE(tr("Shopping cart not saved."), tr("@Warenkorb nicht gespeichert.")),
+        const QuitBoxAnswer answer = askBeforeLeaving(
+            mayStay,
             KpPLUGIN::KpMessageText::fill(
                 KpTR::TRANSLATE(
                     tr("<qt>The shopping cart could not be saved before the program ends: there is "
@@ -1084,20 +1106,10 @@ bool KpOrder::saveBeforeLeaving(bool mayStay)
                        "auf \"Erneut versuchen\", oder beenden Sie das Programm ohne die letzten "
                        "Änderungen.</qt>")),
                 QDir::toNativeSeparators(QDir(folder).absolutePath())),
-            mayStay ? QMessageBox::Cancel : QMessageBox::NoButton, QMessageBox::NoButton);
-        QPushButton* again = box.addButton(
-            KpTR::TRANSLATE(tr("Try again"), tr("@Erneut versuchen")), QMessageBox::AcceptRole);
-        QPushButton* end = box.addButton(
-            KpTR::TRANSLATE(tr("End without saving"), tr("@Ohne Speichern beenden")),
-            QMessageBox::DestructiveRole);
-        box.setDefaultButton(again);
-        if (!mayStay)
-            box.setEscapeButton(again);
-        box.exec();
-        QAbstractButton* clicked = box.clickedButton();
-        if (clicked && clicked == again)
+            KpTR::TRANSLATE(tr("End without saving"), tr("@Ohne Speichern beenden")));
+        if (answer == QuitBoxAnswer::TryAgain)
             continue;
-        if (mayStay && clicked && clicked != end)
+        if (answer == QuitBoxAnswer::Stay)
             return false;
         // Ended on purpose, or in server mode with nobody to answer: the program goes, and
         // its last steps do not ask again.
@@ -1113,9 +1125,8 @@ bool KpOrder::keepLeftOutBeforeLeaving(bool mayStay)
 {
     while (!keepLeftOutLines()) {
         const QString folder = QFileInfo(KpConfig::instance()->orderDirectory()).absolutePath();
-        KpPLUGIN::KpMessageBox box(
-            QMessageBox::Critical,
-            KpTR::TRANSLATE(tr("Shopping cart not saved."), tr("@Warenkorb nicht gespeichert.")),
+        const QuitBoxAnswer answer = askBeforeLeaving(
+            mayStay,
             KpPLUGIN::KpMessageText::fill(
                 KpTR::TRANSLATE(
                     tr("<qt>The lines left out at the start could not be kept as the saved order "
@@ -1135,19 +1146,10 @@ bool KpOrder::keepLeftOutBeforeLeaving(bool mayStay)
                        "leeren), und klicken Sie auf \"Erneut versuchen\", oder beenden Sie das "
                        "Programm jetzt.</qt>")),
                 QStringList{ pendingLeftOutCart(), QDir::toNativeSeparators(QDir(folder).absolutePath()) }),
-            mayStay ? QMessageBox::Cancel : QMessageBox::NoButton, QMessageBox::NoButton);
-        QPushButton* again = box.addButton(
-            KpTR::TRANSLATE(tr("Try again"), tr("@Erneut versuchen")), QMessageBox::AcceptRole);
-        QPushButton* end = box.addButton(
-            KpTR::TRANSLATE(tr("End program"), tr("@Programm beenden")), QMessageBox::DestructiveRole);
-        box.setDefaultButton(again);
-        if (!mayStay)
-            box.setEscapeButton(again);
-        box.exec();
-        QAbstractButton* clicked = box.clickedButton();
-        if (clicked && clicked == again)
+            KpTR::TRANSLATE(tr("End program"), tr("@Programm beenden")));
+        if (answer == QuitBoxAnswer::TryAgain)
             continue;
-        if (mayStay && clicked && clicked != end)
+        if (answer == QuitBoxAnswer::Stay)
             return false;
         qWarning() << "KpOrder::keepLeftOutBeforeLeaving --- WARNING: the lines left out could not be "
                       "kept; the shopping cart file stays for the next start.";

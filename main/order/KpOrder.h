@@ -20,6 +20,10 @@
 #include <functional>
 #include <optional>
 
+namespace KpPLUGIN {
+class KpMessageText;
+}
+
 class QEvent;
 class QMimeData;
 class KpAbstractProduct;
@@ -332,6 +336,8 @@ private slots:
     void catalogueReplaced();
 
 private:
+    enum class QuitBoxAnswer { TryAgain, End, Stay };
+    static QuitBoxAnswer askBeforeLeaving(bool mayStay, const KpPLUGIN::KpMessageText& text, const QString& endLabel);
     // Before lines go or take another product: when the line of the product open in the
     // product editor is among them, its editing ends first, with the editor's own question,
     // as on every way out of the editor. False: the customer kept the product in the editor,
