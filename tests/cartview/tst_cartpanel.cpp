@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <memory>
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -14,6 +15,7 @@
 
 #include "CartViewSupport.h"
 #include "KpApplicationConfig.h"
+#include "KpConfig.h"
 #include "KpImage.h"
 #include "KpInfoWindow.h"
 #include "KpMainWindow.h"
@@ -606,7 +608,13 @@ void TestCartPanel::captionsOfTheLabsCartStandApart()
     QApplication::setFont(larger);
     auto fontBack = qScopeGuard([font] { QApplication::setFont(font); });
     KpTR::setSourceLanguage(language);
-    auto english = qScopeGuard([] { KpTR::setSourceLanguage(QStringLiteral("en")); });
+    // The cart this row writes in its language is not the next rows' current cart.
+    auto english = qScopeGuard([] {
+        const QDir orders(KpConfig::instance()->orderDirectory());
+        for (const QString& name : KpAbstractOrder::currentOrderNames())
+            QFile::remove(orders.filePath(name));
+        KpTR::setSourceLanguage(QStringLiteral("en"));
+    });
     Panel panel(QStringLiteral("<shoppingcartlayout>2</shoppingcartlayout>"));
     panel.host->resize(570, 600);
     fill(panel.cart, {"101:1"});

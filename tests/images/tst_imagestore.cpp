@@ -198,7 +198,8 @@ void TestImageStore::listingWritesNothingAndSavingWritesThreeFiles()
     QCOMPARE(metadataElements("00000007.JPG"),
              (QStringList{"width=400", "height=300", "filename=IMG_0815", "imageFormat=JPG",
                           "originalFileSystemFullpath="
-                              + QFileInfo(sources.filePath("IMG_0815.JPG")).canonicalFilePath()}));
+                              + QFileInfo(sources.filePath("IMG_0815.JPG")).canonicalFilePath(),
+                          "originalBytes=" + QString::number(jpeg.size())}));
     QVERIFY(image->save());   // saved pictures answer at once
 }
 

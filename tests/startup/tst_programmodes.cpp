@@ -1110,7 +1110,7 @@ void TestProgramModes::menusWhileABookIsEdited()
 
     // A saved cart of one print; the cart of a print and a photo book.
     KpOrder* cart = KpTestSupport::freshCart(true);
-    const auto print = [cart](const QString& picture) {
+    const auto print = [&cart](const QString& picture) {
         return KpTestSupport::addLine(cart, QStringLiteral("1001"), 1,
                                       KpImage::findOrCreateImage(
                                           KpTestSupport::picturePath(picture)));
