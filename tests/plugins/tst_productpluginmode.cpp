@@ -2191,13 +2191,13 @@ void TestProductPluginMode::booksRefusedAtOrderTimeAreNamedTogether()
     QCOMPARE(reached, QStringList());
 
     // The program started again in German: the cart read at the start tells the kept verdicts
-    // in German before any order is tried.
+    // in German before any order is tried.  The English run wrote the cart as it ended.
+    QVERIFY(cart->save(QString()));
     KpTR::setSourceLanguage(QStringLiteral("de"));
     auto englishAgain = qScopeGuard([] { KpTR::setSourceLanguage(QStringLiteral("en")); });
     const QString ablehnung = QStringLiteral("Seine Bestelldatei war beim Bestellen zu klein, um "
                                              "angenommen zu werden: Bitte fügen Sie weitere Bilder "
                                              "oder Bilder mit höherer Auflösung hinzu.");
-    QVERIFY(cart->save(QString()));
     cart = KpTestSupport::freshCart();
     QVERIFY(cart->load(QString(), false));
     QCOMPARE(cart->rowCount(), 3);
