@@ -29,6 +29,7 @@
 #include "KpProductPluginFactory.h"
 #include "KpSealedTextDocument.h"
 #include "KpTextBoxEditor.h"
+#include "KpTypedText.h"
 
 namespace fun_040904 {
 
@@ -308,7 +309,7 @@ QString KpGITextBox::defaultHtml() const
 
 bool KpGITextBox::showsDefaultText() const
 {
-    return document()->toPlainText() == defaultText();
+    return KpPLUGIN::typedText(*document()) == defaultText();
 }
 
 void KpGITextBox::clearContent()

@@ -6,6 +6,7 @@
 #include "KpFontTools.h"
 #include "KpGIText.h"
 #include "KpSealedTextDocument.h"
+#include "KpTypedText.h"
 
 namespace fun_040904 {
 
@@ -57,7 +58,8 @@ void KpGITextEditor::focusOutEvent(QFocusEvent* event)
         return;
     }
     myIsActive = false;
-    const QString typed = toPlainText();
+    // Kept as typed: a no-break space stays one.
+    const QString typed = KpPLUGIN::typedText(*document());
     myText->closeEditor(typed == myOriginalText ? QString() : typed);
     QGraphicsTextItem::focusOutEvent(event);
 }

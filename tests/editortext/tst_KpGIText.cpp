@@ -3,6 +3,7 @@
 // grows, scaling with the handles as one font step, the editor's closing, copies, and the
 // undo and redo of the three text commands.
 
+#include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtGui/QUndoStack>
@@ -59,6 +60,8 @@ private slots:
     void placeholder();
     void blankTextSurvivesSavingAndReopening_data();
     void blankTextSurvivesSavingAndReopening();
+    void typedTextKeepsEveryCharacter_data();
+    void typedTextKeepsEveryCharacter();
     void anchorKeptWhenTextGrows_data();
     void anchorKeptWhenTextGrows();
     void scalingBecomesOneFontStep_data();
@@ -257,6 +260,72 @@ void tst_KpGIText::blankTextSurvivesSavingAndReopening()
     QVERIFY(back);
     QCOMPARE(back->text(), content);
     QVERIFY(back->hasContent());
+    QCOMPARE(back->checkCompletness(), QStringList());
+}
+
+void tst_KpGIText::typedTextKeepsEveryCharacter_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("pasted");
+    const struct {
+        const char* name;
+        QString text;
+    } texts[] = {
+        {"three no-break spaces", QStringLiteral("\u00a0\u00a0\u00a0")},
+        {"no-break space inside a word", QStringLiteral("a\u00a0b")},
+        {"narrow no-break space", QStringLiteral("\u202f")},
+        {"no-break space between spaces", QStringLiteral(" \u00a0 ")},
+        {"ideographic, em and no-break space", QStringLiteral("\u3000\u2003\u00a0")},
+        {"no-break spaces on two lines", QStringLiteral("10\u00a0kg\n5\u00a0\u20ac")},
+    };
+    for (const auto& t : texts) {
+        QTest::addRow("%s, typed", t.name) << t.text << false;
+        QTest::addRow("%s, pasted", t.name) << t.text << true;
+    }
+}
+
+// What the customer types or pastes into a text on the page is stored as typed: a no-break
+// space stays one, through the editor, the saving and the reopening of the product.
+void tst_KpGIText::typedTextKeepsEveryCharacter()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, pasted);
+    KpGIText* text = read(R"(<frame x="10" y="10"><text size="12"></text></frame>)");
+    QVERIFY(text);
+    QGraphicsScene* scene = text->scene();
+    QVERIFY(scene);
+    text->editItem();
+    KpGITextEditor* editor = text->editor();
+    QVERIFY(editor);
+    if (pasted) {
+        QGuiApplication::clipboard()->setText(typed);
+        QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+        scene->sendEvent(editor, &paste);
+    } else {
+        for (const QChar c : typed) {
+            const bool enter = c == QLatin1Char('\n');
+            QKeyEvent key(QEvent::KeyPress, enter ? Qt::Key_Return : Qt::Key_unknown,
+                          Qt::NoModifier, enter ? QStringLiteral("\r") : QString(c));
+            scene->sendEvent(editor, &key);
+        }
+    }
+    QFocusEvent out(QEvent::FocusOut);
+    scene->sendEvent(editor, &out);
+    QVERIFY(!text->editor());
+    QCOMPARE(text->text().toUcs4(), typed.toUcs4());
+    QVERIFY(text->hasContent());
+    QVERIFY(m_product->save());
+
+    KpComplexProduct again(m_product->containerDir(), "5001");
+    again.init();
+    KpGIText* back = nullptr;
+    for (int row = 0; row < again.rowCount() && !back; ++row) {
+        for (QGraphicsItem* item : again.pageGroupAt(row)->scene()->items())
+            if (item->type() == KpGIText::Type)
+                back = static_cast<KpGIText*>(item);
+    }
+    QVERIFY(back);
+    QCOMPARE(back->text().toUcs4(), typed.toUcs4());
     QCOMPARE(back->checkCompletness(), QStringList());
 }
 

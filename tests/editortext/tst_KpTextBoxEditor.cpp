@@ -2,7 +2,9 @@
 // and alignment on the selection or the whole text), editing a box through the dialog as one
 // undo step (also after converting a simple text), and the magnets of a box resize.
 
+#include <QtGui/QClipboard>
 #include <QtGui/QFontDatabase>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QFontInfo>
 #include <QtGui/QPainter>
 #include <QtGui/QTextCursor>
@@ -113,6 +115,8 @@ private slots:
     void alignmentTools();
     void editingIsOneStep_data();
     void editingIsOneStep();
+    void typedTextKeepsEveryCharacter_data();
+    void typedTextKeepsEveryCharacter();
     void textLeavingPrintableAreaAsks_data();
     void textLeavingPrintableAreaAsks();
     void boxOverTheEdgeAsksOnlyWhenReachingFurther_data();
@@ -325,6 +329,67 @@ void tst_KpTextBoxEditor::editingIsOneStep()
     stack->undo();
     QCOMPARE(item->toHtml(), oldHtml);
     QVERIFY(!item->usesBackgroundColor());
+}
+
+void tst_KpTextBoxEditor::typedTextKeepsEveryCharacter_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("pasted");
+    const struct {
+        const char* name;
+        QString text;
+    } texts[] = {
+        {"three no-break spaces", QStringLiteral("\u00a0\u00a0\u00a0")},
+        {"no-break space inside a word", QStringLiteral("a\u00a0b")},
+        {"narrow no-break space", QStringLiteral("\u202f")},
+        {"the placeholder's words with a no-break space", QStringLiteral("Your\u00a0text")},
+    };
+    for (const auto& t : texts) {
+        QTest::addRow("%s, typed", t.name) << t.text << false;
+        QTest::addRow("%s, pasted", t.name) << t.text << true;
+    }
+}
+
+// A text box edited in its dialog keeps every character typed or pasted, through the saving
+// and the reopening of the product; it is the customer's text, not the placeholder.
+void tst_KpTextBoxEditor::typedTextKeepsEveryCharacter()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, pasted);
+    KpGITextBox* item = box(R"(<frame role="textbox" x="10" y="10" width="50"><plaintext>Old</plaintext></frame>)");
+    QVERIFY(item);
+    m_dialogs->dialogs << [&](QDialog* dialog) {
+        auto* editor = qobject_cast<KpTextBoxEditor*>(dialog);
+        if (!editor)
+            return int(QDialog::Rejected);
+        editor->textEdit()->selectAll();
+        if (pasted) {
+            QGuiApplication::clipboard()->setText(typed);
+            QTest::keyClick(editor->textEdit(), Qt::Key_V, Qt::ControlModifier);
+        } else {
+            for (const QChar c : typed)
+                QTest::sendKeyEvent(QTest::Click, editor->textEdit(), Qt::Key_unknown, c,
+                                    Qt::NoModifier);
+        }
+        return int(QDialog::Accepted);
+    };
+    QVERIFY(item->editInDialogAndAddSimpleCommand());
+    QCOMPARE(item->document()->toRawText().toUcs4(), typed.toUcs4());
+    QVERIFY(item->hasContent());
+    QVERIFY(m_product->save());
+
+    KpComplexProduct again(m_product->containerDir(), "5001");
+    again.init();
+    KpGITextBox* back = nullptr;
+    for (int row = 0; row < again.rowCount() && !back; ++row) {
+        for (QGraphicsItem* each : again.pageGroupAt(row)->scene()->items())
+            if (each->type() == KpGITextBox::Type)
+                back = static_cast<KpGITextBox*>(each);
+    }
+    QVERIFY(back);
+    QCOMPARE(back->document()->toRawText().toUcs4(), typed.toUcs4());
+    QVERIFY(back->hasContent());
+    QCOMPARE(back->checkCompletness(), QStringList());
 }
 
 void tst_KpTextBoxEditor::textLeavingPrintableAreaAsks_data()
