@@ -7,6 +7,7 @@
 #include "KpProgramMode.h"
 #include "KpPushButton.h"
 #include "KpTR.h"
+#include "KpTypedText.h"
 #include "KpValidUntilEdit.h"
 
 #include <QtCore/QDebug>
@@ -439,7 +440,7 @@ bool KpPhotoFunFactory::createFreeTextDialog(QWidget* parent, QString& text, QFo
     chooserParent = nullptr;
     if (!accepted)
         return false;
-    text = edit->toPlainText();
+    text = KpPLUGIN::typedText(*edit->document());
     if (left->isChecked())
         alignment = QStringLiteral("left");
     else if (centre->isChecked())

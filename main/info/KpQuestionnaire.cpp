@@ -2,6 +2,7 @@
 
 #include "KpCustomer.h"
 #include "KpTR.h"
+#include "KpTypedText.h"
 #include "KpXmlText.h"
 
 #include <QButtonGroup>
@@ -283,7 +284,7 @@ QWidget* FreeText::widget(QWidget* parent)
 
 QString FreeText::text() const
 {
-    return editor ? editor->toPlainText() : QString();
+    return editor ? KpPLUGIN::typedText(*editor->document()) : QString();
 }
 
 void FreeText::answering()

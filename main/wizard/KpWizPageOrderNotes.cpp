@@ -2,6 +2,7 @@
 
 #include "KpOrder.h"
 #include "KpTR.h"
+#include "KpTypedText.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QTextEdit>
@@ -55,7 +56,7 @@ void KpWizPageOrderNotes::checkTextLength()
 {
     // The limit counts characters (code points), not UTF-16 units, and never cuts one in half:
     // an emoji counts once and is kept whole or left out whole.
-    const QString text = myEditor->toPlainText();
+    const QString text = KpPLUGIN::typedText(*myEditor->document());
     if (text.size() <= maximumLength)
         return;
     qsizetype end = 0;
@@ -72,7 +73,7 @@ qint8 KpWizPageOrderNotes::validate()
 {
     if (myEditor && !myNoteName.isEmpty() && order()) {
         // An empty text takes back a note stored before.
-        order()->setNoteText(myNoteName, myEditor->toPlainText());
+        order()->setNoteText(myNoteName, KpPLUGIN::typedText(*myEditor->document()));
     }
     return 2;
 }

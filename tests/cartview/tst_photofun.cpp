@@ -263,6 +263,8 @@ private slots:
     void emptyTextAreaShowsTheHint();
     void unreadableTemplateOrPictureFallsBack();
     void textDialogTakesFontAndColourOnlyOnOk();
+    void textDialogKeepsEveryCharacter_data();
+    void textDialogKeepsEveryCharacter();
     void calendarDialogLimitsTheFont();
     void fontDialogOpensAtTheTextsFont_data();
     void fontDialogOpensAtTheTextsFont();
@@ -846,6 +848,33 @@ void TestPhotoFun::textDialogTakesFontAndColourOnlyOnOk()
         QCOMPARE(font.pointSize(), ok ? 20 : 12);
         QCOMPARE(colour, ok ? QColor(Qt::red) : QColor(Qt::black));
     }
+}
+
+void TestPhotoFun::textDialogKeepsEveryCharacter_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("no-break space alone") << QStringLiteral("\u00a0");
+    QTest::newRow("no-break space inside a word") << QStringLiteral("a\u00a0b");
+    QTest::newRow("narrow no-break space") << QStringLiteral("\u202f");
+}
+
+// The greeting card's text is taken as typed: a no-break space stays one.
+void TestPhotoFun::textDialogKeepsEveryCharacter()
+{
+    QFETCH(QString, typed);
+    QString text = QStringLiteral("old");
+    QFont font(QStringLiteral("Helvetica"), 12);
+    QColor colour = Qt::black;
+    QString alignment = QStringLiteral("left");
+    onNextModal([&](QWidget* d) {
+        auto* edit = d->findChild<QTextEdit*>(QStringLiteral("photofuntextdialog_textedit"));
+        edit->selectAll();
+        for (const QChar c : typed)
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, c, Qt::NoModifier);
+        d->findChild<QPushButton*>(QStringLiteral("photofuntextdialog_ok"))->click();
+    });
+    QVERIFY(KpPhotoFunFactory::instance()->createFreeTextDialog(nullptr, text, font, colour, alignment, 20));
+    QCOMPARE(text.toUcs4(), typed.toUcs4());
 }
 
 void TestPhotoFun::calendarDialogLimitsTheFont()

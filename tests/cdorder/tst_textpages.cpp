@@ -13,6 +13,8 @@
 #include "KpWizardOrderCD.h"
 
 #include <QtCore/QSettings>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
@@ -133,6 +135,7 @@ private slots:
         QTest::newRow("500 emoji") << emoji500 << emoji500;
         QTest::newRow("501 emoji") << emoji500 + emoji << emoji500;
         QTest::newRow("umlauts") << QString(500, QChar(0xfc)) + "x" << QString(500, QChar(0xfc));
+        QTest::newRow("no-break spaces") << QString(501, QChar(0xa0)) << QString(500, QChar(0xa0));
     }
 
     void notesCountCharactersNotUnits()
@@ -142,7 +145,7 @@ private slots:
         KpWizardOrderCD* w = wizard(QStringLiteral("<page type=\"notes\" step=\"1\" name=\"general\"/>"));
         auto* notes = qobject_cast<KpWizPageOrderNotes*>(w->page(1));
         notes->editor()->setPlainText(typed);
-        const QString shown = notes->editor()->toPlainText();
+        const QString shown = notes->editor()->document()->toRawText();
         QCOMPARE(shown, kept);
         QVERIFY(shown.toUcs4().size() <= 500);
         notes->validate();
@@ -151,6 +154,48 @@ private slots:
         QCOMPARE(stored, kept);
         QCOMPARE(QString::fromUtf8(stored.toUtf8()), kept);
         QVERIFY(!stored.contains(QChar(QChar::ReplacementCharacter)));
+    }
+
+    void notesKeepEveryCharacterTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("pasted");
+        const struct {
+            const char* name;
+            QString text;
+        } texts[] = {
+            {"no-break space alone", QStringLiteral("\u00a0")},
+            {"no-break space inside a word", QStringLiteral("a\u00a0b")},
+            {"narrow no-break space", QStringLiteral("10\u202fkg")},
+            {"two lines", QStringLiteral("Ring\u00a0twice\nDoor\u00a0B")},
+        };
+        for (const auto& t : texts) {
+            QTest::addRow("%s, typed", t.name) << t.text << false;
+            QTest::addRow("%s, pasted", t.name) << t.text << true;
+        }
+    }
+
+    // The note goes to the lab as the customer typed or pasted it: a no-break space stays one.
+    void notesKeepEveryCharacterTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, pasted);
+        KpWizardOrderCD* w = wizard(QStringLiteral("<page type=\"notes\" step=\"1\" name=\"general\"/>"));
+        auto* notes = qobject_cast<KpWizPageOrderNotes*>(w->page(1));
+        QTextEdit* editor = notes->editor();
+        if (pasted) {
+            QGuiApplication::clipboard()->setText(typed);
+            QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            for (const QChar c : typed) {
+                if (c == QLatin1Char('\n'))
+                    QTest::keyClick(editor, Qt::Key_Return);
+                else
+                    QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, c, Qt::NoModifier);
+            }
+        }
+        QCOMPARE(int(notes->validate()), 2);
+        QCOMPARE(myOrder->cart->noteText(QStringLiteral("general")).toUcs4(), typed.toUcs4());
     }
 
     void backPrintTextIsTheOrderName()

@@ -80,6 +80,7 @@ private slots:
     void cleanup();
     void multipleChoice();
     void freeText_data();
+    void freeTextKeepsEveryCharacter();
     void freeText();
     void selectOrEdit();
     void selectOrEditTyping_data();
@@ -175,6 +176,22 @@ void TestBugReport::freeText()
     if (length > 0)
         QVERIFY(question.firstChildElement("answer").firstChild().isCDATASection());
     QCOMPARE(question.firstChildElement("answer").text().size(), length);
+}
+
+// The description goes out as typed: a no-break space stays one.
+void TestBugReport::freeTextKeepsEveryCharacter()
+{
+    QWidget page;
+    FreeText item("desc", "Describe", &page);
+    item.minLength = 0;
+    QWidget* frame = item.widget(&page);
+    auto* edit = frame->findChild<QPlainTextEdit*>("descEdit");
+    const QString typed = QStringLiteral("Order\u00a0700004 \u202f10\u00a0kg");
+    for (const QChar c : typed)
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, c, Qt::NoModifier);
+    QCOMPARE(item.text().toUcs4(), typed.toUcs4());
+    QCOMPARE(item.toDOM().firstChildElement("question").firstChildElement("answer").text().toUcs4(),
+             typed.toUcs4());
 }
 
 void TestBugReport::selectOrEdit()
