@@ -149,9 +149,13 @@ bool KpOrderController::save()
             break;
     }
     // A product open in the editor is saved as it ends its editing, with the editor's own
-    // question; keeping it there saves nothing, and the customer is told so.
-    if (KpProductPluginMode::instance()->editedLine() && !KpPlugin::endEdit(true)) {
-        KpPLUGIN::KpMessageBox::msgBox(
+    // question; keeping it there saves nothing, and the customer is told so. In server mode
+    // the editor ends without its question, and a product it made for the core API would go
+    // with the dismissed editing: the order is saved only once the editing was ended in the
+    // editor itself.
+    if (KpProductPluginMode::instance()->editedLine()
+        && (KpPLUGIN::KpMessageBox::inDeamonMode() || !KpPlugin::endEdit(true))) {
+        KpPLUGIN::KpMessageBox box(
             QMessageBox::Information,
             KpTR::TRANSLATE(tr("The order was not saved."), tr("@Der Auftrag wurde nicht gespeichert.")),
             KpTR::TRANSLATE(tr("<qt>A product is still open in the product editor, and the order is saved "
@@ -164,6 +168,10 @@ bool KpOrderController::save()
                                "speichern Sie den Auftrag dann erneut: Der eingegebene Name wird wieder "
                                "angeboten.</qt>")),
             QMessageBox::Ok, QMessageBox::Ok);
+        // Only the customer's choice of the menu entry leads here: in server mode too the box
+        // waits to be read.
+        box.setAskedInServerMode(true);
+        box.exec();
         return false;
     }
     KpOrder* cart = KpOrder::instance();

@@ -93,6 +93,18 @@ private:
         return myWizard.get();
     }
 
+    // A fresh order for the writer-choice wizard, its pictures optimised for the disc or put
+    // there whole, and a picture of that size written for the row (not yet in the cart).
+    KpImagePtr orderOnADiscWith(bool optimise, const QString& name, const QSize& size)
+    {
+        myOrder.reset();
+        myOrder = std::make_unique<KpCDTestOrder>(
+            graph.arg(QStringLiteral("false"))
+            + QStringLiteral("<optimize_pics_cdorder>%1</optimize_pics_cdorder>").arg(optimise ? "true" : "false"));
+        const QFileInfo source(KpTestSupport::picturePath(name, size.width(), size.height()));
+        return KpImage::newImage(source.absolutePath(), source.fileName());
+    }
+
     // Progress from the writer choice; answers when the burn page has finished its run.
     bool runBurnPage()
     {
@@ -702,13 +714,9 @@ private slots:
     {
         QFETCH(bool, optimise);
         QFETCH(bool, posterFirst);
-        myOrder.reset();
-        myOrder = std::make_unique<KpCDTestOrder>(
-            graph.arg(QStringLiteral("false"))
-            + QStringLiteral("<optimize_pics_cdorder>%1</optimize_pics_cdorder>").arg(optimise ? "true" : "false"));
-        const QFileInfo source(KpTestSupport::picturePath(
-            QStringLiteral("cut-%1-%2.jpg").arg(int(optimise)).arg(int(posterFirst)), 3000, 2000));
-        const KpImagePtr picture = KpImage::newImage(source.absolutePath(), source.fileName());
+        const KpImagePtr picture =
+            orderOnADiscWith(optimise, QStringLiteral("cut-%1-%2.jpg").arg(int(optimise)).arg(int(posterFirst)),
+                             QSize(3000, 2000));
         QCOMPARE(QSize(picture->width(), picture->height()), QSize(3000, 2000));
         // 201 is the poster (6000 x 4000 pixels), 101 a 10x15 print (1800 x 1200).
         const QStringList products = posterFirst ? QStringList{"201", "101"} : QStringList{"101", "201"};
@@ -771,14 +779,10 @@ private slots:
         QFETCH(bool, optimise);
         QFETCH(QSize, picture);
         QFETCH(QSize, onDisc);
-        myOrder.reset();
-        myOrder = std::make_unique<KpCDTestOrder>(
-            graph.arg(QStringLiteral("false"))
-            + QStringLiteral("<optimize_pics_cdorder>%1</optimize_pics_cdorder>").arg(optimise ? "true" : "false"));
-        const QFileInfo source(KpTestSupport::picturePath(
+        const KpImagePtr image = orderOnADiscWith(
+            optimise,
             QStringLiteral("extreme-%1-%2x%3.jpg").arg(int(optimise)).arg(picture.width()).arg(picture.height()),
-            picture.width(), picture.height()));
-        const KpImagePtr image = KpImage::newImage(source.absolutePath(), source.fileName());
+            picture);
         QCOMPARE(QSize(image->width(), image->height()), picture);
         KpOrderItem* line = KpTestSupport::addLine(myOrder->cart, QStringLiteral("101"), 1, image);
         QVERIFY(line);

@@ -140,6 +140,21 @@ private:
     // A 2400 x 1600 photo of fine grain, which no compression makes small: a book holding it
     // gives an order file the lab takes (the file of that name in the test's folder).
     KpImagePtr grainPicture(const QString& name = QStringLiteral("grain.jpg"));
+    // A 36-page book (5002) filled with the grain photo, whose order file the lab takes.
+    // Null where the photo or the book could not be made.
+    KpOrderItem* filledBook()
+    {
+        const KpImagePtr grain = grainPicture();
+        return grain ? makeBook(QStringLiteral("5002"), grain) : nullptr;
+    }
+    // The roads on which the order files are made: the configurable online wizard, the built-in
+    // classic one, and the files collected for a CD (the column "road").
+    static void addOrderFileRoads();
+    // A photo of one colour in the store (the file of that name in the test's folder), as
+    // small as a book's picture that makes its order file too small for the lab; null where it
+    // could not be written.
+    KpImagePtr plainPicture(const QString& name = QStringLiteral("small.jpg"), const QSize& size = QSize(400, 266),
+                            const QColor& colour = QColor(200, 120, 40));
     // The layout file of a book with its last page group cut out (whole: its contents).
     static bool cutLastPageGroup(const QString& layout, const QByteArray& whole);
     // The book's own copy of the blue photo (bluePicture) taken out of its container in folder,
@@ -811,6 +826,22 @@ KpImagePtr TestProductPluginMode::bluePicture()
         }
     }
     if (!blue.save(picture, "JPG", 95))
+        return KpImagePtr();
+    return KpImage::findOrCreateImage(picture);
+}
+
+void TestProductPluginMode::addOrderFileRoads()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("online") << "online";
+    QTest::newRow("classic online") << "classic online";
+    QTest::newRow("CD") << "CD";
+}
+
+KpImagePtr TestProductPluginMode::plainPicture(const QString& name, const QSize& size, const QColor& colour)
+{
+    const QString picture = tmp->filePath(name);
+    if (!KpTestSupport::writeJpeg(picture, size, colour))
         return KpImagePtr();
     return KpImage::findOrCreateImage(picture);
 }
@@ -1769,12 +1800,9 @@ void TestProductPluginMode::smallBooksAreStoppedAtTheFirstOrder()
         QSKIP("the product editor is not built");
     KpDemoServerProcess server;
     QVERIFY(startLab(server));
-    const KpImagePtr grain = grainPicture();
-    const QString cover = tmp->filePath(QStringLiteral("cover.jpg"));
-    QVERIFY(KpTestSupport::writeJpeg(cover, QSize(1200, 900), QColor(60, 140, 200)));
-    const KpImagePtr coverImage = KpImage::findOrCreateImage(cover);
-    QVERIFY(grain && coverImage);
-    KpOrderItem* filled = makeBook(QStringLiteral("5002"), grain);
+    const KpImagePtr coverImage = plainPicture(QStringLiteral("cover.jpg"), QSize(1200, 900), QColor(60, 140, 200));
+    QVERIFY(coverImage);
+    KpOrderItem* filled = filledBook();
     KpOrderItem* first = makeBook(QStringLiteral("5002"), coverImage);
     KpOrderItem* second = makeBook(QStringLiteral("5002"), coverImage);
     QVERIFY(filled && first && second);
@@ -1816,10 +1844,7 @@ void TestProductPluginMode::smallBooksAreStoppedAtTheFirstOrder()
 // the order server hears of nothing. Changed in the editor, the book is judged anew.
 void TestProductPluginMode::bookRefusedAtOrderTimeIsStoppedBeforeTheNextOrder_data()
 {
-    QTest::addColumn<QString>("road");
-    QTest::newRow("online") << "online";
-    QTest::newRow("classic online") << "classic online";
-    QTest::newRow("CD") << "CD";
+    addOrderFileRoads();
 }
 
 void TestProductPluginMode::bookRefusedAtOrderTimeIsStoppedBeforeTheNextOrder()
@@ -1829,12 +1854,9 @@ void TestProductPluginMode::bookRefusedAtOrderTimeIsStoppedBeforeTheNextOrder()
         QSKIP("the product editor is not built");
     KpDemoServerProcess server;
     QVERIFY(startLab(server));
-    const KpImagePtr grain = grainPicture();
-    const QString small = tmp->filePath(QStringLiteral("small.jpg"));
-    QVERIFY(KpTestSupport::writeJpeg(small, QSize(400, 266), QColor(200, 120, 40)));
-    const KpImagePtr smallImage = KpImage::findOrCreateImage(small);
-    QVERIFY(grain && smallImage);
-    KpOrderItem* filled = makeBook(QStringLiteral("5002"), grain);
+    const KpImagePtr smallImage = plainPicture();
+    QVERIFY(smallImage);
+    KpOrderItem* filled = filledBook();
     KpOrderItem* book = makeBook(QStringLiteral("5002"), smallImage);
     QVERIFY(filled && book);
     QCOMPARE(cart->rowCount(), 2);
@@ -1924,11 +1946,8 @@ void TestProductPluginMode::bookRepairedWhileClosedIsNotMarkedAtTheNextStart()
     QVERIFY(startLab(server));
     const bool tooSmall = damage == QLatin1String("too small");
     KpImagePtr image = bluePicture();
-    if (tooSmall) {
-        const QString small = tmp->filePath(QStringLiteral("small.jpg"));
-        QVERIFY(KpTestSupport::writeJpeg(small, QSize(400, 266), QColor(200, 120, 40)));
-        image = KpImage::findOrCreateImage(small);
-    }
+    if (tooSmall)
+        image = plainPicture();
     QVERIFY(image);
     KpOrderItem* line = makeBook(tooSmall ? QStringLiteral("5002") : QStringLiteral("5001"), image);
     QVERIFY(line);
@@ -2105,10 +2124,7 @@ void TestProductPluginMode::emptyBookAndItsCopyKeepOneMark()
 // The editor's own box names the titled book with its title as it stands.
 void TestProductPluginMode::booksRefusedAtOrderTimeAreNamedTogether_data()
 {
-    QTest::addColumn<QString>("road");
-    QTest::newRow("online") << "online";
-    QTest::newRow("classic online") << "classic online";
-    QTest::newRow("CD") << "CD";
+    addOrderFileRoads();
 }
 
 void TestProductPluginMode::booksRefusedAtOrderTimeAreNamedTogether()
@@ -2118,12 +2134,9 @@ void TestProductPluginMode::booksRefusedAtOrderTimeAreNamedTogether()
         QSKIP("the product editor is not built");
     KpDemoServerProcess server;
     QVERIFY(startLab(server));
-    const KpImagePtr grain = grainPicture();
-    const QString small = tmp->filePath(QStringLiteral("small.jpg"));
-    QVERIFY(KpTestSupport::writeJpeg(small, QSize(400, 266), QColor(200, 120, 40)));
-    const KpImagePtr smallImage = KpImage::findOrCreateImage(small);
-    QVERIFY(grain && smallImage);
-    KpOrderItem* filled = makeBook(QStringLiteral("5002"), grain);
+    const KpImagePtr smallImage = plainPicture();
+    QVERIFY(smallImage);
+    KpOrderItem* filled = filledBook();
     KpOrderItem* titled = makeBook(QStringLiteral("5002"), smallImage);
     KpOrderItem* plain = makeBook(QStringLiteral("5002"), smallImage);
     QVERIFY(filled && titled && plain);
@@ -2261,9 +2274,7 @@ void TestProductPluginMode::editorsBoxNamesTheTitleAsItStands()
         QSKIP("the product editor is not built");
     KpDemoServerProcess server;
     QVERIFY(startLab(server));
-    const QString small = tmp->filePath(QStringLiteral("small.jpg"));
-    QVERIFY(KpTestSupport::writeJpeg(small, QSize(400, 266), QColor(200, 120, 40)));
-    const KpImagePtr smallImage = KpImage::findOrCreateImage(small);
+    const KpImagePtr smallImage = plainPicture();
     QVERIFY(smallImage);
     KpOrderItem* book = makeBook(QStringLiteral("5002"), smallImage);
     QVERIFY(book);

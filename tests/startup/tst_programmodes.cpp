@@ -1421,6 +1421,8 @@ void TestProgramModes::cartChangesWhileABookIsEdited_data()
     const QString choose = QStringLiteral("Select order.");
     const QString chooseSaved = choose + QStringLiteral("=Saved one");
     const QString openBox = QStringLiteral("Open Order.");
+    const QString nameBox = QStringLiteral("Please select a name for the order.");
+    const QString notSaved = QStringLiteral("The order was not saved.");
 
     // The ways that take the book's line away (or give it another product), and the cart
     // they leave once the editing has ended.
@@ -1464,6 +1466,15 @@ void TestProgramModes::cartChangesWhileABookIsEdited_data()
             QTest::addRow("layout %s, %s, server mode: Remove all cancelled", layout, book)
                 << layout << fresh << "buttonServer" << QStringList{removeBox + QStringLiteral("=Cancel")}
                 << QStringList{removeBox} << false << cart;
+            // Order > Save Order As... in server mode: the editor would end without its
+            // question, and a new book would go with the dismissed editing. The order is not
+            // saved, the book stays in the editor and in the cart, and the customer is told
+            // why in a box that waits to be read.
+            QTest::addRow("layout %s, %s, server mode: Save Order As, nothing saved and the customer told why",
+                          layout, book)
+                << layout << fresh << "saveAsServer"
+                << QStringList{nameBox + QStringLiteral("=Second"), notSaved + QStringLiteral("=OK")}
+                << QStringList{nameBox, notSaved} << false << cart;
             for (const Way& way : ways) {
                 QTest::addRow("layout %s, %s: %s, editing kept", layout, book, way.what)
                     << layout << fresh << way.name << QStringList{keep} << QStringList{dismiss}
@@ -1662,7 +1673,7 @@ void TestProgramModes::cartChangesWhileABookIsEdited()
     QCoreApplication::processEvents();
     const QString totalBefore = total->text();
     {
-        const bool serverMode = way == QLatin1String("buttonServer");
+        const bool serverMode = way == QLatin1String("buttonServer") || way == QLatin1String("saveAsServer");
         // In server mode the customer takes the time a person needs to read the question.
         Customer customer(answers, serverMode ? 300 : 0);
         if (way == QLatin1String("button"))
@@ -1671,7 +1682,10 @@ void TestProgramModes::cartChangesWhileABookIsEdited()
             // As in the program started with the core API: the boxes follow the server mode.
             KpPLUGIN::KpMessageBox::setDaemonModeQuery([] { return KpConfig::instance()->inDeamonMode(); });
             KpConfig::instance()->setInDeamonMode(true);
-            removeAllButton->click();
+            if (way == QLatin1String("saveAsServer"))
+                mw->action(QStringLiteral("order.saveAs"))->trigger();
+            else
+                removeAllButton->click();
             KpConfig::instance()->setInDeamonMode(false);
             KpPLUGIN::KpMessageBox::setDaemonModeQuery({});
         }
@@ -1721,6 +1735,11 @@ void TestProgramModes::cartChangesWhileABookIsEdited()
                      qPrintable(customer.details.join(QLatin1Char('\n'))));
     }
     QCOMPARE(productsOf(cart), products);
+    // Save Order As in server mode wrote no saved order.
+    if (way == QLatin1String("saveAsServer")) {
+        const std::unique_ptr<QStringList> orders(KpAbstractOrder::getOrders());
+        QVERIFY2(!orders->contains(QStringLiteral("Second")), qPrintable(orders->join(QLatin1Char(','))));
+    }
     QCOMPARE(!KpPlugin::activePlugin(), ends);
     if (ends) {
         QVERIFY(!editor->editedLine());

@@ -109,6 +109,69 @@ QString quitBox(bool german, const QString& folder)
               .arg(folder);
 }
 
+// The customer answers the box that offers "Try again" with the clicks given, in order:
+// "room:" frees the disc before the click, "Escape" (also once no click is left) closes the box,
+// "Cancel" is its Cancel button, anything else the button of that text. Every other box takes
+// its default button.
+void answerTheQuitBox(QStringList& clicks, KpTestSupport::FullDisc& disc)
+{
+    KpPLUGIN::KpMessageBox::setAnswerPolicy([&clicks, &disc](KpPLUGIN::KpMessageBox* box) -> QAbstractButton* {
+        QAbstractButton* tryAgain = nullptr;
+        for (QAbstractButton* button : box->buttons()) {
+            const QString text = button->text().remove(QLatin1Char('&'));
+            if (text == QLatin1String("Try again") || text == QLatin1String("Erneut versuchen"))
+                tryAgain = button;
+        }
+        if (!tryAgain)
+            return box->defaultButton();
+        QString click = clicks.isEmpty() ? QStringLiteral("Escape") : clicks.takeFirst();
+        if (click.startsWith(QLatin1String("room:"))) {
+            disc.makeRoom();
+            click = click.mid(5);
+        }
+        if (click == QLatin1String("Escape"))
+            return nullptr;
+        if (click == QLatin1String("Cancel"))
+            return box->button(QMessageBox::Cancel);
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text().remove(QLatin1Char('&')) == click)
+                return button;
+        }
+        return nullptr;
+    });
+}
+
+// The program started on the demo lab's configuration with one setting changed (`from`, which
+// must stand in it, becomes `to`), written to the scratch folder, in that language and with the
+// run's data folder: its main window made, with its main screen, and shown.
+void startOn(std::unique_ptr<StartupWindow>& startup, const QTemporaryDir& scratch, const QString& dataRoot,
+             const QString& from, const QString& to, const QString& language)
+{
+    QVERIFY(scratch.isValid());
+    QString xml = KpTestSupport::readText(QStringLiteral(KP_SOURCE_DIR "/resources/config/default.xml"));
+    QVERIFY(xml.contains(from));
+    xml.replace(from, to);
+    const QString configPath = scratch.filePath(QStringLiteral("default.xml"));
+    QVERIFY(KpTestSupport::writeFile(configPath, xml.toUtf8()));
+    KpApplicationConfig::setInstance(new KpApplicationConfig(configPath));
+    KpConfig::instance()->setRootDirectory(dataRoot);
+    KpConfig::instance()->installDirs();
+    KpTR::setSourceLanguage(language);
+
+    startup = std::make_unique<StartupWindow>();
+    QVERIFY(startup->window);
+    startup->factory->createMainScreen(startup->window);
+    startup->window->show();
+}
+
+// The same with the demo lab as the edition given.
+void startAsEdition(std::unique_ptr<StartupWindow>& startup, const QTemporaryDir& scratch, const QString& dataRoot,
+                    const QString& edition, const QString& language)
+{
+    startOn(startup, scratch, dataRoot, QStringLiteral("<designID>10003</designID>"),
+            QStringLiteral("<designID>%1</designID>").arg(edition), language);
+}
+
 } // namespace
 
 class TestQuitOnAFullDisc : public QObject
@@ -217,20 +280,6 @@ void TestQuitOnAFullDisc::everyWayOutWritesTheCartOrSaysSo()
     QFETCH(int, linesAtNextStart);
     const bool german = language == QLatin1String("de");
 
-    // The demo lab's configuration as this edition.
-    QTemporaryDir scratch;
-    QVERIFY(scratch.isValid());
-    QString xml = KpTestSupport::readText(QStringLiteral(KP_SOURCE_DIR "/resources/config/default.xml"));
-    QVERIFY(xml.contains(QStringLiteral("<designID>10003</designID>")));
-    xml.replace(QStringLiteral("<designID>10003</designID>"),
-                QStringLiteral("<designID>%1</designID>").arg(edition));
-    const QString configPath = scratch.filePath(QStringLiteral("default.xml"));
-    QVERIFY(KpTestSupport::writeFile(configPath, xml.toUtf8()));
-    KpApplicationConfig::setInstance(new KpApplicationConfig(configPath));
-    KpConfig::instance()->setRootDirectory(dataRoot);
-    KpConfig::instance()->installDirs();
-    KpTR::setSourceLanguage(language);
-
     QList<QStringList> started;
     KpMainWindow::resetRestartRequest();
     KpMainWindow::setProcessStarter([&started](const QString&, const QStringList& arguments) {
@@ -238,11 +287,13 @@ void TestQuitOnAFullDisc::everyWayOutWritesTheCartOrSaysSo()
         return true;
     });
 
-    auto startup = std::make_unique<StartupWindow>();
-    QVERIFY(startup->window);
-    startup->factory->createMainScreen(startup->window);
+    // The demo lab's configuration as this edition.
+    QTemporaryDir scratch;
+    std::unique_ptr<StartupWindow> startup;
+    startAsEdition(startup, scratch, dataRoot, edition, language);
+    if (QTest::currentTestFailed())
+        return;
     KpMainWindow* mw = startup->window;
-    mw->show();
 
     // A cart of three lines, written at once.
     KpOrder* cart = KpTestSupport::freshCart(true);
@@ -262,30 +313,7 @@ void TestQuitOnAFullDisc::everyWayOutWritesTheCartOrSaysSo()
     auto disc = std::make_unique<KpTestSupport::FullDisc>(10);
     QVERIFY(disc->isFull());
     QStringList clicks = answers;
-    KpPLUGIN::KpMessageBox::setAnswerPolicy([&](KpPLUGIN::KpMessageBox* box) -> QAbstractButton* {
-        QAbstractButton* tryAgain = nullptr;
-        for (QAbstractButton* button : box->buttons()) {
-            const QString text = button->text().remove(QLatin1Char('&'));
-            if (text == QLatin1String("Try again") || text == QLatin1String("Erneut versuchen"))
-                tryAgain = button;
-        }
-        if (!tryAgain)
-            return box->defaultButton();
-        QString click = clicks.isEmpty() ? QStringLiteral("Escape") : clicks.takeFirst();
-        if (click.startsWith(QLatin1String("room:"))) {
-            disc->makeRoom();
-            click = click.mid(5);
-        }
-        if (click == QLatin1String("Escape"))
-            return nullptr;
-        if (click == QLatin1String("Cancel"))
-            return box->button(QMessageBox::Cancel);
-        for (QAbstractButton* button : box->buttons()) {
-            if (button->text().remove(QLatin1Char('&')) == click)
-                return button;
-        }
-        return nullptr;
-    });
+    answerTheQuitBox(clicks, *disc);
     cart->removeImageWrapper(cart->orderItems().first(), true);
     cart->removeImageWrapper(cart->orderItems().first(), true);
     QCOMPARE(cart->rowCount(), 1);
@@ -351,25 +379,14 @@ void TestQuitOnAFullDisc::documentModeDiscardedCartStaysEmpty_data()
 void TestQuitOnAFullDisc::documentModeDiscardedCartStaysEmpty()
 {
     QFETCH(QString, language);
-    QTemporaryDir scratch;
-    QVERIFY(scratch.isValid());
-    QString xml = KpTestSupport::readText(QStringLiteral(KP_SOURCE_DIR "/resources/config/default.xml"));
-    QVERIFY(xml.contains(QStringLiteral("<documentbasedmode>false</documentbasedmode>")));
-    xml.replace(QStringLiteral("<documentbasedmode>false</documentbasedmode>"),
-                QStringLiteral("<documentbasedmode>true</documentbasedmode>"));
-    const QString configPath = scratch.filePath(QStringLiteral("default.xml"));
-    QVERIFY(KpTestSupport::writeFile(configPath, xml.toUtf8()));
-    KpApplicationConfig::setInstance(new KpApplicationConfig(configPath));
-    KpConfig::instance()->setRootDirectory(dataRoot);
-    KpConfig::instance()->installDirs();
-    KpTR::setSourceLanguage(language);
     KpMainWindow::resetRestartRequest();
-
-    auto startup = std::make_unique<StartupWindow>();
-    QVERIFY(startup->window);
-    startup->factory->createMainScreen(startup->window);
+    QTemporaryDir scratch;
+    std::unique_ptr<StartupWindow> startup;
+    startOn(startup, scratch, dataRoot, QStringLiteral("<documentbasedmode>false</documentbasedmode>"),
+            QStringLiteral("<documentbasedmode>true</documentbasedmode>"), language);
+    if (QTest::currentTestFailed())
+        return;
     KpMainWindow* mw = startup->window;
-    mw->show();
 
     KpOrder* cart = KpTestSupport::freshCart(true);
     const QString tag = QString::number(qHash(QString::fromLatin1(QTest::currentDataTag()))) + QStringLiteral("-doc");
@@ -458,23 +475,12 @@ void TestQuitOnAFullDisc::linesLeftOutAtAFullStartOutliveTheEmptyingQuit()
     const bool german = language == QLatin1String("de");
 
     QTemporaryDir scratch;
-    QVERIFY(scratch.isValid());
-    QString xml = KpTestSupport::readText(QStringLiteral(KP_SOURCE_DIR "/resources/config/default.xml"));
-    xml.replace(QStringLiteral("<designID>10003</designID>"),
-                QStringLiteral("<designID>%1</designID>").arg(edition));
-    const QString configPath = scratch.filePath(QStringLiteral("default.xml"));
-    QVERIFY(KpTestSupport::writeFile(configPath, xml.toUtf8()));
-    KpApplicationConfig::setInstance(new KpApplicationConfig(configPath));
-    KpConfig::instance()->setRootDirectory(dataRoot);
-    KpConfig::instance()->installDirs();
-    KpTR::setSourceLanguage(language);
-
-    auto startup = std::make_unique<StartupWindow>();
-    QVERIFY(startup->window);
+    std::unique_ptr<StartupWindow> startup;
+    startAsEdition(startup, scratch, dataRoot, edition, language);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(KpOfflineClientFactory::instance()->emptyOrderOnRegularQuit());
-    startup->factory->createMainScreen(startup->window);
     KpMainWindow* mw = startup->window;
-    mw->show();
 
     // The cart a crash left: two prints, the second of a product the lab no longer has.
     KpOrder* cart = KpTestSupport::freshCart(true);
@@ -502,28 +508,7 @@ void TestQuitOnAFullDisc::linesLeftOutAtAFullStartOutliveTheEmptyingQuit()
     auto noRecorder = qScopeGuard([&boxes] { qApp->removeEventFilter(&boxes); });
     auto disc = std::make_unique<KpTestSupport::FullDisc>(10);
     QStringList clicks = answers;
-    KpPLUGIN::KpMessageBox::setAnswerPolicy([&](KpPLUGIN::KpMessageBox* box) -> QAbstractButton* {
-        QAbstractButton* tryAgain = nullptr;
-        for (QAbstractButton* button : box->buttons()) {
-            const QString text = button->text().remove(QLatin1Char('&'));
-            if (text == QLatin1String("Try again") || text == QLatin1String("Erneut versuchen"))
-                tryAgain = button;
-        }
-        if (!tryAgain)
-            return box->defaultButton();
-        QString click = clicks.isEmpty() ? QStringLiteral("Escape") : clicks.takeFirst();
-        if (click.startsWith(QLatin1String("room:"))) {
-            disc->makeRoom();
-            click = click.mid(5);
-        }
-        if (click == QLatin1String("Cancel"))
-            return box->button(QMessageBox::Cancel);
-        for (QAbstractButton* button : box->buttons()) {
-            if (button->text().remove(QLatin1Char('&')) == click)
-                return button;
-        }
-        return nullptr;
-    });
+    answerTheQuitBox(clicks, *disc);
 
     // The start on the full disc.
     QVERIFY(disc->isFull());
