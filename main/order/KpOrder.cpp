@@ -218,6 +218,7 @@ bool KpOrder::setData(const QModelIndex& index, const QVariant& value, int role)
     if (!linesMayTake({line}, value, role) || !myOrderItems.contains(line))
         return false;
     const QString before = line->productID();
+    ++myShopWideValuesWait;
     const bool accepted = line->setRole(role, value);
     const QModelIndex changed = this->index(myOrderItems.indexOf(line));
     emit dataChanged(changed, changed);
@@ -226,6 +227,9 @@ bool KpOrder::setData(const QModelIndex& index, const QVariant& value, int role)
     if (accepted && role == KpOrderItem::ProductNameRole && myOrderItems.contains(line)
         && line->productID() != before)
         tellProductTakenInstead(line->productObject());
+    --myShopWideValuesWait;
+    if (keepShopWideValuesSold())
+        update();
     return accepted;
 }
 
@@ -265,6 +269,7 @@ int KpOrder::setData(const QList<KpOrderItem*>& lines, const QVariant& value, in
     int count = 0;
     // One write of the current-cart file for the whole change, not one per line.
     ++myLoading;
+    ++myShopWideValuesWait;
     for (KpOrderItem* item : asked) {
         const int row = myOrderItems.indexOf(item);
         if (row < 0)
@@ -284,6 +289,9 @@ int KpOrder::setData(const QList<KpOrderItem*>& lines, const QVariant& value, in
         for (KpOrderItem* item : std::as_const(newProduct))
             if (myOrderItems.contains(item))
                 tellProductTakenInstead(item->productObject());
+    --myShopWideValuesWait;
+    if (keepShopWideValuesSold())
+        update();
     return count;
 }
 
@@ -989,6 +997,8 @@ void KpOrder::tellProductTakenInstead(const KpAbstractProduct* product)
 
 void KpOrder::update()
 {
+    if (myShopWideValuesWait == 0)
+        keepShopWideValuesSold();
     // The views read the totals when the counts change: the pricing mode (unmixed or mixed)
     // must already be that of the lines there are now.
     recalcIsGenuine();
@@ -2000,7 +2010,54 @@ bool KpOrder::updateGlobalProperties()
         if (row >= 0)
             setData(index(row), change.second, KpOrderItem::ProductIDRole);
     }
+    // A value the lab sells none of the cart's lines in does not stay the cart's value.
+    if (keepShopWideValuesSold())
+        update();
     return true;
+}
+
+bool KpOrder::keepShopWideValuesSold()
+{
+    // The shop-wide value of a global property is what the cart shows and what new lines get.
+    // Where the lab sells none of the cart's lines in it (it stopped selling that variant, so
+    // the lines were given the one it sells) and no line carries it, the cart's value becomes
+    // the one its lines carry; a line is never changed here.
+    if (myOrderItems.isEmpty() || !KpProductList::hasInstance())
+        return false;
+    KpProductList* list = catalogue();
+    bool changed = false;
+    for (const QString& property : usedGlobalProperties()) {
+        const QString current = list->globalPropertyValue(property);
+        QStringList carried;
+        bool takesCurrent = false;
+        for (const KpOrderItem* item : std::as_const(myOrderItems)) {
+            const KpAbstractProduct* product = item->productObject();
+            const KpProductPropertyMap properties = product ? product->properties() : KpProductPropertyMap();
+            const KpProductProperty* record = properties.value(property);
+            if (!record)
+                continue;
+            // A property without internal name cannot be varied: its line is left to the value.
+            if (record->value == current || record->internalName.isEmpty()
+                || list->getProductIDsForPropertyVariation(product->productID(), record->internalName)
+                       .values()
+                       .contains(current)) {
+                takesCurrent = true;
+                break;
+            }
+            if (!carried.contains(record->value))
+                carried << record->value;
+        }
+        if (takesCurrent || carried.isEmpty())
+            continue;
+        for (const QString& value : list->valuesForGlobalProperty(property)) {
+            if (carried.contains(value)) {
+                list->setGlobalPropertyValue(property, value);
+                changed = true;
+                break;
+            }
+        }
+    }
+    return changed;
 }
 
 QStringList KpOrder::disabledValuesForGlobalProperty(const QString& property) const
@@ -2178,6 +2235,7 @@ void KpOrder::addFiles(QStringList files, bool fromFileSystem, KpAbstractProduct
     QString noRoomFor;
     int leftOut = 0;
     ++myLoading;
+    ++myShopWideValuesWait;
     for (int i = 0; i < files.size(); ++i) {
         const QString entry = files.at(i);
         if (withProgress)
@@ -2298,6 +2356,7 @@ void KpOrder::addFiles(QStringList files, bool fromFileSystem, KpAbstractProduct
     --myLoading;
     if (added > 0)
         tellProductTakenInstead(product);
+    --myShopWideValuesWait;
     if (noRoomFor.isEmpty()) {
         // Nothing added, nothing to write: a failed batch leaves the cart and its file alone.
         if (int(myOrderItems.size()) != linesBefore)

@@ -254,6 +254,10 @@ public:
     QStringList usedGlobalProperties() const;
     QStringList disabledValuesForGlobalProperty(const QString& property) const;
     bool productMatchesGlobalProperties(KpAbstractProduct* product) const;
+    // Where the lab sells none of the cart's lines in the shop-wide value of a global property
+    // and no line carries it, that value becomes the one the lines carry (no line changes).
+    // True when a value changed.
+    bool keepShopWideValuesSold();
     // The number of lines changed; -1 when the product open in the editor would have changed
     // and the customer kept it there (no line changed).
     int updatePropertiesOfAllProductsWithSameName(const QString& productID);
@@ -375,6 +379,9 @@ private:
     // The products taken instead that the customer was told of, for the offer of that number.
     QSet<QString> myToldTakenInstead;
     quint64 myToldTakenInsteadGeneration = 0;
+    // While lines change and the customer may still be told which product a name took (the box
+    // names the value asked for), the shop-wide values wait.
+    int myShopWideValuesWait = 0;
     QString myVouchers[10];
     bool myOptimize = false;
     QMap<QString, QString> myNotes;

@@ -391,6 +391,99 @@ private slots:
         }
     }
 
+    void shopWideSurfaceIsOneTheLabSellsTheLinesIn_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("sold1001");
+        QTest::addColumn<QStringList>("lines");     // the cart's product IDs at the end
+        QTest::addColumn<QString>("surface");       // the shop-wide surface the cart shows then
+        QTest::addColumn<QString>("new10x15");      // the product a 10x15 added then gets
+        QTest::newRow("Add all of 9x13") << "Add all" << false << QStringList{ "1002", "1002", "1002" } << "matt" << "1012";
+        QTest::newRow("product box of a 10x15 line") << "product box" << false << QStringList{ "1002" } << "matt" << "1012";
+        QTest::newRow("beside a glossy 10x15 line") << "beside glossy" << false
+                                                    << QStringList{ "1011", "1002", "1002", "1002" } << "glossy" << "1011";
+        QTest::newRow("the glossy 10x15 line removed") << "glossy removed" << false << QStringList{ "1002", "1002", "1002" }
+                                                       << "matt" << "1012";
+        QTest::newRow("glossy chosen again in the cart's dialog") << "dialog" << false
+                                                                  << QStringList{ "1002", "1002", "1002" } << "matt" << "1012";
+        QTest::newRow("next start") << "next start" << false << QStringList{ "1002", "1002", "1002" } << "matt" << "1012";
+        QTest::newRow("glossy 9x13 still sold") << "Add all" << true << QStringList{ "1001", "1001", "1001" } << "glossy"
+                                                << "1011";
+        QTest::newRow("a line made matt by the customer, glossy still sold")
+            << "line made matt" << true << QStringList{ "1002" } << "glossy" << "1011";
+    }
+
+    // The shop-wide surface is glossy; the lab no longer sells the glossy 9x13, so 9x13 lines
+    // are matt.  Where no line of the cart carries the shop-wide surface and the lab sells none of
+    // them in it, the cart shows (and new lines get) the surface its lines carry; where a line
+    // carries it, or the lab still sells the lines in it, it stays.  No line is changed for it,
+    // the customer still hears which 9x13 was taken, in the run, a second time, and after a
+    // restart.
+    void shopWideSurfaceIsOneTheLabSellsTheLinesIn()
+    {
+        QFETCH(QString, road);
+        QFETCH(bool, sold1001);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, surface);
+        QFETCH(QString, new10x15);
+        useConfig(QStringLiteral("<forcedgenuineproperties><forcedgenuineproperty>surface</forcedgenuineproperty>"
+                                 "</forcedgenuineproperties>"));
+        QString xml = twinList();
+        if (sold1001)
+            setProduct(xml, QStringLiteral("1001"), true, 5);
+        useCatalogue(xml);
+        KpProductList* list = KpProductList::productList();
+        list->setGlobalPropertyValue(QStringLiteral("surface"), QStringLiteral("glossy"));
+        KpOrder* cart = freshCart();
+        const auto addAll = [&](const QString& name) {
+            cart->addFiles(QStringList{ picturePath(name + QStringLiteral("1.jpg")), picturePath(name + QStringLiteral("2.jpg")),
+                                        picturePath(name + QStringLiteral("3.jpg")) },
+                           true, nullptr);
+        };
+        QStringList told{ chosenBox(QStringLiteral("en")) };
+        if (road == QLatin1String("product box")) {
+            QVERIFY(addLine(cart, QStringLiteral("1011")));
+            QVERIFY(cart->setData(cart->index(0), QStringLiteral("9x13"), KpOrderItem::ProductNameRole));
+        } else if (road == QLatin1String("line made matt")) {
+            QVERIFY(addLine(cart, QStringLiteral("1002")));
+            told.clear();
+        } else {
+            if (road == QLatin1String("beside glossy") || road == QLatin1String("glossy removed"))
+                QVERIFY(addLine(cart, QStringLiteral("1011")));
+            addAll(QStringLiteral("first"));
+            if (sold1001)
+                told.clear();
+        }
+        QCOMPARE(boxTexts(), told);
+        if (road == QLatin1String("glossy removed")) {
+            QCOMPARE(list->globalPropertyValue(QStringLiteral("surface")), QStringLiteral("glossy"));
+            cart->removeSelectedOrderItems(QModelIndexList{ cart->index(0) });
+        } else if (road == QLatin1String("dialog")) {
+            // What the cart's dialog does with glossy chosen and OK.
+            list->setGlobalPropertyValue(QStringLiteral("surface/glossy"));
+            QVERIFY(cart->updateGlobalProperties());
+        } else if (road == QLatin1String("next start")) {
+            useCatalogue(xml);
+            list = KpProductList::productList();
+            list->setGlobalPropertyValue(QStringLiteral("surface"), QStringLiteral("glossy"));
+            cart = KpTestSupport::freshCart(false);
+            QVERIFY(cart->load(QString(), true));
+        }
+        QCOMPARE(productIDs(cart), lines);
+        QCOMPARE(list->globalPropertyValue(QStringLiteral("surface")), surface);
+        QVERIFY(list->findProduct(QStringLiteral("10x15")));
+        QCOMPARE(list->findProduct(QStringLiteral("10x15"))->productID(), new10x15);
+
+        // The same once more in the run: no box, nothing moves.
+        boxTexts().clear();
+        if (road != QLatin1String("line made matt")) {
+            addAll(QStringLiteral("second"));
+            QCOMPARE(cart->orderItems().constLast()->productID(), lines.constLast());
+            QCOMPARE(list->globalPropertyValue(QStringLiteral("surface")), surface);
+        }
+        QCOMPARE(boxTexts(), QStringList());
+    }
+
     void oneDefaultAfterAnUpdateThatDropsIt_data()
     {
         QTest::addColumn<QString>("posterLine");

@@ -23,6 +23,7 @@
 #include "KpConfig.h"
 #include "KpCustomer.h"
 #include "KpImage.h"
+#include "KpInfoDialogGlobalProperties.h"
 #include "KpLumoraController.h"
 #include "KpLineEdit.h"
 #include "KpMessageBox.h"
@@ -31,6 +32,7 @@
 #include "KpOrder.h"
 #include "KpOrderItem.h"
 #include "KpOrderVARNXMLDecoder.h"
+#include "KpProductList.h"
 #include "KpTestCart.h"
 #include "KpTestSupport.h"
 #include "KpUrlOpener.h"
@@ -41,6 +43,9 @@
 #include "KpWizardOrderNet.h"
 
 namespace {
+
+// The lab's own price list, which scripts/run-demo has the demo server offer.
+const QString labPriceList = QStringLiteral(KP_SOURCE_DIR "/resources/config/productlist.xml");
 
 // The payment addresses the PayPal pages gave to the browser, in order.
 QList<QUrl>& openedAddresses()
@@ -250,6 +255,37 @@ class TestServerOrders : public QObject
     KpWizardLab lab;
     std::unique_ptr<KpNetworkingVARN> history;
 
+    // The demo server offers the lab's own price list, as scripts/run-demo starts it, or (off)
+    // its own short one, on the same port and data folder.
+    bool serveLabPriceList(bool on)
+    {
+        QStringList& arguments = lab.server.restartArguments;
+        const int at = arguments.indexOf(QStringLiteral("--catalogue"));
+        if ((at >= 0) == on)
+            return true;
+        if (on)
+            arguments << QStringLiteral("--catalogue") << labPriceList;
+        else
+            arguments.remove(at, 2);
+        return lab.server.restart();
+    }
+
+    // The customer chooses the value of the shop-wide surface in the cart's dialog and presses
+    // OK; answers what went wrong.
+    static QString chooseShopWideSurface(const QString& value)
+    {
+        KpInfoDialogGlobalProperties dialog(nullptr, nullptr);
+        QRadioButton* chosen = nullptr;
+        for (QRadioButton* button : dialog.propertyButtons())
+            if (button->property("key").toString() == QStringLiteral("surface/") + value)
+                chosen = button;
+        if (!chosen)
+            return QStringLiteral("no button for ") + value;
+        chosen->setChecked(true);
+        dialog.accept();
+        return dialog.result() == QDialog::Accepted ? QString() : QStringLiteral("not accepted");
+    }
+
     // A fresh lab for the wizard kind and its run on the current cart.
     std::unique_ptr<Run> newRun(const QString& kind)
     {
@@ -399,6 +435,7 @@ private slots:
             history.reset();
         }
         KpOrder::setOrder(nullptr);
+        QVERIFY(serveLabPriceList(false));
     }
 
     // The price list taken over at the login lacks the product of a cart line: the page that
@@ -706,26 +743,61 @@ private slots:
     // on) and with what is chosen for it, while the customer's own settings stay as the
     // customer left them (optimisation off, a pick-up store): when its notice shows, when it is
     // given up (on the login page, on the offer), when it is sent, and at the next start.
+    //
+    // With the lab's own price list (whose prints carry the shop-wide surface, glossy or matt),
+    // the customer's cart holds a print and the customer switched the shop-wide surface to matt
+    // in the cart's dialog; the earlier order is of a glossy print.  The re-order keeps its
+    // glossy print; the shop-wide surface, the customer's print and what a new print gets stay
+    // matt, and the customer's way of delivery and payment stay as they were, after the re-order
+    // and at the next start.
     void reorderKeepsItsSettingsToItself_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("road");
-        QTest::newRow("configurable given up on the login page") << "configurable" << "login";
-        QTest::newRow("configurable given up on the offer") << "configurable" << "offer";
-        QTest::newRow("configurable sent") << "configurable" << "sent";
-        QTest::newRow("classic given up on the login page") << "classic" << "login";
-        QTest::newRow("classic given up on the offer") << "classic" << "offer";
+        QTest::addColumn<bool>("surface");
+        QTest::newRow("configurable given up on the login page") << "configurable" << "login" << false;
+        QTest::newRow("configurable given up on the offer") << "configurable" << "offer" << false;
+        QTest::newRow("configurable sent") << "configurable" << "sent" << false;
+        QTest::newRow("classic given up on the login page") << "classic" << "login" << false;
+        QTest::newRow("classic given up on the offer") << "classic" << "offer" << false;
+        QTest::newRow("configurable given up on the offer, shop-wide surface matt") << "configurable" << "offer" << true;
+        QTest::newRow("configurable sent, shop-wide surface matt") << "configurable" << "sent" << true;
+        QTest::newRow("classic given up on the offer, shop-wide surface matt") << "classic" << "offer" << true;
+        QTest::newRow("classic sent, shop-wide surface matt") << "classic" << "sent" << true;
     }
     void reorderKeepsItsSettingsToItself()
     {
         QFETCH(QString, kind);
         QFETCH(QString, road);
+        QFETCH(bool, surface);
+        QVERIFY(serveLabPriceList(surface));
         if (kind == QLatin1String("classic"))
             lab.useConfig(classic_elements);
         else
             lab.useConfig(QString(), KpTestSupport::readText(QStringLiteral(KP_SOURCE_DIR "/resources/config/default.xml")));
+        if (surface)
+            KpTestSupport::readCatalogue(KpTestSupport::readText(labPriceList));
         KpOrder::setOrder(nullptr);
         KpOrder* own = KpOrder::instance();
+        // The customer's print, matt for the whole cart; picked up at a store and paid by card;
+        // a delivery address of the customer's own.
+        QString print;
+        if (surface) {
+            KpProductList* catalogue = KpProductList::instance();
+            QVERIFY(catalogue->isGlobalProperty(QStringLiteral("surface")));
+            const QFileInfo file(KpTestSupport::picturePath(QStringLiteral("harbour.jpg"), 900, 600));
+            const KpImagePtr harbour = KpImage::newImage(file.absolutePath(), file.fileName());
+            QVERIFY(harbour->save());
+            QVERIFY(KpTestSupport::addLine(own, QStringLiteral("1011"), 1, harbour));
+            print = own->orderItems().first()->product();
+            QCOMPARE(chooseShopWideSurface(QStringLiteral("matt")), QString());
+            QCOMPARE(catalogue->globalPropertyValue(QStringLiteral("surface")), QStringLiteral("matt"));
+            QCOMPARE(own->orderItems().first()->productID(), QStringLiteral("1012"));
+        }
+        own->setReceiveHow(KpDeliveryMethods::OUTLET);
+        own->setPayment(KpOrder::CREDITCARD);
+        own->setDifferentDeliveryAddress(true);
+        own->deliveryAddress()->set(QStringLiteral("lastname"), QStringLiteral("Lieferer"));
         // The customer switched the optimisation off (the cart's global properties) and picks up
         // at a store of his own.
         own->setOptimize(true);
@@ -744,6 +816,8 @@ private slots:
         QCOMPARE(reorder->optimize(), true);
         QCOMPARE(KpConfig::instance()->optimization(), false);
         QCOMPARE(own->optimize(), false);
+        if (surface)
+            QCOMPARE(KpProductList::instance()->globalPropertyValue(QStringLiteral("surface")), QStringLiteral("matt"));
 
         std::unique_ptr<Run> run;
         if (kind == QLatin1String("classic"))
@@ -759,8 +833,7 @@ private slots:
         }
         QString sent;
         if (road == QLatin1String("sent")) {
-            auto* wizard = static_cast<ConfigurableRun*>(run.get())->wizard.get();
-            qobject_cast<KpWizPageOrderInvoiceOffer*>(wizard->currentPage())->termsBox()->click();
+            run->acceptTerms();
             run->next();
             QTRY_VERIFY_WITH_TIMEOUT(!reorder->invoiceNumber().isEmpty() && lab.count(QStringLiteral("closeOrder")) == 1,
                                      60000);
@@ -777,20 +850,44 @@ private slots:
         history.reset();
         QCOMPARE(KpOrder::instance(), own);
         QCOMPARE(own->optimize(), false);
+        QCOMPARE(own->receiveHow(), KpDeliveryMethods::OUTLET);
+        QCOMPARE(own->payment(), KpOrder::CREDITCARD);
+        QCOMPARE(own->differentDeliveryAddress(), true);
+        QCOMPARE(own->deliveryAddress()->get(QStringLiteral("lastname")), QStringLiteral("Lieferer"));
+        if (surface) {
+            KpProductList* catalogue = KpProductList::instance();
+            QCOMPARE(catalogue->globalPropertyValue(QStringLiteral("surface")), QStringLiteral("matt"));
+            QCOMPARE(own->orderItems().size(), 1);
+            QCOMPARE(own->orderItems().first()->productID(), QStringLiteral("1012"));
+            // A print the customer adds now is matt too.
+            QVERIFY(catalogue->findProduct(print));
+            QCOMPARE(catalogue->findProduct(print)->productID(), QStringLiteral("1012"));
+            QCOMPARE(own->usedGlobalProperties(), QStringList{ QStringLiteral("surface") });
+        }
         if (!sent.isEmpty()) {
-            // The re-order went to the lab with the earlier order's optimisation.
+            // The re-order went to the lab with the earlier order's optimisation and print.
             QDomDocument document;
             QVERIFY(document.setContent(KpTestSupport::readText(
                 QDir(lab.server.dataFolder()).filePath(QStringLiteral("uploads/%1/varn_ord.xml").arg(sent)))));
             QCOMPARE(document.elementsByTagName(QStringLiteral("optimize")).at(0).toElement().text(), QStringLiteral("1"));
+            const QDomNodeList lines = document.elementsByTagName(QStringLiteral("order_line"));
+            QCOMPARE(lines.size(), 1);
+            QCOMPARE(lines.at(0).firstChildElement(QStringLiteral("product_id")).firstChildElement(QStringLiteral("ID")).text(),
+                     QStringLiteral("1001"));
         }
-
-        // The next start reads the customer's own settings.
+        // The next start reads the customer's own settings and cart.
         KpTestSupport::forgetSettings();
         QCOMPARE(KpConfig::instance()->optimization(), false);
         QCOMPARE(KpConfig::instance()->store(), store);
+        if (surface)
+            KpProductList::resetInstance();
         KpOrder::setOrder(nullptr);
         QCOMPARE(KpOrder::instance()->optimize(), false);
+        if (surface) {
+            QVERIFY(KpOrder::instance()->load(QString(), true));
+            QCOMPARE(KpOrder::instance()->orderItems().size(), 1);
+            QCOMPARE(KpOrder::instance()->orderItems().first()->productID(), QStringLiteral("1012"));
+        }
         const QStringList boxes = KpTestSupport::boxTextsButPriceNotes();
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('\n'))));
     }
