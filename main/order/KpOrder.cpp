@@ -1042,19 +1042,21 @@ void KpOrder::saveCurrentCart()
     KpPLUGIN::KpMessageBox::msgBox(
         QMessageBox::Critical,
         KpTR::TRANSLATE(tr("Shopping cart not saved."), tr("@Warenkorb nicht gespeichert.")),
-        KpTR::TRANSLATE(tr("<qt>The shopping cart could not be saved: there is not enough free disc "
-                           "space in the data folder, or its file could not be written. The lines "
-                           "shown stay in the shopping cart while the program runs, but the next "
-                           "start finds the shopping cart as it was last saved. Please free some "
-                           "disc space; the shopping cart is saved again with its next change and "
-                           "when the program ends.</qt>"),
-                        tr("@<qt>Der Warenkorb konnte nicht gespeichert werden: Im Datenverzeichnis "
-                           "ist nicht genug Speicherplatz frei, oder seine Datei konnte nicht "
-                           "geschrieben werden. Die angezeigten Positionen bleiben im Warenkorb, "
-                           "solange das Programm läuft; der nächste Start findet den Warenkorb "
-                           "aber so, wie er zuletzt gespeichert wurde. Bitte schaffen Sie "
-                           "Speicherplatz; der Warenkorb wird bei seiner nächsten Änderung und beim "
-                           "Beenden des Programms erneut gespeichert.</qt>")),
+        KpPLUGIN::KpMessageText::fill(
+            KpTR::TRANSLATE(tr("<qt>The shopping cart could not be saved: there is not enough free disc "
+                               "space in the data folder %1, or its file could not be written. The lines "
+                               "shown stay in the shopping cart while the program runs, but the next "
+                               "start finds the shopping cart as it was last saved. Please free some "
+                               "disc space; the shopping cart is saved again with its next change and "
+                               "when the program ends.</qt>"),
+                            tr("@<qt>Der Warenkorb konnte nicht gespeichert werden: Im Datenverzeichnis "
+                               "%1 ist nicht genug Speicherplatz frei, oder seine Datei konnte nicht "
+                               "geschrieben werden. Die angezeigten Positionen bleiben im Warenkorb, "
+                               "solange das Programm läuft; der nächste Start findet den Warenkorb "
+                               "aber so, wie er zuletzt gespeichert wurde. Bitte schaffen Sie "
+                               "Speicherplatz; der Warenkorb wird bei seiner nächsten Änderung und beim "
+                               "Beenden des Programms erneut gespeichert.</qt>")),
+            QDir::toNativeSeparators(QFileInfo(KpConfig::instance()->orderDirectory()).absolutePath())),
         QMessageBox::Ok, QMessageBox::Ok);
 }
 

@@ -822,6 +822,11 @@ QWidget* KpOrderListViewDelegate::createEditor(QWidget* parent, const QStyleOpti
         const int amount = index.data(KpOrderItem::AmountRole).toInt();
         spinBox->setMaximum(qMax(cfg->maxNumberOfItemsShoppingCart(), amount));
         spinBox->setValue(amount);
+        // A typed amount reaches the line once the typing ends (Enter, Tab, a click elsewhere),
+        // not at every digit: a box opened by a change (the cart that cannot be written on a
+        // full disc) would otherwise take the next digit or the closing Enter and vanish
+        // unread, and the digits after it would be lost.
+        spinBox->setKeyboardTracking(false);
         QPalette white = spinBox->palette();
         white.setColor(QPalette::Base, Qt::white);
         spinBox->setPalette(white);

@@ -311,7 +311,10 @@ QStringList KpCDOrderCollector::prepareCDBurn(KpProgressDisplay* display)
 
         for (const auto& source : std::as_const(sources)) {
             if (!copyIntoFolder(source.first, files, source.second)) {
-                if (tellWhenTheDiscIsFull(OnTheDesktop))
+                // A copy that is missing or cannot be read, or a name taken, is the cause
+                // whatever room the desktop has; only a copy that should have gone is a matter
+                // of space.
+                if (!copyCannotBeMade(source.first, source.second) && tellWhenTheDiscIsFull(OnTheDesktop))
                     return stopForSpace();
                 myFailure = CopyFailed;
                 // The box names the line and its file and says why; nothing of the failed
@@ -382,6 +385,15 @@ bool KpCDOrderCollector::copyIntoFolder(const QString& source, QStringList& file
     myCollected.insert(name, canonical);
     files.append(name);
     return true;
+}
+
+bool KpCDOrderCollector::copyCannotBeMade(const QString& source, const QString& nameOnDisc) const
+{
+    const QFileInfo from(source);
+    if (source.isEmpty() || !from.isFile() || !from.isReadable())
+        return true;
+    const QString name = nameOnDisc.isEmpty() ? from.fileName() : nameOnDisc;
+    return myCollected.contains(name) && myCollected.value(name) != from.canonicalFilePath();
 }
 
 void KpCDOrderCollector::lineNotCopied(int line, const KpOrderItem* item, const QString& source,

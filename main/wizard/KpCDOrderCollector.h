@@ -93,6 +93,9 @@ private:
     void orderDocumentRefused(const KpOrderVARNXMLBuilder& document);
     // Removes what a failed attempt wrote (the order document holds payment data) and its folder.
     void discardFolder(const QStringList& files);
+    // Whether the file of a line cannot be put on the disc for itself (its copy missing or
+    // unreadable, or its name taken by another file of the order), whatever room there is.
+    bool copyCannotBeMade(const QString& source, const QString& nameOnDisc) const;
     // The box of a file of a line that could not be put into the order folder: which file of
     // which line, and why (its copy missing, a second file of that name, a folder that does not
     // take it).

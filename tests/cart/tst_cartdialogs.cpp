@@ -956,7 +956,7 @@ private slots:
         QTest::newRow("cart")
             << "cart"
             << "Shopping cart not saved.|<qt>The shopping cart could not be saved: there is not "
-               "enough free disc space in the data folder, or its file could not be written. The "
+               "enough free disc space in the data folder %1, or its file could not be written. The "
                "lines shown stay in the shopping cart while the program runs, but the next start "
                "finds the shopping cart as it was last saved. Please free some disc space; the "
                "shopping cart is saved again with its next change and when the program ends.</qt>";
@@ -1006,6 +1006,9 @@ private slots:
                 cart->addFiles({ small }, true, nullptr);
         }));
 
+        // The cart's box names the data folder.
+        if (road == "cart")
+            box = box.arg(QDir::toNativeSeparators(QFileInfo(KpConfig::instance()->orderDirectory()).absolutePath()));
         QCOMPARE(boxTexts(), QStringList{ box });
         QCOMPARE(KpTestSupport::readFile(listFile), listBefore);
         QCOMPARE(album ? album->rowCount() : cart->rowCount(), 81);

@@ -939,10 +939,11 @@ private slots:
         boxTexts().clear();
         const QString box = QStringLiteral(
             "Shopping cart not saved.|<qt>The shopping cart could not be saved: there is not enough "
-            "free disc space in the data folder, or its file could not be written. The lines shown "
+            "free disc space in the data folder %1, or its file could not be written. The lines shown "
             "stay in the shopping cart while the program runs, but the next start finds the "
             "shopping cart as it was last saved. Please free some disc space; the shopping cart is "
-            "saved again with its next change and when the program ends.</qt>");
+            "saved again with its next change and when the program ends.</qt>")
+            .arg(QDir::toNativeSeparators(QFileInfo(orderFolder()).absolutePath()));
 
         QVERIFY(KpTestSupport::onAFullDisc(10, [&] {
             cart->removeImageWrapper(cart->orderItems().first(), true);

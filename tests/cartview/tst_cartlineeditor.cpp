@@ -17,6 +17,7 @@
 #include "KpCropRatio.h"
 #include "KpCropRatioComboBox.h"
 #include "KpConfig.h"
+#include "KpFullDisc.h"
 #include "KpGroupSetList.h"
 #include "KpImageCropFactory.h"
 #include "KpMainWindow.h"
@@ -28,6 +29,7 @@
 #include "KpOrderListViewItem.h"
 #include "KpOrderWidget.h"
 #include "KpProductList.h"
+#include "KpTR.h"
 
 using namespace CartView;
 
@@ -133,6 +135,8 @@ private slots:
     }
 
     void clickOnAmountArrowsChangesTheClickedLine();
+    void amountTypedOnAFullDiscIsToldOnceTypingEnds_data();
+    void amountTypedOnAFullDiscIsToldOnceTypingEnds();
     void amountStopsAtTheMaximum();
     void clicksOutsideActiveAreasOpenNothing();
     void productChangeRefillsRatiosAndWrites();
@@ -169,6 +173,82 @@ void TestCartLineEditor::clickOnAmountArrowsChangesTheClickedLine()
                       amountArrow(panel, 2, QStyle::SC_SpinBoxDown));
     QCOMPARE(panel.cart->index(2, 0).data(KpOrderItem::AmountRole).toInt(), 1);
     QCOMPARE(panel.cart->index(1, 0).data(KpOrderItem::AmountRole).toInt(), 3);
+}
+
+void TestCartLineEditor::amountTypedOnAFullDiscIsToldOnceTypingEnds_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("endKey");
+    QTest::addColumn<int>("amount");
+    QTest::newRow("12, Enter") << "en" << "12" << int(Qt::Key_Return) << 12;
+    QTest::newRow("12, Tab") << "en" << "12" << int(Qt::Key_Tab) << 12;
+    QTest::newRow("345, Enter") << "en" << "345" << int(Qt::Key_Enter) << 345;
+    QTest::newRow("German, 12, Enter") << "de" << "12" << int(Qt::Key_Return) << 12;
+}
+
+// A number typed into a line's amount on a full disc: the customer's keys go on reaching the
+// field while the number is typed, and only the finished number changes the line. A box that
+// opened at the first digit would take the next digit or the Enter that ends the typing, and
+// close before it was read.
+void TestCartLineEditor::amountTypedOnAFullDiscIsToldOnceTypingEnds()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, typed);
+    QFETCH(int, endKey);
+    QFETCH(int, amount);
+    Panel panel(QStringLiteral("<max_number_of_items_shopping_cart>999</max_number_of_items_shopping_cart>"));
+    KpTR::setSourceLanguage(language);
+    auto english = qScopeGuard([] { KpTR::setSourceLanguage(QStringLiteral("en")); });
+    QVERIFY(addLine(panel.cart, QStringLiteral("101"), 1));
+    QVERIFY(addLine(panel.cart, QStringLiteral("102"), 2));
+    QVERIFY(panel.cart->save(QString()));
+    KpOrderListViewItem* row = openEditor(panel, 0);
+    QVERIFY(row);
+    auto* spinBox = row->findChild<QSpinBox*>(QStringLiteral("amountSpinBox"));
+    QVERIFY(spinBox);
+    spinBox->setFocus();
+    spinBox->selectAll();
+    boxTexts().clear();
+
+    const QString folder = QDir::toNativeSeparators(QFileInfo(KpConfig::instance()->orderDirectory()).absolutePath());
+    const QString box = language == QLatin1String("de")
+        ? QStringLiteral("Warenkorb nicht gespeichert.|<qt>Der Warenkorb konnte nicht gespeichert werden: Im "
+                         "Datenverzeichnis %1 ist nicht genug Speicherplatz frei, oder seine Datei konnte nicht "
+                         "geschrieben werden. Die angezeigten Positionen bleiben im Warenkorb, solange das "
+                         "Programm läuft; der nächste Start findet den Warenkorb aber so, wie er zuletzt "
+                         "gespeichert wurde. Bitte schaffen Sie Speicherplatz; der Warenkorb wird bei seiner "
+                         "nächsten Änderung und beim Beenden des Programms erneut gespeichert.</qt>").arg(folder)
+        : QStringLiteral("Shopping cart not saved.|<qt>The shopping cart could not be saved: there is not enough "
+                         "free disc space in the data folder %1, or its file could not be written. The lines "
+                         "shown stay in the shopping cart while the program runs, but the next start finds the "
+                         "shopping cart as it was last saved. Please free some disc space; the shopping cart is "
+                         "saved again with its next change and when the program ends.</qt>").arg(folder);
+    QStringList whileTyping;
+    QVERIFY(KpTestSupport::onAFullDisc(10, [&] {
+        QTest::keyClicks(spinBox, typed);
+        whileTyping = boxTexts();
+        QCOMPARE(panel.cart->index(0, 0).data(KpOrderItem::AmountRole).toInt(), 1);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : spinBox,
+                        Qt::Key(endKey));
+    }));
+    // Nothing opened while the digits were typed; the finished number is the line's, and its
+    // failed writing is told once.
+    QCOMPARE(whileTyping, QStringList());
+    QCOMPARE(panel.cart->index(0, 0).data(KpOrderItem::AmountRole).toInt(), amount);
+    QCOMPARE(panel.cart->index(1, 0).data(KpOrderItem::AmountRole).toInt(), 2);
+    QCOMPARE(boxTexts(), QStringList{ box });
+
+    // Room again: the next change writes the cart as shown, with no further box.
+    QVERIFY(panel.cart->index(1, 0).isValid());
+    panel.cart->setData(panel.cart->index(1, 0), 3, KpOrderItem::AmountRole);
+    QCOMPARE(boxTexts(), QStringList{ box });
+    QFile file(QDir(KpConfig::instance()->orderDirectory()).absoluteFilePath(panel.cart->currentOrderName()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[1].split('\t').value(3), QByteArray::number(amount));
+    QCOMPARE(lines[2].split('\t').value(3), QByteArray("3"));
 }
 
 void TestCartLineEditor::amountStopsAtTheMaximum()

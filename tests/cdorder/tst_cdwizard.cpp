@@ -521,19 +521,43 @@ private slots:
     {
         QTest::addColumn<int>("row"); // the line whose picture's store file is removed
         QTest::addColumn<QString>("file");
-        QTest::newRow("uncut picture, first line") << 0 << "beach.jpg";
-        QTest::newRow("cut picture after a copied line") << 1 << "tower.jpg";
+        QTest::addColumn<bool>("folderInItsPlace"); // a folder of that name takes the file's place
+        QTest::addColumn<bool>("smallDesktop");     // the desktop's disc has less than 10 MB free
+        QTest::newRow("uncut picture, first line") << 0 << "beach.jpg" << false << false;
+        QTest::newRow("cut picture after a copied line") << 1 << "tower.jpg" << false << false;
+        QTest::newRow("a folder in place of the copy, desktop with little room")
+            << 0 << "beach.jpg" << true << true;
+        QTest::newRow("copy removed after a copied line, desktop with little room")
+            << 1 << "tower.jpg" << false << true;
     }
     void copyThatFailsNamesItsLineAndLeavesNothing()
     {
         QFETCH(int, row);
         QFETCH(QString, file);
+        QFETCH(bool, folderInItsPlace);
+        QFETCH(bool, smallDesktop);
         KpOrderItem* line = myOrder->cart->orderItems().at(row);
         // The picture's store copy is removed; the picture itself stays where the customer keeps it.
         QTemporaryDir kept;
         const QString store = line->image()->getFullpath();
         QVERIFY(QFile::rename(store, kept.filePath(QStringLiteral("store"))));
-        auto back = qScopeGuard([&] { QFile::rename(kept.filePath(QStringLiteral("store")), store); });
+        if (folderInItsPlace)
+            QVERIFY(QDir().mkdir(store));
+        auto back = qScopeGuard([&] {
+            QDir().rmdir(store);
+            QFile::rename(kept.filePath(QStringLiteral("store")), store);
+        });
+        // A desktop with less room than the program asks for its work (a small disc) does not
+        // make a copy that cannot be read a matter of disc space.
+        if (smallDesktop) {
+            const QString desktop = KpConfig::cdImageDirectory();
+            KpOrder::setFreeSpaceProvider([desktop](const QString& folder, double& total, double& free) {
+                total = 6e6;
+                free = folder.startsWith(desktop) ? 5e6 : 1e9;
+                return true;
+            });
+        }
+        auto spaceAgain = qScopeGuard([] { KpOrder::setFreeSpaceProvider({}); });
         for (int attempt = 1; attempt <= 2; ++attempt) {
             KpTestSupport::boxTexts().clear();
             KpCDOrderCollector collector(myOrder->cart);

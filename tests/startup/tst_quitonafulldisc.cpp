@@ -67,22 +67,22 @@ int linesOnDisc()
     return int(file.readAll().count('\n')) - 1;
 }
 
-QString notSavedBox(bool german)
+QString notSavedBox(bool german, const QString& folder)
 {
     return german
         ? QStringLiteral(
               "Warenkorb nicht gespeichert.|<qt>Der Warenkorb konnte nicht gespeichert werden: Im "
-              "Datenverzeichnis ist nicht genug Speicherplatz frei, oder seine Datei konnte nicht "
+              "Datenverzeichnis %1 ist nicht genug Speicherplatz frei, oder seine Datei konnte nicht "
               "geschrieben werden. Die angezeigten Positionen bleiben im Warenkorb, solange das "
               "Programm läuft; der nächste Start findet den Warenkorb aber so, wie er zuletzt "
               "gespeichert wurde. Bitte schaffen Sie Speicherplatz; der Warenkorb wird bei seiner "
-              "nächsten Änderung und beim Beenden des Programms erneut gespeichert.</qt>")
+              "nächsten Änderung und beim Beenden des Programms erneut gespeichert.</qt>").arg(folder)
         : QStringLiteral(
               "Shopping cart not saved.|<qt>The shopping cart could not be saved: there is not "
-              "enough free disc space in the data folder, or its file could not be written. The "
+              "enough free disc space in the data folder %1, or its file could not be written. The "
               "lines shown stay in the shopping cart while the program runs, but the next start "
               "finds the shopping cart as it was last saved. Please free some disc space; the "
-              "shopping cart is saved again with its next change and when the program ends.</qt>");
+              "shopping cart is saved again with its next change and when the program ends.</qt>").arg(folder);
 }
 
 QString quitBox(bool german, const QString& folder)
@@ -317,7 +317,7 @@ void TestQuitOnAFullDisc::everyWayOutWritesTheCartOrSaysSo()
     cart->removeImageWrapper(cart->orderItems().first(), true);
     cart->removeImageWrapper(cart->orderItems().first(), true);
     QCOMPARE(cart->rowCount(), 1);
-    QCOMPARE(boxes.texts, QStringList{ notSavedBox(german) });
+    QCOMPARE(boxes.texts, QStringList{ notSavedBox(german, QDir::toNativeSeparators(QDir(dataRoot).canonicalPath())) });
     QCOMPARE(linesOnDisc(), 3);
     if (!fullAtTheEnd)
         disc->makeRoom();
@@ -345,7 +345,7 @@ void TestQuitOnAFullDisc::everyWayOutWritesTheCartOrSaysSo()
     disc->makeRoom();
     QVERIFY2(clicks.isEmpty(), qPrintable(clicks.join(QLatin1Char(','))));
 
-    QStringList expected{ notSavedBox(german) };
+    QStringList expected{ notSavedBox(german, QDir::toNativeSeparators(QDir(dataRoot).canonicalPath())) };
     for (int i = 0; i < quitBoxes; ++i)
         expected << quitBox(german, QDir::toNativeSeparators(QDir(dataRoot).canonicalPath()));
     QCOMPARE(boxes.texts, expected);
