@@ -32,6 +32,8 @@ public:
         ConnectionBroken = 999,
         MasterDataNotSaved = 2000,
         ReorderFailed = 3400,
+        SessionUnknown = 14001,  // the server's 4001: the session is unknown or expired
+        NoOpenOrder = 14300,     // the server's 4300: the session holds no open order
         TooManyRedirects = 15000
     };
 

@@ -65,11 +65,19 @@ public:
     virtual NetworkSuccess verifyOrder(KpOrder* order, int tries);
     // Closes the session's open order with the mode "abort"; true when the server answered.
     virtual bool abortOrder(const QString& message);
+    // What became of a stored order given up.
+    enum GiveUp {
+        GivenUp,         // closed on the server (or nothing of it was open any more)
+        SessionExpired,  // the server no longer knows the stored session: the order could not be closed
+        Refused,         // the server answered with another error: the order may still be open
+        NotReached       // the server could not be reached
+    };
     // Gives up the order of an interrupted transfer: closes it with the mode "abort" through the
     // stored session and its addresses, as a resume would reach it, and only then removes the
-    // stored session and the cart's server order.  False when the server could not be reached:
-    // the stored session stays for a later attempt.
-    virtual bool giveUpStoredOrder(KpOrder* order, const QString& message);
+    // stored session and the cart's server order.  The stored session is removed as well when the
+    // server no longer knows it (it can never reach the order again); it stays for a later attempt
+    // when the server could not be reached or refused the abort.
+    virtual GiveUp giveUpStoredOrder(KpOrder* order, const QString& message);
     virtual bool uploadAllPictures(KpNetThread* thread, KpOrder* order);
     virtual bool uploadOnePicture(const char* path, const char* name, const char* type, unsigned int size);
     virtual QString getOrderID();

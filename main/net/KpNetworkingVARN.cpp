@@ -623,10 +623,10 @@ bool KpNetworkingVARN::closeSession()
     return true;
 }
 
-bool KpNetworkingVARN::abortOrder(const QString& message)
+int KpNetworkingVARN::sendAbort(const QString& message)
 {
     if (!soap)
-        return false;
+        return -1;
     KpSoapCompat::prepareOrderServerContext(soap);
     soap->recv_timeout = 240;
     relocate();
@@ -634,7 +634,7 @@ bool KpNetworkingVARN::abortOrder(const QString& message)
     soap->recv_timeout = myTimeouts.receive;
     if (!beginCall(varnServiceUrlHttp)) {
         qWarning().noquote() << "KpNetworkingVARN::abortOrder --- Failed with message " + message;
-        return false;
+        return -1;
     }
     varn__NamedID* mode = soap_new_varn__NamedID(soap);
     mode->ID = KpSoapCompat::text(soap, "abort");
@@ -643,16 +643,33 @@ bool KpNetworkingVARN::abortOrder(const QString& message)
     if (soap_call_varn__closeOrder(soap, varnServiceUrlHttp.constData(), "",
                                    KpSoapCompat::text(soap, sessionID.toLatin1().constData()), mode, r) != SOAP_OK) {
         qWarning().noquote() << "KpNetworkingVARN::abortOrder --- Failed with message " + message;
-        return false;
+        return -1;
+    }
+    int code = 0;
+    if (!r.returnCode || !KpNetPolicy::parseReturnCode(r.returnCode->ID, &code)) {
+        qWarning().noquote() << "KpNetworkingVARN::abortOrder --- answer without a valid return code, message " + message;
+        return KpNetworkErrorVARN::IncompleteAnswer;
+    }
+    if (code != 0) {
+        qWarning().noquote() << QStringLiteral("KpNetworkingVARN::abortOrder --- the server answered %1 (%2), message ")
+                                        .arg(code)
+                                        .arg(utf8(r.returnCode->name))
+                                    + message;
+        return code;
     }
     qDebug().noquote() << "KpNetworkingVARN::abortOrder --- Succeeded with message " + message;
-    return true;
+    return 0;
 }
 
-bool KpNetworkingVARN::giveUpStoredOrder(KpOrder* order, const QString& message)
+bool KpNetworkingVARN::abortOrder(const QString& message)
+{
+    return sendAbort(message) >= 0;
+}
+
+KpNetworking::GiveUp KpNetworkingVARN::giveUpStoredOrder(KpOrder* order, const QString& message)
 {
     if (!KpConfig::hasInstance() || KpConfig::instance()->sessionID().isEmpty())
-        return true;
+        return GivenUp;
     // The stored session and its addresses are borrowed for the one call; the run's own
     // addresses come back afterwards.
     const QString heldSession = sessionID;
@@ -660,18 +677,28 @@ bool KpNetworkingVARN::giveUpStoredOrder(KpOrder* order, const QString& message)
     const bool heldRelocated = hasBeenRelocated;
     setResume();
     const QString stored = sessionID;
-    const bool answered = abortOrder(message);
-    if (answered) {
-        // Whatever the server answered, nothing of that order is left to close or resume
-        // (an order it no longer holds open included): its session ends with it.
+    const int code = sendAbort(message);
+    GiveUp result = Refused;
+    if (code < 0)
+        result = NotReached;
+    else if (code == 0 || code == KpNetworkErrorVARN::NoOpenOrder - 10000)
+        result = GivenUp;   // closed now, or nothing of it is open any more
+    else if (code == KpNetworkErrorVARN::SessionUnknown - 10000)
+        result = SessionExpired;
+    if (result == GivenUp)
         closeSession();
-        myError->clear();
+    if (result == GivenUp || result == SessionExpired) {
+        // Nothing of that order can be closed or resumed through this session any more.
+        sessionID.clear();
+        myOrderID.clear();
         KpConfig::instance()->clearSessionID(true);
         forgetServerOrder(order);
     }
-    sessionID = answered && heldSession == stored ? QString() : heldSession;
+    myError->clear();
+    const bool ended = result == GivenUp || result == SessionExpired;
+    sessionID = ended && heldSession == stored ? QString() : heldSession;
     restoreServiceAddresses(heldAddresses, heldRelocated);
-    return answered;
+    return result;
 }
 
 bool KpNetworkingVARN::checkLatestVersion(QString* currentVersion, QString* recommendedVersion,

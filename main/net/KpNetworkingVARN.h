@@ -49,7 +49,7 @@ public:
     void setResume() override;
     bool requestSessionID(KpOrder* order) override;
     bool abortOrder(const QString& message) override;
-    bool giveUpStoredOrder(KpOrder* order, const QString& message) override;
+    GiveUp giveUpStoredOrder(KpOrder* order, const QString& message) override;
     bool checkLatestVersion(QString* currentVersion, QString* recommendedVersion, QString* oldestWorkingVersion,
                             QString* downloadURL, QString* infoText) override;
     QString getOrderID() override;
@@ -171,6 +171,9 @@ protected:
     // handleVARNFault of an answer's return code; a missing return code or one without a
     // non-negative number records 916.
     bool checkReturnCode(const varn::varn__NamedID* returnCode);
+    // Sends closeOrder with the mode "abort" for the held session.  Answers the server's return
+    // code (0: closed), -1 when no answer came.  Records no error.
+    int sendAbort(const QString& message);
     // The number handleFault records for a runtime code without a usable fault code.
     static int runtimeErrorNumber(int code);
     // Rewrites the configured addresses for a redirect target (one host, or words for plain,
@@ -244,17 +247,19 @@ protected:
     // changed cart: it is closed on the server first, as an order nobody sends.
     void leaveSentOrder(KpOrder* order);
 
-    // The payment last authorised by this client: its server order, a digest of what was
+    // The payments authorised by this client for its current server order: a digest of what was
     // authorised (payment document, amount, currency; the card data are not kept) and the
-    // answer.  The same payment of the same order is not authorised again, except a PayPal
-    // start, which always asks the server for a new checkout.
+    // answer.  A payment of the order already authorised (the card chosen again after another
+    // payment included) is not authorised again, except a PayPal start, which always asks the
+    // server for a new checkout and is not kept.  They end with the order.
     struct AuthorisedPayment
     {
-        QString orderID;
         QByteArray digest;
         QString address;
         QString transactionID;
-    } myAuthorisedPayment;
+    };
+    QString myAuthorisedOrderID;
+    QList<AuthorisedPayment> myAuthorisedPayments;
 
     bool myAuthorised = false;
     struct soap* soap = nullptr;

@@ -229,11 +229,20 @@ bool KpNetworkingVARN::authorizePayment(KpOrder* order, QString& paymentAddress,
     digest.addData(paymentXML.toUtf8());
     digest.addData(QByteArray::number(total) + ' ' + currencyName);
     const QByteArray paid = digest.result();
-    if (order->payment() != KpOrder::PAYPAL && !myAuthorisedPayment.digest.isEmpty()
-        && myAuthorisedPayment.orderID == order->VARNID() && myAuthorisedPayment.digest == paid) {
-        paymentAddress = myAuthorisedPayment.address;
-        transactionID = myAuthorisedPayment.transactionID;
-        return true;
+    // Every payment kept is of one order: another order starts with none.
+    if (myAuthorisedOrderID != order->VARNID()) {
+        myAuthorisedOrderID = order->VARNID();
+        myAuthorisedPayments.clear();
+    }
+    const bool paypal = order->payment() == KpOrder::PAYPAL;
+    if (!paypal) {
+        for (const AuthorisedPayment& kept : std::as_const(myAuthorisedPayments)) {
+            if (kept.digest == paid) {
+                paymentAddress = kept.address;
+                transactionID = kept.transactionID;
+                return true;
+            }
+        }
     }
     relocate();
     if (!beginCall(varnServiceUrlHttps))
@@ -254,7 +263,8 @@ bool KpNetworkingVARN::authorizePayment(KpOrder* order, QString& paymentAddress,
     transactionID = latin1(r.transactionID);
     if (myError->errorOccured())
         return false;
-    myAuthorisedPayment = { order->VARNID(), paid, paymentAddress, transactionID };
+    if (!paypal)
+        myAuthorisedPayments.append({ paid, paymentAddress, transactionID });
     return true;
 }
 

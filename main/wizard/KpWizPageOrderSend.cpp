@@ -235,6 +235,39 @@ bool KpWizPageOrderSendNet::addResumeNote(KpPLUGIN::KpMessageBox* box)
     return true;
 }
 
+bool KpWizPageOrderSendNet::addResumeNote(KpPLUGIN::KpMessageBox* box, int errorNumber)
+{
+    if (errorNumber != KpNetworkErrorVARN::SessionUnknown)
+        return addResumeNote(box);
+    if (!box)
+        return false;
+    // The session the order was sent through has ended at the lab: nothing reaches that order
+    // any more, so its stored session is of no use and the question is not asked again.
+    if (KpConfig::hasInstance() && !KpConfig::instance()->sessionID().isEmpty()) {
+        qWarning() << "KpWizPageOrderSendNet --- the server no longer knows the session of the order; the stored "
+                      "session is removed.";
+        KpConfig::instance()->clearSessionID(true);
+    }
+    const KpPLUGIN::KpMessageText shown = box->informativeMessage();
+    QString details = shown.text();
+    if (shown.isRich()) {
+        details.remove(QStringLiteral("<qt>"));
+        details.remove(QStringLiteral("</qt>"));
+    }
+    box->setInformativeText(KpPLUGIN::KpMessageText::fill(
+        QStringLiteral("<qt>%1<p>")
+            + KpTR::TRANSLATE(tr("The lab's server no longer knows the session of this order, so the order can no "
+                                 "longer be continued. Your shopping cart is kept: you can order it again. If a "
+                                 "payment was reserved for the interrupted order, please contact the lab about it."),
+                              tr("@Der Server des Labors kennt die Sitzung dieses Auftrages nicht mehr, deshalb kann "
+                                 "der Auftrag nicht mehr fortgesetzt werden. Ihr Warenkorb bleibt erhalten: Sie "
+                                 "können ihn erneut bestellen. Falls für den unterbrochenen Auftrag eine Zahlung "
+                                 "vorgemerkt wurde, wenden Sie sich bitte an das Labor."))
+            + QStringLiteral("</qt>"),
+        shown.isRich() ? KpPLUGIN::KpMessageText::rich(details) : KpPLUGIN::KpMessageText::plain(details)));
+    return true;
+}
+
 bool KpWizPageOrderSendNet::showUploadError(KpNetworking& net)
 {
     // One box: the error, and when the order is on the server with its resume data stored,
@@ -244,10 +277,11 @@ bool KpWizPageOrderSendNet::showUploadError(KpNetworking& net)
     const bool refused = net.getNetworkErrorObject()
                          && net.getNetworkErrorObject()->errorNumber() == KpNetworkErrorVARN::OrderRefused;
     std::unique_ptr<KpPLUGIN::KpMessageBox> box(net.getErrorMessageBox(this));
+    const int number = net.getNetworkErrorObject() ? net.getNetworkErrorObject()->errorNumber() : 0;
     bool resumable = false;
     if (box) {
         box->setObjectName(QStringLiteral("networkErrorBox"));
-        resumable = !refused && addResumeNote(box.get());
+        resumable = !refused && addResumeNote(box.get(), number);
         box->exec();
     }
     net.clearError();

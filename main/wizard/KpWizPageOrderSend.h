@@ -22,6 +22,10 @@ public:
     // When the interrupted order is on the server (its resume data stored), adds to the
     // error box how the customer continues it, and answers true; both order wizards use it.
     static bool addResumeNote(KpPLUGIN::KpMessageBox* box);
+    // The same for the error number of the failed transfer.  The server no longer knowing the
+    // session (14001): the order can never be continued; the box says so and what to do instead
+    // of the note, and the stored session is removed.  True then too: the run ends.
+    static bool addResumeNote(KpPLUGIN::KpMessageBox* box, int errorNumber);
     // The upload thread of a run (resume flag, networking object, cart); owned by the page.
     using ThreadMaker = std::function<KpThread*(bool resume, KpNetworking* networking, KpOrder* order)>;
     // Replaces the upload thread (tests); empty: the order-server upload.

@@ -175,32 +175,70 @@ bool KpWizardOrderNet::giveUpInterruptedOrder(KpOrder& cart, QWidget* parent, Kp
         own.reset(KpNetworkingFactory().createNetworking());
         net = own.get();
     }
-    bool closed = false;
+    KpNetworking::GiveUp result = KpNetworking::NotReached;
     {
         std::unique_ptr<QProgressDialog> progress(createProgressDialog(1, parent));
         progressStep(progress.get(), tr("Cancelling the interrupted order ..."),
                      tr("@Abbrechen des unterbrochenen Auftrages ..."), 0);
-        closed = net && net->giveUpStoredOrder(&cart, QStringLiteral("interrupted order given up by the customer"));
+        if (net)
+            result = net->giveUpStoredOrder(&cart, QStringLiteral("interrupted order given up by the customer"));
     }
-    if (closed)
+    if (result == KpNetworking::GivenUp)
         return true;
-    qWarning() << "KpWizardOrderNet::giveUpInterruptedOrder --- the server was not reached; the stored session stays.";
-    KpPLUGIN::KpMessageBox box(
-        QMessageBox::Warning,
-        KpTR::TRANSLATE(tr("The interrupted order was not cancelled."),
-                        tr("@Der unterbrochene Auftrag wurde nicht abgebrochen.")),
-        KpPLUGIN::KpMessageText::rich(KpTR::TRANSLATE(
-            tr("<qt>The lab's server could not be reached, so the interrupted order is still open there. "
-               "Please check your internet connection. The next time you order or start the program you "
-               "are asked again and can cancel the order or continue its transfer.</qt>"),
-            tr("@<qt>Der Server des Labors war nicht erreichbar, deshalb ist der unterbrochene Auftrag dort "
-               "noch offen. Bitte prüfen Sie Ihre Internetverbindung. Wenn Sie das nächste Mal bestellen oder "
-               "das Programm starten, werden Sie erneut gefragt und können den Auftrag abbrechen oder seine "
-               "Übertragung fortsetzen.</qt>"))),
-        QMessageBox::Ok, QMessageBox::Ok);
-    box.setObjectName(QStringLiteral("interruptedOrderNotCancelledBox"));
+    const QString askedAgain = KpTR::TRANSLATE(
+        tr("The next time you order or start the program you are asked again and can cancel the order or "
+           "continue its transfer."),
+        tr("@Wenn Sie das nächste Mal bestellen oder das Programm starten, werden Sie erneut gefragt und "
+           "können den Auftrag abbrechen oder seine Übertragung fortsetzen."));
+    QString title = KpTR::TRANSLATE(tr("The interrupted order was not cancelled."),
+                                    tr("@Der unterbrochene Auftrag wurde nicht abgebrochen."));
+    QString text;
+    QString name = QStringLiteral("interruptedOrderNotCancelledBox");
+    switch (result) {
+    case KpNetworking::SessionExpired:
+        // The session can never reach the order again: it is gone, and the customer learns
+        // what became of the order.
+        qWarning() << "KpWizardOrderNet::giveUpInterruptedOrder --- the server no longer knows the stored session; "
+                      "it is removed.";
+        title = KpTR::TRANSLATE(tr("The interrupted order could not be cancelled."),
+                                tr("@Der unterbrochene Auftrag konnte nicht abgebrochen werden."));
+        text = KpTR::TRANSLATE(
+            tr("The lab's server no longer knows the session of the interrupted order, so the order can no "
+               "longer be cancelled or continued from here. If a payment was reserved for it, please contact "
+               "the lab about it."),
+            tr("@Der Server des Labors kennt die Sitzung des unterbrochenen Auftrages nicht mehr, deshalb kann "
+               "der Auftrag von hier aus weder abgebrochen noch fortgesetzt werden. Falls dafür eine Zahlung "
+               "vorgemerkt wurde, wenden Sie sich bitte an das Labor."));
+        name = QStringLiteral("interruptedOrderSessionExpiredBox");
+        break;
+    case KpNetworking::Refused:
+        qWarning() << "KpWizardOrderNet::giveUpInterruptedOrder --- the server refused the abort; the stored session "
+                      "stays.";
+        text = KpTR::TRANSLATE(tr("The lab's server refused to cancel the interrupted order, so it may still be "
+                                  "open there. Please try again later."),
+                               tr("@Der Server des Labors hat den Abbruch des unterbrochenen Auftrages abgelehnt, "
+                                  "deshalb ist er dort möglicherweise noch offen. Bitte versuchen Sie es später "
+                                  "noch einmal."))
+               + QLatin1Char(' ') + askedAgain;
+        break;
+    default:
+        qWarning() << "KpWizardOrderNet::giveUpInterruptedOrder --- the server was not reached; the stored session "
+                      "stays.";
+        text = KpTR::TRANSLATE(tr("The lab's server could not be reached, so the interrupted order is still open "
+                                  "there. Please check your internet connection."),
+                               tr("@Der Server des Labors war nicht erreichbar, deshalb ist der unterbrochene "
+                                  "Auftrag dort noch offen. Bitte prüfen Sie Ihre Internetverbindung."))
+               + QLatin1Char(' ') + askedAgain;
+        break;
+    }
+    KpPLUGIN::KpMessageBox box(QMessageBox::Warning, title,
+                               KpPLUGIN::KpMessageText::rich(QStringLiteral("<qt>") + text.toHtmlEscaped()
+                                                             + QStringLiteral("</qt>")),
+                               QMessageBox::Ok, QMessageBox::Ok);
+    box.setObjectName(name);
     box.exec();
-    return false;
+    // The session is gone with an order nobody can reach: a new order may start.
+    return result == KpNetworking::SessionExpired;
 }
 
 qint8 KpWizardOrderNet::validateCurrentPage()

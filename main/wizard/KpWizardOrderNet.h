@@ -59,9 +59,11 @@ public:
     static void leaveOrder(KpNetworking* net, KpOrder& cart, const QString& why);
     // The customer gives up the order of an interrupted transfer (the stored session): it is
     // closed on the server through that session, with a wait dialog while the server is asked,
-    // and the stored session is removed then.  When the server cannot be reached, one box says
-    // so and what to do, the session stays for a later attempt, and the answer is false.  net
-    // null: a client of its own.
+    // and the stored session is removed then.  When the server cannot be reached or refuses, one
+    // box says so and what to do, the session stays for a later attempt, and the answer is
+    // false.  When the server no longer knows the session, one box says the order could not be
+    // cancelled from here and what to do, the useless session is removed, and the answer is true
+    // (a new order may start).  net null: a client of its own.
     static bool giveUpInterruptedOrder(KpOrder& cart, QWidget* parent, KpNetworking* net = nullptr);
 
     bool priceListUpdated = false;

@@ -109,8 +109,9 @@ private slots:
 
     // The stored session of an interrupted transfer reaches its order for the abort only: the
     // run's own session and addresses are as before afterwards.  While its server does not
-    // answer the stored session stays; once it answered (here: that it knows no such session,
-    // so nothing is left to close) the stored session and the cart's server order are gone.
+    // answer the stored session stays; once it answered that it knows no such session (it can
+    // never reach the order again) the stored session and the cart's server order are gone, and
+    // the answer says the order could not be closed.
     void givingUpAStoredOrder()
     {
         auto net = client();
@@ -125,8 +126,9 @@ private slots:
             KpConfig::instance()->setSessionID(QStringLiteral("DEMO-STORED"), validUntil, stored, stored, stored, false);
             server.clearCalls();
             const bool answered = stored == url;
-            QCOMPARE(net->giveUpStoredOrder(KpOrder::instance(), QStringLiteral("given up")), answered);
-            const QStringList calls = answered ? QStringList{ "closeOrder", "closeSession" } : QStringList();
+            QCOMPARE(net->giveUpStoredOrder(KpOrder::instance(), QStringLiteral("given up")),
+                     answered ? KpNetworking::SessionExpired : KpNetworking::NotReached);
+            const QStringList calls = answered ? QStringList{ "closeOrder" } : QStringList();
             QCOMPARE(server.calls(), calls);
             QCOMPARE(KpConfig::instance()->sessionID(), answered ? QString() : QStringLiteral("DEMO-STORED"));
             QCOMPARE(KpOrder::instance()->VARNID(), answered ? QString() : QStringLiteral("700001"));

@@ -10,6 +10,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -35,6 +36,7 @@
 #include "KpProductList.h"
 #include "KpTestCart.h"
 #include "KpTestSupport.h"
+#include "KpTR.h"
 #include "KpUrlOpener.h"
 #include "KpWizPageOrderInvoice.h"
 #include "KpWizPageOrderSend.h"
@@ -233,12 +235,19 @@ public:
     std::unique_ptr<KpNetOrderWizard> wizard;
 };
 
-// Where the question after an interrupted transfer leads, instead of opening the wizards.
+// Where the question after an interrupted transfer leads, instead of opening the wizards (the
+// resume wizard itself where resumes is set).
 class GivingUpController : public KpLumoraController
 {
 public:
     QStringList reached;
-    void startWizardResume() override { reached << QStringLiteral("resume"); }
+    bool resumes = false;
+    void startWizardResume() override
+    {
+        reached << QStringLiteral("resume");
+        if (resumes)
+            KpLumoraController::startWizardResume();
+    }
     bool continueWithNotEnoughSpace() override
     {
         reached << QStringLiteral("new order");
@@ -409,6 +418,24 @@ class TestServerOrders : public QObject
         }
         KpTestSupport::answerBoxes(QMessageBox::Ok);
         return controller.reached;
+    }
+
+    // The demo server started again on its data with sessions that end after one idle second,
+    // and that second gone: the session of an interrupted order is no longer known there.
+    bool expireSessions()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("KP_DEMO_SESSION_SECONDS"), QStringLiteral("1"));
+        lab.server.process.setProcessEnvironment(environment);
+        const bool started = lab.server.restart();
+        QTest::qWait(1600);
+        return started;
+    }
+    // The demo server started again with sessions that last as usual.
+    bool usualSessions()
+    {
+        lab.server.process.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        return lab.server.restart();
     }
 
 private slots:
@@ -629,6 +656,56 @@ private slots:
         QCOMPARE(lab.count(QStringLiteral("closeOrder")), 1);
     }
 
+    // Within one order the customer goes Back to the choice and takes another payment, then the
+    // one authorised before again: a card or bank account already authorised for the order's
+    // amount is not authorised again, whatever was chosen in between; every PayPal start is.
+    void everyAuthorisedPaymentKeptForTheOrder_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("payments");
+        QTest::addColumn<int>("authorisations");
+        for (const char* kind : { "configurable", "classic" }) {
+            QTest::addRow("%s card, PayPal, card", kind) << kind << QStringList{ "CREDITCARD", "PAYPAL", "CREDITCARD" } << 2;
+            QTest::addRow("%s bank, card, bank", kind) << kind << QStringList{ "DEBIT", "CREDITCARD", "DEBIT" } << 2;
+            QTest::addRow("%s card, PayPal, PayPal, card", kind)
+                << kind << QStringList{ "CREDITCARD", "PAYPAL", "PAYPAL", "CREDITCARD" } << 3;
+            QTest::addRow("%s PayPal, card, PayPal, card, bank, card", kind)
+                << kind << QStringList{ "PAYPAL", "CREDITCARD", "PAYPAL", "CREDITCARD", "DEBIT", "CREDITCARD" } << 4;
+        }
+    }
+    void everyAuthorisedPaymentKeptForTheOrder()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, payments);
+        QFETCH(int, authorisations);
+        std::unique_ptr<Run> run = newRun(kind);
+        QCOMPARE(fillCart(run.get(), false, 8), QString());
+        KpTestSupport::boxTexts().clear();
+        for (const QString& payment : payments) {
+            QCOMPARE(run->at(), QStringLiteral("choice"));
+            run->choose(payment);
+            QCOMPARE(run->at(), QStringLiteral("payment"));
+            run->payAndGoOn();
+            QCOMPARE(run->at(), QStringLiteral("vouchers"));
+            run->back();
+            run->back();
+        }
+        QCOMPARE(run->at(), QStringLiteral("choice"));
+        QStringList calls{ "openOrder" };
+        for (int k = 0; k < authorisations; ++k)
+            calls << "verifyPayment";
+        QCOMPARE(orderCalls(), calls);
+        const QStringList boxes = KpTestSupport::boxTextsButPriceNotes();
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('\n'))));
+        // The order goes on with the last payment chosen.
+        run->choose(payments.last());
+        run->payAndGoOn();
+        QCOMPARE(run->at(), QStringLiteral("vouchers"));
+        QCOMPARE(orderCalls(), calls);
+        run->cancel();
+        QCOMPARE(lab.count(QStringLiteral("closeOrder")), 1);
+    }
+
     // Paid by invoice, Back and on over the offer: each entry sends the cart to a fresh order,
     // and the order it replaces is closed first; Cancel on the offer closes the last one.  The
     // configurable and the classic wizard, and a re-order of an earlier order.
@@ -737,6 +814,148 @@ private slots:
             QVERIFY(!KpTestSupport::readText(settings).contains(session));
             QVERIFY(KpOrder::instance()->VARNID().isEmpty());
         }
+    }
+
+    // The lab's server has dropped the session of the interrupted order (idle too long) while the
+    // program still keeps it: given up at the next start or at Order, the abort is answered
+    // "Session unknown or expired".  The order could not be closed: one box says so and what to
+    // do, and the useless session is removed, so that the question does not come again; at
+    // Order the new order goes on.  A second interrupted order in the same run the same way.
+    // Both wizard kinds.
+    void expiredSessionsOfGivenUpOrders_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("language");
+        for (const char* kind : { "configurable", "classic" }) {
+            QTest::addRow("%s, Cancel transfer at the next start", kind) << kind << "start" << "en";
+            QTest::addRow("%s, Start new order at Order", kind) << kind << "order" << "en";
+        }
+        QTest::newRow("configurable, Auftrag abbrechen, German") << "configurable" << "start" << "de";
+    }
+    void expiredSessionsOfGivenUpOrders()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, road);
+        QFETCH(QString, language);
+        const bool german = language == QLatin1String("de");
+        const QString question = QStringLiteral("Transfer interrupted.|The last order was not transferred completely.");
+        const QString expired = german
+            ? QStringLiteral("Der unterbrochene Auftrag konnte nicht abgebrochen werden.|<qt>Der Server des Labors kennt "
+                             "die Sitzung des unterbrochenen Auftrages nicht mehr, deshalb kann der Auftrag von hier aus "
+                             "weder abgebrochen noch fortgesetzt werden. Falls dafür eine Zahlung vorgemerkt wurde, "
+                             "wenden Sie sich bitte an das Labor.</qt>")
+            : QStringLiteral("The interrupted order could not be cancelled.|<qt>The lab's server no longer knows the "
+                             "session of the interrupted order, so the order can no longer be cancelled or continued "
+                             "from here. If a payment was reserved for it, please contact the lab about it.</qt>");
+        const QStringList newOrder = road == QLatin1String("order") ? QStringList{ "new order" } : QStringList();
+        if (lab.server.process.state() == QProcess::NotRunning)
+            QVERIFY(lab.server.restart());
+        auto run = newRun(kind);
+        for (int order = 1; order <= 2; ++order) {
+            if (order == 2) {
+                QVERIFY(usualSessions());
+                run = nextRun(kind);
+            }
+            const QString orderID = interruptOrder(run.get());
+            QVERIFY2(!orderID.isEmpty(), qPrintable(KpTestSupport::boxTexts().join(QLatin1Char('\n'))));
+            run.reset();
+            const QString session = KpConfig::instance()->sessionID();
+            QVERIFY(!session.isEmpty());
+            const QString settings = KpConfig::instance()->settingsFileName();
+            QVERIFY(expireSessions());
+            lab.server.clearCalls();
+            KpTestSupport::boxTexts().clear();
+            if (german)
+                KpTR::setSourceLanguage(QStringLiteral("de"));
+            QStringList reached;
+            if (german) {
+                GivingUpController controller;
+                KpNetworkingVARN::resetClassState();
+                KpOrder::instance()->setVARNID(QString());
+                KpTestSupport::answerBoxesWithText(QStringLiteral("Auftrag abbrechen"));
+                controller.startWizardResumeIfNeccessary();
+                KpTestSupport::answerBoxes(QMessageBox::Ok);
+                reached = controller.reached;
+                KpTR::setSourceLanguage(QStringLiteral("en"));
+            } else {
+                reached = giveUp(road);
+            }
+            QCOMPARE(reached, newOrder);
+            const QString asked = german ? QStringLiteral("Abgebrochene Übertragung.|Der letzte Auftrag wurde nicht "
+                                                          "vollständig übertragen.")
+                                         : question;
+            QCOMPARE(KpTestSupport::boxTexts(), (QStringList{ asked, expired }));
+            QCOMPARE(orderCalls(), QStringList{ "closeOrder" });
+            // The lab still has the order open: nothing here closed it.
+            QCOMPARE(orderState(orderID), QStringLiteral("open"));
+            QVERIFY(KpConfig::instance()->sessionID().isEmpty());
+            QVERIFY(!KpTestSupport::readText(settings).contains(session));
+            QVERIFY(KpOrder::instance()->VARNID().isEmpty());
+            // Not asked again.
+            QVERIFY(!KpConfig::instance()->hasResumeSession());
+        }
+        QVERIFY(usualSessions());
+    }
+
+    // "Continue transfer" of an interrupted order whose session the lab's server has dropped:
+    // one box names the error and says that the order can no longer be continued (no promise
+    // to continue it), the dead session is removed and the wizard ends.  Both wizard kinds.
+    void resumeOfAnExpiredSession_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("configurable") << "configurable";
+        QTest::newRow("classic") << "classic";
+    }
+    void resumeOfAnExpiredSession()
+    {
+        QFETCH(QString, kind);
+        if (lab.server.process.state() == QProcess::NotRunning)
+            QVERIFY(lab.server.restart());
+        auto run = newRun(kind);
+        const QString orderID = interruptOrder(run.get());
+        QVERIFY2(!orderID.isEmpty(), qPrintable(KpTestSupport::boxTexts().join(QLatin1Char('\n'))));
+        run.reset();
+        QVERIFY(!KpConfig::instance()->sessionID().isEmpty());
+        QVERIFY(expireSessions());
+        lab.server.clearCalls();
+        KpTestSupport::boxTexts().clear();
+        // A wizard that waits where it cannot go on is closed by the test after a minute.
+        bool hung = false;
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, [&hung] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                hung = true;
+                if (auto* dialog = qobject_cast<QDialog*>(modal))
+                    dialog->reject();
+            }
+        });
+        guard.start(60000);
+        GivingUpController controller;
+        controller.resumes = true;
+        KpNetworkingVARN::resetClassState();
+        KpOrder::instance()->setVARNID(QString());
+        KpTestSupport::answerBoxesWithText(QStringLiteral("Continue transfer"));
+        controller.startWizardResumeIfNeccessary();
+        KpTestSupport::answerBoxes(QMessageBox::Ok);
+        guard.stop();
+        QVERIFY2(!hung, "the wizard stayed open");
+        QCOMPARE(controller.reached, QStringList{ "resume" });
+        const QStringList boxes = KpTestSupport::boxTexts();
+        QCOMPARE(boxes.size(), 2);
+        QVERIFY2(boxes.last().contains(QStringLiteral("Session unknown or expired")), qPrintable(boxes.last()));
+        QVERIFY2(!boxes.last().contains(QStringLiteral("can be continued")), qPrintable(boxes.last()));
+        QVERIFY2(boxes.last().endsWith(QStringLiteral(
+                     "<p>The lab's server no longer knows the session of this order, so the order can no longer "
+                     "be continued. Your shopping cart is kept: you can order it again. If a payment was reserved "
+                     "for the interrupted order, please contact the lab about it.</qt>")),
+                 qPrintable(boxes.last()));
+        QVERIFY(KpConfig::instance()->sessionID().isEmpty());
+        QVERIFY(!KpConfig::instance()->hasResumeSession());
+        QCOMPARE(orderState(orderID), QStringLiteral("open"));
+        QVERIFY(!lab.calls().contains(QStringLiteral("setFileDIME")));
+        QVERIFY(usualSessions());
     }
 
     // A re-order runs with the earlier order's picture optimisation (the demo order 699001:

@@ -1209,12 +1209,18 @@ void KpNetOrderWizard::transmitImages()
         return;
     }
     // One box: the error and, when the order is on the server, how it is continued.
+    const int number = myNetworking->getNetworkErrorObject() ? myNetworking->getNetworkErrorObject()->errorNumber() : 0;
     if (std::unique_ptr<KpPLUGIN::KpMessageBox> box{myNetworking->getErrorMessageBox(this)}) {
         // A cart that cannot be ordered as it is cannot be continued either.
-        if (!myNetworking->getNetworkErrorObject()
-            || myNetworking->getNetworkErrorObject()->errorNumber() != KpNetworkErrorVARN::OrderRefused)
-            KpWizPageOrderSendNet::addResumeNote(box.get());
+        if (number != KpNetworkErrorVARN::OrderRefused)
+            KpWizPageOrderSendNet::addResumeNote(box.get(), number);
         box->exec();
+    }
+    // An order whose session the server no longer knows cannot go on in any way: the wizard
+    // ends instead of waiting on a page whose sending is over.
+    if (number == KpNetworkErrorVARN::SessionUnknown) {
+        myNetworking->clearError();
+        reject();
     }
 }
 
