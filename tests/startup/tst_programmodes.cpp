@@ -349,6 +349,8 @@ private slots:
     void emptyPictureBoxIsFilledInTheEditor();
     void newBookLineHasTheChosenPagesFromTheStart_data();
     void newBookLineHasTheChosenPagesFromTheStart();
+    void bookLineOfEveryRoadHasItsPagesFromTheStart_data();
+    void bookLineOfEveryRoadHasItsPagesFromTheStart();
 };
 
 using Numbers = QList<int>;
@@ -1947,6 +1949,111 @@ void TestProgramModes::newBookLineHasTheChosenPagesFromTheStart()
     QVERIFY2(KpTestSupport::readText(layout).contains(
                  QStringLiteral("page_count=\"%1\"").arg(pages)),
              qPrintable(layout));
+}
+
+void TestProgramModes::bookLineOfEveryRoadHasItsPagesFromTheStart_data()
+{
+    // road: how the 36-page book's line comes into the cart that holds a 10x15 print
+    // ("duplicate": the line's copy; "open": Open Order of the saved cart of the print and the
+    // book; "start": the next start reads the current cart); notices: the notices of a mixed
+    // order that road brings.
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<int>("notices");
+
+    QTest::newRow("a 36-page book duplicated") << "duplicate" << 0;
+    QTest::newRow("a saved cart with a 36-page book opened") << "open" << 1;
+    QTest::newRow("the next start with a 36-page book in the cart") << "start" << 0;
+}
+
+// A book's line that comes into the cart another way than from the product's wizard is its own
+// book from the moment it appears as well: 36 pages at 36.95 EUR.
+void TestProgramModes::bookLineOfEveryRoadHasItsPagesFromTheStart()
+{
+    QFETCH(QString, road);
+    QFETCH(int, notices);
+
+    const QString folder = QStringLiteral(KP_SOURCE_DIR "/resources/config/");
+    const KpApplicationConfig shipped(folder + QStringLiteral("default.xml"));
+    QCOMPARE(shipped.loadState(), KpApplicationConfig::Loaded);
+    const QMap<QString, QString> edition{
+        {QStringLiteral("designID"), QString::number(shipped.designID())},
+        {QStringLiteral("has_album"), QStringLiteral("true")}};
+    KpOrder* cart = KpTestSupport::freshCart(true);
+    auto cleanup = qScopeGuard([] { KpPLUGIN::KpMessageBox::setAnswerPolicy({}); });
+    const auto printAndBook = [](KpOrder* into) {
+        KpOrderItem* print = KpTestSupport::addLine(
+            into, QStringLiteral("1011"), 1,
+            KpImage::findOrCreateImage(KpTestSupport::picturePath(QStringLiteral("print.jpg"),
+                                                                  1800, 1200)));
+        KpPLUGIN::KpNewComplexProductParameter parameter;
+        KpOrderItem* book = into->addComplexProduct(
+            KpProductList::productList()->findProductByID(QStringLiteral("5002")), nullptr, false,
+            parameter, false);
+        return print && book && book->productID() == QLatin1String("5002");
+    };
+    if (road != QLatin1String("duplicate")) {
+        // The customer's earlier run left the print and the book as a saved and the current cart.
+        EditionFixture earlier(edition, true);
+        QVERIFY(printAndBook(cart));
+        QVERIFY(cart->save(QStringLiteral("Print and book")));
+        QVERIFY(cart->save(QString()));
+        if (road == QLatin1String("open"))
+            cart->removeAllOrderItems(true);
+        KpPLUGIN::KpMessageBox::setAnswerPolicy({});
+    }
+    cart = KpTestSupport::freshCart();
+    EditionFixture fx(edition, true);
+    fx.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(fx.window));
+    if (road == QLatin1String("duplicate"))
+        QVERIFY(printAndBook(cart));
+
+    struct Seen
+    {
+        QString productID;
+        int price;
+        QString properties;
+    };
+    const auto row = [cart](int r) {
+        const QModelIndex index = cart->index(r);
+        return Seen{index.data(KpOrderItem::ProductIDRole).toString(),
+                    index.data(KpOrderItem::PriceRole).toInt(),
+                    index.data(KpOrderItem::PropertiesRole).toString()};
+    };
+    QList<Seen> appeared;
+    QList<Seen> underNotice;
+    QStringList boxes;
+    QObject::connect(cart, &QAbstractItemModel::rowsInserted, fx.window,
+                     [&](const QModelIndex&, int first, int) {
+                         if (cart->index(first).data(KpOrderItem::ProductIDRole).toString()
+                             != QLatin1String("1011"))
+                             appeared << row(first);
+                     });
+    KpPLUGIN::KpMessageBox::setAnswerPolicy([&](KpPLUGIN::KpMessageBox* box) -> QAbstractButton* {
+        boxes << box->text();
+        if (box->text().startsWith(QStringLiteral("If you order items with different products")))
+            underNotice << row(cart->rowCount() - 1);
+        return box->defaultButton();
+    });
+
+    if (road == QLatin1String("duplicate"))
+        QVERIFY(cart->duplicateItem(1));
+    else if (road == QLatin1String("open"))
+        QVERIFY(cart->load(QStringLiteral("Print and book"), true));
+    else
+        QVERIFY(cart->load(QString(), false)); // what the start does
+
+    QCOMPARE(boxes.size(), notices);
+    QCOMPARE(underNotice.size(), notices);
+    QCOMPARE(appeared.size(), 1);
+    for (const Seen& seen : appeared + underNotice) {
+        QCOMPARE(seen.productID, QStringLiteral("5002"));
+        QCOMPARE(seen.price, 3695);
+        QCOMPARE(seen.properties, QStringLiteral("hard,36"));
+    }
+    const KpOrderItem* book = cart->orderItems().last();
+    QCOMPARE(book->productID(), QStringLiteral("5002"));
+    QCOMPARE(book->price(cart->isGenuine()), 3695);
 }
 
 QTEST_MAIN(TestProgramModes)
