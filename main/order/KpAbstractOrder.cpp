@@ -696,7 +696,7 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
             continue;
         }
         KpOrderItem* item =
-            addImage(true, picture, product->name(), crop, ratio, amount, false, -1);
+            addImage(true, picture, product->name(), crop, ratio, amount, false, -1, productID);
         if (!item) {
             ++failures;
             leftOutNames << lineDescription(fields);

@@ -39,9 +39,12 @@ public:
     virtual bool load(const QString& name, bool clear);
     virtual bool add(const QString& name);
 
+    // Adds a line of the named product; a product ID chooses one product of that name, and
+    // the line is that product before any view or notice sees it.
     virtual KpOrderItem* addImage(bool notify, const KpImagePtr& image, QString productName,
                                   KpCropRect crop, KpAspectRatio* aspectRatio, int amount,
-                                  bool add2WebAlbum, int row) = 0;
+                                  bool add2WebAlbum, int row,
+                                  const QString& productID = QString()) = 0;
     virtual void removeImageWrapper(KpOrderItem* item, bool update) = 0;
     virtual void update() = 0;
     virtual void removeAllOrderItems(bool notify) = 0;

@@ -405,13 +405,15 @@ void KpOrder::dropItem(KpOrderItem* item)
 
 KpOrderItem* KpOrder::addImage(bool notify, const KpImagePtr& image, QString productName,
                                KpCropRect crop, KpAspectRatio* aspectRatio, int amount,
-                               bool add2WebAlbum, int row)
+                               bool add2WebAlbum, int row, const QString& productID)
 {
     myNeedsSave = true;
     bool saved = true;
     if (image)
         saved = image->save();
-    KpAbstractProduct* product = catalogue()->findKnownProduct(productName);
+    KpAbstractProduct* product = productID.isEmpty()
+                                     ? catalogue()->findKnownProduct(productName)
+                                     : catalogue()->findProductByID(productID);
     if (!product)
         return nullptr;
     if (KpConfig::hasInstance() && !product->hasProductLine(KpConfig::instance()->productLine()))
@@ -423,7 +425,10 @@ KpOrderItem* KpOrder::addImage(bool notify, const KpImagePtr& image, QString pro
     position = qBound(0, position, int(myOrderItems.size()));
     if (notify)
         beginInsertRows(QModelIndex(), position, position);
-    KpOrderItem* item = new KpOrderItem(image, productName, crop, aspectRatio, amount, add2WebAlbum);
+    // The line is the chosen product before the views hear of it: they paint it, and the
+    // notice of a mixed order may hold the event loop, before the caller gets it back.
+    KpOrderItem* item = new KpOrderItem(image, productName, crop, aspectRatio, amount, add2WebAlbum,
+                                        product->productID());
     myOrderItems.insert(position, item);
     connectItem(item);
     if (notify)
@@ -464,7 +469,7 @@ KpOrderItem* KpOrder::duplicateItem(KpOrderItem* item, int row)
         }
     }
     KpOrderItem* copy = addImage(true, item->image(), item->product(), crop, item->aspectRatio(),
-                                 item->amount(), false, row);
+                                 item->amount(), false, row, item->productID());
     if (!copy) {
         if (design)
             design->remove();
@@ -510,7 +515,8 @@ KpOrderItem* KpOrder::addComplexProduct(KpAbstractProduct* product, KpCPRContain
         KpCPRContainer::tellFolderNotMade();
         return nullptr;
     }
-    KpOrderItem* item = addImage(true, KpImagePtr(), name, KpCropRect(), nullptr, 1, false, -1);
+    KpOrderItem* item = addImage(true, KpImagePtr(), name, KpCropRect(), nullptr, 1, false, -1,
+                                 product->productID());
     if (!item) {
         if (fresh)
             fresh->remove();
@@ -549,7 +555,8 @@ KpOrderItem* KpOrder::addContainer(const QString& path)
     if (!product)
         return nullptr;
     KpOrderItem* item =
-        addImage(true, KpImagePtr(), product->name(), KpCropRect(), nullptr, 1, false, -1);
+        addImage(true, KpImagePtr(), product->name(), KpCropRect(), nullptr, 1, false, -1,
+                 product->productID());
     if (!item)
         return nullptr;
     item->setContainer(loaded->filename());
@@ -2325,7 +2332,8 @@ void KpOrder::addFiles(QStringList files, bool fromFileSystem, KpAbstractProduct
             }
         }
         if (addIt) {
-            KpOrderItem* item = addImage(true, picture, productName, crop, ratio, 1, false, -1);
+            KpOrderItem* item = addImage(true, picture, productName, crop, ratio, 1, false, -1,
+                                         product->productID());
             // The picture as the customer knows it: the file it came from, not its name in
             // the store.
             const QString original = picture->getOriginalFileSystemFullpath();

@@ -81,7 +81,8 @@ public:
     // ---- lines ---------------------------------------------------------------------------
     KpOrderItem* addImage(bool notify, const KpImagePtr& image, QString productName,
                           KpCropRect crop, KpAspectRatio* aspectRatio, int amount,
-                          bool add2WebAlbum, int row) override;
+                          bool add2WebAlbum, int row,
+                          const QString& productID = QString()) override;
     void removeImageWrapper(KpOrderItem* item, bool update) override;
     void removeImage(KpOrderItem* item, bool update) override;
     QStringList validProducts() override;

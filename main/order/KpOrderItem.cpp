@@ -43,7 +43,7 @@ KpProductList* catalogue()
 
 KpOrderItem::KpOrderItem(const KpImagePtr& image, const QString& productName,
                          const KpCropRect& crop, KpAspectRatio* aspectRatio, int amount,
-                         bool add2WebAlbum)
+                         bool add2WebAlbum, const QString& productID)
     : QObject(nullptr)
     , myContainer(nullptr)
     , myImage(image)
@@ -54,7 +54,12 @@ KpOrderItem::KpOrderItem(const KpImagePtr& image, const QString& productName,
     , myTheme(nullptr)
 {
     holdAspectRatio(aspectRatio);
-    setProduct(productName);
+    if (!productID.isEmpty() && catalogue()->findProductByID(productID)) {
+        myProductName = productName;
+        setProductID(productID);
+    } else {
+        setProduct(productName);
+    }
 }
 
 KpOrderItem::~KpOrderItem()

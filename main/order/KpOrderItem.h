@@ -46,8 +46,11 @@ public:
         HasWarningsRole = 1125
     };
 
+    // A product ID, when given, chooses the product among those of the name (a book of a given
+    // page count, say): the line is that product from the start.
     KpOrderItem(const KpImagePtr& image, const QString& productName, const KpCropRect& crop,
-                KpAspectRatio* aspectRatio, int amount, bool add2WebAlbum);
+                KpAspectRatio* aspectRatio, int amount, bool add2WebAlbum,
+                const QString& productID = QString());
     ~KpOrderItem() override;
 
     // Lets go of the container object (its working folder stays) and the cached thumbnail.

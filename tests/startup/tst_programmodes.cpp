@@ -347,6 +347,10 @@ private slots:
     void cartChangesWhileABookIsEdited_data();
     void cartChangesWhileABookIsEdited();
     void emptyPictureBoxIsFilledInTheEditor();
+    void newBookLineHasTheChosenPagesFromTheStart_data();
+    void newBookLineHasTheChosenPagesFromTheStart();
+    void bookLineOfEveryRoadHasItsPagesFromTheStart_data();
+    void bookLineOfEveryRoadHasItsPagesFromTheStart();
 };
 
 using Numbers = QList<int>;
@@ -1837,6 +1841,238 @@ void TestProgramModes::emptyPictureBoxIsFilledInTheEditor()
     QTRY_VERIFY2_WITH_TIMEOUT(yellowFill() > 1000,
                               qPrintable(QStringLiteral("%1 pixels of the yellow fill").arg(yellowFill())),
                               10000);
+}
+
+void TestProgramModes::newBookLineHasTheChosenPagesFromTheStart_data()
+{
+    // print: a 10x15 print is in the cart before (a book then makes the order mixed, and the
+    // cart panel brings its notice); before: a book added first, without the editor (its
+    // product ID); chosen: the book the customer settled on in the product's wizard; price:
+    // the demo lab's price of that book; properties: the values the line shows below its name;
+    // notices: the notices of a mixed order the add brought.
+    QTest::addColumn<bool>("print");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<int>("price");
+    QTest::addColumn<QString>("properties");
+    QTest::addColumn<int>("notices");
+
+    QTest::newRow("first add, 36 pages, with the notice")
+        << true << QString() << "5002" << 3695 << "hard,36" << 1;
+    QTest::newRow("first add, 24 pages, with the notice")
+        << true << QString() << "5001" << 2995 << "hard,24" << 1;
+    QTest::newRow("first add, 36 pages, without the notice")
+        << false << QString() << "5002" << 3695 << "hard,36" << 0;
+    QTest::newRow("second add, 36 pages after a 24-page book and the notice")
+        << true << "5001" << "5002" << 3695 << "hard,36" << 0;
+    QTest::newRow("second add, 24 pages after a 36-page book and the notice")
+        << true << "5002" << "5001" << 2995 << "hard,24" << 0;
+    QTest::newRow("second add, 36 pages after a 36-page book, no print")
+        << false << "5002" << "5002" << 3695 << "hard,36" << 0;
+}
+
+// A new photo book comes into the cart as the book the customer chose in its wizard: the
+// line's price, its page count and the book the editor makes are that book's from the moment
+// the line appears, also while the notice of a mixed order holds the program.
+void TestProgramModes::newBookLineHasTheChosenPagesFromTheStart()
+{
+    QFETCH(bool, print);
+    QFETCH(QString, before);
+    QFETCH(QString, chosen);
+    QFETCH(int, price);
+    QFETCH(QString, properties);
+    QFETCH(int, notices);
+
+    const QString editorFolder = QStringLiteral(KP_APP_DIR "/Plugins/Kpfun");
+    if (!QFileInfo::exists(editorFolder + QStringLiteral("/version.txt")))
+        QSKIP("the product editor is not built");
+    const QString folder = QStringLiteral(KP_SOURCE_DIR "/resources/config/");
+    const KpApplicationConfig shipped(folder + QStringLiteral("default.xml"));
+    QCOMPARE(shipped.loadState(), KpApplicationConfig::Loaded);
+    KpOrder* cart = KpTestSupport::freshCart(true);
+    EditionFixture fx({{QStringLiteral("designID"), QString::number(shipped.designID())},
+                       {QStringLiteral("has_album"), QStringLiteral("true")}},
+                      true);
+    KpMainWindow* mw = fx.window;
+    mw->show();
+    QVERIFY(QTest::qWaitForWindowActive(mw));
+    auto cleanup = qScopeGuard([] {
+        KpPLUGIN::KpMessageBox::setAnswerPolicy({});
+        KpConfig::instance()->setInDeamonMode(true);
+        if (KpProductPluginMode::instance()->editedLine())
+            KpProductPluginMode::instance()->prepareLeave(false);
+        KpConfig::instance()->setInDeamonMode(false);
+        KpPlugin::unloadAll();
+    });
+
+    // What the customer could see of the newest line: as it appears, and while a box is up.
+    struct Seen
+    {
+        QString productID;
+        int price;
+        QString properties;
+    };
+    const auto newest = [cart] {
+        const QModelIndex last = cart->index(cart->rowCount() - 1);
+        return Seen{last.data(KpOrderItem::ProductIDRole).toString(),
+                    last.data(KpOrderItem::PriceRole).toInt(),
+                    last.data(KpOrderItem::PropertiesRole).toString()};
+    };
+    QList<Seen> appeared;
+    QList<Seen> underNotice;
+    QStringList boxes;
+    KpPLUGIN::KpMessageBox::setAnswerPolicy([&](KpPLUGIN::KpMessageBox* box) -> QAbstractButton* {
+        boxes << box->text();
+        if (box->text().startsWith(QStringLiteral("If you order items with different products")))
+            underNotice << newest();
+        return box->defaultButton();
+    });
+
+    if (print)
+        QVERIFY(KpTestSupport::addLine(cart, QStringLiteral("1011"), 1,
+                                       KpImage::findOrCreateImage(KpTestSupport::picturePath(
+                                           QStringLiteral("print.jpg"), 1800, 1200))));
+    if (!before.isEmpty()) {
+        KpPLUGIN::KpNewComplexProductParameter parameter;
+        QVERIFY(cart->addComplexProduct(KpProductList::productList()->findProductByID(before),
+                                        nullptr, false, parameter, false));
+        QCOMPARE(boxes.size(), print ? 1 : 0);
+        boxes.clear();
+        underNotice.clear();
+    }
+    const int rows = cart->rowCount();
+    QObject::connect(cart, &QAbstractItemModel::rowsInserted, mw,
+                     [&] { appeared << newest(); });
+
+    // Done in the product's wizard: the controller adds the chosen product and opens the
+    // editor on it.
+    QVERIFY(KpLumoraController::instance()->addComplexProduct(chosen));
+    QCOMPARE(cart->rowCount(), rows + 1);
+    QCOMPARE(boxes.size(), notices);
+    QCOMPARE(underNotice.size(), notices);
+    QCOMPARE(appeared.size(), 1);
+    for (const Seen& seen : appeared + underNotice) {
+        QCOMPARE(seen.productID, chosen);
+        QCOMPARE(seen.price, price);
+        QCOMPARE(seen.properties, properties);
+    }
+    KpOrderItem* line = cart->orderItems().last();
+    QCOMPARE(KpProductPluginMode::instance()->editedLine(), line);
+    QCOMPARE(line->productID(), chosen);
+    QCOMPARE(line->price(cart->isGenuine()), price);
+    // The editor makes the book with the chosen pages.
+    QVERIFY(line->container());
+    const QString layout = line->container()->path() + QStringLiteral("/layout.xml");
+    QTRY_VERIFY(QFileInfo::exists(layout));
+    const QString pages = properties.section(QLatin1Char(','), 1);
+    QVERIFY2(KpTestSupport::readText(layout).contains(
+                 QStringLiteral("page_count=\"%1\"").arg(pages)),
+             qPrintable(layout));
+}
+
+void TestProgramModes::bookLineOfEveryRoadHasItsPagesFromTheStart_data()
+{
+    // road: how the 36-page book's line comes into the cart that holds a 10x15 print
+    // ("duplicate": the line's copy; "open": Open Order of the saved cart of the print and the
+    // book; "start": the next start reads the current cart); notices: the notices of a mixed
+    // order that road brings.
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<int>("notices");
+
+    QTest::newRow("a 36-page book duplicated") << "duplicate" << 0;
+    QTest::newRow("a saved cart with a 36-page book opened") << "open" << 1;
+    QTest::newRow("the next start with a 36-page book in the cart") << "start" << 0;
+}
+
+// A book's line that comes into the cart another way than from the product's wizard is its own
+// book from the moment it appears as well: 36 pages at 36.95 EUR.
+void TestProgramModes::bookLineOfEveryRoadHasItsPagesFromTheStart()
+{
+    QFETCH(QString, road);
+    QFETCH(int, notices);
+
+    const QString folder = QStringLiteral(KP_SOURCE_DIR "/resources/config/");
+    const KpApplicationConfig shipped(folder + QStringLiteral("default.xml"));
+    QCOMPARE(shipped.loadState(), KpApplicationConfig::Loaded);
+    const QMap<QString, QString> edition{
+        {QStringLiteral("designID"), QString::number(shipped.designID())},
+        {QStringLiteral("has_album"), QStringLiteral("true")}};
+    KpOrder* cart = KpTestSupport::freshCart(true);
+    auto cleanup = qScopeGuard([] { KpPLUGIN::KpMessageBox::setAnswerPolicy({}); });
+    const auto printAndBook = [](KpOrder* into) {
+        KpOrderItem* print = KpTestSupport::addLine(
+            into, QStringLiteral("1011"), 1,
+            KpImage::findOrCreateImage(KpTestSupport::picturePath(QStringLiteral("print.jpg"),
+                                                                  1800, 1200)));
+        KpPLUGIN::KpNewComplexProductParameter parameter;
+        KpOrderItem* book = into->addComplexProduct(
+            KpProductList::productList()->findProductByID(QStringLiteral("5002")), nullptr, false,
+            parameter, false);
+        return print && book && book->productID() == QLatin1String("5002");
+    };
+    if (road != QLatin1String("duplicate")) {
+        // The customer's earlier run left the print and the book as a saved and the current cart.
+        EditionFixture earlier(edition, true);
+        QVERIFY(printAndBook(cart));
+        QVERIFY(cart->save(QStringLiteral("Print and book")));
+        QVERIFY(cart->save(QString()));
+        if (road == QLatin1String("open"))
+            cart->removeAllOrderItems(true);
+        KpPLUGIN::KpMessageBox::setAnswerPolicy({});
+    }
+    cart = KpTestSupport::freshCart();
+    EditionFixture fx(edition, true);
+    fx.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(fx.window));
+    if (road == QLatin1String("duplicate"))
+        QVERIFY(printAndBook(cart));
+
+    struct Seen
+    {
+        QString productID;
+        int price;
+        QString properties;
+    };
+    const auto row = [cart](int r) {
+        const QModelIndex index = cart->index(r);
+        return Seen{index.data(KpOrderItem::ProductIDRole).toString(),
+                    index.data(KpOrderItem::PriceRole).toInt(),
+                    index.data(KpOrderItem::PropertiesRole).toString()};
+    };
+    QList<Seen> appeared;
+    QList<Seen> underNotice;
+    QStringList boxes;
+    QObject::connect(cart, &QAbstractItemModel::rowsInserted, fx.window,
+                     [&](const QModelIndex&, int first, int) {
+                         if (cart->index(first).data(KpOrderItem::ProductIDRole).toString()
+                             != QLatin1String("1011"))
+                             appeared << row(first);
+                     });
+    KpPLUGIN::KpMessageBox::setAnswerPolicy([&](KpPLUGIN::KpMessageBox* box) -> QAbstractButton* {
+        boxes << box->text();
+        if (box->text().startsWith(QStringLiteral("If you order items with different products")))
+            underNotice << row(cart->rowCount() - 1);
+        return box->defaultButton();
+    });
+
+    if (road == QLatin1String("duplicate"))
+        QVERIFY(cart->duplicateItem(1));
+    else if (road == QLatin1String("open"))
+        QVERIFY(cart->load(QStringLiteral("Print and book"), true));
+    else
+        QVERIFY(cart->load(QString(), false)); // what the start does
+
+    QCOMPARE(boxes.size(), notices);
+    QCOMPARE(underNotice.size(), notices);
+    QCOMPARE(appeared.size(), 1);
+    for (const Seen& seen : appeared + underNotice) {
+        QCOMPARE(seen.productID, QStringLiteral("5002"));
+        QCOMPARE(seen.price, 3695);
+        QCOMPARE(seen.properties, QStringLiteral("hard,36"));
+    }
+    const KpOrderItem* book = cart->orderItems().last();
+    QCOMPARE(book->productID(), QStringLiteral("5002"));
+    QCOMPARE(book->price(cart->isGenuine()), 3695);
 }
 
 QTEST_MAIN(TestProgramModes)
