@@ -87,7 +87,11 @@ TiffHandle openPicture(const QString& path, uint32_t& width, uint32_t& height)
     }();
     Q_UNUSED(handlersSet);
 
-    TiffHandle tif(TIFFOpen(QFile::encodeName(path).constData(), "r"));
+    // Read with the file's own reads ("m": not mapped): a mapping makes every page of the file
+    // that was read part of the program's resident memory (the whole file, of gigabytes, for a
+    // thumbnail), and libtiff decodes its tiles and strips from one more slowly than from its
+    // own buffer.
+    TiffHandle tif(TIFFOpen(QFile::encodeName(path).constData(), "rm"));
     if (!tif)
         return nullptr;
     width = 0;
@@ -706,21 +710,91 @@ public:
         return readBands(target, done);
     }
 
+    // Where readCells hands the pixels of a tile or strip: rows rows of the file from row top on,
+    // stride words apart, columns pixels from column left on, as RGB32 (ARGB32 with the file's
+    // alpha), as the file stores them: neither mirrored nor flipped.
+    using Cell = std::function<void(uint32_t top, uint32_t rows, const QRgb* pixels, size_t stride, uint32_t left,
+                                    uint32_t columns)>;
+
+    // The picture tile after tile (or strip after strip), each decoded whole and converted by the
+    // RGBA interface's own routine at once, where a tile or strip and its pixels fit in a band
+    // and its samples lie side by side (not subsampled colour, not old-style JPEG): its rows go
+    // to cell together.  *handled is false where the picture is not read so (nothing was read).
+    // A tile or strip that cannot be read is black (the first one must be read).
+    bool readCells(const Cell& cell, bool* handled)
+    {
+        *handled = false;
+        if (!begin() || !myImage.isContig || !myImage.put.contig || myImage.photometric == PHOTOMETRIC_YCBCR)
+            return false;
+        uint16_t compression = COMPRESSION_NONE;
+        TIFFGetFieldDefaulted(myTif, TIFFTAG_COMPRESSION, &compression);
+        const bool tiled = TIFFIsTiled(myTif);
+        uint32_t cellWidth = myWidth;
+        uint32_t cellLength = myHeight;
+        if (tiled) {
+            TIFFGetField(myTif, TIFFTAG_TILEWIDTH, &cellWidth);
+            TIFFGetField(myTif, TIFFTAG_TILELENGTH, &cellLength);
+        } else {
+            TIFFGetFieldDefaulted(myTif, TIFFTAG_ROWSPERSTRIP, &cellLength);
+            cellLength = qBound<uint32_t>(1, cellLength, myHeight);
+        }
+        const tmsize_t cellBytes = tiled ? TIFFTileSize(myTif) : TIFFStripSize(myTif);
+        const tmsize_t lineBytes = tiled ? TIFFTileRowSize(myTif) : TIFFScanlineSize(myTif);
+        const quint64 band = KpImageLoader::maxBandBytes();
+        if (compression == COMPRESSION_OJPEG || cellWidth == 0 || cellLength == 0 || cellBytes <= 0 || lineBytes <= 0
+            || quint64(cellBytes) > band || quint64(cellWidth) * cellLength * 4 > band
+            || quint64(cellBytes) < quint64(lineBytes) * cellLength)
+            return false;
+        *handled = true;
+        std::vector<unsigned char> raw(size_t(cellBytes), 0);
+        std::vector<uint32_t> words(size_t(cellWidth) * cellLength, 0);
+        bool anyRead = false;
+        for (uint32_t top = 0; top < myHeight; top += cellLength) {
+            const uint32_t rows = qMin(cellLength, myHeight - top);
+            for (uint32_t left = 0; left < myWidth; left += cellWidth) {
+                const uint32_t columns = qMin(cellWidth, myWidth - left);
+                const tmsize_t got = tiled ? TIFFReadEncodedTile(myTif, TIFFComputeTile(myTif, left, top, 0, 0),
+                                                                 raw.data(), cellBytes)
+                                           : TIFFReadEncodedStrip(myTif, TIFFComputeStrip(myTif, top, 0), raw.data(),
+                                                                  tmsize_t(quint64(lineBytes) * rows));
+                // Rows the tile or strip did not give are black.
+                const uint32_t given = got > 0 ? uint32_t(qMin<quint64>(quint64(got) / quint64(lineBytes), rows)) : 0;
+                if (given == 0 && !anyRead)
+                    return false;
+                anyRead = anyRead || given > 0;
+                if (given > 0)
+                    myImage.put.contig(&myImage, words.data(), left, top, cellWidth, given, 0, 0, raw.data());
+                for (uint32_t i = 0; i < rows; ++i) {
+                    uint32_t* row = words.data() + size_t(i) * cellWidth;
+                    if (i < given) {
+                        takeAlphaFromSamples(myAlpha, raw.data() + size_t(i) * size_t(lineBytes), row, columns);
+                        toRgb32(row, columns, false);
+                    } else {
+                        std::fill(row, row + columns, qRgb(0, 0, 0));
+                    }
+                }
+                cell(top, rows, reinterpret_cast<const QRgb*>(words.data()), cellWidth, left, columns);
+            }
+        }
+        return anyRead;
+    }
+
 private:
     // libtiff's words hold red in the lowest byte: opaque RGB32, or ARGB32 with the colour
     // as it is without its alpha where the picture has one.
-    void toRgb32(uint32_t* row, bool mirror) const
+    void toRgb32(uint32_t* row, bool mirror) const { toRgb32(row, myWidth, mirror); }
+    void toRgb32(uint32_t* row, uint32_t count, bool mirror) const
     {
         if (mirror)
-            std::reverse(row, row + myWidth);
+            std::reverse(row, row + count);
         if (!myAlpha.alpha) {
-            for (uint32_t x = 0; x < myWidth; ++x) {
+            for (uint32_t x = 0; x < count; ++x) {
                 const uint32_t v = row[x];
                 row[x] = qRgb(int(TIFFGetR(v)), int(TIFFGetG(v)), int(TIFFGetB(v)));
             }
             return;
         }
-        for (uint32_t x = 0; x < myWidth; ++x) {
+        for (uint32_t x = 0; x < count; ++x) {
             const uint32_t v = row[x];
             if (!myAlpha.premultiplied) {
                 row[x] = qRgba(int(TIFFGetR(v)), int(TIFFGetG(v)), int(TIFFGetB(v)), int(TIFFGetA(v)));
@@ -1240,7 +1314,8 @@ std::atomic<bool> summingStoredSamples{ true };
 // extra samples (TIFFRGBAImage::alpha).  False when the picture is not of that kind, or not
 // readable (the caller then reads it through the RGBA interface); *ok tells whether the rows
 // were read.  As there, a strip or tile that cannot be read leaves the rest of its rows black
-// (the first row read must succeed).
+// (the first row read must succeed).  The rows of a mirrored picture go to the thumbnail as they
+// are stored, unmirrored: the caller mirrors the thumbnail.
 bool readStoredRows(TIFF* tif, uint32_t width, uint32_t height, int alphaKind, KpRowTarget* target, bool* ok)
 {
     uint16_t compression = COMPRESSION_NONE;
@@ -1276,9 +1351,9 @@ bool readStoredRows(TIFF* tif, uint32_t width, uint32_t height, int alphaKind, K
     orientationFlips(orientation, mirrored, bottomUp);
     if (!photometricSet || !(coloured || bilevel) || format != SAMPLEFORMAT_UINT
         || (planar != PLANARCONFIG_CONTIG && samples > 1) || compression == COMPRESSION_JPEG
-        || compression == COMPRESSION_OJPEG || mirrored)
+        || compression == COMPRESSION_OJPEG)
         return false;
-    if (!summingStoredSamples && (alpha || bits == 16 || samples != colours))
+    if (!summingStoredSamples && (alpha || bits == 16 || samples != colours || mirrored))
         return false;
     StoredPixels stored;
     stored.sampleBytes = bits / 8;
@@ -1590,6 +1665,87 @@ QSize turnedBox(const QSize& upright, const QSize& box)
     return size.height() == box.height() ? QSize(size.height(), free) : QSize(free, size.width());
 }
 
+// Rows of the upright picture from libtiff's RGBA conversion (RGB32, or ARGB32 with alpha), on
+// their way into a thumbnail: gathered a few megabytes at a time, then handed over together in
+// pieces of a few hundred columns, so that the thumbnail sums the rows of a piece that lie in
+// one of its rows together (a row at a time, a row of a picture 65535 pixels wide is summed
+// alone).  Rows come one after another, top down or bottom up.
+class ConvertedRows
+{
+public:
+    ConvertedRows(uint32_t width, bool alpha, KpRowTarget* target)
+        : myWidth(width), myTarget(target),
+          myRows(int(qBound<quint64>(1, qMin<quint64>(quint64(8) << 20, KpImageLoader::maxBandBytes())
+                                             / (quint64(width) * 4), 64))),
+          myBlock(size_t(width) * size_t(myRows)), myLayout(layout(alpha))
+    {
+    }
+
+    // A QRgb's bytes as they lie in memory (RGB32, or ARGB32 with alpha).
+    static KpRowTarget::Samples layout(bool alpha)
+    {
+        if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
+            return KpRowTarget::Samples{ 4, 2, 1, 0, alpha ? 3 : -1 };
+        return KpRowTarget::Samples{ 4, 1, 2, 3, alpha ? 0 : -1 };
+    }
+
+    static constexpr uint32_t pieceColumns = 512;
+
+    // Where the next row goes.
+    QRgb* next()
+    {
+        if (myCount == myRows)
+            flush();
+        return slot(myCount);
+    }
+
+    // The row just written where next() said is row y of the picture.
+    void done(int y)
+    {
+        if (myCount > 0 && y != myFirst + myStep * myCount && !(myCount == 1 && (y == myFirst + 1 || y == myFirst - 1))) {
+            // Not the row after the others: they go first.
+            const int count = myCount;
+            flushRows(count);
+            std::memmove(slot(0), slot(count), size_t(myWidth) * 4);
+        }
+        if (myCount == 0)
+            myFirst = y;
+        else if (myCount == 1)
+            myStep = y - myFirst;
+        ++myCount;
+    }
+
+    void flush() { flushRows(myCount); }
+
+private:
+    QRgb* slot(int i) { return myBlock.data() + size_t(i) * myWidth; }
+
+    // Hands over the first count rows gathered.
+    void flushRows(int count)
+    {
+        if (count <= 0)
+            return;
+        const bool up = myStep < 0;
+        const int top = up ? myFirst - (count - 1) : myFirst;
+        const uchar* first = reinterpret_cast<const uchar*>(slot(up ? count - 1 : 0));
+        const ptrdiff_t stride = ptrdiff_t(myWidth) * 4 * (up ? -1 : 1);
+        for (uint32_t x = 0; x < myWidth; x += pieceColumns)
+            myTarget->putSampleRows(top, count, first + size_t(x) * 4, stride, myLayout, int(x),
+                                    int(qMin(pieceColumns, myWidth - x)));
+        myCount = 0;
+        myStep = 1;
+    }
+
+    uint32_t myWidth;
+    KpRowTarget* myTarget;
+    int myRows;
+    std::vector<QRgb> myBlock;
+    KpRowTarget::Samples myLayout;
+    int myCount = 0;
+    int myFirst = 0;
+    int myStep = 1;
+};
+
 // The thumbnail of a picture larger than its box, averaged row by row as the rows come: each
 // pixel of it the mean of all the pixels it stands for (KpRowTarget), so that a fine pattern
 // (thin lines, a dither) gives its brightness and no moire.  Width and height are those of the
@@ -1605,10 +1761,40 @@ QImage* readThumbnail(TIFF* tif, uint32_t width, uint32_t height, const QSize& b
     if (!reduced.isValid())
         return nullptr;
     bool ok = false;
-    if (!readStoredRows(tif, width, height, rows.alphaKind(), &reduced, &ok)) {
-        std::vector<QRgb> line(width);
-        ok = rows.read([&line](int) { return line.data(); },
-                       [&reduced, width](int y, const QRgb* row) { reduced.putRow(y, row, 0, int(width)); });
+    // The samples as they lie are summed unmirrored: the thumbnail of a mirrored picture is the
+    // mirror of the thumbnail of its rows as stored (every small pixel stands for the same
+    // pixels, mirrored).
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    bool mirrored = false;
+    bool bottomUp = false;
+    orientationFlips(orientation, mirrored, bottomUp);
+    bool stored = readStoredRows(tif, width, height, rows.alphaKind(), &reduced, &ok);
+    if (!stored) {
+        // Tiles or strips converted whole, their rows summed together in pieces of columns.
+        const KpRowTarget::Samples layout = ConvertedRows::layout(rows.hasAlpha());
+        stored = true;
+        ok = rows.readCells(
+            [&](uint32_t top, uint32_t count, const QRgb* pixels, size_t stride, uint32_t left, uint32_t columns) {
+                const uchar* first = reinterpret_cast<const uchar*>(pixels);
+                ptrdiff_t step = ptrdiff_t(stride) * 4;
+                int y = int(top);
+                if (bottomUp) {
+                    first += ptrdiff_t(count - 1) * step;
+                    step = -step;
+                    y = int(height - top - count);
+                }
+                for (uint32_t x = 0; x < columns; x += ConvertedRows::pieceColumns)
+                    reduced.putSampleRows(y, int(count), first + size_t(x) * 4, step, layout, int(left + x),
+                                          int(qMin(ConvertedRows::pieceColumns, columns - x)));
+            },
+            &stored);
+    }
+    if (!stored) {
+        ConvertedRows converted(width, rows.hasAlpha(), &reduced);
+        ok = rows.read([&converted](int) { return converted.next(); },
+                       [&converted](int y, const QRgb*) { converted.done(y); });
+        converted.flush();
     }
     if (!ok)
         return nullptr;
@@ -1617,6 +1803,8 @@ QImage* readThumbnail(TIFF* tif, uint32_t width, uint32_t height, const QSize& b
         delete thumb;
         return nullptr;
     }
+    if (stored && mirrored)
+        *thumb = thumb->mirrored(true, false);
     if (turned) {
         QImage* upright = transposed(*thumb);
         delete thumb;
