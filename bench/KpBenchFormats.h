@@ -241,7 +241,7 @@ inline bool writeTiff(const QString& path)
 // A Deflate TIFF of RGB (or grey) with alpha, unassociated (or associated: the colour multiplied
 // by alpha), open for its pixels; null when it cannot be made.
 inline TIFF* openTiffRgba(const QString& path, quint32 width, quint32 height, int bits, quint32 rowsPerStrip,
-                          bool grey = false, bool associated = false)
+                          bool grey = false, bool associated = false, quint16 compression = COMPRESSION_ADOBE_DEFLATE)
 {
     TiffWriting::Layout layout;
     layout.width = width;
@@ -249,7 +249,7 @@ inline TIFF* openTiffRgba(const QString& path, quint32 width, quint32 height, in
     layout.bitsPerSample = bits;
     layout.samplesPerPixel = grey ? 2 : 4;
     layout.photometric = grey ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB;
-    layout.compression = COMPRESSION_ADOBE_DEFLATE;
+    layout.compression = compression;
     layout.rowsPerStrip = rowsPerStrip;
     TIFF* tif = TiffWriting::open(path, layout);
     if (!tif)
@@ -388,7 +388,8 @@ inline void photoPixels(const PhotoTiff& p, quint32 x, quint32 y, quint32 count,
 inline bool writePhotoTiff(const QString& path, const PhotoTiff& p)
 {
     const bool tiled = p.tileSide || p.tileWidth;
-    TIFF* tif = openTiffRgba(path, p.width, p.height, p.bits, tiled ? p.height : p.rowsPerStrip, p.grey, p.associated);
+    TIFF* tif = openTiffRgba(path, p.width, p.height, p.bits, tiled ? p.height : p.rowsPerStrip, p.grey, p.associated,
+                             p.compression);
     if (!tif)
         return false;
     if (tiled) {
@@ -413,13 +414,10 @@ inline bool writePhotoTiff(const QString& path, const PhotoTiff& p)
         TIFFSetField(tif, TIFFTAG_ORIENTATION, p.orientation);
     if (p.separate)
         TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_SEPARATE);
-    if (p.compression != COMPRESSION_ADOBE_DEFLATE) {
-        TIFFSetField(tif, TIFFTAG_COMPRESSION, p.compression);
-        if (p.compression == COMPRESSION_JPEG)
-            TIFFSetField(tif, TIFFTAG_JPEGQUALITY, 90);
-    } else {
+    if (p.compression == COMPRESSION_JPEG)
+        TIFFSetField(tif, TIFFTAG_JPEGQUALITY, 90);
+    else
         TIFFSetField(tif, TIFFTAG_ZIPQUALITY, 1);
-    }
     const size_t pixelBytes = size_t(samples) * size_t(p.bits / 8);
     if (p.separate) {
         // Each plane's tiles after the other's: the samples of the pixels taken apart.

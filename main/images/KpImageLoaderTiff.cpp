@@ -711,20 +711,29 @@ public:
     }
 
     // Where readCells hands the pixels of a tile or strip: rows rows of the file from row top on,
-    // stride words apart, columns pixels from column left on, as RGB32 (ARGB32 with the file's
-    // alpha), as the file stores them: neither mirrored nor flipped.
+    // stride words apart, columns pixels from column left on, as the file stores them (neither
+    // mirrored nor flipped), their samples lying as layout says: libtiff's words where their
+    // colour is not multiplied by alpha, else RGB32 (ARGB32 with the file's alpha).
     using Cell = std::function<void(uint32_t top, uint32_t rows, const QRgb* pixels, size_t stride, uint32_t left,
-                                    uint32_t columns)>;
+                                    uint32_t columns, const KpRowTarget::Samples& layout)>;
 
     // The picture tile after tile (or strip after strip), each decoded whole and converted by the
-    // RGBA interface's own routine at once, where a tile or strip and its pixels fit in a band
-    // and its samples lie side by side (not subsampled colour, not old-style JPEG): its rows go
-    // to cell together.  *handled is false where the picture is not read so (nothing was read).
-    // A tile or strip that cannot be read is black (the first one must be read).
+    // RGBA interface's own routine at once, where a tile or strip and its pixels fit in a band,
+    // of samples side by side (not subsampled colour, not old-style JPEG) or of grey or RGB
+    // planes lying apart: its rows go to cell together.  *handled is false where the picture is
+    // not read so (nothing was read).  A tile or strip that cannot be read is black (the first
+    // one must be read).
     bool readCells(const Cell& cell, bool* handled)
     {
         *handled = false;
-        if (!begin() || !myImage.isContig || !myImage.put.contig || myImage.photometric == PHOTOMETRIC_YCBCR)
+        if (!begin() || myImage.photometric == PHOTOMETRIC_YCBCR)
+            return false;
+        // Planes apart: grey or RGB, then alpha.
+        const bool grey = myImage.photometric == PHOTOMETRIC_MINISBLACK || myImage.photometric == PHOTOMETRIC_MINISWHITE;
+        const int planes = (grey ? 1 : 3) + (myImage.alpha ? 1 : 0);
+        if (myImage.isContig ? !myImage.put.contig
+                             : !myImage.put.separate || !(grey || myImage.photometric == PHOTOMETRIC_RGB)
+                                   || myImage.samplesperpixel < planes)
             return false;
         uint16_t compression = COMPRESSION_NONE;
         TIFFGetFieldDefaulted(myTif, TIFFTAG_COMPRESSION, &compression);
@@ -741,39 +750,61 @@ public:
         const tmsize_t cellBytes = tiled ? TIFFTileSize(myTif) : TIFFStripSize(myTif);
         const tmsize_t lineBytes = tiled ? TIFFTileRowSize(myTif) : TIFFScanlineSize(myTif);
         const quint64 band = KpImageLoader::maxBandBytes();
+        const int read = myImage.isContig ? 1 : planes;
         if (compression == COMPRESSION_OJPEG || cellWidth == 0 || cellLength == 0 || cellBytes <= 0 || lineBytes <= 0
-            || quint64(cellBytes) > band || quint64(cellWidth) * cellLength * 4 > band
+            || quint64(cellBytes) * quint64(read) > band || quint64(cellWidth) * cellLength * 4 > band
             || quint64(cellBytes) < quint64(lineBytes) * cellLength)
             return false;
         *handled = true;
-        std::vector<unsigned char> raw(size_t(cellBytes), 0);
+        // Colour not multiplied by alpha goes on as libtiff's words (red in the lowest byte).
+        const bool words32 = !myAlpha.alpha || !myAlpha.premultiplied;
+        const KpRowTarget::Samples layout
+            = !words32 ? (Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? KpRowTarget::Samples{ 4, 2, 1, 0, 3 }
+                                                          : KpRowTarget::Samples{ 4, 1, 2, 3, 0 })
+                       : (Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? KpRowTarget::Samples{ 4, 0, 1, 2, myAlpha.alpha ? 3 : -1 }
+                                                          : KpRowTarget::Samples{ 4, 3, 2, 1, myAlpha.alpha ? 0 : -1 });
+        std::vector<unsigned char> raw(size_t(cellBytes) * size_t(read), 0);
         std::vector<uint32_t> words(size_t(cellWidth) * cellLength, 0);
         bool anyRead = false;
         for (uint32_t top = 0; top < myHeight; top += cellLength) {
             const uint32_t rows = qMin(cellLength, myHeight - top);
             for (uint32_t left = 0; left < myWidth; left += cellWidth) {
                 const uint32_t columns = qMin(cellWidth, myWidth - left);
-                const tmsize_t got = tiled ? TIFFReadEncodedTile(myTif, TIFFComputeTile(myTif, left, top, 0, 0),
-                                                                 raw.data(), cellBytes)
-                                           : TIFFReadEncodedStrip(myTif, TIFFComputeStrip(myTif, top, 0), raw.data(),
-                                                                  tmsize_t(quint64(lineBytes) * rows));
-                // Rows the tile or strip did not give are black.
-                const uint32_t given = got > 0 ? uint32_t(qMin<quint64>(quint64(got) / quint64(lineBytes), rows)) : 0;
+                // Rows the tile or strip (any of its planes) did not give are black.
+                uint32_t given = rows;
+                for (int s = 0; s < read; ++s) {
+                    unsigned char* to = raw.data() + size_t(s) * size_t(cellBytes);
+                    const tmsize_t got = tiled ? TIFFReadEncodedTile(myTif, TIFFComputeTile(myTif, left, top, 0, uint16_t(s)),
+                                                                     to, cellBytes)
+                                               : TIFFReadEncodedStrip(myTif, TIFFComputeStrip(myTif, top, uint16_t(s)), to,
+                                                                      tmsize_t(quint64(lineBytes) * rows));
+                    given = qMin(given, got > 0 ? uint32_t(qMin<quint64>(quint64(got) / quint64(lineBytes), rows)) : 0);
+                }
                 if (given == 0 && !anyRead)
                     return false;
                 anyRead = anyRead || given > 0;
-                if (given > 0)
+                if (given > 0 && myImage.isContig) {
                     myImage.put.contig(&myImage, words.data(), left, top, cellWidth, given, 0, 0, raw.data());
+                } else if (given > 0) {
+                    unsigned char* plane[4] = {};
+                    for (int s = 0; s < planes; ++s)
+                        plane[s] = raw.data() + size_t(s) * size_t(cellBytes);
+                    unsigned char* colour1 = grey ? plane[0] : plane[1];
+                    unsigned char* colour2 = grey ? plane[0] : plane[2];
+                    myImage.put.separate(&myImage, words.data(), left, top, cellWidth, given, 0, 0, plane[0], colour1,
+                                         colour2, myImage.alpha ? plane[planes - 1] : nullptr);
+                }
                 for (uint32_t i = 0; i < rows; ++i) {
                     uint32_t* row = words.data() + size_t(i) * cellWidth;
-                    if (i < given) {
+                    if (i >= given) {
+                        std::fill(row, row + columns, words32 ? opaqueBlack : qRgb(0, 0, 0));
+                    } else if (myImage.isContig) {
                         takeAlphaFromSamples(myAlpha, raw.data() + size_t(i) * size_t(lineBytes), row, columns);
-                        toRgb32(row, columns, false);
-                    } else {
-                        std::fill(row, row + columns, qRgb(0, 0, 0));
                     }
+                    if (i < given && !words32)
+                        toRgb32(row, columns, false);
                 }
-                cell(top, rows, reinterpret_cast<const QRgb*>(words.data()), cellWidth, left, columns);
+                cell(top, rows, reinterpret_cast<const QRgb*>(words.data()), cellWidth, left, columns, layout);
             }
         }
         return anyRead;
@@ -1772,10 +1803,10 @@ QImage* readThumbnail(TIFF* tif, uint32_t width, uint32_t height, const QSize& b
     bool stored = readStoredRows(tif, width, height, rows.alphaKind(), &reduced, &ok);
     if (!stored) {
         // Tiles or strips converted whole, their rows summed together in pieces of columns.
-        const KpRowTarget::Samples layout = ConvertedRows::layout(rows.hasAlpha());
         stored = true;
         ok = rows.readCells(
-            [&](uint32_t top, uint32_t count, const QRgb* pixels, size_t stride, uint32_t left, uint32_t columns) {
+            [&](uint32_t top, uint32_t count, const QRgb* pixels, size_t stride, uint32_t left, uint32_t columns,
+                const KpRowTarget::Samples& layout) {
                 const uchar* first = reinterpret_cast<const uchar*>(pixels);
                 ptrdiff_t step = ptrdiff_t(stride) * 4;
                 int y = int(top);
