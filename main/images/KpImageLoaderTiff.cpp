@@ -433,6 +433,33 @@ void keepUnassociatedColour(TIFFRGBAImage& image, AlphaRule& rule)
     rule.premultiplied = false;
 }
 
+// An index of 8 bits into a colour table beside alpha (its first extra sample), made into
+// libtiff's words in one pass: the table's colour with the sample's alpha.
+void putTableWithAlpha8(TIFFRGBAImage* image, uint32_t* to, uint32_t, uint32_t, uint32_t w, uint32_t h,
+                        int32_t fromSkew, int32_t toSkew, unsigned char* from)
+{
+    const int samples = image->samplesperpixel;
+    uint32_t* const* map = image->PALmap;
+    for (uint32_t i = 0; i < h; ++i) {
+        for (uint32_t x = 0; x < w; ++x, from += samples)
+            *to++ = (map[from[0]][0] & 0x00ffffffu) | (uint32_t(from[1]) << 24);
+        to += toSkew;
+        from += qint64(fromSkew) * samples;
+    }
+}
+
+// Has libtiff's conversion (just begun) hand over a colour table's colour with the alpha of the
+// pixel's samples at once, where the layout allows it; the rule then takes no alpha from them.
+void keepTableAlpha(TIFFRGBAImage& image, AlphaRule& rule)
+{
+    if (!rule.alpha || rule.sampleBits != 8 || rule.colours != 1 || !image.isContig || !image.put.contig
+        || image.photometric != PHOTOMETRIC_PALETTE || image.bitspersample != 8 || image.samplesperpixel < 2
+        || !image.PALmap)
+        return;
+    image.put.contig = putTableWithAlpha8;
+    rule.sampleBits = 0;
+}
+
 // One tile of a tiled picture, read scan line by scan line: its compressed data is given to
 // libtiff as the one strip of a small picture in memory with the tile's size and the file's
 // coding, so a tall tile is decoded once, a row at a time, and never held whole.
@@ -550,6 +577,7 @@ public:
         myLine.assign(size_t(lineSize), 0);
         myAlpha = alphaRuleOf(myImage);
         keepUnassociatedColour(myImage, myAlpha);
+        keepTableAlpha(myImage, myAlpha);
         return true;
     }
 
@@ -660,6 +688,7 @@ public:
         orientationFlips(myImage.orientation, myMirrored, myBottomUp);
         myAlpha = alphaRuleOf(myImage);
         keepUnassociatedColour(myImage, myAlpha);
+        keepTableAlpha(myImage, myAlpha);
         // Tiles side by side are put a row at a time (see putTileRows); subsampled colour comes
         // in blocks of rows and steps by its blocks itself.
         if (TIFFIsTiled(myTif) && myImage.isContig && myImage.put.contig
