@@ -421,10 +421,51 @@ void putUnassociated16(TIFFRGBAImage* image, uint32_t* to, uint32_t, uint32_t, u
     }
 }
 
+// The same of planes lying apart.
+void putUnassociatedPlanes8(TIFFRGBAImage*, uint32_t* to, uint32_t, uint32_t, uint32_t w, uint32_t h, int32_t fromSkew,
+                            int32_t toSkew, unsigned char* r, unsigned char* g, unsigned char* b, unsigned char* a)
+{
+    for (uint32_t i = 0; i < h; ++i) {
+        for (uint32_t x = 0; x < w; ++x)
+            *to++ = uint32_t(*r++) | (uint32_t(*g++) << 8) | (uint32_t(*b++) << 16) | (uint32_t(*a++) << 24);
+        to += toSkew;
+        r += fromSkew;
+        g += fromSkew;
+        b += fromSkew;
+        a += fromSkew;
+    }
+}
+
+void putUnassociatedPlanes16(TIFFRGBAImage*, uint32_t* to, uint32_t, uint32_t, uint32_t w, uint32_t h, int32_t fromSkew,
+                             int32_t toSkew, unsigned char* r8, unsigned char* g8, unsigned char* b8, unsigned char* a8)
+{
+    const uint16_t* r = reinterpret_cast<const uint16_t*>(r8);
+    const uint16_t* g = reinterpret_cast<const uint16_t*>(g8);
+    const uint16_t* b = reinterpret_cast<const uint16_t*>(b8);
+    const uint16_t* a = reinterpret_cast<const uint16_t*>(a8);
+    auto eight = [](uint32_t v) { return (v * 255 + 32767) / 65535; };
+    for (uint32_t i = 0; i < h; ++i) {
+        for (uint32_t x = 0; x < w; ++x)
+            *to++ = eight(*r++) | (eight(*g++) << 8) | (eight(*b++) << 16) | (eight(*a++) << 24);
+        to += toSkew;
+        r += fromSkew;
+        g += fromSkew;
+        b += fromSkew;
+        a += fromSkew;
+    }
+}
+
 // Has libtiff's conversion (just begun) hand over unassociated colour and alpha as they are,
 // where the layout allows it; the rule then says the colour is not multiplied.
 void keepUnassociatedColour(TIFFRGBAImage& image, AlphaRule& rule)
 {
+    if (rule.alpha && image.alpha == EXTRASAMPLE_UNASSALPHA && !image.isContig && image.put.separate
+        && image.photometric == PHOTOMETRIC_RGB && image.samplesperpixel >= 4
+        && (image.bitspersample == 8 || image.bitspersample == 16)) {
+        image.put.separate = image.bitspersample == 8 ? putUnassociatedPlanes8 : putUnassociatedPlanes16;
+        rule.premultiplied = false;
+        return;
+    }
     if (!rule.alpha || image.alpha != EXTRASAMPLE_UNASSALPHA || !image.isContig || !image.put.contig
         || image.photometric != PHOTOMETRIC_RGB || image.samplesperpixel < 4
         || (image.bitspersample != 8 && image.bitspersample != 16))
@@ -1582,9 +1623,12 @@ bool readStoredRows(TIFF* tif, uint32_t width, uint32_t height, int alphaKind, K
     const bool tilesFit = across * (tileOverheadBytes + quint64(tileLineBytes)) <= KpImageLoader::maxBandBytes();
     const uint32_t bandRows = uint32_t(KpImageLoader::bandRows(quint64(width) * 4, int(qMin(tileLength, height))));
     const tmsize_t tileBytes = TIFFTileSize(tif);
-    // A tile that fits in a band is decoded whole, however tall it is beside the picture's width:
-    // a thumbnail takes a tile's rows as pieces of the picture's rows, in any order.
-    const bool tileFits = !bilevel && tileBytes > 0 && quint64(tileBytes) <= KpImageLoader::maxBandBytes()
+    // A tile that fits in a band, or in a quarter of the budget (256 MiB of the 1 GiB), is decoded
+    // whole, however tall it is beside the picture's width: a thumbnail takes a tile's rows as
+    // pieces of the picture's rows, in any order.  Decoded at once, a Deflate tile costs a third
+    // of what it costs a few rows at a time (libtiff then inflates it with libdeflate).
+    const quint64 wholeTileBytes = qMax(KpImageLoader::maxBandBytes(), KpImageLoader::maxDecodeBytes() / 4);
+    const bool tileFits = !bilevel && tileBytes > 0 && quint64(tileBytes) <= wholeTileBytes
                           && quint64(tileBytes) >= quint64(tileLineBytes) * tileLength;
     if (tileLength <= bandRows || (tileFits && summingStoredSamples)) {
         if (!summingStoredSamples)

@@ -1538,6 +1538,8 @@ void TestThumbnails::tiffLayoutsWithAlphaAreThePixelsTheyHold_data()
         << QSize(4099, 1031) << 8 << 4 << 0 << unassoc << false << QSize() << 1 << 2 << false << 3 << 24 << inks;
     QTest::newRow("8-bit RGBA in planes, associated, tiles of 64 x 64")
         << QSize(4099, 1031) << 8 << 3 << 0 << assoc << false << QSize(64, 64) << 0 << 1 << false << 24 << 24 << planes;
+    QTest::newRow("8-bit RGBA in planes, tiles of 64 x 64, bottom up")
+        << QSize(4099, 1031) << 8 << 3 << 0 << unassoc << false << QSize(64, 64) << 0 << 4 << false << 24 << 24 << planes;
     QTest::newRow("8-bit RGBA in planes, associated, strips of 7 rows, turned half round")
         << QSize(4101, 1029) << 8 << 3 << 0 << assoc << false << QSize() << 7 << 3 << false << 3 << 0 << planes;
     QTest::newRow("8-bit RGBA, mirrored, tiles taller than a band, each within one")
