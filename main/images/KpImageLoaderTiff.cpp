@@ -1623,11 +1623,12 @@ bool readStoredRows(TIFF* tif, uint32_t width, uint32_t height, int alphaKind, K
     const bool tilesFit = across * (tileOverheadBytes + quint64(tileLineBytes)) <= KpImageLoader::maxBandBytes();
     const uint32_t bandRows = uint32_t(KpImageLoader::bandRows(quint64(width) * 4, int(qMin(tileLength, height))));
     const tmsize_t tileBytes = TIFFTileSize(tif);
-    // A tile that fits in a band, or in a quarter of the budget (256 MiB of the 1 GiB), is decoded
+    // A tile that fits in a band, or in an eighth of the budget (128 MiB of the 1 GiB), is decoded
     // whole, however tall it is beside the picture's width: a thumbnail takes a tile's rows as
     // pieces of the picture's rows, in any order.  Decoded at once, a Deflate tile costs a third
-    // of what it costs a few rows at a time (libtiff then inflates it with libdeflate).
-    const quint64 wholeTileBytes = qMax(KpImageLoader::maxBandBytes(), KpImageLoader::maxDecodeBytes() / 4);
+    // of what it costs a few rows at a time (libtiff then inflates it with libdeflate); a larger
+    // one is read a few rows at a time, so that a thumbnail never holds more.
+    const quint64 wholeTileBytes = qMax(KpImageLoader::maxBandBytes(), KpImageLoader::maxDecodeBytes() / 8);
     const bool tileFits = !bilevel && tileBytes > 0 && quint64(tileBytes) <= wholeTileBytes
                           && quint64(tileBytes) >= quint64(tileLineBytes) * tileLength;
     if (tileLength <= bandRows || (tileFits && summingStoredSamples)) {
