@@ -241,7 +241,7 @@ inline bool writeTiff(const QString& path)
 // A Deflate TIFF of RGB (or grey) with alpha, unassociated (or associated: the colour multiplied
 // by alpha), open for its pixels; null when it cannot be made.
 inline TIFF* openTiffRgba(const QString& path, quint32 width, quint32 height, int bits, quint32 rowsPerStrip,
-                          bool grey = false, bool associated = false)
+                          bool grey = false, bool associated = false, quint16 compression = COMPRESSION_ADOBE_DEFLATE)
 {
     TiffWriting::Layout layout;
     layout.width = width;
@@ -249,7 +249,7 @@ inline TIFF* openTiffRgba(const QString& path, quint32 width, quint32 height, in
     layout.bitsPerSample = bits;
     layout.samplesPerPixel = grey ? 2 : 4;
     layout.photometric = grey ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB;
-    layout.compression = COMPRESSION_ADOBE_DEFLATE;
+    layout.compression = compression;
     layout.rowsPerStrip = rowsPerStrip;
     TIFF* tif = TiffWriting::open(path, layout);
     if (!tif)
@@ -275,6 +275,23 @@ struct PhotoTiff
     bool associated;          // the colour multiplied by alpha
     quint32 tileSide;         // 0: strips
     quint32 rowsPerStrip = 1;
+    // The layouts libtiff's RGBA conversion reads (8 bits, alpha unassociated): a colour table
+    // (an index of 8 bits beside alpha) or CMYK inks beside alpha (0: RGB or grey as above),
+    // the planes lying apart (in tiles), JPEG coding (RGB and alpha, quality 90), a mirroring
+    // orientation, and tiles of tileWidth x tileLength instead of square ones.
+    quint16 photometric = 0;
+    bool separate = false;
+    quint16 compression = COMPRESSION_ADOBE_DEFLATE;
+    quint16 orientation = ORIENTATION_TOPLEFT;
+    quint32 tileWidth = 0;
+    quint32 tileLength = 0;
+
+    quint32 across() const { return tileWidth ? tileWidth : tileSide; }
+    quint32 down() const { return tileLength ? tileLength : tileSide; }
+    int samples() const
+    {
+        return photometric == PHOTOMETRIC_PALETTE ? 2 : photometric == PHOTOMETRIC_SEPARATED ? 5 : grey ? 2 : 4;
+    }
 };
 
 // A hash of the place, from which each sample takes its noise.
@@ -317,11 +334,42 @@ inline void photoPixel(const PhotoTiff& p, quint32 x, quint32 y, quint16* out)
     out[3] = alpha;
 }
 
+// The colour table of a photograph in colours of a table: a ramp from dark blue through
+// grey-green to light orange, every entry another colour.
+inline void photoColourTable(std::vector<quint16>& map)
+{
+    map.assign(3 * 256, 0);
+    for (int i = 0; i < 256; ++i) {
+        map[size_t(i)] = quint16((20 + i * 235 / 255) * 257);
+        map[size_t(256 + i)] = quint16((60 + (i * 150 / 255) - (i * i / 2000)) * 257);
+        map[size_t(512 + i)] = quint16((200 - i * 150 / 255) * 257);
+    }
+}
+
 // count pixels of row y from column x on, as the file stores them (samples in the machine's
-// byte order).
+// byte order, side by side).
 inline void photoPixels(const PhotoTiff& p, quint32 x, quint32 y, quint32 count, unsigned char* to)
 {
-    const int samples = p.grey ? 2 : 4;
+    const int samples = p.samples();
+    if (p.photometric == PHOTOMETRIC_PALETTE || p.photometric == PHOTOMETRIC_SEPARATED) {
+        for (quint32 i = 0; i < count; ++i) {
+            quint16 v[4];
+            photoPixel(p, x + i, y, v);
+            const int r = v[0] >> 8, g = v[1] >> 8, b = v[2] >> 8;
+            unsigned char* at = to + size_t(i) * size_t(samples);
+            if (p.photometric == PHOTOMETRIC_PALETTE) {
+                at[0] = uchar((r * 3 + g * 5 + b * 2) / 10);   // the table runs with brightness
+            } else {
+                const int k = (255 - qMax(r, qMax(g, b))) / 2;
+                at[0] = uchar(255 - r - k);
+                at[1] = uchar(255 - g - k);
+                at[2] = uchar(255 - b - k);
+                at[3] = uchar(k);
+            }
+            at[samples - 1] = uchar(v[3] >> 8);
+        }
+        return;
+    }
     for (quint32 i = 0; i < count; ++i) {
         quint16 v[4];
         photoPixel(p, x + i, y, v);
@@ -335,30 +383,77 @@ inline void photoPixels(const PhotoTiff& p, quint32 x, quint32 y, quint32 count,
     }
 }
 
-// Writes the photograph as Deflate tiles or strips (written fast: the reading is measured).
+// Writes the photograph as Deflate (or JPEG) tiles or strips (written fast: the reading is
+// measured).
 inline bool writePhotoTiff(const QString& path, const PhotoTiff& p)
 {
-    TIFF* tif = openTiffRgba(path, p.width, p.height, p.bits, p.tileSide ? p.height : p.rowsPerStrip, p.grey,
-                             p.associated);
+    const bool tiled = p.tileSide || p.tileWidth;
+    TIFF* tif = openTiffRgba(path, p.width, p.height, p.bits, tiled ? p.height : p.rowsPerStrip, p.grey, p.associated,
+                             p.compression);
     if (!tif)
         return false;
-    TIFFSetField(tif, TIFFTAG_ZIPQUALITY, 1);
-    const size_t pixelBytes = size_t(p.grey ? 2 : 4) * size_t(p.bits / 8);
-    if (!p.tileSide) {
+    if (tiled) {
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, p.across());
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, p.down());
+    }
+    const int samples = p.samples();
+    if (p.photometric) {
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, p.photometric);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, quint16(samples));
+        const quint16 extra = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
+        if (p.photometric == PHOTOMETRIC_SEPARATED)
+            TIFFSetField(tif, TIFFTAG_INKSET, INKSET_CMYK);
+        if (p.photometric == PHOTOMETRIC_PALETTE) {
+            std::vector<quint16> map;
+            photoColourTable(map);
+            TIFFSetField(tif, TIFFTAG_COLORMAP, map.data(), map.data() + 256, map.data() + 512);
+        }
+    }
+    if (p.orientation != ORIENTATION_TOPLEFT)
+        TIFFSetField(tif, TIFFTAG_ORIENTATION, p.orientation);
+    if (p.separate)
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_SEPARATE);
+    if (p.compression == COMPRESSION_JPEG)
+        TIFFSetField(tif, TIFFTAG_JPEGQUALITY, 90);
+    else
+        TIFFSetField(tif, TIFFTAG_ZIPQUALITY, 1);
+    const size_t pixelBytes = size_t(samples) * size_t(p.bits / 8);
+    if (p.separate) {
+        // Each plane's tiles after the other's: the samples of the pixels taken apart.
+        const quint32 across = p.across(), down = p.down();
+        const size_t sampleBytes = size_t(p.bits / 8);
+        std::vector<unsigned char> pixels(size_t(across) * down * pixelBytes);
+        std::vector<unsigned char> plane(size_t(across) * down * sampleBytes);
+        bool ok = true;
+        for (quint32 top = 0; top < p.height && ok; top += down)
+            for (quint32 left = 0; left < p.width && ok; left += across) {
+                for (quint32 i = 0; i < down; ++i)
+                    photoPixels(p, left, top + i, across, pixels.data() + size_t(i) * across * pixelBytes);
+                for (int s = 0; s < samples && ok; ++s) {
+                    for (size_t k = 0; k < size_t(across) * down; ++k)
+                        std::memcpy(plane.data() + k * sampleBytes, pixels.data() + k * pixelBytes + size_t(s) * sampleBytes,
+                                    sampleBytes);
+                    ok = TIFFWriteTile(tif, plane.data(), left, top, 0, quint16(s)) >= 0;
+                }
+            }
+        TIFFClose(tif);
+        return ok;
+    }
+    if (!tiled) {
         std::vector<unsigned char> row(size_t(p.width) * pixelBytes);
         return TiffWriting::writeRows(tif, [&](quint32 y) {
             photoPixels(p, 0, y, p.width, row.data());
             return static_cast<const void*>(row.data());
         });
     }
-    TIFFSetField(tif, TIFFTAG_TILEWIDTH, p.tileSide);
-    TIFFSetField(tif, TIFFTAG_TILELENGTH, p.tileSide);
-    std::vector<unsigned char> tile(size_t(p.tileSide) * p.tileSide * pixelBytes);
+    const quint32 across = p.across(), down = p.down();
+    std::vector<unsigned char> tile(size_t(across) * down * pixelBytes);
     bool ok = true;
-    for (quint32 top = 0; top < p.height && ok; top += p.tileSide)
-        for (quint32 left = 0; left < p.width && ok; left += p.tileSide) {
-            for (quint32 i = 0; i < p.tileSide; ++i)
-                photoPixels(p, left, top + i, p.tileSide, tile.data() + size_t(i) * p.tileSide * pixelBytes);
+    for (quint32 top = 0; top < p.height && ok; top += down)
+        for (quint32 left = 0; left < p.width && ok; left += across) {
+            for (quint32 i = 0; i < down; ++i)
+                photoPixels(p, left, top + i, across, tile.data() + size_t(i) * across * pixelBytes);
             ok = TIFFWriteTile(tif, tile.data(), left, top, 0, 0) >= 0;
         }
     TIFFClose(tif);
@@ -489,7 +584,9 @@ inline bool bareGif(const QString& path)
 
 inline bool bareTiff(const QString& path)
 {
-    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    // Read with the file's own reads ("m"): libtiff reads a file it maps more slowly, and every
+    // page of it that was read counts as the process's memory.
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "rm");
     if (!tif)
         return false;
     if (TIFFIsTiled(tif)) {
@@ -498,11 +595,10 @@ inline bool bareTiff(const QString& path)
             if (TIFFReadEncodedTile(tif, t, tile.data(), tmsize_t(tile.size())) < 0)
                 break;
     } else {
-        uint32_t height = 0;
-        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
-        std::vector<unsigned char> line(size_t(TIFFScanlineSize(tif)));
-        for (uint32_t y = 0; y < height; ++y)
-            if (TIFFReadScanline(tif, line.data(), y, 0) < 0)
+        // Each strip decoded whole: quicker than row by row, where a strip holds more than one.
+        std::vector<unsigned char> strip(size_t(TIFFStripSize(tif)));
+        for (uint32_t s = 0; s < TIFFNumberOfStrips(tif); ++s)
+            if (TIFFReadEncodedStrip(tif, s, strip.data(), tmsize_t(strip.size())) < 0)
                 break;
     }
     TIFFClose(tif);
@@ -640,12 +736,18 @@ struct FormatRow
     const PhotoTiff* photo = nullptr;
     QSize size() const { return QSize(width, height); }
 };
-// The photographs of the TIFF rows with alpha: 65535 x 1024 in tiles of 512 (taller than a band of
-// rows of that width) and of 256, 8 and 16 bits a sample, RGBA, grey with alpha and the colour
-// multiplied by alpha; the same pixels as one-row strips; and 8192 x 8192 in strips of 16 rows
-// (a quarter of the 16k square: each photograph is written before its row, which takes long).
+// The photographs of the TIFF rows with alpha: 65535 x 4096 (the longest side the size rule
+// admits, 2 GB of 16-bit samples) in RGBA tiles of 512, 8 and 16 bits a sample; 65535 x 1024 (a
+// quarter of that, so that the whole table is measured within the hour: each of them is written
+// before its row, and its baseline through libtiff's RGBA conversion takes up to ten times its
+// read) in tiles of 512 (taller than a band of rows of that width) and of 256, 8 and 16 bits a
+// sample, RGBA, grey with alpha and the colour multiplied by alpha; the same pixels as one-row
+// strips; 8192 x 8192 in strips of 16 rows; and the layouts read through libtiff's RGBA
+// conversion, each with alpha: a colour table, CMYK inks, planes lying apart, JPEG coding, a
+// mirroring orientation (tiles of 512, and one-row strips), and tiles of 16384 x 1040 (68 MB,
+// more than a band).
 const PhotoTiff kPhotos[] = {
-    {65535, 1024, 8, false, false, 512},  {65535, 1024, 16, false, false, 512},
+    {65535, 4096, 8, false, false, 512},  {65535, 4096, 16, false, false, 512},
     {65535, 1024, 8, true, false, 512},   {65535, 1024, 16, true, false, 512},
     {65535, 1024, 8, false, true, 512},   {65535, 1024, 16, false, true, 512},
     {65535, 1024, 8, false, false, 256},  {65535, 1024, 16, false, false, 256},
@@ -653,12 +755,20 @@ const PhotoTiff kPhotos[] = {
     {65535, 1024, 8, false, true, 256},   {65535, 1024, 16, false, true, 256},
     {65535, 1024, 8, false, false, 0, 1}, {65535, 1024, 16, false, false, 0, 1},
     {8192, 8192, 8, false, false, 0, 16}, {8192, 8192, 16, false, false, 0, 16},
+    {65535, 1024, 8, false, false, 512, 1, PHOTOMETRIC_PALETTE},
+    {65535, 1024, 8, false, false, 512, 1, PHOTOMETRIC_SEPARATED},
+    {65535, 1024, 8, false, false, 512, 1, 0, true},
+    {65535, 1024, 8, false, false, 512, 1, 0, false, COMPRESSION_JPEG},
+    {65535, 1024, 8, false, false, 512, 1, 0, false, COMPRESSION_ADOBE_DEFLATE, ORIENTATION_TOPRIGHT},
+    {65535, 1024, 16, false, false, 0, 1, 0, false, COMPRESSION_ADOBE_DEFLATE, ORIENTATION_BOTRIGHT},
+    {65535, 1024, 8, false, false, 0, 1, 0, false, COMPRESSION_ADOBE_DEFLATE, ORIENTATION_TOPLEFT, 16384, 1040},
+    {65535, 1024, 8, false, false, 0, 16, PHOTOMETRIC_PALETTE},
 };
 const FormatRow kRows[] = {
     {"JPEG, RGB 4:2:0", "flat16k.jpg"},        {"TIFF, RGB, Deflate strips", "flat16k.tif"},
     {"TIFF RGBA16 flat 512 tiles", "flattall65535x1024.tif", false, true, 65535, 1024},
-    {"TIFF RGBA photo 512 tiles", "photo-rgba-t512.tif", false, true, 65535, 1024, &kPhotos[0]},
-    {"TIFF RGBA16 photo 512 tiles", "photo-rgba16-t512.tif", false, true, 65535, 1024, &kPhotos[1]},
+    {"TIFF RGBA photo 512, 4096", "photo-rgba-t512.tif", false, true, 65535, 4096, &kPhotos[0]},
+    {"TIFF RGBA16 photo 512, 4096", "photo-rgba16-t512.tif", false, true, 65535, 4096, &kPhotos[1]},
     {"TIFF grey+a photo 512 tiles", "photo-ga-t512.tif", false, true, 65535, 1024, &kPhotos[2]},
     {"TIFF grey+a16 photo 512 tiles", "photo-ga16-t512.tif", false, true, 65535, 1024, &kPhotos[3]},
     {"TIFF assoc. photo 512 tiles", "photo-as-t512.tif", false, true, 65535, 1024, &kPhotos[4]},
@@ -673,6 +783,14 @@ const FormatRow kRows[] = {
     {"TIFF RGBA16 photo 1-row strips", "photo-rgba16-r1.tif", false, true, 65535, 1024, &kPhotos[13]},
     {"TIFF RGBA photo 16-row strips", "photo-rgba-r16.tif", false, true, 8192, 8192, &kPhotos[14]},
     {"TIFF RGBA16 photo 16-row strips", "photo-rgba16-r16.tif", false, true, 8192, 8192, &kPhotos[15]},
+    {"TIFF table+a photo 512 tiles", "photo-pal-t512.tif", false, true, 65535, 1024, &kPhotos[16]},
+    {"TIFF CMYK+a photo 512 tiles", "photo-cmyk-t512.tif", false, true, 65535, 1024, &kPhotos[17]},
+    {"TIFF RGBA planes photo 512", "photo-planes-t512.tif", false, true, 65535, 1024, &kPhotos[18]},
+    {"TIFF RGBA JPEG photo 512", "photo-jpeg-t512.tif", false, true, 65535, 1024, &kPhotos[19]},
+    {"TIFF RGBA mirrored photo 512", "photo-mirror-t512.tif", false, true, 65535, 1024, &kPhotos[20]},
+    {"TIFF RGBA16 turned 180, 1-row", "photo-rot180-r1.tif", false, true, 65535, 1024, &kPhotos[21]},
+    {"TIFF RGBA photo 68 MB tiles", "photo-rgba-t16384.tif", false, true, 65535, 1024, &kPhotos[22]},
+    {"TIFF table+a photo 16-row", "photo-pal-r16.tif", false, true, 65535, 1024, &kPhotos[23]},
     {"PNG, RGB", "rgb16k.png"},                {"PNG, RGBA", "rgba16k.png"},
     {"PNG, RGBA 16-bit", "rgba16k16.png"},     {"PNG, grey, interlaced", "grey16k.png"},
     {"PNG, RGB gradient, interl.", "gradient16k.png"},
@@ -727,7 +845,8 @@ inline int run(int rounds, const QString& only = QString())
         // The toolkit is not asked to hold a row of gigabytes (no baseline for those rows).
         const KpBench::Row base = refused ? KpBench::Row()
                                   : row.throughConversion
-                                      ? KpBench::measureInChild([file, size] { return thumbnailThroughConversion(file, size); }, rounds)
+                                      ? KpBench::measureInChild([file, size] { return thumbnailThroughConversion(file, size); },
+                                                                row.photo ? 1 : rounds)
                                       : KpBench::measureInChild([file] { return wholeThenScaled(file); }, rounds);
         const KpBench::Row thumb = KpBench::measureInChild([file, refused, size] { return thumbnail(file, refused, size); }, rounds);
         const KpBench::Row list = KpBench::measureInChild([file, refused] { return listing(file, refused); }, rounds);
@@ -777,7 +896,8 @@ inline int run(int rounds, const QString& only = QString())
     }
     std::printf("(seconds, processor seconds: median of %d; peak MB: growth of the process's peak memory during "
                 "the first; listing: KpImage::newImage; baseline of the TIFF RGBA rows: the same thumbnail through "
-                "libtiff's RGBA conversion; ratio thumbnail to the floor: the median of at least 5 rounds of the two "
+                "libtiff's RGBA conversion (of the photographs, one round); floor of TIFF: libtiff reading the file unmapped, "
+                "each tile or strip decoded whole; ratio thumbnail to the floor: the median of at least 5 rounds of the two "
                 "read in turn in one process; a thumbnail under 1 ms of processor time is within, whatever its ratio; the "
                 "2 s judge only the rows without a floor)\n",
                 rounds);

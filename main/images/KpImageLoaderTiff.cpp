@@ -87,7 +87,11 @@ TiffHandle openPicture(const QString& path, uint32_t& width, uint32_t& height)
     }();
     Q_UNUSED(handlersSet);
 
-    TiffHandle tif(TIFFOpen(QFile::encodeName(path).constData(), "r"));
+    // Read with the file's own reads ("m": not mapped): a mapping makes every page of the file
+    // that was read part of the program's resident memory (the whole file, of gigabytes, for a
+    // thumbnail), and libtiff decodes its tiles and strips from one more slowly than from its
+    // own buffer.
+    TiffHandle tif(TIFFOpen(QFile::encodeName(path).constData(), "rm"));
     if (!tif)
         return nullptr;
     width = 0;
@@ -417,16 +421,84 @@ void putUnassociated16(TIFFRGBAImage* image, uint32_t* to, uint32_t, uint32_t, u
     }
 }
 
+// The same of planes lying apart.
+void putUnassociatedPlanes8(TIFFRGBAImage*, uint32_t* to, uint32_t, uint32_t, uint32_t w, uint32_t h, int32_t fromSkew,
+                            int32_t toSkew, unsigned char* r, unsigned char* g, unsigned char* b, unsigned char* a)
+{
+    for (uint32_t i = 0; i < h; ++i) {
+        for (uint32_t x = 0; x < w; ++x)
+            *to++ = uint32_t(*r++) | (uint32_t(*g++) << 8) | (uint32_t(*b++) << 16) | (uint32_t(*a++) << 24);
+        to += toSkew;
+        r += fromSkew;
+        g += fromSkew;
+        b += fromSkew;
+        a += fromSkew;
+    }
+}
+
+void putUnassociatedPlanes16(TIFFRGBAImage*, uint32_t* to, uint32_t, uint32_t, uint32_t w, uint32_t h, int32_t fromSkew,
+                             int32_t toSkew, unsigned char* r8, unsigned char* g8, unsigned char* b8, unsigned char* a8)
+{
+    const uint16_t* r = reinterpret_cast<const uint16_t*>(r8);
+    const uint16_t* g = reinterpret_cast<const uint16_t*>(g8);
+    const uint16_t* b = reinterpret_cast<const uint16_t*>(b8);
+    const uint16_t* a = reinterpret_cast<const uint16_t*>(a8);
+    auto eight = [](uint32_t v) { return (v * 255 + 32767) / 65535; };
+    for (uint32_t i = 0; i < h; ++i) {
+        for (uint32_t x = 0; x < w; ++x)
+            *to++ = eight(*r++) | (eight(*g++) << 8) | (eight(*b++) << 16) | (eight(*a++) << 24);
+        to += toSkew;
+        r += fromSkew;
+        g += fromSkew;
+        b += fromSkew;
+        a += fromSkew;
+    }
+}
+
 // Has libtiff's conversion (just begun) hand over unassociated colour and alpha as they are,
 // where the layout allows it; the rule then says the colour is not multiplied.
 void keepUnassociatedColour(TIFFRGBAImage& image, AlphaRule& rule)
 {
+    if (rule.alpha && image.alpha == EXTRASAMPLE_UNASSALPHA && !image.isContig && image.put.separate
+        && image.photometric == PHOTOMETRIC_RGB && image.samplesperpixel >= 4
+        && (image.bitspersample == 8 || image.bitspersample == 16)) {
+        image.put.separate = image.bitspersample == 8 ? putUnassociatedPlanes8 : putUnassociatedPlanes16;
+        rule.premultiplied = false;
+        return;
+    }
     if (!rule.alpha || image.alpha != EXTRASAMPLE_UNASSALPHA || !image.isContig || !image.put.contig
         || image.photometric != PHOTOMETRIC_RGB || image.samplesperpixel < 4
         || (image.bitspersample != 8 && image.bitspersample != 16))
         return;
     image.put.contig = image.bitspersample == 8 ? putUnassociated8 : putUnassociated16;
     rule.premultiplied = false;
+}
+
+// An index of 8 bits into a colour table beside alpha (its first extra sample), made into
+// libtiff's words in one pass: the table's colour with the sample's alpha.
+void putTableWithAlpha8(TIFFRGBAImage* image, uint32_t* to, uint32_t, uint32_t, uint32_t w, uint32_t h,
+                        int32_t fromSkew, int32_t toSkew, unsigned char* from)
+{
+    const int samples = image->samplesperpixel;
+    uint32_t* const* map = image->PALmap;
+    for (uint32_t i = 0; i < h; ++i) {
+        for (uint32_t x = 0; x < w; ++x, from += samples)
+            *to++ = (map[from[0]][0] & 0x00ffffffu) | (uint32_t(from[1]) << 24);
+        to += toSkew;
+        from += qint64(fromSkew) * samples;
+    }
+}
+
+// Has libtiff's conversion (just begun) hand over a colour table's colour with the alpha of the
+// pixel's samples at once, where the layout allows it; the rule then takes no alpha from them.
+void keepTableAlpha(TIFFRGBAImage& image, AlphaRule& rule)
+{
+    if (!rule.alpha || rule.sampleBits != 8 || rule.colours != 1 || !image.isContig || !image.put.contig
+        || image.photometric != PHOTOMETRIC_PALETTE || image.bitspersample != 8 || image.samplesperpixel < 2
+        || !image.PALmap)
+        return;
+    image.put.contig = putTableWithAlpha8;
+    rule.sampleBits = 0;
 }
 
 // One tile of a tiled picture, read scan line by scan line: its compressed data is given to
@@ -546,6 +618,7 @@ public:
         myLine.assign(size_t(lineSize), 0);
         myAlpha = alphaRuleOf(myImage);
         keepUnassociatedColour(myImage, myAlpha);
+        keepTableAlpha(myImage, myAlpha);
         return true;
     }
 
@@ -656,6 +729,7 @@ public:
         orientationFlips(myImage.orientation, myMirrored, myBottomUp);
         myAlpha = alphaRuleOf(myImage);
         keepUnassociatedColour(myImage, myAlpha);
+        keepTableAlpha(myImage, myAlpha);
         // Tiles side by side are put a row at a time (see putTileRows); subsampled colour comes
         // in blocks of rows and steps by its blocks itself.
         if (TIFFIsTiled(myTif) && myImage.isContig && myImage.put.contig
@@ -706,21 +780,122 @@ public:
         return readBands(target, done);
     }
 
+    // Where readCells hands the pixels of a tile or strip: rows rows of the file from row top on,
+    // stride words apart, columns pixels from column left on, as the file stores them (neither
+    // mirrored nor flipped), their samples lying as layout says: libtiff's words where their
+    // colour is not multiplied by alpha, else RGB32 (ARGB32 with the file's alpha).
+    using Cell = std::function<void(uint32_t top, uint32_t rows, const QRgb* pixels, size_t stride, uint32_t left,
+                                    uint32_t columns, const KpRowTarget::Samples& layout)>;
+
+    // The picture tile after tile (or strip after strip), each decoded whole and converted by the
+    // RGBA interface's own routine at once, where a tile or strip and its pixels fit in a band,
+    // of samples side by side (not subsampled colour, not old-style JPEG) or of grey or RGB
+    // planes lying apart: its rows go to cell together.  *handled is false where the picture is
+    // not read so (nothing was read).  A tile or strip that cannot be read is black (the first
+    // one must be read).
+    bool readCells(const Cell& cell, bool* handled)
+    {
+        *handled = false;
+        if (!begin() || myImage.photometric == PHOTOMETRIC_YCBCR)
+            return false;
+        // Planes apart: grey or RGB, then alpha.
+        const bool grey = myImage.photometric == PHOTOMETRIC_MINISBLACK || myImage.photometric == PHOTOMETRIC_MINISWHITE;
+        const int planes = (grey ? 1 : 3) + (myImage.alpha ? 1 : 0);
+        if (myImage.isContig ? !myImage.put.contig
+                             : !myImage.put.separate || !(grey || myImage.photometric == PHOTOMETRIC_RGB)
+                                   || myImage.samplesperpixel < planes)
+            return false;
+        uint16_t compression = COMPRESSION_NONE;
+        TIFFGetFieldDefaulted(myTif, TIFFTAG_COMPRESSION, &compression);
+        const bool tiled = TIFFIsTiled(myTif);
+        uint32_t cellWidth = myWidth;
+        uint32_t cellLength = myHeight;
+        if (tiled) {
+            TIFFGetField(myTif, TIFFTAG_TILEWIDTH, &cellWidth);
+            TIFFGetField(myTif, TIFFTAG_TILELENGTH, &cellLength);
+        } else {
+            TIFFGetFieldDefaulted(myTif, TIFFTAG_ROWSPERSTRIP, &cellLength);
+            cellLength = qBound<uint32_t>(1, cellLength, myHeight);
+        }
+        const tmsize_t cellBytes = tiled ? TIFFTileSize(myTif) : TIFFStripSize(myTif);
+        const tmsize_t lineBytes = tiled ? TIFFTileRowSize(myTif) : TIFFScanlineSize(myTif);
+        const quint64 band = KpImageLoader::maxBandBytes();
+        const int read = myImage.isContig ? 1 : planes;
+        if (compression == COMPRESSION_OJPEG || cellWidth == 0 || cellLength == 0 || cellBytes <= 0 || lineBytes <= 0
+            || quint64(cellBytes) * quint64(read) > band || quint64(cellWidth) * cellLength * 4 > band
+            || quint64(cellBytes) < quint64(lineBytes) * cellLength)
+            return false;
+        *handled = true;
+        // Colour not multiplied by alpha goes on as libtiff's words (red in the lowest byte).
+        const bool words32 = !myAlpha.alpha || !myAlpha.premultiplied;
+        const KpRowTarget::Samples layout
+            = !words32 ? (Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? KpRowTarget::Samples{ 4, 2, 1, 0, 3 }
+                                                          : KpRowTarget::Samples{ 4, 1, 2, 3, 0 })
+                       : (Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? KpRowTarget::Samples{ 4, 0, 1, 2, myAlpha.alpha ? 3 : -1 }
+                                                          : KpRowTarget::Samples{ 4, 3, 2, 1, myAlpha.alpha ? 0 : -1 });
+        std::vector<unsigned char> raw(size_t(cellBytes) * size_t(read), 0);
+        std::vector<uint32_t> words(size_t(cellWidth) * cellLength, 0);
+        bool anyRead = false;
+        for (uint32_t top = 0; top < myHeight; top += cellLength) {
+            const uint32_t rows = qMin(cellLength, myHeight - top);
+            for (uint32_t left = 0; left < myWidth; left += cellWidth) {
+                const uint32_t columns = qMin(cellWidth, myWidth - left);
+                // Rows the tile or strip (any of its planes) did not give are black.
+                uint32_t given = rows;
+                for (int s = 0; s < read; ++s) {
+                    unsigned char* to = raw.data() + size_t(s) * size_t(cellBytes);
+                    const tmsize_t got = tiled ? TIFFReadEncodedTile(myTif, TIFFComputeTile(myTif, left, top, 0, uint16_t(s)),
+                                                                     to, cellBytes)
+                                               : TIFFReadEncodedStrip(myTif, TIFFComputeStrip(myTif, top, uint16_t(s)), to,
+                                                                      tmsize_t(quint64(lineBytes) * rows));
+                    given = qMin(given, got > 0 ? uint32_t(qMin<quint64>(quint64(got) / quint64(lineBytes), rows)) : 0);
+                }
+                if (given == 0 && !anyRead)
+                    return false;
+                anyRead = anyRead || given > 0;
+                if (given > 0 && myImage.isContig) {
+                    myImage.put.contig(&myImage, words.data(), left, top, cellWidth, given, 0, 0, raw.data());
+                } else if (given > 0) {
+                    unsigned char* plane[4] = {};
+                    for (int s = 0; s < planes; ++s)
+                        plane[s] = raw.data() + size_t(s) * size_t(cellBytes);
+                    unsigned char* colour1 = grey ? plane[0] : plane[1];
+                    unsigned char* colour2 = grey ? plane[0] : plane[2];
+                    myImage.put.separate(&myImage, words.data(), left, top, cellWidth, given, 0, 0, plane[0], colour1,
+                                         colour2, myImage.alpha ? plane[planes - 1] : nullptr);
+                }
+                for (uint32_t i = 0; i < rows; ++i) {
+                    uint32_t* row = words.data() + size_t(i) * cellWidth;
+                    if (i >= given) {
+                        std::fill(row, row + columns, words32 ? opaqueBlack : qRgb(0, 0, 0));
+                    } else if (myImage.isContig) {
+                        takeAlphaFromSamples(myAlpha, raw.data() + size_t(i) * size_t(lineBytes), row, columns);
+                    }
+                    if (i < given && !words32)
+                        toRgb32(row, columns, false);
+                }
+                cell(top, rows, reinterpret_cast<const QRgb*>(words.data()), cellWidth, left, columns, layout);
+            }
+        }
+        return anyRead;
+    }
+
 private:
     // libtiff's words hold red in the lowest byte: opaque RGB32, or ARGB32 with the colour
     // as it is without its alpha where the picture has one.
-    void toRgb32(uint32_t* row, bool mirror) const
+    void toRgb32(uint32_t* row, bool mirror) const { toRgb32(row, myWidth, mirror); }
+    void toRgb32(uint32_t* row, uint32_t count, bool mirror) const
     {
         if (mirror)
-            std::reverse(row, row + myWidth);
+            std::reverse(row, row + count);
         if (!myAlpha.alpha) {
-            for (uint32_t x = 0; x < myWidth; ++x) {
+            for (uint32_t x = 0; x < count; ++x) {
                 const uint32_t v = row[x];
                 row[x] = qRgb(int(TIFFGetR(v)), int(TIFFGetG(v)), int(TIFFGetB(v)));
             }
             return;
         }
-        for (uint32_t x = 0; x < myWidth; ++x) {
+        for (uint32_t x = 0; x < count; ++x) {
             const uint32_t v = row[x];
             if (!myAlpha.premultiplied) {
                 row[x] = qRgba(int(TIFFGetR(v)), int(TIFFGetG(v)), int(TIFFGetB(v)), int(TIFFGetA(v)));
@@ -1240,7 +1415,8 @@ std::atomic<bool> summingStoredSamples{ true };
 // extra samples (TIFFRGBAImage::alpha).  False when the picture is not of that kind, or not
 // readable (the caller then reads it through the RGBA interface); *ok tells whether the rows
 // were read.  As there, a strip or tile that cannot be read leaves the rest of its rows black
-// (the first row read must succeed).
+// (the first row read must succeed).  The rows of a mirrored picture go to the thumbnail as they
+// are stored, unmirrored: the caller mirrors the thumbnail.
 bool readStoredRows(TIFF* tif, uint32_t width, uint32_t height, int alphaKind, KpRowTarget* target, bool* ok)
 {
     uint16_t compression = COMPRESSION_NONE;
@@ -1276,9 +1452,9 @@ bool readStoredRows(TIFF* tif, uint32_t width, uint32_t height, int alphaKind, K
     orientationFlips(orientation, mirrored, bottomUp);
     if (!photometricSet || !(coloured || bilevel) || format != SAMPLEFORMAT_UINT
         || (planar != PLANARCONFIG_CONTIG && samples > 1) || compression == COMPRESSION_JPEG
-        || compression == COMPRESSION_OJPEG || mirrored)
+        || compression == COMPRESSION_OJPEG)
         return false;
-    if (!summingStoredSamples && (alpha || bits == 16 || samples != colours))
+    if (!summingStoredSamples && (alpha || bits == 16 || samples != colours || mirrored))
         return false;
     StoredPixels stored;
     stored.sampleBytes = bits / 8;
@@ -1447,9 +1623,13 @@ bool readStoredRows(TIFF* tif, uint32_t width, uint32_t height, int alphaKind, K
     const bool tilesFit = across * (tileOverheadBytes + quint64(tileLineBytes)) <= KpImageLoader::maxBandBytes();
     const uint32_t bandRows = uint32_t(KpImageLoader::bandRows(quint64(width) * 4, int(qMin(tileLength, height))));
     const tmsize_t tileBytes = TIFFTileSize(tif);
-    // A tile that fits in a band is decoded whole, however tall it is beside the picture's width:
-    // a thumbnail takes a tile's rows as pieces of the picture's rows, in any order.
-    const bool tileFits = !bilevel && tileBytes > 0 && quint64(tileBytes) <= KpImageLoader::maxBandBytes()
+    // A tile that fits in a band, or in an eighth of the budget (128 MiB of the 1 GiB), is decoded
+    // whole, however tall it is beside the picture's width: a thumbnail takes a tile's rows as
+    // pieces of the picture's rows, in any order.  Decoded at once, a Deflate tile costs a third
+    // of what it costs a few rows at a time (libtiff then inflates it with libdeflate); a larger
+    // one is read a few rows at a time, so that a thumbnail never holds more.
+    const quint64 wholeTileBytes = qMax(KpImageLoader::maxBandBytes(), KpImageLoader::maxDecodeBytes() / 8);
+    const bool tileFits = !bilevel && tileBytes > 0 && quint64(tileBytes) <= wholeTileBytes
                           && quint64(tileBytes) >= quint64(tileLineBytes) * tileLength;
     if (tileLength <= bandRows || (tileFits && summingStoredSamples)) {
         if (!summingStoredSamples)
@@ -1590,6 +1770,87 @@ QSize turnedBox(const QSize& upright, const QSize& box)
     return size.height() == box.height() ? QSize(size.height(), free) : QSize(free, size.width());
 }
 
+// Rows of the upright picture from libtiff's RGBA conversion (RGB32, or ARGB32 with alpha), on
+// their way into a thumbnail: gathered a few megabytes at a time, then handed over together in
+// pieces of a few hundred columns, so that the thumbnail sums the rows of a piece that lie in
+// one of its rows together (a row at a time, a row of a picture 65535 pixels wide is summed
+// alone).  Rows come one after another, top down or bottom up.
+class ConvertedRows
+{
+public:
+    ConvertedRows(uint32_t width, bool alpha, KpRowTarget* target)
+        : myWidth(width), myTarget(target),
+          myRows(int(qBound<quint64>(1, qMin<quint64>(quint64(8) << 20, KpImageLoader::maxBandBytes())
+                                             / (quint64(width) * 4), 64))),
+          myBlock(size_t(width) * size_t(myRows)), myLayout(layout(alpha))
+    {
+    }
+
+    // A QRgb's bytes as they lie in memory (RGB32, or ARGB32 with alpha).
+    static KpRowTarget::Samples layout(bool alpha)
+    {
+        if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
+            return KpRowTarget::Samples{ 4, 2, 1, 0, alpha ? 3 : -1 };
+        return KpRowTarget::Samples{ 4, 1, 2, 3, alpha ? 0 : -1 };
+    }
+
+    static constexpr uint32_t pieceColumns = 512;
+
+    // Where the next row goes.
+    QRgb* next()
+    {
+        if (myCount == myRows)
+            flush();
+        return slot(myCount);
+    }
+
+    // The row just written where next() said is row y of the picture.
+    void done(int y)
+    {
+        if (myCount > 0 && y != myFirst + myStep * myCount && !(myCount == 1 && (y == myFirst + 1 || y == myFirst - 1))) {
+            // Not the row after the others: they go first.
+            const int count = myCount;
+            flushRows(count);
+            std::memmove(slot(0), slot(count), size_t(myWidth) * 4);
+        }
+        if (myCount == 0)
+            myFirst = y;
+        else if (myCount == 1)
+            myStep = y - myFirst;
+        ++myCount;
+    }
+
+    void flush() { flushRows(myCount); }
+
+private:
+    QRgb* slot(int i) { return myBlock.data() + size_t(i) * myWidth; }
+
+    // Hands over the first count rows gathered.
+    void flushRows(int count)
+    {
+        if (count <= 0)
+            return;
+        const bool up = myStep < 0;
+        const int top = up ? myFirst - (count - 1) : myFirst;
+        const uchar* first = reinterpret_cast<const uchar*>(slot(up ? count - 1 : 0));
+        const ptrdiff_t stride = ptrdiff_t(myWidth) * 4 * (up ? -1 : 1);
+        for (uint32_t x = 0; x < myWidth; x += pieceColumns)
+            myTarget->putSampleRows(top, count, first + size_t(x) * 4, stride, myLayout, int(x),
+                                    int(qMin(pieceColumns, myWidth - x)));
+        myCount = 0;
+        myStep = 1;
+    }
+
+    uint32_t myWidth;
+    KpRowTarget* myTarget;
+    int myRows;
+    std::vector<QRgb> myBlock;
+    KpRowTarget::Samples myLayout;
+    int myCount = 0;
+    int myFirst = 0;
+    int myStep = 1;
+};
+
 // The thumbnail of a picture larger than its box, averaged row by row as the rows come: each
 // pixel of it the mean of all the pixels it stands for (KpRowTarget), so that a fine pattern
 // (thin lines, a dither) gives its brightness and no moire.  Width and height are those of the
@@ -1605,10 +1866,40 @@ QImage* readThumbnail(TIFF* tif, uint32_t width, uint32_t height, const QSize& b
     if (!reduced.isValid())
         return nullptr;
     bool ok = false;
-    if (!readStoredRows(tif, width, height, rows.alphaKind(), &reduced, &ok)) {
-        std::vector<QRgb> line(width);
-        ok = rows.read([&line](int) { return line.data(); },
-                       [&reduced, width](int y, const QRgb* row) { reduced.putRow(y, row, 0, int(width)); });
+    // The samples as they lie are summed unmirrored: the thumbnail of a mirrored picture is the
+    // mirror of the thumbnail of its rows as stored (every small pixel stands for the same
+    // pixels, mirrored).
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    bool mirrored = false;
+    bool bottomUp = false;
+    orientationFlips(orientation, mirrored, bottomUp);
+    bool stored = readStoredRows(tif, width, height, rows.alphaKind(), &reduced, &ok);
+    if (!stored) {
+        // Tiles or strips converted whole, their rows summed together in pieces of columns.
+        stored = true;
+        ok = rows.readCells(
+            [&](uint32_t top, uint32_t count, const QRgb* pixels, size_t stride, uint32_t left, uint32_t columns,
+                const KpRowTarget::Samples& layout) {
+                const uchar* first = reinterpret_cast<const uchar*>(pixels);
+                ptrdiff_t step = ptrdiff_t(stride) * 4;
+                int y = int(top);
+                if (bottomUp) {
+                    first += ptrdiff_t(count - 1) * step;
+                    step = -step;
+                    y = int(height - top - count);
+                }
+                for (uint32_t x = 0; x < columns; x += ConvertedRows::pieceColumns)
+                    reduced.putSampleRows(y, int(count), first + size_t(x) * 4, step, layout, int(left + x),
+                                          int(qMin(ConvertedRows::pieceColumns, columns - x)));
+            },
+            &stored);
+    }
+    if (!stored) {
+        ConvertedRows converted(width, rows.hasAlpha(), &reduced);
+        ok = rows.read([&converted](int) { return converted.next(); },
+                       [&converted](int y, const QRgb*) { converted.done(y); });
+        converted.flush();
     }
     if (!ok)
         return nullptr;
@@ -1617,6 +1908,8 @@ QImage* readThumbnail(TIFF* tif, uint32_t width, uint32_t height, const QSize& b
         delete thumb;
         return nullptr;
     }
+    if (stored && mirrored)
+        *thumb = thumb->mirrored(true, false);
     if (turned) {
         QImage* upright = transposed(*thumb);
         delete thumb;

@@ -1478,51 +1478,76 @@ void TestThumbnails::tiffLayoutsWithAlphaAreThePixelsTheyHold_data()
     QTest::addColumn<bool>("bigEndian");
     QTest::addColumn<int>("alphaRun");
     QTest::addColumn<int>("budget");      // MiB of decoded bytes (bands a sixteenth of it); 0: as it is
+    QTest::addColumn<int>("kind");        // 0 grey or RGB side by side; 1 a colour table, 2 CMYK, 3 planes apart
     const int assoc = EXTRASAMPLE_ASSOCALPHA;
     const int unassoc = EXTRASAMPLE_UNASSALPHA;
     QTest::newRow("8-bit grey and alpha, associated, above alpha, tiles of 48 x 32, big-endian")
-        << QSize(4101, 1029) << 8 << 1 << 0 << assoc << true << QSize(48, 32) << 0 << 1 << true << 24 << 0;
+        << QSize(4101, 1029) << 8 << 1 << 0 << assoc << true << QSize(48, 32) << 0 << 1 << true << 24 << 0 << 0;
     QTest::newRow("16-bit grey and alpha, associated, above alpha, tiles of 16 x 16, bottom up")
-        << QSize(4097, 1027) << 16 << 1 << 0 << assoc << true << QSize(16, 16) << 0 << 4 << false << 3 << 0;
+        << QSize(4097, 1027) << 16 << 1 << 0 << assoc << true << QSize(16, 16) << 0 << 4 << false << 3 << 0 << 0;
     QTest::newRow("16-bit grey and alpha, big-endian, a strip longer than a band, bottom up")
-        << QSize(2053, 2061) << 16 << 1 << 0 << unassoc << false << QSize() << 2061 << 4 << true << 24 << 20;
+        << QSize(2053, 2061) << 16 << 1 << 0 << unassoc << false << QSize() << 2061 << 4 << true << 24 << 20 << 0;
     QTest::newRow("8-bit grey and alpha, strips of one row, far wider")
-        << QSize(40009, 107) << 8 << 1 << 0 << unassoc << false << QSize() << 1 << 1 << false << 24 << 0;
+        << QSize(40009, 107) << 8 << 1 << 0 << unassoc << false << QSize() << 1 << 1 << false << 24 << 0 << 0;
     QTest::newRow("8-bit grey, alpha and another, associated, above alpha, tiles taller than a band, bottom up")
-        << QSize(4099, 1031) << 8 << 1 << 1 << assoc << true << QSize(272, 1040) << 0 << 4 << false << 24 << 24;
+        << QSize(4099, 1031) << 8 << 1 << 1 << assoc << true << QSize(272, 1040) << 0 << 4 << false << 24 << 24 << 0;
     QTest::newRow("16-bit grey, alpha and two others, strips of 7 rows")
-        << QSize(4101, 1029) << 16 << 1 << 2 << unassoc << false << QSize() << 7 << 1 << false << 24 << 0;
+        << QSize(4101, 1029) << 16 << 1 << 2 << unassoc << false << QSize() << 7 << 1 << false << 24 << 0 << 0;
     QTest::newRow("8-bit RGBA and another, associated, above alpha, tiles of 16 x 16, bottom up")
-        << QSize(4097, 1027) << 8 << 3 << 1 << assoc << true << QSize(16, 16) << 0 << 4 << false << 3 << 0;
+        << QSize(4097, 1027) << 8 << 3 << 1 << assoc << true << QSize(16, 16) << 0 << 4 << false << 3 << 0 << 0;
     QTest::newRow("16-bit RGB and an untagged fourth sample, above it, tiles of 48 x 32, big-endian")
-        << QSize(4101, 1029) << 16 << 3 << 0 << -1 << true << QSize(48, 32) << 0 << 1 << true << 24 << 0;
+        << QSize(4101, 1029) << 16 << 3 << 0 << -1 << true << QSize(48, 32) << 0 << 1 << true << 24 << 0 << 0;
     QTest::newRow("16-bit RGBA, associated, above alpha, tiles taller than a band, bottom up")
-        << QSize(4099, 1031) << 16 << 3 << 0 << assoc << true << QSize(272, 1040) << 0 << 4 << false << 24 << 24;
+        << QSize(4099, 1031) << 16 << 3 << 0 << assoc << true << QSize(272, 1040) << 0 << 4 << false << 24 << 24 << 0;
     // Tiles taller than a band (95 rows of 4099 pixels in a band of 1.5 MiB), each fitting in a
     // band: decoded whole, tile after tile; tiles past the right edge.
     QTest::newRow("8-bit RGBA, tiles taller than a band, each within one")
-        << QSize(4099, 1031) << 8 << 3 << 0 << unassoc << false << QSize(64, 1040) << 0 << 1 << false << 24 << 24;
+        << QSize(4099, 1031) << 8 << 3 << 0 << unassoc << false << QSize(64, 1040) << 0 << 1 << false << 24 << 24 << 0;
     QTest::newRow("16-bit RGBA, tiles taller than a band, each within one, bottom up")
-        << QSize(4099, 1031) << 16 << 3 << 0 << unassoc << false << QSize(64, 1040) << 0 << 4 << false << 24 << 24;
+        << QSize(4099, 1031) << 16 << 3 << 0 << unassoc << false << QSize(64, 1040) << 0 << 4 << false << 24 << 24 << 0;
     QTest::newRow("8-bit grey and alpha, tiles taller than a band, each within one")
-        << QSize(4099, 1031) << 8 << 1 << 0 << unassoc << false << QSize(112, 528) << 0 << 1 << false << 24 << 24;
+        << QSize(4099, 1031) << 8 << 1 << 0 << unassoc << false << QSize(112, 528) << 0 << 1 << false << 24 << 24 << 0;
     QTest::newRow("16-bit grey and alpha, tiles taller than a band, each within one, big-endian")
-        << QSize(4099, 1031) << 16 << 1 << 0 << unassoc << false << QSize(112, 528) << 0 << 1 << true << 24 << 24;
+        << QSize(4099, 1031) << 16 << 1 << 0 << unassoc << false << QSize(112, 528) << 0 << 1 << true << 24 << 24 << 0;
     QTest::newRow("8-bit RGBA, associated, tiles taller than a band, each within one, bottom up")
-        << QSize(4099, 1031) << 8 << 3 << 0 << assoc << false << QSize(64, 1040) << 0 << 4 << false << 3 << 24;
+        << QSize(4099, 1031) << 8 << 3 << 0 << assoc << false << QSize(64, 1040) << 0 << 4 << false << 3 << 24 << 0;
     QTest::newRow("16-bit RGBA, associated, above alpha, tiles taller than a band, each within one")
-        << QSize(4099, 1031) << 16 << 3 << 0 << assoc << true << QSize(64, 1040) << 0 << 1 << false << 24 << 24;
+        << QSize(4099, 1031) << 16 << 3 << 0 << assoc << true << QSize(64, 1040) << 0 << 1 << false << 24 << 24 << 0;
     // Tiles larger than a band: a few rows of each at a time, tile after tile.
     QTest::newRow("8-bit RGBA, tiles larger than a band")
-        << QSize(4099, 1031) << 8 << 3 << 0 << unassoc << false << QSize(512, 1040) << 0 << 1 << false << 24 << 24;
+        << QSize(4099, 1031) << 8 << 3 << 0 << unassoc << false << QSize(512, 1040) << 0 << 1 << false << 24 << 24 << 0;
     QTest::newRow("16-bit RGBA, tiles larger than a band, bottom up, big-endian")
-        << QSize(4099, 1031) << 16 << 3 << 0 << unassoc << false << QSize(272, 1040) << 0 << 4 << true << 24 << 24;
+        << QSize(4099, 1031) << 16 << 3 << 0 << unassoc << false << QSize(272, 1040) << 0 << 4 << true << 24 << 24 << 0;
     QTest::newRow("8-bit grey and alpha, associated, tiles larger than a band")
-        << QSize(4099, 1031) << 8 << 1 << 0 << assoc << false << QSize(1024, 1040) << 0 << 1 << false << 3 << 24;
+        << QSize(4099, 1031) << 8 << 1 << 0 << assoc << false << QSize(1024, 1040) << 0 << 1 << false << 3 << 24 << 0;
     QTest::newRow("16-bit grey and alpha, tiles larger than a band, bottom up")
-        << QSize(4099, 1031) << 16 << 1 << 0 << unassoc << false << QSize(512, 1040) << 0 << 4 << false << 24 << 24;
+        << QSize(4099, 1031) << 16 << 1 << 0 << unassoc << false << QSize(512, 1040) << 0 << 4 << false << 24 << 24 << 0;
     QTest::newRow("8-bit RGBA, associated, tiles larger than a band, one tile across")
-        << QSize(4099, 1031) << 8 << 3 << 0 << assoc << false << QSize(4112, 528) << 0 << 1 << false << 24 << 24;
+        << QSize(4099, 1031) << 8 << 3 << 0 << assoc << false << QSize(4112, 528) << 0 << 1 << false << 24 << 24 << 0;
+    // Layouts through libtiff's RGBA conversion, whose rows go to the thumbnail a few at a time,
+    // in pieces of columns; and mirrored pictures (their samples summed as stored, the thumbnail
+    // mirrored).
+    const int table = 1, inks = 2, planes = 3;
+    QTest::newRow("8-bit colour table and alpha, tiles taller than a band")
+        << QSize(4099, 1031) << 8 << 1 << 0 << unassoc << false << QSize(64, 1040) << 0 << 1 << false << 24 << 24 << table;
+    QTest::newRow("8-bit colour table and alpha, strips of 16 rows, bottom up")
+        << QSize(4101, 1029) << 8 << 1 << 0 << unassoc << false << QSize() << 16 << 4 << false << 3 << 24 << table;
+    QTest::newRow("8-bit CMYK and alpha, tiles of 64 x 64, big-endian")
+        << QSize(4101, 1029) << 8 << 4 << 0 << unassoc << false << QSize(64, 64) << 0 << 1 << true << 24 << 0 << inks;
+    QTest::newRow("8-bit CMYK and alpha, strips of one row, mirrored")
+        << QSize(4099, 1031) << 8 << 4 << 0 << unassoc << false << QSize() << 1 << 2 << false << 3 << 24 << inks;
+    QTest::newRow("8-bit RGBA in planes, associated, tiles of 64 x 64")
+        << QSize(4099, 1031) << 8 << 3 << 0 << assoc << false << QSize(64, 64) << 0 << 1 << false << 24 << 24 << planes;
+    QTest::newRow("8-bit RGBA in planes, tiles of 64 x 64, bottom up")
+        << QSize(4099, 1031) << 8 << 3 << 0 << unassoc << false << QSize(64, 64) << 0 << 4 << false << 24 << 24 << planes;
+    QTest::newRow("8-bit RGBA in planes, associated, strips of 7 rows, turned half round")
+        << QSize(4101, 1029) << 8 << 3 << 0 << assoc << false << QSize() << 7 << 3 << false << 3 << 0 << planes;
+    QTest::newRow("8-bit RGBA, mirrored, tiles taller than a band, each within one")
+        << QSize(4099, 1031) << 8 << 3 << 0 << unassoc << false << QSize(64, 1040) << 0 << 2 << false << 24 << 24 << 0;
+    QTest::newRow("16-bit RGBA, turned half round, strips of 8 rows")
+        << QSize(4101, 1029) << 16 << 3 << 0 << unassoc << false << QSize() << 8 << 3 << false << 3 << 0 << 0;
+    QTest::newRow("8-bit grey and alpha, mirrored, tiles larger than a band")
+        << QSize(4099, 1031) << 8 << 1 << 0 << unassoc << false << QSize(1024, 1040) << 0 << 2 << false << 24 << 24 << 0;
 }
 
 // A TIFF of grey or RGB with alpha in any layout its loader sums as stored (grey and alpha, more
@@ -1544,9 +1569,18 @@ void TestThumbnails::tiffLayoutsWithAlphaAreThePixelsTheyHold()
     QFETCH(bool, bigEndian);
     QFETCH(int, alphaRun);
     QFETCH(int, budget);
+    QFETCH(int, kind);
     const int width = size.width();
     const int height = size.height();
     const int samples = colours + 1 + extra;
+    // The colour table's entries (of 16 bits, as a file holds them: libtiff takes their more
+    // significant bytes).
+    auto tableColour = [](quint32 index, int channel) {
+        return channel == 0 ? index : channel == 1 ? (index * 7) & 0xff : 255 - index;
+    };
+    // Orientations 2 and 3 mirror the stored rows, 3 and 4 store them bottom up.
+    const bool mirrored = orientation == 2 || orientation == 3;
+    const bool bottomUp = orientation == 3 || orientation == 4;
     const int sampleBytes = bits / 8;
     const size_t pixelBytes = size_t(samples * sampleBytes);
     const size_t rowBytes = size_t(width) * pixelBytes;
@@ -1560,15 +1594,26 @@ void TestThumbnails::tiffLayoutsWithAlphaAreThePixelsTheyHold()
     };
     for (int y = 0; y < height; ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(seen.scanLine(y));
-        uchar* row = file.data() + size_t(orientation == 4 ? height - 1 - y : y) * rowBytes;
+        uchar* row = file.data() + size_t(bottomUp ? height - 1 - y : y) * rowBytes;
         for (int x = 0; x < width; ++x) {
             const int run = (x / alphaRun + y) % 4;
             const quint32 alpha = run == 0 ? 255 : run == 1 ? 0 : run == 2 ? 128 : next();
             quint32 s[8];
             s[0] = next();
-            s[1] = colours == 3 ? next() : s[0];
-            s[2] = colours == 3 ? next() : s[0];
+            s[1] = colours >= 3 ? next() : s[0];
+            s[2] = colours >= 3 ? next() : s[0];
+            if (colours == 4)
+                s[3] = next();
             QRgb colour = qRgba(int(s[0]), int(s[1]), int(s[2]), int(alpha));
+            if (kind == 1) {
+                colour = qRgba(int(tableColour(s[0], 0)), int(tableColour(s[0], 1)), int(tableColour(s[0], 2)),
+                               int(alpha));
+            } else if (kind == 2) {
+                // Inks: what of white each of them and black leave.
+                const quint32 k = 255 - s[3];
+                colour = qRgba(int(k * (255 - s[0]) / 255), int(k * (255 - s[1]) / 255), int(k * (255 - s[2]) / 255),
+                               int(alpha));
+            }
             if (associated) {
                 if (!above) {
                     const QRgb p = qPremultiply(colour);
@@ -1585,7 +1630,7 @@ void TestThumbnails::tiffLayoutsWithAlphaAreThePixelsTheyHold()
             for (int k = colours + 1; k < samples; ++k)
                 s[k] = next();
             for (int k = 0; k < samples; ++k) {
-                uchar* at = row + size_t(x) * pixelBytes + size_t(k * sampleBytes);
+                uchar* at = row + size_t(mirrored ? width - 1 - x : x) * pixelBytes + size_t(k * sampleBytes);
                 if (sampleBytes == 1) {
                     at[0] = uchar(s[k]);
                 } else {
@@ -1604,15 +1649,47 @@ void TestThumbnails::tiffLayoutsWithAlphaAreThePixelsTheyHold()
         TIFFSetField(tif, TIFFTAG_IMAGELENGTH, quint32(height));
         TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, quint16(bits));
         TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, quint16(samples));
-        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, colours == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, kind == 3 ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, kind == 1   ? PHOTOMETRIC_PALETTE
+                                               : kind == 2 ? PHOTOMETRIC_SEPARATED
+                                               : colours == 3 ? PHOTOMETRIC_RGB
+                                                              : PHOTOMETRIC_MINISBLACK);
+        std::vector<quint16> map(3 * 256);
+        for (int i = 0; i < 256; ++i)
+            for (int c = 0; c < 3; ++c)
+                map[size_t(c * 256 + i)] = quint16(tableColour(quint32(i), c) * 257);
+        if (kind == 1)
+            TIFFSetField(tif, TIFFTAG_COLORMAP, map.data(), map.data() + 256, map.data() + 512);
+        if (kind == 2)
+            TIFFSetField(tif, TIFFTAG_INKSET, INKSET_CMYK);
         TIFFSetField(tif, TIFFTAG_ORIENTATION, quint16(orientation));
         if (alphaKind >= 0) {
             const quint16 kinds[3] = { quint16(alphaKind), EXTRASAMPLE_UNSPECIFIED, EXTRASAMPLE_UNSPECIFIED };
             TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1 + extra, kinds);
         }
-        // libtiff turns the bytes of a file of the other order in place: each cell is a copy.
+        // libtiff turns the bytes of a file of the other order in place: each cell is a copy.  Of
+        // planes lying apart, each plane's samples of the cell one after another.
         bool written = true;
+        auto write = [&](std::vector<uchar>& cell, quint32 left, quint32 top, quint32 strip) {
+            if (kind != 3)
+                return (tile.isValid() ? TIFFWriteTile(tif, cell.data(), left, top, 0, 0)
+                                       : TIFFWriteEncodedStrip(tif, strip, cell.data(), tmsize_t(cell.size()))) >= 0;
+            const size_t pixels = cell.size() / pixelBytes;
+            std::vector<uchar> plane(pixels * size_t(sampleBytes));
+            const quint32 strips = quint32((height + rowsPerStrip - 1) / qMax(rowsPerStrip, 1));
+            for (int k = 0; k < samples; ++k) {
+                for (size_t i = 0; i < pixels; ++i)
+                    std::memcpy(plane.data() + i * size_t(sampleBytes), cell.data() + i * pixelBytes + size_t(k * sampleBytes),
+                                size_t(sampleBytes));
+                const bool ok = tile.isValid()
+                                    ? TIFFWriteTile(tif, plane.data(), left, top, 0, quint16(k)) >= 0
+                                    : TIFFWriteEncodedStrip(tif, quint32(k) * strips + strip, plane.data(),
+                                                            tmsize_t(plane.size())) >= 0;
+                if (!ok)
+                    return false;
+            }
+            return true;
+        };
         if (tile.isValid()) {
             TIFFSetField(tif, TIFFTAG_TILEWIDTH, quint32(tile.width()));
             TIFFSetField(tif, TIFFTAG_TILELENGTH, quint32(tile.height()));
@@ -1624,7 +1701,7 @@ void TestThumbnails::tiffLayoutsWithAlphaAreThePixelsTheyHold()
                         std::memcpy(cell.data() + size_t(r) * size_t(tile.width()) * pixelBytes,
                                     file.data() + size_t(top + r) * rowBytes + size_t(left) * pixelBytes,
                                     size_t(qMin(tile.width(), width - left)) * pixelBytes);
-                    written = TIFFWriteTile(tif, cell.data(), quint32(left), quint32(top), 0, 0) >= 0;
+                    written = write(cell, quint32(left), quint32(top), 0);
                 }
             }
         } else {
@@ -1632,7 +1709,7 @@ void TestThumbnails::tiffLayoutsWithAlphaAreThePixelsTheyHold()
             for (int top = 0, strip = 0; top < height && written; top += rowsPerStrip, ++strip) {
                 const int rows = qMin(rowsPerStrip, height - top);
                 std::vector<uchar> cell(file.data() + size_t(top) * rowBytes, file.data() + size_t(top + rows) * rowBytes);
-                written = TIFFWriteEncodedStrip(tif, quint32(strip), cell.data(), tmsize_t(cell.size())) >= 0;
+                written = write(cell, 0, 0, quint32(strip));
             }
         }
         TIFFClose(tif);
