@@ -841,6 +841,9 @@ unsigned int KpImage::exifOrientation()
     if (known >= 0)
         return unsigned(known);
     unsigned int orientation = 0;
+    // Read from the copy itself: one lost is made again first, or its turn would be lost too.
+    if (storeCopyMissing())
+        restoreStoreCopy();
     if (!fullpath.isEmpty() && KpPLUGIN::KpExif::isEnabled()) {
         std::unique_ptr<KpPLUGIN::KpExif> exif(KpPLUGIN::KpExif::tryNew());
         if (exif && exif->setContent(fullpath))
