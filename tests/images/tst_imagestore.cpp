@@ -6,6 +6,7 @@
 #include "KpImageSettings.h"
 #include "KpOutsideNames.h"
 
+#include <QCryptographicHash>
 #include <QtConcurrent/QtConcurrent>
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
@@ -199,7 +200,9 @@ void TestImageStore::listingWritesNothingAndSavingWritesThreeFiles()
              (QStringList{"width=400", "height=300", "filename=IMG_0815", "imageFormat=JPG",
                           "originalFileSystemFullpath="
                               + QFileInfo(sources.filePath("IMG_0815.JPG")).canonicalFilePath(),
-                          "originalBytes=" + QString::number(jpeg.size())}));
+                          "originalBytes=" + QString::number(jpeg.size()),
+                          "originalSha256="
+                              + QString::fromLatin1(QCryptographicHash::hash(jpeg, QCryptographicHash::Sha256).toHex())}));
     QVERIFY(image->save());   // saved pictures answer at once
 }
 
