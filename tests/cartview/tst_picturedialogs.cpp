@@ -1290,6 +1290,10 @@ void TestPictureDialogs::lostStoreCopyOnEveryRoad()
         if (road == QLatin1String("editor")) {
             onNextModal([&](QWidget* dialog) {
                 auto* editor = qobject_cast<KpImageEditorDialog*>(dialog);
+                if (!editor) {
+                    dialog->close();
+                    return;
+                }
                 if (const QImage* shown = editor->canvas()->workImage())
                     seen = shown->size();
                 scene = editor->canvas()->sceneRect().size();
