@@ -972,9 +972,11 @@ void TestImageStore::transferCopiesReportWriteFailures()
     QVERIFY(!image->cropJPEGforTransfer(QSize(100, 100), &crop));
     QFile::remove(optimized);
 
-    // The store file vanished: nothing can be read, nothing is written.
+    // The store file vanished, its original too (else the copy is made again from it): nothing
+    // can be read, nothing is written.
     QVERIFY(QDir().mkpath(optimized));
     QFile::remove(image->getFullpath());
+    QVERIFY(QFile::remove(sources.filePath("x.png")));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("wurde in der Zwischenzeit entfernt"));
     QCOMPARE(image->makeJPEGforTransfer(QSize(100, 100)), KpImage::TransferResult::Failed);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("wurde in der Zwischenzeit entfernt"));
